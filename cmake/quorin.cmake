@@ -1,0 +1,47 @@
+# Shared build rules of the native half.
+
+# Our own code builds with every warning as an error; third-party headers come in as system headers.
+function(quorin_target target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+    -Wno-missing-field-initializers -Werror)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# A library of ours: quorin_library(name SOURCES ... [DEPS ...]).
+function(quorin_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  quorin_target(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# One GoogleTest binary per subsystem: quorin_test(name SOURCES ... [DEPS ...] [LABELS ...]).
+function(quorin_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  quorin_target(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600
+    ENVIRONMENT "QUORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUORIN_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# Runs the web build into ${PROJECT_BINARY_DIR}/web whenever a web source changes.
+function(quorin_web_build)
+  set(web ${PROJECT_SOURCE_DIR}/web)
+  file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS
+    ${web}/src/* ${web}/public/* ${web}/*.html ${web}/*.ts ${web}/package.json ${web}/package-lock.json)
+  list(FILTER web_sources EXCLUDE REGEX "\\.test\\.tsx?$")
+  set(stamp ${PROJECT_BINARY_DIR}/web.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E env QUORIN_WEB_OUT=${PROJECT_BINARY_DIR}/web npm run --silent build
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    WORKING_DIRECTORY ${web}
+    DEPENDS ${web_sources}
+    COMMENT "Building the web client into ${PROJECT_BINARY_DIR}/web"
+    VERBATIM)
+  add_custom_target(web_build DEPENDS ${stamp})
+  set(QUORIN_WEB_OUT ${PROJECT_BINARY_DIR}/web PARENT_SCOPE)
+  set(QUORIN_WEB_STAMP ${stamp} PARENT_SCOPE)
+endfunction()

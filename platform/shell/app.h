@@ -1,0 +1,75 @@
+#pragma once
+// What the program sees of the running shell. Window calls must run on the main thread
+// (post() gets there from any thread); emit, post, exit and state are safe from any thread.
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/shell/state_registry.h"
+#include "platform/shell/types.h"
+
+namespace quorin::shell {
+
+using Status = std::expected<void, std::string>;
+using ListenerId = std::uint64_t;
+using WindowEventHandler = std::function<void(WindowEvent&)>;
+using EventListener = std::function<void(const PageEvent&)>;
+using TrayHandler = std::function<void(const TrayEvent&)>;
+// Asked when a page of the window wants a new window (window.open, target=_blank); true keeps
+// the request from opening a window of the engine's own.
+using NewWindowHandler = std::function<bool(const std::string& url)>;
+
+class App {
+ public:
+  virtual ~App() = default;
+
+  virtual StateRegistry& state() = 0;
+
+  // Windows, by label.
+  virtual Status create_window(const WindowOptions& options) = 0;
+  virtual bool window_exists(std::string_view label) const = 0;
+  virtual std::expected<bool, std::string> window_visible(std::string_view label) const = 0;
+  virtual Status show_window(std::string_view label) = 0;
+  virtual Status hide_window(std::string_view label) = 0;
+  virtual Status focus_window(std::string_view label) = 0;
+  virtual Status unminimize_window(std::string_view label) = 0;
+  virtual Status close_window(std::string_view label) = 0;    // asks; handlers may prevent
+  virtual Status destroy_window(std::string_view label) = 0;  // no asking
+  virtual Status navigate(std::string_view label, const std::string& url) = 0;
+  virtual Status reload(std::string_view label) = 0;
+  virtual std::expected<std::string, std::string> page_url(std::string_view label) const = 0;
+  virtual Status set_title(std::string_view label, const std::string& title) = 0;
+  // Runs script in the window's page; the result is not waited for.
+  virtual Status eval(std::string_view label, const std::string& script) = 0;
+  virtual void on_window_event(std::string_view label, WindowEventHandler handler) = 0;
+  virtual void on_new_window(std::string_view label, NewWindowHandler handler) = 0;
+
+  // Events. Listeners run on the main thread.
+  virtual Status emit(const std::string& event, const Json& payload) = 0;
+  virtual Status emit_to(std::string_view label, const std::string& event, const Json& payload) = 0;
+  virtual ListenerId listen(const std::string& event, EventListener listener) = 0;
+  virtual void unlisten(ListenerId id) = 0;
+
+  // Runs on the main thread, in order of posting.
+  virtual void post(std::function<void()> task) = 0;
+  // Asks the loop to end; the run-event handler sees exit_requested first.
+  virtual void exit(int code) = 0;
+  virtual void restart() = 0;
+
+  // Tray icons, by id.
+  virtual Status create_tray(const TrayOptions& options, TrayHandler handler) = 0;
+  virtual Status set_tray_menu(std::string_view id, const std::vector<TrayItem>& items) = 0;
+  virtual Status set_tray_tooltip(std::string_view id, const std::string& tooltip) = 0;
+  virtual Status set_tray_icon(std::string_view id, const Bytes& png) = 0;
+
+  // Hands an address to the system's default handler.
+  virtual Status open_external(const std::string& url) = 0;
+
+  // The shell's asset resolver: the decompressed bytes of an embedded file, or none.
+  virtual std::optional<Bytes> asset(const std::string& path) const = 0;
+};
+
+}  // namespace quorin::shell

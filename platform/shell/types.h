@@ -1,0 +1,128 @@
+#pragma once
+// Records that cross the shell layer: invocations, replies, windows, events, tray, scheme requests.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace quorin::shell {
+
+using Json = nlohmann::ordered_json;
+using Bytes = std::vector<std::uint8_t>;
+
+// A command body: JSON for ordinary calls, raw bytes for uploads such as save_download.
+using Body = std::variant<Json, Bytes>;
+
+// The answer to one command: a JSON value, or a failure value (usually a JSON string).
+struct Reply {
+  bool ok = true;
+  Json value;
+};
+
+// Where the calling page came from. `local` means the shell served it from its own asset origin.
+struct PageOrigin {
+  bool local = false;
+  std::string url;
+};
+
+struct WindowOptions {
+  std::string label;
+  std::string url;  // an asset path ("index.html") or an absolute address
+  std::string title;
+  double width = 800;
+  double height = 600;
+  std::optional<double> min_width;
+  std::optional<double> min_height;
+  bool center = false;
+  bool decorations = true;
+  bool resizable = true;
+  bool visible = true;
+  bool focus = true;
+  bool drag_drop = true;
+  bool transparent = false;
+  bool always_on_top = false;
+  bool skip_taskbar = false;
+  // Script run in every document of this window before the page's own scripts.
+  std::string initialization_script;
+};
+
+enum class WindowEventKind { close_requested, destroyed, resized, focused, unfocused };
+
+struct WindowEvent {
+  WindowEventKind kind = WindowEventKind::resized;
+  std::string label;
+  int width = 0;
+  int height = 0;
+  // Only meaningful for close_requested: set to keep the window open.
+  bool prevent_close = false;
+};
+
+enum class PageLoadPhase { started, finished };
+
+struct PageLoadEvent {
+  std::string label;
+  std::string url;
+  PageLoadPhase phase = PageLoadPhase::started;
+};
+
+enum class RunEventKind { ready, exit_requested, window_destroyed, exit };
+
+struct RunEvent {
+  RunEventKind kind = RunEventKind::ready;
+  std::string label;  // window_destroyed: the window's label
+  int exit_code = 0;
+};
+
+// An event between page and native code: a name and a JSON payload kept as text.
+struct PageEvent {
+  std::string name;
+  std::string payload;
+  std::string source;  // label of the sending window; empty when native code sent it
+};
+
+struct TrayItem {
+  std::string id;
+  std::string text;
+  bool enabled = true;
+};
+
+struct TrayOptions {
+  std::string id;
+  std::string tooltip;
+  Bytes icon_png;  // empty: no image
+  std::vector<TrayItem> menu;
+  bool menu_on_left_click = false;
+};
+
+enum class TrayEventKind { menu_item, click, double_click };
+
+struct TrayEvent {
+  TrayEventKind kind = TrayEventKind::click;
+  std::string tray_id;
+  std::string item_id;  // menu_item only
+};
+
+struct SchemeRequest {
+  std::string window_label;
+  std::string url;
+  std::string method = "GET";
+};
+
+struct SchemeResponse {
+  int status = 200;
+  std::string content_type;
+  Bytes body;
+};
+
+// Arguments and working directory handed over by a second start of the program.
+struct SecondStart {
+  std::vector<std::string> args;
+  std::string cwd;
+};
+
+}  // namespace quorin::shell

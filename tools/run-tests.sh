@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Every test: native (CTest, under the sanitizers), web logic (Vitest), pages (Chromium).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+# The Qt shell tests need a display; without one they get a virtual one.
+if [ -z "${DISPLAY:-}" ] && [ -z "${QUORIN_UNDER_XVFB:-}" ]; then
+  export QUORIN_UNDER_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
+fi
+. tools/engine-env.sh
+
+ctest --test-dir "$build" --output-on-failure -j 2
+(cd web && npx vitest run)
+(cd web && QUORIN_WEB_OUT="$PWD/../$build/web" npx vitest run --config vitest.e2e.config.ts)
