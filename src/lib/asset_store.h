@@ -39,6 +39,32 @@ struct Store {
   PerfectMap<PageHashes> pages;
 };
 
+// Where a key text falls in a map: the bucket selector and the two mixing words of one SipHash.
+struct KeyHash {
+  std::uint32_t g;
+  std::uint32_t f1;
+  std::uint32_t f2;
+};
+
+KeyHash key_hash(std::uint64_t map_key, std::string_view text);
+
+// The entry slot that a displacement pair gives a key, before reduction modulo the entry count.
+constexpr std::uint32_t displace(const KeyHash& h, const Displacement& d) {
+  return d.d2 + h.f1 * d.d1 + h.f2;
+}
+
+// The one slot a key may occupy; `displacements` and `entry_count` must not be empty.
+std::size_t slot_of(std::uint64_t map_key, std::span<const Displacement> displacements,
+                    std::size_t entry_count, std::string_view text);
+
+// The entry stored under exactly `text`, or nullptr. One hash and one probe; no allocation.
+template <class Entry>
+const Entry* find(const PerfectMap<Entry>& map, std::string_view text) {
+  if (map.entries.empty() || map.displacements.empty()) return nullptr;
+  const Entry& entry = map.entries[slot_of(map.key, map.displacements, map.entries.size(), text)];
+  return entry.key == text ? &entry : nullptr;
+}
+
 // The tables generated from the web build and compiled into the program.
 const Store& embedded();
 

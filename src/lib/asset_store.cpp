@@ -1,0 +1,77 @@
+#include "src/lib/asset_store.h"
+
+#include <brotli/decode.h>
+
+#include <memory>
+
+#include "src/lib/siphash.h"
+
+namespace quorin::assets {
+
+KeyHash key_hash(std::uint64_t map_key, std::string_view text) {
+  const auto h = siphash13_128(
+      0, map_key, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  return {static_cast<std::uint32_t>(h.h1 >> 32), static_cast<std::uint32_t>(h.h1),
+          static_cast<std::uint32_t>(h.h2)};
+}
+
+std::size_t slot_of(std::uint64_t map_key, std::span<const Displacement> displacements,
+                    std::size_t entry_count, std::string_view text) {
+  const KeyHash h = key_hash(map_key, text);
+  const Displacement& d = displacements[h.g % displacements.size()];
+  return displace(h, d) % entry_count;
+}
+
+namespace {
+
+struct DecoderDeleter {
+  void operator()(BrotliDecoderState* s) const { BrotliDecoderDestroyInstance(s); }
+};
+
+// One whole stream, nothing after it; anything else counts as corrupt.
+std::optional<std::vector<std::uint8_t>> decompress(const std::uint8_t* data, std::size_t size) {
+  std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
+  if (!decoder) return std::nullopt;
+  std::vector<std::uint8_t> out(size < 4096 ? 16384 : size * 4);
+  std::size_t available_in = size;
+  const std::uint8_t* next_in = data;
+  std::size_t produced = 0;
+  for (;;) {
+    std::size_t available_out = out.size() - produced;
+    std::uint8_t* next_out = out.data() + produced;
+    const auto result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in,
+                                                      &available_out, &next_out, nullptr);
+    produced = out.size() - available_out;
+    switch (result) {
+      case BROTLI_DECODER_RESULT_SUCCESS:
+        if (available_in != 0) return std::nullopt;
+        out.resize(produced);
+        return out;
+      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
+        out.resize(out.size() * 2);
+        break;
+      case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:  // truncated
+      case BROTLI_DECODER_RESULT_ERROR:
+        return std::nullopt;
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> get(const Store& store, std::string_view path) {
+  const Asset* asset = find(store.assets, path);
+  if (asset == nullptr) return std::nullopt;
+  return decompress(asset->compressed, asset->compressed_size);
+}
+
+std::vector<std::string_view> csp_hashes(const Store& store, std::string_view page_path) {
+  std::vector<std::string_view> hashes(store.global_hashes.begin(), store.global_hashes.end());
+  if (const PageHashes* page = find(store.pages, page_path)) {
+    hashes.insert(hashes.end(), page->hashes.begin(), page->hashes.end());
+  }
+  return hashes;
+}
+
+}  // namespace quorin::assets
