@@ -1,0 +1,3 @@
+add_executable(bench_assets asset_lookup.cpp)
+quorin_target(bench_assets)
+target_link_libraries(bench_assets PRIVATE quorin_asset_tables benchmark::benchmark_main)
