@@ -28,34 +28,24 @@ struct DecoderDeleter {
   void operator()(BrotliDecoderState* s) const { BrotliDecoderDestroyInstance(s); }
 };
 
-// One whole stream, nothing after it; anything else counts as corrupt.
-std::optional<std::vector<std::uint8_t>> decompress(const std::uint8_t* data, std::size_t size) {
+// Exactly one stream of exactly `expected` bytes, nothing after it; anything else is corrupt.
+std::optional<std::vector<std::uint8_t>> decompress(const std::uint8_t* data, std::size_t size,
+                                                    std::size_t expected) {
   std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!decoder) return std::nullopt;
-  std::vector<std::uint8_t> out(size < 4096 ? 16384 : size * 4);
+  std::vector<std::uint8_t> out(expected);
   std::size_t available_in = size;
   const std::uint8_t* next_in = data;
-  std::size_t produced = 0;
-  for (;;) {
-    std::size_t available_out = out.size() - produced;
-    std::uint8_t* next_out = out.data() + produced;
-    const auto result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in,
-                                                      &available_out, &next_out, nullptr);
-    produced = out.size() - available_out;
-    switch (result) {
-      case BROTLI_DECODER_RESULT_SUCCESS:
-        if (available_in != 0) return std::nullopt;
-        out.resize(produced);
-        return out;
-      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-        out.resize(out.size() * 2);
-        break;
-      case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:  // truncated
-      case BROTLI_DECODER_RESULT_ERROR:
-        return std::nullopt;
-    }
+  std::size_t available_out = out.size();
+  std::uint8_t* next_out = out.data();
+  const auto result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in,
+                                                    &available_out, &next_out, nullptr);
+  // A stream longer than recorded stops with output still pending: also corrupt.
+  if (result != BROTLI_DECODER_RESULT_SUCCESS || available_in != 0 || available_out != 0) {
+    return std::nullopt;
   }
+  return out;
 }
 
 }  // namespace
@@ -63,7 +53,7 @@ std::optional<std::vector<std::uint8_t>> decompress(const std::uint8_t* data, st
 std::optional<std::vector<std::uint8_t>> get(const Store& store, std::string_view path) {
   const Asset* asset = find(store.assets, path);
   if (asset == nullptr) return std::nullopt;
-  return decompress(asset->compressed, asset->compressed_size);
+  return decompress(asset->compressed, asset->compressed_size, asset->size);
 }
 
 std::vector<std::string_view> csp_hashes(const Store& store, std::string_view page_path) {

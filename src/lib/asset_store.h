@@ -19,6 +19,7 @@ struct Asset {
   std::string_view key;  // "/index.html"
   const std::uint8_t* compressed;
   std::size_t compressed_size;
+  std::size_t size;  // decompressed bytes: one exact allocation, and a stream that disagrees is corrupt
 };
 
 struct PageHashes {

@@ -105,7 +105,8 @@ TEST_F(EmbeddedStore, EveryPageGetsGlobalHashesThenItsOwn) {
 }
 
 TEST_F(EmbeddedStore, IndexPageInlineScriptsAreHashedInDocumentOrder) {
-  const std::string html = read(web_out() / "index.html");
+  const std::string html =
+      std::regex_replace(read(web_out() / "index.html"), std::regex(R"(<!--[\s\S]*?-->)"), "");
   std::vector<std::string> expected;
   const std::regex script(R"(<script(\s[^>]*)?>([\s\S]*?)</script>)", std::regex::icase);
   for (std::sregex_iterator it(html.begin(), html.end(), script), end; it != end; ++it) {

@@ -165,7 +165,7 @@ TEST(ResolverWithoutEntryPage, UnknownPathIsNotFound) {
 }
 
 TEST(ResolverWithCorruptEntry, AnswersNone) {
-  const auto owned = make_store({{"/index.html", "", {0xde, 0xad, 0xbe, 0xef}}}, {}, {});
+  const auto owned = make_store({{"/index.html", "", {0xde, 0xad, 0xbe, 0xef}, 4}}, {}, {});
   EXPECT_EQ(resolve(owned->store, "/", base_policy), std::nullopt);
 }
 

@@ -19,7 +19,8 @@ TEST(Store, GetDecompressesExactlyTheStoredKey) {
 }
 
 TEST(Store, CorruptStreamsAnswerNone) {
-  const auto good = brotli("some text that compresses into more than a few bytes, some text");
+  const std::string text = "some text that compresses into more than a few bytes, some text";
+  const auto good = brotli(text);
   auto truncated = good;
   truncated.resize(good.size() / 2);
   auto trailing = good;
@@ -27,20 +28,22 @@ TEST(Store, CorruptStreamsAnswerNone) {
   auto flipped = good;
   flipped[flipped.size() / 2] ^= 0xff;
   const std::vector<TestFile> files = {
-      {"/garbage", "", {0xff, 0xff, 0xff, 0xff, 0x00, 0x13}},
-      {"/truncated", "", truncated},
-      {"/trailing", "", trailing},
-      {"/flipped", "", flipped},
-      {"/good", "", good},
+      {"/garbage", "", {0xff, 0xff, 0xff, 0xff, 0x00, 0x13}, text.size()},
+      {"/truncated", "", truncated, text.size()},
+      {"/trailing", "", trailing, text.size()},
+      {"/flipped", "", flipped, text.size()},
+      {"/longer-than-recorded", "", good, text.size() - 1},
+      {"/shorter-than-recorded", "", good, text.size() + 1},
+      {"/good", "", good, text.size()},
   };
   const auto owned = make_store(files, {}, {});
-  EXPECT_EQ(get(owned->store, "/garbage"), std::nullopt);
-  EXPECT_EQ(get(owned->store, "/truncated"), std::nullopt);
-  EXPECT_EQ(get(owned->store, "/trailing"), std::nullopt);
+  for (std::string_view key : {"/garbage", "/truncated", "/trailing", "/longer-than-recorded",
+                               "/shorter-than-recorded"}) {
+    EXPECT_EQ(get(owned->store, key), std::nullopt) << key;
+  }
   // A flipped byte either breaks the stream or changes the text; it must never crash.
-  const auto maybe = get(owned->store, "/flipped");
-  EXPECT_NE(maybe, bytes_of("some text that compresses into more than a few bytes, some text"));
-  EXPECT_TRUE(get(owned->store, "/good").has_value());
+  EXPECT_NE(get(owned->store, "/flipped"), bytes_of(text));
+  EXPECT_EQ(get(owned->store, "/good"), bytes_of(text));
 }
 
 TEST(Store, CspHashesAreGlobalThenPage) {

@@ -40,7 +40,7 @@ std::unique_ptr<OwnedStore> make_store(const std::vector<TestFile>& files,
     const auto& stream =
         owned->streams.emplace_back(file.raw_stream.empty() ? brotli(file.content) : file.raw_stream);
     keys.push_back(key);
-    assets.push_back({key, stream.data(), stream.size()});
+    assets.push_back({key, stream.data(), stream.size(), file.size.value_or(file.content.size())});
   }
   auto layout = asset_gen::build_chd(map_key, keys);
   EXPECT_TRUE(layout.has_value());

@@ -2,6 +2,7 @@
 // A small asset store built in memory, laid out by the same builder as the generated one.
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@ struct TestFile {
   std::string key;
   std::string content;
   std::vector<std::uint8_t> raw_stream;  // when not empty: stored as is instead of compressing content
+  std::optional<std::size_t> size;       // the recorded decompressed size, when not content's
 };
 
 struct TestPage {

@@ -193,7 +193,7 @@ std::expected<void, std::string> write_outputs(const fs::path& out_dir, const st
     for (const WebFile* file : asset_slots) {
       const std::size_t i = static_cast<std::size_t>(file - files.data());
       cpp << "    {" << literal(file->key) << ", quorin_asset_data + " << offsets[i] << ", "
-          << file->compressed.size() << "},\n";
+          << file->compressed.size() << ", " << file->bytes.size() << "},\n";
     }
     cpp << "};\n";
   }
