@@ -45,3 +45,15 @@ function(quorin_web_build)
   set(QUORIN_WEB_OUT ${PROJECT_BINARY_DIR}/web PARENT_SCOPE)
   set(QUORIN_WEB_STAMP ${stamp} PARENT_SCOPE)
 endfunction()
+
+# Compiles a file into a target as the symbols <symbol> and <symbol>_end (assembler .incbin keeps
+# big data away from the C++ compiler).
+function(quorin_embed target symbol file)
+  set(asm ${CMAKE_CURRENT_BINARY_DIR}/embed_${symbol}.S)
+  file(WRITE ${asm}
+    "    .section .rodata\n    .global ${symbol}\n    .global ${symbol}_end\n    .balign 16\n"
+    "${symbol}:\n    .incbin \"${file}\"\n${symbol}_end:\n    .byte 0\n"
+    "    .section .note.GNU-stack,\"\",@progbits\n")
+  set_source_files_properties(${asm} PROPERTIES OBJECT_DEPENDS ${file})
+  target_sources(${target} PRIVATE ${asm})
+endfunction()

@@ -1,0 +1,33 @@
+# The shell's own frame: start-up, setup hook, windows, tray, page listeners and the resets of
+# the native services.
+find_package(PNG REQUIRED)
+
+quorin_library(quorin_app
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/app_paths.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/browser_args.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/invoke_chain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/log.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/login_flow.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/main_page_reset.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/page_listeners.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/page_ready_watchdog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/png.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/setup_app.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tray_menu.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_front.cpp
+    ${PROJECT_SOURCE_DIR}/src/native_share/reset.cpp
+    ${PROJECT_SOURCE_DIR}/src/native_voice/glue.cpp
+    ${PROJECT_SOURCE_DIR}/src/overlay_host/host.cpp
+    ${PROJECT_SOURCE_DIR}/src/screen_capture/reset.cpp
+  DEPS quorin_shell quorin_config quorin_assets spdlog::spdlog PNG::PNG Threads::Threads)
+quorin_embed(quorin_app quorin_tray_speaking ${CMAKE_CURRENT_LIST_DIR}/tray/speaking.png)
+quorin_embed(quorin_app quorin_tray_unread ${CMAKE_CURRENT_LIST_DIR}/tray/unread.png)
+quorin_embed(quorin_app quorin_tray_unread_speaking ${CMAKE_CURRENT_LIST_DIR}/tray/unread_speaking.png)
+
+add_executable(quorin ${PROJECT_SOURCE_DIR}/src/main.cpp)
+quorin_target(quorin)
+target_link_libraries(quorin PRIVATE quorin_app quorin_shell_qt quorin_asset_tables)
+set_target_properties(quorin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

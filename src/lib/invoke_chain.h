@@ -1,0 +1,11 @@
+#pragma once
+// The command handler the shell calls for every admitted call that is not a shell command.
+#include "platform/shell/invocation.h"
+
+namespace quorin {
+
+// True when a command of that name was handled (answered, or handed to a task that will
+// answer); false lets the shell answer "Command {command} not found".
+bool invoke_chain(shell::Invocation& invocation);
+
+}  // namespace quorin

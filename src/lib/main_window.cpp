@@ -1,0 +1,125 @@
+#include "src/lib/main_window.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "src/lib/main_page_reset.h"
+#include "src/lib/media_permission_state.h"
+#include "src/overlay_host/host.h"
+#include "src/native_share/state.h"
+
+namespace quorin::main_window {
+
+namespace {
+
+constexpr const char* main_label = "main";
+constexpr const char* overlay_label = "game-overlay";
+constexpr auto share_exit_limit = std::chrono::milliseconds(500);
+
+// The native share gets half a second to end on its own thread; the exit goes on regardless.
+void stop_share_for_exit(shell::App& app) {
+  auto share = app.state().get<native_share::ПоказНатив>();
+  struct Done {
+    std::mutex mutex;
+    std::condition_variable signal;
+    bool done = false;
+  };
+  auto done = std::make_shared<Done>();
+  try {
+    std::thread([share, done] {
+      {
+        std::lock_guard lock(share->mutex);
+        share->running = false;
+      }
+      std::lock_guard lock(done->mutex);
+      done->done = true;
+      done->signal.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return;
+  }
+  std::unique_lock lock(done->mutex);
+  done->signal.wait_for(lock, share_exit_limit, [&] { return done->done; });
+}
+
+}  // namespace
+
+shell::WindowOptions window_options(const config::WindowSpec& spec) {
+  shell::WindowOptions options;
+  options.label = spec.label;
+  options.url = spec.url;
+  options.title = spec.title;
+  options.width = spec.width;
+  options.height = spec.height;
+  options.min_width = spec.minWidth;
+  options.min_height = spec.minHeight;
+  options.center = spec.center;
+  options.decorations = spec.decorations;
+  options.drag_drop = spec.dragDropEnabled;
+  options.resizable = spec.resizable;
+  options.visible = spec.visible;
+  options.focus = spec.focus;
+  options.transparent = spec.transparent;
+  options.always_on_top = spec.alwaysOnTop;
+  options.skip_taskbar = spec.skipTaskbar;
+  return options;
+}
+
+std::expected<void, std::string> create(shell::App& app, std::shared_ptr<Boot> boot,
+                                        std::span<const config::WindowSpec> windows) {
+  const config::WindowSpec* entry = nullptr;
+  for (const auto& spec : windows) {
+    if (spec.label == main_label) {
+      entry = &spec;
+      break;
+    }
+  }
+  if (!entry) return std::unexpected("missing main window configuration");
+  if (auto built = app.create_window(window_options(*entry)); !built) return built;
+  // The screen viewer is opened through this window's new-window requests; until the viewer
+  // exists every such request is refused.
+  app.on_new_window(main_label, [boot](const std::string&) { return false; });
+  return {};
+}
+
+void on_window_event(shell::App& app, shell::WindowEvent& event) {
+  if (event.kind != shell::WindowEventKind::close_requested) return;
+  event.prevent_close = true;
+  (void)app.hide_window(main_label);
+}
+
+void handle_page_load(shell::App& app, const shell::PageLoadEvent& event) {
+  if (event.label == overlay_label) return;
+  if (event.phase != shell::PageLoadPhase::started) return;
+  {
+    auto permissions = app.state().get<MediaPermissionState>();
+    std::lock_guard lock(permissions->mutex);
+    permissions->labels.insert(event.label);
+  }
+  if (event.label == main_label) reset_main_page(app, ResetOccasion::page_load);
+}
+
+void handle_run_event(shell::App& app, shell::RunEvent& event) {
+  switch (event.kind) {
+    case shell::RunEventKind::exit_requested:
+      reset_main_page(app, ResetOccasion::exit);
+      stop_share_for_exit(app);
+      break;
+    case shell::RunEventKind::window_destroyed: {
+      {
+        auto permissions = app.state().get<MediaPermissionState>();
+        std::lock_guard lock(permissions->mutex);
+        permissions->labels.erase(event.label);
+      }
+      if (event.label == overlay_label) overlay_host::on_overlay_window_event(app, event.label);
+      if (event.label == main_label) reset_main_page(app, ResetOccasion::main_destroyed);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace quorin::main_window

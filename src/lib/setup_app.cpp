@@ -1,0 +1,46 @@
+#include "src/lib/setup_app.h"
+
+#include <memory>
+
+#include "src/lib/log.h"
+#include "src/lib/login_state.h"
+#include "src/lib/main_window.h"
+#include "src/lib/page_listeners.h"
+#include "src/lib/page_ready_watchdog.h"
+#include "src/lib/tray_menu.h"
+#include "src/overlay_host/host.h"
+
+namespace quorin {
+
+std::expected<void, std::string> setup_app(shell::App& app, const SetupInput& input) {
+  if (auto logging = log::init({input.log_folder, input.product_name + ".log"}); !logging) return logging;
+
+  app.state().manage(std::make_shared<Boot>());
+  page_listeners::Context context{app.state().get<Boot>()};
+
+  page_listeners::subscribe(app, page_listeners::boot_listeners(context));
+  page_ready_watchdog::arm(app, context.boot);
+  page_listeners::subscribe(app, page_listeners::session_listeners(context));
+  page_listeners::subscribe(app, page_listeners::input_listeners(context));
+
+  const auto menu = tray::menu(input.product_name);
+  page_listeners::subscribe(app, page_listeners::share_indicator_listeners(context));
+  if (auto icon = tray::build_icon(app, menu, input.default_icon_png, input.product_name); !icon) return icon;
+  auto badges = tray::decode_badge_images();
+  if (!badges) return std::unexpected("tray badge image: " + badges.error());
+  app.state().manage(std::make_shared<tray::BadgeImages>(std::move(*badges)));
+  page_listeners::subscribe(app, page_listeners::badge_listeners(context));
+
+  page_listeners::subscribe(app, page_listeners::taskbar_listeners(context));
+  page_listeners::subscribe(app, page_listeners::page_ready_listeners(context));
+  page_listeners::subscribe(app, page_listeners::toast_listeners(context));
+
+  overlay_host::manage_inbox(app);
+
+  if (auto created = main_window::create(app, context.boot, input.windows); !created) return created;
+  if (app.window_exists("main"))
+    app.on_window_event("main", [&app](shell::WindowEvent& event) { main_window::on_window_event(app, event); });
+  return {};
+}
+
+}  // namespace quorin

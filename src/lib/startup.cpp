@@ -1,0 +1,153 @@
+#include "src/lib/startup.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "config/access_check.h"
+#include "config/startup_context.h"
+#include "src/downloads/state.h"
+#include "src/lib/app_paths.h"
+#include "src/lib/asset_resolver.h"
+#include "src/lib/browser_args.h"
+#include "src/lib/invoke_chain.h"
+#include "src/lib/login_state.h"
+#include "src/lib/main_window.h"
+#include "src/lib/media_permission_state.h"
+#include "src/lib/png.h"
+#include "src/lib/setup_app.h"
+#include "src/lib/window_front.h"
+#include "src/managed_update/state.h"
+#include "src/music/state.h"
+#include "src/native_share/state.h"
+#include "src/native_voice/state.h"
+#include "src/screen_capture/states.h"
+
+namespace quorin::startup {
+
+namespace {
+
+struct ContextJob {
+  std::optional<std::expected<config::StartupContext, std::string>> result;
+};
+
+void* build_context_thread(void* raw) {
+  auto* job = static_cast<ContextJob*>(raw);
+  pthread_setname_np(pthread_self(), "context-gen");
+  job->result = config::build_context(assets::embedded());
+  return nullptr;
+}
+
+template <class T>
+std::function<void(shell::StateRegistry&)> managed() {
+  return [](shell::StateRegistry& registry) { registry.manage_once(std::make_shared<T>()); };
+}
+
+std::optional<shell::Bytes> default_icon_png(const config::StartupContext& context) {
+  const auto& icon = context.default_window_icon;
+  png::Image image{icon.width, icon.height, icon.rgba};
+  auto encoded = png::encode(image);
+  if (!encoded) return std::nullopt;
+  return *encoded;
+}
+
+}  // namespace
+
+std::expected<config::StartupContext, std::string> build_context_on_large_stack() {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, context_stack_size);
+  ContextJob job;
+  pthread_t thread;
+  int started = pthread_create(&thread, &attr, build_context_thread, &job);
+  pthread_attr_destroy(&attr);
+  if (started != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(started));
+    std::abort();
+  }
+  pthread_join(thread, nullptr);
+  return std::move(*job.result);
+}
+
+shell::ShellSpec assemble(const config::StartupContext& context, std::vector<std::string> engine_flags) {
+  const auto& cfg = context.config;
+  shell::ShellSpec spec;
+  spec.identifier = cfg.identifier;
+  spec.product_name = cfg.product_name;
+  spec.engine_flags = std::move(engine_flags);
+
+  spec.plugins = {
+      {"single-instance", nullptr},
+      {"notification", nullptr},
+      {"updater", cfg.plugins.contains("updater") ? cfg.plugins.at("updater") : shell::Json::object()},
+      {"process", nullptr},
+      {"opener", {{"openLinks", true}}},
+      {"main-navigation-guard", nullptr},
+      {"global-shortcut", nullptr},
+  };
+
+  const assets::Store store = context.assets;
+  const std::string policy = cfg.content_security_policy;
+  spec.schemes.emplace_back("quorin-overlay", [store, policy](const shell::SchemeRequest& request) {
+    auto found = assets::resolve(store, request.url, policy);
+    if (!found) return shell::SchemeResponse{404, "text/plain", {}};
+    return shell::SchemeResponse{200, found->content_type, std::move(found->body)};
+  });
+
+  spec.managed = {
+      managed<LoginState>(),
+      managed<managed_update::ManagedUpdateState>(),
+      managed<LoginReload>(),
+      managed<downloads::DownloadState>(),
+      managed<music::MusicNativeState>(),
+      managed<screen_capture::ОчередьЗвука>(),
+      managed<screen_capture::ОчередьМоста>(),
+      managed<screen_capture::МастерскаяПревью>(),
+      managed<MediaPermissionState>(),
+      managed<screen_capture::ЗвукПоказа>(),
+      managed<screen_capture::КартинкаПоказа>(),
+      managed<голос_натив::ГолосНатив>(),
+      managed<native_share::ПоказНатив>(),
+  };
+
+  spec.invoke = invoke_chain;
+  SetupInput setup{cfg.product_name, {}, cfg.windows, default_icon_png(context)};
+  if (auto folder = app_paths::log_dir(cfg.identifier)) setup.log_folder = *folder;
+  spec.setup = [setup](shell::App& app) -> std::expected<void, std::string> {
+    if (setup.log_folder.empty()) return std::unexpected("no application log folder");
+    return setup_app(app, setup);
+  };
+  spec.page_load = main_window::handle_page_load;
+  spec.navigation_guard = [](shell::App&, const std::string&, const std::string&) { return true; };
+  spec.second_start = [](shell::App& app, const shell::SecondStart&) { focus_login_or_main(app); };
+
+  auto table = std::make_shared<config::AccessTable>(context.access.table);
+  spec.access = [table](const shell::AccessRequest& request) {
+    config::CallerOrigin origin = config::LocalPage{};
+    if (!request.local_page) origin = config::PageUrl{request.page_url ? std::string_view(*request.page_url) : ""};
+    return config::admit_call(*table, request.command, request.window, request.webview, origin).has_value();
+  };
+  spec.assets = [store, policy](const std::string& path) { return assets::resolve(store, path, policy); };
+  spec.global_scripts = context.global_scripts;
+  return spec;
+}
+
+int run(int argc, char** argv, const ContextBuilder& build_context, const ShellFactory& build_shell) {
+  auto flags = browser_args::apply_to_environment();
+  auto context = build_context();
+  if (!context) {
+    std::fprintf(stderr, "generating the application context failed during creation: %s\n", context.error().c_str());
+    return context_failure_exit_code;
+  }
+  auto shell = build_shell(assemble(*context, std::move(flags)), argc, argv);
+  if (!shell) {
+    std::fprintf(stderr, "running the application failed: %s\n", shell.error().c_str());
+    return 1;
+  }
+  return (*shell)->run(main_window::handle_run_event);
+}
+
+}  // namespace quorin::startup

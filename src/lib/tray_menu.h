@@ -1,0 +1,38 @@
+#pragma once
+// The tray icon "main" with its menu (show, reload, quit; "stop-share" only while sharing) and
+// the three badge pictures.
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/shell/app.h"
+#include "src/lib/png.h"
+
+namespace quorin::tray {
+
+inline constexpr std::string_view icon_id = "main";
+
+struct Menu {
+  std::vector<shell::TrayItem> items;  // in the menu from the start, in order
+  shell::TrayItem stop_share;          // joins the menu while a share runs
+};
+
+struct BadgeImages {
+  png::Image speaking;
+  png::Image unread;
+  png::Image unread_speaking;
+};
+
+Menu menu(std::string_view product_name);
+
+std::expected<BadgeImages, std::string> decode_badge_images();
+
+// `icon`: the default window icon as PNG, when the configuration has one.
+shell::Status build_icon(shell::App& app, const Menu& menu, const std::optional<shell::Bytes>& icon,
+                         std::string_view product_name);
+
+void on_event(shell::App& app, const shell::TrayEvent& event);
+
+}  // namespace quorin::tray
