@@ -39,7 +39,7 @@ std::optional<std::vector<std::uint8_t>> model_asset() {
 }
 
 ModelAssetProvider store_model_provider(const Store& store) {
-  return [&store] { return get(store, model_asset_path); };
+  return [store] { return get(store, model_asset_path); };
 }
 
 }  // namespace quorin::assets

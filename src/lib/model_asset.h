@@ -23,8 +23,9 @@ bool model_asset_provider_set();
 // What the installed provider returns; none when no provider is set.
 std::optional<std::vector<std::uint8_t>> model_asset();
 
-// Reads the model from `store` by its exact key: a missing model is none, never the entry page
-// that the request fallbacks would serve.
+// Reads the model from `store` by its exact key: a missing model is none, never the entry page that
+// the request fallbacks would serve. The store's views are copied; the tables they point to must
+// live for the process, as the embedded ones do.
 ModelAssetProvider store_model_provider(const Store& store);
 
 }  // namespace quorin::assets
