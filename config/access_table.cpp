@@ -1,6 +1,7 @@
 #include "config/access_table.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace quorin::config {
 namespace {
