@@ -5,8 +5,18 @@ import react from '@vitejs/plugin-react';
 // The native build passes its own output folder; by hand the pages land in ../build/web.
 const outDir = process.env.QUORIN_WEB_OUT ?? resolve(__dirname, '../build/web');
 
+// The service's web host and CDN host, in probing order. A local stand-in is named at build time:
+// QUORIN_SERVICE_ORIGINS=http://127.0.0.1:47180
+const serviceOrigins = (process.env.QUORIN_SERVICE_ORIGINS ?? 'https://quoval.ru,https://cdn.quoval.ru')
+  .split(',')
+  .map((origin) => origin.trim().replace(/\/+$/, ''))
+  .filter((origin) => origin !== '');
+
 export default defineConfig({
   plugins: [react()],
+  define: {
+    __QUORIN_SERVICE_ORIGINS__: JSON.stringify(serviceOrigins),
+  },
   build: {
     outDir,
     emptyOutDir: true,
