@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/shell/state_registry.h"
 #include "platform/shell/types.h"
@@ -36,6 +37,11 @@ class App {
   virtual Status hide_window(std::string_view label) = 0;
   virtual Status focus_window(std::string_view label) = 0;
   virtual Status unminimize_window(std::string_view label) = 0;
+  virtual Status minimize_window(std::string_view label) = 0;
+  virtual std::expected<bool, std::string> window_minimized(std::string_view label) const = 0;
+  virtual Status toggle_maximize_window(std::string_view label) = 0;
+  // Lets the window manager move the window with the pointer (a custom title bar's drag).
+  virtual Status start_dragging(std::string_view label) = 0;
   virtual Status close_window(std::string_view label) = 0;    // asks; handlers may prevent
   virtual Status destroy_window(std::string_view label) = 0;  // no asking
   virtual Status navigate(std::string_view label, const std::string& url) = 0;
@@ -67,6 +73,11 @@ class App {
 
   // Hands an address to the system's default handler.
   virtual Status open_external(const std::string& url) = 0;
+
+  // Desktop notifications; unavailable when the system has no notification service.
+  virtual bool notifications_available() const = 0;
+  virtual Status show_notification(const Notification& notification) = 0;
+  virtual Status remove_notifications(const std::vector<std::int64_t>& ids) = 0;
 
   // The shell's asset resolver: the decompressed bytes of an embedded file, or none.
   virtual std::optional<Bytes> asset(const std::string& path) const = 0;

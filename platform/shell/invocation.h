@@ -17,6 +17,7 @@ struct Invocation {
   std::string webview;  // label of the calling webview (one webview per window here)
   std::optional<std::string> page_url;  // none when the page address could not be read
   bool local_page = false;              // the page came from the shell's own asset origin
+  ScopeValues scope;                    // of the grants that admitted the call
   Responder responder;
 };
 

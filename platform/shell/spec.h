@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "platform/shell/app.h"
 #include "platform/shell/invocation.h"
@@ -27,7 +28,15 @@ struct AccessRequest {
   bool local_page;
   const std::optional<std::string>& page_url;
 };
-using AccessCheck = std::function<bool(const AccessRequest&)>;
+// The answer of the access check. A plain bool converts to it; a command that takes scoped
+// values (the opener) reads them from the admitting grants' scopes.
+struct AccessDecision {
+  AccessDecision(bool admit) : admitted(admit) {}  // NOLINT: bool converts on purpose
+  AccessDecision(bool admit, ScopeValues values) : admitted(admit), scope(std::move(values)) {}
+  bool admitted = false;
+  ScopeValues scope;
+};
+using AccessCheck = std::function<AccessDecision(const AccessRequest&)>;
 
 // Serves a page of the shell's own origin: the asset and, for pages, the policy to apply.
 struct AssetResponse {
@@ -45,10 +54,13 @@ using RunEventHook = std::function<void(App&, RunEvent&)>;
 // Consulted for every navigation of every window; true lets it proceed.
 using NavigationHook = std::function<bool(App&, const std::string& label, const std::string& url)>;
 using SecondStartHook = std::function<void(App&, const SecondStart&)>;
+// Receives the log lines pages write through the shell; the target names the writer.
+using LogHook = std::function<void(LogLevel, const std::string& target, const std::string& message)>;
 
 struct ShellSpec {
   std::string identifier;    // reverse-domain application id; names the single-instance socket
   std::string product_name;  // window titles, tray tooltip
+  std::string version;       // the application's version, as pages read it
   std::vector<Plugin> plugins;
   std::vector<std::pair<std::string, SchemeHandler>> schemes;
   std::vector<std::function<void(StateRegistry&)>> managed;  // registered in order at build
@@ -59,6 +71,7 @@ struct ShellSpec {
   SecondStartHook second_start;
   AccessCheck access;
   AssetResolver assets;
+  LogHook log;  // none: lines go to the standard error stream
   // Shell scripts run in every page before its own scripts (the page's view of the shell).
   std::vector<std::string> global_scripts;
   // Browser-engine flags taken from the environment at start.

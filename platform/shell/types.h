@@ -119,6 +119,23 @@ struct SchemeResponse {
   Bytes body;
 };
 
+// The scoped values of the grants that admitted a call (for example the addresses the opener may
+// open): each value as the capability wrote it, usually an object such as {"url": "..."}.
+struct ScopeValues {
+  std::vector<Json> allow;
+  std::vector<Json> deny;
+};
+
+enum class LogLevel { trace, debug, info, warn, error };
+
+// A desktop notification as the page asks for it; `id` names it for later removal.
+struct Notification {
+  std::int64_t id = 0;
+  std::string title;
+  std::string body;
+  std::string icon;
+};
+
 // Arguments and working directory handed over by a second start of the program.
 struct SecondStart {
   std::vector<std::string> args;

@@ -1,0 +1,154 @@
+#pragma once
+// An in-process shell for tests: windows are records, pages are simulated by the test, and a task
+// queue stands for the main thread (the thread that made the shell). Everything the program does
+// through App is recorded for the test to read back.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/shell/app.h"
+#include "platform/shell/event_hub.h"
+#include "platform/shell/spec.h"
+
+namespace quorin::shell::headless {
+
+struct WindowRecord {
+  WindowOptions options;
+  std::string url;  // the current page's address
+  std::string title;
+  bool visible = false;
+  bool focused = false;
+  bool minimized = false;
+  bool maximized = false;
+  int drags = 0;                        // start_dragging calls
+  std::vector<std::string> scripts;     // eval'd into the page, in order
+  std::vector<PageEvent> received;      // events delivered to the page
+  std::vector<WindowEventHandler> handlers;
+  NewWindowHandler new_window;
+};
+
+struct TrayRecord {
+  TrayOptions options;
+  TrayHandler handler;
+};
+
+class HeadlessShell final : public Shell, public App {
+ public:
+  explicit HeadlessShell(ShellSpec spec);
+
+  // Registers the managed state, runs the setup hook and fires "ready"; run() calls it itself.
+  // Tests that drive the loop by run_pending() call it once first.
+  Status start(RunEventHook on_run_event);
+
+  // Shell
+  App& app() override { return *this; }
+  int run(RunEventHook on_run_event) override;
+
+  // Simulated pages. A call is routed at once on the calling (main) thread; the future holds
+  // the reply when it comes (tasks may answer later, from any thread).
+  std::future<Reply> invoke(const std::string& label, const std::string& page_url, const std::string& command,
+                            Body body);
+  // The page emits an event, as an admitted "plugin:event|emit" would.
+  void emit_from_page(const std::string& label, const std::string& event, const Json& payload);
+  // The page starts listening to an event, as an admitted "plugin:event|listen" would.
+  void listen_in_page(const std::string& label, const std::string& event);
+  // A page load: the page-load hook sees started, then finished; the old page's listeners go.
+  void page_loaded(const std::string& label, const std::string& url);
+  // The user closes the window: the window-event handlers may keep it open.
+  void request_close(const std::string& label);
+  void destroy(const std::string& label);
+  // The page asks for a new window (window.open); true when the window's handler took it.
+  bool request_new_window(const std::string& label, const std::string& url);
+  // A navigation of the window's page: the guard decides; an admitted one loads the page.
+  bool request_navigation(const std::string& label, const std::string& url);
+  void tray_event(const TrayEvent& event);
+  void second_start(SecondStart start);
+
+  // The main thread's queue.
+  std::size_t run_pending();
+
+  // Records.
+  const WindowRecord* window(const std::string& label) const;
+  std::vector<std::string> window_labels() const;
+  const TrayRecord* tray(const std::string& id) const;
+  const std::vector<std::string>& opened_urls() const { return opened_; }
+  const std::vector<Notification>& notifications() const { return notifications_; }
+  int restarts() const { return restarts_; }
+  bool exited() const { return exited_; }
+  int exit_code() const { return exit_code_; }
+  bool notification_service = true;  // whether the simulated system offers notifications
+
+  // App
+  StateRegistry& state() override { return state_; }
+  Status create_window(const WindowOptions& options) override;
+  bool window_exists(std::string_view label) const override;
+  std::expected<bool, std::string> window_visible(std::string_view label) const override;
+  Status show_window(std::string_view label) override;
+  Status hide_window(std::string_view label) override;
+  Status focus_window(std::string_view label) override;
+  Status unminimize_window(std::string_view label) override;
+  Status minimize_window(std::string_view label) override;
+  std::expected<bool, std::string> window_minimized(std::string_view label) const override;
+  Status toggle_maximize_window(std::string_view label) override;
+  Status start_dragging(std::string_view label) override;
+  Status close_window(std::string_view label) override;
+  Status destroy_window(std::string_view label) override;
+  Status navigate(std::string_view label, const std::string& url) override;
+  Status reload(std::string_view label) override;
+  std::expected<std::string, std::string> page_url(std::string_view label) const override;
+  Status set_title(std::string_view label, const std::string& title) override;
+  Status eval(std::string_view label, const std::string& script) override;
+  void on_window_event(std::string_view label, WindowEventHandler handler) override;
+  void on_new_window(std::string_view label, NewWindowHandler handler) override;
+  Status emit(const std::string& event, const Json& payload) override;
+  Status emit_to(std::string_view label, const std::string& event, const Json& payload) override;
+  ListenerId listen(const std::string& event, EventListener listener) override;
+  void unlisten(ListenerId id) override;
+  void post(std::function<void()> task) override;
+  void exit(int code) override;
+  void restart() override;
+  Status create_tray(const TrayOptions& options, TrayHandler handler) override;
+  Status set_tray_menu(std::string_view id, const std::vector<TrayItem>& items) override;
+  Status set_tray_tooltip(std::string_view id, const std::string& tooltip) override;
+  Status set_tray_icon(std::string_view id, const Bytes& png) override;
+  Status open_external(const std::string& url) override;
+  bool notifications_available() const override { return notification_service; }
+  Status show_notification(const Notification& notification) override;
+  Status remove_notifications(const std::vector<std::int64_t>& ids) override;
+  std::optional<Bytes> asset(const std::string& path) const override;
+
+ private:
+  WindowRecord* find(std::string_view label);
+  const WindowRecord* find(std::string_view label) const;
+  void fire_window_event(const std::string& label, WindowEvent& event);
+  void fire_run_event(RunEvent event);
+  void load_page(const std::string& label, const std::string& url);
+  void finish_exit(int code);
+
+  ShellSpec spec_;
+  StateRegistry state_;
+  EventHub events_;
+  RunEventHook on_run_event_;
+  bool started_ = false;
+
+  std::map<std::string, WindowRecord, std::less<>> windows_;
+  std::map<std::string, TrayRecord, std::less<>> trays_;
+  std::vector<std::string> opened_;
+  std::vector<Notification> notifications_;
+  int restarts_ = 0;
+  bool exited_ = false;
+  int exit_code_ = 0;
+
+  std::mutex queue_mutex_;
+  std::condition_variable queue_signal_;
+  std::deque<std::function<void()>> queue_;
+};
+
+}  // namespace quorin::shell::headless
