@@ -1,0 +1,92 @@
+// A short-lived cache for read requests; identical requests in flight are joined.
+import { useCallback, useEffect, useRef, useState } from 'react';
+
+const MAX_ENTRIES = 100;
+const JOIN_WINDOW_MS = 15_000;
+
+const entries = new Map<string, { значение: unknown; до: number }>();
+const inFlight = new Map<string, { обещание: Promise<unknown>; начато: number }>();
+let generation = 0;
+
+export function cachedRead<T>(key: string, lifetimeMs: number, loader: () => Promise<T | null>): Promise<T | null> {
+  const now = Date.now();
+  const entry = entries.get(key);
+  if (entry && entry.до > now) return Promise.resolve(entry.значение as T | null);
+  const running = inFlight.get(key);
+  if (running && now - running.начато < JOIN_WINDOW_MS) return running.обещание as Promise<T | null>;
+  const startedIn = generation;
+  const record = { обещание: Promise.resolve(null as unknown), начато: now };
+  record.обещание = (async () => {
+    let value: T | null;
+    try {
+      value = await loader();
+    } catch {
+      value = null;
+    }
+    if (value !== null && generation === startedIn && inFlight.get(key) === record) {
+      entries.delete(key);
+      entries.set(key, { значение: value, до: Date.now() + lifetimeMs });
+      while (entries.size > MAX_ENTRIES) entries.delete(entries.keys().next().value as string);
+    }
+    if (inFlight.get(key) === record) inFlight.delete(key);
+    return value;
+  })();
+  inFlight.set(key, record);
+  return record.обещание as Promise<T | null>;
+}
+
+export function forgetCached(key: string): void {
+  entries.delete(key);
+}
+
+export function forgetCachedPrefix(prefix: string): void {
+  for (const key of [...entries.keys()]) if (key.startsWith(prefix)) entries.delete(key);
+}
+
+export function resetReadCache(): void {
+  generation += 1;
+  entries.clear();
+  inFlight.clear();
+}
+
+export function peekCached<T>(key: string): T | undefined {
+  return entries.get(key)?.значение as T | undefined;
+}
+
+export function isFresh(key: string): boolean {
+  const entry = entries.get(key);
+  return entry !== undefined && entry.до > Date.now();
+}
+
+export function useCachedRead<T>(key: string | null, lifetimeMs: number, loader: () => Promise<T | null>) {
+  const [данные, setData] = useState<T | null>(() => (key === null ? null : (peekCached<T>(key) ?? null)));
+  const [сломалось, setBroken] = useState(false);
+  const [едет, setLoading] = useState(key !== null && peekCached(key) === undefined);
+  const loaderRef = useRef(loader);
+  loaderRef.current = loader;
+  const [round, setRound] = useState(0);
+
+  useEffect(() => {
+    if (key === null) return;
+    let alive = true;
+    const cached = peekCached<T>(key);
+    setData(cached ?? null);
+    setLoading(cached === undefined);
+    setBroken(false);
+    void cachedRead(key, lifetimeMs, () => loaderRef.current()).then((value) => {
+      if (!alive) return;
+      if (value !== null) setData(value);
+      else if (peekCached(key) === undefined) setBroken(true);
+      setLoading(false);
+    });
+    return () => {
+      alive = false;
+    };
+  }, [key, lifetimeMs, round]);
+
+  const повторить = useCallback(() => {
+    if (key !== null) forgetCached(key);
+    setRound((n) => n + 1);
+  }, [key]);
+  return { данные, сломалось, едет, повторить };
+}
