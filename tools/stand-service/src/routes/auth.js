@@ -1,0 +1,137 @@
+// "/auth/…": sign-in, sessions and saved accounts, with the refusals the page relies on.
+import { readJson, send, sessionCookie } from '../http.js';
+import { newTask, solved } from '../challenge.js';
+import { publicUser } from '../state.js';
+
+const SESSION_MAX_AGE = 30 * 24 * 3600;
+
+/** The session a request carries: a bearer token in the shell, the cookie in a browser. */
+export function sessionOf(state, req, cookies) {
+  const header = req.headers.authorization ?? '';
+  const token = header.startsWith('Bearer ') ? header.slice(7) : cookies.quoval_session;
+  if (!token) return null;
+  const session = state.sessions.get(token);
+  return session ? { token, ...session } : null;
+}
+
+function signedIn(res, state, account, usesCookie) {
+  const token = state.openSession(account);
+  return { token, headers: usesCookie ? { 'set-cookie': sessionCookie(token, SESSION_MAX_AGE) } : {} };
+}
+
+function attemptsOf(state, identifier) {
+  const key = String(identifier).trim().toLowerCase();
+  let entry = state.attempts.get(key);
+  if (!entry || (entry.lockedUntil && entry.lockedUntil <= Date.now())) {
+    entry = { failures: 0, lockedUntil: 0 };
+    state.attempts.set(key, entry);
+  }
+  return entry;
+}
+
+export const authRoutes = {
+  'GET /auth/me': ({ state, req, res, cookies }) => {
+    const session = sessionOf(state, req, cookies);
+    if (!session) return send(res, 401, { error: 'unauthorized' });
+    if (session.revoked) return send(res, 401, { error: 'session revoked' });
+    const account = state.accounts.get(session.steamId64);
+    if (!account) return send(res, 401, { error: 'session expired' });
+    return send(res, 200, publicUser(account));
+  },
+
+  'GET /auth/captcha-info': ({ state, res }) => send(res, 200, { turnstileSiteKey: state.config.turnstileSiteKey }),
+
+  'POST /auth/challenge': ({ state, res }) => send(res, 200, newTask(state)),
+
+  'POST /auth/local/login': async ({ state, req, res }) => {
+    const body = await readJson(req);
+    if (!body || typeof body.identifier !== 'string' || typeof body.password !== 'string') {
+      return send(res, 400, { error: 'bad-request' });
+    }
+    const attempts = attemptsOf(state, body.identifier);
+    if (attempts.lockedUntil > Date.now()) {
+      const waitMs = attempts.lockedUntil - Date.now();
+      return send(res, 429, { error: 'rate', retryAfterMs: waitMs }, { 'retry-after': String(Math.ceil(waitMs / 1000)) });
+    }
+    if (state.config.captchaAfter > 0 && attempts.failures >= state.config.captchaAfter && !solved(state, body.капча)) {
+      return send(res, 400, { error: 'captcha', капча: newTask(state) });
+    }
+    const account = state.findAccount(body.identifier);
+    if (!account || account.password !== body.password) {
+      attempts.failures += 1;
+      if (attempts.failures >= state.config.lockAfter) {
+        attempts.lockedUntil = Date.now() + state.config.lockSeconds * 1000;
+        const waitMs = state.config.lockSeconds * 1000;
+        return send(res, 429, { error: 'rate', retryAfterMs: waitMs }, { 'retry-after': String(state.config.lockSeconds) });
+      }
+      return send(res, 401, { error: 'bad credentials' });
+    }
+    if (account.banned) return send(res, 403, { error: 'banned' });
+    if (account.deleted) return send(res, 403, { error: 'deleted' });
+    if (!account.verified) return send(res, 403, { error: 'verify email' });
+    state.attempts.delete(String(body.identifier).trim().toLowerCase());
+    if (account.mfaCode) return send(res, 200, { mfa: true, ticket: state.newTicket(account) });
+    const { headers } = signedIn(res, state, account, true);
+    return send(res, 200, { ok: true }, headers);
+  },
+
+  'POST /auth/local/login/mfa': async ({ state, req, res }) => {
+    const body = await readJson(req);
+    const steamId64 = body && state.tickets.get(body.ticket);
+    if (!steamId64) return send(res, 200, { ok: false, fail: { error: 'ticket expired' } });
+    state.tickets.delete(body.ticket);
+    const account = state.accounts.get(steamId64);
+    if (!account || body.code !== account.mfaCode) return send(res, 200, { ok: false, fail: { error: 'bad code' } });
+    const { headers } = signedIn(res, state, account, true);
+    return send(res, 200, { ok: true }, headers);
+  },
+
+  'POST /auth/local/register': async ({ state, req, res }) => {
+    const body = await readJson(req);
+    if (!body) return send(res, 400, { error: 'bad-request' });
+    if (!solved(state, body.капча)) return send(res, 400, { error: 'captcha', капча: newTask(state) });
+    if (typeof body.username !== 'string' || state.findAccount(body.username)) return send(res, 409, { error: 'username-taken' });
+    if (typeof body.email === 'string' && body.email.endsWith('@mailinator.test')) {
+      return send(res, 400, { error: 'disposable-email' });
+    }
+    const steamId64 = `7656119${String(8000000000 + state.accounts.size + 1)}`;
+    state.accounts.set(steamId64, {
+      steamId64,
+      username: body.username,
+      email: String(body.email ?? '').toLowerCase(),
+      password: String(body.password ?? ''),
+      name: String(body.displayName ?? body.username),
+      verified: false,
+    });
+    return send(res, 200, { ok: true });
+  },
+
+  'POST /auth/local/reset-request': async ({ state, req, res }) => {
+    const body = await readJson(req);
+    if (!body || !solved(state, body.капча)) return send(res, 400, { error: 'captcha', капча: newTask(state) });
+    return send(res, 200, { ok: true });
+  },
+
+  'POST /auth/local/resend-verify': async ({ state, req, res }) => {
+    const body = await readJson(req);
+    if (!body || !solved(state, body.капча)) return send(res, 400, { error: 'captcha', капча: newTask(state) });
+    return send(res, 200, { ok: true });
+  },
+
+  'POST /auth/logout': ({ state, req, res, cookies }) => {
+    const session = sessionOf(state, req, cookies);
+    if (session) state.sessions.delete(session.token);
+    return send(res, 200, { ok: true }, { 'set-cookie': sessionCookie('', 0) });
+  },
+
+  'POST /auth/app-token': ({ state, req, res, cookies }) => {
+    if (req.headers['x-quorin-login-window'] !== '1') return send(res, 400, { error: 'bad-request' });
+    const session = sessionOf(state, req, cookies);
+    const account = session && !session.revoked ? state.accounts.get(session.steamId64) : null;
+    if (!account) return send(res, 401, { error: 'app sign-in required' });
+    return send(res, 200, { token: state.openSession(account) });
+  },
+
+  'POST /auth/accounts/list': ({ res }) => send(res, 200, { accounts: [] }),
+  'POST /auth/accounts/remove': ({ res }) => send(res, 200, { ok: true }),
+};

@@ -1,0 +1,40 @@
+// "/__stand/…": what tests use to steer the stand-in (scripted answers, settings, revoked sessions)
+// and to read back what it received. Never part of the service's own interface.
+import { readJson, send } from '../http.js';
+
+export const controlRoutes = {
+  'POST /__stand/script': async ({ state, req, res }) => {
+    const script = await readJson(req);
+    if (!script || typeof script.path !== 'string') return send(res, 400, { error: 'bad-request' });
+    state.scripts.push({ method: 'GET', times: 1, status: 200, headers: {}, body: {}, delayMs: 0, ...script });
+    return send(res, 200, { ok: true });
+  },
+  'POST /__stand/config': async ({ state, req, res }) => {
+    const changes = await readJson(req);
+    if (!changes) return send(res, 400, { error: 'bad-request' });
+    Object.assign(state.config, changes);
+    return send(res, 200, state.config);
+  },
+  'POST /__stand/revoke': async ({ state, req, res }) => {
+    const body = await readJson(req);
+    for (const session of state.sessions.values()) {
+      if (!body?.steamId64 || session.steamId64 === body.steamId64) session.revoked = true;
+    }
+    return send(res, 200, { ok: true });
+  },
+  'POST /__stand/reset': ({ state, res }) => {
+    state.reset();
+    return send(res, 200, { ok: true });
+  },
+  'GET /__stand/log': ({ state, res }) => send(res, 200, state.log),
+};
+
+/** Takes the first scripted answer for this request, if any. */
+export function takeScript(state, method, path) {
+  const index = state.scripts.findIndex((script) => script.method === method && script.path === path);
+  if (index < 0) return null;
+  const script = state.scripts[index];
+  script.times -= 1;
+  if (script.times <= 0) state.scripts.splice(index, 1);
+  return script;
+}

@@ -1,0 +1,81 @@
+// A local stand-in of the service's HTTP interface for tests and `make run`. The realtime gateway
+// joins this server as its own route set when it comes.
+import { createServer } from 'node:http';
+import { resolve } from 'node:path';
+import { applyCors, parseCookies, send } from './http.js';
+import { createState } from './state.js';
+import { apiRoutes } from './routes/api.js';
+import { authRoutes } from './routes/auth.js';
+import { controlRoutes, takeScript } from './routes/control.js';
+import { healthRoutes } from './routes/health.js';
+import { serveStatic } from './static.js';
+
+const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...controlRoutes };
+const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/'];
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+function record(state, req, pathname) {
+  if (pathname.startsWith('/__stand/')) return;
+  state.log.push({
+    method: req.method,
+    path: pathname,
+    at: Date.now(),
+    caps: req.headers['x-quoval-caps'] ?? null,
+    authorization: req.headers.authorization ? 'Bearer …' : null,
+  });
+  if (state.log.length > 1000) state.log.shift();
+}
+
+export async function startStandService(options = {}) {
+  const state = createState(options);
+  const webRoot = options.webRoot ? resolve(options.webRoot) : null;
+
+  const server = createServer(async (req, res) => {
+    const url = new URL(req.url ?? '/', 'http://stand.invalid');
+    const { pathname } = url;
+    try {
+      applyCors(req, res);
+      if (req.method === 'OPTIONS') return send(res, 204, '');
+      record(state, req, pathname);
+
+      const script = takeScript(state, req.method, pathname);
+      if (script) {
+        if (script.delayMs > 0) await sleep(script.delayMs);
+        if (script.destroy) return req.socket.destroy();
+        if (!script.passThrough) {
+          const body = typeof script.rawBody === 'string' ? script.rawBody : script.body;
+          return send(res, script.status, body, script.headers);
+        }
+      }
+
+      const route = ROUTES[`${req.method} ${pathname}`];
+      if (route) return await route({ state, req, res, url, cookies: parseCookies(req) });
+      if (pathname === '/health' || SERVICE_PREFIXES.some((prefix) => pathname.startsWith(prefix))) {
+        return send(res, 404, { error: 'not-found' });
+      }
+      if (webRoot && (req.method === 'GET' || req.method === 'HEAD') && (await serveStatic(webRoot, pathname, res))) return;
+      return send(res, 404, { error: 'not-found' });
+    } catch (error) {
+      if (!res.headersSent) send(res, error.status ?? 500, { error: error.status === 413 ? 'bot_payload_too_large' : 'internal' });
+      else res.destroy();
+    }
+  });
+
+  await new Promise((done, fail) => {
+    server.once('error', fail);
+    server.listen(options.port ?? 0, options.host ?? '127.0.0.1', done);
+  });
+  const { port } = server.address();
+  const origin = `http://${options.host ?? '127.0.0.1'}:${port}`;
+  return {
+    origin,
+    port,
+    state,
+    close: () =>
+      new Promise((done) => {
+        server.closeAllConnections();
+        server.close(() => done());
+      }),
+  };
+}

@@ -1,0 +1,40 @@
+// Serves the built web client, so that the page and the service share one origin as they do in a
+// browser. Every application path gets the boot document.
+import { readFile, stat } from 'node:fs/promises';
+import { extname, join, normalize, sep } from 'node:path';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.ico': 'image/x-icon',
+  '.woff2': 'font/woff2',
+  '.wasm': 'application/wasm',
+};
+
+async function fileIn(root, path) {
+  const full = normalize(join(root, decodeURIComponent(path)));
+  if (!full.startsWith(root.endsWith(sep) ? root : root + sep)) return null;
+  try {
+    return (await stat(full)).isFile() ? full : null;
+  } catch {
+    return null;
+  }
+}
+
+export async function serveStatic(root, pathname, res) {
+  let file = await fileIn(root, pathname === '/' ? '/index.html' : pathname);
+  if (!file && extname(pathname) === '') file = await fileIn(root, '/index.html');
+  if (!file) return false;
+  const body = await readFile(file);
+  res.writeHead(200, {
+    'content-type': TYPES[extname(file)] ?? 'application/octet-stream',
+    'cache-control': 'no-cache',
+  });
+  res.end(body);
+  return true;
+}

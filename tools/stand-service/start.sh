@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Starts the stand-in of the service in the background and prints its origin.
+#   tools/stand-service/start.sh [PORT] [WEB_ROOT]
+# PORT defaults to 47180, so that a web build made with
+# QUORIN_SERVICE_ORIGINS=http://127.0.0.1:47180 finds it; WEB_ROOT (optional) is also served.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+port="${1:-47180}"
+web="${2:-}"
+log="${STAND_LOG:-${TMPDIR:-/tmp}/quorin-stand-service.log}"
+args=(--port "$port")
+[ -n "$web" ] && args+=(--web "$web")
+nohup node "$here/src/main.js" "${args[@]}" >"$log" 2>&1 &
+pid=$!
+for _ in $(seq 1 50); do
+  if origin=$(head -n1 "$log" 2>/dev/null) && [ -n "$origin" ]; then
+    echo "$pid" >"${STAND_PID_FILE:-${TMPDIR:-/tmp}/quorin-stand-service.pid}"
+    echo "$origin"
+    exit 0
+  fi
+  kill -0 "$pid" 2>/dev/null || { cat "$log" >&2; exit 1; }
+  sleep 0.1
+done
+echo "stand-service did not start; see $log" >&2
+exit 1
