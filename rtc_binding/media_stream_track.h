@@ -1,0 +1,21 @@
+// Media tracks and streams.
+#pragma once
+
+#include "rtc_binding/core.h"
+#include "rtc_binding/native/media_stream_track.h"
+
+namespace rtc_binding {
+
+using native::debug;
+using native::display;
+using native::TrackState;
+using native::RtcAudioTrack;
+using native::RtcVideoTrack;
+using native::RtcMediaTrack;
+using native::MediaStream;
+
+namespace media_stream_track = native::media_stream_track;
+namespace audio_track = native::audio_track;
+namespace media_stream = native::media_stream;
+
+}  // namespace rtc_binding

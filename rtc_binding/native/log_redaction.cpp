@@ -1,0 +1,73 @@
+#include "rtc_binding/native/log_redaction.h"
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <shared_mutex>
+#include <string_view>
+
+#include "rtc_binding/native/peer_connection.h"
+
+namespace rtc_binding::native {
+namespace {
+
+std::shared_mutex& secrets_lock() {
+  static std::shared_mutex lock;
+  return lock;
+}
+std::set<std::string>& secrets() {
+  static std::set<std::string> known;
+  return known;
+}
+
+void replace_all(std::string& line, const std::string& secret) {
+  for (size_t at = line.find(secret); at != std::string::npos;
+       at = line.find(secret, at + std::string_view(kCredentialRedacted).size())) {
+    line.replace(at, secret.size(), kCredentialRedacted);
+  }
+}
+
+// "ice-pwd:VALUE", "ice_pwd=VALUE" and the like: the value runs to the next blank or quote.
+void redact_ice_passwords(std::string& line) {
+  for (const std::string_view key : {"ice-pwd", "ice_pwd", "icePwd"}) {
+    for (size_t at = line.find(key); at != std::string::npos; at = line.find(key, at + 1)) {
+      size_t value = at + key.size();
+      while (value < line.size() && (line[value] == ':' || line[value] == '=' ||
+                                     line[value] == ' ' || line[value] == '"')) {
+        ++value;
+      }
+      size_t end = value;
+      while (end < line.size() && line[end] != ' ' && line[end] != '\r' && line[end] != '\n' &&
+             line[end] != '"' && line[end] != ',' && line[end] != ';') {
+        ++end;
+      }
+      if (end > value) line.replace(value, end - value, kCredentialRedacted);
+    }
+  }
+}
+
+}  // namespace
+
+void remember_credentials(const std::vector<IceServer>& servers) {
+  std::unique_lock lock(secrets_lock());
+  for (const auto& server : servers) {
+    if (!server.username.empty()) secrets().insert(server.username);
+    if (!server.password.empty()) secrets().insert(server.password);
+  }
+}
+
+std::string redact_credentials(std::string line) {
+  {
+    std::shared_lock lock(secrets_lock());
+    // Longest first, so a secret that contains another is replaced whole.
+    std::vector<const std::string*> ordered;
+    for (const auto& secret : secrets()) ordered.push_back(&secret);
+    std::sort(ordered.begin(), ordered.end(),
+              [](const std::string* a, const std::string* b) { return a->size() > b->size(); });
+    for (const auto* secret : ordered) replace_all(line, *secret);
+  }
+  redact_ice_passwords(line);
+  return line;
+}
+
+}  // namespace rtc_binding::native

@@ -1,0 +1,11 @@
+#include "rtc_binding/native/video_source.h"
+
+namespace rtc_binding::native {
+
+std::expected<VideoSource, RtcError> video_source::new_video_track_source(VideoResolution) {
+  return std::unexpected(RtcError{RtcErrorType::Internal,
+                                  "pre-encoded video source unsupported: this build has no "
+                                  "pass-through video encoder"});
+}
+
+}  // namespace rtc_binding::native

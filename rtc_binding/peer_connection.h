@@ -1,0 +1,30 @@
+// Peer connections and their events.
+#pragma once
+
+#include "rtc_binding/core.h"
+#include "rtc_binding/native/peer_connection.h"
+
+namespace rtc_binding {
+
+using native::debug;
+using native::display;
+using native::SignalingState;
+using native::PeerConnectionState;
+using native::IceConnectionState;
+using native::IceGatheringState;
+using native::IceCandidateError;
+using native::TrackEvent;
+using native::PeerConnection;
+using native::OfferOptions;
+using native::AnswerOptions;
+using native::IceServer;
+using native::ContinualGatheringPolicy;
+using native::IceTransportsType;
+using native::RtcConfiguration;
+
+namespace peer_connection = native::peer_connection;
+namespace rtc_configuration = native::rtc_configuration;
+namespace signaling_state = native::signaling_state;
+namespace peer_connection_state = native::peer_connection_state;
+
+}  // namespace rtc_binding

@@ -1,0 +1,15 @@
+// The peer connection factory and libwebrtc's log forwarding.
+#pragma once
+
+#include "rtc_binding/core.h"
+#include "rtc_binding/native/peer_connection_factory.h"
+
+namespace rtc_binding {
+
+using native::debug;
+using native::display;
+using native::PeerConnectionFactory;
+
+namespace peer_connection_factory = native::peer_connection_factory;
+
+}  // namespace rtc_binding

@@ -1,0 +1,18 @@
+// RTP senders and receivers.
+#pragma once
+
+#include "rtc_binding/core.h"
+#include "rtc_binding/native/rtp_sender.h"
+
+namespace rtc_binding {
+
+using native::debug;
+using native::display;
+using native::RtpSender;
+using native::RtpReceiver;
+using native::VideoEncoderBackend;
+
+namespace rtp_sender = native::rtp_sender;
+namespace rtp_receiver = native::rtp_receiver;
+
+}  // namespace rtc_binding

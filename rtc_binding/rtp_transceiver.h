@@ -1,0 +1,15 @@
+// RTP transceivers.
+#pragma once
+
+#include "rtc_binding/core.h"
+#include "rtc_binding/native/rtp_transceiver.h"
+
+namespace rtc_binding {
+
+using native::debug;
+using native::display;
+using native::RtpTransceiver;
+
+namespace rtp_transceiver = native::rtp_transceiver;
+
+}  // namespace rtc_binding

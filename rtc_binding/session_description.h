@@ -1,0 +1,18 @@
+// Session descriptions and ICE candidates.
+#pragma once
+
+#include "rtc_binding/core.h"
+#include "rtc_binding/native/session_description.h"
+
+namespace rtc_binding {
+
+using native::debug;
+using native::display;
+using native::SdpType;
+using native::SessionDescription;
+using native::IceCandidate;
+
+namespace jsep = native::jsep;
+namespace sdp_type = native::sdp_type;
+
+}  // namespace rtc_binding

@@ -1,0 +1,14 @@
+// Statistics requests of peer connections and senders.
+#pragma once
+
+#include "rtc_binding/core.h"
+#include "rtc_binding/native/stats_request.h"
+
+namespace rtc_binding {
+
+using native::debug;
+using native::display;
+namespace peer_connection = native::peer_connection;
+namespace rtp_sender = native::rtp_sender;
+
+}  // namespace rtc_binding

@@ -1,0 +1,16 @@
+// The pre-encoded video source.
+#pragma once
+
+#include "rtc_binding/core.h"
+#include "rtc_binding/native/video_source.h"
+
+namespace rtc_binding {
+
+using native::debug;
+using native::display;
+using native::VideoResolution;
+using native::VideoSource;
+
+namespace video_source = native::video_source;
+
+}  // namespace rtc_binding
