@@ -5,6 +5,7 @@
 #include "src/lib/log.h"
 #include "src/lib/login_state.h"
 #include "src/lib/main_window.h"
+#include "src/lib/model_asset.h"
 #include "src/lib/page_listeners.h"
 #include "src/lib/page_ready_watchdog.h"
 #include "src/lib/tray_menu.h"
@@ -20,6 +21,7 @@ std::expected<void, std::string> setup_app(shell::App& app, const SetupInput& in
 
   page_listeners::subscribe(app, page_listeners::boot_listeners(context));
   page_ready_watchdog::arm(app, context.boot);
+  assets::set_model_asset_provider(assets::store_model_provider(input.assets));
   page_listeners::subscribe(app, page_listeners::session_listeners(context));
   page_listeners::subscribe(app, page_listeners::input_listeners(context));
 

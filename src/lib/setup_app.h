@@ -10,6 +10,7 @@
 
 #include "config/shell_config.h"
 #include "platform/shell/app.h"
+#include "src/lib/asset_store.h"
 
 namespace quorin {
 
@@ -18,6 +19,7 @@ struct SetupInput {
   std::filesystem::path log_folder;
   std::vector<config::WindowSpec> windows;
   std::optional<shell::Bytes> default_icon_png;
+  assets::Store assets;
 };
 
 std::expected<void, std::string> setup_app(shell::App& app, const SetupInput& input);

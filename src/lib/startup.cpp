@@ -114,7 +114,7 @@ shell::ShellSpec assemble(const config::StartupContext& context, std::vector<std
   };
 
   spec.invoke = invoke_chain;
-  SetupInput setup{cfg.product_name, {}, cfg.windows, default_icon_png(context)};
+  SetupInput setup{cfg.product_name, {}, cfg.windows, default_icon_png(context), store};
   if (auto folder = app_paths::log_dir(cfg.identifier)) setup.log_folder = *folder;
   spec.setup = [setup](shell::App& app) -> std::expected<void, std::string> {
     if (setup.log_folder.empty()) return std::unexpected("no application log folder");
