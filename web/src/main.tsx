@@ -1,5 +1,29 @@
-import { createRoot } from 'react-dom/client';
-import { App } from './App';
+// The entry module: buffers early errors for the desktop log, clears the static page content and
+// hands over to the router.
+import { inShell } from './bridge/nativeBridge';
+import { routePage } from './router/routePage';
 
-const root = document.getElementById('root');
-if (root) createRoot(root).render(<App />);
+const EARLY_LIMIT = 20;
+
+function isOverlayPage(): boolean {
+  return location.pathname === '/overlay' || (location.pathname === '/index.html' && location.search === '?overlay=1');
+}
+
+if (inShell() && !isOverlayPage()) {
+  const early: Event[] = [];
+  const collect = (event: Event) => {
+    if (early.length < EARLY_LIMIT) early.push(event);
+  };
+  window.addEventListener('error', collect);
+  window.addEventListener('unhandledrejection', collect);
+  import('./desktopLog/desktopLog')
+    .then(({ поставитьМостЖурнала }) => {
+      window.removeEventListener('error', collect);
+      window.removeEventListener('unhandledrejection', collect);
+      поставитьМостЖурнала(early);
+    })
+    .catch(() => undefined);
+}
+
+document.getElementById('qz-static')?.remove();
+void routePage();

@@ -1,0 +1,42 @@
+// The application module: waits for the token, the service origin and the account vault, then
+// draws the root.
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { loadAppToken } from '../api/appTokenBridge';
+import { probeApiOrigin } from '../api/serviceOrigins';
+import { loadShellVault } from '../bridge/shellVault';
+import { useSession } from '../session/useSession';
+import { AppRoot } from './AppRoot';
+import { CrashBoundary } from './CrashBoundary';
+import { watchOtherTabs } from './otherTabs';
+import './app.css';
+
+declare global {
+  interface Window {
+    __quoval?: unknown;
+  }
+}
+
+function exposeDevelopmentHandle(): void {
+  const { protocol, hostname } = location;
+  if ((protocol === 'http:' || protocol === 'https:') && (hostname === 'localhost' || hostname === '127.0.0.1')) {
+    window.__quoval = { session: useSession };
+  }
+}
+
+async function start(): Promise<void> {
+  watchOtherTabs();
+  await Promise.all([loadAppToken(), probeApiOrigin(), loadShellVault()]);
+  exposeDevelopmentHandle();
+  const root = document.getElementById('root');
+  if (!root) return;
+  createRoot(root).render(
+    <StrictMode>
+      <CrashBoundary>
+        <AppRoot />
+      </CrashBoundary>
+    </StrictMode>,
+  );
+}
+
+void start();

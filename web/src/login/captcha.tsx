@@ -1,0 +1,74 @@
+// The outside captcha widget, shown only when the service gives a site key.
+import { useEffect, useRef } from 'react';
+import { z } from 'zod';
+import { запрос } from '../api/apiClient';
+
+const WIDGET_SCRIPT = 'https://challenges.cloudflare.com/turnstile/v0/api.js?render=explicit';
+
+interface Turnstile {
+  render(host: HTMLElement, options: Record<string, unknown>): string;
+  remove(id: string): void;
+}
+declare global {
+  interface Window {
+    turnstile?: Turnstile;
+  }
+}
+
+let siteKey: Promise<string | null> | null = null;
+let widgetScript: Promise<Turnstile> | null = null;
+
+export function captchaSiteKey(): Promise<string | null> {
+  siteKey ??= запрос('/auth/captcha-info').then(async (outcome) => {
+    if (!outcome.ok) return null;
+    const parsed = z.object({ turnstileSiteKey: z.string().min(1).nullable() }).safeParse(await outcome.json());
+    return parsed.success ? parsed.data.turnstileSiteKey : null;
+  });
+  return siteKey;
+}
+
+function loadWidget(): Promise<Turnstile> {
+  widgetScript ??= new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = WIDGET_SCRIPT;
+    script.async = true;
+    script.onload = () => (window.turnstile ? resolve(window.turnstile) : reject(new Error('captcha widget missing')));
+    script.onerror = () => reject(new Error('captcha widget did not load'));
+    document.head.appendChild(script);
+  });
+  widgetScript.catch(() => {
+    widgetScript = null;
+  });
+  return widgetScript;
+}
+
+export function CaptchaWidget({ siteKey: key, onToken }: { siteKey: string; onToken: (token: string | null) => void }) {
+  const host = useRef<HTMLDivElement>(null);
+  const tokenRef = useRef(onToken);
+  tokenRef.current = onToken;
+  useEffect(() => {
+    let id: string | null = null;
+    let widget: Turnstile | null = null;
+    let alive = true;
+    loadWidget()
+      .then((loaded) => {
+        if (!alive || !host.current) return;
+        widget = loaded;
+        id = loaded.render(host.current, {
+          sitekey: key,
+          theme: 'dark',
+          language: 'ru',
+          callback: (token: string) => tokenRef.current(token),
+          'expired-callback': () => tokenRef.current(null),
+          'error-callback': () => tokenRef.current(null),
+        });
+      })
+      .catch(() => tokenRef.current(null));
+    return () => {
+      alive = false;
+      tokenRef.current(null);
+      if (widget && id !== null) widget.remove(id);
+    };
+  }, [key]);
+  return <div ref={host} className="captcha-widget" />;
+}

@@ -1,0 +1,74 @@
+// Which page load becomes the public site: the path tests of its pages.
+export type PublicMode = 'download' | 'pricing' | 'legal' | 'guide' | 'landing';
+export type LegalKind = 'terms' | 'privacy' | 'community';
+
+export const GUIDE_PATHS = [
+  '/golosovoy-chat-dlya-igr',
+  '/server-dlya-druzey',
+  '/o-quorin',
+  '/golosovoy-chat-dlya-cs2',
+  '/golosovoy-chat-dlya-dota-2',
+  '/golosovoy-chat-dlya-rust',
+  '/golosovoy-chat-dlya-pubg',
+  '/golosovoy-chat-dlya-roblox',
+  '/quorin-ili-discord',
+  '/alternativa-discord',
+  '/sravnenie-s-discord',
+] as const;
+
+const LEGAL: Record<string, LegalKind> = { '/terms': 'terms', '/privacy': 'privacy', '/community-guidelines': 'community' };
+const LANDING_ANCHORS = ['#lp-title', '#lp-main', '#lp-voice', '#lp-screen'];
+
+export function normalisePath(path: string): string {
+  return path.replace(/\/+$/, '') || '/';
+}
+
+export const legalKind = (path: string): LegalKind | null => LEGAL[normalisePath(path)] ?? null;
+export const guidePath = (path: string): string | null =>
+  (GUIDE_PATHS as readonly string[]).includes(normalisePath(path)) ? normalisePath(path) : null;
+export const isDownloadPath = (path: string) => normalisePath(path) === '/download';
+export const isPricingPath = (path: string) => normalisePath(path) === '/pricing';
+export const isLandingAnchor = (path: string, hash: string) => normalisePath(path) === '/' && LANDING_ANCHORS.includes(hash);
+export const isPublicPath = (path: string, hash: string) =>
+  isLandingAnchor(path, hash) || legalKind(path) !== null || isPricingPath(path) || isDownloadPath(path) || guidePath(path) !== null;
+
+export interface PageFacts {
+  pathname: string;
+  hash: string;
+  search: string;
+  protocol: string;
+  hostname: string;
+  standalone: boolean;
+  nativeBridge: boolean;
+  hadSession: boolean;
+}
+
+export function choosePublicMode(facts: PageFacts): PublicMode | null {
+  if (facts.protocol !== 'http:' && facts.protocol !== 'https:') return null;
+  if (facts.hostname === 'quorin.localhost' || facts.nativeBridge || facts.standalone) return null;
+  if (new URLSearchParams(facts.search).get('app') === '1') return null;
+  const path = normalisePath(facts.pathname);
+  if (path === '/download') return 'download';
+  if (path === '/pricing') return 'pricing';
+  if (legalKind(path)) return 'legal';
+  if (guidePath(path)) return 'guide';
+  if (isLandingAnchor(path, facts.hash) || (path === '/' && !facts.hadSession)) return 'landing';
+  return null;
+}
+
+export function isStandalone(): boolean {
+  try {
+    if (window.matchMedia?.('(display-mode: standalone)').matches) return true;
+  } catch {
+    // No media queries: not installed.
+  }
+  return (navigator as Navigator & { standalone?: boolean }).standalone === true;
+}
+
+export function readHadSession(): boolean {
+  try {
+    return localStorage.getItem('quoval_had_session') === '1';
+  } catch {
+    return true;
+  }
+}
