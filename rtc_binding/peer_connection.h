@@ -2,6 +2,12 @@
 #pragma once
 
 #include "rtc_binding/core.h"
+#include "rtc_binding/data_channel.h"
+#include "rtc_binding/media_stream_track.h"
+#include "rtc_binding/rtp_parameters.h"
+#include "rtc_binding/rtp_sender.h"
+#include "rtc_binding/rtp_transceiver.h"
+#include "rtc_binding/session_description.h"
 #include "rtc_binding/native/peer_connection.h"
 
 namespace rtc_binding {

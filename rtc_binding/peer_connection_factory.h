@@ -2,6 +2,10 @@
 #pragma once
 
 #include "rtc_binding/core.h"
+#include "rtc_binding/audio_source.h"
+#include "rtc_binding/media_stream_track.h"
+#include "rtc_binding/peer_connection.h"
+#include "rtc_binding/rtp_parameters.h"
 #include "rtc_binding/native/peer_connection_factory.h"
 
 namespace rtc_binding {

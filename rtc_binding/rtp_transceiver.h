@@ -2,6 +2,8 @@
 #pragma once
 
 #include "rtc_binding/core.h"
+#include "rtc_binding/rtp_parameters.h"
+#include "rtc_binding/rtp_sender.h"
 #include "rtc_binding/native/rtp_transceiver.h"
 
 namespace rtc_binding {

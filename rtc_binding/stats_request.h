@@ -2,6 +2,8 @@
 #pragma once
 
 #include "rtc_binding/core.h"
+#include "rtc_binding/peer_connection.h"
+#include "rtc_binding/rtp_sender.h"
 #include "rtc_binding/native/stats_request.h"
 
 namespace rtc_binding {

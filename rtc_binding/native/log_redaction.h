@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rtc_binding::native {
@@ -12,6 +13,9 @@ struct IceServer;
 inline constexpr const char* kCredentialRedacted = "[credential redacted]";
 
 void remember_credentials(const std::vector<IceServer>& servers);
+// The ice-pwd values of a session description; libwebrtc also logs them without their key
+// (candidate dumps), so they are matched by value. The newest 64 are kept.
+void remember_ice_passwords(std::string_view sdp);
 std::string redact_credentials(std::string line);
 
 }  // namespace rtc_binding::native

@@ -134,8 +134,10 @@ const rtc_glue::CreateSdpCompletion sdp_completion{
     .on_success =
         [](rtc_glue::PeerContext context, rtc_glue::UniqueSessionDescription description) noexcept {
           guard_callback("description completion", [&] {
-            sender_of<SessionDescription>(std::move(context))
-                ->set_value(SessionDescription{std::move(description)});
+            auto sender = sender_of<SessionDescription>(std::move(context));
+            SessionDescription made{std::move(description)};
+            remember_ice_passwords(jsep::session_description_to_string(made));
+            sender->set_value(std::move(made));
           });
         },
     .on_error =
@@ -221,7 +223,9 @@ Pending<void> set_local_description(const PeerConnection& pc, SessionDescription
 
 Pending<void> set_remote_description(const PeerConnection& pc, SessionDescription description) {
   auto [context, pending] = channel<void>("set_remote_description");
-  ffi::set_remote_description(glue(pc), std::move(description.handle), std::move(context),
+  auto& object = glue(pc);
+  remember_ice_passwords(jsep::session_description_to_string(description));
+  ffi::set_remote_description(object, std::move(description.handle), std::move(context),
                               complete_void);
   return std::move(pending);
 }
