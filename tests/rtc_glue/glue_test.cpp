@@ -1,0 +1,198 @@
+// Glue pieces over libwebrtc: field trials, parse-error text, record conversions, the audio
+// source's queue, the encoder selector, the runtime's track map and lifetime probe.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "rtc_glue/src/audio_source.h"
+#include "rtc_glue/src/data_channel.h"
+#include "rtc_glue/src/ffi.h"
+#include "rtc_glue/src/jsep.h"
+#include "rtc_glue/src/media_stream_track.h"
+#include "rtc_glue/src/peer_connection_factory.h"
+#include "rtc_glue/src/rtp.h"
+#include "rtc_glue/src/rtp_parameters.h"
+#include "rtc_glue/src/webrtc.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(FieldTrials, TheTwoSwitchesAnswerTheirKeysInOrder) {
+  EXPECT_EQ(rtc_glue::build_field_trials(false, false), nullptr);
+  auto both = rtc_glue::build_field_trials(true, true);
+  EXPECT_EQ(both->Lookup("WebRTC-ForcePlayoutDelay"), "min_ms:0,max_ms:0");
+  EXPECT_EQ(both->Lookup("WebRTC-IceHandshakeDtls"), "Enabled");
+  EXPECT_EQ(both->Lookup("WebRTC-ForcePlayoutDelay/"), "");
+  EXPECT_EQ(both->Lookup("WebRTC-Other"), "");
+  EXPECT_EQ(rtc_glue::build_field_trials(false, true)->Lookup("WebRTC-ForcePlayoutDelay"), "");
+}
+
+TEST(SdpParseErrorText, CarriesTheLineLengthInEightHexDigits) {
+  webrtc::SdpParseError error;
+  error.line = std::string(300, 'x');
+  error.description = "why";
+  const auto text = rtc_glue::sdp_parse_error_text(error);
+  EXPECT_EQ(text.substr(0, 8), "0000012c");
+  EXPECT_EQ(text.substr(308), "why");
+  error.line.clear();
+  EXPECT_EQ(rtc_glue::sdp_parse_error_text(error), "00000000why");
+  auto failed = rtc_bridge::jsep::ffi::create_session_description(0, "v=0\r\nbogus\r\n");
+  ASSERT_FALSE(failed);
+  const auto length = std::stoul(failed.error().substr(0, 8), nullptr, 16);
+  EXPECT_EQ(failed.error().substr(0, 8).find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_GT(failed.error().size(), 8 + length);
+  EXPECT_TRUE(rtc_bridge::jsep::ffi::create_session_description(3, ""));
+}
+
+TEST(RtpConversions, FlagsMapsAndStringsFollowTheRecord) {
+  rtc_glue::RtpParameters record;
+  record.transaction_id = std::string("tx\0tail", 7);
+  record.rtcp.mux = false;
+  rtc_glue::RtpCodecParameters codec;
+  codec.name = "H264";
+  codec.kind = 1;
+  codec.payload_type = 102;
+  codec.parameters = {{"profile-level-id", "42e01f"}, {"profile-level-id", "640c1f"}};
+  record.codecs.push_back(codec);
+  rtc_glue::RtpEncodingParameters encoding;
+  encoding.max_bitrate_bps = 900;  // flag false: stays unset
+  encoding.rid = std::string("r\0x", 3);
+  record.encodings.push_back(encoding);
+  const auto converted = rtc_glue::to_webrtc(record);
+  EXPECT_EQ(converted.transaction_id, "tx");
+  EXPECT_FALSE(converted.rtcp.mux);
+  EXPECT_EQ(converted.codecs[0].parameters.at("profile-level-id"), "42e01f");
+  EXPECT_FALSE(converted.encodings[0].max_bitrate_bps.has_value());
+  EXPECT_EQ(converted.encodings[0].rid, "r");
+  const auto back = rtc_glue::from_webrtc(converted);
+  EXPECT_EQ(back.codecs[0].mime_type, "video/H264");
+  EXPECT_FALSE(back.has_degradation_preference);
+  EXPECT_EQ(back.degradation_preference, 0);
+  EXPECT_FALSE(back.codecs[0].has_max_ptime);
+
+  webrtc::RtpCodecCapability opus;
+  opus.name = "opus";
+  opus.kind = cricket::MEDIA_TYPE_AUDIO;
+  opus.clock_rate = 48000;
+  EXPECT_EQ(rtc_glue::from_webrtc(opus).mime_type, "audio/opus");
+  EXPECT_FALSE(rtc_glue::from_webrtc(opus).has_num_channels);
+
+  rtc_glue::DataChannelInit init;
+  init.negotiated = true;
+  init.id = 5;
+  init.has_priority = true;
+  init.priority = 2;
+  const auto channel_init = rtc_glue::to_webrtc(init);
+  EXPECT_TRUE(channel_init.negotiated);
+  EXPECT_EQ(channel_init.id, 5);
+  EXPECT_FALSE(channel_init.reliable);
+  EXPECT_FALSE(channel_init.maxRetransmits.has_value());
+  EXPECT_EQ(channel_init.priority, webrtc::Priority::kMedium);
+}
+
+class CountingSink : public webrtc::AudioTrackSinkInterface {
+ public:
+  void OnData(const void*, int bits, int rate, size_t channels, size_t frames) override {
+    last_rate = rate;
+    last_channels = channels;
+    last_frames = frames;
+    EXPECT_EQ(bits, 16);
+    ++deliveries;
+  }
+  std::atomic<int> deliveries{0};
+  std::atomic<int> last_rate{0};
+  std::atomic<size_t> last_channels{0}, last_frames{0};
+};
+
+int completions = 0;
+void count_completion(void*) noexcept { ++completions; }
+
+TEST(AudioTrackSource, DirectModeDeliversAtOnceWithTheCallsFormat) {
+  auto source = rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 2, 0);
+  CountingSink sink;
+  source->source()->AddSink(&sink);
+  source->source()->AddSink(&sink);
+  const std::vector<int16_t> frame(882);
+  completions = 0;
+  EXPECT_TRUE(rtc_bridge::audio_track::ffi::capture_frame(*source, frame.data(), frame.size(), 44100,
+                                                          2, 441, nullptr, count_completion));
+  EXPECT_EQ(sink.deliveries, 2);  // one sink added twice hears it twice
+  EXPECT_EQ(sink.last_rate, 44100);
+  EXPECT_EQ(sink.last_frames, 441u);
+  EXPECT_EQ(completions, 0);
+  source->source()->RemoveSink(&sink);
+  rtc_bridge::audio_track::ffi::capture_frame(*source, frame.data(), frame.size(), 44100, 2, 441,
+                                              nullptr, nullptr);
+  EXPECT_EQ(sink.deliveries, 2);
+}
+
+TEST(AudioTrackSource, QueueHoldsTwiceItsLengthAndPacesTheProducer) {
+  EXPECT_EQ(rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 0, 100),
+            nullptr);
+  EXPECT_EQ(rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 22050, 1, 100),
+            nullptr);
+  auto source = rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 1, 100);
+  CountingSink sink;
+  source->source()->AddSink(&sink);
+  // Start right after a pull, so the pushes below fall inside one 10 ms period.
+  const int seen = sink.deliveries;
+  while (sink.deliveries == seen) std::this_thread::sleep_for(100us);
+  EXPECT_EQ(sink.last_frames, 480u);
+
+  const std::vector<int16_t> too_long(9601);
+  EXPECT_FALSE(rtc_bridge::audio_track::ffi::capture_frame(*source, too_long.data(), too_long.size(),
+                                                           48000, 1, 0, nullptr, count_completion));
+  completions = 0;
+  const std::vector<int16_t> frame(480);
+  std::vector<bool> accepted;
+  for (int i = 0; i < 12; ++i) {
+    accepted.push_back(rtc_bridge::audio_track::ffi::capture_frame(
+        *source, frame.data(), frame.size(), 48000, 1, 480, nullptr, count_completion));
+  }
+  // Ten fill the queue with immediate completions, the eleventh waits, the twelfth is refused.
+  EXPECT_EQ(std::count(accepted.begin(), accepted.begin() + 11, true), 11);
+  EXPECT_FALSE(accepted[11]);
+  EXPECT_EQ(completions, 10);
+  for (int i = 0; i < 100 && completions < 11; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(completions, 11);
+  source->source()->RemoveSink(&sink);
+}
+
+TEST(EncoderSelector, SwitchesOnceOnMismatchAndAlwaysWhenBroken) {
+  rtc_glue::FixedVideoEncoderSelector selector(6);
+  EXPECT_FALSE(selector.OnAvailableBitrate(webrtc::DataRate::KilobitsPerSec(500)));
+  selector.OnCurrentEncoder(webrtc::SdpVideoFormat("H264", {{rtc_glue::kEncoderBackendParameter, "auto"}}));
+  auto switched = selector.OnAvailableBitrate(webrtc::DataRate::KilobitsPerSec(500));
+  ASSERT_TRUE(switched);
+  EXPECT_EQ(switched->parameters.at(rtc_glue::kEncoderBackendParameter), "preencoded");
+  EXPECT_FALSE(selector.OnResolutionChange({640, 480}));
+  selector.OnCurrentEncoder(webrtc::SdpVideoFormat("H264", {{rtc_glue::kEncoderBackendParameter, "preencoded"}}));
+  EXPECT_FALSE(selector.OnAvailableBitrate(webrtc::DataRate::KilobitsPerSec(500)));
+  EXPECT_TRUE(selector.OnEncoderBroken());
+}
+
+TEST(Runtime, TrackWrappersAreSharedAndTheProbeOutlivesTheRuntime) {
+  std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> probe;
+  {
+    auto factory = rtc_bridge::peer_connection_factory::ffi::create_peer_connection_factory(false, false);
+    probe = factory->runtime()->probe();
+    auto source = rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 1, 0);
+    auto track = rtc_bridge::peer_connection_factory::ffi::create_audio_track(*factory, "t", source);
+    auto again = factory->runtime()->get_or_create_media_stream_track(track->track());
+    EXPECT_EQ(again.get(), track.get());
+    EXPECT_EQ(rtc_bridge::media_stream_track::ffi::kind(*again), "audio");
+    EXPECT_TRUE(rtc_bridge::media_stream_track::ffi::same_track(*track, *again));
+    rtc_bridge::audio_track::ffi::set_volume(*track, std::nan(""));
+    EXPECT_FALSE(rtc_bridge::runtime::ffi::probe_destroyed(*probe));
+  }
+  EXPECT_TRUE(rtc_bridge::runtime::ffi::probe_destroyed(*probe));
+  EXPECT_EQ(rtc_bridge::runtime::ffi::probe_pointer(*probe), 0u);
+  EXPECT_EQ(rtc_bridge::runtime::ffi::current_lifetime_probe(), nullptr);
+}
+
+}  // namespace
