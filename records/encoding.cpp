@@ -190,6 +190,81 @@ std::string reply_buffer() {
   return out;
 }
 
+namespace {
+
+std::size_t escaped_size(std::string_view text) {
+  std::size_t n = 2;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\' || c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r')
+      n += 2;
+    else if (c < 0x20)
+      n += 6;
+    else
+      n += 1;
+  }
+  return n;
+}
+
+std::size_t scalar_size(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::boolean: return *value.get_ptr<const Json::boolean_t*>() ? 4 : 5;
+    case Json::value_t::number_unsigned:
+      return std::to_string(*value.get_ptr<const Json::number_unsigned_t*>()).size();
+    case Json::value_t::number_integer:
+      return std::to_string(*value.get_ptr<const Json::number_integer_t*>()).size();
+    case Json::value_t::number_float: {
+      const double x = *value.get_ptr<const Json::number_float_t*>();
+      return std::isfinite(x) ? float_text(x).size() : 4;
+    }
+    case Json::value_t::string: return escaped_size(*value.get_ptr<const Json::string_t*>());
+    default: return 4;  // null
+  }
+}
+
+}  // namespace
+
+bool fits_compact_budget(const Json& value, std::size_t budget) {
+  std::size_t left = budget;
+  const auto take = [&](std::size_t n) {
+    if (n > left) return false;
+    left -= n;
+    return true;
+  };
+  // Each frame is a container and the index of its next member.
+  struct Frame {
+    const Json* node;
+    std::size_t next;
+  };
+  std::vector<Frame> stack;
+  const auto enter = [&](const Json& node) {
+    if (node.is_object() || node.is_array()) {
+      stack.push_back({&node, 0});
+      return take(1);
+    }
+    return take(scalar_size(node));
+  };
+  if (!enter(value)) return false;
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    const Json& node = *top.node;
+    if (top.next == node.size()) {
+      stack.pop_back();
+      if (!take(1)) return false;
+      continue;
+    }
+    const std::size_t index = top.next++;
+    if (index > 0 && !take(1)) return false;
+    if (const auto* object = node.get_ptr<const Json::object_t*>()) {
+      const auto& [key, member] = *(object->begin() + static_cast<std::ptrdiff_t>(index));
+      if (!take(escaped_size(key) + 1) || !enter(member)) return false;
+    } else if (!enter(node[index])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // --- Reader messages --------------------------------------------------------------------------
 
 std::string found_text(const Json& value) {

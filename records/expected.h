@@ -36,6 +36,9 @@ struct Failure {
 template <class T>
 class Read {
  public:
+  using value_type = T;
+  using error_type = std::string;
+
   Read(T value) : state_(std::in_place_index<0>, std::move(value)) {}
   Read(Failure failure) : state_(std::in_place_index<1>, std::move(failure)) {}
   bool has_value() const { return state_.index() == 0; }
@@ -57,6 +60,9 @@ class Read {
 template <>
 class Read<void> {
  public:
+  using value_type = void;
+  using error_type = std::string;
+
   Read() = default;
   Read(Failure failure) : failure_(std::move(failure)), ok_(false) {}
   bool has_value() const { return ok_; }

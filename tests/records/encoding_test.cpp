@@ -8,9 +8,9 @@
 namespace quorin::records {
 namespace {
 
-std::string repeat(std::string_view piece, std::size_t times) {
+std::string repeat(std::string_view chunk, std::size_t times) {
   std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += piece;
+  for (std::size_t i = 0; i < times; ++i) out += chunk;
   return out;
 }
 
@@ -73,6 +73,24 @@ TEST(Encoding, LimitsCountUtf8Bytes) {
   EXPECT_TRUE(is_page_integer(kMaxPageInteger));
   EXPECT_FALSE(is_page_integer(kMaxPageInteger + 1));
   EXPECT_FALSE(is_page_integer(0));
+}
+
+TEST(Encoding, CompactBudgetCountsTheWrittenBytes) {
+  const auto body = [](std::size_t text_bytes) {
+    return Json{{"args", Json{{"url", std::string(text_bytes, 'x')}}}};  // {"args":{"url":"…"}}
+  };
+  constexpr std::size_t overhead = 19;
+  EXPECT_TRUE(fits_compact_budget(body(65536 - overhead), 65536));
+  EXPECT_FALSE(fits_compact_budget(body(65536 - overhead + 1), 65536));
+  // Escapes and floats count as written: \" is two bytes, \u0001 six, 1e16 four.
+  EXPECT_TRUE(fits_compact_budget(Json(std::string("\"\x01")), 10));
+  EXPECT_FALSE(fits_compact_budget(Json(std::string("\"\x01")), 9));
+  EXPECT_TRUE(fits_compact_budget(Json::array({1e16, -1, true, nullptr}), 19));
+  EXPECT_FALSE(fits_compact_budget(Json::array({1e16, -1, true, nullptr}), 18));
+  EXPECT_TRUE(fits_compact_budget(Json::parse(R"({"a":[],"b":{}})"), 15));
+  Json deep = Json::array();
+  for (int i = 0; i < 100000; ++i) deep = Json::array({std::move(deep)});
+  EXPECT_FALSE(fits_compact_budget(deep, 65536));
 }
 
 TEST(Encoding, ValueReadersRefuseWithTheReaderTexts) {

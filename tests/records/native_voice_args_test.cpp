@@ -5,9 +5,9 @@
 namespace quorin::records {
 namespace {
 
-std::string repeat(std::string_view piece, std::size_t times) {
+std::string repeat(std::string_view chunk, std::size_t times) {
   std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += piece;
+  for (std::size_t i = 0; i < times; ++i) out += chunk;
   return out;
 }
 
