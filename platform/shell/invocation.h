@@ -9,6 +9,8 @@
 
 namespace quorin::shell {
 
+class App;
+
 struct Invocation {
   std::string command;
   Body body;
@@ -19,6 +21,7 @@ struct Invocation {
   bool local_page = false;              // the page came from the shell's own asset origin
   ScopeValues scope;                    // of the grants that admitted the call
   Responder responder;
+  App* app = nullptr;  // the shell the call arrived at; command bodies act through it
 };
 
 }  // namespace quorin::shell
