@@ -24,6 +24,11 @@ struct LoginState {
   };
   std::mutex mutex;
   Fields fields;
+  // The opening that the existing window "login" belongs to: its trip (its page loads count only
+  // for that login) and its login address (its navigation filter). Apart from `fields`, because
+  // clearing the login does not change which window exists; empty while there is none.
+  std::string window_trip;
+  std::string window_address;
 };
 
 // Set by a completed login; taken when the login window is destroyed.

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "src/lib/login_window.h"
 #include "src/lib/main_page_reset.h"
 #include "src/lib/media_permission_state.h"
 #include "src/overlay_host/host.h"
@@ -92,6 +93,7 @@ void on_window_event(shell::App& app, shell::WindowEvent& event) {
 
 void handle_page_load(shell::App& app, const shell::PageLoadEvent& event) {
   if (event.label == overlay_label) return;
+  login::on_page_load(app, event);
   if (event.phase != shell::PageLoadPhase::started) return;
   {
     auto permissions = app.state().get<MediaPermissionState>();
@@ -115,6 +117,7 @@ void handle_run_event(shell::App& app, shell::RunEvent& event) {
       }
       if (event.label == overlay_label) overlay_host::on_overlay_window_event(app, event.label);
       if (event.label == main_label) reset_main_page(app, ResetOccasion::main_destroyed);
+      if (event.label == "login") login::on_window_destroyed(app);
       break;
     }
     default:

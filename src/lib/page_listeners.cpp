@@ -1,7 +1,14 @@
 #include "src/lib/page_listeners.h"
 
+#include <filesystem>
+
+#include "records/page_events.h"
 #include "src/lib/login_flow.h"
+#include "src/lib/login_window.h"
+#include "src/lib/navigation_guard.h"
 #include "src/lib/page_ready_watchdog.h"
+#include "src/lib/session_events.h"
+#include "src/lib/session_store.h"
 #include "src/lib/window_front.h"
 
 namespace quorin::page_listeners {
@@ -22,6 +29,38 @@ std::vector<Listener> dropped(std::initializer_list<std::string_view> events) {
 
 void hide_offline(shell::App& app) {
   if (app.window_exists(offline_label)) (void)app.hide_window(offline_label);
+}
+
+bool opens_externally(std::string_view url) {
+  return url.starts_with("https://") || url.starts_with("http://") || url.starts_with("mailto:") ||
+         url.starts_with("tel:");
+}
+
+void open_document(shell::App& app, const shell::PageEvent& event) {
+  auto url = records::read_text_payload(event.payload);
+  if (url && is_public_document_url(*url)) (void)app.open_external(*url);
+}
+
+void open_external(shell::App& app, const shell::PageEvent& event) {
+  if (login::login_in_front(app)) return;
+  auto url = records::read_text_payload(event.payload);
+  if (url && opens_externally(*url)) (void)app.open_external(*url);
+}
+
+void relaunch(shell::App& app, const shell::PageEvent&) {
+  if (login::login_in_front(app)) return;
+  app.restart();
+}
+
+// The engine keeps its default profile, named after the application, under "QtWebEngine" in the
+// data folder, and the profile's stored preferences in "user_prefs.json".
+void mic_reset(shell::App& app, const shell::PageEvent&) {
+  if (login::login_in_front(app)) return;
+  if (auto folder = session::data_folder()) {
+    std::error_code ignored;
+    std::filesystem::remove(*folder / "QtWebEngine" / folder->filename() / "user_prefs.json", ignored);
+  }
+  app.restart();
 }
 
 }  // namespace
@@ -47,19 +86,35 @@ std::vector<Listener> boot_listeners(const Context& context) {
   };
 }
 
-std::vector<Listener> session_listeners(const Context&) {
-  auto listeners = dropped({"app-token-get", "app-token-store", "app-vault-get", "app-auth-store", "app-login"});
-  listeners.push_back({"ui-offline", [](shell::App& app, const shell::PageEvent&) {
-                         app.post([&app] { show_offline_page(app); });
-                       }});
-  return listeners;
+std::vector<Listener> session_listeners(const Context& context) {
+  auto boot = context.boot;
+  return {
+      {"app-token-get", session_events::token_get},
+      {"app-token-store", session_events::token_store},
+      {"app-vault-get", session_events::vault_get},
+      {"app-auth-store", session_events::auth_store},
+      // Window work runs on the main thread, after this dispatch.
+      {"app-login",
+       [boot](shell::App& app, const shell::PageEvent& event) {
+         auto origin = records::read_text_payload(event.payload);
+         app.post([&app, boot, origin = origin ? *origin : std::string()] {
+           login::open_login_window(app, boot, origin);
+         });
+       }},
+      {"ui-offline", [](shell::App& app, const shell::PageEvent&) { app.post([&app] { show_offline_page(app); }); }},
+  };
 }
 
 std::vector<Listener> input_listeners(const Context&) {
-  return dropped({"ptt-set-binding", "hotkey-set-mute", "hotkey-set-deafen", "ptt-capture-start",
-                  "hotkey-capture-mute", "hotkey-capture-deafen", "hotkey-capture-cancel", "open-document",
-                  "open-external", "relaunch-app", "mic-reset", "ptt-set-accel", "enable-global-input",
-                  "hid-input-want", "hid-state-query"});
+  auto listeners = dropped({"ptt-set-binding", "hotkey-set-mute", "hotkey-set-deafen", "ptt-capture-start",
+                            "hotkey-capture-mute", "hotkey-capture-deafen", "hotkey-capture-cancel"});
+  listeners.push_back({"open-document", open_document});
+  listeners.push_back({"open-external", open_external});
+  listeners.push_back({"relaunch-app", relaunch});
+  listeners.push_back({"mic-reset", mic_reset});
+  auto rest = dropped({"ptt-set-accel", "enable-global-input", "hid-input-want", "hid-state-query"});
+  listeners.insert(listeners.end(), rest.begin(), rest.end());
+  return listeners;
 }
 
 std::vector<Listener> share_indicator_listeners(const Context&) {

@@ -13,4 +13,9 @@ void reload_main_window(shell::App& app);
 void focus_login_or_main(shell::App& app);
 void show_offline_page(shell::App& app);
 
+namespace login {
+using quorin::focus_login_or_main;
+using quorin::login_in_front;
+}  // namespace login
+
 }  // namespace quorin

@@ -1,0 +1,137 @@
+#include "src/lib/login_commands.h"
+
+#include <system_error>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "config/url.h"
+#include "src/lib/login_flow.h"
+#include "src/lib/login_state.h"
+#include "src/lib/navigation_guard.h"
+#include "src/lib/session_store.h"
+#include "src/lib/window_front.h"
+
+namespace quorin::login_commands {
+
+namespace {
+
+constexpr std::string_view login_label = "login";
+constexpr std::string_view offline_label = "offline";
+constexpr std::size_t trip_limit = 64;
+
+// The command layer's argument error; the body does not run.
+std::expected<std::string, std::string> text_argument(const shell::Invocation& invocation, std::string_view key) {
+  auto invalid = [&](std::string_view reason) {
+    return std::unexpected("invalid args `" + std::string(key) + "` for command `" + invocation.command +
+                           "`: " + std::string(reason));
+  };
+  const auto* body = std::get_if<shell::Json>(&invocation.body);
+  if (!body || !body->is_object()) return invalid("missing required key " + std::string(key));
+  auto found = body->find(key);
+  if (found == body->end()) return invalid("missing required key " + std::string(key));
+  if (!found->is_string()) return invalid("expected a string");
+  return found->get<std::string>();
+}
+
+// The origin of the calling window's current page; none when it cannot be read.
+std::optional<std::string> page_origin(shell::App& app, const shell::Invocation& invocation) {
+  auto url = app.page_url(invocation.window);
+  if (!url) return std::nullopt;
+  auto parsed = config::parse_url(*url);
+  if (!parsed) return std::nullopt;
+  return config::origin_of(*parsed);
+}
+
+// The test all three share; call with the state locked.
+bool is_current_login(const LoginState& state, const shell::Invocation& invocation, std::string_view trip,
+                      const std::optional<std::string>& origin) {
+  return invocation.window == login_label && !trip.empty() && trip == state.fields.trip && origin &&
+         *origin == state.fields.origin;
+}
+
+void login_ui_ready(shell::App& app, shell::Invocation& invocation) {
+  auto trip = text_argument(invocation, "trip");
+  if (!trip) return (void)invocation.responder.reject(trip.error());
+  auto origin = page_origin(app, invocation);
+  auto state = app.state().get<LoginState>();
+  {
+    std::lock_guard lock(state->mutex);
+    if (!is_current_login(*state, invocation, *trip, origin)) return (void)invocation.responder.resolve(false);
+    state->fields.ui_ready = true;
+    if (auto boot = app.state().try_get<Boot>()) boot->ready.store(true);
+  }
+  if (app.window_exists(offline_label)) {
+    (void)app.hide_window(offline_label);
+    login::focus_login_or_main(app);
+  }
+  invocation.responder.resolve(true);
+}
+
+void open_login_document(shell::App& app, shell::Invocation& invocation) {
+  auto trip = text_argument(invocation, "trip");
+  if (!trip) return (void)invocation.responder.reject(trip.error());
+  auto url = text_argument(invocation, "url");
+  if (!url) return (void)invocation.responder.reject(url.error());
+  auto origin = page_origin(app, invocation);
+  auto state = app.state().get<LoginState>();
+  {
+    std::lock_guard lock(state->mutex);
+    if (!is_current_login(*state, invocation, *trip, origin) || !is_public_document_url(*url))
+      return (void)invocation.responder.resolve(false);
+  }
+  invocation.responder.resolve(app.open_external(*url).has_value());
+}
+
+void finish_app_login(shell::App& app, shell::Invocation& invocation) {
+  auto token = text_argument(invocation, "token");
+  if (!token) return (void)invocation.responder.reject(token.error());
+  auto trip = text_argument(invocation, "trip");
+  if (!trip) return (void)invocation.responder.reject(trip.error());
+  if (!session::is_well_formed_token(*token) || trip->size() > trip_limit)
+    return (void)invocation.responder.resolve(false);
+  auto origin = page_origin(app, invocation);
+  auto state = app.state().get<LoginState>();
+  {
+    std::lock_guard lock(state->mutex);
+    if (!is_current_login(*state, invocation, *trip, origin) || !state->fields.shown || state->fields.finished)
+      return (void)invocation.responder.resolve(false);
+    state->fields.finished = true;
+  }
+  // The file write waits for the disk; the main thread does not.
+  auto responder = invocation.responder;
+  const std::string window = invocation.window;
+  try {
+    std::thread([&app, responder, window, trip = *trip, token = *token] {
+      bool done = false;
+      try {
+        done = login::complete_login(app, window, trip, token);
+      } catch (...) {
+        done = false;
+      }
+      responder.resolve(done);
+    }).detach();
+  } catch (const std::system_error&) {
+    std::lock_guard lock(state->mutex);
+    if (state->fields.trip == *trip) state->fields.finished = false;
+    responder.resolve(false);
+  }
+}
+
+}  // namespace
+
+bool dispatch(shell::App& app, shell::Invocation& invocation) {
+  const auto& name = invocation.command;
+  if (name == "login_ui_ready") {
+    login_ui_ready(app, invocation);
+  } else if (name == "open_login_document") {
+    open_login_document(app, invocation);
+  } else if (name == "finish_app_login") {
+    finish_app_login(app, invocation);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quorin::login_commands
