@@ -89,7 +89,7 @@ class JsonWriter {
 std::string reply_buffer();
 
 // Whether the value written as compact JSON (the writer's rules) takes at most `budget` bytes.
-// Counts without building the text and stops at the first piece that no longer fits, so an
+// Counts without building the text and stops at the first chunk that no longer fits, so an
 // oversized or deeply nested value costs at most `budget` bytes of counting.
 bool fits_compact_budget(const Json& value, std::size_t budget);
 
