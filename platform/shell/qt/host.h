@@ -1,0 +1,229 @@
+#pragma once
+// The Qt WebEngine host behind QtShell: one QWebEngineView per window, one web channel per page,
+// the own origin served from the asset resolver, the tray, the single-instance socket and
+// desktop notifications.
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWebEnginePage>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/shell/app.h"
+#include "platform/shell/event_hub.h"
+#include "platform/shell/spec.h"
+
+class QApplication;
+class QLocalServer;
+class QMenu;
+class QSystemTrayIcon;
+class QWebChannel;
+class QWebEngineProfile;
+
+namespace quorin::shell::qt {
+
+class Host;
+
+// The main thread's queue: safe from any thread, and after the host has gone (posts are dropped).
+class MainThread {
+ public:
+  explicit MainThread(QObject* context) : context_(context) {}
+  void post(std::function<void()> task);
+  void close();
+
+ private:
+  std::mutex mutex_;
+  QObject* context_;
+};
+
+// The object a page's web channel carries: calls in, replies and events out.
+class Bridge : public QObject {
+  Q_OBJECT
+ public:
+  Bridge(Host& host, std::string label, QObject* parent);
+
+ public Q_SLOTS:
+  void invoke(const QString& id, const QString& command, const QString& args);
+
+ Q_SIGNALS:
+  void reply(const QString& id, bool ok, const QString& value);
+  void event(const QString& name, const QString& payload);
+
+ private:
+  Host& host_;
+  std::string label_;
+};
+
+class Page final : public QWebEnginePage {
+ public:
+  Page(Host& host, std::string label, QWebEngineProfile* profile, QObject* parent);
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
+
+ private:
+  Host& host_;
+  std::string label_;
+};
+
+class View final : public QWebEngineView {
+ public:
+  View(Host& host, std::string label);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  Host& host_;
+  std::string label_;
+};
+
+// Marks requests for the program's custom schemes with the window that made them; the secret
+// keeps a page from naming a window of its own choosing.
+class RequestStamp final : public QWebEngineUrlRequestInterceptor {
+ public:
+  RequestStamp(QByteArray secret, std::set<QString> schemes, std::string label, QObject* parent);
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+
+ private:
+  QByteArray secret_;
+  std::set<QString> schemes_;
+  std::string label_;
+};
+
+class AssetScheme final : public QWebEngineUrlSchemeHandler {
+ public:
+  explicit AssetScheme(const ShellSpec& spec) : spec_(spec) {}
+  void requestStarted(QWebEngineUrlRequestJob* job) override;
+
+ private:
+  const ShellSpec& spec_;
+};
+
+class CustomScheme final : public QWebEngineUrlSchemeHandler {
+ public:
+  CustomScheme(SchemeHandler handler, QByteArray secret) : handler_(std::move(handler)), secret_(std::move(secret)) {}
+  void requestStarted(QWebEngineUrlRequestJob* job) override;
+
+ private:
+  SchemeHandler handler_;
+  QByteArray secret_;
+};
+
+struct WindowEntry {
+  std::string label;
+  View* view = nullptr;  // owns the page, its channel and bridge
+  Page* page = nullptr;
+  QWebChannel* channel = nullptr;
+  Bridge* bridge = nullptr;
+  std::vector<WindowEventHandler> handlers;
+  NewWindowHandler new_window;
+};
+
+struct TrayEntry {
+  TrayOptions options;
+  TrayHandler handler;
+  QSystemTrayIcon* icon = nullptr;
+  QMenu* menu = nullptr;
+};
+
+class Host final : public App {
+ public:
+  Host(ShellSpec spec, int argc, char** argv);
+  ~Host() override;
+
+  Status build();
+  Status start(RunEventHook on_run_event);
+  int run(RunEventHook on_run_event);
+  bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds limit);
+  bool second_instance() const { return second_instance_; }
+
+  // From the windows' Qt objects.
+  void page_call(const std::string& label, const QString& id, const QString& command, const QString& args);
+  bool navigation_allowed(const std::string& label, const QUrl& url);
+  void close_requested(const std::string& label);
+
+  // App
+  StateRegistry& state() override { return state_; }
+  Status create_window(const WindowOptions& options) override;
+  bool window_exists(std::string_view label) const override;
+  std::expected<bool, std::string> window_visible(std::string_view label) const override;
+  Status show_window(std::string_view label) override;
+  Status hide_window(std::string_view label) override;
+  Status focus_window(std::string_view label) override;
+  Status unminimize_window(std::string_view label) override;
+  Status minimize_window(std::string_view label) override;
+  std::expected<bool, std::string> window_minimized(std::string_view label) const override;
+  Status toggle_maximize_window(std::string_view label) override;
+  Status start_dragging(std::string_view label) override;
+  Status close_window(std::string_view label) override;
+  Status destroy_window(std::string_view label) override;
+  Status navigate(std::string_view label, const std::string& url) override;
+  Status reload(std::string_view label) override;
+  std::expected<std::string, std::string> page_url(std::string_view label) const override;
+  Status set_title(std::string_view label, const std::string& title) override;
+  Status eval(std::string_view label, const std::string& script) override;
+  void on_window_event(std::string_view label, WindowEventHandler handler) override;
+  void on_new_window(std::string_view label, NewWindowHandler handler) override;
+  Status emit(const std::string& event, const Json& payload) override;
+  Status emit_to(std::string_view label, const std::string& event, const Json& payload) override;
+  ListenerId listen(const std::string& event, EventListener listener) override;
+  void unlisten(ListenerId id) override;
+  void post(std::function<void()> task) override;
+  void exit(int code) override;
+  void restart() override;
+  Status create_tray(const TrayOptions& options, TrayHandler handler) override;
+  Status set_tray_menu(std::string_view id, const std::vector<TrayItem>& items) override;
+  Status set_tray_tooltip(std::string_view id, const std::string& tooltip) override;
+  Status set_tray_icon(std::string_view id, const Bytes& png) override;
+  Status open_external(const std::string& url) override;
+  bool notifications_available() const override;
+  Status show_notification(const Notification& notification) override;
+  Status remove_notifications(const std::vector<std::int64_t>& ids) override;
+  std::optional<Bytes> asset(const std::string& path) const override;
+
+ private:
+  WindowEntry* find(std::string_view label) const;
+  void fire_run_event(RunEvent event);
+  void deliver(const PageEvent& event, std::optional<std::string> target);
+  void page_loading(const std::string& label, const QUrl& url, bool finished);
+  void new_window_requested(const std::string& label, const QUrl& url, bool user_initiated);
+  bool take_single_instance();
+  void second_start_arrived(const QByteArray& message);
+  void fill_tray_menu(TrayEntry& tray);
+  bool open_links() const;
+
+  ShellSpec spec_;
+  int argc_;
+  std::vector<char*> argv_;
+  std::unique_ptr<QApplication> application_;
+  std::unique_ptr<QObject> context_;
+  std::shared_ptr<MainThread> main_;
+  std::unique_ptr<QWebEngineProfile> profile_;
+  std::unique_ptr<AssetScheme> asset_scheme_;
+  std::vector<std::unique_ptr<CustomScheme>> custom_schemes_;
+  QByteArray stamp_secret_;
+  std::set<QString> custom_scheme_names_;
+  QString page_script_;
+  StateRegistry state_;
+  EventHub events_;
+  std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> windows_;
+  std::map<std::string, TrayEntry, std::less<>> trays_;
+  std::map<std::int64_t, unsigned> notifications_;  // page id → notification service id
+  QLocalServer* server_ = nullptr;
+  bool second_instance_ = false;
+  bool started_ = false;
+  RunEventHook on_run_event_;
+};
+
+}  // namespace quorin::shell::qt

@@ -1,0 +1,39 @@
+#pragma once
+// The shell on Qt WebEngine. This header is free of Qt so that start-up code can include it.
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/shell/spec.h"
+
+namespace quorin::shell::qt {
+
+class Host;
+
+class QtShell final : public Shell {
+ public:
+  explicit QtShell(std::unique_ptr<Host> host);
+  ~QtShell() override;
+
+  App& app() override;
+  // The setup hook, "ready", then the event loop until exit. A second start of the program has
+  // handed its arguments to the running instance and returns 0 at once.
+  int run(RunEventHook on_run_event) override;
+
+  // For tests of the host: the setup hook and "ready" without entering the loop, then turns of
+  // the loop until `done` holds or `limit` has passed (false then).
+  Status start(RunEventHook on_run_event);
+  bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds limit);
+  bool is_second_instance() const;
+
+ private:
+  std::unique_ptr<Host> host_;
+};
+
+// Prepares the engine (flags, schemes), creates the application, takes the single-instance
+// socket when that plug-in is registered, and registers the managed state. Call once per process.
+std::expected<std::unique_ptr<QtShell>, std::string> build_shell(ShellSpec spec, int argc, char** argv);
+
+}  // namespace quorin::shell::qt

@@ -1,0 +1,347 @@
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWebChannel>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWindow>
+
+#include "platform/shell/own_origin.h"
+#include "platform/shell/plugin_commands.h"
+#include "platform/shell/qt/host.h"
+#include "platform/shell/route.h"
+
+namespace quorin::shell::qt {
+
+namespace {
+
+std::string no_window(std::string_view label) { return "window " + std::string(label) + " not found"; }
+
+QWebEngineScript document_script(const QString& name, const QString& source) {
+  QWebEngineScript script;
+  script.setName(name);
+  script.setSourceCode(source);
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(QWebEngineScript::MainWorld);
+  script.setRunsOnSubFrames(false);
+  return script;
+}
+
+}  // namespace
+
+Bridge::Bridge(Host& host, std::string label, QObject* parent)
+    : QObject(parent), host_(host), label_(std::move(label)) {}
+
+void Bridge::invoke(const QString& id, const QString& command, const QString& args) {
+  host_.page_call(label_, id, command, args);
+}
+
+Page::Page(Host& host, std::string label, QWebEngineProfile* profile, QObject* parent)
+    : QWebEnginePage(profile, parent), host_(host), label_(std::move(label)) {}
+
+bool Page::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {
+  if (!is_main_frame) return true;
+  return host_.navigation_allowed(label_, url);
+}
+
+View::View(Host& host, std::string label) : host_(host), label_(std::move(label)) {}
+
+void View::closeEvent(QCloseEvent* event) {
+  // The window goes only through the shell's own destroy, after the handlers had their say.
+  event->ignore();
+  host_.close_requested(label_);
+}
+
+RequestStamp::RequestStamp(QByteArray secret, std::set<QString> schemes, std::string label, QObject* parent)
+    : QWebEngineUrlRequestInterceptor(parent),
+      secret_(std::move(secret)),
+      schemes_(std::move(schemes)),
+      label_(std::move(label)) {}
+
+void RequestStamp::interceptRequest(QWebEngineUrlRequestInfo& info) {
+  if (!schemes_.contains(info.requestUrl().scheme())) return;
+  info.setHttpHeader("X-Quorin-Window", secret_ + ":" + QByteArray::fromStdString(label_));
+}
+
+void Host::page_call(const std::string& label, const QString& id, const QString& command, const QString& args) {
+  auto* entry = find(label);
+  if (!entry) return;
+  QPointer<Bridge> bridge = entry->bridge;
+  std::weak_ptr<MainThread> main = main_;
+  Responder responder([main, bridge, id](Reply reply) {
+    auto text = QString::fromStdString(reply.value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    if (auto thread = main.lock()) {
+      thread->post([bridge, id, ok = reply.ok, text] {
+        if (bridge) Q_EMIT bridge->reply(id, ok, text);
+      });
+    }
+  });
+  auto body = Json::parse(args.toStdString(), nullptr, false);
+  if (body.is_discarded()) {
+    responder.reject("invalid command body: not JSON");
+    return;
+  }
+  auto url = entry->page->url().toString(QUrl::FullyEncoded).toStdString();
+  Invocation invocation{command.toStdString(), std::move(body), {}, label, label, url, is_own_origin(url), {},
+                        std::move(responder)};
+  PluginContext context{*this, events_, spec_, [this](const PageEvent& event) { deliver(event, std::nullopt); }};
+  route_invocation(spec_, invocation, [&](Invocation& call) { return serve_plugin_command(context, call); });
+}
+
+bool Host::navigation_allowed(const std::string& label, const QUrl& url) {
+  if (!spec_.navigation_guard) return true;
+  try {
+    return spec_.navigation_guard(*this, label, url.toString(QUrl::FullyEncoded).toStdString());
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Host::open_links() const {
+  for (const auto& plugin : spec_.plugins) {
+    if (plugin.name == "opener" && plugin.settings.is_object() && plugin.settings.value("openLinks", false)) return true;
+  }
+  return false;
+}
+
+void Host::new_window_requested(const std::string& label, const QUrl& url, bool user_initiated) {
+  auto* entry = find(label);
+  if (!entry) return;
+  auto address = url.toString(QUrl::FullyEncoded).toStdString();
+  if (entry->new_window) {
+    auto handler = entry->new_window;
+    if (handler(address)) return;
+  }
+  // Links the user opens in a new window go to the system's handler; nothing else opens.
+  static const std::set<QString> handed_over{"http", "https", "mailto", "tel"};
+  if (user_initiated && open_links() && handed_over.contains(url.scheme())) (void)open_external(address);
+}
+
+void Host::page_loading(const std::string& label, const QUrl& url, bool finished) {
+  if (!finished) events_.forget_page(label);
+  if (!spec_.page_load) return;
+  spec_.page_load(*this, PageLoadEvent{label, url.toString(QUrl::FullyEncoded).toStdString(),
+                                       finished ? PageLoadPhase::finished : PageLoadPhase::started});
+}
+
+void Host::close_requested(const std::string& label) { (void)close_window(label); }
+
+WindowEntry* Host::find(std::string_view label) const {
+  auto found = windows_.find(label);
+  return found == windows_.end() ? nullptr : found->second.get();
+}
+
+Status Host::create_window(const WindowOptions& options) {
+  if (options.label.empty()) return std::unexpected("a window needs a label");
+  if (find(options.label)) return std::unexpected("a window labelled " + options.label + " exists already");
+  if (!profile_) return std::unexpected("the shell has no browser engine");
+
+  auto entry = std::make_unique<WindowEntry>();
+  entry->label = options.label;
+  entry->view = new View(*this, options.label);
+  entry->page = new Page(*this, options.label, profile_.get(), entry->view);
+  entry->channel = new QWebChannel(entry->page);
+  entry->bridge = new Bridge(*this, options.label, entry->channel);
+  entry->channel->registerObject("quorin", entry->bridge);
+  entry->page->setWebChannel(entry->channel, QWebEngineScript::MainWorld);
+  entry->page->setUrlRequestInterceptor(
+      new RequestStamp(stamp_secret_, custom_scheme_names_, options.label, entry->page));
+
+  auto* scripts = &entry->page->scripts();
+  scripts->insert(document_script("quorin-interface", page_script_));
+  for (std::size_t i = 0; i < spec_.global_scripts.size(); ++i) {
+    scripts->insert(document_script("quorin-global-" + QString::number(i), QString::fromStdString(spec_.global_scripts[i])));
+  }
+  if (!options.initialization_script.empty()) {
+    scripts->insert(document_script("quorin-window", QString::fromStdString(options.initialization_script)));
+  }
+
+  const std::string label = options.label;
+  QObject::connect(entry->page, &QWebEnginePage::loadingChanged, entry->view,
+                   [this, label](const QWebEngineLoadingInfo& info) {
+                     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+                       page_loading(label, info.url(), false);
+                     } else {
+                       page_loading(label, info.url(), true);
+                     }
+                   });
+  QObject::connect(entry->page, &QWebEnginePage::newWindowRequested, entry->view,
+                   [this, label](QWebEngineNewWindowRequest& request) {
+                     new_window_requested(label, request.requestedUrl(), request.isUserInitiated());
+                   });
+  entry->view->setPage(entry->page);
+
+  QWidget* view = entry->view;
+  view->setWindowTitle(QString::fromStdString(options.title));
+  Qt::WindowFlags flags = view->windowFlags();
+  if (!options.decorations) flags |= Qt::FramelessWindowHint;
+  if (options.always_on_top) flags |= Qt::WindowStaysOnTopHint;
+  if (options.skip_taskbar) flags |= Qt::Tool;
+  view->setWindowFlags(flags);
+  if (options.transparent) {
+    view->setAttribute(Qt::WA_TranslucentBackground);
+    entry->page->setBackgroundColor(Qt::transparent);
+  }
+  view->resize(static_cast<int>(options.width), static_cast<int>(options.height));
+  if (options.min_width || options.min_height) {
+    view->setMinimumSize(static_cast<int>(options.min_width.value_or(0)), static_cast<int>(options.min_height.value_or(0)));
+  }
+  if (!options.resizable) view->setFixedSize(view->size());
+  if (options.center) {
+    if (auto* screen = QGuiApplication::primaryScreen()) {
+      QRect area = screen->availableGeometry();
+      view->move(area.center() - QPoint(view->width() / 2, view->height() / 2));
+    }
+  }
+  entry->page->setUrl(QUrl(QString::fromStdString(own_address(options.url))));
+  if (options.visible) {
+    view->show();
+    if (options.focus) {
+      view->raise();
+      view->activateWindow();
+    }
+  }
+  windows_.emplace(label, std::move(entry));
+  return {};
+}
+
+bool Host::window_exists(std::string_view label) const { return find(label) != nullptr; }
+
+std::expected<bool, std::string> Host::window_visible(std::string_view label) const {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  return entry->view->isVisible();
+}
+
+Status Host::show_window(std::string_view label) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  entry->view->show();
+  return {};
+}
+
+Status Host::hide_window(std::string_view label) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  entry->view->hide();
+  return {};
+}
+
+Status Host::focus_window(std::string_view label) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  entry->view->raise();
+  entry->view->activateWindow();
+  return {};
+}
+
+Status Host::unminimize_window(std::string_view label) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  entry->view->setWindowState(entry->view->windowState() & ~Qt::WindowMinimized);
+  return {};
+}
+
+Status Host::minimize_window(std::string_view label) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  entry->view->showMinimized();
+  return {};
+}
+
+std::expected<bool, std::string> Host::window_minimized(std::string_view label) const {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  return entry->view->isMinimized();
+}
+
+Status Host::toggle_maximize_window(std::string_view label) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  if (entry->view->isMaximized()) {
+    entry->view->showNormal();
+  } else {
+    entry->view->showMaximized();
+  }
+  return {};
+}
+
+Status Host::start_dragging(std::string_view label) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  QWindow* handle = entry->view->windowHandle();
+  if (!handle || !handle->startSystemMove()) return std::unexpected("the window manager does not move this window");
+  return {};
+}
+
+Status Host::close_window(std::string_view label) {
+  if (!find(label)) return std::unexpected(no_window(label));
+  std::string name(label);
+  WindowEvent event{WindowEventKind::close_requested, name, 0, 0, false};
+  auto handlers = find(name)->handlers;
+  for (auto& handler : handlers) handler(event);
+  if (event.prevent_close) return {};
+  return destroy_window(name);
+}
+
+Status Host::destroy_window(std::string_view label) {
+  auto found = windows_.find(label);
+  if (found == windows_.end()) return std::unexpected(no_window(label));
+  std::string name(label);
+  auto entry = std::move(found->second);
+  windows_.erase(found);
+  events_.forget_page(name);
+  WindowEvent event{WindowEventKind::destroyed, name, 0, 0, false};
+  for (auto& handler : entry->handlers) handler(event);
+  entry->view->hide();
+  entry->view->deleteLater();
+  fire_run_event(RunEvent{RunEventKind::window_destroyed, name, 0});
+  return {};
+}
+
+Status Host::navigate(std::string_view label, const std::string& url) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  entry->page->setUrl(QUrl(QString::fromStdString(own_address(url))));
+  return {};
+}
+
+Status Host::reload(std::string_view label) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  entry->page->triggerAction(QWebEnginePage::Reload);
+  return {};
+}
+
+std::expected<std::string, std::string> Host::page_url(std::string_view label) const {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  return entry->page->url().toString(QUrl::FullyEncoded).toStdString();
+}
+
+Status Host::set_title(std::string_view label, const std::string& title) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  entry->view->setWindowTitle(QString::fromStdString(title));
+  return {};
+}
+
+Status Host::eval(std::string_view label, const std::string& script) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  entry->page->runJavaScript(QString::fromStdString(script), QWebEngineScript::MainWorld);
+  return {};
+}
+
+void Host::on_window_event(std::string_view label, WindowEventHandler handler) {
+  if (auto* entry = find(label)) entry->handlers.push_back(std::move(handler));
+}
+
+void Host::on_new_window(std::string_view label, NewWindowHandler handler) {
+  if (auto* entry = find(label)) entry->new_window = std::move(handler);
+}
+
+}  // namespace quorin::shell::qt
