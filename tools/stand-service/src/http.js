@@ -20,8 +20,8 @@ export function readBody(req, limit = 1 << 20) {
   });
 }
 
-export async function readJson(req) {
-  const text = await readBody(req);
+export async function readJson(req, limit) {
+  const text = await readBody(req, limit);
   if (text === '') return {};
   try {
     const value = JSON.parse(text);

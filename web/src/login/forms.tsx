@@ -36,15 +36,15 @@ export function Field(props: {
   const noteId = `${id}-note`;
   const note = props.error ?? props.hint;
   return (
-    <label htmlFor={id}>
-      {props.label}
+    <div className="field">
+      <label htmlFor={id}>{props.label}</label>
       {props.children({ id, describedBy: note ? noteId : undefined })}
       {note ? (
         <span id={noteId} className={props.error ? 'field-error' : 'field-hint'}>
           {note}
         </span>
       ) : null}
-    </label>
+    </div>
   );
 }
 

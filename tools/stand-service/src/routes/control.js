@@ -4,7 +4,8 @@ import { readJson, send } from '../http.js';
 
 export const controlRoutes = {
   'POST /__stand/script': async ({ state, req, res }) => {
-    const script = await readJson(req);
+    // Scripts may carry over-long bodies on purpose.
+    const script = await readJson(req, 16 << 20);
     if (!script || typeof script.path !== 'string') return send(res, 400, { error: 'bad-request' });
     state.scripts.push({ method: 'GET', times: 1, status: 200, headers: {}, body: {}, delayMs: 0, ...script });
     return send(res, 200, { ok: true });

@@ -1,0 +1,78 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { startHarness, type Harness } from './harness';
+
+let h: Harness;
+
+beforeAll(async () => {
+  h = await startHarness();
+});
+
+afterAll(async () => {
+  await h.close();
+});
+
+beforeEach(async () => {
+  h.service.state.reset();
+  await h.context.clearCookies();
+});
+
+describe('boot page', () => {
+  it('paints its splash from the document, runs the inline boot script and loads the application', async () => {
+    const { page, service } = h;
+    await page.route('**/assets/index-*.js', async (route) => {
+      // Hold the entry module so the document's own splash can be seen first.
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      await route.continue();
+    });
+    await page.goto(`${service.origin}/login`);
+    await expect.poll(() => page.evaluate(() => (window as { __quorinBoot?: string }).__quorinBoot)).toBe('boot-script-ran');
+    expect(await page.locator('#boot[role="status"]').getAttribute('aria-label')).toBe('Загрузка');
+    expect(await page.locator('#boot .boot-name').textContent()).toBe('QUORIN');
+    await page.unroute('**/assets/index-*.js');
+    await page.getByRole('heading', { name: 'Войти в QUORIN' }).waitFor();
+    await expect.poll(() => page.locator('#boot').count()).toBe(0);
+    expect(await page.evaluate(() => (window as { quovalStorageState?: string }).quovalStorageState)).toBe('целое');
+  });
+
+  it('advances the tip shown on the splash by one per load', async () => {
+    const { page, service } = h;
+    await page.goto(`${service.origin}/login`);
+    const first = Number(await page.evaluate(() => localStorage.getItem('boot-tip')));
+    await page.reload();
+    const second = Number(await page.evaluate(() => localStorage.getItem('boot-tip')));
+    expect(second).toBe((first + 1) % 12);
+  });
+});
+
+describe('router', () => {
+  it.each([
+    ['/pricing/', 'pricing'],
+    ['/download', 'download'],
+    ['/privacy', 'legal'],
+    ['/golosovoy-chat-dlya-cs2', 'guide'],
+  ])('%s is the public page %s, and the application module is never fetched', async (path, mode) => {
+    const { page, service } = h;
+    const fetched: string[] = [];
+    page.on('request', (request) => fetched.push(request.url()));
+    await page.goto(service.origin + path);
+    await page.locator(`[data-public-mode="${mode}"]`).waitFor();
+    expect(fetched.some((url) => /appMain-/.test(url))).toBe(false);
+    page.removeAllListeners('request');
+  });
+
+  it('a stranger on "/" gets the landing page; "/?app=1" gets the application', async () => {
+    const { page, service } = h;
+    await page.goto(`${service.origin}/`);
+    await page.locator('[data-public-mode="landing"]').waitFor();
+    await page.goto(`${service.origin}/?app=1`);
+    await page.getByRole('heading', { name: 'Войти в QUORIN' }).waitFor();
+  });
+
+  it('the overlay address becomes the transparent overlay page', async () => {
+    const { page, service } = h;
+    await page.goto(`${service.origin}/index.html?overlay=1`);
+    await page.locator('#root[data-page="overlay"]').waitFor({ state: 'attached' });
+    expect(await page.evaluate(() => document.documentElement.getAttribute('data-overlay'))).toBe('1');
+    expect(await page.locator('#boot').count()).toBe(0);
+  });
+});

@@ -1,0 +1,15 @@
+// Builds the web client once when the folder the tests read has none.
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { WEB_OUT } from './webOut';
+
+export default function setup(): void {
+  if (existsSync(join(WEB_OUT, 'index.html')) && existsSync(join(WEB_OUT, 'offline.html'))) return;
+  execFileSync('npm', ['run', 'build'], {
+    cwd: resolve(__dirname, '..'),
+    // The test runner sets NODE_ENV=test; the client under test is the production build.
+    env: { ...process.env, NODE_ENV: 'production', QUORIN_WEB_OUT: WEB_OUT },
+    stdio: 'inherit',
+  });
+}

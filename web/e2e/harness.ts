@@ -1,0 +1,62 @@
+// One stand-in service and one fresh browser profile per test file.
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import { startStandService, type StandService } from '../../tools/stand-service/src/server.js';
+import { WEB_OUT } from './webOut';
+
+const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+export interface Harness {
+  service: StandService;
+  context: BrowserContext;
+  page: Page;
+  close(): Promise<void>;
+}
+
+export async function startHarness(): Promise<Harness> {
+  const service = await startStandService({ webRoot: WEB_OUT });
+  const profile = await mkdtemp(join(tmpdir(), 'quorin-e2e-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: CHROMIUM_ARGS,
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  return {
+    service,
+    context,
+    page,
+    async close() {
+      await context.close();
+      await service.close();
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function control(service: StandService, path: string, body: unknown): Promise<void> {
+  const response = await fetch(`${service.origin}/__stand/${path}`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+  if (!response.ok) throw new Error(`stand control ${path}: ${response.status}`);
+}
+
+export async function signInByMail(page: Page, identifier: string, password: string): Promise<void> {
+  await page.getByRole('button', { name: 'Войти по почте' }).click();
+  await page.getByLabel('Логин или почта').fill(identifier);
+  await page.getByLabel('Пароль', { exact: true }).fill(password);
+  await page.getByRole('button', { name: 'Войти', exact: true }).click();
+}

@@ -1,0 +1,59 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startHarness, type Harness } from './harness';
+
+let h: Harness;
+
+beforeAll(async () => {
+  h = await startHarness();
+});
+
+afterAll(async () => {
+  await h.close();
+});
+
+type Row = { name: string; ok: boolean; ms: number; detail: string; род: string };
+const row = (name: string, ok: boolean, род = 'Иное'): Row => ({ name, ok, ms: 12, detail: ok ? 'порт ответил' : 'Ошибка соединения', род });
+
+/** A shell bridge that answers `diagnose` and records what the page emits. */
+async function openWithShell(layers: Row[]) {
+  const page = await h.context.newPage();
+  await page.addInitScript((rows) => {
+    const emitted: string[] = [];
+    (window as unknown as { __emitted: string[] }).__emitted = emitted;
+    (window as unknown as { __QUORIN_INTERNALS__: unknown }).__QUORIN_INTERNALS__ = {
+      invoke: async (command: string) => {
+        if (command === 'diagnose') return { host: '127.0.0.1:9', version: '0.8.52', layers: rows };
+        throw new Error(`unknown command ${command}`);
+      },
+      listen: async () => () => undefined,
+      emit: async (event: string) => {
+        emitted.push(event);
+      },
+    };
+  }, layers);
+  await page.goto(`${h.service.origin}/offline.html`);
+  return page;
+}
+
+describe('offline page', () => {
+  it('without the shell bridge says the check is unavailable', async () => {
+    const page = await h.context.newPage();
+    await page.goto(`${h.service.origin}/offline.html`);
+    await page.getByText('Проверка недоступна: мост с приложением не поднялся.').waitFor();
+    expect(await page.title()).toBe('QUORIN — не удалось открыть');
+    await page.close();
+  });
+
+  it.each([
+    { layers: [row('Имя в адрес (DNS)', false), row('443', false), row('80', false)], headline: 'Имя 127.0.0.1:9 не превращается в адрес.' },
+    { layers: [row('Имя в адрес (DNS)', true), row('443', false, 'Мы'), row('80', false, 'Дорога')], headline: 'Наш сервер отказал в соединении.' },
+    { layers: [row('Имя в адрес (DNS)', true), row('443', true), row('80', true)], headline: 'Проверочный HTTPS-запрос не выполнен.' },
+  ])('draws the verdict "$headline"', async ({ layers, headline }) => {
+    const page = await openWithShell(layers);
+    await page.getByText(headline).waitFor();
+    expect(await page.locator('.rows li').count()).toBe(4);
+    await page.getByRole('button', { name: 'Повторить' }).click();
+    expect(await page.evaluate(() => (window as unknown as { __emitted: string[] }).__emitted)).toContain('ui-retry');
+    await page.close();
+  });
+});
