@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <variant>
 
 #include "config/access_check.h"
 #include "config/startup_context.h"
@@ -14,6 +16,7 @@
 #include "src/lib/asset_resolver.h"
 #include "src/lib/browser_args.h"
 #include "src/lib/invoke_chain.h"
+#include "src/lib/log.h"
 #include "src/lib/login_state.h"
 #include "src/lib/main_window.h"
 #include "src/lib/media_permission_state.h"
@@ -54,6 +57,36 @@ std::optional<shell::Bytes> default_icon_png(const config::StartupContext& conte
   return *encoded;
 }
 
+shell::Json scope_json(const config::ScopeValue& value) {
+  return std::visit(
+      [](const auto& v) -> shell::Json {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, config::ScopeValue::List>) {
+          shell::Json list = shell::Json::array();
+          for (const auto& item : v) list.push_back(scope_json(item));
+          return list;
+        } else if constexpr (std::is_same_v<V, config::ScopeValue::Map>) {
+          shell::Json map = shell::Json::object();
+          for (const auto& [key, item] : v) map[key] = scope_json(item);
+          return map;
+        } else {
+          return shell::Json(v);
+        }
+      },
+      value.value);
+}
+
+spdlog::level::level_enum spdlog_level(shell::LogLevel level) {
+  switch (level) {
+    case shell::LogLevel::trace: return spdlog::level::trace;
+    case shell::LogLevel::debug: return spdlog::level::debug;
+    case shell::LogLevel::info: return spdlog::level::info;
+    case shell::LogLevel::warn: return spdlog::level::warn;
+    case shell::LogLevel::error: return spdlog::level::err;
+  }
+  return spdlog::level::err;
+}
+
 }  // namespace
 
 std::expected<config::StartupContext, std::string> build_context_on_large_stack() {
@@ -77,6 +110,10 @@ shell::ShellSpec assemble(const config::StartupContext& context, std::vector<std
   shell::ShellSpec spec;
   spec.identifier = cfg.identifier;
   spec.product_name = cfg.product_name;
+  spec.version = cfg.version;
+  spec.log = [](shell::LogLevel level, const std::string& target, const std::string& message) {
+    log::to(target)->log(spdlog_level(level), message);
+  };
   spec.engine_flags = std::move(engine_flags);
 
   spec.plugins = {
@@ -125,13 +162,27 @@ shell::ShellSpec assemble(const config::StartupContext& context, std::vector<std
   spec.second_start = [](shell::App& app, const shell::SecondStart&) { focus_login_or_main(app); };
 
   auto table = std::make_shared<config::AccessTable>(context.access.table);
-  spec.access = [table](const shell::AccessRequest& request) {
+  spec.access = [table](const shell::AccessRequest& request) -> shell::AccessDecision {
     config::CallerOrigin origin = config::LocalPage{};
-    if (!request.local_page) origin = config::PageUrl{request.page_url ? std::string_view(*request.page_url) : ""};
-    return config::admit_call(*table, request.command, request.window, request.webview, origin).has_value();
+    if (!request.local_page) {
+      if (!request.page_url) return false;
+      origin = config::PageUrl{*request.page_url};
+    }
+    auto grants = config::admit_call(*table, request.command, request.window, request.webview, origin);
+    if (!grants) return false;
+    shell::ScopeValues scope;
+    for (const auto* grant : *grants) {
+      if (!grant->scope_id) continue;
+      if (const auto* values = table->scope(*grant->scope_id)) {
+        for (const auto& value : values->allow) scope.allow.push_back(scope_json(value));
+        for (const auto& value : values->deny) scope.deny.push_back(scope_json(value));
+      }
+    }
+    return {true, std::move(scope)};
   };
   spec.assets = [store, policy](const std::string& path) { return assets::resolve(store, path, policy); };
-  spec.global_scripts = context.global_scripts;
+  // The shell's page interface script covers its own and its plug-ins' globals, so the context's
+  // script list names parts that the host already brings.
   return spec;
 }
 
