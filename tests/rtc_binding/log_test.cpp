@@ -46,12 +46,16 @@ class LogForwarding : public ::testing::Test {
     std::erase(sinks, sink);
     rtc_binding::native::log_target().set_level(spdlog::level::info);
   }
+  // The line made of `line`; libwebrtc's own lines ("(file.cc:12): ...") may arrive meanwhile.
   std::pair<spdlog::level::level_enum, std::string> forwarded(const std::string& line, int severity) {
     sink->clear();
     factory_ops::forward_webrtc_log(line, severity);
-    auto lines = sink->lines();
-    EXPECT_EQ(lines.size(), 1u) << line;
-    return lines.empty() ? std::pair{spdlog::level::off, std::string()} : lines.front();
+    std::vector<std::pair<spdlog::level::level_enum, std::string>> ours;
+    for (auto& entry : sink->lines()) {
+      if (!entry.second.starts_with("(")) ours.push_back(std::move(entry));
+    }
+    EXPECT_EQ(ours.size(), 1u) << line;
+    return ours.empty() ? std::pair{spdlog::level::off, std::string()} : ours.front();
   }
   std::shared_ptr<CollectingSink> sink = std::make_shared<CollectingSink>();
 };

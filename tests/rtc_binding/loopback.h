@@ -57,12 +57,16 @@ struct Candidate {
   int32_t mline_index;
 };
 
+// The connection is declared last and closed first, so no handler outlives the recorders.
 struct Peer {
-  rtc_binding::PeerConnection pc;
   Recorder<std::string> events;  // "signaling:1", "connection:2", ...
   Recorder<Candidate> candidates;
   Recorder<rtc_binding::TrackEvent> tracks;
   Recorder<rtc_binding::DataChannel> channels;
+  rtc_binding::PeerConnection pc;
+  ~Peer() {
+    if (pc.handle) rtc_binding::peer_connection::close(pc);
+  }
 };
 
 inline rtc_binding::RtcConfiguration loopback_configuration() {

@@ -1,0 +1,228 @@
+// Interop with a real browser: a native peer connection negotiates Opus audio and a data channel
+// with Chromium (driven by browser_peer.mjs through a local signalling page) and exchanges messages.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "rtc_binding/audio_source.h"
+#include "rtc_binding/rtp_parameters.h"
+#include "tests/rtc_binding/loopback.h"
+
+namespace {
+
+using namespace rtc_test;
+using nlohmann::json;
+namespace pc = rtc_binding::peer_connection;
+namespace jsep = rtc_binding::jsep;
+
+// A child process spoken to in JSON lines over its stdin and stdout.
+class LineChild {
+ public:
+  explicit LineChild(std::vector<std::string> argv) {
+    int to_child[2], from_child[2];
+    if (pipe(to_child) != 0 || pipe(from_child) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(to_child[0], 0);
+      dup2(from_child[1], 1);
+      close(to_child[1]);
+      close(from_child[0]);
+      std::vector<char*> args;
+      for (auto& arg : argv) args.push_back(arg.data());
+      args.push_back(nullptr);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    in_ = to_child[1];
+    out_ = from_child[0];
+  }
+  ~LineChild() {
+    close(in_);
+    close(out_);
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      std::this_thread::sleep_for(50ms);
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  void send(const json& message) {
+    const std::string line = message.dump() + "\n";
+    if (write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+      throw std::runtime_error("child stdin closed");
+    }
+  }
+  // The next line within the timeout, if any.
+  std::optional<json> receive(std::chrono::milliseconds timeout) {
+    while (true) {
+      if (const auto end = buffer_.find('\n'); end != std::string::npos) {
+        auto line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        return json::parse(line);
+      }
+      pollfd descriptor{out_, POLLIN, 0};
+      if (poll(&descriptor, 1, static_cast<int>(timeout.count())) <= 0) return std::nullopt;
+      char chunk[4096];
+      const ssize_t got = read(out_, chunk, sizeof chunk);
+      if (got <= 0) return std::nullopt;
+      buffer_.append(chunk, static_cast<size_t>(got));
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+};
+
+struct Received {
+  std::vector<uint8_t> bytes;
+  bool binary;
+  bool operator==(const Received&) const = default;
+};
+
+TEST(BrowserInterop, NegotiatesOpusAndADataChannelWithChromium) {
+  const std::filesystem::path source_dir = QUORIN_TEST_SOURCE_DIR;
+  const auto web = source_dir / "web";
+  if (!std::filesystem::exists("/usr/bin/chromium") ||
+      !std::filesystem::exists(web / "node_modules/playwright-core")) {
+    GTEST_SKIP() << "Chromium or playwright-core is not installed";
+  }
+  LineChild browser({"node", (source_dir / "tests/rtc_binding/browser_peer.mjs").string(), web.string()});
+  auto ready = browser.receive(60s);
+  ASSERT_TRUE(ready && (*ready)["type"] == "ready") << (ready ? ready->dump() : "no answer");
+
+  auto factory = rtc_binding::peer_connection_factory::create_peer_connection_factory(false, true);
+  Recorder<Received> received;
+  Peer native;
+  native.pc = *rtc_binding::peer_connection_factory::create_peer_connection(factory, loopback_configuration());
+  record_events(native);
+  auto source = *rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 0);
+  auto track = rtc_binding::peer_connection_factory::create_audio_track(factory, "mic", source);
+  ASSERT_TRUE(pc::add_transceiver(native.pc, track, {rtc_binding::RtpTransceiverDirection::SendRecv, {"voice"}, {}}));
+  auto channel = *pc::create_data_channel(native.pc, "chat", {});
+  rtc_binding::data_channel::on_message(channel, [&](const rtc_binding::DataBuffer& buffer) {
+    received.push({{buffer.data.begin(), buffer.data.end()}, buffer.binary});
+  });
+
+  // Direct-mode tone, 10 ms at a time.
+  std::jthread tone([&](std::stop_token stop) {
+    std::vector<int16_t> frame(480);
+    size_t n = 0;
+    auto next = std::chrono::steady_clock::now();
+    while (!stop.stop_requested()) {
+      for (auto& s : frame) s = static_cast<int16_t>(6000 * std::sin(2 * M_PI * 440 * double(n++) / 48000));
+      (void)rtc_binding::audio_source::capture_frame(source, {frame, 48000, 1, 480});
+      next += 10ms;
+      std::this_thread::sleep_until(next);
+    }
+  });
+
+  // Offer-to-receive false would turn the audio transceiver send-only in libwebrtc.
+  auto offer = pc::create_offer(native.pc, {.offer_to_receive_audio = true}).get();
+  ASSERT_TRUE(offer);
+  const auto offer_sdp = jsep::session_description_to_string(*offer);
+  ASSERT_TRUE(pc::set_local_description(native.pc, std::move(*offer)).get());
+  browser.send({{"type", "offer"}, {"sdp", offer_sdp}});
+
+  bool answered = false, browser_connected = false, browser_track = false;
+  std::vector<json> browser_messages;
+  size_t sent_candidates = 0;
+  bool native_sent = false;
+  const std::vector<uint8_t> text = {0xd0, 0xbf, 0xd1, 0x80, 0xd0, 0xb8, 0x20, 0x21};  // "при !"
+  const std::vector<uint8_t> binary = {0x00, 0x01, 0xfe, 0xff, 0x00};
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (answered) {
+      auto gathered = native.candidates.items();
+      for (; sent_candidates < gathered.size(); ++sent_candidates) {
+        const auto& c = gathered[sent_candidates];
+        browser.send({{"type", "candidate"}, {"candidate", c.sdp}, {"mid", c.mid}, {"index", c.mline_index}});
+      }
+    }
+    if (!native_sent && rtc_binding::data_channel::state(channel) == rtc_binding::DataState::Open) {
+      ASSERT_TRUE(rtc_binding::data_channel::send(channel, text, false));
+      ASSERT_TRUE(rtc_binding::data_channel::send(channel, binary, true));
+      native_sent = true;
+    }
+    if (native_sent && browser_connected && received.items().size() >= 3 && browser_messages.size() >= 2) break;
+    auto message = browser.receive(20ms);
+    if (!message) continue;
+    const auto type = (*message)["type"].get<std::string>();
+    if (type == "answer") {
+      auto answer = jsep::create_session_description(rtc_binding::SdpType::Answer, (*message)["sdp"].get<std::string>());
+      ASSERT_TRUE(answer) << rtc_binding::display(answer.error());
+      auto applied = pc::set_remote_description(native.pc, std::move(*answer)).get();
+      ASSERT_TRUE(applied) << rtc_binding::display(applied.error());
+      answered = true;
+    } else if (type == "candidate") {
+      auto candidate = jsep::create_ice_candidate_checked((*message)["mid"].get<std::string>(),
+                                                          (*message)["index"].get<int32_t>(),
+                                                          (*message)["candidate"].get<std::string>());
+      ASSERT_TRUE(candidate) << rtc_binding::display(candidate.error());
+      // Chromium hides its host addresses behind mDNS names, which libwebrtc may not resolve;
+      // the connection then forms through peer-reflexive candidates.
+      (void)pc::add_ice_candidate(native.pc, std::move(*candidate)).get();
+    } else if (type == "state") {
+      browser_connected = browser_connected || (*message)["state"] == "connected";
+    } else if (type == "track") {
+      browser_track = (*message)["kind"] == "audio";
+    } else if (type == "message") {
+      browser_messages.push_back(*message);
+    } else if (type == "error") {
+      ADD_FAILURE() << message->dump();
+    }
+  }
+  EXPECT_TRUE(browser_connected);
+  EXPECT_EQ(pc::connection_state(native.pc), rtc_binding::PeerConnectionState::Connected);
+  EXPECT_TRUE(browser_track);
+
+  // Chromium's greeting, then our two messages echoed back byte for byte.
+  ASSERT_TRUE(received.wait_count(3, 5s));
+  const auto from_browser = received.items();
+  const std::string greeting = "hello from chromium";
+  EXPECT_EQ(from_browser[0], (Received{{greeting.begin(), greeting.end()}, false}));
+  EXPECT_EQ(from_browser[1], (Received{text, false}));
+  EXPECT_EQ(from_browser[2], (Received{binary, true}));
+  ASSERT_EQ(browser_messages.size(), 2u);
+  EXPECT_EQ(browser_messages[0]["text"], "при !");
+  EXPECT_EQ(browser_messages[1]["bytes"].get<std::vector<uint8_t>>(), binary);
+
+  // Opus from the native source reaches Chromium, and Chromium's audio track reached us.
+  int64_t packets = 0;
+  for (int attempt = 0; attempt < 30 && packets < 20; ++attempt) {
+    browser.send({{"type", "stats"}});
+    for (auto reply = browser.receive(2s); reply; reply = browser.receive(2s)) {
+      if ((*reply)["type"] == "stats") {
+        packets = (*reply)["audioPacketsReceived"].get<int64_t>();
+        break;
+      }
+    }
+    if (packets < 20) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_GE(packets, 20);
+  const auto local = pc::local_description(native.pc);
+  ASSERT_TRUE(local);
+  EXPECT_NE(jsep::session_description_to_string(*local).find("opus/48000/2"), std::string::npos);
+  ASSERT_TRUE(native.tracks.wait_count(1, 5s));
+  EXPECT_TRUE(std::holds_alternative<rtc_binding::RtcAudioTrack>(native.tracks.items().front().track));
+
+  tone.request_stop();
+  tone.join();
+  pc::close(native.pc);
+  browser.send({{"type", "quit"}});
+}
+
+}  // namespace
