@@ -34,6 +34,19 @@ describe('boot page', () => {
     expect(await page.evaluate(() => (window as { quovalStorageState?: string }).quovalStorageState)).toBe('целое');
   });
 
+  it('a broken early script ends in the readable failure panel that names it', async () => {
+    const page = await h.context.newPage();
+    await page.route('**/storage-shim.js', (route) => route.fulfill({ status: 200, contentType: 'text/javascript', body: '<!doctype html><html>' }));
+    await page.route('**/assets/index-*.js', (route) => route.abort());
+    await page.goto(`${h.service.origin}/login`);
+    const panel = page.getByRole('alert');
+    await panel.getByRole('heading', { name: 'Не удалось открыть QUORIN' }).waitFor();
+    expect(await panel.locator('pre').textContent()).toMatch(/^ошибка: /);
+    expect(await page.locator('#boot').count()).toBe(0);
+    await panel.getByRole('button', { name: 'Сбросить данные на устройстве' }).waitFor();
+    await page.close();
+  });
+
   it('advances the tip shown on the splash by one per load', async () => {
     const { page, service } = h;
     await page.goto(`${service.origin}/login`);
@@ -41,6 +54,56 @@ describe('boot page', () => {
     await page.reload();
     const second = Number(await page.evaluate(() => localStorage.getItem('boot-tip')));
     expect(second).toBe((first + 1) % 12);
+  });
+});
+
+describe('storage repair and theme', () => {
+  it('a storage whose writes throw is wrapped: reads still work and the state is "не сохраняется"', async () => {
+    const page = await h.context.newPage();
+    await page.addInitScript(() => {
+      Storage.prototype.setItem = function () {
+        throw new DOMException('full', 'QuotaExceededError');
+      };
+    });
+    await page.goto(`${h.service.origin}/login`);
+    await page.getByRole('heading', { name: 'Войти в QUORIN' }).waitFor();
+    const states = await page.evaluate(() => [
+      (window as { quovalStorageState?: string }).quovalStorageState,
+      (window as { quovalLocalStorageState?: string }).quovalLocalStorageState,
+    ]);
+    expect(states).toEqual(['не сохраняется', 'не сохраняется']);
+    await page.close();
+  });
+
+  it.each([
+    { had: null, theme: 'onyx', expected: null },
+    { had: '1', theme: 'onyx', expected: 'onyx' },
+    { had: '1', theme: null, expected: 'ash' },
+    { had: '1', theme: 'amber', expected: null },
+  ])('with had_session $had and theme $theme the splash theme is $expected', async ({ had, theme, expected }) => {
+    const { page, service } = h;
+    await page.goto(`${service.origin}/login`);
+    await page.evaluate(([hadSession, chosen]) => {
+      localStorage.clear();
+      if (hadSession) localStorage.setItem('quoval_had_session', hadSession);
+      if (chosen) localStorage.setItem('quoval_тема', chosen);
+    }, [had, theme]);
+    await page.reload();
+    expect(await page.evaluate(() => document.documentElement.getAttribute('data-тема'))).toBe(expected);
+  });
+
+  it('"system" follows a light system preference', async () => {
+    const page = await h.context.newPage();
+    await page.emulateMedia({ colorScheme: 'light' });
+    await page.goto(`${h.service.origin}/login`);
+    await page.evaluate(() => {
+      localStorage.setItem('quoval_had_session', '1');
+      localStorage.setItem('quoval_тема', 'system');
+    });
+    await page.reload();
+    expect(await page.evaluate(() => document.documentElement.getAttribute('data-тема'))).toBe('light');
+    expect(await page.locator('meta[name="color-scheme"]').getAttribute('content')).toBe('light');
+    await page.close();
   });
 });
 
