@@ -10,7 +10,10 @@ namespace quorin::page_ready_watchdog {
 
 inline constexpr std::chrono::milliseconds ready_limit{15'000};
 
-// Adds one to the generation and starts the single check. The app outlives every watchdog.
+// Adds one to the generation, clears the ready mark (a ready reported before this arming was for
+// an earlier page) and starts the single check: after `limit`, when no ready came and no later
+// arming or cancel moved the generation on, the offline page is shown. The app outlives every
+// watchdog.
 void arm(shell::App& app, std::shared_ptr<Boot> boot, std::chrono::milliseconds limit = ready_limit);
 
 }  // namespace quorin::page_ready_watchdog
