@@ -22,19 +22,20 @@ afterAll(async () => {
 async function shellPage(storedToken: string): Promise<Page> {
   const page = await h.context.newPage();
   await page.addInitScript((token) => {
-    const handlers = new Map<string, (payload: unknown) => void>();
+    // Listeners get the shell's event record {event, id, payload}.
+    const handlers = new Map<string, (record: { event: string; id: number; payload: unknown }) => void>();
     const emitted: [string, unknown][] = [];
     (window as unknown as { __emitted: typeof emitted }).__emitted = emitted;
     (window as unknown as { __QUORIN_INTERNALS__: unknown }).__QUORIN_INTERNALS__ = {
       invoke: async () => undefined,
-      listen: async (event: string, handler: (payload: unknown) => void) => {
+      listen: async (event: string, handler: (record: { event: string; id: number; payload: unknown }) => void) => {
         handlers.set(event, handler);
         return () => handlers.delete(event);
       },
       emit: async (event: string, payload: unknown) => {
         emitted.push([event, payload]);
-        if (event === 'app-token-get') setTimeout(() => handlers.get('app-token')?.(token), 0);
-        if (event === 'app-vault-get') setTimeout(() => handlers.get('app-vault')?.(''), 0);
+        if (event === 'app-token-get') setTimeout(() => handlers.get('app-token')?.({ event: 'app-token', id: 1, payload: token }), 0);
+        if (event === 'app-vault-get') setTimeout(() => handlers.get('app-vault')?.({ event: 'app-vault', id: 2, payload: '' }), 0);
       },
     };
   }, storedToken);

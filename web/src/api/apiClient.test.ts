@@ -371,15 +371,15 @@ describe('shell page', () => {
   });
 
   it('loads the stored token from the shell, and silence means none', async () => {
-    let handler: ((payload: unknown) => void) | null = null;
+    let handler: ((event: { event: string; id: number; payload: unknown }) => void) | null = null;
     window.__QUORIN_INTERNALS__ = {
       invoke: vi.fn(),
-      listen: vi.fn(async (_event: string, h: (payload: unknown) => void) => {
+      listen: vi.fn(async (_event: string, h: (event: { event: string; id: number; payload: unknown }) => void) => {
         handler = h;
         return () => undefined;
       }),
       emit: vi.fn(async (event: string) => {
-        if (event === 'app-token-get') handler?.('tok-7');
+        if (event === 'app-token-get') handler?.({ event: 'app-token', id: 1, payload: 'tok-7' });
       }),
     };
     const { loadAppToken, currentAppToken } = await freshClient();

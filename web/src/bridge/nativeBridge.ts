@@ -2,10 +2,16 @@
 // own windows; in a browser it is absent and every call reports "not in the shell".
 export type ShellListener = (payload: unknown) => void;
 export type Unlisten = () => void;
+/** What the shell hands a listener: the event's name, the listener's id and the payload. */
+export interface ShellEvent {
+  event: string;
+  id: number;
+  payload: unknown;
+}
 
 export interface ShellInternals {
   invoke(command: string, args?: unknown, options?: { headers?: Record<string, string> }): Promise<unknown>;
-  listen(event: string, handler: ShellListener): Promise<Unlisten> | Unlisten;
+  listen(event: string, handler: (event: ShellEvent) => void): Promise<Unlisten> | Unlisten;
   emit(event: string, payload?: unknown): Promise<void> | void;
 }
 
@@ -63,9 +69,10 @@ export function emitQuietly(event: string, payload?: unknown): void {
   emit(event, payload).catch(() => undefined);
 }
 
+/** Calls the handler with each event's payload. */
 export async function listen(event: string, handler: ShellListener): Promise<Unlisten> {
   const internals = shellInternals();
   if (!internals) throw new NotInShellError();
-  const unlisten = await internals.listen(event, handler);
+  const unlisten = await internals.listen(event, (record) => handler(record?.payload));
   return typeof unlisten === 'function' ? unlisten : () => undefined;
 }

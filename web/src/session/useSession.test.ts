@@ -71,6 +71,7 @@ describe('load', () => {
   });
 
   it('three failed loads mark the service silent; a later success clears it', async () => {
+    vi.spyOn(Math, 'random').mockReturnValue(0.5);
     const { useSession } = await freshSession();
     let failing = true;
     serve(() => (failing ? json(500, {}) : json(200, ME)));
