@@ -19,7 +19,7 @@ afterAll(async () => {
   await h.close();
 });
 
-async function shellPage(storedToken: string): Promise<Page> {
+async function shellPage(storedToken: string, silentService = false): Promise<Page> {
   const page = await h.context.newPage();
   await page.addInitScript((token) => {
     // Listeners get the shell's event record {event, id, payload}.
@@ -53,6 +53,7 @@ async function shellPage(storedToken: string): Promise<Page> {
   await page.route('https://quoval.ru/**', (route) => route.abort('connectionrefused'));
   await page.route('https://cdn.quoval.ru/**', async (route) => {
     const url = new URL(route.request().url());
+    if (silentService && url.pathname === '/auth/me') return; // never answered
     const response = await route.fetch({ url: h.service.origin + url.pathname + url.search });
     await route.fulfill({ response });
   });
@@ -70,6 +71,14 @@ describe('in the desktop shell', () => {
     expect(events.map(([event]) => event)).toEqual(expect.arrayContaining(['app-token-get', 'app-vault-get', 'ui-ready']));
     expect(events).toContainEqual(['app-login', 'https://cdn.quoval.ru']);
     expect(await page.getByLabel('Пароль').count()).toBe(0);
+    await page.close();
+  });
+
+  it('tells the shell "ui-offline" after 12 s of loading', async () => {
+    const page = await shellPage('', true);
+    await page.waitForTimeout(11_000);
+    expect((await emitted(page)).map(([event]) => event)).not.toContain('ui-offline');
+    await expect.poll(async () => (await emitted(page)).map(([event]) => event), { timeout: 5000 }).toContain('ui-offline');
     await page.close();
   });
 

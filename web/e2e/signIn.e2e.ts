@@ -36,6 +36,18 @@ describe('sign-in', () => {
     expect(caps.every((value) => value === 'threads,share-viewers,notify-defaults')).toBe(true);
   });
 
+  it('on "/" a signed-in visitor gets the application from the landing probe\'s one answer', async () => {
+    const { page, service } = h;
+    await signInByMail(page, 'alice', 'пароль-алисы');
+    await frame().waitFor();
+    await page.evaluate(() => localStorage.removeItem('quoval_had_session'));
+    const before = service.state.log.length;
+    await page.goto(`${service.origin}/`);
+    await frame().waitFor();
+    const asked = service.state.log.slice(before).filter((entry) => entry.path === '/auth/me');
+    expect(asked).toHaveLength(1);
+  });
+
   it('a wrong password is refused with its words', async () => {
     const { page } = h;
     await signInByMail(page, 'alice', 'не-тот');
