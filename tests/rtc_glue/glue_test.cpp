@@ -136,31 +136,44 @@ TEST(AudioTrackSource, QueueHoldsTwiceItsLengthAndPacesTheProducer) {
             nullptr);
   EXPECT_EQ(rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 22050, 1, 100),
             nullptr);
-  auto source = rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 1, 100);
-  CountingSink sink;
-  source->source()->AddSink(&sink);
-  // Start right after a pull, so the pushes below fall inside one 10 ms period.
-  const int seen = sink.deliveries;
-  while (sink.deliveries == seen) std::this_thread::sleep_for(100us);
-  EXPECT_EQ(sink.last_frames, 480u);
+  // The sequence below must fall between two pulls of the 10 ms loop; on a busy machine a pull
+  // may land inside it, and then the attempt is made again on a fresh source.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    auto source = rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 1, 100);
+    CountingSink sink;
+    source->source()->AddSink(&sink);
+    const int seen = sink.deliveries;
+    while (sink.deliveries == seen) std::this_thread::sleep_for(100us);
+    EXPECT_EQ(sink.last_frames, 480u);
 
-  const std::vector<int16_t> too_long(9601);
-  EXPECT_FALSE(rtc_bridge::audio_track::ffi::capture_frame(*source, too_long.data(), too_long.size(),
-                                                           48000, 1, 0, nullptr, count_completion));
-  completions = 0;
-  const std::vector<int16_t> frame(480);
-  std::vector<bool> accepted;
-  for (int i = 0; i < 12; ++i) {
-    accepted.push_back(rtc_bridge::audio_track::ffi::capture_frame(
-        *source, frame.data(), frame.size(), 48000, 1, 480, nullptr, count_completion));
+    const int before = sink.deliveries;
+    const std::vector<int16_t> too_long(9601);
+    const bool long_taken = rtc_bridge::audio_track::ffi::capture_frame(
+        *source, too_long.data(), too_long.size(), 48000, 1, 0, nullptr, count_completion);
+    completions = 0;
+    const std::vector<int16_t> frame(480);
+    std::vector<bool> accepted;
+    for (int i = 0; i < 12; ++i) {
+      accepted.push_back(rtc_bridge::audio_track::ffi::capture_frame(
+          *source, frame.data(), frame.size(), 48000, 1, 480, nullptr, count_completion));
+    }
+    const int completed_at_once = completions;
+    if (sink.deliveries != before) {
+      source->source()->RemoveSink(&sink);
+      continue;
+    }
+    // Twice the queue minus nothing is 9600: one more sample is refused outright.
+    EXPECT_FALSE(long_taken);
+    // Ten fill the queue with immediate completions, the eleventh waits, the twelfth is refused.
+    EXPECT_EQ(std::count(accepted.begin(), accepted.begin() + 11, true), 11);
+    EXPECT_FALSE(accepted[11]);
+    EXPECT_EQ(completed_at_once, 10);
+    for (int i = 0; i < 100 && completions < 11; ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(completions, 11);
+    source->source()->RemoveSink(&sink);
+    return;
   }
-  // Ten fill the queue with immediate completions, the eleventh waits, the twelfth is refused.
-  EXPECT_EQ(std::count(accepted.begin(), accepted.begin() + 11, true), 11);
-  EXPECT_FALSE(accepted[11]);
-  EXPECT_EQ(completions, 10);
-  for (int i = 0; i < 100 && completions < 11; ++i) std::this_thread::sleep_for(5ms);
-  EXPECT_EQ(completions, 11);
-  source->source()->RemoveSink(&sink);
+  FAIL() << "no attempt ran between two pulls";
 }
 
 TEST(EncoderSelector, SwitchesOnceOnMismatchAndAlwaysWhenBroken) {
