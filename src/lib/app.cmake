@@ -22,6 +22,7 @@ quorin_library(quorin_app
     ${CMAKE_CURRENT_LIST_DIR}/session_store.cpp
     ${CMAKE_CURRENT_LIST_DIR}/session_vault.cpp
     ${CMAKE_CURRENT_LIST_DIR}/setup_app.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/stand_in_service.cpp
     ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tray_menu.cpp
     ${CMAKE_CURRENT_LIST_DIR}/webview_permissions.cpp

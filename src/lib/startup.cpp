@@ -22,6 +22,7 @@
 #include "src/lib/media_permission_state.h"
 #include "src/lib/png.h"
 #include "src/lib/setup_app.h"
+#include "src/lib/stand_in_service.h"
 #include "src/lib/window_front.h"
 #include "src/managed_update/state.h"
 #include "src/music/state.h"
@@ -127,7 +128,11 @@ shell::ShellSpec assemble(const config::StartupContext& context, std::vector<std
   };
 
   const assets::Store store = context.assets;
-  const std::string policy = cfg.content_security_policy;
+  std::string policy = cfg.content_security_policy;
+  if (auto stand_in = stand_in_service::origin_from_environment()) {
+    policy = stand_in_service::allow_connections(policy, *stand_in);
+    spec.global_scripts.push_back(stand_in_service::page_script(*stand_in));
+  }
   spec.schemes.emplace_back("quorin-overlay", [store, policy](const shell::SchemeRequest& request) {
     auto found = assets::resolve(store, request.url, policy);
     if (!found) return shell::SchemeResponse{404, "text/plain", {}};

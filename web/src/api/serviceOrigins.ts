@@ -3,8 +3,16 @@
 // page itself and requests stay relative.
 declare const __QUORIN_SERVICE_ORIGINS__: readonly string[];
 
-/** The service's web host, then its CDN host; a setting of the build. */
-export const SERVICE_ORIGINS: readonly string[] = Object.freeze([...__QUORIN_SERVICE_ORIGINS__]);
+// A shell started against a local stand-in of the service names it before the page's scripts run.
+function shellGivenOrigins(): string[] | null {
+  const given: unknown =
+    typeof window === 'undefined' ? undefined : (window as { __QUORIN_SHELL_SERVICE_ORIGINS__?: unknown }).__QUORIN_SHELL_SERVICE_ORIGINS__;
+  if (!Array.isArray(given) || given.length === 0) return null;
+  return given.every((origin) => typeof origin === 'string' && /^https?:\/\/[^/?#\s]+$/.test(origin)) ? given : null;
+}
+
+/** The service's web host, then its CDN host; a setting of the build unless the shell names others. */
+export const SERVICE_ORIGINS: readonly string[] = Object.freeze([...(shellGivenOrigins() ?? __QUORIN_SERVICE_ORIGINS__)]);
 
 const SHELL_SCHEME = 'quorin:';
 const SHELL_HOST = 'quorin.localhost';

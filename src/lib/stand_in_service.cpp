@@ -1,0 +1,43 @@
+#include "src/lib/stand_in_service.h"
+
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "config/url.h"
+
+namespace quorin::stand_in_service {
+
+std::optional<std::string> origin_from(std::optional<std::string_view> value) {
+  if (!value || value->empty()) return std::nullopt;
+  auto url = config::parse_url(*value);
+  if (!url || (url->scheme != "http" && url->scheme != "https") || !url->host || !config::is_ascii_host(*url) ||
+      !url->username.empty() || !url->password.empty() || (url->path != "/" && !url->path.empty()) || url->query ||
+      url->fragment)
+    return std::nullopt;
+  return config::origin_of(*url);
+}
+
+std::optional<std::string> origin_from_environment() {
+  const char* value = std::getenv(variable.data());
+  return origin_from(value ? std::optional<std::string_view>(value) : std::nullopt);
+}
+
+std::string allow_connections(std::string_view policy, std::string_view origin) {
+  const std::string socket = (origin.starts_with("https:") ? "wss" : "ws") + std::string(origin.substr(origin.find(':')));
+  std::string out(policy);
+  const auto at = out.find("connect-src");
+  if (at == std::string::npos) return out;
+  auto end = out.find(';', at);
+  if (end == std::string::npos) end = out.size();
+  out.insert(end, " " + std::string(origin) + " " + socket);
+  return out;
+}
+
+std::string page_script(std::string_view origin) {
+  const nlohmann::json origins = nlohmann::json::array({std::string(origin)});
+  return "Object.defineProperty(window, '__QUORIN_SHELL_SERVICE_ORIGINS__', {value: Object.freeze(" + origins.dump() +
+         ")});";
+}
+
+}  // namespace quorin::stand_in_service

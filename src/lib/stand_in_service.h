@@ -1,0 +1,23 @@
+#pragma once
+// A development run may point the pages at a local stand-in of the service
+// (QUORIN_SERVICE_ORIGIN=http://127.0.0.1:47180); without it the built-in service hosts hold.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorin::stand_in_service {
+
+inline constexpr std::string_view variable = "QUORIN_SERVICE_ORIGIN";
+
+// The origin the variable names, serialised again from its parts; none when unset or when it is
+// not a plain http or https origin (no user, path, query or fragment).
+std::optional<std::string> origin_from(std::optional<std::string_view> value);
+std::optional<std::string> origin_from_environment();
+
+// The policy with the origin (and its WebSocket form) added to "connect-src".
+std::string allow_connections(std::string_view policy, std::string_view origin);
+
+// The page script that names the origin to the web client before its own scripts run.
+std::string page_script(std::string_view origin);
+
+}  // namespace quorin::stand_in_service
