@@ -2,8 +2,10 @@
 
 # Our own code builds with every warning as an error; third-party headers come in as system headers.
 function(quorin_target target)
+  # g++ 12 reports -Wrestrict inside libstdc++'s string code when optimising (a compiler fault,
+  # not ours), so that one warning stays off.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-    -Wno-missing-field-initializers -Werror)
+    -Wno-missing-field-initializers -Wno-restrict -Werror)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
