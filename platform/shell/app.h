@@ -19,6 +19,9 @@ using ListenerId = std::uint64_t;
 using WindowEventHandler = std::function<void(WindowEvent&)>;
 using EventListener = std::function<void(const PageEvent&)>;
 using TrayHandler = std::function<void(const TrayEvent&)>;
+// Decides one permission request of a window's pages: allow or deny, or engine_default to leave it
+// to the engine. Decisions hold for this run only; the engine does not save them.
+using PermissionHandler = std::function<PermissionState(const PermissionRequest&)>;
 // Asked when a page of the window wants a new window (window.open, target=_blank); true keeps
 // the request from opening a window of the engine's own.
 using NewWindowHandler = std::function<bool(const std::string& url)>;
@@ -52,6 +55,15 @@ class App {
   virtual Status eval(std::string_view label, const std::string& script) = 0;
   virtual void on_window_event(std::string_view label, WindowEventHandler handler) = 0;
   virtual void on_new_window(std::string_view label, NewWindowHandler handler) = 0;
+
+  // The window's browser engine: its permission requests, the decisions its profile saved in
+  // earlier runs, its own page features, and its page's sound.
+  virtual Status on_permission_request(std::string_view label, PermissionHandler handler) = 0;
+  virtual std::expected<std::vector<SavedPermission>, std::string> saved_permissions(std::string_view label) const = 0;
+  virtual Status reset_saved_permission(std::string_view label, PermissionKind kind, const std::string& origin) = 0;
+  virtual Status apply_engine_settings(std::string_view label, const EngineSettings& settings) = 0;
+  virtual std::expected<bool, std::string> page_muted(std::string_view label) const = 0;
+  virtual Status set_page_muted(std::string_view label, bool muted) = 0;
 
   // Events. Listeners run on the main thread.
   virtual Status emit(const std::string& event, const Json& payload) = 0;

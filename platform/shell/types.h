@@ -136,6 +136,31 @@ struct Notification {
   std::string icon;
 };
 
+// A browser-engine permission a page asks for; the kinds the program decides itself, the rest
+// stay with the engine.
+enum class PermissionKind { microphone, camera, clipboard_read, other };
+enum class PermissionState { engine_default, allow, deny };
+
+struct PermissionRequest {
+  PermissionKind kind = PermissionKind::other;
+  std::optional<std::string> request_url;  // the asking origin as the engine reports it
+  bool user_initiated = false;
+};
+
+// A decision the engine's profile keeps beyond this run.
+struct SavedPermission {
+  PermissionKind kind = PermissionKind::other;
+  std::string origin;
+  PermissionState state = PermissionState::engine_default;
+};
+
+// The engine's own page features that the program may switch off.
+struct EngineSettings {
+  bool context_menu = true;
+  bool autofill = true;
+  bool password_saving = true;
+};
+
 // Arguments and working directory handed over by a second start of the program.
 struct SecondStart {
   std::vector<std::string> args;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -72,9 +73,29 @@ Observed& observed() {
   return instance;
 }
 
+// Each run has its own identifier (so its own single-instance socket) and its own engine storage,
+// so that runs beside each other never meet. The second start takes the identifier of its parent.
+std::string run_identifier() {
+  if (const char* inherited = std::getenv("QUORIN_SHELL_TEST_ID")) return inherited;
+  static const std::string own = [] {
+    std::string id = "org.quorin.shell-test-" + std::to_string(getpid());
+    // Without a session bus, libdbus autolaunches one on the test display, and the toolkit's
+    // accessibility bridge sometimes waits for it forever; a bus that is plainly absent fails fast.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorin-test-bus", 0);
+    setenv("QUORIN_SHELL_TEST_ID", id.c_str(), 1);
+    char folder[] = "/tmp/quorin-shell-test-XXXXXX";
+    if (mkdtemp(folder)) {
+      setenv("XDG_DATA_HOME", folder, 1);
+      setenv("XDG_CACHE_HOME", folder, 1);
+    }
+    return id;
+  }();
+  return own;
+}
+
 ShellSpec test_spec() {
   ShellSpec spec;
-  spec.identifier = "org.quorin.shell-test";
+  spec.identifier = run_identifier();
   spec.product_name = "Quorin test";
   spec.version = "1.0.0";
   spec.plugins = {{"single-instance", nullptr}};
@@ -124,7 +145,14 @@ std::unique_ptr<QtShell>& shell_slot() {
 // The application must end while the process still runs, not among static destructors.
 class ShellTeardown : public ::testing::Environment {
  public:
-  void TearDown() override { shell_slot().reset(); }
+  void TearDown() override {
+    shell_slot().reset();
+    if (std::getenv("QUORIN_SHELL_CHILD")) return;  // the folder is the parent's
+    if (const char* folder = std::getenv("XDG_DATA_HOME"); folder && std::string(folder).starts_with("/tmp/quorin-shell-test-")) {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  }
 };
 [[maybe_unused]] const auto* teardown = ::testing::AddGlobalTestEnvironment(new ShellTeardown);
 
@@ -229,7 +257,7 @@ TEST(QtShell, SecondStartHandsItsArgumentsOver) {
   auto& shell = shared_shell();
   ASSERT_TRUE(wait_for("ran"));
   std::string filter = "--gtest_filter=QtShellChild.SecondStartEndsAtOnce";
-  std::vector<std::string> env_text{"QUORIN_SHELL_CHILD=1"};
+  std::vector<std::string> env_text{"QUORIN_SHELL_CHILD=1"};  // the rest, identifier included, is inherited
   for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
   std::vector<char*> env;
   for (auto& entry : env_text) env.push_back(entry.data());

@@ -317,6 +317,60 @@ void HeadlessShell::on_new_window(std::string_view label, NewWindowHandler handl
   if (auto* record = find(label)) record->new_window = std::move(handler);
 }
 
+PermissionState HeadlessShell::request_permission(const std::string& label, const PermissionRequest& request) {
+  auto* record = find(label);
+  if (!record || !record->permissions) return PermissionState::engine_default;
+  auto handler = record->permissions;
+  return handler(request);
+}
+
+Status HeadlessShell::on_permission_request(std::string_view label, PermissionHandler handler) {
+  auto* record = find(label);
+  if (!record) return std::unexpected(no_window(label));
+  record->permissions = std::move(handler);
+  return {};
+}
+
+std::expected<std::vector<SavedPermission>, std::string> HeadlessShell::saved_permissions(
+    std::string_view label) const {
+  const auto* record = find(label);
+  if (!record) return std::unexpected(no_window(label));
+  return record->saved_permissions;
+}
+
+Status HeadlessShell::reset_saved_permission(std::string_view label, PermissionKind kind, const std::string& origin) {
+  auto* record = find(label);
+  if (!record) return std::unexpected(no_window(label));
+  for (auto& saved : record->saved_permissions) {
+    if (saved.kind == kind && saved.origin == origin) saved.state = PermissionState::engine_default;
+  }
+  std::erase_if(record->saved_permissions,
+                [](const SavedPermission& saved) { return saved.state == PermissionState::engine_default; });
+  return {};
+}
+
+Status HeadlessShell::apply_engine_settings(std::string_view label, const EngineSettings& settings) {
+  auto* record = find(label);
+  if (!record) return std::unexpected(no_window(label));
+  record->engine_settings = settings;
+  return {};
+}
+
+std::expected<bool, std::string> HeadlessShell::page_muted(std::string_view label) const {
+  const auto* record = find(label);
+  if (!record) return std::unexpected(no_window(label));
+  if (record->mute_fails) return std::unexpected("the engine does not answer");
+  return record->muted;
+}
+
+Status HeadlessShell::set_page_muted(std::string_view label, bool muted) {
+  auto* record = find(label);
+  if (!record) return std::unexpected(no_window(label));
+  if (record->mute_fails) return std::unexpected("the engine does not answer");
+  record->muted = muted;
+  return {};
+}
+
 Status HeadlessShell::emit(const std::string& event, const Json& payload) {
   post([this, page_event = PageEvent{event, payload.dump(), {}}] {
     events_.dispatch(page_event, std::nullopt, [this](const std::string& to, const PageEvent& e) {

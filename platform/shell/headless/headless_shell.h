@@ -32,6 +32,11 @@ struct WindowRecord {
   std::vector<PageEvent> received;      // events delivered to the page
   std::vector<WindowEventHandler> handlers;
   NewWindowHandler new_window;
+  PermissionHandler permissions;
+  EngineSettings engine_settings;
+  std::vector<SavedPermission> saved_permissions;  // the simulated profile; tests seed it
+  bool muted = false;
+  bool mute_fails = false;  // the simulated engine refuses to read or set the mute state
 };
 
 struct TrayRecord {
@@ -64,6 +69,10 @@ class HeadlessShell final : public Shell, public App {
   // The user closes the window: the window-event handlers may keep it open.
   void request_close(const std::string& label);
   void destroy(const std::string& label);
+  // A page of the window asks the engine for a permission; engine_default without a handler.
+  PermissionState request_permission(const std::string& label, const PermissionRequest& request);
+  // The test's hand on a window's simulated engine (profile, mute failures).
+  WindowRecord* engine(const std::string& label) { return find(label); }
   // The page asks for a new window (window.open); true when the window's handler took it.
   bool request_new_window(const std::string& label, const std::string& url);
   // A navigation of the window's page: the guard decides; an admitted one loads the page.
@@ -107,6 +116,12 @@ class HeadlessShell final : public Shell, public App {
   Status eval(std::string_view label, const std::string& script) override;
   void on_window_event(std::string_view label, WindowEventHandler handler) override;
   void on_new_window(std::string_view label, NewWindowHandler handler) override;
+  Status on_permission_request(std::string_view label, PermissionHandler handler) override;
+  std::expected<std::vector<SavedPermission>, std::string> saved_permissions(std::string_view label) const override;
+  Status reset_saved_permission(std::string_view label, PermissionKind kind, const std::string& origin) override;
+  Status apply_engine_settings(std::string_view label, const EngineSettings& settings) override;
+  std::expected<bool, std::string> page_muted(std::string_view label) const override;
+  Status set_page_muted(std::string_view label, bool muted) override;
   Status emit(const std::string& event, const Json& payload) override;
   Status emit_to(std::string_view label, const std::string& event, const Json& payload) override;
   ListenerId listen(const std::string& event, EventListener listener) override;

@@ -128,6 +128,7 @@ struct WindowEntry {
   Bridge* bridge = nullptr;
   std::vector<WindowEventHandler> handlers;
   NewWindowHandler new_window;
+  PermissionHandler permissions;
 };
 
 struct TrayEntry {
@@ -175,6 +176,12 @@ class Host final : public App {
   Status eval(std::string_view label, const std::string& script) override;
   void on_window_event(std::string_view label, WindowEventHandler handler) override;
   void on_new_window(std::string_view label, NewWindowHandler handler) override;
+  Status on_permission_request(std::string_view label, PermissionHandler handler) override;
+  std::expected<std::vector<SavedPermission>, std::string> saved_permissions(std::string_view label) const override;
+  Status reset_saved_permission(std::string_view label, PermissionKind kind, const std::string& origin) override;
+  Status apply_engine_settings(std::string_view label, const EngineSettings& settings) override;
+  std::expected<bool, std::string> page_muted(std::string_view label) const override;
+  Status set_page_muted(std::string_view label, bool muted) override;
   Status emit(const std::string& event, const Json& payload) override;
   Status emit_to(std::string_view label, const std::string& event, const Json& payload) override;
   ListenerId listen(const std::string& event, EventListener listener) override;
@@ -198,6 +205,7 @@ class Host final : public App {
   void deliver(const PageEvent& event, std::optional<std::string> target);
   void page_loading(const std::string& label, const QUrl& url, bool finished);
   void new_window_requested(const std::string& label, const QUrl& url, bool user_initiated);
+  void permission_requested(const std::string& label, const QUrl& origin, QWebEnginePage::Feature feature);
   bool take_single_instance();
   void second_start_arrived(const QByteArray& message);
   void fill_tray_menu(TrayEntry& tray);

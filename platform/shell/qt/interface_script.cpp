@@ -91,8 +91,10 @@ const std::string_view interface_script = R"js(
 
   const internals = Object.freeze({ invoke, listen, emit });
   const shell = Object.freeze({ core: Object.freeze({ invoke }), event: Object.freeze({ listen, emit }) });
-  Object.defineProperty(window, '__QUORIN_INTERNALS__', { value: internals });
-  Object.defineProperty(window, '__QUORIN__', { value: shell });
+  // Configurable, so that a window's own start script (the login window's adapter) can put a
+  // guarded interface in their place; pages cannot reach past the shell's checks either way.
+  Object.defineProperty(window, '__QUORIN_INTERNALS__', { value: internals, configurable: true });
+  Object.defineProperty(window, '__QUORIN__', { value: shell, configurable: true });
   connect();
 })();
 )js";

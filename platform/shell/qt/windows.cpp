@@ -86,7 +86,7 @@ void Host::page_call(const std::string& label, const QString& id, const QString&
   }
   auto url = entry->page->url().toString(QUrl::FullyEncoded).toStdString();
   Invocation invocation{command.toStdString(), std::move(body), {}, label, label, url, is_own_origin(url), {},
-                        std::move(responder)};
+                        std::move(responder), this};
   PluginContext context{*this, events_, spec_, [this](const PageEvent& event) { deliver(event, std::nullopt); }};
   route_invocation(spec_, invocation, [&](Invocation& call) { return serve_plugin_command(context, call); });
 }
@@ -118,6 +118,32 @@ void Host::new_window_requested(const std::string& label, const QUrl& url, bool 
   // Links the user opens in a new window go to the system's handler; nothing else opens.
   static const std::set<QString> handed_over{"http", "https", "mailto", "tel"};
   if (user_initiated && open_links() && handed_over.contains(url.scheme())) (void)open_external(address);
+}
+
+// The engine here has no prompt of its own: what the program leaves to it is refused. Camera and
+// microphone asked together are granted only when both are.
+void Host::permission_requested(const std::string& label, const QUrl& origin, QWebEnginePage::Feature feature) {
+  auto* entry = find(label);
+  if (!entry) return;
+  std::vector<PermissionKind> kinds;
+  switch (feature) {
+    case QWebEnginePage::MediaAudioCapture: kinds = {PermissionKind::microphone}; break;
+    case QWebEnginePage::MediaVideoCapture: kinds = {PermissionKind::camera}; break;
+    case QWebEnginePage::MediaAudioVideoCapture: kinds = {PermissionKind::microphone, PermissionKind::camera}; break;
+    default: kinds = {PermissionKind::other}; break;
+  }
+  bool granted = static_cast<bool>(entry->permissions);
+  auto handler = entry->permissions;
+  for (auto kind : kinds) {
+    if (!granted) break;
+    PermissionRequest request{kind, origin.toString(QUrl::FullyEncoded).toStdString(), false};
+    granted = handler(request) == PermissionState::allow;
+  }
+  QPointer<Page> page = entry->page;
+  if (page) {
+    page->setFeaturePermission(origin, feature,
+                               granted ? QWebEnginePage::PermissionGrantedByUser : QWebEnginePage::PermissionDeniedByUser);
+  }
 }
 
 void Host::page_loading(const std::string& label, const QUrl& url, bool finished) {
@@ -167,6 +193,10 @@ Status Host::create_window(const WindowOptions& options) {
                      } else {
                        page_loading(label, info.url(), true);
                      }
+                   });
+  QObject::connect(entry->page, &QWebEnginePage::featurePermissionRequested, entry->view,
+                   [this, label](const QUrl& origin, QWebEnginePage::Feature feature) {
+                     permission_requested(label, origin, feature);
                    });
   QObject::connect(entry->page, &QWebEnginePage::newWindowRequested, entry->view,
                    [this, label](QWebEngineNewWindowRequest& request) {
@@ -342,6 +372,46 @@ void Host::on_window_event(std::string_view label, WindowEventHandler handler) {
 
 void Host::on_new_window(std::string_view label, NewWindowHandler handler) {
   if (auto* entry = find(label)) entry->new_window = std::move(handler);
+}
+
+Status Host::on_permission_request(std::string_view label, PermissionHandler handler) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  entry->permissions = std::move(handler);
+  return {};
+}
+
+// This engine keeps permission decisions for the life of a page only; its profile saves none.
+std::expected<std::vector<SavedPermission>, std::string> Host::saved_permissions(std::string_view label) const {
+  if (!find(label)) return std::unexpected(no_window(label));
+  return std::vector<SavedPermission>{};
+}
+
+Status Host::reset_saved_permission(std::string_view label, PermissionKind, const std::string&) {
+  if (!find(label)) return std::unexpected(no_window(label));
+  return std::unexpected("the engine saves no permissions");
+}
+
+// The engine has no form autofill and no password saving; it can only be asked to stay without.
+Status Host::apply_engine_settings(std::string_view label, const EngineSettings& settings) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  if (settings.autofill || settings.password_saving) return std::unexpected("the engine has no autofill or password saving");
+  entry->view->setContextMenuPolicy(settings.context_menu ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+  return {};
+}
+
+std::expected<bool, std::string> Host::page_muted(std::string_view label) const {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  return entry->page->isAudioMuted();
+}
+
+Status Host::set_page_muted(std::string_view label, bool muted) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  entry->page->setAudioMuted(muted);
+  return {};
 }
 
 }  // namespace quorin::shell::qt
