@@ -31,7 +31,7 @@ quorin_library(quorin_app
     ${PROJECT_SOURCE_DIR}/src/native_voice/glue.cpp
     ${PROJECT_SOURCE_DIR}/src/overlay_host/host.cpp
     ${PROJECT_SOURCE_DIR}/src/screen_capture/reset.cpp
-  DEPS quorin_shell quorin_config quorin_assets quorin_records quorin_secure_store OpenSSL::Crypto spdlog::spdlog PNG::PNG Threads::Threads)
+  DEPS quorin_commands quorin_shell quorin_config quorin_assets quorin_records quorin_secure_store OpenSSL::Crypto spdlog::spdlog PNG::PNG Threads::Threads)
 quorin_embed(quorin_app quorin_tray_speaking ${CMAKE_CURRENT_LIST_DIR}/tray/speaking.png)
 quorin_embed(quorin_app quorin_tray_unread ${CMAKE_CURRENT_LIST_DIR}/tray/unread.png)
 quorin_embed(quorin_app quorin_tray_unread_speaking ${CMAKE_CURRENT_LIST_DIR}/tray/unread_speaking.png)

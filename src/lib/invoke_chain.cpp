@@ -1,13 +1,63 @@
 #include "src/lib/invoke_chain.h"
 
+#include <initializer_list>
+#include <string_view>
+
+#include "src/lib/commands/reply.h"
+#include "src/lib/log.h"
 #include "src/lib/login_commands.h"
 
 namespace quorin {
 
-// The command tables join here as their bodies are built; a name no table holds is not found.
+namespace {
+
+constexpr std::string_view log_target = "app_lib::invoke";
+
+// The login bodies read and raise windows, which this shell allows only on its event-loop thread,
+// and hand their disk work to a thread of their own: their glue runs inside the dispatch call.
+commands::Arm login_arm(std::initializer_list<std::string_view> keys) {
+  return [keys = std::vector<std::string_view>(keys)](shell::Invocation& call) {
+    if (auto window = commands::calling_window(call); !window) return (void)call.responder.reject(window.error());
+    const auto args = commands::arguments(call);
+    for (auto key : keys)
+      if (auto value = args.text(key); !value) return (void)call.responder.reject(value.error());
+    login_commands::dispatch(*call.app, call);
+  };
+}
+
+}  // namespace
+
+const commands::CommandTable& media_commands() {
+  static const commands::CommandTable table;
+  return table;
+}
+
+const commands::CommandTable& main_commands() {
+  static const commands::CommandTable table({
+      {"finish_app_login", login_arm({"token", "trip"})},
+      {"login_ui_ready", login_arm({"trip"})},
+      {"open_login_document", login_arm({"trip", "url"})},
+  });
+  return table;
+}
+
+commands::Runtime& command_runtime() {
+  // Never destroyed: detached tasks may still hold it while the process ends.
+  static commands::Runtime* runtime = [] {
+    auto* made = new commands::Runtime({2, 4, [](std::string_view failure) {
+                                          log::to(log_target)->error("[команды] задача упала: {}", failure);
+                                        }});
+    // Without threads every task is refused, and each call is answered with that refusal.
+    if (auto started = made->start(); !started) log::to(log_target)->error("[команды] {}", started.error());
+    return made;
+  }();
+  return *runtime;
+}
+
+bool stop_command_runtime(std::chrono::milliseconds limit) { return command_runtime().stop(limit); }
+
 bool invoke_chain(shell::Invocation& invocation) {
-  if (invocation.app && login_commands::dispatch(*invocation.app, invocation)) return true;
-  return false;
+  return commands::run_chain(media_commands(), main_commands(), invocation);
 }
 
 }  // namespace quorin
