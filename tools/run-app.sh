@@ -14,6 +14,8 @@ export QUORIN_SERVICE_ORIGIN=$origin
 echo "Сервис-заглушка: $origin (вход: alice@example.test / пароль-алисы)"
 
 if [ -z "${DISPLAY:-}" ]; then
+  # A virtual display has no session bus; without one libdbus would try to start one and may hang.
+  export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/quorin-bus}
   xvfb-run -a -s "-screen 0 1600x1000x24" "$build/quorin"
 else
   "$build/quorin"

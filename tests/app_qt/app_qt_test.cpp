@@ -35,6 +35,8 @@ class MainWindow : public ::testing::Test {
   static void SetUpTestSuite() {
     data_home = std::filesystem::temp_directory_path() / ("quorin-app-qt-" + std::to_string(::getpid()));
     setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    // Without a session bus libdbus would autolaunch one and the toolkit may wait on it forever.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorin-test-bus", 0);
     auto context = config::build_context(assets::embedded());
     ASSERT_TRUE(context) << context.error();
     auto spec = startup::assemble(*context, {});
