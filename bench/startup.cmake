@@ -1,0 +1,3 @@
+add_executable(bench_startup startup.cpp)
+quorin_target(bench_startup)
+target_link_libraries(bench_startup PRIVATE quorin_app quorin_shell_qt quorin_asset_tables benchmark::benchmark)
