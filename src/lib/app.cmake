@@ -25,6 +25,8 @@ quorin_library(quorin_app
     ${CMAKE_CURRENT_LIST_DIR}/stand_in_service.cpp
     ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tray_menu.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/webview_handlers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/webview_page_mute.cpp
     ${CMAKE_CURRENT_LIST_DIR}/webview_permissions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_front.cpp
     ${PROJECT_SOURCE_DIR}/src/native_share/reset.cpp

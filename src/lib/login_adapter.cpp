@@ -14,7 +14,9 @@ constexpr std::string_view script = R"js((function (origin, trip) {
   'use strict';
   if (window.top !== window.self || window.location.origin !== origin) return;
   var shell = window.__QUORIN_INTERNALS__;
+  var outer = window.__QUORIN__;
   if (!shell || typeof shell.emit !== 'function' || typeof shell.invoke !== 'function') return;
+  if (!outer || !outer.event || !outer.core) return;
   var invoke = shell.invoke.bind(shell);
   Object.defineProperty(window, '__QUOVAL_LOGIN_TRIP__', { value: trip, writable: false, configurable: false });
   var pendingToken = null;
@@ -89,8 +91,14 @@ constexpr std::string_view script = R"js((function (origin, trip) {
     }
     return Promise.reject(denied());
   }
-  var guarded = Object.freeze({ invoke: shell.invoke, listen: shell.listen, emit: emit });
-  Object.defineProperty(window, '__QUORIN_INTERNALS__', { value: guarded, writable: false, configurable: false });
+  // No event reaches the shell's own event interface: both ways to it now lead to `emit`.
+  Object.defineProperty(window, '__QUORIN_INTERNALS__', {
+    value: Object.freeze({ invoke: shell.invoke, listen: shell.listen, emit: emit }), writable: false, configurable: false
+  });
+  Object.defineProperty(window, '__QUORIN__', {
+    value: Object.freeze({ core: outer.core, event: Object.freeze({ listen: outer.event.listen, emit: emit }) }),
+    writable: false, configurable: false
+  });
 })(__LOGIN_ORIGIN__, __LOGIN_TRIP__);
 )js";
 

@@ -8,6 +8,7 @@
 #include "src/lib/login_window.h"
 #include "src/lib/main_page_reset.h"
 #include "src/lib/media_permission_state.h"
+#include "src/lib/webview_handlers.h"
 #include "src/overlay_host/host.h"
 #include "src/native_share/state.h"
 
@@ -95,11 +96,7 @@ void handle_page_load(shell::App& app, const shell::PageLoadEvent& event) {
   if (event.label == overlay_label) return;
   login::on_page_load(app, event);
   if (event.phase != shell::PageLoadPhase::started) return;
-  {
-    auto permissions = app.state().get<MediaPermissionState>();
-    std::lock_guard lock(permissions->mutex);
-    permissions->labels.insert(event.label);
-  }
+  webview::install_capture_permission_handler(app, event.label);
   if (event.label == main_label) reset_main_page(app, ResetOccasion::page_load);
 }
 

@@ -20,6 +20,7 @@
 #include "src/lib/login_state.h"
 #include "src/lib/main_window.h"
 #include "src/lib/media_permission_state.h"
+#include "src/lib/navigation_guard.h"
 #include "src/lib/png.h"
 #include "src/lib/setup_app.h"
 #include "src/lib/stand_in_service.h"
@@ -163,7 +164,7 @@ shell::ShellSpec assemble(const config::StartupContext& context, std::vector<std
     return setup_app(app, setup);
   };
   spec.page_load = main_window::handle_page_load;
-  spec.navigation_guard = [](shell::App&, const std::string&, const std::string&) { return true; };
+  spec.navigation_guard = shell_navigation;
   spec.second_start = [](shell::App& app, const shell::SecondStart&) { focus_login_or_main(app); };
 
   auto table = std::make_shared<config::AccessTable>(context.access.table);
