@@ -7,6 +7,7 @@ quorin_library(quorin_command_args
 quorin_library(quorin_commands
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/commands/dispatch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/commands/log_folder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/commands/reply.cpp
     ${CMAKE_CURRENT_LIST_DIR}/commands/runtime.cpp
   DEPS quorin_command_args quorin_shell quorin_records Boost::headers Threads::Threads)

@@ -3,6 +3,9 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "config/shell_config.h"
+#include "src/lib/app_paths.h"
+#include "src/lib/commands/log_folder.h"
 #include "src/lib/commands/reply.h"
 #include "src/lib/log.h"
 #include "src/lib/login_commands.h"
@@ -25,6 +28,21 @@ commands::Arm login_arm(std::initializer_list<std::string_view> keys) {
   };
 }
 
+std::expected<std::filesystem::path, std::string> log_folder() {
+  static const auto config = config::shell_config();
+  if (!config) return std::unexpected(config.error());
+  return app_paths::log_dir(config->identifier);
+}
+
+void open_logs_dir(shell::Invocation& call) {
+  commands::at_once(call, [](shell::Invocation& invocation) -> commands::Outcome {
+    auto window = commands::calling_window(invocation);
+    if (!window) return records::fail(window.error());
+    return commands::log_folder::open_logs_dir(*invocation.app, *window, commands::log_folder::process_limiter(),
+                                               commands::log_folder::Clock::now(), log_folder);
+  });
+}
+
 }  // namespace
 
 const commands::CommandTable& media_commands() {
@@ -37,6 +55,7 @@ const commands::CommandTable& main_commands() {
       {"finish_app_login", login_arm({"token", "trip"})},
       {"login_ui_ready", login_arm({"trip"})},
       {"open_login_document", login_arm({"trip", "url"})},
+      {"open_logs_dir", open_logs_dir},
   });
   return table;
 }
