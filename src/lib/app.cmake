@@ -1,11 +1,15 @@
 # The shell's own frame: start-up, setup hook, windows, tray, page listeners and the resets of
 # the native services.
 find_package(PNG REQUIRED)
+# The system's idle time comes from the X screensaver extension.
+pkg_check_modules(QUORIN_XSS REQUIRED IMPORTED_TARGET xscrnsaver x11)
 
 quorin_library(quorin_app
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/app_paths.cpp
     ${CMAKE_CURRENT_LIST_DIR}/browser_args.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/idle_source.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/idle_watch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/invoke_chain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/log.cpp
     ${CMAKE_CURRENT_LIST_DIR}/login_adapter.cpp
@@ -33,7 +37,7 @@ quorin_library(quorin_app
     ${PROJECT_SOURCE_DIR}/src/native_voice/glue.cpp
     ${PROJECT_SOURCE_DIR}/src/overlay_host/host.cpp
     ${PROJECT_SOURCE_DIR}/src/screen_capture/reset.cpp
-  DEPS quorin_commands quorin_shell quorin_config quorin_assets quorin_records quorin_secure_store OpenSSL::Crypto spdlog::spdlog PNG::PNG Threads::Threads)
+  DEPS quorin_commands quorin_shell quorin_config quorin_assets quorin_records quorin_secure_store OpenSSL::Crypto PkgConfig::QUORIN_XSS spdlog::spdlog PNG::PNG Threads::Threads)
 quorin_embed(quorin_app quorin_tray_speaking ${CMAKE_CURRENT_LIST_DIR}/tray/speaking.png)
 quorin_embed(quorin_app quorin_tray_unread ${CMAKE_CURRENT_LIST_DIR}/tray/unread.png)
 quorin_embed(quorin_app quorin_tray_unread_speaking ${CMAKE_CURRENT_LIST_DIR}/tray/unread_speaking.png)

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "src/lib/idle_watch.h"
 #include "src/lib/log.h"
 #include "src/lib/login_state.h"
 #include "src/lib/main_window.h"
@@ -32,6 +33,7 @@ std::expected<void, std::string> setup_app(shell::App& app, const SetupInput& in
   if (!badges) return std::unexpected("tray badge image: " + badges.error());
   app.state().manage(std::make_shared<tray::BadgeImages>(std::move(*badges)));
   page_listeners::subscribe(app, page_listeners::badge_listeners(context));
+  idle_watch::set_up(app);
 
   page_listeners::subscribe(app, page_listeners::taskbar_listeners(context));
   page_listeners::subscribe(app, page_listeners::page_ready_listeners(context));
