@@ -1,11 +1,10 @@
 #include "src/lib/login_commands.h"
 
-#include <system_error>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "config/url.h"
+#include "src/lib/invoke_chain.h"
 #include "src/lib/login_flow.h"
 #include "src/lib/login_state.h"
 #include "src/lib/navigation_guard.h"
@@ -98,20 +97,19 @@ void finish_app_login(shell::App& app, shell::Invocation& invocation) {
       return (void)invocation.responder.resolve(false);
     state->fields.finished = true;
   }
-  // The file write waits for the disk; the main thread does not.
+  // The file write waits for the disk, on the runtime's blocking pool; the main thread does not.
   auto responder = invocation.responder;
   const std::string window = invocation.window;
-  try {
-    std::thread([&app, responder, window, trip = *trip, token = *token] {
-      bool done = false;
-      try {
-        done = login::complete_login(app, window, trip, token);
-      } catch (...) {
-        done = false;
-      }
-      responder.resolve(done);
-    }).detach();
-  } catch (const std::system_error&) {
+  bool handed = command_runtime().spawn_blocking([&app, responder, window, trip = *trip, token = *token] {
+    bool done = false;
+    try {
+      done = login::complete_login(app, window, trip, token);
+    } catch (...) {
+      done = false;
+    }
+    responder.resolve(done);
+  });
+  if (!handed) {
     std::lock_guard lock(state->mutex);
     if (state->fields.trip == *trip) state->fields.finished = false;
     responder.resolve(false);
