@@ -5,7 +5,7 @@ function(quorin_target target)
   # g++ 12 reports -Wrestrict inside libstdc++'s string code when optimising (a compiler fault,
   # not ours), so that one warning stays off.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-    -Wno-missing-field-initializers -Wno-restrict -Werror)
+    -Wno-missing-field-initializers $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict> -Werror)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
