@@ -8,7 +8,7 @@ setup:
 	tools/setup.sh
 
 build: setup
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIN_SANITIZE=ON
+	cmake -S . -B $(BUILD) -G Ninja -DQUORIN_SANITIZE=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
