@@ -25,3 +25,100 @@ export const TOTP_CODE_DIGITS = 6;
 export const RECOVERY_CODE_DIGITS = 12;
 export const RECOVERY_CODE_DIGITS_LEGACY = 8;
 export const LEGAL_VERSION = '2026-09-27';
+
+const MIB = 1024 * 1024;
+const KIB = 1024;
+
+export const GUILD_EVENT_LIMITS = {
+  scheduled: 100,
+  name: 100,
+  description: 1000,
+  location: 100,
+  coverBytes: 8 * MIB,
+  coverRecommendedWidth: 800,
+  coverRecommendedHeight: 320,
+  calendarBytes: 32 * KIB,
+  reminderMs: 900_000,
+  notificationRepeatMs: 900_000,
+  unstartedMs: 3_600_000,
+  emptyEndMs: 600_000,
+  idleEndMs: 3_600_000,
+  interestedPage: 100,
+  tickMs: 30_000,
+} as const;
+
+export const STICKER_LIMITS = {
+  bytes: 512 * KIB,
+  staticInputBytes: 8 * MIB,
+  side: 320,
+  display: 160,
+  frames: 300,
+  framesPerSecond: 60,
+  durationMs: 5000,
+  name: { min: 2, max: 30 },
+  description: { min: 2, max: 100 },
+  tags: 200,
+  batch: 10,
+  recent: 16,
+} as const;
+
+export const SOUNDBOARD_LIMITS = {
+  nameMin: 2,
+  nameMax: 32,
+  fileBytes: 512 * KIB,
+  sourceBytes: 16 * MIB,
+  playMaxMs: 5200,
+  playMinMs: 200,
+  sourceMaxMs: 600_000,
+} as const;
+
+export const SOUNDBOARD_RATE = {
+  person: { plays: 1, windowMs: 3000 },
+  room: { plays: 5, windowMs: 10_000 },
+  guild: { plays: 30, windowMs: 10_000 },
+  entrancePerson: { plays: 1, windowMs: 60_000 },
+  entranceRoom: { plays: 3, windowMs: 10_000 },
+} as const;
+
+export const JOIN_LIMITS = {
+  rules: 16,
+  rule: 300,
+  questions: 5,
+  prompt: 300,
+  shortAnswer: 150,
+  paragraphAnswer: 1000,
+  choices: 10,
+  choice: 80,
+  onboardingQuestions: 8,
+  onboardingOptions: 12,
+  rolesPerOption: 5,
+  optionLabel: 50,
+  reason: 300,
+  vanityMin: 3,
+  vanityMax: 25,
+} as const;
+
+export const CUSTOM_STATUS_MAX = 128;
+export const SLOWMODE_MAX = 21_600;
+export const VOICE_LIMIT_MAX = 30;
+export const HISTORY_PAGE = 50;
+export const RECENT_GAMES_MAX = 6;
+export const ЧУЖИХ_ЭМОДЗИ_ПРЕДЕЛ = 50;
+export const ВОЛНА_ТОЧЕК_ПРЕДЕЛ = 256;
+export const ВОЛНА_ЗНАКОВ_ПРЕДЕЛ = 344;
+export const ГОЛОСОВОЕ_ПРЕДЕЛ_С = 1200;
+export const ГОЛОСОВОЕ_МИН_С = 1;
+export const ГОЛОСОВОЕ_ЗАПАС_С = 2;
+export const ГОЛОСОВОЕ_БАЙТ_ПРЕДЕЛ = 16 * MIB;
+export const ДЛИТЕЛЬНОСТЬ_ПРЕДЕЛ_С = 86_400;
+export const КАРТИНКА_ПРЕДЕЛ_МБ = 40;
+export const DELETION_DELAY_DAYS = 14;
+export const SMALL_GUILD_MAX = 100;
+export const SMALL_ACTIVITY_GUILD_MAX = 200;
+export const ГЛУБИНА_РАЗМЕТКИ = 5;
+export const TEMPLATE_MAX_CHANNELS = 20;
+export const TEMPLATE_MAX_CATEGORIES = 6;
+export const INCOMING_HOOKS_PER_CHANNEL = 10;
+export const ЖАЛОБ_НА_СТРАНИЦЕ = 100;
+export const ЖАЛОБ_ДЛЯ_СУЖДЕНИЯ = 5;
+export const МИНИМУМ_ЗНАКОВ_ПОИСКА_СОСЕДЕЙ = 3;

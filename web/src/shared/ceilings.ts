@@ -1,0 +1,317 @@
+// The one table of countable ceilings shared by page and service, with its live corrections.
+export const ВЛАДЕЛЬЦЫ_ПОТОЛКОВ = ['человек', 'сервер'] as const;
+export type ВладелецПотолка = (typeof ВЛАДЕЛЬЦЫ_ПОТОЛКОВ)[number];
+export const УРОВНИ_ДОСТУПА = ['все', 'подписка'] as const;
+export const УРОВНИ_СЕРВЕРА = ['без буста', 'буст 1', 'буст 2', 'буст 3'] as const;
+
+type Строка = { владелец: ВладелецПотолка; значения: readonly number[]; жёсткий?: number };
+
+// Values per level of the owner's ladder, base level first; every ladder is non-decreasing.
+const ТАБЛИЦА: Record<string, Строка> = {
+  'ролей на сервер': { владелец: 'сервер', значения: [50, 100, 150, 250] },
+  'фонов камеры на устройстве': { владелец: 'человек', значения: [6, 24] },
+  'активных веток на сервер': { владелец: 'сервер', значения: [1000, 1000, 1000, 1000] },
+  'активных веток на канал': { владелец: 'сервер', значения: [500, 500, 500, 500] },
+  'участников в ветке': { владелец: 'сервер', значения: [1000, 1000, 1000, 1000] },
+  'серверов на человека': { владелец: 'человек', значения: [100, 100] },
+  'каналов на сервер': { владелец: 'сервер', значения: [200, 250, 350, 500] },
+  'разделов на сервер': { владелец: 'сервер', значения: [50, 60, 80, 100] },
+  'приглашений на человека в сервере': { владелец: 'человек', значения: [25, 50] },
+  'ролей на человека в сервере': { владелец: 'человек', значения: [10, 20] },
+  друзей: { владелец: 'человек', значения: [1000, 1000] },
+  заблокированных: { владелец: 'человек', значения: [1000, 2000] },
+  игнорируемых: { владелец: 'человек', значения: [1000, 2000] },
+  'переписок на человека': { владелец: 'человек', значения: [1000, 2000] },
+  'правок прав на канал': { владелец: 'сервер', значения: [50, 75, 100, 150] },
+  'эмодзи на сервер': { владелец: 'сервер', значения: [50, 100, 150, 250] },
+  'стикеров на сервер': { владелец: 'сервер', значения: [5, 15, 30, 60], жёсткий: 120 },
+  'звуков на сервер': { владелец: 'сервер', значения: [8, 24, 36, 48] },
+  'избранных GIF на человека': { владелец: 'человек', значения: [250, 500], жёсткий: 1000 },
+  'реакций на сообщение': { владелец: 'сервер', значения: [20, 20, 30, 40] },
+  'закреплённых в канале': { владелец: 'сервер', значения: [50, 75, 100, 150] },
+  'человек в групповой переписке': { владелец: 'человек', значения: [10, 10] },
+  'вариантов в опросе': { владелец: 'человек', значения: [10, 10] },
+  'людей в голосовом канале': { владелец: 'сервер', значения: [30, 30, 30, 30] },
+  'мест пересылки за раз': { владелец: 'человек', значения: [5, 5] },
+  'игр в списке недавних': { владелец: 'человек', значения: [3, 3] },
+  'рамок аватара в наборе': { владелец: 'человек', значения: [28, 28] },
+  'символов в сообщении': { владелец: 'человек', значения: [4000, 8000], жёсткий: 8000 },
+  'мегабайт на файл': { владелец: 'человек', значения: [40, 100], жёсткий: 100 },
+  'вложений в сообщении': { владелец: 'человек', значения: [10, 20], жёсткий: 20 },
+};
+
+export type КлючПотолка = keyof typeof ТАБЛИЦА;
+export const КЛЮЧИ_ПОТОЛКОВ: readonly string[] = Object.keys(ТАБЛИЦА);
+
+export const НЕ_ПРОДАЁТСЯ: ReadonlySet<string> = new Set([
+  'серверов на человека',
+  'друзей',
+  'человек в групповой переписке',
+  'людей в голосовом канале',
+]);
+export const НЕ_ПРАВИТСЯ_ПАНЕЛЬЮ: ReadonlyMap<string, string> = new Map([
+  ['людей в голосовом канале', 'медиасервер держит тот же предел комнаты в своих настройках, и меньший молча побеждает'],
+]);
+export const БЕЗ_ЛИЧНОЙ_ПРАВКИ: ReadonlyMap<string, string> = new Map([
+  ['рамок аватара в наборе', 'это размер общего набора рамок, он один для всех'],
+]);
+
+export const ВЛАДЕЛЕЦ_ПОТОЛКА: Readonly<Record<string, ВладелецПотолка>> = Object.fromEntries(
+  Object.entries(ТАБЛИЦА).map(([key, row]) => [key, row.владелец]),
+);
+export const ЖЁСТКИЙ_ПРЕДЕЛ: Readonly<Record<string, number>> = Object.fromEntries(
+  Object.entries(ТАБЛИЦА)
+    .filter(([, row]) => row.жёсткий !== undefined)
+    .map(([key, row]) => [key, row.жёсткий as number]),
+);
+
+export function уровниДля(key: string): readonly string[] {
+  return ТАБЛИЦА[key]?.владелец === 'сервер' ? УРОВНИ_СЕРВЕРА : УРОВНИ_ДОСТУПА;
+}
+
+export function базовыйУровень(key: string): string {
+  return уровниДля(key)[0];
+}
+
+export function уровеньСуществует(level: string): boolean {
+  return (УРОВНИ_ДОСТУПА as readonly string[]).includes(level);
+}
+
+export function уровеньПодходит(key: string, level: string): boolean {
+  return key in ТАБЛИЦА && уровниДля(key).includes(level);
+}
+
+/** The value in code (the table) on a level of the key's ladder. */
+export function вКоде(key: string, level: string): number | undefined {
+  const row = ТАБЛИЦА[key];
+  const index = уровниДля(key).indexOf(level);
+  return row && index >= 0 ? row.значения[index] : undefined;
+}
+
+/** ПОТОЛКИ: the table as {key: {level: value}} on the code's values. */
+export const ПОТОЛКИ: Readonly<Record<string, Readonly<Record<string, number>>>> = Object.freeze(
+  Object.fromEntries(
+    Object.entries(ТАБЛИЦА).map(([key, row]) => [
+      key,
+      Object.freeze(Object.fromEntries(уровниДля(key).map((level, index) => [level, row.значения[index]]))),
+    ]),
+  ),
+);
+
+export interface Отклонение {
+  ключ: string;
+  уровень: string;
+  значение: number;
+}
+
+let overrides = new Map<string, number>();
+let version = 0;
+const listeners = new Set<() => void>();
+
+const slot = (key: string, level: string) => `${key}|${level}`;
+
+export function потолок(key: string, level?: string): number {
+  const at = level ?? базовыйУровень(key);
+  return overrides.get(slot(key, at)) ?? (вКоде(key, at) as number);
+}
+
+export function потолокСамыйЩедрый(key: string): number {
+  return Math.max(...уровниДля(key).map((level) => потолок(key, level)));
+}
+
+export function мойПотолок(key: string, level: string | null | undefined, personal?: Record<string, unknown> | null): number {
+  const own = personal?.[key];
+  if (typeof own === 'number' && Number.isSafeInteger(own) && own >= 1) return own;
+  if (level && уровеньПодходит(key, level)) return потолок(key, level);
+  return потолок(key);
+}
+
+export function пределПравки(key: string, value: number): number {
+  return ЖЁСТКИЙ_ПРЕДЕЛ[key] ?? value * 10;
+}
+
+export function пределФормы(key: string): number {
+  if (ВЛАДЕЛЕЦ_ПОТОЛКА[key] === 'сервер') return потолокСамыйЩедрый(key);
+  return пределПравки(key, Math.max(...ТАБЛИЦА[key].значения));
+}
+
+const ladderText = (key: string) => уровниДля(key).join(' → ');
+
+export function почемуНельзяОтклонение(item: Отклонение): string | null {
+  const { ключ: key, уровень: level, значение: value } = item;
+  if (!(key in ТАБЛИЦА)) return `нет такого потолка: «${key}»`;
+  if (!уровеньПодходит(key, level)) {
+    const owner = ВЛАДЕЛЕЦ_ПОТОЛКА[key] === 'сервер' ? 'СЕРВЕРА' : 'ЧЕЛОВЕКА';
+    return `нет такого уровня: «${level}». «${key}» — потолок ${owner}, его лестница: ${ladderText(key)}`;
+  }
+  if (typeof value !== 'number' || !Number.isSafeInteger(value) || value <= 0) {
+    return `значение должно быть целым и больше нуля, а не «${String(value)}»`;
+  }
+  const notLive = НЕ_ПРАВИТСЯ_ПАНЕЛЬЮ.get(key);
+  if (notLive) return `«${key}» панелью не правится: ${notLive}`;
+  const inCode = вКоде(key, level) as number;
+  if (value < inCode) {
+    return `понижать нельзя: «${key}» на уровне «${level}» в коде ${inCode}, а просят ${value}. Понижение отбирает у живых людей то, что у них уже есть`;
+  }
+  const cap = пределПравки(key, inCode);
+  if (value > cap) {
+    return ЖЁСТКИЙ_ПРЕДЕЛ[key] === undefined
+      ? `слишком высоко: «${key}» в коде ${inCode}, потолок правки — ${cap} (вдесятеро). Похоже на лишний ноль; надо больше — правь код`
+      : `слишком высоко: у «${key}» предел правки ${cap} — выше не пропустит труба или экран`;
+  }
+  return null;
+}
+
+export function почемуНельзяНабор(list: readonly Отклонение[]): string[] {
+  const planned = new Map(list.map((item) => [slot(item.ключ, item.уровень), item.значение]));
+  const value = (key: string, level: string) => planned.get(slot(key, level)) ?? (вКоде(key, level) as number);
+  const refusals: string[] = [];
+  for (const key of new Set(list.map((item) => item.ключ))) {
+    const levels = уровниДля(key);
+    const values = levels.map((level) => value(key, level));
+    if (НЕ_ПРОДАЁТСЯ.has(key) && new Set(values).size > 1) {
+      refusals.push(`§18.6: «${key}» продавать нельзя вовсе, а получилось ${values.join(' / ')} по уровням`);
+      continue;
+    }
+    for (let i = 1; i < levels.length; i += 1) {
+      if (values[i] < values[i - 1]) {
+        const [a, b] = [levels[i - 1], levels[i]];
+        refusals.push(
+          `«${key}»: уровень «${b}» получился ниже «${a}» (${values[i]} < ${values[i - 1]}). Поднимать «${a}» надо ВМЕСТЕ с «${b}» — одним набором, а не по строке`,
+        );
+      }
+    }
+  }
+  return refusals;
+}
+
+export function применитьОтклонения(list: readonly Отклонение[]): string[] {
+  const itemRefusals = list.map(почемуНельзяОтклонение).filter((text): text is string => text !== null);
+  if (itemRefusals.length > 0) return itemRefusals;
+  const setRefusals = почемуНельзяНабор(list);
+  if (setRefusals.length > 0) return setRefusals;
+  const before = JSON.stringify(действующиеПотолки());
+  overrides = new Map(list.map((item) => [slot(item.ключ, item.уровень), item.значение]));
+  if (JSON.stringify(действующиеПотолки()) !== before) notify();
+  return [];
+}
+
+function notify() {
+  version += 1;
+  for (const listener of [...listeners]) {
+    try {
+      listener();
+    } catch {
+      // A listener's failure does not stop the others.
+    }
+  }
+}
+
+export function почемуНельзяЛичное(key: string, value: unknown): string | null {
+  if (!(key in ТАБЛИЦА)) return `нет такого потолка: «${key}»`;
+  if (ВЛАДЕЛЕЦ_ПОТОЛКА[key] === 'сервер') return `«${key}» — потолок сервера, а не человека: его задаёт ступень сервера`;
+  const noPersonal = БЕЗ_ЛИЧНОЙ_ПРАВКИ.get(key);
+  if (noPersonal) return `«${key}» лично не правится: ${noPersonal}`;
+  if (typeof value !== 'number' || !Number.isSafeInteger(value) || value < 1) {
+    return `значение должно быть целым и больше нуля, а не «${String(value)}»`;
+  }
+  const cap = пределФормы(key);
+  if (value > cap) {
+    return ЖЁСТКИЙ_ПРЕДЕЛ[key] === undefined
+      ? `выше ${cap} нельзя: у «${key}» это вдесятеро против самой щедрой ступени — похоже на лишний ноль`
+      : `выше ${cap} нельзя: у «${key}» это предел трубы или экрана — больше не пропустит сама система`;
+  }
+  return null;
+}
+
+export function почемуНельзяПонизить(list: readonly Отклонение[], current: (key: string, level: string) => number): string[] {
+  return list
+    .filter((item) => item.значение < current(item.ключ, item.уровень))
+    .map(
+      (item) =>
+        `понижать нельзя: «${item.ключ}» на уровне «${item.уровень}» сейчас ${current(item.ключ, item.уровень)}, а просят ${item.значение}`,
+    );
+}
+
+export function нижеКода(item: Отклонение): number | null {
+  const inCode = вКоде(item.ключ, item.уровень);
+  return inCode !== undefined && item.значение < inCode ? inCode : null;
+}
+
+export function действующиеПотолки(): Record<string, Record<string, number>> {
+  return Object.fromEntries(
+    КЛЮЧИ_ПОТОЛКОВ.map((key) => [key, Object.fromEntries(уровниДля(key).map((level) => [level, потолок(key, level)]))]),
+  );
+}
+
+export function отклоненияПотолков(): Отклонение[] {
+  const out: Отклонение[] = [];
+  for (const [at, value] of overrides) {
+    const [key, level] = at.split('|');
+    if (вКоде(key, level) !== value) out.push({ ключ: key, уровень: level, значение: value });
+  }
+  return out;
+}
+
+export function сброситьОтклонения(): void {
+  const changed = отклоненияПотолков().length > 0;
+  overrides = new Map();
+  if (changed) notify();
+}
+
+export function ceilingPolicyVersion(): number {
+  return version;
+}
+
+export function subscribeCeilingPolicy(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
+
+const CAPABILITY = /^[a-z][a-z0-9-]{0,31}$/;
+
+export function parseClientCapabilities(value: unknown): Set<string> {
+  const raw = typeof value === 'string' ? value.slice(0, 512).split(',') : Array.isArray(value) ? value.slice(0, 16) : [];
+  const out = new Set<string>();
+  for (const entry of raw) {
+    if (typeof entry !== 'string') continue;
+    const token = entry.trim();
+    if (CAPABILITY.test(token) && out.size < 16) out.add(token);
+  }
+  return out;
+}
+
+const THREAD_FIELDS = ['thread', 'searchThreads', 'defaultArchiveMinutes', 'defaultThreadSlowmode'];
+const FORUM_FIELDS = ['forumSort', 'forumLayout', 'requireTag', 'defaultReaction'];
+
+export function projectClientCapabilities<T>(record: T, caps: ReadonlySet<string>): T {
+  const drop = new Set([...(caps.has('threads') ? [] : THREAD_FIELDS), ...(caps.has('forum') ? [] : FORUM_FIELDS)]);
+  if (drop.size === 0) return record;
+  const walk = (value: unknown): unknown => {
+    if (Array.isArray(value)) {
+      let changed = false;
+      const next = value.map((item) => {
+        const out = walk(item);
+        if (out !== item) changed = true;
+        return out;
+      });
+      return changed ? next : value;
+    }
+    if (value === null || typeof value !== 'object') return value;
+    let copy: Record<string, unknown> | null = null;
+    for (const [key, item] of Object.entries(value)) {
+      if (drop.has(key)) {
+        copy ??= { ...(value as Record<string, unknown>) };
+        delete copy[key];
+        continue;
+      }
+      const out = walk(item);
+      if (out !== item) {
+        copy ??= { ...(value as Record<string, unknown>) };
+        copy[key] = out;
+      }
+    }
+    return copy ?? value;
+  };
+  return walk(record) as T;
+}

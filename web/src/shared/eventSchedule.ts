@@ -1,0 +1,296 @@
+// Guild event records, repetition rules, the time-zone arithmetic that finds the next occurrence
+// and the Russian labels of the rules.
+import { z } from 'zod';
+
+export const GUILD_EVENT_KINDS = ['voice', 'external', 'stage'] as const;
+export const GUILD_EVENT_STATUSES = ['scheduled', 'active', 'completed', 'canceled'] as const;
+export const GUILD_EVENT_WEEKDAYS = ['MO', 'TU', 'WE', 'TH', 'FR', 'SA', 'SU'] as const;
+type Weekday = (typeof GUILD_EVENT_WEEKDAYS)[number];
+
+export function guildEventMayTransition(from: string, to: string): boolean {
+  return (from === 'scheduled' && (to === 'active' || to === 'canceled')) || (from === 'active' && to === 'completed');
+}
+
+const DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
+function dateExists(text: string): boolean {
+  const match = DATE.exec(text);
+  if (!match) return false;
+  const [y, m, d] = match.slice(1).map(Number);
+  const date = new Date(Date.UTC(y, m - 1, d));
+  return date.getUTCFullYear() === y && date.getUTCMonth() === m - 1 && date.getUTCDate() === d;
+}
+export const guildEventDateSchema = z.string().refine(dateExists, 'Укажите существующую дату.');
+const until = guildEventDateSchema.nullable();
+const weekday = z.enum(GUILD_EVENT_WEEKDAYS);
+
+const SUPPORTED_DAY_SETS: readonly (readonly Weekday[])[] = [
+  ['MO', 'TU', 'WE', 'TH', 'FR'],
+  ['TU', 'WE', 'TH', 'FR', 'SA'],
+  ['MO', 'TU', 'WE', 'TH', 'SU'],
+  ['FR', 'SA'],
+  ['SA', 'SU'],
+  ['MO', 'SU'],
+];
+const DAY_SET_LABELS = [
+  'Каждый будний день (с понедельника по пятницу)',
+  'Со вторника по субботу',
+  'С воскресенья по четверг',
+  'По пятницам и субботам',
+  'По выходным (суббота и воскресенье)',
+  'По воскресеньям и понедельникам',
+];
+const sortDays = (days: readonly Weekday[]) => [...days].sort((a, b) => GUILD_EVENT_WEEKDAYS.indexOf(a) - GUILD_EVENT_WEEKDAYS.indexOf(b));
+const sameSet = (a: readonly Weekday[], b: readonly Weekday[]) => a.length === b.length && sortDays(a).every((day, i) => day === sortDays(b)[i]);
+
+export const guildEventRecurrenceSchema = z.discriminatedUnion('frequency', [
+  z.strictObject({
+    frequency: z.literal('daily'),
+    weekdays: z
+      .array(weekday)
+      .min(1)
+      .max(7)
+      .refine((days) => new Set(days).size === days.length, 'Дни не должны повторяться.')
+      .transform(sortDays)
+      .refine((days) => SUPPORTED_DAY_SETS.some((set) => sameSet(set, days)), 'Выберите один из поддерживаемых наборов дней.')
+      .nullable(),
+    until,
+  }),
+  z.strictObject({ frequency: z.literal('weekly'), weekday, interval: z.union([z.literal(1), z.literal(2)]), until }),
+  z.strictObject({ frequency: z.literal('monthly'), weekday, ordinal: z.number().int().min(1).max(5), until }),
+  z
+    .strictObject({ frequency: z.literal('yearly'), month: z.number().int().min(1).max(12), day: z.number().int().min(1).max(31), until })
+    .refine((rule) => dateExists(`2024-${String(rule.month).padStart(2, '0')}-${String(rule.day).padStart(2, '0')}`), {
+      message: 'Такой даты нет в календаре.',
+      path: ['day'],
+    }),
+]);
+export type Повтор = z.infer<typeof guildEventRecurrenceSchema>;
+
+// Time-zone arithmetic over the platform's zone database.
+interface Части {
+  year: number;
+  month: number;
+  day: number;
+  hour: number;
+  minute: number;
+  second: number;
+  weekday: number;
+}
+const formatters = new Map<string, Intl.DateTimeFormat>();
+function formatterFor(zone: string): Intl.DateTimeFormat {
+  let formatter = formatters.get(zone);
+  if (!formatter) {
+    if (formatters.size >= 256) formatters.clear();
+    formatter = new Intl.DateTimeFormat('en-US', {
+      timeZone: zone,
+      hourCycle: 'h23',
+      year: 'numeric',
+      month: 'numeric',
+      day: 'numeric',
+      hour: 'numeric',
+      minute: 'numeric',
+      second: 'numeric',
+      weekday: 'short',
+    });
+    formatters.set(zone, formatter);
+  }
+  return formatter;
+}
+const WEEKDAY_INDEX: Record<string, number> = { Mon: 0, Tue: 1, Wed: 2, Thu: 3, Fri: 4, Sat: 5, Sun: 6 };
+
+export function местныеЧасти(instant: number, zone: string): Части {
+  const parts: Record<string, string> = {};
+  for (const part of formatterFor(zone).formatToParts(new Date(instant))) parts[part.type] = part.value;
+  return {
+    year: Number(parts.year),
+    month: Number(parts.month),
+    day: Number(parts.day),
+    hour: Number(parts.hour) % 24,
+    minute: Number(parts.minute),
+    second: Number(parts.second),
+    weekday: WEEKDAY_INDEX[parts.weekday],
+  };
+}
+
+export const часовойПоясИзвестен = (zone: string): boolean => {
+  try {
+    formatterFor(zone);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+function offsetAt(instant: number, zone: string): number {
+  const p = местныеЧасти(instant, zone);
+  const wall = Date.UTC(p.year, p.month - 1, p.day, p.hour, p.minute, p.second);
+  return wall - Math.floor(instant / 1000) * 1000;
+}
+
+export function местноеВМгновение(wall: { year: number; month: number; day: number; hour: number; minute: number }, zone: string): number {
+  const t = Date.UTC(wall.year, wall.month - 1, wall.day, wall.hour, wall.minute);
+  const r = t - offsetAt(t - 86_400_000, zone);
+  const i = t - offsetAt(t + 86_400_000, zone);
+  if (r === i) return r;
+  const exact = [r, i].filter((candidate) => {
+    const p = местныеЧасти(candidate, zone);
+    return p.year === wall.year && p.month === wall.month && p.day === wall.day && p.hour === wall.hour && p.minute === wall.minute;
+  });
+  return exact.length > 0 ? Math.min(...exact) : Math.max(r, i);
+}
+
+export const номерНедели = (day: number): number => Math.ceil(day / 7);
+const dayNumber = (y: number, m: number, d: number) => Math.floor(Date.UTC(y, m - 1, d) / 86_400_000);
+const fromDayNumber = (n: number) => {
+  const date = new Date(n * 86_400_000);
+  return { year: date.getUTCFullYear(), month: date.getUTCMonth() + 1, day: date.getUTCDate(), weekday: (date.getUTCDay() + 6) % 7 };
+};
+const untilDay = (rule: Повтор) => {
+  if (!rule.until) return null;
+  const [y, m, d] = rule.until.split('-').map(Number);
+  return dayNumber(y, m, d);
+};
+
+export function повторСовпадаетСНачалом(rule: Повтор, startsAt: string, zone: string): boolean {
+  const p = местныеЧасти(Date.parse(startsAt), zone);
+  const u = untilDay(rule);
+  if (u !== null && dayNumber(p.year, p.month, p.day) > u) return false;
+  const day = GUILD_EVENT_WEEKDAYS[p.weekday];
+  switch (rule.frequency) {
+    case 'daily':
+      return rule.weekdays === null || rule.weekdays.includes(day);
+    case 'weekly':
+      return rule.weekday === day;
+    case 'monthly':
+      return rule.weekday === day && rule.ordinal === номерНедели(p.day);
+    case 'yearly':
+      return rule.month === p.month && rule.day === p.day;
+  }
+}
+
+export function следующееВхождение(rule: Повтор, startsAt: string, zone: string, after: number): number | null {
+  const start = местныеЧасти(Date.parse(startsAt), zone);
+  const A = dayNumber(start.year, start.month, start.day);
+  const U = untilDay(rule);
+  const afterParts = местныеЧасти(after, zone);
+  const C = Math.max(A, dayNumber(afterParts.year, afterParts.month, afterParts.day) - 1);
+  const at = (n: number) => {
+    const p = fromDayNumber(n);
+    return местноеВМгновение({ year: p.year, month: p.month, day: p.day, hour: start.hour, minute: start.minute }, zone);
+  };
+  const consider = (n: number): number | null | undefined => {
+    if (U !== null && n > U) return null;
+    const instant = at(n);
+    return instant > after ? instant : undefined;
+  };
+  if (rule.frequency === 'daily' || rule.frequency === 'weekly') {
+    const step = rule.frequency === 'daily' ? 1 : 7 * rule.interval;
+    let n = rule.frequency === 'daily' ? C : A + Math.ceil((C - A) / step) * step;
+    for (let tries = 0; tries < 3000; tries += 1, n += step) {
+      if (rule.frequency === 'daily' && rule.weekdays && !rule.weekdays.includes(GUILD_EVENT_WEEKDAYS[fromDayNumber(n).weekday])) continue;
+      const result = consider(n);
+      if (result !== undefined) return result;
+    }
+    return null;
+  }
+  if (rule.frequency === 'monthly') {
+    const c = fromDayNumber(C);
+    const wanted = GUILD_EVENT_WEEKDAYS.indexOf(rule.weekday);
+    for (let k = 0; k < 120; k += 1) {
+      const year = c.year + Math.floor((c.month - 1 + k) / 12);
+      const month = ((c.month - 1 + k) % 12) + 1;
+      const first = fromDayNumber(dayNumber(year, month, 1)).weekday;
+      const day = 1 + ((wanted - first + 7) % 7) + (rule.ordinal - 1) * 7;
+      if (!dateExists(`${year}-${String(month).padStart(2, '0')}-${String(day).padStart(2, '0')}`)) continue;
+      const n = dayNumber(year, month, day);
+      if (n < A) continue;
+      const result = consider(n);
+      if (result !== undefined) return result;
+    }
+    return null;
+  }
+  const c = fromDayNumber(C);
+  for (let k = 0; k < 12; k += 1) {
+    const year = c.year + k;
+    if (!dateExists(`${year}-${String(rule.month).padStart(2, '0')}-${String(rule.day).padStart(2, '0')}`)) continue;
+    const n = dayNumber(year, rule.month, rule.day);
+    if (n < A) continue;
+    const result = consider(n);
+    if (result !== undefined) return result;
+  }
+  return null;
+}
+
+const DATIVE_PLURAL = ['понедельникам', 'вторникам', 'средам', 'четвергам', 'пятницам', 'субботам', 'воскресеньям'];
+const ACCUSATIVE = ['понедельник', 'вторник', 'среду', 'четверг', 'пятницу', 'субботу', 'воскресенье'];
+const GENDER = ['m', 'm', 'f', 'm', 'f', 'f', 'n'] as const;
+const EVERY = { m: 'Каждый', f: 'Каждую', n: 'Каждое' };
+const SECOND = { m: 'второй', f: 'вторую', n: 'второе' };
+const ORDINALS = {
+  m: ['первый', 'второй', 'третий', 'четвёртый', 'пятый'],
+  f: ['первую', 'вторую', 'третью', 'четвёртую', 'пятую'],
+  n: ['первое', 'второе', 'третье', 'четвёртое', 'пятое'],
+};
+const MONTHS_GENITIVE = ['января', 'февраля', 'марта', 'апреля', 'мая', 'июня', 'июля', 'августа', 'сентября', 'октября', 'ноября', 'декабря'];
+
+export function подписьПовтора(rule: Повтор | null): string {
+  if (!rule) return 'Не повторяется';
+  switch (rule.frequency) {
+    case 'daily': {
+      if (!rule.weekdays) return 'Ежедневно';
+      const at = SUPPORTED_DAY_SETS.findIndex((set) => sameSet(set, rule.weekdays as Weekday[]));
+      return at < 0 ? 'Ежедневно' : DAY_SET_LABELS[at];
+    }
+    case 'weekly': {
+      const i = GUILD_EVENT_WEEKDAYS.indexOf(rule.weekday);
+      if (rule.interval === 1) return `Еженедельно по ${DATIVE_PLURAL[i]}`;
+      const g = GENDER[i];
+      return `${EVERY[g]} ${SECOND[g]} ${ACCUSATIVE[i]}`;
+    }
+    case 'monthly': {
+      const i = GUILD_EVENT_WEEKDAYS.indexOf(rule.weekday);
+      return `Ежемесячно в ${ORDINALS[GENDER[i]][rule.ordinal - 1]} ${ACCUSATIVE[i]}`;
+    }
+    case 'yearly':
+      return `Ежегодно ${rule.day} ${MONTHS_GENITIVE[rule.month - 1]}`;
+  }
+}
+
+export function ключПовтора(rule: Повтор | null): string {
+  if (!rule) return 'none';
+  switch (rule.frequency) {
+    case 'daily':
+      return `daily:${rule.weekdays ? rule.weekdays.join(',') : 'all'}`;
+    case 'weekly':
+      return `weekly:${rule.weekday}:${rule.interval}`;
+    case 'monthly':
+      return `monthly:${rule.weekday}:${rule.ordinal}`;
+    case 'yearly':
+      return `yearly:${rule.month}:${rule.day}`;
+  }
+}
+
+export function вариантыПовтора(start: number, zone: string, untilDate: string | null): { ключ: string; подпись: string; правило: Повтор | null }[] {
+  const p = местныеЧасти(start, zone);
+  const day = GUILD_EVENT_WEEKDAYS[p.weekday];
+  const rules: (Повтор | null)[] = [
+    null,
+    { frequency: 'weekly', weekday: day, interval: 1, until: untilDate },
+    { frequency: 'weekly', weekday: day, interval: 2, until: untilDate },
+    { frequency: 'monthly', weekday: day, ordinal: номерНедели(p.day), until: untilDate },
+    { frequency: 'yearly', month: p.month, day: p.day, until: untilDate },
+  ];
+  if (p.weekday <= 4) rules.push({ frequency: 'daily', weekdays: ['MO', 'TU', 'WE', 'TH', 'FR'], until: untilDate });
+  return rules.map((rule) => ({ ключ: ключПовтора(rule), подпись: подписьПовтора(rule), правило: rule }));
+}
+
+export function guildEventCreationTimeRefusal(draft: { startsAt: string }, now: number): string | null {
+  if (!Number.isFinite(now)) throw new Error('guild-event-clock-invalid');
+  const start = Date.parse(draft.startsAt);
+  if (!Number.isFinite(start)) return 'guild-event-time-invalid';
+  return start > now ? null : 'guild-event-start-in-past';
+}
+
+export const событийВСтроке = (events: readonly { status: string }[]): number =>
+  events.filter((event) => event.status === 'scheduled' || event.status === 'active').length;
+export const идётСобытие = <T extends { status: string }>(events: readonly T[]): T | null => events.find((event) => event.status === 'active') ?? null;

@@ -1,0 +1,244 @@
+// Wire records of what bots send, of server stickers and of GIFs.
+import { z } from 'zod';
+import { BOT_USER_ID, hexColor, safeInt, uploadPathSchema, uuidSchema, codePoints } from './common';
+import { чистыйТекст } from '../text';
+import { этоОдинЭмодзи } from '../emoji';
+
+const SURROGATE_HALF = /(?:[\uD800-\uDBFF](?![\uDC00-\uDFFF]))|(?:(?<![\uD800-\uDBFF])[\uDC00-\uDFFF])/;
+export const botText = z.string().refine((text) => !text.includes('\u0000') && !SURROGATE_HALF.test(text), 'unsupported Unicode text');
+const label = botText.transform((text) => text.trim()).pipe(z.string().min(1).max(64).regex(/^[^\u0000-\u001F\u007F]*$/));
+const commandName = z.string().regex(/^[a-z][a-z0-9_-]{0,31}$/);
+export const botId = uuidSchema;
+
+export const botCommandInput = z
+  .strictObject({
+    name: commandName,
+    description: botText.transform((text) => text.trim()).pipe(z.string().min(1).max(100)),
+    options: z
+      .array(
+        z.strictObject({
+          name: commandName,
+          description: botText.transform((text) => text.trim()).pipe(z.string().min(1).max(100)),
+          type: z.enum(['string', 'integer', 'boolean', 'user', 'channel']),
+          required: z.boolean().default(false),
+        }),
+      )
+      .max(25)
+      .default([]),
+  })
+  .refine((command) => new Set(command.options.map((option) => option.name)).size === command.options.length, 'duplicate command option');
+
+const componentId = z.string().min(1).max(64);
+export const botComponentInput = z.discriminatedUnion('type', [
+  z.strictObject({
+    type: z.literal('button'),
+    id: componentId,
+    label,
+    style: z.enum(['primary', 'secondary', 'danger']).default('secondary'),
+    disabled: z.boolean().default(false),
+  }),
+  z.strictObject({
+    type: z.literal('select'),
+    id: componentId,
+    label,
+    options: z.array(z.strictObject({ label, value: z.string().min(1).max(100) })).min(1).max(25),
+  }),
+  z.strictObject({
+    type: z.literal('form'),
+    id: componentId,
+    label,
+    fields: z
+      .array(
+        z.strictObject({
+          id: z.string().min(1).max(64).refine((id) => id !== '__proto__', 'reserved form key'),
+          label,
+          required: z.boolean().default(false),
+          maxLength: z.number().int().min(1).max(1000).default(200),
+        }),
+      )
+      .min(1)
+      .max(5),
+  }),
+]);
+
+export const botCardInput = z.strictObject({
+  title: botText.pipe(z.string().max(200)),
+  description: botText.pipe(z.string().max(2000)).default(''),
+  color: hexColor.optional(),
+  fields: z.array(z.strictObject({ name: z.string().max(100), value: z.string().max(500) })).max(10).default([]),
+});
+
+export const botMessageInput = z
+  .strictObject({
+    content: botText.transform((text) => text.trim()).pipe(z.string().max(4000)).default(''),
+    cards: z.array(botCardInput).max(5).default([]),
+    components: z.array(botComponentInput).max(5).default([]),
+  })
+  .superRefine((message, ctx) => {
+    if (message.content === '' && message.cards.length === 0 && message.components.length === 0) {
+      ctx.addIssue({ code: 'custom', message: 'empty message' });
+      return;
+    }
+    const ids = message.components.map((component) => component.id);
+    if (new Set(ids).size !== ids.length) ctx.addIssue({ code: 'custom', message: 'duplicate component id' });
+    for (const component of message.components) {
+      const inner =
+        component.type === 'select' ? component.options.map((option) => option.value) : component.type === 'form' ? component.fields.map((field) => field.id) : [];
+      if (new Set(inner).size !== inner.length) ctx.addIssue({ code: 'custom', message: 'duplicate component option or field' });
+    }
+  });
+
+export const BOT_INTERACTION_INPUT_BYTES = 14_336;
+const interactionValue = z.union([botText.pipe(z.string().max(1000)), z.number().int().refine(Number.isSafeInteger), z.boolean()]);
+export const botInteractionInput = z
+  .strictObject({
+    channelId: z.string().min(1).max(64),
+    definitionDigest: z.string().regex(/^[0-9a-f]{64}$/),
+    command: commandName.optional(),
+    messageId: uuidSchema.optional(),
+    componentId: z.string().min(1).max(64).optional(),
+    values: z.custom<Record<string, unknown>>(
+      (value) =>
+        value !== null &&
+        typeof value === 'object' &&
+        Object.getPrototypeOf(value) === Object.prototype &&
+        !Object.prototype.hasOwnProperty.call(value, '__proto__'),
+      'plain own interaction values required',
+    ),
+  })
+  .superRefine((input, ctx) => {
+    const byCommand = input.command !== undefined && input.messageId === undefined && input.componentId === undefined;
+    const byComponent = input.command === undefined && input.messageId !== undefined && input.componentId !== undefined;
+    if (!byCommand && !byComponent) ctx.addIssue({ code: 'custom', message: 'one interaction target required' });
+    const entries = Object.entries(input.values);
+    if (entries.length > 25 || entries.some(([key, value]) => key.length > 64 || !interactionValue.safeParse(value).success)) {
+      ctx.addIssue({ code: 'custom', message: 'plain own interaction values required' });
+    }
+    if (new TextEncoder().encode(JSON.stringify(input)).length > BOT_INTERACTION_INPUT_BYTES) {
+      ctx.addIssue({ code: 'custom', message: 'interaction input exceeds event budget' });
+    }
+  });
+
+export const messageBotSchema = z.object({
+  app: uuidSchema,
+  ref: uuidSchema,
+  hook: z.literal(true).optional(),
+  name: z.string().min(1).max(64).optional(),
+  avatarCleared: z.literal(true).optional(),
+  icon: uploadPathSchema.optional(),
+  cards: z.array(botCardInput).max(5).optional(),
+  components: z.array(botComponentInput).max(5).optional(),
+  via: z
+    .object({ userId: z.string().max(64), name: z.string().max(64), command: z.string().optional(), interaction: uuidSchema.optional() })
+    .optional(),
+});
+
+const int31 = safeInt(1, 2_147_483_647);
+export const botPrivateReplySchema = z.object({
+  id: uuidSchema,
+  channelId: z.string().min(1).max(64),
+  interactionId: uuidSchema,
+  applicationId: uuidSchema,
+  installationId: uuidSchema,
+  installationVersion: int31,
+  tokenVersion: int31,
+  serviceId: z.string().regex(BOT_USER_ID),
+  sourceKind: z.literal('bot'),
+  name: z.string().max(64),
+  icon: uploadPathSchema.nullable().default(null),
+  body: botMessageInput,
+  policyRevision: uuidSchema,
+  expiresIn: z.number().int().min(0).max(900),
+});
+
+// Stickers.
+export const ФОРМА_ПУТИ_СТИКЕРА = /^\/uploads\/[0-9a-f]{32}\.(?:webp|png)$/;
+export const stickerPathSchema = z.string().regex(ФОРМА_ПУТИ_СТИКЕРА);
+export function кадрСтикера(path: string): string {
+  return path.replace(/\.(?:webp|png)$/, '_t.webp');
+}
+
+export const messageStickerSchema = z.union([
+  z.object({ id: z.string(), gone: z.literal(true) }),
+  z.object({
+    id: z.string(),
+    guildId: z.string(),
+    name: z.string(),
+    description: z.string(),
+    url: stickerPathSchema,
+    width: z.number().int().min(1).max(320),
+    height: z.number().int().min(1).max(320),
+    animated: z.boolean(),
+  }),
+]);
+export type MessageSticker = z.infer<typeof messageStickerSchema>;
+export const стикерЖив = (sticker: MessageSticker): sticker is Extract<MessageSticker, { url: string }> => !('gone' in sticker);
+export function подписьСтикера(sticker: { name: string; description?: string }): string {
+  return `Стикер «${sticker.name}»${sticker.description ? `: ${sticker.description}` : ''}`;
+}
+
+export const stickerMetaSchema = z.object({
+  name: z.string().max(240).transform((text) => чистыйТекст(text)).refine((text) => codePoints(text) >= 2 && codePoints(text) <= 30, 'имя: от 2 до 30 символов'),
+  description: z
+    .string()
+    .max(800)
+    .transform((text) => чистыйТекст(text))
+    .refine((text) => text === '' || (codePoints(text) >= 2 && codePoints(text) <= 100), 'описание: пустое или от 2 до 100 символов')
+    .default(''),
+  tags: z.string().max(1600).transform((text) => чистыйТекст(text)).refine((text) => codePoints(text) <= 200, 'теги: не больше 200 символов').default(''),
+  emoji: z
+    .string()
+    .transform((text) => text.trim())
+    .pipe(z.string().min(1).max(64))
+    .superRefine((text, ctx) => {
+      const verdict = этоОдинЭмодзи(text);
+      if (verdict === null) ctx.addIssue({ code: 'custom', message: 'этот браузер не умеет проверять эмодзи' });
+      else if (!verdict) ctx.addIssue({ code: 'custom', message: 'связанный эмодзи: один эмодзи' });
+    }),
+});
+
+export const КОДЫ_ОТКАЗА_СТИКЕРА = ['sticker-gone', 'sticker-frozen', 'sticker-off', 'sticker-not-member', 'sticker-external', 'sticker-no-perm'] as const;
+export const этоОтказСтикера = (code: unknown): boolean => (КОДЫ_ОТКАЗА_СТИКЕРА as readonly unknown[]).includes(code);
+
+// GIFs of the outside GIF service.
+export const KLIPY_HOSTS = ['static.klipy.com', 'static2.klipy.com', 'media.klipy.com'] as const;
+const KLIPY_FILE = new RegExp(`^https://(?:${KLIPY_HOSTS.map((host) => host.replace(/\./g, '\\.')).join('|')})/([A-Za-z0-9][A-Za-z0-9/_.-]{0,300})$`);
+const klipyFile = (format: 'mp4' | 'webp' | 'jpg' | 'gif' | 'webm') =>
+  z.string().refine((url) => {
+    const match = KLIPY_FILE.exec(url);
+    return match !== null && !match[1].includes('..') && match[1].endsWith(`.${format}`);
+  }, 'Не тот файл Klipy');
+
+export const messageGifSchema = z.object({
+  provider: z.literal('klipy'),
+  slug: z.string().regex(/^[A-Za-z0-9][A-Za-z0-9_-]{0,159}$/),
+  title: z.string().max(200).optional(),
+  mp4: klipyFile('mp4'),
+  webp: klipyFile('webp'),
+  jpg: klipyFile('jpg'),
+  width: z.number().int().min(1).max(10_000),
+  height: z.number().int().min(1).max(10_000),
+});
+
+export const gifPathSchema = z.string().max(80).regex(/^\/(?:m|uploads)\/[0-9a-f]{32}(?:_t)?\.webp$/, 'Это не картинка из переписки');
+const side = z.number().int().min(1).max(10_000);
+export const gifFavoriteSchema = z.object({
+  url: z.string().max(600),
+  thumbUrl: z.string().max(600),
+  width: side,
+  height: side,
+  кадров: z.number().int().min(2).max(100_000).optional(),
+  gif: messageGifSchema.optional(),
+  addedAt: z.string(),
+  unavailable: z.enum(['access', 'unchecked']).optional(),
+});
+export const klipyAccessSchema = z.object({ key: z.string().regex(/^[A-Za-z0-9_-]{8,200}$/), customer: z.string().regex(/^[0-9a-f]{8,64}$/) });
+export const gifFavoritesSchema = z.object({
+  favorites: z.array(gifFavoriteSchema).max(1000),
+  max: z.number().int().min(0),
+  klipy: klipyAccessSchema.nullable(),
+});
+export const gifFavoritesFrameSchema = z.discriminatedUnion('op', [
+  z.object({ op: z.literal('add'), item: gifFavoriteSchema }),
+  z.object({ op: z.literal('remove'), url: z.string().max(600) }),
+]);

@@ -1,0 +1,11 @@
+// The wire-validation bundle: the whole shared library of schemas, by name, loaded apart from the
+// page's first script.
+export * from './bots';
+export * from './chat';
+export * from './guilds';
+export * from './people';
+export * from './slim';
+export * from './voice';
+export { guildRailSchema } from '../guildRail';
+export { guildEventRecurrenceSchema } from '../eventSchedule';
+export { soundFrameSchema, soundUploadFieldsSchema, soundPatchSchema, soundPlaySchema, entranceSoundSchema, soundEmojiSchema } from '../vocabularies';

@@ -1,0 +1,333 @@
+// Wire records of people: identities, the signed-in user and settings, members, direct-message
+// summaries, badges and the privacy rules page and service share.
+import { z } from 'zod';
+import { BOT_USER_ID, codePoints, hexColor, uploadPathSchema } from './common';
+
+export { BOT_USER_ID };
+import { dmLastMessageSchema } from './chat';
+import { CUSTOM_STATUS_MAX } from '../limits';
+import { внешнееИмя, чистоеИмя, чистыйТекст } from '../text';
+import { guildRailSchema } from '../guildRail';
+
+export const steamId64 = z.string().regex(/^\d{17}$/, 'invalid steamId64');
+export const userId = z.string().regex(/^(?:\d{17}|u[a-z0-9]{16,40})$/, 'invalid user id');
+export const botUserId = z.string().regex(BOT_USER_ID, 'invalid bot id');
+export const isBotUserId = (id: unknown): boolean => typeof id === 'string' && BOT_USER_ID.test(id);
+export const anyUserId = z.union([userId, botUserId]);
+
+export const sessionUserSchema = z.object({
+  steamId64: userId,
+  name: z.string().min(1).max(256).transform((name) => внешнееИмя(name)),
+  avatar: z.string().url().nullable(),
+  epoch: z.number().int().min(0).optional(),
+  sid: z.string().length(32).optional(),
+});
+
+const cleanedBounded = (received: number, max: number, lineBreaks = false) =>
+  z
+    .string()
+    .max(received)
+    .transform((text) => чистыйТекст(text, { переносы: lineBreaks }))
+    .refine((text) => codePoints(text) <= max, `не больше ${max} знаков`);
+
+export const customStatusSchema = z.object({
+  text: cleanedBounded(512, CUSTOM_STATUS_MAX).default(''),
+  emoji: z
+    .string()
+    .max(128)
+    .transform((text) => чистыйТекст(text))
+    .refine((text) => !/\p{L}/u.test(text), 'здесь только значок, не текст')
+    .refine((text) => codePoints(text) <= 16, 'слишком длинная цепочка для одного значка')
+    .optional(),
+  until: z.number().int().positive().nullable().optional(),
+});
+export type CustomStatus = z.infer<typeof customStatusSchema>;
+
+export function ownCustomStatus(status: CustomStatus | null | undefined, now = Date.now()): CustomStatus | null {
+  if (!status || (typeof status.until === 'number' && status.until <= now)) return null;
+  const text = status.text.trim();
+  if (text === '' && !status.emoji) return null;
+  return { text, ...(status.emoji ? { emoji: status.emoji } : {}), ...(status.until !== undefined ? { until: status.until } : {}) };
+}
+
+export function visibleCustomStatus(status: CustomStatus | null | undefined, now = Date.now()): { text: string; emoji?: string } | null {
+  const own = ownCustomStatus(status, now);
+  return own ? { text: own.text, ...(own.emoji ? { emoji: own.emoji } : {}) } : null;
+}
+
+const SOUND_FAVORITE = /^(?:b:[a-z][a-z0-9-]{1,31}|[a-z0-9]{1,32}:[a-z0-9]{1,40})$/;
+const bool = z.boolean();
+export const manualStatusSchema = z.enum(['online', 'idle', 'dnd']);
+export const profileVisibilitySchema = z.enum(['everyone', 'small', 'friends']);
+export const dmFromSchema = z.enum(['everyone', 'friends']);
+export const activityAudienceSchema = z.enum(['friends', 'met', 'none']);
+export const findableSchema = z.enum(['everyone', 'mutual', 'nobody']);
+export const AVATAR_MOTIONS = ['', 'turn', 'sway', 'pulse'] as const;
+
+export const userSettingsSchema = z
+  .object({
+    guildRail: guildRailSchema,
+    invisible: bool,
+    profileVisibility: profileVisibilitySchema,
+    dmFrom: dmFromSchema,
+    dmClosedGuilds: z.array(z.string().max(64)).max(200),
+    chatFontPx: z.number().int().min(12).max(24),
+    theme: z.enum(['amber', 'ash', 'light', 'onyx', 'system']),
+    themeEpoch: z.number().int().min(0).max(1000),
+    soundboardVolume: z.number().min(0).max(1),
+    entranceSoundsOff: bool,
+    soundFavorites: z.array(z.string().regex(SOUND_FAVORITE)).max(100),
+    chatDensity: z.enum(['compact', 'cozy', 'roomy']),
+    underlineLinks: bool,
+    reducedMotion: bool,
+    toggleLabels: bool,
+    saturateUserColors: bool,
+    highContrast: bool,
+    announceEvents: bool,
+    screenReaderMode: bool,
+    nameDecorations: bool,
+    uiScale: z.number().int().min(50).max(200),
+    groupGapPx: z.number().int().min(0).max(24),
+    saturation: z.number().int().min(0).max(100),
+    roleColors: z.enum(['names', 'dots', 'off']),
+    frEveryone: bool,
+    frFriendsOfFriends: bool,
+    frGuildMembers: bool,
+    invisibleUntil: z.number().int().positive().nullable(),
+    manualUntil: z.number().int().positive().nullable(),
+    manualStatus: manualStatusSchema.nullable(),
+    hideActivity: bool,
+    ignoreEveryone: bool,
+    ignoreRoleMentions: bool,
+    hideMutedChannels: bool,
+    showGameActivity: bool,
+    showVoiceActivity: bool,
+    activityAudience: activityAudienceSchema,
+    findable: findableSchema,
+    bannerColor: z.union([z.literal(''), hexColor]),
+    avatarMotion: z.enum(AVATAR_MOTIONS),
+    profileBg: z.string().max(32),
+    profileEffect: z.string().max(32),
+    profileFrame: z.string().max(32),
+    perksPanel: bool,
+    perksProfileFx: bool,
+    perksOthers: bool,
+    perksMotion: z.enum(['наведение', 'никогда']),
+    bio: cleanedBounded(1200, 300, true),
+    pronouns: cleanedBounded(160, 40),
+    banner: z.union([z.literal(''), uploadPathSchema]),
+    customStatus: customStatusSchema.nullable(),
+    hiddenChecklists: z.array(z.string().max(64)).max(100),
+  })
+  .partial();
+export type UserSettings = z.infer<typeof userSettingsSchema>;
+
+export function visibleManualStatus(settings: UserSettings, now = Date.now()): UserSettings['manualStatus'] | undefined {
+  return typeof settings.manualUntil === 'number' && settings.manualUntil <= now ? undefined : settings.manualStatus;
+}
+
+export function visibleInvisible(settings: UserSettings, now = Date.now()): boolean | undefined {
+  return typeof settings.invisibleUntil === 'number' && settings.invisibleUntil <= now ? undefined : settings.invisible;
+}
+
+const optionalText = z.string().nullable().optional();
+export const userSchema = sessionUserSchema.extend({
+  status: z.enum(['online', 'idle', 'dnd', 'offline']).default('offline'),
+  isAdmin: z.boolean().optional(),
+  settings: userSettingsSchema.optional(),
+  provider: z.enum(['steam', 'local', 'bot']).optional(),
+  username: optionalText,
+  deleteAfter: optionalText,
+  avatarSteam: optionalText,
+  frame: optionalText,
+  nameplate: optionalText,
+  nameStyle: optionalText,
+  level: optionalText,
+  levelUntil: optionalText,
+  badge: optionalText,
+  badgeUntil: optionalText,
+  ceilings: z
+    .custom<Record<string, number>>((value) => value !== null && typeof value === 'object' && !Object.prototype.hasOwnProperty.call(value, '__proto__'), 'Недопустимое поле ограничений')
+    .pipe(z.record(z.string(), z.number().int().positive()))
+    .optional(),
+});
+
+export const displayNameSchema = z.string().max(128).transform(чистоеИмя).pipe(z.string().min(1, '1–32 знаков').max(32, '1–32 знаков'));
+export const guildNicknameSchema = displayNameSchema;
+export const имяСхема = (n: number) => z.string().max(4 * n).transform(чистоеИмя).pipe(z.string().min(1).max(n));
+export const setNicknameBody = z.object({
+  nickname: z
+    .string()
+    .max(128)
+    .nullable()
+    .transform((value) => (value === null || value.trim() === '' ? null : чистоеИмя(value)))
+    .refine((value) => value === null || (value.length >= 1 && value.length <= 32), '1–32 знаков'),
+});
+
+export const guildRoleSchema = z.enum(['owner', 'admin', 'member']);
+export const memberLookSchema = z.strictObject({
+  avatar: z.string().max(64).optional(),
+  frame: z.string().max(64).optional(),
+  nameplate: z.string().max(64).optional(),
+  nameStyle: z.string().max(64).optional(),
+});
+export const memberSchema = z.object({
+  steamId64: z.string(),
+  name: z.string(),
+  avatar: z.string().nullable(),
+  frame: optionalText,
+  nameplate: optionalText,
+  nameStyle: optionalText,
+  badge: optionalText,
+  guildTag: z.unknown().optional(),
+  nickname: z.string().nullable(),
+  look: memberLookSchema.optional(),
+  role: guildRoleSchema.optional(),
+  online: z.boolean().optional(),
+  roleIds: z.array(z.string()).optional(),
+});
+export type Member = z.infer<typeof memberSchema>;
+
+const withNullMembers = (value: unknown) => {
+  if (value === null || typeof value !== 'object' || !Array.isArray((value as { members?: unknown }).members)) return value;
+  const record = value as { members: unknown[] };
+  return {
+    ...record,
+    members: record.members.map((member) =>
+      member !== null && typeof member === 'object' ? { avatar: null, nickname: null, ...(member as object) } : member,
+    ),
+  };
+};
+export const dmSummarySchema = z.preprocess(
+  withNullMembers,
+  z.object({
+    id: z.string(),
+    type: z.enum(['dm', 'group']),
+    name: z.string().nullable(),
+    icon: z.string().nullable(),
+    createdBy: z.string().optional(),
+    capacity: z.number().int().positive().optional(),
+    members: z.array(memberSchema),
+    lastMessage: dmLastMessageSchema.nullable().optional(),
+    createdAt: z.string().optional(),
+  }),
+);
+export type DmSummary = z.infer<typeof dmSummarySchema>;
+
+export const видРазговора = (count: number): 'dm' | 'group' => (count > 2 ? 'group' : 'dm');
+export function dmActivityAt(summary: { lastMessage?: { createdAt?: string } | null; createdAt?: string }): number {
+  const last = Date.parse(summary.lastMessage?.createdAt ?? '');
+  if (Number.isFinite(last)) return last;
+  const created = Date.parse(summary.createdAt ?? '');
+  return Number.isFinite(created) ? created : 0;
+}
+
+// Badges.
+type Звание = { ключ: string; имя: string; ряд: 'подлинность' | 'роль'; кому: 'человек' | 'сервер' | 'оба'; выдаётся: 'рукой' | 'уровнем' };
+export const ЗВАНИЯ: readonly Звание[] = [
+  { ключ: 'подтверждён', имя: 'Подтверждённый профиль', ряд: 'подлинность', кому: 'человек', выдаётся: 'рукой' },
+  { ключ: 'официальный', имя: 'Официальный', ряд: 'подлинность', кому: 'сервер', выдаётся: 'рукой' },
+  { ключ: 'партнёр', имя: 'Партнёр', ряд: 'подлинность', кому: 'сервер', выдаётся: 'рукой' },
+  { ключ: 'основатель', имя: 'Основатель', ряд: 'роль', кому: 'человек', выдаётся: 'рукой' },
+  { ключ: 'команда', имя: 'Команда', ряд: 'роль', кому: 'человек', выдаётся: 'рукой' },
+  { ключ: 'поддержка', имя: 'Поддержка', ряд: 'роль', кому: 'человек', выдаётся: 'рукой' },
+  { ключ: 'свой', имя: 'Из своих', ряд: 'роль', кому: 'человек', выдаётся: 'рукой' },
+  { ключ: 'разработчик', имя: 'Разработчик', ряд: 'роль', кому: 'человек', выдаётся: 'рукой' },
+  { ключ: 'подписчик', имя: 'Подписчик', ряд: 'роль', кому: 'человек', выдаётся: 'уровнем' },
+];
+export const ЗВАНИЯ_РУКОЙ = ЗВАНИЯ.filter((badge) => badge.выдаётся === 'рукой').map((badge) => badge.ключ);
+const rank = (key: string) => ЗВАНИЯ.findIndex((badge) => badge.ключ === key);
+
+export function званияИзПоля(text: string | null | undefined): string[] {
+  const keys = [...new Set((text ?? '').split(',').map((part) => part.trim()))].filter((key) => rank(key) >= 0);
+  keys.sort((a, b) => {
+    const ra = ЗВАНИЯ[rank(a)].ряд === 'подлинность' ? 0 : 1;
+    const rb = ЗВАНИЯ[rank(b)].ряд === 'подлинность' ? 0 : 1;
+    return ra - rb || rank(a) - rank(b);
+  });
+  if (keys.length > 3 && keys.includes('подписчик')) return [...keys.filter((key) => key !== 'подписчик').slice(0, 2), 'подписчик'];
+  return keys.slice(0, 3);
+}
+
+export function полеИзЗваний(keys: readonly string[]): string {
+  return [...new Set(keys)].filter((key) => rank(key) >= 0).slice(0, 3).join(',');
+}
+
+export function званиеПодходит(key: string, target: 'человек' | 'сервер'): boolean {
+  const badge = ЗВАНИЯ[rank(key)];
+  return badge !== undefined && badge.выдаётся === 'рукой' && (badge.кому === target || badge.кому === 'оба');
+}
+
+// Privacy rules.
+interface Отношение {
+  isSelf: boolean;
+  isFriend: boolean;
+}
+
+export function needsGuildSizes(r: Отношение & { visibility?: string; shared: number }): boolean {
+  if (r.isSelf || r.isFriend) return false;
+  return (r.visibility ?? 'everyone') === 'small' && r.shared > 0;
+}
+
+export function причинаЗакрытия(
+  r: Отношение & { visibility?: string; shared: number; sharedSmall: number; служебныйОбщий?: boolean },
+): null | 'friends' | 'only-common-guild' | 'no-shared-guild' | 'small' {
+  if (r.isSelf || r.isFriend) return null;
+  const visibility = r.visibility ?? 'everyone';
+  if (visibility === 'friends') return 'friends';
+  if (r.shared === 0) return r.служебныйОбщий ? 'only-common-guild' : 'no-shared-guild';
+  if (visibility === 'small' && r.sharedSmall === 0) return 'small';
+  return null;
+}
+
+export const canSeeFullProfile = (r: Parameters<typeof причинаЗакрытия>[0]): boolean => причинаЗакрытия(r) === null;
+
+export function canStartDm(r: Отношение & { setting?: string; закрытые: readonly string[]; общие: readonly string[] }): boolean {
+  if (r.isSelf || r.isFriend) return true;
+  if ((r.setting ?? 'everyone') !== 'everyone') return false;
+  if (r.закрытые.length === 0 || r.общие.length === 0) return true;
+  return r.общие.some((guild) => !r.закрытые.includes(guild));
+}
+
+export function canSendFriendRequest(r: { настройки: UserSettings; общийСервер: boolean; общийДруг: boolean }): boolean {
+  if (r.настройки.frEveryone !== false) return true;
+  return (r.настройки.frGuildMembers !== false && r.общийСервер) || (r.настройки.frFriendsOfFriends !== false && r.общийДруг);
+}
+
+export const gameHidden = (s: UserSettings): boolean => s.hideActivity === true || s.showGameActivity === false;
+export const voiceHidden = (s: UserSettings): boolean => s.hideActivity === true || s.showVoiceActivity === false;
+
+export function видитМеняВАктивных(s: UserSettings, relation: { друг: boolean; встречались: boolean }): boolean {
+  const audience = s.activityAudience ?? 'friends';
+  if (audience === 'none') return false;
+  return relation.друг || (audience === 'met' && relation.встречались);
+}
+
+// Readers of service replies about people; null means the reply does not confirm anything.
+const nonBlank = (value: unknown): value is string => typeof value === 'string' && value.trim() !== '';
+
+export function readDirectDmResponse(reply: unknown, me: string, other: string): DmSummary | null {
+  if (!nonBlank(me) || !nonBlank(other) || me === other) return null;
+  const parsed = dmSummarySchema.safeParse(reply);
+  if (!parsed.success) return null;
+  const dm = parsed.data;
+  if (dm.type !== 'dm' || !nonBlank(dm.id) || (dm.name !== null && !nonBlank(dm.name)) || dm.members.length !== 2) return null;
+  const ids = dm.members.map((member) => member.steamId64);
+  if (!dm.members.every((member) => nonBlank(member.name)) || !ids.includes(me) || !ids.includes(other)) return null;
+  return dm;
+}
+
+export function readGroupCreationResponse(reply: unknown, me: string, operationId: string, invited: readonly string[]): DmSummary | null {
+  if (reply === null || typeof reply !== 'object') return null;
+  const record = reply as { operationId?: unknown; replayed?: unknown };
+  if (record.operationId !== operationId || typeof record.replayed !== 'boolean') return null;
+  const parsed = dmSummarySchema.safeParse(reply);
+  if (!parsed.success || parsed.data.type !== 'group' || !nonBlank(parsed.data.id)) return null;
+  const ids = parsed.data.members.map((member) => member.steamId64);
+  if (!ids.includes(me) || new Set(ids).size !== ids.length || !parsed.data.members.every((m) => nonBlank(m.steamId64) && nonBlank(m.name))) return null;
+  if (!record.replayed) {
+    const expected = new Set([me, ...invited]);
+    if (parsed.data.createdBy !== me || ids.length !== expected.size || !ids.every((id) => expected.has(id))) return null;
+  }
+  return parsed.data;
+}

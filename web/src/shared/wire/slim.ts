@@ -1,0 +1,123 @@
+// The slim wire form: keys holding "nothing" are left out in transit and restored by every reader.
+type Rec = Record<string, unknown>;
+
+export const MESSAGE_OMITTABLE = [
+  'authorAvatar', 'authorFrame', 'authorNameStyle', 'invite', 'poll', 'replyTo', 'preview',
+  'forwardedFrom', 'forwardedSource', 'kind', 'sticker', 'gif', 'bot', 'emojis',
+] as const;
+export const MESSAGE_EMPTY_LISTS = ['reactions', 'mentions', 'attachments'] as const;
+export const MESSAGE_FALSE_FLAGS = ['edited'] as const;
+export const MESSAGE_CLIENT_ONLY = ['reactionOptimistic', 'reactionConfirmed'] as const;
+export const POLL_OMITTABLE = ['closesAt'] as const;
+export const POLL_EMPTY_LISTS = ['mine'] as const;
+export const INVITE_OMITTABLE = [
+  'channelId', 'channelName', 'guildIcon', 'code', 'groupName', 'groupIcon', 'guildBanner', 'guildBannerColor',
+] as const;
+export const INVITE_FALSE_FLAGS = ['dead'] as const;
+export const MEMBER_OMITTABLE = ['avatar', 'nickname'] as const;
+
+const GROUP_INVITE_KEYS = ['code', 'groupName', 'groupIcon'] as const;
+const SERVER_INVITE_KEYS = ['channelId', 'channelName', 'guildIcon', 'code', 'guildBanner', 'guildBannerColor'] as const;
+
+const isRecord = (value: unknown): value is Rec => value !== null && typeof value === 'object' && !Array.isArray(value);
+
+export function безПустыхВложенных<T extends Rec>(record: T, nullKeys: readonly string[], listKeys: readonly string[]): T {
+  const out: Rec = { ...record };
+  for (const key of nullKeys) if (out[key] === null || out[key] === undefined) delete out[key];
+  for (const key of listKeys) if (!Array.isArray(out[key]) || (out[key] as unknown[]).length === 0) delete out[key];
+  return out as T;
+}
+
+export function slimMessage<T extends Rec>(message: T): T {
+  const out = безПустыхВложенных(message, MESSAGE_OMITTABLE, MESSAGE_EMPTY_LISTS) as Rec;
+  for (const key of MESSAGE_FALSE_FLAGS) if (out[key] === false || out[key] === undefined) delete out[key];
+  for (const key of MESSAGE_CLIENT_ONLY) delete out[key];
+  if (isRecord(out.poll)) out.poll = безПустыхВложенных(out.poll, POLL_OMITTABLE, POLL_EMPTY_LISTS);
+  if (isRecord(out.invite)) {
+    const invite = безПустыхВложенных(out.invite, INVITE_OMITTABLE, []);
+    if (invite.dead === false) delete invite.dead;
+    out.invite = invite;
+  }
+  return out as T;
+}
+
+export function fatMessage<T extends Rec>(message: T): T {
+  const out: Rec = { ...message };
+  for (const key of MESSAGE_OMITTABLE) if (out[key] === undefined) out[key] = null;
+  for (const key of MESSAGE_EMPTY_LISTS) if (out[key] === undefined) out[key] = [];
+  for (const key of MESSAGE_FALSE_FLAGS) if (out[key] === undefined) out[key] = false;
+  if (isRecord(out.poll)) {
+    const poll = { ...out.poll };
+    if (poll.closesAt === undefined) poll.closesAt = null;
+    if (poll.mine === undefined) poll.mine = [];
+    out.poll = poll;
+  }
+  if (isRecord(out.invite)) {
+    const invite = { ...out.invite };
+    if ('groupId' in invite) {
+      for (const key of GROUP_INVITE_KEYS) if (invite[key] === undefined) invite[key] = null;
+      if (invite.dead === undefined) invite.dead = false;
+    } else {
+      for (const key of SERVER_INVITE_KEYS) if (invite[key] === undefined) invite[key] = null;
+    }
+    out.invite = invite;
+  }
+  return out as T;
+}
+
+export function slimMember<T extends Rec>(member: T): T {
+  return безПустыхВложенных(member, MEMBER_OMITTABLE, []);
+}
+
+export function fatMember<T extends Rec>(member: T): T {
+  const out: Rec = { ...member };
+  for (const key of MEMBER_OMITTABLE) if (out[key] === undefined) out[key] = null;
+  return out as T;
+}
+
+type Пустое = 'нуль' | 'ложь' | 'пусто';
+type Правило = { путь: readonly string[]; пустое: readonly Пустое[] };
+
+const n = (...path: string[]): Правило => ({ путь: path, пустое: ['нуль'] });
+
+export const ПУСТОЕ_В_КАДРАХ: Readonly<Record<string, readonly Правило[]>> = {
+  'send-refused': [n('nonce')],
+  'channel:create': [n('channel', 'categoryId'), n('channel', 'topic')],
+  'poll:update': [n('poll', 'closesAt')],
+  'member:voice-restriction': [
+    { путь: ['muted'], пустое: ['ложь'] },
+    { путь: ['deafened'], пустое: ['ложь'] },
+  ],
+  'voice:invite': [n('guildIcon'), n('code'), n('from', 'avatar')],
+  'voice:kicked': [{ путь: ['channelName'], пустое: ['нуль', 'пусто'] }],
+  'guild:kicked': [{ путь: ['reason'], пустое: ['нуль', 'пусто'] }],
+  'call:ring': [n('from', 'avatar')],
+  'friend:request': [n('from', 'avatar')],
+  'friend:accept': [n('from', 'avatar')],
+  presence: [{ путь: ['idle'], пустое: ['ложь'] }],
+};
+
+function isEmpty(value: unknown, kinds: readonly Пустое[]): boolean {
+  return (kinds.includes('нуль') && value === null) || (kinds.includes('ложь') && value === false) || (kinds.includes('пусто') && value === '');
+}
+
+function dropPath(value: unknown, path: readonly string[], kinds: readonly Пустое[]): unknown {
+  if (!isRecord(value)) return value;
+  const [head, ...rest] = path;
+  if (!(head in value)) return value;
+  if (rest.length === 0) {
+    if (!isEmpty(value[head], kinds)) return value;
+    const copy = { ...value };
+    delete copy[head];
+    return copy;
+  }
+  const inner = dropPath(value[head], rest, kinds);
+  return inner === value[head] ? value : { ...value, [head]: inner };
+}
+
+/** Slims a frame's payload by type; copies only when something is removed. */
+export function безПустогоВКадре<T>(type: string, payload: T): T {
+  let out: unknown = payload;
+  for (const rule of ПУСТОЕ_В_КАДРАХ[type] ?? []) out = dropPath(out, rule.путь, rule.пустое);
+  return out as T;
+}
