@@ -8,9 +8,11 @@ build=${1:-build}
 export ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0
 
 export STAND_PID_FILE=${TMPDIR:-/tmp}/quorin-run-stand.pid
-origin=$(tools/stand-service/start.sh "${QUORIN_STAND_PORT:-47180}")
+origin=$(tools/stand-service/start.sh "${QUORIN_STAND_PORT:-47180}" "$build/web")
 trap 'kill "$(cat "$STAND_PID_FILE")" 2>/dev/null || true' EXIT
 export QUORIN_SERVICE_ORIGIN=$origin
+# The login window signs in at the stand-in too; it serves the same web client.
+export QUORIN_LOGIN_ORIGIN=$origin
 echo "Сервис-заглушка: $origin (вход: alice@example.test / пароль-алисы)"
 
 if [ -z "${DISPLAY:-}" ]; then

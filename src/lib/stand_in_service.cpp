@@ -18,9 +18,19 @@ std::optional<std::string> origin_from(std::optional<std::string_view> value) {
   return config::origin_of(*url);
 }
 
-std::optional<std::string> origin_from_environment() {
-  const char* value = std::getenv(variable.data());
+std::optional<std::string> origin_from_environment(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
   return origin_from(value ? std::optional<std::string_view>(value) : std::nullopt);
+}
+
+bool same_origin(std::string_view url, std::string_view origin) {
+  auto parsed = config::parse_url(url);
+  return parsed && parsed->host && parsed->username.empty() && parsed->password.empty() &&
+         config::origin_of(*parsed) == origin;
+}
+
+bool is_login_command(std::string_view command) {
+  return command == "login_ui_ready" || command == "open_login_document" || command == "finish_app_login";
 }
 
 std::string allow_connections(std::string_view policy, std::string_view origin) {

@@ -8,11 +8,19 @@
 namespace quorin::stand_in_service {
 
 inline constexpr std::string_view variable = "QUORIN_SERVICE_ORIGIN";
+// Where the login window signs in instead of the service's first sign-in origin.
+inline constexpr std::string_view login_variable = "QUORIN_LOGIN_ORIGIN";
 
 // The origin the variable names, serialised again from its parts; none when unset or when it is
 // not a plain http or https origin (no user, path, query or fragment).
 std::optional<std::string> origin_from(std::optional<std::string_view> value);
-std::optional<std::string> origin_from_environment();
+std::optional<std::string> origin_from_environment(std::string_view name = variable);
+
+// Whether `url` lies on exactly `origin` (scheme, host and port).
+bool same_origin(std::string_view url, std::string_view origin);
+
+// The three commands the login window's pages may call.
+bool is_login_command(std::string_view command);
 
 // The policy with the origin (and its WebSocket form) added to "connect-src".
 std::string allow_connections(std::string_view policy, std::string_view origin);

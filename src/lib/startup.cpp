@@ -186,6 +186,17 @@ shell::ShellSpec assemble(const config::StartupContext& context, std::vector<std
     }
     return {true, std::move(scope)};
   };
+  // A development run signs in at a local stand-in of the service; its pages get what the
+  // login window's capability grants the service's own sign-in pages.
+  if (auto login_stand_in = stand_in_service::origin_from_environment(stand_in_service::login_variable)) {
+    spec.access = [access = std::move(spec.access), origin = *login_stand_in](const shell::AccessRequest& request)
+        -> shell::AccessDecision {
+      if (request.window == "login" && stand_in_service::is_login_command(request.command) && request.page_url &&
+          stand_in_service::same_origin(*request.page_url, origin))
+        return true;
+      return access(request);
+    };
+  }
   spec.assets = [store, policy](const std::string& path) { return assets::resolve(store, path, policy); };
   // The shell's page interface script covers its own and its plug-ins' globals, so the context's
   // script list names parts that the host already brings.
@@ -204,7 +215,9 @@ int run(int argc, char** argv, const ContextBuilder& build_context, const ShellF
     std::fprintf(stderr, "running the application failed: %s\n", shell.error().c_str());
     return 1;
   }
-  return (*shell)->run(main_window::handle_run_event);
+  const int code = (*shell)->run(main_window::handle_run_event);
+  stop_command_runtime(std::chrono::seconds(2));
+  return code;
 }
 
 }  // namespace quorin::startup

@@ -36,5 +36,16 @@ TEST(StandInService, PolicyAllowsConnectionsToTheStandIn) {
             "Object.freeze([\"http://127.0.0.1:1\"])});");
 }
 
+TEST(StandInService, SameOriginComparesSchemeHostAndPort) {
+  const std::string origin = "http://127.0.0.1:47180";
+  EXPECT_TRUE(same_origin("http://127.0.0.1:47180/?app=1", origin));
+  EXPECT_TRUE(same_origin("HTTP://127.0.0.1:47180", origin));
+  EXPECT_FALSE(same_origin("http://127.0.0.1:47181/", origin));
+  EXPECT_FALSE(same_origin("https://127.0.0.1:47180/", origin));
+  EXPECT_FALSE(same_origin("http://u@127.0.0.1:47180/", origin));
+  EXPECT_FALSE(same_origin("http://127.0.0.1.evil:47180/", origin));
+  EXPECT_FALSE(same_origin("not a url", origin));
+}
+
 }  // namespace
 }  // namespace quorin::stand_in_service
