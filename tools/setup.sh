@@ -20,6 +20,6 @@ for dir in web tools/stand-service; do
   stamp="$dir/node_modules/.quorin-lock"
   if [ ! -f "$stamp" ] || ! cmp -s "$dir/package-lock.json" "$stamp"; then
     (cd "$dir" && npm ci --no-audit --no-fund)
-    cp "$dir/package-lock.json" "$stamp"
+    mkdir -p "$dir/node_modules" && cp "$dir/package-lock.json" "$stamp"
   fi
 done
