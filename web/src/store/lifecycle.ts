@@ -1,0 +1,72 @@
+// The start and end of a signed-in session in the store: the gateway connection, its status duties
+// and the clean-up at sign-out.
+import { connectGateway } from '../gateway/connectGateway';
+import { loadWireValidation } from '../shared/wireValidation';
+import { registerSignOutCleanup } from '../session/signOutCleanup';
+import { useSession } from '../session/useSession';
+import { onGatewayFrame, сброситьДиспетчер } from './dispatch';
+import { подтянутьЛенту, сброситьЛенты, видимаяЛента } from './history';
+import { link, setLink } from './link';
+import { открытьЗаписиВкладки, закрытьЗаписиВкладки, flushLocalWrites } from './localWrites';
+import { onGatewayUp, restoreOutbox, сброситьОчередь } from './outbox';
+import { послеОбрываСобытий } from './guildEvents';
+import { clearPrivateReplies } from './privateReplies';
+import { сброситьРеакции } from './reactions';
+import { reconnectThreads, resetThreads } from './threads';
+import { app, initialAppState, setApp, useApp } from './useApp';
+import { deleteShellCache } from './shellCache';
+
+let started = false;
+
+function onStatus(up: boolean): void {
+  if (!up) {
+    setApp({ wsUp: false });
+    return;
+  }
+  const reconnect = app().everConnected;
+  setApp({ wsUp: true, everConnected: true, voiceStateCuts: {}, voiceProjectionRealm: null });
+  reconnectThreads();
+  link()?.send({ t: 'call:invitation-sync', d: {} });
+  onGatewayUp();
+  if (reconnect) {
+    setApp({ presence: {} });
+    послеОбрываСобытий();
+    const visible = видимаяЛента(app());
+    if (visible) void подтянутьЛенту(visible);
+  }
+}
+
+export function init(): void {
+  if (started) return;
+  started = true;
+  открытьЗаписиВкладки();
+  restoreOutbox();
+  setLink(
+    connectGateway({
+      beforeConnect: loadWireValidation,
+      onEvent: onGatewayFrame,
+      onStatus,
+      onAuthRejected: () => void useSession.getState().revalidate(),
+    }),
+  );
+  window.addEventListener('pagehide', flushLocalWrites);
+}
+
+export function teardown(): void {
+  if (!started) return;
+  started = false;
+  link()?.close();
+  setLink(null);
+  window.removeEventListener('pagehide', flushLocalWrites);
+  сброситьОчередь();
+  сброситьЛенты();
+  сброситьРеакции();
+  сброситьДиспетчер();
+  resetThreads();
+  clearPrivateReplies();
+  void deleteShellCache();
+  закрытьЗаписиВкладки();
+  useApp.setState(initialAppState());
+}
+
+registerSignOutCleanup('app', () => teardown());

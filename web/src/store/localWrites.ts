@@ -1,0 +1,58 @@
+// Saved keys are written with a throttle per key: at once when the key's last write is 250 ms old,
+// else together 250 ms later. Reads prefer a waiting value.
+const GAP_MS = 250;
+const waiting = new Map<string, string | null>();
+const lastWrite = new Map<string, number>();
+let timer: ReturnType<typeof setTimeout> | null = null;
+let stopped = false;
+
+function put(key: string, value: string | null) {
+  try {
+    if (value === null) localStorage.removeItem(key);
+    else localStorage.setItem(key, value);
+  } catch {
+    // Quota or private mode: memory stays authoritative.
+  }
+  lastWrite.set(key, Date.now());
+}
+
+export function writeLocal(key: string, value: unknown): void {
+  if (stopped) return;
+  const text = value === null || value === undefined ? null : JSON.stringify(value);
+  const last = lastWrite.get(key) ?? -Infinity;
+  if (Date.now() - last >= GAP_MS && !waiting.has(key)) {
+    put(key, text);
+    return;
+  }
+  waiting.set(key, text);
+  timer ??= setTimeout(flushLocalWrites, GAP_MS);
+}
+
+export function readLocal<T>(key: string, fallback: T): T {
+  try {
+    const text = waiting.has(key) ? waiting.get(key) : localStorage.getItem(key);
+    return text === null || text === undefined ? fallback : (JSON.parse(text) as T);
+  } catch {
+    return fallback;
+  }
+}
+
+export function flushLocalWrites(): void {
+  if (timer !== null) clearTimeout(timer);
+  timer = null;
+  for (const [key, value] of waiting) put(key, value);
+  waiting.clear();
+}
+
+/** Sign-out: this tab writes nothing more and drops what waits. */
+export function закрытьЗаписиВкладки(): void {
+  stopped = true;
+  if (timer !== null) clearTimeout(timer);
+  timer = null;
+  waiting.clear();
+}
+
+export function открытьЗаписиВкладки(): void {
+  stopped = false;
+  lastWrite.clear();
+}

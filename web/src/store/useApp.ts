@@ -1,0 +1,213 @@
+// The page's main domain store: everything the signed-in user sees of the service. Actions live in
+// the modules beside it and change this state through functional updates.
+import { create } from 'zustand';
+import type { Message, Toast, VoiceUser } from './types';
+import type { DmSummary } from '../shared/wire/people';
+import type { GuildDetail, GuildSummary } from '../shared/wire/guilds';
+
+export type View = 'home' | 'guild' | 'dm' | 'admin' | 'support' | 'subscription' | 'boosts';
+
+export interface ThreadRecord {
+  id: string;
+  parentId: string;
+  guildId: string;
+  name: string;
+  kind?: string;
+  archived?: boolean;
+  joined?: boolean;
+  memberCount?: number;
+  messageCount?: number;
+  lastMessageId?: string | null;
+  lastAuthorId?: string | null;
+  lastAuthorName?: string | null;
+  lastMessageAt?: string | null;
+  [field: string]: unknown;
+}
+
+export interface AppState {
+  view: View;
+  currentGuildId: string | null;
+  currentChannelId: string | null;
+  currentDmId: string | null;
+  guild: GuildDetail | null;
+  guildLoading: string | null;
+  guilds: GuildSummary[];
+  guildOrder: string[];
+  messages: Record<string, Message[]>;
+  оторвано: Record<string, true>;
+  обрезкиЛенты: Record<string, number>;
+  подписаноВ: Record<string, number>;
+  лентаВПути: Record<string, number>;
+  историяНеПришла: Map<string, 'сеть' | 'закрыта'>;
+  читаетИсторию: string | null;
+  deletedMessageIds: Set<string>;
+  typing: Record<string, { id: string; name: string; at: number }[]>;
+  pins: Record<string, string[]>;
+  readMarks: Record<string, string | null>;
+  unread: Record<string, number>;
+  mentioned: Record<string, true>;
+  lastRead: Record<string, string>;
+  mutes: Record<string, string | null>;
+  muteLevels: Record<string, 'none' | 'all'>;
+  channelGuild: Record<string, string>;
+  voiceNames: Record<string, string>;
+  drafts: Record<string, string>;
+  staged: Record<string, Record<string, unknown>[]>;
+  uploading: Record<string, boolean>;
+  едущие: Record<string, unknown[]>;
+  очередьВсего: Record<string, number>;
+  очередьДоехало: Record<string, number>;
+  ошибкиЗагрузки: Record<string, string>;
+  показыВложений: Record<string, Record<string, string>>;
+  снятыеКаналы: string[];
+  slowUntil: Record<string, number>;
+  ephemeral: Record<string, { text: string; at: number }>;
+  dms: DmSummary[];
+  dmOrder: string[];
+  dmPins: string[];
+  collapsed: string[];
+  friends: Record<string, unknown>[];
+  incoming: Record<string, unknown>[];
+  outgoing: Record<string, unknown>[];
+  incomingTotal: number;
+  incomingTotalT: number;
+  friendsLoaded: boolean;
+  friendNicknames: Record<string, string>;
+  blocked: Record<string, unknown>[];
+  ignored: Record<string, unknown>[];
+  presence: Record<string, boolean>;
+  activity: Record<string, Record<string, unknown>>;
+  voiceStates: Record<string, VoiceUser[]>;
+  voiceStateCuts: Record<string, number>;
+  voiceProjectionRealm: string | null;
+  voiceRosterVersion: number;
+  liveMediaVersion: number;
+  voiceStarts: Record<string, number>;
+  timeouts: Record<string, string>;
+  voiceRestrictions: Record<string, { muted: boolean; deafened: boolean }>;
+  набеги: Record<string, { until: number; reason: 'fresh' | 'burst' }>;
+  emoji: Record<string, unknown[]>;
+  emojiMax: Record<string, number>;
+  myRoleIds: Set<string>;
+  wsUp: boolean;
+  everConnected: boolean;
+  wsPing: number | null;
+  incomingCall: Record<string, unknown> | null;
+  звоним: Record<string, Record<string, { до: number; повтор?: boolean }>>;
+  voiceInvite: Record<string, unknown> | null;
+  причинаКонцаЗвонка: string | null;
+  toasts: Toast[];
+  notices: Record<string, unknown>[];
+  supportUnread: number;
+  supportVersion: number;
+  ссылкиОбновлены: number;
+  баныОбновлены: number;
+  заявкиОбновлены: number;
+  входОбновлён: number;
+  adminAttention: Record<string, number> | null;
+  знакомство: string | null;
+  threads: Record<string, ThreadRecord>;
+  myThreads: string[];
+  threadUnread: Record<string, number>;
+  threadMentioned: Record<string, boolean>;
+  веткаСправа: string | null;
+  threadParentId: string | null;
+  threadError: string | null;
+}
+
+export const initialAppState = (): AppState => ({
+  view: 'home',
+  currentGuildId: null,
+  currentChannelId: null,
+  currentDmId: null,
+  guild: null,
+  guildLoading: null,
+  guilds: [],
+  guildOrder: [],
+  messages: {},
+  оторвано: {},
+  обрезкиЛенты: {},
+  подписаноВ: {},
+  лентаВПути: {},
+  историяНеПришла: new Map(),
+  читаетИсторию: null,
+  deletedMessageIds: new Set(),
+  typing: {},
+  pins: {},
+  readMarks: {},
+  unread: {},
+  mentioned: {},
+  lastRead: {},
+  mutes: {},
+  muteLevels: {},
+  channelGuild: {},
+  voiceNames: {},
+  drafts: {},
+  staged: {},
+  uploading: {},
+  едущие: {},
+  очередьВсего: {},
+  очередьДоехало: {},
+  ошибкиЗагрузки: {},
+  показыВложений: {},
+  снятыеКаналы: [],
+  slowUntil: {},
+  ephemeral: {},
+  dms: [],
+  dmOrder: [],
+  dmPins: [],
+  collapsed: [],
+  friends: [],
+  incoming: [],
+  outgoing: [],
+  incomingTotal: 0,
+  incomingTotalT: 0,
+  friendsLoaded: false,
+  friendNicknames: {},
+  blocked: [],
+  ignored: [],
+  presence: {},
+  activity: {},
+  voiceStates: {},
+  voiceStateCuts: {},
+  voiceProjectionRealm: null,
+  voiceRosterVersion: 0,
+  liveMediaVersion: 0,
+  voiceStarts: {},
+  timeouts: {},
+  voiceRestrictions: {},
+  набеги: {},
+  emoji: {},
+  emojiMax: {},
+  myRoleIds: new Set(),
+  wsUp: false,
+  everConnected: false,
+  wsPing: null,
+  incomingCall: null,
+  звоним: {},
+  voiceInvite: null,
+  причинаКонцаЗвонка: null,
+  toasts: [],
+  notices: [],
+  supportUnread: 0,
+  supportVersion: 0,
+  ссылкиОбновлены: 0,
+  баныОбновлены: 0,
+  заявкиОбновлены: 0,
+  входОбновлён: 0,
+  adminAttention: null,
+  знакомство: null,
+  threads: {},
+  myThreads: [],
+  threadUnread: {},
+  threadMentioned: {},
+  веткаСправа: null,
+  threadParentId: null,
+  threadError: null,
+});
+
+export const useApp = create<AppState>()(() => initialAppState());
+
+export type AppUpdate = Partial<AppState> | ((state: AppState) => Partial<AppState>);
+export const setApp = (update: AppUpdate): void => useApp.setState(update);
+export const app = (): AppState => useApp.getState();
