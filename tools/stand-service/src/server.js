@@ -1,16 +1,20 @@
-// A local stand-in of the service's HTTP interface for tests and `make run`. The realtime gateway
-// joins this server as its own route set when it comes.
+// A local stand-in of the service's HTTP interface and realtime gateway for tests and `make run`.
 import { createServer } from 'node:http';
 import { resolve } from 'node:path';
 import { applyCors, parseCookies, send } from './http.js';
 import { createState } from './state.js';
 import { apiRoutes } from './routes/api.js';
+import { chatPatterns, chatRoutes } from './routes/chat.js';
+import { gatewayControlRoutes } from './routes/gatewayControl.js';
+import { createGateway } from './gateway.js';
 import { authRoutes } from './routes/auth.js';
 import { controlRoutes, takeScript } from './routes/control.js';
 import { healthRoutes } from './routes/health.js';
+import { matchPatternRoute } from './routes/invites.js';
 import { serveStatic } from './static.js';
 
-const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...controlRoutes };
+const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...controlRoutes, ...gatewayControlRoutes };
+const PATTERNS = [...chatPatterns];
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/'];
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -29,6 +33,8 @@ function record(state, req, pathname) {
 
 export async function startStandService(options = {}) {
   const state = createState(options);
+  const gateway = createGateway(state);
+  state.gatewayServer = gateway;
   const webRoot = options.webRoot ? resolve(options.webRoot) : null;
 
   const server = createServer(async (req, res) => {
@@ -49,8 +55,12 @@ export async function startStandService(options = {}) {
         }
       }
 
-      const route = ROUTES[`${req.method} ${pathname}`];
+      const route = ROUTES[`${req.method} ${pathname}`] ?? matchPatternRoute(req.method, pathname);
       if (route) return await route({ state, req, res, url, cookies: parseCookies(req) });
+      for (const entry of PATTERNS) {
+        const match = entry.method === req.method ? entry.pattern.exec(pathname) : null;
+        if (match) return await entry.handle({ state, req, res, url, cookies: parseCookies(req), params: match.slice(1) });
+      }
       if (pathname === '/health' || SERVICE_PREFIXES.some((prefix) => pathname.startsWith(prefix))) {
         return send(res, 404, { error: 'not-found' });
       }
@@ -61,6 +71,8 @@ export async function startStandService(options = {}) {
       else res.destroy();
     }
   });
+
+  server.on('upgrade', (req, socket) => gateway.onUpgrade(req, socket));
 
   await new Promise((done, fail) => {
     server.once('error', fail);
@@ -74,6 +86,7 @@ export async function startStandService(options = {}) {
     state,
     close: () =>
       new Promise((done) => {
+        gateway.drop();
         server.closeAllConnections();
         server.close(() => done());
       }),

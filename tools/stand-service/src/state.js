@@ -30,7 +30,14 @@ export const DEFAULT_CONFIG = {
   lockSeconds: 30,
   challengeDifficulty: 8,
   turnstileSiteKey: null,
+  // Whether a Steam consent must carry a proof of work.
+  consentCaptcha: false,
 };
+
+/** How the gateway answers `msg:send`: "confirm", "refuse", "silent" or "store-and-drop" (once). */
+function freshGateway() {
+  return { sendMode: 'confirm', refusal: { reason: 'undeliverable' }, received: [], connections: [] };
+}
 
 export function createState(options = {}) {
   const secret = randomBytes(32);
@@ -42,6 +49,17 @@ export function createState(options = {}) {
     attempts: new Map(),
     scripts: [],
     log: [],
+    chat: { channels: new Map(), byNonce: new Map(), counter: 0 },
+    gateway: freshGateway(),
+    // Servers {id, name, icon, online, byApplication, doorClosed, members: Set} and their invite codes.
+    guilds: new Map(),
+    invites: new Map(),
+    // Group conversations by invite code: {name, capacity, members: Set}.
+    groupInvites: new Map(),
+    // Accounts saved on this device, by id, newest last.
+    savedAccounts: [],
+    // The Steam sign-in waiting for consent: {steamId64, name, avatar, isNew, view, pendingRef} or null.
+    steamPending: null,
   };
   for (const account of options.accounts ?? DEFAULT_ACCOUNTS) state.accounts.set(account.steamId64, { ...account });
 
@@ -76,6 +94,14 @@ export function createState(options = {}) {
     state.attempts.clear();
     state.scripts.length = 0;
     state.log.length = 0;
+    state.guilds.clear();
+    state.invites.clear();
+    state.groupInvites.clear();
+    state.savedAccounts.length = 0;
+    state.steamPending = null;
+    state.chat = { channels: new Map(), byNonce: new Map(), counter: 0 };
+    state.gateway = freshGateway();
+    state.gatewayServer?.drop({ code: 1001 });
   };
   return state;
 }

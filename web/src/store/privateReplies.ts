@@ -1,5 +1,8 @@
 // Replies a bot addressed to this person only, and the interactions still waiting for an answer.
 import { create } from 'zustand';
+import type { z } from 'zod';
+import type { botPrivateReplySchema } from '../shared/wire/bots';
+import { loadWireValidation, проверитьБезопасно } from '../shared/wireValidation';
 
 const PER_CHANNEL = 5;
 const CHANNELS = 20;
@@ -66,12 +69,12 @@ function sweep(): void {
 }
 
 export async function takePrivateReply(frame: unknown, accountId: string): Promise<void> {
-  const { botPrivateReplySchema } = await import('../shared/wire/bots');
+  await loadWireValidation();
   const record = frame as { guildId?: unknown; reply?: unknown } | null;
   if (!record || typeof record.guildId !== 'string') return;
-  const parsed = botPrivateReplySchema.safeParse(record.reply);
-  if (!parsed.success || parsed.data.expiresIn <= 0) return;
-  const data = parsed.data;
+  const parsed = проверитьБезопасно('botPrivateReplySchema', record.reply);
+  const data = parsed.success ? (parsed.data as z.infer<typeof botPrivateReplySchema>) : null;
+  if (!data || data.expiresIn <= 0) return;
   const reply: BotPrivateReply = {
     id: data.id,
     accountId,

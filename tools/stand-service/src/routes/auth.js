@@ -132,6 +132,54 @@ export const authRoutes = {
     return send(res, 200, { token: state.openSession(account) });
   },
 
-  'POST /auth/accounts/list': ({ res }) => send(res, 200, { accounts: [] }),
-  'POST /auth/accounts/remove': ({ res }) => send(res, 200, { ok: true }),
+  'GET /auth/steam/pending': ({ state, res }) => {
+    const pending = state.steamPending;
+    if (!pending) return send(res, 404, { error: 'no pending consent' });
+    const { view, pendingRef, isNew, name, avatar } = pending;
+    return send(res, 200, { view, pendingRef, isNew, name, avatar: avatar ?? null });
+  },
+
+  'POST /auth/steam/consent': async ({ state, res, req }) => {
+    const body = await readJson(req);
+    const pending = state.steamPending;
+    if (!body || !pending || body.pendingRef !== pending.pendingRef) return send(res, 410, { error: 'expired' });
+    if (body.accepted !== true) {
+      state.steamPending = null;
+      return send(res, 200, { ok: true });
+    }
+    if (state.config.consentCaptcha && !solved(state, body.капча)) return send(res, 400, { error: 'captcha', капча: newTask(state) });
+    let account = state.accounts.get(pending.steamId64);
+    if (!account) {
+      account = { steamId64: pending.steamId64, username: `steam${pending.steamId64}`, email: '', password: '', name: pending.name, verified: true };
+      state.accounts.set(account.steamId64, account);
+    }
+    if (account.banned) return send(res, 403, { error: 'banned' });
+    state.steamPending = null;
+    account.legalVersion = body.legalVersion;
+    const { headers } = signedIn(res, state, account, true);
+    return send(res, 200, { ok: true }, headers);
+  },
+
+  'POST /auth/accounts/list': ({ state, res }) => {
+    const accounts = state.savedAccounts
+      .map((id) => state.accounts.get(id))
+      .filter(Boolean)
+      .map((account) => ({ id: account.steamId64, name: account.name, avatar: account.avatar ?? null }));
+    return send(res, 200, { accounts });
+  },
+
+  'POST /auth/accounts/switch': async ({ state, req, res }) => {
+    const body = await readJson(req);
+    const account = body && state.savedAccounts.includes(body.id) ? state.accounts.get(body.id) : null;
+    if (!account) return send(res, 410, { error: 'gone' });
+    const { token, headers } = signedIn(res, state, account, true);
+    return send(res, 200, { ok: true, token }, headers);
+  },
+
+  'POST /auth/accounts/remove': async ({ state, req, res }) => {
+    const body = await readJson(req);
+    const at = body ? state.savedAccounts.indexOf(body.id) : -1;
+    if (at >= 0) state.savedAccounts.splice(at, 1);
+    return send(res, 200, { ok: true });
+  },
 };

@@ -1,0 +1,28 @@
+// "/__stand/gateway/…": tests play the service's side of the realtime link.
+import { readJson, send } from '../http.js';
+
+export const gatewayControlRoutes = {
+  'POST /__stand/gateway/push': async ({ state, req, res }) => {
+    const body = await readJson(req, 4 << 20);
+    if (!body || typeof body.frame?.t !== 'string') return send(res, 400, { error: 'bad-request' });
+    return send(res, 200, { sent: state.gatewayServer.push(body.frame, body.steamId64) });
+  },
+  'POST /__stand/gateway/drop': async ({ state, req, res }) => {
+    const body = (await readJson(req)) ?? {};
+    return send(res, 200, { dropped: state.gatewayServer.drop({ code: body.code, reason: body.reason }) });
+  },
+  'POST /__stand/gateway/config': async ({ state, req, res }) => {
+    const body = await readJson(req);
+    if (!body) return send(res, 400, { error: 'bad-request' });
+    if (typeof body.sendMode === 'string') state.gateway.sendMode = body.sendMode;
+    if (body.refusal && typeof body.refusal === 'object') state.gateway.refusal = body.refusal;
+    return send(res, 200, { sendMode: state.gateway.sendMode });
+  },
+  'GET /__stand/gateway/log': ({ state, res }) =>
+    send(res, 200, {
+      open: state.gatewayServer.open(),
+      connections: state.gateway.connections,
+      received: state.gateway.received,
+      stored: [...state.chat.channels.values()].flat(),
+    }),
+};

@@ -1,0 +1,89 @@
+// Invite lookups and joins, the server door, and the public profile card: the routes that carry an
+// id in their path.
+import { readJson, send } from '../http.js';
+import { sessionOf } from './auth.js';
+
+function accountOf(state, req, cookies, res) {
+  const session = sessionOf(state, req, cookies);
+  const account = session && !session.revoked ? state.accounts.get(session.steamId64) : null;
+  if (!account) send(res, 401, { error: 'unauthorized' });
+  return account ?? null;
+}
+
+function guildCard(guild) {
+  return { guildId: guild.id, name: guild.name, icon: guild.icon ?? null, members: guild.members.size, online: guild.online ?? 0, appearance: { splash: null } };
+}
+
+function invitedGuild(state, code) {
+  const invite = state.invites.get(code);
+  return invite ? state.guilds.get(invite.guildId) ?? null : null;
+}
+
+function groupCard(group) {
+  return { name: group.name, members: group.members.size, full: group.members.size >= (group.capacity ?? 10) };
+}
+
+/** [method, path pattern, handler(context, ...captures)] */
+export const patternRoutes = [
+  ['GET', /^\/api\/public\/users\/([^/]+)$/, ({ state, res }, id) => {
+    const account = state.accounts.get(decodeURIComponent(id));
+    return account ? send(res, 200, { name: account.name, avatar: account.avatar ?? null }) : send(res, 404, { error: 'not-found' });
+  }],
+  ['GET', /^\/api\/invite-preview\/([^/]+)$/, ({ state, res }, code) => {
+    const guild = invitedGuild(state, decodeURIComponent(code));
+    return guild ? send(res, 200, guildCard(guild)) : send(res, 404, { error: 'not-found' });
+  }],
+  ['GET', /^\/api\/invites\/([^/]+)$/, ({ state, req, res, cookies }, code) => {
+    const account = accountOf(state, req, cookies, res);
+    if (!account) return;
+    const guild = invitedGuild(state, decodeURIComponent(code));
+    if (!guild) return send(res, 404, { error: 'not-found' });
+    return send(res, 200, { ...guildCard(guild), member: guild.members.has(account.steamId64), byApplication: guild.byApplication === true });
+  }],
+  ['POST', /^\/api\/invites\/([^/]+)$/, ({ state, req, res, cookies }, code) => {
+    const account = accountOf(state, req, cookies, res);
+    if (!account) return;
+    const guild = invitedGuild(state, decodeURIComponent(code));
+    if (!guild) return send(res, 404, { error: 'not-found' });
+    guild.members.add(account.steamId64);
+    return send(res, 200, { guildId: guild.id });
+  }],
+  ['GET', /^\/api\/dm-invite-preview\/([^/]+)$/, ({ state, res }, code) => {
+    const group = state.groupInvites.get(decodeURIComponent(code));
+    return group ? send(res, 200, groupCard(group)) : send(res, 404, { error: 'not-found' });
+  }],
+  ['GET', /^\/api\/dm-invites\/([^/]+)$/, ({ state, req, res, cookies }, code) => {
+    const account = accountOf(state, req, cookies, res);
+    if (!account) return;
+    const group = state.groupInvites.get(decodeURIComponent(code));
+    if (!group) return send(res, 404, { error: 'not-found' });
+    return send(res, 200, { ...groupCard(group), member: group.members.has(account.steamId64) });
+  }],
+  ['POST', /^\/api\/dm-invites\/([^/]+)$/, ({ state, req, res, cookies }, code) => {
+    const account = accountOf(state, req, cookies, res);
+    if (!account) return;
+    const group = state.groupInvites.get(decodeURIComponent(code));
+    if (!group) return send(res, 404, { error: 'not-found' });
+    if (groupCard(group).full) return send(res, 409, { error: 'closed or full' });
+    group.members.add(account.steamId64);
+    return send(res, 200, { ok: true });
+  }],
+  ['POST', /^\/api\/guilds\/([^/]+)\/door$/, async ({ state, req, res, cookies }, id) => {
+    const account = accountOf(state, req, cookies, res);
+    if (!account) return;
+    await readJson(req);
+    const guild = state.guilds.get(decodeURIComponent(id));
+    if (!guild || guild.doorClosed) return send(res, 404, { error: 'closed' });
+    for (const [code, invite] of state.invites) if (invite.guildId === guild.id) return send(res, 200, { code });
+    return send(res, 404, { error: 'closed' });
+  }],
+];
+
+export function matchPatternRoute(method, pathname) {
+  for (const [routeMethod, pattern, handler] of patternRoutes) {
+    if (routeMethod !== method) continue;
+    const match = pattern.exec(pathname);
+    if (match) return (context) => handler(context, ...match.slice(1));
+  }
+  return null;
+}

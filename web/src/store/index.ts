@@ -1,0 +1,11 @@
+// The stores' public face for the frame and the chat.
+export { useApp, type AppState } from './useApp';
+export { init, teardown } from './lifecycle';
+export { onEvent } from './dispatch';
+export { send, retrySend, forwardMessage, editMessage, deleteMessage, deleteMessagesBulk, votePoll, closePoll, ключСтроки } from './outbox';
+export { selectChannel, selectDm, подтянутьЛенту, loadOlderMessages, markRead, sendTyping, typingText, isMuted, видимаяЛента } from './history';
+export { toggleReaction } from './reactions';
+export { openThread, closeThread } from './threads';
+export { showToast, dismissToast } from './toasts';
+export { useGuildEvents } from './guildEvents';
+export { gatewayStatus, subscribeGatewayStatus, retryGatewayNow } from '../gateway/gatewayStatus';
