@@ -11,9 +11,19 @@ import { useSession } from '../session/useSession';
 import { AppSplash } from './AppSplash';
 import { removeBootSplash } from './bootSplash';
 import { PublicScreen } from './PublicScreen';
+import { emailChangeResultText } from '../refusals/refusalTexts';
+import { initialTarget } from '../session/initialTarget';
+import { forgetPendingInvite, inviteFromPath, readPendingInvite, rememberInvite, type InviteKind } from '../session/pendingInvite';
+import { forgetRememberedPlace } from '../session/placeMemory';
+import { forgetRememberedProfile, profileIdFromPath, readRememberedProfile, rememberProfile } from '../session/profileMemory';
+import { GuildDoorPrompt } from './GuildDoorPrompt';
+import { InviteLanding } from './InviteLanding';
+import { TopRail } from './TopRail';
 
 const Login = lazy(() => import('../login/Login'));
 const AppShell = lazy(() => import('./AppShell'));
+const GuestInvitePage = lazy(() => import('../site/GuestInvitePage'));
+const GuestProfilePage = lazy(() => import('../site/GuestProfilePage'));
 
 const REVALIDATE_EVERY_MS = 30_000;
 const OFFLINE_AFTER_MS = 12_000;
@@ -33,6 +43,32 @@ function takeAddFlag(): boolean {
   }
 }
 
+/** What the page load points at decides which links are carried across sign-in. */
+function carryTargetAcrossSignIn(target: string): void {
+  const profile = profileIdFromPath(target);
+  if (profile !== null) {
+    rememberProfile(profile);
+    forgetPendingInvite();
+    forgetRememberedPlace();
+    return;
+  }
+  const invite = inviteFromPath(target);
+  const place = placeFromPath(target);
+  if (invite !== null || place !== null || target === '/control/') forgetRememberedProfile();
+  if ((place !== null && 'eventId' in place) || target === '/control/') {
+    forgetPendingInvite();
+    forgetRememberedPlace();
+  }
+  if (invite !== null) rememberInvite(invite);
+}
+
+/** Signed in on "/login": the address the application settles on. */
+function addressAfterSignIn(target: string): void {
+  if (target === '/control/' && !inShell() && !isShellPage()) return location.assign('/control/');
+  const email = new URLSearchParams(location.search).get('email');
+  history.replaceState(null, '', email !== null && emailChangeResultText(email) !== null ? `/?email=${encodeURIComponent(email)}` : '/');
+}
+
 export function AppRoot() {
   const status = useSession((state) => state.status);
   const серверМолчит = useSession((state) => state.серверМолчит);
@@ -41,6 +77,12 @@ export function AppRoot() {
   const приостановлен = useSession((state) => state.приостановлен);
   const [appSignIn, setAppSignIn] = useState<'none' | 'running' | 'failed'>('none');
   const previousStatus = useRef(status);
+  const target = useRef(initialTarget(location.pathname, location.search));
+  const [landing, setLanding] = useState<{ код: string; вид: InviteKind } | null>(null);
+  const signedInAs = useSession((state) => state.user?.steamId64 ?? null);
+  const account = useRef<string | null>(null);
+
+  useEffect(() => carryTargetAcrossSignIn(target.current), []);
   const onPublicPage = isPublicPath(location.pathname, location.hash) || location.pathname === '/reset';
 
   useEffect(() => {
@@ -82,9 +124,30 @@ export function AppRoot() {
   useEffect(() => {
     trackPlaceOnStatus(previousStatus.current, status, location.pathname);
     previousStatus.current = status;
-    if (status === 'in' && location.pathname.replace(/\/+$/, '') === '/login') history.replaceState(null, '', '/');
+    if (status === 'in' && location.pathname.replace(/\/+$/, '') === '/login') addressAfterSignIn(target.current);
     if (status === 'out' && isShellPage() && (takeAddFlag() || !hasSavedAccounts())) requestAppLogin();
   }, [status]);
+
+  useEffect(() => {
+    // A sign-out or another account drops every link that was carried for the previous person.
+    if (status === 'loading') return;
+    const before = account.current;
+    account.current = status === 'in' ? signedInAs : null;
+    if (before === null || before === account.current) return;
+    forgetRememberedProfile();
+    forgetPendingInvite();
+    setLanding(null);
+    target.current = '/';
+  }, [status, signedInAs]);
+
+  useEffect(() => {
+    if (status !== 'in' || приостановлен || isAppLoginTrip()) return;
+    const invite = inviteFromPath(target.current) ?? readPendingInvite();
+    if (!invite) return;
+    forgetPendingInvite();
+    setLanding({ код: invite.код, вид: invite.вид });
+    history.replaceState(null, '', '/');
+  }, [status, приостановлен]);
 
   useEffect(() => {
     if (status !== 'in' || !isAppLoginTrip() || appSignIn !== 'none') return;
@@ -92,6 +155,38 @@ export function AppRoot() {
     void finishAppSignIn().then((done) => setAppSignIn(done ? 'none' : 'failed'));
   }, [status, appSignIn]);
 
+  return (
+    <>
+      <TopRail />
+      <ChosenScreen
+        status={status}
+        серверМолчит={серверМолчит}
+        выходим={выходим}
+        переключаемНа={переключаемНа}
+        приостановлен={приостановлен}
+        appSignIn={appSignIn}
+        retryAppSignIn={() => setAppSignIn('none')}
+        onPublicPage={onPublicPage}
+        landing={landing}
+        closeLanding={() => setLanding(null)}
+      />
+    </>
+  );
+}
+
+function ChosenScreen(props: {
+  status: string;
+  серверМолчит: boolean;
+  выходим: boolean;
+  переключаемНа: string | null;
+  приостановлен: boolean;
+  appSignIn: 'none' | 'running' | 'failed';
+  retryAppSignIn: () => void;
+  onPublicPage: boolean;
+  landing: { код: string; вид: InviteKind } | null;
+  closeLanding: () => void;
+}) {
+  const { status, серверМолчит, выходим, переключаемНа, приостановлен, appSignIn, onPublicPage, landing } = props;
   if (onPublicPage && !(location.pathname === '/' && (applicationMode() || landingRefused()))) {
     return <PublicScreen />;
   }
@@ -100,7 +195,7 @@ export function AppRoot() {
   }
   if (выходим) return <AppSplash leaving переход={переключаемНа} />;
   if (status === 'in' && isAppLoginTrip()) {
-    return <AppSplash refusal={appSignIn === 'failed' ? ТЕКСТ_ОТКАЗА_ВХОДА : null} retry={() => setAppSignIn('none')} />;
+    return <AppSplash refusal={appSignIn === 'failed' ? ТЕКСТ_ОТКАЗА_ВХОДА : null} retry={props.retryAppSignIn} />;
   }
   if (status === 'in' && приостановлен) {
     return (
@@ -115,11 +210,29 @@ export function AppRoot() {
     return (
       <Suspense fallback={splash}>
         <AppShell />
+        {landing ? <InviteLanding code={landing.код} kind={landing.вид} guest={false} onClose={props.closeLanding} /> : null}
+        <GuildDoorPrompt />
+      </Suspense>
+    );
+  }
+  const invite = inviteFromPath(location.pathname);
+  if (invite) {
+    return (
+      <Suspense fallback={splash}>
+        <GuestInvitePage code={invite.код} kind={invite.вид} />
+      </Suspense>
+    );
+  }
+  const profile = profileIdFromPath(location.pathname);
+  if (profile) {
+    return (
+      <Suspense fallback={splash}>
+        <GuestProfilePage id={profile} />
       </Suspense>
     );
   }
   const path = location.pathname.replace(/\/+$/, '');
-  if (path === '/login' || placeFromPath(location.pathname) !== null || applicationMode()) {
+  if (path === '/login' || placeFromPath(location.pathname) !== null || readRememberedProfile() !== null || applicationMode()) {
     return (
       <Suspense fallback={splash}>
         <Login />

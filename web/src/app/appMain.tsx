@@ -8,6 +8,7 @@ import { loadShellVault } from '../bridge/shellVault';
 import { useSession } from '../session/useSession';
 import { AppRoot } from './AppRoot';
 import { CrashBoundary } from './CrashBoundary';
+import { startHologramGlint } from './hologramGlint';
 import { watchOtherTabs } from './otherTabs';
 import './app.css';
 
@@ -26,6 +27,7 @@ function exposeDevelopmentHandle(): void {
 
 async function start(): Promise<void> {
   watchOtherTabs();
+  startHologramGlint();
   await Promise.all([loadAppToken(), probeApiOrigin(), loadShellVault()]);
   exposeDevelopmentHandle();
   const root = document.getElementById('root');

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { isShellPage } from '../api/serviceOrigins';
 import { BrandMark } from '../app/BrandMark';
 import { emailChangeResultText, человечноеОжидание } from '../refusals/refusalTexts';
@@ -9,12 +9,15 @@ import { CaptchaWidget, captchaSiteKey } from './captcha';
 import { FormFeedback, PasswordField, Field, identifierProblem, фокусНаНедостающее } from './forms';
 import { Registration } from './Registration';
 import { ResetRequest } from './ResetRequest';
+import { SavedAccounts } from './SavedAccounts';
 import { SecondFactor } from './SecondFactor';
+import { SteamConsent } from './SteamConsent';
+import { targetLead } from './targetLead';
 import { signIn, type SignInResult } from './signIn';
 
 export { PASSWORD_REQUIREMENT, passwordProblem, PasswordField, FormFeedback, фокусНаНедостающее } from './forms';
 
-type Screen = 'methods' | 'mail' | 'mfa' | 'register' | 'reset';
+type Screen = 'methods' | 'mail' | 'mfa' | 'register' | 'reset' | 'consent' | 'saved';
 
 function queryNotice(): { text: string; tone: 'bad' | 'info' } | null {
   const query = new URLSearchParams(location.search);
@@ -203,22 +206,48 @@ function steamAddress(): string {
   return text ? `/auth/steam?${text}` : '/auth/steam';
 }
 
+function firstScreen(props: { notice?: string; initialTab?: 'signin' | 'register'; openForgot?: boolean }, notice: unknown): Screen {
+  if (props.openForgot) return 'reset';
+  const query = new URLSearchParams(location.search);
+  if (query.has('consent')) return 'consent';
+  if (props.initialTab === 'register') return 'register';
+  if (hasSavedAccounts() && (isShellPage() || (!notice && !query.has('add') && !isAppLoginTrip()))) return 'saved';
+  return 'methods';
+}
+
+/** Leaves the consent step: the query loses `consent`, the screen goes back to the methods. */
+function withoutConsent(): void {
+  const url = new URL(location.href);
+  url.searchParams.delete('consent');
+  history.replaceState(history.state, '', url.pathname + url.search + url.hash);
+}
+
 export function Login(props: { notice?: string; initialTab?: 'signin' | 'register'; openForgot?: boolean }) {
-  const [screen, setScreen] = useState<Screen>(props.openForgot ? 'reset' : props.initialTab === 'register' ? 'register' : 'methods');
+  const notice = props.notice ? { text: props.notice, tone: 'info' as const } : queryNotice();
+  const [screen, setScreen] = useState<Screen>(() => firstScreen(props, notice));
   const [ticket, setTicket] = useState<{ ticket: string; identifier: string } | null>(null);
   const [identifier, setIdentifier] = useState('');
-  const notice = props.notice ? { text: props.notice, tone: 'info' as const } : queryNotice();
+  const toMethods = useCallback(() => setScreen('methods'), []);
+  const leaveConsent = useCallback(() => {
+    withoutConsent();
+    setScreen('methods');
+  }, []);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== 'Escape' || event.isComposing) return;
       if (screen === 'mail' || screen === 'register' || screen === 'reset') setScreen('methods');
+      else if (screen === 'methods' && hasSavedAccounts() && !isShellPage()) setScreen('saved');
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
   }, [screen]);
 
-  if (isShellPage()) return <ShellWelcome />;
+  if (isShellPage()) {
+    return screen === 'saved' ? <SavedAccounts onAdd={requestAppLogin} onEmpty={toMethods} /> : <ShellWelcome />;
+  }
+  if (screen === 'consent') return <SteamConsent onLeave={leaveConsent} />;
+  if (screen === 'saved') return <SavedAccounts onAdd={toMethods} onEmpty={toMethods} />;
 
   const noticeBox = notice ? <FormFeedback title={notice.text} tone={notice.tone} /> : null;
   if (screen === 'mfa' && ticket) {
@@ -257,7 +286,7 @@ export function Login(props: { notice?: string; initialTab?: 'signin' | 'registe
   if (screen === 'register') return <Registration onBack={() => setScreen('methods')} />;
   if (screen === 'reset') return <ResetRequest onBack={() => setScreen('mail')} />;
   return (
-    <LoginFrame title="Войти в QUORIN" lead="Рады снова вас слышать.">
+    <LoginFrame title="Войти в QUORIN" lead={targetLead('signin')}>
       {noticeBox}
       <div className="login-links">
         <a className="primary" href={steamAddress()}>
@@ -273,7 +302,13 @@ export function Login(props: { notice?: string; initialTab?: 'signin' | 'registe
           Создать аккаунт
         </button>
       </p>
-      {hasSavedAccounts() ? <p className="field-hint">Сохранённые учётные записи — в меню аккаунта.</p> : null}
+      {hasSavedAccounts() ? (
+        <div className="login-links">
+          <button type="button" className="link" onClick={() => setScreen('saved')}>
+            ← Назад к сохранённым учётным записям
+          </button>
+        </div>
+      ) : null}
     </LoginFrame>
   );
 }

@@ -1,3 +1,4 @@
+import { targetLead } from './targetLead';
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { api } from '../api/apiClient';
 import { человечноеОжидание, ждатьМс } from '../refusals/refusalTexts';
@@ -118,7 +119,7 @@ export function Registration({ onBack }: { onBack: () => void }) {
   if (registered) return <CheckMail email={registered} />;
   if (!mailMode) {
     return (
-      <LoginFrame title="Создать аккаунт" lead="Минута — и вы в своём голосовом канале.">
+      <LoginFrame title="Создать аккаунт" lead={targetLead('register')}>
         <div className="login-links">
           <a className="primary" href={isAppLoginTrip() ? '/auth/steam?app=1' : '/auth/steam'}>
             Продолжить через Steam
