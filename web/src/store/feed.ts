@@ -22,6 +22,11 @@ export function сравнитьНомера(a: string, b: string): number {
  * never over a pending row.
  */
 export function вставитьВЛенту(feed: readonly Message[], message: Message): Message[] {
+  // The common case: newer than every confirmed message, so it cannot be there yet and goes last.
+  let lastConfirmed = feed.length - 1;
+  while (lastConfirmed >= 0 && !естьНаСервере(feed[lastConfirmed])) lastConfirmed -= 1;
+  const newest = lastConfirmed < 0 ? null : feed[lastConfirmed];
+  if (!newest || (сравнитьНомера(message.id, newest.id) > 0 && time(message) >= time(newest))) return [...feed, message];
   const out = feed.filter((item) => item.id !== message.id);
   let at = out.length;
   const when = time(message);

@@ -1,15 +1,16 @@
 // Saved keys are written with a throttle per key: at once when the key's last write is 250 ms old,
 // else together 250 ms later. Reads prefer a waiting value.
 const GAP_MS = 250;
-const waiting = new Map<string, string | null>();
+// Values wait unserialised: a burst of changes to one key costs one serialisation.
+const waiting = new Map<string, unknown>();
 const lastWrite = new Map<string, number>();
 let timer: ReturnType<typeof setTimeout> | null = null;
 let stopped = false;
 
-function put(key: string, value: string | null) {
+function put(key: string, value: unknown) {
   try {
-    if (value === null) localStorage.removeItem(key);
-    else localStorage.setItem(key, value);
+    if (value === null || value === undefined) localStorage.removeItem(key);
+    else localStorage.setItem(key, JSON.stringify(value));
   } catch {
     // Quota or private mode: memory stays authoritative.
   }
@@ -18,20 +19,20 @@ function put(key: string, value: string | null) {
 
 export function writeLocal(key: string, value: unknown): void {
   if (stopped) return;
-  const text = value === null || value === undefined ? null : JSON.stringify(value);
   const last = lastWrite.get(key) ?? -Infinity;
   if (Date.now() - last >= GAP_MS && !waiting.has(key)) {
-    put(key, text);
+    put(key, value);
     return;
   }
-  waiting.set(key, text);
+  waiting.set(key, value);
   timer ??= setTimeout(flushLocalWrites, GAP_MS);
 }
 
 export function readLocal<T>(key: string, fallback: T): T {
   try {
-    const text = waiting.has(key) ? waiting.get(key) : localStorage.getItem(key);
-    return text === null || text === undefined ? fallback : (JSON.parse(text) as T);
+    if (waiting.has(key)) return (waiting.get(key) ?? fallback) as T;
+    const text = localStorage.getItem(key);
+    return text === null ? fallback : (JSON.parse(text) as T);
   } catch {
     return fallback;
   }

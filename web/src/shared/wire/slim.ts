@@ -42,24 +42,36 @@ export function slimMessage<T extends Rec>(message: T): T {
 }
 
 export function fatMessage<T extends Rec>(message: T): T {
-  const out: Rec = { ...message };
+  // Defaults first, record over them: adding keys one by one after a spread is far slower in V8.
+  const out: Rec = {
+    authorAvatar: null,
+    authorFrame: null,
+    authorNameStyle: null,
+    invite: null,
+    poll: null,
+    replyTo: null,
+    preview: null,
+    forwardedFrom: null,
+    forwardedSource: null,
+    kind: null,
+    sticker: null,
+    gif: null,
+    bot: null,
+    emojis: null,
+    reactions: [],
+    mentions: [],
+    attachments: [],
+    edited: false,
+    ...message,
+  };
   for (const key of MESSAGE_OMITTABLE) if (out[key] === undefined) out[key] = null;
   for (const key of MESSAGE_EMPTY_LISTS) if (out[key] === undefined) out[key] = [];
-  for (const key of MESSAGE_FALSE_FLAGS) if (out[key] === undefined) out[key] = false;
-  if (isRecord(out.poll)) {
-    const poll = { ...out.poll };
-    if (poll.closesAt === undefined) poll.closesAt = null;
-    if (poll.mine === undefined) poll.mine = [];
-    out.poll = poll;
-  }
+  if (out.edited === undefined) out.edited = false;
+  if (isRecord(out.poll)) out.poll = { closesAt: null, mine: [], ...out.poll };
   if (isRecord(out.invite)) {
-    const invite = { ...out.invite };
-    if ('groupId' in invite) {
-      for (const key of GROUP_INVITE_KEYS) if (invite[key] === undefined) invite[key] = null;
-      if (invite.dead === undefined) invite.dead = false;
-    } else {
-      for (const key of SERVER_INVITE_KEYS) if (invite[key] === undefined) invite[key] = null;
-    }
+    const invite: Rec =
+      'groupId' in out.invite ? { code: null, groupName: null, groupIcon: null, dead: false, ...out.invite } : { channelId: null, channelName: null, guildIcon: null, code: null, guildBanner: null, guildBannerColor: null, ...out.invite };
+    for (const key of 'groupId' in invite ? GROUP_INVITE_KEYS : SERVER_INVITE_KEYS) if (invite[key] === undefined) invite[key] = null;
     out.invite = invite;
   }
   return out as T;
