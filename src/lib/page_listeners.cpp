@@ -17,8 +17,8 @@ namespace {
 
 constexpr const char* offline_label = "offline";
 
-// The engines behind these events (session files, sign-in, hotkeys, global input, tray badge,
-// taskbar, toasts) bring their bodies with them; until then the events are received and dropped.
+// The engines behind these events (hotkeys, global input, tray badge, taskbar) bring their bodies
+// with them; until then the events are received and dropped.
 void not_served_yet(shell::App&, const shell::PageEvent&) {}
 
 std::vector<Listener> dropped(std::initializer_list<std::string_view> events) {
@@ -127,7 +127,27 @@ std::vector<Listener> taskbar_listeners(const Context&) { return dropped({"taskb
 
 std::vector<Listener> page_ready_listeners(const Context&) { return dropped({"ui-ready"}); }
 
-std::vector<Listener> toast_listeners(const Context&) { return dropped({"toast-show", "toast-remove", "toast-clear"}); }
+std::vector<Listener> toast_listeners(const Context& context) {
+  auto queue = context.toasts;
+  // A request whose toast thread has gone is dropped, as is one the page could not spell.
+  return {
+      {"toast-show",
+       [queue](shell::App& app, const shell::PageEvent& event) {
+         if (login::login_in_front(app)) return;
+         if (auto toast = records::Тост::read_text(event.payload)) queue->sender.send(toasts::Show{std::move(*toast)});
+       }},
+      {"toast-remove",
+       [queue](shell::App& app, const shell::PageEvent& event) {
+         if (login::login_in_front(app)) return;
+         if (auto tag = records::read_text_payload(event.payload)) queue->sender.send(toasts::Remove{std::move(*tag)});
+       }},
+      {"toast-clear",
+       [queue](shell::App& app, const shell::PageEvent&) {
+         if (login::login_in_front(app)) return;
+         queue->sender.send(toasts::Clear{});
+       }},
+  };
+}
 
 void subscribe(shell::App& app, const std::vector<Listener>& listeners) {
   for (const auto& listener : listeners) {

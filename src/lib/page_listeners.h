@@ -7,6 +7,7 @@
 
 #include "platform/shell/app.h"
 #include "src/lib/login_state.h"
+#include "src/toasts/queue.h"
 
 namespace quorin::page_listeners {
 
@@ -18,6 +19,7 @@ struct Listener {
 // Everything the listeners share.
 struct Context {
   std::shared_ptr<Boot> boot;
+  std::shared_ptr<toasts::ToastQueue> toasts;  // none until the setup hook made the queue
 };
 
 // Listeners 1 and 2: "ui-ready" and "ui-retry".

@@ -36,6 +36,14 @@ std::expected<void, std::string> setup_app(shell::App& app, const SetupInput& in
   idle_watch::set_up(app);
 
   page_listeners::subscribe(app, page_listeners::taskbar_listeners(context));
+
+  // The toast thread that would hold the receiving end comes with the desktop services; until
+  // then the receiver is dropped here, so toast requests are refused at once instead of piling up.
+  auto [toast_sender, toast_receiver] = channel::make<toasts::ToastRequest>();
+  context.toasts = std::make_shared<toasts::ToastQueue>(toasts::ToastQueue{std::move(toast_sender)});
+  app.state().manage(context.toasts);
+  { auto dropped = std::move(toast_receiver); }
+
   page_listeners::subscribe(app, page_listeners::page_ready_listeners(context));
   page_listeners::subscribe(app, page_listeners::toast_listeners(context));
 

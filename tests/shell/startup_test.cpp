@@ -21,6 +21,7 @@
 #include "src/native_voice/state.h"
 #include "src/overlay_host/host.h"
 #include "src/screen_capture/states.h"
+#include "src/toasts/queue.h"
 
 namespace quorin {
 namespace {
@@ -242,6 +243,46 @@ TEST_F(Started, SecondStartBringsTheMainWindowForward) {
   host_->run_pending();
   EXPECT_TRUE(host_->window("main")->visible);
   EXPECT_TRUE(host_->window("main")->focused);
+}
+
+TEST(ToastQueue, ListenersSendParsedRequestsAndDropWhatTheyCannotRead) {
+  auto [sender, receiver] = channel::make<toasts::ToastRequest>();
+  page_listeners::Context context{std::make_shared<Boot>(), std::make_shared<toasts::ToastQueue>(toasts::ToastQueue{sender})};
+  HeadlessShell host{shell::ShellSpec{}};
+  ASSERT_TRUE(host.create_window({.label = "main", .url = "index.html"}));
+  page_listeners::subscribe(host, page_listeners::toast_listeners(context));
+  host.emit_from_page("main", "toast-show",
+                      shell::Json{{"id", 7}, {"tag", "dm-1"}, {"title", "Алиса"}, {"body", "привет"}, {"session", "s"},
+                                  {"url", ""}, {"silent", false}});
+  host.emit_from_page("main", "toast-show", shell::Json{{"id", "not a number"}});
+  host.emit_from_page("main", "toast-remove", "dm-1");
+  host.emit_from_page("main", "toast-remove", 5);
+  host.emit_from_page("main", "toast-clear", nullptr);
+  host.run_pending();
+  using namespace std::chrono_literals;
+  auto show = receiver.receive(0ms);
+  ASSERT_TRUE(show && std::holds_alternative<toasts::Show>(*show));
+  EXPECT_EQ(std::get<toasts::Show>(*show).toast.title, "Алиса");
+  auto remove = receiver.receive(0ms);
+  ASSERT_TRUE(remove && std::holds_alternative<toasts::Remove>(*remove));
+  EXPECT_EQ(std::get<toasts::Remove>(*remove).tag, "dm-1");
+  auto clear = receiver.receive(0ms);
+  EXPECT_TRUE(clear && std::holds_alternative<toasts::Clear>(*clear));
+  EXPECT_FALSE(receiver.receive(0ms)) << "unreadable payloads send nothing";
+
+  // While only the login window stands, toast requests are dropped.
+  ASSERT_TRUE(host.hide_window("main"));
+  ASSERT_TRUE(host.create_window({.label = "login", .url = "about:blank"}));
+  host.emit_from_page("login", "toast-clear", nullptr);
+  host.run_pending();
+  EXPECT_FALSE(receiver.receive(0ms));
+}
+
+TEST(ToastQueue, SendsFailOnceTheReceiverIsGone) {
+  auto [sender, receiver] = channel::make<toasts::ToastRequest>();
+  EXPECT_TRUE(sender.send(toasts::Clear{}));
+  { auto gone = std::move(receiver); }
+  EXPECT_FALSE(sender.send(toasts::Clear{}));
 }
 
 TEST(Startup, ContextFailureEndsTheProcessWithCode101) {
