@@ -20,7 +20,7 @@ inline constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
 // stack").
 std::expected<config::StartupContext, std::string> build_context_on_large_stack();
 
-// The shell's specification, everything but the start-up context's own parts.
+// What the shell is built from: plug-ins, schemes, managed state, hooks, access check and assets.
 shell::ShellSpec assemble(const config::StartupContext& context, std::vector<std::string> engine_flags);
 
 using ContextBuilder = std::function<std::expected<config::StartupContext, std::string>()>;
