@@ -107,7 +107,7 @@ class Parser {
         k = skipped;
         continue;
       }
-      if (k > from && this.s.startsWith(marker, k) && k + 2 <= to && (forbiddenAfter === null || this.s[k + 2] !== forbiddenAfter)) return k;
+      if (k > from && this.s.startsWith(marker, k) && k + 2 <= to && (forbiddenAfter === null || k + 2 >= to || this.s[k + 2] !== forbiddenAfter)) return k;
       k += 1;
     }
     return -1;
