@@ -5,6 +5,7 @@ import { applyCors, parseCookies, send } from './http.js';
 import { createState } from './state.js';
 import { apiRoutes } from './routes/api.js';
 import { chatPatterns, chatRoutes } from './routes/chat.js';
+import { sliceRoutes } from './routes/slices.js';
 import { gatewayControlRoutes } from './routes/gatewayControl.js';
 import { createGateway } from './gateway.js';
 import { authRoutes } from './routes/auth.js';
@@ -13,7 +14,7 @@ import { healthRoutes } from './routes/health.js';
 import { matchPatternRoute } from './routes/invites.js';
 import { serveStatic } from './static.js';
 
-const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...controlRoutes, ...gatewayControlRoutes };
+const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 const PATTERNS = [...chatPatterns];
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/'];
 

@@ -51,6 +51,7 @@ export function createState(options = {}) {
     log: [],
     chat: { channels: new Map(), byNonce: new Map(), counter: 0 },
     gateway: freshGateway(),
+    settingsSaves: [],
     // Servers {id, name, icon, online, byApplication, doorClosed, members: Set} and their invite codes.
     guilds: new Map(),
     invites: new Map(),
@@ -101,6 +102,7 @@ export function createState(options = {}) {
     state.steamPending = null;
     state.chat = { channels: new Map(), byNonce: new Map(), counter: 0 };
     state.gateway = freshGateway();
+    state.settingsSaves = [];
     state.gatewayServer?.drop({ code: 1001 });
   };
   return state;

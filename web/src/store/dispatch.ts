@@ -32,6 +32,7 @@ import { receiveMessage } from './receiveMessage';
 import { onThreadFrame, onThreadMessage } from './threads';
 import { принятьКадрСобытия } from './guildEvents';
 import { takePrivateReply } from './privateReplies';
+import { принятьНастройкиИзКадра } from './settingsSync';
 import { dismissToast, showToast, служебныйТост } from './toasts';
 import type { Message, VoiceUser } from './types';
 import { app, setApp, type AppState } from './useApp';
@@ -924,9 +925,7 @@ const HANDLERS: Record<string, Handler> = {
     else delete user.ceilings;
     useSession.setState({ user });
   },
-  settings: (d) => {
-    if (obj(d)) useSession.getState().updateSettings(d);
-  },
+  settings: (d) => принятьНастройкиИзКадра(d),
   pong: (d) => {
     if (typeof d.at === 'number') setApp({ wsPing: Math.max(0, Date.now() - d.at) });
   },

@@ -9,3 +9,8 @@ export { openThread, closeThread } from './threads';
 export { showToast, dismissToast } from './toasts';
 export { useGuildEvents } from './guildEvents';
 export { gatewayStatus, subscribeGatewayStatus, retryGatewayNow } from '../gateway/gatewayStatus';
+export * as journal from './botJournal';
+export { save as saveSettings } from './settingsSync';
+export { loadGuilds, selectGuild, moveChannel, moveChannelSoon, createChannel, removeChannel, pinMessage } from './guildActions';
+export { loadDms, openDm, ensureDm, toggleDmPin, addFriend, respondFriend, blockUser, dismissIncoming } from './social';
+export { uploadImage, uploadFile, вернутьЗагрузку, текстОтказаЗагрузки } from './uploads';

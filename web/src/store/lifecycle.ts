@@ -14,7 +14,11 @@ import { clearPrivateReplies } from './privateReplies';
 import { сброситьРеакции } from './reactions';
 import { reconnectThreads, resetThreads } from './threads';
 import { app, initialAppState, setApp, useApp } from './useApp';
-import { deleteShellCache } from './shellCache';
+import { deleteShellCache, readShellCache } from './shellCache';
+import { resetJournal } from './botJournal';
+import { стартЦеликом, сброситьСтарт } from './bootstrap';
+import { me } from './link';
+import { onPageHide, сброситьСохранение } from './settingsSync';
 
 let started = false;
 
@@ -30,6 +34,7 @@ function onStatus(up: boolean): void {
   onGatewayUp();
   if (reconnect) {
     setApp({ presence: {} });
+    void стартЦеликом();
     послеОбрываСобытий();
     const visible = видимаяЛента(app());
     if (visible) void подтянутьЛенту(visible);
@@ -41,6 +46,14 @@ export function init(): void {
   started = true;
   открытьЗаписиВкладки();
   restoreOutbox();
+  const user = me();
+  if (user) {
+    void readShellCache(user.steamId64).then((cached) => {
+      if (cached && app().guilds.length === 0 && me()?.steamId64 === user.steamId64) {
+        setApp({ guilds: cached.map((guild) => ({ ...guild, ownerId: '' })) });
+      }
+    });
+  }
   setLink(
     connectGateway({
       beforeConnect: loadWireValidation,
@@ -49,7 +62,13 @@ export function init(): void {
       onAuthRejected: () => void useSession.getState().revalidate(),
     }),
   );
-  window.addEventListener('pagehide', flushLocalWrites);
+  window.addEventListener('pagehide', leavePage);
+  void стартЦеликом();
+}
+
+function leavePage(): void {
+  flushLocalWrites();
+  onPageHide();
 }
 
 export function teardown(): void {
@@ -57,7 +76,10 @@ export function teardown(): void {
   started = false;
   link()?.close();
   setLink(null);
-  window.removeEventListener('pagehide', flushLocalWrites);
+  window.removeEventListener('pagehide', leavePage);
+  сброситьСтарт();
+  сброситьСохранение();
+  void resetJournal();
   сброситьОчередь();
   сброситьЛенты();
   сброситьРеакции();

@@ -9,7 +9,7 @@ export interface ShellGuild {
   id: string;
   name: string;
   icon: string | null;
-  banner?: string;
+  banner?: string | null;
 }
 
 let lastWrite = -Infinity;

@@ -28,6 +28,7 @@ export const controlRoutes = {
     return send(res, 200, { ok: true });
   },
   'GET /__stand/log': ({ state, res }) => send(res, 200, state.log),
+  'GET /__stand/settings-saves': ({ state, res }) => send(res, 200, state.settingsSaves),
 };
 
 /** Takes the first scripted answer for this request, if any. */

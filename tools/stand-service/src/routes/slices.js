@@ -1,0 +1,33 @@
+// "/api/…" slices the signed-in page loads at start: the bootstrap, guilds, direct messages and the
+// settings save.
+import { readJson, send } from '../http.js';
+import { sessionOf } from './auth.js';
+
+function account(state, req, cookies, res) {
+  const session = sessionOf(state, req, cookies);
+  const found = session && !session.revoked ? state.accounts.get(session.steamId64) : null;
+  if (!found) send(res, 401, { error: 'unauthorized' });
+  return found;
+}
+
+export const sliceRoutes = {
+  'GET /api/me/bootstrap': ({ state, req, res, cookies }) => {
+    if (!account(state, req, cookies, res)) return;
+    send(res, 200, { dms: [], friends: { friends: [], incoming: [], outgoing: [], incomingTotal: 0 }, unread: {}, mutes: {}, guilds: [] });
+  },
+  'GET /api/guilds': ({ state, req, res, cookies }) => {
+    if (account(state, req, cookies, res)) send(res, 200, []);
+  },
+  'GET /api/dms': ({ state, req, res, cookies }) => {
+    if (account(state, req, cookies, res)) send(res, 200, []);
+  },
+  'PATCH /api/me/settings': async ({ state, req, res, cookies }) => {
+    const found = account(state, req, cookies, res);
+    if (!found) return;
+    const patch = await readJson(req);
+    if (!patch) return send(res, 400, { error: 'bad-request' });
+    state.settingsSaves.push(patch);
+    found.settings = { ...(found.settings ?? {}), ...patch };
+    return send(res, 204, '');
+  },
+};
