@@ -375,3 +375,16 @@ describe('people, servers and voice records', () => {
     expect(applyShareViewerChanges({ a: { gen: 'g', viewers: ['x'] } }, [{ sharer: 'a', gen: 'g', add: ['b'], del: ['x'] }], false)).toEqual({ a: { gen: 'g', viewers: ['b'] } });
   });
 });
+
+describe('uuid', () => {
+  it('builds a version-4 id where the engine lacks randomUUID', async () => {
+    const { newUuid } = await import('./uuid');
+    const original = globalThis.crypto.randomUUID;
+    Object.defineProperty(globalThis.crypto, 'randomUUID', { value: undefined, configurable: true });
+    try {
+      expect(newUuid()).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    } finally {
+      Object.defineProperty(globalThis.crypto, 'randomUUID', { value: original, configurable: true });
+    }
+  });
+});

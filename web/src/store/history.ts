@@ -1,4 +1,5 @@
 // Channel feeds: which channels keep one, loading pages, the side cache, read marks and typing.
+import { newUuid } from '../shared/uuid';
 import { запрос } from '../api/apiClient';
 import { loadWireValidation, проверитьБезопасно } from '../shared/wireValidation';
 import { HISTORY_PAGE } from '../shared/limits';
@@ -17,7 +18,7 @@ const LOAD_LIMIT_MS = 20_000;
 const TYPING_MS = 4000;
 const GATEWAY_READ_DELAY_MS = 5000;
 
-export const TAB_ID = crypto.randomUUID().replace(/-/g, '').slice(0, 12);
+export const TAB_ID = newUuid().replace(/-/g, '').slice(0, 12);
 
 const recent: string[] = [];
 const refused: string[] = [];

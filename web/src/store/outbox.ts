@@ -1,6 +1,7 @@
 // Sending chat messages: a pending row at once, the frame over the gateway, the echo by nonce. A
 // nonce is the only key tying a row, its frames, its timer and its waiter; every repeated send of
 // one row reuses it with retry = true, so the service never stores a message twice.
+import { newUuid } from '../shared/uuid';
 import { запрос } from '../api/apiClient';
 import { текстКодаОтказа } from '../refusals/refusalTexts';
 import { вставитьВЛенту, подтвердитьВЛенте, МЕСТНЫЙ_НОМЕР } from './feed';
@@ -172,7 +173,7 @@ export function send(params: ПараметрыОтправки): string | null 
   const attachments = params.attachments ?? [];
   if (!channelId || !user) return null;
   if (content === '' && attachments.length === 0 && !params.poll && !params.sticker && !params.gif) return null;
-  const nonce = params.nonce ?? crypto.randomUUID();
+  const nonce = params.nonce ?? newUuid();
   const mentions = (params.mentions ?? []).filter((id) => id !== user.steamId64);
   const now = Date.now();
   const row: Message = {
@@ -382,7 +383,7 @@ export function послеПоследнейСтраницы(channelId: string):
 export const естьОжидающие = (channelId: string): boolean => pendingChannels.has(channelId);
 
 export function forwardMessage(message: Message, channelId: string, comment?: string, given?: string): Promise<ИтогОтправки> {
-  const nonce = given ?? crypto.randomUUID();
+  const nonce = given ?? newUuid();
   const connection = link();
   if (!connection) return Promise.resolve({ ок: false, метка: nonce, почему: 'нет связи' });
   const body: Record<string, unknown> = {

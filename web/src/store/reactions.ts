@@ -1,4 +1,5 @@
 // Reactions: the server's view by revision with the user's own pending changes laid over it.
+import { newUuid } from '../shared/uuid';
 import { запрос } from '../api/apiClient';
 import { serverNow } from '../api/serverClock';
 import { compareReactionRevision, reactionRevision } from '../shared/messages';
@@ -10,7 +11,7 @@ import type { Message } from './types';
 import { app, setApp } from './useApp';
 
 const PENDING_MS = 10_000;
-const clientId = crypto.randomUUID();
+const clientId = newUuid();
 let requestNumber = 0;
 const commands = new Map<string, AbortController>();
 
