@@ -306,3 +306,46 @@ describe('uploads', () => {
     expect(текстОтказаЗагрузки(fail, isFile)).toBe(text);
   });
 });
+
+describe('rows that wait for their files', async () => {
+  const { поставитьСЗагрузкой, плиткаДоехала, плиткаПошла, повторитьПлитки, отправитьБезУпавших, снятьСтрокуСЗагрузкой, запомнитьФайлПлитки } = await import('./uploadRows');
+  const picture = (n: number) => ({ url: `/m/${String(n).repeat(32).slice(0, 32)}.webp`, thumbUrl: `/m/${String(n).repeat(32).slice(0, 32)}.webp`, width: 1, height: 1 });
+  const tiles = [
+    { ключ: 'k1', имя: 'a.png', kind: 'image', показ: null },
+    { ключ: 'k2', имя: 'b.png', kind: 'image', показ: null },
+  ];
+  const start = () =>
+    поставитьСЗагрузкой({ channelId: 'c1', content: 'фото', упоминания: [], плитки: tiles, едетКлюч: 'k1', готовые: [picture(9)], ответНа: null }) as string;
+
+  it('sends once every tile arrived, with the uploaded files in tile order after the ready ones', () => {
+    start();
+    expect(app().messages.c1[0].загрузка?.плитки.map((tile) => tile.состояние)).toEqual(['едет', 'ждёт']);
+    плиткаПошла('k2');
+    плиткаДоехала('k2', { вложение: picture(2) });
+    expect(sends()).toHaveLength(0);
+    плиткаДоехала('k1', { вложение: picture(1) });
+    expect((sends()[0].d as { attachments: { url: string }[] }).attachments.map((item) => item.url)).toEqual([picture(9).url, picture(1).url, picture(2).url]);
+    expect(app().messages.c1[0]).toMatchObject({ pending: true, failed: false });
+    expect(app().messages.c1[0].загрузка).toBeUndefined();
+  });
+
+  it('a failed tile fails the row; a retry re-queues it; sending without it keeps the rest', () => {
+    const nonce = start();
+    запомнитьФайлПлитки('k2', new Blob(['b']));
+    плиткаДоехала('k1', { вложение: picture(1) });
+    плиткаДоехала('k2', { причина: 'network', повторяемо: true });
+    expect(app().messages.c1[0]).toMatchObject({ failed: true, pending: false });
+    expect(повторитьПлитки('c1', nonce).map((item) => item.ключ)).toEqual(['k2']);
+    expect(app().messages.c1[0]).toMatchObject({ failed: false, pending: true });
+    плиткаДоехала('k2', { причина: 'too-large', повторяемо: false });
+    expect(отправитьБезУпавших('c1', nonce)).toBe(true);
+    expect((sends()[0].d as { attachments: unknown[] }).attachments).toHaveLength(2);
+  });
+
+  it('taking a row back returns its text and hands its uploads back', () => {
+    const nonce = start();
+    expect(снятьСтрокуСЗагрузкой('c1', nonce)).toBe('фото');
+    expect(app().messages.c1).toEqual([]);
+    expect(fetches.map((call) => call.url)).toEqual(['/api/upload/release']);
+  });
+});

@@ -14,3 +14,4 @@ export { save as saveSettings } from './settingsSync';
 export { loadGuilds, selectGuild, moveChannel, moveChannelSoon, createChannel, removeChannel, pinMessage } from './guildActions';
 export { loadDms, openDm, ensureDm, toggleDmPin, addFriend, respondFriend, blockUser, dismissIncoming } from './social';
 export { uploadImage, uploadFile, вернутьЗагрузку, текстОтказаЗагрузки } from './uploads';
+export { поставитьСЗагрузкой, плиткаПошла, плиткаДоехала, повторитьПлитки, отправитьБезУпавших, снятьСтрокуСЗагрузкой } from './uploadRows';

@@ -16,6 +16,7 @@ import { reconnectThreads, resetThreads } from './threads';
 import { app, initialAppState, setApp, useApp } from './useApp';
 import { deleteShellCache, readShellCache } from './shellCache';
 import { resetJournal } from './botJournal';
+import { сброситьПлитки } from './uploadRows';
 import { стартЦеликом, сброситьСтарт } from './bootstrap';
 import { me } from './link';
 import { onPageHide, сброситьСохранение } from './settingsSync';
@@ -81,6 +82,7 @@ export function teardown(): void {
   сброситьСохранение();
   void resetJournal();
   сброситьОчередь();
+  сброситьПлитки();
   сброситьЛенты();
   сброситьРеакции();
   сброситьДиспетчер();

@@ -222,6 +222,30 @@ export function send(params: ПараметрыОтправки): string | null 
   return nonce;
 }
 
+/** Sends an existing pending row's message (an upload-bound row whose files are in). */
+export function отправитьСтроку(
+  nonce: string,
+  channelId: string,
+  parts: { content: string; attachments: Record<string, unknown>[]; replyTo?: string; mentions?: string[] },
+): void {
+  const body: Record<string, unknown> = { channelId, content: parts.content, nonce };
+  if (parts.attachments.length > 0) body.attachments = parts.attachments;
+  if (parts.replyTo) body.replyTo = parts.replyTo;
+  if (parts.mentions && parts.mentions.length > 0) body.mentions = parts.mentions;
+  pendingChannels.add(channelId);
+  ownSendAt.set(channelId, Date.now());
+  transmit(nonce, channelId, body);
+  saveOutbox();
+}
+
+/** A row taken back by the user: its timer and ledger entry go. */
+export function снятьСОтправки(nonce: string): void {
+  const timer = timers.get(nonce);
+  if (timer !== undefined) clearTimeout(timer);
+  timers.delete(nonce);
+  ledger.delete(nonce);
+}
+
 export function retrySend(row: Message): void {
   if (!row.id.startsWith(МЕСТНЫЙ_НОМЕР)) return;
   const nonce = row.id.slice(МЕСТНЫЙ_НОМЕР.length);
