@@ -1,6 +1,8 @@
 #include "src/lib/main_window.h"
 
 #include <chrono>
+#include <pthread.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -31,6 +33,7 @@ void stop_share_for_exit(shell::App& app) {
   auto done = std::make_shared<Done>();
   try {
     std::thread([share, done] {
+      pthread_setname_np(pthread_self(), "share-exit");
       {
         std::lock_guard lock(share->mutex);
         share->running = false;
