@@ -328,3 +328,32 @@ describe('people frames', () => {
     expect(app()).toMatchObject({ dms: [], currentDmId: null, view: 'home' });
   });
 });
+
+describe('resume of the channel on screen', () => {
+  it('a reconnect reports the viewed channel with a cursor 2000 back; the delta applies and a stale answer reloads', async () => {
+    const { setLink } = await import('./link');
+    const { отметитьКурсор, послеПодключения, курсор } = await import('./resume');
+    const sent: { t: string; d?: unknown }[] = [];
+    setLink({ send: (frame) => (sent.push(frame), true), отозвать: () => 0, поколение: () => 1, close: () => undefined });
+    const hasFocus = document.hasFocus;
+    document.hasFocus = () => true;
+    try {
+      onEvent({ t: 'msg:new', d: { message: wire() } });
+      setApp({ view: 'guild', currentGuildId: 'g1', currentChannelId: 'c1', wsUp: true, подписаноВ: { c1: Date.now() } });
+      отметитьКурсор('c1', '5000-7', true);
+      отметитьКурсор('c1', '4000-9', false);
+      expect(курсор('c1')).toBe('5000-7');
+      послеПодключения();
+      expect(sent.at(-1)).toEqual({ t: 'presence:viewing', d: { channelId: 'c1', guildId: 'g1', since: '3000-0' } });
+      onEvent({ t: 'resume:delta', d: { channelId: 'c1', rev: '5100-0', pinIds: ['m000001'], reactions: [{ messageId: 'm000001', rev: '9', reactions: [{ emoji: '🔥', count: 1 }], mine: [] }] } });
+      expect(app().pins.c1).toEqual(['m000001']);
+      expect(feed()[0].reactions).toEqual([{ emoji: '🔥', count: 1, mine: false }]);
+      expect(курсор('c1')).toBe('5100-0');
+      onEvent({ t: 'resume:delta', d: { channelId: 'c1', rev: '9999-0', pinIds: [] } });
+      expect(app().pins.c1).toEqual(['m000001']);
+    } finally {
+      document.hasFocus = hasFocus;
+      setLink(null);
+    }
+  });
+});

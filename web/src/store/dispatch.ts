@@ -33,6 +33,8 @@ import { onThreadFrame, onThreadMessage } from './threads';
 import { принятьКадрСобытия } from './guildEvents';
 import { takePrivateReply } from './privateReplies';
 import { принятьНастройкиИзКадра } from './settingsSync';
+import { отметитьКурсор, принятьВозобновление } from './resume';
+import { подтянутьЛенту as загрузитьПоследнюю } from './history';
 import { dismissToast, showToast, служебныйТост } from './toasts';
 import type { Message, VoiceUser } from './types';
 import { app, setApp, type AppState } from './useApp';
@@ -639,6 +641,7 @@ const HANDLERS: Record<string, Handler> = {
   },
   'pins:update': (d) => {
     if (!str(d.channelId) || !Array.isArray(d.ids) || isDenied(app(), d.channelId)) return;
+    отметитьКурсор(d.channelId, d.jrev, false);
     setApp((state) => ({ pins: { ...state.pins, [d.channelId as string]: (d.ids as unknown[]).filter(str) } }));
   },
   'poll:update': onPollUpdate,
@@ -648,8 +651,25 @@ const HANDLERS: Record<string, Handler> = {
   },
   'react:update': (d) => {
     if (d.gone === true && str(d.channelId) && str(d.messageId)) return removeMessages(d.channelId, [d.messageId]);
-    const patch = readReactionPatch(d.jrev !== undefined || d.rev !== undefined ? { ...d, rev: d.rev ?? d.jrev } : d);
+    if (str(d.channelId)) отметитьКурсор(d.channelId, d.jrev, false);
+    const patch = readReactionPatch(d);
     if (patch) изменитьРеакции(patch.messageId, { вид: 'patch', patch });
+  },
+  'resume:delta': (d) => {
+    if (!str(d.channelId) || isDenied(app(), d.channelId)) return;
+    const channelId = d.channelId;
+    if (!принятьВозобновление(channelId, d)) return;
+    for (const raw of Array.isArray(d.reactions) ? d.reactions : []) {
+      const patch = readReactionPatch(raw);
+      if (patch) изменитьРеакции(patch.messageId, { вид: 'patch', patch });
+    }
+    if (Array.isArray(d.pinIds) && d.pinIds.every(str)) onEvent({ t: 'pins:update', d: { channelId, ids: d.pinIds } });
+    for (const thread of Array.isArray(d.threads) ? d.threads : []) onEvent({ t: 'thread:activity', d: thread });
+  },
+  'resume:stale': (d) => {
+    if (!str(d.channelId)) return;
+    const waited = принятьВозобновление(d.channelId, null);
+    if (!waited && (app().currentChannelId === d.channelId || app().currentDmId === d.channelId)) void загрузитьПоследнюю(d.channelId);
   },
   'react-refused': (d) => {
     if (d.gone === true && str(d.channelId) && str(d.messageId)) return removeMessages(d.channelId, [d.messageId]);

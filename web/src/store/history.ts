@@ -8,6 +8,7 @@ import { link, me, sendFrame } from './link';
 import { writeLocal } from './localWrites';
 import { естьОжидающие, послеПоследнейСтраницы, восстановленныеСтроки } from './outbox';
 import { receiveMessage } from './receiveMessage';
+import { отметитьКурсор, сообщитьПросмотр, ждатьВозобновления, сброситьВозобновление } from './resume';
 import type { Message } from './types';
 import { app, setApp, type AppState } from './useApp';
 
@@ -78,10 +79,18 @@ export function selectChannel(channelId: string, options: { освежение?:
     currentChannelId: channelId,
     ...(options.освежение ? {} : { readMarks: { ...current.readMarks, [channelId]: unreadLine } }),
   }));
-  if (!options.освежение) markRead(channelId);
+  if (!options.освежение) {
+    markRead(channelId);
+    сообщитьПросмотр();
+  }
   setApp((current) => trimHeld(current));
   const fresh = app().messages[channelId] && Date.now() - (app().подписаноВ[channelId] ?? 0) < 12 * 3_600_000 && app().wsUp;
-  if (!fresh || options.освежение) void подтянутьЛенту(channelId);
+  if (options.освежение || !app().messages[channelId]) void подтянутьЛенту(channelId);
+  else if (!fresh) {
+    void ждатьВозобновления(channelId).then((resumed) => {
+      if (!resumed) void подтянутьЛенту(channelId);
+    });
+  }
 }
 
 export function selectDm(dmId: string): void {
@@ -146,6 +155,7 @@ export function подтянутьЛенту(channelId: string): Promise<void> {
       };
     });
     side.delete(channelId);
+    отметитьКурсор(channelId, page.jrev, true);
     послеПоследнейСтраницы(channelId);
   })().finally(() => inFlight.delete(channelId));
   inFlight.set(channelId, job);
@@ -312,6 +322,7 @@ export function уровеньУведомлений(state: AppState, channelId:
 export const isMuted = (channelId: string, guildId?: string): boolean => уровеньУведомлений(app(), channelId, guildId) !== 'all';
 
 export function сброситьЛенты(): void {
+  сброситьВозобновление();
   recent.length = 0;
   refused.length = 0;
   side.clear();

@@ -19,6 +19,7 @@ import { resetJournal } from './botJournal';
 import { сброситьПлитки } from './uploadRows';
 import { стартЦеликом, сброситьСтарт } from './bootstrap';
 import { me } from './link';
+import { послеПодключения } from './resume';
 import { onPageHide, сброситьСохранение } from './settingsSync';
 
 let started = false;
@@ -33,6 +34,7 @@ function onStatus(up: boolean): void {
   reconnectThreads();
   link()?.send({ t: 'call:invitation-sync', d: {} });
   onGatewayUp();
+  послеПодключения();
   if (reconnect) {
     setApp({ presence: {} });
     void стартЦеликом();
