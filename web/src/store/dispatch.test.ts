@@ -357,3 +357,28 @@ describe('resume of the channel on screen', () => {
     }
   });
 });
+
+describe('older ring protocol and other frames', () => {
+  const from = { id: OTHER, name: 'Борис', avatar: null };
+
+  it('a ring after its cancel with the same ring time shows nothing; a newer ring shows', () => {
+    onEvent({ t: 'call:ring-cancel', d: { channelId: 'd1', ringAt: 1000 } });
+    onEvent({ t: 'call:ring', d: { channelId: 'd1', callId: 'x', from, ringAt: 1000 } });
+    expect(app().incomingCall).toBeNull();
+    onEvent({ t: 'call:ring', d: { channelId: 'd1', callId: 'y', from, ringAt: Date.now() } });
+    expect(app().incomingCall).toMatchObject({ channelId: 'd1', callId: 'y' });
+    onEvent({ t: 'call:ring-cancel', d: { channelId: 'd1' } });
+    expect(app().incomingCall).toBeNull();
+  });
+
+  it.each([
+    ['call:drop', { channelId: 'd1', dm: true, minutes: 5 }, () => app().ephemeral.d1?.text, 'Вы оставались в звонке одни больше 5 минут, поэтому мы его завершили.'],
+    ['call:declined', { channelId: 'd1' }, () => app().ephemeral.d1?.text, 'Звонок отклонён.'],
+    ['join-request:decided', { guildId: 'g1', name: 'Клуб', status: 'rejected', reason: 'мест нет' }, () => app().toasts[0]?.preview, 'Заявку отклонили: мест нет'],
+    ['admin:defence-alarm', { строки: ['a', 'b'] }, () => app().toasts[0]?.preview, 'a; b'],
+    ['call:ring-blocked', {}, () => app().toasts[0]?.preview, 'Звонок не доставлен — собеседник недоступен для вызовов.'],
+  ])('%s', (t, d, read, expected) => {
+    onEvent({ t, d });
+    expect(read()).toBe(expected);
+  });
+});

@@ -34,6 +34,7 @@ import { принятьКадрСобытия } from './guildEvents';
 import { takePrivateReply } from './privateReplies';
 import { принятьНастройкиИзКадра } from './settingsSync';
 import { отметитьКурсор, принятьВозобновление } from './resume';
+import { ЕЩЁ, сброситьЗвонки } from './dispatchMore';
 import { подтянутьЛенту as загрузитьПоследнюю } from './history';
 import { dismissToast, showToast, служебныйТост } from './toasts';
 import type { Message, VoiceUser } from './types';
@@ -963,7 +964,7 @@ export function onEvent(frame: GatewayFrame, reply?: ConnectionBoundReply): void
     принятьКадрСобытия(frame, { тост: showToast });
     return;
   }
-  const handler = HANDLERS[frame.t];
+  const handler = HANDLERS[frame.t] ?? ЕЩЁ[frame.t];
   if (!handler) return;
   const d = frame.d;
   if (frame.t === 'bans:changed' || frame.t === 'invites:changed' || frame.t === 'ceilings:update') return handler(d as D, reply);
@@ -1011,4 +1012,5 @@ function onInvitation(d: unknown, reply?: ConnectionBoundReply): void {
 
 export function сброситьДиспетчер(): void {
   seenDeliveries.clear();
+  сброситьЗвонки();
 }
