@@ -57,6 +57,20 @@ describe('bot command journal', () => {
   });
 });
 
+describe('shell cache', () => {
+  it('gives back the saved rail for 14 days and ignores an older one', async () => {
+    const result = await inPage<{ fresh: unknown; old: unknown; other: unknown }>(`
+      const day = 86_400_000;
+      const now = Date.now();
+      await store.writeShellCache('${ME}', [{ id: 'g1', name: 'Клуб', icon: null }], now - 13 * day);
+      const fresh = await store.readShellCache('${ME}', now);
+      const old = await store.readShellCache('${ME}', now + 2 * day);
+      const other = await store.readShellCache('76561198000000002', now);
+      return { fresh, old, other };`);
+    expect(result).toEqual({ fresh: [{ id: 'g1', name: 'Клуб', icon: null }], old: null, other: null });
+  });
+});
+
 describe('settings sync and the service worker', () => {
   it('two changes within 300 ms go as one PATCH', async () => {
     const outcomes = await inPage<{ ok: boolean; status: number }[]>(`

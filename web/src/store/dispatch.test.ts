@@ -382,3 +382,15 @@ describe('older ring protocol and other frames', () => {
     expect(read()).toBe(expected);
   });
 });
+
+describe('typing', () => {
+  it.each([
+    [['Аня'], 'Аня печатает…'],
+    [['Аня', 'Борис'], 'Аня и Борис печатают…'],
+    [['Аня', 'Борис', 'Вера'], 'Аня, Борис и Вера печатают…'],
+    [['Аня', 'Борис', 'Вера', 'Глеб'], 'Несколько человек печатают…'],
+  ])('%o reads "%s"', async (list, text) => {
+    const { typingText } = await import('./history');
+    expect(typingText(list.map((name) => ({ name })))).toBe(text);
+  });
+});

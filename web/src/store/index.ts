@@ -15,3 +15,4 @@ export { loadGuilds, selectGuild, moveChannel, moveChannelSoon, createChannel, r
 export { loadDms, openDm, ensureDm, toggleDmPin, addFriend, respondFriend, blockUser, dismissIncoming } from './social';
 export { uploadImage, uploadFile, вернутьЗагрузку, текстОтказаЗагрузки } from './uploads';
 export { поставитьСЗагрузкой, плиткаПошла, плиткаДоехала, повторитьПлитки, отправитьБезУпавших, снятьСтрокуСЗагрузкой } from './uploadRows';
+export { readShellCache, writeShellCache } from './shellCache';
