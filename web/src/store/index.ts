@@ -16,3 +16,5 @@ export { loadDms, openDm, ensureDm, toggleDmPin, addFriend, respondFriend, block
 export { uploadImage, uploadFile, вернутьЗагрузку, текстОтказаЗагрузки } from './uploads';
 export { поставитьСЗагрузкой, плиткаПошла, плиткаДоехала, повторитьПлитки, отправитьБезУпавших, снятьСтрокуСЗагрузкой } from './uploadRows';
 export { readShellCache, writeShellCache } from './shellCache';
+export { renameCategory, removeCategory, reorderCategory, reorderCategorySoon, deleteGuild, transferGuild, updateGuildMeta, updateInvitePause, createGuildRole, updateGuildRole, переставитьРоли, deleteGuildRole, setMemberCustomRole, setMemberNickname, unbanMember, timeoutMember, kickMember, kickFromVoice, moveToVoice, setVoiceRestriction } from './memberActions';
+export { createGroup, updateDm, leaveGroup, deleteGroup, transferGroup, addToGroup, removeFromGroup, removeFriend, setFriendNickname, loadBlocks, loadIgnores, unblockUser, ignoreUser, unignoreUser } from './groupActions';
