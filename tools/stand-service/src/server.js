@@ -12,10 +12,11 @@ import { authRoutes } from './routes/auth.js';
 import { controlRoutes, takeScript } from './routes/control.js';
 import { healthRoutes } from './routes/health.js';
 import { matchPatternRoute } from './routes/invites.js';
+import { moderationPatterns } from './routes/moderation.js';
 import { serveStatic } from './static.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
-const PATTERNS = [...chatPatterns];
+const PATTERNS = [...chatPatterns, ...moderationPatterns];
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/'];
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));

@@ -1,0 +1,83 @@
+// "/api/…" changes of servers, roles, members, voice rooms, groups, friends, blocks and ignores. The
+// stand keeps no rosters for these: it checks the session and, for a server, that the caller belongs
+// to it; tests script refusals through "/__stand/script".
+import { readJson, send } from '../http.js';
+import { sessionOf } from './auth.js';
+
+function signedIn(state, req, cookies, res) {
+  const session = sessionOf(state, req, cookies);
+  if (!session || session.revoked) {
+    send(res, 401, { error: 'unauthorized' });
+    return null;
+  }
+  return session;
+}
+
+function inGuild(state, session, id, res) {
+  const guild = state.guilds.get(decodeURIComponent(id));
+  if (!guild) return send(res, 404, { error: 'not-found' }), null;
+  if (!guild.members.has(session.steamId64)) return send(res, 403, { error: 'forbidden' }), null;
+  return guild;
+}
+
+const guildChange = (method, pattern) => ({
+  method,
+  pattern,
+  handle: async ({ state, req, res, cookies, params }) => {
+    const session = signedIn(state, req, cookies, res);
+    if (!session) return;
+    if (method !== 'GET' && method !== 'DELETE') await readJson(req);
+    if (!inGuild(state, session, params[0], res)) return;
+    return send(res, 200, { ok: true });
+  },
+});
+
+const plainChange = (method, pattern) => ({
+  method,
+  pattern,
+  handle: async ({ state, req, res, cookies }) => {
+    if (!signedIn(state, req, cookies, res)) return;
+    if (method !== 'DELETE') await readJson(req);
+    return send(res, 200, { ok: true });
+  },
+});
+
+const emptyList = (pattern) => ({
+  method: 'GET',
+  pattern,
+  handle: ({ state, req, res, cookies }) => (signedIn(state, req, cookies, res) ? send(res, 200, []) : undefined),
+});
+
+export const moderationPatterns = [
+  emptyList(/^\/api\/me\/blocks$/),
+  emptyList(/^\/api\/me\/ignores$/),
+  guildChange('DELETE', /^\/api\/guilds\/([^/]+)$/),
+  guildChange('PATCH', /^\/api\/guilds\/([^/]+)$/),
+  guildChange('POST', /^\/api\/guilds\/([^/]+)\/owner$/),
+  guildChange('PATCH', /^\/api\/guilds\/([^/]+)\/invite-pause$/),
+  guildChange('PUT', /^\/api\/guilds\/([^/]+)\/roles\/order$/),
+  guildChange('PATCH', /^\/api\/guilds\/([^/]+)\/roles\/([^/]+)$/),
+  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/roles\/([^/]+)$/),
+  guildChange('PUT', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/roles\/([^/]+)$/),
+  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/roles\/([^/]+)$/),
+  guildChange('PATCH', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/nickname$/),
+  guildChange('POST', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/voice$/),
+  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)$/),
+  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/bans\/([^/]+)$/),
+  guildChange('PUT', /^\/api\/guilds\/([^/]+)\/timeouts\/([^/]+)$/),
+  plainChange('PATCH', /^\/api\/categories\/([^/]+)$/),
+  plainChange('DELETE', /^\/api\/categories\/([^/]+)$/),
+  plainChange('PATCH', /^\/api\/categories\/([^/]+)\/move$/),
+  plainChange('POST', /^\/api\/channels\/([^/]+)\/voice-kick$/),
+  plainChange('POST', /^\/api\/channels\/([^/]+)\/voice-move$/),
+  plainChange('PATCH', /^\/api\/dms\/([^/]+)$/),
+  plainChange('DELETE', /^\/api\/dms\/([^/]+)$/),
+  plainChange('POST', /^\/api\/dms\/([^/]+)\/leave$/),
+  plainChange('POST', /^\/api\/dms\/([^/]+)\/owner$/),
+  plainChange('POST', /^\/api\/dms\/([^/]+)\/members$/),
+  plainChange('DELETE', /^\/api\/dms\/([^/]+)\/members\/([^/]+)$/),
+  plainChange('DELETE', /^\/api\/friends\/([^/]+)$/),
+  plainChange('PUT', /^\/api\/friends\/([^/]+)\/nickname$/),
+  plainChange('POST', /^\/api\/users\/([^/]+)\/(?:block|ignore)$/),
+  plainChange('DELETE', /^\/api\/users\/([^/]+)\/(?:block|ignore)$/),
+];
