@@ -5,6 +5,7 @@ import { newUuid } from '../shared/uuid';
 import { loadDms } from './social';
 import { me } from './link';
 import { объяснитьОтказ } from './refusalToast';
+import { одноДействие } from './singleAction';
 import { служебныйТост } from './toasts';
 import { app, setApp } from './useApp';
 
@@ -69,7 +70,7 @@ export async function createGroup(memberIds: readonly string[]): Promise<string 
 }
 
 export const updateDm = (id: string, patch: Record<string, unknown>) => groupChange('Группа не изменена', `/api/dms/${id}`, { method: 'PATCH', ...json(patch) });
-export const leaveGroup = (id: string) => groupChange('Из группы не вышли', `/api/dms/${id}/leave`, { method: 'POST' });
+export const leaveGroup = (id: string) => одноДействие('leave-group', () => groupChange('Из группы не вышли', `/api/dms/${id}/leave`, { method: 'POST' }));
 export const deleteGroup = (id: string) => groupChange('Группа не удалена', `/api/dms/${id}`, { method: 'DELETE' });
 
 export async function transferGroup(id: string, userId: string): Promise<null | 'stale' | string> {
@@ -97,8 +98,8 @@ export async function addToGroup(id: string, userId: string): Promise<boolean> {
 
 export async function removeFromGroup(id: string, userId: string): Promise<boolean> {
   const before = app().dms;
-  const outcome = await groupChange('Не удалось удалить из группы', `/api/dms/${id}/members/${userId}`, { method: 'DELETE' });
-  if (!outcome.ok) return false;
+  const outcome = await одноДействие('remove-member', () => groupChange('Не удалось удалить из группы', `/api/dms/${id}/members/${userId}`, { method: 'DELETE' }));
+  if (!outcome?.ok) return false;
   if (app().dms === before) {
     setApp((state) => ({ dms: state.dms.map((dm) => (dm.id === id ? { ...dm, members: dm.members.filter((member) => member.steamId64 !== userId) } : dm)) }));
   }

@@ -19,3 +19,4 @@ export { readShellCache, writeShellCache } from './shellCache';
 export { renameCategory, removeCategory, reorderCategory, reorderCategorySoon, deleteGuild, transferGuild, updateGuildMeta, updateInvitePause, createGuildRole, updateGuildRole, переставитьРоли, deleteGuildRole, setMemberCustomRole, setMemberNickname, unbanMember, timeoutMember, kickMember, kickFromVoice, moveToVoice, setVoiceRestriction } from './memberActions';
 export { createGuild, addMemberToGuild, cloneChannel, updateChannel, снятьНабег, причинаНабега, ПРАВИЛО_НАБЕГА, состояниеНабега, ЗАКРЕПОВ_ПРЕДЕЛ, setPinIds, loadPinIds, loadPins } from './guildSetup';
 export { createGroup, updateDm, leaveGroup, deleteGroup, transferGroup, addToGroup, removeFromGroup, removeFriend, setFriendNickname, loadBlocks, loadIgnores, unblockUser, ignoreUser, unignoreUser } from './groupActions';
+export { одноДействие } from './singleAction';

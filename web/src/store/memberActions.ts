@@ -3,6 +3,7 @@
 import { запрос, type RequestOutcome } from '../api/apiClient';
 import { customRoleSchema, type Category } from '../shared/wire/guilds';
 import { объяснитьОтказ } from './refusalToast';
+import { одноДействие } from './singleAction';
 import { служебныйТост } from './toasts';
 import { app, setApp } from './useApp';
 
@@ -69,10 +70,12 @@ const MANAGE = 'Не хватает прав на управление этим 
 export const deleteGuild = (id: string) => change('Сервер не удалён', `/api/guilds/${id}`, { method: 'DELETE' }, { 403: 'Удалить сервер может только владелец.' });
 export const transferGuild = (id: string, userId: string) => change('Сервер не передан', `/api/guilds/${id}/owner`, { method: 'POST', ...json({ userId }) });
 export const updateGuildMeta = (id: string, patch: Record<string, unknown>) =>
-  change('Настройки не сохранены', `/api/guilds/${id}`, { method: 'PATCH', ...json(patch) }, {
-    403: MANAGE,
-    400: 'Сервер не принял значения — проверьте имя и выбранный канал.',
-  });
+  одноДействие('guild-meta', () =>
+    change('Настройки не сохранены', `/api/guilds/${id}`, { method: 'PATCH', ...json(patch) }, {
+      403: MANAGE,
+      400: 'Сервер не принял значения — проверьте имя и выбранный канал.',
+    }),
+  );
 export const updateInvitePause = (id: string, seconds: number, expected: unknown) =>
   change('Пауза не изменена', `/api/guilds/${id}/invite-pause`, { method: 'PATCH', ...json({ seconds, expected }) }, {
     403: MANAGE,
