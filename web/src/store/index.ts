@@ -20,3 +20,4 @@ export { renameCategory, removeCategory, reorderCategory, reorderCategorySoon, d
 export { createGuild, addMemberToGuild, cloneChannel, updateChannel, снятьНабег, причинаНабега, ПРАВИЛО_НАБЕГА, состояниеНабега, ЗАКРЕПОВ_ПРЕДЕЛ, setPinIds, loadPinIds, loadPins } from './guildSetup';
 export { createGroup, updateDm, leaveGroup, deleteGroup, transferGroup, addToGroup, removeFromGroup, removeFriend, setFriendNickname, loadBlocks, loadIgnores, unblockUser, ignoreUser, unignoreUser } from './groupActions';
 export { одноДействие } from './singleAction';
+export { reorderDm, reorderGuild, toggleCollapsed } from './listOrders';
