@@ -21,3 +21,4 @@ export { createGuild, addMemberToGuild, cloneChannel, updateChannel, снять�
 export { createGroup, updateDm, leaveGroup, deleteGroup, transferGroup, addToGroup, removeFromGroup, removeFriend, setFriendNickname, loadBlocks, loadIgnores, unblockUser, ignoreUser, unignoreUser } from './groupActions';
 export { одноДействие } from './singleAction';
 export { reorderDm, reorderGuild, toggleCollapsed } from './listOrders';
+export { loadFriends, ensureFriends, loadMoreIncoming, числоВходящих, loadAdminAttention, loadSupportUnread } from './friendLists';

@@ -105,6 +105,7 @@ export interface AppState {
   заявкиОбновлены: number;
   входОбновлён: number;
   adminAttention: Record<string, number> | null;
+  adminAttentionFailed: boolean;
   знакомство: string | null;
   threads: Record<string, ThreadRecord>;
   myThreads: string[];
@@ -196,6 +197,7 @@ export const initialAppState = (): AppState => ({
   заявкиОбновлены: 0,
   входОбновлён: 0,
   adminAttention: null,
+  adminAttentionFailed: false,
   знакомство: null,
   threads: {},
   myThreads: [],
