@@ -22,3 +22,4 @@ export { createGroup, updateDm, leaveGroup, deleteGroup, transferGroup, addToGro
 export { одноДействие } from './singleAction';
 export { reorderDm, reorderGuild, toggleCollapsed } from './listOrders';
 export { loadFriends, ensureFriends, loadMoreIncoming, числоВходящих, loadAdminAttention, loadSupportUnread } from './friendLists';
+export { createInvite, проверитьКогоНельзя, joinOfficial, inviteToVoice, dismissVoiceInvite } from './invitations';
