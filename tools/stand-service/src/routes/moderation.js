@@ -1,6 +1,7 @@
-// "/api/…" changes of servers, roles, members, voice rooms, groups, friends, blocks and ignores. The
-// stand keeps no rosters for these: it checks the session and, for a server, that the caller belongs
-// to it; tests script refusals through "/__stand/script".
+// "/api/…" changes of servers, roles, members, channels, voice rooms, groups, friends, blocks, ignores
+// and list orders, with invite codes, pin lists and counters. The stand keeps no rosters for these: it
+// checks the session and, for a server, that the caller belongs to it; tests script refusals.
+import { randomBytes } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { sessionOf } from './auth.js';
 
@@ -32,15 +33,30 @@ const guildChange = (method, pattern) => ({
   },
 });
 
-const plainChange = (method, pattern) => ({
+const plainChange = (method, pattern, answer = { ok: true }) => ({
   method,
   pattern,
   handle: async ({ state, req, res, cookies }) => {
     if (!signedIn(state, req, cookies, res)) return;
-    if (method !== 'DELETE') await readJson(req);
-    return send(res, 200, { ok: true });
+    if (method !== 'DELETE' && method !== 'GET') await readJson(req);
+    return send(res, 200, answer);
   },
 });
+
+const newInvite = {
+  method: 'POST',
+  pattern: /^\/api\/guilds\/([^/]+)\/invites$/,
+  handle: async ({ state, req, res, cookies, params }) => {
+    const session = signedIn(state, req, cookies, res);
+    if (!session) return;
+    await readJson(req);
+    const guild = inGuild(state, session, params[0], res);
+    if (!guild) return;
+    const code = randomBytes(6).toString('base64url');
+    state.invites.set(code, { guildId: guild.id });
+    return send(res, 201, { code });
+  },
+};
 
 const emptyList = (pattern) => ({
   method: 'GET',
@@ -51,6 +67,10 @@ const emptyList = (pattern) => ({
 export const moderationPatterns = [
   emptyList(/^\/api\/me\/blocks$/),
   emptyList(/^\/api\/me\/ignores$/),
+  newInvite,
+  guildChange('POST', /^\/api\/guilds\/([^/]+)\/invite-check$/),
+  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/raid$/),
+  guildChange('POST', /^\/api\/guilds\/([^/]+)\/members$/),
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)$/),
   guildChange('PATCH', /^\/api\/guilds\/([^/]+)$/),
   guildChange('POST', /^\/api\/guilds\/([^/]+)\/owner$/),
@@ -65,6 +85,14 @@ export const moderationPatterns = [
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)$/),
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/bans\/([^/]+)$/),
   guildChange('PUT', /^\/api\/guilds\/([^/]+)\/timeouts\/([^/]+)$/),
+  plainChange('PATCH', /^\/api\/channels\/([^/]+)$/),
+  plainChange('POST', /^\/api\/channels\/([^/]+)\/clone$/),
+  plainChange('POST', /^\/api\/channels\/([^/]+)\/invite$/),
+  plainChange('GET', /^\/api\/channels\/([^/]+)\/pin-ids$/, []),
+  plainChange('GET', /^\/api\/channels\/([^/]+)\/pins$/, []),
+  plainChange('PUT', /^\/api\/me\/(?:dm-order|guild-order|collapsed)$/),
+  plainChange('GET', /^\/api\/friends\/incoming$/, []),
+  plainChange('GET', /^\/api\/support\/unread$/, { unread: 0 }),
   plainChange('PATCH', /^\/api\/categories\/([^/]+)$/),
   plainChange('DELETE', /^\/api\/categories\/([^/]+)$/),
   plainChange('PATCH', /^\/api\/categories\/([^/]+)\/move$/),
