@@ -23,3 +23,4 @@ export { одноДействие } from './singleAction';
 export { reorderDm, reorderGuild, toggleCollapsed } from './listOrders';
 export { loadFriends, ensureFriends, loadMoreIncoming, числоВходящих, loadAdminAttention, loadSupportUnread } from './friendLists';
 export { createInvite, проверитьКогоНельзя, joinOfficial, inviteToVoice, dismissVoiceInvite } from './invitations';
+export { useMemberLooks } from './memberLooks';

@@ -21,6 +21,7 @@ import { стартЦеликом, сброситьСтарт } from './bootstra
 import { me } from './link';
 import { послеПодключения } from './resume';
 import { onPageHide, сброситьСохранение } from './settingsSync';
+import { useMemberLooks } from './memberLooks';
 
 let started = false;
 
@@ -86,6 +87,7 @@ export function teardown(): void {
   сброситьОчередь();
   сброситьПлитки();
   сброситьЛенты();
+  useMemberLooks.getState().забыть();
   сброситьРеакции();
   сброситьДиспетчер();
   resetThreads();
