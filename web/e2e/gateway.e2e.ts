@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { StandGatewayLog } from '../../tools/stand-service/src/server.js';
-import { control, signInByMail, startHarness, type Harness } from './harness';
+import { control, freshSignedIn, startHarness, type Harness } from './harness';
 
 let h: Harness;
 
@@ -13,12 +13,7 @@ afterAll(async () => {
 });
 
 beforeEach(async () => {
-  h.service.state.reset();
-  await h.context.clearCookies();
-  await h.page.goto(`${h.service.origin}/login`);
-  await h.page.evaluate(() => localStorage.clear());
-  await h.page.reload();
-  await signInByMail(h.page, 'alice', 'пароль-алисы');
+  await freshSignedIn(h);
   await gatewayUp();
 });
 

@@ -60,3 +60,18 @@ export async function signInByMail(page: Page, identifier: string, password: str
   await page.getByLabel('Пароль', { exact: true }).fill(password);
   await page.getByRole('button', { name: 'Войти', exact: true }).click();
 }
+
+/** A clean start on the sign-in page: stand-in state, cookies and storage all reset. */
+export async function freshLoginPage(h: Harness): Promise<void> {
+  h.service.state.reset();
+  await h.context.clearCookies();
+  await h.page.goto(`${h.service.origin}/login`);
+  await h.page.evaluate(() => localStorage.clear());
+  await h.page.reload();
+}
+
+/** A clean start, signed in as the stand-in's first user. */
+export async function freshSignedIn(h: Harness): Promise<void> {
+  await freshLoginPage(h);
+  await signInByMail(h.page, 'alice', 'пароль-алисы');
+}

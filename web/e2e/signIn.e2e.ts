@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { control, signInByMail, startHarness, type Harness } from './harness';
+import { control, freshLoginPage, signInByMail, startHarness, type Harness } from './harness';
 
 let h: Harness;
 
@@ -12,11 +12,7 @@ afterAll(async () => {
 });
 
 beforeEach(async () => {
-  h.service.state.reset();
-  await h.context.clearCookies();
-  await h.page.goto(`${h.service.origin}/login`);
-  await h.page.evaluate(() => localStorage.clear());
-  await h.page.reload();
+  await freshLoginPage(h);
 });
 
 const frame = () => h.page.locator('main[data-app="quorin"]');

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { signInByMail, startHarness, type Harness } from './harness';
+import { freshSignedIn, startHarness, type Harness } from './harness';
 
 let h: Harness;
 
@@ -12,12 +12,7 @@ afterAll(async () => {
 });
 
 beforeEach(async () => {
-  h.service.state.reset();
-  await h.context.clearCookies();
-  await h.page.goto(`${h.service.origin}/login`);
-  await h.page.evaluate(() => localStorage.clear());
-  await h.page.reload();
-  await signInByMail(h.page, 'alice', 'пароль-алисы');
+  await freshSignedIn(h);
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
 });
 
