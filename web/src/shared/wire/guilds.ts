@@ -115,17 +115,21 @@ export function яркостьЦвета([r, g, b]: readonly number[]): number {
   };
   return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
 }
-export function отношениеЯркостей(a: number, b: number): number {
+export function отношениеЯркостей(first: readonly number[], second: readonly number[]): number {
+  const [a, b] = [яркостьЦвета(first), яркостьЦвета(second)];
   return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
 }
 export function контрастЦветаРоли(color: string | null): { где: string; контраст: number }[] {
   const rgb = разобратьЦвет(color);
-  return ПОДЛОЖКИ_ИМЕНИ.map((surface) => ({
-    где: surface.где,
-    контраст: color === null ? Infinity : rgb ? отношениеЯркостей(яркостьЦвета(rgb), яркостьЦвета(surface.rgb)) : 0,
-  }));
+  if (!rgb) return [];
+  return ПОДЛОЖКИ_ИМЕНИ.map((surface) => ({ где: surface.где, контраст: отношениеЯркостей(rgb, surface.rgb) }));
 }
-export const худшийКонтрастРоли = (color: string | null): number => Math.min(...контрастЦветаРоли(color).map((item) => item.контраст));
+/** Infinite for no colour (the name keeps the default ink), 0 for one that does not parse. */
+export function худшийКонтрастРоли(color: string | null | undefined): number {
+  if (color === null || color === undefined) return Infinity;
+  const list = контрастЦветаРоли(color);
+  return list.length === 0 ? 0 : Math.min(...list.map((item) => item.контраст));
+}
 export const цветРолиЧитается = (color: string | null): boolean => худшийКонтрастРоли(color) >= 3;
 export const цветРолиХорош = (color: string | null): boolean => худшийКонтрастРоли(color) >= СОВЕТ_КОНТРАСТА_РОЛИ;
 export const стильРоли = (style: unknown): (typeof STYLE_NAMES)[number] =>
