@@ -229,6 +229,10 @@ export const guildAutomodRulesSchema = z.strictObject({
   }
 });
 
+// The word-filter editor sends the digest of the rules it saw.
+export const GUILD_AUTOMOD_EXPECTED = /^[0-9a-f]{64}$/;
+export const guildAutomodExpectedSchema = z.string().regex(GUILD_AUTOMOD_EXPECTED).nullable();
+
 export const reportReasonSchema = z.enum(['spam', 'harassment', 'hate', 'sexual', 'violence', 'illegal', 'other']);
 const trimmedMax = (max: number) => z.string().transform((text) => text.trim()).pipe(z.string().max(max));
 export const messageReportBody = z.object({ reason: reportReasonSchema, details: trimmedMax(500).optional() });
