@@ -25,6 +25,7 @@ import {
   видимаяЛента,
 } from './history';
 import { me } from './link';
+import { принятьЗаглушку, принятьСнятиеЗаглушки } from './mutes';
 import { writeLocal } from './localWrites';
 import { acknowledge, refuse, времяСвоейОтправки, текстОкончательногоОтказа } from './outbox';
 import { изменитьРеакции, readReactionPatch } from './reactions';
@@ -689,19 +690,10 @@ const HANDLERS: Record<string, Handler> = {
     for (const channelId of d.channelIds.filter(str)) принятьПрочтение(channelId, str(d.at) ? d.at : undefined, undefined, false);
   },
   'mute:set': (d) => {
-    if (!str(d.targetId)) return;
-    setApp((state) => ({
-      mutes: { ...state.mutes, [d.targetId as string]: str(d.until) ? d.until : null },
-      ...(d.level === 'none' || d.level === 'all' ? { muteLevels: { ...state.muteLevels, [d.targetId as string]: d.level } } : {}),
-    }));
+    if (str(d.targetId)) принятьЗаглушку(d.targetId, str(d.until) ? d.until : null, d.level);
   },
   'mute:clear': (d) => {
-    if (!str(d.targetId)) return;
-    setApp((state) => {
-      const mutes = { ...state.mutes };
-      delete mutes[d.targetId as string];
-      return { mutes };
-    });
+    if (str(d.targetId)) принятьСнятиеЗаглушки(d.targetId);
   },
   presence: (d) => onPresence([безПустогоВКадре('presence', d)]),
   'presence:check': (d) => {

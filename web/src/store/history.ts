@@ -9,6 +9,7 @@ import { writeLocal } from './localWrites';
 import { естьОжидающие, послеПоследнейСтраницы, восстановленныеСтроки } from './outbox';
 import { receiveMessage } from './receiveMessage';
 import { отметитьКурсор, сообщитьПросмотр, ждатьВозобновления, сброситьВозобновление } from './resume';
+import { сброситьЗаглушки } from './mutes';
 import type { Message } from './types';
 import { app, setApp, type AppState } from './useApp';
 
@@ -323,6 +324,7 @@ export const isMuted = (channelId: string, guildId?: string): boolean => уро�
 
 export function сброситьЛенты(): void {
   сброситьВозобновление();
+  сброситьЗаглушки();
   recent.length = 0;
   refused.length = 0;
   side.clear();

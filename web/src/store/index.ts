@@ -24,3 +24,4 @@ export { reorderDm, reorderGuild, toggleCollapsed } from './listOrders';
 export { loadFriends, ensureFriends, loadMoreIncoming, числоВходящих, loadAdminAttention, loadSupportUnread } from './friendLists';
 export { createInvite, проверитьКогоНельзя, joinOfficial, inviteToVoice, dismissVoiceInvite } from './invitations';
 export { useMemberLooks } from './memberLooks';
+export { loadMutes, setMuteFor, unmute, _dropMute } from './mutes';
