@@ -1,6 +1,7 @@
 // Reads the answer of "/auth/me" into the session user record. A field that fails its rule is
 // dropped and named; the record stands as long as the account id and the name are there.
 import { z } from 'zod';
+import { НАСТРОЙКИ_ЦЕЛИКОМ, ПОЛЯ_НАСТРОЕК, ПОЛЯ_ПОЛЬЗОВАТЕЛЯ, type ПолеПроверки } from '../shared/userFields';
 
 export interface Notice {
   id: string;
@@ -61,7 +62,7 @@ const guildTagSchema = z.object({
 
 const stringList = z.array(z.string());
 
-const FIELD_RULES: Record<string, z.ZodType> = {
+const FIELD_RULES: Record<string, ПолеПроверки | z.ZodType> = {
   steamId64: z.string(),
   name: z.string(),
   avatar: z.string().max(2048).nullable(),
@@ -79,7 +80,7 @@ const FIELD_RULES: Record<string, z.ZodType> = {
   bots: z.literal(true),
 };
 
-const SETTING_RULES: Record<string, z.ZodType> = {
+const SETTING_RULES: Record<string, ПолеПроверки | z.ZodType> = {
   entranceSoundsOff: z.boolean(),
 };
 
@@ -90,7 +91,7 @@ function parseSettings(value: unknown, dropped: string[]): Record<string, unknow
   }
   const settings: Record<string, unknown> = {};
   for (const [key, setting] of Object.entries(value as Record<string, unknown>)) {
-    const rule = SETTING_RULES[key];
+    const rule = SETTING_RULES[key] ?? ПОЛЯ_НАСТРОЕК[key];
     if (!rule) {
       settings[key] = setting;
       continue;
@@ -98,6 +99,10 @@ function parseSettings(value: unknown, dropped: string[]): Record<string, unknow
     const parsed = rule.safeParse(setting);
     if (parsed.success) settings[key] = parsed.data;
     else dropped.push(`settings.${key}`);
+  }
+  if (!НАСТРОЙКИ_ЦЕЛИКОМ.safeParse(settings).success) {
+    dropped.push('settings');
+    return undefined;
   }
   return settings;
 }
@@ -123,7 +128,7 @@ export function meRecordParser(value: unknown): SessionUser | null {
       }
       continue;
     }
-    const rule = FIELD_RULES[field];
+    const rule = FIELD_RULES[field] ?? ПОЛЯ_ПОЛЬЗОВАТЕЛЯ[field];
     if (!rule) {
       record[field] = fieldValue;
       continue;

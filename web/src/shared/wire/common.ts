@@ -1,7 +1,8 @@
 // Building blocks shared by every wire schema.
 import { z } from 'zod';
 
-export const uploadPathSchema = z.string().regex(/^\/uploads\/[0-9a-f]{32}\.webp$/);
+export const UPLOAD_PATH = /^\/uploads\/[0-9a-f]{32}\.webp$/;
+export const uploadPathSchema = z.string().regex(UPLOAD_PATH);
 export const uuidSchema = z.string().regex(/^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$/);
 export const digitString = z.string().regex(/^\d+$/);
 export const hexColor = z.string().regex(/^#[0-9a-fA-F]{6}$/);

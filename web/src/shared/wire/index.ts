@@ -6,6 +6,7 @@ export * from './guilds';
 export * from './guildJoin';
 export * from './guildProfile';
 export * from './people';
+export * from './profileShare';
 export * from './slim';
 export * from './voice';
 export { guildRailSchema } from '../guildRail';

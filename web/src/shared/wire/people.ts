@@ -1,11 +1,13 @@
 // Wire records of people: identities, the signed-in user and settings, members, direct-message
 // summaries, badges and the privacy rules page and service share.
 import { z } from 'zod';
-import { BOT_USER_ID, codePoints, hexColor, uploadPathSchema } from './common';
+import { BOT_USER_ID, codePoints, hexColor, UPLOAD_PATH, uploadPathSchema } from './common';
+import { emailSchema, usernameSchema } from '../accountRules';
 
 export { BOT_USER_ID };
 import { dmLastMessageSchema } from './chat';
-import { CUSTOM_STATUS_MAX } from '../limits';
+import { CUSTOM_STATUS_MAX, ДЛИНА_ПАРОЛЯ } from '../limits';
+import { parseProfileWidgets } from '../profileWidgets';
 import { внешнееИмя, чистоеИмя, чистыйТекст } from '../text';
 import { guildRailSchema } from '../guildRail';
 
@@ -57,6 +59,8 @@ export function visibleCustomStatus(status: CustomStatus | null | undefined, now
 
 const SOUND_FAVORITE = /^(?:b:[a-z][a-z0-9-]{1,31}|[a-z0-9]{1,32}:[a-z0-9]{1,40})$/;
 const bool = z.boolean();
+// The shop's catalogue is not part of the page; a key of the catalogue's form is taken as known.
+const WISHLIST_KEY = /^[a-z0-9][a-z0-9_-]{0,63}$/;
 export const manualStatusSchema = z.enum(['online', 'idle', 'dnd']);
 export const profileVisibilitySchema = z.enum(['everyone', 'small', 'friends']);
 export const dmFromSchema = z.enum(['everyone', 'friends']);
@@ -118,6 +122,11 @@ export const userSettingsSchema = z
     banner: z.union([z.literal(''), uploadPathSchema]),
     customStatus: customStatusSchema.nullable(),
     hiddenChecklists: z.array(z.string().max(64)).max(100),
+    profileWidgets: z.string().max(4096).refine((text) => parseProfileWidgets(text) !== null, 'неверная доска'),
+    wishlist: z
+      .array(z.string().max(64).regex(WISHLIST_KEY, 'нет такого предмета'))
+      .max(20)
+      .transform((keys) => [...new Set(keys)]),
   })
   .partial();
 export type UserSettings = z.infer<typeof userSettingsSchema>;
@@ -163,6 +172,21 @@ export const setNicknameBody = z.object({
     .transform((value) => (value === null || value.trim() === '' ? null : чистоеИмя(value)))
     .refine((value) => value === null || (value.length >= 1 && value.length <= 32), '1–32 знаков'),
 });
+
+export const avatarUrlSchema = z.string().regex(UPLOAD_PATH, 'invalid avatar url');
+export const iconUrlSchema = z.string().regex(UPLOAD_PATH, 'invalid icon url');
+export const bannerUrlSchema = z.union([z.literal(''), uploadPathSchema]);
+export const patchProfileBody = z.object({ displayName: displayNameSchema.optional(), avatar: avatarUrlSchema.nullable().optional() });
+export const passwordSchema = z.string().min(ДЛИНА_ПАРОЛЯ.от).max(ДЛИНА_ПАРОЛЯ.до);
+export const registerBody = z.object({
+  username: usernameSchema,
+  displayName: displayNameSchema,
+  email: emailSchema,
+  password: passwordSchema,
+  acceptedTerms: z.literal(true),
+  legalVersion: z.string().min(1).max(32),
+});
+export const loginBody = z.object({ identifier: z.string().min(3).max(200), password: z.string().min(1).max(200) });
 
 export const guildRoleSchema = z.enum(['owner', 'admin', 'member']);
 export const memberLookSchema = z.strictObject({
