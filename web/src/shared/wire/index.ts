@@ -9,6 +9,8 @@ export * from './people';
 export * from './profileShare';
 export * from './slim';
 export * from './voice';
+export * from './voiceRegions';
+export * from './voiceReport';
 export { guildRailSchema } from '../guildRail';
 export { guildEventRecurrenceSchema } from '../eventSchedule';
 export { soundFrameSchema, soundUploadFieldsSchema, soundPatchSchema, soundPlaySchema, entranceSoundSchema, soundEmojiSchema } from '../vocabularies';

@@ -31,7 +31,7 @@ export function voiceRegionSignalingUrl(region: 'msk' | 'fi', url: string): stri
   }
 }
 
-const bigRevision = z.string().refine((text) => /^(?:0|[1-9]\d{0,18})$/.test(text) && BigInt(text) <= 9_223_372_036_854_775_807n);
+export const bigRevision = z.string().refine((text) => /^(?:0|[1-9]\d{0,18})$/.test(text) && BigInt(text) <= 9_223_372_036_854_775_807n);
 const positiveBigRevision = bigRevision.refine((text) => text !== '0');
 const channelRef = z.string().regex(/^[A-Za-z0-9_-]{1,100}$/);
 const revision53 = safeInt(1);
@@ -142,6 +142,32 @@ export const voiceDmCallExpectationSchema = z.union([
   voiceDmContinuationSchema,
   voiceDmGrantRecoverySchema,
 ]);
+export type VoiceDmCallExpectation = z.infer<typeof voiceDmCallExpectationSchema>;
+
+const sameConnection = (a: z.infer<typeof voiceRegionConnectionSchema>, b: z.infer<typeof voiceRegionConnectionSchema>) =>
+  a.generation === b.generation && a.region === b.region && a.revision === b.revision;
+
+/** Whether two expectations name the same call to join, down to the connection revision. */
+export function sameVoiceDmCallExpectation(a: VoiceDmCallExpectation | null | undefined, b: VoiceDmCallExpectation | null | undefined): boolean {
+  if (!a || !b) return !a && !b;
+  const kindA = 'kind' in a ? a.kind : undefined;
+  const kindB = 'kind' in b ? b.kind : undefined;
+  if (kindA === 'recover' || kindB === 'recover') {
+    return kindA === 'recover' && kindB === 'recover' && a.realmId === b.realmId && a.grantId === b.grantId && sameConnection(a.connection, b.connection);
+  }
+  if (a.realmId !== b.realmId || a.callId !== b.callId) return false;
+  if (kindA === 'continue' || kindB === 'continue') {
+    return (
+      kindA === 'continue' &&
+      kindB === 'continue' &&
+      a.claimId === b.claimId &&
+      sameVoiceCallSession(a.session, b.session) &&
+      a.session.connection.revision === b.session.connection.revision
+    );
+  }
+  const [x, y] = [a as { invitationId: string; deliveryId: string }, b as { invitationId: string; deliveryId: string }];
+  return x.invitationId === y.invitationId && x.deliveryId === y.deliveryId;
+}
 
 export const voicePresenceUser = z.object({
   id: z.string(),
@@ -184,6 +210,36 @@ export function legOf(identity: string): { base: string; leg: 'page' | 'audio' |
   if (identity.length > 2 && identity.endsWith('~v')) return { base: identity.slice(0, -2), leg: 'video' };
   return { base: identity, leg: 'page' };
 }
+
+export const SFU_LEGS_PER_PERSON = 2;
+export const VIDEO_LEGS_PER_ROOM = 3;
+
+// Participant attributes on the media server.
+export const LEGS_AWARE_ATTR = 'legs';
+export const VIDEO_LEG_AWARE_ATTR = 'vleg';
+export const VIDEO_LEG_AUDIO_ATTR = 'vlega';
+export const VOICE_AUDIO_PARENT_ATTRIBUTE = 'quorin.parent_sid';
+export const VOICE_PAGE_PROOF_ATTRIBUTE = 'quorin.page_proof';
+export const VOICE_NATIVE_NODE_ATTRIBUTE = 'quorin.node_id';
+export const VOICE_NATIVE_ROOM_ATTRIBUTE = 'quorin.room_sid';
+type Attributes = Readonly<Record<string, string>> | undefined;
+export const pageKnowsLegs = (attributes: Attributes): boolean => attributes?.[LEGS_AWARE_ATTR] === '1';
+export const pageKnowsVideoLeg = (attributes: Attributes): boolean => attributes?.[VIDEO_LEG_AWARE_ATTR] === '1';
+export const pageKnowsVideoLegAudio = (attributes: Attributes): boolean => pageKnowsVideoLeg(attributes) && attributes?.[VIDEO_LEG_AUDIO_ATTR] === '1';
+
+// Media node capacity, shared with the service's admission of rooms.
+export const ПОКАЗОВ_ЭКРАНА_В_КОМНАТЕ = 3;
+export const КАМЕР_В_КОМНАТЕ = 20;
+export const ГОЛОС_ВХОДОВ_ЗА_ОКНО = 10;
+export const ГОЛОС_ОКНО_ВХОДОВ_МС = 10_000;
+export const ПОТОЛОК_УЧАСТНИКОВ_УЗЛА = 4000;
+export const ПОРТОВ_НА_УЧАСТНИКА = 2;
+export const ЗАПАС_ПОРТОВ_ДОЛЯ = 0.2;
+export const ПОЛОСА_УЗЛА_МБИТ = 1000;
+export const ДОЛЯ_ПОЛОСЫ_НЕ_ВПУСКАТЬ = 0.8;
+export const ДОЛЯ_ПОЛОСЫ_ОБЛЕГЧИТЬ = 0.6;
+export const ДОЛЯ_ПОЛОСЫ_ВЕРНУТЬ = 0.45;
+export const БАЙТ_В_СЕКУНДУ_УЗЛА = (ПОЛОСА_УЗЛА_МБИТ * 1_000_000 * ДОЛЯ_ПОЛОСЫ_НЕ_ВПУСКАТЬ) / 8;
 
 export type ViewerMap = Readonly<Record<string, { gen: string; viewers: readonly string[] }>>;
 type ViewerChange = { sharer: string; gen: string | null; viewers?: string[]; add?: string[]; del?: string[] };
