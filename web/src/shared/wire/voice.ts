@@ -150,23 +150,23 @@ const sameConnection = (a: z.infer<typeof voiceRegionConnectionSchema>, b: z.inf
 /** Whether two expectations name the same call to join, down to the connection revision. */
 export function sameVoiceDmCallExpectation(a: VoiceDmCallExpectation | null | undefined, b: VoiceDmCallExpectation | null | undefined): boolean {
   if (!a || !b) return !a && !b;
-  const kindA = 'kind' in a ? a.kind : undefined;
-  const kindB = 'kind' in b ? b.kind : undefined;
-  if (kindA === 'recover' || kindB === 'recover') {
-    return kindA === 'recover' && kindB === 'recover' && a.realmId === b.realmId && a.grantId === b.grantId && sameConnection(a.connection, b.connection);
+  const kindOf = (e: VoiceDmCallExpectation) => ('kind' in e ? e.kind : 'invitation');
+  if (kindOf(a) !== kindOf(b) || a.realmId !== b.realmId) return false;
+  if ('kind' in a && a.kind === 'recover') {
+    const other = b as typeof a;
+    return a.grantId === other.grantId && sameConnection(a.connection, other.connection);
   }
-  if (a.realmId !== b.realmId || a.callId !== b.callId) return false;
-  if (kindA === 'continue' || kindB === 'continue') {
+  if ('kind' in a && a.kind === 'continue') {
+    const other = b as typeof a;
     return (
-      kindA === 'continue' &&
-      kindB === 'continue' &&
-      a.claimId === b.claimId &&
-      sameVoiceCallSession(a.session, b.session) &&
-      a.session.connection.revision === b.session.connection.revision
+      a.callId === other.callId &&
+      a.claimId === other.claimId &&
+      sameVoiceCallSession(a.session, other.session) &&
+      a.session.connection.revision === other.session.connection.revision
     );
   }
-  const [x, y] = [a as { invitationId: string; deliveryId: string }, b as { invitationId: string; deliveryId: string }];
-  return x.invitationId === y.invitationId && x.deliveryId === y.deliveryId;
+  const [x, y] = [a as { callId: string; invitationId: string; deliveryId: string }, b as { callId: string; invitationId: string; deliveryId: string }];
+  return x.callId === y.callId && x.invitationId === y.invitationId && x.deliveryId === y.deliveryId;
 }
 
 export const voicePresenceUser = z.object({
