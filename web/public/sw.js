@@ -3,6 +3,8 @@
 // serves the application.
 'use strict';
 
+// A new build changes this line, and so the worker: that is how the browser learns of an update.
+const BUILD_ID = '1796139357767';
 const MARKER = 'quoval:open';
 const MESSAGE_ID = /^[0-9a-z]{17}$/;
 const isWebKit = /AppleWebKit/.test(self.navigator.userAgent) && !/Chrome\/|Chromium\/|Android/.test(self.navigator.userAgent);
@@ -25,18 +27,25 @@ function ownPath(value) {
 
 function payloadOf(event) {
   if (!event.data) return {};
+  const text = event.data.text();
   try {
-    const value = event.data.json();
-    return value && typeof value === 'object' ? value : { body: String(value) };
+    const value = JSON.parse(text);
+    if (value && typeof value === 'object' && !Array.isArray(value)) return value;
   } catch {
-    return { body: event.data.text() };
+    // Not JSON: the text is the body.
   }
+  return { body: text };
+}
+
+function urlOf(notification) {
+  const data = notification.data || {};
+  return typeof data.url === 'string' ? data.url : '';
 }
 
 function idOf(notification) {
   const data = notification.data || {};
   if (typeof data.сообщение === 'string') return data.сообщение;
-  const url = typeof data.url === 'string' ? data.url : '';
+  const url = urlOf(notification);
   return url.slice(url.lastIndexOf('/') + 1);
 }
 
@@ -45,25 +54,30 @@ function channelPath(url) {
   return at > 0 ? url.slice(0, at) : '/';
 }
 
-async function showAndClose() {
-  await self.registration.showNotification('QUOVAL', { tag: MARKER, renotify: false, silent: true });
+// WebKit revokes a subscription after three pushes that showed nothing; this shows something that
+// leaves nothing behind.
+async function showAndClose(title) {
+  await self.registration.showNotification(title, { body: '', tag: MARKER, renotify: false, silent: true });
   for (const shown of await self.registration.getNotifications({ tag: MARKER })) shown.close();
 }
 
 async function withdrawDeleted(payload, focusedHere) {
   const gone = payload.gone.filter((id) => typeof id === 'string');
-  const shown = await self.registration.getNotifications(payload.tag ? { tag: payload.tag } : undefined);
+  const all = await self.registration.getNotifications();
   let path = null;
-  for (const notification of shown) {
-    const url = (notification.data && notification.data.url) || '';
+  let closed = 0;
+  for (const notification of all) {
+    if (payload.tag && notification.tag !== payload.tag) continue;
+    const url = urlOf(notification);
     if (gone.some((id) => url.endsWith(`/${id}`))) {
       path = channelPath(url);
       notification.close();
+      closed += 1;
     }
   }
-  if (isWebKit) return showAndClose();
-  if (path === null || focusedHere) return;
-  if ((await self.registration.getNotifications()).length > 0) return;
+  if (isWebKit) return showAndClose(payload.title || 'QUORIN');
+  // The last notice going away would look as if nothing had happened: a quiet placeholder stays.
+  if (closed === 0 || focusedHere || closed < all.length) return;
   await self.registration.showNotification(payload.title || 'QUORIN', {
     body: payload.body || 'Сообщение удалено',
     tag: payload.tag,
@@ -74,7 +88,7 @@ async function withdrawDeleted(payload, focusedHere) {
 }
 
 async function closeRead(payload, focusedHere) {
-  const limit = Number(payload.read.upTo);
+  const limit = typeof payload.read.upTo === 'number' ? payload.read.upTo : NaN;
   const tags = Array.isArray(payload.read.tags) ? payload.read.tags.filter((tag) => typeof tag === 'string') : payload.tag ? [payload.tag] : [];
   const all = await self.registration.getNotifications();
   const candidates = !Number.isFinite(limit)
@@ -86,16 +100,18 @@ async function closeRead(payload, focusedHere) {
       });
   if (isWebKit) {
     for (const notification of candidates) notification.close();
-    return showAndClose();
+    return showAndClose(payload.title || 'QUORIN');
   }
   if (candidates.length === 0) return;
   if (payload.read.keepOne && !focusedHere && candidates.length === all.length) {
+    // An emptied tray reads as lost messages; the newest gives way to a quiet "read" in its place.
     const newest = candidates[candidates.length - 1];
-    for (const notification of candidates) notification.close();
-    const url = (newest.data && newest.data.url) || '/';
+    for (const notification of candidates) if (notification !== newest) notification.close();
+    const url = urlOf(newest) || '/';
     await self.registration.showNotification(payload.title || 'QUORIN', {
       body: payload.body || 'Прочитано',
       tag: newest.tag,
+      renotify: false,
       silent: true,
       data: { url: idOf(newest) === newest.tag ? url : channelPath(url) },
     });
@@ -121,7 +137,7 @@ self.addEventListener('push', (event) => {
       if (payload.read && typeof payload.read === 'object') return closeRead(payload, focusedHere);
       if (Array.isArray(payload.gone)) return withdrawDeleted(payload, focusedHere);
       if (!focusedHere) {
-        if (await shownByPage(payload)) return isWebKit ? showAndClose() : undefined;
+        if (await shownByPage(payload)) return isWebKit ? showAndClose(payload.title || 'QUOVAL') : undefined;
         return self.registration.showNotification(payload.title || 'QUOVAL', {
           body: payload.body || '',
           icon: payload.icon || '/icon-192.png',
@@ -133,7 +149,7 @@ self.addEventListener('push', (event) => {
         });
       }
       if (payload.silent && payload.tag) for (const shown of await self.registration.getNotifications({ tag: payload.tag })) shown.close();
-      if (isWebKit) await showAndClose();
+      if (isWebKit) await showAndClose(payload.title || 'QUOVAL');
     })(),
   );
 });

@@ -13,9 +13,11 @@ import { controlRoutes, takeScript } from './routes/control.js';
 import { healthRoutes } from './routes/health.js';
 import { matchPatternRoute } from './routes/invites.js';
 import { moderationPatterns } from './routes/moderation.js';
+import { pushRoutes } from './routes/push.js';
 import { serveStatic } from './static.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
+Object.assign(ROUTES, pushRoutes);
 const PATTERNS = [...chatPatterns, ...moderationPatterns];
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/'];
 

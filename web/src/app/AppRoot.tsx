@@ -19,11 +19,18 @@ import { forgetRememberedProfile, profileIdFromPath, readRememberedProfile, reme
 import { GuildDoorPrompt } from './GuildDoorPrompt';
 import { InviteLanding } from './InviteLanding';
 import { TopRail } from './TopRail';
+import { isPhoneHost } from '../bridge/phoneHost';
+import { linkHostPush } from '../push/hostPush';
+import { listenForNotificationClicks } from '../push/notificationClicks';
+import { preloadPromptWanted } from '../push/promptChoice';
 
 const Login = lazy(() => import('../login/Login'));
 const AppShell = lazy(() => import('./AppShell'));
 const GuestInvitePage = lazy(() => import('../site/GuestInvitePage'));
 const GuestProfilePage = lazy(() => import('../site/GuestProfilePage'));
+const loadPushPrompt = () => import('./PushPromptView');
+const PushPromptView = lazy(loadPushPrompt);
+if (preloadPromptWanted()) loadPushPrompt().catch(() => undefined);
 
 const REVALIDATE_EVERY_MS = 30_000;
 const OFFLINE_AFTER_MS = 12_000;
@@ -149,6 +156,9 @@ export function AppRoot() {
     history.replaceState(null, '', '/');
   }, [status, приостановлен]);
 
+  useEffect(() => (status === 'in' ? listenForNotificationClicks() : undefined), [status]);
+  useEffect(() => (isPhoneHost() ? linkHostPush() : undefined), []);
+
   useEffect(() => {
     if (status !== 'in' || !isAppLoginTrip() || appSignIn !== 'none') return;
     setAppSignIn('running');
@@ -157,7 +167,13 @@ export function AppRoot() {
 
   return (
     <>
-      <TopRail />
+      <TopRail>
+        {status === 'in' && !выходим && !приостановлен && !onPublicPage && !inShell() && !isAppLoginTrip() ? (
+          <Suspense fallback={null}>
+            <PushPromptView />
+          </Suspense>
+        ) : null}
+      </TopRail>
       <ChosenScreen
         status={status}
         серверМолчит={серверМолчит}

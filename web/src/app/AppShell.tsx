@@ -1,7 +1,6 @@
 import { useEffect } from 'react';
 import { useSession } from '../session/useSession';
 import * as store from '../store';
-import { refreshPushSubscription, registerServiceWorker } from '../push/pushClient';
 
 /** The signed-in frame. It holds the account's own controls until the full frame lands. */
 export default function AppShell() {
@@ -11,8 +10,6 @@ export default function AppShell() {
 
   useEffect(() => {
     store.init();
-    registerServiceWorker();
-    void refreshPushSubscription();
     // The development handle (local pages only) also reaches the stores.
     const handle = (window as { __quoval?: Record<string, unknown> }).__quoval;
     if (handle) handle.store = store;

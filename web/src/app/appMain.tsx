@@ -5,6 +5,7 @@ import { createRoot } from 'react-dom/client';
 import { loadAppToken } from '../api/appTokenBridge';
 import { probeApiOrigin } from '../api/serviceOrigins';
 import { loadShellVault } from '../bridge/shellVault';
+import { registerServiceWorker } from '../push/workerRegistration';
 import { useSession } from '../session/useSession';
 import { AppRoot } from './AppRoot';
 import { CrashBoundary } from './CrashBoundary';
@@ -28,6 +29,7 @@ function exposeDevelopmentHandle(): void {
 async function start(): Promise<void> {
   watchOtherTabs();
   startHologramGlint();
+  registerServiceWorker();
   await Promise.all([loadAppToken(), probeApiOrigin(), loadShellVault()]);
   exposeDevelopmentHandle();
   const root = document.getElementById('root');

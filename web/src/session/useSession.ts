@@ -9,6 +9,7 @@ import { isShellPage } from '../api/serviceOrigins';
 import { storeShellAuth, vaultState } from '../bridge/shellVault';
 import { bindStreamerMode } from '../cache/streamerMode';
 import { текстОграничения } from '../refusals/refusalTexts';
+import { refreshPushSubscription } from '../push/pushSubscription';
 import { readSiblingEpoch } from '../router/siblingEpoch';
 import { addAccount, listSavedAccounts, removeSavedAccount, switchToAccount } from './accounts';
 import { setBotsEnabled } from './featureFlags';
@@ -212,6 +213,7 @@ function applyRecord(record: SessionUser, epoch: number, previousId: string | nu
   } catch {
     // The marker only picks the first screen of later visits.
   }
+  void refreshPushSubscription(() => lifetimeIsCurrent(lifetime));
 }
 
 function load(options?: { fresh?: boolean }): Promise<void> {
@@ -314,6 +316,8 @@ function revalidate(): Promise<void> {
           приостановлен: answer.record.suspended === true,
           ...(user && binding !== user.pushSessionBinding ? { user: { ...user, pushSessionBinding: binding } } : {}),
         });
+        const lifetime = sessionCore.lifetime;
+        if (lifetime && lifetimeIsCurrent(lifetime)) void refreshPushSubscription(() => lifetimeIsCurrent(lifetime));
         return;
       }
       if (answer.kind === 'transient') return;

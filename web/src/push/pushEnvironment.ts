@@ -1,0 +1,24 @@
+// What this page can do for push, and whether the person wants notifications on this device.
+import { inShell } from '../bridge/nativeBridge';
+import { isPhoneHost } from '../bridge/phoneHost';
+
+/** Web push in this browser: not in the desktop shell or the phone host, which deliver their own. */
+export function browserPushSupported(): boolean {
+  return (
+    !inShell() &&
+    !isPhoneHost() &&
+    typeof navigator !== 'undefined' &&
+    'serviceWorker' in navigator &&
+    typeof PushManager !== 'undefined' &&
+    typeof Notification !== 'undefined'
+  );
+}
+
+/** "quoval_os_notify" = "0" turns notifications off on this device; anything else leaves them on. */
+export function notificationsWanted(): boolean {
+  try {
+    return localStorage.getItem('quoval_os_notify') !== '0';
+  } catch {
+    return true;
+  }
+}
