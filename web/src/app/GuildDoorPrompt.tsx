@@ -3,13 +3,13 @@ import { useState } from 'react';
 import { запрос } from '../api/apiClient';
 import { текстНеЗагрузилось } from '../refusals/refusalTexts';
 import { множественное } from '../shared/plural';
-import { join, useCoreOpenings, закрытьДверьСервера } from './coreOpenings';
+import { join, useApp, закрытьДверьСервера } from '../store';
 
 const MEMBERS: readonly [string, string, string] = ['участник', 'участника', 'участников'];
 const CODE = /^[A-Za-z0-9]{8}$/;
 
 export function GuildDoorPrompt() {
-  const door = useCoreOpenings((state) => state.дверьСервера);
+  const door = useApp((state) => state.дверьСервера);
   const [busy, setBusy] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
   if (!door) return null;

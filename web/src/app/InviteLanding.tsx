@@ -3,7 +3,7 @@ import { useEffect, useState } from 'react';
 import { множественное } from '../shared/plural';
 import { invitePath, rememberInvite, type InviteKind } from '../session/pendingInvite';
 import { captureSessionOwner } from '../session/useSession';
-import { join, joinGroup, открытьЗаявкуНаВход } from './coreOpenings';
+import { join, joinGroup, useApp, открытьЗаявкуНаВход } from '../store';
 import { loadInvite, type InviteCard, type InviteLoad } from './inviteLoad';
 
 const MEMBERS: readonly [string, string, string] = ['участник', 'участника', 'участников'];
@@ -71,7 +71,8 @@ function MemberActions({ card, code, kind, onClose }: { card: InviteCard; code: 
     setFailure(null);
     try {
       const joined = kind === 'сервер' ? await join(code) : await joinGroup(code);
-      if (joined) return onClose();
+      // A server that takes people by application opened its form instead.
+      if (joined || useApp.getState().заявкаНаВход?.code === code) return onClose();
       setFailure('Не получилось присоединиться. Проверьте уведомление об отказе и повторите, когда будете готовы.');
     } catch {
       setFailure('Не получилось присоединиться. Попробуйте ещё раз.');

@@ -40,6 +40,9 @@ import { подтянутьЛенту as загрузитьПоследнюю } 
 import { dismissToast, showToast, служебныйТост } from './toasts';
 import type { Message, VoiceUser } from './types';
 import { app, setApp, type AppState } from './useApp';
+import { записатьВЖурнал } from './dmJournal';
+import { onOutgoing, onRepeatResult } from './calls';
+import { закрытьПрихожую } from './lobbies';
 
 type D = Record<string, unknown>;
 type Handler = (d: D, reply?: ConnectionBoundReply) => void;
@@ -444,6 +447,7 @@ function removeGuildLocally(guildId: string): void {
       ...(open ? { guild: null, currentGuildId: null, currentChannelId: null, view: state.view === 'guild' ? 'home' : state.view } : {}),
     };
   });
+  закрытьПрихожую(guildId);
 }
 
 function guildName(guildId: string): string | undefined {
@@ -748,14 +752,17 @@ const HANDLERS: Record<string, Handler> = {
   },
   'dm:left': (d) => {
     if (!str(d.id) || !str(d.userId) || d.userId === me()?.steamId64) return;
+    записатьВЖурнал('left', d);
     setApp((state) => ({
       dms: state.dms.map((dm) => (dm.id === d.id ? { ...dm, members: dm.members.filter((member) => member.steamId64 !== d.userId), ...(str(d.createdBy) ? { createdBy: d.createdBy } : {}) } : dm)),
     }));
   },
   'dm:owner': (d) => {
+    записатьВЖурнал('owner', d);
     if (str(d.id) && str(d.createdBy)) setApp((state) => ({ dms: state.dms.map((dm) => (dm.id === d.id ? { ...dm, createdBy: d.createdBy as string } : dm)) }));
   },
   'dm:gone': (d) => {
+    записатьВЖурнал('gone', d);
     if (str(d.id)) removeDm(d.id);
   },
   'dm:order': (d) => saveList('quoval_dm_order', 'dmOrder', d.order),
@@ -972,6 +979,8 @@ export function onGatewayFrame(frame: GatewayFrame, reply?: ConnectionBoundReply
     return;
   }
   if (frame?.t === 'call:invitation') return onInvitation(frame.d, reply);
+  if (frame?.t === 'call:outgoing') return onOutgoing(frame.d, reply);
+  if (frame?.t === 'call:repeat-result') return onRepeatResult(frame.d, reply);
   if (frame?.t === 'voice:route-notice') {
     const notice = проверитьБезопасно('voiceRouteNoticeSchema', frame.d);
     if (notice.success && reply?.current()) reply.send({ t: 'voice:route-receipt', d: { receipt: (notice.data as D).receipt } });

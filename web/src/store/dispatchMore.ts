@@ -2,7 +2,7 @@
 // signals, which the dispatcher hands here.
 import { loadGuilds } from './guildActions';
 import { me } from './link';
-import { loadDms } from './social';
+import { loadDms, принятьDmSync } from './social';
 import { служебныйТост } from './toasts';
 import { app, setApp } from './useApp';
 
@@ -15,7 +15,6 @@ const SENT_RING_MS = 32_000;
 const seenRings = new Map<string, { ringAt: number; at: number }[]>();
 const cancels = new Map<string, { through: number; at: number }>();
 let incomingTimer: ReturnType<typeof setTimeout> | null = null;
-let dmSyncTimer: ReturnType<typeof setTimeout> | null = null;
 
 function clearIncoming(channelId: string): void {
   setApp((state) => (state.incomingCall?.channelId === channelId ? { incomingCall: null } : {}));
@@ -159,13 +158,7 @@ export const ЕЩЁ: Record<string, (d: D) => void> = {
     }
   },
   'guilds:sync': () => void loadGuilds(),
-  'dm:sync': () => {
-    if (dmSyncTimer !== null) clearTimeout(dmSyncTimer);
-    dmSyncTimer = setTimeout(() => {
-      dmSyncTimer = null;
-      void loadDms();
-    }, 150);
-  },
+  'dm:sync': () => принятьDmSync(),
 };
 
 export function сброситьЗвонки(): void {
@@ -173,6 +166,4 @@ export function сброситьЗвонки(): void {
   cancels.clear();
   if (incomingTimer !== null) clearTimeout(incomingTimer);
   incomingTimer = null;
-  if (dmSyncTimer !== null) clearTimeout(dmSyncTimer);
-  dmSyncTimer = null;
 }

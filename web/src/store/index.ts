@@ -12,7 +12,15 @@ export { gatewayStatus, subscribeGatewayStatus, retryGatewayNow } from '../gatew
 export * as journal from './botJournal';
 export { save as saveSettings } from './settingsSync';
 export { loadGuilds, selectGuild, moveChannel, moveChannelSoon, createChannel, removeChannel, pinMessage } from './guildActions';
-export { loadDms, openDm, ensureDm, toggleDmPin, addFriend, respondFriend, blockUser, dismissIncoming } from './social';
+export { loadDms, openDm, openDmWithIdentity, ensureDm, toggleDmPin, addFriend, respondFriend, blockUser, счётКадровDmSync } from './social';
+export { acceptIncoming, dismissIncoming, позвонитьЕщё, enterVoiceInvite } from './calls';
+export { подключитьГолос, type ГолосСтора } from './voiceLink';
+export { join, joinGroup, enterGroupInvite } from './joining';
+export { inviteByLink, sendInviteLink, sendDirect, inviteRefusalText } from './inviteLinks';
+export { markIncomingViewed, числоНовыхВходящих } from './incomingSeen';
+export { показатьДверьСервера, закрытьДверьСервера, открытьЗаявкуНаВход, закрытьЗаявкуНаВход, открытьЗнакомство, закрытьЗнакомство, openCallOverlay, type ServerDoor } from './openings';
+export { открытьПрихожую, закрытьПрихожую, прихожаяЗапрещена, прихожаяОткрытогоСервера, причинаПрихожейИз } from './lobbies';
+export { закрытВозрастом, принятьВозраст, задатьВозрастВезде, уйтиОтВозрастного } from './ageGate';
 export { uploadImage, uploadFile, вернутьЗагрузку, текстОтказаЗагрузки } from './uploads';
 export { поставитьСЗагрузкой, плиткаПошла, плиткаДоехала, повторитьПлитки, отправитьБезУпавших, снятьСтрокуСЗагрузкой } from './uploadRows';
 export { readShellCache, writeShellCache } from './shellCache';

@@ -22,8 +22,15 @@ import { me } from './link';
 import { послеПодключения } from './resume';
 import { onPageHide, сброситьСохранение } from './settingsSync';
 import { useMemberLooks } from './memberLooks';
+import { хранитьПрихожие } from './lobbies';
+import { хранитьВозраст } from './ageGate';
+import { хранитьОтметкуВходящих } from './incomingSeen';
+import { сброситьЛичные } from './social';
+import { сброситьЗвонкиСтора } from './calls';
+import { сброситьСсылки } from './inviteLinks';
 
 let started = false;
+let stopKeeping: (() => void)[] = [];
 
 function onStatus(up: boolean): void {
   if (!up) {
@@ -50,6 +57,7 @@ export function init(): void {
   started = true;
   открытьЗаписиВкладки();
   restoreOutbox();
+  stopKeeping = [хранитьПрихожие(), хранитьВозраст(), хранитьОтметкуВходящих()];
   const user = me();
   if (user) {
     void readShellCache(user.steamId64).then((cached) => {
@@ -81,6 +89,10 @@ export function teardown(): void {
   link()?.close();
   setLink(null);
   window.removeEventListener('pagehide', leavePage);
+  for (const stop of stopKeeping.splice(0)) stop();
+  сброситьЛичные();
+  сброситьЗвонкиСтора();
+  сброситьСсылки();
   сброситьСтарт();
   сброситьСохранение();
   void resetJournal();

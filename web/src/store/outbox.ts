@@ -408,9 +408,7 @@ export const естьОжидающие = (channelId: string): boolean => pendin
 
 export function forwardMessage(message: Message, channelId: string, comment?: string, given?: string): Promise<ИтогОтправки> {
   const nonce = given ?? newUuid();
-  const connection = link();
-  if (!connection) return Promise.resolve({ ок: false, метка: nonce, почему: 'нет связи' });
-  const body: Record<string, unknown> = {
+  const body: Record<string, unknown> & { nonce: string } = {
     channelId,
     content: message.content,
     attachments: message.attachments ?? [],
@@ -422,6 +420,14 @@ export function forwardMessage(message: Message, channelId: string, comment?: st
   const note = comment?.trim();
   if (note) body.comment = note;
   if (given !== undefined) body.retry = true;
+  return отправитьИЖдать(body);
+}
+
+/** A `msg:send` without a feed row, settled by its echo or refusal, or after 10 s of silence. */
+export function отправитьИЖдать(body: Record<string, unknown> & { nonce: string }): Promise<ИтогОтправки> {
+  const nonce = body.nonce;
+  const connection = link();
+  if (!connection) return Promise.resolve({ ок: false, метка: nonce, почему: 'нет связи' });
   if (!connection.send({ t: 'msg:send', d: body })) {
     connection.отозвать((frame) => (frame.d as { nonce?: unknown } | undefined)?.nonce === nonce);
     return Promise.resolve({ ок: false, метка: nonce, почему: 'нет связи' });

@@ -1,18 +1,19 @@
-// Direct messages, friends, blocks and the answers to calls.
+// Direct messages, friends and blocks.
 import { запрос, type RequestOutcome } from '../api/apiClient';
-import { dmSummarySchema, readDirectDmResponse } from '../shared/wire/people';
+import { readLastPlace } from '../cache/lastPlace';
+import { dmSummarySchema, readDirectDmResponse, type DmSummary } from '../shared/wire/people';
 import { текстОграничения, текстОтказаПоЧастоте } from '../refusals/refusalTexts';
-import type { ConnectionBoundReply } from '../gateway/frame';
-import { selectDm } from './history';
-import { me, sendFrame } from './link';
+import { captureSessionOwner } from '../session/useSession';
+import { применитьЖурнал, начатьЖурнал, закрытьЖурнал, сброситьЖурналы, type ЖурналDm } from './dmJournal';
+import { saveReadState, selectDm } from './history';
+import { me } from './link';
 import { writeLocal } from './localWrites';
 import { объяснитьОтказ } from './refusalToast';
 import { служебныйТост } from './toasts';
-import { app, setApp } from './useApp';
+import { app, setApp, type AppState } from './useApp';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 const PINS_MAX = 20;
-let dmLoads = 0;
 
 export function sortDmsByActivity<T extends { lastMessage?: { createdAt?: string } | null; createdAt?: string }>(list: readonly T[]): T[] {
   const at = (dm: T) => Math.max(Date.parse(dm.lastMessage?.createdAt ?? '') || 0, Date.parse(dm.createdAt ?? '') || 0);
@@ -24,21 +25,147 @@ export function orderBy<T extends { id: string }>(list: readonly T[], order: rea
   return [...listed, ...list.filter((item) => !order.includes(item.id))];
 }
 
-export async function loadDms(): Promise<void> {
+// Loads are numbered: a `dm:sync` relies on a load that started after it, and a load that a newer
+// one overtook stores nothing.
+let dmLoads = 0;
+let lastStored = 0;
+const inFlight = new Map<number, Promise<boolean>>();
+let memoryApplied = false;
+let syncFrames = 0;
+let syncTimer: ReturnType<typeof setTimeout> | null = null;
+
+function readDms(raw: unknown): DmSummary[] | null {
+  if (!Array.isArray(raw)) return null;
+  return raw.map((item) => dmSummarySchema.safeParse(item)).filter((item) => item.success).map((item) => item.data);
+}
+
+/** DMs whose last message came after the last read get an unread mark. */
+function unreadMarks(state: AppState, dms: readonly DmSummary[]): Record<string, number> | null {
+  const own = me()?.steamId64;
+  let unread: Record<string, number> | null = null;
+  for (const dm of dms) {
+    const last = dm.lastMessage;
+    const read = state.lastRead[dm.id];
+    if (!last?.createdAt || !read || last.authorId === own || (state.unread[dm.id] ?? 0) > 0) continue;
+    if (Date.parse(last.createdAt) > Date.parse(read)) (unread ??= { ...state.unread })[dm.id] = 1;
+  }
+  return unread;
+}
+
+/** The tab's remembered DM opens once the list is in, or the view goes home when it is gone. */
+function applyViewMemory(dms: readonly DmSummary[]): void {
+  if (memoryApplied) return;
+  memoryApplied = true;
+  const place = readLastPlace();
+  if (place?.вид !== 'dm') return;
+  const state = app();
+  const onIt = state.view === 'dm' && state.currentDmId === place.dmId;
+  if (!dms.some((dm) => dm.id === place.dmId)) {
+    if (onIt) setApp({ view: 'home', currentDmId: null });
+    return;
+  }
+  const untouched = (state.view === 'home' && state.currentDmId === null && state.currentGuildId === null) || (onIt && state.currentChannelId !== place.dmId);
+  if (untouched) selectDm(place.dmId);
+}
+
+/** GET /api/dms, or the bootstrap's list with the journal it kept while loading; true once stored. */
+export function loadDms(list?: unknown, journal?: ЖурналDm): Promise<boolean> {
   const number = (dmLoads += 1);
-  const outcome = await запрос('/api/dms');
-  if (number !== dmLoads || !outcome.ok) return;
-  const body = await outcome.json();
-  if (!Array.isArray(body)) return;
-  const dms = body.map((item) => dmSummarySchema.safeParse(item)).filter((item) => item.success).map((item) => item.data);
-  setApp({ dms: sortDmsByActivity(dms) });
+  const own = journal ?? начатьЖурнал();
+  const owner = captureSessionOwner();
+  const done = (async () => {
+    try {
+      let raw = list;
+      if (raw === undefined) {
+        const outcome = await запрос('/api/dms');
+        if (!outcome.ok) return false;
+        raw = await outcome.json().catch(() => null);
+      }
+      if (number !== dmLoads || !owner()) return false;
+      const parsed = readDms(raw);
+      if (!parsed) return false;
+      const dms = применитьЖурнал(parsed, own);
+      // Too many membership changes crossed this load: its list is stale, a fresh one follows.
+      if (!dms) {
+        запланироватьЗагрузкуDm();
+        return false;
+      }
+      setApp((state) => {
+        const unread = unreadMarks(state, dms);
+        return { dms: sortDmsByActivity(dms), ...(unread ? { unread } : {}) };
+      });
+      saveReadState();
+      lastStored = number;
+      applyViewMemory(dms);
+      return true;
+    } finally {
+      закрытьЖурнал(own);
+      inFlight.delete(number);
+    }
+  })();
+  inFlight.set(number, done);
+  return done;
+}
+
+/** After a `dm:sync` seen when `seen` loads had started: reload unless a newer load did or does it. */
+function reloadAfterSync(seen: number): void {
+  if (lastStored > seen) return;
+  const newer = [...inFlight.keys()].filter((number) => number > seen);
+  if (newer.length === 0) {
+    void loadDms();
+    return;
+  }
+  void inFlight.get(Math.max(...newer))?.then(() => reloadAfterSync(seen));
+}
+
+/** The DM list is reloaded 150 ms after the last call. */
+function запланироватьЗагрузкуDm(): void {
+  const seen = dmLoads;
+  if (syncTimer !== null) clearTimeout(syncTimer);
+  syncTimer = setTimeout(() => {
+    syncTimer = null;
+    reloadAfterSync(seen);
+  }, 150);
+}
+
+/** `dm:sync`: the service's DM list changed. */
+export function принятьDmSync(): void {
+  syncFrames += 1;
+  запланироватьЗагрузкуDm();
+}
+
+export const счётКадровDmSync = (): number => syncFrames;
+
+export function сброситьЛичные(): void {
+  dmLoads += 1;
+  inFlight.clear();
+  memoryApplied = false;
+  syncFrames = 0;
+  if (syncTimer !== null) clearTimeout(syncTimer);
+  syncTimer = null;
+  сброситьЖурналы();
+}
+
+type ЛичкаИлиОтказ = { dm: DmSummary } | { outcome: RequestOutcome } | null;
+
+/** POST /api/dms for a person, without a word: null when the answer confirms nothing. */
+export async function запроситьЛичку(userId: string): Promise<ЛичкаИлиОтказ> {
+  const user = me();
+  if (!user) return null;
+  const owner = captureSessionOwner();
+  const outcome = await запрос('/api/dms', { method: 'POST', ...json({ steamId64: userId }) });
+  if (!owner()) return null;
+  if (!outcome.ok) return { outcome };
+  const dm = readDirectDmResponse(await outcome.json().catch(() => null), user.steamId64, userId);
+  if (!dm) return null;
+  setApp((state) => ({ dms: sortDmsByActivity([dm, ...state.dms.filter((item) => item.id !== dm.id)]) }));
+  return { dm };
 }
 
 export async function ensureDm(userId: string): Promise<string | null> {
-  const user = me();
-  if (!user) return null;
-  const outcome = await запрос('/api/dms', { method: 'POST', ...json({ steamId64: userId }) });
-  if (!outcome.ok) {
+  const answer = await запроситьЛичку(userId);
+  if (answer && 'outcome' in answer) {
+    const { outcome } = answer;
     const code = outcome.отказ?.error;
     const text =
       текстОграничения(outcome.отказ) ??
@@ -52,15 +179,26 @@ export async function ensureDm(userId: string): Promise<string | null> {
     служебныйТост(`dm-open-${userId}`, 'Не получилось написать', text, { тон: 'отказ' });
     return null;
   }
-  const dm = readDirectDmResponse(await outcome.json(), user.steamId64, userId);
-  if (!dm) return null;
-  setApp((state) => ({ dms: sortDmsByActivity([dm, ...state.dms.filter((item) => item.id !== dm.id)]) }));
-  return dm.id;
+  return answer?.dm.id ?? null;
 }
 
 export async function openDm(userId: string): Promise<void> {
   const id = await ensureDm(userId);
   if (id) selectDm(id);
+}
+
+/** `openDm` for a caller that may stop wanting it: nothing opens once `isCurrent()` fails. */
+export async function openDmWithIdentity(
+  userId: string,
+  isCurrent: () => boolean,
+): Promise<{ actor: string | null; targetId: string; dmId: string | null; current: boolean }> {
+  const actor = me()?.steamId64 ?? null;
+  const still = () => isCurrent() && actor !== null && me()?.steamId64 === actor;
+  if (!still()) return { actor, targetId: userId, dmId: null, current: false };
+  const dmId = await ensureDm(userId);
+  const current = still();
+  if (dmId && current) selectDm(dmId);
+  return { actor, targetId: userId, dmId: current ? dmId : null, current };
 }
 
 /** Pinning a 21st conversation is refused and nothing is sent. */
@@ -139,14 +277,3 @@ export async function blockUser(id: string): Promise<void> {
 
 export const isBlocked = (id: string): boolean => app().blocked.some((person) => person.steamId64 === id);
 export const isIgnored = (id: string): boolean => app().ignored.some((person) => person.steamId64 === id);
-
-/** Declining an invitation answers on the connection that delivered it, never on a newer one. */
-export function dismissIncoming(): void {
-  const call = app().incomingCall;
-  if (!call) return;
-  const invitation = call.invitation as { deliveryId?: string } | undefined;
-  const reply = call.reply as ConnectionBoundReply | undefined;
-  if (invitation?.deliveryId && reply) reply.send({ t: 'call:invitation-receipt', d: { deliveryId: invitation.deliveryId, intent: 'declined' } });
-  else if (typeof call.channelId === 'string') sendFrame({ t: 'call:decline', d: { channelId: call.channelId } });
-  setApp({ incomingCall: null });
-}

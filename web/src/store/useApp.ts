@@ -2,6 +2,7 @@
 // the modules beside it and change this state through functional updates.
 import { create } from 'zustand';
 import type { Message, Toast, VoiceUser } from './types';
+import type { ServerDoor } from './openings';
 import type { DmSummary } from '../shared/wire/people';
 import type { GuildDetail, GuildSummary } from '../shared/wire/guilds';
 
@@ -93,7 +94,7 @@ export interface AppState {
   everConnected: boolean;
   wsPing: number | null;
   incomingCall: Record<string, unknown> | null;
-  звоним: Record<string, Record<string, { до: number; повтор?: boolean }>>;
+  звоним: Record<string, Record<string, { до: number; моноДо?: number; повтор?: boolean }>>;
   voiceInvite: Record<string, unknown> | null;
   причинаКонцаЗвонка: string | null;
   toasts: Toast[];
@@ -107,6 +108,16 @@ export interface AppState {
   adminAttention: Record<string, number> | null;
   adminAttentionFailed: boolean;
   знакомство: string | null;
+  дверьСервера: ServerDoor | null;
+  заявкаНаВход: { guildId: string; code: string | null } | null;
+  callOverlayNonce: number;
+  просьбаНакладке: Record<string, unknown> | null;
+  прихожие: Record<string, { channelId: string; причина: string | null }>;
+  возрастПринят: Record<string, true>;
+  возрастВезде: boolean;
+  incomingSeenActor: string | null;
+  incomingSeenThrough: number;
+  incomingLegacySeen: string[];
   threads: Record<string, ThreadRecord>;
   myThreads: string[];
   threadUnread: Record<string, number>;
@@ -199,6 +210,16 @@ export const initialAppState = (): AppState => ({
   adminAttention: null,
   adminAttentionFailed: false,
   знакомство: null,
+  дверьСервера: null,
+  заявкаНаВход: null,
+  callOverlayNonce: 0,
+  просьбаНакладке: null,
+  прихожие: {},
+  возрастПринят: {},
+  возрастВезде: false,
+  incomingSeenActor: null,
+  incomingSeenThrough: 0,
+  incomingLegacySeen: [],
   threads: {},
   myThreads: [],
   threadUnread: {},
