@@ -50,7 +50,7 @@ export function connectGateway(options: GatewayOptions): GatewayConnection {
   let closed = false;
   let prepared = !options.beforeConnect;
   let preparing = false;
-  let backoff = BACKOFF_START_MS;
+  let reconnectBackoff = BACKOFF_START_MS;
   let openedAt = 0;
   let lastPong = 0;
   let lastTick = 0;
@@ -134,12 +134,12 @@ export function connectGateway(options: GatewayOptions): GatewayConnection {
     if (code === 1012) {
       const match = RESTART_REASON.exec(reason);
       const wait = match ? Math.min(60_000, Number(match[1])) : SERVER_WAIT_MS * Math.random();
-      backoff = BACKOFF_START_MS;
+      reconnectBackoff = BACKOFF_START_MS;
       schedule(wait + 250 * Math.random(), 'перезапуск');
       return;
     }
-    schedule(backoff * (0.5 + Math.random()), browserOffline() ? 'офлайн' : 'сеть');
-    backoff = Math.min(2 * backoff, BACKOFF_MAX_MS);
+    schedule(reconnectBackoff * (0.5 + Math.random()), browserOffline() ? 'офлайн' : 'сеть');
+    reconnectBackoff = Math.min(2 * reconnectBackoff, BACKOFF_MAX_MS);
   }
 
   function quickProbe() {
@@ -203,7 +203,7 @@ export function connectGateway(options: GatewayOptions): GatewayConnection {
       const frame = JSON.parse(String(data)) as GatewayFrame;
       if (frame?.t === 'pong') {
         lastPong = Date.now();
-        if (lastPong - openedAt >= TICK_MS) backoff = BACKOFF_START_MS;
+        if (lastPong - openedAt >= TICK_MS) reconnectBackoff = BACKOFF_START_MS;
       }
       if (CONNECTION_BOUND_TYPES.has(frame?.t)) options.onEvent(frame, boundReply(ws, generation));
       else options.onEvent(frame);
@@ -296,7 +296,7 @@ export function connectGateway(options: GatewayOptions): GatewayConnection {
     if (connecting()) return;
     killClosing();
     cancelReconnect();
-    backoff = BACKOFF_START_MS;
+    reconnectBackoff = BACKOFF_START_MS;
     attempt();
   };
   const onFocus = () => {

@@ -88,6 +88,8 @@ export function голосовоеВложение(attachment: Вложение�
   return attachment.voice === true && ATTACHMENT_FILE_PATH.test(attachment.url) && видВложения(attachment) === 'audio';
 }
 
+export const голосовоеСообщение = (list: readonly ВложениеДляВида[] | null | undefined): boolean => (list ?? []).some(голосовоеВложение);
+
 const WORDS: Record<ВидВложения, string> = { image: 'Изображение', video: 'Видео', audio: 'Аудио', file: 'Файл' };
 
 export function attachmentWord(kind: ВидВложения | null | undefined, voice?: boolean): string {

@@ -1,7 +1,7 @@
 // Wire records of chat: messages and their parts, the bodies and frames that change them, threads,
 // and the slim form in which absent values travel.
 import { z } from 'zod';
-import { видВложения } from '../attachments';
+import { attachmentPreviewLabel, attachmentPreviewOf, dmAttachmentPreview, видВложения, type ПревьюВложения } from '../attachments';
 import { пределФормы } from '../ceilings';
 import { ВЛОЖЕНИЙ_ПРЕДЕЛ, REACTION_REQUEST_TTL_MS } from '../chatLimits';
 import { ВОЛНА_ЗНАКОВ_ПРЕДЕЛ, ДЛИТЕЛЬНОСТЬ_ПРЕДЕЛ_С, THREAD_LIMITS } from '../limits';
@@ -54,6 +54,16 @@ export function вложенияСписком(value: unknown): Attachment[] {
 
 export function первоеВложение(value: unknown): Attachment | null {
   return вложенияСписком(value)[0] ?? null;
+}
+
+export function attachmentPreviewFields(value: unknown): ПревьюВложения | null {
+  const first = первоеВложение(value);
+  return first ? attachmentPreviewOf(first) : null;
+}
+export const attachmentLabel = (value: unknown): string => attachmentPreviewLabel(attachmentPreviewFields(value));
+export function dmAttachmentPreviewFields(value: unknown): ReturnType<typeof dmAttachmentPreview> | null {
+  const fields = attachmentPreviewFields(value);
+  return fields ? dmAttachmentPreview(fields) : null;
 }
 
 export const CUSTOM_REACTION_RE = /^:[a-z0-9_]{2,32}:$/;

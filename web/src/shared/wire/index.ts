@@ -2,6 +2,7 @@
 // page's first script.
 export * from './bots';
 export * from './chat';
+export * from './clientFrames';
 export * from './guilds';
 export * from './guildJoin';
 export * from './guildProfile';
