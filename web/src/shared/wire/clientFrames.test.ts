@@ -24,7 +24,7 @@ describe('frames the page writes', () => {
 
 describe('attachment preview fields', () => {
   const size = { width: 1, height: 1 };
-  const voice = { url: `/uploads/${'a'.repeat(32)}.f.ogg`, thumbUrl: '', ...size, name: 'voice.ogg', kind: 'file', voice: true };
+  const voice = { url: `/uploads/${'a'.repeat(32)}.f.ogg`, thumbUrl: '', ...size, name: 'voice.ogg', kind: 'file' as const, voice: true as const };
   const image = { url: `/uploads/${'b'.repeat(32)}.webp`, thumbUrl: `/uploads/${'b'.repeat(32)}_t.webp`, ...size, name: 'cat.webp' };
   it('labels the first readable attachment of a list or a single record', () => {
     expect(attachmentLabel([{ broken: true }, image])).toBe('Изображение');
