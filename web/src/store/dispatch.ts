@@ -31,6 +31,9 @@ import { acknowledge, refuse, времяСвоейОтправки, текстО
 import { изменитьРеакции, readReactionPatch } from './reactions';
 import { receiveMessage } from './receiveMessage';
 import { onThreadFrame, onThreadMessage } from './threads';
+import { запомнитьОблик } from './lookCaches';
+import { useStickerLibraries } from './stickerLibraries';
+import { useGifFavourites } from './gifFavourites';
 import { принятьКадрСобытия } from './guildEvents';
 import { takePrivateReply } from './privateReplies';
 import { принятьНастройкиИзКадра } from './settingsSync';
@@ -342,6 +345,7 @@ function onVoiceState(d: D): void {
     const deltas = new Map((d.upd as D[]).filter((entry) => obj(entry) && str(entry.id)).map((entry) => [entry.id as string, entry]));
     roster = old.map((user) => {
       const delta = deltas.get(user.id);
+  if (patch.level !== undefined && patch.level !== before?.level) useStickerLibraries.getState().ступень(guildId, str(patch.level) ? patch.level : null);
       if (!delta) return user;
       const next = { ...user };
       for (const key of ['muted', 'deafened', 'sharing', 'cam', 'srvMuted', 'srvDeafened'] as const) if (typeof delta[key] === 'boolean') next[key] = delta[key] as boolean;
@@ -599,6 +603,7 @@ function saveList(key: string, stateKey: 'dmOrder' | 'dmPins' | 'collapsed' | 'g
 
 function removeDm(id: string): void {
   setApp((state) => ({
+    запомнитьОблик(id, d);
     dms: state.dms.filter((dm) => dm.id !== id),
     ...(state.currentDmId === id ? { currentDmId: null, view: 'home' as const } : {}),
   }));
@@ -748,6 +753,10 @@ const HANDLERS: Record<string, Handler> = {
             }
           : {}),
       };
+  'sticker:update': (d) => {
+    if (str(d.guildId)) useStickerLibraries.getState().кадр(d.guildId);
+  },
+  'gif:favorites': (d) => useGifFavourites.getState().кадр(d),
     });
   },
   'dm:left': (d) => {

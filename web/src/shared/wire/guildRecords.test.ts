@@ -12,6 +12,7 @@ import {
   visibleGuildProfile,
   EMPTY_GUILD_PROFILE,
   guildAutomodExpectedSchema,
+  readRoleEditResponse,
 } from './index';
 import { GUILD_TEMPLATES, guildTemplate, templateSize } from '../guildTemplates';
 import { TEMPLATE_MAX_CATEGORIES, TEMPLATE_MAX_CHANNELS } from '../limits';
@@ -145,5 +146,19 @@ describe('templates and word-filter digest', () => {
     expect(guildAutomodExpectedSchema.safeParse('f'.repeat(64)).success).toBe(true);
     expect(guildAutomodExpectedSchema.safeParse(null).success).toBe(true);
     expect(guildAutomodExpectedSchema.safeParse('F'.repeat(64)).success).toBe(false);
+  });
+});
+
+describe('role edit replies', () => {
+  const role = { id: 'r1', guildId: 'g1', name: 'Модератор', color: '#aabbcc', position: 3, permissions: 8 };
+  const expected = { name: 'Модератор', color: '#aabbcc', permissions: 8, hoist: false, mentionable: false, style: 'одноцветный', colorSecondary: null };
+  it.each([
+    ['an absent hoist confirms an expected false', { role, expected }, true],
+    ['a saved style is what the editor chose', { role: { ...role, style: 'одноцветный', styleSaved: 'голограмма' }, expected: { ...expected, style: 'голограмма' } }, true],
+    ['another name', { role: { ...role, name: 'Админ' }, expected }, false],
+    ['a role of another server', { role: { ...role, guildId: 'g2' }, expected }, false],
+    ['no expected snapshot', { role }, false],
+  ])('%s', (_, reply, confirmed) => {
+    expect(readRoleEditResponse(reply, 'g1', 'r1') !== null).toBe(confirmed);
   });
 });

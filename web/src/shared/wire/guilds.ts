@@ -254,3 +254,24 @@ export function readRoleList(reply: unknown, guildId: string): CustomRole[] | nu
   if (!parsed.success || parsed.data.some((role) => role.guildId !== guildId)) return null;
   return new Set(parsed.data.map((role) => role.id)).size === parsed.data.length ? parsed.data : null;
 }
+
+/** A role edit is confirmed when the role that came back is the one the editor expected to leave. */
+export function readRoleEditResponse(
+  reply: unknown,
+  guildId: string,
+  roleId: string,
+): { role: CustomRole; expected: z.infer<typeof roleEditSnapshotSchema> } | null {
+  const role = readRoleResponse(reply, guildId, roleId);
+  const expected = roleEditSnapshotSchema.safeParse((reply as { expected?: unknown } | null)?.expected);
+  if (!role || !expected.success) return null;
+  const e = expected.data;
+  const agrees =
+    role.name === e.name &&
+    role.color === e.color &&
+    role.permissions === e.permissions &&
+    (role.hoist ?? false) === e.hoist &&
+    (role.mentionable ?? false) === e.mentionable &&
+    (role.styleSaved ?? role.style ?? 'одноцветный') === e.style &&
+    (role.colorSecondary === undefined || role.colorSecondary === e.colorSecondary);
+  return agrees ? { role, expected: e } : null;
+}
