@@ -2,9 +2,10 @@
 // unconfirmed send is repeated with the same nonce, so the service never delivers it twice.
 import { мойПотолок } from '../shared/ceilings';
 import { newUuid } from '../shared/uuid';
-import { текстОграничения, текстОтказаПоЧастоте } from '../refusals/refusalTexts';
+import { текстОграничения } from '../refusals/refusalTexts';
 import { captureSessionOwner } from '../session/useSession';
 import { createInvite, type ИтогПриглашения } from './invitations';
+import { текстЧастоты } from './joining';
 import { me } from './link';
 import { send, отправитьИЖдать, type ИтогОтправки } from './outbox';
 import { объяснитьОтказ } from './refusalToast';
@@ -29,7 +30,7 @@ export function inviteRefusalText(result: ИтогПриглашения): strin
   if (standing) return withoutStop(standing);
   if (result.status === 403) return 'Нужно право приглашать на этот сервер';
   if (result.status === 409) return 'На сервере уже предельное число приглашений — удалите старые';
-  if (result.status === 429) return withoutStop(текстОтказаПоЧастоте({ ...(result.отказ ?? {}), retryAfterMs: result.ждатьМс }));
+  if (result.status === 429) return withoutStop(текстЧастоты(result));
   if (result.status === 0 && result.почему === 'истекло') return 'Сервер не ответил вовремя';
   if (result.status === 0 && result.почему === 'нет-связи') return 'Нет связи с сервером';
   return 'Не удалось создать приглашение';

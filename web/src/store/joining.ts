@@ -1,7 +1,7 @@
 // Joining a server or a group by an invite code. A refusal ends in one toast; a success that the
 // answer does not confirm says so instead of guessing.
 import { запрос, type RequestOutcome } from '../api/apiClient';
-import { текстКодаОтказа, текстОграничения, текстОтказаПоЧастоте } from '../refusals/refusalTexts';
+import { ждатьМс, текстКодаОтказа, текстОграничения, текстОтказаПоЧастоте } from '../refusals/refusalTexts';
 import { captureSessionOwner } from '../session/useSession';
 import { loadGuilds, selectGuild } from './guildActions';
 import { selectDm } from './history';
@@ -21,7 +21,10 @@ const readBody = async (outcome: RequestOutcome): Promise<Body> => {
   const body = await outcome.json().catch(() => null);
   return body && typeof body === 'object' && !Array.isArray(body) ? (body as Record<string, unknown>) : null;
 };
-const rateText = (outcome: RequestOutcome) => текстОтказаПоЧастоте({ ...(outcome.отказ ?? {}), retryAfterMs: outcome.ждатьМс }) + AGAIN;
+/** The rate text with the wait the body names, else the one of the "retry-after" header. */
+export const текстЧастоты = (outcome: Pick<RequestOutcome, 'отказ' | 'ждатьМс'>): string =>
+  текстОтказаПоЧастоте(ждатьМс(outcome.отказ) > 0 ? outcome.отказ : { ...(outcome.отказ ?? {}), retryAfterMs: outcome.ждатьМс });
+const rateText = (outcome: RequestOutcome) => текстЧастоты(outcome) + AGAIN;
 
 export function текстОтказаВхода(outcome: RequestOutcome): string {
   const body = outcome.отказ;

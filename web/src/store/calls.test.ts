@@ -1,0 +1,172 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { GatewayConnection } from '../gateway/connectGateway';
+import type { ConnectionBoundReply, GatewayFrame } from '../gateway/frame';
+import { acceptIncoming, dismissIncoming, onOutgoing, onRepeatResult, позвонитьЕщё, сброситьЗвонкиСтора } from './calls';
+import { setLink } from './link';
+import { ME, useRestStub } from './restStubForTests';
+import { app, setApp } from './useApp';
+import { подключитьГолос, type ГолосСтора } from './voiceLink';
+
+useRestStub();
+
+const U1 = '76561198000000002';
+const U2 = '76561198000000003';
+const id = (n: number) => `3f2504e0-4f89-41d3-9a0c-${String(n).padStart(12, '0')}`;
+const session = { connection: { region: 'fi', generation: id(9), revision: '1' }, participantSid: 'PA_me' };
+
+class FakeLink implements GatewayConnection {
+  sent: GatewayFrame[] = [];
+  send(frame: GatewayFrame) {
+    this.sent.push(frame);
+    return true;
+  }
+  отозвать() {
+    return 0;
+  }
+  поколение() {
+    return 1;
+  }
+  close() {}
+}
+
+function bound(current = true): ConnectionBoundReply & { sent: GatewayFrame[] } {
+  const sent: GatewayFrame[] = [];
+  return { sent, lifetime: {}, current: () => current, send: (frame) => (current ? (sent.push(frame), true) : false) };
+}
+
+let link: FakeLink;
+let voice: ГолосСтора & { затихнуть: ReturnType<typeof vi.fn>; settled: unknown[]; realm: boolean };
+
+const outgoing = (extra: Record<string, unknown> = {}) => ({
+  realmId: id(1),
+  callId: id(2),
+  claimId: id(3),
+  deliveryId: id(4),
+  channelId: 'd1',
+  session,
+  callRevision: 1,
+  revision: 1,
+  everAnswered: false,
+  ringing: [{ id: U1, ordinal: 1, remainingMs: 30_000 }],
+  ...extra,
+});
+
+beforeEach(() => {
+  link = new FakeLink();
+  setLink(link);
+  voice = {
+    затихнуть: vi.fn(),
+    settled: [],
+    realm: false,
+    звонок: () => ({ channelId: 'd1', connected: true, kind: 'dm' }),
+    currentVoiceCallSession: () => session as never,
+    callInvitationLedger: { hasRealm: () => voice.realm, settle: (_actor, frame) => voice.settled.push(frame) },
+    rememberDmContinuation: vi.fn(),
+    join: vi.fn(),
+  };
+  подключитьГолос(voice);
+});
+
+afterEach(() => {
+  сброситьЗвонкиСтора();
+  подключитьГолос(null);
+  setLink(null);
+});
+
+describe('answers to an incoming call', () => {
+  it('declining an invitation answers on the connection that delivered it, not on a newer one', () => {
+    const delivering = bound(false);
+    setApp({ incomingCall: { channelId: 'd1', from: { id: U1 }, invitation: { deliveryId: id(5) }, reply: delivering } });
+    dismissIncoming();
+    expect(link.sent).toEqual([]);
+    expect(app().incomingCall).toBeNull();
+    expect(voice.затихнуть).toHaveBeenCalledWith('d1');
+    expect(voice.settled).toEqual([{ deliveryId: id(5) }]);
+  });
+
+  it('declining a ring of the older protocol sends call:decline; accepting sends nothing', () => {
+    const live = bound();
+    setApp({ incomingCall: { channelId: 'd1', from: { id: U1 }, invitation: { deliveryId: id(5) }, reply: live } });
+    dismissIncoming();
+    expect(live.sent).toEqual([{ t: 'call:invitation-receipt', d: { deliveryId: id(5), intent: 'declined' } }]);
+    setApp({ incomingCall: { channelId: 'd2', from: { id: U1 }, ringAt: 1 } });
+    dismissIncoming();
+    expect(link.sent).toEqual([{ t: 'call:decline', d: { channelId: 'd2' } }]);
+    setApp({ incomingCall: { channelId: 'd3', from: { id: U1 }, ringAt: 1 } });
+    acceptIncoming();
+    expect(app().incomingCall).toBeNull();
+    expect(link.sent).toHaveLength(1);
+    expect(voice.затихнуть).toHaveBeenLastCalledWith('d3');
+  });
+});
+
+describe('позвонитьЕщё', () => {
+  it('without a call realm rings again the older way', () => {
+    expect(позвонитьЕщё('d1', U1)).toBe(true);
+    expect(link.sent).toEqual([{ t: 'call:ring-again', d: { channelId: 'd1', userId: U1 } }]);
+  });
+
+  it('on the invitation protocol repeats over the connection of the outgoing call', () => {
+    const origin = bound();
+    onOutgoing(outgoing(), origin);
+    expect(origin.sent).toEqual([{ t: 'call:outgoing-receipt', d: { deliveryId: id(4) } }]);
+    expect(позвонитьЕщё('d1', U2)).toBe(true);
+    expect(link.sent).toEqual([]);
+    const request = origin.sent[1].d as Record<string, unknown>;
+    expect(origin.sent[1].t).toBe('call:invitation-repeat');
+    expect(request).toEqual({ nonce: expect.any(String), realmId: id(1), callId: id(2), claimId: id(3), channelId: 'd1', target: U2, session });
+    onRepeatResult({ request, status: 'created', retryAfterMs: 0 }, origin);
+    expect(app().toasts.at(-1)).toMatchObject({ id: 'dm-repeat', authorName: 'Звонок', preview: 'Повторный вызов запрошен' });
+  });
+
+  it.each([
+    { name: 'oneself', run: () => позвонитьЕщё('d1', ME) },
+    { name: 'a call the user is not in', run: () => позвонитьЕщё('d9', U1) },
+  ])('is ignored for $name', ({ run }) => {
+    expect(run()).toBe(false);
+    expect(link.sent).toEqual([]);
+    expect(app().toasts).toEqual([]);
+  });
+
+  it('a realm without an outgoing record, or a dead origin connection, cannot be asked: the toast says so', () => {
+    voice.realm = true;
+    expect(позвонитьЕщё('d1', U1)).toBe(false);
+    const origin = bound();
+    onOutgoing(outgoing(), origin);
+    origin.current = () => false;
+    expect(позвонитьЕщё('d1', U1)).toBe(false);
+    expect(app().toasts.at(-1)).toMatchObject({ id: 'dm-repeat', preview: 'Не удалось подтвердить запрос вызова. Проверьте соединение.' });
+    expect(link.sent).toEqual([]);
+  });
+
+  it('at most 8 repeats wait for their answer; an unanswered one ends in the toast', async () => {
+    onOutgoing(outgoing(), bound());
+    const results = Array.from({ length: 9 }, () => позвонитьЕщё('d1', U1));
+    expect(results.filter(Boolean)).toHaveLength(8);
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(app().toasts.at(-1)?.preview).toBe('Не удалось подтвердить запрос вызова. Проверьте соединение.');
+    expect(позвонитьЕщё('d1', U1)).toBe(true);
+  });
+});
+
+describe('call:outgoing', () => {
+  it('marks who is rung until their deadline; an older revision or another realm changes nothing', async () => {
+    const origin = bound();
+    onOutgoing(outgoing({ revision: 2, ringing: [{ id: U1, ordinal: 2, remainingMs: 5000 }, { id: U2, ordinal: 1, remainingMs: 0 }] }), origin);
+    expect(app().звоним.d1).toEqual({ [U1]: { до: expect.any(Number), моноДо: expect.any(Number), повтор: true } });
+    onOutgoing(outgoing({ revision: 1, ringing: [] }), origin);
+    expect(Object.keys(app().звоним.d1)).toEqual([U1]);
+    onOutgoing(outgoing({ realmId: id(7) }), origin);
+    expect(origin.sent).toHaveLength(2);
+    await vi.advanceTimersByTimeAsync(5100);
+    expect(app().звоним.d1).toEqual({});
+  });
+
+  it('is dropped when the user is not in that call', () => {
+    voice.звонок = () => ({ channelId: 'd2', connected: true, kind: 'dm' });
+    const origin = bound();
+    onOutgoing(outgoing(), origin);
+    expect(origin.sent).toEqual([]);
+    expect(app().звоним).toEqual({});
+  });
+});
