@@ -13,12 +13,13 @@ import { controlRoutes, takeScript } from './routes/control.js';
 import { healthRoutes } from './routes/health.js';
 import { matchPatternRoute } from './routes/invites.js';
 import { moderationPatterns } from './routes/moderation.js';
+import { expressionPatterns } from './routes/expressions.js';
 import { pushRoutes } from './routes/push.js';
 import { serveStatic } from './static.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes);
-const PATTERNS = [...chatPatterns, ...moderationPatterns];
+const PATTERNS = [...chatPatterns, ...moderationPatterns, ...expressionPatterns];
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/'];
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));

@@ -30,10 +30,10 @@ import { writeLocal } from './localWrites';
 import { acknowledge, refuse, времяСвоейОтправки, текстОкончательногоОтказа } from './outbox';
 import { изменитьРеакции, readReactionPatch } from './reactions';
 import { receiveMessage } from './receiveMessage';
-import { onThreadFrame, onThreadMessage } from './threads';
 import { запомнитьОблик } from './lookCaches';
 import { useStickerLibraries } from './stickerLibraries';
 import { useGifFavourites } from './gifFavourites';
+import { onThreadFrame, onThreadMessage } from './threads';
 import { принятьКадрСобытия } from './guildEvents';
 import { takePrivateReply } from './privateReplies';
 import { принятьНастройкиИзКадра } from './settingsSync';
@@ -345,7 +345,6 @@ function onVoiceState(d: D): void {
     const deltas = new Map((d.upd as D[]).filter((entry) => obj(entry) && str(entry.id)).map((entry) => [entry.id as string, entry]));
     roster = old.map((user) => {
       const delta = deltas.get(user.id);
-  if (patch.level !== undefined && patch.level !== before?.level) useStickerLibraries.getState().ступень(guildId, str(patch.level) ? patch.level : null);
       if (!delta) return user;
       const next = { ...user };
       for (const key of ['muted', 'deafened', 'sharing', 'cam', 'srvMuted', 'srvDeafened'] as const) if (typeof delta[key] === 'boolean') next[key] = delta[key] as boolean;
@@ -473,6 +472,7 @@ function onGuildUpdate(d: D, reply?: ConnectionBoundReply): void {
   if (user && d.ownerId === user.steamId64 && before && before.ownerId !== user.steamId64) {
     служебныйТост(`owner-${guildId}`, 'Сервер', `Вам передали сервер «${str(d.name) ? d.name : before.name}». Теперь вы его владелец.`);
   }
+  if (patch.level !== undefined && patch.level !== before?.level) useStickerLibraries.getState().ступень(guildId, str(patch.level) ? patch.level : null);
   const openOnly: D = {};
   for (const key of ['systemChannelId', 'afkChannelId', 'afkTimeoutSecs', 'memberListLabel', 'verification', 'invitesPaused', 'invitesPausedUntil', 'invitePauseServerNow', 'boostGoal', 'boostBarShown', 'header']) {
     if (d[key] !== undefined) openOnly[key] = d[key];
@@ -603,7 +603,6 @@ function saveList(key: string, stateKey: 'dmOrder' | 'dmPins' | 'collapsed' | 'g
 
 function removeDm(id: string): void {
   setApp((state) => ({
-    запомнитьОблик(id, d);
     dms: state.dms.filter((dm) => dm.id !== id),
     ...(state.currentDmId === id ? { currentDmId: null, view: 'home' as const } : {}),
   }));
@@ -726,6 +725,7 @@ const HANDLERS: Record<string, Handler> = {
   'user:update': (d) => {
     if (!str(d.userId)) return;
     const id = d.userId;
+    запомнитьОблик(id, d);
     const fields: D = {};
     for (const key of ['name', 'avatar', 'frame', 'nameplate', 'nameStyle', 'badge']) if (d[key] !== undefined) fields[key] = d[key];
     const session = useSession.getState();
@@ -753,10 +753,6 @@ const HANDLERS: Record<string, Handler> = {
             }
           : {}),
       };
-  'sticker:update': (d) => {
-    if (str(d.guildId)) useStickerLibraries.getState().кадр(d.guildId);
-  },
-  'gif:favorites': (d) => useGifFavourites.getState().кадр(d),
     });
   },
   'dm:left': (d) => {
@@ -910,6 +906,10 @@ const HANDLERS: Record<string, Handler> = {
       }),
     }));
   },
+  'sticker:update': (d) => {
+    if (str(d.guildId)) useStickerLibraries.getState().кадр(d.guildId);
+  },
+  'gif:favorites': (d) => useGifFavourites.getState().кадр(d),
   'member:timeout': (d) => {
     if (!str(d.guildId) || !str(d.userId) || app().guild?.id !== d.guildId) return;
     setApp((state) => {

@@ -33,3 +33,10 @@ export { loadFriends, ensureFriends, loadMoreIncoming, числоВходящи�
 export { createInvite, проверитьКогоНельзя, joinOfficial, inviteToVoice, dismissVoiceInvite } from './invitations';
 export { useMemberLooks } from './memberLooks';
 export { loadMutes, setMuteFor, unmute, _dropMute } from './mutes';
+export { рамки, стилиИмён, стильИмени } from './lookCaches';
+export { useStickerLibraries } from './stickerLibraries';
+export { создатьСтикер, изменитьСтикер, удалитьСтикер, включитьСтикеры, загрузитьКартинкуСтикера } from './stickerChanges';
+export { недавниеСтикеры, запомнитьНедавний, стикерПодходит } from './stickerPicks';
+export { useGifFavourites, свояGif } from './gifFavourites';
+export { useEmojiCatalogue } from './emojiCatalogue';
+export { useSharedGuilds, узнатьОбщие, отметитьЗакрытуюЛичку } from './sharedGuilds';

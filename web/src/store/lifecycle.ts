@@ -22,6 +22,11 @@ import { me } from './link';
 import { послеПодключения } from './resume';
 import { onPageHide, сброситьСохранение } from './settingsSync';
 import { useMemberLooks } from './memberLooks';
+import { забытьОблики } from './lookCaches';
+import { useStickerLibraries } from './stickerLibraries';
+import { useGifFavourites } from './gifFavourites';
+import { useEmojiCatalogue } from './emojiCatalogue';
+import { забытьОбщие } from './sharedGuilds';
 import { хранитьПрихожие } from './lobbies';
 import { хранитьВозраст } from './ageGate';
 import { хранитьОтметкуВходящих } from './incomingSeen';
@@ -105,6 +110,11 @@ export function teardown(): void {
   resetThreads();
   clearPrivateReplies();
   void deleteShellCache();
+  забытьОблики();
+  useStickerLibraries.getState().забыть();
+  useGifFavourites.getState().забыть();
+  useEmojiCatalogue.getState().забыть();
+  забытьОбщие();
   закрытьЗаписиВкладки();
   useApp.setState(initialAppState());
 }

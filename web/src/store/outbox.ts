@@ -7,6 +7,7 @@ import { текстКодаОтказа } from '../refusals/refusalTexts';
 import { вставитьВЛенту, подтвердитьВЛенте, МЕСТНЫЙ_НОМЕР } from './feed';
 import { link, me, sendFrame } from './link';
 import { readLocal, writeLocal } from './localWrites';
+import { эмодзиТекста } from './emojiCatalogue';
 import { receiveMessage, выглядитКакСообщение } from './receiveMessage';
 import type { Message } from './types';
 import { app, setApp } from './useApp';
@@ -175,6 +176,7 @@ export function send(params: ПараметрыОтправки): string | null 
   if (content === '' && attachments.length === 0 && !params.poll && !params.sticker && !params.gif) return null;
   const nonce = params.nonce ?? newUuid();
   const mentions = (params.mentions ?? []).filter((id) => id !== user.steamId64);
+  const emojis = эмодзиТекста(content);
   const now = Date.now();
   const row: Message = {
     id: МЕСТНЫЙ_НОМЕР + nonce,
@@ -200,6 +202,7 @@ export function send(params: ПараметрыОтправки): string | null 
     createdAt: new Date(now).toISOString(),
     pending: true,
     ...(mentions.length > 0 ? { mentions } : {}),
+    ...(emojis ? { emojis } : {}),
     ...(params.sticker ? { sticker: params.sticker as Message['sticker'] } : {}),
     ...(params.gif ? { gif: params.gif as Message['gif'] } : {}),
   };

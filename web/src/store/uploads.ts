@@ -25,6 +25,7 @@ const PURPOSE_PATH: Record<string, string> = {
   эмодзи: '/api/upload?для=эмодзи',
   лицо: '/api/upload?для=лицо',
   витрина: '/api/upload?для=витрина',
+  стикер: '/api/upload?для=стикер',
 };
 const RELEASABLE = /^\/m\/[0-9a-f]{32}\.webp(?:\?.*)?$/;
 

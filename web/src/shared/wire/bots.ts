@@ -197,6 +197,31 @@ export const stickerMetaSchema = z.object({
     }),
 });
 
+export const guildStickerSchema = z.object({
+  id: z.string(),
+  guildId: z.string(),
+  name: z.string(),
+  description: z.string(),
+  tags: z.string(),
+  emoji: z.string(),
+  url: stickerPathSchema,
+  width: z.number().int().min(1).max(320),
+  height: z.number().int().min(1).max(320),
+  animated: z.boolean(),
+  createdBy: z.string().nullable(),
+  createdAt: z.string(),
+  // The slim form leaves out false.
+  frozen: z.boolean().default(false),
+});
+export type GuildSticker = z.infer<typeof guildStickerSchema>;
+export const guildStickerLibrarySchema = z.object({ stickers: z.array(guildStickerSchema), max: z.number().int().min(0), enabled: z.boolean() });
+export type GuildStickerLibrary = z.infer<typeof guildStickerLibrarySchema>;
+export const myStickersSchema = z.object({
+  guilds: z.array(z.object({ guildId: z.string(), guildName: z.string(), icon: z.string().nullable(), stickers: z.array(guildStickerSchema) })),
+  external: z.boolean(),
+});
+export type MyStickers = z.infer<typeof myStickersSchema>;
+
 export const КОДЫ_ОТКАЗА_СТИКЕРА = ['sticker-gone', 'sticker-frozen', 'sticker-off', 'sticker-not-member', 'sticker-external', 'sticker-no-perm'] as const;
 export const этоОтказСтикера = (code: unknown): boolean => (КОДЫ_ОТКАЗА_СТИКЕРА as readonly unknown[]).includes(code);
 

@@ -1,0 +1,145 @@
+// "/api/…" stickers of servers, favourite GIFs, the emoji and sticker catalogues of the account and
+// the servers two people share. Kept in memory per stand; servers come from the stand's own list.
+import { randomBytes } from 'node:crypto';
+import { readJson, send } from '../http.js';
+import { sessionOf } from './auth.js';
+
+const GIF_PLACES = 250;
+const STICKERS_PER_GUILD = 5;
+const STICKER_PATH = /^\/uploads\/[0-9a-f]{32}\.(?:webp|png)$/;
+const OWN_GIF = /^\/(?:m|uploads)\/[0-9a-f]{32}\.webp$/;
+const shelves = new WeakMap();
+
+/** Stickers by server {enabled, stickers} and favourite GIFs by account. */
+function shelfOf(state) {
+  let shelf = shelves.get(state);
+  if (!shelf) {
+    shelf = { stickers: new Map(), gifs: new Map() };
+    shelves.set(state, shelf);
+  }
+  return shelf;
+}
+
+function caller(state, req, cookies, res) {
+  const session = sessionOf(state, req, cookies);
+  if (session && !session.revoked) return session.steamId64;
+  send(res, 401, { error: 'unauthorized' });
+  return null;
+}
+
+function memberGuild(state, me, id, res) {
+  const guild = state.guilds.get(decodeURIComponent(id));
+  if (!guild) return send(res, 404, { error: 'not-found' }), null;
+  if (!guild.members.has(me)) return send(res, 403, { error: 'forbidden' }), null;
+  return guild;
+}
+
+function libraryOf(state, guildId) {
+  const shelf = shelfOf(state);
+  if (!shelf.stickers.has(guildId)) shelf.stickers.set(guildId, { enabled: true, stickers: [] });
+  return shelf.stickers.get(guildId);
+}
+
+const myGuilds = (state, me) => [...state.guilds.values()].filter((guild) => guild.members.has(me));
+const route = (method, pattern, handle) => ({ method, pattern, handle });
+
+/** A guild route: the caller, the guild they belong to, its library and the request body. */
+const onGuild = (method, pattern, handle) =>
+  route(method, pattern, async ({ state, req, res, cookies, params }) => {
+    const me = caller(state, req, cookies, res);
+    if (!me) return;
+    const body = method === 'GET' || method === 'DELETE' ? {} : await readJson(req);
+    if (!body) return send(res, 400, { error: 'bad-request' });
+    const guild = memberGuild(state, me, params[0], res);
+    if (guild) return handle({ res, me, guild, library: libraryOf(state, guild.id), body, params });
+  });
+
+const libraryAnswer = (library) => ({ stickers: library.stickers, max: STICKERS_PER_GUILD, enabled: library.enabled });
+const stickerAt = (library, id) => library.stickers.findIndex((sticker) => sticker.id === decodeURIComponent(id));
+
+export const expressionPatterns = [
+  onGuild('GET', /^\/api\/guilds\/([^/]+)\/stickers$/, ({ res, library }) => send(res, 200, libraryAnswer(library))),
+  onGuild('POST', /^\/api\/guilds\/([^/]+)\/stickers$/, ({ res, me, guild, library, body }) => {
+    if (typeof body.name !== 'string' || typeof body.emoji !== 'string' || !STICKER_PATH.test(body.url ?? '')) return send(res, 422, { error: 'sticker-invalid' });
+    if (library.stickers.length >= STICKERS_PER_GUILD) return send(res, 409, { error: 'too-many-stickers' });
+    const sticker = {
+      id: randomBytes(8).toString('hex'),
+      guildId: guild.id,
+      name: body.name,
+      description: typeof body.description === 'string' ? body.description : '',
+      tags: typeof body.tags === 'string' ? body.tags : '',
+      emoji: body.emoji,
+      url: body.url,
+      width: 160,
+      height: 160,
+      animated: false,
+      createdBy: me,
+      createdAt: new Date().toISOString(),
+      frozen: false,
+    };
+    library.stickers.push(sticker);
+    return send(res, 201, sticker);
+  }),
+  onGuild('PATCH', /^\/api\/guilds\/([^/]+)\/stickers\/([^/]+)$/, ({ res, library, body, params }) => {
+    const at = stickerAt(library, params[1]);
+    if (at < 0) return send(res, 404, { error: 'not-found' });
+    for (const key of ['name', 'description', 'tags', 'emoji']) if (typeof body[key] === 'string') library.stickers[at][key] = body[key];
+    return send(res, 200, library.stickers[at]);
+  }),
+  onGuild('DELETE', /^\/api\/guilds\/([^/]+)\/stickers\/([^/]+)$/, ({ res, library, params }) => {
+    const at = stickerAt(library, params[1]);
+    if (at < 0) return send(res, 404, { error: 'not-found' });
+    library.stickers.splice(at, 1);
+    return send(res, 200, { ok: true });
+  }),
+  onGuild('PATCH', /^\/api\/guilds\/([^/]+)\/stickers-settings$/, ({ res, library, body }) => {
+    if (typeof body.enabled !== 'boolean') return send(res, 400, { error: 'bad-request' });
+    library.enabled = body.enabled;
+    return send(res, 200, { ok: true, enabled: library.enabled });
+  }),
+  route('GET', /^\/api\/me\/stickers$/, ({ state, req, res, cookies }) => (caller(state, req, cookies, res) ? send(res, 200, { guilds: [], external: false }) : undefined)),
+  route('GET', /^\/api\/me\/emoji$/, ({ state, req, res, cookies }) => {
+    const me = caller(state, req, cookies, res);
+    if (!me) return;
+    const серверы = myGuilds(state, me).map((guild) => ({ guildId: guild.id, guildName: guild.name, icon: guild.icon ?? null, emoji: [] }));
+    return send(res, 200, { серверы, внешние: false });
+  }),
+  route('GET', /^\/api\/me\/gifs$/, ({ state, req, res, cookies }) => {
+    const me = caller(state, req, cookies, res);
+    if (me) send(res, 200, { favorites: shelfOf(state).gifs.get(me) ?? [], max: GIF_PLACES, klipy: null });
+  }),
+  route('PUT', /^\/api\/me\/gifs$/, async ({ state, req, res, cookies }) => {
+    const me = caller(state, req, cookies, res);
+    if (!me) return;
+    const body = await readJson(req);
+    const gif = body?.gif;
+    const entry =
+      gif && typeof gif.webp === 'string'
+        ? { url: gif.webp, thumbUrl: gif.jpg, width: gif.width, height: gif.height, gif }
+        : OWN_GIF.test(body?.url ?? '')
+          ? { url: body.url, thumbUrl: body.thumbUrl, width: body.width, height: body.height }
+          : null;
+    if (!entry) return send(res, 400, { error: 'gif-not-ours' });
+    const list = (shelfOf(state).gifs.get(me) ?? []).filter((item) => item.url !== entry.url);
+    if (list.length >= GIF_PLACES) return send(res, 409, { error: 'gif-full' });
+    shelfOf(state).gifs.set(me, [{ ...entry, addedAt: new Date().toISOString() }, ...list]);
+    return send(res, 200, { ok: true });
+  }),
+  route('DELETE', /^\/api\/me\/gifs$/, async ({ state, req, res, cookies }) => {
+    const me = caller(state, req, cookies, res);
+    if (!me) return;
+    const body = await readJson(req);
+    if (typeof body?.url !== 'string') return send(res, 400, { error: 'bad-request' });
+    shelfOf(state).gifs.set(me, (shelfOf(state).gifs.get(me) ?? []).filter((item) => item.url !== body.url));
+    return send(res, 200, { ok: true });
+  }),
+  route('GET', /^\/api\/users\/([^/]+)\/shared-guilds$/, ({ state, req, res, cookies, params }) => {
+    const me = caller(state, req, cookies, res);
+    if (!me) return;
+    const other = decodeURIComponent(params[0]);
+    const guildIds = myGuilds(state, me)
+      .filter((guild) => guild.members.has(other))
+      .map((guild) => guild.id);
+    return send(res, 200, { guildIds, canDm: guildIds.length > 0 });
+  }),
+];
