@@ -16,11 +16,13 @@ import { moderationPatterns } from './routes/moderation.js';
 import { expressionPatterns } from './routes/expressions.js';
 import { pushRoutes } from './routes/push.js';
 import { serveStatic } from './static.js';
+import { directPatterns } from './routes/directs.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes);
 const PATTERNS = [...chatPatterns, ...moderationPatterns, ...expressionPatterns];
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/'];
+PATTERNS.push(...directPatterns);
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
