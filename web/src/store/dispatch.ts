@@ -17,6 +17,7 @@ import {
   вБоковойЗапас,
   изменитьВЗапасе,
   отметитьПрочитанноеПозже,
+  пиныИзменились,
   принятьПечать,
   принятьПрочтение,
   saveReadState,
@@ -26,6 +27,7 @@ import {
 } from './history';
 import { me } from './link';
 import { принятьЗаглушку, принятьСнятиеЗаглушки } from './mutes';
+import { вЗапас } from './historyWindow';
 import { writeLocal } from './localWrites';
 import { acknowledge, refuse, времяСвоейОтправки, текстОкончательногоОтказа } from './outbox';
 import { изменитьРеакции, readReactionPatch } from './reactions';
@@ -106,10 +108,12 @@ function onMessageNew(d: D): void {
   const onScreen = видимаяЛента(state) === channelId && (typeof document === 'undefined' || document.hasFocus());
   const seenNow = onScreen && !own && (!system || missed);
   const held = channelId in state.messages;
+  const detached = held && state.оторвано[channelId] === true;
   if (!held) вБоковойЗапас(message);
+  else if (detached) вЗапас(message, pendingId);
   setApp((current) => {
     const update: Partial<AppState> = {};
-    if (held) {
+    if (held && !detached) {
       const base = (current.messages[channelId] ?? []).filter((row) => row.id !== pendingId);
       const inserted = вставитьВЛенту(base, message);
       const { feed, cut } = current.читаетИсторию === channelId ? { feed: inserted, cut: false } : обрезать(inserted, MAX_CHANNEL_MESSAGES);
@@ -652,6 +656,7 @@ const HANDLERS: Record<string, Handler> = {
   'pins:update': (d) => {
     if (!str(d.channelId) || !Array.isArray(d.ids) || isDenied(app(), d.channelId)) return;
     отметитьКурсор(d.channelId, d.jrev, false);
+    пиныИзменились(d.channelId);
     setApp((state) => ({ pins: { ...state.pins, [d.channelId as string]: (d.ids as unknown[]).filter(str) } }));
   },
   'poll:update': onPollUpdate,

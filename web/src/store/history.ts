@@ -1,14 +1,20 @@
 // Channel feeds: which channels keep one, loading pages, the side cache, read marks and typing.
 import { newUuid } from '../shared/uuid';
 import { запрос } from '../api/apiClient';
-import { loadWireValidation, проверитьБезопасно } from '../shared/wireValidation';
+import { captureSessionOwner } from '../session/useSession';
+import { loadWireValidation } from '../shared/wireValidation';
 import { HISTORY_PAGE } from '../shared/limits';
 import { естьНаСервере, обрезать, слитьПоследнюю, слитьСтарую, MAX_CHANNEL_MESSAGES } from './feed';
+import { закрытВозрастом } from './ageGate';
+import { loadPinIds } from './guildSetup';
+import { прочитатьСтраницу, type Страница } from './historyPage';
+import { прочитатьИсторию, type ЧтениеИстории } from './historyReads';
+import { обновитьЗапас, присоединить, запасЛенты, type ИтогСтраницы } from './historyWindow';
+import { закрытьПрихожую } from './lobbies';
 import { link, me, sendFrame } from './link';
 import { writeLocal } from './localWrites';
 import { естьОжидающие, послеПоследнейСтраницы, восстановленныеСтроки } from './outbox';
-import { receiveMessage } from './receiveMessage';
-import { отметитьКурсор, сообщитьПросмотр, ждатьВозобновления, сброситьВозобновление } from './resume';
+import { отметитьКурсор, сообщитьПросмотр, ждатьВозобновления, сброситьВозобновление, отметитьЭпохуКанала, эпохаВозобновления, эпохаКаналаТекущая } from './resume';
 import { сброситьЗаглушки } from './mutes';
 import type { Message } from './types';
 import { app, setApp, type AppState } from './useApp';
@@ -16,24 +22,29 @@ import { app, setApp, type AppState } from './useApp';
 const RECENT_LIMIT = 10;
 const SIDE_CHANNELS = 80;
 const SIDE_MESSAGES = 30;
-const LOAD_LIMIT_MS = 20_000;
+const REFUSED_LIMIT = 10;
+const FRESH_MS = 12 * 3_600_000;
 const TYPING_MS = 4000;
 const GATEWAY_READ_DELAY_MS = 5000;
+const REST_READ_DELAY_MS = 2000;
+const OWN_READ_ECHO_MS = 3000;
 
 export const TAB_ID = newUuid().replace(/-/g, '').slice(0, 12);
 
 const recent: string[] = [];
 const refused: string[] = [];
 const side = new Map<string, Message[]>();
-const heads = new Map<string, string | null>();
+const heads = new Map<string, string>();
 let loadNumber = 0;
-const inFlight = new Map<string, Promise<void>>();
+const inFlight = new Map<string, { epoch: number; job: Promise<void>; pinsChanged: boolean }>();
 const readMarkTimers = new Map<string, { timer: ReturnType<typeof setTimeout>; upTo: string }>();
+const restReadTimers = new Map<string, ReturnType<typeof setTimeout>>();
+const ownReadAt = new Map<string, number>();
 let typingTimer: ReturnType<typeof setTimeout> | null = null;
 
 export function видимаяЛента(state: AppState): string | null {
   if (state.view === 'dm') return state.currentDmId;
-  if (state.view === 'guild') return state.currentChannelId;
+  if (state.view === 'guild') return state.чатГолосового && state.чатГолосовогоНаЭкране ? state.чатГолосового : state.currentChannelId;
   return null;
 }
 
@@ -43,6 +54,7 @@ export function удерживается(state: AppState, channelId: string): bo
     channelId === state.currentChannelId ||
     channelId === state.currentDmId ||
     channelId === state.веткаСправа ||
+    channelId === state.чатГолосового ||
     recent.includes(channelId) ||
     refused.includes(channelId) ||
     естьОжидающие(channelId)
@@ -64,34 +76,73 @@ export function изменитьВЗапасе(channelId: string, change: (list:
 
 export const головаНачалоКанала = (channelId: string, id: string): boolean => heads.get(channelId) === id;
 
-function trimHeld(state: AppState): Partial<AppState> {
-  const messages: Record<string, Message[]> = {};
-  const typing: AppState['typing'] = {};
-  for (const [channelId, feed] of Object.entries(state.messages)) if (удерживается(state, channelId)) messages[channelId] = feed;
-  for (const [channelId, list] of Object.entries(state.typing)) if (удерживается(state, channelId)) typing[channelId] = list;
-  return { messages, typing };
+/** The channel's first message, once a short page has shown it; null forgets it. */
+export function отметитьГолову(channelId: string, id: string | null): void {
+  if (id === null) heads.delete(channelId);
+  else heads.set(channelId, id);
+}
+
+/** Only held channels keep a feed; the others' feeds, typing lists and reserves go. */
+export function trimHeld(state: AppState): Partial<AppState> {
+  const kept = <T,>(map: Record<string, T>) => Object.fromEntries(Object.entries(map).filter(([channelId]) => удерживается(state, channelId)));
+  return { messages: kept(state.messages), typing: kept(state.typing), оторвано: kept(state.оторвано) };
+}
+
+const unreadLineOf = (state: AppState, channelId: string): string | null =>
+  state.lastRead[channelId] ?? (state.unread[channelId] ? '1970-01-01T00:00:00.000Z' : null);
+
+/** A feed that needs no reload: loaded in this resume epoch, less than 12 hours ago, nothing pending. */
+function свежая(state: AppState, channelId: string): boolean {
+  return (
+    state.wsUp &&
+    эпохаКаналаТекущая(channelId) &&
+    !!state.messages[channelId] &&
+    !state.историяНеПришла.has(channelId) &&
+    !запасЛенты(channelId) &&
+    !(channelId in state.лентаВПути) &&
+    Date.now() - (state.подписаноВ[channelId] ?? 0) < FRESH_MS
+  );
+}
+
+export function запомнитьОткрытый(channelId: string): void {
+  recent.splice(0, recent.length, ...[channelId, ...recent.filter((id) => id !== channelId)].slice(0, RECENT_LIMIT));
 }
 
 export function selectChannel(channelId: string, options: { освежение?: boolean; сервером?: boolean } = {}): void {
   const state = app();
-  const unreadLine = state.lastRead[channelId] ?? (state.unread[channelId] ? '1970-01-01T00:00:00.000Z' : null);
-  recent.splice(0, recent.length, ...[channelId, ...recent.filter((id) => id !== channelId)].slice(0, RECENT_LIMIT));
+  if (!me()) return;
+  const isCurrent = captureSessionOwner();
+  const listed = state.guild?.channels.find((channel) => channel.id === channelId);
+  // A voice channel's text chat opens beside the room, never as the current channel.
+  if (listed?.type === 'voice') return;
+  const user = !options.освежение && !options.сервером;
+  const guildId = state.channelGuild[channelId] ?? (listed ? state.guild!.id : null);
+  const ageClosed = закрытВозрастом(state, channelId);
+  const unreadLine = unreadLineOf(state, channelId);
+  запомнитьОткрытый(channelId);
   setApp((current) => ({
     currentChannelId: channelId,
-    ...(options.освежение ? {} : { readMarks: { ...current.readMarks, [channelId]: unreadLine } }),
+    ...(!options.освежение && !ageClosed ? { readMarks: { ...current.readMarks, [channelId]: unreadLine } } : {}),
+    ...(!options.освежение ? { чатПоказанNonce: current.чатПоказанNonce + 1 } : {}),
+    ...(user && current.view === 'boosts' && guildId !== null && guildId === current.currentGuildId ? { view: 'guild' as const } : {}),
   }));
-  if (!options.освежение) {
+  if (user && guildId) закрытьПрихожую(guildId);
+  if (!options.освежение && !ageClosed) {
     markRead(channelId);
     сообщитьПросмотр();
   }
+  if (user && channelId !== state.currentChannelId) присоединить(channelId);
   setApp((current) => trimHeld(current));
-  const fresh = app().messages[channelId] && Date.now() - (app().подписаноВ[channelId] ?? 0) < 12 * 3_600_000 && app().wsUp;
-  if (options.освежение || !app().messages[channelId]) void подтянутьЛенту(channelId);
-  else if (!fresh) {
+  if (ageClosed) return;
+  const now = app();
+  if (!options.освежение && now.messages[channelId] && !now.оторвано[channelId]) {
+    if (свежая(now, channelId)) return;
     void ждатьВозобновления(channelId).then((resumed) => {
-      if (!resumed) void подтянутьЛенту(channelId);
+      if (!resumed && isCurrent()) void подтянутьЛенту(channelId);
     });
+    return;
   }
+  void подтянутьЛенту(channelId);
 }
 
 export function selectDm(dmId: string): void {
@@ -99,90 +150,128 @@ export function selectDm(dmId: string): void {
   selectChannel(dmId);
 }
 
-function readPage(body: unknown): { messages: Message[]; pinIds: string[] | null; jrev: string | null } | null {
-  const list = Array.isArray(body) ? body : (body as { messages?: unknown } | null)?.messages;
-  if (!Array.isArray(list)) return null;
-  const user = me()?.steamId64;
-  const messages: Message[] = [];
-  for (const record of list) {
-    const checked = проверитьБезопасно('messageSchema', record);
-    if (checked.success) messages.push(receiveMessage(checked.data as Record<string, unknown>, user));
-  }
-  const pinIds = Array.isArray((body as { pinIds?: unknown }).pinIds) ? ((body as { pinIds: string[] }).pinIds) : null;
-  const jrev = typeof (body as { jrev?: unknown }).jrev === 'string' ? (body as { jrev: string }).jrev : null;
-  return { messages, pinIds, jrev };
+function отказать(channelId: string): void {
+  refused.splice(0, refused.length, ...[channelId, ...refused.filter((id) => id !== channelId)].slice(0, REFUSED_LIMIT));
 }
 
-/** Loads the latest page of a channel; a load in flight for the channel is shared. */
-export function подтянутьЛенту(channelId: string): Promise<void> {
+function bumpedCut(state: AppState, channelId: string): Partial<AppState> {
+  return { обрезкиЛенты: { ...state.обрезкиЛенты, [channelId]: (state.обрезкиЛенты[channelId] ?? 0) + 1 } };
+}
+
+/** A pins frame during a latest-page load: the page's pin list is older than it. */
+export function пиныИзменились(channelId: string): void {
   const running = inFlight.get(channelId);
-  if (running) return running;
-  const number = (loadNumber += 1);
-  setApp((state) => ({ лентаВПути: { ...state.лентаВПути, [channelId]: number } }));
-  const owner = me()?.steamId64;
-  const job = (async () => {
-    await loadWireValidation().catch(() => undefined);
-    const outcome = await Promise.race([
-      запрос(`/api/channels/${encodeURIComponent(channelId)}/messages?with=pins`),
-      new Promise<null>((resolve) => setTimeout(() => resolve(null), LOAD_LIMIT_MS)),
-    ]);
-    if (me()?.steamId64 !== owner || app().лентаВПути[channelId] !== number) return;
-    const failed = (why: 'сеть' | 'закрыта') =>
-      setApp((state) => {
-        const failures = new Map(state.историяНеПришла).set(channelId, why);
-        const messages = state.messages[channelId]
-          ? state.messages
-          : { ...state.messages, [channelId]: [...боковойЗапас(channelId), ...восстановленныеСтроки(channelId)] };
-        return { историяНеПришла: failures, messages };
-      });
-    if (outcome === null || !outcome.ok) {
-      if (outcome?.status === 403) refused.splice(0, refused.length, ...[channelId, ...refused.filter((id) => id !== channelId)].slice(0, 10));
-      failed(outcome?.status === 403 ? 'закрыта' : 'сеть');
-      return;
-    }
-    const page = readPage(await outcome.json());
-    if (!page || me()?.steamId64 !== owner) return failed('сеть');
-    if (page.messages.length < HISTORY_PAGE) heads.set(channelId, page.messages[0]?.id ?? null);
-    setApp((state) => {
-      const merged = слитьПоследнюю(state.messages[channelId] ?? боковойЗапас(channelId), page.messages, восстановленныеСтроки(channelId));
-      const { feed } = state.читаетИсторию === channelId ? { feed: merged } : обрезать(merged);
-      const failures = new Map(state.историяНеПришла);
-      failures.delete(channelId);
-      return {
-        messages: { ...state.messages, [channelId]: feed },
-        подписаноВ: { ...state.подписаноВ, [channelId]: Date.now() },
-        историяНеПришла: failures,
-        ...(page.pinIds ? { pins: { ...state.pins, [channelId]: page.pinIds } } : {}),
-      };
-    });
-    side.delete(channelId);
-    отметитьКурсор(channelId, page.jrev, true);
-    послеПоследнейСтраницы(channelId);
-  })().finally(() => inFlight.delete(channelId));
-  inFlight.set(channelId, job);
-  return job;
+  if (running) running.pinsChanged = true;
 }
 
-export async function loadOlderMessages(channelId: string): Promise<{ added: number; full: boolean; ok: boolean; истекло?: boolean }> {
-  const feed = app().messages[channelId] ?? [];
-  const oldest = feed.find(естьНаСервере);
+/** Loads the latest page of a channel; a load in flight for the same resume epoch is shared. */
+export function подтянутьЛенту(channelId: string): Promise<void> {
+  const epoch = эпохаВозобновления();
+  const running = inFlight.get(channelId);
+  if (running && running.epoch === epoch) return running.job;
+  const number = (loadNumber += 1);
+  const pinsBefore = app().pins[channelId] ?? [];
+  setApp((state) => ({ лентаВПути: { ...state.лентаВПути, [channelId]: number } }));
+  const mine = () => app().лентаВПути[channelId] === number;
+  const failed = (why: 'сеть' | 'закрыта') =>
+    setApp((state) => {
+      const failures = new Map(state.историяНеПришла).set(channelId, why);
+      if (state.messages[channelId]) return { историяНеПришла: failures };
+      // A closed channel still shows what arrived live and the user's unsent rows.
+      const shown = why === 'закрыта' ? [...боковойЗапас(channelId), ...восстановленныеСтроки(channelId)] : [];
+      return { историяНеПришла: failures, messages: { ...state.messages, [channelId]: shown } };
+    });
+  const entry = { epoch, job: Promise.resolve(), pinsChanged: false };
+  entry.job = (async () => {
+    await loadWireValidation().catch(() => undefined);
+    const read: ЧтениеИстории = await прочитатьИсторию(`history-tail:${channelId}`, `/api/channels/${encodeURIComponent(channelId)}/messages?with=pins`);
+    if (read.вид === 'устарело' || !mine()) return;
+    if (read.вид === 'истекло') return failed('сеть');
+    const { outcome, operation } = read;
+    if (!outcome.ok) {
+      operation.release();
+      if (outcome.status === 403) отказать(channelId);
+      return failed(outcome.status === 403 ? 'закрыта' : 'сеть');
+    }
+    const page = прочитатьСтраницу(await outcome.json());
+    if (!operation.current() || !mine()) return;
+    operation.release();
+    if (!page) return failed('сеть');
+    принятьПоследнюю(channelId, page, epoch, entry.pinsChanged ? null : pinsBefore);
+  })().finally(() => {
+    if (inFlight.get(channelId) === entry) inFlight.delete(channelId);
+    if (mine()) {
+      setApp((state) => {
+        const лентаВПути = { ...state.лентаВПути };
+        delete лентаВПути[channelId];
+        return { лентаВПути };
+      });
+    }
+  });
+  inFlight.set(channelId, entry);
+  return entry.job;
+}
+
+/** `pinsBefore`: the pins when the load began, or null when a pins frame came meanwhile. */
+function принятьПоследнюю(channelId: string, page: Страница, epoch: number, pinsBefore: readonly string[] | null): void {
+  if (page.messages.length === 0) отметитьГолову(channelId, null);
+  else if (page.messages.length < HISTORY_PAGE) отметитьГолову(channelId, page.messages[0].id);
+  let pins: string[] | null = null;
+  if (page.pinIds === null) {
+    if (!app().pins[channelId]) void loadPinIds(channelId);
+  } else if (pinsBefore) {
+    const now = app().pins[channelId] ?? [];
+    const unpinned = new Set(pinsBefore.filter((id) => !now.includes(id)));
+    pins = page.pinIds.filter((id) => !unpinned.has(id));
+  }
+  const detached = app().оторвано[channelId] === true;
+  if (detached) обновитьЗапас(channelId, page.messages);
+  setApp((state) => {
+    const failures = new Map(state.историяНеПришла);
+    failures.delete(channelId);
+    const update: Partial<AppState> = {
+      подписаноВ: { ...state.подписаноВ, [channelId]: Date.now() },
+      историяНеПришла: failures,
+      ...(pins ? { pins: { ...state.pins, [channelId]: pins } } : {}),
+    };
+    if (detached) return update;
+    const old = state.messages[channelId];
+    const merged = слитьПоследнюю(old ?? боковойЗапас(channelId), page.messages, восстановленныеСтроки(channelId));
+    const { feed, cut } = state.читаетИсторию === channelId ? { feed: merged, cut: false } : обрезать(merged);
+    const moved = old !== undefined && old.find(естьНаСервере)?.id !== feed.find(естьНаСервере)?.id;
+    return { ...update, messages: { ...state.messages, [channelId]: feed }, ...(cut || moved ? bumpedCut(state, channelId) : {}) };
+  });
+  if (!detached) side.delete(channelId);
+  отметитьЭпохуКанала(channelId, epoch);
+  отметитьКурсор(channelId, page.jrev, true);
+  послеПоследнейСтраницы(channelId);
+}
+
+export async function loadOlderMessages(channelId: string): Promise<ИтогСтраницы> {
+  const oldest = (app().messages[channelId] ?? []).find(естьНаСервере);
   if (!oldest || heads.get(channelId) === oldest.id) return { added: 0, full: false, ok: true };
-  const outcome = await Promise.race([
-    запрос(`/api/channels/${encodeURIComponent(channelId)}/messages?before=${encodeURIComponent(oldest.id)}`),
-    new Promise<null>((resolve) => setTimeout(() => resolve(null), LOAD_LIMIT_MS)),
-  ]);
-  if (outcome === null) return { added: 0, full: false, ok: false, истекло: true };
-  if (!outcome.ok) return { added: 0, full: false, ok: false };
-  const page = readPage(await outcome.json());
-  if (!page || app().messages[channelId]?.find(естьНаСервере)?.id !== oldest.id) return { added: 0, full: false, ok: false };
+  const path = `/api/channels/${encodeURIComponent(channelId)}/messages?before=${encodeURIComponent(oldest.id)}`;
+  const read = await прочитатьИсторию(`history-older:${channelId}`, path);
+  if (read.вид === 'истекло') return { added: 0, full: false, ok: false, истекло: true };
+  if (read.вид === 'устарело') return { added: 0, full: false, ok: false };
+  const { outcome, operation } = read;
+  if (!outcome.ok) {
+    operation.release();
+    return { added: 0, full: false, ok: false, отказ: outcome };
+  }
+  const page = прочитатьСтраницу(await outcome.json());
+  const still = operation.current() && app().messages[channelId]?.find(естьНаСервере)?.id === oldest.id;
+  operation.release();
+  if (!page) return { added: 0, full: false, ok: false, отказ: outcome };
+  if (!still) return { added: 0, full: false, ok: false };
   const full = page.messages.length >= HISTORY_PAGE;
-  if (!full) heads.set(channelId, page.messages[0]?.id ?? oldest.id);
   let added = 0;
   setApp((state) => {
     const merged = слитьСтарую(state.messages[channelId] ?? [], page.messages);
     added = merged.added;
     return { messages: { ...state.messages, [channelId]: merged.feed } };
   });
+  if (!full) отметитьГолову(channelId, app().messages[channelId]?.find(естьНаСервере)?.id ?? oldest.id);
   return { added, full, ok: true };
 }
 
@@ -196,13 +285,16 @@ function later(a: string | undefined, b: string): string {
 
 export function markRead(channelId: string): void {
   const state = app();
-  const hadSomething = (state.unread[channelId] ?? 0) > 0 || state.mentioned[channelId] === true;
+  const hadSomething =
+    (state.unread[channelId] ?? 0) > 0 || state.mentioned[channelId] === true || (state.threadUnread[channelId] ?? 0) > 0 || state.threadMentioned[channelId] === true;
   const now = new Date().toISOString();
+  ownReadAt.set(channelId, Date.now());
+  const thread = !!state.threads[channelId];
   setApp((current) => {
     const unread = { ...current.unread, [channelId]: 0 };
     const mentioned = { ...current.mentioned };
     delete mentioned[channelId];
-    return { lastRead: { ...current.lastRead, [channelId]: later(current.lastRead[channelId], now) }, unread, mentioned };
+    return { ...(thread ? {} : { lastRead: { ...current.lastRead, [channelId]: later(current.lastRead[channelId], now) } }), unread, mentioned };
   });
   saveReadState();
   if (!hadSomething) return;
@@ -211,8 +303,23 @@ export function markRead(channelId: string): void {
   }
 }
 
-/** A message seen on arrival: one gateway read mark per channel 5 s later, with the latest time. */
+/**
+ * A message seen on arrival: one gateway read mark per channel 5 s later, with the latest time; without
+ * the gateway, a REST read mark 2 s after the last such message.
+ */
 export function отметитьПрочитанноеПозже(channelId: string, upTo: string): void {
+  if (!app().wsUp) {
+    clearTimeout(restReadTimers.get(channelId));
+    restReadTimers.set(
+      channelId,
+      setTimeout(() => {
+        restReadTimers.delete(channelId);
+        ownReadAt.set(channelId, Date.now());
+        void запрос('/api/me/read', { method: 'POST', body: JSON.stringify({ channelId, at: new Date().toISOString(), tab: TAB_ID }) });
+      }, REST_READ_DELAY_MS),
+    );
+    return;
+  }
   const known = readMarkTimers.get(channelId);
   if (known) {
     known.upTo = later(known.upTo, upTo);
@@ -222,6 +329,7 @@ export function отметитьПрочитанноеПозже(channelId: stri
     upTo,
     timer: setTimeout(() => {
       readMarkTimers.delete(channelId);
+      ownReadAt.set(channelId, Date.now());
       sendFrame({ t: 'read', d: { channelId, upTo: entry.upTo, tab: TAB_ID } });
     }, GATEWAY_READ_DELAY_MS),
   };
@@ -235,12 +343,16 @@ export function saveReadState(): void {
   writeLocal('quoval_lastread', state.lastRead);
 }
 
-/** A `read` frame from this or another tab or device. */
+/**
+ * A `read` frame from this or another tab or device. Frames carrying a tab id come from this device and
+ * keep the unread line; a frame without one keeps it only as the echo of this tab's own recent send
+ * or read mark.
+ */
 export function принятьПрочтение(channelId: string, at: string | undefined, tab: string | undefined, ownRecently: boolean): void {
   const state = app();
   const advances = at !== undefined && Date.parse(at) > Date.parse(state.lastRead[channelId] ?? '1970-01-01T00:00:00Z');
   const unreadNow = (state.unread[channelId] ?? 0) > 0 || state.mentioned[channelId] === true;
-  const own = tab === TAB_ID || (tab === undefined && ownRecently);
+  const own = tab !== undefined || ownRecently || Date.now() - (ownReadAt.get(channelId) ?? -Infinity) < OWN_READ_ECHO_MS;
   if (!advances && !unreadNow && !(channelId in state.readMarks && state.readMarks[channelId] !== null)) return;
   setApp((current) => {
     const unread = { ...current.unread, [channelId]: 0 };
@@ -249,6 +361,28 @@ export function принятьПрочтение(channelId: string, at: string |
     const lastRead = at && advances ? { ...current.lastRead, [channelId]: at } : current.lastRead;
     const readMarks = own ? current.readMarks : { ...current.readMarks, [channelId]: null };
     return { unread, mentioned, lastRead, readMarks };
+  });
+  saveReadState();
+}
+
+/** Read times in bulk ({channelId: time}, from the bootstrap or the sign-in record). */
+export function применитьПрочтения(reads: Readonly<Record<string, unknown>>): void {
+  setApp((state) => {
+    const lastRead = { ...state.lastRead };
+    const unread = { ...state.unread };
+    const mentioned = { ...state.mentioned };
+    const readMarks = { ...state.readMarks };
+    for (const [channelId, at] of Object.entries(reads)) {
+      if (typeof at !== 'string' || !Number.isFinite(Date.parse(at))) continue;
+      const known = lastRead[channelId];
+      if (known !== undefined && Date.parse(known) >= Date.parse(at)) continue;
+      lastRead[channelId] = at;
+      const cleared = (unread[channelId] ?? 0) > 0 || mentioned[channelId] === true;
+      delete unread[channelId];
+      delete mentioned[channelId];
+      if (cleared || (readMarks[channelId] ?? null) !== null) readMarks[channelId] = null;
+    }
+    return { lastRead, unread, mentioned, readMarks };
   });
   saveReadState();
 }
@@ -332,6 +466,9 @@ export function сброситьЛенты(): void {
   inFlight.clear();
   for (const entry of readMarkTimers.values()) clearTimeout(entry.timer);
   readMarkTimers.clear();
+  for (const timer of restReadTimers.values()) clearTimeout(timer);
+  restReadTimers.clear();
+  ownReadAt.clear();
   if (typingTimer !== null) clearTimeout(typingTimer);
   typingTimer = null;
 }

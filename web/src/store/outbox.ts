@@ -5,6 +5,7 @@ import { newUuid } from '../shared/uuid';
 import { запрос } from '../api/apiClient';
 import { текстКодаОтказа } from '../refusals/refusalTexts';
 import { вставитьВЛенту, подтвердитьВЛенте, МЕСТНЫЙ_НОМЕР } from './feed';
+import { вернутьсяКПоследним } from './historyWindow';
 import { link, me, sendFrame } from './link';
 import { readLocal, writeLocal } from './localWrites';
 import { эмодзиТекста } from './emojiCatalogue';
@@ -175,6 +176,8 @@ export function send(params: ПараметрыОтправки): string | null 
   if (!channelId || !user) return null;
   if (content === '' && attachments.length === 0 && !params.poll && !params.sticker && !params.gif) return null;
   const nonce = params.nonce ?? newUuid();
+  // A reader deep in the history sees the message land among the latest ones.
+  if (app().оторвано[channelId]) вернутьсяКПоследним(channelId);
   const mentions = (params.mentions ?? []).filter((id) => id !== user.steamId64);
   const emojis = эмодзиТекста(content);
   const now = Date.now();

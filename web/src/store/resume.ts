@@ -9,6 +9,7 @@ const CURSORS_MAX = 64;
 const REPORT_GAP_MS = 600;
 const FRESH_MS = 12 * 3_600_000;
 const WAIT_MS = 3000;
+const VIEW_CHANNEL = 1024;
 
 const cursors = new Map<string, string>();
 let epoch = 0;
@@ -16,6 +17,16 @@ let lastReport: { channelId: string | null; guildId: string | null } | null = nu
 let lastSentAt = -Infinity;
 let reportTimer: ReturnType<typeof setTimeout> | null = null;
 let outstanding: { channelId: string; epoch: number; waiter: ((ok: boolean) => void) | null } | null = null;
+const channelEpochs = new Map<string, number>();
+
+export const эпохаВозобновления = (): number => epoch;
+
+/** The epoch a channel's feed was last brought up to date in; a fresh feed needs the current one. */
+export function отметитьЭпохуКанала(channelId: string, value: number | null): void {
+  if (value === null) channelEpochs.delete(channelId);
+  else channelEpochs.set(channelId, value);
+}
+export const эпохаКаналаТекущая = (channelId: string): boolean => channelEpochs.get(channelId) === epoch;
 
 const newer = (a: string, b: string) => {
   const [, a1, a2] = CURSOR.exec(a)!.map(Number);
@@ -46,7 +57,9 @@ function resumable(channelId: string): boolean {
     !!feed &&
     !state.историяНеПришла.has(channelId) &&
     !state.оторвано[channelId] &&
+    !(channelId in state.лентаВПути) &&
     !state.threads[channelId] &&
+    ((state.guild?.channelPerms?.[channelId] ?? VIEW_CHANNEL) & VIEW_CHANNEL) !== 0 &&
     Date.now() - (state.подписаноВ[channelId] ?? 0) < FRESH_MS &&
     !feed.some((message) => message.invite)
   );
@@ -104,8 +117,10 @@ export function принятьВозобновление(channelId: string, delt
   const request = outstanding;
   outstanding = null;
   const ok = delta !== null && typeof delta.rev === 'string' && CURSOR.test(delta.rev) && !!app().messages[channelId];
-  if (ok) cursors.set(channelId, delta!.rev as string);
-  else cursors.delete(channelId);
+  if (ok) {
+    cursors.set(channelId, delta!.rev as string);
+    channelEpochs.set(channelId, request.epoch);
+  } else cursors.delete(channelId);
   request.waiter?.(ok);
   return ok;
 }
@@ -120,6 +135,7 @@ export function послеПодключения(): void {
 
 export function сброситьВозобновление(): void {
   cursors.clear();
+  channelEpochs.clear();
   epoch = 0;
   lastReport = null;
   lastSentAt = -Infinity;

@@ -1,6 +1,7 @@
 // Rows that wait for their files: one tile per file, sent as an ordinary pending row once every
 // tile arrived, or without the failed ones when the user asks.
 import { newUuid } from '../shared/uuid';
+import { вернутьсяКПоследним } from './historyWindow';
 import { МЕСТНЫЙ_НОМЕР, отправитьСтроку, снятьСОтправки } from './outbox';
 import { me } from './link';
 import { вернутьВложение } from './uploads';
@@ -60,6 +61,7 @@ export function поставитьСЗагрузкой(params: {
 }): string | null {
   const user = me();
   if (!user || params.плитки.length === 0) return null;
+  if (app().оторвано[params.channelId]) вернутьсяКПоследним(params.channelId);
   const nonce = newUuid();
   const tiles: Плитка[] = params.плитки.map((tile) => ({ ...tile, состояние: tile.ключ === params.едетКлюч ? 'едет' : 'ждёт' }));
   for (const tile of tiles) owners.set(tile.ключ, { метка: nonce, channelId: params.channelId });

@@ -90,6 +90,8 @@ export interface AppState {
   emoji: Record<string, unknown[]>;
   emojiMax: Record<string, number>;
   myRoleIds: Set<string>;
+  myRolesByGuild: Record<string, string[]>;
+  settingsGuilds: Set<string>;
   wsUp: boolean;
   everConnected: boolean;
   wsPing: number | null;
@@ -108,6 +110,9 @@ export interface AppState {
   adminAttention: Record<string, number> | null;
   adminAttentionFailed: boolean;
   знакомство: string | null;
+  чатГолосового: string | null;
+  чатПоказанNonce: number;
+  чатГолосовогоНаЭкране: boolean;
   дверьСервера: ServerDoor | null;
   заявкаНаВход: { guildId: string; code: string | null } | null;
   callOverlayNonce: number;
@@ -192,6 +197,8 @@ export const initialAppState = (): AppState => ({
   emoji: {},
   emojiMax: {},
   myRoleIds: new Set(),
+  myRolesByGuild: {},
+  settingsGuilds: new Set(),
   wsUp: false,
   everConnected: false,
   wsPing: null,
@@ -210,6 +217,9 @@ export const initialAppState = (): AppState => ({
   adminAttention: null,
   adminAttentionFailed: false,
   знакомство: null,
+  чатГолосового: null,
+  чатПоказанNonce: 0,
+  чатГолосовогоНаЭкране: false,
   дверьСервера: null,
   заявкаНаВход: null,
   callOverlayNonce: 0,
