@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { GatewayConnection } from '../gateway/connectGateway';
 import type { ConnectionBoundReply, GatewayFrame } from '../gateway/frame';
 import { acceptIncoming, dismissIncoming, onOutgoing, onRepeatResult, позвонитьЕщё, сброситьЗвонкиСтора } from './calls';
+import { FakeLink } from './fakeLinkForTests';
 import { setLink } from './link';
 import { ME, useRestStub } from './restStubForTests';
 import { app, setApp } from './useApp';
@@ -14,28 +14,13 @@ const U2 = '76561198000000003';
 const id = (n: number) => `3f2504e0-4f89-41d3-9a0c-${String(n).padStart(12, '0')}`;
 const session = { connection: { region: 'fi', generation: id(9), revision: '1' }, participantSid: 'PA_me' };
 
-class FakeLink implements GatewayConnection {
-  sent: GatewayFrame[] = [];
-  send(frame: GatewayFrame) {
-    this.sent.push(frame);
-    return true;
-  }
-  отозвать() {
-    return 0;
-  }
-  поколение() {
-    return 1;
-  }
-  close() {}
-}
-
 function bound(current = true): ConnectionBoundReply & { sent: GatewayFrame[] } {
   const sent: GatewayFrame[] = [];
   return { sent, lifetime: {}, current: () => current, send: (frame) => (current ? (sent.push(frame), true) : false) };
 }
 
 let link: FakeLink;
-let voice: ГолосСтора & { затихнуть: ReturnType<typeof vi.fn>; settled: unknown[]; realm: boolean };
+let voice: ГолосСтора & { затихнуть: ReturnType<typeof vi.fn<(channelId: string) => void>>; settled: unknown[]; realm: boolean };
 
 const outgoing = (extra: Record<string, unknown> = {}) => ({
   realmId: id(1),
@@ -55,7 +40,7 @@ beforeEach(() => {
   link = new FakeLink();
   setLink(link);
   voice = {
-    затихнуть: vi.fn(),
+    затихнуть: vi.fn<(channelId: string) => void>(),
     settled: [],
     realm: false,
     звонок: () => ({ channelId: 'd1', connected: true, kind: 'dm' }),

@@ -1,7 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { GatewayConnection } from '../gateway/connectGateway';
-import type { GatewayFrame } from '../gateway/frame';
 import { inviteByLink, sendDirect, sendInviteLink, сброситьСсылки } from './inviteLinks';
+import { FakeLink } from './fakeLinkForTests';
 import { setLink } from './link';
 import { acknowledge, refuse, сброситьОчередь } from './outbox';
 import { ME, rest, useRestStub } from './restStubForTests';
@@ -11,23 +10,6 @@ import { app, setApp } from './useApp';
 useRestStub();
 
 const U1 = '76561198000000002';
-
-class FakeLink implements GatewayConnection {
-  sent: GatewayFrame[] = [];
-  accept = true;
-  send(frame: GatewayFrame) {
-    if (!this.accept) return false;
-    this.sent.push(frame);
-    return true;
-  }
-  отозвать() {
-    return 0;
-  }
-  поколение() {
-    return 1;
-  }
-  close() {}
-}
 
 let link: FakeLink;
 const sends = () => link.sent.filter((frame) => frame.t === 'msg:send').map((frame) => frame.d as { channelId: string; content: string; nonce: string; retry?: true });
