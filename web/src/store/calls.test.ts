@@ -104,6 +104,15 @@ describe('позвонитьЕщё', () => {
     expect(app().toasts.at(-1)).toMatchObject({ id: 'dm-repeat', authorName: 'Звонок', preview: 'Повторный вызов запрошен' });
   });
 
+  it('the outgoing record of an earlier call in the conversation is not used', () => {
+    const origin = bound();
+    onOutgoing(outgoing(), origin);
+    voice.currentVoiceCallSession = () => ({ ...session, participantSid: 'PA_next' }) as never;
+    expect(позвонитьЕщё('d1', U1)).toBe(true);
+    expect(origin.sent).toHaveLength(1);
+    expect(link.sent).toEqual([{ t: 'call:ring-again', d: { channelId: 'd1', userId: U1 } }]);
+  });
+
   it.each([
     { name: 'oneself', run: () => позвонитьЕщё('d1', ME) },
     { name: 'a call the user is not in', run: () => позвонитьЕщё('d9', U1) },

@@ -95,7 +95,8 @@ export function позвонитьЕщё(channelId: string, userId: string): boo
   const actor = me()?.steamId64;
   if (!actor || userId === actor || !inDmCall(channelId) || repeats.size >= JOBS_MAX) return false;
   const record = outgoing.get(channelId);
-  if (record && record.actor === actor) {
+  // A record of an earlier call in this conversation says nothing about the current one.
+  if (record && record.actor === actor && inDmCall(channelId, record.frame.session)) {
     const { realmId, callId, claimId, session } = record.frame;
     const checked = проверитьБезопасно('voiceDmRepeatRequestSchema', { nonce: newUuid(), realmId, callId, claimId, channelId, target: userId, session });
     if (!checked.success || !record.reply.current() || !record.reply.send({ t: 'call:invitation-repeat', d: checked.data })) {
@@ -170,7 +171,7 @@ const rejects = (record: ЗаписьИсходящего | undefined, frame: Ou
 export function onOutgoing(d: unknown, reply?: ConnectionBoundReply): void {
   const actor = me()?.steamId64;
   const voice = голос();
-  if (!actor || !voice || !reply?.current() || !reply.lifetime || repeats.size >= JOBS_MAX) return;
+  if (!actor || !voice || !reply?.current() || !reply.lifetime) return;
   const checked = проверитьБезопасно('voiceDmOutgoingSchema', d);
   if (!checked.success) return;
   const frame = checked.data as Outgoing;
