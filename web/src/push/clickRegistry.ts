@@ -25,9 +25,5 @@ export function answerNotificationClick(tag: string, щелчок: number, се�
   return 'сделал';
 }
 
-export function resetNotificationClicks(): void {
-  actions.clear();
-}
-
 // Another person's actions must not run after a sign-out.
-registerSignOutCleanup('notification-clicks', resetNotificationClicks);
+registerSignOutCleanup('notification-clicks', () => actions.clear());

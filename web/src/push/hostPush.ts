@@ -201,16 +201,19 @@ export function disablePushInHost(check: () => boolean, forgetActor = true): Pro
   return state.removal;
 }
 
-function ownerCheck(): () => boolean {
-  return capturePushOwner(state.actor ?? undefined).current;
+/** Runs a host push change for the current account, and lets go of the account's owner afterwards. */
+export function forCurrentActor(change: (check: () => boolean) => Promise<unknown>): Promise<void> {
+  const owner = capturePushOwner(state.actor ?? undefined);
+  return change(owner.current)
+    .then(() => undefined)
+    .finally(owner.release);
 }
 
 /** Follows the browser's connectivity and the device preference "quoval_os_notify". */
 export function watchPushPreference(): () => void {
   const onOnline = () => void register();
   const onPreference = () => {
-    if (notificationsWanted()) void enablePushInHost(ownerCheck());
-    else void disablePushInHost(ownerCheck(), false);
+    void forCurrentActor((check) => (notificationsWanted() ? enablePushInHost(check) : disablePushInHost(check, false)));
   };
   window.addEventListener('online', onOnline);
   window.addEventListener('quorin-notify-preference', onPreference);

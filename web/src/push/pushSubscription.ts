@@ -3,7 +3,7 @@
 // and one slot each for an attempt and an unsubscription.
 import { z } from 'zod';
 import { hostPermission, isPhoneHost } from '../bridge/phoneHost';
-import { disablePushInHost, enablePushInHost, handSessionToHostPush } from './hostPush';
+import { disablePushInHost, enablePushInHost, forCurrentActor, handSessionToHostPush } from './hostPush';
 import { browserPushSupported, notificationsWanted } from './pushEnvironment';
 import type { PushOutcome } from './pushOutcomes';
 import { capturePushOwner } from './pushOwner';
@@ -215,7 +215,7 @@ async function withdrawBrowserSubscription(): Promise<void> {
 
 /** Withdraws the subscription; running attempts become stale at once. */
 export function unsubscribeFromPush(check?: () => boolean): Promise<void> {
-  if (isPhoneHost()) return disablePushInHost(check ?? capturePushOwner().current, false);
+  if (isPhoneHost()) return check ? disablePushInHost(check, false) : forCurrentActor((current) => disablePushInHost(current, false));
   intent += 1;
   lastRefresh = null;
   if (unsubscription) return unsubscription;

@@ -3,7 +3,7 @@
 import { inShell } from '../bridge/nativeBridge';
 
 const UPDATE_CHECK_EVERY_MS = 3_600_000;
-export const WORKER_UPDATE_EVENT = 'quoval:sw-update';
+const WORKER_UPDATE_EVENT = 'quoval:sw-update';
 
 let registered = false;
 
