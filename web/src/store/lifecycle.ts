@@ -5,7 +5,7 @@ import { loadWireValidation } from '../shared/wireValidation';
 import { registerSignOutCleanup } from '../session/signOutCleanup';
 import { useSession } from '../session/useSession';
 import { onGatewayFrame, сброситьДиспетчер } from './dispatch';
-import { подтянутьЛенту, сброситьЛенты, видимаяЛента } from './history';
+import { сброситьЛенты } from './history';
 import { link, setLink } from './link';
 import { открытьЗаписиВкладки, закрытьЗаписиВкладки, flushLocalWrites } from './localWrites';
 import { onGatewayUp, restoreOutbox, сброситьОчередь } from './outbox';
@@ -15,9 +15,12 @@ import { сброситьРеакции } from './reactions';
 import { reconnectThreads, resetThreads } from './threads';
 import { app, initialAppState, setApp, useApp } from './useApp';
 import { deleteShellCache, readShellCache } from './shellCache';
+import { cancelOwnedOperations } from './ownedOperations';
+import { afterReconnect, firstLoad, loadStaffCounts, reloadStaleVisible, restoreSaved, watchPage } from './sessionDuties';
+import { keepSavedPlaces } from './viewMemory';
 import { resetJournal } from './botJournal';
 import { сброситьПлитки } from './uploadRows';
-import { стартЦеликом, сброситьСтарт } from './bootstrap';
+import { сброситьСтарт } from './bootstrap';
 import { me } from './link';
 import { послеПодключения } from './resume';
 import { onPageHide, сброситьСохранение } from './settingsSync';
@@ -34,6 +37,7 @@ import { сброситьЛичные } from './social';
 import { сброситьЗвонкиСтора } from './calls';
 import { сброситьСсылки } from './inviteLinks';
 
+let stopSession: (() => void)[] = [];
 let started = false;
 let stopKeeping: (() => void)[] = [];
 
@@ -48,12 +52,10 @@ function onStatus(up: boolean): void {
   link()?.send({ t: 'call:invitation-sync', d: {} });
   onGatewayUp();
   послеПодключения();
+  reloadStaleVisible();
   if (reconnect) {
-    setApp({ presence: {} });
-    void стартЦеликом();
     послеОбрываСобытий();
-    const visible = видимаяЛента(app());
-    if (visible) void подтянутьЛенту(visible);
+    afterReconnect();
   }
 }
 
@@ -61,6 +63,8 @@ export function init(): void {
   if (started) return;
   started = true;
   открытьЗаписиВкладки();
+  stopSession = [keepSavedPlaces(useApp), watchPage()];
+  restoreSaved();
   restoreOutbox();
   stopKeeping = [хранитьПрихожие(), хранитьВозраст(), хранитьОтметкуВходящих()];
   const user = me();
@@ -79,8 +83,9 @@ export function init(): void {
       onAuthRejected: () => void useSession.getState().revalidate(),
     }),
   );
+  loadStaffCounts();
   window.addEventListener('pagehide', leavePage);
-  void стартЦеликом();
+  void firstLoad();
 }
 
 function leavePage(): void {
@@ -93,6 +98,8 @@ export function teardown(): void {
   started = false;
   link()?.close();
   setLink(null);
+  for (const stop of stopSession.splice(0)) stop();
+  cancelOwnedOperations();
   window.removeEventListener('pagehide', leavePage);
   for (const stop of stopKeeping.splice(0)) stop();
   сброситьЛичные();
