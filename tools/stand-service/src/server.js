@@ -15,12 +15,14 @@ import { matchPatternRoute } from './routes/invites.js';
 import { moderationPatterns } from './routes/moderation.js';
 import { expressionPatterns } from './routes/expressions.js';
 import { pushRoutes } from './routes/push.js';
+import { threadPatterns } from './routes/threads.js';
 import { serveStatic } from './static.js';
 import { directPatterns } from './routes/directs.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes);
 const PATTERNS = [...chatPatterns, ...moderationPatterns, ...expressionPatterns];
+PATTERNS.push(...threadPatterns);
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/'];
 PATTERNS.push(...directPatterns);
 

@@ -41,11 +41,14 @@ import { takePrivateReply } from './privateReplies';
 import { принятьНастройкиИзКадра } from './settingsSync';
 import { отметитьКурсор, принятьВозобновление } from './resume';
 import { ЕЩЁ, сброситьЗвонки } from './dispatchMore';
-import { ЛЮДИ } from './dispatchPeople';
 import { подтянутьЛенту as загрузитьПоследнюю } from './history';
 import { dismissToast, showToast, служебныйТост } from './toasts';
 import type { Message, VoiceUser } from './types';
 import { app, setApp, type AppState } from './useApp';
+import { текстНеПроверенного } from './sendRefusalText';
+import { сРеакциямиИз } from './reactions';
+import { invalidateThreadPermissions } from './threads';
+import { markWatchedGone, updateWatched } from './watchedMessages';
 import { записатьВЖурнал } from './dmJournal';
 import { onOutgoing, onRepeatResult } from './calls';
 import { закрытьПрихожую } from './lobbies';
@@ -169,11 +172,12 @@ function onMessageEdit(d: D): void {
   const message = receiveMessage(checked.data as D, me()?.steamId64);
   const quoteOf = (row: Message): Message =>
     row.replyTo?.id === message.id && !row.replyTo.deleted ? { ...row, replyTo: { ...row.replyTo, content: message.content } } : row;
-  изменитьВЗапасе(message.channelId, (list) => list.map((row) => (row.id === message.id ? message : quoteOf(row))));
+  изменитьВЗапасе(message.channelId, (list) => list.map((row) => (row.id === message.id ? сРеакциямиИз(message, row) : quoteOf(row))));
+  updateWatched(message.id, (row) => сРеакциямиИз(message, row));
   setApp((state) => {
     const feed = state.messages[message.channelId];
     const update: Partial<AppState> = {};
-    if (feed) update.messages = { ...state.messages, [message.channelId]: feed.map((row) => (row.id === message.id ? { ...message, reactions: row.reactions, reactionRevision: row.reactionRevision } : quoteOf(row))) };
+    if (feed) update.messages = { ...state.messages, [message.channelId]: feed.map((row) => (row.id === message.id ? сРеакциямиИз(message, row) : quoteOf(row))) };
     update.toasts = state.toasts.map((toast) =>
       toast.id === message.id && toast.вид === undefined && (toast.повторов ?? 1) === 1 ? { ...toast, preview: строкаПревью(message.content, {}, 200) } : toast,
     );
@@ -185,6 +189,7 @@ function onMessageEdit(d: D): void {
 function removeMessages(channelId: string, ids: readonly string[]): void {
   const gone = new Set(ids);
   for (const id of ids) dismissToast(id);
+  markWatchedGone((message) => gone.has(message.id));
   изменитьВЗапасе(channelId, (list) =>
     list.filter((row) => !gone.has(row.id)).map((row) => (row.replyTo && gone.has(row.replyTo.id) ? { ...row, replyTo: { ...row.replyTo, deleted: true } } : row)),
   );
@@ -262,13 +267,7 @@ function onSendRefused(d: D): void {
       if (str(frame.guildId)) setApp({ знакомство: frame.guildId });
       return;
     case 'unverified': {
-      const body =
-        frame.level === 'verified'
-          ? 'На этом сервере пишут только вошедшие через Steam. Войдите через Steam — и сможете.'
-          : frame.level === 'settled'
-            ? `Владелец сервера просит освоиться перед первым сообщением. Можно будет через ${wait}.`
-            : `На этом сервере пишут только аккаунты постарше. Ваш сможет через ${wait}.`;
-      служебныйТост('send-unverified', 'Здесь пока нельзя писать', body);
+      служебныйТост('send-unverified', 'Здесь пока нельзя писать', текстНеПроверенного(frame));
       return;
     }
     case 'forward-no-edit':
@@ -538,6 +537,7 @@ function onChannelPerms(d: D): void {
     ...guild,
     channelPerms: { ...(guild.channelPerms ?? {}), ...Object.fromEntries(valid.map((item) => [item.channelId, item.permissions])) },
   }));
+  invalidateThreadPermissions(valid.map((item) => item.channelId));
   const denied = valid.filter((item) => (item.permissions & 1024) === 0).map((item) => item.channelId);
   if (denied.length === 0) return;
   setApp((state) => {
@@ -974,7 +974,6 @@ const HANDLERS: Record<string, Handler> = {
 export function onEvent(frame: GatewayFrame, reply?: ConnectionBoundReply): void {
   if (!frame || typeof frame.t !== 'string') return;
   if (frame.t.startsWith('thread:')) return onThreadFrame(frame);
-  if (Object.hasOwn(ЛЮДИ, frame.t)) return ЛЮДИ[frame.t](frame.d);
   if (frame.t.startsWith('event:')) {
     принятьКадрСобытия(frame, { тост: showToast });
     return;

@@ -13,12 +13,12 @@ import { обновитьЗапас, присоединить, запасЛен�
 import { закрытьПрихожую } from './lobbies';
 import { link, me, sendFrame } from './link';
 import { writeLocal } from './localWrites';
-import { enterDm } from './navigation';
 import { естьОжидающие, послеПоследнейСтраницы, восстановленныеСтроки } from './outbox';
 import { отметитьКурсор, сообщитьПросмотр, ждатьВозобновления, сброситьВозобновление, отметитьЭпохуКанала, эпохаВозобновления, эпохаКаналаТекущая } from './resume';
 import { сброситьЗаглушки } from './mutes';
 import type { Message } from './types';
 import { app, setApp, type AppState } from './useApp';
+import { markThreadRead } from './threads';
 
 const RECENT_LIMIT = 10;
 const SIDE_CHANNELS = 80;
@@ -81,6 +81,17 @@ export const головаНачалоКанала = (channelId: string, id: stri
 export function отметитьГолову(channelId: string, id: string | null): void {
   if (id === null) heads.delete(channelId);
   else heads.set(channelId, id);
+}
+
+/** Drops what the feeds keep aside for a channel the user may no longer read. */
+export function забытьКаналВЛентах(channelId: string): void {
+  side.delete(channelId);
+  heads.delete(channelId);
+  inFlight.delete(channelId);
+  for (const list of [recent, refused]) {
+    const at = list.indexOf(channelId);
+    if (at >= 0) list.splice(at, 1);
+  }
 }
 
 /** Only held channels keep a feed; the others' feeds, typing lists and reserves go. */
@@ -147,7 +158,7 @@ export function selectChannel(channelId: string, options: { освежение?:
 }
 
 export function selectDm(dmId: string): void {
-  enterDm(dmId);
+  setApp({ view: 'dm', currentDmId: dmId });
   selectChannel(dmId);
 }
 
@@ -352,6 +363,10 @@ export function saveReadState(): void {
 export function принятьПрочтение(channelId: string, at: string | undefined, tab: string | undefined, ownRecently: boolean): void {
   const state = app();
   const advances = at !== undefined && Date.parse(at) > Date.parse(state.lastRead[channelId] ?? '1970-01-01T00:00:00Z');
+  if (state.threads[channelId]) {
+    if (advances) markThreadRead(channelId, at);
+    return;
+  }
   const unreadNow = (state.unread[channelId] ?? 0) > 0 || state.mentioned[channelId] === true;
   const own = tab !== undefined || ownRecently || Date.now() - (ownReadAt.get(channelId) ?? -Infinity) < OWN_READ_ECHO_MS;
   if (!advances && !unreadNow && !(channelId in state.readMarks && state.readMarks[channelId] !== null)) return;

@@ -5,8 +5,6 @@ import type { Message, Toast, VoiceUser } from './types';
 import type { ServerDoor } from './openings';
 import type { DmSummary } from '../shared/wire/people';
 import type { GuildDetail, GuildSummary } from '../shared/wire/guilds';
-import type { AnchorRect, ProfileOpening, ProfilePerson } from './panels';
-import { rememberedView } from './viewMemory';
 
 export type View = 'home' | 'guild' | 'dm' | 'admin' | 'support' | 'subscription' | 'boosts';
 
@@ -24,6 +22,9 @@ export interface ThreadRecord {
   lastAuthorId?: string | null;
   lastAuthorName?: string | null;
   lastMessageAt?: string | null;
+  archiveAt?: string | null;
+  locked?: boolean;
+  createdAt?: string;
   [field: string]: unknown;
 }
 
@@ -97,31 +98,6 @@ export interface AppState {
   wsUp: boolean;
   everConnected: boolean;
   wsPing: number | null;
-  удержанаВРейке: string | null;
-  officialGuild: GuildSummary | null;
-  jumpTo: { channelId: string; messageId: string; nonce: number } | null;
-  контакты: Record<string, unknown>[];
-  активныеРазрешили: Set<string> | null;
-  profile: ProfilePerson | null;
-  profileOpener: ProfileOpening | null;
-  profileAnchor: AnchorRect | null;
-  profileTab: string | null;
-  profileTabSeq: number;
-  roleView: { guildId: string; roleId: string } | null;
-  settingsSection: string | null;
-  settingsList: boolean;
-  settingsNonce: number;
-  profileEditorOpen: boolean;
-  profileEditorNonce: number;
-  каталогОткрыт: boolean;
-  переходNonce: number;
-  boostsNonce: number;
-  boostsOpening: { guildId: string | null; from: View } | null;
-  subscriptionNonce: number;
-  subscriptionOpening: { from: View } | null;
-  newDmFor: string[] | null;
-  groupSettingsFor: string | null;
-  groupInviteFor: string | null;
   incomingCall: Record<string, unknown> | null;
   звоним: Record<string, Record<string, { до: number; моноДо?: number; повтор?: boolean }>>;
   voiceInvite: Record<string, unknown> | null;
@@ -157,6 +133,10 @@ export interface AppState {
   веткаСправа: string | null;
   threadParentId: string | null;
   threadError: string | null;
+  threadsByParent: Record<string, Partial<Record<'active' | 'archived', { ids: string[]; next: string | null; loading: boolean; error: string | null }>>>;
+  threadMembers: Record<string, { members: { threadId: string; userId: string; joinedAt: string; addedBy: string | null }[]; next: string | null; loading: boolean; error: string | null }>;
+  threadBrowser: { parentId: string; anchor?: unknown } | null;
+  threadCreate: { parentId: string; messageId?: string } | null;
 }
 
 export const initialAppState = (): AppState => ({
@@ -229,31 +209,6 @@ export const initialAppState = (): AppState => ({
   wsUp: false,
   everConnected: false,
   wsPing: null,
-  удержанаВРейке: null,
-  officialGuild: null,
-  jumpTo: null,
-  контакты: [],
-  активныеРазрешили: null,
-  profile: null,
-  profileOpener: null,
-  profileAnchor: null,
-  profileTab: null,
-  profileTabSeq: 0,
-  roleView: null,
-  settingsSection: null,
-  settingsList: false,
-  settingsNonce: 0,
-  profileEditorOpen: false,
-  profileEditorNonce: 0,
-  каталогОткрыт: false,
-  переходNonce: 0,
-  boostsNonce: 0,
-  boostsOpening: null,
-  subscriptionNonce: 0,
-  subscriptionOpening: null,
-  newDmFor: null,
-  groupSettingsFor: null,
-  groupInviteFor: null,
   incomingCall: null,
   звоним: {},
   voiceInvite: null,
@@ -289,9 +244,13 @@ export const initialAppState = (): AppState => ({
   веткаСправа: null,
   threadParentId: null,
   threadError: null,
+  threadsByParent: {},
+  threadMembers: {},
+  threadBrowser: null,
+  threadCreate: null,
 });
 
-export const useApp = create<AppState>()(() => ({ ...initialAppState(), ...rememberedView() }));
+export const useApp = create<AppState>()(() => initialAppState());
 
 export type AppUpdate = Partial<AppState> | ((state: AppState) => Partial<AppState>);
 export const setApp = (update: AppUpdate): void => useApp.setState(update);

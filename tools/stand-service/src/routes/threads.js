@@ -1,0 +1,302 @@
+// "/api/…" of threads and reactions: thread lists, creation, lookups, edits, membership, and the
+// reactions of stored messages. Kept beside the stored chat, so a stand reset empties them too.
+import { readJson, send } from '../http.js';
+import { sessionOf } from './auth.js';
+
+const PAGE_MAX = 100;
+const MEMBERS_PAGE = 100;
+const STATES_MAX = 256;
+const NAME_MAX = 100;
+const ARCHIVE_MINUTES = [60, 1440, 4320, 10080];
+
+const stores = new WeakMap();
+function storeOf(state) {
+  let store = stores.get(state.chat);
+  if (!store) {
+    store = { threads: new Map(), members: new Map(), reactions: new Map(), counter: 0 };
+    stores.set(state.chat, store);
+  }
+  return store;
+}
+
+function signedIn(state, req, cookies, res) {
+  const session = sessionOf(state, req, cookies);
+  if (!session || session.revoked) {
+    send(res, 401, { error: 'unauthorized' });
+    return null;
+  }
+  return session;
+}
+
+const id = (text) => decodeURIComponent(text);
+const push = (state, frame) => state.gatewayServer?.push(frame);
+
+function findMessage(state, messageId) {
+  for (const [channelId, list] of state.chat.channels) {
+    const message = list.find((item) => item.id === messageId);
+    if (message) return { channelId, message };
+  }
+  return null;
+}
+
+function guildOf(state, session, channelId) {
+  for (const guild of state.guilds.values()) if (Array.isArray(guild.channels) && guild.channels.some((channel) => channel.id === channelId)) return guild.id;
+  for (const guild of state.guilds.values()) if (guild.members?.has(session.steamId64)) return guild.id;
+  return 'stand';
+}
+
+function cleanName(value) {
+  const name = typeof value === 'string' ? value.trim() : '';
+  return name.length >= 1 && name.length <= NAME_MAX && !/[\p{Cc}\p{Cf}]/u.test(name) ? name : null;
+}
+
+const archived = (thread) => thread.archived || Date.parse(thread.archiveAt) <= Date.now();
+const joined = (store, thread, userId) => store.members.get(thread.id)?.has(userId) === true;
+const visible = (store, thread, userId) => thread.kind !== 'private' || joined(store, thread, userId);
+
+function addMember(store, thread, userId, addedBy) {
+  const members = store.members.get(thread.id) ?? new Map();
+  if (!members.has(userId)) members.set(userId, { threadId: thread.id, userId, joinedAt: new Date().toISOString(), addedBy });
+  store.members.set(thread.id, members);
+  thread.memberCount = members.size;
+}
+
+function newThread(state, session, parentId, body, threadId, fromMessage) {
+  const store = storeOf(state);
+  const archiveMinutes = ARCHIVE_MINUTES.includes(body.archiveMinutes) ? body.archiveMinutes : 1440;
+  const now = Date.now();
+  const thread = {
+    id: threadId,
+    guildId: guildOf(state, session, parentId),
+    parentId,
+    name: body.name,
+    messageCount: 0,
+    lastMessageId: null,
+    lastAuthorId: null,
+    lastAuthorName: null,
+    lastMessageAt: null,
+    archived: false,
+    locked: false,
+    hasRootMessage: fromMessage,
+    ownerId: session.steamId64,
+    kind: body.kind === 'private' && !fromMessage ? 'private' : 'public',
+    invitable: body.invitable !== false,
+    archivedAt: null,
+    archiveAt: new Date(now + archiveMinutes * 60_000).toISOString(),
+    archiveMinutes,
+    slowmode: 0,
+    totalSent: 0,
+    memberCount: 0,
+    pinned: false,
+    appliedTags: [],
+    createdAt: new Date(now).toISOString(),
+  };
+  store.threads.set(thread.id, thread);
+  addMember(store, thread, session.steamId64, null);
+  return thread;
+}
+
+function firstMessage(state, session, thread, text) {
+  const account = state.accounts.get(session.steamId64);
+  state.chat.counter += 1;
+  const message = {
+    id: String(Date.now() * 1000 + (state.chat.counter % 1000)).padStart(17, '0'),
+    channelId: thread.id,
+    authorId: session.steamId64,
+    authorName: account?.name ?? 'Участник',
+    content: text,
+    createdAt: new Date().toISOString(),
+  };
+  state.chat.channels.set(thread.id, [...(state.chat.channels.get(thread.id) ?? []), message]);
+  Object.assign(thread, { messageCount: 1, totalSent: 1, lastMessageId: message.id, lastAuthorId: message.authorId, lastAuthorName: message.authorName, lastMessageAt: message.createdAt });
+  return message;
+}
+
+/** Resolves the thread of a path for the caller, or answers 404. */
+function threadFor(state, session, res, threadId) {
+  const store = storeOf(state);
+  const thread = store.threads.get(id(threadId));
+  if (thread && visible(store, thread, session.steamId64)) return thread;
+  send(res, 404, { error: 'thread-not-found' });
+  return null;
+}
+
+const route = (method, pattern, handle) => ({
+  method,
+  pattern,
+  handle: async (context) => {
+    const session = signedIn(context.state, context.req, context.cookies, context.res);
+    if (!session) return;
+    const body = method === 'POST' || method === 'PUT' || method === 'PATCH' ? await readJson(context.req) : {};
+    if (body === null) return send(context.res, 400, { error: 'bad-request' });
+    return handle({ ...context, session, body, store: storeOf(context.state) });
+  },
+});
+
+function membership(method) {
+  return route(method, /^\/api\/threads\/([^/]+)\/members\/([^/]+)$/, ({ state, res, session, store, params }) => {
+    const thread = threadFor(state, session, res, params[0]);
+    if (!thread) return;
+    const userId = params[1] === '@me' ? session.steamId64 : id(params[1]);
+    if (method === 'PUT') addMember(store, thread, userId, userId === session.steamId64 ? null : session.steamId64);
+    else {
+      store.members.get(thread.id)?.delete(userId);
+      thread.memberCount = store.members.get(thread.id)?.size ?? 0;
+    }
+    push(state, { t: 'thread:members', d: { id: thread.id, memberCount: thread.memberCount, added: method === 'PUT' ? [userId] : [], removed: method === 'PUT' ? [] : [userId] } });
+    return send(res, 200, { memberCount: thread.memberCount });
+  });
+}
+
+// Reactions of a stored message: emoji -> the people who reacted, with one revision per message.
+function reactionsOf(store, messageId) {
+  let entry = store.reactions.get(messageId);
+  if (!entry) {
+    entry = { rev: 0, byEmoji: new Map() };
+    store.reactions.set(messageId, entry);
+  }
+  return entry;
+}
+
+function patchFor(store, messageId, userId) {
+  const entry = reactionsOf(store, messageId);
+  const reactions = [...entry.byEmoji].filter(([, people]) => people.size > 0).map(([emoji, people]) => ({ emoji, count: people.size }));
+  const mine = [...entry.byEmoji].filter(([, people]) => people.has(userId)).map(([emoji]) => emoji);
+  return { messageId, rev: String(entry.rev), reactions, mine };
+}
+
+function reactionChange(pattern, change) {
+  return route(pattern.method, pattern.path, ({ state, res, session, store, params, body }) => {
+    const messageId = id(params[0]);
+    if (!findMessage(state, messageId)) return send(res, 404, { error: 'message-gone' });
+    const entry = reactionsOf(store, messageId);
+    const refusal = change(entry, session, params.slice(1).map(id), body);
+    if (refusal) return send(res, 400, { error: refusal });
+    entry.rev += 1;
+    return send(res, 200, patchFor(store, messageId, session.steamId64));
+  });
+}
+
+export const threadPatterns = [
+  route('GET', /^\/api\/me\/threads$/, ({ res, session, store }) =>
+    send(res, 200, { threads: [...store.threads.values()].filter((thread) => joined(store, thread, session.steamId64)) }),
+  ),
+  route('POST', /^\/api\/me\/threads\/states$/, ({ res, session, store, body }) => {
+    const ids = Array.isArray(body.ids) ? body.ids.filter((item) => typeof item === 'string').slice(0, STATES_MAX) : [];
+    const states = {};
+    for (const threadId of ids) {
+      const thread = store.threads.get(threadId);
+      states[threadId] = thread && visible(store, thread, session.steamId64) ? { thread, joined: joined(store, thread, session.steamId64) } : null;
+    }
+    return send(res, 200, { states });
+  }),
+  route('GET', /^\/api\/channels\/([^/]+)\/threads$/, ({ res, session, store, params, url }) => {
+    const parentId = id(params[0]);
+    const wantArchived = url.searchParams.get('state') === 'archived';
+    const limit = Math.min(PAGE_MAX, Math.max(1, Number(url.searchParams.get('limit')) || 25));
+    const before = url.searchParams.get('before');
+    const all = [...store.threads.values()]
+      .filter((thread) => thread.parentId === parentId && archived(thread) === wantArchived && visible(store, thread, session.steamId64))
+      .filter((thread) => !before || thread.id < before)
+      .sort((a, b) => (a.id < b.id ? 1 : -1));
+    const page = all.slice(0, limit);
+    return send(res, 200, { threads: page, next: all.length > limit ? page[page.length - 1].id : null });
+  }),
+  route('POST', /^\/api\/channels\/([^/]+)\/threads$/, ({ state, res, session, store, params, body }) => {
+    const name = cleanName(body.name);
+    if (!name) return send(res, 400, { error: 'thread-name' });
+    store.counter += 1;
+    const threadId = `t${Date.now()}${String(store.counter).padStart(4, '0')}`;
+    const thread = newThread(state, session, id(params[0]), { ...body, name }, threadId, false);
+    const text = typeof body.message === 'string' ? body.message.trim() : '';
+    const message = text ? firstMessage(state, session, thread, text) : undefined;
+    push(state, { t: 'thread:create', d: { thread } });
+    return send(res, 201, { thread, ...(message ? { message } : {}) });
+  }),
+  route('POST', /^\/api\/channels\/([^/]+)\/messages\/([^/]+)\/threads$/, ({ state, res, session, store, params, body }) => {
+    const found = findMessage(state, id(params[1]));
+    if (!found || found.channelId !== id(params[0])) return send(res, 404, { error: 'thread-not-found' });
+    if (store.threads.has(found.message.id)) return send(res, 409, { error: 'thread-exists', threadId: found.message.id });
+    const name = body.name === undefined ? cleanName(found.message.content.slice(0, 40)) ?? 'Ветка' : cleanName(body.name);
+    if (!name) return send(res, 400, { error: 'thread-name' });
+    const thread = newThread(state, session, found.channelId, { ...body, name }, found.message.id, true);
+    push(state, { t: 'thread:create', d: { thread } });
+    return send(res, 201, { thread });
+  }),
+  route('GET', /^\/api\/threads\/([^/]+)$/, ({ state, res, session, store, params }) => {
+    const thread = threadFor(state, session, res, params[0]);
+    if (thread) send(res, 200, { thread, joined: joined(store, thread, session.steamId64) });
+  }),
+  route('PATCH', /^\/api\/threads\/([^/]+)$/, ({ state, res, session, params, body }) => {
+    const thread = threadFor(state, session, res, params[0]);
+    if (!thread) return;
+    if (body.name !== undefined) {
+      const name = cleanName(body.name);
+      if (!name) return send(res, 400, { error: 'thread-name' });
+      thread.name = name;
+    }
+    for (const key of ['archived', 'locked', 'invitable']) if (typeof body[key] === 'boolean') thread[key] = body[key];
+    if (body.archived === true) thread.archivedAt = new Date().toISOString();
+    if (body.archived === false) Object.assign(thread, { archivedAt: null, archiveAt: new Date(Date.now() + thread.archiveMinutes * 60_000).toISOString() });
+    if (ARCHIVE_MINUTES.includes(body.archiveMinutes)) thread.archiveMinutes = body.archiveMinutes;
+    if (Number.isInteger(body.slowmode) && body.slowmode >= 0 && body.slowmode <= 21_600) thread.slowmode = body.slowmode;
+    push(state, { t: 'thread:update', d: { thread } });
+    return send(res, 200, { thread });
+  }),
+  route('DELETE', /^\/api\/threads\/([^/]+)$/, ({ state, res, session, store, params }) => {
+    const thread = threadFor(state, session, res, params[0]);
+    if (!thread) return;
+    store.threads.delete(thread.id);
+    store.members.delete(thread.id);
+    state.chat.channels.delete(thread.id);
+    push(state, { t: 'thread:delete', d: { id: thread.id, parentId: thread.parentId } });
+    return send(res, 204, '');
+  }),
+  route('GET', /^\/api\/threads\/([^/]+)\/members$/, ({ state, res, session, store, params, url }) => {
+    const thread = threadFor(state, session, res, params[0]);
+    if (!thread) return;
+    const after = url.searchParams.get('after');
+    const all = [...(store.members.get(thread.id)?.values() ?? [])].sort((a, b) => (a.userId < b.userId ? -1 : 1)).filter((member) => !after || member.userId > after);
+    const page = all.slice(0, MEMBERS_PAGE);
+    return send(res, 200, { members: page, next: all.length > MEMBERS_PAGE ? page[page.length - 1].userId : null });
+  }),
+  membership('PUT'),
+  membership('DELETE'),
+  route('GET', /^\/api\/messages\/([^/]+)\/reactions$/, ({ state, res, session, store, params }) => {
+    const messageId = id(params[0]);
+    if (!findMessage(state, messageId)) return send(res, 404, { error: 'message-gone' });
+    return send(res, 200, patchFor(store, messageId, session.steamId64));
+  }),
+  route('GET', /^\/api\/messages\/([^/]+)\/reactions\/([^/]+)$/, ({ state, res, store, params, url }) => {
+    const messageId = id(params[0]);
+    if (!findMessage(state, messageId)) return send(res, 404, { error: 'message-gone' });
+    const limit = Math.min(100, Math.max(1, Number(url.searchParams.get('limit')) || 50));
+    const after = url.searchParams.get('after');
+    const people = [...(reactionsOf(store, messageId).byEmoji.get(id(params[1])) ?? [])].sort().filter((userId) => !after || userId > after);
+    const users = people.slice(0, limit).map((userId) => {
+      const account = state.accounts.get(userId);
+      return { id: userId, name: account?.name ?? 'Участник', avatar: account?.avatar ?? null, username: account?.username ?? null };
+    });
+    return send(res, 200, { users, next: people.length > limit ? users[users.length - 1].id : null });
+  }),
+  reactionChange({ method: 'POST', path: /^\/api\/messages\/([^/]+)\/reactions$/ }, (entry, session, _params, body) => {
+    if (typeof body.emoji !== 'string' || body.emoji === '' || body.emoji.length > 68 || typeof body.on !== 'boolean') return 'bad-emoji';
+    const people = entry.byEmoji.get(body.emoji) ?? new Set();
+    if (body.on) people.add(session.steamId64);
+    else people.delete(session.steamId64);
+    entry.byEmoji.set(body.emoji, people);
+    return null;
+  }),
+  reactionChange({ method: 'DELETE', path: /^\/api\/messages\/([^/]+)\/reactions\/([^/]+)\/([^/]+)$/ }, (entry, _session, [emoji, userId]) => {
+    entry.byEmoji.get(emoji)?.delete(userId);
+    return null;
+  }),
+  reactionChange({ method: 'DELETE', path: /^\/api\/messages\/([^/]+)\/reactions\/([^/]+)$/ }, (entry, _session, [emoji]) => {
+    entry.byEmoji.delete(emoji);
+    return null;
+  }),
+  reactionChange({ method: 'DELETE', path: /^\/api\/messages\/([^/]+)\/reactions$/ }, (entry) => {
+    entry.byEmoji.clear();
+    return null;
+  }),
+];
