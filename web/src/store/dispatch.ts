@@ -41,6 +41,7 @@ import { takePrivateReply } from './privateReplies';
 import { принятьНастройкиИзКадра } from './settingsSync';
 import { отметитьКурсор, принятьВозобновление } from './resume';
 import { ЕЩЁ, сброситьЗвонки } from './dispatchMore';
+import { ЛЮДИ } from './dispatchPeople';
 import { подтянутьЛенту as загрузитьПоследнюю } from './history';
 import { dismissToast, showToast, служебныйТост } from './toasts';
 import type { Message, VoiceUser } from './types';
@@ -974,6 +975,7 @@ const HANDLERS: Record<string, Handler> = {
 export function onEvent(frame: GatewayFrame, reply?: ConnectionBoundReply): void {
   if (!frame || typeof frame.t !== 'string') return;
   if (frame.t.startsWith('thread:')) return onThreadFrame(frame);
+  if (Object.hasOwn(ЛЮДИ, frame.t)) return ЛЮДИ[frame.t](frame.d);
   if (frame.t.startsWith('event:')) {
     принятьКадрСобытия(frame, { тост: showToast });
     return;

@@ -13,6 +13,7 @@ import { обновитьЗапас, присоединить, запасЛен�
 import { закрытьПрихожую } from './lobbies';
 import { link, me, sendFrame } from './link';
 import { writeLocal } from './localWrites';
+import { enterDm } from './navigation';
 import { естьОжидающие, послеПоследнейСтраницы, восстановленныеСтроки } from './outbox';
 import { отметитьКурсор, сообщитьПросмотр, ждатьВозобновления, сброситьВозобновление, отметитьЭпохуКанала, эпохаВозобновления, эпохаКаналаТекущая } from './resume';
 import { сброситьЗаглушки } from './mutes';
@@ -158,7 +159,7 @@ export function selectChannel(channelId: string, options: { освежение?:
 }
 
 export function selectDm(dmId: string): void {
-  setApp({ view: 'dm', currentDmId: dmId });
+  enterDm(dmId);
   selectChannel(dmId);
 }
 

@@ -7,6 +7,17 @@ export { selectChannel, selectDm, подтянутьЛенту, loadOlderMessage
 export { toggleReaction } from './reactions';
 export { openThread, closeThread } from './threads';
 export { showToast, dismissToast } from './toasts';
+export { openToast, seedNotices, closeNotice } from './notices';
+export { объяснитьОтказ } from './refusalToast';
+export { goHome, goGuild, goAdmin, goSupport, openSubscription, openBoosts, requestJump, clearJump, navigationGuard } from './navigation';
+export { whenNavigating, closePopovers } from './popovers';
+export { openProfile, closeProfile, closeProfileOpening, openRoleMembers, closeRoleMembers, openSettings, closeSettings, openProfileEditor, closeProfileEditor, openNewDm, closeNewDm, openGroupSettings, closeGroupSettings, openGroupInvite, closeGroupInvite, открытьКаталог, открытьПереход, правилаПриняты } from './panels';
+export { setDraft, setStaged, dismissEphemeral, armSlowmode, orderGuilds, orderDms, sortDmsPinnedFirst } from './drafts';
+export { sortDmsByActivity } from './social';
+export { ownPrivacyAction, newRequest, latestRequest } from './ownedOperations';
+export { loadBootstrap, стартЦеликом, ждатьСтарт, CAT_COLLAPSED_PREFIX, HIDE_MUTED_PREFIX } from './bootstrap';
+export { flushLocalWrites, закрытьЗаписиВкладки } from './localWrites';
+export { listenToUserNotes } from './userNotes';
 export { useGuildEvents } from './guildEvents';
 export { gatewayStatus, subscribeGatewayStatus, retryGatewayNow } from '../gateway/gatewayStatus';
 export * as journal from './botJournal';

@@ -5,7 +5,7 @@ import { loadWireValidation } from '../shared/wireValidation';
 import { registerSignOutCleanup } from '../session/signOutCleanup';
 import { useSession } from '../session/useSession';
 import { onGatewayFrame, сброситьДиспетчер } from './dispatch';
-import { подтянутьЛенту, сброситьЛенты, видимаяЛента } from './history';
+import { сброситьЛенты } from './history';
 import { link, setLink } from './link';
 import { открытьЗаписиВкладки, закрытьЗаписиВкладки, flushLocalWrites } from './localWrites';
 import { onGatewayUp, restoreOutbox, сброситьОчередь } from './outbox';
@@ -16,9 +16,12 @@ import { reconnectThreads, resetThreads } from './threads';
 import { перечитатьОжидающиеРеакции } from './reactionReads';
 import { app, initialAppState, setApp, useApp } from './useApp';
 import { deleteShellCache, readShellCache } from './shellCache';
+import { cancelOwnedOperations } from './ownedOperations';
+import { afterReconnect, firstLoad, loadStaffCounts, reloadStaleVisible, restoreSaved, watchPage } from './sessionDuties';
+import { keepSavedPlaces } from './viewMemory';
 import { resetJournal } from './botJournal';
 import { сброситьПлитки } from './uploadRows';
-import { стартЦеликом, сброситьСтарт } from './bootstrap';
+import { сброситьСтарт } from './bootstrap';
 import { me } from './link';
 import { послеПодключения } from './resume';
 import { onPageHide, сброситьСохранение } from './settingsSync';
@@ -35,6 +38,7 @@ import { сброситьЛичные } from './social';
 import { сброситьЗвонкиСтора } from './calls';
 import { сброситьСсылки } from './inviteLinks';
 
+let stopSession: (() => void)[] = [];
 let started = false;
 let stopKeeping: (() => void)[] = [];
 
@@ -50,12 +54,10 @@ function onStatus(up: boolean): void {
   link()?.send({ t: 'call:invitation-sync', d: {} });
   onGatewayUp();
   послеПодключения();
+  reloadStaleVisible();
   if (reconnect) {
-    setApp({ presence: {} });
-    void стартЦеликом();
     послеОбрываСобытий();
-    const visible = видимаяЛента(app());
-    if (visible) void подтянутьЛенту(visible);
+    afterReconnect();
   }
 }
 
@@ -63,6 +65,8 @@ export function init(): void {
   if (started) return;
   started = true;
   открытьЗаписиВкладки();
+  stopSession = [keepSavedPlaces(useApp), watchPage()];
+  restoreSaved();
   restoreOutbox();
   stopKeeping = [хранитьПрихожие(), хранитьВозраст(), хранитьОтметкуВходящих()];
   const user = me();
@@ -81,8 +85,9 @@ export function init(): void {
       onAuthRejected: () => void useSession.getState().revalidate(),
     }),
   );
+  loadStaffCounts();
   window.addEventListener('pagehide', leavePage);
-  void стартЦеликом();
+  void firstLoad();
 }
 
 function leavePage(): void {
@@ -95,6 +100,8 @@ export function teardown(): void {
   started = false;
   link()?.close();
   setLink(null);
+  for (const stop of stopSession.splice(0)) stop();
+  cancelOwnedOperations();
   window.removeEventListener('pagehide', leavePage);
   for (const stop of stopKeeping.splice(0)) stop();
   сброситьЛичные();

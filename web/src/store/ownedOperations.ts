@@ -67,6 +67,11 @@ export function ownPrivacyAction(onCancel?: () => void, name?: string): OwnedOpe
   };
 }
 
+/** Cancels the running operation of that name, if any. */
+export function отменитьОперацию(name: string): void {
+  named.get(name)?.cancel();
+}
+
 export function cancelOwnedOperations(): void {
   for (const entry of [...live]) entry.cancel();
 }

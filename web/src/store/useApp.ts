@@ -5,6 +5,8 @@ import type { Message, Toast, VoiceUser } from './types';
 import type { ServerDoor } from './openings';
 import type { DmSummary } from '../shared/wire/people';
 import type { GuildDetail, GuildSummary } from '../shared/wire/guilds';
+import type { AnchorRect, ProfileOpening, ProfilePerson } from './panels';
+import { rememberedView } from './viewMemory';
 
 export type View = 'home' | 'guild' | 'dm' | 'admin' | 'support' | 'subscription' | 'boosts';
 
@@ -98,6 +100,31 @@ export interface AppState {
   wsUp: boolean;
   everConnected: boolean;
   wsPing: number | null;
+  удержанаВРейке: string | null;
+  officialGuild: GuildSummary | null;
+  jumpTo: { channelId: string; messageId: string; nonce: number } | null;
+  контакты: Record<string, unknown>[];
+  активныеРазрешили: Set<string> | null;
+  profile: ProfilePerson | null;
+  profileOpener: ProfileOpening | null;
+  profileAnchor: AnchorRect | null;
+  profileTab: string | null;
+  profileTabSeq: number;
+  roleView: { guildId: string; roleId: string } | null;
+  settingsSection: string | null;
+  settingsList: boolean;
+  settingsNonce: number;
+  profileEditorOpen: boolean;
+  profileEditorNonce: number;
+  каталогОткрыт: boolean;
+  переходNonce: number;
+  boostsNonce: number;
+  boostsOpening: { guildId: string | null; from: View } | null;
+  subscriptionNonce: number;
+  subscriptionOpening: { from: View } | null;
+  newDmFor: string[] | null;
+  groupSettingsFor: string | null;
+  groupInviteFor: string | null;
   incomingCall: Record<string, unknown> | null;
   звоним: Record<string, Record<string, { до: number; моноДо?: number; повтор?: boolean }>>;
   voiceInvite: Record<string, unknown> | null;
@@ -209,6 +236,31 @@ export const initialAppState = (): AppState => ({
   wsUp: false,
   everConnected: false,
   wsPing: null,
+  удержанаВРейке: null,
+  officialGuild: null,
+  jumpTo: null,
+  контакты: [],
+  активныеРазрешили: null,
+  profile: null,
+  profileOpener: null,
+  profileAnchor: null,
+  profileTab: null,
+  profileTabSeq: 0,
+  roleView: null,
+  settingsSection: null,
+  settingsList: false,
+  settingsNonce: 0,
+  profileEditorOpen: false,
+  profileEditorNonce: 0,
+  каталогОткрыт: false,
+  переходNonce: 0,
+  boostsNonce: 0,
+  boostsOpening: null,
+  subscriptionNonce: 0,
+  subscriptionOpening: null,
+  newDmFor: null,
+  groupSettingsFor: null,
+  groupInviteFor: null,
   incomingCall: null,
   звоним: {},
   voiceInvite: null,
@@ -250,7 +302,7 @@ export const initialAppState = (): AppState => ({
   threadCreate: null,
 });
 
-export const useApp = create<AppState>()(() => initialAppState());
+export const useApp = create<AppState>()(() => ({ ...initialAppState(), ...rememberedView() }));
 
 export type AppUpdate = Partial<AppState> | ((state: AppState) => Partial<AppState>);
 export const setApp = (update: AppUpdate): void => useApp.setState(update);
