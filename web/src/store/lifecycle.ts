@@ -21,6 +21,7 @@ import { afterReconnect, firstLoad, loadStaffCounts, reloadStaleVisible, restore
 import { keepSavedPlaces } from './viewMemory';
 import { resetJournal } from './botJournal';
 import { сброситьПлитки } from './uploadRows';
+import { снятьВсеЗагрузки } from './uploads';
 import { сброситьСтарт } from './bootstrap';
 import { me } from './link';
 import { послеПодключения } from './resume';
@@ -112,6 +113,7 @@ export function teardown(): void {
   void resetJournal();
   сброситьОчередь();
   сброситьПлитки();
+  снятьВсеЗагрузки();
   сброситьЛенты();
   useMemberLooks.getState().забыть();
   сброситьРеакции();

@@ -5,11 +5,13 @@ import { captureSessionOwner } from '../session/useSession';
 import { мойПотолок, потолок } from '../shared/ceilings';
 import { КАРТИНКА_ПРЕДЕЛ_МБ } from '../shared/limits';
 import { encodeImageTransform, parseImageTransform, type Обрезка } from '../shared/messages';
-import { обложкаВложения } from '../shared/attachments';
-import { текстОтказаАнимации } from '../refusals/communityRefusalTexts';
+import { обложкаВложения, медиаПоИмени } from '../shared/attachments';
+import { снятьМетаданные } from '../chat/mediaMeta';
+import { текстОтказаАнимации, текстСрезаннойАнимации } from '../refusals/communityRefusalTexts';
+import type { Refusal } from '../refusals/refusalTexts';
 import { текстОтказаПоЧастоте } from '../refusals/refusalTexts';
 import { me } from './link';
-import { setApp } from './useApp';
+import { app, setApp } from './useApp';
 
 export interface UploadFail {
   uploadFail: string;
@@ -28,6 +30,7 @@ const PURPOSE_PATH: Record<string, string> = {
   стикер: '/api/upload?для=стикер',
 };
 const RELEASABLE = /^\/m\/[0-9a-f]{32}\.webp(?:\?.*)?$/;
+const META_LIMIT_MS = 5000;
 
 interface VoiceMark {
   duration: number;
@@ -68,11 +71,36 @@ export function uploadImage(file: Blob, purpose = 'сообщение', transfor
 export async function uploadFile(file: Blob, isCurrent = captureSessionOwner(), signal?: AbortSignal): Promise<UploadResult> {
   const mark = voiceMarks.get(file);
   const check = mark?.current ? () => isCurrent() && mark.current!() : isCurrent;
+  // Duration and poster are read while the file travels; the upload waits for them before it answers.
+  const media = !mark && file instanceof File && медиаПоИмени(file.name) !== null;
+  const reading = media ? снятьМетаданные(file as File, META_LIMIT_MS, check).catch(() => null) : Promise.resolve(null);
   const result = await post('/api/upload/file', file, check, signal);
+  const meta = await reading;
   if (isUploadFail(result)) return result;
   if (typeof result.url !== 'string') return { uploadFail: 'empty' };
   if (mark) return { ...result, voice: true, duration: mark.duration, ...(mark.waveform ? { waveform: mark.waveform } : {}) };
-  return result;
+  if (!meta) return result;
+  const answer = meta.duration !== undefined ? { ...result, duration: meta.duration } : result;
+  if (!meta.кадр || !meta.width || !meta.height) return answer;
+  const poster = new File([meta.кадр], `poster.${meta.кадр.type === 'image/webp' ? 'webp' : 'jpg'}`, { type: meta.кадр.type });
+  const cover = await uploadImage(poster, 'сообщение', undefined, check, signal);
+  if (!check()) return { uploadFail: 'session-changed', status: 401 };
+  if (isUploadFail(cover) || typeof cover.url !== 'string' || !RELEASABLE.test(cover.url)) return answer;
+  return {
+    ...answer,
+    thumbUrl: cover.url,
+    width: meta.width,
+    height: meta.height,
+    ...(cover.показ !== undefined ? { показ: cover.показ } : {}),
+    ...(cover.показМини !== undefined ? { показМини: cover.показМини } : {}),
+  };
+}
+
+/** What an animation lost when the service cut it down (in an answer or a refusal body), or null. */
+export function текстСрезания(answer: unknown, where: 'attachment' | 'emoji'): string | null {
+  const record = answer as { срезано?: unknown; тело?: { срезано?: unknown } | null } | null;
+  const cut = record?.срезано ?? record?.тело?.срезано;
+  return cut !== null && typeof cut === 'object' ? текстСрезаннойАнимации(cut as Refusal, where) : null;
 }
 
 export function вернутьЗагрузку(url: string, keepalive = false): void {
@@ -173,6 +201,50 @@ export function очиститьОшибкиЗагрузки(channelId: string):
     const ошибкиЗагрузки = { ...state.ошибкиЗагрузки };
     delete ошибкиЗагрузки[channelId];
     return { ошибкиЗагрузки };
+  });
+}
+
+/** Replaces an attachment's preview URL, revoking the one it had. */
+export function запомнитьПоказ(channelId: string, key: string, url: string): void {
+  const old = app().показыВложений[channelId]?.[key];
+  if (old && old !== url) URL.revokeObjectURL(old);
+  setApp((state) => ({ показыВложений: { ...state.показыВложений, [channelId]: { ...state.показыВложений[channelId], [key]: url } } }));
+}
+
+/** Keeps the previews of the listed attachments and revokes the rest. */
+export function почиститьПоказы(channelId: string, keysToKeep: Iterable<string>): void {
+  const kept = new Set(keysToKeep);
+  const known = app().показыВложений[channelId];
+  if (!known) return;
+  const next: Record<string, string> = {};
+  for (const [key, url] of Object.entries(known)) {
+    if (kept.has(key)) next[key] = url;
+    else URL.revokeObjectURL(url);
+  }
+  setApp((state) => {
+    const показыВложений = { ...state.показыВложений };
+    if (Object.keys(next).length > 0) показыВложений[channelId] = next;
+    else delete показыВложений[channelId];
+    return { показыВложений };
+  });
+}
+
+function вернутьПриложенное(keepalive: boolean): void {
+  for (const list of Object.values(app().staged)) {
+    for (const attachment of list) if (typeof attachment.url === 'string') вернутьВложение(attachment as { url: string; thumbUrl?: string }, keepalive);
+  }
+}
+
+/** Sign-out: every preview is revoked and every staged attachment handed back. */
+export function снятьВсеЗагрузки(): void {
+  for (const previews of Object.values(app().показыВложений)) for (const url of Object.values(previews)) URL.revokeObjectURL(url);
+  вернутьПриложенное(false);
+}
+
+// A page that is really left (not kept in the back-forward cache) hands its staged uploads back.
+if (typeof window !== 'undefined') {
+  window.addEventListener('pagehide', (event) => {
+    if (!event.persisted) вернутьПриложенное(true);
   });
 }
 
