@@ -28,6 +28,7 @@ import {
 import { me } from './link';
 import { принятьЗаглушку, принятьСнятиеЗаглушки } from './mutes';
 import { вЗапас } from './historyWindow';
+import { purgeDeniedChannelReads } from './deniedChannels';
 import { writeLocal } from './localWrites';
 import { acknowledge, refuse, времяСвоейОтправки, текстОкончательногоОтказа } from './outbox';
 import { изменитьРеакции, readReactionPatch } from './reactions';
@@ -541,12 +542,11 @@ function onChannelPerms(d: D): void {
   invalidateThreadPermissions(valid.map((item) => item.channelId));
   const denied = valid.filter((item) => (item.permissions & 1024) === 0).map((item) => item.channelId);
   if (denied.length === 0) return;
+  purgeDeniedChannelReads(denied);
   setApp((state) => {
-    const messages = Object.fromEntries(Object.entries(state.messages).filter(([channel]) => !denied.includes(channel)));
-    const unread = Object.fromEntries(Object.entries(state.unread).filter(([channel]) => !denied.includes(channel)));
     const lost = state.currentChannelId !== null && denied.includes(state.currentChannelId);
     const next = lost ? (state.guild?.channels.find((channel) => channel.type === 'text' && !denied.includes(channel.id))?.id ?? null) : state.currentChannelId;
-    return { messages, unread, currentChannelId: next };
+    return { currentChannelId: next };
   });
 }
 

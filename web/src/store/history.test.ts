@@ -230,6 +230,22 @@ describe('resume', () => {
   });
 });
 
+describe('denied channels', () => {
+  it('a channel that becomes unreadable loses its feed, reserve, read state and typing', async () => {
+    serve(2000);
+    setApp({ guild: { id: 'g1', name: 'Сервер', channels: [{ id: 'c1', name: 'общий', type: 'text', position: 0, categoryId: null, topic: 'тема' }] } as never, currentChannelId: 'c1' });
+    await подтянутьЛенту('c1');
+    await loadAroundMessage('c1', id(100));
+    setApp({ unread: { c1: 2, c2: 1 }, typing: { c1: [{ id: OTHER, name: 'Борис', at: Date.now() }] } });
+    onEvent({ t: 'channel:perms', d: { guildId: 'g1', channelId: 'c1', permissions: 0 } });
+    expect(app().messages.c1).toBeUndefined();
+    expect(app().оторвано.c1).toBeUndefined();
+    expect(запасЛенты('c1')).toBeUndefined();
+    expect(app().unread).toEqual({ c2: 1 });
+    expect(app().typing.c1).toBeUndefined();
+  });
+});
+
 describe('voice channel chat', () => {
   it('is held, visible while on screen, and read when shown', async () => {
     serve(4);
