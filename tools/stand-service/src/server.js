@@ -18,6 +18,7 @@ import { pushRoutes } from './routes/push.js';
 import { threadPatterns } from './routes/threads.js';
 import { serveStatic } from './static.js';
 import { directPatterns } from './routes/directs.js';
+import { historyPatterns } from './routes/history.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes);
@@ -25,6 +26,7 @@ const PATTERNS = [...chatPatterns, ...moderationPatterns, ...expressionPatterns]
 PATTERNS.push(...threadPatterns);
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/'];
 PATTERNS.push(...directPatterns);
+PATTERNS.unshift(...historyPatterns);
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 

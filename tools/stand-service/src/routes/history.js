@@ -1,0 +1,110 @@
+// "/api/…" of channel history and read state beyond the latest page: pages after or around a
+// message, unread counts, notification mutes, whole-guild reads and uploads. Mutes are kept beside the
+// stored chat, so a stand reset empties them too.
+import { randomBytes } from 'node:crypto';
+import { readBody, readJson, send } from '../http.js';
+import { sessionOf } from './auth.js';
+import { chatPatterns } from './chat.js';
+
+const PAGE = 50;
+const HALF = PAGE / 2;
+const MESSAGES = /^\/api\/channels\/([^/]+)\/messages$/;
+const latestPage = chatPatterns.find((entry) => entry.method === 'GET' && entry.pattern.source === MESSAGES.source);
+
+const stores = new WeakMap();
+function mutesOf(state, userId) {
+  let store = stores.get(state.chat);
+  if (!store) stores.set(state.chat, (store = new Map()));
+  if (!store.has(userId)) store.set(userId, { mutes: {}, levels: {} });
+  return store.get(userId);
+}
+
+function signedIn(state, req, cookies, res) {
+  const session = sessionOf(state, req, cookies);
+  if (!session || session.revoked) {
+    send(res, 401, { error: 'unauthorized' });
+    return null;
+  }
+  return session;
+}
+
+const messagesPage = {
+  method: 'GET',
+  pattern: MESSAGES,
+  handle: (context) => {
+    const { state, req, res, cookies, url, params } = context;
+    const after = url.searchParams.get('after');
+    const around = url.searchParams.get('around');
+    if (after === null && around === null) return latestPage.handle(context);
+    if (!signedIn(state, req, cookies, res)) return;
+    const all = state.chat.channels.get(decodeURIComponent(params[0])) ?? [];
+    if (after !== null) return send(res, 200, all.filter((message) => message.id > after).slice(0, PAGE));
+    const at = all.findIndex((message) => message.id === around);
+    return send(res, 200, at < 0 ? [] : all.slice(Math.max(0, at - HALF), at + HALF));
+  },
+};
+
+const HEX32 = () => randomBytes(16).toString('hex');
+const fileName = (body) => /filename="([^"]*)"/.exec(body)?.[1] ?? '';
+
+const route = (method, pattern, handle) => ({ method, pattern, handle });
+
+export const historyPatterns = [
+  messagesPage,
+  route('GET', /^\/api\/me\/unread$/, ({ state, req, res, cookies }) => {
+    if (!signedIn(state, req, cookies, res)) return;
+    const reads = {};
+    for (const [channelId, list] of state.chat.channels) if (list.length > 0) reads[channelId] = list[list.length - 1].createdAt;
+    return send(res, 200, { reads, channelGuild: {}, mentionReads: {}, непрочитано: {} });
+  }),
+  route('GET', /^\/api\/me\/mutes$/, ({ state, req, res, cookies }) => {
+    const session = signedIn(state, req, cookies, res);
+    if (session) send(res, 200, mutesOf(state, session.steamId64));
+  }),
+  route('PUT', /^\/api\/me\/mute$/, async ({ state, req, res, cookies }) => {
+    const session = signedIn(state, req, cookies, res);
+    if (!session) return;
+    const body = await readJson(req);
+    if (typeof body?.targetId !== 'string' || !['all', 'mentions', 'none'].includes(body.level)) return send(res, 400, { error: 'bad-request' });
+    const own = mutesOf(state, session.steamId64);
+    delete own.mutes[body.targetId];
+    delete own.levels[body.targetId];
+    if (body.level !== 'all') own.mutes[body.targetId] = typeof body.until === 'string' ? body.until : null;
+    if (body.level !== 'mentions') own.levels[body.targetId] = body.level;
+    return send(res, 200, { ok: true });
+  }),
+  route('DELETE', /^\/api\/me\/mute$/, async ({ state, req, res, cookies }) => {
+    const session = signedIn(state, req, cookies, res);
+    if (!session) return;
+    const body = await readJson(req);
+    if (typeof body?.targetId !== 'string') return send(res, 400, { error: 'bad-request' });
+    const own = mutesOf(state, session.steamId64);
+    delete own.mutes[body.targetId];
+    delete own.levels[body.targetId];
+    return send(res, 200, { ok: true });
+  }),
+  route('POST', /^\/api\/me\/read-guild$/, async ({ state, req, res, cookies }) => {
+    if (!signedIn(state, req, cookies, res)) return;
+    const body = await readJson(req);
+    return typeof body?.guildId === 'string' ? send(res, 204, '') : send(res, 400, { error: 'bad-request' });
+  }),
+  route('POST', /^\/api\/upload$/, async ({ state, req, res, cookies }) => {
+    if (!signedIn(state, req, cookies, res)) return;
+    const body = await readBody(req, 40 << 20);
+    if (!fileName(body)) return send(res, 400, { error: 'no file' });
+    return send(res, 200, { url: `/m/${HEX32()}.webp`, width: 1, height: 1 });
+  }),
+  route('POST', /^\/api\/upload\/file$/, async ({ state, req, res, cookies }) => {
+    if (!signedIn(state, req, cookies, res)) return;
+    const body = await readBody(req, 40 << 20);
+    const name = fileName(body);
+    if (!name) return send(res, 400, { error: 'no file' });
+    const extension = /\.([a-z0-9]{1,8})$/i.exec(name)?.[1]?.toLowerCase() ?? 'bin';
+    return send(res, 200, { url: `/uploads/${HEX32()}.f.${extension}`, name });
+  }),
+  route('POST', /^\/api\/upload\/release$/, async ({ state, req, res, cookies }) => {
+    if (!signedIn(state, req, cookies, res)) return;
+    await readJson(req);
+    return send(res, 204, '');
+  }),
+];
