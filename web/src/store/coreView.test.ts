@@ -189,6 +189,13 @@ describe('view memory', () => {
     expect(rememberedView()).toEqual(view);
   });
 
+  it('gives the store its first view after a reload', async () => {
+    sessionStorage.setItem('quoval_место', JSON.stringify({ вид: 'guild', guildId: 'g1', channelId: 'c1' }));
+    vi.resetModules();
+    const fresh = await import('./useApp');
+    expect(fresh.app()).toMatchObject({ view: 'guild', currentGuildId: 'g1', currentChannelId: 'c1' });
+  });
+
   it('is rewritten when the place changes, and the channel map is saved', () => {
     const stop = keepSavedPlaces(useApp);
     setApp({ view: 'guild', currentGuildId: 'g1', currentChannelId: 'c2' });

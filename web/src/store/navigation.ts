@@ -1,7 +1,7 @@
 // Moving between the views of the store. Every move closes popovers and records where the user now
 // wants to be, so that a late guild load changes the view only while that is still the wish.
 import { первыйЧитаемый, selectGuild, читаемыйКанал } from './guildActions';
-import { selectChannel, selectDm, уровеньУведомлений } from './history';
+import { selectChannel, уровеньУведомлений } from './history';
 import { me } from './link';
 import { closePopovers } from './popovers';
 import { сообщитьПросмотр } from './resume';
@@ -88,10 +88,9 @@ export function clearJump(nonce: number): void {
   setApp((state) => (state.jumpTo?.nonce === nonce ? { jumpTo: null } : {}));
 }
 
-/** At the start of a session: back to the place of the tab's view memory. */
+/** At the start of a session: back to the guild place of the tab's view memory (a DM is the DM load's). */
 export async function restorePlace(): Promise<void> {
   const place = rememberedView();
-  if (place.view === 'dm' && place.currentDmId) return selectDm(place.currentDmId);
   if (place.view !== 'guild' || !place.currentGuildId) return;
   const guildId = place.currentGuildId;
   const channelId = place.currentChannelId ?? null;
