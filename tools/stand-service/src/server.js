@@ -18,7 +18,7 @@ import { pushRoutes } from './routes/push.js';
 import { threadPatterns } from './routes/threads.js';
 import { serveStatic } from './static.js';
 import { directPatterns } from './routes/directs.js';
-import { historyPatterns } from './routes/history.js';
+import { guildEventPatterns } from './routes/guildEvents.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes);
@@ -26,7 +26,6 @@ const PATTERNS = [...chatPatterns, ...moderationPatterns, ...expressionPatterns]
 PATTERNS.push(...threadPatterns);
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/'];
 PATTERNS.push(...directPatterns);
-PATTERNS.unshift(...historyPatterns);
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
@@ -41,6 +40,8 @@ function record(state, req, pathname) {
   });
   if (state.log.length > 1000) state.log.shift();
 }
+
+PATTERNS.push(...guildEventPatterns);
 
 export async function startStandService(options = {}) {
   const state = createState(options);

@@ -5,6 +5,7 @@ import { onEvent } from './dispatch';
 import { боковойЗапас, сброситьЛенты } from './history';
 import { send, сброситьОчередь } from './outbox';
 import { useGuildEvents, засеять } from './guildEvents';
+import { stubVoice } from './mediaStubForTests';
 import type { Message } from './types';
 import { app, initialAppState, setApp, useApp } from './useApp';
 
@@ -360,6 +361,9 @@ describe('resume of the channel on screen', () => {
 
 describe('older ring protocol and other frames', () => {
   const from = { id: OTHER, name: 'Борис', avatar: null };
+  beforeEach(() => {
+    stubVoice({ channelId: 'd9', connected: true });
+  });
 
   it('a ring after its cancel with the same ring time shows nothing; a newer ring shows', () => {
     onEvent({ t: 'call:ring-cancel', d: { channelId: 'd1', ringAt: 1000 } });
@@ -372,7 +376,7 @@ describe('older ring protocol and other frames', () => {
   });
 
   it.each([
-    ['call:drop', { channelId: 'd1', dm: true, minutes: 5 }, () => app().ephemeral.d1?.text, 'Вы оставались в звонке одни больше 5 минут, поэтому мы его завершили.'],
+    ['call:drop', { channelId: 'd9', dm: true, minutes: 5, session: 's1' }, () => app().ephemeral.d9?.text, 'Вы оставались в звонке одни больше 5 минут, поэтому мы его завершили.'],
     ['call:declined', { channelId: 'd1' }, () => app().ephemeral.d1?.text, 'Звонок отклонён.'],
     ['join-request:decided', { guildId: 'g1', name: 'Клуб', status: 'rejected', reason: 'мест нет' }, () => app().toasts[0]?.preview, 'Заявку отклонили: мест нет'],
     ['admin:defence-alarm', { строки: ['a', 'b'] }, () => app().toasts[0]?.preview, 'a; b'],

@@ -7,8 +7,6 @@ import { attachmentListPreview, attachmentPreviewLabel } from '../shared/attachm
 import { строкаПревью } from '../shared/text';
 import { склонение } from '../shared/text';
 import { безПустогоВКадре } from '../shared/wire/slim';
-import { applyShareViewerChanges } from '../shared/wire/voice';
-import { разобратьНабег } from '../shared/wire/guilds';
 import { проверитьБезопасно } from '../shared/wireValidation';
 import { человечноеОжидание, текстКодаОтказа } from '../refusals/refusalTexts';
 import { useSession } from '../session/useSession';
@@ -41,11 +39,13 @@ import { принятьКадрСобытия } from './guildEvents';
 import { takePrivateReply } from './privateReplies';
 import { принятьНастройкиИзКадра } from './settingsSync';
 import { отметитьКурсор, принятьВозобновление } from './resume';
-import { ЕЩЁ, сброситьЗвонки } from './dispatchMore';
+import { ЕЩЁ, onInvitation, СОБЫТИЯ, сброситьЗвонки, уйтиИзЗвонкаСервера } from './dispatchMore';
+import { ГОЛОС, onRouteNotice, отметитьУдалённыеКаналы, сброситьГолосовыеКадры } from './voiceFrames';
+export { toVoiceUser } from './voiceFrames';
 import { ЛЮДИ } from './dispatchPeople';
 import { подтянутьЛенту as загрузитьПоследнюю } from './history';
 import { dismissToast, showToast, служебныйТост } from './toasts';
-import type { Message, VoiceUser } from './types';
+import type { Message } from './types';
 import { app, setApp, type AppState } from './useApp';
 import { текстНеПроверенного } from './sendRefusalText';
 import { сРеакциямиИз } from './reactions';
@@ -306,141 +306,6 @@ function onRate(d: D): void {
   служебныйТост('rate-limited', 'Слишком часто', `Подождите ${secondsUp(d.retryAfterMs)} с и попробуйте снова.`);
 }
 
-// Voice rooms.
-function flag(value: unknown): boolean {
-  return value === true;
-}
-
-function toVoiceUser(raw: D, old?: VoiceUser): VoiceUser {
-  return {
-    ...raw,
-    id: String(raw.id),
-    name: str(raw.name) ? raw.name : (old?.name ?? ''),
-    avatar: raw.avatar === undefined ? (old?.avatar ?? null) : (raw.avatar as string | null),
-    muted: flag(raw.muted),
-    deafened: flag(raw.deafened),
-    sharing: flag(raw.sharing),
-    cam: flag(raw.cam),
-    srvMuted: flag(raw.srvMuted),
-    srvDeafened: flag(raw.srvDeafened),
-  };
-}
-
-const liveSet = (roster: readonly VoiceUser[]) => roster.filter((user) => user.sharing || user.cam).map((user) => `${user.id}:${user.sharing ? 's' : ''}${user.cam ? 'c' : ''}`).sort().join(',');
-const namesSet = (roster: readonly VoiceUser[]) => roster.map((user) => `${user.id}:${user.name}`).sort().join(',');
-
-function onVoiceState(d: D): void {
-  if (!str(d.channelId)) return;
-  const channelId = d.channelId;
-  const state = app();
-  let realm: string | null = null;
-  let revision: number | null = null;
-  if (d.authority !== undefined) {
-    const cut = проверитьБезопасно('voiceProjectionCutSchema', d.authority);
-    if (!cut.success || !Array.isArray(d.users) || d.upd !== undefined) return;
-    const { realm: r, revision: rev } = cut.data as { realm: string; revision: number };
-    if (state.voiceProjectionRealm !== null && state.voiceProjectionRealm !== r) return;
-    if (rev <= (state.voiceStateCuts[channelId] ?? -1)) return;
-    if (!(channelId in state.voiceStateCuts) && Object.keys(state.voiceStateCuts).length >= 4096) return;
-    realm = r;
-    revision = rev;
-  } else if (state.voiceProjectionRealm !== null) return;
-  const old = state.voiceStates[channelId] ?? [];
-  let roster: VoiceUser[];
-  if (Array.isArray(d.upd)) {
-    const deltas = new Map((d.upd as D[]).filter((entry) => obj(entry) && str(entry.id)).map((entry) => [entry.id as string, entry]));
-    roster = old.map((user) => {
-      const delta = deltas.get(user.id);
-      if (!delta) return user;
-      const next = { ...user };
-      for (const key of ['muted', 'deafened', 'sharing', 'cam', 'srvMuted', 'srvDeafened'] as const) if (typeof delta[key] === 'boolean') next[key] = delta[key] as boolean;
-      return next;
-    });
-  } else if (Array.isArray(d.users)) {
-    const byId = new Map(old.map((user) => [user.id, user]));
-    roster = (d.users as D[]).filter((user) => obj(user) && str(user.id)).map((user) => toVoiceUser(user, byId.get(user.id as string)));
-  } else return;
-  setApp((current) => {
-    const update: Partial<AppState> = { voiceStates: { ...current.voiceStates, [channelId]: roster } };
-    if (typeof d.age === 'number') {
-      const start = Date.now() - d.age;
-      const known = current.voiceStarts[channelId];
-      if (known === undefined || Math.abs(known - start) >= 2000) update.voiceStarts = { ...current.voiceStarts, [channelId]: start };
-    }
-    if (realm !== null && revision !== null) {
-      update.voiceProjectionRealm = realm;
-      update.voiceStateCuts = { ...current.voiceStateCuts, [channelId]: revision };
-    }
-    if (namesSet(old) !== namesSet(roster)) update.voiceRosterVersion = current.voiceRosterVersion + 1;
-    if (liveSet(old) !== liveSet(roster)) update.liveMediaVersion = current.liveMediaVersion + 1;
-    return update;
-  });
-}
-
-function onVoiceActivity(d: D): void {
-  if (!obj(d.states)) return;
-  setApp((state) => {
-    const voiceStates = { ...state.voiceStates };
-    for (const [channelId, users] of Object.entries(d.states as D)) {
-      if (channelId in state.voiceStateCuts || !Array.isArray(users)) continue;
-      voiceStates[channelId] = (users as D[]).filter((user) => obj(user) && str(user.id)).map((user) => toVoiceUser(user));
-    }
-    return {
-      voiceStates,
-      channelGuild: obj(d.channelGuild) ? { ...state.channelGuild, ...(d.channelGuild as Record<string, string>) } : state.channelGuild,
-      voiceNames: obj(d.channelName) ? { ...state.voiceNames, ...(d.channelName as Record<string, string>) } : state.voiceNames,
-      voiceRosterVersion: state.voiceRosterVersion + 1,
-    };
-  });
-}
-
-const KICK_REASONS: Record<string, string> = {
-  switched: 'другое-устройство',
-  timeout: 'тайм-аут',
-  forbidden: 'закрыли',
-  disconnected: 'отключили',
-  lost: 'связь',
-  closed: 'канал-удалён',
-  kicked: 'нет-сервера',
-  banned: 'нет-сервера',
-  left: 'нет-сервера',
-};
-
-function onVoiceKicked(d: D): void {
-  const frame = безПустогоВКадре('voice:kicked', d);
-  if (!str(frame.channelId)) return;
-  const reason = str(frame.reason) ? frame.reason : '';
-  const name = str(frame.channelName) ? frame.channelName : null;
-  setApp({ причинаКонцаЗвонка: KICK_REASONS[reason] ?? null });
-  if (['left', 'kicked', 'banned', 'timeout'].includes(reason)) return;
-  const texts: Record<string, string> = {
-    closed: name ? `Канал «${name}» удалён — звонок завершён` : 'Канал удалён — звонок завершён',
-    switched: 'Звонок продолжен в другом месте — этот отключён',
-    forbidden: name ? `Доступ к «${name}» закрыт — изменились ваши роли или правила канала` : 'Доступ к каналу закрыт — изменились ваши роли или правила канала',
-    blocked: 'Вы заблокировали собеседника — звонок завершён',
-    lost: 'Связь с голосом потеряна — зайдите заново',
-    'node-full': 'Голос сейчас заполнен целиком — все линии заняты. Попробуйте через минуту.',
-  };
-  служебныйТост(`kick-${frame.channelId}`, 'Голосовой канал', texts[reason] ?? (name ? `Вас отключили от «${name}»` : 'Вас отключили от звонка'));
-}
-
-function onVoiceRefused(d: D): void {
-  if (!str(d.channelId) || d.reason === 'gone') return;
-  const name = channelName(app(), d.channelId);
-  const reason = str(d.reason) ? d.reason : '';
-  const titles: Record<string, string> = { full: 'Канал заполнен', timeout: 'Вы в тайм-ауте', 'too-fast': 'Слишком часто', forbidden: 'Нет доступа' };
-  const limit = typeof d.limit === 'number' ? d.limit : 0;
-  const wait = typeof d.retryAfterMs === 'number' && d.retryAfterMs > 0 ? человечноеОжидание(d.retryAfterMs) : null;
-  const bodies: Record<string, string> = {
-    full: `${name ? `В «${name}»` : 'Здесь'} уже ${limit} из ${limit} — подождите, пока кто-нибудь выйдет.`,
-    timeout: 'На этом сервере вам временно закрыты голосовые каналы.',
-    forbidden: `Вход в ${name ? `«${name}»` : 'этот канал'} для вас закрыт.`,
-    'too-fast': `Вы слишком часто переходите между каналами. ${wait ? `Можно снова через ${wait}.` : 'Подождите немного.'}`,
-    unconfirmed: 'Не удалось подтвердить подключение к этому звонку. Войдите ещё раз.',
-  };
-  служебныйТост(`voice-refused-${d.channelId}`, titles[reason] ?? 'Не удалось войти', bodies[reason] ?? 'Не удалось войти в канал.');
-}
-
 // Guilds, channels and members.
 function removeGuildLocally(guildId: string): void {
   setApp((state) => {
@@ -496,6 +361,7 @@ function onChannelUpdate(d: D): void {
   const fields: D = {};
   for (const key of ['name', 'topic', 'private', 'nsfw', 'pinned', 'slowmode', 'userLimit']) if (d[key] !== undefined) fields[key] = d[key];
   setApp((state) => {
+    if (fields.topic !== undefined && isDenied(state, channelId)) fields.topic = null;
     if (!state.guild?.channels.some((channel) => channel.id === channelId)) return {};
     const previous = state.guild.channels.find((channel) => channel.id === channelId);
     const update: Partial<AppState> = {
@@ -520,6 +386,7 @@ function onChannelUpdate(d: D): void {
 function onChannelDelete(d: D): void {
   if (!str(d.channelId)) return;
   const channelId = d.channelId;
+  отметитьУдалённыеКаналы([channelId]);
   setApp((state) => {
     const messages = { ...state.messages };
     delete messages[channelId];
@@ -792,51 +659,22 @@ const HANDLERS: Record<string, Handler> = {
     setApp((state) => ({ supportVersion: state.supportVersion + 1, ...(d.kind === 'reply' ? { supportUnread: state.supportUnread + 1 } : {}) }));
     if (d.kind === 'reply') служебныйТост('support', 'Поддержка', 'На ваше обращение пришёл новый ответ.');
   },
-  'voice:state': onVoiceState,
-  'voice:activity': onVoiceActivity,
-  'voice:kicked': onVoiceKicked,
-  'voice-refused': onVoiceRefused,
-  'voice:move': (d) => {
-    if (!str(d.channelId)) return;
-    const name = str(d.channelName) ? d.channelName : 'канал';
-    служебныйТост(`moved-${d.channelId}`, 'Вас перевели', str(d.by) ? `Вас перевели в «${name}» · ${d.by}` : `Вас перевели в «${name}».`);
-  },
-  'voice:invite': (d) => {
-    if (obj(d.from)) setApp({ voiceInvite: безПустогоВКадре('voice:invite', d) });
-  },
-  'voice:viewers': (d) => {
-    if (!str(d.channelId)) return;
-    void applyShareViewerChanges;
-  },
-  'call:declined': (d) => {
-    if (!str(d.channelId)) return;
-    setApp((state) => {
-      const звоним = { ...state.звоним };
-      delete звоним[d.channelId as string];
-      return { звоним, ephemeral: { ...state.ephemeral, [d.channelId as string]: { text: 'Звонок отклонён.', at: Date.now() } } };
-    });
-  },
-  'call:ring-blocked': () => служебныйТост('ring-blocked', 'Звонок', 'Звонок не доставлен — собеседник недоступен для вызовов.'),
-  'call:ring-held': (d) => {
-    const S = secondsUp(d.retryAfterMs);
-    служебныйТост(
-      'ring-held',
-      'Звонок',
-      str(d.userId)
-        ? `Только что уже звонили — повторный вызов пройдёт через ${S} с.`
-        : `Вы только что звонили в эту переписку — повторный вызов пройдёт через ${S} с. Собеседнику пока не звонит.`,
-    );
-  },
   'guild:update': onGuildUpdate,
   'guild:delete': (d) => {
     if (!str(d.guildId)) return;
     const guild = app().guilds.find((item) => item.id === d.guildId);
+    const open = app().guild?.id === d.guildId ? (app().guild?.channels ?? []).map((channel) => channel.id) : [];
+    const channels = [...new Set([...open, ...Object.entries(app().channelGuild).filter(([, id]) => id === d.guildId).map(([channel]) => channel)])];
+    отметитьУдалённыеКаналы(channels);
+    уйтиИзЗвонкаСервера(d.guildId);
+    for (const channel of channels) dismissToast(`kick-${channel}`);
     removeGuildLocally(d.guildId);
     if (guild && guild.ownerId !== me()?.steamId64) служебныйТост(`guild-deleted-${d.guildId}`, 'Сервер', `Сервер «${guild.name}» удалён`);
   },
   'guild:kicked': (d) => {
     if (!str(d.guildId)) return;
     const name = guildName(d.guildId);
+    уйтиИзЗвонкаСервера(d.guildId);
     removeGuildLocally(d.guildId);
     служебныйТост(`kicked-${d.guildId}`, 'Сервер', `Вас удалили с сервера «${name ?? 'сервера'}»`);
   },
@@ -844,24 +682,18 @@ const HANDLERS: Record<string, Handler> = {
     if (!str(d.guildId)) return;
     const name = guildName(d.guildId);
     removeGuildLocally(d.guildId);
+    if (app().officialGuild?.id === d.guildId) setApp({ officialGuild: null });
     служебныйТост(`banned-${d.guildId}`, name ? `Бан на «${name}»` : 'Бан на сервере', str(d.reason) && d.reason !== '' ? `Причина: ${d.reason}` : 'Вернуться по приглашению не получится.');
   },
   'guild:layout': (d) => {
     if (!str(d.guildId) || !Array.isArray(d.channels) || !Array.isArray(d.categories)) return;
     patchOpenGuild(d.guildId, (guild) => {
       const known = new Map(guild.channels.map((channel) => [channel.id, channel]));
-      const channels = (d.channels as D[]).filter((channel) => str(channel.id)).map((channel) => ({ ...(known.get(channel.id as string) ?? {}), ...channel })) as typeof guild.channels;
+      const readable = (id: string) => !guild.channelPerms || !(id in guild.channelPerms) || (guild.channelPerms[id] & 1024) !== 0;
+      const channels = (d.channels as D[])
+        .filter((channel) => str(channel.id))
+        .map((channel) => ({ ...(known.get(channel.id as string) ?? {}), ...channel, ...(readable(channel.id as string) ? {} : { topic: null }) })) as typeof guild.channels;
       return { ...guild, channels, categories: d.categories as typeof guild.categories };
-    });
-  },
-  'guild:raid': (d) => {
-    if (!str(d.guildId)) return;
-    const raid = разобратьНабег(d);
-    setApp((state) => {
-      const набеги = { ...state.набеги };
-      if (raid) набеги[d.guildId as string] = raid;
-      else delete набеги[d.guildId as string];
-      return { набеги };
     });
   },
   'channel:create': (d) => {
@@ -977,10 +809,10 @@ export function onEvent(frame: GatewayFrame, reply?: ConnectionBoundReply): void
   if (frame.t.startsWith('thread:')) return onThreadFrame(frame);
   if (Object.hasOwn(ЛЮДИ, frame.t)) return ЛЮДИ[frame.t](frame.d);
   if (frame.t.startsWith('event:')) {
-    принятьКадрСобытия(frame, { тост: showToast });
+    принятьКадрСобытия(frame, СОБЫТИЯ);
     return;
   }
-  const handler = HANDLERS[frame.t] ?? ЕЩЁ[frame.t];
+  const handler = HANDLERS[frame.t] ?? ЕЩЁ[frame.t] ?? ГОЛОС[frame.t];
   if (!handler) return;
   const d = frame.d;
   if (frame.t === 'bans:changed' || frame.t === 'invites:changed' || frame.t === 'ceilings:update') return handler(d as D, reply);
@@ -998,37 +830,14 @@ export function onGatewayFrame(frame: GatewayFrame, reply?: ConnectionBoundReply
   if (frame?.t === 'call:invitation') return onInvitation(frame.d, reply);
   if (frame?.t === 'call:outgoing') return onOutgoing(frame.d, reply);
   if (frame?.t === 'call:repeat-result') return onRepeatResult(frame.d, reply);
-  if (frame?.t === 'voice:route-notice') {
-    const notice = проверитьБезопасно('voiceRouteNoticeSchema', frame.d);
-    if (notice.success && reply?.current()) reply.send({ t: 'voice:route-receipt', d: { receipt: (notice.data as D).receipt } });
-    return;
-  }
+  if (frame?.t === 'voice:route-notice') return onRouteNotice(frame.d, reply);
   if (frame?.t === 'voice:state' && obj(frame.d) && frame.d.authority !== undefined && reply?.current()) {
     reply.send({ t: 'call:invitation-sync', d: {} });
   }
   onEvent(frame, reply);
 }
 
-const seenDeliveries = new Set<string>();
-
-function onInvitation(d: unknown, reply?: ConnectionBoundReply): void {
-  const user = me();
-  if (!user || !reply?.current()) return;
-  const checked = проверитьБезопасно('voiceDmInvitationSchema', d);
-  if (!checked.success) return;
-  const invitation = checked.data as D & { deliveryId: string; invitationId: string; channelId: string; remainingMs: number; state: string; from: D };
-  reply.send({ t: 'call:invitation-receipt', d: { deliveryId: invitation.deliveryId } });
-  if (seenDeliveries.has(invitation.deliveryId)) return;
-  seenDeliveries.add(invitation.deliveryId);
-  if (invitation.state !== 'ringing') {
-    setApp((state) => (state.incomingCall?.channelId === invitation.channelId ? { incomingCall: null } : {}));
-    return;
-  }
-  if (invitation.remainingMs <= 0 || invitation.from.id === user.steamId64) return;
-  setApp({ incomingCall: { channelId: invitation.channelId, from: invitation.from, invitation, reply } });
-}
-
 export function сброситьДиспетчер(): void {
-  seenDeliveries.clear();
   сброситьЗвонки();
+  сброситьГолосовыеКадры();
 }
