@@ -60,3 +60,9 @@ export { createThread, createThreadFromMessage, joinThread, leaveThread, addMemb
 export { captureThreadAccess, invalidateThreadAccess } from './threadAccess';
 export { canPostInThread, threadActionLabel, defaultThreadName } from './threadRules';
 export { purgeDeniedChannelReads } from './deniedChannels';
+export { loadAroundMessage, loadNewerMessages, вернутьсяКПоследним, разложитьОкно, забытьЗапасЛент } from './historyWindow';
+export { cancelHistoryNavigationReads } from './historyReads';
+export { головаНачалоКанала, отметитьЧтениеИстории, isActiveMute } from './history';
+export { seedSync } from './unreadCounts';
+export { открытьЧатГолосового, показатьЧатГолосового, закрытьЧатГолосового, отметитьЧатГолосовогоНаЭкране } from './voiceChat';
+export { setUploading, setЕдущие, отметитьДоехавшее, дописатьОшибкуЗагрузки, очиститьОшибкиЗагрузки, запомнитьПоказ, почиститьПоказы, вернутьВложение, текстСрезания, отметитьГолосовое, isUploadFail } from './uploads';
