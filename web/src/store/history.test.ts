@@ -6,7 +6,8 @@ import { loadAroundMessage, loadNewerMessages, запасЛенты, разло�
 import { setLink } from './link';
 import { send, сброситьОчередь } from './outbox';
 import { rest, useRestStub } from './restStubForTests';
-import { открытьЧатГолосового, отметитьЧатГолосовогоНаЭкране } from './voiceChat';
+import { открытьЧатГолосового, отметитьЧатГолосовогоНаЭкране, показатьЧатГолосового } from './voiceChat';
+import { подключитьГолос } from './voiceLink';
 import type { Message } from './types';
 import { app, setApp } from './useApp';
 
@@ -210,6 +211,16 @@ describe('read state', () => {
   });
 });
 
+describe('typing', () => {
+  it('names whose time ran out while the tab was hidden go as soon as it is seen again', () => {
+    onEvent({ t: 'typing', d: { channelId: 'c1', user: { id: OTHER, name: 'Борис' } } });
+    expect(app().typing.c1).toHaveLength(1);
+    vi.setSystemTime(Date.now() + 10_000);
+    document.dispatchEvent(new Event('visibilitychange'));
+    expect(app().typing.c1).toBeUndefined();
+  });
+});
+
 describe('resume', () => {
   it('a resumable feed loaded 11 hours ago is kept when the delta arrives within 3 s', async () => {
     serve(30, () => ({ jrev: '5000-3' }));
@@ -247,6 +258,23 @@ describe('denied channels', () => {
 });
 
 describe('voice channel chat', () => {
+  it.each([
+    ['in that call', 'v1', 1, 0],
+    ['in another call', 'v2', 0, 1],
+  ])('showing it while %s opens the lobby and then the call overlay or the chat', (_, callChannel, overlays, shown) => {
+    serve(1);
+    setApp({ guild: { id: 'g1', name: 'Сервер', channels: [{ id: 'v1', name: 'голос', type: 'voice', position: 0, categoryId: null, topic: null }] } as never });
+    подключитьГолос({ звонок: () => ({ channelId: callChannel, connected: true, kind: 'channel' }) } as never);
+    const before = app();
+    показатьЧатГолосового('v1');
+    подключитьГолос(null);
+    expect(app().прихожие.g1).toEqual({ channelId: 'v1', причина: null });
+    expect(app().callOverlayNonce - before.callOverlayNonce).toBe(overlays);
+    expect(app().чатПоказанNonce - before.чатПоказанNonce).toBe(shown);
+    expect(app().чатГолосового).toBe('v1');
+  });
+
+
   it('is held, visible while on screen, and read when shown', async () => {
     serve(4);
     setApp({

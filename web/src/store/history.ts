@@ -441,17 +441,30 @@ function armTyping() {
   const earliest = Math.min(...all.map((entry) => entry.at)) + TYPING_MS;
   typingTimer = setTimeout(() => {
     typingTimer = null;
-    const now = Date.now();
-    setApp((state) => {
-      const typing: AppState['typing'] = {};
-      for (const [channelId, list] of Object.entries(state.typing)) {
-        const alive = list.filter((entry) => now - entry.at < TYPING_MS);
-        if (alive.length > 0) typing[channelId] = alive;
-      }
-      return { typing };
-    });
+    убратьИстёкшуюПечать();
     armTyping();
   }, Math.max(0, earliest - Date.now()) + 16);
+}
+
+function убратьИстёкшуюПечать(): void {
+  const now = Date.now();
+  setApp((state) => {
+    const typing: AppState['typing'] = {};
+    for (const [channelId, list] of Object.entries(state.typing)) {
+      const alive = list.filter((entry) => now - entry.at < TYPING_MS);
+      if (alive.length > 0) typing[channelId] = alive;
+    }
+    return { typing };
+  });
+}
+
+// A hidden tab's timers run late: the names go the moment the page is seen again.
+if (typeof document !== 'undefined') {
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState !== 'visible' || Object.keys(app().typing).length === 0) return;
+    убратьИстёкшуюПечать();
+    armTyping();
+  });
 }
 
 // Notification levels.

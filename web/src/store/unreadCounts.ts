@@ -139,7 +139,3 @@ export function seedSync(dmOrder: unknown, guildOrder: unknown, reads: unknown, 
   if (update.mutes) writeLocal('quoval_mutes', app().mutes);
   if (reads && typeof reads === 'object' && !Array.isArray(reads)) применитьПрочтения(reads as Record<string, unknown>);
 }
-
-export function сброситьНепрочитанное(): void {
-  again = false;
-}
