@@ -1,6 +1,7 @@
 // A local stand-in of the service's HTTP interface and realtime gateway for tests and `make run`.
 import { createServer } from 'node:http';
 import { resolve } from 'node:path';
+import { guildReadPatterns } from './routes/guildReads.js';
 import { applyCors, parseCookies, send } from './http.js';
 import { createState } from './state.js';
 import { apiRoutes } from './routes/api.js';
@@ -41,7 +42,7 @@ function record(state, req, pathname) {
   if (state.log.length > 1000) state.log.shift();
 }
 
-PATTERNS.push(...guildEventPatterns);
+PATTERNS.push(...guildReadPatterns);
 
 export async function startStandService(options = {}) {
   const state = createState(options);

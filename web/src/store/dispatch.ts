@@ -24,6 +24,9 @@ import {
   видимаяЛента,
 } from './history';
 import { me } from './link';
+import { праваВоВремяЗагрузки, присутствиеВоВремяЗагрузки } from './guildLoadJournal';
+import { loadEmoji, задатьПределЭмодзи } from './guildEmoji';
+import { освежитьМоиПрава } from './ownPermissions';
 import { принятьЗаглушку, принятьСнятиеЗаглушки } from './mutes';
 import { вЗапас } from './historyWindow';
 import { purgeDeniedChannelReads } from './deniedChannels';
@@ -351,8 +354,8 @@ function onGuildUpdate(d: D, reply?: ConnectionBoundReply): void {
   setApp((state) => ({
     guilds: state.guilds.map((guild) => (guild.id === guildId ? { ...guild, ...patch } : guild)),
     ...(state.guild?.id === guildId ? { guild: { ...state.guild, ...patch, ...openOnly } } : {}),
-    ...(typeof d.emojiMax === 'number' ? { emojiMax: { ...state.emojiMax, [guildId]: d.emojiMax } } : {}),
   }));
+  if (Number.isSafeInteger(d.emojiMax) && (d.emojiMax as number) >= 0) задатьПределЭмодзи(guildId, d.emojiMax as number);
 }
 
 function onChannelUpdate(d: D): void {
@@ -402,6 +405,7 @@ function onChannelPerms(d: D): void {
   if (!str(d.guildId)) return;
   const items = Array.isArray(d.items) ? (d.items as D[]) : [{ channelId: d.channelId, permissions: d.permissions }];
   const valid = items.filter((item) => str(item.channelId) && typeof item.permissions === 'number') as { channelId: string; permissions: number }[];
+  праваВоВремяЗагрузки(d.guildId, valid);
   patchOpenGuild(d.guildId, (guild) => ({
     ...guild,
     channelPerms: { ...(guild.channelPerms ?? {}), ...Object.fromEntries(valid.map((item) => [item.channelId, item.permissions])) },
@@ -418,6 +422,7 @@ function onChannelPerms(d: D): void {
 }
 
 function onPresence(records: D[]): void {
+  присутствиеВоВремяЗагрузки(records.flatMap((record) => (str(record.userId) ? [record.userId] : [])));
   setApp((state) => {
     const presence = { ...state.presence };
     const activity = { ...state.activity };
@@ -744,6 +749,10 @@ const HANDLERS: Record<string, Handler> = {
         return next;
       }),
     }));
+    if (d.userId === me()?.steamId64 && d.role !== undefined) void освежитьМоиПрава(d.guildId);
+  },
+  'emoji:update': (d) => {
+    if (str(d.guildId) && app().emoji[d.guildId]) void loadEmoji(d.guildId, true);
   },
   'sticker:update': (d) => {
     if (str(d.guildId)) useStickerLibraries.getState().кадр(d.guildId);

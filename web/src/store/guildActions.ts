@@ -1,30 +1,19 @@
 // REST actions on guilds, channels, categories, roles and members. The store usually waits for the
 // gateway's frame; moves are applied first and undone on refusal.
 import { запрос, type RequestOutcome } from '../api/apiClient';
-import { guildDetailSchema, guildSummarySchema, type Channel, type GuildDetail } from '../shared/wire/guilds';
-import { selectChannel } from './history';
+import { guildSummarySchema, type Channel } from '../shared/wire/guilds';
 import { me } from './link';
 import { объяснитьОтказ } from './refusalToast';
 import { writeShellCache } from './shellCache';
+import { одноДействие } from './singleAction';
 import { служебныйТост } from './toasts';
 import { app, setApp } from './useApp';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 const CHANNEL_RIGHTS = 'Не хватает прав на управление каналами этого сервера.';
-const VIEW_CHANNEL = 1024;
 let guildsRequest = 0;
-const selections = new Map<string, Promise<void>>();
 
-export function читаемыйКанал(guild: GuildDetail, channel: Channel): boolean {
-  const mask = guild.channelPerms?.[channel.id];
-  if (mask !== undefined) return (mask & VIEW_CHANNEL) !== 0;
-  const manager = guild.ownerId === me()?.steamId64 || guild.me?.owner === true;
-  return !channel.private || manager;
-}
-
-export function первыйЧитаемый(guild: GuildDetail): string | null {
-  return guild.channels.find((channel) => channel.type === 'text' && читаемыйКанал(guild, channel))?.id ?? null;
-}
+export { selectGuild, читаемыйКанал, первыйЧитаемый } from './guildLoad';
 
 export async function loadGuilds(): Promise<void> {
   const number = (guildsRequest += 1);
@@ -36,43 +25,6 @@ export async function loadGuilds(): Promise<void> {
   setApp({ guilds: list });
   const user = me();
   if (user) void writeShellCache(user.steamId64, list);
-}
-
-export function selectGuild(id: string, refresh = false): Promise<void> {
-  const running = selections.get(id);
-  if (running) return running;
-  const previous = { guild: app().guild, currentGuildId: app().currentGuildId, view: app().view, currentChannelId: app().currentChannelId };
-  setApp((state) => ({
-    currentGuildId: id,
-    view: refresh ? state.view : 'guild',
-    currentChannelId: refresh && state.currentGuildId === id ? state.currentChannelId : null,
-    guildLoading: id,
-  }));
-  const owner = me()?.steamId64;
-  const job = (async () => {
-    const outcome = await запрос(`/api/guilds/${encodeURIComponent(id)}`);
-    if (me()?.steamId64 !== owner || app().currentGuildId !== id) return;
-    const parsed = outcome.ok ? guildDetailSchema.safeParse(await outcome.json()) : null;
-    if (!outcome.ok || !parsed?.success) {
-      setApp({ ...previous, guildLoading: null, ...(previous.guild === null && (outcome.status === 403 || outcome.status === 404) ? { view: 'home' } : {}) });
-      return объяснитьОтказ('Сервер не открылся', outcome, { 403: 'Вас больше нет на этом сервере.', 404: 'Этого сервера больше нет — обновите страницу.' });
-    }
-    const guild = parsed.data;
-    setApp((state) => ({
-      guild,
-      guildLoading: null,
-      channelGuild: { ...state.channelGuild, ...Object.fromEntries(guild.channels.map((channel) => [channel.id, guild.id])) },
-      voiceNames: { ...state.voiceNames, ...Object.fromEntries(guild.channels.filter((channel) => channel.type === 'voice').map((channel) => [channel.id, channel.name])) },
-    }));
-    const current = app().currentChannelId;
-    const channel = current ? guild.channels.find((item) => item.id === current) : undefined;
-    if (!channel || !читаемыйКанал(guild, channel)) {
-      const first = первыйЧитаемый(guild);
-      if (first) selectChannel(first, { сервером: true });
-    }
-  })().finally(() => selections.delete(id));
-  selections.set(id, job);
-  return job;
 }
 
 async function change(title: string, path: string, init: RequestInit, overrides: Record<number, string>): Promise<RequestOutcome> {
@@ -172,10 +124,12 @@ export async function banMember(guild: string, user: string, reason?: string): P
 }
 
 export function setMemberRole(guild: string, user: string, role: string) {
-  return change('Роль не изменена', `/api/guilds/${guild}/members/${user}`, { method: 'PATCH', ...json({ role }) }, {
-    403: 'Нужны права, и участник должен быть ниже вас по рангу.',
-    404: 'Участника здесь уже нет.',
-  });
+  return одноДействие('member-role', () =>
+    change('Роль не изменена', `/api/guilds/${guild}/members/${user}`, { method: 'PATCH', ...json({ role }) }, {
+      403: 'Нужны права, и участник должен быть ниже вас по рангу.',
+      404: 'Участника здесь уже нет.',
+    }),
+  );
 }
 
 const pinChanges = new Set<string>();

@@ -2,6 +2,10 @@
 // and the clean-up at sign-out.
 import { connectGateway } from '../gateway/connectGateway';
 import { loadWireValidation } from '../shared/wireValidation';
+import { забытьКарточкиКаналов } from './channelCards';
+import { сброситьЭмодзи } from './guildEmoji';
+import { следитьЗаПоследнимКаналом } from './lastChannel';
+import { сброситьУчастников } from './memberPaging';
 import { registerSignOutCleanup } from '../session/signOutCleanup';
 import { useSession } from '../session/useSession';
 import { onGatewayFrame, сброситьДиспетчер } from './dispatch';
@@ -70,6 +74,7 @@ export function init(): void {
   restoreSaved();
   restoreOutbox();
   stopKeeping = [хранитьПрихожие(), хранитьВозраст(), хранитьОтметкуВходящих()];
+  stopLastChannel = следитьЗаПоследнимКаналом();
   const user = me();
   if (user) {
     void readShellCache(user.steamId64).then((cached) => {
@@ -90,6 +95,8 @@ export function init(): void {
   window.addEventListener('pagehide', leavePage);
   void firstLoad();
 }
+
+let stopLastChannel: (() => void) | null = null;
 
 function leavePage(): void {
   flushLocalWrites();
@@ -121,6 +128,11 @@ export function teardown(): void {
   resetThreads();
   clearPrivateReplies();
   void deleteShellCache();
+  stopLastChannel?.();
+  stopLastChannel = null;
+  сброситьЭмодзи();
+  сброситьУчастников();
+  забытьКарточкиКаналов();
   забытьОблики();
   useStickerLibraries.getState().забыть();
   useGifFavourites.getState().забыть();

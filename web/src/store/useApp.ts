@@ -1,6 +1,7 @@
 // The page's main domain store: everything the signed-in user sees of the service. Actions live in
 // the modules beside it and change this state through functional updates.
 import { create } from 'zustand';
+import type { КарточкаКанала } from './channelCards';
 import type { Message, Toast, VoiceUser } from './types';
 import type { ServerDoor } from './openings';
 import type { DmSummary } from '../shared/wire/people';
@@ -97,6 +98,12 @@ export interface AppState {
   myRoleIds: Set<string>;
   myRolesByGuild: Record<string, string[]>;
   settingsGuilds: Set<string>;
+  membersLoading: boolean;
+  membersFailed: boolean;
+  membersOffset: number;
+  membersCursor: string | null;
+  membersDone: boolean;
+  каналыЧужие: Record<string, КарточкаКанала | null>;
   wsUp: boolean;
   everConnected: boolean;
   wsPing: number | null;
@@ -233,6 +240,12 @@ export const initialAppState = (): AppState => ({
   myRoleIds: new Set(),
   myRolesByGuild: {},
   settingsGuilds: new Set(),
+  membersLoading: false,
+  membersFailed: false,
+  membersOffset: 0,
+  membersCursor: null,
+  membersDone: false,
+  каналыЧужие: {},
   wsUp: false,
   everConnected: false,
   wsPing: null,

@@ -1,0 +1,92 @@
+// "/api/…" reads of an open server: its full record, its members by page or by id, its emoji, and
+// the card of a channel seen from outside. Servers come from the stand's list; the optional fields
+// a test sets on a server (channels, categories, roles, emoji, level…) are served as they are.
+import { send } from '../http.js';
+import { sessionOf } from './auth.js';
+
+const PAGE = 100;
+const ADMIN = 1;
+
+/** A member in the slim wire form: avatar and nickname only when set. */
+function memberOf(state, guild, id) {
+  const account = state.accounts.get(id);
+  const member = { steamId64: id, name: account?.name ?? id, role: id === guild.ownerId ? 'owner' : 'member' };
+  if (account?.avatar) member.avatar = account.avatar;
+  return member;
+}
+
+const memberIds = (guild) => [...guild.members].sort();
+
+function detailOf(state, guild, me) {
+  const owner = guild.ownerId === me;
+  return {
+    id: guild.id,
+    name: guild.name,
+    icon: guild.icon ?? null,
+    ownerId: guild.ownerId ?? '',
+    categories: guild.categories ?? [],
+    channels: guild.channels ?? [],
+    roles: guild.roles ?? [],
+    members: memberIds(guild).slice(0, PAGE).map((id) => memberOf(state, guild, id)),
+    memberCount: guild.members.size,
+    me: { permissions: owner ? ADMIN : 0, topRole: 0, owner, roleIds: [] },
+    ...(guild.channelPerms ? { channelPerms: guild.channelPerms } : {}),
+    channelReads: {},
+    непрочитано: {},
+    voiceStates: {},
+    voiceAges: {},
+    timeouts: {},
+    voiceRestrictions: {},
+    raid: null,
+    level: guild.level ?? 'без буста',
+    boosts: guild.boosts ?? 0,
+    boostRevision: String(guild.boostRevision ?? 0),
+  };
+}
+
+/** A read of the signed-in caller. */
+const route = (pattern, handle) => ({
+  method: 'GET',
+  pattern,
+  handle: ({ state, req, res, cookies, url, params }) => {
+    const session = sessionOf(state, req, cookies);
+    if (!session || session.revoked) return send(res, 401, { error: 'unauthorized' });
+    return handle({ state, res, url, me: session.steamId64, params });
+  },
+});
+
+/** A read of a server the caller belongs to, named by the first part of the path. */
+const guildRoute = (pattern, handle) =>
+  route(pattern, (context) => {
+    const guild = context.state.guilds.get(decodeURIComponent(context.params[0]));
+    if (!guild) return send(context.res, 404, { error: 'not-found' });
+    if (!guild.members.has(context.me)) return send(context.res, 403, { error: 'forbidden' });
+    return handle({ ...context, guild });
+  });
+
+export const guildReadPatterns = [
+  guildRoute(/^\/api\/guilds\/([^/]+)$/, ({ state, res, me, guild }) => send(res, 200, detailOf(state, guild, me))),
+  // Pages by `after` (the last id of the previous page); `ids` asks for particular people.
+  guildRoute(/^\/api\/guilds\/([^/]+)\/members$/, ({ state, res, url, guild }) => {
+    const ids = url.searchParams.get('ids');
+    if (ids !== null) {
+      const asked = ids.split(',').slice(0, PAGE).filter((id) => guild.members.has(id));
+      return send(res, 200, { members: asked.map((id) => memberOf(state, guild, id)) });
+    }
+    const after = url.searchParams.get('after');
+    const rest = memberIds(guild).filter((id) => after === null || id > after);
+    const page = rest.slice(0, PAGE);
+    return send(res, 200, { members: page.map((id) => memberOf(state, guild, id)), next: rest.length > PAGE ? page.at(-1) : null });
+  }),
+  guildRoute(/^\/api\/guilds\/([^/]+)\/emoji$/, ({ res, guild }) => send(res, 200, { emoji: guild.emoji ?? [], max: guild.emojiMax ?? 50 })),
+  route(/^\/api\/channels\/([^/]+)\/card$/, ({ state, res, me, params }) => {
+    const channelId = decodeURIComponent(params[0]);
+    for (const guild of state.guilds.values()) {
+      const channel = (guild.channels ?? []).find((item) => item.id === channelId);
+      if (!channel) continue;
+      if (!guild.members.has(me)) return send(res, 403, { error: 'forbidden' });
+      return send(res, 200, { id: channel.id, name: channel.name, type: channel.type, guildId: guild.id, guildName: guild.name, guildIcon: guild.icon ?? null });
+    }
+    return send(res, 404, { error: 'not-found' });
+  }),
+];

@@ -1,0 +1,45 @@
+// What frames change while a guild loads: channel permissions, which override the older answer, and
+// the people whose presence changed, whose online flags the answer must not overwrite.
+const PERMS_LIMIT = 1000;
+const PEOPLE_LIMIT = 1000;
+
+export interface ЖурналЗагрузки {
+  guildId: string;
+  права: Map<string, number>;
+  люди: Set<string>;
+  /** More permission changes than the journal holds: the answer cannot be trusted. */
+  переполнен: boolean;
+  /** More presence changes than it holds: no online flag of the answer is taken. */
+  людейСверх: boolean;
+}
+
+const open = new Set<ЖурналЗагрузки>();
+
+export function начатьЖурнал(guildId: string): ЖурналЗагрузки {
+  const journal: ЖурналЗагрузки = { guildId, права: new Map(), люди: new Set(), переполнен: false, людейСверх: false };
+  open.add(journal);
+  return journal;
+}
+
+export function закрытьЖурнал(journal: ЖурналЗагрузки): void {
+  open.delete(journal);
+}
+
+export function праваВоВремяЗагрузки(guildId: string, items: readonly { channelId: string; permissions: number }[]): void {
+  for (const journal of open) {
+    if (journal.guildId !== guildId) continue;
+    for (const item of items) {
+      if (!journal.права.has(item.channelId) && journal.права.size >= PERMS_LIMIT) journal.переполнен = true;
+      else journal.права.set(item.channelId, item.permissions);
+    }
+  }
+}
+
+export function присутствиеВоВремяЗагрузки(userIds: readonly string[]): void {
+  for (const journal of open) {
+    for (const id of userIds) {
+      if (journal.люди.size >= PEOPLE_LIMIT && !journal.люди.has(id)) journal.людейСверх = true;
+      else journal.люди.add(id);
+    }
+  }
+}
