@@ -242,13 +242,22 @@ describe('resume', () => {
 });
 
 describe('denied channels', () => {
-  it('a channel that becomes unreadable loses its feed, reserve, read state and typing', async () => {
+  it('a channel that becomes unreadable loses its feed, reserve, read state, typing, jump, topic and staged uploads', async () => {
     serve(2000);
     setApp({ guild: { id: 'g1', name: 'Сервер', channels: [{ id: 'c1', name: 'общий', type: 'text', position: 0, categoryId: null, topic: 'тема' }] } as never, currentChannelId: 'c1' });
     await подтянутьЛенту('c1');
     await loadAroundMessage('c1', id(100));
-    setApp({ unread: { c1: 2, c2: 1 }, typing: { c1: [{ id: OTHER, name: 'Борис', at: Date.now() }] } });
+    setApp({
+      unread: { c1: 2, c2: 1 },
+      typing: { c1: [{ id: OTHER, name: 'Борис', at: Date.now() }] },
+      jumpTo: { channelId: 'c1', messageId: id(5), nonce: 1 },
+      staged: { c1: [{ url: `/m/${'ab'.repeat(16)}.webp`, clientAttachmentId: 'x' }] },
+    });
     onEvent({ t: 'channel:perms', d: { guildId: 'g1', channelId: 'c1', permissions: 0 } });
+    expect(app().jumpTo).toBeNull();
+    expect(app().guild?.channels[0].topic).toBeNull();
+    expect(app().staged.c1).toBeUndefined();
+    expect(rest.fetches.filter((fetch) => fetch.url.includes('/api/upload/release'))).toHaveLength(1);
     expect(app().messages.c1).toBeUndefined();
     expect(app().оторвано.c1).toBeUndefined();
     expect(запасЛенты('c1')).toBeUndefined();

@@ -8,9 +8,10 @@ import { естьНаСервере, обрезать, слитьПоследн�
 import { закрытВозрастом } from './ageGate';
 import { loadPinIds } from './guildSetup';
 import { прочитатьСтраницу, type Страница } from './historyPage';
-import { прочитатьИсторию, type ЧтениеИстории } from './historyReads';
+import { cancelHistoryNavigationReads, прочитатьИсторию, type ЧтениеИстории } from './historyReads';
 import { обновитьЗапас, присоединить, запасЛенты, type ИтогСтраницы } from './historyWindow';
 import { закрытьПрихожую } from './lobbies';
+import { снятьСостояниеКомпозера } from './uploads';
 import { link, me, sendFrame } from './link';
 import { writeLocal } from './localWrites';
 import { enterDm } from './navigation';
@@ -89,10 +90,18 @@ export function забытьКаналВЛентах(channelId: string): void {
   side.delete(channelId);
   heads.delete(channelId);
   inFlight.delete(channelId);
+  cancelHistoryNavigationReads(channelId);
   for (const list of [recent, refused]) {
     const at = list.indexOf(channelId);
     if (at >= 0) list.splice(at, 1);
   }
+  снятьСостояниеКомпозера(channelId);
+  setApp((state) => ({
+    ...(state.jumpTo?.channelId === channelId ? { jumpTo: null } : {}),
+    ...(state.guild?.channels.some((channel) => channel.id === channelId && channel.topic)
+      ? { guild: { ...state.guild, channels: state.guild.channels.map((channel) => (channel.id === channelId ? { ...channel, topic: null } : channel)) } }
+      : {}),
+  }));
 }
 
 /** Only held channels keep a feed; the others' feeds, typing lists and reserves go. */
@@ -117,7 +126,7 @@ function свежая(state: AppState, channelId: string): boolean {
   );
 }
 
-export function запомнитьОткрытый(channelId: string): void {
+function запомнитьОткрытый(channelId: string): void {
   recent.splice(0, recent.length, ...[channelId, ...recent.filter((id) => id !== channelId)].slice(0, RECENT_LIMIT));
 }
 
