@@ -43,6 +43,7 @@ function record(state, req, pathname) {
 }
 
 PATTERNS.push(...guildReadPatterns);
+PATTERNS.push(...guildEventPatterns);
 
 export async function startStandService(options = {}) {
   const state = createState(options);
