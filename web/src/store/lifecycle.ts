@@ -26,6 +26,7 @@ import { keepSavedPlaces } from './viewMemory';
 import { resetJournal } from './botJournal';
 import { сброситьПлитки } from './uploadRows';
 import { снятьВсеЗагрузки } from './uploads';
+import { seedSync } from './unreadCounts';
 import { сброситьСтарт } from './bootstrap';
 import { me } from './link';
 import { послеПодключения } from './resume';
@@ -76,6 +77,7 @@ export function init(): void {
   stopKeeping = [хранитьПрихожие(), хранитьВозраст(), хранитьОтметкуВходящих()];
   stopLastChannel = следитьЗаПоследнимКаналом();
   const user = me();
+  if (user) seedSync(user.dmOrder ?? [], user.guildOrder ?? [], user.reads ?? {}, user.mutes ?? {}, user.dmPins);
   if (user) {
     void readShellCache(user.steamId64).then((cached) => {
       if (cached && app().guilds.length === 0 && me()?.steamId64 === user.steamId64) {

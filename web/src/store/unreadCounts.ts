@@ -22,23 +22,22 @@ const laterThan = (at: string, known: string | undefined) => known === undefined
 
 /**
  * Channels whose last message is newer than their read time count as unread (the service's count, or
- * 1); a newer mention marks them mentioned. Counts and mentions already shown stay. `only` limits it.
+ * 1); a newer mention marks them mentioned. Counts and mentions already shown stay.
  */
-export function непрочитанноеИзЧтений(
+function непрочитанноеИзЧтений(
   reads: Readonly<Record<string, string>>,
   counts: Readonly<Record<string, number>> = {},
   mentionReads: Readonly<Record<string, string>> = {},
-  only?: (channelId: string) => boolean,
 ): void {
   setApp((state) => {
     const unread = { ...state.unread };
     const mentioned = { ...state.mentioned };
     for (const [channelId, at] of Object.entries(reads)) {
-      if ((unread[channelId] ?? 0) > 0 || (only && !only(channelId))) continue;
+      if ((unread[channelId] ?? 0) > 0) continue;
       if (laterThan(at, state.lastRead[channelId])) unread[channelId] = counts[channelId] > 0 ? counts[channelId] : 1;
     }
     for (const [channelId, at] of Object.entries(mentionReads)) {
-      if (mentioned[channelId] || (only && !only(channelId))) continue;
+      if (mentioned[channelId]) continue;
       if (laterThan(at, state.lastRead[channelId])) mentioned[channelId] = true;
     }
     return { unread, mentioned };
