@@ -8,8 +8,8 @@ import { естьНаСервере, обрезать, слитьПоследн�
 import { закрытВозрастом } from './ageGate';
 import { loadPinIds } from './guildSetup';
 import { прочитатьСтраницу, type Страница } from './historyPage';
-import { cancelHistoryNavigationReads, прочитатьИсторию, type ЧтениеИстории } from './historyReads';
-import { обновитьЗапас, присоединить, запасЛенты, type ИтогСтраницы } from './historyWindow';
+import { cancelHistoryNavigationReads, прочитатьИсторию, страницаИстории, type ИтогСтраницы, type ЧтениеИстории } from './historyReads';
+import { обновитьЗапас, присоединить, запасЛенты } from './historyWindow';
 import { закрытьПрихожую } from './lobbies';
 import { снятьСостояниеКомпозера } from './uploads';
 import { link, me, sendFrame } from './link';
@@ -273,19 +273,9 @@ export async function loadOlderMessages(channelId: string): Promise<ИтогСт
   const oldest = (app().messages[channelId] ?? []).find(естьНаСервере);
   if (!oldest || heads.get(channelId) === oldest.id) return { added: 0, full: false, ok: true };
   const path = `/api/channels/${encodeURIComponent(channelId)}/messages?before=${encodeURIComponent(oldest.id)}`;
-  const read = await прочитатьИсторию(`history-older:${channelId}`, path);
-  if (read.вид === 'истекло') return { added: 0, full: false, ok: false, истекло: true };
-  if (read.вид === 'устарело') return { added: 0, full: false, ok: false };
-  const { outcome, operation } = read;
-  if (!outcome.ok) {
-    operation.release();
-    return { added: 0, full: false, ok: false, отказ: outcome };
-  }
-  const page = прочитатьСтраницу(await outcome.json());
-  const still = operation.current() && app().messages[channelId]?.find(естьНаСервере)?.id === oldest.id;
-  operation.release();
-  if (!page) return { added: 0, full: false, ok: false, отказ: outcome };
-  if (!still) return { added: 0, full: false, ok: false };
+  const read = await страницаИстории(`history-older:${channelId}`, path, () => app().messages[channelId]?.find(естьНаСервере)?.id === oldest.id);
+  if ('итог' in read) return read.итог;
+  const { page } = read;
   const full = page.messages.length >= HISTORY_PAGE;
   let added = 0;
   setApp((state) => {

@@ -1,6 +1,7 @@
 // One history request of a channel as an owned operation: a newer one of the same name cancels it,
 // and it gives up after 20 s so that the list can offer a retry.
 import { запрос, type RequestOutcome } from '../api/apiClient';
+import { прочитатьСтраницу, type Страница } from './historyPage';
 import { ownPrivacyAction, type OwnedOperation } from './ownedOperations';
 
 export const HISTORY_LIMIT_MS = 20_000;
@@ -23,6 +24,33 @@ export async function прочитатьИсторию(name: string, path: strin
     return { вид: 'истекло' };
   }
   return { вид: 'ответ', outcome: answer.value, operation };
+}
+
+export interface ИтогСтраницы {
+  added: number;
+  full: boolean;
+  ok: boolean;
+  отказ?: RequestOutcome;
+  истекло?: boolean;
+}
+
+const NOTHING: ИтогСтраницы = { added: 0, full: false, ok: false };
+
+/** An older or newer page, or the answer the list gets instead; `still` says the feed is as it was. */
+export async function страницаИстории(name: string, path: string, still: () => boolean): Promise<{ page: Страница } | { итог: ИтогСтраницы }> {
+  const read = await прочитатьИсторию(name, path);
+  if (read.вид === 'истекло') return { итог: { ...NOTHING, истекло: true } };
+  if (read.вид === 'устарело') return { итог: NOTHING };
+  const { outcome, operation } = read;
+  if (!outcome.ok) {
+    operation.release();
+    return { итог: { ...NOTHING, отказ: outcome } };
+  }
+  const page = прочитатьСтраницу(await outcome.json());
+  const current = operation.current() && still();
+  operation.release();
+  if (!page) return { итог: { ...NOTHING, отказ: outcome } };
+  return current ? { page } : { итог: NOTHING };
 }
 
 const navigation = (channelId: string) => ['history-around', 'history-older', 'history-newer'].map((kind) => `${kind}:${channelId}`);

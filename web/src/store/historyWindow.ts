@@ -5,7 +5,7 @@ import { HISTORY_PAGE } from '../shared/limits';
 import { вставитьВЛенту, естьНаСервере, обрезать, слитьПоНомерам, слитьПоследнюю, сравнитьНомера, MAX_CHANNEL_MESSAGES } from './feed';
 import { подтянутьЛенту, отметитьГолову } from './history';
 import { прочитатьСтраницу } from './historyPage';
-import { прочитатьИсторию } from './historyReads';
+import { прочитатьИсторию, страницаИстории, type ИтогСтраницы } from './historyReads';
 import type { Message } from './types';
 import { app, setApp, useApp, type AppState } from './useApp';
 
@@ -144,31 +144,14 @@ export async function loadAroundMessage(channelId: string, messageId: string): P
   return окно.начало ? { итог: 'есть', начало: окно.начало } : { итог: 'есть' };
 }
 
-export interface ИтогСтраницы {
-  added: number;
-  full: boolean;
-  ok: boolean;
-  отказ?: RequestOutcome;
-  истекло?: boolean;
-}
-
 export async function loadNewerMessages(channelId: string): Promise<ИтогСтраницы> {
-  const newest = (app().messages[channelId] ?? []).filter(естьНаСервере).pop();
+  const newestOf = () => (app().messages[channelId] ?? []).filter(естьНаСервере).pop()?.id;
+  const newest = newestOf();
   if (!reserves.has(channelId) || !newest) return { added: 0, full: false, ok: false };
-  const path = `/api/channels/${encodeURIComponent(channelId)}/messages?after=${encodeURIComponent(newest.id)}`;
-  const read = await прочитатьИсторию(`history-newer:${channelId}`, path);
-  if (read.вид === 'истекло') return { added: 0, full: false, ok: false, истекло: true };
-  if (read.вид === 'устарело') return { added: 0, full: false, ok: false };
-  const { outcome, operation } = read;
-  if (!outcome.ok) {
-    operation.release();
-    return { added: 0, full: false, ok: false, отказ: outcome };
-  }
-  const page = прочитатьСтраницу(await outcome.json());
-  const still = operation.current() && reserves.has(channelId) && (app().messages[channelId] ?? []).filter(естьНаСервере).pop()?.id === newest.id;
-  operation.release();
-  if (!page) return { added: 0, full: false, ok: false, отказ: outcome };
-  if (!still) return { added: 0, full: false, ok: false };
+  const path = `/api/channels/${encodeURIComponent(channelId)}/messages?after=${encodeURIComponent(newest)}`;
+  const read = await страницаИстории(`history-newer:${channelId}`, path, () => reserves.has(channelId) && newestOf() === newest);
+  if ('итог' in read) return read.итог;
+  const { page } = read;
   const full = page.messages.length >= HISTORY_PAGE;
   const feed = app().messages[channelId] ?? [];
   const known = new Set(feed.map((message) => message.id));
