@@ -19,6 +19,7 @@ import { pushRoutes } from './routes/push.js';
 import { threadPatterns } from './routes/threads.js';
 import { serveStatic } from './static.js';
 import { directPatterns } from './routes/directs.js';
+import { historyPatterns } from './routes/history.js';
 import { guildEventPatterns } from './routes/guildEvents.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
@@ -27,6 +28,7 @@ const PATTERNS = [...chatPatterns, ...moderationPatterns, ...expressionPatterns]
 PATTERNS.push(...threadPatterns);
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/'];
 PATTERNS.push(...directPatterns);
+PATTERNS.unshift(...historyPatterns);
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
