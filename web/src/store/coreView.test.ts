@@ -108,6 +108,16 @@ describe('toasts and notices', () => {
     expect(app().currentChannelId).not.toBe('c9');
   });
 
+  it('a toast of another guild opens its own channel without loading the first one on the way', async () => {
+    const channel = (id: string, position: number) => ({ id, guildId: 'g9', name: id, type: 'text', position, topic: null });
+    const detail = { id: 'g9', name: 'Сервер', icon: null, ownerId: 'x', categories: [], members: [], channels: [channel('c8', 0), channel('c9', 1)] };
+    rest.answer = (url) => (url === '/api/guilds/g9' ? { status: 200, body: detail } : { status: 200, body: [] });
+    await openToast({ ...toast, target: { kind: 'guild', guildId: 'g9', channelId: 'c9' } });
+    await vi.runAllTimersAsync();
+    expect(app().currentChannelId).toBe('c9');
+    expect(rest.fetches.some((call) => call.url.includes('/channels/c8/'))).toBe(false);
+  });
+
   it('closing a notice removes it and reports it read', async () => {
     seedNotices([{ id: 'n1', title: 'а' }, { id: 'n2' }, { title: 'без id' }]);
     expect(app().notices.map((notice) => notice.id)).toEqual(['n1', 'n2']);

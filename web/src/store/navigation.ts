@@ -1,6 +1,7 @@
 // Moving between the views of the store. Every move closes popovers and records where the user now
 // wants to be, so that a late guild load changes the view only while that is still the wish.
 import { первыйЧитаемый, selectGuild, читаемыйКанал } from './guildActions';
+import { запомненныйКанал } from './lastChannel';
 import { selectChannel, уровеньУведомлений } from './history';
 import { me } from './link';
 import { closePopovers } from './popovers';
@@ -63,7 +64,7 @@ export function goGuild(keepChannel = false): void {
     сообщитьПросмотр();
     return;
   }
-  const first = первыйЧитаемый(guild);
+  const first = первыйЧитаемый(guild, запомненныйКанал(guild.id));
   if (first) selectChannel(first, { сервером: true });
 }
 
@@ -95,11 +96,12 @@ export async function restorePlace(): Promise<void> {
   const guildId = place.currentGuildId;
   const channelId = place.currentChannelId ?? null;
   navigationGuard.mark('guild', guildId, channelId);
-  const loading = selectGuild(guildId);
+  const loading = selectGuild(guildId, false, channelId !== null);
   const destination = navigationGuard.latest();
   await loading;
   const state = app();
   if (!navigationGuard.current(destination) || !channelId || state.guild?.id !== guildId || state.currentChannelId === channelId) return;
   const channel = state.guild.channels.find((item) => item.id === channelId);
-  if (channel && channel.type === 'text' && читаемыйКанал(state.guild, channel)) selectChannel(channelId);
+  const target = channel && channel.type === 'text' && читаемыйКанал(state.guild, channel) ? channelId : первыйЧитаемый(state.guild, запомненныйКанал(guildId));
+  if (target) selectChannel(target, { сервером: target !== channelId });
 }

@@ -20,7 +20,8 @@ export async function openToast(toast: Toast): Promise<void> {
   if (app().guild?.id === guildId) goGuild(true);
   else {
     navigationGuard.mark('guild', guildId, channelId);
-    const loading = selectGuild(guildId);
+    // The toast names the channel: the guild must not open (and mark read) its first one on the way.
+    const loading = selectGuild(guildId, false, true);
     const destination = navigationGuard.latest();
     await loading;
     if (!navigationGuard.current(destination) || app().guild?.id !== guildId) return;
