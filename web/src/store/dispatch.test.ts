@@ -284,6 +284,17 @@ describe('guild frames', () => {
     expect(app().toasts[0].preview).toBe(preview);
   });
 
+  it('a level change puts role styles in force and brings the stored choice back', () => {
+    const reply = { current: () => true, lifetime: {}, send: () => true };
+    const role = { id: 'r1', guildId: 'g1', name: 'VIP', color: '#aabbcc', position: 1, permissions: 0, style: 'голограмма' };
+    setApp({ guild: { ...guild, level: 'буст 2', roles: [role] } as never, currentGuildId: 'g1' });
+    onEvent({ t: 'guild:update', d: { guildId: 'g1', level: 'без буста' } }, reply);
+    expect(app().guild?.roles?.[0]).toMatchObject({ style: 'одноцветный', styleSaved: 'голограмма' });
+    onEvent({ t: 'guild:update', d: { guildId: 'g1', level: 'буст 2' } }, reply);
+    expect(app().guild?.roles?.[0]).toMatchObject({ style: 'голограмма' });
+    expect(app().guild?.roles?.[0].styleSaved).toBeUndefined();
+  });
+
   it('member frames change the open guild only', () => {
     setApp({ guild });
     onEvent({ t: 'member:add', d: { guildId: 'g1', member: { steamId64: OTHER, name: 'Борис' } } });

@@ -49,6 +49,7 @@ import { ЛЮДИ } from './dispatchPeople';
 import { подтянутьЛенту as загрузитьПоследнюю } from './history';
 import { dismissToast, showToast, служебныйТост } from './toasts';
 import type { Message } from './types';
+import { ролиПоУровню } from '../shared/roleStyles';
 import { app, setApp, type AppState } from './useApp';
 import { текстНеПроверенного } from './sendRefusalText';
 import { сРеакциямиИз } from './reactions';
@@ -335,6 +336,13 @@ function patchOpenGuild(guildId: string, change: (guild: NonNullable<AppState['g
   setApp((state) => (state.guild?.id === guildId ? { guild: change(state.guild) } : {}));
 }
 
+// A level change puts the role styles it unlocks or locks in force at once; the stored choices stay.
+function withLevelStyles(guild: NonNullable<AppState['guild']>): NonNullable<AppState['guild']> {
+  if (!guild.roles) return guild;
+  const roles = ролиПоУровню(guild.roles, guild.level);
+  return roles === guild.roles ? guild : { ...guild, roles: [...roles] };
+}
+
 function onGuildUpdate(d: D, reply?: ConnectionBoundReply): void {
   if (!str(d.guildId)) return;
   const guildId = d.guildId;
@@ -353,7 +361,7 @@ function onGuildUpdate(d: D, reply?: ConnectionBoundReply): void {
   }
   setApp((state) => ({
     guilds: state.guilds.map((guild) => (guild.id === guildId ? { ...guild, ...patch } : guild)),
-    ...(state.guild?.id === guildId ? { guild: { ...state.guild, ...patch, ...openOnly } } : {}),
+    ...(state.guild?.id === guildId ? { guild: withLevelStyles({ ...state.guild, ...patch, ...openOnly }) } : {}),
   }));
   if (Number.isSafeInteger(d.emojiMax) && (d.emojiMax as number) >= 0) задатьПределЭмодзи(guildId, d.emojiMax as number);
 }
