@@ -59,6 +59,14 @@ describe('refusal toasts of unread bodies', () => {
     expect(app().toasts.at(-1)).toMatchObject({ preview: 'Не удалось обработать ответ сервера. Попробуйте ещё раз.' });
   });
 
+  it.each([
+    ['the body', { retryAfterMs: 90_000 }, 0, 'мин'],
+    ['the retry-after header', {}, 5000, '5 с'],
+  ])('a rate refusal names the wait of %s', async (_, body, header, wait) => {
+    await объяснитьОтказ('Частота', { ...raw(() => Promise.resolve(body), 429), ждатьМс: header });
+    expect(app().toasts[0].preview).toContain(wait);
+  });
+
   it('names the request of a server failure, and drops the toast when the account changed meanwhile', async () => {
     await объяснитьОтказ('Сохранение', raw(() => Promise.resolve({ запрос: 'q-7' }), 502));
     expect(app().toasts[0]).toMatchObject({ id: 'отказ-Сохранение-502', preview: 'Сервер ответил отказом (502).', where: 'запрос q-7' });

@@ -1,6 +1,6 @@
 // Turns a failed request into one service toast.
 import type { RequestOutcome } from '../api/apiClient';
-import { текстКодаОтказа, текстОграничения, текстОтказаПоЧастоте } from '../refusals/refusalTexts';
+import { ждатьМс, текстКодаОтказа, текстОграничения, текстОтказаПоЧастоте } from '../refusals/refusalTexts';
 import { useSession } from '../session/useSession';
 import { служебныйТост } from './toasts';
 
@@ -45,7 +45,8 @@ export async function объяснитьОтказ(title: string, outcome: Reque
     } else if (status >= 200 && status < 300) text = 'Не удалось обработать ответ сервера. Попробуйте ещё раз.';
     else if (status === 401) text = 'Сеанс закончился — войдите заново.';
     else if (status === 403) text = 'Не хватает прав.';
-    else if (status === 429) text = текстОтказаПоЧастоте({ ...(body ?? {}), retryAfterMs: outcome.ждатьМс });
+    // The wait the body names wins; the "retry-after" header only fills in when the body has none.
+    else if (status === 429) text = текстОтказаПоЧастоте(ждатьМс(body) > 0 ? (body ?? {}) : { ...(body ?? {}), retryAfterMs: outcome.ждатьМс });
     else text = `Сервер ответил отказом (${status}).`;
   }
   const requestId = typeof body?.запрос === 'string' && body.запрос !== '' ? body.запрос : outcome.имяЗапроса;
