@@ -1,11 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ConnectionBoundReply, GatewayFrame } from '../gateway/frame';
+import { callInvitationLedger } from './callLedger';
 import { acceptIncoming, dismissIncoming, onOutgoing, onRepeatResult, позвонитьЕщё, сброситьЗвонкиСтора } from './calls';
+import { сброситьЗвонки } from './dispatchMore';
 import { FakeLink } from './fakeLinkForTests';
 import { setLink } from './link';
+import type { Звуки, Уведомления } from './mediaLink';
+import { stubNotices, stubSounds, stubVoice } from './mediaStubForTests';
 import { ME, useRestStub } from './restStubForTests';
 import { app, setApp } from './useApp';
-import { подключитьГолос, type ГолосСтора } from './voiceLink';
 
 useRestStub();
 
@@ -20,7 +23,22 @@ function bound(current = true): ConnectionBoundReply & { sent: GatewayFrame[] } 
 }
 
 let link: FakeLink;
-let voice: ГолосСтора & { затихнуть: ReturnType<typeof vi.fn<(channelId: string) => void>>; settled: unknown[]; realm: boolean };
+let voice: ReturnType<typeof stubVoice>;
+let sounds: Звуки;
+let notices: Уведомления;
+
+// An invitation from U1 ringing the user in d1, as the ledger keeps it.
+const invitation = () => ({
+  realmId: id(1),
+  callId: id(2),
+  invitationId: id(6),
+  deliveryId: id(5),
+  channelId: 'd1',
+  callRevision: 1,
+  revision: 1,
+  ordinal: 1,
+  state: 'ringing',
+});
 
 const outgoing = (extra: Record<string, unknown> = {}) => ({
   realmId: id(1),
@@ -39,34 +57,30 @@ const outgoing = (extra: Record<string, unknown> = {}) => ({
 beforeEach(() => {
   link = new FakeLink();
   setLink(link);
-  voice = {
-    затихнуть: vi.fn<(channelId: string) => void>(),
-    settled: [],
-    realm: false,
-    звонок: () => ({ channelId: 'd1', connected: true, kind: 'dm' }),
-    currentVoiceCallSession: () => session as never,
-    callInvitationLedger: { hasRealm: () => voice.realm, settle: (_actor, frame) => voice.settled.push(frame) },
-    rememberDmContinuation: vi.fn(),
-    join: vi.fn(),
-  };
-  подключитьГолос(voice);
+  voice = stubVoice({ channelId: 'd1', connected: true, kind: 'dm' });
+  voice.currentVoiceCallSession = () => session as never;
+  sounds = stubSounds();
+  notices = stubNotices();
 });
 
 afterEach(() => {
   сброситьЗвонкиСтора();
-  подключитьГолос(null);
+  сброситьЗвонки();
   setLink(null);
 });
 
 describe('answers to an incoming call', () => {
   it('declining an invitation answers on the connection that delivered it, not on a newer one', () => {
     const delivering = bound(false);
-    setApp({ incomingCall: { channelId: 'd1', from: { id: U1 }, invitation: { deliveryId: id(5) }, reply: delivering } });
+    callInvitationLedger.apply(ME, delivering.lifetime, invitation());
+    setApp({ incomingCall: { channelId: 'd1', from: { id: U1 }, invitation: invitation(), reply: delivering } });
+    expect(callInvitationLedger.current(ME, invitation())).toBe(true);
     dismissIncoming();
     expect(link.sent).toEqual([]);
     expect(app().incomingCall).toBeNull();
-    expect(voice.затихнуть).toHaveBeenCalledWith('d1');
-    expect(voice.settled).toEqual([{ deliveryId: id(5) }]);
+    expect(sounds.ringStop).toHaveBeenCalledOnce();
+    expect(notices.close).toHaveBeenCalledWith('call:d1');
+    expect(callInvitationLedger.current(ME, invitation())).toBe(false);
   });
 
   it('declining a ring of the older protocol sends call:decline; accepting sends nothing', () => {
@@ -81,7 +95,7 @@ describe('answers to an incoming call', () => {
     acceptIncoming();
     expect(app().incomingCall).toBeNull();
     expect(link.sent).toHaveLength(1);
-    expect(voice.затихнуть).toHaveBeenLastCalledWith('d3');
+    expect(notices.close).toHaveBeenLastCalledWith('call:d3');
   });
 });
 
@@ -123,7 +137,7 @@ describe('позвонитьЕщё', () => {
   });
 
   it('a realm without an outgoing record, or a dead origin connection, cannot be asked: the toast says so', () => {
-    voice.realm = true;
+    callInvitationLedger.apply(ME, {}, invitation());
     expect(позвонитьЕщё('d1', U1)).toBe(false);
     const origin = bound();
     onOutgoing(outgoing(), origin);
@@ -157,7 +171,7 @@ describe('call:outgoing', () => {
   });
 
   it('is dropped when the user is not in that call', () => {
-    voice.звонок = () => ({ channelId: 'd2', connected: true, kind: 'dm' });
+    voice.call.channelId = 'd2';
     const origin = bound();
     onOutgoing(outgoing(), origin);
     expect(origin.sent).toEqual([]);

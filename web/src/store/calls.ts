@@ -5,18 +5,19 @@ import { newUuid } from '../shared/uuid';
 import { sameVoiceCallSession, type VoiceCallSession } from '../shared/wire/voice';
 import { проверитьБезопасно } from '../shared/wireValidation';
 import { captureSessionOwner } from '../session/useSession';
+import { callInvitationLedger, type InvitationFrame } from './callLedger';
+import { sweepRinging, закончитьВходящий } from './dispatchMore';
 import { selectGuild } from './guildActions';
 import { join } from './joining';
 import { me, sendFrame } from './link';
+import { медиа } from './mediaLink';
 import { openCallOverlay } from './openings';
 import { служебныйТост } from './toasts';
 import { app, setApp, type AppState } from './useApp';
-import { голос } from './voiceLink';
 
 type D = Record<string, unknown>;
 const JOBS_MAX = 8;
 const REPEAT_WAIT_MS = 10_000;
-const SWEEP_AFTER_MS = 50;
 
 interface Outgoing {
   realmId: string;
@@ -50,24 +51,22 @@ interface Повтор {
 
 const outgoing = new Map<string, ЗаписьИсходящего>();
 const repeats = new Map<string, Повтор>();
-let sweepTimer: ReturnType<typeof setTimeout> | null = null;
 
 const failRepeat = () => служебныйТост('dm-repeat', 'Звонок', 'Не удалось подтвердить запрос вызова. Проверьте соединение.');
 
 /** The user is in the DM call of that channel, with that call session when one is given. */
 function inDmCall(channelId: string, session?: VoiceCallSession): boolean {
-  const voice = голос();
+  const voice = медиа().голос;
   const call = voice?.звонок();
   if (!voice || !call?.connected || call.kind !== 'dm' || call.channelId !== channelId) return false;
   return session === undefined || sameVoiceCallSession(voice.currentVoiceCallSession(), session);
 }
 
+/** The ring and the call's notice stop, and its invitation counts as answered. */
 function quiet(call: D): void {
-  const voice = голос();
-  if (!voice) return;
-  if (typeof call.channelId === 'string') voice.затихнуть(call.channelId);
+  if (typeof call.channelId === 'string') закончитьВходящий(call.channelId);
   const actor = me()?.steamId64;
-  if (actor && call.invitation && typeof call.invitation === 'object') voice.callInvitationLedger.settle(actor, call.invitation as D);
+  if (actor && call.invitation && typeof call.invitation === 'object') callInvitationLedger.settle(actor, call.invitation as InvitationFrame);
 }
 
 /** The store's part of answering: the ring stops and the call leaves the screen; the voice side joins. */
@@ -111,7 +110,7 @@ export function позвонитьЕщё(channelId: string, userId: string): boo
     repeats.set(request.nonce, { actor, lifetime: record.reply.lifetime, request: JSON.stringify(request), channelId, session, timer });
     return true;
   }
-  if (голос()?.callInvitationLedger.hasRealm(actor) || !sendFrame({ t: 'call:ring-again', d: { channelId, userId } })) {
+  if (callInvitationLedger.hasRealm(actor) || !sendFrame({ t: 'call:ring-again', d: { channelId, userId } })) {
     failRepeat();
     return false;
   }
@@ -133,34 +132,6 @@ export function onRepeatResult(d: unknown, reply?: ConnectionBoundReply): void {
   служебныйТост('dm-repeat', 'Звонок', text);
 }
 
-function sweep(): void {
-  sweepTimer = null;
-  const now = performance.now();
-  let next = Infinity;
-  setApp((state) => {
-    let changed = false;
-    const звоним: AppState['звоним'] = {};
-    for (const [channelId, people] of Object.entries(state.звоним)) {
-      const kept: AppState['звоним'][string] = {};
-      for (const [person, entry] of Object.entries(people)) {
-        const left = entry.моноДо !== undefined ? entry.моноДо - now : entry.до - Date.now();
-        if (left > 0) {
-          kept[person] = entry;
-          next = Math.min(next, left);
-        } else changed = true;
-      }
-      звоним[channelId] = kept;
-    }
-    return changed ? { звоним } : {};
-  });
-  if (next !== Infinity) sweepTimer = setTimeout(sweep, next + SWEEP_AFTER_MS);
-}
-
-function rearmSweep(): void {
-  if (sweepTimer !== null) clearTimeout(sweepTimer);
-  sweep();
-}
-
 const rejects = (record: ЗаписьИсходящего | undefined, frame: Outgoing): boolean =>
   !!record &&
   (record.frame.realmId !== frame.realmId ||
@@ -170,7 +141,7 @@ const rejects = (record: ЗаписьИсходящего | undefined, frame: Ou
 /** `call:outgoing`: who the user's DM call is ringing, as the service tells the connection. */
 export function onOutgoing(d: unknown, reply?: ConnectionBoundReply): void {
   const actor = me()?.steamId64;
-  const voice = голос();
+  const voice = медиа().голос;
   if (!actor || !voice || !reply?.current() || !reply.lifetime) return;
   const checked = проверитьБезопасно('voiceDmOutgoingSchema', d);
   if (!checked.success) return;
@@ -197,7 +168,7 @@ export function onOutgoing(d: unknown, reply?: ConnectionBoundReply): void {
   setApp((state) => ({ звоним: { ...state.звоним, [frame.channelId]: ringing } }));
   const owner = captureSessionOwner();
   voice.rememberDmContinuation(frame as unknown as D, actor, () => owner() && reply.current());
-  rearmSweep();
+  sweepRinging();
 }
 
 /** Accepts a voice room invitation: the guild opens (joined by its code when needed), then the room. */
@@ -209,7 +180,7 @@ export async function enterVoiceInvite(invite: D | null = app().voiceInvite): Pr
   const owner = captureSessionOwner();
   if (app().guilds.some((guild) => guild.id === guildId)) await selectGuild(guildId);
   else if (typeof code !== 'string' || !(await join(code))) return false;
-  const voice = голос();
+  const voice = медиа().голос;
   if (!owner() || !voice) return false;
   voice.join(channelId, typeof channelName === 'string' ? channelName : '', 'channel', undefined, { входРешён: () => openCallOverlay() });
   return true;
@@ -219,6 +190,4 @@ export function сброситьЗвонкиСтора(): void {
   outgoing.clear();
   for (const pending of repeats.values()) clearTimeout(pending.timer);
   repeats.clear();
-  if (sweepTimer !== null) clearTimeout(sweepTimer);
-  sweepTimer = null;
 }

@@ -81,27 +81,29 @@ function dropRinging(channelId: string): void {
   });
 }
 
-/** Drops expired ringing entries and comes back shortly after the next deadline. */
-function sweepRinging(): void {
+/** Drops expired ringing entries (by the monotonic deadline when known) and comes back shortly after the next one. */
+export function sweepRinging(): void {
   if (sweepTimer !== null) clearTimeout(sweepTimer);
   sweepTimer = null;
-  const now = Date.now();
+  const now = performance.now();
   let next = Infinity;
   setApp((state) => {
     let changed = false;
     const звоним: AppState['звоним'] = {};
     for (const [channelId, people] of Object.entries(state.звоним)) {
-      звоним[channelId] = Object.fromEntries(
-        Object.entries(people).filter(([, entry]) => {
-          if (entry.до > now) next = Math.min(next, entry.до);
-          else changed = true;
-          return entry.до > now;
-        }),
-      );
+      const kept: AppState['звоним'][string] = {};
+      for (const [person, entry] of Object.entries(people)) {
+        const left = entry.моноДо !== undefined ? entry.моноДо - now : entry.до - Date.now();
+        if (left > 0) {
+          kept[person] = entry;
+          next = Math.min(next, left);
+        } else changed = true;
+      }
+      звоним[channelId] = kept;
     }
     return changed ? { звоним } : {};
   });
-  if (next !== Infinity) sweepTimer = setTimeout(sweepRinging, next - now + SWEEP_AFTER_MS);
+  if (next !== Infinity) sweepTimer = setTimeout(sweepRinging, next + SWEEP_AFTER_MS);
 }
 
 // The invitation protocol.

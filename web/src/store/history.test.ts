@@ -4,10 +4,10 @@ import { onEvent } from './dispatch';
 import { loadOlderMessages, selectChannel, подтянутьЛенту, принятьПрочтение, сброситьЛенты, головаНачалоКанала, видимаяЛента } from './history';
 import { loadAroundMessage, loadNewerMessages, запасЛенты, разложитьОкно } from './historyWindow';
 import { setLink } from './link';
+import { stubVoice } from './mediaStubForTests';
 import { send, сброситьОчередь } from './outbox';
 import { rest, useRestStub } from './restStubForTests';
 import { открытьЧатГолосового, отметитьЧатГолосовогоНаЭкране, показатьЧатГолосового } from './voiceChat';
-import { подключитьГолос } from './voiceLink';
 import type { Message } from './types';
 import { app, setApp } from './useApp';
 
@@ -273,10 +273,9 @@ describe('voice channel chat', () => {
   ])('showing it while %s opens the lobby and then the call overlay or the chat', (_, callChannel, overlays, shown) => {
     serve(1);
     setApp({ guild: { id: 'g1', name: 'Сервер', channels: [{ id: 'v1', name: 'голос', type: 'voice', position: 0, categoryId: null, topic: null }] } as never });
-    подключитьГолос({ звонок: () => ({ channelId: callChannel, connected: true, kind: 'channel' }) } as never);
+    stubVoice({ channelId: callChannel, connected: true, kind: 'channel' });
     const before = app();
     показатьЧатГолосового('v1');
-    подключитьГолос(null);
     expect(app().прихожие.g1).toEqual({ channelId: 'v1', причина: null });
     expect(app().callOverlayNonce - before.callOverlayNonce).toBe(overlays);
     expect(app().чатПоказанNonce - before.чатПоказанNonce).toBe(shown);

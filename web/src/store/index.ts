@@ -28,7 +28,7 @@ export { save as saveSettings } from './settingsSync';
 export { loadGuilds, selectGuild, moveChannel, moveChannelSoon, createChannel, removeChannel, pinMessage } from './guildActions';
 export { loadDms, openDm, openDmWithIdentity, ensureDm, toggleDmPin, addFriend, respondFriend, blockUser, счётКадровDmSync } from './social';
 export { acceptIncoming, dismissIncoming, позвонитьЕщё, enterVoiceInvite } from './calls';
-export { подключитьГолос, type ГолосСтора } from './voiceLink';
+export { подключитьМедиа, type ГолосКомнат, type ВходВЗвонок, type Звуки, type Уведомления, type ПриёмПанели, type КонецЗвонка, type Зрители } from './mediaLink';
 export { join, joinGroup, enterGroupInvite } from './joining';
 export { inviteByLink, sendInviteLink, sendDirect, inviteRefusalText } from './inviteLinks';
 export { markIncomingViewed, числоНовыхВходящих } from './incomingSeen';

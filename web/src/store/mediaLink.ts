@@ -1,16 +1,27 @@
-// What the voice-room, share and call frames ask of the page's media side: the voice store's room
-// actions, the sound cues, system notifications, the soundboard's frame intake and the entrance-sound
-// acknowledgements. Each part registers itself when its module loads; until then the frame work that
-// needs it is skipped.
+// What the voice-room, share and call frames, the DM call answers and the voice chat ask of the page's
+// media side: the voice store's room and call actions, the sound cues, system notifications, the
+// soundboard's frame intake and the entrance-sound acknowledgements. Each part registers itself when
+// its module loads; until then the work that needs it is skipped.
 import type { GatewayFrame } from '../gateway/frame';
+import type { VoiceCallSession } from '../shared/wire/voice';
 
 export type КонецЗвонка = 'button' | 'device' | 'lost' | 'channel' | 'guild' | 'blocked' | 'full' | 'kick' | 'declined' | 'alone';
 export type Зрители = Record<string, string[]>;
 
+/** Options of entering a room; each caller sets the ones it needs. */
+export interface ВходВЗвонок {
+  безВопроса?: boolean;
+  безВида?: boolean;
+  входРешён?: () => void;
+}
+
 export interface ГолосКомнат {
   /** The user's call as the voice store sees it now. */
-  звонок(): { channelId: string | null; connected: boolean; regionConnection: unknown; нагрузкаУзла: boolean };
-  join(channelId: string, name: string, kind: 'channel' | 'dm', unused: undefined, options: { безВопроса: true; безВида: true }): void;
+  звонок(): { channelId: string | null; connected: boolean; kind: 'channel' | 'dm' | null; regionConnection: unknown; нагрузкаУзла: boolean };
+  currentVoiceCallSession(): VoiceCallSession | null;
+  /** Keeps what the voice store needs to carry the user's DM call on, while isCurrent holds. */
+  rememberDmContinuation(frame: Record<string, unknown>, actor: string, isCurrent: () => boolean): void;
+  join(channelId: string, name: string, kind: 'channel' | 'dm', unused: undefined, options: ВходВЗвонок): void;
   leave(options: { by: КонецЗвонка }): void;
   reannounce(): void;
   voiceKickApplies(channelId: string, session: unknown): boolean;

@@ -2,6 +2,7 @@
 // recording stand-in of the media side.
 import { afterEach, beforeAll, beforeEach, vi } from 'vitest';
 import type { ConnectionBoundReply } from '../gateway/frame';
+import type { VoiceCallSession } from '../shared/wire/voice';
 import { loadWireValidation } from '../shared/wireValidation';
 import { sessionCore } from '../session/sessionCore';
 import { useSession } from '../session/useSession';
@@ -35,6 +36,7 @@ export function handle(current = true): ConnectionBoundReply & { sent: unknown[]
 export interface Вызов {
   channelId: string | null;
   connected: boolean;
+  kind: 'channel' | 'dm' | null;
   regionConnection: unknown;
   нагрузкаУзла: boolean;
 }
@@ -48,8 +50,10 @@ afterEach(() => {
 /** The user's call as given; session checks pass when the session is "s1". */
 export function stubVoice(call: Partial<Вызов> = {}): ГолосКомнат & { call: Вызов } {
   const voice = {
-    call: { channelId: null, connected: false, regionConnection: null, нагрузкаУзла: false, ...call },
+    call: { channelId: null, connected: false, kind: null, regionConnection: null, нагрузкаУзла: false, ...call },
     звонок: () => voice.call,
+    currentVoiceCallSession: (): VoiceCallSession | null => null,
+    rememberDmContinuation: vi.fn(),
     join: vi.fn(),
     leave: vi.fn(),
     reannounce: vi.fn(),

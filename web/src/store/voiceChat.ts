@@ -4,9 +4,9 @@ import { закрытВозрастом } from './ageGate';
 import { markRead, подтянутьЛенту, trimHeld } from './history';
 import { присоединить } from './historyWindow';
 import { открытьПрихожую } from './lobbies';
+import { медиа } from './mediaLink';
 import { openCallOverlay } from './openings';
 import { сообщитьПросмотр } from './resume';
-import { голос } from './voiceLink';
 import { app, setApp } from './useApp';
 
 function voiceGuildOf(channelId: string): string | null {
@@ -34,7 +34,7 @@ export function показатьЧатГолосового(channelId: string): v
   const guildId = voiceGuildOf(channelId);
   if (!guildId) return;
   открытьПрихожую(guildId, channelId);
-  const call = голос()?.звонок();
+  const call = медиа().голос?.звонок();
   if (call?.connected && call.channelId === channelId) openCallOverlay();
   else setApp((state) => ({ чатПоказанNonce: state.чатПоказанNonce + 1 }));
   открытьЧатГолосового(channelId);
