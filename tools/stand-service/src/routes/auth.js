@@ -14,6 +14,16 @@ export function sessionOf(state, req, cookies) {
   return session ? { token, ...session } : null;
 }
 
+/** The caller's live session, or a 401 answered and null. */
+export function signedInSession(state, req, cookies, res) {
+  const session = sessionOf(state, req, cookies);
+  if (!session || session.revoked) {
+    send(res, 401, { error: 'unauthorized' });
+    return null;
+  }
+  return session;
+}
+
 function signedIn(res, state, account, usesCookie) {
   const token = state.openSession(account);
   return { token, headers: usesCookie ? { 'set-cookie': sessionCookie(token, SESSION_MAX_AGE) } : {} };

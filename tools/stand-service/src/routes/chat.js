@@ -1,15 +1,6 @@
 // "/api/…" of chat: channel pages, the by-nonce lookup and read marks, over what the gateway stored.
 import { readJson, send } from '../http.js';
-import { sessionOf } from './auth.js';
-
-function signedIn(state, req, cookies, res) {
-  const session = sessionOf(state, req, cookies);
-  if (!session || session.revoked) {
-    send(res, 401, { error: 'unauthorized' });
-    return null;
-  }
-  return session;
-}
+import { signedInSession as signedIn } from './auth.js';
 
 export const chatPatterns = [
   {

@@ -3,7 +3,7 @@
 // stored chat, so a stand reset empties them too.
 import { randomBytes } from 'node:crypto';
 import { readBody, readJson, send } from '../http.js';
-import { sessionOf } from './auth.js';
+import { signedInSession as signedIn } from './auth.js';
 import { chatPatterns } from './chat.js';
 
 const PAGE = 50;
@@ -17,15 +17,6 @@ function mutesOf(state, userId) {
   if (!store) stores.set(state.chat, (store = new Map()));
   if (!store.has(userId)) store.set(userId, { mutes: {}, levels: {} });
   return store.get(userId);
-}
-
-function signedIn(state, req, cookies, res) {
-  const session = sessionOf(state, req, cookies);
-  if (!session || session.revoked) {
-    send(res, 401, { error: 'unauthorized' });
-    return null;
-  }
-  return session;
 }
 
 const messagesPage = {

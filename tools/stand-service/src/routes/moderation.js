@@ -3,16 +3,7 @@
 // checks the session and, for a server, that the caller belongs to it; tests script refusals.
 import { randomBytes } from 'node:crypto';
 import { readJson, send } from '../http.js';
-import { sessionOf } from './auth.js';
-
-function signedIn(state, req, cookies, res) {
-  const session = sessionOf(state, req, cookies);
-  if (!session || session.revoked) {
-    send(res, 401, { error: 'unauthorized' });
-    return null;
-  }
-  return session;
-}
+import { signedInSession as signedIn } from './auth.js';
 
 function inGuild(state, session, id, res) {
   const guild = state.guilds.get(decodeURIComponent(id));

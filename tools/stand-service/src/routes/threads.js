@@ -1,7 +1,7 @@
 // "/api/…" of threads and reactions: thread lists, creation, lookups, edits, membership, and the
 // reactions of stored messages. Kept beside the stored chat, so a stand reset empties them too.
 import { readJson, send } from '../http.js';
-import { sessionOf } from './auth.js';
+import { signedInSession as signedIn } from './auth.js';
 
 const PAGE_MAX = 100;
 const MEMBERS_PAGE = 100;
@@ -17,15 +17,6 @@ function storeOf(state) {
     stores.set(state.chat, store);
   }
   return store;
-}
-
-function signedIn(state, req, cookies, res) {
-  const session = sessionOf(state, req, cookies);
-  if (!session || session.revoked) {
-    send(res, 401, { error: 'unauthorized' });
-    return null;
-  }
-  return session;
 }
 
 const id = (text) => decodeURIComponent(text);
