@@ -83,6 +83,15 @@ describe('guest profile page', () => {
     await page.waitForURL(/\/login\?continue=%2Fu%2F76561198000000002$/);
     await page.getByText('После входа откроем профиль по ссылке.').waitFor();
     expect(await page.evaluate(() => JSON.parse(sessionStorage.getItem('quoval.profileBeforeLogin') ?? '{}').id)).toBe('76561198000000002');
+    await signInByMail(page, 'alice', 'пароль-алисы');
+    await frame().waitFor();
+    const opened = () =>
+      page.evaluate(() => {
+        const handle = (window as unknown as { __quoval?: { store?: { useApp: { getState(): { profile: { steamId64: string } | null } } } } }).__quoval;
+        return handle?.store?.useApp.getState().profile?.steamId64 ?? null;
+      });
+    await expect.poll(opened).toBe('76561198000000002');
+    expect(await page.evaluate(() => sessionStorage.getItem('quoval.profileBeforeLogin') ?? localStorage.getItem('quoval.profileBeforeLogin'))).toBeNull();
   });
 
   it('an unknown account still offers the way in', async () => {

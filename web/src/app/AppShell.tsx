@@ -1,4 +1,5 @@
 import { useEffect } from 'react';
+import { takeRememberedProfile } from '../session/profileMemory';
 import { useSession } from '../session/useSession';
 import * as store from '../store';
 
@@ -10,6 +11,9 @@ export default function AppShell() {
 
   useEffect(() => {
     store.init();
+    // A profile link opened before signing in opens once, now that there is someone to show it to.
+    const profile = takeRememberedProfile();
+    if (profile !== null) store.openProfile({ steamId64: profile, name: '' });
     // The development handle (local pages only) also reaches the stores.
     const handle = (window as { __quoval?: Record<string, unknown> }).__quoval;
     if (handle) handle.store = store;
