@@ -54,12 +54,13 @@ describe('bot command journal', () => {
 
 describe('shell cache', () => {
   it('gives back the saved rail for 14 days and ignores an older one', async () => {
+    // An account the signed-in page never writes for, so its own guild list loads cannot race this.
     const result = await inPage<{ fresh: unknown; old: unknown; other: unknown }>(`
       const day = 86_400_000;
       const now = Date.now();
-      await store.writeShellCache('${ME}', [{ id: 'g1', name: 'Клуб', icon: null }], now - 13 * day);
-      const fresh = await store.readShellCache('${ME}', now);
-      const old = await store.readShellCache('${ME}', now + 2 * day);
+      await store.writeShellCache('76561198000000009', [{ id: 'g1', name: 'Клуб', icon: null }], now - 13 * day);
+      const fresh = await store.readShellCache('76561198000000009', now);
+      const old = await store.readShellCache('76561198000000009', now + 2 * day);
       const other = await store.readShellCache('76561198000000002', now);
       return { fresh, old, other };`);
     expect(result).toEqual({ fresh: [{ id: 'g1', name: 'Клуб', icon: null }], old: null, other: null });

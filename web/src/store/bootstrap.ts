@@ -12,7 +12,7 @@ import { me } from './link';
 import { readLocal, writeLocal } from './localWrites';
 import { loadMutes } from './mutes';
 import { latestRequest, newRequest, ownPrivacyAction } from './ownedOperations';
-import { writeShellCache } from './shellCache';
+import { saveRailSoon } from './shellCache';
 import { loadDms } from './social';
 import { loadUnread, reconcilePersisted } from './unreadCounts';
 import { app, setApp, useApp, type AppState } from './useApp';
@@ -105,7 +105,7 @@ function seedRest(body: Body, pinsTouched: boolean): void {
   }
   setApp(update);
   const user = me();
-  if (update.guilds && user) void writeShellCache(user.steamId64, update.guilds);
+  if (update.guilds && user) saveRailSoon(user.steamId64, update.guilds);
   if (typeof body.supportUnread === 'number') void loadSupportUnread(body.supportUnread);
   if (Array.isArray(body.collapsed)) mergeCollapsed(ids(body.collapsed));
   if (isRecord(body.reads)) {

@@ -4,7 +4,7 @@ import { запрос, type RequestOutcome } from '../api/apiClient';
 import { guildSummarySchema, type Channel } from '../shared/wire/guilds';
 import { me } from './link';
 import { объяснитьОтказ } from './refusalToast';
-import { writeShellCache } from './shellCache';
+import { saveRailSoon } from './shellCache';
 import { одноДействие } from './singleAction';
 import { служебныйТост } from './toasts';
 import { app, setApp } from './useApp';
@@ -24,7 +24,7 @@ export async function loadGuilds(): Promise<void> {
   const list = Array.isArray(body) ? body.map((item) => guildSummarySchema.safeParse(item)).filter((item) => item.success).map((item) => item.data) : [];
   setApp({ guilds: list });
   const user = me();
-  if (user) void writeShellCache(user.steamId64, list);
+  if (user) saveRailSoon(user.steamId64, list);
 }
 
 async function change(title: string, path: string, init: RequestInit, overrides: Record<number, string>): Promise<RequestOutcome> {

@@ -65,8 +65,7 @@ export async function readShellCache(userId: string, now = Date.now()): Promise<
 }
 
 export async function writeShellCache(userId: string, guilds: readonly ShellGuild[], now = Date.now()): Promise<void> {
-  if (!available() || now - lastWrite < WRITE_GAP_MS) return;
-  lastWrite = now;
+  if (!available()) return;
   const record = {
     schema: SCHEMA,
     userId,
@@ -80,8 +79,29 @@ export async function writeShellCache(userId: string, guilds: readonly ShellGuil
   }
 }
 
+let waiting: { userId: string; guilds: readonly ShellGuild[] } | null = null;
+let waitTimer: ReturnType<typeof setTimeout> | null = null;
+
+/** Guild list loads write at most every 10 s; the latest list waits for the gap instead of being lost. */
+export function saveRailSoon(userId: string, guilds: readonly ShellGuild[]): void {
+  waiting = { userId, guilds };
+  if (waitTimer !== null) return;
+  const wait = Math.max(0, lastWrite + WRITE_GAP_MS - Date.now());
+  waitTimer = setTimeout(() => {
+    waitTimer = null;
+    const next = waiting;
+    waiting = null;
+    if (!next) return;
+    lastWrite = Date.now();
+    void writeShellCache(next.userId, next.guilds, lastWrite);
+  }, wait);
+}
+
 export function deleteShellCache(): Promise<void> {
   lastWrite = -Infinity;
+  waiting = null;
+  if (waitTimer !== null) clearTimeout(waitTimer);
+  waitTimer = null;
   if (!available()) return Promise.resolve();
   return new Promise((resolve) => {
     const request = indexedDB.deleteDatabase(DB);
