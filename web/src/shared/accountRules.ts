@@ -1,13 +1,8 @@
 import { z } from 'zod';
+import { чистоеИмя } from './text';
 import { ДЛИНА_ПАРОЛЯ, RECOVERY_CODE_DIGITS, RECOVERY_CODE_DIGITS_LEGACY, TOTP_CODE_DIGITS } from './limits';
 
 export const usernameSchema = z.string().regex(/^[a-z][a-z0-9_]{2,31}$/, '3–32 chars, start with a letter, a–z 0–9 _');
-
-// Invisible and control characters do not count as a name.
-const НЕВИДИМЫЕ = /[\p{Cc}\p{Cf}\p{Zl}\p{Zp}]/gu;
-export function чистоеИмя(value: string): string {
-  return value.replace(НЕВИДИМЫЕ, '').replace(/\s+/gu, ' ').trim();
-}
 
 export const displayNameSchema = z
   .string()

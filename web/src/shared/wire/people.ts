@@ -2,7 +2,7 @@
 // summaries, badges and the privacy rules page and service share.
 import { z } from 'zod';
 import { BOT_USER_ID, codePoints, hexColor, UPLOAD_PATH, uploadPathSchema } from './common';
-import { emailSchema, usernameSchema } from '../accountRules';
+import { displayNameSchema, emailSchema, usernameSchema } from '../accountRules';
 
 export { BOT_USER_ID };
 import { dmLastMessageSchema } from './chat';
@@ -161,7 +161,7 @@ export const userSchema = sessionUserSchema.extend({
     .optional(),
 });
 
-export const displayNameSchema = z.string().max(128).transform(чистоеИмя).pipe(z.string().min(1, '1–32 знаков').max(32, '1–32 знаков'));
+export { displayNameSchema };
 export const guildNicknameSchema = displayNameSchema;
 export const имяСхема = (n: number) => z.string().max(4 * n).transform(чистоеИмя).pipe(z.string().min(1).max(n));
 export const setNicknameBody = z.object({
