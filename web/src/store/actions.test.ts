@@ -1,6 +1,4 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { GatewayConnection } from '../gateway/connectGateway';
-import type { GatewayFrame } from '../gateway/frame';
 import { loadWireValidation } from '../shared/wireValidation';
 import { useSession } from '../session/useSession';
 import { sessionCore } from '../session/sessionCore';
@@ -16,27 +14,10 @@ import { uploadImage, вернутьЗагрузку, текстОтказаЗа
 import type { Message } from './types';
 import { app, initialAppState, setApp, useApp } from './useApp';
 import { flushLocalWrites, закрытьЗаписиВкладки, открытьЗаписиВкладки } from './localWrites';
+import { FakeLink } from './fakeLinkForTests';
 
 const ME = '76561198000000001';
 const U = (n: number) => `3f2504e0-4f89-41d3-9a0c-${String(n).padStart(12, '0')}`;
-
-class FakeLink implements GatewayConnection {
-  sent: GatewayFrame[] = [];
-  generation = 1;
-  accept = true;
-  send(frame: GatewayFrame) {
-    if (!this.accept) return false;
-    this.sent.push(frame);
-    return true;
-  }
-  отозвать() {
-    return 0;
-  }
-  поколение() {
-    return this.generation;
-  }
-  close() {}
-}
 
 type Answer = { status: number; body?: unknown };
 let fetches: { url: string; init: RequestInit }[] = [];
