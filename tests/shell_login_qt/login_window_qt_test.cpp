@@ -211,12 +211,12 @@ TEST_F(LoginWindowQt, RefusedAttemptsStoreNothing) {
 TEST_F(LoginWindowQt, TokenIsStoredOnceAndTheMainWindowComesBack) {
   const std::string shell_js = "window.__QUORIN_INTERNALS__";
   // The page hands its token over through the adapter; a second hand-over sent right behind the
-  // adapter's (after its call has gone out) is refused.
-  auto second = step("finish", shell_js + ".emit('app-token-store', '" + good_token + "').then(() => { " + shell_js +
-                                   ".emit('app-logged-in'); return new Promise((go) => setTimeout(go, 0)); })" +
-                                   ".then(() => " + shell_js + ".invoke('finish_app_login', {token: '" + other_token +
-                                   "', trip: window.__QUOVAL_LOGIN_TRIP__}))");
-  EXPECT_EQ(second["value"], false) << second.dump();
+  // adapter's (after its call has gone out) is refused. The window closes on the first, so its answer
+  // to the page may never arrive: the stored token tells which hand-over won.
+  ASSERT_TRUE(shell->app().eval("login", shell_js + ".emit('app-token-store', '" + good_token + "').then(() => { " + shell_js +
+                                             ".emit('app-logged-in'); return new Promise((go) => setTimeout(go, 0)); })" +
+                                             ".then(() => " + shell_js + ".invoke('finish_app_login', {token: '" + other_token +
+                                             "', trip: window.__QUOVAL_LOGIN_TRIP__}))"));
   ASSERT_TRUE(shell->spin_until([] { return !shell->app().window_exists("login"); }, 20s));
   EXPECT_EQ(session::read_token(nullptr), good_token);
   EXPECT_TRUE(fields().trip.empty());
