@@ -4,7 +4,7 @@ import { useSession } from '../session/useSession';
 import { sessionCore } from '../session/sessionCore';
 import { подтянутьЛенту, сброситьЛенты } from './history';
 import { setLink } from './link';
-import { deleteMessagesBulk, onGatewayUp, restoreOutbox, retrySend, send, сброситьОчередь, OUTBOX_KEY } from './outbox';
+import { deleteMessagesBulk, lookupByNonce, onGatewayUp, restoreOutbox, retrySend, send, сброситьОчередь, OUTBOX_KEY } from './outbox';
 import { save, принятьНастройкиИзКадра, сброситьСохранение } from './settingsSync';
 import { moveChannelSoon } from './guildActions';
 import { toggleDmPin } from './social';
@@ -133,8 +133,28 @@ describe('outbox', () => {
       }) as Message;
     retrySend(row(90_000));
     retrySend(row(-5_000));
-    expect(sends().map((frame) => (frame.d as { poll: { minutes: number } }).poll.minutes)).toEqual([2, 1]);
+    retrySend(row(80_000));
+    expect(sends().map((frame) => (frame.d as { poll: { minutes: number } }).poll.minutes)).toEqual([2, 1, 1]);
     expect(sends().every((frame) => (frame.d as { retry?: boolean }).retry === true)).toBe(true);
+  });
+
+  it('a retry withdraws the queued frame of its nonce and sends a sticker only with its picture', () => {
+    const withdraw = vi.fn((_matches: (frame: { t: string; d?: unknown }) => boolean) => 0);
+    Object.assign(link, { отозвать: withdraw });
+    const failed = (n: number, sticker: Record<string, unknown>): Message =>
+      ({ id: `pending-${U(n)}`, channelId: 'c1', authorId: ME, authorName: 'Алиса', content: 'смотри', attachments: [], reactions: [], replyTo: null, createdAt: new Date().toISOString(), sticker, failed: true }) as unknown as Message;
+    retrySend(failed(1, { id: 's1', gone: true }));
+    retrySend(failed(2, { id: 's2', name: 'кот', url: '/m/s2.webp' }));
+    const matches = withdraw.mock.calls[0][0];
+    expect([matches({ t: 'msg:send', d: { nonce: U(1) } }), matches({ t: 'msg:send', d: { nonce: U(2) } })]).toEqual([true, false]);
+    expect(sends().map((frame) => (frame.d as { stickerId?: string }).stickerId)).toEqual([undefined, 's2']);
+  });
+
+  it('a by-nonce reply without a nonce map changes nothing', async () => {
+    const nonce = send({ content: 'привет', channelId: 'c1' }) as string;
+    answer = () => ({ status: 200, body: { nonces: null, messages: [] } });
+    await expect(lookupByNonce([nonce])).resolves.toBeUndefined();
+    expect(app().messages.c1[0]).toMatchObject({ pending: true });
   });
 
   it('after a reload the saved rows come back as failed rows of their channel; another account\'s do not', async () => {

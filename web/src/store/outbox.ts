@@ -260,10 +260,14 @@ export function retrySend(row: Message): void {
         question: row.poll.question,
         options: row.poll.options.map((option) => option.text),
         multi: row.poll.multi,
-        minutes: row.poll.closesAt ? Math.max(1, Math.ceil((Date.parse(row.poll.closesAt) - Date.now()) / 60_000)) : 0,
+        minutes: row.poll.closesAt ? Math.max(1, Math.round((Date.parse(row.poll.closesAt) - Date.now()) / 60_000)) : 0,
       }
     : null;
   restored.get(row.channelId)?.splice(0);
+  // A frame of this row still waiting in the offline queue would go out beside the retry.
+  link()?.отозвать((frame) => frame.t === 'msg:send' && (frame.d as { nonce?: unknown } | undefined)?.nonce === nonce);
+  // A sticker record without its picture (deleted since) is not sent again.
+  const sticker = row.sticker && typeof (row.sticker as { url?: unknown }).url === 'string' ? (row.sticker as Record<string, unknown>) : null;
   send({
     content: row.content,
     attachments: row.attachments,
@@ -272,7 +276,7 @@ export function retrySend(row: Message): void {
     poll,
     channelId: row.channelId,
     nonce,
-    sticker: row.sticker as Record<string, unknown> | null,
+    sticker,
     gif: row.gif as Record<string, unknown> | null,
   });
 }
@@ -345,7 +349,7 @@ export async function lookupByNonce(nonces: readonly string[]): Promise<void> {
   const outcome = await запрос('/api/messages/by-nonce', { method: 'POST', body: JSON.stringify({ nonces: wanted }) });
   if (!outcome.ok || me()?.steamId64 !== user.steamId64) return;
   const reply = (await outcome.json()) as { nonces?: Record<string, string>; messages?: unknown[] } | null;
-  if (!reply || typeof reply.nonces !== 'object' || !Array.isArray(reply.messages)) return;
+  if (!reply || !reply.nonces || typeof reply.nonces !== 'object' || !Array.isArray(reply.messages)) return;
   const byId = new Map(reply.messages.filter(выглядитКакСообщение).map((record) => [record.id, receiveMessage(record, user.steamId64)]));
   for (const nonce of wanted) {
     const message = byId.get(reply.nonces[nonce] ?? '');
