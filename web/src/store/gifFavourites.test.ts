@@ -76,6 +76,24 @@ describe('GIF favourites', () => {
     if (!mine) expect(await store().добавить({ url, thumbUrl: url, width: 1, height: 1 })).toEqual({ ok: false, текст: 'Это не картинка из переписки' });
   });
 
+  it('a load answer read before a change that has already finished does not undo it', async () => {
+    await loaded(own(1));
+    let answerLoad: (response: Response) => void = () => undefined;
+    const real = globalThis.fetch;
+    vi.stubGlobal(
+      'fetch',
+      vi.fn((url: string, init: RequestInit = {}) =>
+        (init.method ?? 'GET') === 'GET' ? new Promise<Response>((resolve) => (answerLoad = resolve)) : real(url, init),
+      ),
+    );
+    const load = store().загрузить(true);
+    rest.answer = () => ({ status: 200, body: { ok: true } });
+    expect(await store().добавить({ url: own(2).url, thumbUrl: own(2).thumbUrl, width: 1, height: 1 })).toEqual({ ok: true });
+    answerLoad(new Response(JSON.stringify(list(own(1))), { status: 200, headers: { 'content-type': 'application/json' } }));
+    expect(await load).toBe('не-пришло');
+    expect(urls()).toEqual([own(2).url, own(1).url]);
+  });
+
   it('frames: a valid change is applied, anything else reloads at most once per 2 s', async () => {
     await loaded(own(1), own(2));
     store().кадр({ op: 'add', item: own(2) });

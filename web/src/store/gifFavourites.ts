@@ -38,6 +38,7 @@ interface GifFavourites {
 let поколение = 0;
 let загрузка = new Один<'есть' | 'не-пришло'>();
 let меняются = new Set<string>();
+let начатоПравок = 0;
 let перечитано = -Infinity;
 let отложено: ReturnType<typeof setTimeout> | null = null;
 
@@ -51,13 +52,14 @@ export const useGifFavourites = create<GifFavourites>((set, get) => {
   }
 
   async function грузить(owner: () => boolean, generation: number): Promise<'есть' | 'не-пришло'> {
+    const edits = начатоПравок;
     const outcome = await запрос('/api/me/gifs');
     if (!outcome.ok || generation !== поколение || !owner()) return 'не-пришло';
     const body = await outcome.json();
     await loadWireValidation().catch(() => null);
     const parsed = проверитьБезопасно('gifFavoritesSchema', body);
-    // A change that started meanwhile may be missing from this answer.
-    if (!parsed.success || generation !== поколение || !owner() || меняются.size > 0) return 'не-пришло';
+    // A change that started meanwhile may be missing from this answer, even one already done.
+    if (!parsed.success || generation !== поколение || !owner() || меняются.size > 0 || начатоПравок !== edits) return 'не-пришло';
     const { favorites, max, klipy } = parsed.data as z.infer<typeof gifFavoritesSchema>;
     set({ ...списком(favorites), мест: max, klipy });
     return 'есть';
@@ -72,6 +74,7 @@ export const useGifFavourites = create<GifFavourites>((set, get) => {
     const before = get().избранные ?? [];
     const at = before.findIndex((item) => безЗапроса(item.url) === key);
     running.add(key);
+    начатоПравок += 1;
     поменять(local);
     const outcome = await запрос('/api/me/gifs', { ...init, headers: { 'content-type': 'application/json' } });
     const answer = outcome.ok ? ((await outcome.json()) as { ok?: unknown } | null) : null;
