@@ -303,6 +303,8 @@ describe('uploads', () => {
     [{ uploadFail: 'too-large' }, false, 'Картинка слишком тяжёлая — до 40 МБ. Уменьшите её и попробуйте снова.'],
     [{ uploadFail: 'network' }, true, 'Нет связи с сервером. Проверьте интернет и попробуйте снова.'],
     [{ uploadFail: 'weird' }, false, 'Не получилось загрузить картинку — попробуйте ещё раз.'],
+    [{ uploadFail: 'daily-upload-too-large', тело: { error: 'daily-upload-too-large', max: 25 * 1024 ** 2 } }, true, 'Для новых аккаунтов предел на файл — 25 МиБ. Уменьшите файл.'],
+    [{ uploadFail: 'daily-upload-quota' }, true, 'Суточный лимит вложений для новых аккаунтов исчерпан. Попробуйте позже.'],
   ])('%o reads as its text', (fail, isFile, text) => {
     expect(текстОтказаЗагрузки(fail, isFile)).toBe(text);
   });

@@ -9,7 +9,7 @@ import { обложкаВложения, медиаПоИмени } from '../sha
 import { снятьМетаданные } from '../chat/mediaMeta';
 import { текстОтказаАнимации, текстСрезаннойАнимации } from '../refusals/communityRefusalTexts';
 import type { Refusal } from '../refusals/refusalTexts';
-import { текстОтказаПоЧастоте } from '../refusals/refusalTexts';
+import { текстОтказаПоЧастоте, uploadQuotaRefusalText } from '../refusals/refusalTexts';
 import { me } from './link';
 import { app, setApp } from './useApp';
 
@@ -139,7 +139,7 @@ export function текстОтказаЗагрузки(fail: UploadFail, isFile:
       return текстОтказаАнимации(body);
     case 'daily-upload-quota':
     case 'daily-upload-too-large':
-      return typeof body?.message === 'string' ? body.message : 'Дневной объём загрузок исчерпан.';
+      return uploadQuotaRefusalText({ ...body, error: fail.uploadFail });
     case 'too-large': {
       const user = me();
       const level = typeof user?.level === 'string' ? user.level : 'все';
