@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { readReactions } from './reactionReads';
-import { clearEmojiReactions, removeReaction, toggleReaction, применитьРеакции, сброситьРеакции, type ReactionChange } from './reactions';
+import { clearEmojiReactions, clearReactions, removeReaction, toggleReaction, применитьРеакции, сброситьРеакции, type ReactionChange } from './reactions';
 import { listReactionUsers, reactionPreview, reactionSummaryText } from './reactionUsers';
 import { ME, rest, useRestStub } from './restStubForTests';
 import type { Message } from './types';
@@ -92,8 +92,11 @@ describe('reaction commands', () => {
     expect(held().reactionRevision).toBe('8');
   });
 
-  it('an answer that is not a patch is tried a second time', async () => {
-    rest.answer = () => (rest.fetches.length === 1 ? { status: 200, body: {} } : { status: 200, body: patch('6', 2, ['👍']) });
+  it.each([
+    ['not a patch', {}],
+    ['a patch of another message', { ...patch('9', 5), messageId: 'm2' }],
+  ])('an answer that is %s is tried a second time', async (_, first) => {
+    rest.answer = () => (rest.fetches.length === 1 ? { status: 200, body: first } : { status: 200, body: patch('6', 2, ['👍']) });
     await toggleReaction('m1', '👍');
     expect(rest.fetches).toHaveLength(2);
     expect(held().reactions).toEqual([{ emoji: '👍', count: 2, mine: true }]);
@@ -108,6 +111,12 @@ describe('reaction commands', () => {
     expect(await run()).toBe(true);
     expect(rest.fetches.map((item) => `${item.method} ${item.url}`)).toEqual([call]);
     expect(held().reactions).toEqual([]);
+  });
+
+  it("a removal answered with another message's patch leaves this one as it was", async () => {
+    rest.answer = () => ({ status: 200, body: { ...patch('9', 0), messageId: 'm2' } });
+    expect(await clearReactions('m1')).toBe(true);
+    expect(held()).toMatchObject({ reactionRevision: '5', reactions: [{ emoji: '👍', count: 1, mine: false }] });
   });
 });
 

@@ -227,7 +227,7 @@ export async function toggleReaction(messageId: string, emoji: string): Promise<
     if (last.ok) {
       const patch = readReactionPatch(await last.json());
       if (controller.signal.aborted) return;
-      if (patch) {
+      if (patch?.messageId === messageId) {
         изменитьРеакции(messageId, { вид: 'patch', patch, authorized: true });
         patched = true;
       }
@@ -248,7 +248,7 @@ async function command(messageId: string, path: string): Promise<boolean> {
     return false;
   }
   const patch = readReactionPatch(await outcome.json());
-  if (patch) изменитьРеакции(messageId, { вид: 'patch', patch, authorized: true });
+  if (patch?.messageId === messageId) изменитьРеакции(messageId, { вид: 'patch', patch, authorized: true });
   return true;
 }
 
