@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { GatewayFrame } from '../gateway/frame';
 import { onEvent } from './dispatch';
-import { loadOlderMessages, selectChannel, подтянутьЛенту, принятьПрочтение, сброситьЛенты, головаНачалоКанала, видимаяЛента } from './history';
+import { loadOlderMessages, markRead, selectChannel, подтянутьЛенту, принятьПрочтение, сброситьЛенты, головаНачалоКанала, видимаяЛента } from './history';
 import { loadAroundMessage, loadNewerMessages, запасЛенты, разложитьОкно } from './historyWindow';
 import { setLink } from './link';
 import { stubVoice } from './mediaStubForTests';
@@ -193,6 +193,15 @@ describe('read state', () => {
     expect(app().mentioned.c1).toBeUndefined();
     expect(app().lastRead.c1).toBe(at(9));
     expect(app().readMarks.c1).toBe(keepsLine ? at(1) : null);
+  });
+
+  it('a thread is marked read only once its history is no longer being read', () => {
+    setApp({ threads: { t1: { id: 't1' } } as never, threadUnread: { t1: 2 }, unread: { t1: 2 }, читаетИсторию: 't1' });
+    markRead('t1');
+    expect([app().unread.t1, sent.filter((frame) => frame.t === 'read')]).toEqual([2, []]);
+    setApp({ читаетИсторию: null });
+    markRead('t1');
+    expect([app().unread.t1, sent.filter((frame) => frame.t === 'read')]).toEqual([0, [{ t: 'read', d: { channelId: 't1', tab: expect.any(String) } }]]);
   });
 
   it('a message seen while the gateway is down is marked read over REST 2 s after the last one', async () => {

@@ -297,6 +297,8 @@ function later(a: string | undefined, b: string): string {
 
 export function markRead(channelId: string): void {
   const state = app();
+  // A thread whose history is being read is not read yet.
+  if (state.threads[channelId] && state.читаетИсторию === channelId) return;
   const hadSomething =
     (state.unread[channelId] ?? 0) > 0 || state.mentioned[channelId] === true || (state.threadUnread[channelId] ?? 0) > 0 || state.threadMentioned[channelId] === true;
   const now = new Date().toISOString();
