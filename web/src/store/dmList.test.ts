@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { onEvent } from './dispatch';
 import { начатьЖурнал } from './dmJournal';
 import { ME, rest, useRestStub } from './restStubForTests';
-import { loadDms, сброситьЛичные, счётКадровDmSync } from './social';
+import { loadDms, toggleDmPin, сброситьЛичные, счётКадровDmSync } from './social';
 import { app, setApp } from './useApp';
 
 useRestStub();
@@ -108,6 +108,51 @@ describe('dm:sync', () => {
     await newer;
     await vi.advanceTimersByTimeAsync(0);
     expect(dmGets()).toBe(1 + reloads);
+  });
+});
+
+describe('a reload waiting on newer loads', () => {
+  it('is not kept waiting by a failed load from a given list', async () => {
+    let release: () => void = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async (url: string) => {
+        rest.fetches.push({ url, method: 'GET', body: undefined });
+        if (dmGets() === 1) {
+          await held;
+          return new Response(JSON.stringify({ error: 'busy' }), { status: 404 });
+        }
+        return new Response(JSON.stringify([group('g1')]), { status: 200 });
+      }),
+    );
+    onEvent({ t: 'dm:sync', d: {} });
+    const asked = loadDms();
+    await vi.advanceTimersByTimeAsync(150);
+    const stale = начатьЖурнал();
+    for (let n = 0; n < 513; n += 1) onEvent({ t: 'dm:owner', d: { id: `x${n}`, createdBy: U1 } });
+    expect(await loadDms([group('g2')], stale)).toBe(false);
+    release();
+    try {
+      expect(await asked).toBe(false);
+      // Only microtasks: a reload chasing a load that never goes would starve every timer.
+      for (let turn = 0; turn < 100 && dmGets() < 2; turn += 1) await Promise.resolve();
+      expect(dmGets()).toBe(2);
+    } finally {
+      сброситьЛичные();
+    }
+  });
+});
+
+describe('pins', () => {
+  it.each([
+    { signedOut: false, saves: 1 },
+    { signedOut: true, saves: 0 },
+  ])('a pin save waiting when the session ends is dropped (signed out: $signedOut)', async ({ signedOut, saves }) => {
+    expect(toggleDmPin('d1')).toBe(true);
+    if (signedOut) сброситьЛичные();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(rest.fetches.filter((item) => item.url === '/api/me/dm-pins')).toHaveLength(saves);
   });
 });
 

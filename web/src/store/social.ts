@@ -100,10 +100,12 @@ export function loadDms(list?: unknown, journal?: ЖурналDm): Promise<boole
       return true;
     } finally {
       закрытьЖурнал(own);
-      inFlight.delete(number);
     }
   })();
+  // A load from a given list ends before it is registered: its entry goes only after it was set.
   inFlight.set(number, done);
+  const forget = () => void inFlight.delete(number);
+  void done.then(forget, forget);
   return done;
 }
 
@@ -143,6 +145,9 @@ export function сброситьЛичные(): void {
   syncFrames = 0;
   if (syncTimer !== null) clearTimeout(syncTimer);
   syncTimer = null;
+  // A pin save still waiting belongs to the account that made it.
+  if (pinTimer !== null) clearTimeout(pinTimer);
+  pinTimer = null;
   сброситьЖурналы();
 }
 
