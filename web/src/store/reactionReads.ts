@@ -24,10 +24,16 @@ export async function requestWithin(path: string, init: RequestInit, limitMs: nu
   }
 }
 
+// Listeners go as soon as they are done: a read of an unavailable message may go on for hours.
 function pause(ms: number, signal: AbortSignal): Promise<void> {
   return new Promise((resolve) => {
-    const handle = setTimeout(resolve, ms);
-    signal.addEventListener('abort', () => (clearTimeout(handle), resolve()), { once: true });
+    const done = () => {
+      clearTimeout(handle);
+      signal.removeEventListener('abort', done);
+      resolve();
+    };
+    const handle = setTimeout(done, ms);
+    signal.addEventListener('abort', done, { once: true });
   });
 }
 
@@ -57,22 +63,20 @@ function throughLimiter(path: string, signal: AbortSignal): Promise<RequestOutco
   return new Promise((resolve) => {
     const job = {
       run: async () => {
+        signal.removeEventListener('abort', dropFromQueue);
         if (signal.aborted) return resolve(null);
         const outcome = await requestWithin(path, {}, READ_LIMIT_MS, signal);
         if (outcome.ждатьМс > 0) nextStart = Math.max(nextStart, Date.now() + outcome.ждатьМс);
         resolve(outcome);
       },
     };
+    const dropFromQueue = () => {
+      const at = queue.indexOf(job);
+      if (at >= 0) queue.splice(at, 1);
+      if (at >= 0) resolve(null);
+    };
     queue.push(job);
-    signal.addEventListener(
-      'abort',
-      () => {
-        const at = queue.indexOf(job);
-        if (at >= 0) queue.splice(at, 1);
-        if (at >= 0) resolve(null);
-      },
-      { once: true },
-    );
+    signal.addEventListener('abort', dropFromQueue, { once: true });
     void pump();
   });
 }

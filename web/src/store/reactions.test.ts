@@ -148,6 +148,26 @@ describe('reading reactions', () => {
     expect(rest.fetches).toHaveLength(count);
   });
 
+  it('a read that keeps meeting 403 does not pile up abort listeners', async () => {
+    const live = new Map<EventTarget, Set<unknown>>();
+    const { addEventListener, removeEventListener } = AbortSignal.prototype;
+    const add = vi.spyOn(AbortSignal.prototype, 'addEventListener').mockImplementation(function (this: AbortSignal, ...args) {
+      if (args[0] === 'abort') live.set(this, (live.get(this) ?? new Set()).add(args[1]));
+      addEventListener.apply(this, args);
+    });
+    const remove = vi.spyOn(AbortSignal.prototype, 'removeEventListener').mockImplementation(function (this: AbortSignal, ...args) {
+      if (args[0] === 'abort') live.get(this)?.delete(args[1]);
+      removeEventListener.apply(this, args);
+    });
+    rest.answer = () => ({ status: 403, body: { error: 'no-access' } });
+    void readReactions('m1');
+    await vi.advanceTimersByTimeAsync(200_000);
+    add.mockRestore();
+    remove.mockRestore();
+    expect(rest.fetches.length).toBeGreaterThan(5);
+    expect(Math.max(...[...live.values()].map((listeners) => listeners.size))).toBeLessThanOrEqual(1);
+  });
+
   it('leaving the channel aborts the reads of its messages', async () => {
     setApp({ view: 'guild', currentChannelId: 'c1' });
     rest.answer = () => ({ status: 200, body: {} });
