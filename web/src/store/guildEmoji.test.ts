@@ -33,6 +33,23 @@ describe('guild emoji', () => {
     expect(rest.fetches.some((call) => call.url === '/api/guilds/g2/emoji')).toBe(false);
   });
 
+  it('a load left over from before a reset does not free the slot of the newer one', async () => {
+    const answers: ((response: Response) => void)[] = [];
+    vi.mocked(fetch).mockImplementation((url) => {
+      rest.fetches.push({ url: String(url), method: 'GET', body: undefined });
+      return new Promise<Response>((resolve) => answers.push(resolve));
+    });
+    const old = loadEmoji('g1');
+    сброситьЭмодзи();
+    const fresh = loadEmoji('g1');
+    answers[0](new Response(JSON.stringify({ emoji: [], max: 50 }), { status: 200 }));
+    await old;
+    void loadEmoji('g1');
+    expect(emojiCalls()).toBe(2);
+    answers[1](new Response(JSON.stringify({ emoji: [], max: 50 }), { status: 200 }));
+    await fresh;
+  });
+
   it('a lowered limit freezes the newest emoji and a raised one thaws them', async () => {
     rest.answer = () => ({ status: 200, body: { emoji: [emoji('c3', '2026-01-03'), emoji('a1', '2026-01-01'), emoji('b2', '2026-01-02')], max: 50 } });
     await loadEmoji('g1');

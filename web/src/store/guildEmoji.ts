@@ -65,7 +65,10 @@ export function loadEmoji(guildId: string, force = false): Promise<void> {
     }
     return Promise.resolve();
   }
-  const job = fetchEmoji(guildId).finally(() => inFlight.delete(guildId));
+  // After a reset a newer load may hold the slot: only this load's own entry goes.
+  const job: Promise<void> = fetchEmoji(guildId).finally(() => {
+    if (inFlight.get(guildId) === job) inFlight.delete(guildId);
+  });
   inFlight.set(guildId, job);
   return job;
 }
