@@ -311,7 +311,8 @@ describe('uploads', () => {
 });
 
 describe('rows that wait for their files', async () => {
-  const { поставитьСЗагрузкой, плиткаДоехала, плиткаПошла, повторитьПлитки, отправитьБезУпавших, снятьСтрокуСЗагрузкой, запомнитьФайлПлитки } = await import('./uploadRows');
+  const { поставитьСЗагрузкой, плиткаДоехала, плиткаПошла, повторитьПлитки, отправитьБезУпавших, снятьСтрокуСЗагрузкой, запомнитьФайлПлитки, зарегистрироватьОтменуЗагрузки, сброситьПлитки } =
+    await import('./uploadRows');
   const picture = (n: number) => ({ url: `/m/${String(n).repeat(32).slice(0, 32)}.webp`, thumbUrl: `/m/${String(n).repeat(32).slice(0, 32)}.webp`, width: 1, height: 1 });
   const tiles = [
     { ключ: 'k1', имя: 'a.png', kind: 'image', показ: null },
@@ -343,6 +344,17 @@ describe('rows that wait for their files', async () => {
     плиткаДоехала('k2', { причина: 'too-large', повторяемо: false });
     expect(отправитьБезУпавших('c1', nonce)).toBe(true);
     expect((sends()[0].d as { attachments: unknown[] }).attachments).toHaveLength(2);
+  });
+
+  it('a failed tile retried registers its new upload; a second one of the same run is refused', () => {
+    сброситьПлитки();
+    const nonce = start();
+    запомнитьФайлПлитки('k2', new Blob(['b']));
+    зарегистрироватьОтменуЗагрузки('k2', new AbortController());
+    expect(() => зарегистрироватьОтменуЗагрузки('k2', new AbortController())).toThrow('upload occurrence already active');
+    плиткаДоехала('k2', { причина: 'network', повторяемо: true });
+    повторитьПлитки('c1', nonce);
+    expect(() => зарегистрироватьОтменуЗагрузки('k2', new AbortController())).not.toThrow();
   });
 
   it('taking a row back returns its text and hands its uploads back', () => {

@@ -47,7 +47,11 @@ function patchRow(channelId: string, nonce: string, change: (row: Message) => Me
 }
 
 function forgetTiles(nonce: string): void {
-  for (const [key, owner] of [...owners]) if (owner.метка === nonce) owners.delete(key);
+  for (const [key, owner] of [...owners]) {
+    if (owner.метка !== nonce) continue;
+    owners.delete(key);
+    files.delete(key);
+  }
 }
 
 export function поставитьСЗагрузкой(params: {
@@ -108,6 +112,8 @@ function sendUploaded(channelId: string, nonce: string, row: Message): void {
 export function плиткаДоехала(key: string, result: { вложение: Record<string, unknown> } | { причина: string; повторяемо: boolean }): void {
   const owner = owners.get(key);
   if (!owner) return;
+  // The upload of this tile is over: a retry registers its own.
+  aborts.delete(key);
   const { channelId, метка: nonce } = owner;
   const row = rowOf(channelId, nonce);
   if (!row?.загрузка) return;
