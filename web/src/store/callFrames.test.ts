@@ -160,6 +160,15 @@ describe('guild and account frames', () => {
     expect(app().toasts[0]).toMatchObject({ id: 'raidlift-g1', authorName: 'Защита от набега', preview: 'Борис снял(а) защиту: новые аккаунты снова входят и пишут.' });
   });
 
+  it('a raid guard lasting beyond the longest timer stays on until its end', () => {
+    const until = Date.now() + 30 * 86_400_000;
+    onEvent({ t: 'guild:raid', d: { guildId: 'g1', until } });
+    vi.advanceTimersByTime(2 ** 31);
+    expect(app().набеги.g1).toMatchObject({ until });
+    vi.advanceTimersByTime(until - Date.now());
+    expect(app().набеги.g1).toBeUndefined();
+  });
+
   it('a ban from the official server forgets it', () => {
     setApp({ guilds: [{ id: 'g1', name: 'QUORIN', icon: null, ownerId: BOB }], officialGuild: { id: 'g1', name: 'QUORIN', icon: null } } as never);
     onEvent({ t: 'guild:banned', d: { guildId: 'g1' } });

@@ -27,6 +27,8 @@ const RING_MS = 30_000;
 const SENT_RING_MS = 32_000;
 const SWEEP_AFTER_MS = 50;
 const CANCELS_KEPT = 256;
+// A longer delay makes a timer fire at once.
+const LONGEST_TIMER_MS = 2_147_483_647;
 
 // Per DM channel: ring times seen lately, the latest cancel, and whether the ring became a missed call.
 const seenRings = new Map<string, { ringAt: number; at: number }[]>();
@@ -35,6 +37,21 @@ const missed = new Set<string>();
 let incomingTimer: ReturnType<typeof setTimeout> | null = null;
 let sweepTimer: ReturnType<typeof setTimeout> | null = null;
 const raidTimers = new Map<string, ReturnType<typeof setTimeout>>();
+
+/** The raid guard of the guild goes off at `until`, unless a newer state replaced it. */
+function armRaidEnd(guildId: string, until: number): void {
+  const timer = setTimeout(() => {
+    if (until > Date.now()) return armRaidEnd(guildId, until);
+    raidTimers.delete(guildId);
+    setApp((state) => {
+      if (state.набеги[guildId]?.until !== until) return {};
+      const набеги = { ...state.набеги };
+      delete набеги[guildId];
+      return { набеги };
+    });
+  }, Math.min(LONGEST_TIMER_MS, Math.max(0, until - Date.now())));
+  raidTimers.set(guildId, timer);
+}
 
 export function забытьЗвонкиКанала(channelId: string): void {
   seenRings.delete(channelId);
@@ -292,18 +309,8 @@ export const ЕЩЁ: Record<string, (d: D) => void> = {
       else delete набеги[guildId];
       return { набеги };
     });
-    if (raid) {
-      const timer = setTimeout(() => {
-        raidTimers.delete(guildId);
-        setApp((state) => {
-          if (state.набеги[guildId]?.until !== raid.until) return {};
-          const набеги = { ...state.набеги };
-          delete набеги[guildId];
-          return { набеги };
-        });
-      }, Math.max(0, raid.until - Date.now()));
-      raidTimers.set(guildId, timer);
-    } else if (was && was.until > Date.now() && d.byId !== me()?.steamId64 && str(d.by)) {
+    if (raid) armRaidEnd(guildId, raid.until);
+    else if (was && was.until > Date.now() && d.byId !== me()?.steamId64 && str(d.by)) {
       служебныйТост(`raidlift-${guildId}`, 'Защита от набега', `${d.by} снял(а) защиту: новые аккаунты снова входят и пишут.`);
     }
   },
