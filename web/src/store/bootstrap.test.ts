@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { loadBootstrap, ждатьСтарт, сброситьСтарт } from './bootstrap';
 import { flushLocalWrites } from './localWrites';
 import { rest, useRestStub, type Answer } from './restStubForTests';
+import { toggleDmPin, сброситьЛичные } from './social';
 import { reconcilePersisted } from './unreadCounts';
 import { app, setApp } from './useApp';
 
@@ -97,6 +98,16 @@ describe('bootstrap', () => {
     expect(state.контакты).toHaveLength(1);
     expect(state.officialGuild?.id).toBe('og');
     expect(state.guilds.map((guild) => guild.id)).toEqual(['g1']);
+  });
+
+  it('a pin change still being saved is not overwritten by the pins of the answer', async () => {
+    toggleDmPin('d2');
+    answerBootstrap({ status: 200, body: body({ dmPins: ['d1'] }) });
+    expect(await loadBootstrap()).toBe(true);
+    expect(app().dmPins).toEqual(['d2']);
+    await vi.advanceTimersByTimeAsync(500);
+    expect(rest.fetches.find((call) => call.url === '/api/me/dm-pins')?.body).toEqual({ pins: ['d2'] });
+    сброситьЛичные();
   });
 
   it('merges the older per-guild collapsed keys once and sends the merge back', async () => {

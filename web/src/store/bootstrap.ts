@@ -13,7 +13,7 @@ import { readLocal, writeLocal } from './localWrites';
 import { loadMutes } from './mutes';
 import { latestRequest, newRequest, ownPrivacyAction } from './ownedOperations';
 import { saveRailSoon } from './shellCache';
-import { loadDms } from './social';
+import { loadDms, закреплениеСохраняется } from './social';
 import { loadUnread, reconcilePersisted } from './unreadCounts';
 import { app, setApp, useApp, type AppState } from './useApp';
 
@@ -88,7 +88,7 @@ function applyCeilings(value: unknown): void {
 /** The optional slices that need no loader of their own. */
 function seedRest(body: Body, pinsTouched: boolean): void {
   const update: Partial<AppState> = {};
-  if (Array.isArray(body.dmPins) && !pinsTouched) {
+  if (Array.isArray(body.dmPins) && !pinsTouched && !закреплениеСохраняется()) {
     update.dmPins = ids(body.dmPins);
     writeLocal('quoval_dm_pins', update.dmPins);
   }

@@ -148,6 +148,7 @@ export function сброситьЛичные(): void {
   // A pin save still waiting belongs to the account that made it.
   if (pinTimer !== null) clearTimeout(pinTimer);
   pinTimer = null;
+  pinSave = null;
   сброситьЖурналы();
 }
 
@@ -208,6 +209,9 @@ export async function openDmWithIdentity(
 
 /** Pinning a 21st conversation is refused and nothing is sent. */
 let pinTimer: ReturnType<typeof setTimeout> | null = null;
+// The latest save, from the change until its answer: until then the service's list is older.
+let pinSave: object | null = null;
+export const закреплениеСохраняется = (): boolean => pinSave !== null;
 export function toggleDmPin(id: string): boolean {
   const pins = app().dmPins;
   const next = pins.includes(id) ? pins.filter((pin) => pin !== id) : [id, ...pins];
@@ -218,9 +222,12 @@ export function toggleDmPin(id: string): boolean {
   setApp({ dmPins: next });
   writeLocal('quoval_dm_pins', next);
   if (pinTimer !== null) clearTimeout(pinTimer);
+  const save = {};
+  pinSave = save;
   pinTimer = setTimeout(async () => {
     pinTimer = null;
     const outcome = await запрос('/api/me/dm-pins', { method: 'PUT', ...json({ pins: app().dmPins }) });
+    if (pinSave === save) pinSave = null;
     if (outcome.ok) return;
     if (outcome.status === 0) служебныйТост('pinfail', 'Переписки', 'Закрепление не сохранилось — попробуйте ещё раз.');
     else await объяснитьОтказ('Закрепление не сохранилось', outcome, { 401: 'Вход закончился — войдите заново, и закрепление сохранится.' });
