@@ -1,4 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
+import { sessionCore } from '../session/sessionCore';
+import { useSession } from '../session/useSession';
 import { rest, useRestStub } from './restStubForTests';
 import { loadUnread, reconcilePersisted, seedSync } from './unreadCounts';
 import { app, setApp } from './useApp';
@@ -42,6 +44,19 @@ describe('unread counts', () => {
     waiting.shift()!(new Response(JSON.stringify(answers[1]), { status: 200 }));
     expect(await first).toBe(true);
     expect(app().unread).toEqual({ b: 1 });
+  });
+
+  it('a load asked for again is not run once more after sign-out', async () => {
+    const waiting: ((response: Response) => void)[] = [];
+    vi.stubGlobal('fetch', vi.fn(() => new Promise<Response>((resolve) => waiting.push(resolve))));
+    const first = loadUnread();
+    void loadUnread();
+    await vi.waitFor(() => expect(waiting).toHaveLength(1));
+    sessionCore.lifetime = null;
+    useSession.setState({ status: 'out', user: null });
+    waiting.shift()!(new Response(JSON.stringify({ reads: {} }), { status: 200 }));
+    expect(await first).toBe(false);
+    expect(fetch).toHaveBeenCalledTimes(1);
   });
 
   it('an answer that never comes is given up after 20 s', async () => {

@@ -1,6 +1,7 @@
 // Unread counts from the service's read times, and the read state the sign-in record brings along.
 import { z } from 'zod';
 import { запрос } from '../api/apiClient';
+import { captureSessionOwner } from '../session/useSession';
 import { применитьПрочтения, saveReadState } from './history';
 import { HISTORY_LIMIT_MS } from './historyReads';
 import { writeLocal } from './localWrites';
@@ -87,11 +88,12 @@ export function loadUnread(data?: unknown): Promise<boolean> {
     return running;
   }
   running = (async () => {
+    const isCurrent = captureSessionOwner();
     let ok = false;
     do {
       again = false;
       ok = await once();
-    } while (again);
+    } while (again && isCurrent());
     return ok;
   })().finally(() => (running = null));
   return running;
