@@ -84,15 +84,17 @@ async function loadMineOnce(): Promise<void> {
 export function loadMyThreads(): Promise<void> {
   if (mineLoad) return mineLoad;
   const owner = captureSessionOwner();
-  mineLoad = (async () => {
+  const running = (async () => {
     do {
       again = false;
       await loadMineOnce();
     } while (again && owner());
   })().finally(() => {
-    mineLoad = null;
+    // A load from before a reset must not free the slot of the one after it.
+    if (mineLoad === running) mineLoad = null;
   });
-  return mineLoad;
+  mineLoad = running;
+  return running;
 }
 
 /** A sync frame: load now, or once more after the running load. */

@@ -99,6 +99,20 @@ describe('my threads', () => {
     await first;
     expect(calls()).toEqual(['GET /api/me/threads', 'GET /api/me/threads']);
   });
+
+  it('a load from before a reset does not free the slot of the load after it', async () => {
+    const before = deferredFetch();
+    const first = loadMyThreads();
+    resetThreads();
+    const after = deferredFetch();
+    const second = loadMyThreads();
+    expect(second).not.toBe(first);
+    before.release({ threads: [] });
+    await first;
+    expect(loadMyThreads()).toBe(second);
+    after.release({ threads: [] });
+    await second;
+  });
 });
 
 describe('thread requests', () => {
