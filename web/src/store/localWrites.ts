@@ -45,6 +45,13 @@ export function flushLocalWrites(): void {
   waiting.clear();
 }
 
+// A hidden page may be discarded without ever seeing a pagehide.
+if (typeof document !== 'undefined') {
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') flushLocalWrites();
+  });
+}
+
 /** Sign-out: this tab writes nothing more and drops what waits. */
 export function закрытьЗаписиВкладки(): void {
   stopped = true;
