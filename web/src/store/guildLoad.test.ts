@@ -138,6 +138,18 @@ describe('opening a guild', () => {
     expect(app()).toMatchObject({ view: 'dm', guild: expect.objectContaining({ id: 'g1' }), currentChannelId: null });
   });
 
+  it('a refusal that ends after the user opened a DM leaves the DM where it is', async () => {
+    setApp({ guild: detail('g0') as never, currentGuildId: 'g0', currentChannelId: 'c1', view: 'guild' });
+    rest.answer = () => ({ status: 500, body: { error: 'refused' } });
+    const release = hold('/api/guilds/g1');
+    const loading = selectGuild('g1');
+    navigationGuard.mark('dm');
+    setApp({ view: 'dm', currentDmId: 'd1', currentChannelId: 'd1' });
+    release();
+    await loading;
+    expect(app()).toMatchObject({ view: 'dm', currentDmId: 'd1', currentChannelId: 'd1', currentGuildId: 'g0', guildLoading: null });
+  });
+
   it.each([
     { remembered: 'c3', perms: {}, opened: 'c3' },
     { remembered: 'c3', perms: { c3: 0 }, opened: 'c1' },

@@ -164,6 +164,7 @@ export function selectGuild(id: string, refresh = false, keepChannel = false, de
     guildLoading: id,
     ...ПЕРВАЯ_СТРАНИЦА,
   }));
+  const chosen = app().currentChannelId;
   const journal = начатьЖурнал(id);
   const operation = ownPrivacyAction(undefined, 'guild-selection');
   const selection = { wish } as Selection;
@@ -175,7 +176,9 @@ export function selectGuild(id: string, refresh = false, keepChannel = false, de
       const back: Partial<AppState> = {
         guildLoading: state.guildLoading === id ? null : state.guildLoading,
         currentGuildId: held?.id ?? null,
-        currentChannelId: held && held.id === previous.currentGuildId ? previous.currentChannelId : null,
+        // A channel chosen meanwhile (a DM opened during the load) is the user's, not ours to restore.
+        currentChannelId:
+          state.currentChannelId !== chosen ? state.currentChannelId : held && held.id === previous.currentGuildId ? previous.currentChannelId : null,
       };
       if (stillWanted()) {
         const nothingToShow = !held && (status === 403 || status === 404 || previous.view === 'guild' || previous.view === 'boosts');
