@@ -178,6 +178,13 @@ describe('outbox', () => {
     expect(saved.владелец).toBe(ME);
     expect(saved.строки).toEqual([expect.objectContaining({ content: 'в очереди', pending: true })]);
   });
+
+  it('a row that leaves its feed leaves the saved outbox too', () => {
+    send({ content: 'в очереди', channelId: 'c1' });
+    setApp({ messages: { c1: [] } });
+    flushLocalWrites();
+    expect(localStorage.getItem(OUTBOX_KEY)).toBeNull();
+  });
 });
 
 describe('settings save queue', () => {

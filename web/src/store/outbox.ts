@@ -11,7 +11,7 @@ import { readLocal, writeLocal } from './localWrites';
 import { эмодзиТекста } from './emojiCatalogue';
 import { receiveMessage, выглядитКакСообщение } from './receiveMessage';
 import type { Message } from './types';
-import { app, setApp } from './useApp';
+import { app, setApp, useApp } from './useApp';
 
 export { МЕСТНЫЙ_НОМЕР };
 export const OUTBOX_KEY = 'quoval_outbox';
@@ -383,6 +383,12 @@ export function saveOutbox(): void {
   for (const list of restored.values()) rows.push(...list.filter((row) => !rows.some((other) => other.id === row.id)));
   writeLocal(OUTBOX_KEY, rows.length === 0 ? null : { владелец: user.steamId64, строки: rows.slice(-SAVED_ROWS) });
 }
+
+// Echoes, removed rows and trims change a pending channel's feed without passing through here.
+useApp.subscribe((state, previous) => {
+  if (state.messages === previous.messages) return;
+  for (const channelId of pendingChannels) if (state.messages[channelId] !== previous.messages[channelId]) return saveOutbox();
+});
 
 /** At the start of a session: the saved rows of this user come back as failed rows. */
 export function restoreOutbox(): void {
