@@ -6,6 +6,7 @@ import { restoreDrafts } from './drafts';
 import { loadAdminAttention, loadFriends, loadSupportUnread } from './friendLists';
 import { selectGuild } from './guildActions';
 import { markRead, selectChannel, видимаяЛента, подтянутьЛенту } from './history';
+import { captureSessionOwner } from '../session/useSession';
 import { me, sendFrame } from './link';
 import { readLocal } from './localWrites';
 import { loadMutes } from './mutes';
@@ -18,7 +19,9 @@ import { app, setApp } from './useApp';
 const STALE_PAGE_MS = 12 * 3_600_000;
 
 export async function firstLoad(): Promise<void> {
-  if (!(await loadBootstrap())) await loadSlicesApart();
+  const owner = captureSessionOwner();
+  // A bootstrap cut short by the end of the session is no failure to make up for.
+  if (!(await loadBootstrap()) && owner()) await loadSlicesApart();
 }
 
 /** Drafts and the channel map saved on this device, and the place of the tab's view memory. */
@@ -79,8 +82,9 @@ export function afterReconnect(): void {
   const idle = user !== undefined && app().activity[user]?.idle === true;
   setApp({ presence: {}, activity: idle && user ? { [user]: { idle: true } } : {} });
   if (idle) sendFrame({ t: 'presence:idle', d: { idle: true } });
+  const owner = captureSessionOwner();
   void loadBootstrap().then((handled) => {
-    if (handled) return;
+    if (handled || !owner()) return;
     void loadDms();
     void loadFriends();
     void loadUnread();
