@@ -93,7 +93,8 @@ export function afterReconnect(): void {
   });
   loadStaffCounts();
   const state = app();
-  if (state.guild) void selectGuild(state.guild.id, true);
+  // A guild still opening brings a fresh answer of its own; refreshing the held one would cancel it.
+  if (state.guild && state.guildLoading === null) void selectGuild(state.guild.id, true);
   const visible = видимаяЛента(state);
   if (visible) selectChannel(visible, { сервером: true });
 }
