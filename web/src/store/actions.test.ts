@@ -150,6 +150,27 @@ describe('outbox', () => {
     expect(sends().map((frame) => (frame.d as { stickerId?: string }).stickerId)).toEqual([undefined, 's2']);
   });
 
+  it('a by-nonce reply whose body arrives after the account changed is dropped', async () => {
+    const nonce = send({ content: 'привет', channelId: 'c1' }) as string;
+    let finish: () => void = () => undefined;
+    const body = new ReadableStream<Uint8Array>({
+      start(controller) {
+        finish = () => {
+          controller.enqueue(new TextEncoder().encode(JSON.stringify(stored(nonce))));
+          controller.close();
+        };
+      },
+    });
+    vi.mocked(fetch).mockImplementationOnce(async () => new Response(body, { status: 200, headers: { 'content-type': 'application/json' } }));
+    const check = lookupByNonce([nonce]);
+    await vi.waitFor(() => expect(fetch).toHaveBeenCalled());
+    await vi.advanceTimersByTimeAsync(0);
+    useSession.setState({ user: { steamId64: '76561198000000002', name: 'Борис', avatar: null, status: 'online', settings: {} } });
+    finish();
+    await check;
+    expect(app().messages.c1[0]).toMatchObject({ pending: true });
+  });
+
   it('a by-nonce reply without a nonce map changes nothing', async () => {
     const nonce = send({ content: 'привет', channelId: 'c1' }) as string;
     answer = () => ({ status: 200, body: { nonces: null, messages: [] } });

@@ -347,8 +347,9 @@ export async function lookupByNonce(nonces: readonly string[]): Promise<void> {
   const user = me();
   if (wanted.length === 0 || !user) return;
   const outcome = await запрос('/api/messages/by-nonce', { method: 'POST', body: JSON.stringify({ nonces: wanted }) });
-  if (!outcome.ok || me()?.steamId64 !== user.steamId64) return;
+  if (!outcome.ok) return;
   const reply = (await outcome.json()) as { nonces?: Record<string, string>; messages?: unknown[] } | null;
+  if (me()?.steamId64 !== user.steamId64) return;
   if (!reply || !reply.nonces || typeof reply.nonces !== 'object' || !Array.isArray(reply.messages)) return;
   const byId = new Map(reply.messages.filter(выглядитКакСообщение).map((record) => [record.id, receiveMessage(record, user.steamId64)]));
   for (const nonce of wanted) {
