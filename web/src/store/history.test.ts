@@ -111,6 +111,10 @@ describe('pages of history', () => {
     rest.answer = () => ({ status: 500, body: { error: 'internal' } });
     const refused = await loadOlderMessages('c1');
     expect(refused).toMatchObject({ ok: false, отказ: { status: 500 } });
+    rest.answer = () => ({ status: 200, body: { nothing: true } });
+    const unreadable = loadOlderMessages('c1');
+    setApp((state) => ({ messages: { ...state.messages, c1: state.messages.c1.slice(1) } }));
+    expect(await unreadable).toEqual({ added: 0, full: false, ok: false });
   });
 });
 

@@ -49,8 +49,8 @@ export async function страницаИстории(name: string, path: string,
   const page = прочитатьСтраницу(await outcome.json());
   const current = operation.current() && still();
   operation.release();
-  if (!page) return { итог: { ...NOTHING, отказ: outcome } };
-  return current ? { page } : { итог: NOTHING };
+  if (!current) return { итог: NOTHING };
+  return page ? { page } : { итог: { ...NOTHING, отказ: outcome } };
 }
 
 const navigation = (channelId: string) => ['history-around', 'history-older', 'history-newer'].map((kind) => `${kind}:${channelId}`);
