@@ -77,7 +77,8 @@ export function init(): void {
   stopKeeping = [хранитьПрихожие(), хранитьВозраст(), хранитьОтметкуВходящих()];
   stopLastChannel = следитьЗаПоследнимКаналом();
   const user = me();
-  if (user) seedSync(user.dmOrder ?? [], user.guildOrder ?? [], user.reads ?? {}, user.mutes ?? {}, user.dmPins);
+  // A sign-in record without a list leaves the saved one as it is.
+  if (user) seedSync(user.dmOrder, user.guildOrder, user.reads, user.mutes, user.dmPins);
   if (user) {
     void readShellCache(user.steamId64).then((cached) => {
       if (cached && app().guilds.length === 0 && me()?.steamId64 === user.steamId64) {

@@ -45,3 +45,17 @@ describe('a session ends and another account signs in', () => {
     });
   });
 });
+
+describe('the start of a session', () => {
+  it('keeps saved list orders and mutes that the sign-in record does not carry', () => {
+    rest.answer = () => ({ status: 503, body: {} });
+    localStorage.setItem('quoval_dm_order', JSON.stringify(['d1']));
+    setApp({ dmOrder: ['d1'], mutes: { c1: null } });
+    useSession.setState({ user: { steamId64: useSession.getState().user!.steamId64, name: 'Алиса', avatar: null, status: 'online', guildOrder: ['g2', 'g1'] } });
+    init();
+    flushLocalWrites();
+    expect({ dmOrder: app().dmOrder, guildOrder: app().guildOrder, mutes: app().mutes }).toEqual({ dmOrder: ['d1'], guildOrder: ['g2', 'g1'], mutes: { c1: null } });
+    expect(JSON.parse(localStorage.getItem('quoval_dm_order') ?? 'null')).toEqual(['d1']);
+    teardown();
+  });
+});
