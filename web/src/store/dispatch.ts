@@ -49,6 +49,8 @@ import { ЛЮДИ } from './dispatchPeople';
 import { подтянутьЛенту as загрузитьПоследнюю } from './history';
 import { dismissToast, showToast, служебныйТост } from './toasts';
 import type { Message } from './types';
+import { закреплениеСохраняется } from './social';
+import { свёрнутоеСохраняется } from './listOrders';
 import { ролиПоУровню } from '../shared/roleStyles';
 import { app, setApp, type AppState } from './useApp';
 import { текстНеПроверенного } from './sendRefusalText';
@@ -658,8 +660,13 @@ const HANDLERS: Record<string, Handler> = {
     if (str(d.id)) removeDm(d.id);
   },
   'dm:order': (d) => saveList('quoval_dm_order', 'dmOrder', d.order),
-  'dm:pins': (d) => saveList('quoval_dm_pins', 'dmPins', d.pins),
-  'me:collapsed': (d) => saveList('quoval_cat_collapsed_all', 'collapsed', d.collapsed),
+  // The user's own pending save of pins or collapsed categories wins over an echo of an older state.
+  'dm:pins': (d) => {
+    if (!закреплениеСохраняется()) saveList('quoval_dm_pins', 'dmPins', d.pins);
+  },
+  'me:collapsed': (d) => {
+    if (!свёрнутоеСохраняется()) saveList('quoval_cat_collapsed_all', 'collapsed', d.collapsed);
+  },
   'guild:order': (d) => saveList('quoval_guild_order', 'guildOrder', d.order),
   'notice:new': (d) => {
     if (!str(d.id)) return;

@@ -41,6 +41,7 @@ import { хранитьПрихожие } from './lobbies';
 import { хранитьВозраст } from './ageGate';
 import { хранитьОтметкуВходящих } from './incomingSeen';
 import { сброситьЛичные } from './social';
+import { сброситьСвёрнутое } from './listOrders';
 import { сброситьЗвонкиСтора } from './calls';
 import { сброситьСсылки } from './inviteLinks';
 
@@ -116,6 +117,7 @@ export function teardown(): void {
   window.removeEventListener('pagehide', leavePage);
   for (const stop of stopKeeping.splice(0)) stop();
   сброситьЛичные();
+  сброситьСвёрнутое();
   сброситьЗвонкиСтора();
   сброситьСсылки();
   сброситьСтарт();

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { reorderDm, toggleCollapsed, переставить } from './listOrders';
+import { reorderDm, toggleCollapsed, переставить, сброситьСвёрнутое } from './listOrders';
+import { onEvent } from './dispatch';
 import { rest, useRestStub } from './restStubForTests';
 import { app, setApp } from './useApp';
 
@@ -35,5 +36,18 @@ describe('manual orders', () => {
     expect(rest.fetches).toEqual([{ url: '/api/me/collapsed', method: 'PUT', body: { collapsed: ['k2'] } }]);
     expect(app().toasts[0]).toMatchObject({ authorName: 'Свёрнутое не сохранилось на других устройствах', preview: 'Нет связи с сервером. Здесь список останется свёрнутым.' });
     expect(app().collapsed).toEqual(['k2']);
+  });
+
+  it('an echo of older collapsed categories waits out the own save; a save still waiting dies with the session', async () => {
+    toggleCollapsed('k1');
+    onEvent({ t: 'me:collapsed', d: { collapsed: [] } });
+    expect(app().collapsed).toEqual(['k1']);
+    await vi.advanceTimersByTimeAsync(500);
+    onEvent({ t: 'me:collapsed', d: { collapsed: ['k1', 'k3'] } });
+    expect(app().collapsed).toEqual(['k1', 'k3']);
+    toggleCollapsed('k3');
+    сброситьСвёрнутое();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(rest.fetches).toHaveLength(1);
   });
 });

@@ -36,6 +36,10 @@ export async function reorderGuild(id: string, targetId: string, side: 'before' 
 }
 
 let collapsedTimer: ReturnType<typeof setTimeout> | null = null;
+let collapsedInFlight = 0;
+/** The user's own change of collapsed categories is waiting or on its way. */
+export const свёрнутоеСохраняется = (): boolean => collapsedTimer !== null || collapsedInFlight > 0;
+
 export function toggleCollapsed(categoryId: string): void {
   const current = app().collapsed;
   const collapsed = current.includes(categoryId) ? current.filter((id) => id !== categoryId) : [...current, categoryId];
@@ -44,7 +48,14 @@ export function toggleCollapsed(categoryId: string): void {
   if (collapsedTimer !== null) clearTimeout(collapsedTimer);
   collapsedTimer = setTimeout(async () => {
     collapsedTimer = null;
-    const outcome = await запрос('/api/me/collapsed', { method: 'PUT', ...json({ collapsed: app().collapsed }) });
+    collapsedInFlight += 1;
+    const outcome = await запрос('/api/me/collapsed', { method: 'PUT', ...json({ collapsed: app().collapsed }) }).finally(() => (collapsedInFlight -= 1));
     if (!outcome.ok) await объяснитьОтказ('Свёрнутое не сохранилось на других устройствах', outcome, { 0: 'Нет связи с сервером. Здесь список останется свёрнутым.' });
   }, 500);
+}
+
+/** Sign-out: a collapsed-categories save still waiting is not sent for the next account. */
+export function сброситьСвёрнутое(): void {
+  if (collapsedTimer !== null) clearTimeout(collapsedTimer);
+  collapsedTimer = null;
 }
