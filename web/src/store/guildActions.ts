@@ -2,6 +2,7 @@
 // gateway's frame; moves are applied first and undone on refusal.
 import { запрос, type RequestOutcome } from '../api/apiClient';
 import { guildSummarySchema, type Channel } from '../shared/wire/guilds';
+import { captureSessionOwner } from '../session/useSession';
 import { me } from './link';
 import { объяснитьОтказ } from './refusalToast';
 import { saveRailSoon } from './shellCache';
@@ -17,10 +18,12 @@ export { selectGuild, читаемыйКанал, первыйЧитаемый }
 
 export async function loadGuilds(): Promise<void> {
   const number = (guildsRequest += 1);
+  const owner = captureSessionOwner();
   const outcome = await запрос('/api/guilds');
-  if (number !== guildsRequest) return;
+  if (number !== guildsRequest || !owner()) return;
   if (!outcome.ok) return объяснитьОтказ('Список серверов не загрузился', outcome);
   const body = await outcome.json();
+  if (!owner()) return;
   const list = Array.isArray(body) ? body.map((item) => guildSummarySchema.safeParse(item)).filter((item) => item.success).map((item) => item.data) : [];
   setApp({ guilds: list });
   const user = me();

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { addMemberToGuild, cloneChannel, createGuild, loadPinIds, setPinIds, updateChannel, снятьНабег } from './guildSetup';
+import { loadGuilds } from './guildActions';
+import { useSession } from '../session/useSession';
 import { rest, useRestStub } from './restStubForTests';
 import { app } from './useApp';
 
@@ -62,5 +64,16 @@ describe('server setup actions', () => {
     expect(app().pins.c1).toBe(stored);
     setPinIds('c1', ['m2']);
     expect(app().pins.c1).toEqual(['m2']);
+  });
+});
+
+describe('the guild list', () => {
+  it('drops an answer that arrives after the account changed', async () => {
+    const summary = { id: 'g1', name: 'Клуб', icon: null, ownerId: 'x' };
+    rest.answer = () => ({ status: 200, body: [summary] });
+    const first = loadGuilds();
+    useSession.setState({ user: { steamId64: 'другой', name: 'Боб', avatar: null, status: 'online' } });
+    await first;
+    expect(app().guilds).toEqual([]);
   });
 });
