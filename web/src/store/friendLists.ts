@@ -39,7 +39,8 @@ export function ensureFriends(): Promise<void> {
 export async function loadMoreIncoming(): Promise<number> {
   const last = app().incoming.at(-1);
   if (!last) return 0;
-  const at = typeof last.at === 'string' || typeof last.at === 'number' ? String(last.at) : '';
+  const time = last.requestedAt ?? last.at;
+  const at = typeof time === 'string' || typeof time === 'number' ? String(time) : '';
   const owner = me()?.steamId64;
   const outcome = await запрос(`/api/friends/incoming?at=${encodeURIComponent(at)}&id=${encodeURIComponent(String(last.steamId64))}`);
   if (!outcome.ok || me()?.steamId64 !== owner) return 0;

@@ -1,13 +1,14 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { markIncomingViewed, хранитьОтметкуВходящих, числоНовыхВходящих } from './incomingSeen';
-import { flushLocalWrites } from './localWrites';
 import { ME, useRestStub } from './restStubForTests';
 import { app, setApp } from './useApp';
 
 useRestStub();
 
 const KEY = `quoval_friend_requests_seen:${ME}`;
-const request = (steamId64: string, at: number) => ({ steamId64, name: steamId64, at });
+const at = (second: number) => `2026-03-01T10:00:${String(second).padStart(2, '0')}Z`;
+const cursor = (second: number, id: string) => `2026-03-01T10:00:${String(second).padStart(2, '0')}.000000Z|${id}`;
+const request = (steamId64: string, second: number) => ({ steamId64, name: steamId64, requestedAt: at(second) });
 let stop: (() => void) | null = null;
 
 afterEach(() => {
@@ -17,28 +18,40 @@ afterEach(() => {
 });
 
 describe('the seen marker of incoming requests', () => {
-  it('moves to the newest request and is stored for the other tabs', () => {
+  it('moves to the newest request and is stored as its cursor for the other tabs', () => {
     stop = хранитьОтметкуВходящих();
-    setApp({ incoming: [request('a', 300), request('b', 200)], incomingTotal: 5 });
+    setApp({ incoming: [request('a', 30), request('b', 20)], incomingTotal: 5 });
     expect(числоНовыхВходящих()).toBe(5);
     markIncomingViewed();
-    flushLocalWrites();
-    expect(JSON.parse(localStorage.getItem(KEY) ?? 'null')).toEqual({ through: 300 });
+    expect(localStorage.getItem(KEY)).toBe(cursor(30, 'a'));
     expect(числоНовыхВходящих()).toBe(0);
-    setApp((state) => ({ incoming: [request('c', 400), ...state.incoming] }));
+    setApp((state) => ({ incoming: [request('c', 40), ...state.incoming] }));
     expect(числоНовыхВходящих()).toBe(1);
   });
 
-  it('another tab moves it forward, never back', () => {
-    localStorage.setItem(KEY, JSON.stringify({ through: 250 }));
+  it('counts the unlisted rest as new until a seen request is reached', () => {
     stop = хранитьОтметкуВходящих();
-    expect(app().incomingSeenThrough).toBe(250);
-    const tell = (through: number) => window.dispatchEvent(new StorageEvent('storage', { key: KEY, newValue: JSON.stringify({ through }) }));
-    tell(100);
-    expect(app().incomingSeenThrough).toBe(250);
-    tell(500);
-    expect(app().incomingSeenThrough).toBe(500);
-    window.dispatchEvent(new StorageEvent('storage', { key: `quoval_friend_requests_seen:другой`, newValue: JSON.stringify({ through: 900 }) }));
-    expect(app().incomingSeenThrough).toBe(500);
+    setApp({ incomingSeenThrough: cursor(10, 'x'), incoming: [request('a', 30), request('b', 20)], incomingTotal: 4 });
+    expect(числоНовыхВходящих()).toBe(4);
+    setApp({ incoming: [request('a', 30), request('b', 5)] });
+    expect(числоНовыхВходящих()).toBe(1);
+  });
+
+  it('another tab moves it forward, never back; a value of another form or account is ignored', () => {
+    localStorage.setItem(KEY, cursor(25, 'a'));
+    stop = хранитьОтметкуВходящих();
+    expect(app().incomingSeenThrough).toBe(cursor(25, 'a'));
+    const tell = (value: string, key = KEY) => {
+      localStorage.setItem(key, value);
+      window.dispatchEvent(new StorageEvent('storage', { key, newValue: value }));
+    };
+    tell(cursor(10, 'b'));
+    expect(app().incomingSeenThrough).toBe(cursor(25, 'a'));
+    tell(cursor(50, 'b'));
+    expect(app().incomingSeenThrough).toBe(cursor(50, 'b'));
+    tell(JSON.stringify({ through: 900 }));
+    expect(app().incomingSeenThrough).toBe(cursor(50, 'b'));
+    tell(cursor(59, 'c'), 'quoval_friend_requests_seen:другой');
+    expect(app().incomingSeenThrough).toBe(cursor(50, 'b'));
   });
 });

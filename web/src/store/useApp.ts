@@ -158,7 +158,7 @@ export interface AppState {
   возрастПринят: Record<string, true>;
   возрастВезде: boolean;
   incomingSeenActor: string | null;
-  incomingSeenThrough: number;
+  incomingSeenThrough: string | null;
   incomingLegacySeen: string[];
   threads: Record<string, ThreadRecord>;
   myThreads: string[];
@@ -300,7 +300,7 @@ export const initialAppState = (): AppState => ({
   возрастПринят: {},
   возрастВезде: false,
   incomingSeenActor: null,
-  incomingSeenThrough: 0,
+  incomingSeenThrough: null,
   incomingLegacySeen: [],
   threads: {},
   myThreads: [],
