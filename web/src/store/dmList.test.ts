@@ -183,4 +183,29 @@ describe('after the list arrives', () => {
     expect(app().view).toBe(view);
     expect(app().currentDmId).toBe(dmId);
   });
+
+  it('the answer\'s pins replace the list unless the user changed them again meanwhile', async () => {
+    rest.answer = () => ({ status: 200, body: { pins: ['d1', 'd7'] } });
+    toggleDmPin('d1');
+    await vi.advanceTimersByTimeAsync(500);
+    expect(app().dmPins).toEqual(['d1', 'd7']);
+    let release: (response: Response) => void = () => undefined;
+    vi.stubGlobal('fetch', () => new Promise<Response>((resolve) => (release = resolve)));
+    toggleDmPin('d9');
+    await vi.advanceTimersByTimeAsync(500);
+    toggleDmPin('d2');
+    release(new Response(JSON.stringify({ pins: ['d9', 'd1', 'd7'] }), { status: 200, headers: { 'content-type': 'application/json' } }));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(app().dmPins).toEqual(['d2', 'd9', 'd1', 'd7']);
+  });
+
+  it.each([
+    { failure: new TypeError('Failed to fetch'), id: 'pinfail', text: 'Закрепление не сохранилось — попробуйте ещё раз.' },
+    { failure: new DOMException('timeout', 'TimeoutError'), id: 'отказ-Закрепление не сохранилось-0', text: 'Не удалось связаться с сервером. Закрепление сохранится, когда связь вернётся.' },
+  ])('an unanswered pin save says so ($id)', async ({ failure, id, text }) => {
+    vi.stubGlobal('fetch', () => Promise.reject(failure));
+    toggleDmPin('d1');
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(app().toasts.at(-1)).toMatchObject({ id, preview: text });
+  });
 });

@@ -40,7 +40,7 @@ import { забытьОбщие } from './sharedGuilds';
 import { хранитьПрихожие } from './lobbies';
 import { хранитьВозраст } from './ageGate';
 import { хранитьОтметкуВходящих } from './incomingSeen';
-import { сброситьЛичные } from './social';
+import { отправитьЗакрепленияСразу, сброситьЛичные } from './social';
 import { сброситьСвёрнутое } from './listOrders';
 import { сброситьЗвонкиСтора } from './calls';
 import { сброситьСсылки } from './inviteLinks';
@@ -105,6 +105,7 @@ let stopLastChannel: (() => void) | null = null;
 function leavePage(): void {
   flushLocalWrites();
   onPageHide();
+  отправитьЗакрепленияСразу();
 }
 
 export function teardown(): void {

@@ -224,15 +224,44 @@ export function toggleDmPin(id: string): boolean {
   if (pinTimer !== null) clearTimeout(pinTimer);
   const save = {};
   pinSave = save;
-  pinTimer = setTimeout(async () => {
+  pinTimer = setTimeout(() => {
     pinTimer = null;
-    const outcome = await запрос('/api/me/dm-pins', { method: 'PUT', ...json({ pins: app().dmPins }) });
-    if (pinSave === save) pinSave = null;
-    if (outcome.ok) return;
-    if (outcome.status === 0) служебныйТост('pinfail', 'Переписки', 'Закрепление не сохранилось — попробуйте ещё раз.');
-    else await объяснитьОтказ('Закрепление не сохранилось', outcome, { 401: 'Вход закончился — войдите заново, и закрепление сохранится.' });
+    void sendPins(save, false);
   }, 500);
   return true;
+}
+
+/** Leaving the page: a pin change still waiting goes now, with keepalive. */
+export function отправитьЗакрепленияСразу(): void {
+  if (pinTimer === null || pinSave === null) return;
+  clearTimeout(pinTimer);
+  pinTimer = null;
+  void sendPins(pinSave, true);
+}
+
+async function sendPins(save: object, keepalive: boolean): Promise<void> {
+  const owner = captureSessionOwner();
+  const outcome = await запрос('/api/me/dm-pins', { method: 'PUT', ...json({ pins: app().dmPins }), keepalive });
+  const latest = pinSave === save;
+  if (latest) pinSave = null;
+  if (!owner()) return;
+  if (outcome.ok) {
+    const body = (await outcome.json().catch(() => null)) as { pins?: unknown } | null;
+    const pins = body?.pins;
+    // The service's list wins unless the user changed the pins again meanwhile.
+    if (latest && pinSave === null && Array.isArray(pins) && pins.length <= PINS_MAX && pins.every((pin) => typeof pin === 'string')) {
+      setApp({ dmPins: pins });
+      writeLocal('quoval_dm_pins', pins);
+    }
+    return;
+  }
+  if (outcome.status === 0 && outcome.почему !== 'истекло') служебныйТост('pinfail', 'Переписки', 'Закрепление не сохранилось — попробуйте ещё раз.');
+  else {
+    await объяснитьОтказ('Закрепление не сохранилось', outcome, {
+      401: 'Вход закончился — войдите заново, и закрепление сохранится.',
+      0: 'Не удалось связаться с сервером. Закрепление сохранится, когда связь вернётся.',
+    });
+  }
 }
 
 // Friend changes share one runner: at most 16 at once and one per person.
