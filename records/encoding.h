@@ -156,6 +156,21 @@ Read<E> read_enum(const Json& value, const std::array<std::string_view, N>& name
   return static_cast<E>(*index);
 }
 
+// The name of an enumeration value, from the same table its reader takes.
+template <std::size_t N, class E>
+std::string_view spelled(const std::array<std::string_view, N>& names, E value) {
+  return names[static_cast<std::size_t>(value)];
+}
+
+// Reads one field with `read` and stores what it gives.
+template <class T, class F>
+Status assign(T& field, const Json& value, F&& read) {
+  auto got = read(value);
+  if (!got) return fail(got.error());
+  field = std::move(*got);
+  return {};
+}
+
 // How a structure's field behaves when it is absent: required fields fail, optional ones are none
 // in the object form (the array form still needs their element), defaulted ones keep the default.
 enum class Presence : std::uint8_t { required, optional, defaulted };

@@ -20,11 +20,6 @@ constexpr std::array<std::string_view, 4> kFallbacks{"model", "runtime", "slow",
 constexpr std::array<std::string_view, 3> kConnections{"Disconnected", "Connected", "Reconnecting"};
 constexpr std::array<std::string_view, 3> kAecModes{"Hardware", "Software", "None"};
 
-template <std::size_t N, class E>
-std::string_view spelled(const std::array<std::string_view, N>& names, E value) {
-  return names[static_cast<std::size_t>(value)];
-}
-
 void write_fields(JsonWriter& w, const voice_event::Speakers& e) { w.key("identities").put(e.identities); }
 void write_fields(JsonWriter& w, const voice_event::ParticipantJoined& e) { w.key("identity").put(e.identity); }
 void write_fields(JsonWriter& w, const voice_event::ParticipantLeft& e) { w.key("identity").put(e.identity); }

@@ -36,20 +36,6 @@ constexpr std::array<Field, 7> kCardFields{{{"id", R},
                                             {"text", R},
                                             {"avatar", O}}};
 
-template <std::size_t N, class E>
-std::string_view spelled(const std::array<std::string_view, N>& names, E value) {
-  return names[static_cast<std::size_t>(value)];
-}
-
-// Reads one field with `read` and stores what it gives.
-template <class T, class F>
-Status assign(T& field, const Json& value, F&& read) {
-  auto got = read(value);
-  if (!got) return fail(got.error());
-  field = std::move(*got);
-  return {};
-}
-
 template <class E, std::size_t N>
 auto enum_reader(const std::array<std::string_view, N>& names) {
   return [&names](const Json& value) { return read_enum<E>(value, names); };

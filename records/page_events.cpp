@@ -16,14 +16,6 @@ constexpr std::array<Field, 3> kRecordFields{{{"n", R}, {"vault", O}, {"token", 
 constexpr std::array<Field, 2> kConfigFields{{{"enabled", R}, {"watch", R}}};
 constexpr std::array<Field, 2> kWatchFields{{{"exe", R}, {"name", R}}};
 
-template <class T, class F>
-Status assign(T& field, const Json& value, F&& read) {
-  auto got = read(value);
-  if (!got) return fail(got.error());
-  field = std::move(*got);
-  return {};
-}
-
 Read<Тост> read_toast(const Json& value, const ReadContext& context) {
   static constexpr Shape shape{"Тост", kToastFields};
   Тост t;

@@ -25,19 +25,6 @@ constexpr std::array<std::string_view, 3> kGpuPriorities{"реального в�
 constexpr std::array<std::string_view, 3> kScalePaths{"точный", "мипы", "не нужно"};
 constexpr std::array<std::string_view, 3> kStopReasons{"мост молчал", "отправка отказывала", "не вставал"};
 
-template <std::size_t N, class E>
-std::string_view spelled(const std::array<std::string_view, N>& names, E value) {
-  return names[static_cast<std::size_t>(value)];
-}
-
-template <class T>
-Status assign(T& field, const Json& value, Read<T> (*read)(const Json&)) {
-  auto got = read(value);
-  if (!got) return fail(got.error());
-  field = std::move(*got);
-  return {};
-}
-
 void write_stage(JsonWriter& w, std::string_view name, const StageTiming& stage) {
   w.key(name).begin_object();
   w.key("count").put(stage.count).key("maxNs").put(stage.maxNs).key("sumNs").put(stage.sumNs);
