@@ -1,16 +1,8 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import type { StandGatewayLog } from '../../tools/stand-service/src/server.js';
-import { control, freshSignedIn, startHarness, type Harness } from './harness';
+import { control, freshSignedIn, useHarness } from './harness';
 
-let h: Harness;
-
-beforeAll(async () => {
-  h = await startHarness();
-});
-
-afterAll(async () => {
-  await h.close();
-});
+const h = useHarness();
 
 beforeEach(async () => {
   await freshSignedIn(h);

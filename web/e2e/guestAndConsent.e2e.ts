@@ -1,16 +1,8 @@
 // Signed-out visitors on invite and profile links, the Steam consent step and the saved accounts.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { signInByMail, startHarness, type Harness } from './harness';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { signInByMail, useHarness } from './harness';
 
-let h: Harness;
-
-beforeAll(async () => {
-  h = await startHarness();
-});
-
-afterAll(async () => {
-  await h.close();
-});
+const h = useHarness();
 
 beforeEach(async () => {
   h.service.state.reset();

@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
 import { startStandService, type StandService } from '../../tools/stand-service/src/server.js';
 import { WEB_OUT } from './webOut';
+import { afterAll, beforeAll } from 'vitest';
 
 const CHROMIUM_ARGS = [
   '--headless',
@@ -43,6 +44,18 @@ export async function startHarness(): Promise<Harness> {
       await rm(profile, { recursive: true, force: true });
     },
   };
+}
+
+/** One browser and stand-in for the file's tests, started before them and closed after them. */
+export function useHarness(): Harness {
+  const h = {} as Harness;
+  beforeAll(async () => {
+    Object.assign(h, await startHarness());
+  });
+  afterAll(async () => {
+    await h.close?.();
+  });
+  return h;
 }
 
 export async function control(service: StandService, path: string, body: unknown): Promise<void> {

@@ -1,15 +1,7 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startHarness, type Harness } from './harness';
+import { describe, expect, it } from 'vitest';
+import { useHarness } from './harness';
 
-let h: Harness;
-
-beforeAll(async () => {
-  h = await startHarness();
-});
-
-afterAll(async () => {
-  await h.close();
-});
+const h = useHarness();
 
 type Row = { name: string; ok: boolean; ms: number; detail: string; род: string };
 const row = (name: string, ok: boolean, род = 'Иное'): Row => ({ name, ok, ms: 12, detail: ok ? 'порт ответил' : 'Ошибка соединения', род });

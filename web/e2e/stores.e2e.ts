@@ -1,15 +1,7 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { freshSignedIn, startHarness, type Harness } from './harness';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { freshSignedIn, useHarness } from './harness';
 
-let h: Harness;
-
-beforeAll(async () => {
-  h = await startHarness();
-});
-
-afterAll(async () => {
-  await h.close();
-});
+const h = useHarness();
 
 beforeEach(async () => {
   await freshSignedIn(h);
