@@ -116,38 +116,20 @@ class Parser {
   private italicAsterisk(i: number, to: number): number {
     const next = this.s[i + 1];
     if (i + 1 >= to || SPACE.test(next)) return -1;
-    let seen = false;
-    let k = i + 1;
-    while (k < to) {
-      if (!this.step()) return -1;
-      const c = this.s[k];
-      if (c === '\\') {
-        if (k + 1 >= to) return -1;
-        k += 2;
-        seen = true;
-        continue;
-      }
-      if (c === '`') {
-        k = this.skip(k, to);
-        seen = true;
-        continue;
-      }
-      if (c === '*') {
-        if (this.s[k + 1] === '*' && k + 1 < to) {
-          k += 2;
-          continue;
-        }
-        if (SPACE.test(this.s[k - 1]) || !seen) return -1;
-        return k;
-      }
-      if (!SPACE.test(c)) seen = true;
-      k += 1;
-    }
-    return -1;
+    return this.closingItalic(i, to, '*', (k, seen) => (SPACE.test(this.s[k - 1]) || !seen ? -1 : k));
   }
 
   private italicUnderscore(i: number, from: number, to: number): number {
     if (i > from && WORD.test(this.s[i - 1])) return -1;
+    return this.closingItalic(i, to, '_', (k, seen) => {
+      const after = k + 1 < to ? this.s[k + 1] : '';
+      if (after !== '' && WORD.test(after)) return -1;
+      return seen ? k : -1;
+    });
+  }
+
+  // Walks to the first single marker past escapes, code spans and doubled markers; `closes` judges it.
+  private closingItalic(i: number, to: number, marker: string, closes: (k: number, seen: boolean) => number): number {
     let seen = false;
     let k = i + 1;
     while (k < to) {
@@ -164,14 +146,12 @@ class Parser {
         seen = true;
         continue;
       }
-      if (c === '_') {
-        if (this.s[k + 1] === '_' && k + 1 < to) {
+      if (c === marker) {
+        if (this.s[k + 1] === marker && k + 1 < to) {
           k += 2;
           continue;
         }
-        const after = k + 1 < to ? this.s[k + 1] : '';
-        if (after !== '' && WORD.test(after)) return -1;
-        return seen ? k : -1;
+        return closes(k, seen);
       }
       if (!SPACE.test(c)) seen = true;
       k += 1;
