@@ -5,7 +5,7 @@ import { emailChangeResultText, человечноеОжидание } from '../
 import { hasSavedAccounts } from '../session/accounts';
 import { isAppLoginTrip, requestAppLogin } from '../session/appSignIn';
 import { useSession } from '../session/useSession';
-import { CaptchaWidget, captchaSiteKey } from './captcha';
+import { CaptchaWidget, useCaptchaSiteKey } from './captcha';
 import { FormFeedback, PasswordField, Field, identifierProblem, фокусНаНедостающее } from './forms';
 import { Registration } from './Registration';
 import { ResetRequest } from './ResetRequest';
@@ -106,19 +106,12 @@ function MailSignIn(props: { onMfa: (ticket: string, identifier: string) => void
   const [errors, setErrors] = useState<{ identifier?: string | null; password?: string | null }>({});
   const [result, setResult] = useState<SignInResult | null>(null);
   const [busy, setBusy] = useState(false);
-  const [siteKey, setSiteKey] = useState<string | null>(null);
+  const siteKey = useCaptchaSiteKey();
   const turnstile = useRef<string | null>(null);
   const form = useRef<HTMLFormElement>(null);
   const abort = useRef<AbortController | null>(null);
 
-  useEffect(() => {
-    let alive = true;
-    void captchaSiteKey().then((key) => alive && setSiteKey(key));
-    return () => {
-      alive = false;
-      abort.current?.abort();
-    };
-  }, []);
+  useEffect(() => () => abort.current?.abort(), []);
 
   async function submit(event: FormEvent) {
     event.preventDefault();

@@ -5,7 +5,7 @@ import { человечноеОжидание, ждатьМс } from '../refusal
 import { useSession } from '../session/useSession';
 import { displayNameSchema, emailSchema, usernameSchema } from '../shared/accountRules';
 import { LEGAL_VERSION } from '../shared/limits';
-import { CaptchaWidget, captchaSiteKey } from './captcha';
+import { CaptchaWidget, useCaptchaSiteKey } from './captcha';
 import { withChallenge, type ChallengeResult } from './challenge';
 import { Field, FormFeedback, PASSWORD_REQUIREMENT, PasswordField, passwordProblem, фокусНаНедостающее } from './forms';
 import { LoginFrame } from './Login';
@@ -103,18 +103,11 @@ export function Registration({ onBack }: { onBack: () => void }) {
   const [failure, setFailure] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [registered, setRegistered] = useState<string | null>(null);
-  const [siteKey, setSiteKey] = useState<string | null>(null);
+  const siteKey = useCaptchaSiteKey();
   const turnstile = useRef<string | null>(null);
   const form = useRef<HTMLFormElement>(null);
   const abort = useRef<AbortController | null>(null);
-  useEffect(() => {
-    let alive = true;
-    void captchaSiteKey().then((key) => alive && setSiteKey(key));
-    return () => {
-      alive = false;
-      abort.current?.abort();
-    };
-  }, []);
+  useEffect(() => () => abort.current?.abort(), []);
 
   if (registered) return <CheckMail email={registered} />;
   if (!mailMode) {

@@ -1,5 +1,5 @@
 // The outside captcha widget, shown only when the service gives a site key.
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { z } from 'zod';
 import { запрос } from '../api/apiClient';
 
@@ -25,6 +25,19 @@ export function captchaSiteKey(): Promise<string | null> {
     return parsed.success ? parsed.data.turnstileSiteKey : null;
   });
   return siteKey;
+}
+
+/** The site key for a form; null until it is known or when the service asks for no captcha. */
+export function useCaptchaSiteKey(): string | null {
+  const [key, setKey] = useState<string | null>(null);
+  useEffect(() => {
+    let alive = true;
+    void captchaSiteKey().then((value) => alive && setKey(value));
+    return () => {
+      alive = false;
+    };
+  }, []);
+  return key;
 }
 
 function loadWidget(): Promise<Turnstile> {
