@@ -1,10 +1,10 @@
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { onEvent } from './dispatch';
 import { selectGuild } from './guildLoad';
 import { запомнитьКанал } from './lastChannel';
 import { flushLocalWrites } from './localWrites';
 import { navigationGuard } from './navigation';
-import { ME, rest, useRestStub } from './restStubForTests';
+import { ME, rest, useRestStub, holdAnswers } from './restStubForTests';
 import { app, setApp } from './useApp';
 
 useRestStub();
@@ -26,20 +26,7 @@ const detail = (id = 'g1', extra: Record<string, unknown> = {}) => ({
   ...extra,
 });
 
-/** Holds the answer to GET /api/guilds/:id until released. */
-function hold(path: string): () => void {
-  let release: () => void = () => undefined;
-  const gate = new Promise<void>((resolve) => (release = resolve));
-  const inner = globalThis.fetch;
-  vi.stubGlobal(
-    'fetch',
-    vi.fn(async (url: string, init?: RequestInit) => {
-      if (url === path) await gate;
-      return inner(url, init);
-    }),
-  );
-  return release;
-}
+const hold = (path: string) => holdAnswers((url) => url === path);
 
 const guildCalls = () => rest.fetches.filter((call) => /^\/api\/guilds\/[^/]+$/.test(call.url)).map((call) => call.url);
 

@@ -38,3 +38,18 @@ export function useRestStub(): void {
     vi.unstubAllGlobals();
   });
 }
+
+/** Holds the stubbed answers to the requests `match` picks until the returned call releases them. */
+export function holdAnswers(match: (url: string) => boolean): () => void {
+  let release: () => void = () => undefined;
+  const gate = new Promise<void>((resolve) => (release = resolve));
+  const inner = globalThis.fetch;
+  vi.stubGlobal(
+    'fetch',
+    vi.fn(async (url: string, init?: RequestInit) => {
+      if (match(url)) await gate;
+      return inner(url, init);
+    }),
+  );
+  return release;
+}

@@ -1,26 +1,13 @@
 import { describe, expect, it, vi } from 'vitest';
 import { useSession } from '../session/useSession';
-import { rest, useRestStub } from './restStubForTests';
+import { rest, useRestStub, holdAnswers } from './restStubForTests';
 import { selectGuild } from './guildLoad';
 import { afterReconnect, firstLoad } from './sessionDuties';
 import { app, setApp } from './useApp';
 
 useRestStub();
 
-/** Holds the answers to requests whose path starts so until released. */
-function hold(prefix: string): () => void {
-  let release: () => void = () => undefined;
-  const gate = new Promise<void>((resolve) => (release = resolve));
-  const inner = globalThis.fetch;
-  vi.stubGlobal(
-    'fetch',
-    vi.fn(async (url: string, init?: RequestInit) => {
-      if (url.startsWith(prefix)) await gate;
-      return inner(url, init);
-    }),
-  );
-  return release;
-}
+const hold = (prefix: string) => holdAnswers((url) => url.startsWith(prefix));
 
 const guild = (id: string) => ({ id, name: id, icon: null, ownerId: 'x', categories: [], channels: [], members: [] });
 
