@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test test-native test-web run fuzz bench clean
+.PHONY: setup build test test-native test-web lint run fuzz bench clean
 
 setup:
 	tools/setup.sh
@@ -12,7 +12,11 @@ build: setup
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
+	tools/lint.sh
 	tools/run-tests.sh $(BUILD)
+
+lint: setup
+	tools/lint.sh
 
 run: build
 	tools/run-app.sh $(BUILD)
