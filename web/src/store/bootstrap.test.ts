@@ -41,6 +41,19 @@ describe('bootstrap', () => {
     expect(rest.fetches.at(-1)?.url).toBe('/api/me/bootstrap?reads=1');
   });
 
+  it.each<[string, Answer]>([
+    ['503 whose body names a wait beyond what a timer holds', { status: 503, body: { retryAfterMs: 1e13 } }],
+    ['429 whose retry-after header names such a wait', { status: 429, headers: { 'retry-after': '99999999999' } }],
+  ])('%s is not asked again within minutes', async (_, answer) => {
+    answerBootstrap(answer);
+    const first = loadBootstrap();
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(await first).toBe(true);
+    const asked = rest.fetches.filter((call) => call.url.startsWith('/api/me/bootstrap')).length;
+    await vi.advanceTimersByTimeAsync(600_000);
+    expect(rest.fetches.filter((call) => call.url.startsWith('/api/me/bootstrap'))).toHaveLength(asked);
+  });
+
   it('a newer bootstrap wins over an older answer that comes late', async () => {
     let lateAnswer: (response: Response) => void = () => undefined;
     const stubbed = globalThis.fetch;

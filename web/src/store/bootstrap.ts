@@ -3,6 +3,7 @@
 import { запрос } from '../api/apiClient';
 import { применитьОтклонения } from '../shared/ceilings';
 import { guildSummarySchema } from '../shared/wire/guilds';
+import { timerDelay } from '../shared/timerDelay';
 import { начатьЖурнал, закрытьЖурнал } from './dmJournal';
 import { loadFriends, loadSupportUnread } from './friendLists';
 import { loadBlocks } from './groupActions';
@@ -132,7 +133,7 @@ export async function loadBootstrap(): Promise<boolean> {
     const outcome = answer.value;
     if (outcome.status === 503 || (outcome.status === 429 && !app().friendsLoaded)) {
       const wait = Math.max(1000, outcome.ждатьМс || Number(outcome.отказ?.retryAfterMs) || 0);
-      retryTimer = setTimeout(() => void loadBootstrap(), outcome.status === 503 ? wait * (1 + Math.random()) : wait);
+      retryTimer = setTimeout(() => void loadBootstrap(), timerDelay(outcome.status === 503 ? wait * (1 + Math.random()) : wait));
       return true;
     }
     const read = outcome.ok ? await operation.wait(outcome.json()) : null;

@@ -2,6 +2,7 @@
 // requests, staff alerts and the resync signals, which the dispatcher hands here.
 import { serverNow } from '../api/serverClock';
 import type { ConnectionBoundReply } from '../gateway/frame';
+import { timerDelay } from '../shared/timerDelay';
 import { разобратьНабег } from '../shared/wire/guilds';
 import { проверитьБезопасно } from '../shared/wireValidation';
 import { useSession } from '../session/useSession';
@@ -27,8 +28,6 @@ const RING_MS = 30_000;
 const SENT_RING_MS = 32_000;
 const SWEEP_AFTER_MS = 50;
 const CANCELS_KEPT = 256;
-// A longer delay makes a timer fire at once.
-const LONGEST_TIMER_MS = 2_147_483_647;
 
 // Per DM channel: ring times seen lately, the latest cancel, and whether the ring became a missed call.
 const seenRings = new Map<string, { ringAt: number; at: number }[]>();
@@ -49,7 +48,7 @@ function armRaidEnd(guildId: string, until: number): void {
       delete набеги[guildId];
       return { набеги };
     });
-  }, Math.min(LONGEST_TIMER_MS, Math.max(0, until - Date.now())));
+  }, timerDelay(until - Date.now()));
   raidTimers.set(guildId, timer);
 }
 

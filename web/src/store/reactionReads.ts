@@ -4,6 +4,7 @@
 import { запрос, type RequestOutcome } from '../api/apiClient';
 import { сложитьСигналы } from '../api/signals';
 import { captureSessionOwner } from '../session/useSession';
+import { timerDelay } from '../shared/timerDelay';
 import { видимаяЛента } from './history';
 import { изменитьРеакции, newestCopy, readReactionPatch } from './reactions';
 import { app, useApp } from './useApp';
@@ -40,6 +41,19 @@ function pause(ms: number, signal: AbortSignal): Promise<void> {
 const queue: { run: () => Promise<void> }[] = [];
 let pumping = false;
 let nextStart = 0;
+let wake: (() => void) | null = null;
+
+/** The limiter's wait, cut short by a reset: a long wait asked by one session must not hold the next. */
+function waitTurn(ms: number): Promise<void> {
+  return new Promise((resolve) => {
+    const handle = setTimeout(() => wake?.(), timerDelay(ms));
+    wake = () => {
+      clearTimeout(handle);
+      wake = null;
+      resolve();
+    };
+  });
+}
 
 async function pump(): Promise<void> {
   if (pumping) return;
@@ -47,7 +61,7 @@ async function pump(): Promise<void> {
   try {
     while (queue.length > 0) {
       const wait = nextStart - Date.now();
-      if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
+      if (wait > 0) await waitTurn(wait);
       const job = queue.shift();
       if (!job) break;
       nextStart = Date.now() + GAP_MS;
@@ -130,6 +144,7 @@ export function сброситьЧтенияРеакций(): void {
   reads.clear();
   queue.length = 0;
   nextStart = 0;
+  wake?.();
 }
 
 // Leaving a channel or a conversation ends the reads of its messages.

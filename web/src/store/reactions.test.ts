@@ -148,6 +148,13 @@ describe('reading reactions', () => {
     expect(rest.fetches).toHaveLength(count);
   });
 
+  it('a wait beyond what a timer holds keeps the next read waiting instead of letting it go at once', async () => {
+    rest.answer = () => ({ status: 502, headers: { 'retry-after': '99999999999' } });
+    void readReactions('m1');
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(rest.fetches).toHaveLength(1);
+  });
+
   it('a read that keeps meeting 403 does not pile up abort listeners', async () => {
     const live = new Map<EventTarget, Set<unknown>>();
     const { addEventListener, removeEventListener } = AbortSignal.prototype;

@@ -6,7 +6,7 @@ import { sessionCore } from '../session/sessionCore';
 import { initialAppState, useApp } from './useApp';
 
 export const ME = '76561198000000001';
-export type Answer = { status: number; body?: unknown };
+export type Answer = { status: number; body?: unknown; headers?: Record<string, string> };
 export const rest: { fetches: { url: string; method: string; body: unknown }[]; answer: (url: string) => Answer } = {
   fetches: [],
   answer: () => ({ status: 200, body: { ok: true } }),
@@ -24,9 +24,9 @@ export function useRestStub(): void {
       'fetch',
       vi.fn(async (url: string, init: RequestInit = {}) => {
         rest.fetches.push({ url, method: init.method ?? 'GET', body: typeof init.body === 'string' ? JSON.parse(init.body) : undefined });
-        const { status, body } = rest.answer(url);
+        const { status, body, headers } = rest.answer(url);
         if (status === 0) throw new TypeError('Failed to fetch');
-        return new Response(status === 204 ? null : JSON.stringify(body ?? {}), { status, headers: { 'content-type': 'application/json' } });
+        return new Response(status === 204 ? null : JSON.stringify(body ?? {}), { status, headers: { 'content-type': 'application/json', ...headers } });
       }),
     );
     sessionCore.lifetime = { epoch: sessionCore.epoch, actor: ME } as never;
