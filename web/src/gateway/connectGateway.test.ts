@@ -140,7 +140,9 @@ describe('gateway link', () => {
 
   it('queues 50 frames while down and sends them in order right after hello', () => {
     const link = start();
-    for (let n = 0; n < 60; n += 1) expect(link.send({ t: 'typing', d: { channelId: `c${n}` } })).toBe(false);
+    const frames = Array.from({ length: 60 }, (_, n) => ({ t: 'typing', d: { channelId: `c${n}` } }));
+    for (const frame of frames) expect(link.send(frame)).toBe(false);
+    expect(frames.map((frame) => link.isQueued(frame))).toEqual(frames.map((_, n) => n < 50));
     expect(link.send({ t: 'ping', d: {} })).toBe(false);
     expect(link.send({ t: 'voice:mic', d: { channelId: 'v', session: {} } })).toBe(false);
     last().accept();
@@ -151,6 +153,7 @@ describe('gateway link', () => {
     );
     expect(sent[51].t).toBe('ping');
     expect(sent).toHaveLength(52);
+    expect(link.isQueued(frames[0])).toBe(false);
   });
 
   it('withdraws queued frames by predicate', () => {

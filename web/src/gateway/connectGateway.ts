@@ -25,6 +25,8 @@ export interface GatewayOptions {
 export interface GatewayConnection {
   send(frame: GatewayFrame): boolean;
   отозвать(predicate: (frame: GatewayFrame) => boolean): number;
+  /** The frame waits in the offline queue and goes out when the connection opens. */
+  isQueued(frame: GatewayFrame): boolean;
   поколение(): number;
   close(): void;
 }
@@ -347,6 +349,7 @@ export function connectGateway(options: GatewayOptions): GatewayConnection {
       }
       return removed;
     },
+    isQueued: (frame) => queue.includes(frame),
     поколение: () => generation,
     close() {
       if (closed) return;

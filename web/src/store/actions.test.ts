@@ -109,6 +109,23 @@ describe('outbox', () => {
     expect(sends()).toHaveLength(0);
   });
 
+  it.each([
+    ['the offline queue was full', () => ((link.accept = false), (link.queueFull = true))],
+    ['there was no link', () => setLink(null)],
+  ])('a frame that could not be queued because %s is sent at the next open, once, by its nonce', async (_, withoutQueue) => {
+    withoutQueue();
+    const nonce = send({ content: 'привет', channelId: 'c1' }) as string;
+    await vi.advanceTimersByTimeAsync(1000);
+    Object.assign(link, { accept: true, queueFull: false, generation: 2 });
+    setLink(link);
+    onGatewayUp();
+    await vi.advanceTimersByTimeAsync(3000);
+    onGatewayUp();
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(sends().map((frame) => frame.d)).toEqual([{ channelId: 'c1', content: 'привет', nonce, retry: true }]);
+    expect(app().messages.c1[0]).toMatchObject({ pending: true });
+  });
+
   it('a bulk delete of 150 ids sends the first 100 distinct ones', () => {
     const ids = [...Array.from({ length: 150 }, (_, i) => `m${i}`), 'm0'];
     deleteMessagesBulk('c1', ids);

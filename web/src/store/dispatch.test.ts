@@ -346,7 +346,7 @@ describe('resume of the channel on screen', () => {
     const { setLink } = await import('./link');
     const { отметитьКурсор, послеПодключения, курсор } = await import('./resume');
     const sent: { t: string; d?: unknown }[] = [];
-    setLink({ send: (frame) => (sent.push(frame), true), отозвать: () => 0, поколение: () => 1, close: () => undefined });
+    setLink({ send: (frame) => (sent.push(frame), true), отозвать: () => 0, isQueued: () => false, поколение: () => 1, close: () => undefined });
     const hasFocus = document.hasFocus;
     document.hasFocus = () => true;
     try {

@@ -33,6 +33,8 @@ interface Запись {
   body: Record<string, unknown>;
   channelId: string;
   generation: number | null;
+  /** Without a generation: the frame waits in the connection's queue, else it never left the page. */
+  queued: boolean;
   sentAt: number;
   resent: boolean;
 }
@@ -149,10 +151,16 @@ function markRow(channelId: string, nonce: string, patch: Partial<Message>) {
   saveOutbox();
 }
 
-function transmit(nonce: string, channelId: string, body: Record<string, unknown>) {
+/** Sends the frame: the generation that took it, or null with whether it waits in the queue. */
+function sendBody(body: Record<string, unknown>): { generation: number | null; queued: boolean } {
   const connection = link();
-  const accepted = sendFrame({ t: 'msg:send', d: body });
-  ledger.set(nonce, { body, channelId, generation: accepted && connection ? connection.поколение() : null, sentAt: Date.now(), resent: false });
+  const frame = { t: 'msg:send', d: body };
+  if (sendFrame(frame) && connection) return { generation: connection.поколение(), queued: false };
+  return { generation: null, queued: !!connection?.isQueued(frame) };
+}
+
+function transmit(nonce: string, channelId: string, body: Record<string, unknown>) {
+  ledger.set(nonce, { body, channelId, ...sendBody(body), sentAt: Date.now(), resent: false });
   startFailTimer(nonce);
 }
 
@@ -312,8 +320,9 @@ export function onGatewayUp(): void {
       ledger.delete(nonce);
       continue;
     }
-    if (entry.generation === null) entry.generation = current;
-    else if (entry.generation < current && !entry.resent) {
+    // A queued frame went out with the open; one that could not even be queued is sent now.
+    if (entry.generation === null && entry.queued) entry.generation = current;
+    else if ((entry.generation === null || entry.generation < current) && !entry.resent) {
       entry.resent = true;
       setTimeout(
         () => {
@@ -321,9 +330,12 @@ export function onGatewayUp(): void {
           const still = app().messages[entry.channelId]?.find((message) => message.id === МЕСТНЫЙ_НОМЕР + nonce);
           if (!live || !still?.pending) return;
           const body = { ...live.body, retry: true };
-          const accepted = sendFrame({ t: 'msg:send', d: body });
+          const sent = sendBody(body);
           live.body = body;
-          live.generation = accepted ? (link()?.поколение() ?? null) : null;
+          live.generation = sent.generation;
+          live.queued = sent.queued;
+          // A re-send that did not leave the page is due again at the next open.
+          live.resent = sent.generation !== null || sent.queued;
           live.sentAt = Date.now();
           startFailTimer(nonce);
         },
