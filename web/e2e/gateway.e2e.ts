@@ -9,6 +9,21 @@ beforeEach(async () => {
   await gatewayUp();
 });
 
+/** The part of the page's store handle these tests read. */
+type StoreWindow = {
+  __quoval: {
+    store: {
+      useApp: {
+        getState(): {
+          messages: Record<string, { id: string; pending?: boolean; failed?: boolean; reactions: unknown[] }[] | undefined>;
+          wsPing: number | null;
+          incomingCall: unknown;
+        };
+      };
+    };
+  };
+};
+
 const U = '3f2504e0-4f89-41d3-9a0c-0305e82c3301';
 
 async function gatewayLog(): Promise<StandGatewayLog> {
@@ -27,7 +42,7 @@ function inPage<T>(code: string): Promise<T> {
 
 async function openChannel(channelId: string): Promise<void> {
   await inPage(`store.selectChannel(${JSON.stringify(channelId)}); await store.подтянутьЛенту(${JSON.stringify(channelId)});`);
-  await h.page.waitForFunction((id) => (window as any).__quoval.store.useApp.getState().messages[id] !== undefined, channelId);
+  await h.page.waitForFunction((id) => (window as unknown as StoreWindow).__quoval.store.useApp.getState().messages[id] !== undefined, channelId);
 }
 
 const feed = (channelId: string) =>
@@ -44,7 +59,7 @@ describe('gateway', () => {
     expect(types[0]).toBe('hello');
     expect(log.received[0].d).toEqual({ caps: ['threads', 'share-viewers', 'notify-defaults'] });
     expect(types).toContain('ping');
-    await h.page.waitForFunction(() => (window as any).__quoval.store.useApp.getState().wsPing !== null);
+    await h.page.waitForFunction(() => (window as unknown as StoreWindow).__quoval.store.useApp.getState().wsPing !== null);
   });
 
   it('reconnects after the link drops', async () => {
@@ -72,7 +87,7 @@ describe('gateway', () => {
       from: { id: '76561198000000002', name: 'Борис', avatar: null },
     };
     await control(h.service, 'gateway/push', { frame: { t: 'call:invitation', d: invitation } });
-    await h.page.waitForFunction(() => (window as any).__quoval.store.useApp.getState().incomingCall !== null);
+    await h.page.waitForFunction(() => (window as unknown as StoreWindow).__quoval.store.useApp.getState().incomingCall !== null);
     expect(await inPage<boolean>(`return store.useApp.getState().incomingCall.reply.current();`)).toBe(true);
     await control(h.service, 'gateway/drop', {});
     await h.page.locator('main[data-gateway="down"]').waitFor();
@@ -95,7 +110,7 @@ describe('outbox', () => {
     expect(rows).toEqual([expect.objectContaining({ id: `pending-${nonce}`, pending: true, content: 'привет' })]);
     const [stored] = (await gatewayLog()).stored;
     await control(h.service, 'gateway/push', { frame: { t: 'msg:new', d: { message: stored, nonce } } });
-    await h.page.waitForFunction((id) => (window as any).__quoval.store.useApp.getState().messages.c1?.[0]?.id === id, stored.id);
+    await h.page.waitForFunction((id) => (window as unknown as StoreWindow).__quoval.store.useApp.getState().messages.c1?.[0]?.id === id, stored.id);
     expect(await feed('c1')).toEqual([expect.objectContaining({ id: stored.id, content: 'привет' })]);
     expect(await inPage<string>(`return store.ключСтроки(${JSON.stringify(stored.id)});`)).toBe(`pending-${nonce}`);
   });
@@ -105,7 +120,7 @@ describe('outbox', () => {
     await control(h.service, 'gateway/config', { sendMode: 'store-and-drop' });
     const nonce = await inPage<string>(`return store.send({ content: 'дойдёт один раз', channelId: 'c1' });`);
     await h.page.waitForFunction(
-      (id) => (window as any).__quoval.store.useApp.getState().messages.c1?.some((row: { id: string; pending?: boolean }) => row.id !== id && !row.pending),
+      (id) => (window as unknown as StoreWindow).__quoval.store.useApp.getState().messages.c1?.some((row) => row.id !== id && !row.pending),
       `pending-${nonce}`,
       { timeout: 15_000 },
     );
@@ -125,7 +140,7 @@ describe('outbox', () => {
     await openChannel('c1');
     await control(h.service, 'gateway/config', { sendMode: 'refuse', refusal: { reason: 'i-blocked' } });
     const nonce = await inPage<string>(`return store.send({ content: 'нельзя', channelId: 'c1' });`);
-    await h.page.waitForFunction(() => (window as any).__quoval.store.useApp.getState().messages.c1?.[0]?.failed === true);
+    await h.page.waitForFunction(() => (window as unknown as StoreWindow).__quoval.store.useApp.getState().messages.c1?.[0]?.failed === true);
     expect((await feed('c1'))[0]).toMatchObject({
       id: `pending-${nonce}`,
       pending: false,
@@ -139,11 +154,11 @@ describe('outbox', () => {
     await openChannel('c1');
     const message = { id: '17000000000000001', channelId: 'c1', authorId: '76561198000000002', authorName: 'Борис', content: 'смешно', createdAt: new Date().toISOString() };
     await control(h.service, 'gateway/push', { frame: { t: 'msg:new', d: { message } } });
-    await h.page.waitForFunction(() => (window as any).__quoval.store.useApp.getState().messages.c1?.length === 1);
+    await h.page.waitForFunction(() => (window as unknown as StoreWindow).__quoval.store.useApp.getState().messages.c1?.length === 1);
     await control(h.service, 'script', { method: 'POST', path: `/api/messages/${message.id}/reactions`, status: 403, body: { error: 'forbidden' }, delayMs: 1000 });
     await inPage(`void store.toggleReaction('${message.id}', '👍');`);
     expect((await feed('c1'))[0].reactions).toEqual([{ emoji: '👍', count: 1, mine: true }]);
-    await h.page.waitForFunction(() => (window as any).__quoval.store.useApp.getState().messages.c1[0].reactions.length === 0);
+    await h.page.waitForFunction(() => (window as unknown as StoreWindow).__quoval.store.useApp.getState().messages.c1![0].reactions.length === 0);
     const toasts = await inPage<{ authorName: string }[]>(`return store.useApp.getState().toasts;`);
     expect(toasts).toContainEqual(expect.objectContaining({ authorName: 'Реакции' }));
   });

@@ -72,7 +72,7 @@ describe('settings sync and the service worker', () => {
     ]);
     const saves = (await (await fetch(`${h.service.origin}/__stand/settings-saves`)).json()) as unknown[];
     expect(saves).toEqual([{ theme: 'light', chatFontPx: 18 }]);
-    const settings = await h.page.evaluate(() => (window as any).__quoval.session.getState().user.settings);
+    const settings = await h.page.evaluate(() => (window as unknown as { __quoval: { session: { getState(): { user: { settings: unknown } } } } }).__quoval.session.getState().user.settings);
     expect(settings).toMatchObject({ theme: 'light', chatFontPx: 18 });
   });
 

@@ -62,7 +62,7 @@
   }
 
   var tips = document.querySelector('#boot .boot-tips');
-  var index = 0;
+  var index;
   try {
     index = ((Number(localStorage.getItem('boot-tip')) || 0) + 1) % TIPS;
     localStorage.setItem('boot-tip', String(index));

@@ -61,7 +61,7 @@
   }
 
   function repair(name) {
-    var storage = null;
+    var storage;
     try {
       storage = window[name];
     } catch (error) {

@@ -4,6 +4,7 @@
 'use strict';
 
 // A new build changes this line, and so the worker: that is how the browser learns of an update.
+// eslint-disable-next-line @typescript-eslint/no-unused-vars -- never read; its change is the point
 const BUILD_ID = '1796139357767';
 const MARKER = 'quoval:open';
 const MESSAGE_ID = /^[0-9a-z]{17}$/;

@@ -161,6 +161,7 @@ export function AppRoot() {
 
   useEffect(() => {
     if (status !== 'in' || !isAppLoginTrip() || appSignIn !== 'none') return;
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- marked at once, so that no later render starts the trip twice
     setAppSignIn('running');
     void finishAppSignIn().then((done) => setAppSignIn(done ? 'none' : 'failed'));
   }, [status, appSignIn]);

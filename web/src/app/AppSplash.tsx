@@ -21,17 +21,12 @@ export function AppSplash(props: {
   retry?: () => void;
 }) {
   const dead = props.unavailable === true || Boolean(props.refusal);
-  const [late, setLate] = useState(false);
+  const [late, setLate] = useState(() => performance.now() - lateStart() >= LATE_AFTER_MS);
   useEffect(() => {
-    if (dead) return;
-    const left = LATE_AFTER_MS - (performance.now() - lateStart());
-    if (left <= 0) {
-      setLate(true);
-      return;
-    }
-    const timer = setTimeout(() => setLate(true), left);
+    if (dead || late) return;
+    const timer = setTimeout(() => setLate(true), Math.max(0, LATE_AFTER_MS - (performance.now() - lateStart())));
     return () => clearTimeout(timer);
-  }, [dead]);
+  }, [dead, late]);
 
   const leavingText = props.leaving
     ? props.переход === null || props.переход === undefined

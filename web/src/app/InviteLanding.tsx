@@ -95,18 +95,20 @@ function MemberActions({ card, code, kind, onClose }: { card: InviteCard; code: 
 
 export function InviteLanding(props: { code: string; kind: InviteKind; guest: boolean; onClose: () => void }) {
   const { code, kind, guest, onClose } = props;
-  const [load, setLoad] = useState<InviteLoad | null>(null);
   const [attempt, setAttempt] = useState(0);
+  // An answer shows only for the invite and attempt it was loaded for; a newer one shows the wait.
+  const request = `${kind}/${code}/${guest ? 'guest' : 'member'}/${attempt}`;
+  const [answer, setAnswer] = useState<{ request: string; load: InviteLoad } | null>(null);
+  const load = answer?.request === request ? answer.load : null;
 
   useEffect(() => {
     let alive = true;
-    setLoad(null);
     const owner = guest ? () => true : captureSessionOwner();
-    void loadInvite(code, kind, guest, owner).then((result) => alive && setLoad(result));
+    void loadInvite(code, kind, guest, owner).then((result) => alive && setAnswer({ request, load: result }));
     return () => {
       alive = false;
     };
-  }, [code, kind, guest, attempt]);
+  }, [code, kind, guest, request]);
 
   const title = kind === 'сервер' ? 'Приглашение на сервер' : 'Приглашение в группу';
   let body;

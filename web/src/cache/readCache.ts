@@ -1,5 +1,6 @@
 // A short-lived cache for read requests; identical requests in flight are joined.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
+import { useLatest } from '../ui/useLatest';
 
 const MAX_ENTRIES = 100;
 const JOIN_WINDOW_MS = 15_000;
@@ -59,34 +60,32 @@ export function isFresh(key: string): boolean {
 }
 
 export function useCachedRead<T>(key: string | null, lifetimeMs: number, loader: () => Promise<T | null>) {
-  const [данные, setData] = useState<T | null>(() => (key === null ? null : (peekCached<T>(key) ?? null)));
-  const [сломалось, setBroken] = useState(false);
-  const [едет, setLoading] = useState(key !== null && peekCached(key) === undefined);
-  const loaderRef = useRef(loader);
-  loaderRef.current = loader;
+  const loaderRef = useLatest(loader);
   const [round, setRound] = useState(0);
+  // The answer counts only for the key and round it was loaded for; until then the cache is shown.
+  const [answer, setAnswer] = useState<{ key: string; round: number; данные: T | null; сломалось: boolean } | null>(null);
 
   useEffect(() => {
     if (key === null) return;
     let alive = true;
-    const cached = peekCached<T>(key);
-    setData(cached ?? null);
-    setLoading(cached === undefined);
-    setBroken(false);
     void cachedRead(key, lifetimeMs, () => loaderRef.current()).then((value) => {
       if (!alive) return;
-      if (value !== null) setData(value);
-      else if (peekCached(key) === undefined) setBroken(true);
-      setLoading(false);
+      const held = peekCached<T>(key);
+      setAnswer({ key, round, данные: value ?? held ?? null, сломалось: value === null && held === undefined });
     });
     return () => {
       alive = false;
     };
-  }, [key, lifetimeMs, round]);
+  }, [key, lifetimeMs, round, loaderRef]);
 
   const повторить = useCallback(() => {
     if (key !== null) forgetCached(key);
     setRound((n) => n + 1);
   }, [key]);
-  return { данные, сломалось, едет, повторить };
+  if (key === null) return { данные: null, сломалось: false, едет: false, повторить };
+  if (answer !== null && answer.key === key && answer.round === round) {
+    return { данные: answer.данные, сломалось: answer.сломалось, едет: false, повторить };
+  }
+  const cached = peekCached<T>(key);
+  return { данные: cached ?? null, сломалось: false, едет: cached === undefined, повторить };
 }

@@ -22,7 +22,7 @@ if (typeof window !== 'undefined') {
 
 export function readPersonVolumes(): Record<string, number> {
   if (volumes) return volumes;
-  let parsed: unknown = null;
+  let parsed: unknown;
   try {
     parsed = JSON.parse(localStorage.getItem(VOLUMES_KEY) ?? 'null');
   } catch {

@@ -21,6 +21,7 @@ const written = new Map<string, number>();
 export function scrub(text: string): string {
   return text
     .replace(/\r\n|\r|\n/g, ' ⏎ ')
+    // eslint-disable-next-line no-control-regex -- control characters are what this drops
     .replace(/[\u0000-\u0008\u000b-\u001f\u007f]/g, '')
     .replace(/\b((?:https?|wss?|file|quorin):\/\/[^\s?#]*)[?#][^\s]*/gi, '$1?…')
     .replace(/[\w.+-]+@[\w-]+(?:\.[\w-]+)+/g, '…@…')

@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { z } from 'zod';
 import { запрос } from '../api/apiClient';
+import { useLatest } from '../ui/useLatest';
 
 const WIDGET_SCRIPT = 'https://challenges.cloudflare.com/turnstile/v0/api.js?render=explicit';
 
@@ -57,12 +58,12 @@ function loadWidget(): Promise<Turnstile> {
 
 export function CaptchaWidget({ siteKey: key, onToken }: { siteKey: string; onToken: (token: string | null) => void }) {
   const host = useRef<HTMLDivElement>(null);
-  const tokenRef = useRef(onToken);
-  tokenRef.current = onToken;
+  const tokenRef = useLatest(onToken);
   useEffect(() => {
     let id: string | null = null;
     let widget: Turnstile | null = null;
     let alive = true;
+    const tell = (token: string | null) => tokenRef.current(token);
     loadWidget()
       .then((loaded) => {
         if (!alive || !host.current) return;
@@ -71,17 +72,17 @@ export function CaptchaWidget({ siteKey: key, onToken }: { siteKey: string; onTo
           sitekey: key,
           theme: 'dark',
           language: 'ru',
-          callback: (token: string) => tokenRef.current(token),
-          'expired-callback': () => tokenRef.current(null),
-          'error-callback': () => tokenRef.current(null),
+          callback: (token: string) => tell(token),
+          'expired-callback': () => tell(null),
+          'error-callback': () => tell(null),
         });
       })
-      .catch(() => tokenRef.current(null));
+      .catch(() => tell(null));
     return () => {
       alive = false;
-      tokenRef.current(null);
+      tell(null);
       if (widget && id !== null) widget.remove(id);
     };
-  }, [key]);
+  }, [key, tokenRef]);
   return <div ref={host} className="captcha-widget" />;
 }

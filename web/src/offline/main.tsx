@@ -18,7 +18,7 @@ async function webRow(host: string): Promise<DiagnosisRow> {
     timedOut = true;
     controller.abort();
   }, WEB_LIMIT_MS);
-  let ok = false;
+  let ok: boolean;
   try {
     await fetch(`https://${host}/health`, { mode: 'cors', credentials: 'omit', redirect: 'error', cache: 'no-store', signal: controller.signal });
     ok = true;
@@ -77,6 +77,7 @@ function OfflinePage() {
   }, []);
 
   useEffect(() => {
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- the check starts as the page opens and shows that it runs
     void run();
     const again = () => {
       if (document.visibilityState === 'visible') void run();
@@ -92,7 +93,7 @@ function OfflinePage() {
 
   async function copy() {
     if (!result) return;
-    let ok = false;
+    let ok: boolean;
     try {
       await navigator.clipboard.writeText(result.report);
       ok = true;

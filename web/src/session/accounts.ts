@@ -51,7 +51,7 @@ export async function accountRequest(path: string, body: Record<string, unknown>
   } finally {
     clearTimeout(timer);
   }
-  let parsed: unknown = null;
+  let parsed: unknown;
   try {
     parsed = JSON.parse(await response.text());
   } catch {

@@ -39,7 +39,7 @@ async function fetchAppToken(): Promise<string | null> {
     method: 'POST',
     headers: { 'x-quorin-login-window': '1', 'content-type': 'application/json' },
   });
-  let body: unknown = null;
+  let body: unknown;
   try {
     body = await response.json();
   } catch {

@@ -28,7 +28,7 @@ export function rememberProfile(id: string, now = Date.now()): void {
 
 export function readRememberedProfile(now = Date.now()): string | null {
   for (const storage of pageStorages()) {
-    let raw: string | null = null;
+    let raw: string | null;
     try {
       raw = storage.getItem(KEY);
     } catch {

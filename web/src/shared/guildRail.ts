@@ -1,6 +1,7 @@
 // The person's ordered server rail with folders, stored in settings so every device shows the same.
 import { z } from 'zod';
 
+// eslint-disable-next-line no-control-regex -- folder names refuse control characters
 const FOLDER_NAME_FORBIDDEN = /[\u0000-\u001F\u007F\u202A-\u202E\u2066-\u2069]/;
 export const RAIL_FOLDER_LIMIT = 100;
 export const ТЕКСТ_ПОЛНОЙ_ПАПКИ = 'В папке может быть не больше 100 серверов.';
@@ -159,7 +160,11 @@ export function normalizeGuildRail(rail: GuildRail, guildIds: readonly string[])
       if (ids.length > 0) out.push({ ...node, guildIds: ids });
     }
   }
-  for (const id of guildIds) if (!seen.has(id)) out.push({ kind: 'guild', id }), seen.add(id);
+  for (const id of guildIds) {
+    if (seen.has(id)) continue;
+    out.push({ kind: 'guild', id });
+    seen.add(id);
+  }
   return out;
 }
 

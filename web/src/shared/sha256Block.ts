@@ -17,7 +17,7 @@ const w = new Uint32Array(64);
 const block = new Uint8Array(64);
 
 function utf8(text: string): Uint8Array {
-  if (/^[\x00-\x7f]*$/.test(text)) {
+  if (/^\p{ASCII}*$/u.test(text)) {
     const bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; i += 1) bytes[i] = text.charCodeAt(i);
     return bytes;

@@ -15,6 +15,7 @@ export function чистыйТекст(text: string, options: { переносы
   return cleaned.replace(MARK_RUNS, '$1$2').trim();
 }
 
+// eslint-disable-next-line no-misleading-character-class -- each code point is matched on its own
 const FILLERS = /[\u115F\u1160\u3164\uFFA0\u2800\u17B4\u17B5]/g;
 const CHECK_MARKS = /(?:\u2713|\u2714|\u2705|\u2611|\u{1F5F8}|\u{1F5F9})\uFE0F?/gu;
 
@@ -94,6 +95,11 @@ export function linkHref(text: string): string {
   return /^https?:\/\//i.test(text) ? text : `https://${text}`;
 }
 
+// Stands where an invite link was cut out, so that the line around it can be tidied afterwards.
+const LINK_MARK = '\u0000';
+// eslint-disable-next-line no-control-regex -- the mark is a control character so no text contains it
+const LINK_MARK_WITH_SPACE = /[ \t]*\u0000[ \t]*/g;
+
 export function безСсылкиПриглашения(text: string, code: string): string {
   const links = [...text.matchAll(new RegExp(LINK_SCHEME_SOURCE, 'giu'))].filter(
     (match) => match[0].includes(`/invite/${code}`) || match[0].includes(`/g/${code}`),
@@ -102,14 +108,14 @@ export function безСсылкиПриглашения(text: string, code: str
   let out = '';
   let from = 0;
   for (const match of links) {
-    out += text.slice(from, match.index) + '\u0000';
+    out += text.slice(from, match.index) + LINK_MARK;
     from = (match.index ?? 0) + match[0].length;
   }
   out += text.slice(from);
   return out
     .split('\n')
-    .filter((line) => line.replace(/\u0000/g, '').trim() !== '' || !line.includes('\u0000'))
-    .map((line) => line.replace(/[ \t]*\u0000[ \t]*/g, ' ').replace(/[ \t]+$/, ''))
+    .filter((line) => line.replaceAll(LINK_MARK, '').trim() !== '' || !line.includes(LINK_MARK))
+    .map((line) => line.replace(LINK_MARK_WITH_SPACE, ' ').replace(/[ \t]+$/, ''))
     .join('\n')
     .trim();
 }
@@ -160,6 +166,7 @@ export function номераУпомянутых(text: string): string[] {
   return [...new Set([...text.matchAll(/<@!?([A-Za-z0-9]{6,40})>/g)].map((match) => match[1]))];
 }
 
+// eslint-disable-next-line no-misleading-character-class -- each code point is matched on its own
 const DEFAULT_IGNORABLE = /[\p{Cc}\p{Cf}\u2028\u2029\u034F\u115F\u1160\u17B4\u17B5\u180B-\u180F\u3164\uFE00-\uFE0F\uFFA0]/gu;
 
 export function cleanWebhookName(text: string): string {

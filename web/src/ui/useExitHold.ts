@@ -1,6 +1,7 @@
 // Lets a plain popover leave the screen with its opening animation played backwards: when the view
 // removes it, a lifeless copy is put back for a moment and removed once the animation ends.
-import { useCallback, useRef, type Ref } from 'react';
+import { useCallback, type Ref } from 'react';
+import { useLatest } from './useLatest';
 
 const PLAYBACK_SHARE = 0.8;
 const REMOVE_GRACE_MS = 200;
@@ -174,8 +175,7 @@ function assign<T>(ref: Ref<T> | undefined, value: T | null): void {
 
 /** A ref callback for the root element of a popover, menu or picker. */
 export function useExitHold<T extends HTMLElement>(forwarded?: Ref<T>): (element: T | null) => (() => void) | void {
-  const forwardedRef = useRef(forwarded);
-  forwardedRef.current = forwarded;
+  const forwardedRef = useLatest(forwarded);
   return useCallback((element: T | null) => {
     assign(forwardedRef.current, element);
     if (!element) return;
@@ -192,5 +192,5 @@ export function useExitHold<T extends HTMLElement>(forwarded?: Ref<T>): (element
       assign(forwardedRef.current, null);
       hold(element, scrolls);
     };
-  }, []);
+  }, [forwardedRef]);
 }

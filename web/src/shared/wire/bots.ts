@@ -6,6 +6,7 @@ import { этоОдинЭмодзи } from '../emoji';
 
 const SURROGATE_HALF = /(?:[\uD800-\uDBFF](?![\uDC00-\uDFFF]))|(?:(?<![\uD800-\uDBFF])[\uDC00-\uDFFF])/;
 export const botText = z.string().refine((text) => !text.includes('\u0000') && !SURROGATE_HALF.test(text), 'unsupported Unicode text');
+// eslint-disable-next-line no-control-regex -- labels refuse control characters
 const label = botText.transform((text) => text.trim()).pipe(z.string().min(1).max(64).regex(/^[^\u0000-\u001F\u007F]*$/));
 const commandName = z.string().regex(/^[a-z][a-z0-9_-]{0,31}$/);
 export const botId = uuidSchema;

@@ -10,6 +10,7 @@ import { clientId, digitString, safeInt, uploadPathSchema, uuidSchema } from './
 
 export { ВЛОЖЕНИЙ_ПРЕДЕЛ, REACTION_REQUEST_TTL_MS };
 export const ОБРАЗЕЦ_ВОЛНЫ = /^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$/;
+// eslint-disable-next-line no-control-regex -- attachment names refuse control characters
 const ATTACHMENT_CONTROLS = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\u007F-\u009F]/;
 const side = z.number().int().min(1).max(100_000);
 

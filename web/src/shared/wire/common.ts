@@ -15,9 +15,7 @@ export const CONTROL_OR_FORMAT = /[\p{Cc}\p{Cf}]/u;
 
 /** Code points, so that a surrogate pair counts once. */
 export function codePoints(text: string): number {
-  let n = 0;
-  for (const _ of text) n += 1;
-  return n;
+  return [...text].length;
 }
 
 export const BOT_USER_ID = /^b[a-z0-9]{24}$/;
