@@ -12,7 +12,8 @@
       '/reset', '/download', '/pricing', '/terms', '/privacy', '/community-guidelines',
       '/golosovoy-chat-dlya-igr', '/server-dlya-druzey', '/o-quorin', '/golosovoy-chat-dlya-cs2',
       '/golosovoy-chat-dlya-dota-2', '/golosovoy-chat-dlya-rust', '/golosovoy-chat-dlya-pubg',
-      '/golosovoy-chat-dlya-roblox', '/quorin-ili-discord', '/alternativa-discord', '/sravnenie-s-discord'
+      '/golosovoy-chat-dlya-roblox', '/esli-chat-perestal-rabotat', '/kak-vybrat-golosovoy-chat',
+      '/sravnenie-golosovyh-chatov'
     ];
     if (publicPaths.indexOf(plain) >= 0) return;
     if (localStorage.getItem('quoval_had_session') !== '1') return;

@@ -1,5 +1,7 @@
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { choosePublicMode, type PageFacts } from './publicPaths';
+import { choosePublicMode, GUIDE_PATHS, type PageFacts } from './publicPaths';
 
 const browser: PageFacts = {
   pathname: '/',
@@ -21,6 +23,7 @@ describe('choosePublicMode', () => {
     [{ pathname: '/download' }, 'download'],
     [{ pathname: '/privacy' }, 'legal'],
     [{ pathname: '/golosovoy-chat-dlya-cs2' }, 'guide'],
+    [{ pathname: '/sravnenie-golosovyh-chatov/' }, 'guide'],
     [{ pathname: '/channels/@me' }, null],
     [{ search: '?app=1' }, null],
     [{ nativeBridge: true, pathname: '/pricing' }, null],
@@ -29,5 +32,12 @@ describe('choosePublicMode', () => {
     [{ standalone: true }, null],
   ])('%j gives %s', (facts, mode) => {
     expect(choosePublicMode({ ...browser, ...facts })).toBe(mode);
+  });
+
+  it('the theme boot script knows every public path', () => {
+    const boot = readFileSync(resolve(__dirname, '../../public/theme-boot.js'), 'utf8');
+    for (const path of [...GUIDE_PATHS, '/download', '/pricing', '/terms', '/privacy', '/community-guidelines']) {
+      expect(boot).toContain(`'${path}'`);
+    }
   });
 });

@@ -11,9 +11,9 @@ export const GUIDE_PATHS = [
   '/golosovoy-chat-dlya-rust',
   '/golosovoy-chat-dlya-pubg',
   '/golosovoy-chat-dlya-roblox',
-  '/quorin-ili-discord',
-  '/alternativa-discord',
-  '/sravnenie-s-discord',
+  '/esli-chat-perestal-rabotat',
+  '/kak-vybrat-golosovoy-chat',
+  '/sravnenie-golosovyh-chatov',
 ] as const;
 
 const LEGAL: Record<string, LegalKind> = { '/terms': 'terms', '/privacy': 'privacy', '/community-guidelines': 'community' };
