@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "src/lib/asset_store.h"
+#include "src/lib/assets/store.h"
 
 using namespace quorin::assets;
 

@@ -9,9 +9,16 @@ function(quorin_target target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# A library of ours: quorin_library(name SOURCES ... [DEPS ...]).
+# A library of ours: quorin_library(name [SOURCES ...] [DEPS ...]); a folder of headers only
+# gives no SOURCES and becomes an interface library.
 function(quorin_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   quorin_target(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})

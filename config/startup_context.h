@@ -10,7 +10,7 @@
 #include "config/permission_group.h"
 #include "config/shell_config.h"
 #include "config/window_icon.h"
-#include "src/lib/asset_store.h"
+#include "src/lib/assets/store.h"
 
 namespace quorin::config {
 

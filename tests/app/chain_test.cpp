@@ -6,8 +6,8 @@
 
 #include "platform/shell/headless/headless_shell.h"
 #include "src/lib/commands/command_table.h"
-#include "src/lib/invoke_chain.h"
-#include "src/lib/login_state.h"
+#include "src/lib/app/invoke_chain.h"
+#include "src/lib/windows/state.h"
 
 namespace quorin {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/shell/headless/headless_shell.h"
-#include "src/lib/commands/log_folder.h"
-#include "src/lib/invoke_chain.h"
+#include "src/lib/app/log_folder.h"
+#include "src/lib/app/invoke_chain.h"
 
 namespace quorin::commands::log_folder {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "config/startup_context.h"
 #include "platform/shell/qt/qt_shell.h"
-#include "src/lib/login_state.h"
-#include "src/lib/main_window.h"
-#include "src/lib/startup.h"
+#include "src/lib/windows/state.h"
+#include "src/lib/app/main_window.h"
+#include "src/lib/app/startup.h"
 
 namespace quorin {
 namespace {

@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "src/lib/asset_store.h"
+#include "src/lib/assets/store.h"
 
 namespace fs = std::filesystem;
 using namespace quorin::assets;

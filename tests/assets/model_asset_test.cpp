@@ -1,7 +1,7 @@
 // The provider slot is process-wide, so its whole life is one test.
 #include <gtest/gtest.h>
 
-#include "src/lib/model_asset.h"
+#include "src/lib/assets/model_asset.h"
 #include "tests/assets/test_store.h"
 
 using namespace quorin::assets;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "src/lib/asset_store.h"
-#include "src/lib/siphash.h"
+#include "src/lib/assets/store.h"
+#include "src/lib/assets/siphash.h"
 #include "tools/asset_gen/chd.h"
 
 using namespace quorin::assets;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "src/lib/asset_resolver.h"
+#include "src/lib/assets/resolver.h"
 #include "tests/assets/test_store.h"
 
 using namespace quorin::assets;

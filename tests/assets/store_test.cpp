@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "src/lib/asset_store.h"
+#include "src/lib/assets/store.h"
 #include "tests/assets/test_store.h"
 
 using namespace quorin::assets;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "src/lib/log.h"
+#include "src/lib/base/log.h"
 
 namespace quorin::log {
 namespace {

@@ -9,14 +9,14 @@
 
 #include "platform/shell/headless/headless_shell.h"
 #include "src/downloads/state.h"
-#include "src/lib/invoke_chain.h"
-#include "src/lib/login_state.h"
-#include "src/lib/login_window.h"
-#include "src/lib/page_listeners.h"
-#include "src/lib/page_ready_watchdog.h"
-#include "src/lib/session_store.h"
-#include "src/lib/window_front.h"
-#include "tests/shell/scratch_home.h"
+#include "src/lib/app/invoke_chain.h"
+#include "src/lib/windows/state.h"
+#include "src/lib/login/window.h"
+#include "src/lib/app/page_listeners.h"
+#include "src/lib/windows/page_ready_watchdog.h"
+#include "src/lib/session/store.h"
+#include "src/lib/windows/front.h"
+#include "tests/support/scratch_home.h"
 
 namespace quorin {
 namespace {

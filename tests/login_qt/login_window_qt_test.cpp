@@ -15,12 +15,12 @@
 
 #include "config/startup_context.h"
 #include "platform/shell/qt/qt_shell.h"
-#include "src/lib/login_state.h"
-#include "src/lib/login_window.h"
-#include "src/lib/main_window.h"
-#include "src/lib/session_store.h"
-#include "src/lib/startup.h"
-#include "tests/shell_login_qt/sign_in_stand_in.h"
+#include "src/lib/windows/state.h"
+#include "src/lib/login/window.h"
+#include "src/lib/app/main_window.h"
+#include "src/lib/session/store.h"
+#include "src/lib/app/startup.h"
+#include "tests/login_qt/sign_in_stand_in.h"
 
 namespace quorin {
 namespace {

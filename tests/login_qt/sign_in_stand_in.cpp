@@ -1,4 +1,4 @@
-#include "tests/shell_login_qt/sign_in_stand_in.h"
+#include "tests/login_qt/sign_in_stand_in.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

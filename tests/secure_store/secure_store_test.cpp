@@ -9,7 +9,7 @@
 
 #include "platform/secure_store/key_file.h"
 #include "platform/secure_store/secure_store.h"
-#include "tests/shell/scratch_home.h"
+#include "tests/support/scratch_home.h"
 
 namespace quorin::secure_store {
 namespace {

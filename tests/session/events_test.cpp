@@ -6,11 +6,11 @@
 
 #include "platform/shell/headless/headless_shell.h"
 #include "src/downloads/state.h"
-#include "src/lib/login_state.h"
-#include "src/lib/page_listeners.h"
-#include "src/lib/session_events.h"
-#include "src/lib/session_store.h"
-#include "tests/shell/scratch_home.h"
+#include "src/lib/windows/state.h"
+#include "src/lib/app/page_listeners.h"
+#include "src/lib/session/events.h"
+#include "src/lib/session/store.h"
+#include "tests/support/scratch_home.h"
 
 namespace quorin {
 namespace {

@@ -12,10 +12,10 @@
 
 #include "platform/secure_store/key_file.h"
 #include "platform/secure_store/secure_store.h"
-#include "src/lib/session_store.h"
-#include "src/lib/session_vault.h"
-#include "tests/shell/log_capture.h"
-#include "tests/shell/scratch_home.h"
+#include "src/lib/session/store.h"
+#include "src/lib/session/vault.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scratch_home.h"
 
 namespace quorin::session {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <spdlog/sinks/ringbuffer_sink.h>
 
-#include "src/lib/log.h"
+#include "src/lib/base/log.h"
 
 namespace quorin::testing {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "src/lib/browser_args.h"
+#include "src/lib/webview/browser_args.h"
 
 namespace quorin::browser_args {
 namespace {

@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "platform/shell/headless/headless_shell.h"
-#include "src/lib/login_state.h"
-#include "src/lib/media_permission_state.h"
-#include "src/lib/webview_handlers.h"
-#include "src/lib/webview_page_mute.h"
-#include "tests/shell/log_capture.h"
+#include "src/lib/windows/state.h"
+#include "src/lib/webview/media_permission_state.h"
+#include "src/lib/webview/handlers.h"
+#include "src/lib/webview/page_mute.h"
+#include "tests/support/log_capture.h"
 
 namespace quorin::webview {
 namespace {

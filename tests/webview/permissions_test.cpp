@@ -4,8 +4,8 @@
 #include <string>
 
 #include "config/url.h"
-#include "src/lib/login_state.h"
-#include "src/lib/webview_permissions.h"
+#include "src/lib/windows/state.h"
+#include "src/lib/webview/permissions.h"
 
 namespace quorin::webview {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/lib/asset_store.h"
+#include "src/lib/assets/store.h"
 
 namespace quorin::asset_gen {
 

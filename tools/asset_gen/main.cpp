@@ -180,7 +180,7 @@ std::expected<void, std::string> write_outputs(const fs::path& out_dir, const st
 
   std::ofstream cpp(out_dir / "asset_tables.cpp", std::ios::trunc);
   cpp << "// Generated from the web build output by asset_gen.\n"
-      << "#include \"src/lib/asset_store.h\"\n\n"
+      << "#include \"src/lib/assets/store.h\"\n\n"
       << "using namespace std::string_view_literals;\n\n"
       << "extern \"C\" const std::uint8_t quorin_asset_data[" << total + 1 << "];\n\n"
       << "namespace quorin::assets {\nnamespace {\n\n"

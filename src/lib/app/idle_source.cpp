@@ -1,4 +1,4 @@
-#include "src/lib/idle_source.h"
+#include "src/lib/app/idle_source.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>

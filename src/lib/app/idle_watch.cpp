@@ -1,4 +1,4 @@
-#include "src/lib/idle_watch.h"
+#include "src/lib/app/idle_watch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "records/page_events.h"
-#include "src/lib/idle_source.h"
-#include "src/lib/window_front.h"
+#include "src/lib/app/idle_source.h"
+#include "src/lib/windows/front.h"
 
 namespace quorin::idle_watch {
 

@@ -1,20 +1,17 @@
-#include "src/lib/invoke_chain.h"
+#include "src/lib/app/invoke_chain.h"
 
 #include <initializer_list>
 #include <string_view>
 
 #include "config/shell_config.h"
-#include "src/lib/app_paths.h"
-#include "src/lib/commands/log_folder.h"
+#include "src/lib/base/app_paths.h"
+#include "src/lib/app/log_folder.h"
 #include "src/lib/commands/reply.h"
-#include "src/lib/log.h"
-#include "src/lib/login_commands.h"
+#include "src/lib/login/commands.h"
 
 namespace quorin {
 
 namespace {
-
-constexpr std::string_view log_target = "app_lib::invoke";
 
 // The login bodies read and raise windows, which this shell allows only on its event-loop thread,
 // and hand their disk work to a thread of their own: their glue runs inside the dispatch call.
@@ -59,21 +56,6 @@ const commands::CommandTable& main_commands() {
   });
   return table;
 }
-
-commands::Runtime& command_runtime() {
-  // Never destroyed: detached tasks may still hold it while the process ends.
-  static commands::Runtime* runtime = [] {
-    auto* made = new commands::Runtime({2, 4, [](std::string_view failure) {
-                                          log::to(log_target)->error("[команды] задача упала: {}", failure);
-                                        }});
-    // Without threads every task is refused, and each call is answered with that refusal.
-    if (auto started = made->start(); !started) log::to(log_target)->error("[команды] {}", started.error());
-    return made;
-  }();
-  return *runtime;
-}
-
-bool stop_command_runtime(std::chrono::milliseconds limit) { return command_runtime().stop(limit); }
 
 bool invoke_chain(shell::Invocation& invocation) {
   return commands::run_chain(media_commands(), main_commands(), invocation);

@@ -1,4 +1,4 @@
-#include "src/lib/commands/log_folder.h"
+#include "src/lib/app/log_folder.h"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "src/lib/main_page_reset.h"
+#include "src/lib/app/main_page_reset.h"
 
 #include "src/downloads/state.h"
 #include "src/music/state.h"

@@ -1,4 +1,4 @@
-#include "src/lib/main_window.h"
+#include "src/lib/app/main_window.h"
 
 #include <chrono>
 #include <pthread.h>
@@ -7,10 +7,10 @@
 #include <mutex>
 #include <thread>
 
-#include "src/lib/login_window.h"
-#include "src/lib/main_page_reset.h"
-#include "src/lib/media_permission_state.h"
-#include "src/lib/webview_handlers.h"
+#include "src/lib/login/window.h"
+#include "src/lib/app/main_page_reset.h"
+#include "src/lib/webview/media_permission_state.h"
+#include "src/lib/webview/handlers.h"
 #include "src/overlay_host/host.h"
 #include "src/native_share/state.h"
 

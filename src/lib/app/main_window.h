@@ -8,7 +8,7 @@
 
 #include "config/shell_config.h"
 #include "platform/shell/app.h"
-#include "src/lib/login_state.h"
+#include "src/lib/windows/state.h"
 
 namespace quorin::main_window {
 

@@ -1,15 +1,15 @@
-#include "src/lib/page_listeners.h"
+#include "src/lib/app/page_listeners.h"
 
 #include <filesystem>
 
 #include "records/page_events.h"
-#include "src/lib/login_flow.h"
-#include "src/lib/login_window.h"
-#include "src/lib/navigation_guard.h"
-#include "src/lib/page_ready_watchdog.h"
-#include "src/lib/session_events.h"
-#include "src/lib/session_store.h"
-#include "src/lib/window_front.h"
+#include "src/lib/login/flow.h"
+#include "src/lib/login/window.h"
+#include "src/lib/login/public_documents.h"
+#include "src/lib/windows/page_ready_watchdog.h"
+#include "src/lib/session/events.h"
+#include "src/lib/session/store.h"
+#include "src/lib/windows/front.h"
 
 namespace quorin::page_listeners {
 

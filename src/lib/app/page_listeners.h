@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/shell/app.h"
-#include "src/lib/login_state.h"
+#include "src/lib/windows/state.h"
 #include "src/toasts/queue.h"
 
 namespace quorin::page_listeners {

@@ -1,15 +1,15 @@
-#include "src/lib/setup_app.h"
+#include "src/lib/app/setup.h"
 
 #include <memory>
 
-#include "src/lib/idle_watch.h"
-#include "src/lib/log.h"
-#include "src/lib/login_state.h"
-#include "src/lib/main_window.h"
-#include "src/lib/model_asset.h"
-#include "src/lib/page_listeners.h"
-#include "src/lib/page_ready_watchdog.h"
-#include "src/lib/tray_menu.h"
+#include "src/lib/app/idle_watch.h"
+#include "src/lib/base/log.h"
+#include "src/lib/windows/state.h"
+#include "src/lib/app/main_window.h"
+#include "src/lib/assets/model_asset.h"
+#include "src/lib/app/page_listeners.h"
+#include "src/lib/windows/page_ready_watchdog.h"
+#include "src/lib/app/tray_menu.h"
 #include "src/overlay_host/host.h"
 
 namespace quorin {

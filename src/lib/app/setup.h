@@ -10,7 +10,7 @@
 
 #include "config/shell_config.h"
 #include "platform/shell/app.h"
-#include "src/lib/asset_store.h"
+#include "src/lib/assets/store.h"
 
 namespace quorin {
 

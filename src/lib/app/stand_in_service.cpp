@@ -1,4 +1,4 @@
-#include "src/lib/stand_in_service.h"
+#include "src/lib/app/stand_in_service.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
-#include "src/lib/tray_menu.h"
+#include "src/lib/app/tray_menu.h"
 
 
-#include "src/lib/login_flow.h"
-#include "src/lib/window_front.h"
+#include "src/lib/login/flow.h"
+#include "src/lib/windows/front.h"
 
 extern "C" {
 extern const unsigned char quorin_tray_speaking[], quorin_tray_speaking_end[];

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/shell/app.h"
-#include "src/lib/png.h"
+#include "src/lib/base/png.h"
 
 namespace quorin::tray {
 

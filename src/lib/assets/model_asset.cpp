@@ -1,4 +1,4 @@
-#include "src/lib/model_asset.h"
+#include "src/lib/assets/model_asset.h"
 
 #include <atomic>
 #include <mutex>

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/lib/asset_store.h"
+#include "src/lib/assets/store.h"
 
 namespace quorin::assets {
 

@@ -1,4 +1,4 @@
-#include "src/lib/asset_resolver.h"
+#include "src/lib/assets/resolver.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,4 +1,4 @@
-#include "src/lib/siphash.h"
+#include "src/lib/assets/siphash.h"
 
 #include <bit>
 

@@ -1,10 +1,10 @@
-#include "src/lib/asset_store.h"
+#include "src/lib/assets/store.h"
 
 #include <brotli/decode.h>
 
 #include <memory>
 
-#include "src/lib/siphash.h"
+#include "src/lib/assets/siphash.h"
 
 namespace quorin::assets {
 

@@ -1,4 +1,4 @@
-#include "src/lib/app_paths.h"
+#include "src/lib/base/app_paths.h"
 
 #include <cstdlib>
 

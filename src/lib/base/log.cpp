@@ -1,4 +1,4 @@
-#include "src/lib/log.h"
+#include "src/lib/base/log.h"
 
 #include <mutex>
 #include <unordered_map>

@@ -1,4 +1,4 @@
-#include "src/lib/png.h"
+#include "src/lib/base/png.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "src/lib/login_adapter.h"
+#include "src/lib/login/adapter.h"
 
 #include <nlohmann/json.hpp>
 

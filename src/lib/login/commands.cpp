@@ -1,15 +1,15 @@
-#include "src/lib/login_commands.h"
+#include "src/lib/login/commands.h"
 
 #include <string>
 #include <string_view>
 
 #include "config/url.h"
-#include "src/lib/invoke_chain.h"
-#include "src/lib/login_flow.h"
-#include "src/lib/login_state.h"
-#include "src/lib/navigation_guard.h"
-#include "src/lib/session_store.h"
-#include "src/lib/window_front.h"
+#include "src/lib/commands/command_runtime.h"
+#include "src/lib/login/flow.h"
+#include "src/lib/windows/state.h"
+#include "src/lib/login/public_documents.h"
+#include "src/lib/session/store.h"
+#include "src/lib/windows/front.h"
 
 namespace quorin::login_commands {
 

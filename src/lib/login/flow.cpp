@@ -1,8 +1,8 @@
-#include "src/lib/login_flow.h"
+#include "src/lib/login/flow.h"
 
 #include "src/downloads/state.h"
-#include "src/lib/session_store.h"
-#include "src/lib/window_front.h"
+#include "src/lib/session/store.h"
+#include "src/lib/windows/front.h"
 
 namespace quorin::login {
 

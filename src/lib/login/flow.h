@@ -7,7 +7,7 @@
 
 #include "config/url.h"
 #include "platform/shell/app.h"
-#include "src/lib/login_state.h"
+#include "src/lib/windows/state.h"
 
 namespace quorin::login {
 

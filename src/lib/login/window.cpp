@@ -1,4 +1,4 @@
-#include "src/lib/login_window.h"
+#include "src/lib/login/window.h"
 
 #include <array>
 #include <cstdlib>
@@ -8,11 +8,11 @@
 #include "config/hosts.h"
 #include "config/shell_config.h"
 #include "config/url.h"
-#include "src/lib/log.h"
-#include "src/lib/login_adapter.h"
-#include "src/lib/login_flow.h"
-#include "src/lib/page_ready_watchdog.h"
-#include "src/lib/window_front.h"
+#include "src/lib/base/log.h"
+#include "src/lib/login/adapter.h"
+#include "src/lib/login/flow.h"
+#include "src/lib/windows/page_ready_watchdog.h"
+#include "src/lib/windows/front.h"
 
 namespace quorin::login {
 

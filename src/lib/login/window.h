@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/shell/app.h"
-#include "src/lib/login_state.h"
+#include "src/lib/windows/state.h"
 
 namespace quorin::login {
 

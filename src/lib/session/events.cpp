@@ -1,9 +1,9 @@
-#include "src/lib/session_events.h"
+#include "src/lib/session/events.h"
 
 #include "records/page_events.h"
 #include "src/downloads/state.h"
-#include "src/lib/session_store.h"
-#include "src/lib/window_front.h"
+#include "src/lib/session/store.h"
+#include "src/lib/windows/front.h"
 
 namespace quorin::session_events {
 

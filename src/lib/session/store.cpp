@@ -1,4 +1,4 @@
-#include "src/lib/session_store.h"
+#include "src/lib/session/store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "config/shell_config.h"
-#include "src/lib/app_paths.h"
-#include "src/lib/log.h"
-#include "src/lib/session_vault.h"
+#include "src/lib/base/app_paths.h"
+#include "src/lib/base/log.h"
+#include "src/lib/session/vault.h"
 
 namespace quorin::session {
 

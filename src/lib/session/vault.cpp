@@ -1,4 +1,4 @@
-#include "src/lib/session_vault.h"
+#include "src/lib/session/vault.h"
 
 #include <algorithm>
 

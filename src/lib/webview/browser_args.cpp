@@ -1,4 +1,4 @@
-#include "src/lib/browser_args.h"
+#include "src/lib/webview/browser_args.h"
 
 #include <algorithm>
 #include <array>

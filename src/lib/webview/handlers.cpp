@@ -1,10 +1,10 @@
-#include "src/lib/webview_handlers.h"
+#include "src/lib/webview/handlers.h"
 
 #include "config/url.h"
-#include "src/lib/log.h"
-#include "src/lib/login_state.h"
-#include "src/lib/media_permission_state.h"
-#include "src/lib/webview_permissions.h"
+#include "src/lib/base/log.h"
+#include "src/lib/windows/state.h"
+#include "src/lib/webview/media_permission_state.h"
+#include "src/lib/webview/permissions.h"
 
 namespace quorin::webview {
 

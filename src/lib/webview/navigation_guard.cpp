@@ -1,12 +1,10 @@
-#include "src/lib/navigation_guard.h"
-
-#include <array>
+#include "src/lib/webview/navigation_guard.h"
 
 #include "config/hosts.h"
-#include "src/lib/log.h"
-#include "src/lib/login_flow.h"
-#include "src/lib/webview_permissions.h"
-#include "src/lib/window_front.h"
+#include "src/lib/base/log.h"
+#include "src/lib/login/flow.h"
+#include "src/lib/webview/permissions.h"
+#include "src/lib/windows/front.h"
 
 namespace quorin {
 
@@ -17,8 +15,6 @@ constexpr std::string_view login_label = "login";
 constexpr std::string_view viewer_label = "screen-viewer";
 constexpr std::string_view blank_page = "about:blank";
 constexpr std::string_view viewer_page = "about:blank#quorin-screen-viewer";
-constexpr std::size_t document_limit = 4096;
-constexpr std::array<std::string_view, 4> document_paths{"community-guidelines", "privacy", "pricing", "terms"};
 
 bool same_tuple_origin(const config::Url& a, const config::Url& b) {
   auto origin = config::origin_of(a);
@@ -58,31 +54,6 @@ bool shell_navigation(shell::App& app, const std::string& label, const std::stri
   }
   if (label == viewer_label) return screen_viewer::navigation_filter(url);
   return true;
-}
-
-bool is_public_document_url(std::string_view text) {
-  if (text.size() > document_limit) return false;
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte == 0x7F || c == '\\') return false;
-  }
-  std::string_view rest;
-  bool matched = false;
-  for (auto host : {config::hosts::web_host, config::hosts::cdn_host, config::hosts::second_web_host}) {
-    std::string prefix = "https://" + std::string(host) + "/";
-    if (text.starts_with(prefix)) {
-      rest = text.substr(prefix.size());
-      matched = true;
-      break;
-    }
-  }
-  if (!matched) return false;
-  auto path = rest.substr(0, rest.find_first_of("?#"));
-  while (path.ends_with('/')) path.remove_suffix(1);
-  for (auto allowed : document_paths) {
-    if (path == allowed) return true;
-  }
-  return false;
 }
 
 // True: the request is taken, so neither the engine nor the system's handler opens anything.

@@ -21,10 +21,6 @@ bool navigation_guard(shell::App& app, const std::string& label, const std::stri
 // The shell serves no "http" form of its pages, so no http or https address is one.
 bool is_shell_page_url(std::string_view url);
 
-// A public document of the service that pages may open in the system browser: the community
-// guidelines, privacy, pricing and terms pages on the service's three web hosts.
-bool is_public_document_url(std::string_view text);
-
 // The new-window handler that refuses every pop-up: it takes the request and opens nothing.
 bool refuse_new_window(const std::string& url);
 

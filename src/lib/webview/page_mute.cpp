@@ -1,4 +1,4 @@
-#include "src/lib/webview_page_mute.h"
+#include "src/lib/webview/page_mute.h"
 
 #include <future>
 #include <map>

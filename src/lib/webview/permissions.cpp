@@ -1,10 +1,10 @@
-#include "src/lib/webview_permissions.h"
+#include "src/lib/webview/permissions.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "src/lib/local_origin.h"
-#include "src/lib/login_flow.h"
+#include "src/lib/windows/local_origin.h"
+#include "src/lib/login/flow.h"
 
 namespace quorin::webview {
 

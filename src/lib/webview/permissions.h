@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "config/url.h"
-#include "src/lib/login_state.h"
+#include "src/lib/windows/state.h"
 
 namespace quorin::webview {
 

@@ -1,10 +1,10 @@
-#include "src/lib/window_front.h"
+#include "src/lib/windows/front.h"
 
 #include <string>
 
-#include "src/lib/local_origin.h"
-#include "src/lib/log.h"
-#include "src/lib/login_state.h"
+#include "src/lib/windows/local_origin.h"
+#include "src/lib/base/log.h"
+#include "src/lib/windows/state.h"
 
 namespace quorin {
 

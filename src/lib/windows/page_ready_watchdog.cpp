@@ -1,11 +1,11 @@
-#include "src/lib/page_ready_watchdog.h"
+#include "src/lib/windows/page_ready_watchdog.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
 
-#include "src/lib/window_front.h"
+#include "src/lib/windows/front.h"
 
 namespace quorin::page_ready_watchdog {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/shell/app.h"
-#include "src/lib/login_state.h"
+#include "src/lib/windows/state.h"
 
 namespace quorin::page_ready_watchdog {
 
