@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Every test: native (CTest, under the sanitizers), web logic (Vitest), pages (Chromium).
+# Every test: native (CTest, under the sanitizers), the service stand-in (node:test), web logic
+# (Vitest), pages (Chromium).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -12,5 +13,6 @@ fi
 . tools/engine-env.sh
 
 ctest --test-dir "$build" --output-on-failure -j 2
+(cd tools/stand-service && npm test)
 (cd web && npx vitest run)
 (cd web && QUORIN_WEB_OUT="$PWD/../$build/web" npx vitest run --config vitest.e2e.config.ts)

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import type { StandGatewayLog } from '../../tools/stand-service/src/server.js';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, freshSignedIn, standRecord, useHarness } from './harness';
 
 const h = useHarness();
 
@@ -26,10 +26,7 @@ type StoreWindow = {
 
 const U = '3f2504e0-4f89-41d3-9a0c-0305e82c3301';
 
-async function gatewayLog(): Promise<StandGatewayLog> {
-  const response = await fetch(`${h.service.origin}/__stand/gateway/log`);
-  return (await response.json()) as StandGatewayLog;
-}
+const gatewayLog = () => standRecord<StandGatewayLog>(h.service, 'gateway/log');
 
 async function gatewayUp(): Promise<void> {
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();

@@ -1,10 +1,14 @@
-// Builds the web client once when the folder the tests read has none.
+// Builds the web client once when the folder the tests read has none, and makes the token that the
+// stand-in's control routes take for this run.
 import { execFileSync } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
 import { existsSync } from 'node:fs';
 import { join, resolve } from 'node:path';
+import { STAND_TOKEN_VARIABLE } from './standToken';
 import { WEB_OUT } from './webOut';
 
 export default function setup(): void {
+  process.env[STAND_TOKEN_VARIABLE] = randomBytes(24).toString('base64url');
   if (existsSync(join(WEB_OUT, 'index.html')) && existsSync(join(WEB_OUT, 'offline.html'))) return;
   execFileSync('npm', ['run', 'build'], {
     cwd: resolve(__dirname, '..'),

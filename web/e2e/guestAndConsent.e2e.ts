@@ -1,6 +1,6 @@
 // Signed-out visitors on invite and profile links, the Steam consent step and the saved accounts.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { signInByMail, useHarness } from './harness';
+import { control, signInByMail, useHarness } from './harness';
 
 const h = useHarness();
 
@@ -53,11 +53,7 @@ describe('guest invite page', () => {
   it('a failed look-up can be retried', async () => {
     const { page, service } = h;
     addGuild();
-    await fetch(`${service.origin}/__stand/script`, {
-      method: 'POST',
-      headers: { 'content-type': 'application/json' },
-      body: JSON.stringify({ path: '/api/invite-preview/AbCd1234', status: 500, body: { error: 'internal' }, times: 1 }),
-    });
+    await control(service, 'script', { path: '/api/invite-preview/AbCd1234', status: 500, body: { error: 'internal' }, times: 1 });
     await page.goto(`${service.origin}/invite/AbCd1234`);
     await page.getByRole('heading', { name: 'Не удалось открыть приглашение' }).waitFor();
     expect(await page.getByRole('alert').textContent()).toContain('Не удалось проверить ссылку. ');

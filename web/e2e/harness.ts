@@ -4,6 +4,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
 import { startStandService, type StandService } from '../../tools/stand-service/src/server.js';
+import { STAND_TOKEN_VARIABLE } from './standToken';
 import { WEB_OUT } from './webOut';
 import { afterAll, beforeAll } from 'vitest';
 
@@ -25,9 +26,17 @@ export interface Harness {
   close(): Promise<void>;
 }
 
+/** The token of the stand-in's control routes, made once for the whole run by the global setup. */
+function controlToken(): string {
+  const token = process.env[STAND_TOKEN_VARIABLE];
+  if (!token) throw new Error(`${STAND_TOKEN_VARIABLE} is not set: run the browser tests through their own configuration`);
+  return token;
+}
+
 export async function startHarness(): Promise<Harness> {
-  const service = await startStandService({ webRoot: WEB_OUT });
   const profile = await mkdtemp(join(tmpdir(), 'quorin-e2e-'));
+  // The stand-in keeps its accounts and sessions beside the browser profile, gone with it.
+  const service = await startStandService({ webRoot: WEB_OUT, dataDir: join(profile, 'stand'), controlToken: controlToken() });
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
@@ -58,13 +67,18 @@ export function useHarness(): Harness {
   return h;
 }
 
+const controlHeaders = () => ({ 'content-type': 'application/json', 'x-stand-token': controlToken() });
+
 export async function control(service: StandService, path: string, body: unknown): Promise<void> {
-  const response = await fetch(`${service.origin}/__stand/${path}`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify(body),
-  });
+  const response = await fetch(`${service.origin}/__stand/${path}`, { method: 'POST', headers: controlHeaders(), body: JSON.stringify(body) });
   if (!response.ok) throw new Error(`stand control ${path}: ${response.status}`);
+}
+
+/** What the stand-in recorded, read from one of its control routes. */
+export async function standRecord<T>(service: StandService, path: string): Promise<T> {
+  const response = await fetch(`${service.origin}/__stand/${path}`, { headers: controlHeaders() });
+  if (!response.ok) throw new Error(`stand record ${path}: ${response.status}`);
+  return (await response.json()) as T;
 }
 
 export async function signInByMail(page: Page, identifier: string, password: string): Promise<void> {

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { freshSignedIn, useHarness } from './harness';
+import { freshSignedIn, standRecord, useHarness } from './harness';
 
 const h = useHarness();
 
@@ -70,7 +70,7 @@ describe('settings sync and the service worker', () => {
       { ok: true, status: 204 },
       { ok: true, status: 204 },
     ]);
-    const saves = (await (await fetch(`${h.service.origin}/__stand/settings-saves`)).json()) as unknown[];
+    const saves = await standRecord<unknown[]>(h.service, 'settings-saves');
     expect(saves).toEqual([{ theme: 'light', chatFontPx: 18 }]);
     const settings = await h.page.evaluate(() => (window as unknown as { __quoval: { session: { getState(): { user: { settings: unknown } } } } }).__quoval.session.getState().user.settings);
     expect(settings).toMatchObject({ theme: 'light', chatFontPx: 18 });

@@ -1,19 +1,24 @@
 // The stand-in's realtime gateway "/ws": it greets, answers pings, stores sent messages by nonce
 // (a re-sent nonce gets the stored message again, never a second one) and lets tests push frames,
-// refuse sends or drop connections.
+// refuse sends or drop connections. A frame of a channel goes only to those who can see it.
 import { acceptWebSocket } from './websocket.js';
-import { parseCookies } from './http.js';
+import { parseCookies, parseTarget } from './http.js';
+import { readFrame } from './frames.js';
+import { canSee } from './visibility.js';
+
+// What the test log keeps of the connections and frames, newest last.
+const LOG_MAX = 2000;
 
 function tokenFromProtocols(header) {
   for (const entry of String(header ?? '').split(',').map((item) => item.trim())) {
-    if (!entry.startsWith('t.')) continue;
-    try {
-      return Buffer.from(entry.slice(2), 'base64url').toString('utf8');
-    } catch {
-      return null;
-    }
+    if (entry.startsWith('t.')) return Buffer.from(entry.slice(2), 'base64url').toString('utf8');
   }
   return null;
+}
+
+function keepLast(list, entry) {
+  list.push(entry);
+  if (list.length > LOG_MAX) list.shift();
 }
 
 export function createGateway(state) {
@@ -21,19 +26,27 @@ export function createGateway(state) {
 
   function sessionFor(req) {
     const token = tokenFromProtocols(req.headers['sec-websocket-protocol']) ?? parseCookies(req).quoval_session;
-    const session = token ? state.sessions.get(token) : null;
+    const session = token ? state.sessionFor(token) : null;
     return session && !session.revoked ? session : null;
   }
 
-  function push(frame, steamId64) {
+  function sendTo(recipients, frame) {
+    const text = JSON.stringify(frame);
     let sent = 0;
-    for (const client of sockets) {
-      if (steamId64 && client.steamId64 !== steamId64) continue;
-      client.ws.send(JSON.stringify(frame));
+    for (const client of recipients) {
+      client.ws.send(text);
       sent += 1;
     }
     return sent;
   }
+
+  /** A test's frame: to everyone, or to one account's sockets. */
+  function push(frame, steamId64) {
+    return sendTo([...sockets].filter((client) => !steamId64 || client.steamId64 === steamId64), frame);
+  }
+
+  const viewers = (channelId) => [...sockets].filter((client) => canSee(state, client.steamId64, channelId));
+  const pushToViewers = (frame, channelId) => sendTo(viewers(channelId), frame);
 
   function storeMessage(client, d) {
     const chat = state.chat;
@@ -46,10 +59,10 @@ export function createGateway(state) {
       channelId: d.channelId,
       authorId: client.steamId64,
       authorName: account?.name ?? 'Участник',
-      content: typeof d.content === 'string' ? d.content.trim() : '',
+      content: d.content.trim(),
       createdAt: new Date().toISOString(),
     };
-    if (Array.isArray(d.attachments) && d.attachments.length > 0) message.attachments = d.attachments;
+    if (d.attachments?.length > 0) message.attachments = d.attachments;
     if (d.nonce) chat.byNonce.set(`${client.steamId64}:${d.nonce}`, message);
     const list = chat.channels.get(d.channelId) ?? [];
     list.push(message);
@@ -59,7 +72,6 @@ export function createGateway(state) {
 
   function onSend(client, d) {
     const mode = state.gateway.sendMode;
-    if (!d || typeof d.channelId !== 'string') return;
     if (mode === 'refuse') {
       client.ws.send(JSON.stringify({ t: 'send-refused', d: { channelId: d.channelId, nonce: d.nonce ?? null, ...state.gateway.refusal } }));
       return;
@@ -71,50 +83,57 @@ export function createGateway(state) {
       client.ws.destroy();
       return;
     }
+    // The author's own sockets always get the echo, the only sign that the send went through.
+    const own = (other) => other.steamId64 === client.steamId64;
     for (const other of sockets) {
-      other.ws.send(JSON.stringify({ t: 'msg:new', d: { message, ...(other.steamId64 === client.steamId64 && d.nonce ? { nonce: d.nonce } : {}) } }));
+      if (!own(other) && !canSee(state, other.steamId64, d.channelId)) continue;
+      other.ws.send(JSON.stringify({ t: 'msg:new', d: { message, ...(own(other) && d.nonce ? { nonce: d.nonce } : {}) } }));
     }
   }
 
-  function onUpgrade(req, socket) {
-    const url = new URL(req.url ?? '/', 'http://stand.invalid');
-    if (url.pathname !== '/ws') {
-      socket.end('HTTP/1.1 404 Not Found\r\n\r\n');
+  function onTyping(client, d) {
+    const account = state.accounts.get(client.steamId64);
+    const others = viewers(d.channelId).filter((other) => other !== client);
+    sendTo(others, { t: 'typing', d: { channelId: d.channelId, user: { id: client.steamId64, name: account?.name } } });
+  }
+
+  function onMessage(client, text) {
+    const frame = readFrame(text);
+    if (!frame) {
+      client.ws.close(1007, 'bad frame');
+      return;
+    }
+    keepLast(state.gateway.received, { ...frame, at: Date.now(), connection: client.connection });
+    if (frame.t === 'ping') client.ws.send(JSON.stringify({ t: 'pong', d: { at: frame.d.at } }));
+    else if (frame.t === 'msg:send') onSend(client, frame.d);
+    else if (frame.t === 'typing') onTyping(client, frame.d);
+  }
+
+  function onUpgrade(req, socket, head) {
+    // A peer may vanish before the handshake is answered.
+    socket.on('error', () => socket.destroy());
+    const url = parseTarget(req.url);
+    if (url?.pathname !== '/ws') {
+      socket.end(url ? 'HTTP/1.1 404 Not Found\r\n\r\n' : 'HTTP/1.1 400 Bad Request\r\n\r\n');
       return;
     }
     const offered = String(req.headers['sec-websocket-protocol'] ?? '')
       .split(',')
       .map((item) => item.trim())
       .filter(Boolean);
-    const ws = acceptWebSocket(req, socket, { protocol: offered.includes('quoval') ? 'quoval' : undefined });
+    const ws = acceptWebSocket(req, socket, head, { protocol: offered.includes('quoval') ? 'quoval' : undefined });
     if (!ws) return;
     const session = sessionFor(req);
-    state.gateway.connections.push({ at: Date.now(), query: url.search, authorized: !!session });
+    state.gateway.opened += 1;
+    keepLast(state.gateway.connections, { at: Date.now(), query: url.search, authorized: !!session });
     if (!session) {
       ws.close(4401, 'unauthorized');
       return;
     }
-    const client = { ws, steamId64: session.steamId64 };
+    const client = { ws, steamId64: session.steamId64, connection: state.gateway.opened };
     sockets.add(client);
     ws.on('close', () => sockets.delete(client));
-    ws.on('message', (text) => {
-      let frame;
-      try {
-        frame = JSON.parse(text);
-      } catch {
-        return;
-      }
-      state.gateway.received.push({ ...frame, at: Date.now(), connection: state.gateway.connections.length });
-      if (state.gateway.received.length > 2000) state.gateway.received.shift();
-      if (frame.t === 'ping') ws.send(JSON.stringify({ t: 'pong', d: { at: frame.d?.at } }));
-      else if (frame.t === 'msg:send') onSend(client, frame.d);
-      else if (frame.t === 'typing' && frame.d?.channelId) {
-        const account = state.accounts.get(client.steamId64);
-        for (const other of sockets) {
-          if (other !== client) other.ws.send(JSON.stringify({ t: 'typing', d: { channelId: frame.d.channelId, user: { id: client.steamId64, name: account?.name } } }));
-        }
-      }
-    });
+    ws.on('message', (text) => onMessage(client, text));
   }
 
   function drop({ code, reason } = {}) {
@@ -127,5 +146,5 @@ export function createGateway(state) {
     return dropped;
   }
 
-  return { onUpgrade, push, drop, storeMessage, open: () => sockets.size, closeAll: () => drop({ code: 1001 }) };
+  return { onUpgrade, push, pushToViewers, drop, storeMessage, open: () => sockets.size, closeAll: () => drop({ code: 1001 }) };
 }

@@ -1,5 +1,5 @@
-// Small helpers over node:http: bodies, JSON answers, cookies and the cross-origin rules that the
-// desktop shell's page (served from its own origin) needs.
+// Small helpers over node:http: bodies, JSON answers, cookies, request targets and the cross-origin
+// rules that the desktop shell's page (served from its own origin) needs.
 
 /** Reads the request body as text, refusing more than the limit. */
 export function readBody(req, limit = 1 << 20) {
@@ -41,13 +41,31 @@ export function send(res, status, body, headers = {}) {
   res.end(text);
 }
 
+/** The request's cookies; a value that is not valid percent-encoding is kept as it came. */
 export function parseCookies(req) {
   const out = {};
   for (const part of (req.headers.cookie ?? '').split(';')) {
     const at = part.indexOf('=');
-    if (at > 0) out[part.slice(0, at).trim()] = decodeURIComponent(part.slice(at + 1).trim());
+    if (at > 0) out[part.slice(0, at).trim()] = decodedOrRaw(part.slice(at + 1).trim());
   }
   return out;
+}
+
+function decodedOrRaw(text) {
+  try {
+    return decodeURIComponent(text);
+  } catch {
+    return text;
+  }
+}
+
+/** The request target as a URL, or null when it is not one (such as "http://["). */
+export function parseTarget(target) {
+  try {
+    return new URL(target ?? '/', 'http://stand.invalid');
+  } catch {
+    return null;
+  }
 }
 
 export function sessionCookie(value, maxAge) {
@@ -57,10 +75,14 @@ export function sessionCookie(value, maxAge) {
 const EXPOSED = 'x-quoval-token, retry-after, x-request-id, date';
 const ALLOWED = 'content-type, authorization, x-quoval-caps, x-quorin-login-window, x-quorin-admin-mfa';
 
-/** The stand-in answers any origin, as the service answers the shell's own page. */
-export function applyCors(req, res) {
+/**
+ * Cross-origin answers for the pages the stand-in serves: its own origin and the desktop shell's
+ * own page. A request from any other origin is refused (false).
+ */
+export function allowOrigin(req, res, allowed) {
   const origin = req.headers.origin;
-  if (!origin) return;
+  if (origin === undefined) return true;
+  if (!allowed.has(origin)) return false;
   res.setHeader('access-control-allow-origin', origin);
   res.setHeader('access-control-allow-credentials', 'true');
   res.setHeader('access-control-expose-headers', EXPOSED);
@@ -70,4 +92,5 @@ export function applyCors(req, res) {
     res.setHeader('access-control-allow-headers', ALLOWED);
     res.setHeader('access-control-max-age', '600');
   }
+  return true;
 }

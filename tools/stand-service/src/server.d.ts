@@ -1,13 +1,23 @@
-export interface StandAccount {
+interface StandAccountFields {
   steamId64: string;
   username: string;
   email: string;
-  password: string;
   name: string;
   verified: boolean;
   mfaCode?: string;
   banned?: boolean;
   deleted?: boolean;
+}
+
+/** An account a stand starts with; its password is kept only as a salted key. */
+export interface StandAccount extends StandAccountFields {
+  password: string;
+}
+
+/** An account as the stand keeps it. */
+export interface StandStoredAccount extends StandAccountFields {
+  passwordHash: string | null;
+  avatar?: string | null;
 }
 
 export interface StandConfig {
@@ -48,10 +58,12 @@ export interface StandGatewayLog {
 export interface StandService {
   origin: string;
   port: number;
+  /** What the "/__stand/" routes take in the x-stand-token header. */
+  controlToken: string;
   state: {
     config: StandConfig;
     log: { method: string; path: string; at: number; caps: string | null; authorization: string | null }[];
-    accounts: Map<string, StandAccount & { avatar?: string | null }>;
+    accounts: Map<string, StandStoredAccount>;
     guilds: Map<string, StandGuild>;
     invites: Map<string, { guildId: string }>;
     groupInvites: Map<string, { name: string | null; capacity?: number; members: Set<string> }>;
@@ -68,4 +80,8 @@ export function startStandService(options?: {
   webRoot?: string;
   accounts?: StandAccount[];
   config?: Partial<StandConfig>;
+  /** Where accounts and sessions are kept across restarts; without it they live in memory only. */
+  dataDir?: string;
+  /** The control routes' token; a random one when absent. */
+  controlToken?: string;
 }): Promise<StandService>;

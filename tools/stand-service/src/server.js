@@ -1,8 +1,9 @@
 // A local stand-in of the service's HTTP interface and realtime gateway for tests and `make run`.
+import { randomBytes, timingSafeEqual } from 'node:crypto';
 import { createServer } from 'node:http';
 import { resolve } from 'node:path';
 import { guildReadPatterns } from './routes/guildReads.js';
-import { applyCors, parseCookies, send } from './http.js';
+import { allowOrigin, parseCookies, parseTarget, send } from './http.js';
 import { createState } from './state.js';
 import { apiRoutes } from './routes/api.js';
 import { chatPatterns, chatRoutes } from './routes/chat.js';
@@ -47,18 +48,45 @@ function record(state, req, pathname) {
 PATTERNS.push(...guildReadPatterns);
 PATTERNS.push(...guildEventPatterns);
 
+// The origins of the desktop shell's own page: its scheme, or the host "quorin.localhost" where an
+// engine serves custom schemes over http(s), as the browser tests' copy of that page does.
+const SHELL_PAGE_ORIGINS = ['quorin://localhost', 'http://quorin.localhost', 'https://quorin.localhost'];
+// The header that carries the control token of the "/__stand/" routes.
+const CONTROL_HEADER = 'x-stand-token';
+
+function sameToken(given, expected) {
+  const a = Buffer.from(String(given ?? ''));
+  const b = Buffer.from(expected);
+  return a.length === b.length && timingSafeEqual(a, b);
+}
+
+function failureStatus(error) {
+  // A path or cookie that is not valid percent-encoding.
+  if (error instanceof URIError) return [400, 'bad-request'];
+  if (error.status === 413) return [413, 'bot_payload_too_large'];
+  console.error('заглушка сервиса: сбой обработки запроса:', error);
+  return [500, 'internal'];
+}
+
 export async function startStandService(options = {}) {
-  const state = createState(options);
+  const state = await createState(options);
   const gateway = createGateway(state);
   state.gatewayServer = gateway;
   const webRoot = options.webRoot ? resolve(options.webRoot) : null;
+  const controlToken = options.controlToken ?? randomBytes(24).toString('base64url');
+  // Filled in once the port is known.
+  const origins = new Set(SHELL_PAGE_ORIGINS);
 
   const server = createServer(async (req, res) => {
-    const url = new URL(req.url ?? '/', 'http://stand.invalid');
-    const { pathname } = url;
     try {
-      applyCors(req, res);
+      const url = parseTarget(req.url);
+      if (!url) return send(res, 400, { error: 'bad-request' });
+      const { pathname } = url;
+      if (!allowOrigin(req, res, origins)) return send(res, 403, { error: 'origin' });
       if (req.method === 'OPTIONS') return send(res, 204, '');
+      if (pathname.startsWith('/__stand/') && !sameToken(req.headers[CONTROL_HEADER], controlToken)) {
+        return send(res, 403, { error: 'forbidden' });
+      }
       record(state, req, pathname);
 
       const script = takeScript(state, req.method, pathname);
@@ -83,23 +111,42 @@ export async function startStandService(options = {}) {
       if (webRoot && (req.method === 'GET' || req.method === 'HEAD') && (await serveStatic(webRoot, pathname, res))) return;
       return send(res, 404, { error: 'not-found' });
     } catch (error) {
-      if (!res.headersSent) send(res, error.status ?? 500, { error: error.status === 413 ? 'bot_payload_too_large' : 'internal' });
+      const [status, code] = failureStatus(error);
+      if (!res.headersSent) send(res, status, { error: code });
       else res.destroy();
     }
   });
 
-  server.on('upgrade', (req, socket) => gateway.onUpgrade(req, socket));
+  server.on('upgrade', (req, socket, head) => {
+    try {
+      const origin = req.headers.origin;
+      if (origin !== undefined && !origins.has(origin)) {
+        socket.on('error', () => socket.destroy());
+        socket.end('HTTP/1.1 403 Forbidden\r\n\r\n');
+        return;
+      }
+      gateway.onUpgrade(req, socket, head);
+    } catch (error) {
+      console.error('заглушка сервиса: сбой при открытии шлюза:', error);
+      socket.destroy();
+    }
+  });
 
   await new Promise((done, fail) => {
     server.once('error', fail);
     server.listen(options.port ?? 0, options.host ?? '127.0.0.1', done);
   });
   const { port } = server.address();
-  const origin = `http://${options.host ?? '127.0.0.1'}:${port}`;
+  const host = options.host ?? '127.0.0.1';
+  const origin = `http://${host}:${port}`;
+  origins.add(origin);
+  // A browser on this machine may name the loopback address either way.
+  if (host === '127.0.0.1') origins.add(`http://localhost:${port}`);
   return {
     origin,
     port,
     state,
+    controlToken,
     close: () =>
       new Promise((done) => {
         gateway.drop();

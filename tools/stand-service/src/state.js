@@ -1,6 +1,9 @@
 // What the stand-in remembers: accounts, sessions, sign-in attempts and the answers that a test
-// scripted in advance.
-import { createHmac, randomBytes, randomUUID } from 'node:crypto';
+// scripted in advance. Accounts and sessions are kept in the data folder when one is given:
+// passwords as salted keys, sessions by the SHA-256 of their token, which is all a check needs.
+import { createHash, createHmac, randomBytes, randomUUID } from 'node:crypto';
+import { hashPassword } from './passwords.js';
+import { loadStore, saveStore } from './store.js';
 
 export const DEFAULT_ACCOUNTS = [
   {
@@ -36,14 +39,29 @@ export const DEFAULT_CONFIG = {
 
 /** How the gateway answers `msg:send`: "confirm", "refuse", "silent" or "store-and-drop" (once). */
 function freshGateway() {
-  return { sendMode: 'confirm', refusal: { reason: 'undeliverable' }, received: [], connections: [] };
+  return { sendMode: 'confirm', refusal: { reason: 'undeliverable' }, received: [], connections: [], opened: 0 };
 }
 
-export function createState(options = {}) {
+// Sessions older than the session cookie's life are forgotten when the store is read.
+export const SESSION_MAX_AGE_MS = 30 * 24 * 3600 * 1000;
+
+const tokenHash = (token) => createHash('sha256').update(String(token)).digest('hex');
+
+/** The accounts a fresh stand starts with, passwords turned into salted keys. */
+async function seedAccounts(accounts) {
+  return Promise.all(
+    accounts.map(async ({ password, ...account }) => ({ ...account, passwordHash: password ? await hashPassword(password) : null })),
+  );
+}
+
+export async function createState(options = {}) {
   const secret = randomBytes(32);
+  const seeds = await seedAccounts(options.accounts ?? DEFAULT_ACCOUNTS);
   const state = {
     config: { ...DEFAULT_CONFIG, ...(options.config ?? {}) },
+    // Accounts by id; each holds `passwordHash`, never the password.
     accounts: new Map(),
+    // Sessions {steamId64, revoked, createdAt} by the SHA-256 of their token.
     sessions: new Map(),
     tickets: new Map(),
     attempts: new Map(),
@@ -57,12 +75,36 @@ export function createState(options = {}) {
     invites: new Map(),
     // Group conversations by invite code: {name, capacity, members: Set}.
     groupInvites: new Map(),
+    // Direct and group conversations by channel id: the set of their participants.
+    conversations: new Map(),
     // Accounts saved on this device, by id, newest last.
     savedAccounts: [],
     // The Steam sign-in waiting for consent: {steamId64, name, avatar, isNew, view, pendingRef} or null.
     steamPending: null,
   };
-  for (const account of options.accounts ?? DEFAULT_ACCOUNTS) state.accounts.set(account.steamId64, { ...account });
+
+  const seed = () => {
+    state.accounts.clear();
+    for (const account of seeds) state.accounts.set(account.steamId64, { ...account });
+    state.sessions.clear();
+  };
+
+  /** Writes accounts and sessions to the data folder, when there is one. */
+  state.save = () => {
+    if (!options.dataDir) return;
+    const sessions = [...state.sessions].map(([hash, session]) => ({ hash, ...session }));
+    saveStore(options.dataDir, { accounts: [...state.accounts.values()], sessions });
+  };
+
+  const stored = options.dataDir ? loadStore(options.dataDir) : null;
+  if (stored) {
+    for (const account of stored.accounts) state.accounts.set(account.steamId64, account);
+    const oldest = Date.now() - SESSION_MAX_AGE_MS;
+    for (const { hash, ...session } of stored.sessions) if (session.createdAt >= oldest) state.sessions.set(hash, session);
+  } else {
+    seed();
+    state.save();
+  }
 
   state.findAccount = (identifier) => {
     const key = String(identifier).trim().toLowerCase();
@@ -74,8 +116,16 @@ export function createState(options = {}) {
 
   state.openSession = (account) => {
     const token = randomBytes(24).toString('base64url');
-    state.sessions.set(token, { steamId64: account.steamId64, revoked: false });
+    state.sessions.set(tokenHash(token), { steamId64: account.steamId64, revoked: false, createdAt: Date.now() });
+    state.save();
     return token;
+  };
+
+  /** The session of a token, revoked ones included, or null. */
+  state.sessionFor = (token) => state.sessions.get(tokenHash(token)) ?? null;
+
+  state.closeSession = (token) => {
+    if (state.sessions.delete(tokenHash(token))) state.save();
   };
 
   state.sign = (text) => createHmac('sha256', secret).update(text).digest('base64url');
@@ -88,9 +138,8 @@ export function createState(options = {}) {
 
   state.reset = () => {
     state.config = { ...DEFAULT_CONFIG, ...(options.config ?? {}) };
-    state.accounts.clear();
-    for (const account of options.accounts ?? DEFAULT_ACCOUNTS) state.accounts.set(account.steamId64, { ...account });
-    state.sessions.clear();
+    seed();
+    state.save();
     state.tickets.clear();
     state.attempts.clear();
     state.scripts.length = 0;
@@ -98,6 +147,7 @@ export function createState(options = {}) {
     state.guilds.clear();
     state.invites.clear();
     state.groupInvites.clear();
+    state.conversations.clear();
     state.savedAccounts.length = 0;
     state.steamPending = null;
     state.chat = { channels: new Map(), byNonce: new Map(), counter: 0 };

@@ -27,6 +27,7 @@ export const apiRoutes = {
     if (!body) return send(res, 400, { error: 'bad-request' });
     if (typeof body.displayName === 'string') account.name = body.displayName;
     if (body.avatar === null || typeof body.avatar === 'string') account.avatar = body.avatar;
+    state.save();
     return send(res, 200, publicUser(account));
   },
 };

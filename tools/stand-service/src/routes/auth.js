@@ -1,6 +1,7 @@
 // "/auth/…": sign-in, sessions and saved accounts, with the refusals the page relies on.
 import { readJson, send, sessionCookie } from '../http.js';
 import { newTask, solved } from '../challenge.js';
+import { hashPassword, passwordMatches } from '../passwords.js';
 import { publicUser } from '../state.js';
 
 const SESSION_MAX_AGE = 30 * 24 * 3600;
@@ -10,7 +11,7 @@ export function sessionOf(state, req, cookies) {
   const header = req.headers.authorization ?? '';
   const token = header.startsWith('Bearer ') ? header.slice(7) : cookies.quoval_session;
   if (!token) return null;
-  const session = state.sessions.get(token);
+  const session = state.sessionFor(token);
   return session ? { token, ...session } : null;
 }
 
@@ -67,7 +68,7 @@ export const authRoutes = {
       return send(res, 400, { error: 'captcha', капча: newTask(state) });
     }
     const account = state.findAccount(body.identifier);
-    if (!account || account.password !== body.password) {
+    if (!account || !(await passwordMatches(account.passwordHash, body.password))) {
       attempts.failures += 1;
       if (attempts.failures >= state.config.lockAfter) {
         attempts.lockedUntil = Date.now() + state.config.lockSeconds * 1000;
@@ -100,6 +101,8 @@ export const authRoutes = {
     const body = await readJson(req);
     if (!body) return send(res, 400, { error: 'bad-request' });
     if (!solved(state, body.капча)) return send(res, 400, { error: 'captcha', капча: newTask(state) });
+    // Derived before the name check, so that no other sign-up can take the name meanwhile.
+    const passwordHash = await hashPassword(String(body.password ?? ''));
     if (typeof body.username !== 'string' || state.findAccount(body.username)) return send(res, 409, { error: 'username-taken' });
     if (typeof body.email === 'string' && body.email.endsWith('@mailinator.test')) {
       return send(res, 400, { error: 'disposable-email' });
@@ -109,10 +112,11 @@ export const authRoutes = {
       steamId64,
       username: body.username,
       email: String(body.email ?? '').toLowerCase(),
-      password: String(body.password ?? ''),
+      passwordHash,
       name: String(body.displayName ?? body.username),
       verified: false,
     });
+    state.save();
     return send(res, 200, { ok: true });
   },
 
@@ -130,7 +134,7 @@ export const authRoutes = {
 
   'POST /auth/logout': ({ state, req, res, cookies }) => {
     const session = sessionOf(state, req, cookies);
-    if (session) state.sessions.delete(session.token);
+    if (session) state.closeSession(session.token);
     return send(res, 200, { ok: true }, { 'set-cookie': sessionCookie('', 0) });
   },
 
@@ -160,7 +164,7 @@ export const authRoutes = {
     if (state.config.consentCaptcha && !solved(state, body.капча)) return send(res, 400, { error: 'captcha', капча: newTask(state) });
     let account = state.accounts.get(pending.steamId64);
     if (!account) {
-      account = { steamId64: pending.steamId64, username: `steam${pending.steamId64}`, email: '', password: '', name: pending.name, verified: true };
+      account = { steamId64: pending.steamId64, username: `steam${pending.steamId64}`, email: '', passwordHash: null, name: pending.name, verified: true };
       state.accounts.set(account.steamId64, account);
     }
     if (account.banned) return send(res, 403, { error: 'banned' });

@@ -21,6 +21,7 @@ export const controlRoutes = {
     for (const session of state.sessions.values()) {
       if (!body?.steamId64 || session.steamId64 === body.steamId64) session.revoked = true;
     }
+    state.save();
     return send(res, 200, { ok: true });
   },
   'POST /__stand/reset': ({ state, res }) => {

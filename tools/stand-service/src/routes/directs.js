@@ -20,7 +20,9 @@ const idOf = (text) => createHash('sha256').update(text).digest('hex').slice(0, 
 function openDirect(state, me, other, res) {
   if (typeof other !== 'string' || !PERSON.test(other) || other === me) return send(res, 400, { error: 'bad-request' });
   const pair = [me, other].sort();
-  return send(res, 200, { id: `dm${idOf(pair.join(':'))}`, type: 'dm', name: null, icon: null, members: pair.map((id) => member(state, id)) });
+  const id = `dm${idOf(pair.join(':'))}`;
+  state.conversations.set(id, new Set(pair));
+  return send(res, 200, { id, type: 'dm', name: null, icon: null, members: pair.map((person) => member(state, person)) });
 }
 
 function createGroup(state, me, group, operationId, res) {
@@ -37,6 +39,7 @@ function createGroup(state, me, group, operationId, res) {
   const replayed = groups.has(key);
   if (!replayed) groups.set(key, { id: `g${idOf(key)}`, members });
   const known = groups.get(key);
+  state.conversations.set(known.id, new Set(known.members));
   return send(res, 200, {
     id: known.id,
     type: 'group',

@@ -9,6 +9,9 @@ export const gatewayControlRoutes = {
   },
   'POST /__stand/gateway/drop': async ({ state, req, res }) => {
     const body = (await readJson(req)) ?? {};
+    const codeSound = body.code === undefined || (Number.isInteger(body.code) && body.code >= 1000 && body.code <= 4999);
+    const reasonSound = body.reason === undefined || (typeof body.reason === 'string' && Buffer.byteLength(body.reason) <= 123);
+    if (!codeSound || !reasonSound) return send(res, 400, { error: 'bad-request' });
     return send(res, 200, { dropped: state.gatewayServer.drop({ code: body.code, reason: body.reason }) });
   },
   'POST /__stand/gateway/config': async ({ state, req, res }) => {

@@ -67,7 +67,7 @@ export const pushRoutes = {
     if (!FCM_TOKEN.test(body?.token ?? '') || body.platform !== 'android') return send(res, 400, { error: 'bad-request' });
     const { tokens } = bookOf(state);
     // A token still held by a live session of another account is a conflict.
-    const holder = state.sessions.get(tokens.get(body.token) ?? '');
+    const holder = state.sessionFor(tokens.get(body.token) ?? '');
     if (holder && !holder.revoked && holder.steamId64 !== session.steamId64) return send(res, 409, { error: 'token-taken' });
     tokens.set(body.token, session.token);
     // The binding names this session, so the phone can tell whose notification it shows.
@@ -80,7 +80,7 @@ export const pushRoutes = {
     const body = await readJson(req);
     if (!FCM_TOKEN.test(body?.token ?? '')) return send(res, 400, { error: 'bad-request' });
     const { tokens } = bookOf(state);
-    if (state.sessions.get(tokens.get(body.token) ?? '')?.steamId64 === session.steamId64) tokens.delete(body.token);
+    if (state.sessionFor(tokens.get(body.token) ?? '')?.steamId64 === session.steamId64) tokens.delete(body.token);
     return send(res, 204, '');
   },
 };

@@ -28,6 +28,7 @@ export const sliceRoutes = {
     if (!patch) return send(res, 400, { error: 'bad-request' });
     state.settingsSaves.push(patch);
     found.settings = { ...(found.settings ?? {}), ...patch };
+    state.save();
     return send(res, 204, '');
   },
 };

@@ -2,6 +2,8 @@
 // reactions of stored messages. Kept beside the stored chat, so a stand reset empties them too.
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
+import { joinedThread as joined, threadStoreOf as storeOf } from '../threadStore.js';
+import { guildOfChannel } from '../visibility.js';
 
 const PAGE_MAX = 100;
 const MEMBERS_PAGE = 100;
@@ -9,18 +11,9 @@ const STATES_MAX = 256;
 const NAME_MAX = 100;
 const ARCHIVE_MINUTES = [60, 1440, 4320, 10080];
 
-const stores = new WeakMap();
-function storeOf(state) {
-  let store = stores.get(state.chat);
-  if (!store) {
-    store = { threads: new Map(), members: new Map(), reactions: new Map(), counter: 0 };
-    stores.set(state.chat, store);
-  }
-  return store;
-}
-
 const id = (text) => decodeURIComponent(text);
-const push = (state, frame) => state.gatewayServer?.push(frame);
+// A thread's frames go to those who can see the thread.
+const push = (state, frame, threadId) => state.gatewayServer?.pushToViewers(frame, threadId);
 
 function findMessage(state, messageId) {
   for (const [channelId, list] of state.chat.channels) {
@@ -31,7 +24,8 @@ function findMessage(state, messageId) {
 }
 
 function guildOf(state, session, channelId) {
-  for (const guild of state.guilds.values()) if (Array.isArray(guild.channels) && guild.channels.some((channel) => channel.id === channelId)) return guild.id;
+  const owner = guildOfChannel(state, channelId);
+  if (owner) return owner.id;
   for (const guild of state.guilds.values()) if (guild.members?.has(session.steamId64)) return guild.id;
   return 'stand';
 }
@@ -42,7 +36,6 @@ function cleanName(value) {
 }
 
 const archived = (thread) => thread.archived || Date.parse(thread.archiveAt) <= Date.now();
-const joined = (store, thread, userId) => store.members.get(thread.id)?.has(userId) === true;
 const visible = (store, thread, userId) => thread.kind !== 'private' || joined(store, thread, userId);
 
 function addMember(store, thread, userId, addedBy) {
@@ -134,7 +127,7 @@ function membership(method) {
       store.members.get(thread.id)?.delete(userId);
       thread.memberCount = store.members.get(thread.id)?.size ?? 0;
     }
-    push(state, { t: 'thread:members', d: { id: thread.id, memberCount: thread.memberCount, added: method === 'PUT' ? [userId] : [], removed: method === 'PUT' ? [] : [userId] } });
+    push(state, { t: 'thread:members', d: { id: thread.id, memberCount: thread.memberCount, added: method === 'PUT' ? [userId] : [], removed: method === 'PUT' ? [] : [userId] } }, thread.id);
     return send(res, 200, { memberCount: thread.memberCount });
   });
 }
@@ -201,7 +194,7 @@ export const threadPatterns = [
     const thread = newThread(state, session, id(params[0]), { ...body, name }, threadId, false);
     const text = typeof body.message === 'string' ? body.message.trim() : '';
     const message = text ? firstMessage(state, session, thread, text) : undefined;
-    push(state, { t: 'thread:create', d: { thread } });
+    push(state, { t: 'thread:create', d: { thread } }, thread.id);
     return send(res, 201, { thread, ...(message ? { message } : {}) });
   }),
   route('POST', /^\/api\/channels\/([^/]+)\/messages\/([^/]+)\/threads$/, ({ state, res, session, store, params, body }) => {
@@ -211,7 +204,7 @@ export const threadPatterns = [
     const name = body.name === undefined ? cleanName(found.message.content.slice(0, 40)) ?? 'Ветка' : cleanName(body.name);
     if (!name) return send(res, 400, { error: 'thread-name' });
     const thread = newThread(state, session, found.channelId, { ...body, name }, found.message.id, true);
-    push(state, { t: 'thread:create', d: { thread } });
+    push(state, { t: 'thread:create', d: { thread } }, thread.id);
     return send(res, 201, { thread });
   }),
   route('GET', /^\/api\/threads\/([^/]+)$/, ({ state, res, session, store, params }) => {
@@ -231,16 +224,17 @@ export const threadPatterns = [
     if (body.archived === false) Object.assign(thread, { archivedAt: null, archiveAt: new Date(Date.now() + thread.archiveMinutes * 60_000).toISOString() });
     if (ARCHIVE_MINUTES.includes(body.archiveMinutes)) thread.archiveMinutes = body.archiveMinutes;
     if (Number.isInteger(body.slowmode) && body.slowmode >= 0 && body.slowmode <= 21_600) thread.slowmode = body.slowmode;
-    push(state, { t: 'thread:update', d: { thread } });
+    push(state, { t: 'thread:update', d: { thread } }, thread.id);
     return send(res, 200, { thread });
   }),
   route('DELETE', /^\/api\/threads\/([^/]+)$/, ({ state, res, session, store, params }) => {
     const thread = threadFor(state, session, res, params[0]);
     if (!thread) return;
+    // Told while the thread still names who can see it.
+    push(state, { t: 'thread:delete', d: { id: thread.id, parentId: thread.parentId } }, thread.id);
     store.threads.delete(thread.id);
     store.members.delete(thread.id);
     state.chat.channels.delete(thread.id);
-    push(state, { t: 'thread:delete', d: { id: thread.id, parentId: thread.parentId } });
     return send(res, 204, '');
   }),
   route('GET', /^\/api\/threads\/([^/]+)\/members$/, ({ state, res, session, store, params, url }) => {

@@ -1,0 +1,36 @@
+// The frames the page writes to the gateway, as far as the stand-in reads them. Every frame is
+// checked here before any of its fields is read; frame types the stand-in does not act on only
+// need a sound envelope.
+import { z } from 'zod';
+
+const clientId = z.string().min(1).max(64);
+
+const envelope = z.object({ t: z.string().min(1).max(64), d: z.unknown().optional() });
+
+const payloads = {
+  ping: z.looseObject({ at: z.number().int().min(0).max(Number.MAX_SAFE_INTEGER) }),
+  'msg:send': z.looseObject({
+    channelId: clientId,
+    content: z.string().default(''),
+    attachments: z.array(z.record(z.string(), z.unknown())).optional(),
+    nonce: clientId.optional(),
+    retry: z.literal(true).optional(),
+  }),
+  typing: z.looseObject({ channelId: clientId }),
+};
+
+/** The frame of a text message, or null when it is not one the gateway can read. */
+export function readFrame(text) {
+  let value;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  const frame = envelope.safeParse(value);
+  if (!frame.success) return null;
+  const payload = payloads[frame.data.t];
+  if (!payload) return frame.data;
+  const d = payload.safeParse(frame.data.d);
+  return d.success ? { t: frame.data.t, d: d.data } : null;
+}

@@ -1,0 +1,91 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { DEFAULT_ACCOUNTS } from '../src/state.js';
+import { ALICE, BORIS, roundTrip, signIn, signedInSocket, startTestStand } from './client.js';
+
+const KIRA = { identifier: 'kira', password: 'пароль-киры', steamId64: '76561198000000003' };
+const GUILD_CHANNEL = 'c-guild';
+
+describe('frames of a channel reach only those who can see it', () => {
+  let stand;
+  let cookies;
+  let links;
+  let direct;
+  before(async () => {
+    const kira = { steamId64: KIRA.steamId64, username: 'kira', email: 'kira@example.test', password: KIRA.password, name: 'Кира', verified: true };
+    stand = await startTestStand({ accounts: [...DEFAULT_ACCOUNTS, kira] });
+    stand.state.guilds.set('g1', {
+      id: 'g1',
+      name: 'Курилка',
+      members: new Set([ALICE.steamId64, BORIS.steamId64]),
+      channels: [{ id: GUILD_CHANNEL, name: 'общий', type: 'text' }],
+    });
+    cookies = { alice: await signIn(stand.origin, ALICE), boris: await signIn(stand.origin, BORIS), kira: await signIn(stand.origin, KIRA) };
+    links = {};
+    for (const [name, cookie] of Object.entries(cookies)) links[name] = await signedInSocket(stand.origin, cookie);
+    const opened = await fetch(`${stand.origin}/api/dms`, {
+      method: 'POST',
+      headers: { cookie: cookies.alice, 'content-type': 'application/json' },
+      body: JSON.stringify({ steamId64: BORIS.steamId64 }),
+    });
+    direct = (await opened.json()).id;
+  });
+  after(() => stand.close());
+
+  /** The frames of type `t` that each of the others got, once every link has caught up. */
+  async function othersGot(t) {
+    const got = {};
+    for (const name of ['boris', 'kira']) {
+      await roundTrip(links[name]);
+      got[name] = links[name].frames.filter((frame) => frame.t === t).length;
+      links[name].frames.length = 0;
+    }
+    return got;
+  }
+
+  const cases = () => [
+    ['a server channel', GUILD_CHANNEL, { boris: 1, kira: 0 }],
+    ['a direct conversation', direct, { boris: 1, kira: 0 }],
+    ['a channel of no server or conversation', 'c-unknown', { boris: 0, kira: 0 }],
+  ];
+
+  test('msg:new goes to the channel\'s viewers, and its echo with the nonce to the author', async () => {
+    for (const [name, channelId, expected] of cases()) {
+      const nonce = `n-${channelId}`;
+      links.alice.send({ t: 'msg:send', d: { channelId, content: 'привет', nonce } });
+      const echo = await links.alice.next((frame) => frame.t === 'msg:new');
+      assert.equal(echo.d.nonce, nonce, name);
+      assert.deepEqual(await othersGot('msg:new'), expected, name);
+    }
+  });
+
+  test('typing goes to the channel\'s other viewers', async () => {
+    for (const [name, channelId, expected] of cases()) {
+      links.alice.send({ t: 'typing', d: { channelId } });
+      await roundTrip(links.alice);
+      assert.deepEqual(await othersGot('typing'), expected, name);
+      assert.equal(links.alice.frames.filter((frame) => frame.t === 'typing').length, 0, name);
+    }
+  });
+
+  test('thread frames go to those who see the thread: the parent\'s viewers, or a private thread\'s members', async () => {
+    const create = async (kind) => {
+      const response = await fetch(`${stand.origin}/api/channels/${GUILD_CHANNEL}/threads`, {
+        method: 'POST',
+        headers: { cookie: cookies.alice, 'content-type': 'application/json' },
+        body: JSON.stringify({ name: `ветка ${kind}`, kind }),
+      });
+      assert.equal(response.status, 201);
+      return (await response.json()).thread;
+    };
+    const open = await create('public');
+    assert.deepEqual(await othersGot('thread:create'), { boris: 1, kira: 0 });
+    const closed = await create('private');
+    assert.deepEqual(await othersGot('thread:create'), { boris: 0, kira: 0 });
+    const remove = (thread) => fetch(`${stand.origin}/api/threads/${thread.id}`, { method: 'DELETE', headers: { cookie: cookies.alice } });
+    await remove(open);
+    assert.deepEqual(await othersGot('thread:delete'), { boris: 1, kira: 0 });
+    await remove(closed);
+    assert.deepEqual(await othersGot('thread:delete'), { boris: 0, kira: 0 });
+  });
+});
