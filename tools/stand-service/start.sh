@@ -3,6 +3,7 @@
 #   tools/stand-service/start.sh [PORT] [WEB_ROOT]
 # PORT defaults to 47180, so that a web build made with
 # QUORIN_SERVICE_ORIGINS=http://127.0.0.1:47180 finds it; WEB_ROOT (optional) is also served.
+# Accounts and sessions outlive a restart in ${XDG_DATA_HOME:-~/.local/share}/quorin-stand/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 port="${1:-47180}"
