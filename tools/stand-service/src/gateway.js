@@ -6,8 +6,11 @@ import { parseCookies, parseTarget } from './http.js';
 import { readFrame } from './frames.js';
 import { canSee } from './visibility.js';
 
-// What the test log keeps of the connections and frames, newest last.
+// What the test log keeps of the connections and frames, newest last: this many entries, and of
+// the frames no more than this much text, so that big frames cannot pile up in memory.
 const LOG_MAX = 2000;
+const LOG_BYTES = 8 << 20;
+const frameBytes = new WeakMap();
 
 function tokenFromProtocols(header) {
   for (const entry of String(header ?? '').split(',').map((item) => item.trim())) {
@@ -19,6 +22,13 @@ function tokenFromProtocols(header) {
 function keepLast(list, entry) {
   list.push(entry);
   if (list.length > LOG_MAX) list.shift();
+}
+
+function logFrame(gateway, entry, bytes) {
+  frameBytes.set(entry, bytes);
+  gateway.received.push(entry);
+  gateway.receivedBytes += bytes;
+  while (gateway.received.length > LOG_MAX || gateway.receivedBytes > LOG_BYTES) gateway.receivedBytes -= frameBytes.get(gateway.received.shift());
 }
 
 export function createGateway(state) {
@@ -103,7 +113,7 @@ export function createGateway(state) {
       client.ws.close(1007, 'bad frame');
       return;
     }
-    keepLast(state.gateway.received, { ...frame, at: Date.now(), connection: client.connection });
+    logFrame(state.gateway, { ...frame, at: Date.now(), connection: client.connection }, text.length);
     if (frame.t === 'ping') client.ws.send(JSON.stringify({ t: 'pong', d: { at: frame.d.at } }));
     else if (frame.t === 'msg:send') onSend(client, frame.d);
     else if (frame.t === 'typing') onTyping(client, frame.d);

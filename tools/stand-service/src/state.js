@@ -39,7 +39,7 @@ export const DEFAULT_CONFIG = {
 
 /** How the gateway answers `msg:send`: "confirm", "refuse", "silent" or "store-and-drop" (once). */
 function freshGateway() {
-  return { sendMode: 'confirm', refusal: { reason: 'undeliverable' }, received: [], connections: [], opened: 0 };
+  return { sendMode: 'confirm', refusal: { reason: 'undeliverable' }, received: [], receivedBytes: 0, connections: [], opened: 0 };
 }
 
 // Sessions older than the session cookie's life are forgotten when the store is read.

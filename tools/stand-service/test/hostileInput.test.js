@@ -76,6 +76,18 @@ describe('hostile input', () => {
     await healthy();
   });
 
+  test('the log of received frames keeps a bounded amount of their text', async () => {
+    const ws = await signedInSocket(stand.origin, alice);
+    const big = JSON.stringify({ t: 'hello', d: { caps: [] }, pad: 'x'.repeat(MESSAGE_MAX - 64) });
+    for (let n = 0; n < 12; n += 1) ws.send(big);
+    await roundTrip(ws, 11);
+    const response = await fetch(`${stand.origin}/__stand/gateway/log`, { headers: { 'x-stand-token': stand.controlToken } });
+    const { received } = await response.json();
+    assert.deepEqual(received.at(-1), { t: 'ping', d: { at: 11 }, at: received.at(-1).at, connection: received.at(-1).connection });
+    const kept = received.reduce((sum, frame) => sum + JSON.stringify(frame).length, 0);
+    assert.ok(kept <= 9 * MESSAGE_MAX, `the log holds ${kept} bytes`);
+  });
+
   test('a message of the cap, whole or in fragments, is read', async () => {
     const ws = await signedInSocket(stand.origin, alice);
     const head = '{"t":"ping","d":{"at":7},"pad":"';
