@@ -11,6 +11,7 @@ import { toggleDmPin } from './social';
 import { useGuildEvents, засеять, отметитьИнтерес } from './guildEvents';
 import { takePrivateReply, usePrivateReplyStore, clearPrivateReplies } from './privateReplies';
 import { uploadImage, вернутьЗагрузку, текстОтказаЗагрузки } from './uploads';
+import { Feed } from './messageFeed';
 import type { Message } from './types';
 import { app, initialAppState, setApp, useApp } from './useApp';
 import { flushLocalWrites, закрытьЗаписиВкладки, открытьЗаписиВкладки } from './localWrites';
@@ -52,7 +53,7 @@ beforeEach(() => {
   const lifetime = { epoch: sessionCore.epoch, actor: ME } as never;
   sessionCore.lifetime = lifetime;
   useSession.setState({ status: 'in', выходим: false, user: { steamId64: ME, name: 'Алиса', avatar: null, status: 'online', settings: { theme: 'ash' } } });
-  useApp.setState({ ...initialAppState(), messages: { c1: [] }, wsUp: true });
+  useApp.setState({ ...initialAppState(), messages: { c1: Feed.empty }, wsUp: true });
 });
 
 afterEach(() => {
@@ -74,9 +75,9 @@ describe('outbox', () => {
     answer = (url) =>
       url.endsWith('/api/messages/by-nonce') ? new Promise<Answer>((resolve) => (release = () => resolve({ status: 200, body: stored(nonce) }))) : { status: 404 };
     await vi.advanceTimersByTimeAsync(9_999);
-    expect(app().messages.c1[0]).toMatchObject({ pending: true });
+    expect(app().messages.c1.at(0)!).toMatchObject({ pending: true });
     await vi.advanceTimersByTimeAsync(1);
-    expect(app().messages.c1[0]).toMatchObject({ pending: false, failed: true });
+    expect(app().messages.c1.at(0)!).toMatchObject({ pending: false, failed: true });
     expect(fetches.map((call) => call.url)).toContain('/api/messages/by-nonce');
     release();
     await vi.advanceTimersByTimeAsync(10);
@@ -123,7 +124,7 @@ describe('outbox', () => {
     onGatewayUp();
     await vi.advanceTimersByTimeAsync(3000);
     expect(sends().map((frame) => frame.d)).toEqual([{ channelId: 'c1', content: 'привет', nonce, retry: true }]);
-    expect(app().messages.c1[0]).toMatchObject({ pending: true });
+    expect(app().messages.c1.at(0)!).toMatchObject({ pending: true });
   });
 
   it('a bulk delete of 150 ids sends the first 100 distinct ones', () => {
@@ -185,14 +186,14 @@ describe('outbox', () => {
     useSession.setState({ user: { steamId64: '76561198000000002', name: 'Борис', avatar: null, status: 'online', settings: {} } });
     finish();
     await check;
-    expect(app().messages.c1[0]).toMatchObject({ pending: true });
+    expect(app().messages.c1.at(0)!).toMatchObject({ pending: true });
   });
 
   it('a by-nonce reply without a nonce map changes nothing', async () => {
     const nonce = send({ content: 'привет', channelId: 'c1' }) as string;
     answer = () => ({ status: 200, body: { nonces: null, messages: [] } });
     await expect(lookupByNonce([nonce])).resolves.toBeUndefined();
-    expect(app().messages.c1[0]).toMatchObject({ pending: true });
+    expect(app().messages.c1.at(0)!).toMatchObject({ pending: true });
   });
 
   it('after a reload the saved rows come back as failed rows of their channel; another account\'s do not', async () => {
@@ -202,11 +203,11 @@ describe('outbox', () => {
       url.endsWith('/by-nonce') ? { status: 200, body: { nonces: {}, messages: [] } } : { status: 200, body: { messages: [], pinIds: [], jrev: '1-0' } };
     restoreOutbox();
     await подтянутьЛенту('c2');
-    expect(app().messages.c2).toEqual([expect.objectContaining({ id: row.id, failed: true, pending: false })]);
+    expect(app().messages.c2.toArray()).toEqual([expect.objectContaining({ id: row.id, failed: true, pending: false })]);
     localStorage.setItem(OUTBOX_KEY, JSON.stringify({ владелец: '76561198000000002', строки: [{ ...row, channelId: 'c3' }] }));
     restoreOutbox();
     await подтянутьЛенту('c3');
-    expect(app().messages.c3).toEqual([]);
+    expect(app().messages.c3.toArray()).toEqual([]);
   });
 
   it('the saved outbox holds the unsent rows under the signed-in user', async () => {
@@ -219,7 +220,7 @@ describe('outbox', () => {
 
   it('a row that leaves its feed leaves the saved outbox too', () => {
     send({ content: 'в очереди', channelId: 'c1' });
-    setApp({ messages: { c1: [] } });
+    setApp({ messages: { c1: Feed.empty } });
     flushLocalWrites();
     expect(localStorage.getItem(OUTBOX_KEY)).toBeNull();
   });
@@ -368,14 +369,14 @@ describe('rows that wait for their files', async () => {
 
   it('sends once every tile arrived, with the uploaded files in tile order after the ready ones', () => {
     start();
-    expect(app().messages.c1[0].загрузка?.плитки.map((tile) => tile.состояние)).toEqual(['едет', 'ждёт']);
+    expect(app().messages.c1.at(0)!.загрузка?.плитки.map((tile) => tile.состояние)).toEqual(['едет', 'ждёт']);
     плиткаПошла('k2');
     плиткаДоехала('k2', { вложение: picture(2) });
     expect(sends()).toHaveLength(0);
     плиткаДоехала('k1', { вложение: picture(1) });
     expect((sends()[0].d as { attachments: { url: string }[] }).attachments.map((item) => item.url)).toEqual([picture(9).url, picture(1).url, picture(2).url]);
-    expect(app().messages.c1[0]).toMatchObject({ pending: true, failed: false });
-    expect(app().messages.c1[0].загрузка).toBeUndefined();
+    expect(app().messages.c1.at(0)!).toMatchObject({ pending: true, failed: false });
+    expect(app().messages.c1.at(0)!.загрузка).toBeUndefined();
   });
 
   it('a failed tile fails the row; a retry re-queues it; sending without it keeps the rest', () => {
@@ -383,9 +384,9 @@ describe('rows that wait for their files', async () => {
     запомнитьФайлПлитки('k2', new Blob(['b']));
     плиткаДоехала('k1', { вложение: picture(1) });
     плиткаДоехала('k2', { причина: 'network', повторяемо: true });
-    expect(app().messages.c1[0]).toMatchObject({ failed: true, pending: false });
+    expect(app().messages.c1.at(0)!).toMatchObject({ failed: true, pending: false });
     expect(повторитьПлитки('c1', nonce).map((item) => item.ключ)).toEqual(['k2']);
-    expect(app().messages.c1[0]).toMatchObject({ failed: false, pending: true });
+    expect(app().messages.c1.at(0)!).toMatchObject({ failed: false, pending: true });
     плиткаДоехала('k2', { причина: 'too-large', повторяемо: false });
     expect(отправитьБезУпавших('c1', nonce)).toBe(true);
     expect((sends()[0].d as { attachments: unknown[] }).attachments).toHaveLength(2);
@@ -405,7 +406,7 @@ describe('rows that wait for their files', async () => {
   it('taking a row back returns its text and hands its uploads back', () => {
     const nonce = start();
     expect(снятьСтрокуСЗагрузкой('c1', nonce)).toBe('фото');
-    expect(app().messages.c1).toEqual([]);
+    expect(app().messages.c1.toArray()).toEqual([]);
     expect(fetches.map((call) => call.url)).toEqual(['/api/upload/release']);
   });
 });

@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
+import { Feed } from './messageFeed';
 import { flushLocalWrites } from './localWrites';
 import { armSlowmode, setDraft, setStaged, sortDmsPinnedFirst } from './drafts';
 import { clearJump, goGuild, goHome, navigationGuard, openBoosts, requestJump } from './navigation';
@@ -152,7 +153,7 @@ describe('openings', () => {
   it('accepting the rules clears only that final failure', () => {
     const rules = 'Сначала примите правила сервера — окно с ними уже открыто.';
     const row = (id: string, finalFail: string) => ({ id, channelId: 'c1', finalFail }) as unknown as Message;
-    setApp({ messages: { c1: [row('m1', rules), row('m2', 'другое')] } });
+    setApp({ messages: { c1: Feed.of([row('m1', rules), row('m2', 'другое')]) } });
     правилаПриняты();
     expect(app().messages.c1.map((message) => message.finalFail)).toEqual([undefined, 'другое']);
   });

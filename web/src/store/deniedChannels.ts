@@ -40,7 +40,7 @@ function purged(state: AppState, gone: ReadonlySet<string>): Partial<AppState> {
   const messages = next.messages as AppState['messages'];
   for (const [channelId, feed] of Object.entries(messages)) {
     if (feed.some((message) => message.thread && gone.has(message.thread.id))) {
-      messages[channelId] = feed.map((message) => (message.thread && gone.has(message.thread.id) ? { ...message, thread: undefined } : message));
+      messages[channelId] = feed.update((message) => (message.thread && gone.has(message.thread.id) ? { ...message, thread: undefined } : message));
     }
   }
   const pages = next.threadsByParent as AppState['threadsByParent'];

@@ -1,10 +1,11 @@
-// Throughput of the gateway dispatch into the stores, and of history merging at 10,000 messages.
-// Run by bench/web-dispatch.sh.
+// Throughput of the gateway dispatch into the stores, and of history merging at 10,000 and 50,000
+// messages. Run by bench/web-dispatch.sh.
 import { bench, describe } from 'vitest';
 import { loadWireValidation } from '../shared/wireValidation';
 import { useSession } from '../session/useSession';
 import { onEvent } from './dispatch';
 import { слитьПоследнюю, слитьСтарую, слитьПоНомерам, вставитьВЛенту } from './feed';
+import { Feed } from './messageFeed';
 import { receiveMessage } from './receiveMessage';
 import type { Message } from './types';
 import { initialAppState, useApp } from './useApp';
@@ -37,10 +38,11 @@ function mixedFrames(count: number) {
 }
 
 const frames = mixedFrames(FRAMES);
-const messageFrames = Array.from({ length: FRAMES }, (_, n) => ({ t: 'msg:new', d: { message: wire(n, 'c0') } }));
+const FEED_SIZES = [10_000, 50_000];
+const messageFrames = (count: number) => Array.from({ length: count }, (_, n) => ({ t: 'msg:new', d: { message: wire(n, 'c0') } }));
 
 function freshStore() {
-  useApp.setState({ ...initialAppState(), messages: Object.fromEntries(Array.from({ length: CHANNELS }, (_, i) => [`c${i}`, []])) });
+  useApp.setState({ ...initialAppState(), messages: Object.fromEntries(Array.from({ length: CHANNELS }, (_, i) => [`c${i}`, Feed.empty])) });
 }
 
 describe(`dispatch of ${FRAMES} frames (one run = ${FRAMES} frames)`, () => {
@@ -49,29 +51,42 @@ describe(`dispatch of ${FRAMES} frames (one run = ${FRAMES} frames)`, () => {
     for (const frame of frames) onEvent(frame);
   }, { setup: freshStore, iterations: 5 });
 
-  bench('msg:new into one channel whose history is being read (feed grows to 10,000)', () => {
-    freshStore();
-    useApp.setState({ читаетИсторию: 'c0' });
-    for (const frame of messageFrames) onEvent(frame);
-  }, { iterations: 3 });
 });
 
-const history: Message[] = Array.from({ length: 10_000 }, (_, n) => receiveMessage(wire(n, 'c0')));
-const latestPage = history.slice(-50).map((message) => ({ ...message, content: `${message.content} (правка)` }));
-const olderPages = Array.from({ length: 200 }, (_, page) => history.slice(page * 50, page * 50 + 50));
+for (const size of FEED_SIZES) {
+  const growing = messageFrames(size);
+  describe(`msg:new into one channel whose history is being read (one run = ${size} frames)`, () => {
+    bench(`feed grows to ${size}`, () => {
+      freshStore();
+      useApp.setState({ читаетИсторию: 'c0' });
+      for (const frame of growing) onEvent(frame);
+    }, { iterations: 3 });
+  });
+}
 
-describe('history merging at 10,000 messages', () => {
-  bench('latest page into a 10,000-message feed', () => {
-    слитьПоследнюю(history, latestPage);
+for (const size of FEED_SIZES) {
+  const list: Message[] = Array.from({ length: size }, (_, n) => receiveMessage(wire(n, 'c0')));
+  const history = Feed.of(list);
+  const latestPage = list.slice(-50).map((message) => ({ ...message, content: `${message.content} (правка)` }));
+  const olderPages = Array.from({ length: size / 50 }, (_, page) => list.slice(page * 50, page * 50 + 50));
+  const windowPage = list.slice(size / 2, size / 2 + 50);
+
+  describe(`history merging at ${size} messages`, () => {
+    bench(`latest page into a ${size}-message feed`, () => {
+      слитьПоследнюю(history, latestPage);
+    });
+    bench(`${size / 50} older pages prepended one by one up to ${size}`, () => {
+      let feed = Feed.empty;
+      for (let page = olderPages.length - 1; page >= 0; page -= 1) feed = слитьСтарую(feed, olderPages[page]).feed;
+    }, { iterations: 5 });
+    bench(`a page of 50 merged by id into the middle of a ${size}-message feed`, () => {
+      слитьПоНомерам(history, windowPage);
+    });
+    bench(`a ${size}-message window merged by id into a ${size}-message feed`, () => {
+      слитьПоНомерам(history, list);
+    }, { iterations: 5 });
+    bench(`one out-of-order message inserted into ${size}`, () => {
+      вставитьВЛенту(history, { ...list[size / 2], id: '1699999999999999999' });
+    });
   });
-  bench('200 older pages prepended one by one up to 10,000', () => {
-    let feed: Message[] = [];
-    for (let page = olderPages.length - 1; page >= 0; page -= 1) feed = слитьСтарую(feed, olderPages[page]).feed;
-  }, { iterations: 5 });
-  bench('a 10,000-message window merged by id into a 10,000-message feed', () => {
-    слитьПоНомерам(history, history);
-  });
-  bench('one out-of-order message inserted into 10,000', () => {
-    вставитьВЛенту(history, { ...history[5000], id: '1699999999999999999' });
-  });
-});
+}

@@ -6,6 +6,7 @@ import { боковойЗапас, сброситьЛенты } from './history'
 import { send, сброситьОчередь } from './outbox';
 import { useGuildEvents, засеять } from './guildEvents';
 import { stubVoice } from './mediaStubForTests';
+import { Feed } from './messageFeed';
 import type { Message } from './types';
 import { app, initialAppState, setApp, useApp } from './useApp';
 
@@ -26,7 +27,7 @@ function wire(extra: Partial<Message> & { channelId?: string } = {}) {
     ...extra,
   };
 }
-const feed = (channelId = 'c1') => app().messages[channelId] ?? [];
+const feed = (channelId = 'c1') => app().messages[channelId]?.toArray() ?? [];
 const ids = (channelId = 'c1') => feed(channelId).map((message) => message.id);
 
 beforeAll(async () => {
@@ -38,7 +39,7 @@ beforeEach(() => {
   сброситьОчередь();
   сброситьЛенты();
   useSession.setState({ status: 'in', user: { steamId64: ME, name: 'Алиса', avatar: null, status: 'online' } });
-  useApp.setState({ ...initialAppState(), messages: { c1: [] }, guilds: [{ id: 'g1', name: 'Сервер', icon: null, ownerId: OTHER }], channelGuild: { c1: 'g1' } });
+  useApp.setState({ ...initialAppState(), messages: { c1: Feed.empty }, guilds: [{ id: 'g1', name: 'Сервер', icon: null, ownerId: OTHER }], channelGuild: { c1: 'g1' } });
   localStorage.clear();
 });
 
@@ -87,7 +88,7 @@ describe('message frames', () => {
   });
 
   it('the 501st message drops the oldest unless that history is being read', () => {
-    setApp({ messages: { c1: Array.from({ length: 500 }, () => ({ ...wire(), attachments: [], reactions: [], replyTo: null }) as Message) } });
+    setApp({ messages: { c1: Feed.of(Array.from({ length: 500 }, () => ({ ...wire(), attachments: [], reactions: [], replyTo: null }) as Message)) } });
     onEvent({ t: 'msg:new', d: { message: wire() } });
     expect(feed()).toHaveLength(500);
     expect(ids()[0]).toBe('m000002');
@@ -95,6 +96,16 @@ describe('message frames', () => {
     setApp({ читаетИсторию: 'c1' });
     onEvent({ t: 'msg:new', d: { message: wire() } });
     expect(feed()).toHaveLength(501);
+  });
+
+  it('a message into a long feed copies only the newest chunk: the older ones are shared', () => {
+    setApp({ читаетИсторию: 'c1' });
+    for (let n = 0; n < 2000; n += 1) onEvent({ t: 'msg:new', d: { message: wire() } });
+    const before = app().messages.c1;
+    onEvent({ t: 'msg:new', d: { message: wire() } });
+    const after = app().messages.c1;
+    expect(after.length).toBe(2001);
+    expect(after.chunks.filter((chunk, c) => chunk !== before.chunks[c])).toHaveLength(1);
   });
 
   it('an edit replaces the text and its reply quotes; a delete marks them deleted', () => {

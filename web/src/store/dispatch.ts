@@ -48,6 +48,7 @@ export { toVoiceUser } from './voiceFrames';
 import { ЛЮДИ } from './dispatchPeople';
 import { подтянутьЛенту as загрузитьПоследнюю } from './history';
 import { dismissToast, showToast, служебныйТост } from './toasts';
+import { Feed } from './messageFeed';
 import type { Message } from './types';
 import { закреплениеСохраняется } from './social';
 import { свёрнутоеСохраняется } from './listOrders';
@@ -88,8 +89,9 @@ function everyCopy(messageId: string, change: (message: Message) => Message): vo
     let changed = false;
     const messages = { ...state.messages };
     for (const [channelId, feed] of Object.entries(state.messages)) {
-      if (!feed.some((message) => message.id === messageId)) continue;
-      messages[channelId] = feed.map((message) => (message.id === messageId ? change(message) : message));
+      const next = feed.replace(messageId, change);
+      if (next === feed) continue;
+      messages[channelId] = next;
       changed = true;
     }
     return changed ? { messages } : {};
@@ -126,7 +128,7 @@ function onMessageNew(d: D): void {
   setApp((current) => {
     const update: Partial<AppState> = {};
     if (held && !detached) {
-      const base = (current.messages[channelId] ?? []).filter((row) => row.id !== pendingId);
+      const base = (current.messages[channelId] ?? Feed.empty).without(pendingId);
       const inserted = вставитьВЛенту(base, message);
       const { feed, cut } = current.читаетИсторию === channelId ? { feed: inserted, cut: false } : обрезать(inserted, MAX_CHANNEL_MESSAGES);
       update.messages = { ...current.messages, [channelId]: feed };
@@ -185,7 +187,7 @@ function onMessageEdit(d: D): void {
   setApp((state) => {
     const feed = state.messages[message.channelId];
     const update: Partial<AppState> = {};
-    if (feed) update.messages = { ...state.messages, [message.channelId]: feed.map((row) => (row.id === message.id ? сРеакциямиИз(message, row) : quoteOf(row))) };
+    if (feed) update.messages = { ...state.messages, [message.channelId]: feed.update((row) => (row.id === message.id ? сРеакциямиИз(message, row) : quoteOf(row))) };
     update.toasts = state.toasts.map((toast) =>
       toast.id === message.id && toast.вид === undefined && (toast.повторов ?? 1) === 1 ? { ...toast, preview: строкаПревью(message.content, {}, 200) } : toast,
     );
@@ -208,16 +210,16 @@ function removeMessages(channelId: string, ids: readonly string[]): void {
     const feed = state.messages[channelId];
     const update: Partial<AppState> = { deletedMessageIds: new Set(trimmed) };
     if (state.pins[channelId]) update.pins = { ...state.pins, [channelId]: state.pins[channelId].filter((id) => !gone.has(id)) };
-    let next: Message[] | undefined;
+    let next: Feed | undefined;
     if (feed) {
       next = feed
-        .filter((row) => !gone.has(row.id))
-        .map((row) => (row.replyTo && gone.has(row.replyTo.id) ? { ...row, replyTo: { ...row.replyTo, deleted: true } } : row));
+        .keep((row) => !gone.has(row.id))
+        .update((row) => (row.replyTo && gone.has(row.replyTo.id) ? { ...row, replyTo: { ...row.replyTo, deleted: true } } : row));
       update.messages = { ...state.messages, [channelId]: next };
     }
     update.dms = state.dms.map((dm) => {
       if (dm.id !== channelId || !dm.lastMessage?.id || !gone.has(dm.lastMessage.id)) return dm;
-      const last = next?.filter((row) => !row.id.startsWith(МЕСТНЫЙ_НОМЕР)).pop();
+      const last = next?.lastConfirmed();
       return last
         ? { ...dm, lastMessage: { id: last.id, content: last.content, authorId: last.authorId, authorName: last.authorName, createdAt: last.createdAt } }
         : { ...dm, lastMessage: { ...dm.lastMessage, deleted: true } };

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { GatewayFrame } from '../gateway/frame';
+import { Feed } from './messageFeed';
 import { onEvent } from './dispatch';
 import { loadOlderMessages, markRead, selectChannel, подтянутьЛенту, принятьПрочтение, сброситьЛенты, головаНачалоКанала, видимаяЛента } from './history';
 import { loadAroundMessage, loadNewerMessages, запасЛенты, разложитьОкно } from './historyWindow';
@@ -78,7 +79,7 @@ describe('feeds kept in memory', () => {
     expect(подтянутьЛенту('c2')).toBe(load);
     await vi.advanceTimersByTimeAsync(20_000);
     await load;
-    expect(app().messages.c2).toEqual([]);
+    expect(app().messages.c2.toArray()).toEqual([]);
     expect(app().историяНеПришла.get('c2')).toBe('сеть');
   });
 });
@@ -106,14 +107,14 @@ describe('pages of history', () => {
     serve(120);
     await подтянутьЛенту('c1');
     const older = loadOlderMessages('c1');
-    setApp((state) => ({ messages: { ...state.messages, c1: state.messages.c1.slice(1) } }));
+    setApp((state) => ({ messages: { ...state.messages, c1: Feed.of(state.messages.c1.toArray().slice(1)) } }));
     expect(await older).toEqual({ added: 0, full: false, ok: false });
     rest.answer = () => ({ status: 500, body: { error: 'internal' } });
     const refused = await loadOlderMessages('c1');
     expect(refused).toMatchObject({ ok: false, отказ: { status: 500 } });
     rest.answer = () => ({ status: 200, body: { nothing: true } });
     const unreadable = loadOlderMessages('c1');
-    setApp((state) => ({ messages: { ...state.messages, c1: state.messages.c1.slice(1) } }));
+    setApp((state) => ({ messages: { ...state.messages, c1: Feed.of(state.messages.c1.toArray().slice(1)) } }));
     expect(await unreadable).toEqual({ added: 0, full: false, ok: false });
   });
 });
@@ -210,7 +211,7 @@ describe('read state', () => {
 
   it('a message seen while the gateway is down is marked read over REST 2 s after the last one', async () => {
     serve(1);
-    setApp({ currentChannelId: 'c1', messages: { c1: [] }, wsUp: false });
+    setApp({ currentChannelId: 'c1', messages: { c1: Feed.empty }, wsUp: false });
     vi.spyOn(document, 'hasFocus').mockReturnValue(true);
     onEvent({ t: 'msg:new', d: { message: wire(5) } });
     vi.advanceTimersByTime(1500);

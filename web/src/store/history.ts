@@ -18,6 +18,7 @@ import { enterDm } from './navigation';
 import { естьОжидающие, послеПоследнейСтраницы, восстановленныеСтроки } from './outbox';
 import { отметитьКурсор, сообщитьПросмотр, ждатьВозобновления, сброситьВозобновление, отметитьЭпохуКанала, эпохаВозобновления, эпохаКаналаТекущая } from './resume';
 import { сброситьЗаглушки } from './mutes';
+import { Feed } from './messageFeed';
 import type { Message } from './types';
 import { app, setApp, type AppState } from './useApp';
 import { markThreadRead } from './threads';
@@ -200,7 +201,7 @@ export function подтянутьЛенту(channelId: string): Promise<void> {
       const failures = new Map(state.историяНеПришла).set(channelId, why);
       if (state.messages[channelId]) return { историяНеПришла: failures };
       // A closed channel still shows what arrived live and the user's unsent rows.
-      const shown = why === 'закрыта' ? [...боковойЗапас(channelId), ...восстановленныеСтроки(channelId)] : [];
+      const shown = why === 'закрыта' ? Feed.of([...боковойЗапас(channelId), ...восстановленныеСтроки(channelId)]) : Feed.empty;
       return { историяНеПришла: failures, messages: { ...state.messages, [channelId]: shown } };
     });
   const entry = { epoch, job: Promise.resolve(), pinsChanged: false };

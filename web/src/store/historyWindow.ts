@@ -6,19 +6,20 @@ import { вставитьВЛенту, естьНаСервере, обреза�
 import { подтянутьЛенту, отметитьГолову } from './history';
 import { прочитатьСтраницу } from './historyPage';
 import { прочитатьИсторию, страницаИстории, type ИтогСтраницы } from './historyReads';
+import { Feed } from './messageFeed';
 import type { Message } from './types';
 import { app, setApp, useApp, type AppState } from './useApp';
 
 /** Messages of a page at or after the target below this count mean the page reaches the latest ones. */
 const NEAR_END = 25;
 
-const reserves = new Map<string, Message[]>();
+const reserves = new Map<string, Feed>();
 
-export const запасЛенты = (channelId: string): readonly Message[] | undefined => reserves.get(channelId);
+export const запасЛенты = (channelId: string): Feed | undefined => reserves.get(channelId);
 
 const byId = (a: Message, b: Message) => сравнитьНомера(a.id, b.id);
-const oldestConfirmed = (feed: readonly Message[] | undefined) => feed?.find(естьНаСервере)?.id;
-const keepNewest = (list: Message[]) => list.slice(-MAX_CHANNEL_MESSAGES);
+const oldestConfirmed = (feed: Feed | undefined) => feed?.find(естьНаСервере)?.id;
+const keepNewest = (feed: Feed) => feed.keepLast(MAX_CHANNEL_MESSAGES);
 
 function bumped(state: AppState, channelId: string): Partial<AppState> {
   return { обрезкиЛенты: { ...state.обрезкиЛенты, [channelId]: (state.обрезкиЛенты[channelId] ?? 0) + 1 } };
@@ -32,22 +33,24 @@ function setDetached(state: AppState, channelId: string, on: boolean): AppState[
 }
 
 export interface Окно {
-  feed: Message[];
+  feed: Feed;
   /** null: the feed holds the latest messages. */
-  reserve: Message[] | null;
+  reserve: Feed | null;
   /** The page's first id when the target is among its first 25: the channel starts there. */
   начало?: string;
 }
 
 /** Lays out the feed after a page around `targetId` arrived. Pending rows always stay at the end. */
-export function разложитьОкно(feed: readonly Message[], reserve: readonly Message[] | null, page: readonly Message[], targetId: string): Окно {
+export function разложитьОкно(feedNow: Feed | readonly Message[], reserveNow: Feed | readonly Message[] | null, page: readonly Message[], targetId: string): Окно {
+  const feed = Feed.from(feedNow).toArray();
+  const reserve = reserveNow && Feed.from(reserveNow).toArray();
   const pending = feed.filter((message) => !естьНаСервере(message));
   const confirmed = feed.filter(естьНаСервере);
   const sorted = [...page].sort(byId);
   const at = sorted.findIndex((message) => message.id === targetId);
   const начало = at >= 0 && at < NEAR_END && sorted.length > 0 ? sorted[0].id : undefined;
   const withStart = (окно: Окно): Окно => (начало === undefined ? окно : { ...окно, начало });
-  if (sorted.length === 0) return withStart({ feed: [...feed], reserve: reserve ? [...reserve] : null });
+  if (sorted.length === 0) return withStart({ feed: Feed.of(feed), reserve: reserve && Feed.of(reserve) });
   const first = sorted[0].id;
   const last = sorted[sorted.length - 1].id;
   const known = reserve ? [...confirmed, ...reserve] : confirmed;
@@ -57,13 +60,13 @@ export function разложитьОкно(feed: readonly Message[], reserve: re
     const joining = reserve ? reserve.filter((message) => сравнитьНомера(message.id, last) <= 0) : [];
     const rest = reserve ? reserve.filter((message) => сравнитьНомера(message.id, last) > 0) : [];
     const merged = слитьПоНомерам([...confirmed, ...joining, ...pending], sorted);
-    return withStart({ feed: merged, reserve: reserve && rest.length > 0 ? rest : null });
+    return withStart({ feed: merged, reserve: reserve && rest.length > 0 ? Feed.of(rest) : null });
   }
   if (sorted.length - at < NEAR_END) {
     const newer = known.filter((message) => сравнитьНомера(message.id, last) > 0);
     return withStart({ feed: слитьПоНомерам([...newer, ...pending], sorted), reserve: null });
   }
-  return withStart({ feed: [...sorted, ...pending], reserve: keepNewest(reserve ? [...reserve] : confirmed) });
+  return withStart({ feed: Feed.of([...sorted, ...pending]), reserve: keepNewest(Feed.of(reserve ?? confirmed)) });
 }
 
 function place(channelId: string, окно: Окно): void {
@@ -85,11 +88,11 @@ export function присоединить(channelId: string): void {
   if (!reserve) return;
   reserves.delete(channelId);
   setApp((state) => {
-    const feed = state.messages[channelId] ?? [];
-    const confirmed = feed.filter(естьНаСервере);
-    const touches = confirmed.length > 0 && reserve.length > 0 && сравнитьНомера(confirmed[confirmed.length - 1].id, reserve[0].id) >= 0;
-    const window = touches || reserve.length === 0 ? confirmed : [];
-    const joined = слитьПоНомерам([...window, ...feed.filter((message) => !естьНаСервере(message))], reserve);
+    const feed = state.messages[channelId] ?? Feed.empty;
+    const newest = feed.lastConfirmed();
+    const touches = !!newest && reserve.length > 0 && сравнитьНомера(newest.id, (reserve.at(0) as Message).id) >= 0;
+    const window = touches || reserve.length === 0 ? feed : feed.keep((message) => !естьНаСервере(message));
+    const joined = слитьПоНомерам(window, reserve.toArray());
     const next = state.читаетИсторию === channelId ? joined : обрезать(joined).feed;
     return { messages: { ...state.messages, [channelId]: next }, оторвано: setDetached(state, channelId, false), ...bumped(state, channelId) };
   });
@@ -98,17 +101,18 @@ export function присоединить(channelId: string): void {
 /** A new message of a detached channel: into the reserve; its pending row leaves the window. */
 export function вЗапас(message: Message, pendingId: string | null): void {
   const channelId = message.channelId;
-  reserves.set(channelId, keepNewest(вставитьВЛенту(reserves.get(channelId) ?? [], message)));
+  reserves.set(channelId, keepNewest(вставитьВЛенту(reserves.get(channelId) ?? Feed.empty, message)));
   if (!pendingId) return;
   setApp((state) => {
     const feed = state.messages[channelId];
-    return feed?.some((row) => row.id === pendingId) ? { messages: { ...state.messages, [channelId]: feed.filter((row) => row.id !== pendingId) } } : {};
+    const next = feed?.without(pendingId);
+    return next && next !== feed ? { messages: { ...state.messages, [channelId]: next } } : {};
   });
 }
 
 /** The latest page of a detached channel only refreshes the reserve. */
 export function обновитьЗапас(channelId: string, page: readonly Message[]): void {
-  reserves.set(channelId, keepNewest(слитьПоследнюю(reserves.get(channelId) ?? [], page)));
+  reserves.set(channelId, keepNewest(слитьПоследнюю(reserves.get(channelId) ?? Feed.empty, page)));
 }
 
 export function вернутьсяКПоследним(channelId: string): void {
@@ -138,14 +142,14 @@ export async function loadAroundMessage(channelId: string, messageId: string): P
   operation.release();
   if (!page) return { итог: 'сбой', отказ: outcome };
   if (!page.messages.some((message) => message.id === messageId)) return { итог: 'нет' };
-  const окно = разложитьОкно(app().messages[channelId] ?? [], reserves.get(channelId) ?? null, page.messages, messageId);
+  const окно = разложитьОкно(app().messages[channelId] ?? Feed.empty, reserves.get(channelId) ?? null, page.messages, messageId);
   place(channelId, окно);
   if (окно.начало) отметитьГолову(channelId, окно.начало);
   return окно.начало ? { итог: 'есть', начало: окно.начало } : { итог: 'есть' };
 }
 
 export async function loadNewerMessages(channelId: string): Promise<ИтогСтраницы> {
-  const newestOf = () => (app().messages[channelId] ?? []).filter(естьНаСервере).pop()?.id;
+  const newestOf = () => app().messages[channelId]?.lastConfirmed()?.id;
   const newest = newestOf();
   if (!reserves.has(channelId) || !newest) return { added: 0, full: false, ok: false };
   const path = `/api/channels/${encodeURIComponent(channelId)}/messages?after=${encodeURIComponent(newest)}`;
@@ -153,7 +157,7 @@ export async function loadNewerMessages(channelId: string): Promise<ИтогСт
   if ('итог' in read) return read.итог;
   const { page } = read;
   const full = page.messages.length >= HISTORY_PAGE;
-  const feed = app().messages[channelId] ?? [];
+  const feed = app().messages[channelId] ?? Feed.empty;
   const known = new Set(feed.map((message) => message.id));
   const added = page.messages.filter((message) => !known.has(message.id)).length;
   const merged = слитьПоНомерам(feed, page.messages);
@@ -162,8 +166,8 @@ export async function loadNewerMessages(channelId: string): Promise<ИтогСт
     return { added, full, ok: true };
   }
   // The page reached the end: what arrived meanwhile follows it, and the feed is attached again.
-  const top = merged.filter(естьНаСервере).pop()?.id;
-  const arrived = (reserves.get(channelId) ?? []).filter((message) => !top || сравнитьНомера(message.id, top) > 0);
+  const top = merged.lastConfirmed()?.id;
+  const arrived = (reserves.get(channelId) ?? Feed.empty).filter((message) => !top || сравнитьНомера(message.id, top) > 0);
   reserves.delete(channelId);
   setApp((state) => ({
     messages: { ...state.messages, [channelId]: слитьПоНомерам(merged, arrived) },

@@ -10,6 +10,7 @@ import { link, me, sendFrame } from './link';
 import { readLocal, writeLocal } from './localWrites';
 import { эмодзиТекста } from './emojiCatalogue';
 import { receiveMessage, выглядитКакСообщение } from './receiveMessage';
+import { Feed } from './messageFeed';
 import type { Message } from './types';
 import { app, setApp, useApp } from './useApp';
 
@@ -146,7 +147,7 @@ function markRow(channelId: string, nonce: string, patch: Partial<Message>) {
   setApp((state) => {
     const feed = state.messages[channelId];
     if (!feed?.some((message) => message.id === id)) return {};
-    return { messages: { ...state.messages, [channelId]: feed.map((message) => (message.id === id ? { ...message, ...patch } : message)) } };
+    return { messages: { ...state.messages, [channelId]: feed.update((message) => (message.id === id ? { ...message, ...patch } : message)) } };
   });
   saveOutbox();
 }
@@ -218,8 +219,8 @@ export function send(params: ПараметрыОтправки): string | null 
     ...(params.gif ? { gif: params.gif as Message['gif'] } : {}),
   };
   setApp((state) => {
-    const feed = (state.messages[channelId] ?? []).filter((message) => message.id !== row.id);
-    return { messages: { ...state.messages, [channelId]: [...feed, row] } };
+    const feed = (state.messages[channelId] ?? Feed.empty).without(row.id);
+    return { messages: { ...state.messages, [channelId]: feed.push(row) } };
   });
   pendingChannels.add(channelId);
   const body: Record<string, unknown> = { channelId, content, nonce };
@@ -492,9 +493,9 @@ export function votePoll(messageId: string, options: number[]): boolean {
   setApp((state) => {
     const messages = { ...state.messages };
     for (const [channelId, feed] of Object.entries(messages)) {
-      const at = feed.findIndex((message) => message.id === messageId && message.poll);
-      if (at < 0) continue;
-      const poll = feed[at].poll!;
+      const voted = feed.find((message) => message.id === messageId && message.poll);
+      if (!voted) continue;
+      const poll = voted.poll!;
       const before = new Set(poll.mine ?? []);
       const after = new Set(chosen);
       const total = poll.total + (before.size === 0 && after.size > 0 ? 1 : 0) - (before.size > 0 && after.size === 0 ? 1 : 0);
@@ -507,9 +508,7 @@ export function votePoll(messageId: string, options: number[]): boolean {
           votes: option.votes + (after.has(index) && !before.has(index) ? 1 : 0) - (before.has(index) && !after.has(index) ? 1 : 0),
         })),
       };
-      const copy = [...feed];
-      copy[at] = { ...feed[at], poll: next };
-      messages[channelId] = copy;
+      messages[channelId] = feed.update((message) => (message === voted ? { ...message, poll: next } : message));
     }
     return { messages };
   });

@@ -82,7 +82,7 @@ export function правилаПриняты(): void {
       Object.entries(state.messages).map(([channelId, feed]) => {
         if (!feed.some((message) => message.finalFail === RULES_FIRST)) return [channelId, feed];
         changed = true;
-        return [channelId, feed.map((message) => (message.finalFail === RULES_FIRST ? { ...message, finalFail: undefined } : message))];
+        return [channelId, feed.update((message) => (message.finalFail === RULES_FIRST ? { ...message, finalFail: undefined } : message))];
       }),
     );
     return changed ? { messages } : {};

@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { Feed } from './messageFeed';
 import { readReactions } from './reactionReads';
 import { clearEmojiReactions, clearReactions, removeReaction, toggleReaction, применитьРеакции, сброситьРеакции, type ReactionChange } from './reactions';
 import { listReactionUsers, reactionPreview, reactionSummaryText } from './reactionUsers';
@@ -11,13 +12,13 @@ useRestStub();
 function message(extra: Partial<Message> = {}): Message {
   return { id: 'm1', channelId: 'c1', authorId: 'u2', authorName: 'Борис', content: 'привет', createdAt: '2026-01-01T00:00:00.000Z', attachments: [], replyTo: null, reactions: [], ...extra };
 }
-const held = () => app().messages.c1[0];
+const held = () => app().messages.c1.at(0)!;
 const patch = (rev: string, count: number, mine: string[] = []) => ({ messageId: 'm1', rev, reactions: count > 0 ? [{ emoji: '👍', count }] : [], mine });
 const flush = () => vi.advanceTimersByTimeAsync(0);
 
 beforeEach(() => {
   сброситьРеакции();
-  setApp({ messages: { c1: [message({ reactions: [{ emoji: '👍', count: 1, mine: false }], reactionRevision: '5' })] } });
+  setApp({ messages: { c1: Feed.of([message({ reactions: [{ emoji: '👍', count: 1, mine: false }], reactionRevision: '5' })]) } });
 });
 
 describe('the reaction state rule', () => {
@@ -122,7 +123,7 @@ describe('reaction commands', () => {
 
 describe('reading reactions', () => {
   it('reads wait their turn a second apart; one read per message is shared', async () => {
-    setApp({ messages: { c1: [held(), message({ id: 'm2' })] } });
+    setApp({ messages: { c1: Feed.of([held(), message({ id: 'm2' })]) } });
     rest.answer = (url) => ({ status: 200, body: { ...patch('9', 4), messageId: url.includes('m2') ? 'm2' : 'm1' } });
     void readReactions('m1');
     void readReactions('m1');

@@ -140,7 +140,7 @@ export function сРеакциямиИз(copy: Message, from: Message): Message 
 function copiesOf(messageId: string): Message[] {
   const copies: Message[] = [];
   for (const feed of Object.values(app().messages)) {
-    const found = feed.find((message) => message.id === messageId);
+    const found = feed.get(messageId);
     if (found) copies.push(found);
   }
   const channelId = copies[0]?.channelId ?? watchedCopy(messageId)?.channelId;
@@ -169,8 +169,9 @@ export function изменитьРеакции(messageId: string, change: Reacti
     let changed = false;
     const messages = { ...state.messages };
     for (const [channelId, feed] of Object.entries(state.messages)) {
-      if (!feed.some((message) => message.id === messageId)) continue;
-      messages[channelId] = feed.map(sync);
+      const next = feed.replace(messageId, sync);
+      if (next === feed) continue;
+      messages[channelId] = next;
       changed = true;
     }
     return changed ? { messages } : {};

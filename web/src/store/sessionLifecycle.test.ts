@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { sessionCore } from '../session/sessionCore';
 import { useSession } from '../session/useSession';
+import { Feed } from './messageFeed';
 import { init, teardown } from './lifecycle';
 import { flushLocalWrites } from './localWrites';
 import { setDraft } from './drafts';
@@ -23,7 +24,7 @@ describe('a session ends and another account signs in', () => {
     rest.answer = () => ({ status: 503, body: {} });
     init();
     setDraft('c1', 'черновик первого');
-    setApp({ unread: { c1: 3 }, messages: { c1: [] }, view: 'guild', currentGuildId: 'g1' });
+    setApp({ unread: { c1: 3 }, messages: { c1: Feed.empty }, view: 'guild', currentGuildId: 'g1' });
     flushLocalWrites();
 
     teardown();

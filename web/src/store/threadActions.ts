@@ -3,6 +3,7 @@
 import { createThreadResponseSchema, threadMemberSchema, threadSchema } from '../shared/wire/chat';
 import { captureSessionOwner } from '../session/useSession';
 import { me } from './link';
+import { Feed } from './messageFeed';
 import { writeLocal } from './localWrites';
 import { setMuteFor, type Уровень } from './mutes';
 import { receiveMessage } from './receiveMessage';
@@ -44,7 +45,7 @@ async function create(parentId: string, messageId: string | null, body: Record<s
   setApp((state) => ({
     threadCreate: null,
     threadError: messageError ? `Ветка создана. Первое сообщение не отправлено. ${текстОтказаОтправки(messageError)}` : null,
-    ...(message ? { messages: { ...state.messages, [thread.id]: [receiveMessage(message, me()?.steamId64)] } } : {}),
+    ...(message ? { messages: { ...state.messages, [thread.id]: Feed.of([receiveMessage(message, me()?.steamId64)]) } } : {}),
     ...(draft ? { drafts: { ...state.drafts, [thread.id]: draft } } : {}),
   }));
   if (draft) writeLocal('quoval_drafts', app().drafts);

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { useSession } from '../session/useSession';
+import { Feed } from './messageFeed';
 import { onEvent } from './dispatch';
 import { ME, rest, useRestStub } from './restStubForTests';
 import { createThread, createThreadFromMessage, leaveThread } from './threadActions';
@@ -61,7 +62,7 @@ describe('my threads', () => {
       threadParentId: 'c1',
       threadBrowser: { parentId: 'c1' },
       threadsByParent: { c1: { active: { ids: ['t1', 't2'], next: null, loading: false, error: null } } },
-      messages: { t1: [], c1: [{ id: 't1', channelId: 'c1', authorId: ME, authorName: 'Алиса', content: 'корень', createdAt: '2026-01-01T00:00:00.000Z', attachments: [], reactions: [], replyTo: null, thread: { id: 't1', name: 'корень', messageCount: 0, lastMessageId: null, lastAuthorId: null, lastAuthorName: null, lastMessageAt: null, archived: false, locked: false } }] },
+      messages: { t1: Feed.empty, c1: Feed.of([{ id: 't1', channelId: 'c1', authorId: ME, authorName: 'Алиса', content: 'корень', createdAt: '2026-01-01T00:00:00.000Z', attachments: [], reactions: [], replyTo: null, thread: { id: 't1', name: 'корень', messageCount: 0, lastMessageId: null, lastAuthorId: null, lastAuthorName: null, lastMessageAt: null, archived: false, locked: false } }]) },
     });
     rest.answer = (url) =>
       url === '/api/me/threads'
@@ -78,7 +79,7 @@ describe('my threads', () => {
     expect(state.threadsByParent.c1.active?.ids).toEqual(['t2']);
     expect(state.веткаСправа).toBeNull();
     expect(state.messages.t1).toBeUndefined();
-    expect(state.messages.c1[0].thread).toBeUndefined();
+    expect(state.messages.c1.at(0)!.thread).toBeUndefined();
     expect(state.toasts[0]).toMatchObject({ id: 'thread-gone:t1', тон: 'отказ', authorName: 'Ветка', preview: 'Ветки больше нет — возможно, её удалили.' });
   });
 

@@ -86,7 +86,7 @@ function mergeActivity(id: string, fields: Record<string, unknown>): void {
     let changed = false;
     for (const [channelId, feed] of Object.entries(messages)) {
       if (!feed.some((message) => message.thread?.id === id)) continue;
-      messages[channelId] = feed.map((message) => (message.thread?.id === id ? { ...message, thread: { ...message.thread!, ...fields } } : message));
+      messages[channelId] = feed.update((message) => (message.thread?.id === id ? { ...message, thread: { ...message.thread!, ...fields } } : message));
       changed = true;
     }
     return changed ? { messages } : {};

@@ -4,6 +4,7 @@ import { newUuid } from '../shared/uuid';
 import { вернутьсяКПоследним } from './historyWindow';
 import { МЕСТНЫЙ_НОМЕР, отправитьСтроку, снятьСОтправки } from './outbox';
 import { me } from './link';
+import { Feed } from './messageFeed';
 import { вернутьВложение } from './uploads';
 import type { Message, Плитка } from './types';
 import { app, setApp } from './useApp';
@@ -42,7 +43,7 @@ function patchRow(channelId: string, nonce: string, change: (row: Message) => Me
   setApp((state) => {
     const feed = state.messages[channelId];
     if (!feed) return {};
-    return { messages: { ...state.messages, [channelId]: feed.map((row) => (row.id === МЕСТНЫЙ_НОМЕР + nonce ? change(row) : row)) } };
+    return { messages: { ...state.messages, [channelId]: feed.update((row) => (row.id === МЕСТНЫЙ_НОМЕР + nonce ? change(row) : row)) } };
   });
 }
 
@@ -85,7 +86,7 @@ export function поставитьСЗагрузкой(params: {
     pending: true,
     загрузка: { готовыеДо: params.готовые, плитки: tiles, ответНа: params.ответНа, упоминания: params.упоминания },
   };
-  setApp((state) => ({ messages: { ...state.messages, [params.channelId]: [...(state.messages[params.channelId] ?? []), row] } }));
+  setApp((state) => ({ messages: { ...state.messages, [params.channelId]: (state.messages[params.channelId] ?? Feed.empty).push(row) } }));
   return nonce;
 }
 
@@ -168,7 +169,7 @@ export function снятьСтрокуСЗагрузкой(channelId: string, no
     if (tile.показ) URL.revokeObjectURL(tile.показ);
     if (tile.состояние === 'ждёт' || tile.состояние === 'едет') отменитьЗагрузкуПлитки(tile.ключ);
   }
-  setApp((state) => ({ messages: { ...state.messages, [channelId]: (state.messages[channelId] ?? []).filter((message) => message.id !== row.id) } }));
+  setApp((state) => ({ messages: { ...state.messages, [channelId]: (state.messages[channelId] ?? Feed.empty).without(row.id) } }));
   forgetTiles(nonce);
   снятьСОтправки(nonce);
   for (const attachment of row.attachments) if (typeof attachment.url === 'string') вернутьВложение(attachment as { url: string });

@@ -2,7 +2,8 @@
 // the modules beside it and change this state through functional updates.
 import { create } from 'zustand';
 import type { КарточкаКанала } from './channelCards';
-import type { Message, Toast, VoiceUser } from './types';
+import type { Toast, VoiceUser } from './types';
+import type { Feed } from './messageFeed';
 import type { ServerDoor } from './openings';
 import type { DmSummary } from '../shared/wire/people';
 import type { GuildDetail, GuildSummary } from '../shared/wire/guilds';
@@ -40,7 +41,7 @@ export interface AppState {
   guildLoading: string | null;
   guilds: GuildSummary[];
   guildOrder: string[];
-  messages: Record<string, Message[]>;
+  messages: Record<string, Feed>;
   оторвано: Record<string, true>;
   обрезкиЛенты: Record<string, number>;
   подписаноВ: Record<string, number>;
