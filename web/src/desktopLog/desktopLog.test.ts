@@ -10,9 +10,12 @@ async function bridge() {
   return { ...module, messages };
 }
 
+const { error: consoleError, warn: consoleWarn } = console;
+
 afterEach(() => {
   vi.useRealTimers();
   delete window.__QUORIN_INTERNALS__;
+  Object.assign(console, { error: consoleError, warn: consoleWarn });
 });
 
 describe('desktop log bridge', () => {
@@ -47,6 +50,20 @@ describe('desktop log bridge', () => {
     rejection.reason = aborted;
     window.dispatchEvent(rejection);
     expect(messages()).toHaveLength(0);
+  });
+
+  it('never writes a ResizeObserver loop, whatever its road', async () => {
+    const { messages } = await bridge();
+    const loop = new Error('ResizeObserver loop completed with undelivered notifications.');
+    console.error('ResizeObserver loop limit exceeded');
+    console.error(loop);
+    console.warn('[вид]', loop);
+    window.dispatchEvent(new ErrorEvent('error', { message: 'Uncaught', error: loop }));
+    const rejection = new Event('unhandledrejection') as Event & { reason?: unknown };
+    rejection.reason = loop;
+    window.dispatchEvent(rejection);
+    console.error('[вид] настоящий сбой');
+    expect(messages().map((line) => line.message)).toEqual(['[вид] настоящий сбой']);
   });
 
   it.each([

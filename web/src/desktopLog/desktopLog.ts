@@ -97,6 +97,13 @@ function write(level: number, source: string, produce: () => string): void {
 }
 
 const TAG = /^\[([\p{L}\p{N} _-]{1,24})\]/u;
+const IGNORED = 'ResizeObserver loop';
+
+/** The engine's harmless layout notice, whether it comes as text or as an error. */
+function ignored(value: unknown): boolean {
+  const text = typeof value === 'string' ? value : (value as { message?: unknown } | null)?.message;
+  return typeof text === 'string' && text.startsWith(IGNORED);
+}
 
 function consoleSource(args: unknown[]): string {
   const first = args[0];
@@ -107,7 +114,7 @@ function consoleSource(args: unknown[]): string {
 function onError(event: Event): void {
   const error = event as ErrorEvent;
   const message = typeof error.message === 'string' ? error.message : '';
-  if (message.startsWith('ResizeObserver loop')) return;
+  if (ignored(message) || ignored(error.error)) return;
   write(ERROR, 'страница', () => {
     const what = error.error !== undefined && error.error !== null ? formatValue(error.error) : message;
     const where = error.filename ? ` (${error.filename}:${error.lineno}:${error.colno})` : '';
@@ -117,7 +124,7 @@ function onError(event: Event): void {
 
 function onRejection(event: Event): void {
   const reason = (event as PromiseRejectionEvent).reason as { name?: unknown } | undefined;
-  if (reason && typeof reason === 'object' && reason.name === 'AbortError') return;
+  if ((reason && typeof reason === 'object' && reason.name === 'AbortError') || ignored(reason)) return;
   write(ERROR, 'страница', () => `необработанный отказ обещания: ${formatValue(reason)}`);
 }
 
@@ -136,6 +143,7 @@ export function поставитьМостЖурнала(early: Event[] = []): v
     const original = console[name].bind(console);
     console[name] = (...args: unknown[]) => {
       original(...args);
+      if (args.some(ignored)) return;
       write(level, consoleSource(args), () => args.map((arg) => formatValue(arg)).join(' '));
     };
   }
