@@ -15,7 +15,7 @@ type StoreWindow = {
     store: {
       useApp: {
         getState(): {
-          messages: Record<string, { id: string; pending?: boolean; failed?: boolean; reactions: unknown[] }[] | undefined>;
+          messages: Record<string, { toArray(): { id: string; pending?: boolean; failed?: boolean; reactions: unknown[] }[] } | undefined>;
           wsPing: number | null;
           incomingCall: unknown;
         };
@@ -44,7 +44,7 @@ async function openChannel(channelId: string): Promise<void> {
 
 const feed = (channelId: string) =>
   inPage<{ id: string; pending?: boolean; failed?: boolean; finalFail?: string; content: string; reactions: { emoji: string; count: number; mine?: boolean }[] }[]>(
-    `return store.useApp.getState().messages[${JSON.stringify(channelId)}] ?? [];`,
+    `return store.useApp.getState().messages[${JSON.stringify(channelId)}]?.toArray() ?? [];`,
   );
 
 describe('gateway', () => {
@@ -107,7 +107,7 @@ describe('outbox', () => {
     expect(rows).toEqual([expect.objectContaining({ id: `pending-${nonce}`, pending: true, content: 'привет' })]);
     const [stored] = (await gatewayLog()).stored;
     await control(h.service, 'gateway/push', { frame: { t: 'msg:new', d: { message: stored, nonce } } });
-    await h.page.waitForFunction((id) => (window as unknown as StoreWindow).__quoval.store.useApp.getState().messages.c1?.[0]?.id === id, stored.id);
+    await h.page.waitForFunction((id) => (window as unknown as StoreWindow).__quoval.store.useApp.getState().messages.c1?.toArray()[0]?.id === id, stored.id);
     expect(await feed('c1')).toEqual([expect.objectContaining({ id: stored.id, content: 'привет' })]);
     expect(await inPage<string>(`return store.ключСтроки(${JSON.stringify(stored.id)});`)).toBe(`pending-${nonce}`);
   });
@@ -117,7 +117,7 @@ describe('outbox', () => {
     await control(h.service, 'gateway/config', { sendMode: 'store-and-drop' });
     const nonce = await inPage<string>(`return store.send({ content: 'дойдёт один раз', channelId: 'c1' });`);
     await h.page.waitForFunction(
-      (id) => (window as unknown as StoreWindow).__quoval.store.useApp.getState().messages.c1?.some((row) => row.id !== id && !row.pending),
+      (id) => (window as unknown as StoreWindow).__quoval.store.useApp.getState().messages.c1?.toArray().some((row) => row.id !== id && !row.pending),
       `pending-${nonce}`,
       { timeout: 15_000 },
     );
@@ -137,7 +137,7 @@ describe('outbox', () => {
     await openChannel('c1');
     await control(h.service, 'gateway/config', { sendMode: 'refuse', refusal: { reason: 'i-blocked' } });
     const nonce = await inPage<string>(`return store.send({ content: 'нельзя', channelId: 'c1' });`);
-    await h.page.waitForFunction(() => (window as unknown as StoreWindow).__quoval.store.useApp.getState().messages.c1?.[0]?.failed === true);
+    await h.page.waitForFunction(() => (window as unknown as StoreWindow).__quoval.store.useApp.getState().messages.c1?.toArray()[0]?.failed === true);
     expect((await feed('c1'))[0]).toMatchObject({
       id: `pending-${nonce}`,
       pending: false,
@@ -151,11 +151,11 @@ describe('outbox', () => {
     await openChannel('c1');
     const message = { id: '17000000000000001', channelId: 'c1', authorId: '76561198000000002', authorName: 'Борис', content: 'смешно', createdAt: new Date().toISOString() };
     await control(h.service, 'gateway/push', { frame: { t: 'msg:new', d: { message } } });
-    await h.page.waitForFunction(() => (window as unknown as StoreWindow).__quoval.store.useApp.getState().messages.c1?.length === 1);
+    await h.page.waitForFunction(() => (window as unknown as StoreWindow).__quoval.store.useApp.getState().messages.c1?.toArray().length === 1);
     await control(h.service, 'script', { method: 'POST', path: `/api/messages/${message.id}/reactions`, status: 403, body: { error: 'forbidden' }, delayMs: 1000 });
     await inPage(`void store.toggleReaction('${message.id}', '👍');`);
     expect((await feed('c1'))[0].reactions).toEqual([{ emoji: '👍', count: 1, mine: true }]);
-    await h.page.waitForFunction(() => (window as unknown as StoreWindow).__quoval.store.useApp.getState().messages.c1![0].reactions.length === 0);
+    await h.page.waitForFunction(() => (window as unknown as StoreWindow).__quoval.store.useApp.getState().messages.c1!.toArray()[0].reactions.length === 0);
     const toasts = await inPage<{ authorName: string }[]>(`return store.useApp.getState().toasts;`);
     expect(toasts).toContainEqual(expect.objectContaining({ authorName: 'Реакции' }));
   });
