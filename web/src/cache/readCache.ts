@@ -6,7 +6,7 @@ const MAX_ENTRIES = 100;
 const JOIN_WINDOW_MS = 15_000;
 
 const entries = new Map<string, { значение: unknown; до: number }>();
-const inFlight = new Map<string, { обещание: Promise<unknown>; начато: number }>();
+const inFlight = new Map<string, { promise: Promise<unknown>; startedAt: number }>();
 let generation = 0;
 
 export function cachedRead<T>(key: string, lifetimeMs: number, loader: () => Promise<T | null>): Promise<T | null> {
@@ -14,10 +14,10 @@ export function cachedRead<T>(key: string, lifetimeMs: number, loader: () => Pro
   const entry = entries.get(key);
   if (entry && entry.до > now) return Promise.resolve(entry.значение as T | null);
   const running = inFlight.get(key);
-  if (running && now - running.начато < JOIN_WINDOW_MS) return running.обещание as Promise<T | null>;
+  if (running && now - running.startedAt < JOIN_WINDOW_MS) return running.promise as Promise<T | null>;
   const startedIn = generation;
-  const record = { обещание: Promise.resolve(null as unknown), начато: now };
-  record.обещание = (async () => {
+  const record = { promise: Promise.resolve(null as unknown), startedAt: now };
+  record.promise = (async () => {
     let value: T | null;
     try {
       value = await loader();
@@ -33,7 +33,7 @@ export function cachedRead<T>(key: string, lifetimeMs: number, loader: () => Pro
     return value;
   })();
   inFlight.set(key, record);
-  return record.обещание as Promise<T | null>;
+  return record.promise as Promise<T | null>;
 }
 
 export function forgetCached(key: string): void {

@@ -2,7 +2,7 @@
 // uploaded. Everything it creates is released on every path.
 import { медиаПоИмени } from '../shared/attachments';
 
-export interface Метаданные {
+export interface MediaMeta {
   duration?: number;
   width?: number;
   height?: number;
@@ -83,7 +83,7 @@ async function posterOf(video: HTMLVideoElement, duration: number | undefined, a
   return (await toBlob(canvas, 'image/jpeg', 0.85)) ?? undefined;
 }
 
-async function read(element: HTMLMediaElement, video: boolean, limitMs: number, alive: () => boolean): Promise<Метаданные | null> {
+async function read(element: HTMLMediaElement, video: boolean, limitMs: number, alive: () => boolean): Promise<MediaMeta | null> {
   const nudge = setTimeout(() => {
     void element.play()?.then(() => element.pause(), () => undefined);
   }, NUDGE_AFTER_MS);
@@ -102,7 +102,7 @@ async function read(element: HTMLMediaElement, video: boolean, limitMs: number, 
 }
 
 /** Within `limitMs`: {duration?, width?, height?, кадр?}, or null when nothing could be read in time. */
-export async function снятьМетаданные(file: File, limitMs = 5000, alive: () => boolean = () => true): Promise<Метаданные | null> {
+export async function снятьМетаданные(file: File, limitMs = 5000, alive: () => boolean = () => true): Promise<MediaMeta | null> {
   const kind = медиаПоИмени(file.name)?.вид ?? (file.type.startsWith('video/') ? 'video' : file.type.startsWith('audio/') ? 'audio' : null);
   if (!kind || typeof document === 'undefined') return null;
   const element = document.createElement(kind);

@@ -1,6 +1,6 @@
 // The sentence a person reads for each machine code of the service's refusals.
 import { THREAD_LIMITS } from '../shared/limits';
-import { множественное } from '../shared/plural';
+import { pluralForm } from '../shared/plural';
 
 export const КОДЫ_ОТКАЗА: ReadonlyMap<string, string> = new Map<string, string>([
   ['thread-exists', 'У этого сообщения уже есть ветка — откройте её.'],
@@ -137,8 +137,8 @@ export const КОДЫ_ОТКАЗА: ReadonlyMap<string, string> = new Map<string
   ['too-many-roles', 'На сервере уже максимум ролей — удалите ненужную.'],
   ['order-mismatch', 'Порядок успел измениться — обновите список.'],
   ['report-mismatch', 'Жалоба не совпадает с сообщением — обновите страницу.'],
-  ['too-many-screens', `Экран здесь уже показывают 3 ${множественное(3, ['человек', 'человека', 'человек'])} — больше комната не тянет. Дождитесь, пока кто-нибудь закончит.`],
-  ['too-many-cams', `В комнате уже 20 ${множественное(20, ['камера', 'камеры', 'камер'])} — больше не тянет. Вас слышно по-прежнему, камеру можно включить, когда кто-нибудь выключит свою.`],
+  ['too-many-screens', `Экран здесь уже показывают 3 ${pluralForm(3, ['человек', 'человека', 'человек'])} — больше комната не тянет. Дождитесь, пока кто-нибудь закончит.`],
+  ['too-many-cams', `В комнате уже 20 ${pluralForm(20, ['камера', 'камеры', 'камер'])} — больше не тянет. Вас слышно по-прежнему, камеру можно включить, когда кто-нибудь выключит свою.`],
   ['too-many-emoji', 'На сервере больше нет места для эмодзи — удалите ненужные.'],
   ['emoji-unknown', 'Такого эмодзи больше нет.'],
   ['emoji-frozen', 'Этот эмодзи сейчас недоступен.'],
@@ -277,7 +277,7 @@ export const КОДЫ_ОТКАЗА: ReadonlyMap<string, string> = new Map<string
   ['bad id', 'Неверный идентификатор — обновите страницу.'],
 ]);
 
-export const ПРИЧИНЫ_ФАЙЛА_СТИКЕРА: ReadonlyMap<string, string> = new Map([
+export const STICKER_FILE_REASONS: ReadonlyMap<string, string> = new Map([
   ['frame-rate', 'Слишком частые кадры: не больше 60 в секунду и 300 кадров всего.'],
   ['dimensions', 'Анимированный PNG должен быть не больше 320×320 точек — уменьшите его.'],
   ['malformed', 'Файл повреждён — пересохраните его и попробуйте снова.'],

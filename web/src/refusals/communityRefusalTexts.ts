@@ -21,7 +21,7 @@ export function текстОтказаПередачи(code: string, kind: strin
   }
 }
 
-function общийОтказОблика(refusal: Refusal): string | null {
+function commonLookRefusal(refusal: Refusal): string | null {
   if (refusal?.error === 'not-a-member') return 'Вы больше не участник этого сервера.';
   if (refusal?.error === 'too-fast') return текстОтказаПоЧастоте(refusal);
   return null;
@@ -32,7 +32,7 @@ export function текстОтказаОблика(refusal: Refusal): string {
     return 'Пока идёт тайм-аут, облик на этом сервере не меняется. Вернуть основной можно.';
   }
   return (
-    общийОтказОблика(refusal) ??
+    commonLookRefusal(refusal) ??
     текстОграничения(refusal) ??
     текстКодаОтказа(refusal) ??
     'Не удалось сохранить профиль сервера. Попробуйте ещё раз.'
@@ -49,7 +49,7 @@ export function текстОтказаПрозвища(refusal: Refusal): string
       return 'Такое прозвище сервер не принял — проверьте знаки.';
   }
   return (
-    общийОтказОблика(refusal) ??
+    commonLookRefusal(refusal) ??
     текстОграничения(refusal) ??
     текстКодаОтказа(refusal) ??
     'Не удалось сохранить прозвище. Попробуйте ещё раз.'
@@ -60,7 +60,7 @@ function размер(bytes: number): string {
   return bytes >= 1024 * 1024 ? `${Math.round(bytes / (1024 * 1024))} МБ` : `${Math.round(bytes / 1024)} КБ`;
 }
 
-function секунды(ms: number): string {
+function secondsText(ms: number): string {
   return (ms / 1000).toFixed(1).replace('.', ',');
 }
 
@@ -74,7 +74,7 @@ export function текстОтказаАнимации(refusal: Refusal): string
     case 'кадров':
       return `В анимации больше ${m} кадров — сократите её и загрузите снова.`;
     case 'длительность':
-      return `Анимация длиннее ${секунды(m)} с — укоротите её и загрузите снова.`;
+      return `Анимация длиннее ${secondsText(m)} с — укоротите её и загрузите снова.`;
     case 'байт':
       return `Анимированный файл тяжелее ${размер(m)} — уменьшите его и загрузите снова.`;
     case 'часто':
@@ -102,18 +102,18 @@ export function текстСрезаннойАнимации(refusal: Refusal, w
     case 'байт':
       return `${prefix}${emoji ? 'анимация' : 'анимированный файл'} тяжелее ${размер(m)}.`;
     case 'длительность':
-      return `${prefix}анимация длиннее ${секунды(m)} с.`;
+      return `${prefix}анимация длиннее ${secondsText(m)} с.`;
     default:
       return `${prefix}анимация слишком большая (размер кадра × число кадров).`;
   }
 }
 
-export interface ОтказVorla {
+export interface VorlaRefusal {
   текст: string;
   действие: 'подключить' | 'повторить' | null;
 }
 
-export function текстОтказаVorla(state: { kind: string; reason?: string; waitMs?: number }): ОтказVorla {
+export function vorlaRefusalText(state: { kind: string; reason?: string; waitMs?: number }): VorlaRefusal {
   switch (state.kind) {
     case 'link':
       return { текст: 'Подключите Vorla, чтобы слушать здесь', действие: 'подключить' };
@@ -145,7 +145,7 @@ export function текстОтказаVorla(state: { kind: string; reason?: stri
   }
 }
 
-export function текстОтказаПривязкиVorla(kind: string, minutes = 1): string {
+export function vorlaLinkRefusalText(kind: string, minutes = 1): string {
   switch (kind) {
     case 'срок':
       return 'Не дождались подтверждения из Vorla. Нажмите «Подключить» ещё раз.';

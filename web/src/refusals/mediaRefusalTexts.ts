@@ -71,15 +71,15 @@ export function текстОтказаПриёмаПоказа(kind: string): st
   }
 }
 
-export type ВидОтказаВыбораЭкрана = 'отмена' | 'система' | 'сайту-запрещено';
+export type ScreenPickRefusalKind = 'отмена' | 'система' | 'сайту-запрещено';
 
-export function видОтказаВыбораЭкрана(name: string, message: string, ms: number | null | undefined): ВидОтказаВыбораЭкрана | null {
+export function видОтказаВыбораЭкрана(name: string, message: string, ms: number | null | undefined): ScreenPickRefusalKind | null {
   if (name !== 'NotAllowedError') return null;
   if (typeof ms !== 'number' || !Number.isFinite(ms) || ms >= ОТКАЗ_ВЫБОРА_ЭКРАНА_МС) return 'отмена';
   return /by system/i.test(message) ? 'система' : 'сайту-запрещено';
 }
 
-export function текстОтказаВыбораЭкрана(kind: ВидОтказаВыбораЭкрана, userAgent: string): string {
+export function текстОтказаВыбораЭкрана(kind: ScreenPickRefusalKind, userAgent: string): string {
   if (kind === 'сайту-запрещено') {
     return 'Браузер не открыл выбор экрана: показ экрана для этого сайта запрещён. Нажмите на значок слева от адреса, разрешите демонстрацию экрана и нажмите «Показать экран» ещё раз.';
   }

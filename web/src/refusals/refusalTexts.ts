@@ -1,7 +1,7 @@
 // Turns the service's refusals and the client's own failures into the sentences a person reads, so
 // that one refusal always reads the same way everywhere.
 import type { RequestOutcome } from '../api/apiClient';
-import { КОДЫ_ОТКАЗА, ПРИЧИНЫ_ФАЙЛА_СТИКЕРА } from './codeTable';
+import { КОДЫ_ОТКАЗА, STICKER_FILE_REASONS } from './codeTable';
 
 export type Refusal = Record<string, unknown> | null | undefined;
 type Outcome = Pick<RequestOutcome, 'status' | 'отказ' | 'ждатьМс' | 'почему'>;
@@ -96,7 +96,7 @@ export function текстНеЗагрузилось(outcome: Outcome): string {
 
 export function текстФайлаСтикера(refusal: Refusal): string {
   const reason = refusal?.причина;
-  return (typeof reason === 'string' ? ПРИЧИНЫ_ФАЙЛА_СТИКЕРА.get(reason) : undefined) ?? (КОДЫ_ОТКАЗА.get('sticker-invalid') as string);
+  return (typeof reason === 'string' ? STICKER_FILE_REASONS.get(reason) : undefined) ?? (КОДЫ_ОТКАЗА.get('sticker-invalid') as string);
 }
 
 export function текстНеСохранилось(outcome: Outcome): string {

@@ -1,7 +1,7 @@
 // Reads the answer of "/auth/me" into the session user record. A field that fails its rule is
 // dropped and named; the record stands as long as the account id and the name are there.
 import { z } from 'zod';
-import { НАСТРОЙКИ_ЦЕЛИКОМ, ПОЛЯ_НАСТРОЕК, ПОЛЯ_ПОЛЬЗОВАТЕЛЯ, type ПолеПроверки } from '../shared/userFields';
+import { НАСТРОЙКИ_ЦЕЛИКОМ, ПОЛЯ_НАСТРОЕК, ПОЛЯ_ПОЛЬЗОВАТЕЛЯ, type CheckedField } from '../shared/userFields';
 
 export interface Notice {
   id: string;
@@ -62,7 +62,7 @@ const guildTagSchema = z.object({
 
 const stringList = z.array(z.string());
 
-const FIELD_RULES: Record<string, ПолеПроверки | z.ZodType> = {
+const FIELD_RULES: Record<string, CheckedField | z.ZodType> = {
   steamId64: z.string(),
   name: z.string(),
   avatar: z.string().max(2048).nullable(),
@@ -80,7 +80,7 @@ const FIELD_RULES: Record<string, ПолеПроверки | z.ZodType> = {
   bots: z.literal(true),
 };
 
-const SETTING_RULES: Record<string, ПолеПроверки | z.ZodType> = {
+const SETTING_RULES: Record<string, CheckedField | z.ZodType> = {
   entranceSoundsOff: z.boolean(),
 };
 

@@ -1,18 +1,18 @@
 // What kind of media an attachment is, judged by its address, extension and type.
-export type ВидВложения = 'image' | 'video' | 'audio' | 'file';
+export type AttachmentKind = 'image' | 'video' | 'audio' | 'file';
 
-export const МЕДИА: ReadonlyMap<string, { вид: 'video' | 'audio'; тип: string }> = new Map([
-  ['mp4', { вид: 'video', тип: 'video/mp4' }],
-  ['webm', { вид: 'video', тип: 'video/webm' }],
-  ['mov', { вид: 'video', тип: 'video/quicktime' }],
-  ['mkv', { вид: 'video', тип: 'video/x-matroska' }],
-  ['mp3', { вид: 'audio', тип: 'audio/mpeg' }],
-  ['wav', { вид: 'audio', тип: 'audio/wav' }],
-  ['ogg', { вид: 'audio', тип: 'audio/ogg' }],
-  ['opus', { вид: 'audio', тип: 'audio/ogg' }],
-  ['flac', { вид: 'audio', тип: 'audio/flac' }],
-  ['m4a', { вид: 'audio', тип: 'audio/mp4' }],
-  ['aac', { вид: 'audio', тип: 'audio/aac' }],
+export const МЕДИА: ReadonlyMap<string, { вид: 'video' | 'audio'; mimeType: string }> = new Map([
+  ['mp4', { вид: 'video', mimeType: 'video/mp4' }],
+  ['webm', { вид: 'video', mimeType: 'video/webm' }],
+  ['mov', { вид: 'video', mimeType: 'video/quicktime' }],
+  ['mkv', { вид: 'video', mimeType: 'video/x-matroska' }],
+  ['mp3', { вид: 'audio', mimeType: 'audio/mpeg' }],
+  ['wav', { вид: 'audio', mimeType: 'audio/wav' }],
+  ['ogg', { вид: 'audio', mimeType: 'audio/ogg' }],
+  ['opus', { вид: 'audio', mimeType: 'audio/ogg' }],
+  ['flac', { вид: 'audio', mimeType: 'audio/flac' }],
+  ['m4a', { вид: 'audio', mimeType: 'audio/mp4' }],
+  ['aac', { вид: 'audio', mimeType: 'audio/aac' }],
 ]);
 
 export const IMAGE_ATTACHMENT_EXTENSIONS: ReadonlySet<string> = new Set([
@@ -33,16 +33,16 @@ export function адресБезПодписи(address: string): string {
   return at < 0 ? address : address.slice(0, at);
 }
 
-export function медиаФайла(address: string): { вид: 'video' | 'audio'; тип: string; имя: string; расш: string } | null {
+export function медиаФайла(address: string): { вид: 'video' | 'audio'; mimeType: string; имя: string; extension: string } | null {
   const match = ATTACHMENT_FILE_PATH.exec(address);
   if (!match) return null;
   const entry = МЕДИА.get(match[1]);
   if (!entry) return null;
   const имя = адресБезПодписи(address).slice('/uploads/'.length);
-  return { ...entry, имя, расш: match[1] };
+  return { ...entry, имя, extension: match[1] };
 }
 
-export function медиаПоИмени(name: string): { вид: 'video' | 'audio'; тип: string } | null {
+export function медиаПоИмени(name: string): { вид: 'video' | 'audio'; mimeType: string } | null {
   const match = ATTACHMENT_PATH_EXTENSION.exec(name);
   return match ? (МЕДИА.get(match[1].toLowerCase()) ?? null) : null;
 }
@@ -52,7 +52,7 @@ export function адресПоказаМедиа(address: string): string | null
   return media ? ПУТЬ_ПОКАЗА_МЕДИА + media.имя : null;
 }
 
-export interface ВложениеДляВида {
+export interface KindedAttachment {
   url: string;
   thumbUrl?: string;
   kind?: 'file';
@@ -60,7 +60,7 @@ export interface ВложениеДляВида {
   voice?: true;
 }
 
-export function видВложения(attachment: ВложениеДляВида): ВидВложения {
+export function видВложения(attachment: KindedAttachment): AttachmentKind {
   const file = ATTACHMENT_FILE_PATH.exec(attachment.url);
   if (file) return МЕДИА.get(file[1])?.вид ?? 'file';
   const ext = ATTACHMENT_PATH_EXTENSION.exec(адресБезПодписи(attachment.url));
@@ -78,47 +78,47 @@ export function видВложения(attachment: ВложениеДляВид�
   return 'file';
 }
 
-export function обложкаВложения(attachment: ВложениеДляВида): string | null {
+export function обложкаВложения(attachment: KindedAttachment): string | null {
   if (видВложения(attachment) !== 'video' || !attachment.thumbUrl) return null;
   const thumb = адресБезПодписи(attachment.thumbUrl);
   return thumb !== адресБезПодписи(attachment.url) && VIDEO_POSTER.test(thumb) ? thumb : null;
 }
 
-export function голосовоеВложение(attachment: ВложениеДляВида): boolean {
+export function голосовоеВложение(attachment: KindedAttachment): boolean {
   return attachment.voice === true && ATTACHMENT_FILE_PATH.test(attachment.url) && видВложения(attachment) === 'audio';
 }
 
-export const голосовоеСообщение = (list: readonly ВложениеДляВида[] | null | undefined): boolean => (list ?? []).some(голосовоеВложение);
+export const голосовоеСообщение = (list: readonly KindedAttachment[] | null | undefined): boolean => (list ?? []).some(голосовоеВложение);
 
-const WORDS: Record<ВидВложения, string> = { image: 'Изображение', video: 'Видео', audio: 'Аудио', file: 'Файл' };
+const WORDS: Record<AttachmentKind, string> = { image: 'Изображение', video: 'Видео', audio: 'Аудио', file: 'Файл' };
 
-export function attachmentWord(kind: ВидВложения | null | undefined, voice?: boolean): string {
+export function attachmentWord(kind: AttachmentKind | null | undefined, voice?: boolean): string {
   if (voice) return 'Голосовое сообщение';
   return kind ? WORDS[kind] : 'Вложение';
 }
 
-export interface ПревьюВложения {
-  attachmentKind: ВидВложения;
+export interface AttachmentPreview {
+  attachmentKind: AttachmentKind;
   voice?: true;
 }
 
-export function attachmentPreviewOf(attachment: ВложениеДляВида): ПревьюВложения {
+export function attachmentPreviewOf(attachment: KindedAttachment): AttachmentPreview {
   const kind = видВложения(attachment);
   return голосовоеВложение(attachment) ? { attachmentKind: kind, voice: true } : { attachmentKind: kind };
 }
 
-export function attachmentListPreview(list: readonly unknown[]): ПревьюВложения | null {
+export function attachmentListPreview(list: readonly unknown[]): AttachmentPreview | null {
   const first = list.find(
-    (item): item is ВложениеДляВида => item !== null && typeof item === 'object' && typeof (item as { url?: unknown }).url === 'string',
+    (item): item is KindedAttachment => item !== null && typeof item === 'object' && typeof (item as { url?: unknown }).url === 'string',
   );
   return first ? attachmentPreviewOf(first) : null;
 }
 
-export function attachmentPreviewLabel(preview: ПревьюВложения | null): string {
+export function attachmentPreviewLabel(preview: AttachmentPreview | null): string {
   return attachmentWord(preview?.attachmentKind, preview?.voice);
 }
 
-export function dmAttachmentPreview(preview: ПревьюВложения): ПревьюВложения & { hasAttachment: true; imageAttachmentVerified?: true } {
+export function dmAttachmentPreview(preview: AttachmentPreview): AttachmentPreview & { hasAttachment: true; imageAttachmentVerified?: true } {
   return preview.attachmentKind === 'image'
     ? { ...preview, hasAttachment: true, imageAttachmentVerified: true }
     : { ...preview, hasAttachment: true };

@@ -1,13 +1,13 @@
 // The one table of countable ceilings shared by page and service, with its live corrections.
 export const ВЛАДЕЛЬЦЫ_ПОТОЛКОВ = ['человек', 'сервер'] as const;
-export type ВладелецПотолка = (typeof ВЛАДЕЛЬЦЫ_ПОТОЛКОВ)[number];
+export type CeilingOwner = (typeof ВЛАДЕЛЬЦЫ_ПОТОЛКОВ)[number];
 export const УРОВНИ_ДОСТУПА = ['все', 'подписка'] as const;
 export const УРОВНИ_СЕРВЕРА = ['без буста', 'буст 1', 'буст 2', 'буст 3'] as const;
 
-type Строка = { владелец: ВладелецПотолка; значения: readonly number[]; жёсткий?: number };
+type CeilingRow = { владелец: CeilingOwner; значения: readonly number[]; hard?: number };
 
 // Values per level of the owner's ladder, base level first; every ladder is non-decreasing.
-const ТАБЛИЦА: Record<string, Строка> = {
+const CEILINGS: Record<string, CeilingRow> = {
   'ролей на сервер': { владелец: 'сервер', значения: [50, 100, 150, 250] },
   'фонов камеры на устройстве': { владелец: 'человек', значения: [6, 24] },
   'активных веток на сервер': { владелец: 'сервер', значения: [1000, 1000, 1000, 1000] },
@@ -24,9 +24,9 @@ const ТАБЛИЦА: Record<string, Строка> = {
   'переписок на человека': { владелец: 'человек', значения: [1000, 2000] },
   'правок прав на канал': { владелец: 'сервер', значения: [50, 75, 100, 150] },
   'эмодзи на сервер': { владелец: 'сервер', значения: [50, 100, 150, 250] },
-  'стикеров на сервер': { владелец: 'сервер', значения: [5, 15, 30, 60], жёсткий: 120 },
+  'стикеров на сервер': { владелец: 'сервер', значения: [5, 15, 30, 60], hard: 120 },
   'звуков на сервер': { владелец: 'сервер', значения: [8, 24, 36, 48] },
-  'избранных GIF на человека': { владелец: 'человек', значения: [250, 500], жёсткий: 1000 },
+  'избранных GIF на человека': { владелец: 'человек', значения: [250, 500], hard: 1000 },
   'реакций на сообщение': { владелец: 'сервер', значения: [20, 20, 30, 40] },
   'закреплённых в канале': { владелец: 'сервер', значения: [50, 75, 100, 150] },
   'человек в групповой переписке': { владелец: 'человек', значения: [10, 10] },
@@ -35,13 +35,13 @@ const ТАБЛИЦА: Record<string, Строка> = {
   'мест пересылки за раз': { владелец: 'человек', значения: [5, 5] },
   'игр в списке недавних': { владелец: 'человек', значения: [3, 3] },
   'рамок аватара в наборе': { владелец: 'человек', значения: [28, 28] },
-  'символов в сообщении': { владелец: 'человек', значения: [4000, 8000], жёсткий: 8000 },
-  'мегабайт на файл': { владелец: 'человек', значения: [40, 100], жёсткий: 100 },
-  'вложений в сообщении': { владелец: 'человек', значения: [10, 20], жёсткий: 20 },
+  'символов в сообщении': { владелец: 'человек', значения: [4000, 8000], hard: 8000 },
+  'мегабайт на файл': { владелец: 'человек', значения: [40, 100], hard: 100 },
+  'вложений в сообщении': { владелец: 'человек', значения: [10, 20], hard: 20 },
 };
 
-export type КлючПотолка = keyof typeof ТАБЛИЦА;
-export const КЛЮЧИ_ПОТОЛКОВ: readonly string[] = Object.keys(ТАБЛИЦА);
+export type CeilingKey = keyof typeof CEILINGS;
+export const CEILING_KEYS: readonly string[] = Object.keys(CEILINGS);
 
 export const НЕ_ПРОДАЁТСЯ: ReadonlySet<string> = new Set([
   'серверов на человека',
@@ -56,17 +56,17 @@ export const БЕЗ_ЛИЧНОЙ_ПРАВКИ: ReadonlyMap<string, string> = new
   ['рамок аватара в наборе', 'это размер общего набора рамок, он один для всех'],
 ]);
 
-export const ВЛАДЕЛЕЦ_ПОТОЛКА: Readonly<Record<string, ВладелецПотолка>> = Object.fromEntries(
-  Object.entries(ТАБЛИЦА).map(([key, row]) => [key, row.владелец]),
+export const ВЛАДЕЛЕЦ_ПОТОЛКА: Readonly<Record<string, CeilingOwner>> = Object.fromEntries(
+  Object.entries(CEILINGS).map(([key, row]) => [key, row.владелец]),
 );
 export const ЖЁСТКИЙ_ПРЕДЕЛ: Readonly<Record<string, number>> = Object.fromEntries(
-  Object.entries(ТАБЛИЦА)
-    .filter(([, row]) => row.жёсткий !== undefined)
-    .map(([key, row]) => [key, row.жёсткий as number]),
+  Object.entries(CEILINGS)
+    .filter(([, row]) => row.hard !== undefined)
+    .map(([key, row]) => [key, row.hard as number]),
 );
 
 export function уровниДля(key: string): readonly string[] {
-  return ТАБЛИЦА[key]?.владелец === 'сервер' ? УРОВНИ_СЕРВЕРА : УРОВНИ_ДОСТУПА;
+  return CEILINGS[key]?.владелец === 'сервер' ? УРОВНИ_СЕРВЕРА : УРОВНИ_ДОСТУПА;
 }
 
 export function базовыйУровень(key: string): string {
@@ -78,12 +78,12 @@ export function уровеньСуществует(level: string): boolean {
 }
 
 export function уровеньПодходит(key: string, level: string): boolean {
-  return key in ТАБЛИЦА && уровниДля(key).includes(level);
+  return key in CEILINGS && уровниДля(key).includes(level);
 }
 
 /** The value in code (the table) on a level of the key's ladder. */
 export function вКоде(key: string, level: string): number | undefined {
-  const row = ТАБЛИЦА[key];
+  const row = CEILINGS[key];
   const index = уровниДля(key).indexOf(level);
   return row && index >= 0 ? row.значения[index] : undefined;
 }
@@ -91,14 +91,14 @@ export function вКоде(key: string, level: string): number | undefined {
 /** ПОТОЛКИ: the table as {key: {level: value}} on the code's values. */
 export const ПОТОЛКИ: Readonly<Record<string, Readonly<Record<string, number>>>> = Object.freeze(
   Object.fromEntries(
-    Object.entries(ТАБЛИЦА).map(([key, row]) => [
+    Object.entries(CEILINGS).map(([key, row]) => [
       key,
       Object.freeze(Object.fromEntries(уровниДля(key).map((level, index) => [level, row.значения[index]]))),
     ]),
   ),
 );
 
-export interface Отклонение {
+export interface CeilingMismatch {
   ключ: string;
   уровень: string;
   значение: number;
@@ -132,14 +132,14 @@ export function пределПравки(key: string, value: number): number {
 
 export function пределФормы(key: string): number {
   if (ВЛАДЕЛЕЦ_ПОТОЛКА[key] === 'сервер') return потолокСамыйЩедрый(key);
-  return пределПравки(key, Math.max(...ТАБЛИЦА[key].значения));
+  return пределПравки(key, Math.max(...CEILINGS[key].значения));
 }
 
 const ladderText = (key: string) => уровниДля(key).join(' → ');
 
-export function почемуНельзяОтклонение(item: Отклонение): string | null {
+export function почемуНельзяОтклонение(item: CeilingMismatch): string | null {
   const { ключ: key, уровень: level, значение: value } = item;
-  if (!(key in ТАБЛИЦА)) return `нет такого потолка: «${key}»`;
+  if (!(key in CEILINGS)) return `нет такого потолка: «${key}»`;
   if (!уровеньПодходит(key, level)) {
     const owner = ВЛАДЕЛЕЦ_ПОТОЛКА[key] === 'сервер' ? 'СЕРВЕРА' : 'ЧЕЛОВЕКА';
     return `нет такого уровня: «${level}». «${key}» — потолок ${owner}, его лестница: ${ladderText(key)}`;
@@ -162,7 +162,7 @@ export function почемуНельзяОтклонение(item: Отклон�
   return null;
 }
 
-export function почемуНельзяНабор(list: readonly Отклонение[]): string[] {
+export function почемуНельзяНабор(list: readonly CeilingMismatch[]): string[] {
   const planned = new Map(list.map((item) => [slot(item.ключ, item.уровень), item.значение]));
   const value = (key: string, level: string) => planned.get(slot(key, level)) ?? (вКоде(key, level) as number);
   const refusals: string[] = [];
@@ -185,7 +185,7 @@ export function почемуНельзяНабор(list: readonly Отклоне
   return refusals;
 }
 
-export function применитьОтклонения(list: readonly Отклонение[]): string[] {
+export function применитьОтклонения(list: readonly CeilingMismatch[]): string[] {
   const itemRefusals = list.map(почемуНельзяОтклонение).filter((text): text is string => text !== null);
   if (itemRefusals.length > 0) return itemRefusals;
   const setRefusals = почемуНельзяНабор(list);
@@ -208,7 +208,7 @@ function notify() {
 }
 
 export function почемуНельзяЛичное(key: string, value: unknown): string | null {
-  if (!(key in ТАБЛИЦА)) return `нет такого потолка: «${key}»`;
+  if (!(key in CEILINGS)) return `нет такого потолка: «${key}»`;
   if (ВЛАДЕЛЕЦ_ПОТОЛКА[key] === 'сервер') return `«${key}» — потолок сервера, а не человека: его задаёт ступень сервера`;
   const noPersonal = БЕЗ_ЛИЧНОЙ_ПРАВКИ.get(key);
   if (noPersonal) return `«${key}» лично не правится: ${noPersonal}`;
@@ -224,7 +224,7 @@ export function почемуНельзяЛичное(key: string, value: unknown
   return null;
 }
 
-export function почемуНельзяПонизить(list: readonly Отклонение[], current: (key: string, level: string) => number): string[] {
+export function почемуНельзяПонизить(list: readonly CeilingMismatch[], current: (key: string, level: string) => number): string[] {
   return list
     .filter((item) => item.значение < current(item.ключ, item.уровень))
     .map(
@@ -233,19 +233,19 @@ export function почемуНельзяПонизить(list: readonly Откл
     );
 }
 
-export function нижеКода(item: Отклонение): number | null {
+export function нижеКода(item: CeilingMismatch): number | null {
   const inCode = вКоде(item.ключ, item.уровень);
   return inCode !== undefined && item.значение < inCode ? inCode : null;
 }
 
 export function действующиеПотолки(): Record<string, Record<string, number>> {
   return Object.fromEntries(
-    КЛЮЧИ_ПОТОЛКОВ.map((key) => [key, Object.fromEntries(уровниДля(key).map((level) => [level, потолок(key, level)]))]),
+    CEILING_KEYS.map((key) => [key, Object.fromEntries(уровниДля(key).map((level) => [level, потолок(key, level)]))]),
   );
 }
 
-export function отклоненияПотолков(): Отклонение[] {
-  const out: Отклонение[] = [];
+export function отклоненияПотолков(): CeilingMismatch[] {
+  const out: CeilingMismatch[] = [];
   for (const [at, value] of overrides) {
     const [key, level] = at.split('|');
     if (вКоде(key, level) !== value) out.push({ ключ: key, уровень: level, значение: value });

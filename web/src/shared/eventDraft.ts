@@ -3,7 +3,7 @@ import { z } from 'zod';
 import { GUILD_EVENT_LIMITS } from './limits';
 import { чистыйТекст } from './text';
 import { codePoints, uploadPathSchema } from './wire/common';
-import { guildEventDateSchema, guildEventRecurrenceSchema, часовойПоясИзвестен } from './eventSchedule';
+import { guildEventDateSchema, guildEventRecurrenceSchema, isKnownTimeZone } from './eventSchedule';
 
 /** Accepted up to four times the bound, cleaned, then 1 to the bound code points. */
 export const guildEventTextSchema = (limit: number, переносы = false) =>
@@ -19,7 +19,7 @@ const dateTimeExists = (text: string) =>
   DATE_TIME.test(text) && guildEventDateSchema.safeParse(text.slice(0, 10)).success && Number.isFinite(Date.parse(text));
 
 export const guildEventDateTimeSchema = z.string().max(40).refine(dateTimeExists, 'Укажите существующую дату и время.');
-export const guildEventTimeZoneSchema = z.string().min(1).max(64).refine(часовойПоясИзвестен, 'Неизвестный часовой пояс.');
+export const guildEventTimeZoneSchema = z.string().min(1).max(64).refine(isKnownTimeZone, 'Неизвестный часовой пояс.');
 
 const common = {
   name: guildEventTextSchema(GUILD_EVENT_LIMITS.name),
@@ -41,7 +41,7 @@ export const guildEventDraftSchema = z
       context.addIssue({ code: 'custom', path: ['endsAt'], message: 'Конец должен быть позже начала.' });
     }
   });
-export type ЧерновикСобытия = z.infer<typeof guildEventDraftSchema>;
+export type GuildEventDraft = z.infer<typeof guildEventDraftSchema>;
 
 // Permission bits; the event ones lie above 2^32, so masks are read as big integers.
 const ADMIN = 0n;

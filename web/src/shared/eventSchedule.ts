@@ -64,10 +64,10 @@ export const guildEventRecurrenceSchema = z.discriminatedUnion('frequency', [
       path: ['day'],
     }),
 ]);
-export type Повтор = z.infer<typeof guildEventRecurrenceSchema>;
+export type Recurrence = z.infer<typeof guildEventRecurrenceSchema>;
 
 // Time-zone arithmetic over the platform's zone database.
-interface Части {
+interface ZonedParts {
   year: number;
   month: number;
   day: number;
@@ -98,7 +98,7 @@ function formatterFor(zone: string): Intl.DateTimeFormat {
 }
 const WEEKDAY_INDEX: Record<string, number> = { Mon: 0, Tue: 1, Wed: 2, Thu: 3, Fri: 4, Sat: 5, Sun: 6 };
 
-export function местныеЧасти(instant: number, zone: string): Части {
+export function местныеЧасти(instant: number, zone: string): ZonedParts {
   const parts: Record<string, string> = {};
   for (const part of formatterFor(zone).formatToParts(new Date(instant))) parts[part.type] = part.value;
   return {
@@ -112,7 +112,7 @@ export function местныеЧасти(instant: number, zone: string): Час�
   };
 }
 
-export const часовойПоясИзвестен = (zone: string): boolean => {
+export const isKnownTimeZone = (zone: string): boolean => {
   try {
     formatterFor(zone);
     return true;
@@ -145,13 +145,13 @@ const fromDayNumber = (n: number) => {
   const date = new Date(n * 86_400_000);
   return { year: date.getUTCFullYear(), month: date.getUTCMonth() + 1, day: date.getUTCDate(), weekday: (date.getUTCDay() + 6) % 7 };
 };
-const untilDay = (rule: Повтор) => {
+const untilDay = (rule: Recurrence) => {
   if (!rule.until) return null;
   const [y, m, d] = rule.until.split('-').map(Number);
   return dayNumber(y, m, d);
 };
 
-export function повторСовпадаетСНачалом(rule: Повтор, startsAt: string, zone: string): boolean {
+export function повторСовпадаетСНачалом(rule: Recurrence, startsAt: string, zone: string): boolean {
   const p = местныеЧасти(Date.parse(startsAt), zone);
   const u = untilDay(rule);
   if (u !== null && dayNumber(p.year, p.month, p.day) > u) return false;
@@ -168,7 +168,7 @@ export function повторСовпадаетСНачалом(rule: Повто�
   }
 }
 
-export function следующееВхождение(rule: Повтор, startsAt: string, zone: string, after: number): number | null {
+export function следующееВхождение(rule: Recurrence, startsAt: string, zone: string, after: number): number | null {
   const start = местныеЧасти(Date.parse(startsAt), zone);
   const A = dayNumber(start.year, start.month, start.day);
   const U = untilDay(rule);
@@ -233,7 +233,7 @@ const ORDINALS = {
 };
 const MONTHS_GENITIVE = ['января', 'февраля', 'марта', 'апреля', 'мая', 'июня', 'июля', 'августа', 'сентября', 'октября', 'ноября', 'декабря'];
 
-export function подписьПовтора(rule: Повтор | null): string {
+export function подписьПовтора(rule: Recurrence | null): string {
   if (!rule) return 'Не повторяется';
   switch (rule.frequency) {
     case 'daily': {
@@ -256,7 +256,7 @@ export function подписьПовтора(rule: Повтор | null): string 
   }
 }
 
-export function ключПовтора(rule: Повтор | null): string {
+export function ключПовтора(rule: Recurrence | null): string {
   if (!rule) return 'none';
   switch (rule.frequency) {
     case 'daily':
@@ -270,10 +270,10 @@ export function ключПовтора(rule: Повтор | null): string {
   }
 }
 
-export function вариантыПовтора(start: number, zone: string, untilDate: string | null): { ключ: string; подпись: string; правило: Повтор | null }[] {
+export function вариантыПовтора(start: number, zone: string, untilDate: string | null): { ключ: string; подпись: string; rule: Recurrence | null }[] {
   const p = местныеЧасти(start, zone);
   const day = GUILD_EVENT_WEEKDAYS[p.weekday];
-  const rules: (Повтор | null)[] = [
+  const rules: (Recurrence | null)[] = [
     null,
     { frequency: 'weekly', weekday: day, interval: 1, until: untilDate },
     { frequency: 'weekly', weekday: day, interval: 2, until: untilDate },
@@ -281,7 +281,7 @@ export function вариантыПовтора(start: number, zone: string, unti
     { frequency: 'yearly', month: p.month, day: p.day, until: untilDate },
   ];
   if (p.weekday <= 4) rules.push({ frequency: 'daily', weekdays: ['MO', 'TU', 'WE', 'TH', 'FR'], until: untilDate });
-  return rules.map((rule) => ({ ключ: ключПовтора(rule), подпись: подписьПовтора(rule), правило: rule }));
+  return rules.map((rule) => ({ ключ: ключПовтора(rule), подпись: подписьПовтора(rule), rule }));
 }
 
 export function guildEventCreationTimeRefusal(draft: { startsAt: string }, now: number): string | null {

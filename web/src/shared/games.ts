@@ -1,7 +1,7 @@
 // Games people play: claims the desktop shell detected, recent games, and the rules that tell two
 // names of one game apart from two games.
 import { z } from 'zod';
-import { sha256Короткой, влезаетВБлок } from './sha256Block';
+import { sha256Short, влезаетВБлок } from './sha256Block';
 import { uploadPathSchema } from './wire/common';
 import { имяСхема } from './wire/people';
 
@@ -29,7 +29,7 @@ export const isLocalGameId = (id: unknown): boolean => typeof id === 'string' &&
 export function ключМестнойИгры(name: string): string {
   let text = name.toLowerCase();
   while (!влезаетВБлок(text)) text = Array.from(text).slice(0, -1).join('');
-  const digest = sha256Короткой(text);
+  const digest = sha256Short(text);
   return `local:${Array.from(digest.slice(0, 6), (byte) => byte.toString(16).padStart(2, '0')).join('')}`;
 }
 

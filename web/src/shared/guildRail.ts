@@ -4,8 +4,8 @@ import { z } from 'zod';
 // eslint-disable-next-line no-control-regex -- folder names refuse control characters
 const FOLDER_NAME_FORBIDDEN = /[\u0000-\u001F\u007F\u202A-\u202E\u2066-\u2069]/;
 export const RAIL_FOLDER_LIMIT = 100;
-export const ТЕКСТ_ПОЛНОЙ_ПАПКИ = 'В папке может быть не больше 100 серверов.';
-export const ИМЯ_НОВОЙ_ПАПКИ = 'Папка серверов';
+export const FULL_FOLDER_TEXT = 'В папке может быть не больше 100 серверов.';
+export const NEW_FOLDER_NAME = 'Папка серверов';
 
 const guildNode = z.strictObject({ kind: z.literal('guild'), id: z.string().min(1).max(64) });
 const folderNode = z.strictObject({
@@ -60,7 +60,7 @@ function without(rail: readonly RailNode[], guildId: string): RailNode[] {
 function intoFolder(rail: RailNode[], folderId: string, guildId: string, nextTo?: { id: string; after: boolean }): RailNode[] {
   return rail.map((node) => {
     if (node.kind !== 'folder' || node.id !== folderId) return node;
-    if (node.guildIds.length >= RAIL_FOLDER_LIMIT) throw new Error(ТЕКСТ_ПОЛНОЙ_ПАПКИ);
+    if (node.guildIds.length >= RAIL_FOLDER_LIMIT) throw new Error(FULL_FOLDER_TEXT);
     const ids = [...node.guildIds];
     const at = nextTo ? ids.indexOf(nextTo.id) : -1;
     if (at < 0) ids.push(guildId);
@@ -117,7 +117,7 @@ export function combineGuildRail(rail: GuildRail, fromKey: string, toKey: string
   const rest = without(rail, dragged);
   return rest.map((node) =>
     node.kind === 'guild' && node.id === target
-      ? { kind: 'folder', id: newFolderId, name: ИМЯ_НОВОЙ_ПАПКИ, color: null, collapsed: true, guildIds: [target, dragged] }
+      ? { kind: 'folder', id: newFolderId, name: NEW_FOLDER_NAME, color: null, collapsed: true, guildIds: [target, dragged] }
       : node,
   );
 }

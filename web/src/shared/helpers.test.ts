@@ -217,7 +217,7 @@ describe('markup', () => {
     ]);
     const styles = стилиИсходника('> **b**');
     expect(styles[0]).toBe(СТИЛЬ.ЗНАК);
-    expect(styles[4]).toBe(СТИЛЬ.ЦИТАТА | СТИЛЬ.ЖИРНЫЙ);
+    expect(styles[4]).toBe(СТИЛЬ.ЦИТАТА | СТИЛЬ.BOLD);
     expect(словаБезРазметки('> **жирный**\n`код`')).toBe('жирный\nкод');
   });
 });

@@ -25,7 +25,7 @@ export const TOTP_CODE_DIGITS = 6;
 export const RECOVERY_CODE_DIGITS = 12;
 export const RECOVERY_CODE_DIGITS_LEGACY = 8;
 export const LEGAL_VERSION = '2026-09-27';
-export const LEGAL_VERSION_ПРЕЖНЯЯ = '2026-09-01';
+export const LEGAL_VERSION_PREVIOUS = '2026-09-01';
 
 const MIB = 1024 * 1024;
 const KIB = 1024;

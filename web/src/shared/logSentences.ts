@@ -2,7 +2,7 @@
 // log kept no name.
 import { безЦели } from './vocabularies';
 
-export interface ДеталиЖурнала {
+export interface LogDetails {
   роль?: string;
   канал?: string;
   сколько?: number;
@@ -10,80 +10,80 @@ export interface ДеталиЖурнала {
   emoji?: string;
   aggregated?: boolean;
 }
-export interface ФразаЖурнала {
+export interface LogSentence {
   глагол: string;
   цель: string | null;
 }
 
-const КОГО = 'кого-то';
-const КОМУ = 'кому-то';
-const ОБЪЕКТ = 'без имени';
-const НАЗВАНИЕ = 'без названия';
-const КАНАЛ = 'канал';
+const SOMEONE = 'кого-то';
+const TO_SOMEONE = 'кому-то';
+const UNNAMED = 'без имени';
+const UNTITLED = 'без названия';
+const CHANNEL_WORD = 'канал';
 
 // [verb, fallback target]; a null fallback means the sentence has no target.
-const ГЛАГОЛЫ: Readonly<Record<string, readonly [string, string | null]>> = {
-  'thread:create': ['создал(а) приватную ветку', НАЗВАНИЕ],
-  'thread:update': ['изменил(а) ветку', НАЗВАНИЕ],
-  'thread:lock': ['закрыл(а) ветку', НАЗВАНИЕ],
-  'thread:unlock': ['открыл(а) ветку', НАЗВАНИЕ],
-  'thread:delete': ['удалил(а) ветку', НАЗВАНИЕ],
-  'thread:member-remove': ['убрал(а) из ветки', КОГО],
-  'member:ban': ['забанил(а)', КОГО],
-  'member:unban': ['снял(а) бан с', КОГО],
-  'member:kick': ['исключил(а)', КОГО],
-  'member:timeout': ['выдал(а) тайм-аут', КОМУ],
-  'member:untimeout': ['снял(а) тайм-аут с', КОГО],
-  'channel:delete': ['удалил(а) канал', КАНАЛ],
-  'category:delete': ['удалил(а) раздел', ОБЪЕКТ],
-  'role:delete': ['удалил(а) роль', ОБЪЕКТ],
-  'role:create': ['создал(а) роль', ОБЪЕКТ],
-  'role:update': ['изменил(а) роль', ОБЪЕКТ],
-  'role:assign': ['выдал(а) роль', КОМУ],
-  'role:unassign': ['снял(а) роль', КОГО],
-  'emoji:delete': ['удалил(а) эмодзи', ОБЪЕКТ],
-  'sticker:create': ['добавил(а) стикер', ОБЪЕКТ],
-  'sticker:update': ['изменил(а) стикер', ОБЪЕКТ],
-  'sticker:delete': ['удалил(а) стикер', ОБЪЕКТ],
-  'sound:create': ['добавил(а) звук', ОБЪЕКТ],
-  'sound:update': ['изменил(а) звук', ОБЪЕКТ],
-  'sound:delete': ['удалил(а) звук', ОБЪЕКТ],
-  'owner:transfer': ['передал(а) сервер', КОМУ],
-  'member:move': ['перевёл(а) в другой канал', КОГО],
-  'member:disconnect': ['отключил(а) от голосового', КОГО],
+const VERBS: Readonly<Record<string, readonly [string, string | null]>> = {
+  'thread:create': ['создал(а) приватную ветку', UNTITLED],
+  'thread:update': ['изменил(а) ветку', UNTITLED],
+  'thread:lock': ['закрыл(а) ветку', UNTITLED],
+  'thread:unlock': ['открыл(а) ветку', UNTITLED],
+  'thread:delete': ['удалил(а) ветку', UNTITLED],
+  'thread:member-remove': ['убрал(а) из ветки', SOMEONE],
+  'member:ban': ['забанил(а)', SOMEONE],
+  'member:unban': ['снял(а) бан с', SOMEONE],
+  'member:kick': ['исключил(а)', SOMEONE],
+  'member:timeout': ['выдал(а) тайм-аут', TO_SOMEONE],
+  'member:untimeout': ['снял(а) тайм-аут с', SOMEONE],
+  'channel:delete': ['удалил(а) канал', CHANNEL_WORD],
+  'category:delete': ['удалил(а) раздел', UNNAMED],
+  'role:delete': ['удалил(а) роль', UNNAMED],
+  'role:create': ['создал(а) роль', UNNAMED],
+  'role:update': ['изменил(а) роль', UNNAMED],
+  'role:assign': ['выдал(а) роль', TO_SOMEONE],
+  'role:unassign': ['снял(а) роль', SOMEONE],
+  'emoji:delete': ['удалил(а) эмодзи', UNNAMED],
+  'sticker:create': ['добавил(а) стикер', UNNAMED],
+  'sticker:update': ['изменил(а) стикер', UNNAMED],
+  'sticker:delete': ['удалил(а) стикер', UNNAMED],
+  'sound:create': ['добавил(а) звук', UNNAMED],
+  'sound:update': ['изменил(а) звук', UNNAMED],
+  'sound:delete': ['удалил(а) звук', UNNAMED],
+  'owner:transfer': ['передал(а) сервер', TO_SOMEONE],
+  'member:move': ['перевёл(а) в другой канал', SOMEONE],
+  'member:disconnect': ['отключил(а) от голосового', SOMEONE],
   'guard:nuke': ['остановлен(а) защитой от разноса сервера', null],
   'guard:raid': ['заметил(а) набег на сервер', null],
-  'message:delete': ['удалил(а) сообщение', КОГО],
-  'reaction:remove': ['убрал(а) реакцию', КОГО],
-  'reaction:clear-emoji': ['убрал(а) реакции одного эмодзи у', КОГО],
-  'reaction:clear': ['убрал(а) все реакции у', КОГО],
+  'message:delete': ['удалил(а) сообщение', SOMEONE],
+  'reaction:remove': ['убрал(а) реакцию', SOMEONE],
+  'reaction:clear-emoji': ['убрал(а) реакции одного эмодзи у', SOMEONE],
+  'reaction:clear': ['убрал(а) все реакции у', SOMEONE],
   'message:bulk-delete': ['удалил(а) пачкой', null],
-  'member:voice-mute': ['выключил(а) микрофон', КОМУ],
-  'member:voice-unmute': ['включил(а) микрофон', КОМУ],
-  'member:voice-deafen': ['выключил(а) звук', КОМУ],
-  'member:voice-undeafen': ['включил(а) звук', КОМУ],
+  'member:voice-mute': ['выключил(а) микрофон', TO_SOMEONE],
+  'member:voice-unmute': ['включил(а) микрофон', TO_SOMEONE],
+  'member:voice-deafen': ['выключил(а) звук', TO_SOMEONE],
+  'member:voice-undeafen': ['включил(а) звук', TO_SOMEONE],
   'guild:update': ['изменил(а) настройки сервера', null],
-  'channel:overrides-update': ['изменил(а) права канала', КАНАЛ],
-  'category:overrides-update': ['изменил(а) права раздела', ОБЪЕКТ],
+  'channel:overrides-update': ['изменил(а) права канала', CHANNEL_WORD],
+  'category:overrides-update': ['изменил(а) права раздела', UNNAMED],
   'raid:lift': ['снял(а) защиту от набега: «это не набег»', null],
   'automod:update': ['изменил(а) правила автомодерации', null],
   'guard:automod-block': ['автомодерация не пропустила сообщение', null],
   'guard:automod-timeout': ['автомодерация выдала тайм-аут', null],
-  'event:create': ['создал(а) событие', НАЗВАНИЕ],
-  'event:update': ['изменил(а) событие', НАЗВАНИЕ],
-  'event:cancel': ['отменил(а) событие', НАЗВАНИЕ],
+  'event:create': ['создал(а) событие', UNTITLED],
+  'event:update': ['изменил(а) событие', UNTITLED],
+  'event:cancel': ['отменил(а) событие', UNTITLED],
   'guild:join-settings': ['изменил(а) правила входа', null],
   'guild:vanity': ['изменил(а) свою ссылку сервера', null],
-  'join-request:approve': ['одобрил(а) заявку', КОГО],
-  'join-request:reject': ['отклонил(а) заявку', КОГО],
+  'join-request:approve': ['одобрил(а) заявку', SOMEONE],
+  'join-request:reject': ['отклонил(а) заявку', SOMEONE],
 };
 
-export function фразаЖурнала(key: string, target: string | null | undefined, details: ДеталиЖурнала = {}): ФразаЖурнала {
+export function фразаЖурнала(key: string, target: string | null | undefined, details: LogDetails = {}): LogSentence {
   const named = target?.trim() || null;
-  const entry = ГЛАГОЛЫ[key];
+  const entry = VERBS[key];
   if (!entry) return { глагол: 'выполнил(а) действие', цель: key };
   if (details.aggregated && key.startsWith('reaction:')) {
-    return { глагол: `убрал(а) ${details.сколько ?? 'несколько'} реакций в`, цель: `#${details.канал ?? КАНАЛ}` };
+    return { глагол: `убрал(а) ${details.сколько ?? 'несколько'} реакций в`, цель: `#${details.канал ?? CHANNEL_WORD}` };
   }
   const [verb, fallback] = entry;
   switch (key) {

@@ -2,31 +2,31 @@
 // per-character styles for the composer and the plain-text form for previews.
 import { ГЛУБИНА_РАЗМЕТКИ } from './limits';
 
-export type ВидУзла = 'текст' | 'экран' | 'код' | 'блок' | 'спойлер' | 'жирный' | 'курсив' | 'подчёркнутый' | 'зачёркнутый';
-type ВидСпана = 'спойлер' | 'жирный' | 'курсив' | 'подчёркнутый' | 'зачёркнутый';
+export type MarkupNodeKind = 'текст' | 'экран' | 'код' | 'блок' | 'спойлер' | 'жирный' | 'курсив' | 'подчёркнутый' | 'зачёркнутый';
+type SpanKind = 'спойлер' | 'жирный' | 'курсив' | 'подчёркнутый' | 'зачёркнутый';
 
-export interface Узел {
-  т: ВидУзла;
+export interface MarkupNode {
+  т: MarkupNodeKind;
   от: number;
   до: number;
   тело?: [number, number];
-  дети?: Узел[];
+  дети?: MarkupNode[];
 }
 
-export interface Участок {
+export interface MarkupRun {
   цитата: boolean;
   текст: string;
   карта: number[] | null;
   знаки: [number, number][];
 }
 
-export const СТИЛЬ = { ЖИРНЫЙ: 1, КУРСИВ: 2, ПОДЧЁРК: 4, ЗАЧЁРК: 8, СПОЙЛЕР: 16, КОД: 32, ЦИТАТА: 64, ЗНАК: 128 } as const;
-export const СТИЛЬ_ВИДА: Readonly<Record<ВидСпана, number>> = {
-  жирный: СТИЛЬ.ЖИРНЫЙ,
-  курсив: СТИЛЬ.КУРСИВ,
-  подчёркнутый: СТИЛЬ.ПОДЧЁРК,
-  зачёркнутый: СТИЛЬ.ЗАЧЁРК,
-  спойлер: СТИЛЬ.СПОЙЛЕР,
+export const СТИЛЬ = { BOLD: 1, ITALIC: 2, UNDERLINE: 4, STRIKE: 8, SPOILER: 16, КОД: 32, ЦИТАТА: 64, ЗНАК: 128 } as const;
+export const СТИЛЬ_ВИДА: Readonly<Record<SpanKind, number>> = {
+  жирный: СТИЛЬ.BOLD,
+  курсив: СТИЛЬ.ITALIC,
+  подчёркнутый: СТИЛЬ.UNDERLINE,
+  зачёркнутый: СТИЛЬ.STRIKE,
+  спойлер: СТИЛЬ.SPOILER,
 };
 
 const MARKUP_CHARS = /[\\`*_~|]/;
@@ -159,7 +159,7 @@ class Parser {
     return -1;
   }
 
-  private span(kind: ВидСпана, at: number, open: number, close: number, closeLen: number, depth: number): Узел {
+  private span(kind: SpanKind, at: number, open: number, close: number, closeLen: number, depth: number): MarkupNode {
     return {
       т: kind,
       от: at,
@@ -169,9 +169,9 @@ class Parser {
     };
   }
 
-  private emphasis(i: number, from: number, to: number, depth: number): Узел | null {
+  private emphasis(i: number, from: number, to: number, depth: number): MarkupNode | null {
     const c = this.s[i];
-    const candidates: { weight: number; node: () => Узел }[] = [];
+    const candidates: { weight: number; node: () => MarkupNode }[] = [];
     if (c === '*') {
       const end = this.italicAsterisk(i, to);
       if (end >= 0) candidates.push({ weight: end + 1 - i + 0.2, node: () => this.span('курсив', i, 1, end, 1, depth) });
@@ -192,7 +192,7 @@ class Parser {
     return candidates[0].node();
   }
 
-  private code(i: number, n: number, close: number): Узел {
+  private code(i: number, n: number, close: number): MarkupNode {
     let start = i + n;
     let end = close;
     if (n === 3) {
@@ -210,10 +210,10 @@ class Parser {
     return { т: 'код', от: i, до: close + n, тело: [start, end] };
   }
 
-  parse(from: number, to: number, depth: number): Узел[] {
+  parse(from: number, to: number, depth: number): MarkupNode[] {
     if (from >= to) return [];
     if (depth >= ГЛУБИНА_РАЗМЕТКИ) return [{ т: 'текст', от: from, до: to }];
-    const out: Узел[] = [];
+    const out: MarkupNode[] = [];
     let plain = from;
     const flush = (at: number) => {
       if (at > plain) out.push({ т: 'текст', от: plain, до: at });
@@ -226,7 +226,7 @@ class Parser {
         continue;
       }
       const c = this.s[i];
-      let node: Узел | null = null;
+      let node: MarkupNode | null = null;
       if (this.steps > 0) {
         if (c === '\\') {
           if (i + 1 < to && PUNCT.test(this.s[i + 1])) node = { т: 'экран', от: i, до: i + 2 };
@@ -260,17 +260,17 @@ class Parser {
   }
 }
 
-export function разобрать(text: string): Узел[] {
+export function разобрать(text: string): MarkupNode[] {
   if (text === '') return [];
   if (!MARKUP_CHARS.test(text)) return [{ т: 'текст', от: 0, до: text.length }];
   return new Parser(text).parse(0, text.length, 0);
 }
 
-export function участки(text: string): Участок[] {
-  const plainOnly: Участок[] = [{ цитата: false, текст: text, карта: null, знаки: [] }];
+export function участки(text: string): MarkupRun[] {
+  const plainOnly: MarkupRun[] = [{ цитата: false, текст: text, карта: null, знаки: [] }];
   if (!text.includes('>')) return plainOnly;
-  type Линия = { цитата: boolean; от: number; до: number; знак: [number, number] | null };
-  const lines: Линия[] = [];
+  type MarkupLine = { цитата: boolean; от: number; до: number; знак: [number, number] | null };
+  const lines: MarkupLine[] = [];
   let inCode = false;
   let at = 0;
   let anyQuote = false;
@@ -291,7 +291,7 @@ export function участки(text: string): Участок[] {
     if ((raw.match(/```/g) ?? []).length % 2 === 1) inCode = !inCode;
   }
   if (!anyQuote) return plainOnly;
-  const out: Участок[] = [];
+  const out: MarkupRun[] = [];
   for (const line of lines) {
     let section = out[out.length - 1];
     if (!section || section.цитата !== line.цитата) {
@@ -312,7 +312,7 @@ export function участки(text: string): Участок[] {
   return out;
 }
 
-function walkStyles(nodes: Узел[], base: number, mark: (i: number, style: number) => void): void {
+function walkStyles(nodes: MarkupNode[], base: number, mark: (i: number, style: number) => void): void {
   for (const node of nodes) {
     if (node.т === 'текст') for (let i = node.от; i < node.до; i += 1) mark(i, base);
     else if (node.т === 'экран') {
@@ -325,7 +325,7 @@ function walkStyles(nodes: Узел[], base: number, mark: (i: number, style: nu
       const [start, end] = node.тело as [number, number];
       for (let i = node.от; i < start; i += 1) mark(i, СТИЛЬ.ЗНАК);
       for (let i = end; i < node.до; i += 1) mark(i, СТИЛЬ.ЗНАК);
-      walkStyles(node.дети ?? [], base | СТИЛЬ_ВИДА[node.т as ВидСпана], mark);
+      walkStyles(node.дети ?? [], base | СТИЛЬ_ВИДА[node.т as SpanKind], mark);
     }
   }
 }
@@ -342,19 +342,19 @@ export function стилиИсходника(text: string): Uint8Array {
   return styles;
 }
 
-export interface Спан {
-  вид: Exclude<ВидУзла, 'текст'>;
+export interface MarkupSpan {
+  вид: Exclude<MarkupNodeKind, 'текст'>;
   от: number;
   до: number;
   тело?: [number, number];
   знак: string;
 }
 
-export function спаныИсходника(text: string): Спан[] {
-  const out: Спан[] = [];
+export function спаныИсходника(text: string): MarkupSpan[] {
+  const out: MarkupSpan[] = [];
   for (const section of участки(text)) {
     const map = (i: number) => (section.карта ? section.карта[i] : i);
-    const visit = (nodes: Узел[]) => {
+    const visit = (nodes: MarkupNode[]) => {
       for (const node of nodes) {
         if (node.т === 'текст') continue;
         const body = node.тело ? ([map(node.тело[0]), map(node.тело[1])] as [number, number]) : undefined;
@@ -368,7 +368,7 @@ export function спаныИсходника(text: string): Спан[] {
   return out;
 }
 
-function plain(text: string, nodes: Узел[], spoiler: string): string {
+function plain(text: string, nodes: MarkupNode[], spoiler: string): string {
   let out = '';
   for (const node of nodes) {
     if (node.т === 'текст') out += text.slice(node.от, node.до);

@@ -12,13 +12,13 @@ export const ДОМ = '@me';
 
 export const isSystemKind = (kind: string | null | undefined): boolean => typeof kind === 'string' && kind !== '' && kind !== 'poll';
 
-interface ДляЗвонка {
+interface CallMessage {
   authorId: string;
   kind?: string | null;
   mentions?: readonly string[] | null;
 }
 
-export function звонокПропущен(message: ДляЗвонка, me: string): boolean {
+export function звонокПропущен(message: CallMessage, me: string): boolean {
   return (
     message.authorId !== me &&
     (ВИДЫ_ЗВОНКА_С_ПРОПУСТИВШИМИ as readonly unknown[]).includes(message.kind) &&
@@ -26,7 +26,7 @@ export function звонокПропущен(message: ДляЗвонка, me: st
   );
 }
 
-export function упоминанияЗвонкаДля<T extends ДляЗвонка>(message: T, me: string): T {
+export function упоминанияЗвонкаДля<T extends CallMessage>(message: T, me: string): T {
   if (!message.kind?.startsWith('call:') || !message.mentions || message.mentions.length === 0) return message;
   if (message.mentions.length === 1 && message.mentions[0] === me) return message;
   if (message.mentions.includes(me)) return { ...message, mentions: [me] };
@@ -76,18 +76,18 @@ export const путьВетки = (guild: string, channel: string, thread: strin
   `${message ? путьСообщения(guild, channel, message) : путьКанала(guild, channel)}?thread=${encodeURIComponent(thread)}`;
 export const путьСобытия = (guild: string, event: string): string => `/events/${guild}/${event}`;
 
-export interface Место {
+export interface MessagePlace {
   guildId: string;
   channelId: string;
   messageId?: string;
   threadId?: string;
 }
 
-export function разобратьПутьКанала(address: string): Место | null {
+export function разобратьПутьКанала(address: string): MessagePlace | null {
   const match = CHANNEL_PATH.exec(address);
   if (!match) return null;
   const [, guild, channelId, messageId, query] = match;
-  const place: Место = { guildId: guild === ДОМ ? '' : guild, channelId };
+  const place: MessagePlace = { guildId: guild === ДОМ ? '' : guild, channelId };
   if (messageId) place.messageId = messageId;
   const thread = query ? new URLSearchParams(query).get('thread') : null;
   if (thread !== null) {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { отношениеЯркостей, худшийКонтрастРоли } from './wire/guilds';
-import { бликиГолограммы, действующийСтиль, ролиПоУровню, стильИмениРоли, стильПолон, худшийКонтрастСтиля } from './roleStyles';
+import { бликиГолограммы, действующийСтиль, ролиПоУровню, roleNameStyle, стильПолон, худшийКонтрастСтиля } from './roleStyles';
 
 describe('role colours and styles', () => {
   it('measures contrast as the WCAG ratio, with no colour always readable and a malformed one never', () => {
@@ -52,7 +52,7 @@ describe('role colours and styles', () => {
     const [plus, minus] = бликиГолограммы('#3366cc');
     expect(plus).toMatch(/^#[0-9a-f]{6}$/);
     expect(plus).not.toBe(minus);
-    expect(стильИмениРоли({ color: '#3366cc', style: 'голограмма' })?.блики).toEqual([plus, minus]);
-    expect(стильИмениРоли({ color: null })).toBeNull();
+    expect(roleNameStyle({ color: '#3366cc', style: 'голограмма' })?.блики).toEqual([plus, minus]);
+    expect(roleNameStyle({ color: null })).toBeNull();
   });
 });

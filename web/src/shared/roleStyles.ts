@@ -4,9 +4,9 @@ import { УРОВНИ_СЕРВЕРА } from './ceilings';
 import { разобратьЦвет, худшийКонтрастРоли, яркостьЦвета, СОВЕТ_КОНТРАСТА_РОЛИ, STYLE_NAMES, стильРоли } from './wire/guilds';
 
 export const СТИЛИ_РОЛИ = STYLE_NAMES;
-export type СтильРоли = (typeof СТИЛИ_РОЛИ)[number];
-export const СТИЛЬ_ПО_УМОЛЧАНИЮ: СтильРоли = 'одноцветный';
-export const УРОВЕНЬ_ДЛЯ_СТИЛЯ: Readonly<Record<СтильРоли, (typeof УРОВНИ_СЕРВЕРА)[number]>> = {
+export type RoleStyle = (typeof СТИЛИ_РОЛИ)[number];
+export const СТИЛЬ_ПО_УМОЛЧАНИЮ: RoleStyle = 'одноцветный';
+export const УРОВЕНЬ_ДЛЯ_СТИЛЯ: Readonly<Record<RoleStyle, (typeof УРОВНИ_СЕРВЕРА)[number]>> = {
   одноцветный: 'без буста',
   градиент: 'буст 1',
   голограмма: 'буст 2',
@@ -14,9 +14,9 @@ export const УРОВЕНЬ_ДЛЯ_СТИЛЯ: Readonly<Record<СтильРол�
 
 const rank = (level: unknown): number => Math.max(0, (УРОВНИ_СЕРВЕРА as readonly unknown[]).indexOf(level));
 
-export const уровняХватает = (level: unknown, style: СтильРоли): boolean => rank(level) >= rank(УРОВЕНЬ_ДЛЯ_СТИЛЯ[style]);
+export const уровняХватает = (level: unknown, style: RoleStyle): boolean => rank(level) >= rank(УРОВЕНЬ_ДЛЯ_СТИЛЯ[style]);
 
-export function действующийСтиль(style: unknown, level: unknown): СтильРоли {
+export function действующийСтиль(style: unknown, level: unknown): RoleStyle {
   const chosen = стильРоли(style);
   return уровняХватает(level, chosen) ? chosen : СТИЛЬ_ПО_УМОЛЧАНИЮ;
 }
@@ -109,17 +109,17 @@ export function ролиПоУровню<R extends StyledRole>(roles: readonly R
   return changed ? next : roles;
 }
 
-export interface СтильИмени {
+export interface NameStyle {
   цвет: string;
-  стиль: СтильРоли;
+  стиль: RoleStyle;
   второй: string | null;
   блики: string[];
 }
 
-const styleCache = new Map<string, СтильИмени>();
+const styleCache = new Map<string, NameStyle>();
 
 /** The record a role-coloured name is drawn with; none for a role without colour. */
-export function стильИмениРоли(role: { color: string | null; style?: string; colorSecondary?: string | null }): СтильИмени | null {
+export function roleNameStyle(role: { color: string | null; style?: string; colorSecondary?: string | null }): NameStyle | null {
   if (!role.color) return null;
   const стиль = стильРоли(role.style);
   const key = `${role.color}|${стиль}|${role.colorSecondary ?? ''}`;

@@ -4,13 +4,13 @@ export const ПОЛЯ_ОБЛИКА_В_СПИСКАХ = ['avatar', 'frame', 'name
 export const ПОЛЯ_ОБЛИКА_СЕРВЕРА = [
   'avatar', 'banner', 'bannerColor', 'bio', 'pronouns', 'frame', 'nameplate', 'nameStyle', 'profileBg', 'profileEffect', 'profileFrame',
 ] as const;
-type ПолеОблика = (typeof ПОЛЯ_ОБЛИКА_СЕРВЕРА)[number];
-export type ОбликСервера = Record<ПолеОблика, string | null>;
+type LookField = (typeof ПОЛЯ_ОБЛИКА_СЕРВЕРА)[number];
+export type ServerLook = Record<LookField, string | null>;
 
-export const ПУСТОЙ_ОБЛИК_СЕРВЕРА: Readonly<ОбликСервера> = Object.freeze(
-  Object.fromEntries(ПОЛЯ_ОБЛИКА_СЕРВЕРА.map((field) => [field, null])) as ОбликСервера,
+export const ПУСТОЙ_ОБЛИК_СЕРВЕРА: Readonly<ServerLook> = Object.freeze(
+  Object.fromEntries(ПОЛЯ_ОБЛИКА_СЕРВЕРА.map((field) => [field, null])) as ServerLook,
 );
-export const обликПуст = (look: Partial<ОбликСервера> | null | undefined): boolean =>
+export const обликПуст = (look: Partial<ServerLook> | null | undefined): boolean =>
   !look || ПОЛЯ_ОБЛИКА_СЕРВЕРА.every((field) => look[field] === null || look[field] === undefined);
 
 type ListField = (typeof ПОЛЯ_ОБЛИКА_В_СПИСКАХ)[number];
@@ -51,17 +51,17 @@ export function сменитьОбщийОблик<M extends LookedMember>(membe
   return hasLook(member.look) ? наложитьОблик(bare) : bare;
 }
 
-export function применитьПравкуОблика<P extends Partial<ОбликСервера>>(profile: P, patch: Partial<ОбликСервера>): P {
+export function применитьПравкуОблика<P extends Partial<ServerLook>>(profile: P, patch: Partial<ServerLook>): P {
   const next = { ...profile };
   for (const [field, value] of Object.entries(patch)) if (value !== undefined) (next as Record<string, unknown>)[field] = value;
   return next;
 }
 
-const CARD_ONLY: readonly ПолеОблика[] = ['banner', 'bannerColor', 'bio', 'pronouns', 'profileBg', 'profileEffect', 'profileFrame'];
+const CARD_ONLY: readonly LookField[] = ['banner', 'bannerColor', 'bio', 'pronouns', 'profileBg', 'profileEffect', 'profileFrame'];
 
 /** What a profile card shows of a server look; without the full profile only the list fields. */
-export function обликДляКарточки(profile: Partial<ОбликСервера>, full: boolean): Partial<ОбликСервера> {
-  const shown: Partial<ОбликСервера> = {};
+export function обликДляКарточки(profile: Partial<ServerLook>, full: boolean): Partial<ServerLook> {
+  const shown: Partial<ServerLook> = {};
   for (const field of ПОЛЯ_ОБЛИКА_СЕРВЕРА) {
     const value = profile[field];
     if (value === null || value === undefined || field === 'nameplate') continue;

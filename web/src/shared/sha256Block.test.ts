@@ -1,15 +1,15 @@
 import { createHash } from 'node:crypto';
 import { describe, expect, it } from 'vitest';
-import { sha256Короткой, нулевыхБит } from './sha256Block';
+import { sha256Short, нулевыхБит } from './sha256Block';
 
-describe('sha256Короткой', () => {
+describe('sha256Short', () => {
   it.each(['', 'abc', 'соль:12345', 'x'.repeat(55)])('matches the standard digest for %j', (text) => {
     const expected = createHash('sha256').update(text, 'utf8').digest('hex');
-    expect(Buffer.from(sha256Короткой(text)).toString('hex')).toBe(expected);
+    expect(Buffer.from(sha256Short(text)).toString('hex')).toBe(expected);
   });
 
   it('refuses a text longer than one block', () => {
-    expect(() => sha256Короткой('x'.repeat(56))).toThrow('строка длиннее одного блока');
+    expect(() => sha256Short('x'.repeat(56))).toThrow('строка длиннее одного блока');
   });
 
   it.each([

@@ -12,7 +12,7 @@ const K = new Uint32Array([
   0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 ]);
 const START = [0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19];
-const ОДИН_БЛОК = 55;
+const ONE_BLOCK_MAX_BYTES = 55;
 const w = new Uint32Array(64);
 const block = new Uint8Array(64);
 
@@ -27,12 +27,12 @@ function utf8(text: string): Uint8Array {
 }
 
 export function влезаетВБлок(text: string): boolean {
-  return utf8(text).length <= ОДИН_БЛОК;
+  return utf8(text).length <= ONE_BLOCK_MAX_BYTES;
 }
 
-export function sha256Короткой(text: string): Uint8Array {
+export function sha256Short(text: string): Uint8Array {
   const bytes = utf8(text);
-  if (bytes.length > ОДИН_БЛОК) throw new Error('строка длиннее одного блока');
+  if (bytes.length > ONE_BLOCK_MAX_BYTES) throw new Error('строка длиннее одного блока');
   block.fill(0);
   block.set(bytes);
   block[bytes.length] = 0x80;
@@ -78,7 +78,7 @@ export function sha256Короткой(text: string): Uint8Array {
 }
 
 export function хешРешения(a: string, b: string): Uint8Array {
-  return sha256Короткой(`${a}:${b}`);
+  return sha256Short(`${a}:${b}`);
 }
 
 export function нулевыхБит(bytes: Uint8Array): number {

@@ -120,19 +120,19 @@ export function безСсылкиПриглашения(text: string, code: str
     .trim();
 }
 
-export interface ИменаДляПревью {
+export interface PreviewNames {
   каналы?: Record<string, string> | ReadonlyMap<string, string>;
   люди?: Record<string, string> | ReadonlyMap<string, string>;
 }
 
-function lookup(map: ИменаДляПревью['каналы'], id: string): string | undefined {
+function lookup(map: PreviewNames['каналы'], id: string): string | undefined {
   if (!map) return undefined;
   if (map instanceof Map) return map.get(id);
   const record = map as Record<string, string>;
   return Object.prototype.hasOwnProperty.call(record, id) ? record[id] : undefined;
 }
 
-export function подставитьИмена(text: string, names: ИменаДляПревью = {}): string {
+export function подставитьИмена(text: string, names: PreviewNames = {}): string {
   return text
     .replace(/https?:\/\/[^\s/]+\/channels\/[^\s/]+\/([A-Za-z0-9_-]{1,64})\b/g, (_w, id: string) => `#${lookup(names.каналы, id) ?? 'канал'}`)
     .replace(/<#([a-z0-9]{6,40})>/g, (_w, id: string) => `#${lookup(names.каналы, id) ?? 'канал'}`)
@@ -154,7 +154,7 @@ function linkLabel(link: string): string | null {
   }
 }
 
-export function строкаПревью(text: string, names: ИменаДляПревью = {}, max = 300, keepLinks = false): string {
+export function строкаПревью(text: string, names: PreviewNames = {}, max = 300, keepLinks = false): string {
   let out = подставитьИмена(text, names);
   if (!keepLinks) out = out.replace(/(?:https?:\/\/|www\.)\S+/gi, (link) => linkLabel(link) ?? link);
   out = словаБезРазметки(out).replace(/\s+/gu, ' ').trim();
@@ -189,37 +189,37 @@ export function notificationAuthor(name: string, isWebhook: boolean): string {
 
 /** A gate for repeated requests of one kind: a minimum gap and a doubling silence after failures. */
 export class BackoffGate {
-  неудач = 0;
-  молчатьДо = 0;
-  спрошеноВ = -Infinity;
+  failures = 0;
+  silentUntil = 0;
+  askedAt = -Infinity;
   constructor(
     readonly пауза = 250,
     readonly часы: () => number = Date.now,
   ) {}
   можно(): boolean {
     const now = this.часы();
-    return now >= this.молчатьДо && now - this.спрошеноВ >= this.пауза;
+    return now >= this.silentUntil && now - this.askedAt >= this.пауза;
   }
   спросили(): void {
-    this.спрошеноВ = this.часы();
+    this.askedAt = this.часы();
   }
   отказ(): void {
-    this.неудач += 1;
-    this.молчатьДо = this.часы() + Math.min(1000 * 2 ** (this.неудач - 1), 30_000);
+    this.failures += 1;
+    this.silentUntil = this.часы() + Math.min(1000 * 2 ** (this.failures - 1), 30_000);
   }
   удача(): void {
-    this.неудач = 0;
-    this.молчатьДо = 0;
+    this.failures = 0;
+    this.silentUntil = 0;
   }
   сброс(): void {
     this.удача();
-    this.спрошеноВ = -Infinity;
+    this.askedAt = -Infinity;
   }
   ждать(): number {
-    return Math.max(0, this.молчатьДо - this.часы());
+    return Math.max(0, this.silentUntil - this.часы());
   }
   подрядОтказов(): number {
-    return this.неудач;
+    return this.failures;
   }
 }
 

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { anchorServerClock, onServerOffset } from '../api/serverClock';
 import { minuteTicks, onMinute } from './minuteClock';
-import { видТаймера, голосЗаДвеНедели, сколькоНазад, сколькоСПор } from './timeTexts';
+import { timerText, voiceTimeTwoWeeks, timeAgo, timeSince } from './timeTexts';
 
 const MIN = 60_000;
 const HOUR = 60 * MIN;
@@ -20,12 +20,12 @@ describe('time texts', () => {
     { ago: 360 * DAY, text: '1 г. назад' },
     { ago: 800 * DAY, text: '2 г. назад' },
   ])('$ago ms ago reads "$text"', ({ ago, text }) => {
-    expect(сколькоНазад(NOW - ago, NOW)).toBe(text);
+    expect(timeAgo(NOW - ago, NOW)).toBe(text);
   });
 
   it('an unreadable time says so', () => {
-    expect(сколькоНазад('вчера', NOW)).toBe('неизвестно когда');
-    expect(сколькоСПор('вчера', NOW)).toBeNull();
+    expect(timeAgo('вчера', NOW)).toBe('неизвестно когда');
+    expect(timeSince('вчера', NOW)).toBeNull();
   });
 
   it.each([
@@ -33,7 +33,7 @@ describe('time texts', () => {
     { since: 59 * MIN, text: '59 мин.' },
     { since: 150 * MIN, text: '2 ч.' },
   ])('$since ms since reads $text', ({ since, text }) => {
-    expect(сколькоСПор(new Date(NOW - since), NOW)).toBe(text);
+    expect(timeSince(new Date(NOW - since), NOW)).toBe(text);
   });
 
   it.each([
@@ -42,7 +42,7 @@ describe('time texts', () => {
     { ms: 3_725_000, text: '1:02:05' },
     { ms: -1, text: '00:00' },
   ])('timer of $ms ms is $text', ({ ms, text }) => {
-    expect(видТаймера(ms)).toBe(text);
+    expect(timerText(ms)).toBe(text);
   });
 
   it.each([
@@ -50,7 +50,7 @@ describe('time texts', () => {
     { minutes: 60, text: '1 ч. за 2 недели' },
     { minutes: 150, text: '3 ч. за 2 недели' },
   ])('$minutes minutes of voice read "$text"', ({ minutes, text }) => {
-    expect(голосЗаДвеНедели(minutes)).toBe(text);
+    expect(voiceTimeTwoWeeks(minutes)).toBe(text);
   });
 });
 

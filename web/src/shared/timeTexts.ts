@@ -10,7 +10,7 @@ function timeOf(value: string | number | Date): number {
 }
 
 /** "только что", then minutes, hours, days, 30-day months and 365-day years ago. */
-export function сколькоНазад(value: string | number | Date, now = Date.now()): string {
+export function timeAgo(value: string | number | Date, now = Date.now()): string {
   const at = timeOf(value);
   if (!Number.isFinite(at)) return 'неизвестно когда';
   const ago = now - at;
@@ -24,14 +24,14 @@ export function сколькоНазад(value: string | number | Date, now = Da
 }
 
 /** Whole minutes or hours since a moment; null under a minute. */
-export function сколькоСПор(value: string | number | Date, now = Date.now()): string | null {
+export function timeSince(value: string | number | Date, now = Date.now()): string | null {
   const minutes = Math.floor((now - timeOf(value)) / MINUTE);
   if (!Number.isFinite(minutes) || minutes < 1) return null;
   return minutes < 60 ? `${minutes} мин.` : `${Math.floor(minutes / 60)} ч.`;
 }
 
 /** "05:07" or "1:05:07": minutes and seconds two-digit, hours only when there are any. */
-export function видТаймера(ms: number): string {
+export function timerText(ms: number): string {
   const seconds = Number.isFinite(ms) ? Math.max(0, Math.floor(ms / 1000)) : 0;
   const hours = Math.floor(seconds / 3600);
   const two = (n: number) => String(n).padStart(2, '0');
@@ -39,7 +39,7 @@ export function видТаймера(ms: number): string {
   return hours > 0 ? `${hours}:${rest}` : rest;
 }
 
-export function голосЗаДвеНедели(minutes: number): string {
+export function voiceTimeTwoWeeks(minutes: number): string {
   const whole = Number.isFinite(minutes) ? Math.max(0, Math.round(minutes)) : 0;
   return whole < 60 ? `${whole} мин. за 2 недели` : `${Math.round(whole / 60)} ч. за 2 недели`;
 }

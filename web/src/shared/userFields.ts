@@ -6,41 +6,41 @@ import { parseProfileWidgets } from './profileWidgets';
 import { внешнееИмя, чистыйТекст } from './text';
 import { codePoints, UPLOAD_PATH } from './wire/common';
 
-export type Проверка = { ok: true; value: unknown } | { ok: false; error: string };
-export type Правило = (value: unknown) => Проверка;
+export type FieldCheck = { ok: true; value: unknown } | { ok: false; error: string };
+export type FieldRule = (value: unknown) => FieldCheck;
 
-const ok = (value: unknown): Проверка => ({ ok: true, value });
-const fail = (error = 'invalid'): Проверка => ({ ok: false, error });
+const ok = (value: unknown): FieldCheck => ({ ok: true, value });
+const fail = (error = 'invalid'): FieldCheck => ({ ok: false, error });
 const plainObject = (value: unknown): value is Record<string, unknown> =>
   value !== null && typeof value === 'object' && !Array.isArray(value) && Object.getPrototypeOf(value) === Object.prototype;
 
-const bool: Правило = (value) => (typeof value === 'boolean' ? ok(value) : fail());
+const bool: FieldRule = (value) => (typeof value === 'boolean' ? ok(value) : fail());
 const oneOf =
-  (...values: readonly unknown[]): Правило =>
+  (...values: readonly unknown[]): FieldRule =>
   (value) =>
     values.includes(value) ? ok(value) : fail();
 const int =
-  (min: number, max: number): Правило =>
+  (min: number, max: number): FieldRule =>
   (value) =>
     Number.isInteger(value) && (value as number) >= min && (value as number) <= max ? ok(value) : fail();
 const num =
-  (min: number, max: number): Правило =>
+  (min: number, max: number): FieldRule =>
   (value) =>
     typeof value === 'number' && Number.isFinite(value) && value >= min && value <= max ? ok(value) : fail();
 const nullable =
-  (rule: Правило): Правило =>
+  (rule: FieldRule): FieldRule =>
   (value) =>
     value === null ? ok(null) : rule(value);
 const text =
-  (max: number): Правило =>
+  (max: number): FieldRule =>
   (value) =>
     typeof value === 'string' && codePoints(value) <= max ? ok(value) : fail();
 const matching =
-  (pattern: RegExp, error?: string): Правило =>
+  (pattern: RegExp, error?: string): FieldRule =>
   (value) =>
     typeof value === 'string' && pattern.test(value) ? ok(value) : fail(error);
 const list =
-  (item: Правило, max: number): Правило =>
+  (item: FieldRule, max: number): FieldRule =>
   (value) => {
     if (!Array.isArray(value) || value.length > max) return fail();
     const items: unknown[] = [];
@@ -53,7 +53,7 @@ const list =
     return ok(items);
   };
 const cleaned =
-  (received: number, max: number, lineBreaks = false): Правило =>
+  (received: number, max: number, lineBreaks = false): FieldRule =>
   (value) => {
     if (typeof value !== 'string' || codePoints(value) > received) return fail();
     const clean = чистыйТекст(value, { переносы: lineBreaks });
@@ -61,7 +61,7 @@ const cleaned =
   };
 const positiveIntOrNull = nullable((value) => (Number.isInteger(value) && (value as number) > 0 ? ok(value) : fail()));
 
-function url(value: unknown): Проверка {
+function url(value: unknown): FieldCheck {
   if (typeof value !== 'string') return fail();
   const trimmed = value.trim().replace(/[\t\r\n]/g, '');
   try {
@@ -72,7 +72,7 @@ function url(value: unknown): Проверка {
   }
 }
 
-function customStatus(value: unknown): Проверка {
+function customStatus(value: unknown): FieldCheck {
   if (!plainObject(value)) return fail();
   const status: Record<string, unknown> = {};
   const textChecked = value.text === undefined ? ok('') : cleaned(512, CUSTOM_STATUS_MAX)(value.text);
@@ -97,7 +97,7 @@ const SOUND_FAVORITE = /^(?:b:[a-z][a-z0-9-]{1,31}|[a-z0-9]{1,32}:[a-z0-9]{1,40}
 const WISHLIST_KEY = /^[a-z0-9][a-z0-9_-]{0,63}$/;
 const flag = bool;
 
-export const ПРАВИЛА_НАСТРОЕК: Readonly<Record<string, Правило>> = {
+export const ПРАВИЛА_НАСТРОЕК: Readonly<Record<string, FieldRule>> = {
   guildRail: (value) => {
     const parsed = guildRailSchema.safeParse(value);
     return parsed.success ? ok(parsed.data) : fail();
@@ -162,7 +162,7 @@ export const ПРАВИЛА_НАСТРОЕК: Readonly<Record<string, Прави
 
 const optionalText = nullable((value) => (typeof value === 'string' ? ok(value) : fail()));
 
-export const ПРАВИЛА_ПОЛЬЗОВАТЕЛЯ: Readonly<Record<string, Правило>> = {
+export const ПРАВИЛА_ПОЛЬЗОВАТЕЛЯ: Readonly<Record<string, FieldRule>> = {
   steamId64: matching(/^(?:\d{17}|u[a-z0-9]{16,40})$/, 'invalid user id'),
   name: (value) => (typeof value === 'string' && value.length >= 1 && value.length <= 256 ? ok(внешнееИмя(value)) : fail()),
   avatar: nullable(url),
@@ -187,23 +187,23 @@ export const ПРАВИЛА_ПОЛЬЗОВАТЕЛЯ: Readonly<Record<string, П
   },
 };
 
-export interface ПолеПроверки {
+export interface CheckedField {
   safeParse(value: unknown): { success: true; data: unknown } | { success: false; error: string };
 }
-const wrap = (rule: Правило): ПолеПроверки => ({
+const wrap = (rule: FieldRule): CheckedField => ({
   safeParse(value) {
     const checked = rule(value);
     return checked.ok ? { success: true, data: checked.value } : { success: false, error: checked.error };
   },
 });
-const wrapAll = (rules: Readonly<Record<string, Правило>>): Readonly<Record<string, ПолеПроверки>> =>
+const wrapAll = (rules: Readonly<Record<string, FieldRule>>): Readonly<Record<string, CheckedField>> =>
   Object.fromEntries(Object.entries(rules).map(([key, rule]) => [key, wrap(rule)]));
 
 export const ПОЛЯ_НАСТРОЕК = wrapAll(ПРАВИЛА_НАСТРОЕК);
 export const ПОЛЯ_ПОЛЬЗОВАТЕЛЯ = wrapAll(ПРАВИЛА_ПОЛЬЗОВАТЕЛЯ);
 
 /** The whole settings object: unknown keys dropped, one failing key refuses it. */
-export const НАСТРОЙКИ_ЦЕЛИКОМ: ПолеПроверки = wrap((value) => {
+export const НАСТРОЙКИ_ЦЕЛИКОМ: CheckedField = wrap((value) => {
   if (!plainObject(value)) return fail();
   const settings: Record<string, unknown> = {};
   for (const [key, setting] of Object.entries(value)) {

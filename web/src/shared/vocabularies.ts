@@ -3,12 +3,12 @@ import { z } from 'zod';
 import { codePoints, uuidSchema } from './wire/common';
 import { чистоеИмя } from './text';
 
-type Группа = 'Люди' | 'Устройство сервера' | 'Защита';
-type Тон = 'разрушение' | 'наказание' | 'отмена' | 'права' | 'заслон';
-export const ГРУППЫ_ЖУРНАЛА: readonly Группа[] = ['Люди', 'Устройство сервера', 'Защита'];
+type LogGroup = 'Люди' | 'Устройство сервера' | 'Защита';
+type LogTone = 'разрушение' | 'наказание' | 'отмена' | 'права' | 'заслон';
+export const ГРУППЫ_ЖУРНАЛА: readonly LogGroup[] = ['Люди', 'Устройство сервера', 'Защита'];
 
-const d = (подпись: string, группа: Группа, тон: Тон) => ({ подпись, группа, тон });
-export const ОПИСАНИЯ_ДЕЙСТВИЙ: Readonly<Record<string, { подпись: string; группа: Группа; тон: Тон }>> = {
+const d = (подпись: string, группа: LogGroup, тон: LogTone) => ({ подпись, группа, тон });
+export const ОПИСАНИЯ_ДЕЙСТВИЙ: Readonly<Record<string, { подпись: string; группа: LogGroup; тон: LogTone }>> = {
   'thread:create': d('Создание приватной ветки', 'Устройство сервера', 'отмена'),
   'thread:update': d('Изменение ветки', 'Устройство сервера', 'права'),
   'thread:lock': d('Ветка закрыта', 'Устройство сервера', 'наказание'),
@@ -185,22 +185,22 @@ export const soundFrameSchema = z
   })
   .refine((frame) => frame.k === 'join' || (frame.j === undefined && frame.r === undefined));
 
-type Встроенный = { id: string; имя: string; эмодзи: string; мс: number; группа: 'fun' | 'melody' };
-export const BUILTIN_SOUNDS: readonly Встроенный[] = [
-  { id: 'b:quack', имя: 'Кря', эмодзи: '🦆', мс: 700, группа: 'fun' },
-  { id: 'b:horn', имя: 'Гудок', эмодзи: '📯', мс: 1800, группа: 'fun' },
-  { id: 'b:cricket', имя: 'Сверчок', эмодзи: '🦗', мс: 2200, группа: 'fun' },
-  { id: 'b:clap', имя: 'Хлопки', эмодзи: '👏', мс: 2400, группа: 'fun' },
-  { id: 'b:sad-horn', имя: 'Грустный горн', эмодзи: '🎺', мс: 2800, группа: 'fun' },
-  { id: 'b:rimshot', имя: 'Ба-дум-тсс', эмодзи: '🥁', мс: 1700, группа: 'fun' },
-  { id: 'b:orbit', имя: 'Орбита', эмодзи: '🪐', мс: 2400, группа: 'melody' },
-  { id: 'b:comet', имя: 'Комета', эмодзи: '☄️', мс: 2200, группа: 'melody' },
-  { id: 'b:droplets', имя: 'Капли', эмодзи: '💧', мс: 2300, группа: 'melody' },
-  { id: 'b:spring', имя: 'Пружина', эмодзи: '🌀', мс: 2400, группа: 'melody' },
-  { id: 'b:spark', имя: 'Искра', эмодзи: '✨', мс: 2100, группа: 'melody' },
-  { id: 'b:rolling', имя: 'Перекат', эмодзи: '🎳', мс: 2500, группа: 'melody' },
-  { id: 'b:constellation', имя: 'Созвездие', эмодзи: '🌌', мс: 2700, группа: 'melody' },
-  { id: 'b:soft-pulse', имя: 'Мягкий пульс', эмодзи: '💗', мс: 2200, группа: 'melody' },
+type BuiltInSound = { id: string; имя: string; эмодзи: string; durationMs: number; группа: 'fun' | 'melody' };
+export const BUILTIN_SOUNDS: readonly BuiltInSound[] = [
+  { id: 'b:quack', имя: 'Кря', эмодзи: '🦆', durationMs: 700, группа: 'fun' },
+  { id: 'b:horn', имя: 'Гудок', эмодзи: '📯', durationMs: 1800, группа: 'fun' },
+  { id: 'b:cricket', имя: 'Сверчок', эмодзи: '🦗', durationMs: 2200, группа: 'fun' },
+  { id: 'b:clap', имя: 'Хлопки', эмодзи: '👏', durationMs: 2400, группа: 'fun' },
+  { id: 'b:sad-horn', имя: 'Грустный горн', эмодзи: '🎺', durationMs: 2800, группа: 'fun' },
+  { id: 'b:rimshot', имя: 'Ба-дум-тсс', эмодзи: '🥁', durationMs: 1700, группа: 'fun' },
+  { id: 'b:orbit', имя: 'Орбита', эмодзи: '🪐', durationMs: 2400, группа: 'melody' },
+  { id: 'b:comet', имя: 'Комета', эмодзи: '☄️', durationMs: 2200, группа: 'melody' },
+  { id: 'b:droplets', имя: 'Капли', эмодзи: '💧', durationMs: 2300, группа: 'melody' },
+  { id: 'b:spring', имя: 'Пружина', эмодзи: '🌀', durationMs: 2400, группа: 'melody' },
+  { id: 'b:spark', имя: 'Искра', эмодзи: '✨', durationMs: 2100, группа: 'melody' },
+  { id: 'b:rolling', имя: 'Перекат', эмодзи: '🎳', durationMs: 2500, группа: 'melody' },
+  { id: 'b:constellation', имя: 'Созвездие', эмодзи: '🌌', durationMs: 2700, группа: 'melody' },
+  { id: 'b:soft-pulse', имя: 'Мягкий пульс', эмодзи: '💗', durationMs: 2200, группа: 'melody' },
 ];
 export const isBuiltinSoundId = (id: string): boolean => id.startsWith('b:');
-export const builtinSound = (id: string): Встроенный | undefined => (id.length > 40 ? undefined : BUILTIN_SOUNDS.find((sound) => sound.id === id));
+export const builtinSound = (id: string): BuiltInSound | undefined => (id.length > 40 ? undefined : BUILTIN_SOUNDS.find((sound) => sound.id === id));

@@ -39,14 +39,14 @@ export function проверитьБезопасно(name: string, value: unknow
   return result.success ? { success: true, data: result.data } : { success: false };
 }
 
-export function проверитьСтрого(name: string, value: unknown): unknown {
+export function validateStrictly(name: string, value: unknown): unknown {
   const schema = schemaNamed(name);
   if (!schema) throw new Error('wire-validation-not-prepared');
   return schema.parse(value);
 }
 
 /** For tests: forget the loaded bundle. */
-export function забытьПроверку(): void {
+export function forgetValidation(): void {
   bundle = null;
   loading = null;
 }

@@ -1,7 +1,7 @@
 // Wire records of chat: messages and their parts, the bodies and frames that change them, threads,
 // and the slim form in which absent values travel.
 import { z } from 'zod';
-import { attachmentPreviewLabel, attachmentPreviewOf, dmAttachmentPreview, видВложения, type ПревьюВложения } from '../attachments';
+import { attachmentPreviewLabel, attachmentPreviewOf, dmAttachmentPreview, видВложения, type AttachmentPreview } from '../attachments';
 import { пределФормы } from '../ceilings';
 import { ВЛОЖЕНИЙ_ПРЕДЕЛ, REACTION_REQUEST_TTL_MS } from '../chatLimits';
 import { ВОЛНА_ЗНАКОВ_ПРЕДЕЛ, ДЛИТЕЛЬНОСТЬ_ПРЕДЕЛ_С, THREAD_LIMITS } from '../limits';
@@ -57,7 +57,7 @@ export function первоеВложение(value: unknown): Attachment | null 
   return вложенияСписком(value)[0] ?? null;
 }
 
-export function attachmentPreviewFields(value: unknown): ПревьюВложения | null {
+export function attachmentPreviewFields(value: unknown): AttachmentPreview | null {
   const first = первоеВложение(value);
   return first ? attachmentPreviewOf(first) : null;
 }

@@ -247,8 +247,8 @@ export function dmActivityAt(summary: { lastMessage?: { createdAt?: string } | n
 }
 
 // Badges.
-type Звание = { ключ: string; имя: string; ряд: 'подлинность' | 'роль'; кому: 'человек' | 'сервер' | 'оба'; выдаётся: 'рукой' | 'уровнем' };
-export const ЗВАНИЯ: readonly Звание[] = [
+type Rank = { ключ: string; имя: string; ряд: 'подлинность' | 'роль'; кому: 'человек' | 'сервер' | 'оба'; выдаётся: 'рукой' | 'уровнем' };
+export const ЗВАНИЯ: readonly Rank[] = [
   { ключ: 'подтверждён', имя: 'Подтверждённый профиль', ряд: 'подлинность', кому: 'человек', выдаётся: 'рукой' },
   { ключ: 'официальный', имя: 'Официальный', ряд: 'подлинность', кому: 'сервер', выдаётся: 'рукой' },
   { ключ: 'партнёр', имя: 'Партнёр', ряд: 'подлинность', кому: 'сервер', выдаётся: 'рукой' },
@@ -283,18 +283,18 @@ export function званиеПодходит(key: string, target: 'челове�
 }
 
 // Privacy rules.
-interface Отношение {
+interface Relation {
   isSelf: boolean;
   isFriend: boolean;
 }
 
-export function needsGuildSizes(r: Отношение & { visibility?: string; shared: number }): boolean {
+export function needsGuildSizes(r: Relation & { visibility?: string; shared: number }): boolean {
   if (r.isSelf || r.isFriend) return false;
   return (r.visibility ?? 'everyone') === 'small' && r.shared > 0;
 }
 
 export function причинаЗакрытия(
-  r: Отношение & { visibility?: string; shared: number; sharedSmall: number; служебныйОбщий?: boolean },
+  r: Relation & { visibility?: string; shared: number; sharedSmall: number; служебныйОбщий?: boolean },
 ): null | 'friends' | 'only-common-guild' | 'no-shared-guild' | 'small' {
   if (r.isSelf || r.isFriend) return null;
   const visibility = r.visibility ?? 'everyone';
@@ -306,7 +306,7 @@ export function причинаЗакрытия(
 
 export const canSeeFullProfile = (r: Parameters<typeof причинаЗакрытия>[0]): boolean => причинаЗакрытия(r) === null;
 
-export function canStartDm(r: Отношение & { setting?: string; закрытые: readonly string[]; общие: readonly string[] }): boolean {
+export function canStartDm(r: Relation & { setting?: string; закрытые: readonly string[]; общие: readonly string[] }): boolean {
   if (r.isSelf || r.isFriend) return true;
   if ((r.setting ?? 'everyone') !== 'everyone') return false;
   if (r.закрытые.length === 0 || r.общие.length === 0) return true;
@@ -321,10 +321,10 @@ export function canSendFriendRequest(r: { настройки: UserSettings; об
 export const gameHidden = (s: UserSettings): boolean => s.hideActivity === true || s.showGameActivity === false;
 export const voiceHidden = (s: UserSettings): boolean => s.hideActivity === true || s.showVoiceActivity === false;
 
-export function видитМеняВАктивных(s: UserSettings, relation: { друг: boolean; встречались: boolean }): boolean {
+export function видитМеняВАктивных(s: UserSettings, relation: { друг: boolean; met: boolean }): boolean {
   const audience = s.activityAudience ?? 'friends';
   if (audience === 'none') return false;
-  return relation.друг || (audience === 'met' && relation.встречались);
+  return relation.друг || (audience === 'met' && relation.met);
 }
 
 // Readers of service replies about people; null means the reply does not confirm anything.

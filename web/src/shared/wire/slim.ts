@@ -87,33 +87,33 @@ export function fatMember<T extends Rec>(member: T): T {
   return out as T;
 }
 
-type Пустое = 'нуль' | 'ложь' | 'пусто';
-type Правило = { путь: readonly string[]; пустое: readonly Пустое[] };
+type EmptyValue = 'нуль' | 'ложь' | 'пусто';
+type NullableRule = { path: readonly string[]; empties: readonly EmptyValue[] };
 
-const n = (...path: string[]): Правило => ({ путь: path, пустое: ['нуль'] });
+const n = (...path: string[]): NullableRule => ({ path, empties: ['нуль'] });
 
-export const ПУСТОЕ_В_КАДРАХ: Readonly<Record<string, readonly Правило[]>> = {
+export const ПУСТОЕ_В_КАДРАХ: Readonly<Record<string, readonly NullableRule[]>> = {
   'send-refused': [n('nonce')],
   'channel:create': [n('channel', 'categoryId'), n('channel', 'topic')],
   'poll:update': [n('poll', 'closesAt')],
   'member:voice-restriction': [
-    { путь: ['muted'], пустое: ['ложь'] },
-    { путь: ['deafened'], пустое: ['ложь'] },
+    { path: ['muted'], empties: ['ложь'] },
+    { path: ['deafened'], empties: ['ложь'] },
   ],
   'voice:invite': [n('guildIcon'), n('code'), n('from', 'avatar')],
-  'voice:kicked': [{ путь: ['channelName'], пустое: ['нуль', 'пусто'] }],
-  'guild:kicked': [{ путь: ['reason'], пустое: ['нуль', 'пусто'] }],
+  'voice:kicked': [{ path: ['channelName'], empties: ['нуль', 'пусто'] }],
+  'guild:kicked': [{ path: ['reason'], empties: ['нуль', 'пусто'] }],
   'call:ring': [n('from', 'avatar')],
   'friend:request': [n('from', 'avatar')],
   'friend:accept': [n('from', 'avatar')],
-  presence: [{ путь: ['idle'], пустое: ['ложь'] }],
+  presence: [{ path: ['idle'], empties: ['ложь'] }],
 };
 
-function isEmpty(value: unknown, kinds: readonly Пустое[]): boolean {
+function isEmpty(value: unknown, kinds: readonly EmptyValue[]): boolean {
   return (kinds.includes('нуль') && value === null) || (kinds.includes('ложь') && value === false) || (kinds.includes('пусто') && value === '');
 }
 
-function dropPath(value: unknown, path: readonly string[], kinds: readonly Пустое[]): unknown {
+function dropPath(value: unknown, path: readonly string[], kinds: readonly EmptyValue[]): unknown {
   if (!isRecord(value)) return value;
   const [head, ...rest] = path;
   if (!(head in value)) return value;
@@ -130,6 +130,6 @@ function dropPath(value: unknown, path: readonly string[], kinds: readonly Пу�
 /** Slims a frame's payload by type; copies only when something is removed. */
 export function безПустогоВКадре<T>(type: string, payload: T): T {
   let out: unknown = payload;
-  for (const rule of ПУСТОЕ_В_КАДРАХ[type] ?? []) out = dropPath(out, rule.путь, rule.пустое);
+  for (const rule of ПУСТОЕ_В_КАДРАХ[type] ?? []) out = dropPath(out, rule.path, rule.empties);
   return out as T;
 }

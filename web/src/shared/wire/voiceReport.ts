@@ -34,7 +34,7 @@ export const ПОЛЯ_ПРИЁМА = [
 const counter = z.number().int().min(0).max(2 ** 31 - 1).optional();
 const counters = (keys: readonly string[]) => z.strictObject(Object.fromEntries(keys.map((key) => [key, counter])));
 const quality = z.enum(['excellent', 'good', 'poor', 'lost', 'unknown']);
-const ПРИЧИНА_ЗНАЧКА =
+const BADGE_REASON =
   /^(?:нет данных|сервер: связь потеряна|приём речи остановился|(?:потери отправки|потери приёма|достраивание) (?:100|[1-9]?\d)(?:[.,]\d+)? %|(?:пинг|дрожь) \d{1,10} мс)$/;
 
 export const схемаОтчётаГолоса = z.strictObject({
@@ -56,11 +56,11 @@ export const схемаОтчётаГолоса = z.strictObject({
   cfg: z.number().int().min(0).max(10_000),
   aec: counters(ПОЛЯ_СТУПЕНИ).optional(),
   net: counters(ПОЛЯ_ПРИЁМА)
-    .extend({ качествоLiveKit: quality.optional(), качествоЗначка: quality.optional(), причинаЗначка: z.string().regex(ПРИЧИНА_ЗНАЧКА).optional() })
+    .extend({ качествоLiveKit: quality.optional(), качествоЗначка: quality.optional(), причинаЗначка: z.string().regex(BADGE_REASON).optional() })
     .optional(),
   worst: z.string().regex(/^[0-9A-Za-z_-]{1,64}$/).optional(),
 });
-export type ОтчётГолоса = z.infer<typeof схемаОтчётаГолоса>;
+export type VoiceReport = z.infer<typeof схемаОтчётаГолоса>;
 
 export const ВИДЫ_ОТКАЗА_КЛИЕНТА = ['screen-blocked', 'screen-system', 'screen-failed', 'mic-blocked', 'mic-none', 'output-failed'] as const;
 export const ПОДПИСЬ_ОТКАЗА: Readonly<Record<(typeof ВИДЫ_ОТКАЗА_КЛИЕНТА)[number], string>> = {
