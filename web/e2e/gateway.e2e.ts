@@ -24,7 +24,7 @@ type StoreWindow = {
   };
 };
 
-const U = '3f2504e0-4f89-41d3-9a0c-0305e82c3301';
+const UUID = '3f2504e0-4f89-41d3-9a0c-0305e82c3301';
 
 const gatewayLog = () => standRecord<StandGatewayLog>(h.service, 'gateway/log');
 
@@ -70,10 +70,10 @@ describe('gateway', () => {
 
   it('an answer bound to a connection never crosses into the next one', async () => {
     const invitation = {
-      realmId: U,
-      callId: U,
-      invitationId: U,
-      deliveryId: U,
+      realmId: UUID,
+      callId: UUID,
+      invitationId: UUID,
+      deliveryId: UUID,
       channelId: 'dm1',
       callRevision: 1,
       revision: 1,
@@ -91,7 +91,7 @@ describe('gateway', () => {
     await gatewayUp();
     const late = await inPage<{ current: boolean; sent: boolean }>(`
       const reply = store.useApp.getState().incomingCall.reply;
-      return { current: reply.current(), sent: reply.send({ t: 'call:invitation-receipt', d: { deliveryId: '${U}', intent: 'declined' } }) };`);
+      return { current: reply.current(), sent: reply.send({ t: 'call:invitation-receipt', d: { deliveryId: '${UUID}', intent: 'declined' } }) };`);
     expect(late).toEqual({ current: false, sent: false });
     const receipts = (await gatewayLog()).received.filter((frame) => frame.t === 'call:invitation-receipt');
     expect(receipts.map((frame) => frame.connection)).toEqual([1]);

@@ -90,22 +90,22 @@ export function fatMember<T extends Rec>(member: T): T {
 type EmptyValue = 'нуль' | 'ложь' | 'пусто';
 type NullableRule = { path: readonly string[]; empties: readonly EmptyValue[] };
 
-const n = (...path: string[]): NullableRule => ({ path, empties: ['нуль'] });
+const nullAt = (...path: string[]): NullableRule => ({ path, empties: ['нуль'] });
 
 export const ПУСТОЕ_В_КАДРАХ: Readonly<Record<string, readonly NullableRule[]>> = {
-  'send-refused': [n('nonce')],
-  'channel:create': [n('channel', 'categoryId'), n('channel', 'topic')],
-  'poll:update': [n('poll', 'closesAt')],
+  'send-refused': [nullAt('nonce')],
+  'channel:create': [nullAt('channel', 'categoryId'), nullAt('channel', 'topic')],
+  'poll:update': [nullAt('poll', 'closesAt')],
   'member:voice-restriction': [
     { path: ['muted'], empties: ['ложь'] },
     { path: ['deafened'], empties: ['ложь'] },
   ],
-  'voice:invite': [n('guildIcon'), n('code'), n('from', 'avatar')],
+  'voice:invite': [nullAt('guildIcon'), nullAt('code'), nullAt('from', 'avatar')],
   'voice:kicked': [{ path: ['channelName'], empties: ['нуль', 'пусто'] }],
   'guild:kicked': [{ path: ['reason'], empties: ['нуль', 'пусто'] }],
-  'call:ring': [n('from', 'avatar')],
-  'friend:request': [n('from', 'avatar')],
-  'friend:accept': [n('from', 'avatar')],
+  'call:ring': [nullAt('from', 'avatar')],
+  'friend:request': [nullAt('from', 'avatar')],
+  'friend:accept': [nullAt('from', 'avatar')],
   presence: [{ path: ['idle'], empties: ['ложь'] }],
 };
 

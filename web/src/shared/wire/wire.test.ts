@@ -2,10 +2,10 @@ import { describe, expect, it } from 'vitest';
 import * as wire from './index';
 import { fatMessage, slimMessage, безПустогоВКадре } from './slim';
 
-const U = '3f2504e0-4f89-41d3-9a0c-0305e82c3301';
+const UUID = '3f2504e0-4f89-41d3-9a0c-0305e82c3301';
 const U2 = '3f2504e0-4f89-41d3-9a0c-0305e82c3302';
 const HEX32 = 'a'.repeat(32);
-const session = { connection: { region: 'msk', generation: U, revision: '1' }, participantSid: 'PA_x' };
+const session = { connection: { region: 'msk', generation: UUID, revision: '1' }, participantSid: 'PA_x' };
 const message = { id: 'm1', channelId: 'c1', authorId: 'a1', authorName: 'Алиса', content: 'привет', createdAt: '2026-01-01T00:00:00.000Z' };
 const attachment = { url: `/uploads/${HEX32}.webp`, thumbUrl: `/uploads/${HEX32}.webp`, width: 10, height: 10 };
 const gif = {
@@ -18,9 +18,9 @@ const gif = {
   height: 100,
 };
 const invitation = {
-  realmId: U,
-  callId: U,
-  invitationId: U,
+  realmId: UUID,
+  callId: UUID,
+  invitationId: UUID,
   deliveryId: U2,
   channelId: 'dm1',
   callRevision: 2,
@@ -31,20 +31,20 @@ const invitation = {
   remainingMs: 30_000,
   from: { id: 'u1', name: 'Борис', avatar: null },
 };
-const repeatRequest = { nonce: U, realmId: U, callId: U, claimId: U, channelId: 'dm1', target: 'u2', session };
+const repeatRequest = { nonce: UUID, realmId: UUID, callId: UUID, claimId: UUID, channelId: 'dm1', target: 'u2', session };
 const reply = {
-  id: U,
+  id: UUID,
   channelId: 'c1',
-  interactionId: U,
-  applicationId: U,
-  installationId: U,
+  interactionId: UUID,
+  applicationId: UUID,
+  installationId: UUID,
   installationVersion: 1,
   tokenVersion: 1,
   serviceId: `b${'a'.repeat(24)}`,
   sourceKind: 'bot',
   name: 'Бот',
   body: { content: 'ok' },
-  policyRevision: U,
+  policyRevision: UUID,
   expiresIn: 30,
 };
 
@@ -147,13 +147,13 @@ const table: { schema: keyof typeof wire; accepted: Case[]; rejected: Case[] }[]
   },
   {
     schema: 'voiceProjectionCutSchema',
-    accepted: [['a cut', { realm: U, revision: 4 }]],
-    rejected: [['a negative revision', { realm: U, revision: -1 }]],
+    accepted: [['a cut', { realm: UUID, revision: 4 }]],
+    rejected: [['a negative revision', { realm: UUID, revision: -1 }]],
   },
   {
     schema: 'soundFrameSchema',
     accepted: [['a played sound', { ch: 'v', u: 'u', s: 'b:quack', v: 0.5, n: 'Кря' }]],
-    rejected: [['j without k', { ch: 'v', u: 'u', s: 'b:quack', v: 0.5, n: 'Кря', j: U }]],
+    rejected: [['j without k', { ch: 'v', u: 'u', s: 'b:quack', v: 0.5, n: 'Кря', j: UUID }]],
   },
   {
     schema: 'botMessageInput',
