@@ -1,6 +1,8 @@
 // The bot command journal: every command invocation the person started, kept in the browser's
 // database so a reload or a lost answer never leads to a silent second call. All tabs share it;
 // a reset or an upgrade in one tab invalidates the others' running operations.
+import { createSessionEpoch } from './core/sessionEpoch';
+
 const DB = 'quoval-bot-intents-v1';
 const STORE = 'intents';
 const INDEX = 'account';
@@ -59,19 +61,20 @@ export function intentValid(value: unknown): value is BotIntent {
   );
 }
 
-let generation = 0;
+const epoch = createSessionEpoch();
 const listeners = new Set<() => void>();
 const open = new Set<IDBDatabase>();
 const running = new Set<IDBTransaction>();
 
-export const journalGeneration = (): number => generation;
+/** A check that the journal was not reset since; every operation takes one. */
+export const captureJournalEpoch = (): (() => boolean) => epoch.capture();
 export function onJournalReset(listener: () => void): () => void {
   listeners.add(listener);
   return () => listeners.delete(listener);
 }
 
 function bump(): void {
-  generation += 1;
+  epoch.advance();
   for (const transaction of running) {
     try {
       transaction.abort();
@@ -91,7 +94,7 @@ function bump(): void {
   }
 }
 
-function openJournal(at: number): Promise<IDBDatabase> {
+function openJournal(at: () => boolean): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
     if (typeof indexedDB === 'undefined') return reject(new BotJournalError('bot_journal_unavailable'));
     let settled = false;
@@ -103,7 +106,7 @@ function openJournal(at: number): Promise<IDBDatabase> {
     const timer = setTimeout(() => fail('bot_journal_unavailable'), LIMIT_MS);
     const request = indexedDB.open(DB, 1);
     request.onupgradeneeded = () => {
-      if (generation !== at) {
+      if (!at()) {
         request.transaction?.abort();
         return;
       }
@@ -111,11 +114,11 @@ function openJournal(at: number): Promise<IDBDatabase> {
       store.createIndex(INDEX, 'accountId');
     };
     request.onblocked = () => fail('bot_journal_unavailable');
-    request.onerror = () => fail(generation !== at ? 'bot_context_changed' : 'bot_journal_unavailable');
+    request.onerror = () => fail(!at() ? 'bot_context_changed' : 'bot_journal_unavailable');
     request.onsuccess = () => {
       clearTimeout(timer);
       const db = request.result;
-      if (settled || generation !== at) {
+      if (settled || !at()) {
         db.close();
         fail('bot_context_changed');
         return;
@@ -129,8 +132,8 @@ function openJournal(at: number): Promise<IDBDatabase> {
 }
 
 /** One operation: open, one transaction under its own limit, close; the result only if all held. */
-async function operate<T>(at: number, mode: IDBTransactionMode, work: (store: IDBObjectStore, abort: (code: JournalErrorCode) => void) => Promise<T>): Promise<T> {
-  if (generation !== at) throw new BotJournalError('bot_context_changed');
+async function operate<T>(at: () => boolean, mode: IDBTransactionMode, work: (store: IDBObjectStore, abort: (code: JournalErrorCode) => void) => Promise<T>): Promise<T> {
+  if (!at()) throw new BotJournalError('bot_context_changed');
   const db = await openJournal(at);
   try {
     const transaction = db.transaction(STORE, mode, mode === 'readwrite' ? { durability: 'strict' } : undefined);
@@ -147,7 +150,7 @@ async function operate<T>(at: number, mode: IDBTransactionMode, work: (store: ID
     const timer = setTimeout(() => abort('bot_journal_unavailable'), LIMIT_MS);
     const done = new Promise<void>((resolve, reject) => {
       transaction.oncomplete = () => resolve();
-      transaction.onabort = transaction.onerror = () => reject(new BotJournalError(failure ?? (generation !== at ? 'bot_context_changed' : 'bot_journal_unavailable')));
+      transaction.onabort = transaction.onerror = () => reject(new BotJournalError(failure ?? (!at() ? 'bot_context_changed' : 'bot_journal_unavailable')));
     });
     let result: T;
     try {
@@ -161,7 +164,7 @@ async function operate<T>(at: number, mode: IDBTransactionMode, work: (store: ID
       clearTimeout(timer);
       running.delete(transaction);
     });
-    if (generation !== at) throw new BotJournalError('bot_context_changed');
+    if (!at()) throw new BotJournalError('bot_context_changed');
     return result;
   } finally {
     db.close();
@@ -175,7 +178,7 @@ const ask = <T>(request: IDBRequest<T>): Promise<T> =>
     request.onerror = () => reject(new BotJournalError('bot_journal_unavailable'));
   });
 
-export function listIntents(accountId: string, at = generation): Promise<BotIntent[]> {
+export function listIntents(accountId: string, at = epoch.capture()): Promise<BotIntent[]> {
   return operate(at, 'readonly', async (store, abort) => {
     const entries = await ask(store.index(INDEX).getAll(accountId, PER_ACCOUNT + 1));
     if (entries.length > PER_ACCOUNT) {
@@ -187,7 +190,7 @@ export function listIntents(accountId: string, at = generation): Promise<BotInte
   });
 }
 
-export function addIntent(entry: BotIntent, at: number): Promise<void> {
+export function addIntent(entry: BotIntent, at: () => boolean): Promise<void> {
   if (!intentValid(entry) || !entry.context) return Promise.reject(new BotJournalError('bot_journal_unavailable'));
   return operate(at, 'readwrite', async (store) => {
     const [all, mine] = await Promise.all([ask(store.count()), ask(store.index(INDEX).count(entry.accountId))]);
@@ -196,7 +199,7 @@ export function addIntent(entry: BotIntent, at: number): Promise<void> {
   });
 }
 
-export function setIntentState(accountId: string, key: string, state: IntentState, receiptId: string | undefined, at: number): Promise<BotIntent> {
+export function setIntentState(accountId: string, key: string, state: IntentState, receiptId: string | undefined, at: () => boolean): Promise<BotIntent> {
   return operate(at, 'readwrite', async (store) => {
     const entry = (await ask(store.get(key))) as BotIntent | undefined;
     if (!entry) throw new BotJournalError('bot_journal_unavailable');
@@ -208,7 +211,7 @@ export function setIntentState(accountId: string, key: string, state: IntentStat
   });
 }
 
-export function removeIntent(accountId: string, key: string, at: number): Promise<void> {
+export function removeIntent(accountId: string, key: string, at: () => boolean): Promise<void> {
   return operate(at, 'readwrite', async (store) => {
     const entry = (await ask(store.get(key))) as BotIntent | undefined;
     if (!entry || entry.accountId !== accountId || !FINAL.includes(entry.state)) throw new BotJournalError('bot_journal_unavailable');
@@ -216,7 +219,7 @@ export function removeIntent(accountId: string, key: string, at: number): Promis
   });
 }
 
-/** Sign-out: moves the generation, aborts and closes everything, deletes the database. */
+/** Sign-out: moves the epoch, aborts and closes everything, deletes the database. */
 export function resetJournal(): Promise<boolean> {
   bump();
   if (typeof indexedDB === 'undefined') return Promise.resolve(true);

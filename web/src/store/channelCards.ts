@@ -5,6 +5,7 @@ import { запрос } from '../api/apiClient';
 import { captureSessionOwner } from '../session/useSession';
 import { channelType } from '../shared/wire/guilds';
 import { app, setApp } from './useApp';
+import { createSessionEpoch } from './core/sessionEpoch';
 
 const LIMIT = 300;
 const CHANNEL_ID = /^[A-Za-z0-9_-]{1,64}$/;
@@ -20,7 +21,7 @@ const cardSchema = z.object({
 export type КарточкаКанала = z.infer<typeof cardSchema>;
 
 const attempts = new Set<string>();
-let generation = 0;
+const epoch = createSessionEpoch();
 
 function keep(channelId: string, card: КарточкаКанала | null): void {
   setApp((state) => {
@@ -36,19 +37,19 @@ export async function узнатьКанал(channelId: string): Promise<void> {
   attempts.add(channelId);
   if (attempts.size > LIMIT) attempts.delete(attempts.values().next().value as string);
   const owner = captureSessionOwner();
-  const started = generation;
+  const current = epoch.capture();
   const outcome = await запрос(`/api/channels/${channelId}/card`);
-  if (!owner() || started !== generation || !attempts.has(channelId)) return;
+  if (!owner() || !current() || !attempts.has(channelId)) return;
   if (outcome.status === 0 || outcome.status === 429 || outcome.status >= 500) {
     attempts.delete(channelId);
     return;
   }
   const parsed = outcome.ok ? cardSchema.safeParse(await outcome.json()) : null;
-  if (!owner() || started !== generation) return;
+  if (!owner() || !current()) return;
   keep(channelId, parsed?.success && parsed.data.id === channelId ? parsed.data : null);
 }
 
 export function забытьКарточкиКаналов(): void {
-  generation += 1;
+  epoch.advance();
   attempts.clear();
 }

@@ -1,6 +1,6 @@
 // What each server frame changes in the store. Frames are read for the fields they need; a frame
 // whose record fails its schema is dropped whole.
-import type { ConnectionBoundReply, GatewayFrame } from '../gateway/frame';
+import type { ConnectionBoundReply } from '../gateway/frame';
 import { применитьОтклонения } from '../shared/ceilings';
 import { isSystemKind, звонокПропущен } from '../shared/messages';
 import { attachmentListPreview, attachmentPreviewLabel } from '../shared/attachments';
@@ -42,10 +42,10 @@ import { принятьКадрСобытия } from './guildEvents';
 import { takePrivateReply } from './privateReplies';
 import { принятьНастройкиИзКадра } from './settingsSync';
 import { отметитьКурсор, принятьВозобновление } from './resume';
-import { ЕЩЁ, onInvitation, СОБЫТИЯ, сброситьЗвонки, уйтиИзЗвонкаСервера } from './dispatchMore';
-import { ГОЛОС, onRouteNotice, отметитьУдалённыеКаналы, сброситьГолосовыеКадры } from './voiceFrames';
+import { onInvitation, СОБЫТИЯ, сброситьЗвонки, уйтиИзЗвонкаСервера } from './dispatchMore';
+import { onRouteNotice, отметитьУдалённыеКаналы, сброситьГолосовыеКадры } from './voiceFrames';
 export { toVoiceUser } from './voiceFrames';
-import { ЛЮДИ } from './dispatchPeople';
+import './dispatchPeople';
 import { подтянутьЛенту as загрузитьПоследнюю } from './history';
 import { dismissToast, showToast, служебныйТост } from './toasts';
 import { Feed } from './messageFeed';
@@ -54,6 +54,7 @@ import { закреплениеСохраняется } from './social';
 import { свёрнутоеСохраняется } from './listOrders';
 import { ролиПоУровню } from '../shared/roleStyles';
 import { app, setApp, type AppState } from './useApp';
+import { dispatchFrame, onConnectionFrame, onFrame, onFrameFamily, onRawFrame, receiveGatewayFrame } from './core/frames';
 import { текстНеПроверенного } from './sendRefusalText';
 import { сРеакциямиИз } from './reactions';
 import { invalidateThreadPermissions } from './threads';
@@ -829,39 +830,41 @@ const HANDLERS: Record<string, Handler> = {
   },
 };
 
-/** The dispatcher: every server frame passes through here. */
-export function onEvent(frame: GatewayFrame, reply?: ConnectionBoundReply): void {
-  if (!frame || typeof frame.t !== 'string') return;
-  if (frame.t.startsWith('thread:')) return onThreadFrame(frame);
-  if (Object.hasOwn(ЛЮДИ, frame.t)) return ЛЮДИ[frame.t](frame.d);
-  if (frame.t.startsWith('event:')) {
-    принятьКадрСобытия(frame, СОБЫТИЯ);
-    return;
-  }
-  const handler = HANDLERS[frame.t] ?? ЕЩЁ[frame.t] ?? ГОЛОС[frame.t];
-  if (!handler) return;
-  const d = frame.d;
-  if (frame.t === 'bans:changed' || frame.t === 'invites:changed' || frame.t === 'ceilings:update') return handler(d as D, reply);
-  if (!obj(d)) return;
-  handler(d, reply);
+// These types carry a bare value rather than an object.
+const RAW_TYPES = new Set(['bans:changed', 'invites:changed', 'ceilings:update']);
+for (const [type, handler] of Object.entries(HANDLERS)) {
+  if (RAW_TYPES.has(type)) onRawFrame(type, handler as (d: unknown, reply?: ConnectionBoundReply) => void);
+  else onFrame(type, handler);
+}
+onFrameFamily('thread:', (frame) => onThreadFrame(frame));
+onFrameFamily('event:', (frame) => принятьКадрСобытия(frame, СОБЫТИЯ));
+
+onConnectionFrame('voice:state', (d, reply) => {
+  if (reply && !reply.current()) return true;
+  if (obj(d) && d.authority !== undefined && reply?.current()) reply.send({ t: 'call:invitation-sync', d: {} });
+  return false;
+});
+onConnectionFrame('call:invitation-wake', (_d, reply) => {
+  if (reply?.current()) reply.send({ t: 'call:invitation-sync', d: {} });
+  return true;
+});
+for (const [type, handler] of [
+  ['call:invitation', onInvitation],
+  ['call:outgoing', onOutgoing],
+  ['call:repeat-result', onRepeatResult],
+  ['voice:route-notice', onRouteNotice],
+] as const) {
+  onConnectionFrame(type, (d, reply) => {
+    handler(d, reply);
+    return true;
+  });
 }
 
+/** The dispatcher: every server frame passes through here. */
+export const onEvent = dispatchFrame;
+
 /** In front of the dispatcher: receipts and connection-bound frames. */
-export function onGatewayFrame(frame: GatewayFrame, reply?: ConnectionBoundReply): void {
-  if (frame?.t === 'voice:state' && reply && !reply.current()) return;
-  if (frame?.t === 'call:invitation-wake') {
-    if (reply?.current()) reply.send({ t: 'call:invitation-sync', d: {} });
-    return;
-  }
-  if (frame?.t === 'call:invitation') return onInvitation(frame.d, reply);
-  if (frame?.t === 'call:outgoing') return onOutgoing(frame.d, reply);
-  if (frame?.t === 'call:repeat-result') return onRepeatResult(frame.d, reply);
-  if (frame?.t === 'voice:route-notice') return onRouteNotice(frame.d, reply);
-  if (frame?.t === 'voice:state' && obj(frame.d) && frame.d.authority !== undefined && reply?.current()) {
-    reply.send({ t: 'call:invitation-sync', d: {} });
-  }
-  onEvent(frame, reply);
-}
+export const onGatewayFrame = receiveGatewayFrame;
 
 export function сброситьДиспетчер(): void {
   сброситьЗвонки();

@@ -3,6 +3,7 @@
 import { serverNow } from '../api/serverClock';
 import type { ConnectionBoundReply } from '../gateway/frame';
 import { timerDelay } from '../shared/timerDelay';
+import { onFrame, type FrameHandler } from './core/frames';
 import { разобратьНабег } from '../shared/wire/guilds';
 import { проверитьБезопасно } from '../shared/wireValidation';
 import { useSession } from '../session/useSession';
@@ -275,7 +276,7 @@ const onInvitationProtocol = () => {
   return !!actor && callInvitationLedger.hasRealm(actor);
 };
 
-export const ЕЩЁ: Record<string, (d: D) => void> = {
+const CALL_AND_GUILD_FRAMES: Record<string, FrameHandler> = {
   ...Object.fromEntries(
     Object.entries(RING_FRAMES).map(([type, handle]) => [
       type,
@@ -374,6 +375,7 @@ export const ЕЩЁ: Record<string, (d: D) => void> = {
   'guilds:sync': () => void loadGuilds(),
   'dm:sync': () => принятьDmSync(),
 };
+for (const [type, handler] of Object.entries(CALL_AND_GUILD_FRAMES)) onFrame(type, handler);
 
 /** Guild event frames raise toasts and system notices, and open the guild when it is not the current one. */
 export const СОБЫТИЯ: ОбратныеВызовыСобытий = {

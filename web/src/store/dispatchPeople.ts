@@ -10,6 +10,7 @@ import { isIgnored } from './social';
 import { showSystemNotice } from './systemNotice';
 import { passUserNote } from './userNotes';
 import { setApp } from './useApp';
+import { onRawFrame, type RawFrameHandler } from './core/frames';
 
 type D = Record<string, unknown>;
 const str = (value: unknown): value is string => typeof value === 'string' && value !== '';
@@ -32,7 +33,7 @@ function friendNotice(type: 'friend:request' | 'friend:accept', d: unknown): voi
 }
 
 /** Handlers that take the frame's body as it came (`profile:changed` carries a bare id). */
-export const ЛЮДИ: Record<string, (d: unknown) => void> = {
+const PEOPLE_FRAMES: Record<string, RawFrameHandler> = {
   'active:seen': (d) => {
     if (!obj(d) || !str(d.userId)) return;
     const userId = d.userId;
@@ -58,3 +59,5 @@ export const ЛЮДИ: Record<string, (d: unknown) => void> = {
     if (obj(d) && str(d.userId) && typeof d.note === 'string' && me()) passUserNote(d.userId, d.note);
   },
 };
+
+for (const [type, handler] of Object.entries(PEOPLE_FRAMES)) onRawFrame(type, handler);

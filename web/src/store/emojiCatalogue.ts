@@ -6,6 +6,7 @@ import { запрос } from '../api/apiClient';
 import { чужиеЗнаки } from '../shared/emoji';
 import { me } from './link';
 import { Один } from './serialLoad';
+import { createSessionEpoch } from './core/sessionEpoch';
 
 const GUILDS = 500;
 const EMOJI_PER_GUILD = 2000;
@@ -53,15 +54,15 @@ interface EmojiCatalogue {
   забыть(): void;
 }
 
-let поколение = 0;
+const epoch = createSessionEpoch();
 let запрошен = -Infinity;
 let загрузка = new Один<КаталогЭмодзи | null>();
 let поНомеру = new Map<string, { name: string; url: string }>();
 
 export const useEmojiCatalogue = create<EmojiCatalogue>((set, get) => {
-  async function грузить(user: string, generation: number): Promise<КаталогЭмодзи | null> {
+  async function грузить(user: string, current: () => boolean): Promise<КаталогЭмодзи | null> {
     const outcome = await запрос('/api/me/emoji');
-    const stale = () => generation !== поколение || me()?.steamId64 !== user;
+    const stale = () => !current() || me()?.steamId64 !== user;
     if (!outcome.ok || stale()) return get().каталог;
     const catalogue = разобратьКаталог(await outcome.json());
     if (!catalogue || stale()) return get().каталог;
@@ -81,14 +82,14 @@ export const useEmojiCatalogue = create<EmojiCatalogue>((set, get) => {
         set({ чей: user });
       }
       if (!force && Date.now() - запрошен < REPEAT_MS) return загрузка.run(() => Promise.resolve(get().каталог));
-      const generation = поколение;
+      const current = epoch.capture();
       return загрузка.run(() => {
         запрошен = Date.now();
-        return грузить(user, generation);
+        return грузить(user, current);
       });
     },
     забыть() {
-      поколение += 1;
+      epoch.advance();
       запрошен = -Infinity;
       загрузка = new Один();
       поНомеру = new Map();

@@ -8,6 +8,7 @@ import { loadWireValidation, проверитьБезопасно } from '../sha
 import type { gifFavoriteSchema, gifFavoritesFrameSchema, gifFavoritesSchema, klipyAccessSchema, messageGifSchema } from '../shared/wire/bots';
 import { текстНеСохранилось } from '../refusals/refusalTexts';
 import { Один } from './serialLoad';
+import { createSessionEpoch } from './core/sessionEpoch';
 
 export type GifFavourite = z.infer<typeof gifFavoriteSchema>;
 type ProviderGif = z.infer<typeof messageGifSchema>;
@@ -35,7 +36,7 @@ interface GifFavourites {
   забыть(): void;
 }
 
-let поколение = 0;
+const epoch = createSessionEpoch();
 let загрузка = new Один<'есть' | 'не-пришло'>();
 let меняются = new Set<string>();
 let начатоПравок = 0;
@@ -51,15 +52,15 @@ export const useGifFavourites = create<GifFavourites>((set, get) => {
     if (list) set(списком(change(list)));
   }
 
-  async function грузить(owner: () => boolean, generation: number): Promise<'есть' | 'не-пришло'> {
+  async function грузить(owner: () => boolean, current: () => boolean): Promise<'есть' | 'не-пришло'> {
     const edits = начатоПравок;
     const outcome = await запрос('/api/me/gifs');
-    if (!outcome.ok || generation !== поколение || !owner()) return 'не-пришло';
+    if (!outcome.ok || !current() || !owner()) return 'не-пришло';
     const body = await outcome.json();
     await loadWireValidation().catch(() => null);
     const parsed = проверитьБезопасно('gifFavoritesSchema', body);
     // A change that started meanwhile may be missing from this answer, even one already done.
-    if (!parsed.success || generation !== поколение || !owner() || меняются.size > 0 || начатоПравок !== edits) return 'не-пришло';
+    if (!parsed.success || !current() || !owner() || меняются.size > 0 || начатоПравок !== edits) return 'не-пришло';
     const { favorites, max, klipy } = parsed.data as z.infer<typeof gifFavoritesSchema>;
     set({ ...списком(favorites), мест: max, klipy });
     return 'есть';
@@ -69,7 +70,7 @@ export const useGifFavourites = create<GifFavourites>((set, get) => {
     const key = безЗапроса(entryUrl);
     if (меняются.has(key)) return { ok: false, текст: BUSY_TEXT };
     const owner = captureSessionOwner();
-    const generation = поколение;
+    const current = epoch.capture();
     const running = меняются;
     const before = get().избранные ?? [];
     const at = before.findIndex((item) => безЗапроса(item.url) === key);
@@ -79,7 +80,7 @@ export const useGifFavourites = create<GifFavourites>((set, get) => {
     const outcome = await запрос('/api/me/gifs', { ...init, headers: { 'content-type': 'application/json' } });
     const answer = outcome.ok ? ((await outcome.json()) as { ok?: unknown } | null) : null;
     running.delete(key);
-    if (generation !== поколение || !owner()) return { ok: false };
+    if (!current() || !owner()) return { ok: false };
     if (answer?.ok === true) return { ok: true };
     поменять((list) => {
       const restored = без(list, key);
@@ -109,8 +110,8 @@ export const useGifFavourites = create<GifFavourites>((set, get) => {
     загрузить(force = false, owner = captureSessionOwner()) {
       if (меняются.size > 0) return Promise.resolve(get().избранные ? 'есть' : 'не-пришло');
       if (!force && get().избранные) return Promise.resolve('есть');
-      const generation = поколение;
-      return загрузка.run(() => грузить(owner, generation));
+      const current = epoch.capture();
+      return загрузка.run(() => грузить(owner, current));
     },
     кадр(frame) {
       const parsed = проверитьБезопасно('gifFavoritesFrameSchema', frame);
@@ -135,7 +136,7 @@ export const useGifFavourites = create<GifFavourites>((set, get) => {
       return изменить(url, (list) => без(list, безЗапроса(url)), { method: 'DELETE', body: JSON.stringify({ url }) });
     },
     забыть() {
-      поколение += 1;
+      epoch.advance();
       загрузка = new Один();
       меняются = new Set();
       перечитано = -Infinity;

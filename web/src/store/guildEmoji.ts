@@ -5,6 +5,7 @@ import { запрос } from '../api/apiClient';
 import { captureSessionOwner } from '../session/useSession';
 import { замороженныеЭмодзи } from '../shared/emoji';
 import { app, setApp } from './useApp';
+import { createSessionEpoch } from './core/sessionEpoch';
 
 const FORCED_GAP_MS = 2000;
 
@@ -28,18 +29,18 @@ const answerSchema = z.object({ emoji: z.array(z.unknown()), max: z.number().int
 const inFlight = new Map<string, Promise<void>>();
 const lastLoad = new Map<string, number>();
 const deferred = new Map<string, ReturnType<typeof setTimeout>>();
-let generation = 0;
+const epoch = createSessionEpoch();
 
 export const эмодзиСервера = (guildId: string): GuildEmoji[] | undefined => app().emoji[guildId] as GuildEmoji[] | undefined;
 
 async function fetchEmoji(guildId: string): Promise<void> {
   const owner = captureSessionOwner();
-  const started = generation;
+  const current = epoch.capture();
   lastLoad.set(guildId, Date.now());
   const outcome = await запрос(`/api/guilds/${encodeURIComponent(guildId)}/emoji`);
-  if (!owner() || started !== generation || !outcome.ok) return;
+  if (!owner() || !current() || !outcome.ok) return;
   const parsed = answerSchema.safeParse(await outcome.json());
-  if (!parsed.success || !owner() || started !== generation) return;
+  if (!parsed.success || !owner() || !current()) return;
   const list = parsed.data.emoji.flatMap((item) => {
     const emoji = emojiSchema.safeParse(item);
     return emoji.success ? [{ ...emoji.data, frozen: emoji.data.frozen === true }] : [];
@@ -85,7 +86,7 @@ export function задатьПределЭмодзи(guildId: string, limit: num
 }
 
 export function сброситьЭмодзи(): void {
-  generation += 1;
+  epoch.advance();
   inFlight.clear();
   lastLoad.clear();
   for (const timer of deferred.values()) clearTimeout(timer);

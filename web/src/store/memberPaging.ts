@@ -7,6 +7,7 @@ import { memberSchema, type Member } from '../shared/wire/people';
 import { fatMember } from '../shared/wire/slim';
 import { ownPrivacyAction } from './ownedOperations';
 import { app, setApp, type AppState } from './useApp';
+import { createSessionEpoch } from './core/sessionEpoch';
 
 const COOL_DOWN_MS = 10_000;
 const RESOLVED_LIMIT = 5000;
@@ -29,7 +30,7 @@ let resolveCoolUntil = 0;
 const resolved = new Set<string>();
 const queue: { guildId: string; id: string }[] = [];
 let draining = false;
-let generation = 0;
+const epoch = createSessionEpoch();
 
 function readMembers(list: unknown[]): Member[] {
   return list.flatMap((item) => {
@@ -104,10 +105,10 @@ export function resolveMembers(guildId: string, ids: readonly string[]): void {
 async function drain(): Promise<void> {
   if (draining) return;
   draining = true;
-  const started = generation;
+  const current = epoch.capture();
   const owner = captureSessionOwner();
   try {
-    while (queue.length > 0 && started === generation && owner()) {
+    while (queue.length > 0 && current() && owner()) {
       const guildId = queue[0].guildId;
       const end = queue.findIndex((entry) => entry.guildId !== guildId);
       const batch = queue.splice(0, Math.min(BATCH, end < 0 ? queue.length : end)).map((entry) => entry.id);
@@ -116,7 +117,7 @@ async function drain(): Promise<void> {
         continue;
       }
       const outcome = await запрос(`/api/guilds/${encodeURIComponent(guildId)}/members?ids=${batch.map(encodeURIComponent).join(',')}`);
-      if (started !== generation || !owner()) return;
+      if (!current() || !owner()) return;
       const page = outcome.ok ? pageSchema.safeParse(await outcome.json()) : null;
       if (!page?.success) {
         // Forgotten, so a later look asks again once the pause is over.
@@ -129,12 +130,12 @@ async function drain(): Promise<void> {
       merge(guildId, readMembers(page.data.members).filter((member) => asked.has(member.steamId64)));
     }
   } finally {
-    if (started === generation) draining = false;
+    if (current()) draining = false;
   }
 }
 
 export function сброситьУчастников(): void {
-  generation += 1;
+  epoch.advance();
   draining = false;
   queue.length = 0;
   resolved.clear();

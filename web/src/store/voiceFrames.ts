@@ -1,6 +1,7 @@
 // What the voice-room and share frames change: rosters, who watches whose share, the node's load,
 // kicks and refusals of the user's call, and the frames handed on to the soundboard.
 import type { ConnectionBoundReply, GatewayFrame } from '../gateway/frame';
+import { onFrame, type FrameHandler } from './core/frames';
 import { человечноеОжидание, текстКодаОтказа } from '../refusals/refusalTexts';
 import { безПустогоВКадре } from '../shared/wire/slim';
 import { uuidSchema } from '../shared/wire/common';
@@ -403,7 +404,7 @@ function toSoundboard(frame: GatewayFrame, reply?: ConnectionBoundReply): void {
   );
 }
 
-export const ГОЛОС: Record<string, (d: D, reply?: ConnectionBoundReply) => void> = {
+const VOICE_FRAMES: Record<string, FrameHandler> = {
   'voice:state': onVoiceState,
   'voice:activity': onVoiceActivity,
   'voice:invite': (d) => {
@@ -428,6 +429,7 @@ export const ГОЛОС: Record<string, (d: D, reply?: ConnectionBoundReply) => 
   'voice:sound': (d, reply) => toSoundboard({ t: 'voice:sound', d }, reply),
   'sounds:update': (d, reply) => toSoundboard({ t: 'sounds:update', d }, reply),
 };
+for (const [type, handler] of Object.entries(VOICE_FRAMES)) onFrame(type, handler);
 
 const ROUTE_JOBS_MAX = 8;
 let routeJobs = 0;
