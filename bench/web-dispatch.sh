@@ -3,4 +3,4 @@
 # history merging at 10,000 messages. Run by hand: bench/web-dispatch.sh
 set -euo pipefail
 cd "$(dirname "$0")/../web"
-exec npx vitest bench --run src/store/dispatch.bench.ts
+exec npx vitest bench --run src/store/chat/frames.bench.ts

@@ -1,4 +1,5 @@
 // Import rules of the web client, checked by tools/lint.d/import-cycles.sh.
+/* global module */
 /** @type {import('dependency-cruiser').IConfiguration} */
 module.exports = {
   forbidden: [

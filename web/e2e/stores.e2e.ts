@@ -19,7 +19,7 @@ describe('bot command journal', () => {
   it('keeps 30 entries per account, refuses the 31st, and removes only finished ones', async () => {
     const result = await inPage<{ added: number; refused: string; listed: number; removeAccepted: string; removedReplied: boolean }>(`
       const { journal } = store;
-      const at = journal.journalGeneration();
+      const at = journal.captureJournalEpoch();
       const entry = (n, state) => ({ accountId: '${ME}', guildId: 'g1', channelId: 'c1', applicationId: '${uuid(1)}', installationId: '${uuid(2)}',
         key: '3f2504e0-4f89-41d3-9a0c-' + String(n).padStart(12, '0'), context: { tokenVersion: 1, installationVersion: 1 }, label: 'команда ' + n,
         createdAt: n, state });
@@ -37,7 +37,7 @@ describe('bot command journal', () => {
   it('a journal reset makes an operation of the old generation fail as changed', async () => {
     const code = await inPage<string>(`
       const { journal } = store;
-      const at = journal.journalGeneration();
+      const at = journal.captureJournalEpoch();
       await journal.resetJournal();
       return journal.listIntents('${ME}', at).then(() => 'listed', (error) => error.code);`);
     expect(code).toBe('bot_context_changed');

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { app } from '../store/useApp';
+import { app } from '../store/core/useApp';
 import { runSignOutCleanups } from '../session/signOutCleanup';
 import { useSession } from '../session/useSession';
 import { listenForNotificationClicks } from './notificationClicks';

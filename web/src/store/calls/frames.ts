@@ -1,0 +1,405 @@
+// Frames of direct calls (the invitation protocol and the older ring protocol), the raid guard, join
+// requests, staff alerts and the resync signals, which the dispatcher hands here.
+import { serverNow } from '../../api/serverClock';
+import type { ConnectionBoundReply } from '../../gateway/frame';
+import { timerDelay } from '../../shared/timerDelay';
+import { onFrame, type FrameHandler } from '../core/frames';
+import { разобратьНабег } from '../../shared/wire/guilds';
+import { проверитьБезопасно } from '../../shared/wireValidation';
+import { useSession } from '../../session/useSession';
+import { callInvitationLedger, type InvitationFrame } from './callLedger';
+import type { ОбратныеВызовыСобытий } from '../guilds/guildEvents';
+import { loadGuilds, selectGuild } from '../guilds/guildActions';
+import { selectDm } from '../chat/history';
+import { me } from '../core/connection';
+import { медиа } from './mediaLink';
+import { isBlocked, isIgnored, loadDms, принятьDmSync } from '../people/social';
+import { showSystemNotice } from '../core/systemNotice';
+import { showToast, служебныйТост } from '../view/toasts';
+import { app, setApp, type AppState } from '../core/useApp';
+
+type D = Record<string, unknown>;
+const str = (value: unknown): value is string => typeof value === 'string';
+const obj = (value: unknown): value is D => value !== null && typeof value === 'object' && !Array.isArray(value);
+const dnd = () => useSession.getState().user?.status === 'dnd';
+const secondsUp = (ms: unknown) => Math.max(1, Math.ceil((typeof ms === 'number' && ms > 0 ? ms : 0) / 1000));
+
+const RING_MEMORY_MS = 120_000;
+const RING_MS = 30_000;
+const SENT_RING_MS = 32_000;
+const SWEEP_AFTER_MS = 50;
+const CANCELS_KEPT = 256;
+
+// Per DM channel: ring times seen lately, the latest cancel, and whether the ring became a missed call.
+const seenRings = new Map<string, { ringAt: number; at: number }[]>();
+const cancels = new Map<string, { through: number; at: number }>();
+const missed = new Set<string>();
+let incomingTimer: ReturnType<typeof setTimeout> | null = null;
+let sweepTimer: ReturnType<typeof setTimeout> | null = null;
+const raidTimers = new Map<string, ReturnType<typeof setTimeout>>();
+
+/** The raid guard of the guild goes off at `until`, unless a newer state replaced it. */
+function armRaidEnd(guildId: string, until: number): void {
+  const timer = setTimeout(() => {
+    if (until > Date.now()) return armRaidEnd(guildId, until);
+    raidTimers.delete(guildId);
+    setApp((state) => {
+      if (state.набеги[guildId]?.until !== until) return {};
+      const набеги = { ...state.набеги };
+      delete набеги[guildId];
+      return { набеги };
+    });
+  }, timerDelay(until - Date.now()));
+  raidTimers.set(guildId, timer);
+}
+
+export function забытьЗвонкиКанала(channelId: string): void {
+  seenRings.delete(channelId);
+}
+
+/** Takes the shown incoming call of the channel off the screen: the ring stops and its notice closes. */
+export function закончитьВходящий(channelId: string, closeNotice = true): void {
+  if (app().incomingCall?.channelId !== channelId) return;
+  if (incomingTimer !== null) clearTimeout(incomingTimer);
+  incomingTimer = null;
+  setApp({ incomingCall: null });
+  медиа().звуки?.ringStop();
+  if (closeNotice) медиа().уведомления?.close(`call:${channelId}`);
+}
+
+function expireIncomingIn(ms: number, channelId: string, onExpiry?: () => void): void {
+  if (incomingTimer !== null) clearTimeout(incomingTimer);
+  incomingTimer = setTimeout(() => {
+    incomingTimer = null;
+    закончитьВходящий(channelId);
+    onExpiry?.();
+  }, Math.max(0, ms));
+}
+
+function announceIncoming(channelId: string, from: D): void {
+  if (dnd()) return;
+  const notices = медиа().уведомления;
+  медиа().звуки?.ringStart();
+  notices?.flash();
+  notices?.show('Входящий звонок', str(from.name) ? from.name : '', {
+    tag: `call:${channelId}`,
+    force: true,
+    icon: str(from.avatar) ? from.avatar : null,
+    onClick: () => selectDm(channelId),
+  });
+}
+
+function dropRinging(channelId: string): void {
+  setApp((state) => {
+    if (!state.звоним[channelId]) return {};
+    const звоним = { ...state.звоним };
+    delete звоним[channelId];
+    return { звоним };
+  });
+}
+
+/** Drops expired ringing entries (by the monotonic deadline when known) and comes back shortly after the next one. */
+export function sweepRinging(): void {
+  if (sweepTimer !== null) clearTimeout(sweepTimer);
+  sweepTimer = null;
+  const now = performance.now();
+  let next = Infinity;
+  setApp((state) => {
+    let changed = false;
+    const звоним: AppState['звоним'] = {};
+    for (const [channelId, people] of Object.entries(state.звоним)) {
+      const kept: AppState['звоним'][string] = {};
+      for (const [person, entry] of Object.entries(people)) {
+        const left = entry.моноДо !== undefined ? entry.моноДо - now : entry.до - Date.now();
+        if (left > 0) {
+          kept[person] = entry;
+          next = Math.min(next, left);
+        } else changed = true;
+      }
+      звоним[channelId] = kept;
+    }
+    return changed ? { звоним } : {};
+  });
+  if (next !== Infinity) sweepTimer = setTimeout(sweepRinging, next + SWEEP_AFTER_MS);
+}
+
+// The invitation protocol.
+type Invitation = InvitationFrame & { deliveryId: string; remainingMs: number; from: D };
+
+const shownInvitation = (): Invitation | null => (app().incomingCall?.invitation as Invitation | undefined) ?? null;
+
+/** `call:invitation`: the ledger tells a new, repeated, late or foreign delivery apart. */
+export function onInvitation(d: unknown, reply?: ConnectionBoundReply): void {
+  const actor = me()?.steamId64;
+  if (!actor || !reply?.current() || !reply.lifetime) return;
+  const arrived = Date.now();
+  const checked = проверитьБезопасно('voiceDmInvitationSchema', d);
+  if (!checked.success) return;
+  const invitation = checked.data as Invitation;
+  const answer = callInvitationLedger.apply(actor, reply.lifetime, invitation);
+  if (answer === 'refused') return;
+  reply.send({ t: 'call:invitation-receipt', d: { deliveryId: invitation.deliveryId } });
+  const left = invitation.remainingMs - (Date.now() - arrived);
+  const shown = shownInvitation();
+  const settle = () => callInvitationLedger.settle(actor, invitation);
+  if (answer === 'duplicate') {
+    const sameShown = shown && shown.invitationId === invitation.invitationId && shown.callId === invitation.callId && shown.deliveryId !== invitation.deliveryId;
+    const otherConnection = (app().incomingCall?.reply as ConnectionBoundReply | undefined)?.lifetime !== reply.lifetime;
+    if (sameShown && otherConnection && left > 0) {
+      setApp((state) => ({ incomingCall: { ...state.incomingCall, invitation, reply } }));
+      expireIncomingIn(left, invitation.channelId, settle);
+    }
+    return;
+  }
+  if (answer === 'clear') {
+    const older = shown && shown.channelId === invitation.channelId && (shown.callRevision < invitation.callRevision || (shown.callId === invitation.callId && shown.ordinal <= invitation.ordinal));
+    if (older) закончитьВходящий(invitation.channelId);
+    return;
+  }
+  if (answer !== 'show') return;
+  if (left <= 0 || invitation.from.id === actor || isIgnored(String(invitation.from.id)) || isBlocked(String(invitation.from.id))) return settle();
+  if (медиа().голос?.звонок().channelId === invitation.channelId) return;
+  const previous = app().incomingCall;
+  if (previous && str(previous.channelId)) закончитьВходящий(previous.channelId);
+  setApp({ incomingCall: { channelId: invitation.channelId, from: invitation.from, invitation, reply } });
+  if (!app().dms.some((dm) => dm.id === invitation.channelId)) void loadDms();
+  expireIncomingIn(left, invitation.channelId, settle);
+  announceIncoming(invitation.channelId, invitation.from);
+}
+
+// The older ring protocol.
+function onRing(d: D): void {
+  if (!str(d.channelId) || !obj(d.from) || !str(d.from.id)) return;
+  const channelId = d.channelId;
+  const from = d.from;
+  const ringAt = typeof d.ringAt === 'number' ? d.ringAt : serverNow();
+  if (from.id === me()?.steamId64 || isIgnored(from.id as string)) return;
+  const now = Date.now();
+  const cancel = cancels.get(channelId);
+  if (cancel && now - cancel.at < RING_MEMORY_MS && ringAt <= cancel.through) return;
+  const seen = (seenRings.get(channelId) ?? []).filter((ring) => now - ring.at < RING_MEMORY_MS);
+  if (seen.some((ring) => ring.ringAt === ringAt)) return;
+  seenRings.set(channelId, [...seen, { ringAt, at: now }]);
+  const shown = app().incomingCall;
+  if (shown?.channelId === channelId && typeof shown.ringAt === 'number' && shown.ringAt > ringAt) return;
+  if (медиа().голос?.звонок().channelId === channelId) return;
+  missed.delete(channelId);
+  if (!app().dms.some((dm) => dm.id === channelId)) void loadDms();
+  setApp({ incomingCall: { channelId, callId: d.callId, ringAt, from } });
+  expireIncomingIn(Math.min(RING_MS, ringAt + RING_MS - serverNow()), channelId);
+  announceIncoming(channelId, from);
+}
+
+function onRingCancel(d: D): void {
+  if (!str(d.channelId)) return;
+  const channelId = d.channelId;
+  const ringAt = typeof d.ringAt === 'number' ? d.ringAt : null;
+  const known = cancels.get(channelId);
+  cancels.delete(channelId);
+  cancels.set(channelId, { through: Math.max(ringAt ?? 0, known?.through ?? 0), at: Date.now() });
+  if (cancels.size > CANCELS_KEPT) cancels.delete(cancels.keys().next().value as string);
+  const shown = app().incomingCall;
+  if (shown?.channelId === channelId && ringAt !== null && typeof shown.ringAt === 'number' && shown.ringAt > ringAt) return;
+  dropRinging(channelId);
+  if (ringAt === null) seenRings.delete(channelId);
+  if (!missed.has(channelId)) медиа().уведомления?.close(`call:${channelId}`);
+  закончитьВходящий(channelId, false);
+}
+
+function names(channelId: string, ids: readonly string[]): string[] {
+  const state = app();
+  const dm = state.dms.find((item) => item.id === channelId);
+  return ids.map((id) => state.friendNicknames[id] ?? dm?.members.find((member) => member.steamId64 === id)?.name ?? '').filter((name) => name !== '');
+}
+
+const RING_FRAMES: Record<string, (d: D) => void> = {
+  'call:ring': onRing,
+  'call:ring-cancel': onRingCancel,
+  'call:ring-ended': (d) => {
+    if (!str(d.channelId) || !str(d.userId)) return;
+    setApp((state) => {
+      const channel = { ...(state.звоним[d.channelId as string] ?? {}) };
+      delete channel[d.userId as string];
+      return { звоним: { ...state.звоним, [d.channelId as string]: channel } };
+    });
+  },
+  'call:ring-sent': (d) => {
+    if (!str(d.channelId) || !Array.isArray(d.userIds)) return;
+    const channelId = d.channelId;
+    const all = d.всё === true;
+    const ids = d.userIds.filter(str);
+    setApp((state) => {
+      const channel = all ? {} : { ...(state.звоним[channelId] ?? {}) };
+      for (const id of ids) channel[id] = { до: Date.now() + SENT_RING_MS, ...(all ? {} : { повтор: true }) };
+      return { звоним: { ...state.звоним, [channelId]: channel } };
+    });
+    sweepRinging();
+    if (all || app().currentDmId === channelId) return;
+    const list = names(channelId, ids);
+    const dm = app().dms.find((item) => item.id === channelId);
+    служебныйТост(`ring-sent:${channelId}`, 'Звонок', list.length > 0 ? `Звоним: ${list.join(', ')}` : 'Звоним', { where: dm?.name ?? '' });
+  },
+  'call:ring-held': (d) => {
+    if (!str(d.userId) && str(d.channelId)) dropRinging(d.channelId);
+    const S = secondsUp(d.retryAfterMs);
+    служебныйТост(
+      'ring-held',
+      'Звонок',
+      str(d.userId)
+        ? `Только что уже звонили — повторный вызов пройдёт через ${S} с.`
+        : `Вы только что звонили в эту переписку — повторный вызов пройдёт через ${S} с. Собеседнику пока не звонит.`,
+    );
+  },
+  'call:ring-blocked': () => служебныйТост('ring-blocked', 'Звонок', 'Звонок не доставлен — собеседник недоступен для вызовов.'),
+  'call:ring-missed': (d) => {
+    if (!str(d.channelId)) return;
+    const channelId = d.channelId;
+    const from = obj(d.from) ? d.from : {};
+    missed.add(channelId);
+    if ((str(from.id) && isIgnored(from.id)) || dnd()) return;
+    медиа().уведомления?.show('Пропущенный звонок', str(from.name) ? from.name : '', { tag: `call:${channelId}`, silent: true, onClick: () => selectDm(channelId) });
+  },
+  'call:declined': (d) => {
+    if (!str(d.channelId)) return;
+    const channelId = d.channelId;
+    dropRinging(channelId);
+    const voice = медиа().голос;
+    const call = voice?.звонок();
+    if (voice && call?.connected && call.channelId === channelId) voice.leave({ by: 'declined' });
+    setApp((state) => ({ ephemeral: { ...state.ephemeral, [channelId]: { text: 'Звонок отклонён.', at: Date.now() } } }));
+  },
+};
+
+/** Older ring frames mean nothing once this user's calls run on the invitation protocol. */
+const onInvitationProtocol = () => {
+  const actor = me()?.steamId64;
+  return !!actor && callInvitationLedger.hasRealm(actor);
+};
+
+const CALL_AND_GUILD_FRAMES: Record<string, FrameHandler> = {
+  ...Object.fromEntries(
+    Object.entries(RING_FRAMES).map(([type, handle]) => [
+      type,
+      (d: D) => {
+        if (!onInvitationProtocol()) handle(d);
+      },
+    ]),
+  ),
+  'call:drop': (d) => {
+    const voice = медиа().голос;
+    if (!str(d.channelId) || !voice?.звонок().connected || !voice.voiceKickApplies(d.channelId, d.session)) return;
+    if (d.dm !== true) setApp({ причинаКонцаЗвонка: 'одни' });
+    voice.leave({ by: 'alone' });
+    if (d.dm !== true) return;
+    const minutes = typeof d.minutes === 'number' ? d.minutes : 3;
+    setApp((state) => ({
+      ephemeral: { ...state.ephemeral, [d.channelId as string]: { text: `Вы оставались в звонке одни больше ${minutes} минут, поэтому мы его завершили.`, at: Date.now() } },
+    }));
+  },
+  'guild:raid': (d) => {
+    if (!str(d.guildId)) return;
+    const guildId = d.guildId;
+    const raid = разобратьНабег(d);
+    const was = app().набеги[guildId];
+    clearTimeout(raidTimers.get(guildId));
+    raidTimers.delete(guildId);
+    setApp((state) => {
+      const набеги = { ...state.набеги };
+      if (raid) набеги[guildId] = raid;
+      else delete набеги[guildId];
+      return { набеги };
+    });
+    if (raid) armRaidEnd(guildId, raid.until);
+    else if (was && was.until > Date.now() && d.byId !== me()?.steamId64 && str(d.by)) {
+      служебныйТост(`raidlift-${guildId}`, 'Защита от набега', `${d.by} снял(а) защиту: новые аккаунты снова входят и пишут.`);
+    }
+  },
+  'join-requests:changed': (d) => {
+    if (!str(d.guildId)) return;
+    const guild = app().guilds.find((item) => item.id === d.guildId);
+    if (d.added && guild) {
+      служебныйТост(`join-review-${guild.id}`, guild.name, 'Новая заявка на вступление ждёт рассмотрения.', {
+        действие: {
+          label: 'Рассмотреть заявку',
+          сделать: () => window.dispatchEvent(new CustomEvent('quoval:guild-settings', { detail: { guildId: guild.id, section: 'requests' } })),
+        },
+      });
+    }
+    if (app().currentGuildId === d.guildId) setApp((state) => ({ заявкиОбновлены: state.заявкиОбновлены + 1 }));
+  },
+  'join-settings:changed': (d) => {
+    if (app().currentGuildId === d.guildId) setApp((state) => ({ входОбновлён: state.входОбновлён + 1 }));
+  },
+  'join-request:decided': (d) => {
+    if (!str(d.guildId)) return;
+    const guildId = d.guildId;
+    const title = str(d.name) && d.name !== '' ? d.name : 'Сервер';
+    if (d.status === 'approved') {
+      служебныйТост(`joinreq-${guildId}`, title, 'Заявку одобрили — сервер появился в списке.');
+      const welcome = obj(d.welcome) ? d.welcome : {};
+      void loadGuilds().then(() => {
+        if (welcome.rules === true || welcome.onboarding === true) setApp({ знакомство: guildId });
+      });
+    } else if (d.status === 'rejected') {
+      служебныйТост(`joinreq-${guildId}`, title, str(d.reason) && d.reason !== '' ? `Заявку отклонили: ${d.reason}` : 'Заявку отклонили.', { тон: 'отказ' });
+    }
+  },
+  'admin:defence-alarm': (d) => {
+    if (!Array.isArray(d.строки)) return;
+    const lines = d.строки.filter(str);
+    служебныйТост(`оборона-${lines.join('|').slice(0, 80)}`, 'Оборона: всплеск', lines.join('; '), { where: 'Админка' });
+  },
+  'admin:attention': (d) => {
+    const count = (value: unknown) => (typeof value === 'number' && value >= 0 ? value : 0);
+    setApp((state) => ({
+      adminAttention: {
+        reports: count(d.reports),
+        support: count(d.support),
+        appeals: typeof d.appeals === 'number' ? d.appeals : (state.adminAttention?.appeals ?? 0),
+      },
+    }));
+    if (d.alert && (d.kind === 'report' || d.kind === 'support')) {
+      служебныйТост(
+        `admin-${d.kind}-${str(d.itemId) ? d.itemId : 'без-номера'}`,
+        d.kind === 'report' ? 'Новая жалоба' : 'Новое обращение',
+        d.kind === 'report' ? 'Поступила новая жалоба на пользовательский контент.' : 'В поддержку пришло новое обращение или сообщение.',
+        { where: 'Админка' },
+      );
+    }
+  },
+  'me:level': (d) => {
+    const user = useSession.getState().user;
+    if (!user || (d.level !== 'подписка' && d.level !== 'все') || (d.levelUntil !== null && !(str(d.levelUntil) && Number.isFinite(Date.parse(d.levelUntil))))) return;
+    useSession.setState({ user: { ...user, level: d.level, levelUntil: d.levelUntil } });
+  },
+  'guilds:sync': () => void loadGuilds(),
+  'dm:sync': () => принятьDmSync(),
+};
+for (const [type, handler] of Object.entries(CALL_AND_GUILD_FRAMES)) onFrame(type, handler);
+
+/** Guild event frames raise toasts and system notices, and open the guild when it is not the current one. */
+export const СОБЫТИЯ: ОбратныеВызовыСобытий = {
+  тост: showToast,
+  уведомить: showSystemNotice,
+  наСервер: (guildId) => {
+    if (app().currentGuildId !== guildId) void selectGuild(guildId);
+  },
+};
+
+/** What a lost guild means for the user's call: it ends when it was in one of the guild's channels. */
+export function уйтиИзЗвонкаСервера(guildId: string): void {
+  const voice = медиа().голос;
+  const channelId = voice?.звонок().channelId;
+  if (voice && channelId && app().channelGuild[channelId] === guildId) voice.leave({ by: 'guild' });
+}
+
+export function сброситьЗвонки(): void {
+  seenRings.clear();
+  cancels.clear();
+  missed.clear();
+  callInvitationLedger.reset();
+  for (const timer of [incomingTimer, sweepTimer, ...raidTimers.values()]) if (timer !== null) clearTimeout(timer);
+  incomingTimer = null;
+  sweepTimer = null;
+  raidTimers.clear();
+}

@@ -1,0 +1,53 @@
+// The text chat of a voice channel: opened beside the room, held like an open channel, and read while
+// it is on screen.
+import { закрытВозрастом } from '../guilds/ageGate';
+import { markRead, подтянутьЛенту, trimHeld } from '../chat/history';
+import { присоединить } from '../chat/historyWindow';
+import { открытьПрихожую } from '../guilds/lobbies';
+import { медиа } from './mediaLink';
+import { openCallOverlay } from '../view/openings';
+import { сообщитьПросмотр } from '../chat/resume';
+import { app, setApp } from '../core/useApp';
+
+function voiceGuildOf(channelId: string): string | null {
+  const guild = app().guild;
+  return guild?.channels.some((channel) => channel.id === channelId && channel.type === 'voice') ? guild.id : null;
+}
+
+export function открытьЧатГолосового(channelId: string): void {
+  if (!voiceGuildOf(channelId)) return;
+  const state = app();
+  const ageClosed = закрытВозрастом(state, channelId);
+  const unreadLine = state.lastRead[channelId] ?? (state.unread[channelId] ? '1970-01-01T00:00:00.000Z' : null);
+  setApp((current) => ({
+    чатГолосового: channelId,
+    ...(ageClosed ? {} : { readMarks: { ...current.readMarks, [channelId]: unreadLine } }),
+  }));
+  if (state.чатГолосового !== null && state.чатГолосового !== channelId) присоединить(channelId);
+  setApp((current) => trimHeld(current));
+  сообщитьПросмотр();
+  if (!ageClosed) void подтянутьЛенту(channelId);
+}
+
+/** Shows the chat route: in the lobby of the room, over the call when the user is in it. */
+export function показатьЧатГолосового(channelId: string): void {
+  const guildId = voiceGuildOf(channelId);
+  if (!guildId) return;
+  открытьПрихожую(guildId, channelId);
+  const call = медиа().голос?.звонок();
+  if (call?.connected && call.channelId === channelId) openCallOverlay();
+  else setApp((state) => ({ чатПоказанNonce: state.чатПоказанNonce + 1 }));
+  открытьЧатГолосового(channelId);
+}
+
+export function закрытьЧатГолосового(): void {
+  setApp({ чатГолосового: null, чатГолосовогоНаЭкране: false });
+  сообщитьПросмотр();
+}
+
+export function отметитьЧатГолосовогоНаЭкране(shown: boolean): void {
+  setApp({ чатГолосовогоНаЭкране: shown });
+  const channelId = app().чатГолосового;
+  if (shown && channelId && !закрытВозрастом(app(), channelId)) markRead(channelId);
+  сообщитьПросмотр();
+}

@@ -1,0 +1,78 @@
+// The composer's per-channel state kept by the store: drafts, staged attachments, one-off notes and
+// the slow-mode wait; and the orders of the rail's lists.
+import { newUuid } from '../../shared/uuid';
+import { readLocal, writeLocal } from '../core/localWrites';
+import { orderBy } from '../people/social';
+import { app, setApp } from '../core/useApp';
+
+const DRAFTS_KEY = 'quoval_drafts';
+const MOST_CHANNELS = 50;
+
+/** Keeps the last `limit` keys in insertion order, the newest last. */
+function newest<T>(map: Record<string, T>, limit: number): Record<string, T> {
+  const keys = Object.keys(map);
+  if (keys.length <= limit) return map;
+  return Object.fromEntries(keys.slice(-limit).map((key) => [key, map[key]]));
+}
+
+export function setDraft(channelId: string, value: string | ((previous: string) => string)): void {
+  const previous = app().drafts[channelId] ?? '';
+  const next = typeof value === 'function' ? value(previous) : value;
+  if (next === previous) return;
+  const drafts = { ...app().drafts };
+  delete drafts[channelId];
+  if (next !== '') drafts[channelId] = next;
+  const kept = newest(drafts, MOST_CHANNELS);
+  setApp({ drafts: kept });
+  writeLocal(DRAFTS_KEY, kept);
+}
+
+/** The saved drafts of this device; anything but text entries is dropped. */
+export function restoreDrafts(): void {
+  const saved = readLocal<unknown>(DRAFTS_KEY, null);
+  if (!saved || typeof saved !== 'object' || Array.isArray(saved)) return;
+  const drafts = Object.fromEntries(Object.entries(saved).filter(([, text]) => typeof text === 'string' && text !== '')) as Record<string, string>;
+  setApp({ drafts: newest(drafts, MOST_CHANNELS) });
+}
+
+export function setStaged(channelId: string, list: readonly Record<string, unknown>[]): void {
+  setApp((state) => {
+    const staged = { ...state.staged };
+    delete staged[channelId];
+    if (list.length > 0) {
+      const seen = new Set<string>();
+      staged[channelId] = list.map((attachment) => {
+        const id = attachment.clientAttachmentId;
+        const unique = typeof id === 'string' && id !== '' && !seen.has(id) ? id : newUuid();
+        seen.add(unique);
+        return unique === id ? attachment : { ...attachment, clientAttachmentId: unique };
+      });
+    }
+    return { staged: newest(staged, MOST_CHANNELS) };
+  });
+}
+
+export function dismissEphemeral(channelId: string): void {
+  setApp((state) => {
+    if (!(channelId in state.ephemeral)) return {};
+    const ephemeral = { ...state.ephemeral };
+    delete ephemeral[channelId];
+    return { ephemeral };
+  });
+}
+
+/** The wait only ever grows: a shorter one does not cut a running wait. */
+export function armSlowmode(channelId: string, seconds: number): void {
+  if (!Number.isFinite(seconds) || seconds <= 0) return;
+  const until = Date.now() + seconds * 1000;
+  setApp((state) => ((state.slowUntil[channelId] ?? 0) >= until ? {} : { slowUntil: { ...state.slowUntil, [channelId]: until } }));
+}
+
+export const orderGuilds = <T extends { id: string }>(guilds: readonly T[], order: readonly string[]): T[] => orderBy(guilds, order);
+export const orderDms = <T extends { id: string }>(dms: readonly T[], order: readonly string[]): T[] => orderBy(dms, order);
+
+/** Pinned conversations first, in pin order; the rest keep their order. */
+export function sortDmsPinnedFirst<T extends { id: string }>(dms: readonly T[], pins: readonly string[]): T[] {
+  const pinned = new Set(pins);
+  return [...orderBy(dms.filter((dm) => pinned.has(dm.id)), pins), ...dms.filter((dm) => !pinned.has(dm.id))];
+}

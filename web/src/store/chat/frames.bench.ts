@@ -1,0 +1,92 @@
+// Throughput of the gateway dispatch into the stores, and of history merging at 10,000 and 50,000
+// messages. Run by bench/web-dispatch.sh.
+import { bench, describe } from 'vitest';
+import { loadWireValidation } from '../../shared/wireValidation';
+import { useSession } from '../../session/useSession';
+import { onEvent } from './frames';
+import { слитьПоследнюю, слитьСтарую, слитьПоНомерам, вставитьВЛенту } from './feed';
+import { Feed } from './messageFeed';
+import { receiveMessage } from './receiveMessage';
+import type { Message } from '../core/types';
+import { initialAppState, useApp } from '../core/useApp';
+
+const FRAMES = 10_000;
+const CHANNELS = 20;
+await loadWireValidation();
+useSession.setState({ status: 'in', user: { steamId64: '76561198000000001', name: 'Алиса', avatar: null, status: 'online' } });
+
+const wire = (n: number, channel = `c${n % CHANNELS}`) => ({
+  id: String(1_700_000_000_000_000 + n),
+  channelId: channel,
+  authorId: '76561198000000002',
+  authorName: 'Борис',
+  content: `сообщение номер ${n} с **разметкой** и ссылкой https://example.com/a/b`,
+  createdAt: new Date(Date.UTC(2026, 0, 1) + n * 1000).toISOString(),
+});
+
+function mixedFrames(count: number) {
+  const frames = [];
+  for (let n = 0; n < count; n += 1) {
+    const kind = n % 10;
+    if (kind < 6) frames.push({ t: 'msg:new', d: { message: wire(n), guildId: 'g1' } });
+    else if (kind === 6) frames.push({ t: 'typing', d: { channelId: `c${n % CHANNELS}`, user: { id: `u${n % 50}`, name: 'Кто-то' } } });
+    else if (kind === 7) frames.push({ t: 'react:update', d: { channelId: `c${(n - 1) % CHANNELS}`, messageId: String(1_700_000_000_000_000 + n - 1), rev: String(n), reactions: [{ emoji: '👍', count: 2 }], mine: [] } });
+    else if (kind === 8) frames.push({ t: 'read', d: { channelId: `c${n % CHANNELS}`, at: new Date().toISOString() } });
+    else frames.push({ t: 'presence', d: { userId: `u${n % 50}`, online: n % 20 !== 9 } });
+  }
+  return frames;
+}
+
+const frames = mixedFrames(FRAMES);
+const FEED_SIZES = [10_000, 50_000];
+const messageFrames = (count: number) => Array.from({ length: count }, (_, n) => ({ t: 'msg:new', d: { message: wire(n, 'c0') } }));
+
+function freshStore() {
+  useApp.setState({ ...initialAppState(), messages: Object.fromEntries(Array.from({ length: CHANNELS }, (_, i) => [`c${i}`, Feed.empty])) });
+}
+
+describe(`dispatch of ${FRAMES} frames (one run = ${FRAMES} frames)`, () => {
+  bench('mixed frames over 20 held channels', () => {
+    freshStore();
+    for (const frame of frames) onEvent(frame);
+  }, { setup: freshStore, iterations: 5 });
+
+});
+
+for (const size of FEED_SIZES) {
+  const growing = messageFrames(size);
+  describe(`msg:new into one channel whose history is being read (one run = ${size} frames)`, () => {
+    bench(`feed grows to ${size}`, () => {
+      freshStore();
+      useApp.setState({ читаетИсторию: 'c0' });
+      for (const frame of growing) onEvent(frame);
+    }, { iterations: 3 });
+  });
+}
+
+for (const size of FEED_SIZES) {
+  const list: Message[] = Array.from({ length: size }, (_, n) => receiveMessage(wire(n, 'c0')));
+  const history = Feed.of(list);
+  const latestPage = list.slice(-50).map((message) => ({ ...message, content: `${message.content} (правка)` }));
+  const olderPages = Array.from({ length: size / 50 }, (_, page) => list.slice(page * 50, page * 50 + 50));
+  const windowPage = list.slice(size / 2, size / 2 + 50);
+
+  describe(`history merging at ${size} messages`, () => {
+    bench(`latest page into a ${size}-message feed`, () => {
+      слитьПоследнюю(history, latestPage);
+    });
+    bench(`${size / 50} older pages prepended one by one up to ${size}`, () => {
+      let feed = Feed.empty;
+      for (let page = olderPages.length - 1; page >= 0; page -= 1) feed = слитьСтарую(feed, olderPages[page]).feed;
+    }, { iterations: 5 });
+    bench(`a page of 50 merged by id into the middle of a ${size}-message feed`, () => {
+      слитьПоНомерам(history, windowPage);
+    });
+    bench(`a ${size}-message window merged by id into a ${size}-message feed`, () => {
+      слитьПоНомерам(history, list);
+    }, { iterations: 5 });
+    bench(`one out-of-order message inserted into ${size}`, () => {
+      вставитьВЛенту(history, { ...list[size / 2], id: '1699999999999999999' });
+    });
+  });
+}

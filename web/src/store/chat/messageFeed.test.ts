@@ -1,0 +1,93 @@
+import { describe, expect, it } from 'vitest';
+import { слитьПоНомерам, слитьПоследнюю, слитьСтарую } from './feed';
+import { Feed } from './messageFeed';
+import type { Message } from '../core/types';
+
+const message = (n: number, extra: Partial<Message> = {}): Message => ({
+  id: String(1_700_000_000_000_000 + n),
+  channelId: 'c1',
+  authorId: 'u2',
+  authorName: 'Борис',
+  content: `сообщение ${n}`,
+  createdAt: new Date(Date.UTC(2026, 0, 1) + n * 1000).toISOString(),
+  attachments: [],
+  reactions: [],
+  replyTo: null,
+  ...extra,
+});
+const list = (from: number, to: number) => Array.from({ length: to - from }, (_, i) => message(from + i));
+const pending = (name: string): Message => ({ ...message(0), id: `pending-${name}`, pending: true });
+const ids = (feed: Feed) => feed.map((item) => item.id);
+
+describe('a chunked feed reads and changes like the list it holds', () => {
+  const sizes = [0, 1, 63, 64, 65, 200];
+  it.each(sizes)('with %i messages', (size) => {
+    const items = list(0, size);
+    const feed = Feed.of(items);
+    const extra = message(1000);
+    const cases: [string, Feed, Message[]][] = [
+      ['push', feed.push(extra), [...items, extra]],
+      ['concat', feed.concat(list(500, 570)), [...items, ...list(500, 570)]],
+      ['prepend', feed.prepend(list(-70, 0)), [...list(-70, 0), ...items]],
+      ['without a present id', feed.without(items[size >> 1]?.id ?? null), items.filter((_, i) => i !== size >> 1)],
+      ['without an absent id', feed.without('nobody'), items],
+      ['insert before the last three', feed.insertFromEnd(3, extra), [...items.slice(0, Math.max(0, size - 3)), extra, ...items.slice(Math.max(0, size - 3))]],
+      ['insert before everything', feed.insertFromEnd(size, extra), [extra, ...items]],
+      ['keep the newest 100', feed.keepLast(100), items.slice(-100)],
+      ['keep the odd ones', feed.keep((item) => Number(item.id) % 2 === 1), items.filter((item) => Number(item.id) % 2 === 1)],
+      ['replace one by id', feed.replace(items[size - 1]?.id ?? 'nobody', (item) => ({ ...item, id: 'x' })), items.map((item, i) => (i === size - 1 ? { ...item, id: 'x' } : item))],
+      ['update every tenth', feed.update((item) => (Number(item.id) % 10 === 0 ? { ...item, content: 'правка' } : item)), items.map((item) => (Number(item.id) % 10 === 0 ? { ...item, content: 'правка' } : item))],
+    ];
+    for (const [name, changed, expected] of cases) {
+      expect([name, ids(changed)]).toEqual([name, expected.map((item) => item.id)]);
+      expect([name, changed.length, [...changed].length]).toEqual([name, expected.length, expected.length]);
+    }
+    expect(feed.update((item) => (item.id.endsWith('7') ? { ...item, content: 'правка' } : item)).toArray().map((item) => item.content)).toEqual(
+      items.map((item) => (item.id.endsWith('7') ? 'правка' : item.content)),
+    );
+    for (const index of [0, 1, size >> 1, size - 1, size, -1, -2, -size, -size - 1]) expect([index, feed.at(index)]).toEqual([index, items.at(index)]);
+    expect(feed.findLast((item) => Number(item.id) % 3 === 0)).toBe(items.filter((item) => Number(item.id) % 3 === 0).at(-1));
+    expect(ids(feed)).toEqual(items.map((item) => item.id));
+    for (const item of [...items, message(-1), message(5000)]) expect(feed.get(item.id)).toBe(items.includes(item) ? item : undefined);
+    const withLocal = feed.push(pending('a'));
+    expect(withLocal.get('pending-a')?.id).toBe('pending-a');
+  });
+
+  it('a change copies only the chunk it touches; no change gives the same feed', () => {
+    const feed = Feed.of(list(0, 10_000));
+    const grown = feed.push(message(20_000));
+    expect(grown).not.toBe(feed);
+    expect(grown.chunks.slice(0, -1).every((chunk, c) => chunk === feed.chunks[c])).toBe(true);
+    const edited = feed.update((item) => (item.id === message(5000).id ? { ...item, content: 'правка' } : item));
+    expect(edited.chunks.filter((chunk, c) => chunk !== feed.chunks[c])).toHaveLength(1);
+    expect(feed.update((item) => item)).toBe(feed);
+    expect(feed.keep(() => true)).toBe(feed);
+    expect(feed.without('nobody')).toBe(feed);
+  });
+});
+
+describe('merging pages into a long feed', () => {
+  const long = Feed.of([...list(0, 300), pending('старый'), ...list(300, 1000)]);
+
+  it('the latest page keeps a pending row that sits deep in the feed, and the newer messages', () => {
+    const merged = слитьПоследнюю(long, list(900, 950), [pending('восстановлен')]);
+    expect(ids(merged)).toEqual([...list(900, 950), pending('старый'), ...list(950, 1000), pending('восстановлен')].map((item) => item.id));
+  });
+
+  it('an older page overlapping the oldest messages gives them its reactions and prepends the rest', () => {
+    const reacted = list(-40, 10).map((item) => ({ ...item, reactions: [{ emoji: '👍', count: 1, mine: false }] }));
+    const { feed, added } = слитьСтарую(long, reacted);
+    expect(added).toBe(40);
+    expect(ids(feed)).toEqual([...list(-40, 0), ...long.toArray()].map((item) => item.id));
+    expect(feed.at(45)?.reactions).toEqual([{ emoji: '👍', count: 1, mine: false }]);
+    expect(feed.at(50)?.reactions).toEqual([]);
+  });
+
+  it('a page merged by id keeps the older chunks as they are and pending rows last', () => {
+    const confirmed = Feed.of([...list(0, 1000), pending('хвост')]);
+    const merged = слитьПоНомерам(confirmed, [...list(995, 1005)]);
+    expect(ids(merged)).toEqual([...list(0, 1005), pending('хвост')].map((item) => item.id));
+    expect(merged.chunks[0]).toBe(confirmed.chunks[0]);
+    expect(ids(слитьПоНомерам(long, list(290, 310)))).toEqual([...list(0, 1000), pending('старый')].map((item) => item.id));
+  });
+});

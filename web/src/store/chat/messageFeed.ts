@@ -1,0 +1,301 @@
+// A channel feed held in chunks that later versions share: a change copies the chunks it touches
+// and the short list of chunk references, never the whole feed, so a growing feed costs the same
+// per new message. Every change gives a new value, which is what the stores' readers compare.
+import type { Message } from '../core/types';
+
+const CHUNK = 64;
+type Chunk = readonly Message[];
+
+/** The id prefix of a row not yet on the service. */
+export const МЕСТНЫЙ_НОМЕР = 'pending-';
+
+/** Ids are time-ordered text: compare by length, then as text. */
+export function сравнитьНомера(a: string, b: string): number {
+  if (a.length !== b.length) return a.length - b.length;
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+const isLocal = (message: Message): boolean => message.id.startsWith(МЕСТНЫЙ_НОМЕР);
+const localRows = new WeakMap<Chunk, boolean>();
+const flattened = new WeakMap<Feed, readonly Message[]>();
+const firstIds = new WeakMap<Chunk, string | null>();
+
+/** The chunk's oldest confirmed id, or null when it holds local rows only. */
+function firstConfirmedId(chunk: Chunk): string | null {
+  let known = firstIds.get(chunk);
+  if (known === undefined) {
+    known = chunk.find((message) => !isLocal(message))?.id ?? null;
+    firstIds.set(chunk, known);
+  }
+  return known;
+}
+
+
+/** Whether a chunk holds a row not yet on the service; chunks never change, so the answer is kept. */
+function holdsLocal(chunk: Chunk): boolean {
+  let known = localRows.get(chunk);
+  if (known === undefined) {
+    known = chunk.some(isLocal);
+    localRows.set(chunk, known);
+  }
+  return known;
+}
+
+function chunked(messages: readonly Message[]): Chunk[] {
+  const chunks: Chunk[] = [];
+  for (let at = 0; at < messages.length; at += CHUNK) chunks.push(messages.slice(at, at + CHUNK));
+  return chunks;
+}
+
+export class Feed implements Iterable<Message> {
+  static readonly empty = new Feed([], 0);
+
+  private constructor(
+    readonly chunks: readonly Chunk[],
+    readonly length: number,
+  ) {}
+
+  static of(messages: readonly Message[]): Feed {
+    return messages.length === 0 ? Feed.empty : new Feed(chunked(messages), messages.length);
+  }
+
+  /** Chunks as they are; empty ones are left out. */
+  static ofChunks(chunks: readonly Chunk[]): Feed {
+    const kept = chunks.filter((chunk) => chunk.length > 0);
+    return kept.length === 0 ? Feed.empty : new Feed(kept, kept.reduce((sum, chunk) => sum + chunk.length, 0));
+  }
+
+  static from(source: Feed | readonly Message[]): Feed {
+    return source instanceof Feed ? source : Feed.of(source);
+  }
+
+  *[Symbol.iterator](): Iterator<Message> {
+    for (const chunk of this.chunks) yield* chunk;
+  }
+
+  /** The whole feed as one list, made once per version. */
+  toArray(): readonly Message[] {
+    let flat = flattened.get(this);
+    if (!flat) {
+      flat = this.chunks.length === 1 ? this.chunks[0] : this.chunks.flat();
+      flattened.set(this, flat);
+    }
+    return flat;
+  }
+
+  /** Like an array's `at`: negative indexes count from the end; the nearer end is walked. */
+  at(index: number): Message | undefined {
+    const at = index < 0 ? this.length + index : index;
+    if (at < 0 || at >= this.length) return undefined;
+    if (at >= this.length / 2) {
+      let fromEnd = this.length - 1 - at;
+      for (let c = this.chunks.length - 1; c >= 0; c -= 1) {
+        const chunk = this.chunks[c];
+        if (fromEnd < chunk.length) return chunk[chunk.length - 1 - fromEnd];
+        fromEnd -= chunk.length;
+      }
+    }
+    let left = at;
+    for (const chunk of this.chunks) {
+      if (left < chunk.length) return chunk[left];
+      left -= chunk.length;
+    }
+    return undefined;
+  }
+
+  find(test: (message: Message) => unknown): Message | undefined {
+    for (const chunk of this.chunks) for (let i = 0; i < chunk.length; i += 1) if (test(chunk[i])) return chunk[i];
+    return undefined;
+  }
+
+  findLast(test: (message: Message) => unknown): Message | undefined {
+    for (let c = this.chunks.length - 1; c >= 0; c -= 1) {
+      const chunk = this.chunks[c];
+      for (let i = chunk.length - 1; i >= 0; i -= 1) if (test(chunk[i])) return chunk[i];
+    }
+    return undefined;
+  }
+
+  some(test: (message: Message) => unknown): boolean {
+    return this.find(test) !== undefined;
+  }
+
+  /**
+   * Where the row of this id sits. Confirmed rows ascend by id, so their chunk is found by halving;
+   * local rows are looked for from the newest end, where they are kept.
+   */
+  private locate(id: string): { c: number; i: number } | null {
+    const inChunk = (c: number) => {
+      const i = this.chunks[c].findIndex((message) => message.id === id);
+      return i >= 0 ? { c, i } : null;
+    };
+    const everywhere = () => {
+      for (let c = this.chunks.length - 1; c >= 0; c -= 1) {
+        const found = inChunk(c);
+        if (found) return found;
+      }
+      return null;
+    };
+    if (id.startsWith(МЕСТНЫЙ_НОМЕР)) return everywhere();
+    let low = 0;
+    let high = this.chunks.length - 1;
+    let at = -1;
+    while (low <= high) {
+      const mid = (low + high) >> 1;
+      const first = firstConfirmedId(this.chunks[mid]);
+      // A chunk of local rows only says nothing about the order.
+      if (first === null) return everywhere();
+      if (сравнитьНомера(first, id) <= 0) {
+        at = mid;
+        low = mid + 1;
+      } else high = mid - 1;
+    }
+    return at < 0 ? null : inChunk(at);
+  }
+
+  get(id: string): Message | undefined {
+    const at = this.locate(id);
+    return at ? this.chunks[at.c][at.i] : undefined;
+  }
+
+  /** The row of this id changed; the feed itself when there is none or the change keeps it. */
+  replace(id: string, change: (message: Message) => Message): Feed {
+    const at = this.locate(id);
+    if (!at) return this;
+    const chunk = this.chunks[at.c];
+    const next = change(chunk[at.i]);
+    if (next === chunk[at.i]) return this;
+    const chunks = [...this.chunks];
+    chunks[at.c] = [...chunk.slice(0, at.i), next, ...chunk.slice(at.i + 1)];
+    return new Feed(chunks, this.length);
+  }
+
+  filter(test: (message: Message) => unknown): Message[] {
+    return this.toArray().filter(test);
+  }
+
+  map<T>(each: (message: Message) => T): T[] {
+    return this.toArray().map(each);
+  }
+
+  /** The newest row that is on the service, looking back over local rows only. */
+  lastConfirmed(): Message | undefined {
+    return this.findLast((message) => !isLocal(message));
+  }
+
+  push(message: Message): Feed {
+    return this.concat([message]);
+  }
+
+  concat(messages: readonly Message[]): Feed {
+    if (messages.length === 0) return this;
+    const chunks = [...this.chunks];
+    const last = chunks.length > 0 && chunks[chunks.length - 1].length < CHUNK ? (chunks.pop() as Chunk) : [];
+    for (const chunk of chunked(last.length === 0 ? messages : [...last, ...messages])) chunks.push(chunk);
+    return new Feed(chunks, this.length + messages.length);
+  }
+
+  /**
+   * The messages changed one by one (the oldest `count` only, when given); chunks without a change
+   * are shared, and no change at all gives this feed.
+   */
+  update(change: (message: Message) => Message, count = this.length): Feed {
+    let chunks: Chunk[] | null = null;
+    let left = count;
+    for (let c = 0; c < this.chunks.length && left > 0; c += 1) {
+      const chunk = this.chunks[c];
+      let copy: Message[] | null = null;
+      for (let i = 0; i < chunk.length && left > 0; i += 1, left -= 1) {
+        const next = change(chunk[i]);
+        if (next === chunk[i]) continue;
+        copy ??= [...chunk];
+        copy[i] = next;
+      }
+      if (!copy) continue;
+      chunks ??= [...this.chunks];
+      chunks[c] = copy;
+    }
+    return chunks ? new Feed(chunks, this.length) : this;
+  }
+
+  /** Only the messages that pass; chunks that keep everything are shared. */
+  keep(test: (message: Message) => unknown): Feed {
+    let chunks: Chunk[] | null = null;
+    this.chunks.forEach((chunk, c) => {
+      const kept = chunk.filter(test);
+      if (kept.length === chunk.length) return;
+      chunks ??= [...this.chunks];
+      chunks[c] = kept;
+    });
+    return chunks ? Feed.ofChunks(chunks) : this;
+  }
+
+  /** Without the row of this id, searched from the newest end where local rows and echoes sit. */
+  without(id: string | null): Feed {
+    if (id === null) return this;
+    for (let c = this.chunks.length - 1; c >= 0; c -= 1) {
+      const chunk = this.chunks[c];
+      const at = chunk.findIndex((message) => message.id === id);
+      if (at < 0) continue;
+      const chunks = [...this.chunks];
+      chunks[c] = [...chunk.slice(0, at), ...chunk.slice(at + 1)];
+      return Feed.ofChunks(chunks);
+    }
+    return this;
+  }
+
+  /** `message` placed before the row at `index` counted from the end (0: last). */
+  insertFromEnd(fromEnd: number, message: Message): Feed {
+    if (fromEnd <= 0) return this.push(message);
+    let left = fromEnd;
+    for (let c = this.chunks.length - 1; c >= 0; c -= 1) {
+      const chunk = this.chunks[c];
+      if (left > chunk.length) {
+        left -= chunk.length;
+        continue;
+      }
+      const at = chunk.length - left;
+      const chunks = [...this.chunks];
+      chunks.splice(c, 1, ...chunked([...chunk.slice(0, at), message, ...chunk.slice(at)]));
+      return new Feed(chunks, this.length + 1);
+    }
+    return this.prepend([message]);
+  }
+
+  prepend(messages: readonly Message[]): Feed {
+    if (messages.length === 0) return this;
+    return new Feed([...chunked(messages), ...this.chunks], this.length + messages.length);
+  }
+
+  /** The newest `max` messages. */
+  keepLast(max: number): Feed {
+    if (this.length <= max) return this;
+    let drop = this.length - max;
+    let c = 0;
+    while (drop >= this.chunks[c].length) drop -= this.chunks[c++].length;
+    const chunks = this.chunks.slice(c);
+    if (drop > 0) chunks[0] = chunks[0].slice(drop);
+    return new Feed(chunks, max);
+  }
+
+  /**
+   * Splits the feed where a change can begin: the oldest chunks without local rows whose every
+   * message passes `before` stay shared as `head`; the messages after them come as a list.
+   */
+  splitBefore(before: (message: Message) => boolean): { head: Feed; rest: Message[] } {
+    let count = 0;
+    let length = 0;
+    for (const chunk of this.chunks) {
+      if (holdsLocal(chunk) || !before(chunk[chunk.length - 1])) break;
+      count += 1;
+      length += chunk.length;
+    }
+    if (count === 0) return { head: Feed.empty, rest: [...this.toArray()] };
+    return { head: new Feed(this.chunks.slice(0, count), length), rest: this.chunks.slice(count).flat() };
+  }
+
+  /** The chunks from the newest back, with whether each holds a local row. */
+  *chunksBackwards(): Generator<{ chunk: Chunk; local: boolean }> {
+    for (let c = this.chunks.length - 1; c >= 0; c -= 1) yield { chunk: this.chunks[c], local: holdsLocal(this.chunks[c]) };
+  }
+}

@@ -1,0 +1,129 @@
+// Replies a bot addressed to this person only, and the interactions still waiting for an answer.
+import { create } from 'zustand';
+import type { z } from 'zod';
+import type { botPrivateReplySchema } from '../../shared/wire/bots';
+import { loadWireValidation, проверитьБезопасно } from '../../shared/wireValidation';
+
+const PER_CHANNEL = 5;
+const CHANNELS = 20;
+const PENDING = 10;
+const SLOW_MS = 20_000;
+const DROP_MS = 900_000;
+
+export interface BotPrivateReply {
+  id: string;
+  accountId: string;
+  guildId: string;
+  channelId: string;
+  interactionId: string;
+  applicationId: string;
+  installationId: string;
+  installationVersion: number;
+  tokenVersion: number;
+  name: string;
+  icon: string | null;
+  body: unknown;
+  deadline: number;
+}
+
+export interface PendingInteraction {
+  interactionId: string;
+  channelId: string;
+  accountId: string;
+  since: number;
+  slow: boolean;
+  [field: string]: unknown;
+}
+
+interface RepliesState {
+  поКаналам: Record<string, BotPrivateReply[]>;
+  ждут: PendingInteraction[];
+}
+
+export const usePrivateReplyStore = create<RepliesState>()(() => ({ поКаналам: {}, ждут: [] }));
+let timer: ReturnType<typeof setTimeout> | null = null;
+
+function arm(): void {
+  if (timer !== null) clearTimeout(timer);
+  timer = null;
+  const { поКаналам, ждут } = usePrivateReplyStore.getState();
+  const deadlines = [
+    ...Object.values(поКаналам).flat().map((reply) => reply.deadline),
+    ...ждут.map((item) => item.since + (item.slow ? DROP_MS : SLOW_MS)),
+  ];
+  if (deadlines.length === 0) return;
+  timer = setTimeout(sweep, Math.max(0, Math.min(...deadlines) - Date.now()) + 50);
+}
+
+function sweep(): void {
+  const now = Date.now();
+  usePrivateReplyStore.setState((state) => ({
+    поКаналам: Object.fromEntries(
+      Object.entries(state.поКаналам)
+        .map(([channel, list]) => [channel, list.filter((reply) => reply.deadline > now)] as const)
+        .filter(([, list]) => list.length > 0),
+    ),
+    ждут: state.ждут.filter((item) => now - item.since < DROP_MS).map((item) => ({ ...item, slow: item.slow || now - item.since >= SLOW_MS })),
+  }));
+  arm();
+}
+
+export async function takePrivateReply(frame: unknown, accountId: string): Promise<void> {
+  await loadWireValidation();
+  const record = frame as { guildId?: unknown; reply?: unknown } | null;
+  if (!record || typeof record.guildId !== 'string') return;
+  const parsed = проверитьБезопасно('botPrivateReplySchema', record.reply);
+  const data = parsed.success ? (parsed.data as z.infer<typeof botPrivateReplySchema>) : null;
+  if (!data || data.expiresIn <= 0) return;
+  const reply: BotPrivateReply = {
+    id: data.id,
+    accountId,
+    guildId: record.guildId,
+    channelId: data.channelId,
+    interactionId: data.interactionId,
+    applicationId: data.applicationId,
+    installationId: data.installationId,
+    installationVersion: data.installationVersion,
+    tokenVersion: data.tokenVersion,
+    name: data.name,
+    icon: data.icon,
+    body: data.body,
+    deadline: Date.now() + data.expiresIn * 1000,
+  };
+  usePrivateReplyStore.setState((state) => {
+    const list = [...(state.поКаналам[reply.channelId] ?? []).filter((item) => item.id !== reply.id), reply].slice(-PER_CHANNEL);
+    const others = Object.entries(state.поКаналам).filter(([channel]) => channel !== reply.channelId);
+    const kept = [...others, [reply.channelId, list] as const].slice(-CHANNELS);
+    return { поКаналам: Object.fromEntries(kept), ждут: state.ждут.filter((item) => item.interactionId !== reply.interactionId) };
+  });
+  arm();
+}
+
+export function dropPrivateReply(channelId: string, id: string): void {
+  usePrivateReplyStore.setState((state) => ({
+    поКаналам: { ...state.поКаналам, [channelId]: (state.поКаналам[channelId] ?? []).filter((reply) => reply.id !== id) },
+  }));
+}
+
+export function addPendingInteraction(record: Omit<PendingInteraction, 'since' | 'slow'> & { interactionId: string; channelId: string; accountId: string }): void {
+  usePrivateReplyStore.setState((state) => ({
+    ждут: [...state.ждут.filter((item) => item.interactionId !== record.interactionId), { ...record, since: Date.now(), slow: false } as PendingInteraction].slice(-PENDING),
+  }));
+  arm();
+}
+
+export function dropPendingInteraction(interactionId: string): void {
+  usePrivateReplyStore.setState((state) => ({ ждут: state.ждут.filter((item) => item.interactionId !== interactionId) }));
+}
+
+export function clearPrivateReplies(): void {
+  if (timer !== null) clearTimeout(timer);
+  timer = null;
+  usePrivateReplyStore.setState({ поКаналам: {}, ждут: [] });
+}
+
+export const usePrivateReplies = (channelId: string, accountId: string): BotPrivateReply[] =>
+  usePrivateReplyStore((state) => state.поКаналам[channelId] ?? EMPTY).filter((reply) => reply.accountId === accountId);
+export const usePendingInteractions = (channelId: string, accountId: string): PendingInteraction[] =>
+  usePrivateReplyStore((state) => state.ждут).filter((item) => item.channelId === channelId && item.accountId === accountId);
+const EMPTY: BotPrivateReply[] = [];

@@ -1,0 +1,89 @@
+// For tests of the frame handlers: a signed-in store under fake timers, connection handles, and a
+// recording stand-in of the media side.
+import { afterEach, beforeAll, beforeEach, vi } from 'vitest';
+import type { ConnectionBoundReply } from '../../gateway/frame';
+import type { VoiceCallSession } from '../../shared/wire/voice';
+import { loadWireValidation } from '../../shared/wireValidation';
+import { sessionCore } from '../../session/sessionCore';
+import { useSession } from '../../session/useSession';
+import { сброситьДиспетчер } from '../chat/frames';
+import { подключитьМедиа, type ГолосКомнат, type Звуки, type Уведомления } from '../calls/mediaLink';
+import { initialAppState, useApp, type AppState } from './useApp';
+
+export const ME = '76561198000000001';
+
+/** Every test starts signed in, with a fresh dispatcher and the given store state. */
+export function useFrameStore(state: () => Partial<AppState> = () => ({})): void {
+  beforeAll(async () => {
+    await loadWireValidation();
+  });
+  beforeEach(() => {
+    vi.useFakeTimers();
+    сброситьДиспетчер();
+    sessionCore.lifetime = { epoch: sessionCore.epoch, actor: ME } as never;
+    useSession.setState({ status: 'in', user: { steamId64: ME, name: 'Алиса', avatar: null, status: 'online', settings: {} } } as never);
+    useApp.setState({ ...initialAppState(), ...state() });
+    return () => vi.useRealTimers();
+  });
+}
+
+/** A reply handle that keeps what was sent on it. */
+export function handle(current = true): ConnectionBoundReply & { sent: unknown[] } {
+  const sent: unknown[] = [];
+  return { sent, lifetime: {}, current: () => current, send: (frame) => (sent.push(frame), true) };
+}
+
+export interface Вызов {
+  channelId: string | null;
+  connected: boolean;
+  kind: 'channel' | 'dm' | null;
+  regionConnection: unknown;
+  нагрузкаУзла: boolean;
+}
+
+const detach: (() => void)[] = [];
+
+afterEach(() => {
+  for (const undo of detach.splice(0)) undo();
+});
+
+/** The user's call as given; session checks pass when the session is "s1". */
+export function stubVoice(call: Partial<Вызов> = {}): ГолосКомнат & { call: Вызов } {
+  const voice = {
+    call: { channelId: null, connected: false, kind: null, regionConnection: null, нагрузкаУзла: false, ...call },
+    звонок: () => voice.call,
+    currentVoiceCallSession: (): VoiceCallSession | null => null,
+    rememberDmContinuation: vi.fn(),
+    join: vi.fn(),
+    leave: vi.fn(),
+    reannounce: vi.fn(),
+    voiceKickApplies: vi.fn((channelId: string, session: unknown) => channelId === voice.call.channelId && session === 's1'),
+    voiceSourceRefusalApplies: vi.fn(() => true),
+    dropPrefetchedToken: vi.fn(),
+    проверкаЗвонка: vi.fn((channelId: string) => (channelId === voice.call.channelId ? () => true : null)),
+    applyShareViewerFrame: vi.fn(),
+    setShareViewer: vi.fn(),
+    replaceShareViewers: vi.fn(),
+    setShareViewers: vi.fn(),
+    зрительПоказа: vi.fn(),
+    задатьНагрузкуУзла: vi.fn(),
+    сверитьЗрителей: vi.fn(),
+    stopCamera: vi.fn(),
+    stopScreenShare: vi.fn(),
+    applyVoiceRouteNotice: vi.fn(async () => 'applied'),
+  };
+  detach.push(подключитьМедиа('голос', voice));
+  return voice;
+}
+
+export function stubSounds(): Звуки {
+  const sounds = { message: vi.fn(), peerJoin: vi.fn(), peerLeave: vi.fn(), streamStart: vi.fn(), streamStop: vi.fn(), ringStart: vi.fn(), ringStop: vi.fn() };
+  detach.push(подключитьМедиа('звуки', sounds));
+  return sounds;
+}
+
+export function stubNotices(): Уведомления {
+  const notices = { show: vi.fn(), close: vi.fn(), flash: vi.fn() };
+  detach.push(подключитьМедиа('уведомления', notices));
+  return notices;
+}

@@ -1,0 +1,148 @@
+// The user's favourite GIFs kept by the service. A change is shown at once and undone at its old
+// place when the service refuses it; only one change per address runs at a time.
+import type { z } from 'zod';
+import { create } from 'zustand';
+import { запрос } from '../../api/apiClient';
+import { captureSessionOwner } from '../../session/useSession';
+import { loadWireValidation, проверитьБезопасно } from '../../shared/wireValidation';
+import type { gifFavoriteSchema, gifFavoritesFrameSchema, gifFavoritesSchema, klipyAccessSchema, messageGifSchema } from '../../shared/wire/bots';
+import { текстНеСохранилось } from '../../refusals/refusalTexts';
+import { Один } from '../core/serialLoad';
+import { createSessionEpoch } from '../core/sessionEpoch';
+
+export type GifFavourite = z.infer<typeof gifFavoriteSchema>;
+type ProviderGif = z.infer<typeof messageGifSchema>;
+export type OwnGif = { url: string; thumbUrl: string; width: number; height: number; кадров?: number };
+export type ИтогGif = { ok: true } | { ok: false; текст?: string };
+
+const RELOAD_GAP_MS = 2000;
+const BUSY_TEXT = 'Изменение этой GIF ещё сохраняется. Дождитесь завершения.';
+const NOT_OWN_TEXT = 'Это не картинка из переписки';
+const OWN_PICTURE = /^\/(?:m|uploads)\/[0-9a-f]{32}\.webp$/;
+
+export const безЗапроса = (url: string): string => url.split(/[?#]/)[0];
+/** Only the service's own stored pictures count as the user's own GIFs; stored files do not. */
+export const свояGif = (url: string): boolean => OWN_PICTURE.test(безЗапроса(url));
+
+interface GifFavourites {
+  избранные: GifFavourite[] | null;
+  мест: number;
+  klipy: z.infer<typeof klipyAccessSchema> | null;
+  адреса: ReadonlySet<string>;
+  загрузить(force?: boolean, owner?: () => boolean): Promise<'есть' | 'не-пришло'>;
+  кадр(frame: unknown): void;
+  добавить(what: { gif: ProviderGif } | OwnGif): Promise<ИтогGif>;
+  убрать(url: string): Promise<ИтогGif>;
+  забыть(): void;
+}
+
+const epoch = createSessionEpoch();
+let загрузка = new Один<'есть' | 'не-пришло'>();
+let меняются = new Set<string>();
+let начатоПравок = 0;
+let перечитано = -Infinity;
+let отложено: ReturnType<typeof setTimeout> | null = null;
+
+const списком = (favourites: GifFavourite[]) => ({ избранные: favourites, адреса: new Set(favourites.map((item) => безЗапроса(item.url))) });
+const без = (list: GifFavourite[], key: string) => list.filter((item) => безЗапроса(item.url) !== key);
+
+export const useGifFavourites = create<GifFavourites>((set, get) => {
+  function поменять(change: (list: GifFavourite[]) => GifFavourite[]): void {
+    const list = get().избранные;
+    if (list) set(списком(change(list)));
+  }
+
+  async function грузить(owner: () => boolean, current: () => boolean): Promise<'есть' | 'не-пришло'> {
+    const edits = начатоПравок;
+    const outcome = await запрос('/api/me/gifs');
+    if (!outcome.ok || !current() || !owner()) return 'не-пришло';
+    const body = await outcome.json();
+    await loadWireValidation().catch(() => null);
+    const parsed = проверитьБезопасно('gifFavoritesSchema', body);
+    // A change that started meanwhile may be missing from this answer, even one already done.
+    if (!parsed.success || !current() || !owner() || меняются.size > 0 || начатоПравок !== edits) return 'не-пришло';
+    const { favorites, max, klipy } = parsed.data as z.infer<typeof gifFavoritesSchema>;
+    set({ ...списком(favorites), мест: max, klipy });
+    return 'есть';
+  }
+
+  async function изменить(entryUrl: string, local: (list: GifFavourite[]) => GifFavourite[], init: RequestInit): Promise<ИтогGif> {
+    const key = безЗапроса(entryUrl);
+    if (меняются.has(key)) return { ok: false, текст: BUSY_TEXT };
+    const owner = captureSessionOwner();
+    const current = epoch.capture();
+    const running = меняются;
+    const before = get().избранные ?? [];
+    const at = before.findIndex((item) => безЗапроса(item.url) === key);
+    running.add(key);
+    начатоПравок += 1;
+    поменять(local);
+    const outcome = await запрос('/api/me/gifs', { ...init, headers: { 'content-type': 'application/json' } });
+    const answer = outcome.ok ? ((await outcome.json()) as { ok?: unknown } | null) : null;
+    running.delete(key);
+    if (!current() || !owner()) return { ok: false };
+    if (answer?.ok === true) return { ok: true };
+    поменять((list) => {
+      const restored = без(list, key);
+      if (at >= 0) restored.splice(Math.min(at, restored.length), 0, before[at]);
+      return restored;
+    });
+    return { ok: false, текст: текстНеСохранилось(outcome) };
+  }
+
+  function перечитатьПозже(): void {
+    if (отложено !== null || get().избранные === null) return;
+    const run = () => {
+      отложено = null;
+      перечитано = Date.now();
+      void get().загрузить(true);
+    };
+    const wait = перечитано + RELOAD_GAP_MS - Date.now();
+    if (wait <= 0) run();
+    else отложено = setTimeout(run, wait);
+  }
+
+  return {
+    избранные: null,
+    мест: 0,
+    klipy: null,
+    адреса: new Set(),
+    загрузить(force = false, owner = captureSessionOwner()) {
+      if (меняются.size > 0) return Promise.resolve(get().избранные ? 'есть' : 'не-пришло');
+      if (!force && get().избранные) return Promise.resolve('есть');
+      const current = epoch.capture();
+      return загрузка.run(() => грузить(owner, current));
+    },
+    кадр(frame) {
+      const parsed = проверитьБезопасно('gifFavoritesFrameSchema', frame);
+      if (!parsed.success) return перечитатьПозже();
+      const change = parsed.data as z.infer<typeof gifFavoritesFrameSchema>;
+      if (change.op === 'add') поменять((list) => [change.item, ...без(list, безЗапроса(change.item.url))]);
+      else поменять((list) => без(list, безЗапроса(change.url)));
+    },
+    добавить(what) {
+      const addedAt = new Date().toISOString();
+      if ('gif' in what) {
+        const { gif } = what;
+        const entry: GifFavourite = { url: gif.webp, thumbUrl: gif.jpg, width: gif.width, height: gif.height, gif, addedAt };
+        return изменить(entry.url, (list) => [entry, ...без(list, безЗапроса(entry.url))], { method: 'PUT', body: JSON.stringify({ gif }) });
+      }
+      if (!свояGif(what.url)) return Promise.resolve({ ok: false, текст: NOT_OWN_TEXT });
+      const own: OwnGif = { url: what.url, thumbUrl: what.thumbUrl, width: what.width, height: what.height, ...(what.кадров !== undefined ? { кадров: what.кадров } : {}) };
+      const entry: GifFavourite = { ...own, addedAt };
+      return изменить(own.url, (list) => [entry, ...без(list, безЗапроса(own.url))], { method: 'PUT', body: JSON.stringify(own) });
+    },
+    убрать(url) {
+      return изменить(url, (list) => без(list, безЗапроса(url)), { method: 'DELETE', body: JSON.stringify({ url }) });
+    },
+    забыть() {
+      epoch.advance();
+      загрузка = new Один();
+      меняются = new Set();
+      перечитано = -Infinity;
+      if (отложено !== null) clearTimeout(отложено);
+      отложено = null;
+      set({ избранные: null, мест: 0, klipy: null, адреса: new Set() });
+    },
+  };
+});

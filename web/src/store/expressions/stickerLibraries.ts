@@ -1,0 +1,157 @@
+// Sticker libraries of servers and the user's own stickers of all servers. A library is kept with
+// the version it was loaded for, so that a load that a change overtook is not taken.
+import { create } from 'zustand';
+import { запрос } from '../../api/apiClient';
+import { captureSessionOwner } from '../../session/useSession';
+import { потолок, уровеньПодходит } from '../../shared/ceilings';
+import { замороженныеЭмодзи } from '../../shared/emoji';
+import type { GuildStickerLibrary, MyStickers } from '../../shared/wire/bots';
+import { ОдинИСледом } from '../core/serialLoad';
+
+export type ИтогСтикеров = 'есть' | 'не-пришло' | 'нет-доступа';
+/** "подтверждение" (after a change) and "повтор" (the user asked again) do not wait for the gap. */
+export type РежимМоих = 'чтение' | 'подтверждение' | 'повтор';
+
+const FRAME_GAP_MS = 2000;
+const MINE_GAP_MS = 6000;
+
+interface StickerLibraries {
+  библиотеки: Record<string, GuildStickerLibrary>;
+  всеМои: MyStickers['guilds'] | null;
+  внешние: boolean;
+  загрузить(guild: string, force?: boolean, owner?: () => boolean, mode?: 'кадр'): Promise<ИтогСтикеров>;
+  загрузитьВсеМои(owner?: () => boolean, mode?: РежимМоих): Promise<'есть' | 'не-пришло'>;
+  кадр(guild: string): void;
+  ступень(guild: string, level: string | null): void;
+  положить(guild: string, library: GuildStickerLibrary): void;
+  /** A change of the server's stickers went through: both sets are stale. */
+  изменились(guild: string): void;
+  забыть(): void;
+}
+
+let поколение = 0;
+let версии = new Map<string, number>();
+let принятые = new Map<string, number>();
+let последние = new Map<string, number>();
+let очереди = new Map<string, ОдинИСледом<ИтогСтикеров>>();
+let моиОчередь = new ОдинИСледом<'есть' | 'не-пришло'>();
+let моиПоследняя = -Infinity;
+
+const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+const проекция = () => import('./stickerProjection').catch(() => null);
+
+function очередь(guild: string): ОдинИСледом<ИтогСтикеров> {
+  let found = очереди.get(guild);
+  if (!found) очереди.set(guild, (found = new ОдинИСледом()));
+  return found;
+}
+
+export const useStickerLibraries = create<StickerLibraries>((set, get) => {
+  const живо = (generation: number, owner: () => boolean) => generation === поколение && owner();
+
+  function убратьБиблиотеку(guild: string): void {
+    принятые.delete(guild);
+    set((state) => {
+      const библиотеки = { ...state.библиотеки };
+      delete библиотеки[guild];
+      return { библиотеки };
+    });
+  }
+
+  async function грузить(guild: string, owner: () => boolean, generation: number): Promise<ИтогСтикеров> {
+    if (!живо(generation, owner)) return 'не-пришло';
+    const version = версии.get(guild) ?? 0;
+    последние.set(guild, Date.now());
+    const outcome = await запрос(`/api/guilds/${encodeURIComponent(guild)}/stickers`);
+    if (!живо(generation, owner)) return 'не-пришло';
+    if (outcome.status === 403) {
+      убратьБиблиотеку(guild);
+      return 'нет-доступа';
+    }
+    if (!outcome.ok) return 'не-пришло';
+    const body = await outcome.json();
+    const library = (await проекция())?.разобратьБиблиотеку(body, guild) ?? null;
+    if (!library || !живо(generation, owner) || (версии.get(guild) ?? 0) !== version) return 'не-пришло';
+    принятые.set(guild, version);
+    set((state) => ({ библиотеки: { ...state.библиотеки, [guild]: library } }));
+    return 'есть';
+  }
+
+  async function грузитьМои(owner: () => boolean, generation: number): Promise<'есть' | 'не-пришло'> {
+    if (!живо(generation, owner)) return 'не-пришло';
+    моиПоследняя = Date.now();
+    const outcome = await запрос('/api/me/stickers');
+    if (!outcome.ok || !живо(generation, owner)) return 'не-пришло';
+    const body = await outcome.json();
+    const mine = (await проекция())?.разобратьМоиСтикеры(body) ?? null;
+    if (!mine || !живо(generation, owner)) return 'не-пришло';
+    set({ всеМои: mine.guilds, внешние: mine.external });
+    return 'есть';
+  }
+
+  /** The user's own set is forgotten and, when it was known, loaded again. */
+  function забытьМои(mode: РежимМоих): void {
+    const known = get().всеМои !== null;
+    set({ всеМои: null });
+    if (known) void get().загрузитьВсеМои(captureSessionOwner(), mode);
+  }
+
+  return {
+    библиотеки: {},
+    всеМои: null,
+    внешние: false,
+    async загрузить(guild, force = false, owner = captureSessionOwner(), mode) {
+      if (!force && get().библиотеки[guild] && принятые.get(guild) === (версии.get(guild) ?? 0)) return 'есть';
+      const generation = поколение;
+      // The wait stays outside the queue, so that an ask in between is not held up by it.
+      const wait = (последние.get(guild) ?? -Infinity) + FRAME_GAP_MS - Date.now();
+      if (mode === 'кадр' && wait > 0) await sleep(wait);
+      return очередь(guild).run(() => грузить(guild, owner, generation));
+    },
+    async загрузитьВсеМои(owner = captureSessionOwner(), mode = 'чтение') {
+      if (mode === 'повтор') set({ всеМои: null });
+      if (mode === 'чтение' && get().всеМои !== null) return 'есть';
+      const generation = поколение;
+      const wait = моиПоследняя + MINE_GAP_MS - Date.now();
+      if (mode === 'чтение' && wait > 0) {
+        await sleep(wait);
+        if (get().всеМои !== null && generation === поколение) return 'есть';
+      }
+      return моиОчередь.run(() => грузитьМои(owner, generation));
+    },
+    кадр(guild) {
+      забытьМои('чтение');
+      if (get().библиотеки[guild]) void get().загрузить(guild, true, captureSessionOwner(), 'кадр');
+    },
+    ступень(guild, level) {
+      const key = 'стикеров на сервер';
+      const limit = level !== null && уровеньПодходит(key, level) ? потолок(key, level) : потолок(key);
+      const library = get().библиотеки[guild];
+      if (library) {
+        const frozen = new Set(замороженныеЭмодзи(library.stickers, limit));
+        const stickers = library.stickers.map((sticker) => (sticker.frozen === frozen.has(sticker.id) ? sticker : { ...sticker, frozen: frozen.has(sticker.id) }));
+        set((state) => ({ библиотеки: { ...state.библиотеки, [guild]: { ...library, stickers } } }));
+      }
+      if (get().всеМои?.some((entry) => entry.guildId === guild)) set({ всеМои: null });
+    },
+    положить(guild, library) {
+      принятые.set(guild, версии.get(guild) ?? 0);
+      set((state) => ({ библиотеки: { ...state.библиотеки, [guild]: library } }));
+    },
+    изменились(guild) {
+      версии.set(guild, (версии.get(guild) ?? 0) + 1);
+      забытьМои('подтверждение');
+      void get().загрузить(guild, true);
+    },
+    забыть() {
+      поколение += 1;
+      версии = new Map();
+      принятые = new Map();
+      последние = new Map();
+      очереди = new Map();
+      моиОчередь = new ОдинИСледом();
+      моиПоследняя = -Infinity;
+      set({ библиотеки: {}, всеМои: null, внешние: false });
+    },
+  };
+});

@@ -1,0 +1,55 @@
+// Cards of channels outside the open guild, for links and forwarded sources: one attempt per
+// channel, at most 300 kept; a transient failure forgets the attempt so a later look can retry.
+import { z } from 'zod';
+import { запрос } from '../../api/apiClient';
+import { captureSessionOwner } from '../../session/useSession';
+import { channelType } from '../../shared/wire/guilds';
+import { app, setApp } from '../core/useApp';
+import { createSessionEpoch } from '../core/sessionEpoch';
+
+const LIMIT = 300;
+const CHANNEL_ID = /^[A-Za-z0-9_-]{1,64}$/;
+
+const cardSchema = z.object({
+  id: z.string(),
+  name: z.string().min(1).max(64),
+  type: channelType,
+  guildId: z.string().min(1).max(64),
+  guildName: z.string().min(1).max(64),
+  guildIcon: z.string().max(2048).nullable().optional(),
+});
+export type КарточкаКанала = z.infer<typeof cardSchema>;
+
+const attempts = new Set<string>();
+const epoch = createSessionEpoch();
+
+function keep(channelId: string, card: КарточкаКанала | null): void {
+  setApp((state) => {
+    const каналыЧужие = { ...state.каналыЧужие, [channelId]: card };
+    for (const id of Object.keys(каналыЧужие)) if (!attempts.has(id)) delete каналыЧужие[id];
+    return { каналыЧужие };
+  });
+}
+
+export async function узнатьКанал(channelId: string): Promise<void> {
+  if (!CHANNEL_ID.test(channelId) || attempts.has(channelId)) return;
+  if (app().guild?.channels.some((channel) => channel.id === channelId)) return;
+  attempts.add(channelId);
+  if (attempts.size > LIMIT) attempts.delete(attempts.values().next().value as string);
+  const owner = captureSessionOwner();
+  const current = epoch.capture();
+  const outcome = await запрос(`/api/channels/${channelId}/card`);
+  if (!owner() || !current() || !attempts.has(channelId)) return;
+  if (outcome.status === 0 || outcome.status === 429 || outcome.status >= 500) {
+    attempts.delete(channelId);
+    return;
+  }
+  const parsed = outcome.ok ? cardSchema.safeParse(await outcome.json()) : null;
+  if (!owner() || !current()) return;
+  keep(channelId, parsed?.success && parsed.data.id === channelId ? parsed.data : null);
+}
+
+export function забытьКарточкиКаналов(): void {
+  epoch.advance();
+  attempts.clear();
+}

@@ -1,0 +1,95 @@
+// Creating servers, adding people, channel copies and settings, the raid guard and pin lists.
+import { запрос, type RequestOutcome } from '../../api/apiClient';
+import { loadGuilds, selectGuild } from './guildActions';
+import { объяснитьОтказ } from '../view/refusalToast';
+import { служебныйТост } from '../view/toasts';
+import { app, setApp } from '../core/useApp';
+
+const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
+
+async function change(title: string, path: string, init: RequestInit, overrides: Record<number, string> = {}): Promise<RequestOutcome> {
+  const outcome = await запрос(path, init);
+  if (!outcome.ok) await объяснитьОтказ(title, outcome, overrides);
+  return outcome;
+}
+
+export async function createGuild(name: string, template?: string, icon?: string): Promise<string | null> {
+  const outcome = await change('Сервер не создан', '/api/guilds', { method: 'POST', ...json({ name, ...(template ? { template } : {}), ...(icon ? { icon } : {}) }) }, {
+    409: 'Вы уже состоите в предельном числе серверов.',
+  });
+  if (!outcome.ok) return null;
+  const body = (await outcome.json().catch(() => null)) as { id?: unknown } | null;
+  if (typeof body?.id !== 'string') {
+    служебныйТост('guild-create-unknown', 'Сервер', 'Не удалось подтвердить создание. Проверьте список серверов перед повтором.');
+    return null;
+  }
+  await loadGuilds();
+  await selectGuild(body.id);
+  return body.id;
+}
+
+export type РезультатДобавления = 'добавлен' | 'уже' | 'отказ' | 'нет-ответа';
+export async function addMemberToGuild(guildId: string, userId: string): Promise<РезультатДобавления> {
+  const outcome = await запрос(`/api/guilds/${guildId}/members`, { method: 'POST', ...json({ steamId64: userId }) });
+  if (outcome.ok) {
+    const body = (await outcome.json().catch(() => null)) as { already?: unknown } | null;
+    return body?.already === true ? 'уже' : 'добавлен';
+  }
+  await объяснитьОтказ('Не удалось добавить', outcome, { 403: 'Не хватает прав, чтобы добавлять людей на этот сервер.', 404: 'Такого человека нет.' });
+  return outcome.status === 0 || outcome.status >= 500 ? 'нет-ответа' : 'отказ';
+}
+
+export const cloneChannel = (id: string) =>
+  change('Канал не склонирован', `/api/channels/${id}/clone`, { method: 'POST', ...json({}) }, {
+    403: 'Нужно право управлять каналами — и доступ в сам канал.',
+    404: 'Канала больше нет.',
+  });
+
+export async function updateChannel(id: string, patch: Record<string, unknown>): Promise<boolean> {
+  const outcome = await запрос(`/api/channels/${id}`, { method: 'PATCH', ...json(patch) });
+  if (!outcome.ok) {
+    служебныйТост(`channel-save-${id}`, 'Не удалось сохранить', outcome.status === 403 ? 'Нужны права на управление каналами.' : 'Проверьте значения и попробуйте снова.', { тон: 'отказ' });
+  }
+  return outcome.ok;
+}
+
+export async function снятьНабег(id: string): Promise<boolean> {
+  const outcome = await change('Защита не снята', `/api/guilds/${id}/raid`, { method: 'DELETE' }, { 403: 'Снять защиту может только тот, кто управляет сервером.' });
+  if (!outcome.ok) return false;
+  const body = (await outcome.json().catch(() => null)) as { already?: unknown; quietUntil?: unknown } | null;
+  const quiet = typeof body?.quietUntil === 'number' ? ` Датчик не поднимет её снова до ${new Date(body.quietUntil).toLocaleTimeString('ru-RU', { hour: '2-digit', minute: '2-digit' })}.` : '';
+  служебныйТост(`raid-${id}`, 'Защита от набега', body?.already === true ? 'Защита от набега уже снята.' : `Защита снята.${quiet}`, { тон: 'успех' });
+  return true;
+}
+
+/** Raid guard labels for the frame. */
+export const причинаНабега = (reason: string) => (reason === 'fresh' ? 'Много новых аккаунтов подряд' : 'Много входов разом');
+export const ПРАВИЛО_НАБЕГА = 'аккаунты моложе суток пока не входят и не пишут';
+export const состояниеНабега = (until: number) => `защита от набега до ${new Date(until).toLocaleTimeString('ru-RU', { hour: '2-digit', minute: '2-digit' })}`;
+
+export const ЗАКРЕПОВ_ПРЕДЕЛ = 20;
+
+/** An equal list leaves the state alone, so views keyed on it do not redraw. */
+export function setPinIds(channel: string, ids: readonly string[]): void {
+  const current = app().pins[channel];
+  if (current && current.length === ids.length && current.every((id, index) => id === ids[index])) return;
+  setApp((state) => ({ pins: { ...state.pins, [channel]: [...ids] } }));
+}
+
+export async function loadPinIds(channel: string): Promise<string[] | null> {
+  const outcome = await запрос(`/api/channels/${channel}/pin-ids`);
+  if (!outcome.ok) return null;
+  const body = (await outcome.json().catch(() => null)) as unknown;
+  const list = Array.isArray(body) ? body : Array.isArray((body as { ids?: unknown } | null)?.ids) ? (body as { ids: unknown[] }).ids : null;
+  if (!list) return null;
+  const ids = list.filter((id): id is string => typeof id === 'string');
+  setPinIds(channel, ids);
+  return ids;
+}
+
+export async function loadPins(channel: string): Promise<unknown[] | null> {
+  const outcome = await запрос(`/api/channels/${channel}/pins`);
+  if (!outcome.ok) return null;
+  const body = (await outcome.json().catch(() => null)) as unknown;
+  return Array.isArray(body) ? body : null;
+}

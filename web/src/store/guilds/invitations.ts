@@ -1,0 +1,70 @@
+// Invite codes of a server, the official server's door and invitations into voice rooms.
+import { запрос } from '../../api/apiClient';
+import { loadGuilds } from './guildActions';
+import { me } from '../core/connection';
+import { объяснитьОтказ } from '../view/refusalToast';
+import { служебныйТост } from '../view/toasts';
+import { app, setApp } from '../core/useApp';
+
+const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
+
+export interface ИтогПриглашения {
+  code: string | null;
+  status: number;
+  почему: string | null;
+  ждатьМс: number;
+  отказ: Record<string, unknown> | null;
+}
+
+export async function createInvite(guildId: string | null = app().currentGuildId): Promise<ИтогПриглашения> {
+  if (!guildId) return { code: null, status: 0, почему: 'нет-сервера', ждатьМс: 0, отказ: null };
+  const outcome = await запрос(`/api/guilds/${guildId}/invites`, { method: 'POST', ...json({}) });
+  const body = outcome.ok ? ((await outcome.json().catch(() => null)) as { code?: unknown } | null) : null;
+  const code = typeof body?.code === 'string' && body.code !== '' ? body.code : null;
+  const почему = outcome.ok ? (code ? null : 'нечитаемо') : (outcome.почему ?? null);
+  return { code, status: outcome.status, почему, ждатьМс: outcome.ждатьМс, отказ: outcome.отказ };
+}
+
+/** The ids among `ids` that cannot be invited to the server. */
+export async function проверитьКогоНельзя(guildId: string, ids: readonly string[]): Promise<string[] | null> {
+  const outcome = await запрос(`/api/guilds/${guildId}/invite-check`, { method: 'POST', ...json({ ids }) });
+  if (!outcome.ok) return null;
+  const body = (await outcome.json().catch(() => null)) as { blocked?: unknown } | unknown[] | null;
+  const list = Array.isArray(body) ? body : Array.isArray(body?.blocked) ? body.blocked : null;
+  return list ? list.filter((id): id is string => typeof id === 'string' && ids.includes(id)) : null;
+}
+
+export async function joinOfficial(): Promise<string | null> {
+  const outcome = await запрос('/api/guilds/official/join', { method: 'POST' });
+  if (!outcome.ok) {
+    await объяснитьОтказ('Сервер QUORIN', outcome);
+    return null;
+  }
+  const body = (await outcome.json().catch(() => null)) as { guildId?: unknown } | null;
+  if (typeof body?.guildId !== 'string') {
+    служебныйТост('official-join-unknown', 'Сервер QUORIN', 'Не удалось подтвердить вход. Проверьте список серверов перед повтором.');
+    return null;
+  }
+  await loadGuilds();
+  return body.guildId;
+}
+
+export type ОтказПриглашенияВГолос = { error: string; retryAfterMs?: number; message?: string };
+
+export async function inviteToVoice(channelId: string, body: Record<string, unknown>): Promise<null | ОтказПриглашенияВГолос> {
+  const owner = me()?.steamId64;
+  const outcome = await запрос(`/api/channels/${channelId}/invite`, { method: 'POST', ...json(body) });
+  if (me()?.steamId64 !== owner) return { error: 'cancelled' };
+  if (outcome.status === 0 || outcome.status >= 500) return { error: 'unconfirmed' };
+  if (!outcome.ok) {
+    const error = typeof outcome.отказ?.error === 'string' ? outcome.отказ.error : 'error';
+    const message = typeof outcome.отказ?.message === 'string' ? outcome.отказ.message : undefined;
+    return { error, ...(outcome.ждатьМс > 0 ? { retryAfterMs: outcome.ждатьМс } : {}), ...(message ? { message } : {}) };
+  }
+  const answer = (await outcome.json().catch(() => null)) as { ok?: unknown } | null;
+  return answer?.ok === true ? null : { error: 'unconfirmed' };
+}
+
+export function dismissVoiceInvite(): void {
+  setApp({ voiceInvite: null });
+}

@@ -1,0 +1,67 @@
+// A guild's voice lobby: the voice room kept open over the guild's content, at most one per guild.
+// Only the channel ids are saved; why the last call ended is news for this page alone.
+import { selectChannel } from '../chat/history';
+import { readLocal, writeLocal } from '../core/localWrites';
+import { app, setApp, useApp, type AppState } from '../core/useApp';
+
+const KEY = 'quoval_voice_lobbies';
+const ID = /^[A-Za-z0-9_-]{1,64}$/;
+
+type Прихожие = AppState['прихожие'];
+
+const ПРИЧИНЫ_ИЗ_СЕРВЕРА: Readonly<Record<string, string>> = {
+  switched: 'другое-устройство',
+  timeout: 'тайм-аут',
+  forbidden: 'закрыли',
+  disconnected: 'отключили',
+  lost: 'связь',
+  closed: 'канал-удалён',
+  kicked: 'нет-сервера',
+  banned: 'нет-сервера',
+  left: 'нет-сервера',
+};
+
+/** The lobby reason for a kick reason of the service, or null. */
+export const причинаПрихожейИз = (serverReason: unknown): string | null =>
+  (typeof serverReason === 'string' && Object.hasOwn(ПРИЧИНЫ_ИЗ_СЕРВЕРА, serverReason) ? ПРИЧИНЫ_ИЗ_СЕРВЕРА[serverReason] : null);
+
+/** Reasons that close the lobby instead of explaining themselves in it. */
+export const прихожаяЗапрещена = (reason: string | null | undefined): boolean => reason === 'канал-удалён' || reason === 'нет-сервера';
+
+/** The lobby of the guild being viewed. */
+export const прихожаяОткрытогоСервера = (state: AppState): Прихожие[string] | null =>
+  (state.view === 'guild' && state.currentGuildId ? (state.прихожие[state.currentGuildId] ?? null) : null);
+
+export function открытьПрихожую(guildId: string, channelId: string, причина: string | null = null): void {
+  if (!ID.test(guildId) || !ID.test(channelId)) return;
+  setApp((state) => ({ прихожие: { ...state.прихожие, [guildId]: { channelId, причина } }, причинаКонцаЗвонка: null }));
+}
+
+/** Closes the lobby of a guild (the open one by default); `reopenChat` brings its text channel back. */
+export function закрытьПрихожую(guildId: string | null = app().currentGuildId, reopenChat = false): void {
+  if (!guildId || !app().прихожие[guildId]) return;
+  setApp((state) => {
+    const прихожие = { ...state.прихожие };
+    delete прихожие[guildId];
+    return { прихожие };
+  });
+  const state = app();
+  if (reopenChat && state.view === 'guild' && state.currentGuildId === guildId && state.currentChannelId) selectChannel(state.currentChannelId);
+}
+
+const saved = (прихожие: Прихожие) => Object.fromEntries(Object.entries(прихожие).map(([guildId, lobby]) => [guildId, lobby.channelId]));
+
+/** At the start of a session: the saved lobbies come back, and every later change is saved. */
+export function хранитьПрихожие(): () => void {
+  const stored = readLocal<unknown>(KEY, {});
+  const прихожие: Прихожие = {};
+  if (stored && typeof stored === 'object' && !Array.isArray(stored)) {
+    for (const [guildId, channelId] of Object.entries(stored)) {
+      if (ID.test(guildId) && typeof channelId === 'string' && ID.test(channelId)) прихожие[guildId] = { channelId, причина: null };
+    }
+  }
+  setApp({ прихожие });
+  return useApp.subscribe((state, previous) => {
+    if (state.прихожие !== previous.прихожие) writeLocal(KEY, saved(state.прихожие));
+  });
+}

@@ -1,0 +1,43 @@
+import { describe, expect, it, vi } from 'vitest';
+import { onEvent } from '../chat/frames';
+import { ME, rest, useRestStub } from '../core/restStubForTests';
+import { app, setApp } from '../core/useApp';
+
+useRestStub();
+
+const me = (permissions: number) => ({ permissions, topRole: 1, owner: false, roleIds: [] });
+const guild = { id: 'g1', name: 'С', icon: null, ownerId: 'u0', categories: [], channels: [], members: [{ steamId64: ME, name: 'Алиса', avatar: null, nickname: null }], me: me(0) };
+
+describe('own permissions after a role change', () => {
+  it('reads again while changes arrive during the read, then takes the last answer', async () => {
+    setApp({ guild: guild as never, currentGuildId: 'g1' });
+    let answers = 0;
+    const gates: (() => void)[] = [];
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async (url: string) => {
+        rest.fetches.push({ url, method: 'GET', body: undefined });
+        answers += 1;
+        const permissions = answers * 8;
+        await new Promise<void>((resolve) => gates.push(resolve));
+        return new Response(JSON.stringify({ ...guild, me: me(permissions) }), { status: 200 });
+      }),
+    );
+    onEvent({ t: 'member:update', d: { guildId: 'g1', userId: ME, role: 'admin' } });
+    await vi.waitFor(() => expect(gates).toHaveLength(1));
+    onEvent({ t: 'member:update', d: { guildId: 'g1', userId: ME, role: 'member' } });
+    gates[0]();
+    await vi.waitFor(() => expect(gates).toHaveLength(2));
+    expect(app().guild?.me?.permissions).toBe(0);
+    gates[1]();
+    await vi.waitFor(() => expect(app().guild?.me?.permissions).toBe(16));
+    expect(rest.fetches.map((call) => call.url)).toEqual(['/api/guilds/g1', '/api/guilds/g1']);
+  });
+
+  it('changes of other people or of nicknames read nothing', () => {
+    setApp({ guild: guild as never, currentGuildId: 'g1' });
+    onEvent({ t: 'member:update', d: { guildId: 'g1', userId: 'u5', role: 'admin' } });
+    onEvent({ t: 'member:update', d: { guildId: 'g1', userId: ME, nickname: 'Ал' } });
+    expect(rest.fetches).toEqual([]);
+  });
+});

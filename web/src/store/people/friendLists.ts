@@ -1,0 +1,75 @@
+// Loading friends and requests, paging older incoming requests, and the staff and support counters.
+import { запрос } from '../../api/apiClient';
+import { me } from '../core/connection';
+import { app, setApp } from '../core/useApp';
+
+type Person = Record<string, unknown> & { steamId64: string };
+const people = (value: unknown): Person[] =>
+  Array.isArray(value) ? value.filter((item): item is Person => typeof (item as { steamId64?: unknown } | null)?.steamId64 === 'string') : [];
+
+export function принятьДрузей(body: Record<string, unknown>): void {
+  setApp((state) => ({
+    friends: people(body.friends),
+    incoming: people(body.incoming),
+    outgoing: people(body.outgoing),
+    incomingTotal: typeof body.incomingTotal === 'number' ? body.incomingTotal : people(body.incoming).length,
+    incomingTotalT: typeof body.incomingTotalT === 'number' ? body.incomingTotalT : state.incomingTotalT,
+    ...(body.nicknames && typeof body.nicknames === 'object' ? { friendNicknames: body.nicknames as Record<string, string> } : {}),
+    friendsLoaded: true,
+  }));
+}
+
+export async function loadFriends(data?: Record<string, unknown>): Promise<void> {
+  if (data) return принятьДрузей(data);
+  const owner = me()?.steamId64;
+  const outcome = await запрос('/api/friends');
+  if (!outcome.ok || me()?.steamId64 !== owner) return;
+  const body = await outcome.json().catch(() => null);
+  if (body && typeof body === 'object') принятьДрузей(body as Record<string, unknown>);
+}
+
+let friendsOnce: Promise<void> | null = null;
+export function ensureFriends(): Promise<void> {
+  if (app().friendsLoaded) return Promise.resolve();
+  friendsOnce ??= loadFriends().finally(() => (friendsOnce = null));
+  return friendsOnce;
+}
+
+/** Keyset paging by the time and id of the last listed request. */
+export async function loadMoreIncoming(): Promise<number> {
+  const last = app().incoming.at(-1);
+  if (!last) return 0;
+  const time = last.requestedAt ?? last.at;
+  const at = typeof time === 'string' || typeof time === 'number' ? String(time) : '';
+  const owner = me()?.steamId64;
+  const outcome = await запрос(`/api/friends/incoming?at=${encodeURIComponent(at)}&id=${encodeURIComponent(String(last.steamId64))}`);
+  if (!outcome.ok || me()?.steamId64 !== owner) return 0;
+  const body = (await outcome.json().catch(() => null)) as unknown;
+  const page = people(Array.isArray(body) ? body : (body as { incoming?: unknown } | null)?.incoming);
+  let added = 0;
+  setApp((state) => {
+    const known = new Set(state.incoming.map((person) => person.steamId64));
+    const fresh = page.filter((person) => !known.has(person.steamId64));
+    added = fresh.length;
+    return { incoming: [...state.incoming, ...fresh] };
+  });
+  return added;
+}
+
+export const числоВходящих = (): number => Math.max(app().incomingTotal, app().incoming.length);
+
+export async function loadAdminAttention(): Promise<void> {
+  const outcome = await запрос('/api/admin/attention');
+  const body = outcome.ok ? ((await outcome.json().catch(() => null)) as unknown) : null;
+  const counts = body && typeof body === 'object' ? Object.fromEntries(Object.entries(body).filter(([, value]) => typeof value === 'number')) : null;
+  setApp(counts ? { adminAttention: counts as Record<string, number>, adminAttentionFailed: false } : { adminAttentionFailed: true });
+}
+
+export async function loadSupportUnread(n?: number): Promise<void> {
+  if (typeof n === 'number') return setApp({ supportUnread: n });
+  const outcome = await запрос('/api/support/unread');
+  if (!outcome.ok) return;
+  const body = (await outcome.json().catch(() => null)) as { unread?: unknown } | number | null;
+  const count = typeof body === 'number' ? body : body?.unread;
+  if (typeof count === 'number' && count >= 0) setApp({ supportUnread: count });
+}

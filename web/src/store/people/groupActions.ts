@@ -1,0 +1,183 @@
+// Group conversations, friend removal and nicknames, blocks and ignores. Each mutation ends in a result
+// or one toast; outcomes that cannot be confirmed say so instead of guessing.
+import { запрос, type RequestOutcome } from '../../api/apiClient';
+import { newUuid } from '../../shared/uuid';
+import { loadDms } from './social';
+import { me } from '../core/connection';
+import { объяснитьОтказ } from '../view/refusalToast';
+import { одноДействие } from '../core/singleAction';
+import { служебныйТост } from '../view/toasts';
+import { app, setApp } from '../core/useApp';
+
+const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
+const unknown = (outcome: RequestOutcome) => outcome.status === 0 || outcome.status === 408 || outcome.status >= 500;
+const code = (outcome: RequestOutcome) => (typeof outcome.отказ?.error === 'string' ? outcome.отказ.error : '');
+
+export function текстОтказаГруппы(outcome: RequestOutcome): string | null {
+  switch (code(outcome)) {
+    case 'group-full': {
+      const max = outcome.отказ?.max;
+      return `В группе уже предельное число участников${typeof max === 'number' ? ` — ${max}` : ''}.`;
+    }
+    case 'not a friend':
+    case 'not-in-circle':
+      return 'Позвать в группу можно того, с кем есть переписка, дружба или общий сервер.';
+    case 'not a member':
+      return 'Этого человека в группе уже нет.';
+    case 'not a group':
+      return 'Это переписка вдвоём, а не группа — состав в ней не меняется.';
+    case 'dm-closed':
+      return 'Кто-то из участников не принимает сообщения от этого человека.';
+    default:
+      return null;
+  }
+}
+
+async function groupChange(title: string, path: string, init: RequestInit): Promise<RequestOutcome> {
+  const outcome = await запрос(path, init);
+  if (!outcome.ok) await explainGroupRefusal(title, outcome);
+  return outcome;
+}
+
+/** The group texts take the place of the general ones for the same code. */
+async function explainGroupRefusal(title: string, outcome: RequestOutcome): Promise<void> {
+  const text = текстОтказаГруппы(outcome);
+  if (text) служебныйТост(`отказ-${title}-${outcome.status}`, title, text);
+  else await объяснитьОтказ(title, outcome);
+}
+
+/** One operation id per member set, kept for retries so the server makes one group. */
+const groupOperations = new Map<string, string>();
+export async function createGroup(memberIds: readonly string[]): Promise<string | null> {
+  const key = [...memberIds].sort().join(',');
+  const operationId = groupOperations.get(key) ?? newUuid();
+  groupOperations.set(key, operationId);
+  const outcome = await запрос('/api/dms', { method: 'POST', ...json({ group: { memberIds }, operationId }) });
+  if (outcome.ok) {
+    groupOperations.delete(key);
+    const body = (await outcome.json()) as { id?: unknown } | null;
+    await loadDms();
+    return typeof body?.id === 'string' ? body.id : null;
+  }
+  const text = unknown(outcome)
+    ? 'Сервер не ответил. Нажмите «Создать группу» ещё раз — вторая такая же группа не появится.'
+    : code(outcome) === 'not allowed' || code(outcome) === 'not-in-circle'
+      ? 'Собрать группу можно из тех, с кем есть общий сервер или переписка.'
+      : 'Группа не создана. Попробуйте ещё раз.';
+  if (!unknown(outcome)) groupOperations.delete(key);
+  служебныйТост(`group-create-${key}`, 'Группа', text, { тон: 'отказ' });
+  return null;
+}
+
+export const updateDm = (id: string, patch: Record<string, unknown>) => groupChange('Группа не изменена', `/api/dms/${id}`, { method: 'PATCH', ...json(patch) });
+export const leaveGroup = (id: string) => одноДействие('leave-group', () => groupChange('Из группы не вышли', `/api/dms/${id}/leave`, { method: 'POST' }));
+export const deleteGroup = (id: string) => groupChange('Группа не удалена', `/api/dms/${id}`, { method: 'DELETE' });
+
+export async function transferGroup(id: string, userId: string): Promise<null | 'stale' | string> {
+  const owner = me()?.steamId64;
+  const outcome = await запрос(`/api/dms/${id}/owner`, { method: 'POST', ...json({ userId }) });
+  if (me()?.steamId64 !== owner) return 'stale';
+  if (!outcome.ok) return code(outcome) || 'error';
+  setApp((state) => ({ dms: state.dms.map((dm) => (dm.id === id ? { ...dm, createdBy: userId } : dm)) }));
+  return null;
+}
+
+export async function addToGroup(id: string, userId: string): Promise<boolean> {
+  const outcome = await запрос(`/api/dms/${id}/members`, { method: 'POST', ...json({ steamId64: userId }) });
+  if (outcome.ok) {
+    const body = (await outcome.json()) as { name?: unknown } | null;
+    await loadDms();
+    const text = typeof body?.name === 'string' && body.name !== '' ? `${body.name} теперь в этой группе.` : 'Человек добавлен в группу.';
+    служебныйТост(`group-add-${id}-${userId}`, 'Теперь в группе', text, { тон: 'успех' });
+    return true;
+  }
+  if (unknown(outcome)) служебныйТост(`group-add-${id}-${userId}`, 'Не удалось добавить в группу', 'Сервер не ответил. Попробуйте ещё раз — дважды человек не добавится.');
+  else await explainGroupRefusal('Не удалось добавить в группу', outcome);
+  return false;
+}
+
+export async function removeFromGroup(id: string, userId: string): Promise<boolean> {
+  const before = app().dms;
+  const outcome = await одноДействие('remove-member', () => groupChange('Не удалось удалить из группы', `/api/dms/${id}/members/${userId}`, { method: 'DELETE' }));
+  if (!outcome?.ok) return false;
+  if (app().dms === before) {
+    setApp((state) => ({ dms: state.dms.map((dm) => (dm.id === id ? { ...dm, members: dm.members.filter((member) => member.steamId64 !== userId) } : dm)) }));
+  }
+  return true;
+}
+
+// Friends.
+export async function removeFriend(userId: string): Promise<boolean> {
+  const outcome = await запрос(`/api/friends/${userId}`, { method: 'DELETE' });
+  if (outcome.ok) return true;
+  if (unknown(outcome)) служебныйТост(`friend-remove-${userId}`, 'Не удалось удалить из друзей', 'Удаление из друзей не подтверждено. Проверьте данные перед повтором.');
+  else await объяснитьОтказ('Не удалось удалить из друзей', outcome);
+  return false;
+}
+
+const nicknameJobs = new Set<string>();
+export async function setFriendNickname(userId: string, nickname: string | null): Promise<boolean> {
+  if (nicknameJobs.has(userId) || nicknameJobs.size >= 16) {
+    служебныйТост('nickname-busy', 'Прозвище', 'Предыдущие изменения ещё сохраняются. Подождите немного и повторите.');
+    return false;
+  }
+  nicknameJobs.add(userId);
+  try {
+    const outcome = await запрос(`/api/friends/${userId}/nickname`, { method: 'PUT', ...json({ nickname: nickname === '' ? null : nickname }) });
+    if (outcome.ok) {
+      setApp((state) => {
+        const friendNicknames = { ...state.friendNicknames };
+        if (nickname) friendNicknames[userId] = nickname;
+        else delete friendNicknames[userId];
+        return { friendNicknames };
+      });
+      return true;
+    }
+    if (unknown(outcome)) служебныйТост(`nickname-${userId}`, 'Прозвище', 'Не удалось подтвердить прозвище. Проверьте его перед повтором.');
+    else await объяснитьОтказ('Прозвище не сохранено', outcome, { 403: 'Не удалось изменить прозвище для этого человека.' });
+    return false;
+  } finally {
+    nicknameJobs.delete(userId);
+  }
+}
+
+// Blocks and ignores.
+async function personList(path: string, field: 'blocked' | 'ignored'): Promise<void> {
+  const owner = me()?.steamId64;
+  const outcome = await запрос(path);
+  if (!outcome.ok || me()?.steamId64 !== owner) return;
+  const body = (await outcome.json()) as unknown;
+  const list = Array.isArray(body) ? body : Array.isArray((body as Record<string, unknown> | null)?.[field]) ? ((body as Record<string, unknown>)[field] as unknown[]) : [];
+  setApp({ [field]: list.filter((item): item is Record<string, unknown> => typeof (item as { steamId64?: unknown } | null)?.steamId64 === 'string') });
+}
+
+export const loadBlocks = () => personList('/api/me/blocks', 'blocked');
+export const loadIgnores = () => personList('/api/me/ignores', 'ignored');
+
+async function personChange(path: string, method: 'DELETE' | 'POST', title: string, unconfirmed: string): Promise<boolean> {
+  const outcome = await запрос(path, { method });
+  if (outcome.ok) return true;
+  if (unknown(outcome)) служебныйТост(`${path}-${method}`, unconfirmed, 'Не удалось подтвердить результат. Проверьте список перед повтором — изменение могло пройти.');
+  else await объяснитьОтказ(title, outcome);
+  return false;
+}
+
+export async function unblockUser(id: string): Promise<boolean> {
+  const done = await personChange(`/api/users/${id}/block`, 'DELETE', 'Блокировка не снята', 'Изменение блокировки не подтверждено');
+  if (done) setApp((state) => ({ blocked: state.blocked.filter((person) => person.steamId64 !== id) }));
+  return done;
+}
+
+export async function ignoreUser(id: string): Promise<boolean> {
+  const done = await personChange(`/api/users/${id}/ignore`, 'POST', 'Не игнорируется', 'Изменение игнора не подтверждено');
+  if (done) {
+    setApp((state) => ({ ignored: state.ignored.some((person) => person.steamId64 === id) ? state.ignored : [...state.ignored, { steamId64: id }] }));
+  }
+  return done;
+}
+
+export async function unignoreUser(id: string): Promise<boolean> {
+  const done = await personChange(`/api/users/${id}/ignore`, 'DELETE', 'Игнор не снят', 'Изменение игнора не подтверждено');
+  if (done) setApp((state) => ({ ignored: state.ignored.filter((person) => person.steamId64 !== id) }));
+  return done;
+}

@@ -1,0 +1,73 @@
+// Avatar frames and name styles of people as the service last told them (profile loads and
+// "user:update" frames), so that every place a person appears shows the same look.
+import { tellListeners } from '../../shared/tellListeners';
+
+const PEOPLE = 5000;
+
+const равны = (a: unknown, b: unknown): boolean => a === b || JSON.stringify(a) === JSON.stringify(b);
+
+/** User id -> value; the least recently set entry goes first; subscribers watch the version. */
+export class LruCache<V> {
+  private readonly записи = new Map<string, V>();
+  private номер = 0;
+  private readonly слушатели = new Set<() => void>();
+
+  constructor(readonly предел = PEOPLE) {}
+
+  has(id: string): boolean {
+    return this.записи.has(id);
+  }
+
+  get(id: string): V | undefined {
+    return this.записи.get(id);
+  }
+
+  /** False when the value equals the stored one: then nothing changes. */
+  set(id: string, value: V): boolean {
+    if (this.записи.has(id) && равны(this.записи.get(id), value)) return false;
+    this.записи.delete(id);
+    this.записи.set(id, value);
+    if (this.записи.size > this.предел) this.записи.delete(this.записи.keys().next().value as string);
+    this.сообщить();
+    return true;
+  }
+
+  clear(): void {
+    if (this.записи.size === 0) return;
+    this.записи.clear();
+    this.сообщить();
+  }
+
+  версия(): number {
+    return this.номер;
+  }
+
+  подписаться(listener: () => void): () => void {
+    this.слушатели.add(listener);
+    return () => void this.слушатели.delete(listener);
+  }
+
+  private сообщить(): void {
+    this.номер += 1;
+    tellListeners(this.слушатели);
+  }
+}
+
+export const рамки = new LruCache<unknown>();
+export const стилиИмён = new LruCache<unknown>();
+
+/** The person's known name style, else the caller's own. */
+export function стильИмени(id: string, fallback: unknown): unknown {
+  return стилиИмён.has(id) ? стилиИмён.get(id) : fallback;
+}
+
+/** Present fields of a profile or a "user:update" frame; null is a look taken off. */
+export function запомнитьОблик(id: string, fields: { frame?: unknown; nameStyle?: unknown }): void {
+  if (fields.frame !== undefined) рамки.set(id, fields.frame);
+  if (fields.nameStyle !== undefined) стилиИмён.set(id, fields.nameStyle);
+}
+
+export function забытьОблики(): void {
+  рамки.clear();
+  стилиИмён.clear();
+}

@@ -1,0 +1,100 @@
+// What a signed-in session does besides the gateway: the first load, the page's focus and
+// visibility, staff counts, and the duties of a gateway that comes (back) up.
+import { inShell } from '../../bridge/nativeBridge';
+import { loadBootstrap, loadSlicesApart } from './bootstrap';
+import { restoreDrafts } from '../chat/drafts';
+import { loadAdminAttention, loadFriends, loadSupportUnread } from '../people/friendLists';
+import { selectGuild } from '../guilds/guildActions';
+import { markRead, selectChannel, видимаяЛента, подтянутьЛенту } from '../chat/history';
+import { captureSessionOwner } from '../../session/useSession';
+import { me, sendFrame } from '../core/connection';
+import { readLocal } from '../core/localWrites';
+import { loadMutes } from '../chat/mutes';
+import { restorePlace } from '../view/navigation';
+import { сообщитьПросмотр } from '../chat/resume';
+import { loadDms } from '../people/social';
+import { loadUnread } from '../chat/unreadCounts';
+import { app, setApp } from '../core/useApp';
+
+const STALE_PAGE_MS = 12 * 3_600_000;
+
+export async function firstLoad(): Promise<void> {
+  const owner = captureSessionOwner();
+  // A bootstrap cut short by the end of the session is no failure to make up for.
+  if (!(await loadBootstrap()) && owner()) await loadSlicesApart();
+}
+
+/** Drafts and the channel map saved on this device, and the place of the tab's view memory. */
+export function restoreSaved(): void {
+  restoreDrafts();
+  const saved = readLocal<unknown>('quoval_channel_guild', null);
+  if (saved && typeof saved === 'object' && !Array.isArray(saved)) {
+    const channelGuild = Object.fromEntries(Object.entries(saved).filter(([, guild]) => typeof guild === 'string')) as Record<string, string>;
+    setApp((state) => ({ channelGuild: { ...channelGuild, ...state.channelGuild } }));
+  }
+  void restorePlace();
+}
+
+export function loadStaffCounts(): void {
+  if (me()?.isAdmin === true) void loadAdminAttention();
+}
+
+/** Focus marks the visible channel read; seeing the page again re-reports the viewed channel. */
+export function watchPage(): () => void {
+  const seen = () => document.visibilityState === 'visible' && document.hasFocus();
+  let wasSeen = seen();
+  const onFocus = () => {
+    const visible = видимаяЛента(app());
+    if (visible) markRead(visible);
+  };
+  const onChange = () => {
+    const now = seen();
+    if (now === wasSeen) return;
+    wasSeen = now;
+    сообщитьПросмотр();
+  };
+  const askPermission = () => {
+    if (!inShell() && typeof Notification !== 'undefined' && Notification.permission === 'default') void Notification.requestPermission().catch(() => undefined);
+  };
+  window.addEventListener('focus', onFocus);
+  window.addEventListener('focus', onChange);
+  window.addEventListener('blur', onChange);
+  document.addEventListener('visibilitychange', onChange);
+  window.addEventListener('pointerdown', askPermission, { once: true });
+  return () => {
+    window.removeEventListener('focus', onFocus);
+    window.removeEventListener('focus', onChange);
+    window.removeEventListener('blur', onChange);
+    document.removeEventListener('visibilitychange', onChange);
+    window.removeEventListener('pointerdown', askPermission);
+  };
+}
+
+/** Each time the gateway comes up: a visible channel loaded more than 12 hours ago is loaded again. */
+export function reloadStaleVisible(): void {
+  const visible = видимаяЛента(app());
+  if (visible && app().messages[visible] && Date.now() - (app().подписаноВ[visible] ?? 0) > STALE_PAGE_MS) void подтянутьЛенту(visible);
+}
+
+/** A reconnect: the picture of people is rebuilt, the slices reloaded, the open place refreshed. */
+export function afterReconnect(): void {
+  const user = me()?.steamId64;
+  const idle = user !== undefined && app().activity[user]?.idle === true;
+  setApp({ presence: {}, activity: idle && user ? { [user]: { idle: true } } : {} });
+  if (idle) sendFrame({ t: 'presence:idle', d: { idle: true } });
+  const owner = captureSessionOwner();
+  void loadBootstrap().then((handled) => {
+    if (handled || !owner()) return;
+    void loadDms();
+    void loadFriends();
+    void loadUnread();
+    void loadMutes();
+    void loadSupportUnread();
+  });
+  loadStaffCounts();
+  const state = app();
+  // A guild still opening brings a fresh answer of its own; refreshing the held one would cancel it.
+  if (state.guild && state.guildLoading === null) void selectGuild(state.guild.id, true);
+  const visible = видимаяЛента(state);
+  if (visible) selectChannel(visible, { сервером: true });
+}

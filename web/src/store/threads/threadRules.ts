@@ -1,0 +1,35 @@
+// What the frame asks before it offers thread actions: who may write in a thread, which thread button
+// a message gets and the name a new thread starts with.
+import { isSystemKind } from '../../shared/messages';
+import { строкаПревью } from '../../shared/text';
+
+// Bit numbers of the permission mask. Masks reach bit 44, beyond the 32 bits of JavaScript's bitwise
+// operators, so bits are read arithmetically.
+const ADMIN = 0;
+const VIEW_CHANNEL = 10;
+const SEND_MESSAGES = 11;
+const CREATE_PUBLIC_THREADS = 41;
+const SEND_MESSAGES_IN_THREADS = 43;
+const MANAGE_THREADS = 44;
+const DEFAULT_NAME_LENGTH = 40;
+
+export const hasBit = (mask: number, bit: number): boolean => Math.floor(mask / 2 ** bit) % 2 === 1;
+const can = (mask: number, bit: number): boolean => hasBit(mask, ADMIN) || hasBit(mask, bit);
+
+export const canView = (mask: number): boolean => can(mask, VIEW_CHANNEL);
+
+export function canPostInThread(mask: number, locked = false): boolean {
+  return can(mask, SEND_MESSAGES_IN_THREADS) && (can(mask, SEND_MESSAGES) || can(mask, MANAGE_THREADS)) && (!locked || can(mask, MANAGE_THREADS));
+}
+
+/** The thread button of a message: none for system messages or when the permissions are not known. */
+export function threadActionLabel(message: { kind?: string | null; thread?: unknown }, mask: number | undefined): string | null {
+  if (isSystemKind(message.kind) || mask === undefined) return null;
+  if (message.thread) return 'Открыть ветку';
+  return can(mask, CREATE_PUBLIC_THREADS) ? 'Создать ветку' : null;
+}
+
+export function defaultThreadName(content: string): string {
+  const plain = строкаПревью(content, {}, Number.MAX_SAFE_INTEGER).replace(/[\p{Cc}\p{Cf}]/gu, '');
+  return Array.from(plain).slice(0, DEFAULT_NAME_LENGTH).join('').trim();
+}

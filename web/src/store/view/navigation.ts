@@ -1,0 +1,107 @@
+// Moving between the views of the store. Every move closes popovers and records where the user now
+// wants to be, so that a late guild load changes the view only while that is still the wish.
+import { первыйЧитаемый, selectGuild, читаемыйКанал } from '../guilds/guildActions';
+import { запомненныйКанал } from '../guilds/lastChannel';
+import { selectChannel, уровеньУведомлений } from '../chat/history';
+import { me } from '../core/connection';
+import { closePopovers } from './popovers';
+import { сообщитьПросмотр } from '../chat/resume';
+import { app, setApp, type View } from '../core/useApp';
+import { rememberedView } from './viewMemory';
+
+export interface NavigationWish {
+  view: View;
+  guildId: string | null;
+  /** What the mover asked for inside the guild (a channel, a message, an event); compared by identity. */
+  target: unknown;
+}
+
+let wish: NavigationWish = { view: 'home', guildId: null, target: null };
+
+/** The destination guard the guild loader consults before it changes the view. */
+export const navigationGuard = {
+  /** Records a new destination; the returned record stays current until the next move. */
+  mark(view: View, guildId: string | null = null, target: unknown = null): NavigationWish {
+    wish = { view, guildId, target };
+    return wish;
+  },
+  current: (destination: NavigationWish): boolean => destination === wish,
+  /** Whether the user still wants this guild (and this target, when one is given). */
+  wants: (guildId: string, target?: unknown): boolean => wish.view === 'guild' && wish.guildId === guildId && (target === undefined || wish.target === target),
+  latest: (): NavigationWish => wish,
+};
+
+function move(view: View, guildId: string | null = null): void {
+  closePopovers();
+  navigationGuard.mark(view, guildId);
+  setApp({ view, удержанаВРейке: null });
+}
+
+export const goHome = (): void => move('home');
+export const goAdmin = (): void => move('admin');
+export const goSupport = (): void => move('support');
+
+export function openSubscription(): void {
+  const from = app().view;
+  move('subscription');
+  setApp((state) => ({ subscriptionNonce: state.subscriptionNonce + 1, subscriptionOpening: { from } }));
+}
+
+export function openBoosts(guildId?: string): void {
+  const from = app().view;
+  move('boosts');
+  setApp((state) => ({ boostsNonce: state.boostsNonce + 1, boostsOpening: { guildId: guildId ?? null, from } }));
+}
+
+/** Back to the loaded guild; its channel stays when kept or still there, else the first readable one. */
+export function goGuild(keepChannel = false): void {
+  const guild = app().guild;
+  if (!guild) return;
+  move('guild', guild.id);
+  setApp({ currentGuildId: guild.id });
+  const channelId = app().currentChannelId;
+  if (keepChannel || (channelId !== null && guild.channels.some((channel) => channel.id === channelId))) {
+    сообщитьПросмотр();
+    return;
+  }
+  const first = первыйЧитаемый(guild, запомненныйКанал(guild.id));
+  if (first) selectChannel(first, { сервером: true });
+}
+
+/** The DM stays in the rail while open when it had unread messages (not muted) or holds the user's call. */
+export function enterDm(dmId: string): void {
+  closePopovers();
+  navigationGuard.mark('dm');
+  const state = app();
+  const unread = (state.unread[dmId] ?? 0) > 0 && уровеньУведомлений(state, dmId) === 'all';
+  const user = me()?.steamId64;
+  const inCall = user !== undefined && (state.voiceStates[dmId] ?? []).some((person) => person.id === user);
+  setApp({ view: 'dm', currentDmId: dmId, удержанаВРейке: unread || inCall ? dmId : null });
+}
+
+let jumps = 0;
+export function requestJump(channelId: string, messageId: string): void {
+  jumps += 1;
+  setApp({ jumpTo: { channelId, messageId, nonce: jumps } });
+}
+
+export function clearJump(nonce: number): void {
+  setApp((state) => (state.jumpTo?.nonce === nonce ? { jumpTo: null } : {}));
+}
+
+/** At the start of a session: back to the guild place of the tab's view memory (a DM is the DM load's). */
+export async function restorePlace(): Promise<void> {
+  const place = rememberedView();
+  if (place.view !== 'guild' || !place.currentGuildId) return;
+  const guildId = place.currentGuildId;
+  const channelId = place.currentChannelId ?? null;
+  navigationGuard.mark('guild', guildId, channelId);
+  const loading = selectGuild(guildId, false, channelId !== null);
+  const destination = navigationGuard.latest();
+  await loading;
+  const state = app();
+  if (!navigationGuard.current(destination) || !channelId || state.guild?.id !== guildId || state.currentChannelId === channelId) return;
+  const channel = state.guild.channels.find((item) => item.id === channelId);
+  const target = channel && channel.type === 'text' && читаемыйКанал(state.guild, channel) ? channelId : первыйЧитаемый(state.guild, запомненныйКанал(guildId));
+  if (target) selectChannel(target, { сервером: target !== channelId });
+}

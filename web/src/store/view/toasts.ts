@@ -1,0 +1,28 @@
+// In-app toasts: identical toasts merge with a repeat count; the three most recent others stay.
+import { setApp } from '../core/useApp';
+import type { Toast } from '../core/types';
+
+const targetKey = (toast: Toast) =>
+  !toast.target ? '' : toast.target.kind === 'dm' ? `dm:${toast.target.dmId}` : `g:${toast.target.guildId}:${toast.target.channelId}`;
+
+const same = (a: Toast, b: Toast) =>
+  a.id === b.id ||
+  (a.вид === b.вид && a.authorName === b.authorName && a.preview === b.preview && (a.where ?? '') === (b.where ?? '') && targetKey(a) === targetKey(b));
+
+export function showToast(toast: Toast): void {
+  setApp((state) => {
+    const match = state.toasts.find((item) => same(item, toast));
+    const merged: Toast = match ? { ...toast, id: match.id, повторов: (match.повторов ?? 1) + 1 } : { ...toast, повторов: toast.повторов ?? 1 };
+    const others = state.toasts.filter((item) => item !== match);
+    return { toasts: [...others.slice(-3), merged] };
+  });
+}
+
+export function dismissToast(id: string): void {
+  setApp((state) => ({ toasts: state.toasts.filter((toast) => toast.id !== id) }));
+}
+
+/** A service toast of the store: {вид "служебное", id, title, body}. */
+export function служебныйТост(id: string, title: string, body: string, extra: Partial<Toast> = {}): void {
+  showToast({ вид: 'служебное', id, authorName: title, preview: body, ...extra });
+}
