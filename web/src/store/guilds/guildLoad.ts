@@ -17,7 +17,8 @@ import { ПЕРВАЯ_СТРАНИЦА } from './memberPaging';
 import { отменитьОперацию, ownPrivacyAction } from '../core/ownedOperations';
 import { объяснитьОтказ } from '../view/refusalToast';
 import { служебныйТост } from '../view/toasts';
-import { app, setApp, type AppState, type View } from '../core/useApp';
+import { app, setApp, type AppState } from '../core/useApp';
+import type { View } from '../view/slice';
 
 const ADMIN = 1;
 const MANAGE_GUILD = 2;

@@ -7,7 +7,8 @@ import { parentReadable, threadRequest, threadRequestRunning, threadRequestsFull
 import { forgetThreadBook, isGone, membershipMark, memberListsByUse, parentsByUse, threadsByUse, touchParent } from './threadBook';
 import { refuseThread, threadRefusalText, threadUnreadableText } from './threadRefusal';
 import { removeThread, storeThreads, threadArchived } from './threads';
-import { app, setApp, type AppState, type ThreadRecord } from '../core/useApp';
+import { app, setApp, type AppState } from '../core/useApp';
+import type { ThreadRecord } from './slice';
 
 export const RECORDS_MAX = 1000;
 const PARENTS_MAX = 32;

@@ -7,7 +7,8 @@ import { createThread, createThreadFromMessage, leaveThread } from './threadActi
 import { loadMyThreads, loadThreads } from './threadLists';
 import { canPostInThread, defaultThreadName, threadActionLabel } from './threadRules';
 import { invalidateThreadPermissions, resetThreads } from './threads';
-import { app, setApp, type ThreadRecord } from '../core/useApp';
+import { app, setApp } from '../core/useApp';
+import type { ThreadRecord } from './slice';
 
 useRestStub();
 

@@ -15,7 +15,8 @@ import { loadMyThreads, pruneThreadCaches, reloadMyThreads, resetMyThreads, RECO
 import { refuseThread, threadUnreadableText } from './threadRefusal';
 import { служебныйТост } from '../view/toasts';
 import type { Message } from '../core/types';
-import { app, setApp, type AppState, type ThreadRecord } from '../core/useApp';
+import { app, setApp, type AppState } from '../core/useApp';
+import type { ThreadRecord } from './slice';
 
 const UNREAD_MAX = 100;
 const activityListeners = new Set<(message: Message) => void>();

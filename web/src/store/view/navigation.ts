@@ -6,7 +6,8 @@ import { selectChannel, уровеньУведомлений } from '../chat/his
 import { me } from '../core/connection';
 import { closePopovers } from './popovers';
 import { сообщитьПросмотр } from '../chat/resume';
-import { app, setApp, type View } from '../core/useApp';
+import { app, setApp } from '../core/useApp';
+import type { View } from './slice';
 import { rememberedView } from './viewMemory';
 
 export interface NavigationWish {

@@ -1,0 +1,34 @@
+// Voice rooms and calls: rosters, the ringing and incoming calls, and the voice channel's text chat.
+import type { VoiceUser } from '../core/types';
+
+export interface CallsState {
+  voiceStates: Record<string, VoiceUser[]>;
+  voiceStateCuts: Record<string, number>;
+  voiceProjectionRealm: string | null;
+  voiceRosterVersion: number;
+  liveMediaVersion: number;
+  voiceStarts: Record<string, number>;
+  incomingCall: Record<string, unknown> | null;
+  звоним: Record<string, Record<string, { до: number; моноДо?: number; повтор?: boolean }>>;
+  voiceInvite: Record<string, unknown> | null;
+  причинаКонцаЗвонка: string | null;
+  чатГолосового: string | null;
+  чатПоказанNonce: number;
+  чатГолосовогоНаЭкране: boolean;
+}
+
+export const initialCallsState = (): CallsState => ({
+  voiceStates: {},
+  voiceStateCuts: {},
+  voiceProjectionRealm: null,
+  voiceRosterVersion: 0,
+  liveMediaVersion: 0,
+  voiceStarts: {},
+  incomingCall: null,
+  звоним: {},
+  voiceInvite: null,
+  причинаКонцаЗвонка: null,
+  чатГолосового: null,
+  чатПоказанNonce: 0,
+  чатГолосовогоНаЭкране: false,
+});

@@ -1,0 +1,87 @@
+// Where the user is and what the frame shows: the open view and selection, panels, windows, toasts
+// and notices.
+import type { Toast } from '../core/types';
+import type { ServerDoor } from './openings';
+import type { AnchorRect, ProfileOpening, ProfilePerson } from './panels';
+
+export type View = 'home' | 'guild' | 'dm' | 'admin' | 'support' | 'subscription' | 'boosts';
+
+export interface ViewState {
+  view: View;
+  currentGuildId: string | null;
+  currentChannelId: string | null;
+  currentDmId: string | null;
+  удержанаВРейке: string | null;
+  jumpTo: { channelId: string; messageId: string; nonce: number } | null;
+  profile: ProfilePerson | null;
+  profileOpener: ProfileOpening | null;
+  profileAnchor: AnchorRect | null;
+  profileTab: string | null;
+  profileTabSeq: number;
+  roleView: { guildId: string; roleId: string } | null;
+  settingsSection: string | null;
+  settingsList: boolean;
+  settingsNonce: number;
+  profileEditorOpen: boolean;
+  profileEditorNonce: number;
+  каталогОткрыт: boolean;
+  переходNonce: number;
+  boostsNonce: number;
+  boostsOpening: { guildId: string | null; from: View } | null;
+  subscriptionNonce: number;
+  subscriptionOpening: { from: View } | null;
+  newDmFor: string[] | null;
+  groupSettingsFor: string | null;
+  groupInviteFor: string | null;
+  toasts: Toast[];
+  notices: Record<string, unknown>[];
+  supportUnread: number;
+  supportVersion: number;
+  adminAttention: Record<string, number> | null;
+  adminAttentionFailed: boolean;
+  знакомство: string | null;
+  дверьСервера: ServerDoor | null;
+  заявкаНаВход: { guildId: string; code: string | null } | null;
+  callOverlayNonce: number;
+  просьбаНакладке: Record<string, unknown> | null;
+}
+
+export const initialViewState = (): ViewState => ({
+  view: 'home',
+  currentGuildId: null,
+  currentChannelId: null,
+  currentDmId: null,
+  удержанаВРейке: null,
+  jumpTo: null,
+  profile: null,
+  profileOpener: null,
+  profileAnchor: null,
+  profileTab: null,
+  profileTabSeq: 0,
+  roleView: null,
+  settingsSection: null,
+  settingsList: false,
+  settingsNonce: 0,
+  profileEditorOpen: false,
+  profileEditorNonce: 0,
+  каталогОткрыт: false,
+  переходNonce: 0,
+  boostsNonce: 0,
+  boostsOpening: null,
+  subscriptionNonce: 0,
+  subscriptionOpening: null,
+  newDmFor: null,
+  groupSettingsFor: null,
+  groupInviteFor: null,
+  toasts: [],
+  notices: [],
+  supportUnread: 0,
+  supportVersion: 0,
+  adminAttention: null,
+  adminAttentionFailed: false,
+  знакомство: null,
+  дверьСервера: null,
+  заявкаНаВход: null,
+  callOverlayNonce: 0,
+  просьбаНакладке: null,
+});
