@@ -1,13 +1,16 @@
 #include "platform/secure_store/key_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string_view>
+#include <utility>
 
 #include <openssl/rand.h>
 
@@ -18,13 +21,15 @@ namespace {
 constexpr std::string_view folder_name = "quorin-secure-store";
 constexpr std::string_view key_name = "user.key";
 
-std::string os_error(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string os_error(std::string_view what, int error = errno) {
+  return std::string(what) + ": " + std::strerror(error);
+}
 
 class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&&) = delete;
   ~Fd() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -34,70 +39,27 @@ class Fd {
   int fd_;
 };
 
-// The folder holds only keys: owner only, and a folder someone else can write into is refused
-// (they could swap the key file).
-std::expected<void, std::string> ensure_folder(const std::filesystem::path& folder) {
+// The folder holds only keys: it must be the user's and closed to everyone else. It is checked
+// on the open descriptor and the key is reached through it, so the folder checked is the one used.
+std::expected<Fd, std::string> open_folder(const std::filesystem::path& folder) {
+  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(os_error("key folder"));
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return std::unexpected(os_error("key folder"));
+  if (info.st_uid != ::geteuid()) return std::unexpected("key folder belongs to another user");
+  if ((info.st_mode & 077) != 0) return std::unexpected("key folder is open to others");
+  return fd;
+}
+
+std::expected<Fd, std::string> ensure_folder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder.parent_path(), error);
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(os_error("key folder"));
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) return std::unexpected(os_error("key folder"));
-  if (!S_ISDIR(info.st_mode)) return std::unexpected("key folder is not a folder");
-  if (info.st_uid != ::geteuid()) return std::unexpected("key folder belongs to another user");
-  if ((info.st_mode & 022) != 0) return std::unexpected("key folder is writable by others");
-  return {};
+  return open_folder(folder);
 }
 
-bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-std::expected<void, std::string> create_key(const std::filesystem::path& path) {
-  Key key{};
-  if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) return std::unexpected("no random bytes for a key");
-  std::string temp = path.string() + ".XXXXXX";
-  int raw = ::mkstemp(temp.data());  // mode 0600, a name nobody else holds
-  if (raw < 0) return std::unexpected(os_error("key file"));
-  Fd fd(raw);
-  bool written = ::fchmod(fd.get(), 0600) == 0 && write_all(fd.get(), key.data(), key.size()) && ::fsync(fd.get()) == 0;
-  if (!written) {
-    ::unlink(temp.c_str());
-    return std::unexpected(os_error("key file"));
-  }
-  // link() never replaces: when another process made the key first, theirs stays and is used.
-  int linked = ::link(temp.c_str(), path.c_str());
-  int link_errno = errno;
-  ::unlink(temp.c_str());
-  if (linked != 0 && link_errno != EEXIST) {
-    errno = link_errno;
-    return std::unexpected(os_error("key file"));
-  }
-  return {};
-}
-
-}  // namespace
-
-std::expected<std::filesystem::path, std::string> user_key_path() {
-  std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
-    base = std::filesystem::path(home) / ".config";
-  } else {
-    return std::unexpected("no home folder for the key");
-  }
-  return base / folder_name / key_name;
-}
-
-std::expected<Key, std::string> read_key(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+std::expected<Key, std::string> read_key_in(int folder, const std::string& name) {
+  Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() < 0) return std::unexpected(os_error("key file"));
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return std::unexpected(os_error("key file"));
@@ -116,14 +78,103 @@ std::expected<Key, std::string> read_key(const std::filesystem::path& path) {
   return key;
 }
 
-std::expected<Key, std::string> read_or_create_key(const std::filesystem::path& path) {
-  if (auto folder = ensure_folder(path.parent_path()); !folder) return std::unexpected(folder.error());
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) {
-    if (errno != ENOENT) return std::unexpected(os_error("key file"));
-    if (auto created = create_key(path); !created) return std::unexpected(created.error());
+bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = EIO;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
   }
-  return read_key(path);
+  return true;
+}
+
+// Creates `name` holding the key: 0, or the errno of the failure (EEXIST when the name is
+// taken). A file that could not be written whole is removed.
+int write_new_file(int folder, const std::string& name, const Key& key) {
+  Fd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return errno;
+  if (::fchmod(fd.get(), 0600) == 0 && write_all(fd.get(), key.data(), key.size()) && ::fsync(fd.get()) == 0) {
+    return 0;
+  }
+  const int failure = errno;
+  ::unlinkat(folder, name.c_str(), 0);
+  return failure;
+}
+
+// How a file system says it cannot do a call at all (as opposed to failing this one).
+bool refused(int error) { return error == EPERM || error == ENOTSUP || error == ENOSYS || error == EINVAL; }
+
+std::string hex(std::span<const std::uint8_t> bytes) {
+  static constexpr std::string_view digits = "0123456789abcdef";
+  std::string out;
+  for (auto byte : bytes) {
+    out.push_back(digits[byte >> 4]);
+    out.push_back(digits[byte & 0x0F]);
+  }
+  return out;
+}
+
+std::expected<void, std::string> create_key(int folder, const std::string& name, const PlaceCalls& calls) {
+  Key key{};
+  std::array<std::uint8_t, 8> tag{};
+  if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1 ||
+      RAND_bytes(tag.data(), static_cast<int>(tag.size())) != 1) {
+    return std::unexpected("no random bytes for a key");
+  }
+  const std::string temp = name + "." + hex(tag);
+  if (int failure = write_new_file(folder, temp, key); failure != 0) return std::unexpected(os_error("key file", failure));
+
+  // Neither call replaces: when another process made the key first, theirs stays and is used.
+  int failure = calls.link(folder, temp.c_str(), name.c_str()) == 0 ? 0 : errno;
+  if (failure != 0 && refused(failure)) {
+    failure = calls.rename_noreplace(folder, temp.c_str(), name.c_str()) == 0 ? 0 : errno;
+  }
+  ::unlinkat(folder, temp.c_str(), 0);  // already gone after a rename
+  // The last resort writes in place; a reader racing this first write may find the key short.
+  if (failure != 0 && refused(failure)) failure = write_new_file(folder, name, key);
+  if (failure != 0 && failure != EEXIST) return std::unexpected(os_error("key file", failure));
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::filesystem::path, std::string> user_key_path() {
+  std::filesystem::path base;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
+    base = std::filesystem::path(home) / ".config";
+  } else {
+    return std::unexpected("no home folder for the key");
+  }
+  return base / folder_name / key_name;
+}
+
+std::expected<Key, std::string> read_key(const std::filesystem::path& path) {
+  auto folder = open_folder(path.parent_path());
+  if (!folder) return std::unexpected(folder.error());
+  return read_key_in(folder->get(), path.filename().string());
+}
+
+PlaceCalls system_place_calls() {
+  return {[](int folder, const char* from, const char* to) { return ::linkat(folder, from, folder, to, 0); },
+          [](int folder, const char* from, const char* to) {
+            return ::renameat2(folder, from, folder, to, RENAME_NOREPLACE);
+          }};
+}
+
+std::expected<Key, std::string> read_or_create_key(const std::filesystem::path& path, const PlaceCalls& calls) {
+  auto folder = ensure_folder(path.parent_path());
+  if (!folder) return std::unexpected(folder.error());
+  const std::string name = path.filename().string();
+  struct stat info {};
+  if (::fstatat(folder->get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return std::unexpected(os_error("key file"));
+    if (auto created = create_key(folder->get(), name, calls); !created) return std::unexpected(created.error());
+  }
+  return read_key_in(folder->get(), name);
 }
 
 }  // namespace quorin::secure_store
