@@ -132,7 +132,12 @@ bool is_double_dot(std::string_view segment) {
   return s == ".." || s == ".%2e" || s == "%2e." || s == "%2e%2e";
 }
 
-std::string parse_path(std::string_view text, bool special) {
+// "C:" or "c|": a drive letter, which file addresses keep as the first path segment.
+bool is_drive_letter(std::string_view segment) {
+  return segment.size() == 2 && is_alpha(segment[0]) && (segment[1] == ':' || segment[1] == '|');
+}
+
+std::string parse_path(std::string_view text, bool special, bool file) {
   std::vector<std::string> segments;
   // text starts with a separator, or is empty.
   std::size_t start = 0;
@@ -144,12 +149,15 @@ std::string parse_path(std::string_view text, bool special) {
     std::string_view segment = text.substr(start, end - start);
     bool last = end >= text.size();
     if (is_double_dot(segment)) {
-      if (!segments.empty()) segments.pop_back();
+      // ".." never climbs above a file address's drive letter.
+      bool at_drive = file && segments.size() == 1 && is_drive_letter(segments[0]);
+      if (!segments.empty() && !at_drive) segments.pop_back();
       trailing_slash = true;
     } else if (is_single_dot(segment)) {
       trailing_slash = true;
     } else {
       segments.push_back(percent_encode(segment, EncodeSet::path));
+      if (file && segments.size() == 1 && is_drive_letter(segments[0])) segments[0][1] = ':';
       trailing_slash = false;
     }
     if (last) break;
@@ -163,6 +171,26 @@ std::string parse_path(std::string_view text, bool special) {
   }
   if (trailing_slash || path.empty()) path += '/';
   return path;
+}
+
+// After "file:": no slash or one slash starts the path; two slashes are followed by the host up to
+// the next slash, so "file:///etc/passwd" has an empty host and the path "/etc/passwd". A drive
+// letter in the host's place ("file://C:/x") is left for the path; "localhost" is the empty host.
+std::expected<std::string, std::string> parse_file_host(std::string_view& rest) {
+  auto is_slash = [](char c) { return c == '/' || c == '\\'; };
+  if (rest.size() < 2 || !is_slash(rest[0]) || !is_slash(rest[1])) {
+    if (!rest.empty() && is_slash(rest.front())) rest.remove_prefix(1);
+    return "";
+  }
+  rest.remove_prefix(2);
+  std::size_t end = 0;
+  while (end < rest.size() && !is_slash(rest[end]) && rest[end] != '?' && rest[end] != '#') ++end;
+  std::string_view host_text = rest.substr(0, end);
+  if (host_text.empty() || is_drive_letter(host_text)) return "";
+  rest.remove_prefix(end);
+  auto host = parse_host(host_text, true);
+  if (!host) return std::unexpected(host.error());
+  return *host == "localhost" ? "" : *host;
 }
 
 }  // namespace
@@ -197,8 +225,13 @@ std::expected<Url, std::string> parse_url(std::string_view raw) {
   const bool special = is_special_scheme(url.scheme);
   auto is_slash = [special](char c) { return c == '/' || (special && c == '\\'); };
 
+  const bool file = url.scheme == "file";
   bool has_authority = false;
-  if (special) {
+  if (file) {
+    auto host = parse_file_host(rest);
+    if (!host) return std::unexpected(host.error());
+    url.host = std::move(*host);
+  } else if (special) {
     // Browsers read "https:host", "https:/host" and "https:\\\\host" all as "https://host".
     while (!rest.empty() && is_slash(rest.front())) rest.remove_prefix(1);
     has_authority = true;
@@ -244,8 +277,7 @@ std::expected<Url, std::string> parse_url(std::string_view raw) {
 
     if (host_text.empty()) {
       bool has_userinfo = !url.username.empty() || !url.password.empty();
-      bool file_scheme = url.scheme == "file";
-      if ((special && !file_scheme) || has_userinfo || (port_text && !port_text->empty())) {
+      if (special || has_userinfo || (port_text && !port_text->empty())) {
         return std::unexpected("empty host");
       }
       url.host = "";
@@ -271,11 +303,15 @@ std::expected<Url, std::string> parse_url(std::string_view raw) {
   std::string_view path_text = rest.substr(0, path_end);
   rest.remove_prefix(path_end);
 
-  if (!has_authority && (path_text.empty() || path_text.front() != '/')) {
+  if (file) {
+    // The path of "file:etc" or "file://C:/x" begins without a separator.
+    const bool separated = !path_text.empty() && is_slash(path_text.front());
+    url.path = parse_path(separated ? std::string(path_text) : "/" + std::string(path_text), true, true);
+  } else if (!has_authority && (path_text.empty() || path_text.front() != '/')) {
     url.opaque_path = true;
     url.path = percent_encode(path_text, EncodeSet::fragment);
   } else {
-    url.path = parse_path(path_text, special);
+    url.path = parse_path(path_text, special, false);
   }
 
   if (!rest.empty() && rest.front() == '?') {

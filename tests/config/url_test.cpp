@@ -50,6 +50,19 @@ TEST(UrlParse, ReadsAddressesAsABrowserDoes) {
       {"https://[::1]:8443/", "https://[::1]:8443/", "[::1]", 8443, "https://[::1]:8443"},
       {"https://quoval.ru./", "https://quoval.ru./", "quoval.ru.", std::nullopt, "https://quoval.ru."},
       {"foo://Host/P", "foo://Host/P", "Host", std::nullopt, "null"},
+      // File addresses: two slashes before the host, which may be empty; a drive letter is path.
+      {"file:///etc/passwd", "file:///etc/passwd", "", std::nullopt, "null"},
+      {"file:/etc/passwd", "file:///etc/passwd", "", std::nullopt, "null"},
+      {"file:etc/passwd", "file:///etc/passwd", "", std::nullopt, "null"},
+      {"file:", "file:///", "", std::nullopt, "null"},
+      {"file://", "file:///", "", std::nullopt, "null"},
+      {"file:////etc", "file:////etc", "", std::nullopt, "null"},
+      {"FILE://LocalHost/etc", "file:///etc", "", std::nullopt, "null"},
+      {"file://Server/share/x", "file://server/share/x", "server", std::nullopt, "null"},
+      {"file:\\\\server\\share", "file://server/share", "server", std::nullopt, "null"},
+      {"file:///etc/%2e%2E/x?q#f", "file:///x?q#f", "", std::nullopt, "null"},
+      {"file://C:/Windows/../..", "file:///C:/", "", std::nullopt, "null"},
+      {"file:///c|/x", "file:///c:/x", "", std::nullopt, "null"},
   };
   for (const auto& c : cases) {
     auto url = parse_url(c.input);
@@ -96,7 +109,8 @@ TEST(UrlParse, RejectsWhatABrowserRejects) {
   for (auto bad : {"", "quoval.ru", "/relative/path", "1https://quoval.ru/", "https://",
                    "https://quoval.ru:65536/", "https://quoval.ru:-1/", "https://quoval.ru:8a/",
                    "https://quo val.ru/", "https://quoval.ru%2F.evil.com/", "https://quo%00val.ru/",
-                   "https://[::1/", "https://[zz]/", "https://user@/", "https://:443/", "https://quo<val.ru/"}) {
+                   "https://[::1/", "https://[zz]/", "https://user@/", "https://:443/", "https://quo<val.ru/", "file://user@host/",
+                   "file://host:21/"}) {
     EXPECT_FALSE(parse_url(bad).has_value()) << bad;
   }
 }
