@@ -6,6 +6,7 @@
 #include <spdlog/sinks/base_sink.h>
 
 #include "rtc_binding/native/core.h"
+#include "rtc_binding/native/log_redaction.h"
 #include "tests/rtc_binding/loopback.h"
 
 namespace {
@@ -83,6 +84,29 @@ TEST_F(LogForwarding, TrimsOneLineBreakAndRaisesOnlyDeviceAndSchedulerWarnings) 
     const auto [level, message] = forwarded(c.line, c.severity);
     EXPECT_EQ(level, c.level) << c.line;
     EXPECT_EQ(message, c.message) << c.line;
+  }
+}
+
+TEST(LogRedaction, KeyedSecretsGoWhateverTheKeysCaseAndQuoting) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a=ice-pwd:Lx2Bs0rTQ8aZkqv1\r\n", "a=ice-pwd:[credential redacted]\r\n"},
+      {"a=ICE-PWD:Lx2Bs0rTQ8aZkqv1 next", "a=ICE-PWD:[credential redacted] next"},
+      {"Set ICE ufrag: u1 pwd: Lx2Bs0rTQ8aZkqv1 on transport 0", "Set ICE ufrag: u1 pwd: [credential redacted] on transport 0"},
+      {R"({"ufrag":"u1","pwd":"Lx2B+s0r/TQ8"})", R"({"ufrag":"u1","pwd":"[credential redacted]"})"},
+      {R"(body {\"IcePwd\":\"Lx2B+s0r\",\"x\":1})", R"(body {\"IcePwd\":\"[credential redacted]\",\"x\":1})"},
+      {R"({"username":"u","Password": "hunter 2"})", R"({"username":"u","Password": "[credential redacted]"})"},
+      {R"({"pwd":"a\"b\\","n":1})", R"({"pwd":"[credential redacted]","n":1})"},
+      {"turn password=hunter2&user=u", "turn password=[credential redacted]&user=u"},
+      {"PASSWORD = hunter2; next", "PASSWORD = [credential redacted]; next"},
+      {R"({"urls":["turn:h"],"credential":"Tz9-pass!word"})", R"({"urls":["turn:h"],"credential":"[credential redacted]"})"},
+      {"'Credential': 'Tz9'", "'Credential': '[credential redacted]'"},
+      // No ':' or '=' after the key: prose, and the replacement text itself, stay.
+      {"password changed, credential [credential redacted] kept", "password changed, credential [credential redacted] kept"},
+      {"pwd:[credential redacted] again", "pwd:[credential redacted] again"},
+      {"credentials: none, pwd=", "credentials: none, pwd="},
+  };
+  for (const auto& [line, redacted] : cases) {
+    EXPECT_EQ(rtc_binding::native::redact_credentials(line), redacted) << line;
   }
 }
 
