@@ -218,6 +218,13 @@ TEST(Runtime, StopsWithinItsLimitAndThenRefusesTasks) {
   EXPECT_EQ(answer->reply.value, "Command diagnose failed: the command runtime has stopped");
 }
 
+TEST(Runtime, AnIdleRuntimeIsAConfirmedStopEvenAtAZeroLimit) {
+  Runtime runtime({2, 4, nullptr});
+  ASSERT_TRUE(runtime.start());
+  EXPECT_TRUE(runtime.stop(0ms));
+  EXPECT_TRUE(runtime.stop(0ms)) << "a second stop answers what the first found";
+}
+
 TEST(Runtime, AStopPastItsLimitIsReportedUnconfirmed) {
   std::promise<void> release, finished;
   auto released = release.get_future().share();

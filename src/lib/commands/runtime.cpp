@@ -35,18 +35,15 @@ struct Runtime::Pool {
   boost::asio::io_context io;
 
   std::mutex mutex;
-  std::condition_variable all_ended;
+  std::condition_variable all_done;
   std::optional<WorkGuard> work;  // present while the pool takes tasks
-  std::size_t running = 0;
+  std::size_t pending = 0;        // tasks taken and not yet finished
   std::vector<std::thread> threads;
 
   void run_thread(std::size_t index) {
     const std::string name = name_prefix + std::to_string(index);
     pthread_setname_np(pthread_self(), name.c_str());
     io.run();
-    std::lock_guard lock(mutex);
-    --running;
-    all_ended.notify_all();
   }
 
   void guarded(Task& task) {
@@ -62,15 +59,22 @@ struct Runtime::Pool {
   bool post(Task task) {
     std::lock_guard lock(mutex);
     if (!work) return false;
-    boost::asio::post(io, [this, task = std::move(task)]() mutable { guarded(task); });
+    ++pending;
+    boost::asio::post(io, [this, task = std::move(task)]() mutable {
+      guarded(task);
+      task = nullptr;  // what the task holds goes before the pool counts it done
+      std::lock_guard done(mutex);
+      if (--pending == 0) all_done.notify_all();
+    });
     return true;
   }
 
-  // Closes the pool; true when every thread ended by the deadline.
+  // Closes the pool; true when every task taken was done by the deadline. The threads of a pool
+  // with nothing left to do are ending already and are joined, whatever the deadline.
   bool stop(Clock::time_point deadline) {
     std::unique_lock lock(mutex);
     work.reset();
-    bool ended = all_ended.wait_until(lock, deadline, [this] { return running == 0; });
+    bool ended = all_done.wait_until(lock, deadline, [this] { return pending == 0; });
     if (!ended) io.stop();
     auto owned = std::move(threads);
     threads.clear();
@@ -100,7 +104,6 @@ std::expected<void, std::string> Runtime::start() {
       try {
         for (std::size_t i = 0; i < count; ++i) {
           pool->threads.emplace_back([pool, i] { pool->run_thread(i); });
-          ++pool->running;
         }
       } catch (const std::system_error& error) {
         failure = std::string("command runtime thread: ") + error.what();
@@ -127,8 +130,9 @@ std::expected<void, std::string> Runtime::start() {
 bool Runtime::stop(std::chrono::milliseconds limit) {
   if (stopped_) return *stopped_;
   if (!tasks_) return true;
+  // Both pools work on through the whole limit; tasks hand blocking work on, so the blocking pool
+  // closes after them.
   const auto deadline = Clock::now() + limit;
-  // Tasks hand blocking work on; the blocking pool closes after them.
   bool tasks_ended = tasks_->stop(deadline);
   bool blocking_ended = blocking_->stop(deadline);
   stopped_ = tasks_ended && blocking_ended;

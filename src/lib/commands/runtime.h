@@ -33,8 +33,9 @@ class Runtime {
 
   std::expected<void, std::string> start();
 
-  // Takes no more tasks and lets the queued and running ones finish. False when a thread was still
-  // busy at the limit: the rest of its queue is dropped and the thread is left to end on its own.
+  // Takes no more tasks and lets the queued and running ones finish. False when a task was still
+  // queued or running at the limit: the rest of that pool's queue is dropped and its threads are
+  // left to end on their own. A pool with nothing left is a confirmed stop, even at a zero limit.
   // A second stop answers what the first found.
   bool stop(std::chrono::milliseconds limit);
 
