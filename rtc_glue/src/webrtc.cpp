@@ -4,6 +4,7 @@
 #include "rtc_base/helpers.h"
 #include "rtc_base/internal/default_socket_server.h"
 #include "rtc_base/null_socket_server.h"
+#include "rtc_base/platform_thread_types.h"
 #include "rtc_base/ssl_adapter.h"
 #include "rtc_glue/src/ffi.h"
 #include "rtc_glue/src/media_stream_track.h"
@@ -53,6 +54,9 @@ AudioPathThread::AudioPathThread(std::unique_ptr<rtc::SocketServer> socket_serve
 AudioPathThread::~AudioPathThread() { Stop(); }
 
 void AudioPathThread::Run() {
+  // libwebrtc names the system thread after its own name, which carries the object's address; the
+  // thread goes by its bare name instead (as the kernel keeps it: 15 bytes).
+  rtc::SetCurrentThreadName(name_);
   register_task_queue_thread_mmcss(name_, mmcss_level_);
   rtc::Thread::Run();
 }

@@ -1,5 +1,7 @@
 // Glue pieces over libwebrtc: field trials, parse-error text, record conversions, the audio
-// source's queue, the encoder selector, the runtime's track map and lifetime probe.
+// source's queue, the encoder selector, the runtime's track map, lifetime probe and thread names.
+#include <pthread.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -206,6 +208,21 @@ TEST(Runtime, TrackWrappersAreSharedAndTheProbeOutlivesTheRuntime) {
   EXPECT_TRUE(rtc_bridge::runtime::ffi::probe_destroyed(*probe));
   EXPECT_EQ(rtc_bridge::runtime::ffi::probe_pointer(*probe), 0u);
   EXPECT_EQ(rtc_bridge::runtime::ffi::current_lifetime_probe(), nullptr);
+}
+
+TEST(Runtime, ThreadsGoByTheirBareNames) {
+  auto runtime = rtc_glue::RtcRuntime::create();
+  auto name_of = [](rtc::Thread* thread) {
+    return thread->BlockingCall([] {
+      char name[16] = {};
+      pthread_getname_np(pthread_self(), name, sizeof name);
+      return std::string(name);
+    });
+  };
+  EXPECT_EQ(name_of(runtime->network_thread()), "network_thread");
+  EXPECT_EQ(name_of(runtime->worker_thread()), "worker_thread");
+  EXPECT_EQ(name_of(runtime->signaling_thread()), std::string("signaling_thread").substr(0, 15))
+      << "the kernel keeps 15 bytes of a name";
 }
 
 }  // namespace
