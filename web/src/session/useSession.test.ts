@@ -130,6 +130,48 @@ describe('owner checks', () => {
   });
 });
 
+describe('delayed revalidation', () => {
+  async function signedIn(linkUp: boolean) {
+    localStorage.setItem('quoval_had_session', '1');
+    const session = await freshSession();
+    const { registerRealtimeProbe } = await import('./realtimeLink');
+    registerRealtimeProbe(() => linkUp);
+    serve(() => json(200, ME));
+    await session.useSession.getState().load();
+    return session;
+  }
+
+  it('while the gateway is up, a session refused for 10 s is asked about again 30 s later and kept', async () => {
+    const { useSession, captureSessionOwner } = await signedIn(true);
+    let refusing = true;
+    const calls = serve(() => (refusing ? json(401, { error: 'unauthorized' }) : json(200, ME)));
+    void useSession.getState().revalidate();
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(meCalls(calls)).toBe(4);
+    expect(useSession.getState().status).toBe('in');
+    refusing = false;
+    await vi.advanceTimersByTimeAsync(29_000);
+    expect(meCalls(calls)).toBe(4);
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(meCalls(calls)).toBe(5);
+    expect(useSession.getState()).toMatchObject({ status: 'in', user: { name: 'Алиса' } });
+    expect(captureSessionOwner()()).toBe(true);
+  });
+
+  it.each([
+    ['without a realtime link at once', false, { error: 'unauthorized' }, 4],
+    ['for "session revoked" at once', true, { error: 'session revoked' }, 1],
+    ['after ten delayed revalidations', true, { error: 'unauthorized' }, 44],
+  ])('a refused session is signed out %s', async (_, linkUp, body, asked) => {
+    const { useSession } = await signedIn(linkUp);
+    const calls = serve(() => json(401, body));
+    void useSession.getState().revalidate();
+    await vi.advanceTimersByTimeAsync(11 * 40_000);
+    expect(useSession.getState().status).toBe('out');
+    expect(meCalls(calls)).toBe(asked);
+  });
+});
+
 describe('meRecordParser', () => {
   it('keeps the record when one field fails and names it', async () => {
     const { meRecordParser } = await import('./meRecord');

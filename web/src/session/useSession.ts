@@ -14,6 +14,7 @@ import { readSiblingEpoch } from '../router/siblingEpoch';
 import { addAccount, listSavedAccounts, removeSavedAccount, switchToAccount } from './accounts';
 import { setBotsEnabled } from './featureFlags';
 import { meRecordParser, type SessionUser } from './meRecord';
+import { realtimeUp } from './realtimeLink';
 import { runInSignOutSlot, sessionCore, signOutRunning, withLimit, type SessionLifetime } from './sessionCore';
 import {
   CLEANUP_LIMIT_MS,
@@ -52,6 +53,31 @@ let runningLoad: { epoch: number; promise: Promise<void> } | null = null;
 let runningRevalidation: { epoch: number; promise: Promise<void> } | null = null;
 let loadFailures = 0;
 let retryTimer: ReturnType<typeof setTimeout> | null = null;
+
+// While the realtime link is up, a session the service does not recognise is asked about again
+// later rather than ended at once: a passing fault of the service must not sign people out.
+const DELAYED_REVALIDATION_MS = 30_000;
+const DELAYED_REVALIDATIONS = 10;
+let delayedTimer: ReturnType<typeof setTimeout> | null = null;
+let delayedScheduled = 0;
+
+function resetDelayedRevalidation(): void {
+  if (delayedTimer) clearTimeout(delayedTimer);
+  delayedTimer = null;
+  delayedScheduled = 0;
+}
+
+/** True when a revalidation was put off (or one already is); false when the session must end. */
+function putOffRevalidation(): boolean {
+  if (delayedTimer) return true;
+  if (delayedScheduled >= DELAYED_REVALIDATIONS || !realtimeUp()) return false;
+  delayedScheduled += 1;
+  delayedTimer = setTimeout(() => {
+    delayedTimer = null;
+    void revalidate();
+  }, DELAYED_REVALIDATION_MS);
+  return true;
+}
 
 export const useSession = create<SessionState>((set, get) => ({
   user: null,
@@ -204,6 +230,7 @@ function applyRecord(record: SessionUser, epoch: number, previousId: string | nu
   const lifetime: SessionLifetime = Object.freeze({ epoch, actor: record.steamId64 });
   sessionCore.lifetime = lifetime;
   loadFailures = 0;
+  resetDelayedRevalidation();
   setBotsEnabled(record.bots === true);
   useSession.setState({ user: record, status: 'in', выходим: false, серверМолчит: false, приостановлен: record.suspended === true });
   bindStreamerMode(record.steamId64);
@@ -223,6 +250,7 @@ function load(options?: { fresh?: boolean }): Promise<void> {
   }
   sessionCore.lifetime = null;
   cancelRetry();
+  if (options?.fresh) delayedScheduled = 0;
   sessionCore.epoch += 1;
   const epoch = sessionCore.epoch;
   const previousId = useSession.getState().user?.steamId64 ?? null;
@@ -307,6 +335,7 @@ function revalidate(): Promise<void> {
           await reloadSignOut(setFields, epoch, check);
           return;
         }
+        resetDelayedRevalidation();
         if (!sessionCore.lifetime || sessionCore.lifetime.epoch !== epoch) {
           sessionCore.lifetime = Object.freeze({ epoch, actor: answer.record.steamId64 });
         }
@@ -321,6 +350,7 @@ function revalidate(): Promise<void> {
         return;
       }
       if (answer.kind === 'transient') return;
+      if (answer.kind === 'unauthorized' && putOffRevalidation()) return;
       await localSignOut(setFields, true, epoch, check);
     } catch {
       // A failed revalidation changes nothing; the next one asks again.
@@ -360,7 +390,7 @@ function armRecheck(recheck: Recheck): void {
   recheck.timer = setTimeout(async () => {
     recheck.running = true;
     try {
-      if (recheck.owner.current()) await revalidate();
+      if (recheck.owner.current() && !delayedTimer) await revalidate();
       recheck.resolve();
     } catch {
       recheck.reject(new Error('original-session-response-recheck-unknown'));
@@ -369,7 +399,7 @@ function armRecheck(recheck: Recheck): void {
       const next = waitingRecheck;
       waitingRecheck = null;
       if (next) {
-        if (next.owner.current()) armRecheck(next);
+        if (next.owner.current() && !delayedTimer) armRecheck(next);
         else next.resolve();
       }
     }
@@ -387,7 +417,7 @@ function cancelRechecks(): void {
 }
 
 function unauthorizedRecheck(owner: SessionOwner): Promise<void> | undefined {
-  if (!owner.authenticated || !owner.current() || useSession.getState().status !== 'in') return undefined;
+  if (!owner.authenticated || !owner.current() || delayedTimer || useSession.getState().status !== 'in') return undefined;
   for (const existing of [scheduledRecheck, waitingRecheck]) {
     if (existing && existing.owner.lifetime === owner.lifetime && existing.owner.current()) return existing.promise;
   }
@@ -461,6 +491,7 @@ function beginLeaving(): number {
   runningLoad = null;
   cancelRetry();
   cancelRechecks();
+  resetDelayedRevalidation();
   return sessionCore.epoch;
 }
 

@@ -6,11 +6,13 @@ import { забытьКарточкиКаналов } from '../guilds/channelCar
 import { сброситьЭмодзи } from '../expressions/guildEmoji';
 import { следитьЗаПоследнимКаналом } from '../guilds/lastChannel';
 import { сброситьУчастников } from '../guilds/memberPaging';
+import { registerRealtimeProbe } from '../../session/realtimeLink';
 import { registerSignOutCleanup } from '../../session/signOutCleanup';
 import { useSession } from '../../session/useSession';
 import { onGatewayFrame, сброситьДиспетчер } from '../chat/frames';
 import { сброситьЛенты } from '../chat/history';
 import { link, setLink } from '../core/connection';
+import { медиа } from '../calls/mediaLink';
 import { открытьЗаписиВкладки, закрытьЗаписиВкладки, flushLocalWrites } from '../core/localWrites';
 import { onGatewayUp, restoreOutbox, сброситьОчередь } from '../chat/outbox';
 import { послеОбрываСобытий } from '../guilds/guildEvents';
@@ -149,3 +151,4 @@ export function teardown(): void {
 }
 
 registerSignOutCleanup('app', () => teardown());
+registerRealtimeProbe(() => app().wsUp || медиа().голос?.звонок().connected === true);
