@@ -7,7 +7,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startStandService } from '../src/server.js';
 
-const WAIT_MS = 3000;
+// A guard against a hang, not a speed goal: a loaded CI machine may take seconds over a 1 MiB frame.
+const WAIT_MS = 30000;
 
 export function encodeFrame(opcode, payload, { fin = true, mask = true, reserved = 0, declaredLength } = {}) {
   const body = Buffer.isBuffer(payload) ? payload : Buffer.from(String(payload), 'utf8');
