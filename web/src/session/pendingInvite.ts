@@ -42,8 +42,8 @@ function decodeURIComponentSafe(text: string): string {
   }
 }
 
-export function rememberInvite(invite: { код: string; вид: InviteKind }, намерение?: 'вступить', now = Date.now()): void {
-  const text = JSON.stringify({ код: invite.код, вид: invite.вид, когда: now, ...(намерение ? { намерение } : {}) });
+export function rememberInvite(invite: { код: string; вид: InviteKind }, intent?: 'вступить', now = Date.now()): void {
+  const text = JSON.stringify({ код: invite.код, вид: invite.вид, когда: now, ...(intent ? { намерение: intent } : {}) });
   if (text.length > MAX_STORED) return;
   inMemory = text;
   for (const storage of pageStorages()) {
@@ -64,10 +64,10 @@ function parse(raw: string | null, now: number): PendingInvite | null {
     return null;
   }
   if (!value || typeof value !== 'object') return null;
-  const { код, вид, когда, намерение } = value as Record<string, unknown>;
+  const { код, вид, когда, намерение: intent } = value as Record<string, unknown>;
   if (typeof код !== 'string' || код === '' || (вид !== 'сервер' && вид !== 'группа')) return null;
   if (typeof когда !== 'number' || !Number.isFinite(когда) || когда > now || now - когда > VALID_MS) return null;
-  return { код, вид, когда, ...(намерение === 'вступить' ? { намерение } : {}) };
+  return { код, вид, когда, ...(intent === 'вступить' ? { намерение: intent } : {}) };
 }
 
 /** The remembered invite, or null when none is kept or it has expired. */
