@@ -63,4 +63,13 @@ using LogCallback = void (*)(std::string line, int32_t severity) noexcept;
 // The raw completion of a queued audio chunk: called directly as function(context).
 using RawCompletion = void (*)(void* context) noexcept;
 
+// The capture post-processor of the binding layer. Each operation answers false when the
+// processor failed; the glue then stops calling it.
+struct CapturePostProcessorVtable {
+  bool (*set_witness)(void* self, const ProcessingWitness& witness) noexcept;
+  bool (*process)(void* self, float* samples, size_t count, int32_t sample_rate) noexcept;
+  void (*release)(void* self) noexcept;
+};
+using CapturePostProcessorBox = Boxed<CapturePostProcessorVtable>;
+
 }  // namespace rtc_glue

@@ -112,6 +112,24 @@ bool capture_frame(rtc_glue::AudioTrackSource& source, const int16_t* data, size
                    void* context, rtc_glue::RawCompletion on_complete);
 }  // namespace audio_track::ffi
 
+// The audio-path controls; the probe is the raw address of a runtime's lifetime probe.
+namespace audio_track::ffi {
+void set_playout_gain(float gain);
+void set_capture_output_zeroed(bool zeroed);
+void set_capture_post_processor(rtc_glue::CapturePostProcessorBox processor);
+void clear_capture_post_processor();
+bool set_active_audio_processing(bool substitute_reference, bool tap_frames,
+                                 uint32_t capture_delay_ms,
+                                 const rtc_glue::RuntimeLifetimeProbe* probe);
+bool submit_processing_request(uint32_t bits, uint64_t generation,
+                               const rtc_glue::RuntimeLifetimeProbe* probe);
+rtc_glue::TapFrame pop_tap_frame(bool render, float* buffer, size_t length);
+// Interleaved little-endian float stereo pairs, 8 bytes a pair.
+void push_loopback_reference(const uint8_t* bytes, size_t length);
+rtc_glue::AudioPathStats audio_path_stats();
+rtc_glue::AudioPathCounters audio_path_counters();
+}  // namespace audio_track::ffi
+
 namespace audio_source::ffi {
 std::shared_ptr<rtc_glue::AudioTrackSource> new_audio_track_source(
     bool echo_cancellation, bool noise_suppression, bool auto_gain_control, int32_t sample_rate,

@@ -24,6 +24,7 @@
 #include "rtc_glue/src/media_stream_track.h"
 #include "rtc_glue/src/peer_connection.h"
 #include "rtc_glue/src/rtp_parameters.h"
+#include "rtc_glue/src/synthetic_audio_device.h"
 #include "rtc_glue/src/webrtc.h"
 
 namespace rtc_glue {
@@ -53,7 +54,8 @@ std::unique_ptr<::webrtc::FieldTrialsView> build_field_trials(bool zero_playout_
 
 PeerConnectionFactory::PeerConnectionFactory(std::shared_ptr<RtcRuntime> runtime,
                                              bool zero_playout_delay, bool warp)
-    : rtc_runtime_(std::move(runtime)) {
+    : rtc_runtime_(std::move(runtime)),
+      device_queues_(std::make_unique<AudioPathTaskQueueFactory>()) {
   ::webrtc::PeerConnectionFactoryDependencies dependencies;
   dependencies.network_thread = rtc_runtime_->network_thread();
   dependencies.worker_thread = rtc_runtime_->worker_thread();
@@ -73,11 +75,10 @@ PeerConnectionFactory::PeerConnectionFactory(std::shared_ptr<RtcRuntime> runtime
                         "Enabled/ (SNAP via RtcConfiguration.enable_sctp_snap)";
   }
 
-  // No platform device module on this build: a silent device stands in until the audio path's
-  // device proxy takes this place.
+  // No platform device module on this build: the synthetic device keeps remote audio pulled at
+  // playout pace until the audio path's device proxy takes this place.
   adm_ = rtc_runtime_->worker_thread()->BlockingCall([&] {
-    return ::webrtc::AudioDeviceModule::Create(::webrtc::AudioDeviceModule::kDummyAudio,
-                                             dependencies.task_queue_factory.get());
+    return rtc::make_ref_counted<SyntheticAudioDevice>(device_queues_.get());
   });
 
   cricket::MediaEngineDependencies media;

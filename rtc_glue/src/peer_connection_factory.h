@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/field_trials_view.h"
+#include "api/task_queue/task_queue_factory.h"
 #include "api/peer_connection_interface.h"
 #include "modules/audio_device/include/audio_device.h"
 #include "rtc_glue/src/callbacks.h"
@@ -53,6 +54,7 @@ class PeerConnectionFactory {
 
  private:
   std::shared_ptr<RtcRuntime> rtc_runtime_;
+  std::unique_ptr<webrtc::TaskQueueFactory> device_queues_;
   rtc::scoped_refptr<webrtc::AudioDeviceModule> adm_;
   rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> peer_factory_;
 };

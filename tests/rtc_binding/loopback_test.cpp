@@ -128,9 +128,10 @@ TEST(Loopback, AudioAndDataChannelFlowBothWaysWithEventsInOrder) {
   EXPECT_EQ(at_answerer.items(), outgoing);
   EXPECT_EQ(at_offerer.items(), outgoing);
 
-  // Opus packets of the tone reach the answerer.
+  // Opus packets of the tone reach the answerer, and the device pulls them through playout.
   bool audio_received = false;
-  for (int attempt = 0; attempt < 50 && !audio_received; ++attempt) {
+  bool played_out = false;
+  for (int attempt = 0; attempt < 50 && !(audio_received && played_out); ++attempt) {
     std::this_thread::sleep_for(100ms);
     auto report = pc::get_stats(answerer.pc).get();
     ASSERT_TRUE(report);
@@ -140,6 +141,7 @@ TEST(Loopback, AudioAndDataChannelFlowBothWaysWithEventsInOrder) {
           entry.value("packetsReceived", 0) > 20) {
         audio_received = true;
         codec_id = entry.value("codecId", "");
+        played_out = entry.value("totalSamplesReceived", 0) > 4800;
       }
     }
     if (audio_received) {
@@ -151,6 +153,7 @@ TEST(Loopback, AudioAndDataChannelFlowBothWaysWithEventsInOrder) {
     }
   }
   EXPECT_TRUE(audio_received);
+  EXPECT_TRUE(played_out);
   EXPECT_FALSE(tone.failed());
 
   pc::close(offerer.pc);
