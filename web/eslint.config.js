@@ -1,24 +1,18 @@
 // ESLint over the web client and the Node tools beside it. Run from the repository root as
 // tools/lint.d/eslint.sh; the paths below are relative to that root.
 import js from '@eslint/js';
+import { defineConfig } from 'eslint/config';
 import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
 
-export default tseslint.config(
-  { ignores: ['**/node_modules/**', 'build/**'] },
+export default defineConfig(
   js.configs.recommended,
   tseslint.configs.recommended,
   {
     files: ['web/src/**/*.{ts,tsx}'],
+    extends: [reactHooks.configs.flat.recommended],
     languageOptions: { globals: globals.browser },
-  },
-  {
-    files: ['web/src/**/*.{ts,tsx}'],
-    ...reactHooks.configs.flat.recommended,
-  },
-  {
-    files: ['web/src/**/*.{ts,tsx}'],
     rules: { 'react-hooks/exhaustive-deps': 'error' },
   },
   {
