@@ -1,9 +1,11 @@
 #include "src/lib/app/stand_in_service.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
+#include "config/app_commands.h"
 #include "config/url.h"
 
 namespace quorin::stand_in_service {
@@ -30,7 +32,11 @@ bool same_origin(std::string_view url, std::string_view origin) {
 }
 
 bool is_login_command(std::string_view command) {
-  return command == "login_ui_ready" || command == "open_login_document" || command == "finish_app_login";
+  constexpr config::AppPermissions login_permissions =
+      config::allow_finish_app_login | config::allow_login_ui_ready | config::allow_open_login_document;
+  return std::ranges::any_of(config::kAppCommands, [command](const config::AppCommand& entry) {
+    return entry.name == command && (entry.allowed_by & login_permissions) != 0;
+  });
 }
 
 std::string allow_connections(std::string_view policy, std::string_view origin) {

@@ -19,7 +19,7 @@ std::optional<std::string> origin_from_environment(std::string_view name = varia
 // Whether `url` lies on exactly `origin` (scheme, host and port).
 bool same_origin(std::string_view url, std::string_view origin);
 
-// The three commands the login window's pages may call.
+// The three commands the login window's pages may call: those its own permissions allow.
 bool is_login_command(std::string_view command);
 
 // The policy with the origin (and its WebSocket form) added to "connect-src".

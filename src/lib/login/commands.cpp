@@ -1,10 +1,13 @@
 #include "src/lib/login/commands.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/url.h"
 #include "src/lib/commands/command_runtime.h"
+#include "src/lib/commands/reply.h"
 #include "src/lib/login/flow.h"
 #include "src/lib/windows/state.h"
 #include "src/lib/login/public_documents.h"
@@ -116,20 +119,24 @@ void finish_app_login(shell::App& app, shell::Invocation& invocation) {
   }
 }
 
+// The login bodies read and raise windows, which this shell allows only on its event-loop thread,
+// and hand their disk work to a thread of their own: their glue runs inside the dispatch call.
+commands::Arm login_arm(void (*body)(shell::App&, shell::Invocation&), std::initializer_list<std::string_view> keys) {
+  return [body, keys = std::vector<std::string_view>(keys)](shell::Invocation& call) {
+    if (auto window = commands::calling_window(call); !window) return (void)call.responder.reject(window.error());
+    const auto args = commands::arguments(call);
+    for (auto key : keys)
+      if (auto value = args.text(key); !value) return (void)call.responder.reject(value.error());
+    body(*call.app, call);
+  };
+}
+
 }  // namespace
 
-bool dispatch(shell::App& app, shell::Invocation& invocation) {
-  const auto& name = invocation.command;
-  if (name == "login_ui_ready") {
-    login_ui_ready(app, invocation);
-  } else if (name == "open_login_document") {
-    open_login_document(app, invocation);
-  } else if (name == "finish_app_login") {
-    finish_app_login(app, invocation);
-  } else {
-    return false;
-  }
-  return true;
+void register_commands(commands::Registry& registry) {
+  registry.add("finish_app_login", login_arm(finish_app_login, {"token", "trip"}));
+  registry.add("login_ui_ready", login_arm(login_ui_ready, {"trip"}));
+  registry.add("open_login_document", login_arm(open_login_document, {"trip", "url"}));
 }
 
 }  // namespace quorin::login_commands
