@@ -6,6 +6,8 @@
 #include <iterator>
 #include <limits>
 
+#include "src/lib/base/utf8.h"
+
 namespace quorin::records {
 
 std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) {
@@ -102,32 +104,6 @@ JsonWriter& JsonWriter::key(std::string_view name) {
   return *this;
 }
 
-namespace {
-
-// Length of the well-formed UTF-8 sequence at the start of s, or 0.
-std::size_t utf8_sequence(std::string_view s) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const auto cont = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
-  const unsigned char c = b(0);
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (s.size() < 3 || !cont(1) || !cont(2)) return 0;
-    if (c == 0xE0 && b(1) < 0xA0) return 0;
-    if (c == 0xED && b(1) > 0x9F) return 0;
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (s.size() < 4 || !cont(1) || !cont(2) || !cont(3)) return 0;
-    if (c == 0xF0 && b(1) < 0x90) return 0;
-    if (c == 0xF4 && b(1) > 0x8F) return 0;
-    return 4;
-  }
-  return 0;
-}
-
-}  // namespace
-
 JsonWriter& JsonWriter::put(std::string_view text) {
   separate();
   out_ += '"';
@@ -136,7 +112,7 @@ JsonWriter& JsonWriter::put(std::string_view text) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
       // A text that is not UTF-8 would make the whole message unreadable for the page.
-      const std::size_t n = utf8_sequence(text.substr(i));
+      const std::size_t n = utf8::sequence_length(text.substr(i));
       if (n == 0) {
         out_ += "\xEF\xBF\xBD";
         ++i;

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <utility>
 
+#include "src/lib/base/utf8.h"
+
 namespace quorin::assets {
 namespace {
 
@@ -28,65 +30,6 @@ std::string percent_decode(std::string_view text) {
     } else {
       out += text[i];
     }
-  }
-  return out;
-}
-
-constexpr std::string_view replacement = "\xEF\xBF\xBD";
-
-// The range a sequence's second byte must fall in, and how many continuation bytes follow;
-// none when the byte cannot start a sequence.
-struct Lead {
-  int continuations;
-  unsigned char low;
-  unsigned char high;
-};
-
-std::optional<Lead> lead_of(unsigned char c) {
-  if (c >= 0xC2 && c <= 0xDF) return Lead{1, 0x80, 0xBF};
-  if (c == 0xE0) return Lead{2, 0xA0, 0xBF};
-  if (c == 0xED) return Lead{2, 0x80, 0x9F};  // no surrogates
-  if (c >= 0xE1 && c <= 0xEF) return Lead{2, 0x80, 0xBF};
-  if (c == 0xF0) return Lead{3, 0x90, 0xBF};
-  if (c >= 0xF1 && c <= 0xF3) return Lead{3, 0x80, 0xBF};
-  if (c == 0xF4) return Lead{3, 0x80, 0x8F};  // nothing past U+10FFFF
-  return std::nullopt;
-}
-
-std::string utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      out += bytes[i++];
-      continue;
-    }
-    const auto lead = lead_of(c);
-    if (!lead) {
-      out += replacement;
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    bool valid = true;
-    for (int k = 0; k < lead->continuations; ++k, ++j) {
-      const unsigned char low = k == 0 ? lead->low : 0x80;
-      const unsigned char high = k == 0 ? lead->high : 0xBF;
-      if (j >= bytes.size() || static_cast<unsigned char>(bytes[j]) < low ||
-          static_cast<unsigned char>(bytes[j]) > high) {
-        valid = false;
-        break;
-      }
-    }
-    // An invalid sequence is replaced up to (not including) the byte that broke it.
-    if (valid) {
-      out += bytes.substr(i, j - i);
-    } else {
-      out += replacement;
-    }
-    i = j;
   }
   return out;
 }
@@ -137,7 +80,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 28> content_
 
 }  // namespace
 
-std::string percent_decode_lossy(std::string_view text) { return utf8_lossy(percent_decode(text)); }
+std::string percent_decode_lossy(std::string_view text) { return utf8::lossy(percent_decode(text)); }
 
 std::string request_key(std::string_view url_path) {
   if (url_path.ends_with('/')) url_path.remove_suffix(1);

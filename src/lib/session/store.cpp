@@ -13,6 +13,7 @@
 #include "config/shell_config.h"
 #include "src/lib/base/app_paths.h"
 #include "src/lib/base/log.h"
+#include "src/lib/base/utf8.h"
 #include "src/lib/session/vault.h"
 
 namespace quorin::session {
@@ -89,60 +90,11 @@ std::optional<Bytes> read_file(const std::filesystem::path& path) {
   return bytes;
 }
 
-// --- UTF-8 and white space -------------------------------------------------------------------
-
-std::optional<std::vector<char32_t>> decode_utf8(std::span<const std::uint8_t> bytes) {
-  std::vector<char32_t> out;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    std::uint8_t b = bytes[i];
-    int extra = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if (b < 0x80) {
-      cp = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      extra = 1, cp = b & 0x1F, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2, cp = b & 0x0F, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3, cp = b & 0x07, min = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (i + static_cast<std::size_t>(extra) >= bytes.size() && extra > 0) return std::nullopt;
-    for (int k = 1; k <= extra; ++k) {
-      std::uint8_t c = bytes[i + static_cast<std::size_t>(k)];
-      if ((c & 0xC0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    out.push_back(cp);
-    i += 1 + static_cast<std::size_t>(extra);
-  }
-  return out;
-}
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::size_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
-
 // Valid UTF-8 with Unicode white space cut from both ends; the empty text for invalid UTF-8.
 std::string trimmed_text(std::span<const std::uint8_t> bytes) {
-  auto points = decode_utf8(bytes);
-  if (!points) return {};
-  std::size_t first = 0;
-  std::size_t last = points->size();
-  while (first < last && is_white_space((*points)[first])) ++first;
-  while (last > first && is_white_space((*points)[last - 1])) --last;
-  std::size_t begin = 0;
-  for (std::size_t k = 0; k < first; ++k) begin += utf8_length((*points)[k]);
-  std::size_t size = 0;
-  for (std::size_t k = first; k < last; ++k) size += utf8_length((*points)[k]);
-  return std::string(reinterpret_cast<const char*>(bytes.data()) + begin, size);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!utf8::is_valid(text)) return {};
+  return std::string(utf8::trim_white_space(text));
 }
 
 // --- the batch journal ---------------------------------------------------------------------------
