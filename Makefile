@@ -1,5 +1,7 @@
 # The two commands a newcomer needs: `make run` and `make test`. Everything else is their parts.
 BUILD ?= build
+# `make run` starts an optimised build without sanitizers, kept apart from the test build.
+RELEASE ?= build-release
 JOBS ?= $(shell nproc)
 
 .PHONY: setup build test test-native test-web lint run fuzz bench clean
@@ -18,8 +20,10 @@ test: build
 lint: setup
 	tools/lint.sh
 
-run: build
-	tools/run-app.sh $(BUILD)
+run: setup
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE) -j $(JOBS)
+	tools/run-app.sh $(RELEASE)
 
 fuzz: setup
 	tools/run-fuzz.sh
@@ -30,4 +34,4 @@ bench: setup
 	tools/run-bench.sh build-bench
 
 clean:
-	rm -rf $(BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) $(RELEASE) build-bench build-fuzz
