@@ -14,6 +14,8 @@
 
 #include <openssl/rand.h>
 
+#include "src/lib/base/file_writer.h"
+
 namespace quorin::secure_store {
 
 namespace {
@@ -78,24 +80,12 @@ std::expected<Key, std::string> read_key_in(int folder, const std::string& name)
   return key;
 }
 
-bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written == 0) errno = EIO;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 // Creates `name` holding the key: 0, or the errno of the failure (EEXIST when the name is
 // taken). A file that could not be written whole is removed.
 int write_new_file(int folder, const std::string& name, const Key& key) {
   Fd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (fd.get() < 0) return errno;
-  if (::fchmod(fd.get(), 0600) == 0 && write_all(fd.get(), key.data(), key.size()) && ::fsync(fd.get()) == 0) {
+  if (::fchmod(fd.get(), 0600) == 0 && file_writer::write_synced(fd.get(), key)) {
     return 0;
   }
   const int failure = errno;

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -12,6 +11,7 @@
 
 #include "config/shell_config.h"
 #include "src/lib/base/app_paths.h"
+#include "src/lib/base/file_writer.h"
 #include "src/lib/base/log.h"
 #include "src/lib/base/utf8.h"
 #include "src/lib/session/vault.h"
@@ -66,19 +66,7 @@ void sync_folder(const std::filesystem::path& folder) {
 bool write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  const std::uint8_t* data = bytes.data();
-  std::size_t left = bytes.size();
-  bool ok = true;
-  while (ok && left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) {
-      data += n;
-      left -= static_cast<std::size_t>(n);
-    }
-  }
-  ok = ok && ::fsync(fd) == 0;
+  const bool ok = file_writer::write_synced(fd, bytes);
   return ::close(fd) == 0 && ok;
 }
 
