@@ -72,6 +72,10 @@ for (const size of FEED_SIZES) {
   const windowPage = list.slice(size / 2, size / 2 + 50);
 
   describe(`history merging at ${size} messages`, () => {
+    bench(`${size} messages appended one by one by the insertion rule`, () => {
+      let feed = Feed.empty;
+      for (const message of list) feed = вставитьВЛенту(feed, message);
+    }, { iterations: 5 });
     bench(`latest page into a ${size}-message feed`, () => {
       слитьПоследнюю(history, latestPage);
     });

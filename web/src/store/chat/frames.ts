@@ -126,8 +126,15 @@ function onMessageNew(d: D): void {
   const detached = held && state.оторвано[channelId] === true;
   if (!held) вБоковойЗапас(message);
   else if (detached) вЗапас(message, pendingId);
+  const inThread = !!app().threads[channelId] || app().myThreads.includes(channelId);
+  // Messages of others that nobody sees count as unread, in the same update as the feed.
+  const counted = !inThread && !own && !(system && !missed) && !onScreen;
   setApp((current) => {
     const update: Partial<AppState> = {};
+    if (counted) {
+      update.unread = { ...current.unread, [channelId]: (current.unread[channelId] ?? 0) + 1 };
+      if (notable && !silenced && !current.mentioned[channelId]) update.mentioned = { ...current.mentioned, [channelId]: true as const };
+    }
     if (held && !detached) {
       const base = (current.messages[channelId] ?? Feed.empty).without(pendingId);
       const inserted = вставитьВЛенту(base, message);
@@ -149,16 +156,11 @@ function onMessageNew(d: D): void {
     return update;
   });
   if (seenNow) отметитьПрочитанноеПозже(channelId, message.createdAt);
-  if (app().threads[channelId] || app().myThreads.includes(channelId)) {
+  if (inThread) {
     onThreadMessage(message);
     return;
   }
-  if (own || (system && !missed)) return;
-  if (onScreen) return;
-  setApp((current) => ({
-    unread: { ...current.unread, [channelId]: (current.unread[channelId] ?? 0) + 1 },
-    ...(notable && !silenced && !current.mentioned[channelId] ? { mentioned: { ...current.mentioned, [channelId]: true as const } } : {}),
-  }));
+  if (!counted) return;
   saveReadState();
   if (silenced || message.invite || dnd()) return;
   const guild = guildId ? (app().guilds.find((item) => item.id === guildId) ?? null) : null;

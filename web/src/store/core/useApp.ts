@@ -28,5 +28,14 @@ export const initialAppState = (): AppState => ({
 export const useApp = create<AppState>()(() => ({ ...initialAppState(), ...rememberedView() }));
 
 export type AppUpdate = Partial<AppState> | ((state: AppState) => Partial<AppState>);
-export const setApp = (update: AppUpdate): void => useApp.setState(update);
+/**
+ * Applies an update. One that changes nothing neither copies the state nor wakes its listeners; the
+ * copy is made by spreading, which keeps the large state object in the engine's fast shape (a merge
+ * into an empty object, as the store's own setter does, turns it into a slow dictionary).
+ */
+export function setApp(update: AppUpdate): void {
+  const state = useApp.getState();
+  const partial = typeof update === 'function' ? update(state) : update;
+  for (const key in partial) if (Object.hasOwn(partial, key)) return useApp.setState({ ...state, ...partial }, true);
+}
 export const app = (): AppState => useApp.getState();
