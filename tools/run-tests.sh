@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Every test: native (CTest, under the sanitizers), the service stand-in (node:test), web logic
-# (Vitest), pages (Chromium).
+# Every test: native (CTest, under the sanitizers), the service and media-room stand-ins
+# (node:test), web logic (Vitest), pages (Chromium).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -14,5 +14,6 @@ fi
 
 ctest --test-dir "$build" --output-on-failure -j 2
 (cd tools/stand-service && npm test)
+(cd tools/stand-room && npm test)
 (cd web && npx vitest run)
 (cd web && QUORIN_WEB_OUT="$PWD/../$build/web" npx vitest run --config vitest.e2e.config.ts)

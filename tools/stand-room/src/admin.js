@@ -1,0 +1,146 @@
+// The loopback admin interface tests drive: state, server actions, faults, delays, virtual
+// participants and tokens. Served on the plain listener only.
+import * as lk from '@livekit/protocol';
+import { createParticipant } from './participant.js';
+import { BadRequest, readJson, reply } from './http.js';
+
+const sourceName = (n) => lk.TrackSource[n]?.toLowerCase() ?? 'unknown';
+
+export function stateOf(rooms, settings) {
+  return {
+    faults: settings.faults,
+    delays: settings.delays,
+    rooms: rooms.list().map((room) => ({
+      name: room.name,
+      sid: room.sid,
+      activeSpeakers: room.speakers,
+      participants: [...room.participants.values()].map((p) => ({
+        sid: p.sid,
+        identity: p.identity,
+        name: p.name,
+        virtual: p.virtual,
+        signalConnected: p.signalConnected,
+        permission: p.permission,
+        tracks: [...p.tracks.values()].map((t) => ({
+          sid: t.sid,
+          cid: t.cid,
+          name: t.name,
+          source: sourceName(t.source),
+          muted: t.muted,
+          dtx: !t.disableDtx,
+          stereo: t.stereo,
+          receiving: t.media !== null,
+          frames: t.analyser.frames,
+          levelDb: t.analyser.level(),
+          dominantHz: t.analyser.dominantHz(),
+        })),
+        subscriptions: [...p.subscriptions.values()].map((s) => ({ trackSid: s.track.sid, enabled: s.enabled })),
+      })),
+    })),
+  };
+}
+
+const text = (v, what) => {
+  if (typeof v !== 'string' || v === '') throw new BadRequest(`${what} must be a non-empty string`);
+  return v;
+};
+const flag = (v, what) => {
+  if (v !== undefined && typeof v !== 'boolean') throw new BadRequest(`${what} must be true or false`);
+  return v;
+};
+const millis = (v, what) => {
+  if (v === undefined) return undefined;
+  if (!Number.isInteger(v) || v < 0 || v > 60000) throw new BadRequest(`${what} must be 0..60000 ms`);
+  return v;
+};
+
+export function createAdmin({ rooms, settings, auth, dropLink }) {
+  const participant = (body) => {
+    const room = rooms.find(text(body.room, 'room'));
+    const p = room && [...room.participants.values()].find((x) => x.identity === text(body.identity, 'identity'));
+    if (!p) throw new BadRequest('no such participant');
+    return p;
+  };
+  const trackOf = (p, body) => {
+    const sid = body.trackSid ?? [...p.tracks.keys()][0];
+    if (!p.tracks.has(sid)) throw new BadRequest('no such track');
+    return sid;
+  };
+
+  const actions = {
+    'GET /admin/state': () => stateOf(rooms, settings),
+    'POST /admin/token': async (b) => ({
+      token: await auth.mint({
+        identity: text(b.identity, 'identity'),
+        room: text(b.room, 'room'),
+        name: b.name === undefined ? undefined : text(b.name, 'name'),
+        ttl: b.ttl ?? '1h',
+        canPublish: flag(b.canPublish, 'canPublish'),
+        canSubscribe: flag(b.canSubscribe, 'canSubscribe'),
+        canPublishData: flag(b.canPublishData, 'canPublishData'),
+      }),
+    }),
+    'POST /admin/mute': (b) => {
+      const p = participant(b);
+      p.serverMute(trackOf(p, b), flag(b.muted, 'muted') ?? true);
+      return { ok: true };
+    },
+    'POST /admin/unpublish': (b) => {
+      const p = participant(b);
+      p.serverUnpublish(trackOf(p, b));
+      return { ok: true };
+    },
+    'POST /admin/permission': (b) => {
+      const p = participant(b);
+      const change = {};
+      for (const key of ['canPublish', 'canSubscribe', 'canPublishData']) if (flag(b[key], key) !== undefined) change[key] = b[key];
+      p.setPermission(change);
+      return { ok: true };
+    },
+    'POST /admin/remove': (b) => {
+      const p = participant(b);
+      const reason = b.reason === undefined ? lk.DisconnectReason.PARTICIPANT_REMOVED : lk.DisconnectReason[text(b.reason, 'reason')];
+      if (typeof reason !== 'number') throw new BadRequest('unknown reason');
+      p.remove(reason);
+      return { ok: true };
+    },
+    'POST /admin/drop-signal': (b) => {
+      dropLink(participant(b));
+      return { ok: true };
+    },
+    'POST /admin/faults': (b) => {
+      const stall = flag(b.stallForwarding, 'stallForwarding');
+      if (stall !== undefined) settings.faults.stallForwarding = stall;
+      return settings.faults;
+    },
+    'POST /admin/delays': (b) => {
+      for (const key of ['signalMs', 'joinMs', 'forwardMs']) {
+        const v = millis(b[key], key);
+        if (v !== undefined) settings.delays[key] = v;
+      }
+      return settings.delays;
+    },
+    'POST /admin/virtual': (b) => {
+      const hz = b.toneHz ?? 1000;
+      if (typeof hz !== 'number' || !(hz >= 20 && hz <= 20000)) throw new BadRequest('toneHz must be 20..20000');
+      const room = rooms.ensure(text(b.room, 'room'));
+      const identity = text(b.identity, 'identity');
+      const p = createParticipant({ room, grant: { identity, name: b.name ?? identity, room: room.name, permission: { canPublish: true, canSubscribe: false, canPublishData: false } } });
+      room.join(p);
+      const track = p.publishTone(hz);
+      return { sid: p.sid, trackSid: track.sid };
+    },
+  };
+
+  return async (req, res, path) => {
+    const action = actions[`${req.method} ${path}`];
+    if (!action) return reply(res, 404, 'no such admin action');
+    try {
+      const body = req.method === 'POST' ? await readJson(req) : {};
+      return reply(res, 200, await action(body));
+    } catch (error) {
+      if (error instanceof BadRequest) return reply(res, 400, error.message);
+      return reply(res, 500, `admin action failed: ${error.message}`);
+    }
+  };
+}

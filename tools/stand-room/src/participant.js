@@ -1,0 +1,298 @@
+// A participant: its grant, its tracks, its two peer connections and what it asks over the signal
+// link. A virtual participant has no link and no connections; it publishes a tone from the room.
+import wrtc from '@roamhq/wrtc';
+import * as lk from '@livekit/protocol';
+import { createAnalyser } from './audio.js';
+import { createPeer } from './peer.js';
+import { newSid } from './room.js';
+import { createTone } from './tone.js';
+
+const { RTCAudioSource } = wrtc.nonstandard;
+const DATA_LABELS = ['_reliable', '_lossy'];
+
+export function createParticipant({ room, grant, link = null, autoSubscribe = true }) {
+  const sid = newSid('PA');
+  const joinedAt = Date.now();
+  const tracks = new Map();
+  const pendingTracks = new Map();
+  let version = 1;
+  let state = lk.ParticipantInfo_State.JOINED;
+  let gone = false;
+  const dataOut = new Map();
+  const timers = [];
+
+  const send = (kind, value) => {
+    if (!gone) link?.send(kind, value);
+  };
+  const fail = (reason) => link?.fail(reason);
+
+  const p = {
+    sid,
+    identity: grant.identity,
+    name: grant.name,
+    metadata: grant.metadata ?? '',
+    permission: { ...grant.permission },
+    virtual: link === null,
+    autoSubscribe,
+    tracks,
+    subscriptions: new Map(),
+    streamIds: new Map(),
+    publisher: null,
+    subscriber: null,
+    get signalConnected() {
+      return link?.open ?? false;
+    },
+    send,
+
+    info() {
+      return new lk.ParticipantInfo({
+        sid,
+        identity: p.identity,
+        name: p.name,
+        metadata: p.metadata,
+        state,
+        joinedAt: BigInt(Math.floor(joinedAt / 1000)),
+        joinedAtMs: BigInt(joinedAt),
+        version,
+        isPublisher: tracks.size > 0,
+        permission: new lk.ParticipantPermission({ ...p.permission, canUpdateMetadata: true }),
+        tracks: [...tracks.values()].filter((t) => t.media).map(trackInfo),
+      });
+    },
+    changed() {
+      version += 1;
+      room.trackChanged(p);
+    },
+
+    handle(request) {
+      const { case: kind, value } = request.message;
+      switch (kind) {
+        case 'offer':
+          return p.publisher.answerOffer(value);
+        case 'answer':
+          return p.subscriber.acceptAnswer(value);
+        case 'trickle':
+          return trickle(value);
+        case 'addTrack':
+          return addTrack(value);
+        case 'mute':
+          return mute(value.sid, value.muted);
+        case 'subscription': {
+          const sids = [...value.trackSids, ...value.participantTracks.flatMap((pt) => pt.trackSids)];
+          return sids.forEach((s) => room.subscribe(p, s, value.subscribe));
+        }
+        case 'trackSetting':
+          for (const s of value.trackSids) {
+            const sub = p.subscriptions.get(s);
+            if (sub) sub.enabled = !value.disabled;
+          }
+          return undefined;
+        case 'leave':
+          return p.remove(lk.DisconnectReason.CLIENT_INITIATED, { notify: false });
+        case 'ping':
+          return send('pong', value);
+        case 'pingReq':
+          return send('pongResp', new lk.Pong({ lastPingTimestamp: value.timestamp, timestamp: BigInt(Date.now()) }));
+        case 'updateMetadata':
+          if (value.name) p.name = value.name;
+          if (value.metadata) p.metadata = value.metadata;
+          return p.changed();
+        default:
+          return undefined;
+      }
+    },
+
+    // The room's side of the link is set up after the join response: the publisher connection the
+    // client offers on, and the subscriber connection the room offers on, with its data channels.
+    connect() {
+      const onFailure = (error) => fail(`peer connection: ${error.message}`);
+      p.publisher = createPeer({
+        target: lk.SignalTarget.PUBLISHER,
+        send,
+        onTrack: ({ track, streams }) => attachTrack(track, streams),
+        onDataChannel: (channel) => {
+          channel.binaryType = 'arraybuffer';
+          channel.onmessage = ({ data }) => receiveData(data, channel.label);
+        },
+        onFailure,
+      });
+      p.subscriber = createPeer({
+        target: lk.SignalTarget.SUBSCRIBER,
+        send,
+        rewriteOffer: (sdp) => rewriteStreamIds(sdp, p.streamIds),
+        onFailure,
+      });
+      for (const label of DATA_LABELS) {
+        dataOut.set(label, p.subscriber.pc.createDataChannel(label, label === '_lossy' ? { ordered: false, maxRetransmits: 0 } : {}));
+      }
+      p.subscriber.renegotiate();
+    },
+
+    deliverData(packet, label) {
+      const identities = packet.destinationIdentities;
+      if (identities.length > 0 && !identities.includes(p.identity)) return;
+      const channel = dataOut.get(label) ?? dataOut.get('_reliable');
+      if (channel?.readyState === 'open') channel.send(packet.toBinary());
+    },
+
+    // Server actions.
+    serverMute(trackSid, muted) {
+      const track = tracks.get(trackSid);
+      if (!track) return false;
+      send('mute', new lk.MuteTrackRequest({ sid: trackSid, muted }));
+      mute(trackSid, muted);
+      return true;
+    },
+    serverUnpublish(trackSid) {
+      const track = tracks.get(trackSid);
+      if (!track) return false;
+      send('trackUnpublished', new lk.TrackUnpublishedResponse({ trackSid }));
+      unpublish(track);
+      return true;
+    },
+    setPermission(permission) {
+      Object.assign(p.permission, permission);
+      if (!p.permission.canSubscribe) room.unsubscribeAll(p);
+      else room.subscribeExisting(p);
+      if (!p.permission.canPublish) [...tracks.values()].forEach(unpublish);
+      version += 1;
+      // The participant learns its own new permission from an update about itself.
+      send('update', new lk.ParticipantUpdate({ participants: [p.info()] }));
+      room.trackChanged(p);
+    },
+    publishTone(hz) {
+      const source = new RTCAudioSource();
+      const track = newTrack({ cid: `tone-${hz}`, name: 'microphone', source: lk.TrackSource.MICROPHONE });
+      track.media = source.createTrack();
+      const tone = createTone(hz);
+      const started = Date.now();
+      let pushed = 0;
+      const timer = setInterval(() => {
+        for (; pushed < (Date.now() - started) / 10; pushed += 1) source.onData(tone());
+      }, 10);
+      timers.push(timer);
+      tracks.set(track.sid, track);
+      version += 1;
+      room.trackReady(track);
+      return track;
+    },
+
+    // Leaves the room; `notify` tells a still-connected client why.
+    remove(reason, { notify = true } = {}) {
+      if (gone) return;
+      if (notify) send('leave', new lk.LeaveRequest({ reason, action: lk.LeaveRequest_Action.DISCONNECT }));
+      gone = true;
+      state = lk.ParticipantInfo_State.DISCONNECTED;
+      version += 1;
+      timers.forEach(clearInterval);
+      tracks.forEach((t) => {
+        t.sink?.stop();
+        t.media?.stop();
+      });
+      room.unsubscribeAll(p);
+      room.left(p);
+      p.publisher?.close();
+      p.subscriber?.close();
+      link?.close();
+    },
+    get gone() {
+      return gone;
+    },
+  };
+
+  function newTrack({ cid, name, source, disableDtx = false, stereo = false, muted = false }) {
+    return { sid: newSid('TR'), cid, name, source, disableDtx, stereo, muted, owner: p, media: null, sink: null, analyser: createAnalyser() };
+  }
+
+  function trickle({ candidateInit, target }) {
+    let init;
+    try {
+      init = JSON.parse(candidateInit);
+    } catch {
+      return fail('trickle candidate is not JSON');
+    }
+    if (!init || typeof init.candidate !== 'string') return fail('trickle candidate has no candidate line');
+    if (init.candidate === '') return undefined;
+    const peer = target === lk.SignalTarget.SUBSCRIBER ? p.subscriber : p.publisher;
+    return peer.addCandidate({ candidate: init.candidate, sdpMid: init.sdpMid ?? null, sdpMLineIndex: init.sdpMLineIndex ?? null });
+  }
+
+  function addTrack(request) {
+    if (!p.permission.canPublish) return fail('no permission to publish');
+    if (request.type !== lk.TrackType.AUDIO) return fail('only audio tracks are carried');
+    if (pendingTracks.has(request.cid) || [...tracks.values()].some((t) => t.cid === request.cid)) return fail('track already published');
+    const track = newTrack(request);
+    pendingTracks.set(request.cid, track);
+    tracks.set(track.sid, track);
+    send('trackPublished', new lk.TrackPublishedResponse({ cid: request.cid, track: trackInfo(track) }));
+    return undefined;
+  }
+
+  // The client's media arrives with its cid as the track id or the stream id.
+  function attachTrack(media, streams) {
+    const ids = [media.id, ...streams.map((s) => s.id)];
+    const cid = ids.find((id) => pendingTracks.has(id)) ?? [...pendingTracks.keys()][0];
+    const track = pendingTracks.get(cid);
+    if (!track || media.kind !== 'audio') return;
+    pendingTracks.delete(cid);
+    track.media = media;
+    version += 1;
+    room.trackReady(track);
+  }
+
+  function mute(trackSid, muted) {
+    const track = tracks.get(trackSid);
+    if (!track || track.muted === muted) return;
+    track.muted = muted;
+    p.changed();
+  }
+
+  function unpublish(track) {
+    tracks.delete(track.sid);
+    pendingTracks.delete(track.cid);
+    version += 1;
+    room.trackRemoved(track);
+  }
+
+  function receiveData(data, label) {
+    if (!p.permission.canPublishData) return;
+    let packet;
+    try {
+      packet = lk.DataPacket.fromBinary(new Uint8Array(data));
+    } catch {
+      return; // A packet we cannot read is dropped, as a lossy channel would.
+    }
+    packet.participantIdentity = p.identity;
+    if (packet.value.case === 'user') {
+      packet.value.value.participantSid = sid;
+      packet.value.value.participantIdentity = p.identity;
+    }
+    room.forwardData(p, packet, label);
+  }
+
+  return p;
+}
+
+function trackInfo(t) {
+  return new lk.TrackInfo({
+    sid: t.sid,
+    type: lk.TrackType.AUDIO,
+    name: t.name,
+    source: t.source,
+    muted: t.muted,
+    disableDtx: t.disableDtx,
+    stereo: t.stereo,
+    mimeType: 'audio/opus',
+  });
+}
+
+// The client finds a remote track's participant and sid in its stream id "participant|track".
+export function rewriteStreamIds(sdp, streamIds) {
+  return sdp.replace(/^a=msid:(\S+) (\S+)(?=\r?$)/gm, (line, stream, track) => {
+    const ids = streamIds.get(track);
+    return ids ? `a=msid:${ids.stream} ${ids.track}` : line;
+  }).replace(/^(a=ssrc:\d+ msid:)(\S+) (\S+)(?=\r?$)/gm, (line, head, stream, track) => {
+    const ids = streamIds.get(track);
+    return ids ? `${head}${ids.stream} ${ids.track}` : line;
+  });
+}

@@ -1,0 +1,83 @@
+// One peer connection of a participant with trickle ICE in both directions. Candidates wait until
+// the description they belong to has been applied (remote) or sent (local).
+import wrtc from '@roamhq/wrtc';
+
+export function createPeer({ target, send, rewriteOffer = (sdp) => sdp, onTrack, onDataChannel, onFailure }) {
+  const pc = new wrtc.RTCPeerConnection({ iceServers: [] });
+  let remoteApplied = false;
+  let localSent = false;
+  const remoteQueue = [];
+  const localQueue = [];
+  let offering = false;
+  let offerWanted = false;
+  let closed = false;
+
+  const sendCandidate = (candidate) =>
+    send('trickle', { candidateInit: JSON.stringify(candidate.toJSON ? candidate.toJSON() : candidate), target });
+  pc.onicecandidate = ({ candidate }) => {
+    if (!candidate || closed) return;
+    if (localSent) sendCandidate(candidate);
+    else localQueue.push(candidate);
+  };
+  pc.ontrack = (event) => onTrack?.(event);
+  pc.ondatachannel = ({ channel }) => onDataChannel?.(channel);
+
+  const localDescriptionSent = () => {
+    localSent = true;
+    localQueue.splice(0).forEach(sendCandidate);
+  };
+  const remoteDescriptionApplied = async () => {
+    remoteApplied = true;
+    for (const candidate of remoteQueue.splice(0)) await pc.addIceCandidate(candidate);
+  };
+  const guard = (work) => async (...args) => {
+    if (closed) return;
+    try {
+      await work(...args);
+    } catch (error) {
+      if (!closed) onFailure(error);
+    }
+  };
+
+  const offer = guard(async () => {
+    offering = true;
+    offerWanted = false;
+    const description = await pc.createOffer();
+    await pc.setLocalDescription(description);
+    send('offer', { type: 'offer', sdp: rewriteOffer(pc.localDescription.sdp) });
+    localDescriptionSent();
+  });
+
+  return {
+    pc,
+    answerOffer: guard(async ({ type, sdp }) => {
+      if (type !== 'offer') throw new Error(`expected an offer, got ${type}`);
+      await pc.setRemoteDescription({ type, sdp });
+      await remoteDescriptionApplied();
+      const answer = await pc.createAnswer();
+      await pc.setLocalDescription(answer);
+      send('answer', { type: 'answer', sdp: pc.localDescription.sdp });
+      localDescriptionSent();
+    }),
+    acceptAnswer: guard(async ({ type, sdp }) => {
+      if (!offering || type !== 'answer') throw new Error('answer without an offer');
+      await pc.setRemoteDescription({ type, sdp });
+      await remoteDescriptionApplied();
+      offering = false;
+      if (offerWanted) await offer();
+    }),
+    addCandidate: guard(async (init) => {
+      if (remoteApplied) await pc.addIceCandidate(init);
+      else remoteQueue.push(init);
+    }),
+    // The room changed what this connection sends: offer again, once the offer in flight is answered.
+    renegotiate() {
+      if (offering) offerWanted = true;
+      else offer();
+    },
+    close() {
+      closed = true;
+      pc.close();
+    },
+  };
+}

@@ -1,0 +1,176 @@
+// Rooms and their participants: who publishes what, who hears whom, and what the room measures.
+// Audio is really received, decoded, measured and re-encoded toward each subscriber.
+import { randomBytes } from 'node:crypto';
+import wrtc from '@roamhq/wrtc';
+import * as lk from '@livekit/protocol';
+
+const { RTCAudioSink, RTCAudioSource } = wrtc.nonstandard;
+const SPEAKING_DB = -45;
+const SPEAKER_TICK_MS = 200;
+
+export const newSid = (prefix) => `${prefix}_${randomBytes(6).toString('base64url')}`;
+
+export function createRooms(settings) {
+  const rooms = new Map();
+
+  const ensure = (name) => {
+    let room = rooms.get(name);
+    if (!room) {
+      room = createRoom(name, settings, () => rooms.delete(name));
+      rooms.set(name, room);
+    }
+    return room;
+  };
+  return {
+    ensure,
+    find: (name) => rooms.get(name),
+    list: () => [...rooms.values()],
+    closeAll: () => rooms.forEach((room) => room.close()),
+  };
+}
+
+function createRoom(name, settings, onEmpty) {
+  const sid = newSid('RM');
+  const createdAt = Math.floor(Date.now() / 1000);
+  const participants = new Map();
+  let speaking = new Map();
+
+  const info = () =>
+    new lk.Room({ sid, name, emptyTimeout: 300, creationTime: BigInt(createdAt), numParticipants: participants.size });
+  const others = (p) => [...participants.values()].filter((o) => o !== p);
+  const broadcast = (except, kind, value) => others(except).forEach((o) => o.send(kind, value));
+  const announce = (p) => broadcast(p, 'update', new lk.ParticipantUpdate({ participants: [p.info()] }));
+
+  const speakerTimer = setInterval(() => {
+    const now = new Map();
+    for (const p of participants.values()) {
+      const db = Math.max(...[...p.tracks.values()].filter((t) => !t.muted).map((t) => t.analyser.level() ?? -Infinity));
+      if (db > SPEAKING_DB) now.set(p.sid, Math.min(1, 10 ** (db / 20)));
+    }
+    const changed = [...now.keys()].some((s) => !speaking.has(s)) || [...speaking.keys()].some((s) => !now.has(s));
+    speaking = now;
+    if (!changed) return;
+    const speakers = [...now].map(([s, level]) => new lk.SpeakerInfo({ sid: s, level, active: true }));
+    participants.forEach((p) => p.send('speakersChanged', new lk.SpeakersChanged({ speakers })));
+  }, SPEAKER_TICK_MS);
+  speakerTimer.unref();
+
+  const subscribe = (subscriber, track) => {
+    if (subscriber.subscriptions.has(track.sid) || !subscriber.permission.canSubscribe || !subscriber.subscriber) return;
+    const source = new RTCAudioSource();
+    const media = source.createTrack();
+    const transceiver = subscriber.subscriber.pc.addTransceiver(media, { direction: 'sendonly' });
+    subscriber.streamIds.set(media.id, { stream: `${track.owner.sid}|${track.sid}`, track: track.sid });
+    subscriber.subscriptions.set(track.sid, { track, source, media, transceiver, enabled: true });
+    subscriber.subscriber.renegotiate();
+  };
+  const unsubscribe = (subscriber, trackSid) => {
+    const sub = subscriber.subscriptions.get(trackSid);
+    if (!sub) return;
+    subscriber.subscriptions.delete(trackSid);
+    sub.media.stop();
+    try {
+      subscriber.subscriber.pc.removeTrack(sub.transceiver.sender);
+    } catch {
+      // The connection is already closed.
+    }
+    subscriber.subscriber.renegotiate();
+  };
+
+  const forward = (track, frame) => {
+    track.analyser.push(frame);
+    if (settings.faults.stallForwarding) return;
+    for (const p of participants.values()) {
+      const sub = p.subscriptions.get(track.sid);
+      if (!sub || !sub.enabled) continue;
+      const deliver = () => {
+        try {
+          sub.source.onData(frame);
+        } catch {
+          // A frame of a shape the encoder refuses is dropped, not fatal.
+        }
+      };
+      if (settings.delays.forwardMs > 0) setTimeout(deliver, settings.delays.forwardMs);
+      else deliver();
+    }
+  };
+
+  const room = {
+    name,
+    sid,
+    info,
+    participants,
+    get speakers() {
+      return [...speaking.keys()];
+    },
+
+    // A participant joins; a participant of the same identity already here is replaced.
+    join(p) {
+      const previous = [...participants.values()].find((o) => o.identity === p.identity);
+      if (previous) previous.remove(lk.DisconnectReason.DUPLICATE_IDENTITY);
+      participants.set(p.sid, p);
+      announce(p);
+    },
+    joinResponse(p) {
+      return new lk.JoinResponse({
+        room: info(),
+        participant: p.info(),
+        otherParticipants: others(p).map((o) => o.info()),
+        serverVersion: '1.9.0',
+        serverRegion: 'local',
+        serverInfo: new lk.ServerInfo({ edition: lk.ServerInfo_Edition.Standard, version: '1.9.0', protocol: 16, region: 'local', nodeId: 'stand-room' }),
+        subscriberPrimary: false,
+        pingTimeout: 15,
+        pingInterval: 5,
+      });
+    },
+    // After the join response: the newcomer hears everything already published.
+    subscribeExisting(p) {
+      if (!p.autoSubscribe) return;
+      for (const o of others(p)) for (const t of o.tracks.values()) if (t.media) subscribe(p, t);
+    },
+    trackReady(track) {
+      track.sink = new RTCAudioSink(track.media);
+      track.sink.ondata = (frame) => forward(track, frame);
+      announce(track.owner);
+      for (const o of others(track.owner)) if (o.autoSubscribe) subscribe(o, track);
+    },
+    trackChanged(owner) {
+      announce(owner);
+    },
+    trackRemoved(track) {
+      track.sink?.stop();
+      track.media?.stop();
+      for (const p of participants.values()) unsubscribe(p, track.sid);
+      announce(track.owner);
+    },
+    subscribe(subscriber, trackSid, wanted) {
+      if (!wanted) return unsubscribe(subscriber, trackSid);
+      for (const o of others(subscriber)) {
+        const t = o.tracks.get(trackSid);
+        if (t?.media) subscribe(subscriber, t);
+      }
+    },
+    unsubscribeAll(subscriber) {
+      [...subscriber.subscriptions.keys()].forEach((s) => unsubscribe(subscriber, s));
+    },
+    left(p) {
+      if (participants.get(p.sid) !== p) return;
+      participants.delete(p.sid);
+      for (const o of participants.values()) for (const t of p.tracks.values()) unsubscribe(o, t.sid);
+      announce(p);
+      if (participants.size === 0) {
+        clearInterval(speakerTimer);
+        onEmpty();
+      }
+    },
+    forwardData(from, packet, label) {
+      for (const o of others(from)) o.deliverData(packet, label);
+    },
+    close() {
+      [...participants.values()].forEach((p) => p.remove(lk.DisconnectReason.SERVER_SHUTDOWN));
+      clearInterval(speakerTimer);
+    },
+  };
+  return room;
+}

@@ -1,0 +1,48 @@
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { dispose } from '@livekit/rtc-node';
+import { startRoomProcess } from './roomProcess.js';
+import { admin, tokenFor, until } from './admin.js';
+import { joinRtcPeer } from './rtcPeer.js';
+
+let room;
+before(async () => {
+  room = await startRoomProcess();
+  process.env.SSL_CERT_FILE = room.caFile;
+});
+after(async () => {
+  await room.close();
+  await dispose();
+});
+
+const near = (hz, want) => hz !== null && Math.abs(hz - want) <= 15;
+
+test('two native peers join one room and each hears the other\'s tone', async () => {
+  const a = await joinRtcPeer(room.ws, await tokenFor(room, 'alto', 'hall'), 440);
+  const b = await joinRtcPeer(room.wss, await tokenFor(room, 'bass', 'hall'), 1000);
+  try {
+    await until('each to hear the other', () => near(a.heard.dominantHz(), 1000) && near(b.heard.dominantHz(), 440));
+    const [hall] = (await admin(room, 'state')).rooms;
+    const tracks = Object.fromEntries(hall.participants.map((p) => [p.identity, p.tracks[0]]));
+    assert.equal(tracks.alto.source, 'microphone');
+    assert.ok(near(tracks.alto.dominantHz, 440) && near(tracks.bass.dominantHz, 1000));
+    assert.ok(tracks.alto.levelDb > -20);
+    await until('both to be active speakers', async () => (await admin(room, 'state')).rooms[0].activeSpeakers.length === 2);
+  } finally {
+    await a.close();
+    await b.close();
+  }
+});
+
+test('a virtual participant\'s tone reaches a peer, and stalled forwarding silences it', async () => {
+  await admin(room, 'virtual', { room: 'annex', identity: 'organ', toneHz: 700 });
+  const peer = await joinRtcPeer(room.ws, await tokenFor(room, 'tenor', 'annex'), 300);
+  try {
+    await until('the organ to be heard', () => near(peer.heard.dominantHz(), 700));
+    await admin(room, 'faults', { stallForwarding: true });
+    await until('silence', () => peer.heard.level() === null || peer.heard.level() < -60);
+  } finally {
+    await admin(room, 'faults', { stallForwarding: false });
+    await peer.close();
+  }
+});

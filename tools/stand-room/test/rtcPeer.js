@@ -1,0 +1,37 @@
+// A test participant on the native SDK: sends a tone and measures what it hears.
+import { AudioFrame, AudioSource, AudioStream, LocalAudioTrack, Room, RoomEvent, TrackPublishOptions, TrackSource } from '@livekit/rtc-node';
+import { createAnalyser } from '../src/audio.js';
+import { createTone } from '../src/tone.js';
+
+export async function joinRtcPeer(url, token, toneHz) {
+  const room = new Room();
+  const heard = createAnalyser();
+  room.on(RoomEvent.TrackSubscribed, async (track) => {
+    for await (const frame of new AudioStream(track, 48000, 1)) {
+      heard.push({ samples: frame.data, sampleRate: frame.sampleRate, channelCount: frame.channels });
+    }
+  });
+  await room.connect(url, token, { autoSubscribe: true, dynacast: false });
+  const source = new AudioSource(48000, 1);
+  const track = LocalAudioTrack.createAudioTrack('microphone', source);
+  await room.localParticipant.publishTrack(track, new TrackPublishOptions({ source: TrackSource.SOURCE_MICROPHONE }));
+  // Paced by the clock rather than by captureFrame, which never settles once the track is gone.
+  const tone = createTone(toneHz);
+  const started = Date.now();
+  let sent = 0;
+  const pump = setInterval(() => {
+    for (; sent < (Date.now() - started) / 10; sent += 1) {
+      const f = tone();
+      source.captureFrame(new AudioFrame(f.samples, f.sampleRate, 1, f.numberOfFrames)).catch(() => {});
+    }
+  }, 10);
+  return {
+    room,
+    heard,
+    async close() {
+      clearInterval(pump);
+      await room.disconnect();
+      await source.close();
+    },
+  };
+}
