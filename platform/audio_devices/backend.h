@@ -67,4 +67,9 @@ class Backend {
   virtual void on_device_event(std::function<void(const DeviceEvent&)> listener) = 0;
 };
 
+// The process's backend, installed once at start-up (tests install a simulated one); null while
+// none is installed, and then no platform device can be opened.
+void install_backend(std::shared_ptr<Backend> backend);
+std::shared_ptr<Backend> installed_backend();
+
 }  // namespace audio_devices

@@ -40,14 +40,20 @@ struct SimulatedBackend::State {
                               [&](const auto& entry) { return entry.first == id; });
     return found == devices.end() ? nullptr : &found->second;
   }
-  // The device an open call names: the default for an empty id.
-  std::expected<std::string, std::string> resolve(Direction direction, const std::string& id) {
+  // A new stream of the device an open call names (the default for an empty id); under `lock`.
+  std::expected<std::shared_ptr<Link>, std::string> open_link(Direction direction,
+                                                              const std::string& id,
+                                                              StreamFormat format) {
+    if (format.channels == 0 || format.sample_rate < 100) return std::unexpected("bad stream format");
     const std::string wanted = id.empty() ? defaults[direction] : id;
     const Device* device = find(wanted);
     if (device == nullptr || device->direction != direction) {
       return std::unexpected("no such device: " + (id.empty() ? std::string("(default)") : id));
     }
-    return wanted;
+    auto link = std::make_shared<Link>();
+    link->id = wanted;
+    links.push_back(link);
+    return link;
   }
   void notify(const std::vector<DeviceEvent>& events) {
     std::function<void(const DeviceEvent&)> to_call;
@@ -184,15 +190,11 @@ std::vector<DeviceInfo> SimulatedBackend::devices(Direction direction) {
 
 std::expected<std::unique_ptr<Stream>, std::string> SimulatedBackend::open_playout(
     const std::string& id, StreamFormat format, PlayoutCallbacks callbacks) {
-  if (format.channels == 0 || format.sample_rate < 100) return std::unexpected("bad stream format");
   std::lock_guard guard(state_->lock);
-  auto resolved = state_->resolve(Direction::Playout, id);
-  if (!resolved) return std::unexpected(resolved.error());
-  auto link = std::make_shared<State::Link>();
-  link->id = *resolved;
-  state_->links.push_back(link);
+  auto link = state_->open_link(Direction::Playout, id, format);
+  if (!link) return std::unexpected(link.error());
   std::vector<int16_t> frame(format.frames() * format.channels);
-  auto tick = [state = state_, device_id = *resolved, fill = std::move(callbacks.fill), frame,
+  auto tick = [state = state_, device_id = (*link)->id, fill = std::move(callbacks.fill), frame,
                channels = format.channels]() mutable {
     std::fill(frame.begin(), frame.end(), int16_t{0});
     if (fill) fill(frame);
@@ -203,19 +205,15 @@ std::expected<std::unique_ptr<Stream>, std::string> SimulatedBackend::open_playo
     for (size_t i = 0; i < frame.size(); i += channels) device->recent.push_back(frame[i]);
     while (device->recent.size() > kPlayedKept) device->recent.pop_front();
   };
-  return std::make_unique<SimulatedStream>(state_, link, std::move(callbacks.lost), std::move(tick));
+  return std::make_unique<SimulatedStream>(state_, *link, std::move(callbacks.lost), std::move(tick));
 }
 
 std::expected<std::unique_ptr<Stream>, std::string> SimulatedBackend::open_recording(
     const std::string& id, StreamFormat format, RecordingCallbacks callbacks) {
-  if (format.channels == 0 || format.sample_rate < 100) return std::unexpected("bad stream format");
   std::lock_guard guard(state_->lock);
-  auto resolved = state_->resolve(Direction::Recording, id);
-  if (!resolved) return std::unexpected(resolved.error());
-  auto link = std::make_shared<State::Link>();
-  link->id = *resolved;
-  state_->links.push_back(link);
-  const double step = 2.0 * std::numbers::pi * state_->find(*resolved)->tone_hz / format.sample_rate;
+  auto link = state_->open_link(Direction::Recording, id, format);
+  if (!link) return std::unexpected(link.error());
+  const double step = 2.0 * std::numbers::pi * state_->find((*link)->id)->tone_hz / format.sample_rate;
   std::vector<int16_t> frame(format.frames() * format.channels);
   auto tick = [deliver = std::move(callbacks.deliver), frame, step, phase = 0.0,
                channels = format.channels]() mutable {
@@ -226,7 +224,7 @@ std::expected<std::unique_ptr<Stream>, std::string> SimulatedBackend::open_recor
     }
     if (deliver) deliver(frame);
   };
-  return std::make_unique<SimulatedStream>(state_, link, std::move(callbacks.lost), std::move(tick));
+  return std::make_unique<SimulatedStream>(state_, *link, std::move(callbacks.lost), std::move(tick));
 }
 
 void SimulatedBackend::on_device_event(std::function<void(const DeviceEvent&)> listener) {

@@ -13,6 +13,7 @@
 namespace rtc_glue {
 
 class PeerConnectionFactory;
+class AudioDeviceController;
 class PeerConnection;
 class SessionDescription;
 class IceCandidate;

@@ -29,7 +29,42 @@ std::shared_ptr<rtc_glue::AudioTrack> create_audio_track(
 std::shared_ptr<rtc_glue::MediaStreamTrack> create_device_audio_source(
     rtc_glue::PeerConnectionFactory& factory, std::string label);
 rtc_glue::RtpCapabilities rtp_capabilities(rtc_glue::PeerConnectionFactory& factory, int32_t kind);
+std::shared_ptr<rtc_glue::AudioDeviceController> audio_device_controller(
+    rtc_glue::PeerConnectionFactory& factory);
 }  // namespace peer_connection_factory::ffi
+
+// The factory's audio device module; "true on 0" answers are the module's code being 0.
+namespace audio_device_controller::ffi {
+bool init_playout(const rtc_glue::AudioDeviceController& controller);
+bool start_playout(const rtc_glue::AudioDeviceController& controller);
+bool stop_playout(const rtc_glue::AudioDeviceController& controller);
+bool playout_is_initialized(const rtc_glue::AudioDeviceController& controller);
+bool init_recording(const rtc_glue::AudioDeviceController& controller);
+bool start_recording(const rtc_glue::AudioDeviceController& controller);
+bool stop_recording(const rtc_glue::AudioDeviceController& controller);
+bool recording_is_initialized(const rtc_glue::AudioDeviceController& controller);
+int16_t playout_devices(const rtc_glue::AudioDeviceController& controller);
+int16_t recording_devices(const rtc_glue::AudioDeviceController& controller);
+std::string playout_device_name(const rtc_glue::AudioDeviceController& controller, uint16_t index);
+std::string playout_device_guid(const rtc_glue::AudioDeviceController& controller, uint16_t index);
+std::string recording_device_name(const rtc_glue::AudioDeviceController& controller,
+                                  uint16_t index);
+std::string recording_device_guid(const rtc_glue::AudioDeviceController& controller,
+                                  uint16_t index);
+bool set_playout_device(const rtc_glue::AudioDeviceController& controller, std::string id);
+bool set_recording_device(const rtc_glue::AudioDeviceController& controller, std::string id);
+bool builtin_aec_is_available(const rtc_glue::AudioDeviceController& controller);
+bool builtin_agc_is_available(const rtc_glue::AudioDeviceController& controller);
+bool builtin_ns_is_available(const rtc_glue::AudioDeviceController& controller);
+bool enable_builtin_aec(const rtc_glue::AudioDeviceController& controller, bool enable);
+bool enable_builtin_agc(const rtc_glue::AudioDeviceController& controller, bool enable);
+bool enable_builtin_ns(const rtc_glue::AudioDeviceController& controller, bool enable);
+bool acquire_platform_adm(const rtc_glue::AudioDeviceController& controller);
+void release_platform_adm(const rtc_glue::AudioDeviceController& controller);
+int32_t platform_adm_active(const rtc_glue::AudioDeviceController& controller);
+void set_playout_option(const rtc_glue::AudioDeviceController& controller, bool enabled);
+void set_recording_option(const rtc_glue::AudioDeviceController& controller, bool enabled);
+}  // namespace audio_device_controller::ffi
 
 namespace peer_connection::ffi {
 void create_offer(rtc_glue::PeerConnection& pc, rtc_glue::RtcOfferAnswerOptions options,

@@ -18,13 +18,13 @@
 #include "media/engine/webrtc_media_engine.h"
 #include "modules/audio_processing/include/audio_processing.h"
 #include "rtc_base/logging.h"
+#include "rtc_glue/src/adm_proxy.h"
 #include "rtc_glue/src/audio_source.h"
 #include "rtc_glue/src/ffi.h"
 #include "rtc_glue/src/jsep.h"
 #include "rtc_glue/src/media_stream_track.h"
 #include "rtc_glue/src/peer_connection.h"
 #include "rtc_glue/src/rtp_parameters.h"
-#include "rtc_glue/src/synthetic_audio_device.h"
 #include "rtc_glue/src/webrtc.h"
 
 namespace rtc_glue {
@@ -75,11 +75,11 @@ PeerConnectionFactory::PeerConnectionFactory(std::shared_ptr<RtcRuntime> runtime
                         "Enabled/ (SNAP via RtcConfiguration.enable_sctp_snap)";
   }
 
-  // No platform device module on this build: the synthetic device keeps remote audio pulled at
-  // playout pace until the audio path's device proxy takes this place.
   adm_ = rtc_runtime_->worker_thread()->BlockingCall([&] {
-    return rtc::make_ref_counted<SyntheticAudioDevice>(device_queues_.get());
+    return rtc::make_ref_counted<AdmProxy>(device_queues_.get(), rtc_runtime_->worker_thread(),
+                                           rtc_runtime_->probe(), create_platform_audio_device);
   });
+  controller_ = std::make_shared<AudioDeviceController>(rtc_runtime_, adm_);
 
   cricket::MediaEngineDependencies media;
   media.task_queue_factory = dependencies.task_queue_factory.get();
@@ -104,6 +104,7 @@ PeerConnectionFactory::PeerConnectionFactory(std::shared_ptr<RtcRuntime> runtime
 PeerConnectionFactory::~PeerConnectionFactory() {
   RTC_LOG(LS_VERBOSE) << "PeerConnectionFactory::~PeerConnectionFactory()";
   peer_factory_ = nullptr;
+  controller_.reset();
   rtc_runtime_->worker_thread()->BlockingCall([&] { adm_ = nullptr; });
   rtc_runtime_.reset();
 }
@@ -160,6 +161,11 @@ std::shared_ptr<rtc_glue::MediaStreamTrack> create_device_audio_source(
 rtc_glue::RtpCapabilities rtp_capabilities(rtc_glue::PeerConnectionFactory& factory, int32_t kind) {
   return rtc_glue::from_webrtc(
       factory.peer_factory()->GetRtpSenderCapabilities(static_cast<cricket::MediaType>(kind)));
+}
+
+std::shared_ptr<rtc_glue::AudioDeviceController> audio_device_controller(
+    rtc_glue::PeerConnectionFactory& factory) {
+  return factory.audio_device_controller();
 }
 
 }  // namespace rtc_bridge::peer_connection_factory::ffi

@@ -15,6 +15,8 @@
 namespace rtc_glue {
 
 class RtcRuntime;
+class AdmProxy;
+class AudioDeviceController;
 
 class ZeroPlayoutDelayFieldTrials final : public webrtc::FieldTrialsView {
  public:
@@ -51,11 +53,15 @@ class PeerConnectionFactory {
   const rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface>& peer_factory() const {
     return peer_factory_;
   }
+  const std::shared_ptr<AudioDeviceController>& audio_device_controller() const {
+    return controller_;
+  }
 
  private:
   std::shared_ptr<RtcRuntime> rtc_runtime_;
   std::unique_ptr<webrtc::TaskQueueFactory> device_queues_;
-  rtc::scoped_refptr<webrtc::AudioDeviceModule> adm_;
+  rtc::scoped_refptr<AdmProxy> adm_;
+  std::shared_ptr<AudioDeviceController> controller_;
   rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> peer_factory_;
 };
 

@@ -25,32 +25,6 @@ struct Message {
   bool operator==(const Message&) const = default;
 };
 
-// Feeds a 440 Hz tone in 10 ms frames until stopped; the queued source paces it.
-class ToneFeeder {
- public:
-  explicit ToneFeeder(rtc_binding::AudioSource source)
-      : thread_([this, source = std::move(source)] {
-          std::vector<int16_t> frame(480);
-          size_t n = 0;
-          while (!stop_) {
-            for (auto& sample : frame) {
-              sample = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * double(n++) / 48000));
-            }
-            if (!rtc_binding::audio_source::capture_frame(source, {frame, 48000, 1, 480})) failed_ = true;
-          }
-        }) {}
-  ~ToneFeeder() {
-    stop_ = true;
-    thread_.join();
-  }
-  bool failed() const { return failed_; }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> failed_{false};
-  std::thread thread_;
-};
-
 std::vector<std::string> of_kind(const std::vector<std::string>& events, const std::string& kind) {
   std::vector<std::string> result;
   for (const auto& event : events) {
