@@ -67,6 +67,8 @@ class AdmProxyTest : public ::testing::Test {
             backend->played(speaker).pulls - speaker_before};
   }
 
+  // Declared first: it outlives the proxy, whose devices may still be calling it.
+  Transport transport;
   std::shared_ptr<rtc_glue::RtcRuntime> runtime = rtc_glue::RtcRuntime::create();
   std::unique_ptr<webrtc::TaskQueueFactory> queues = webrtc::CreateDefaultTaskQueueFactory();
   std::shared_ptr<audio_devices::SimulatedBackend> backend =
@@ -81,7 +83,6 @@ class AdmProxyTest : public ::testing::Test {
         return rtc::make_ref_counted<rtc_glue::PlatformAudioDevice>(backend);
       });
   rtc_glue::AudioDeviceController controller{runtime, adm};
-  Transport transport;
 };
 
 TEST_F(AdmProxyTest, BeforeAcquisitionOnlyTheSyntheticDevicePlays) {
