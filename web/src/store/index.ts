@@ -26,7 +26,7 @@ export { gatewayStatus, subscribeGatewayStatus, retryGatewayNow } from '../gatew
 export * as journal from './chat/botJournal';
 export { save as saveSettings } from './session/settingsSync';
 export { loadGuilds, selectGuild, moveChannel, moveChannelSoon, createChannel, removeChannel, pinMessage } from './guilds/guildActions';
-export { loadDms, openDm, openDmWithIdentity, ensureDm, toggleDmPin, addFriend, respondFriend, blockUser, счётКадровDmSync } from './people/social';
+export { loadDms, openDm, openDmWithIdentity, ensureDm, toggleDmPin, addFriend, respondFriend, blockUser, dmSyncFrameCount } from './people/social';
 export { acceptIncoming, dismissIncoming, позвонитьЕщё, enterVoiceInvite } from './calls/calls';
 export { подключитьМедиа, type ГолосКомнат, type ВходВЗвонок, type Звуки, type Уведомления, type ПриёмПанели, type КонецЗвонка, type Зрители } from './calls/mediaLink';
 export { join, joinGroup, enterGroupInvite } from './guilds/joining';
@@ -51,7 +51,7 @@ export { рамки, стилиИмён, стильИмени } from './people/l
 export { useStickerLibraries } from './expressions/stickerLibraries';
 export { создатьСтикер, изменитьСтикер, удалитьСтикер, включитьСтикеры, загрузитьКартинкуСтикера } from './expressions/stickerChanges';
 export { недавниеСтикеры, запомнитьНедавний, стикерПодходит } from './expressions/stickerPicks';
-export { useGifFavourites, свояGif } from './expressions/gifFavourites';
+export { useGifFavourites, isOwnGif } from './expressions/gifFavourites';
 export { useEmojiCatalogue } from './expressions/emojiCatalogue';
 export { useSharedGuilds, узнатьОбщие, отметитьЗакрытуюЛичку } from './people/sharedGuilds';
 export { removeReaction, clearEmojiReactions, clearReactions } from './chat/reactions';
@@ -68,4 +68,4 @@ export { cancelHistoryNavigationReads } from './chat/historyReads';
 export { головаНачалоКанала, отметитьЧтениеИстории, isActiveMute } from './chat/history';
 export { seedSync } from './chat/unreadCounts';
 export { открытьЧатГолосового, показатьЧатГолосового, закрытьЧатГолосового, отметитьЧатГолосовогоНаЭкране } from './calls/voiceChat';
-export { setUploading, setЕдущие, отметитьДоехавшее, дописатьОшибкуЗагрузки, очиститьОшибкиЗагрузки, запомнитьПоказ, почиститьПоказы, вернутьВложение, текстСрезания, отметитьГолосовое, isUploadFail } from './chat/uploads';
+export { setUploading, задатьЕдущие, отметитьДоехавшее, дописатьОшибкуЗагрузки, очиститьОшибкиЗагрузки, запомнитьПоказ, почиститьПоказы, вернутьВложение, текстСрезания, отметитьГолосовое, isUploadFail } from './chat/uploads';

@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ConnectionBoundReply, GatewayFrame } from '../../gateway/frame';
 import { callInvitationLedger } from './callLedger';
-import { acceptIncoming, dismissIncoming, onOutgoing, onRepeatResult, позвонитьЕщё, сброситьЗвонкиСтора } from './calls';
-import { сброситьЗвонки } from './frames';
+import { acceptIncoming, dismissIncoming, onOutgoing, onRepeatResult, позвонитьЕщё, resetCalls } from './calls';
+import { resetCallFrames } from './frames';
 import { FakeLink } from '../core/fakeLinkForTests';
-import { setLink } from '../core/connection';
+import { setGatewayConnection } from '../core/connection';
 import type { Звуки, Уведомления } from './mediaLink';
 import { stubNotices, stubSounds, stubVoice } from '../core/mediaStubForTests';
 import { ME, useRestStub } from '../core/restStubForTests';
@@ -56,7 +56,7 @@ const outgoing = (extra: Record<string, unknown> = {}) => ({
 
 beforeEach(() => {
   link = new FakeLink();
-  setLink(link);
+  setGatewayConnection(link);
   voice = stubVoice({ channelId: 'd1', connected: true, kind: 'dm' });
   voice.currentVoiceCallSession = () => session as never;
   sounds = stubSounds();
@@ -64,9 +64,9 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  сброситьЗвонкиСтора();
-  сброситьЗвонки();
-  setLink(null);
+  resetCalls();
+  resetCallFrames();
+  setGatewayConnection(null);
 });
 
 describe('answers to an incoming call', () => {

@@ -9,13 +9,14 @@ import { callInvitationLedger, type InvitationFrame } from './callLedger';
 import { sweepRinging, закончитьВходящий } from './frames';
 import { selectGuild } from '../guilds/guildActions';
 import { join } from '../guilds/joining';
-import { me, sendFrame } from '../core/connection';
+import { sendFrame } from '../core/connection';
+import { me } from '../core/currentUser';
 import { медиа } from './mediaLink';
 import { openCallOverlay } from '../view/openings';
 import { служебныйТост } from '../view/toasts';
 import { app, setApp, type AppState } from '../core/useApp';
+import type { FrameBody } from '../core/frames';
 
-type D = Record<string, unknown>;
 const JOBS_MAX = 8;
 const REPEAT_WAIT_MS = 10_000;
 
@@ -63,7 +64,7 @@ function inDmCall(channelId: string, session?: VoiceCallSession): boolean {
 }
 
 /** The ring and the call's notice stop, and its invitation counts as answered. */
-function quiet(call: D): void {
+function quiet(call: FrameBody): void {
   if (typeof call.channelId === 'string') закончитьВходящий(call.channelId);
   const actor = me()?.steamId64;
   if (actor && call.invitation && typeof call.invitation === 'object') callInvitationLedger.settle(actor, call.invitation as InvitationFrame);
@@ -167,12 +168,12 @@ export function onOutgoing(d: unknown, reply?: ConnectionBoundReply): void {
   outgoing.set(frame.channelId, { actor, reply, frame, deadlines });
   setApp((state) => ({ звоним: { ...state.звоним, [frame.channelId]: ringing } }));
   const owner = captureSessionOwner();
-  voice.rememberDmContinuation(frame as unknown as D, actor, () => owner() && reply.current());
+  voice.rememberDmContinuation(frame as unknown as FrameBody, actor, () => owner() && reply.current());
   sweepRinging();
 }
 
 /** Accepts a voice room invitation: the guild opens (joined by its code when needed), then the room. */
-export async function enterVoiceInvite(invite: D | null = app().voiceInvite): Promise<boolean> {
+export async function enterVoiceInvite(invite: FrameBody | null = app().voiceInvite): Promise<boolean> {
   if (!invite) return false;
   setApp({ voiceInvite: null });
   const { channelId, channelName, guildId, code } = invite;
@@ -186,7 +187,7 @@ export async function enterVoiceInvite(invite: D | null = app().voiceInvite): Pr
   return true;
 }
 
-export function сброситьЗвонкиСтора(): void {
+export function resetCalls(): void {
   outgoing.clear();
   for (const pending of repeats.values()) clearTimeout(pending.timer);
   repeats.clear();

@@ -3,7 +3,7 @@
 import { serverNow } from '../../api/serverClock';
 import type { ConnectionBoundReply } from '../../gateway/frame';
 import { timerDelay } from '../../shared/timerDelay';
-import { onFrame, type FrameHandler } from '../core/frames';
+import { onFrame, type FrameHandler, type FrameBody } from '../core/frames';
 import { разобратьНабег } from '../../shared/wire/guilds';
 import { проверитьБезопасно } from '../../shared/wireValidation';
 import { useSession } from '../../session/useSession';
@@ -11,16 +11,15 @@ import { callInvitationLedger, type InvitationFrame } from './callLedger';
 import type { ОбратныеВызовыСобытий } from '../guilds/guildEvents';
 import { loadGuilds, selectGuild } from '../guilds/guildActions';
 import { selectDm } from '../chat/history';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 import { медиа } from './mediaLink';
-import { isBlocked, isIgnored, loadDms, принятьDmSync } from '../people/social';
+import { isBlocked, isIgnored, loadDms, acceptDmSync } from '../people/social';
 import { showSystemNotice } from '../core/systemNotice';
 import { showToast, служебныйТост } from '../view/toasts';
 import { app, setApp, type AppState } from '../core/useApp';
 
-type D = Record<string, unknown>;
 const str = (value: unknown): value is string => typeof value === 'string';
-const obj = (value: unknown): value is D => value !== null && typeof value === 'object' && !Array.isArray(value);
+const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
 const dnd = () => useSession.getState().user?.status === 'dnd';
 const secondsUp = (ms: unknown) => Math.max(1, Math.ceil((typeof ms === 'number' && ms > 0 ? ms : 0) / 1000));
 
@@ -76,7 +75,7 @@ function expireIncomingIn(ms: number, channelId: string, onExpiry?: () => void):
   }, Math.max(0, ms));
 }
 
-function announceIncoming(channelId: string, from: D): void {
+function announceIncoming(channelId: string, from: FrameBody): void {
   if (dnd()) return;
   const notices = медиа().уведомления;
   медиа().звуки?.ringStart();
@@ -124,7 +123,7 @@ export function sweepRinging(): void {
 }
 
 // The invitation protocol.
-type Invitation = InvitationFrame & { deliveryId: string; remainingMs: number; from: D };
+type Invitation = InvitationFrame & { deliveryId: string; remainingMs: number; from: FrameBody };
 
 const shownInvitation = (): Invitation | null => (app().incomingCall?.invitation as Invitation | undefined) ?? null;
 
@@ -168,7 +167,7 @@ export function onInvitation(d: unknown, reply?: ConnectionBoundReply): void {
 }
 
 // The older ring protocol.
-function onRing(d: D): void {
+function onRing(d: FrameBody): void {
   if (!str(d.channelId) || !obj(d.from) || !str(d.from.id)) return;
   const channelId = d.channelId;
   const from = d.from;
@@ -190,7 +189,7 @@ function onRing(d: D): void {
   announceIncoming(channelId, from);
 }
 
-function onRingCancel(d: D): void {
+function onRingCancel(d: FrameBody): void {
   if (!str(d.channelId)) return;
   const channelId = d.channelId;
   const ringAt = typeof d.ringAt === 'number' ? d.ringAt : null;
@@ -212,7 +211,7 @@ function names(channelId: string, ids: readonly string[]): string[] {
   return ids.map((id) => state.friendNicknames[id] ?? dm?.members.find((member) => member.steamId64 === id)?.name ?? '').filter((name) => name !== '');
 }
 
-const RING_FRAMES: Record<string, (d: D) => void> = {
+const RING_FRAMES: Record<string, (d: FrameBody) => void> = {
   'call:ring': onRing,
   'call:ring-cancel': onRingCancel,
   'call:ring-ended': (d) => {
@@ -280,7 +279,7 @@ const CALL_AND_GUILD_FRAMES: Record<string, FrameHandler> = {
   ...Object.fromEntries(
     Object.entries(RING_FRAMES).map(([type, handle]) => [
       type,
-      (d: D) => {
+      (d: FrameBody) => {
         if (!onInvitationProtocol()) handle(d);
       },
     ]),
@@ -373,7 +372,7 @@ const CALL_AND_GUILD_FRAMES: Record<string, FrameHandler> = {
     useSession.setState({ user: { ...user, level: d.level, levelUntil: d.levelUntil } });
   },
   'guilds:sync': () => void loadGuilds(),
-  'dm:sync': () => принятьDmSync(),
+  'dm:sync': () => acceptDmSync(),
 };
 for (const [type, handler] of Object.entries(CALL_AND_GUILD_FRAMES)) onFrame(type, handler);
 
@@ -393,7 +392,7 @@ export function уйтиИзЗвонкаСервера(guildId: string): void {
   if (voice && channelId && app().channelGuild[channelId] === guildId) voice.leave({ by: 'guild' });
 }
 
-export function сброситьЗвонки(): void {
+export function resetCallFrames(): void {
   seenRings.clear();
   cancels.clear();
   missed.clear();

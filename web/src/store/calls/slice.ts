@@ -13,7 +13,7 @@ export interface CallsState {
   voiceInvite: Record<string, unknown> | null;
   причинаКонцаЗвонка: string | null;
   чатГолосового: string | null;
-  чатПоказанNonce: number;
+  voiceChatShownNonce: number;
   чатГолосовогоНаЭкране: boolean;
 }
 
@@ -29,6 +29,6 @@ export const initialCallsState = (): CallsState => ({
   voiceInvite: null,
   причинаКонцаЗвонка: null,
   чатГолосового: null,
-  чатПоказанNonce: 0,
+  voiceChatShownNonce: 0,
   чатГолосовогоНаЭкране: false,
 });

@@ -36,7 +36,7 @@ export function показатьЧатГолосового(channelId: string): v
   открытьПрихожую(guildId, channelId);
   const call = медиа().голос?.звонок();
   if (call?.connected && call.channelId === channelId) openCallOverlay();
-  else setApp((state) => ({ чатПоказанNonce: state.чатПоказанNonce + 1 }));
+  else setApp((state) => ({ voiceChatShownNonce: state.voiceChatShownNonce + 1 }));
   открытьЧатГолосового(channelId);
 }
 

@@ -1,7 +1,7 @@
 // What the voice-room and share frames change: rosters, who watches whose share, the node's load,
 // kicks and refusals of the user's call, and the frames handed on to the soundboard.
 import type { ConnectionBoundReply, GatewayFrame } from '../../gateway/frame';
-import { onFrame, type FrameHandler } from '../core/frames';
+import { onFrame, type FrameHandler, type FrameBody } from '../core/frames';
 import { человечноеОжидание, текстКодаОтказа } from '../../refusals/refusalTexts';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { uuidSchema } from '../../shared/wire/common';
@@ -9,16 +9,15 @@ import { проверитьБезопасно } from '../../shared/wireValidatio
 import { sessionGeneration } from '../../session/signOutCleanup';
 import { captureSessionOwner, useSession } from '../../session/useSession';
 import { забытьЗвонкиКанала, закончитьВходящий } from './frames';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 import { причинаПрихожейИз } from '../guilds/lobbies';
 import { медиа, type Зрители, type КонецЗвонка } from './mediaLink';
 import { служебныйТост } from '../view/toasts';
 import type { VoiceUser } from '../core/types';
 import { app, setApp, type AppState } from '../core/useApp';
 
-type D = Record<string, unknown>;
 const str = (value: unknown): value is string => typeof value === 'string';
-const obj = (value: unknown): value is D => value !== null && typeof value === 'object' && !Array.isArray(value);
+const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
 const dnd = () => useSession.getState().user?.status === 'dnd';
 const entranceSoundsOn = () => useSession.getState().user?.settings?.entranceSoundsOff !== true;
 
@@ -37,14 +36,14 @@ export function отметитьУдалённыеКаналы(ids: readonly str
   for (const id of ids) deletedChannels.add(id);
 }
 
-export function сброситьГолосовыеКадры(): void {
+export function resetVoiceFrames(): void {
   leftAt.clear();
   deletedChannels.clear();
 }
 
 const flag = (value: unknown) => value === true;
 
-export function toVoiceUser(raw: D, old?: VoiceUser): VoiceUser {
+export function toVoiceUser(raw: FrameBody, old?: VoiceUser): VoiceUser {
   return {
     ...raw,
     id: String(raw.id),
@@ -61,7 +60,7 @@ export function toVoiceUser(raw: D, old?: VoiceUser): VoiceUser {
 
 const rosterOf = (users: unknown[], old: readonly VoiceUser[] = []): VoiceUser[] => {
   const byId = new Map(old.map((user) => [user.id, user]));
-  return users.filter((user): user is D => obj(user) && str(user.id)).map((user) => toVoiceUser(user, byId.get(user.id as string)));
+  return users.filter((user): user is FrameBody => obj(user) && str(user.id)).map((user) => toVoiceUser(user, byId.get(user.id as string)));
 };
 
 const liveSet = (roster: readonly VoiceUser[]) =>
@@ -115,7 +114,7 @@ function reconcileViewers(channelId: string, roster: readonly VoiceUser[]): void
   );
 }
 
-function onVoiceState(d: D): void {
+function onVoiceState(d: FrameBody): void {
   if (!str(d.channelId)) return;
   const channelId = d.channelId;
   const state = app();
@@ -133,7 +132,7 @@ function onVoiceState(d: D): void {
   const full = !Array.isArray(d.upd);
   let roster: VoiceUser[];
   if (!full) {
-    const deltas = new Map((d.upd as unknown[]).filter((entry): entry is D => obj(entry) && str(entry.id)).map((entry) => [entry.id as string, entry]));
+    const deltas = new Map((d.upd as unknown[]).filter((entry): entry is FrameBody => obj(entry) && str(entry.id)).map((entry) => [entry.id as string, entry]));
     roster = old.map((user) => {
       const delta = deltas.get(user.id);
       if (!delta) return user;
@@ -166,7 +165,7 @@ function onVoiceState(d: D): void {
   if (roster.length === 0) забытьЗвонкиКанала(channelId);
 }
 
-function onVoiceActivity(d: D): void {
+function onVoiceActivity(d: FrameBody): void {
   if (!obj(d.states)) return;
   const states = d.states;
   const frameGuilds = obj(d.channelGuild) ? Object.fromEntries(Object.entries(d.channelGuild).filter(([, guild]) => str(guild))) as Record<string, string> : {};
@@ -214,7 +213,7 @@ function viewerMap(value: unknown): Зрители | null {
   return entries.every(([, viewers]) => Array.isArray(viewers) && viewers.every(str)) ? (Object.fromEntries(entries) as Зрители) : null;
 }
 
-function onViewers(d: D): void {
+function onViewers(d: FrameBody): void {
   const voice = медиа().голос;
   if (!voice || !str(d.channelId)) return;
   const snapshot = d.snapshot === true;
@@ -227,14 +226,14 @@ function onViewers(d: D): void {
   voice.replaceShareViewers(d.channelId, viewers, snapshot, revision, str(d.epoch) ? d.epoch : undefined);
 }
 
-function onViewer(d: D): void {
+function onViewer(d: FrameBody): void {
   const voice = медиа().голос;
   if (!voice || !str(d.channelId) || !str(d.viewer)) return;
   if (d.sharer === null || str(d.sharer)) voice.setShareViewer(d.channelId, d.viewer, d.sharer);
   else if (typeof d.on === 'boolean' && voice.звонок().channelId === d.channelId) voice.зрительПоказа(d.viewer, d.on);
 }
 
-function onLoad(d: D): void {
+function onLoad(d: FrameBody): void {
   const voice = медиа().голос;
   if (!voice || typeof d.heavy !== 'boolean') return;
   const call = voice.звонок();
@@ -246,7 +245,7 @@ function onLoad(d: D): void {
   }
 }
 
-function onMove(d: D): void {
+function onMove(d: FrameBody): void {
   const voice = медиа().голос;
   if (!voice || !str(d.channelId) || !str(d.from) || voice.звонок().channelId !== d.from) return;
   const name = str(d.channelName) ? d.channelName : (app().voiceNames[d.channelId] ?? '');
@@ -286,7 +285,7 @@ function kickText(reason: string, name: string | null): string {
   }
 }
 
-function onKicked(d: D): void {
+function onKicked(d: FrameBody): void {
   const frame = безПустогоВКадре('voice:kicked', d);
   const voice = медиа().голос;
   if (!voice || !str(frame.channelId) || !voice.voiceKickApplies(frame.channelId, frame.session)) return;
@@ -324,7 +323,7 @@ function channelName(channelId: string): string | null {
   return state.guild?.channels.find((channel) => channel.id === channelId)?.name ?? state.voiceNames[channelId] ?? null;
 }
 
-function onRefused(d: D): void {
+function onRefused(d: FrameBody): void {
   if (!str(d.channelId)) return;
   const voice = медиа().голос;
   const call = voice?.звонок();
@@ -351,7 +350,7 @@ function replaceRoster(channelId: string, users: unknown): void {
   }));
 }
 
-function onSourceRefused(kind: 'screen' | 'camera', d: D, reply?: ConnectionBoundReply): void {
+function onSourceRefused(kind: 'screen' | 'camera', d: FrameBody, reply?: ConnectionBoundReply): void {
   if (!str(d.channelId) || !str(d.reason)) return;
   const channelId = d.channelId;
   const voice = медиа().голос;
@@ -372,7 +371,7 @@ function onSourceRefused(kind: 'screen' | 'camera', d: D, reply?: ConnectionBoun
   служебныйТост(`${source.id}${d.reason}`, source.title, text, withSession ? {} : { where: app().voiceNames[channelId] ?? '' });
 }
 
-function onEntryAck(d: D, reply?: ConnectionBoundReply): void {
+function onEntryAck(d: FrameBody, reply?: ConnectionBoundReply): void {
   const settle = медиа().входнойЗвук;
   if (!settle || !reply?.current()) return;
   if (!str(d.ch) || d.ch.length > 64 || !uuidSchema.safeParse(d.r).success || typeof d.custom !== 'boolean') return;
@@ -409,7 +408,7 @@ const VOICE_FRAMES: Record<string, FrameHandler> = {
   'voice:activity': onVoiceActivity,
   'voice:invite': (d) => {
     const frame = безПустогоВКадре('voice:invite', d);
-    if (!obj(frame.from) || app().ignored.some((person) => person.steamId64 === (frame.from as D).id)) return;
+    if (!obj(frame.from) || app().ignored.some((person) => person.steamId64 === (frame.from as FrameBody).id)) return;
     setApp({ voiceInvite: frame });
     if (!dnd()) медиа().звуки?.message(false);
   },

@@ -2,10 +2,10 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { loadWireValidation } from '../../shared/wireValidation';
 import { useSession } from '../../session/useSession';
 import { sessionCore } from '../../session/sessionCore';
-import { подтянутьЛенту, сброситьЛенты } from './history';
-import { setLink } from '../core/connection';
-import { deleteMessagesBulk, lookupByNonce, onGatewayUp, restoreOutbox, retrySend, send, сброситьОчередь, OUTBOX_KEY } from './outbox';
-import { save, принятьНастройкиИзКадра, сброситьСохранение } from '../session/settingsSync';
+import { подтянутьЛенту, resetFeeds } from './history';
+import { setGatewayConnection } from '../core/connection';
+import { deleteMessagesBulk, lookupByNonce, onGatewayUp, restoreOutbox, retrySend, send, resetOutbox, OUTBOX_KEY } from './outbox';
+import { save, принятьНастройкиИзКадра, resetSettingsSync } from '../session/settingsSync';
 import { moveChannelSoon } from '../guilds/guildActions';
 import { toggleDmPin } from '../people/social';
 import { useGuildEvents, засеять, отметитьИнтерес } from '../guilds/guildEvents';
@@ -41,15 +41,15 @@ beforeEach(() => {
       return new Response(status === 204 ? null : JSON.stringify(body ?? {}), { status, headers: { 'content-type': 'application/json' } });
     }),
   );
-  сброситьОчередь();
-  сброситьЛенты();
-  сброситьСохранение();
+  resetOutbox();
+  resetFeeds();
+  resetSettingsSync();
   clearPrivateReplies();
   закрытьЗаписиВкладки();
   открытьЗаписиВкладки();
   localStorage.clear();
   link = new FakeLink();
-  setLink(link);
+  setGatewayConnection(link);
   const lifetime = { epoch: sessionCore.epoch, actor: ME } as never;
   sessionCore.lifetime = lifetime;
   useSession.setState({ status: 'in', выходим: false, user: { steamId64: ME, name: 'Алиса', avatar: null, status: 'online', settings: { theme: 'ash' } } });
@@ -57,7 +57,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  setLink(null);
+  setGatewayConnection(null);
   vi.useRealTimers();
   vi.unstubAllGlobals();
 });
@@ -112,13 +112,13 @@ describe('outbox', () => {
 
   it.each([
     ['the offline queue was full', () => ((link.accept = false), (link.queueFull = true))],
-    ['there was no link', () => setLink(null)],
+    ['there was no link', () => setGatewayConnection(null)],
   ])('a frame that could not be queued because %s is sent at the next open, once, by its nonce', async (_, withoutQueue) => {
     withoutQueue();
     const nonce = send({ content: 'привет', channelId: 'c1' }) as string;
     await vi.advanceTimersByTimeAsync(1000);
     Object.assign(link, { accept: true, queueFull: false, generation: 2 });
-    setLink(link);
+    setGatewayConnection(link);
     onGatewayUp();
     await vi.advanceTimersByTimeAsync(3000);
     onGatewayUp();
@@ -357,7 +357,7 @@ describe('uploads', () => {
 });
 
 describe('rows that wait for their files', async () => {
-  const { поставитьСЗагрузкой, плиткаДоехала, плиткаПошла, повторитьПлитки, отправитьБезУпавших, снятьСтрокуСЗагрузкой, запомнитьФайлПлитки, зарегистрироватьОтменуЗагрузки, сброситьПлитки } =
+  const { поставитьСЗагрузкой, плиткаДоехала, плиткаПошла, повторитьПлитки, отправитьБезУпавших, снятьСтрокуСЗагрузкой, запомнитьФайлПлитки, зарегистрироватьОтменуЗагрузки, resetUploadRows } =
     await import('./uploadRows');
   const picture = (n: number) => ({ url: `/m/${String(n).repeat(32).slice(0, 32)}.webp`, thumbUrl: `/m/${String(n).repeat(32).slice(0, 32)}.webp`, width: 1, height: 1 });
   const tiles = [
@@ -393,7 +393,7 @@ describe('rows that wait for their files', async () => {
   });
 
   it('a failed tile retried registers its new upload; a second one of the same run is refused', () => {
-    сброситьПлитки();
+    resetUploadRows();
     const nonce = start();
     запомнитьФайлПлитки('k2', new Blob(['b']));
     зарегистрироватьОтменуЗагрузки('k2', new AbortController());

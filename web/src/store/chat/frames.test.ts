@@ -2,8 +2,8 @@ import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { useSession } from '../../session/useSession';
 import { onEvent } from './frames';
-import { боковойЗапас, сброситьЛенты } from './history';
-import { send, сброситьОчередь } from './outbox';
+import { боковойЗапас, resetFeeds } from './history';
+import { send, resetOutbox } from './outbox';
 import { useGuildEvents, засеять } from '../guilds/guildEvents';
 import { stubVoice } from '../core/mediaStubForTests';
 import { Feed } from './messageFeed';
@@ -36,8 +36,8 @@ beforeAll(async () => {
 
 beforeEach(() => {
   seq = 0;
-  сброситьОчередь();
-  сброситьЛенты();
+  resetOutbox();
+  resetFeeds();
   useSession.setState({ status: 'in', user: { steamId64: ME, name: 'Алиса', avatar: null, status: 'online' } });
   useApp.setState({ ...initialAppState(), messages: { c1: Feed.empty }, guilds: [{ id: 'g1', name: 'Сервер', icon: null, ownerId: OTHER }], channelGuild: { c1: 'g1' } });
   localStorage.clear();
@@ -354,10 +354,10 @@ describe('people frames', () => {
 
 describe('resume of the channel on screen', () => {
   it('a reconnect reports the viewed channel with a cursor 2000 back; the delta applies and a stale answer reloads', async () => {
-    const { setLink } = await import('../core/connection');
+    const { setGatewayConnection } = await import('../core/connection');
     const { отметитьКурсор, послеПодключения, курсор } = await import('./resume');
     const sent: { t: string; d?: unknown }[] = [];
-    setLink({ send: (frame) => (sent.push(frame), true), отозвать: () => 0, isQueued: () => false, поколение: () => 1, close: () => undefined });
+    setGatewayConnection({ send: (frame) => (sent.push(frame), true), отозвать: () => 0, isQueued: () => false, поколение: () => 1, close: () => undefined });
     const hasFocus = document.hasFocus;
     document.hasFocus = () => true;
     try {
@@ -376,7 +376,7 @@ describe('resume of the channel on screen', () => {
       expect(app().pins.c1).toEqual(['m000001']);
     } finally {
       document.hasFocus = hasFocus;
-      setLink(null);
+      setGatewayConnection(null);
     }
   });
 });

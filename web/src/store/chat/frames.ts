@@ -10,7 +10,7 @@ import { безПустогоВКадре } from '../../shared/wire/slim';
 import { проверитьБезопасно } from '../../shared/wireValidation';
 import { человечноеОжидание, текстКодаОтказа } from '../../refusals/refusalTexts';
 import { useSession } from '../../session/useSession';
-import { вставитьВЛенту, обрезать, МЕСТНЫЙ_НОМЕР, MAX_CHANNEL_MESSAGES } from './feed';
+import { вставитьВЛенту, обрезать, МЕСТНЫЙ_НОМЕР, MAX_CHANNEL_MESSAGES } from './feedRules';
 import {
   вБоковойЗапас,
   изменитьВЗапасе,
@@ -23,7 +23,7 @@ import {
   уровеньУведомлений,
   видимаяЛента,
 } from './history';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 import { праваВоВремяЗагрузки, присутствиеВоВремяЗагрузки } from '../guilds/guildLoadJournal';
 import { loadEmoji, задатьПределЭмодзи } from '../expressions/guildEmoji';
 import { освежитьМоиПрава } from '../guilds/ownPermissions';
@@ -42,8 +42,8 @@ import { принятьКадрСобытия } from '../guilds/guildEvents';
 import { takePrivateReply } from './privateReplies';
 import { принятьНастройкиИзКадра } from '../session/settingsSync';
 import { отметитьКурсор, принятьВозобновление } from './resume';
-import { onInvitation, СОБЫТИЯ, сброситьЗвонки, уйтиИзЗвонкаСервера } from '../calls/frames';
-import { onRouteNotice, отметитьУдалённыеКаналы, сброситьГолосовыеКадры } from '../calls/voiceFrames';
+import { onInvitation, СОБЫТИЯ, resetCallFrames, уйтиИзЗвонкаСервера } from '../calls/frames';
+import { onRouteNotice, отметитьУдалённыеКаналы, resetVoiceFrames } from '../calls/voiceFrames';
 export { toVoiceUser } from '../calls/voiceFrames';
 import '../people/frames';
 import { подтянутьЛенту as загрузитьПоследнюю } from './history';
@@ -54,7 +54,7 @@ import { закреплениеСохраняется } from '../people/social';
 import { свёрнутоеСохраняется } from '../guilds/listOrders';
 import { ролиПоУровню } from '../../shared/roleStyles';
 import { app, setApp, type AppState } from '../core/useApp';
-import { dispatchFrame, onConnectionFrame, onFrame, onFrameFamily, onRawFrame, receiveGatewayFrame } from '../core/frames';
+import { dispatchFrame, onConnectionFrame, onFrame, onFrameFamily, onRawFrame, receiveGatewayFrame, type FrameBody } from '../core/frames';
 import { текстНеПроверенного } from './sendRefusalText';
 import { сРеакциямиИз } from './reactions';
 import { invalidateThreadPermissions } from '../threads/threads';
@@ -63,12 +63,11 @@ import { записатьВЖурнал } from '../people/dmJournal';
 import { onOutgoing, onRepeatResult } from '../calls/calls';
 import { закрытьПрихожую } from '../guilds/lobbies';
 
-type D = Record<string, unknown>;
-type Handler = (d: D, reply?: ConnectionBoundReply) => void;
+type Handler = (d: FrameBody, reply?: ConnectionBoundReply) => void;
 
 const QUIET_RATE_TYPES = new Set(['typing', 'ping', 'presence:idle', 'presence:game', 'presence:viewing']);
 const str = (value: unknown): value is string => typeof value === 'string';
-const obj = (value: unknown): value is D => value !== null && typeof value === 'object' && !Array.isArray(value);
+const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
 const secondsUp = (ms: unknown) => Math.max(1, Math.ceil((typeof ms === 'number' && ms > 0 ? ms : 0) / 1000));
 
 function dnd(): boolean {
@@ -99,11 +98,11 @@ function everyCopy(messageId: string, change: (message: Message) => Message): vo
   });
 }
 
-function onMessageNew(d: D): void {
+function onMessageNew(d: FrameBody): void {
   const checked = проверитьБезопасно('messageSchema', d.message);
   if (!checked.success) return;
   const user = me();
-  const message = receiveMessage(checked.data as D, user?.steamId64);
+  const message = receiveMessage(checked.data as FrameBody, user?.steamId64);
   const channelId = message.channelId;
   const state = app();
   убратьПечать(channelId, message.authorId);
@@ -179,10 +178,10 @@ function onMessageNew(d: D): void {
   });
 }
 
-function onMessageEdit(d: D): void {
+function onMessageEdit(d: FrameBody): void {
   const checked = проверитьБезопасно('messageSchema', d.message);
   if (!checked.success) return;
-  const message = receiveMessage(checked.data as D, me()?.steamId64);
+  const message = receiveMessage(checked.data as FrameBody, me()?.steamId64);
   const quoteOf = (row: Message): Message =>
     row.replyTo?.id === message.id && !row.replyTo.deleted ? { ...row, replyTo: { ...row.replyTo, content: message.content } } : row;
   изменитьВЗапасе(message.channelId, (list) => list.map((row) => (row.id === message.id ? сРеакциямиИз(message, row) : quoteOf(row))));
@@ -245,7 +244,7 @@ function hhmm(iso: unknown): string | null {
   return `${String(date.getHours()).padStart(2, '0')}:${String(date.getMinutes()).padStart(2, '0')}`;
 }
 
-function onSendRefused(d: D): void {
+function onSendRefused(d: FrameBody): void {
   const frame = безПустогоВКадре('send-refused', d);
   if (str(frame.nonce)) refuse(frame.nonce, frame, false);
   const reason = str(frame.reason) ? frame.reason : '';
@@ -311,7 +310,7 @@ function onSendRefused(d: D): void {
   }
 }
 
-function onRate(d: D): void {
+function onRate(d: FrameBody): void {
   if (str(d.nonce)) refuse(d.nonce, d, true);
   if (str(d.dropped) && QUIET_RATE_TYPES.has(d.dropped)) return;
   служебныйТост('rate-limited', 'Слишком часто', `Подождите ${secondsUp(d.retryAfterMs)} с и попробуйте снова.`);
@@ -350,10 +349,10 @@ function withLevelStyles(guild: NonNullable<AppState['guild']>): NonNullable<App
   return roles === guild.roles ? guild : { ...guild, roles: [...roles] };
 }
 
-function onGuildUpdate(d: D, reply?: ConnectionBoundReply): void {
+function onGuildUpdate(d: FrameBody, reply?: ConnectionBoundReply): void {
   if (!str(d.guildId)) return;
   const guildId = d.guildId;
-  const patch: D = {};
+  const patch: FrameBody = {};
   for (const key of ['name', 'icon', 'badge', 'ownerId', 'defaultNotificationLevel']) if (d[key] !== undefined) patch[key] = d[key];
   if (reply?.current()) for (const key of ['level', 'boosts', 'boostRevision']) if (d[key] !== undefined) patch[key] = d[key];
   const user = me();
@@ -362,7 +361,7 @@ function onGuildUpdate(d: D, reply?: ConnectionBoundReply): void {
     служебныйТост(`owner-${guildId}`, 'Сервер', `Вам передали сервер «${str(d.name) ? d.name : before.name}». Теперь вы его владелец.`);
   }
   if (patch.level !== undefined && patch.level !== before?.level) useStickerLibraries.getState().ступень(guildId, str(patch.level) ? patch.level : null);
-  const openOnly: D = {};
+  const openOnly: FrameBody = {};
   for (const key of ['systemChannelId', 'afkChannelId', 'afkTimeoutSecs', 'memberListLabel', 'verification', 'invitesPaused', 'invitesPausedUntil', 'invitePauseServerNow', 'boostGoal', 'boostBarShown', 'header']) {
     if (d[key] !== undefined) openOnly[key] = d[key];
   }
@@ -373,10 +372,10 @@ function onGuildUpdate(d: D, reply?: ConnectionBoundReply): void {
   if (Number.isSafeInteger(d.emojiMax) && (d.emojiMax as number) >= 0) задатьПределЭмодзи(guildId, d.emojiMax as number);
 }
 
-function onChannelUpdate(d: D): void {
+function onChannelUpdate(d: FrameBody): void {
   if (!str(d.channelId)) return;
   const channelId = d.channelId;
-  const fields: D = {};
+  const fields: FrameBody = {};
   for (const key of ['name', 'topic', 'private', 'nsfw', 'pinned', 'slowmode', 'userLimit']) if (d[key] !== undefined) fields[key] = d[key];
   setApp((state) => {
     if (fields.topic !== undefined && isDenied(state, channelId)) fields.topic = null;
@@ -401,7 +400,7 @@ function onChannelUpdate(d: D): void {
   });
 }
 
-function onChannelDelete(d: D): void {
+function onChannelDelete(d: FrameBody): void {
   if (!str(d.channelId)) return;
   const channelId = d.channelId;
   отметитьУдалённыеКаналы([channelId]);
@@ -416,9 +415,9 @@ function onChannelDelete(d: D): void {
   });
 }
 
-function onChannelPerms(d: D): void {
+function onChannelPerms(d: FrameBody): void {
   if (!str(d.guildId)) return;
-  const items = Array.isArray(d.items) ? (d.items as D[]) : [{ channelId: d.channelId, permissions: d.permissions }];
+  const items = Array.isArray(d.items) ? (d.items as FrameBody[]) : [{ channelId: d.channelId, permissions: d.permissions }];
   const valid = items.filter((item) => str(item.channelId) && typeof item.permissions === 'number') as { channelId: string; permissions: number }[];
   праваВоВремяЗагрузки(d.guildId, valid);
   patchOpenGuild(d.guildId, (guild) => ({
@@ -436,7 +435,7 @@ function onChannelPerms(d: D): void {
   });
 }
 
-function onPresence(records: D[]): void {
+function onPresence(records: FrameBody[]): void {
   присутствиеВоВремяЗагрузки(records.flatMap((record) => (str(record.userId) ? [record.userId] : [])));
   setApp((state) => {
     const presence = { ...state.presence };
@@ -458,18 +457,18 @@ function onPresence(records: D[]): void {
   });
 }
 
-export function применитьДельтуДрузей(delta: D): void {
+export function применитьДельтуДрузей(delta: FrameBody): void {
   setApp((state) => {
     const touched = new Set<string>();
     const idOf = (person: unknown) => (obj(person) && str(person.steamId64) ? person.steamId64 : null);
-    for (const key of ['friends', 'incoming', 'outgoing'] as const) for (const person of (Array.isArray(delta[key]) ? delta[key] : []) as D[]) {
+    for (const key of ['friends', 'incoming', 'outgoing'] as const) for (const person of (Array.isArray(delta[key]) ? delta[key] : []) as FrameBody[]) {
       const id = idOf(person);
       if (id) touched.add(id);
     }
-    const removals = (Array.isArray(delta.remove) ? delta.remove : []) as D[];
+    const removals = (Array.isArray(delta.remove) ? delta.remove : []) as FrameBody[];
     for (const entry of removals) if (str(entry.id)) touched.add(entry.id);
     const strip = (list: Record<string, unknown>[]) => list.filter((person) => !touched.has(idOf(person) ?? ''));
-    const given = (key: string) => ((Array.isArray(delta[key]) ? delta[key] : []) as D[]).filter((person) => idOf(person));
+    const given = (key: string) => ((Array.isArray(delta[key]) ? delta[key] : []) as FrameBody[]).filter((person) => idOf(person));
     const friendsGiven = given('friends');
     const friends = state.friends.map((friend) => friendsGiven.find((person) => idOf(person) === idOf(friend)) ?? friend).filter((friend) => !removals.some((entry) => entry.id === idOf(friend)) && (!touched.has(idOf(friend) ?? '') || friendsGiven.some((person) => idOf(person) === idOf(friend))));
     for (const person of friendsGiven) if (!friends.some((friend) => idOf(friend) === idOf(person))) friends.push(person);
@@ -501,10 +500,10 @@ function removeDm(id: string): void {
   }));
 }
 
-function onPollUpdate(d: D): void {
+function onPollUpdate(d: FrameBody): void {
   const frame = безПустогоВКадре('poll:update', d);
   if (!str(frame.messageId) || !obj(frame.poll)) return;
-  const poll = { closesAt: null, ...(frame.poll as D) };
+  const poll = { closesAt: null, ...(frame.poll as FrameBody) };
   everyCopy(frame.messageId, (message) => ({ ...message, poll: { ...(poll as NonNullable<Message['poll']>), mine: message.poll?.mine ?? [] } }));
 }
 
@@ -620,7 +619,7 @@ const HANDLERS: Record<string, Handler> = {
     if (!str(d.userId)) return;
     const id = d.userId;
     запомнитьОблик(id, d);
-    const fields: D = {};
+    const fields: FrameBody = {};
     for (const key of ['name', 'avatar', 'frame', 'nameplate', 'nameStyle', 'badge']) if (d[key] !== undefined) fields[key] = d[key];
     const session = useSession.getState();
     if (session.user?.steamId64 === id) {
@@ -678,7 +677,7 @@ const HANDLERS: Record<string, Handler> = {
     setApp((state) => (state.notices.some((notice) => notice.id === d.id) ? {} : { notices: [d, ...state.notices] }));
   },
   'notice:gone': (d) => setApp((state) => ({ notices: state.notices.filter((notice) => notice.id !== d.id) })),
-  'notice:read': (d) => setApp((state) => ({ notices: Array.isArray(d.список) ? (d.список as D[]) : state.notices.filter((notice) => notice.id !== d.id) })),
+  'notice:read': (d) => setApp((state) => ({ notices: Array.isArray(d.список) ? (d.список as FrameBody[]) : state.notices.filter((notice) => notice.id !== d.id) })),
   'support:read': () => setApp({ supportUnread: 0 }),
   'support:update': (d) => {
     setApp((state) => ({ supportVersion: state.supportVersion + 1, ...(d.kind === 'reply' ? { supportUnread: state.supportUnread + 1 } : {}) }));
@@ -715,7 +714,7 @@ const HANDLERS: Record<string, Handler> = {
     patchOpenGuild(d.guildId, (guild) => {
       const known = new Map(guild.channels.map((channel) => [channel.id, channel]));
       const readable = (id: string) => !guild.channelPerms || !(id in guild.channelPerms) || (guild.channelPerms[id] & 1024) !== 0;
-      const channels = (d.channels as D[])
+      const channels = (d.channels as FrameBody[])
         .filter((channel) => str(channel.id))
         .map((channel) => ({ ...(known.get(channel.id as string) ?? {}), ...channel, ...(readable(channel.id as string) ? {} : { topic: null }) })) as typeof guild.channels;
       return { ...guild, channels, categories: d.categories as typeof guild.categories };
@@ -868,7 +867,7 @@ export const onEvent = dispatchFrame;
 /** In front of the dispatcher: receipts and connection-bound frames. */
 export const onGatewayFrame = receiveGatewayFrame;
 
-export function сброситьДиспетчер(): void {
-  сброситьЗвонки();
-  сброситьГолосовыеКадры();
+export function resetFrameHandlers(): void {
+  resetCallFrames();
+  resetVoiceFrames();
 }

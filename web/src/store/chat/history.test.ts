@@ -2,11 +2,11 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { GatewayFrame } from '../../gateway/frame';
 import { Feed } from './messageFeed';
 import { onEvent } from './frames';
-import { loadOlderMessages, markRead, selectChannel, подтянутьЛенту, принятьПрочтение, сброситьЛенты, головаНачалоКанала, видимаяЛента } from './history';
+import { loadOlderMessages, markRead, selectChannel, подтянутьЛенту, принятьПрочтение, resetFeeds, головаНачалоКанала, видимаяЛента } from './history';
 import { loadAroundMessage, loadNewerMessages, запасЛенты, разложитьОкно } from './historyWindow';
-import { setLink } from '../core/connection';
+import { setGatewayConnection } from '../core/connection';
 import { stubVoice } from '../core/mediaStubForTests';
-import { send, сброситьОчередь } from './outbox';
+import { send, resetOutbox } from './outbox';
 import { rest, useRestStub } from '../core/restStubForTests';
 import { открытьЧатГолосового, отметитьЧатГолосовогоНаЭкране, показатьЧатГолосового } from '../calls/voiceChat';
 import type { Message } from '../core/types';
@@ -45,10 +45,10 @@ const gets = () => rest.fetches.filter((fetch) => fetch.method === 'GET' && fetc
 
 let sent: GatewayFrame[] = [];
 beforeEach(() => {
-  сброситьЛенты();
-  сброситьОчередь();
+  resetFeeds();
+  resetOutbox();
   sent = [];
-  setLink({ send: (frame: GatewayFrame) => (sent.push(frame), true), отозвать: () => 0, поколение: () => 1, close() {} } as never);
+  setGatewayConnection({ send: (frame: GatewayFrame) => (sent.push(frame), true), отозвать: () => 0, поколение: () => 1, close() {} } as never);
   setApp({ view: 'guild', currentGuildId: 'g1', wsUp: true });
 });
 
@@ -292,7 +292,7 @@ describe('voice channel chat', () => {
     показатьЧатГолосового('v1');
     expect(app().прихожие.g1).toEqual({ channelId: 'v1', причина: null });
     expect(app().callOverlayNonce - before.callOverlayNonce).toBe(overlays);
-    expect(app().чатПоказанNonce - before.чатПоказанNonce).toBe(shown);
+    expect(app().voiceChatShownNonce - before.voiceChatShownNonce).toBe(shown);
     expect(app().чатГолосового).toBe('v1');
   });
 

@@ -4,7 +4,7 @@ import { запрос } from '../../api/apiClient';
 import { captureSessionOwner } from '../../session/useSession';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { HISTORY_PAGE } from '../../shared/limits';
-import { естьНаСервере, обрезать, слитьПоследнюю, слитьСтарую, MAX_CHANNEL_MESSAGES } from './feed';
+import { естьНаСервере, обрезать, слитьПоследнюю, слитьСтарую, MAX_CHANNEL_MESSAGES } from './feedRules';
 import { закрытВозрастом } from '../guilds/ageGate';
 import { loadPinIds } from '../guilds/guildSetup';
 import { прочитатьСтраницу, type Страница } from './historyPage';
@@ -12,12 +12,13 @@ import { cancelHistoryNavigationReads, прочитатьИсторию, стр�
 import { обновитьЗапас, присоединить, запасЛенты } from './historyWindow';
 import { закрытьПрихожую } from '../guilds/lobbies';
 import { снятьСостояниеКомпозера } from './uploads';
-import { link, me, sendFrame } from '../core/connection';
+import { gatewayConnection, sendFrame } from '../core/connection';
+import { me } from '../core/currentUser';
 import { writeLocal } from '../core/localWrites';
 import { enterDm } from '../view/navigation';
 import { естьОжидающие, послеПоследнейСтраницы, восстановленныеСтроки } from './outbox';
-import { отметитьКурсор, сообщитьПросмотр, ждатьВозобновления, сброситьВозобновление, отметитьЭпохуКанала, эпохаВозобновления, эпохаКаналаТекущая } from './resume';
-import { сброситьЗаглушки } from './mutes';
+import { отметитьКурсор, сообщитьПросмотр, ждатьВозобновления, resetResume, отметитьЭпохуКанала, эпохаВозобновления, эпохаКаналаТекущая } from './resume';
+import { resetMutes } from './mutes';
 import { Feed } from './messageFeed';
 import type { Message } from '../core/types';
 import { app, setApp, type AppState } from '../core/useApp';
@@ -146,7 +147,7 @@ export function selectChannel(channelId: string, options: { освежение?:
   setApp((current) => ({
     currentChannelId: channelId,
     ...(!options.освежение && !ageClosed ? { readMarks: { ...current.readMarks, [channelId]: unreadLine } } : {}),
-    ...(!options.освежение ? { чатПоказанNonce: current.чатПоказанNonce + 1 } : {}),
+    ...(!options.освежение ? { voiceChatShownNonce: current.voiceChatShownNonce + 1 } : {}),
     ...(user && current.view === 'boosts' && guildId !== null && guildId === current.currentGuildId ? { view: 'guild' as const } : {}),
   }));
   if (user && guildId) закрытьПрихожую(guildId);
@@ -313,7 +314,7 @@ export function markRead(channelId: string): void {
   });
   saveReadState();
   if (!hadSomething) return;
-  if (!sendFrame({ t: 'read', d: { channelId, tab: TAB_ID } }) && !link()) {
+  if (!sendFrame({ t: 'read', d: { channelId, tab: TAB_ID } }) && !gatewayConnection()) {
     void запрос('/api/me/read', { method: 'POST', body: JSON.stringify({ channelId, tab: TAB_ID }) });
   }
 }
@@ -488,9 +489,9 @@ export function уровеньУведомлений(state: AppState, channelId:
 
 export const isMuted = (channelId: string, guildId?: string): boolean => уровеньУведомлений(app(), channelId, guildId) !== 'all';
 
-export function сброситьЛенты(): void {
-  сброситьВозобновление();
-  сброситьЗаглушки();
+export function resetFeeds(): void {
+  resetResume();
+  resetMutes();
   recent.length = 0;
   refused.length = 0;
   side.clear();

@@ -1,6 +1,6 @@
 // A page of a channel's history as the service sends it.
 import { проверитьБезопасно } from '../../shared/wireValidation';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 import { receiveMessage } from './receiveMessage';
 import type { Message } from '../core/types';
 

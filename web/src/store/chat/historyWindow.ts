@@ -2,7 +2,7 @@
 // the target and the newer messages wait aside (the reserve) until the reader comes back down.
 import type { RequestOutcome } from '../../api/apiClient';
 import { HISTORY_PAGE } from '../../shared/limits';
-import { вставитьВЛенту, естьНаСервере, обрезать, слитьПоНомерам, слитьПоследнюю, сравнитьНомера, MAX_CHANNEL_MESSAGES } from './feed';
+import { вставитьВЛенту, естьНаСервере, обрезать, слитьПоНомерам, слитьПоследнюю, сравнитьНомера, MAX_CHANNEL_MESSAGES } from './feedRules';
 import { подтянутьЛенту, отметитьГолову } from './history';
 import { прочитатьСтраницу } from './historyPage';
 import { прочитатьИсторию, страницаИстории, type ИтогСтраницы } from './historyReads';

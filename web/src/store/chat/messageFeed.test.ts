@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { слитьПоНомерам, слитьПоследнюю, слитьСтарую } from './feed';
+import { слитьПоНомерам, слитьПоследнюю, слитьСтарую } from './feedRules';
 import { Feed } from './messageFeed';
 import type { Message } from '../core/types';
 

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { onEvent } from './frames';
 import { isMuted } from './history';
-import { loadMutes, setMuteFor, unmute, сброситьЗаглушки } from './mutes';
+import { loadMutes, setMuteFor, unmute, resetMutes } from './mutes';
 import { rest, useRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
@@ -73,7 +73,7 @@ describe('mutes', () => {
     await Promise.all(changes);
     expect(await loadMutes({ mutes: { x: null }, levels: { x: 'none' } })).toBe(true);
     expect(app().muteLevels).toEqual({ x: 'none' });
-    сброситьЗаглушки();
+    resetMutes();
   });
 
   it('a mute ends at its time without a reload, also beyond the longest timer wait', () => {

@@ -164,7 +164,7 @@ useApp.subscribe((state, previous) => {
   if (state.mutes !== previous.mutes) followMutes(state.mutes);
 });
 
-export function сброситьЗаглушки(): void {
+export function resetMutes(): void {
   for (const entry of expiry.values()) clearTimeout(entry.timer);
   expiry.clear();
   changeOf.clear();

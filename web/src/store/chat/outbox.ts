@@ -4,9 +4,10 @@
 import { newUuid } from '../../shared/uuid';
 import { запрос } from '../../api/apiClient';
 import { текстКодаОтказа } from '../../refusals/refusalTexts';
-import { вставитьВЛенту, подтвердитьВЛенте, МЕСТНЫЙ_НОМЕР } from './feed';
+import { вставитьВЛенту, подтвердитьВЛенте, МЕСТНЫЙ_НОМЕР } from './feedRules';
 import { вернутьсяКПоследним } from './historyWindow';
-import { link, me, sendFrame } from '../core/connection';
+import { gatewayConnection, sendFrame } from '../core/connection';
+import { me } from '../core/currentUser';
 import { readLocal, writeLocal } from '../core/localWrites';
 import { эмодзиТекста } from '../expressions/emojiCatalogue';
 import { receiveMessage, выглядитКакСообщение } from './receiveMessage';
@@ -154,7 +155,7 @@ function markRow(channelId: string, nonce: string, patch: Partial<Message>) {
 
 /** Sends the frame: the generation that took it, or null with whether it waits in the queue. */
 function sendBody(body: Record<string, unknown>): { generation: number | null; queued: boolean } {
-  const connection = link();
+  const connection = gatewayConnection();
   const frame = { t: 'msg:send', d: body };
   if (sendFrame(frame) && connection) return { generation: connection.поколение(), queued: false };
   return { generation: null, queued: !!connection?.isQueued(frame) };
@@ -274,7 +275,7 @@ export function retrySend(row: Message): void {
     : null;
   restored.get(row.channelId)?.splice(0);
   // A frame of this row still waiting in the offline queue would go out beside the retry.
-  link()?.отозвать((frame) => frame.t === 'msg:send' && (frame.d as { nonce?: unknown } | undefined)?.nonce === nonce);
+  gatewayConnection()?.отозвать((frame) => frame.t === 'msg:send' && (frame.d as { nonce?: unknown } | undefined)?.nonce === nonce);
   // A sticker record without its picture (deleted since) is not sent again.
   const sticker = row.sticker && typeof (row.sticker as { url?: unknown }).url === 'string' ? (row.sticker as Record<string, unknown>) : null;
   send({
@@ -312,7 +313,7 @@ export function refuse(nonce: string, frame: Record<string, unknown>, rate: bool
 
 /** Each time the gateway is up: re-send what an older connection may have lost. */
 export function onGatewayUp(): void {
-  const connection = link();
+  const connection = gatewayConnection();
   if (!connection) return;
   const current = connection.поколение();
   for (const [nonce, entry] of [...ledger]) {
@@ -456,7 +457,7 @@ export function forwardMessage(message: Message, channelId: string, comment?: st
 /** A `msg:send` without a feed row, settled by its echo or refusal, or after 10 s of silence. */
 export function отправитьИЖдать(body: Record<string, unknown> & { nonce: string }): Promise<ИтогОтправки> {
   const nonce = body.nonce;
-  const connection = link();
+  const connection = gatewayConnection();
   if (!connection) return Promise.resolve({ ок: false, метка: nonce, почему: 'нет связи' });
   if (!connection.send({ t: 'msg:send', d: body })) {
     connection.отозвать((frame) => (frame.d as { nonce?: unknown } | undefined)?.nonce === nonce);
@@ -528,7 +529,7 @@ export function положитьВЛенту(channelId: string, message: Message
   });
 }
 
-export function сброситьОчередь(): void {
+export function resetOutbox(): void {
   for (const timer of timers.values()) clearTimeout(timer);
   timers.clear();
   ledger.clear();

@@ -139,7 +139,7 @@ export function перечитатьОжидающиеРеакции(): void {
   }
 }
 
-export function сброситьЧтенияРеакций(): void {
+export function resetReactionReads(): void {
   for (const read of reads.values()) read.controller.abort();
   reads.clear();
   queue.length = 0;

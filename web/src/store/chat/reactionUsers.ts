@@ -85,7 +85,7 @@ export function reactionPreview(messageId: string, emoji: string, signal?: Abort
   });
 }
 
-export function сброситьПревьюРеакций(): void {
+export function resetReactionPreviews(): void {
   for (const entry of previews.values()) entry.controller.abort();
   previews.clear();
 }

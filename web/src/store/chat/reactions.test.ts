@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { Feed } from './messageFeed';
 import { readReactions } from './reactionReads';
-import { clearEmojiReactions, clearReactions, removeReaction, toggleReaction, применитьРеакции, сброситьРеакции, type ReactionChange } from './reactions';
+import { clearEmojiReactions, clearReactions, removeReaction, toggleReaction, применитьРеакции, resetReactions, type ReactionChange } from './reactions';
 import { listReactionUsers, reactionPreview, reactionSummaryText } from './reactionUsers';
 import { ME, rest, useRestStub } from '../core/restStubForTests';
 import type { Message } from '../core/types';
@@ -17,7 +17,7 @@ const patch = (rev: string, count: number, mine: string[] = []) => ({ messageId:
 const flush = () => vi.advanceTimersByTimeAsync(0);
 
 beforeEach(() => {
-  сброситьРеакции();
+  resetReactions();
   setApp({ messages: { c1: Feed.of([message({ reactions: [{ emoji: '👍', count: 1, mine: false }], reactionRevision: '5' })]) } });
 });
 

@@ -8,8 +8,8 @@ import { REACTION_REQUEST_TTL_MS } from '../../shared/chatLimits';
 import { reactionSummarySchema } from '../../shared/wire/chat';
 import { эмодзиРеакции } from '../expressions/emojiCatalogue';
 import { боковойЗапас, изменитьВЗапасе } from './history';
-import { readReactions, requestWithin, сброситьЧтенияРеакций } from './reactionReads';
-import { сброситьПревьюРеакций } from './reactionUsers';
+import { readReactions, requestWithin, resetReactionReads } from './reactionReads';
+import { resetReactionPreviews } from './reactionUsers';
 import { объяснитьОтказ } from '../view/refusalToast';
 import type { Message } from '../core/types';
 import { app, setApp } from '../core/useApp';
@@ -264,13 +264,13 @@ export const clearEmojiReactions = (messageId: string, emoji?: string): Promise<
 export const clearReactions = (messageId: string): Promise<boolean> => clearEmojiReactions(messageId);
 
 /** Sign-out: commands, reads, timers, previews and watched messages all end. */
-export function сброситьРеакции(): void {
+export function resetReactions(): void {
   for (const controller of commands.values()) controller.abort();
   commands.clear();
   pendingMessages.clear();
   if (expiryTimer !== null) clearTimeout(expiryTimer);
   expiryTimer = null;
-  сброситьЧтенияРеакций();
-  сброситьПревьюРеакций();
+  resetReactionReads();
+  resetReactionPreviews();
   resetWatched();
 }

@@ -133,7 +133,7 @@ export function послеПодключения(): void {
   сообщитьПросмотр(true);
 }
 
-export function сброситьВозобновление(): void {
+export function resetResume(): void {
   cursors.clear();
   channelEpochs.clear();
   epoch = 0;

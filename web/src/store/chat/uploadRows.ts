@@ -3,7 +3,7 @@
 import { newUuid } from '../../shared/uuid';
 import { вернутьсяКПоследним } from './historyWindow';
 import { МЕСТНЫЙ_НОМЕР, отправитьСтроку, снятьСОтправки } from './outbox';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 import { Feed } from './messageFeed';
 import { вернутьВложение } from './uploads';
 import type { Message, Плитка } from '../core/types';
@@ -176,7 +176,7 @@ export function снятьСтрокуСЗагрузкой(channelId: string, no
   return row.content;
 }
 
-export function сброситьПлитки(): void {
+export function resetUploadRows(): void {
   for (const controller of aborts.values()) controller.abort();
   owners.clear();
   files.clear();

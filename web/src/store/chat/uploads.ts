@@ -10,7 +10,7 @@ import { снятьМетаданные } from '../../chat/mediaMeta';
 import { текстОтказаАнимации, текстСрезаннойАнимации } from '../../refusals/communityRefusalTexts';
 import type { Refusal } from '../../refusals/refusalTexts';
 import { текстОтказаПоЧастоте, uploadQuotaRefusalText } from '../../refusals/refusalTexts';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 import { app, setApp } from '../core/useApp';
 
 export interface UploadFail {
@@ -165,7 +165,7 @@ export function setUploading(channelId: string, on: boolean): void {
   });
 }
 
-export function setЕдущие(channelId: string, files: unknown[]): void {
+export function задатьЕдущие(channelId: string, files: unknown[]): void {
   setApp((state) => {
     const едущие = { ...state.едущие };
     const очередьВсего = { ...state.очередьВсего };
@@ -236,7 +236,7 @@ function вернутьПриложенное(keepalive: boolean): void {
 }
 
 /** Sign-out: every preview is revoked and every staged attachment handed back. */
-export function снятьВсеЗагрузки(): void {
+export function resetUploads(): void {
   for (const previews of Object.values(app().показыВложений)) for (const url of Object.values(previews)) URL.revokeObjectURL(url);
   вернутьПриложенное(false);
 }

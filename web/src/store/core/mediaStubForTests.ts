@@ -6,7 +6,7 @@ import type { VoiceCallSession } from '../../shared/wire/voice';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { sessionCore } from '../../session/sessionCore';
 import { useSession } from '../../session/useSession';
-import { сброситьДиспетчер } from '../chat/frames';
+import { resetFrameHandlers } from '../chat/frames';
 import { подключитьМедиа, type ГолосКомнат, type Звуки, type Уведомления } from '../calls/mediaLink';
 import { initialAppState, useApp, type AppState } from './useApp';
 
@@ -19,7 +19,7 @@ export function useFrameStore(state: () => Partial<AppState> = () => ({})): void
   });
   beforeEach(() => {
     vi.useFakeTimers();
-    сброситьДиспетчер();
+    resetFrameHandlers();
     sessionCore.lifetime = { epoch: sessionCore.epoch, actor: ME } as never;
     useSession.setState({ status: 'in', user: { steamId64: ME, name: 'Алиса', avatar: null, status: 'online', settings: {} } } as never);
     useApp.setState({ ...initialAppState(), ...state() });

@@ -9,7 +9,7 @@ const emoji = (id: string, name = 'kot') => ({ id, name, url: `/uploads/${id}.we
 const catalogue = { серверы: [{ guildId: 'g1', guildName: 'Сервер', icon: null, emoji: [emoji('abcdefgh1'), emoji('abcdefgh2', 'pes')] }], внешние: true };
 const store = () => useEmojiCatalogue.getState();
 
-beforeEach(() => store().забыть());
+beforeEach(() => store().reset());
 
 describe('external emoji catalogue', () => {
   it('bad servers and emoji are dropped one by one', () => {

@@ -4,7 +4,7 @@ import { z } from 'zod';
 import { create } from 'zustand';
 import { запрос } from '../../api/apiClient';
 import { чужиеЗнаки } from '../../shared/emoji';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 import { Один } from '../core/serialLoad';
 import { createSessionEpoch } from '../core/sessionEpoch';
 
@@ -51,7 +51,7 @@ interface EmojiCatalogue {
   каталог: КаталогЭмодзи | null;
   чей: string | null;
   загрузить(force?: boolean): Promise<КаталогЭмодзи | null>;
-  забыть(): void;
+  reset(): void;
 }
 
 const epoch = createSessionEpoch();
@@ -78,7 +78,7 @@ export const useEmojiCatalogue = create<EmojiCatalogue>((set, get) => {
       const user = me()?.steamId64;
       if (!user) return Promise.resolve(null);
       if (get().чей !== user) {
-        get().забыть();
+        get().reset();
         set({ чей: user });
       }
       if (!force && Date.now() - запрошен < REPEAT_MS) return загрузка.run(() => Promise.resolve(get().каталог));
@@ -88,7 +88,7 @@ export const useEmojiCatalogue = create<EmojiCatalogue>((set, get) => {
         return грузить(user, current);
       });
     },
-    забыть() {
+    reset() {
       epoch.advance();
       запрошен = -Infinity;
       загрузка = new Один();

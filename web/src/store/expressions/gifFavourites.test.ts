@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { useGifFavourites, свояGif } from './gifFavourites';
+import { useGifFavourites, isOwnGif } from './gifFavourites';
 import { rest, useRestStub } from '../core/restStubForTests';
 
 useRestStub();
@@ -15,7 +15,7 @@ async function loaded(...items: ReturnType<typeof own>[]): Promise<void> {
   rest.fetches = [];
 }
 
-beforeEach(() => store().забыть());
+beforeEach(() => store().reset());
 
 describe('GIF favourites', () => {
   it('a load keeps the list, the capacity and the addresses without query', async () => {
@@ -72,7 +72,7 @@ describe('GIF favourites', () => {
     { url: `/uploads/${'a'.repeat(32)}.f.gif`, mine: false },
     { url: 'https://example.com/a.webp', mine: false },
   ])('$url is an own GIF: $mine', async ({ url, mine }) => {
-    expect(свояGif(url)).toBe(mine);
+    expect(isOwnGif(url)).toBe(mine);
     if (!mine) expect(await store().добавить({ url, thumbUrl: url, width: 1, height: 1 })).toEqual({ ok: false, текст: 'Это не картинка из переписки' });
   });
 

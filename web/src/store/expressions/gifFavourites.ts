@@ -13,7 +13,7 @@ import { createSessionEpoch } from '../core/sessionEpoch';
 export type GifFavourite = z.infer<typeof gifFavoriteSchema>;
 type ProviderGif = z.infer<typeof messageGifSchema>;
 export type OwnGif = { url: string; thumbUrl: string; width: number; height: number; кадров?: number };
-export type ИтогGif = { ok: true } | { ok: false; текст?: string };
+export type GifOutcome = { ok: true } | { ok: false; текст?: string };
 
 const RELOAD_GAP_MS = 2000;
 const BUSY_TEXT = 'Изменение этой GIF ещё сохраняется. Дождитесь завершения.';
@@ -22,7 +22,7 @@ const OWN_PICTURE = /^\/(?:m|uploads)\/[0-9a-f]{32}\.webp$/;
 
 export const безЗапроса = (url: string): string => url.split(/[?#]/)[0];
 /** Only the service's own stored pictures count as the user's own GIFs; stored files do not. */
-export const свояGif = (url: string): boolean => OWN_PICTURE.test(безЗапроса(url));
+export const isOwnGif = (url: string): boolean => OWN_PICTURE.test(безЗапроса(url));
 
 interface GifFavourites {
   избранные: GifFavourite[] | null;
@@ -31,9 +31,9 @@ interface GifFavourites {
   адреса: ReadonlySet<string>;
   загрузить(force?: boolean, owner?: () => boolean): Promise<'есть' | 'не-пришло'>;
   кадр(frame: unknown): void;
-  добавить(what: { gif: ProviderGif } | OwnGif): Promise<ИтогGif>;
-  убрать(url: string): Promise<ИтогGif>;
-  забыть(): void;
+  добавить(what: { gif: ProviderGif } | OwnGif): Promise<GifOutcome>;
+  убрать(url: string): Promise<GifOutcome>;
+  reset(): void;
 }
 
 const epoch = createSessionEpoch();
@@ -66,7 +66,7 @@ export const useGifFavourites = create<GifFavourites>((set, get) => {
     return 'есть';
   }
 
-  async function изменить(entryUrl: string, local: (list: GifFavourite[]) => GifFavourite[], init: RequestInit): Promise<ИтогGif> {
+  async function изменить(entryUrl: string, local: (list: GifFavourite[]) => GifFavourite[], init: RequestInit): Promise<GifOutcome> {
     const key = безЗапроса(entryUrl);
     if (меняются.has(key)) return { ok: false, текст: BUSY_TEXT };
     const owner = captureSessionOwner();
@@ -127,7 +127,7 @@ export const useGifFavourites = create<GifFavourites>((set, get) => {
         const entry: GifFavourite = { url: gif.webp, thumbUrl: gif.jpg, width: gif.width, height: gif.height, gif, addedAt };
         return изменить(entry.url, (list) => [entry, ...без(list, безЗапроса(entry.url))], { method: 'PUT', body: JSON.stringify({ gif }) });
       }
-      if (!свояGif(what.url)) return Promise.resolve({ ok: false, текст: NOT_OWN_TEXT });
+      if (!isOwnGif(what.url)) return Promise.resolve({ ok: false, текст: NOT_OWN_TEXT });
       const own: OwnGif = { url: what.url, thumbUrl: what.thumbUrl, width: what.width, height: what.height, ...(what.кадров !== undefined ? { кадров: what.кадров } : {}) };
       const entry: GifFavourite = { ...own, addedAt };
       return изменить(own.url, (list) => [entry, ...без(list, безЗапроса(own.url))], { method: 'PUT', body: JSON.stringify(own) });
@@ -135,7 +135,7 @@ export const useGifFavourites = create<GifFavourites>((set, get) => {
     убрать(url) {
       return изменить(url, (list) => без(list, безЗапроса(url)), { method: 'DELETE', body: JSON.stringify({ url }) });
     },
-    забыть() {
+    reset() {
       epoch.advance();
       загрузка = new Один();
       меняются = new Set();

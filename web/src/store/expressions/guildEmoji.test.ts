@@ -1,11 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { onEvent } from '../chat/frames';
-import { loadEmoji, сброситьЭмодзи, type GuildEmoji } from './guildEmoji';
+import { loadEmoji, resetGuildEmoji, type GuildEmoji } from './guildEmoji';
 import { rest, useRestStub } from '../core/restStubForTests';
 import { app } from '../core/useApp';
 
 useRestStub();
-beforeEach(() => сброситьЭмодзи());
+beforeEach(() => resetGuildEmoji());
 
 const emoji = (id: string, createdAt: string, extra: Record<string, unknown> = {}) => ({ id, name: `e_${id}`, url: `/uploads/${id}.webp`, createdAt, ...extra });
 const list = () => app().emoji.g1 as GuildEmoji[];
@@ -40,7 +40,7 @@ describe('guild emoji', () => {
       return new Promise<Response>((resolve) => answers.push(resolve));
     });
     const old = loadEmoji('g1');
-    сброситьЭмодзи();
+    resetGuildEmoji();
     const fresh = loadEmoji('g1');
     answers[0](new Response(JSON.stringify({ emoji: [], max: 50 }), { status: 200 }));
     await old;

@@ -85,7 +85,7 @@ export function задатьПределЭмодзи(guildId: string, limit: num
   });
 }
 
-export function сброситьЭмодзи(): void {
+export function resetGuildEmoji(): void {
   epoch.advance();
   inFlight.clear();
   lastLoad.clear();

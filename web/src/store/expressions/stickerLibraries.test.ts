@@ -26,7 +26,7 @@ const library = (...stickers: ReturnType<typeof sticker>[]) => ({ stickers, max:
 const store = () => useStickerLibraries.getState();
 const flush = () => vi.advanceTimersByTimeAsync(0);
 
-beforeEach(() => store().забыть());
+beforeEach(() => store().reset());
 
 describe('sticker library loads', () => {
   it('asks during a load share one follow-up', async () => {

@@ -26,7 +26,7 @@ interface StickerLibraries {
   положить(guild: string, library: GuildStickerLibrary): void;
   /** A change of the server's stickers went through: both sets are stale. */
   изменились(guild: string): void;
-  забыть(): void;
+  reset(): void;
 }
 
 let поколение = 0;
@@ -143,7 +143,7 @@ export const useStickerLibraries = create<StickerLibraries>((set, get) => {
       забытьМои('подтверждение');
       void get().загрузить(guild, true);
     },
-    забыть() {
+    reset() {
       поколение += 1;
       версии = new Map();
       принятые = new Map();

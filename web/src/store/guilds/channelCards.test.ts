@@ -1,10 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { забытьКарточкиКаналов, узнатьКанал } from './channelCards';
+import { resetChannelCards, узнатьКанал } from './channelCards';
 import { rest, useRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
 useRestStub();
-beforeEach(() => забытьКарточкиКаналов());
+beforeEach(() => resetChannelCards());
 
 // The client retries 502-504 and lost connections after short pauses.
 async function look(channelId: string): Promise<void> {

@@ -49,7 +49,7 @@ export async function узнатьКанал(channelId: string): Promise<void> {
   keep(channelId, parsed?.success && parsed.data.id === channelId ? parsed.data : null);
 }
 
-export function забытьКарточкиКаналов(): void {
+export function resetChannelCards(): void {
   epoch.advance();
   attempts.clear();
 }

@@ -3,7 +3,7 @@
 import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { guildSummarySchema, type Channel } from '../../shared/wire/guilds';
 import { captureSessionOwner } from '../../session/useSession';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 import { объяснитьОтказ } from '../view/refusalToast';
 import { saveRailSoon } from './shellCache';
 import { одноДействие } from '../core/singleAction';

@@ -14,7 +14,7 @@ import {
   сводкаСобытийКарточки,
   создатьСобытие,
   сменитьСостояние,
-  ссылкаGoogle,
+  googleCalendarLink,
   type GuildEvent,
 } from './guildEvents';
 import { rest, useRestStub, type Answer } from '../core/restStubForTests';
@@ -243,7 +243,7 @@ describe('summaries and exports', () => {
     const text = await file.данные.text();
     expect(text).toContain('DTSTART:20300501T180000Z\r\nDTEND:20300501T190000Z\r\n');
     expect(text).toMatch(/URL:https:\/\/[^\r]*\/events\/g1\//);
-    const link = new URL(ссылкаGoogle(event({ id: U, description: 'Приходите' })));
+    const link = new URL(googleCalendarLink(event({ id: U, description: 'Приходите' })));
     expect(link.searchParams.get('dates')).toBe('20300501T180000Z/20300501T190000Z');
     expect(link.searchParams.get('details')).toMatch(/^Приходите\n\n.*\/events\/g1\//);
   });

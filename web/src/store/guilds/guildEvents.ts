@@ -370,7 +370,7 @@ const HOUR_MS = 3_600_000;
 const endOf = (event: GuildEvent) => event.endsAt ?? new Date(Date.parse(event.startsAt) + HOUR_MS).toISOString();
 const compact = (iso: string) => new Date(iso).toISOString().replace(/[-:]/g, '').replace(/\.\d{3}/, '');
 
-export function ссылкаGoogle(event: GuildEvent): string {
+export function googleCalendarLink(event: GuildEvent): string {
   const params = new URLSearchParams({
     action: 'TEMPLATE',
     text: event.name,

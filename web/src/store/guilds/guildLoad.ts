@@ -11,7 +11,7 @@ import { loadEmoji } from '../expressions/guildEmoji';
 import { закрытьЖурнал, начатьЖурнал, type ЖурналЗагрузки } from './guildLoadJournal';
 import { saveReadState, selectChannel } from '../chat/history';
 import { запомненныйКанал } from './lastChannel';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 import { navigationGuard, type NavigationWish } from '../view/navigation';
 import { ПЕРВАЯ_СТРАНИЦА } from './memberPaging';
 import { отменитьОперацию, ownPrivacyAction } from '../core/ownedOperations';

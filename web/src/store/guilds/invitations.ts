@@ -1,7 +1,7 @@
 // Invite codes of a server, the official server's door and invitations into voice rooms.
 import { запрос } from '../../api/apiClient';
 import { loadGuilds } from './guildActions';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 import { объяснитьОтказ } from '../view/refusalToast';
 import { служебныйТост } from '../view/toasts';
 import { app, setApp } from '../core/useApp';

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { inviteByLink, sendDirect, sendInviteLink, сброситьСсылки } from './inviteLinks';
+import { inviteByLink, sendDirect, sendInviteLink, resetInviteLinks } from './inviteLinks';
 import { FakeLink } from '../core/fakeLinkForTests';
-import { setLink } from '../core/connection';
-import { acknowledge, refuse, сброситьОчередь } from '../chat/outbox';
+import { setGatewayConnection } from '../core/connection';
+import { acknowledge, refuse, resetOutbox } from '../chat/outbox';
 import { ME, rest, useRestStub } from '../core/restStubForTests';
 import type { Message } from '../core/types';
 import { app, setApp } from '../core/useApp';
@@ -19,15 +19,15 @@ const direct = { id: 'd1', type: 'dm', name: null, icon: null, members: [{ steam
 
 beforeEach(() => {
   link = new FakeLink();
-  setLink(link);
+  setGatewayConnection(link);
   setApp({ guilds: [{ id: 'g1', name: 'Клуб', icon: null, ownerId: ME } as never] });
   rest.answer = (url) => (url === '/api/guilds/g1/invites' ? { status: 201, body: { code: 'AbCd1234' } } : url === '/api/dms' ? { status: 200, body: direct } : { status: 200, body: {} });
 });
 
 afterEach(() => {
-  сброситьСсылки();
-  сброситьОчередь();
-  setLink(null);
+  resetInviteLinks();
+  resetOutbox();
+  setGatewayConnection(null);
 });
 
 describe('sendInviteLink', () => {

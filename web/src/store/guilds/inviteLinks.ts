@@ -6,7 +6,7 @@ import { текстОграничения } from '../../refusals/refusalTexts';
 import { captureSessionOwner } from '../../session/useSession';
 import { createInvite, type ИтогПриглашения } from './invitations';
 import { текстЧастоты } from './joining';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 import { send, отправитьИЖдать, type ИтогОтправки } from '../chat/outbox';
 import { объяснитьОтказ } from '../view/refusalToast';
 import { selectDm } from '../chat/history';
@@ -140,6 +140,6 @@ export async function sendDirect(userId: string, text: string): Promise<Итог
   return verdict(await отправитьИЖдать({ channelId: dmId, content, nonce: newUuid() }));
 }
 
-export function сброситьСсылки(): void {
+export function resetInviteLinks(): void {
   pending.clear();
 }

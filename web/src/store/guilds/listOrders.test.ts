@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { reorderDm, toggleCollapsed, переставить, сброситьСвёрнутое } from './listOrders';
+import { reorderDm, toggleCollapsed, переставить, resetListOrders } from './listOrders';
 import { onEvent } from '../chat/frames';
 import { rest, useRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
@@ -46,7 +46,7 @@ describe('manual orders', () => {
     onEvent({ t: 'me:collapsed', d: { collapsed: ['k1', 'k3'] } });
     expect(app().collapsed).toEqual(['k1', 'k3']);
     toggleCollapsed('k3');
-    сброситьСвёрнутое();
+    resetListOrders();
     await vi.advanceTimersByTimeAsync(1000);
     expect(rest.fetches).toHaveLength(1);
   });

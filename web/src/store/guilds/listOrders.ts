@@ -55,7 +55,7 @@ export function toggleCollapsed(categoryId: string): void {
 }
 
 /** Sign-out: a collapsed-categories save still waiting is not sent for the next account. */
-export function сброситьСвёрнутое(): void {
+export function resetListOrders(): void {
   if (collapsedTimer !== null) clearTimeout(collapsedTimer);
   collapsedTimer = null;
 }

@@ -8,7 +8,7 @@ const look = (identityVersion: number, revision: number, text: string | null) =>
   config: text === null ? null : { text, icon: null, color: '#112233' },
 });
 
-beforeEach(() => useMemberLooks.getState().забыть());
+beforeEach(() => useMemberLooks.getState().reset());
 
 describe('member looks', () => {
   it.each([

@@ -24,7 +24,7 @@ export type GuildTagLook = z.infer<typeof guildTagLookSchema>;
 interface MemberLooks {
   виды: Record<string, GuildTagLook>;
   принять(look: unknown): boolean;
-  забыть(): void;
+  reset(): void;
 }
 
 /** A stored look of the same identity with a newer revision keeps its config; a new identity replaces it. */
@@ -42,7 +42,7 @@ export const useMemberLooks = create<MemberLooks>((set, get) => ({
     set((state) => ({ виды: { ...state.виды, [merged.guildId]: merged } }));
     return true;
   },
-  забыть() {
+  reset() {
     set({ виды: {} });
   },
 }));

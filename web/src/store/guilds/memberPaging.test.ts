@@ -1,10 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { loadMoreMembers, resolveMembers, сброситьУчастников } from './memberPaging';
+import { loadMoreMembers, resolveMembers, resetMemberPaging } from './memberPaging';
 import { ME, rest, useRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
 useRestStub();
-beforeEach(() => сброситьУчастников());
+beforeEach(() => resetMemberPaging());
 
 const person = (n: number) => ({ steamId64: `7656119800000${String(n).padStart(4, '0')}`, name: `Человек ${n}` });
 const open = (memberCount = 3) =>

@@ -134,7 +134,7 @@ async function drain(): Promise<void> {
   }
 }
 
-export function сброситьУчастников(): void {
+export function resetMemberPaging(): void {
   epoch.advance();
   draining = false;
   queue.length = 0;

@@ -11,27 +11,27 @@ interface Запись {
   owner?: string;
 }
 
-export interface ЖурналDm {
+export interface DmJournal {
   записи: Map<string, Запись>;
   записей: number;
   сдался: boolean;
 }
 
-const open = new Set<ЖурналDm>();
+const open = new Set<DmJournal>();
 
-export function начатьЖурнал(): ЖурналDm {
-  const journal: ЖурналDm = { записи: new Map(), записей: 0, сдался: false };
+export function начатьЖурнал(): DmJournal {
+  const journal: DmJournal = { записи: new Map(), записей: 0, сдался: false };
   open.add(journal);
   return journal;
 }
 
-export function закрытьЖурнал(journal: ЖурналDm): void {
+export function закрытьЖурнал(journal: DmJournal): void {
   open.delete(journal);
 }
 
 const fits = (id: unknown): id is string => typeof id === 'string' && id !== '' && id.length <= ID_MAX;
 
-function record(journal: ЖурналDm, dmId: string, change: (entry: Запись) => void): void {
+function record(journal: DmJournal, dmId: string, change: (entry: Запись) => void): void {
   if (journal.сдался) return;
   journal.записей += 1;
   if (journal.записей > RECORDS_MAX) {
@@ -64,7 +64,7 @@ export function записатьВЖурнал(kind: 'left' | 'owner' | 'gone', 
 }
 
 /** The loaded list with the recorded changes; null when the journal gave up and the list is stale. */
-export function применитьЖурнал(list: readonly DmSummary[], journal: ЖурналDm): DmSummary[] | null {
+export function применитьЖурнал(list: readonly DmSummary[], journal: DmJournal): DmSummary[] | null {
   if (journal.сдался) return null;
   const result: DmSummary[] = [];
   for (const dm of list) {
@@ -81,6 +81,6 @@ export function применитьЖурнал(list: readonly DmSummary[], journ
   return result;
 }
 
-export function сброситьЖурналы(): void {
+export function resetDmJournals(): void {
   open.clear();
 }

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { onEvent } from '../chat/frames';
 import { начатьЖурнал } from './dmJournal';
 import { ME, rest, useRestStub } from '../core/restStubForTests';
-import { loadDms, toggleDmPin, сброситьЛичные, счётКадровDmSync } from './social';
+import { loadDms, toggleDmPin, resetDms, dmSyncFrameCount } from './social';
 import { app, setApp } from '../core/useApp';
 
 useRestStub();
@@ -14,7 +14,7 @@ const group = (id: string, createdBy = ME) => ({ id, type: 'group', name: 'Г', 
 const dmGets = () => rest.fetches.filter((item) => item.url === '/api/dms' && item.method === 'GET').length;
 
 beforeEach(() => {
-  сброситьЛичные();
+  resetDms();
   sessionStorage.clear();
 });
 
@@ -80,7 +80,7 @@ describe('dm:sync', () => {
     expect(dmGets()).toBe(0);
     await vi.advanceTimersByTimeAsync(1);
     expect(dmGets()).toBe(1);
-    expect(счётКадровDmSync()).toBe(3);
+    expect(dmSyncFrameCount()).toBe(3);
   });
 
   it.each([
@@ -139,7 +139,7 @@ describe('a reload waiting on newer loads', () => {
       for (let turn = 0; turn < 100 && dmGets() < 2; turn += 1) await Promise.resolve();
       expect(dmGets()).toBe(2);
     } finally {
-      сброситьЛичные();
+      resetDms();
     }
   });
 });
@@ -150,7 +150,7 @@ describe('pins', () => {
     { signedOut: true, saves: 0 },
   ])('a pin save waiting when the session ends is dropped (signed out: $signedOut)', async ({ signedOut, saves }) => {
     expect(toggleDmPin('d1')).toBe(true);
-    if (signedOut) сброситьЛичные();
+    if (signedOut) resetDms();
     await vi.advanceTimersByTimeAsync(1000);
     expect(rest.fetches.filter((item) => item.url === '/api/me/dm-pins')).toHaveLength(saves);
   });

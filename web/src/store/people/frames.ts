@@ -4,17 +4,16 @@ import { invalidateProfiles } from '../../cache/profileReadings';
 import { useSession } from '../../session/useSession';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { loadBlocks, loadIgnores } from './groupActions';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 import { openProfile } from '../view/panels';
 import { isIgnored } from './social';
 import { showSystemNotice } from '../core/systemNotice';
 import { passUserNote } from './userNotes';
 import { setApp } from '../core/useApp';
-import { onRawFrame, type RawFrameHandler } from '../core/frames';
+import { onRawFrame, type RawFrameHandler, type FrameBody } from '../core/frames';
 
-type D = Record<string, unknown>;
 const str = (value: unknown): value is string => typeof value === 'string' && value !== '';
-const obj = (value: unknown): value is D => !!value && typeof value === 'object' && !Array.isArray(value);
+const obj = (value: unknown): value is FrameBody => !!value && typeof value === 'object' && !Array.isArray(value);
 
 function friendNotice(type: 'friend:request' | 'friend:accept', d: unknown): void {
   if (!obj(d)) return;

@@ -1,6 +1,6 @@
 // Loading friends and requests, paging older incoming requests, and the staff and support counters.
 import { запрос } from '../../api/apiClient';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 import { app, setApp } from '../core/useApp';
 
 type Person = Record<string, unknown> & { steamId64: string };

@@ -3,7 +3,7 @@
 import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { newUuid } from '../../shared/uuid';
 import { loadDms } from './social';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 import { объяснитьОтказ } from '../view/refusalToast';
 import { одноДействие } from '../core/singleAction';
 import { служебныйТост } from '../view/toasts';

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { LruCache, запомнитьОблик, забытьОблики, стильИмени } from './lookCaches';
+import { LruCache, запомнитьОблик, resetLooks, стильИмени } from './lookCaches';
 
 describe('look caches', () => {
   it('drops the least recently set entry first', () => {
@@ -30,7 +30,7 @@ describe('look caches', () => {
   });
 
   it('a name style falls back to the caller only when none is known', () => {
-    забытьОблики();
+    resetLooks();
     expect(стильИмени('u1', 'свой')).toBe('свой');
     запомнитьОблик('u1', { nameStyle: null });
     expect(стильИмени('u1', 'свой')).toBeNull();

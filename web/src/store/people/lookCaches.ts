@@ -67,7 +67,7 @@ export function запомнитьОблик(id: string, fields: { frame?: unkno
   if (fields.nameStyle !== undefined) стилиИмён.set(id, fields.nameStyle);
 }
 
-export function забытьОблики(): void {
+export function resetLooks(): void {
   рамки.clear();
   стилиИмён.clear();
 }

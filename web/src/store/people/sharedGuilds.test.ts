@@ -1,13 +1,13 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../session/useSession';
 import { ME, rest, useRestStub } from '../core/restStubForTests';
-import { useSharedGuilds, забытьОбщие, отметитьЗакрытуюЛичку, узнатьОбщие } from './sharedGuilds';
+import { useSharedGuilds, resetSharedGuilds, отметитьЗакрытуюЛичку, узнатьОбщие } from './sharedGuilds';
 
 useRestStub();
 
 let retryAfter: string | null = null;
 beforeEach(() => {
-  забытьОбщие();
+  resetSharedGuilds();
   retryAfter = null;
   // Retries of a read without an answer then wait exactly 300 + 900 ms.
   vi.spyOn(Math, 'random').mockReturnValue(0.5);

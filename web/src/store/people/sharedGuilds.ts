@@ -5,7 +5,7 @@ import { z } from 'zod';
 import { create } from 'zustand';
 import { запрос } from '../../api/apiClient';
 import { пределФормы } from '../../shared/ceilings';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 
 const PEOPLE = 300;
 const GAP_MS = 5000;
@@ -60,7 +60,7 @@ function искать(person: string, on: boolean): void {
   });
 }
 
-export function забытьОбщие(): void {
+export function resetSharedGuilds(): void {
   поколение += 1;
   всемДо = 0;
   спрошено.clear();
@@ -72,7 +72,7 @@ export function забытьОбщие(): void {
 function своё(): string | null {
   const account = me()?.steamId64 ?? null;
   if (account !== чьи) {
-    забытьОбщие();
+    resetSharedGuilds();
     чьи = account;
   }
   return account;

@@ -4,9 +4,9 @@ import { readLastPlace } from '../../cache/lastPlace';
 import { dmSummarySchema, readDirectDmResponse, type DmSummary } from '../../shared/wire/people';
 import { текстОграничения, текстОтказаПоЧастоте } from '../../refusals/refusalTexts';
 import { captureSessionOwner } from '../../session/useSession';
-import { применитьЖурнал, начатьЖурнал, закрытьЖурнал, сброситьЖурналы, type ЖурналDm } from './dmJournal';
+import { применитьЖурнал, начатьЖурнал, закрытьЖурнал, resetDmJournals, type DmJournal } from './dmJournal';
 import { saveReadState, selectDm } from '../chat/history';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 import { writeLocal } from '../core/localWrites';
 import { объяснитьОтказ } from '../view/refusalToast';
 import { служебныйТост } from '../view/toasts';
@@ -69,7 +69,7 @@ function applyViewMemory(dms: readonly DmSummary[]): void {
 }
 
 /** GET /api/dms, or the bootstrap's list with the journal it kept while loading; true once stored. */
-export function loadDms(list?: unknown, journal?: ЖурналDm): Promise<boolean> {
+export function loadDms(list?: unknown, journal?: DmJournal): Promise<boolean> {
   const number = (dmLoads += 1);
   const own = journal ?? начатьЖурнал();
   const owner = captureSessionOwner();
@@ -87,7 +87,7 @@ export function loadDms(list?: unknown, journal?: ЖурналDm): Promise<boole
       const dms = применитьЖурнал(parsed, own);
       // Too many membership changes crossed this load: its list is stale, a fresh one follows.
       if (!dms) {
-        запланироватьЗагрузкуDm();
+        scheduleDmLoad();
         return false;
       }
       setApp((state) => {
@@ -121,7 +121,7 @@ function reloadAfterSync(seen: number): void {
 }
 
 /** The DM list is reloaded 150 ms after the last call. */
-function запланироватьЗагрузкуDm(): void {
+function scheduleDmLoad(): void {
   const seen = dmLoads;
   if (syncTimer !== null) clearTimeout(syncTimer);
   syncTimer = setTimeout(() => {
@@ -131,14 +131,14 @@ function запланироватьЗагрузкуDm(): void {
 }
 
 /** `dm:sync`: the service's DM list changed. */
-export function принятьDmSync(): void {
+export function acceptDmSync(): void {
   syncFrames += 1;
-  запланироватьЗагрузкуDm();
+  scheduleDmLoad();
 }
 
-export const счётКадровDmSync = (): number => syncFrames;
+export const dmSyncFrameCount = (): number => syncFrames;
 
-export function сброситьЛичные(): void {
+export function resetDms(): void {
   dmLoads += 1;
   inFlight.clear();
   memoryApplied = false;
@@ -149,7 +149,7 @@ export function сброситьЛичные(): void {
   if (pinTimer !== null) clearTimeout(pinTimer);
   pinTimer = null;
   pinSave = null;
-  сброситьЖурналы();
+  resetDmJournals();
 }
 
 type ЛичкаИлиОтказ = { dm: DmSummary } | { outcome: RequestOutcome } | null;

@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
-import { loadBootstrap, ждатьСтарт, сброситьСтарт } from './bootstrap';
+import { loadBootstrap, ждатьСтарт, resetBootstrap } from './bootstrap';
 import { flushLocalWrites } from '../core/localWrites';
 import { rest, useRestStub, type Answer } from '../core/restStubForTests';
-import { toggleDmPin, сброситьЛичные } from '../people/social';
+import { toggleDmPin, resetDms } from '../people/social';
 import { reconcilePersisted } from '../chat/unreadCounts';
 import { app, setApp } from '../core/useApp';
 
@@ -87,7 +87,7 @@ describe('bootstrap', () => {
     void ждатьСтарт().then(() => (released = true));
     await vi.advanceTimersByTimeAsync(0);
     expect(released).toBe(!retried);
-    сброситьСтарт();
+    resetBootstrap();
   });
 
   it('seeds the optional slices', async () => {
@@ -120,7 +120,7 @@ describe('bootstrap', () => {
     expect(app().dmPins).toEqual(['d2']);
     await vi.advanceTimersByTimeAsync(500);
     expect(rest.fetches.find((call) => call.url === '/api/me/dm-pins')?.body).toEqual({ pins: ['d2'] });
-    сброситьЛичные();
+    resetDms();
   });
 
   it('merges the older per-guild collapsed keys once and sends the merge back', async () => {

@@ -9,7 +9,7 @@ import { loadFriends, loadSupportUnread } from '../people/friendLists';
 import { loadBlocks } from '../people/groupActions';
 import { loadGuilds } from '../guilds/guildActions';
 import { принятьПрочтение } from '../chat/history';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 import { readLocal, writeLocal } from '../core/localWrites';
 import { loadMutes } from '../chat/mutes';
 import { latestRequest, newRequest, ownPrivacyAction } from '../core/ownedOperations';
@@ -172,7 +172,7 @@ export async function loadSlicesApart(): Promise<void> {
   if (dms && unread) reconcilePersisted();
 }
 
-export function сброситьСтарт(): void {
+export function resetBootstrap(): void {
   loadedOnce = false;
   if (retryTimer !== null) clearTimeout(retryTimer);
   retryTimer = null;

@@ -2,22 +2,22 @@
 // and the clean-up at sign-out.
 import { connectGateway } from '../../gateway/connectGateway';
 import { loadWireValidation } from '../../shared/wireValidation';
-import { забытьКарточкиКаналов } from '../guilds/channelCards';
-import { сброситьЭмодзи } from '../expressions/guildEmoji';
+import { resetChannelCards } from '../guilds/channelCards';
+import { resetGuildEmoji } from '../expressions/guildEmoji';
 import { следитьЗаПоследнимКаналом } from '../guilds/lastChannel';
-import { сброситьУчастников } from '../guilds/memberPaging';
+import { resetMemberPaging } from '../guilds/memberPaging';
 import { registerRealtimeProbe } from '../../session/realtimeLink';
 import { registerSignOutCleanup } from '../../session/signOutCleanup';
 import { useSession } from '../../session/useSession';
-import { onGatewayFrame, сброситьДиспетчер } from '../chat/frames';
-import { сброситьЛенты } from '../chat/history';
-import { link, setLink } from '../core/connection';
+import { onGatewayFrame, resetFrameHandlers } from '../chat/frames';
+import { resetFeeds } from '../chat/history';
+import { gatewayConnection, setGatewayConnection } from '../core/connection';
 import { медиа } from '../calls/mediaLink';
 import { открытьЗаписиВкладки, закрытьЗаписиВкладки, flushLocalWrites } from '../core/localWrites';
-import { onGatewayUp, restoreOutbox, сброситьОчередь } from '../chat/outbox';
+import { onGatewayUp, restoreOutbox, resetOutbox } from '../chat/outbox';
 import { послеОбрываСобытий } from '../guilds/guildEvents';
 import { clearPrivateReplies } from '../chat/privateReplies';
-import { сброситьРеакции } from '../chat/reactions';
+import { resetReactions } from '../chat/reactions';
 import { reconnectThreads, resetThreads } from '../threads/threads';
 import { перечитатьОжидающиеРеакции } from '../chat/reactionReads';
 import { app, initialAppState, setApp, useApp } from '../core/useApp';
@@ -26,26 +26,26 @@ import { cancelOwnedOperations } from '../core/ownedOperations';
 import { afterReconnect, firstLoad, loadStaffCounts, reloadStaleVisible, restoreSaved, watchPage } from './sessionDuties';
 import { keepSavedPlaces } from '../view/viewMemory';
 import { resetJournal } from '../chat/botJournal';
-import { сброситьПлитки } from '../chat/uploadRows';
-import { снятьВсеЗагрузки } from '../chat/uploads';
+import { resetUploadRows } from '../chat/uploadRows';
+import { resetUploads } from '../chat/uploads';
 import { seedSync } from '../chat/unreadCounts';
-import { сброситьСтарт } from './bootstrap';
-import { me } from '../core/connection';
+import { resetBootstrap } from './bootstrap';
+import { me } from '../core/currentUser';
 import { послеПодключения } from '../chat/resume';
-import { onPageHide, сброситьСохранение } from './settingsSync';
+import { onPageHide, resetSettingsSync } from './settingsSync';
 import { useMemberLooks } from '../guilds/memberLooks';
-import { забытьОблики } from '../people/lookCaches';
+import { resetLooks } from '../people/lookCaches';
 import { useStickerLibraries } from '../expressions/stickerLibraries';
 import { useGifFavourites } from '../expressions/gifFavourites';
 import { useEmojiCatalogue } from '../expressions/emojiCatalogue';
-import { забытьОбщие } from '../people/sharedGuilds';
+import { resetSharedGuilds } from '../people/sharedGuilds';
 import { хранитьПрихожие } from '../guilds/lobbies';
 import { хранитьВозраст } from '../guilds/ageGate';
 import { хранитьОтметкуВходящих } from '../people/incomingSeen';
-import { отправитьЗакрепленияСразу, сброситьЛичные } from '../people/social';
-import { сброситьСвёрнутое } from '../guilds/listOrders';
-import { сброситьЗвонкиСтора } from '../calls/calls';
-import { сброситьСсылки } from '../guilds/inviteLinks';
+import { отправитьЗакрепленияСразу, resetDms } from '../people/social';
+import { resetListOrders } from '../guilds/listOrders';
+import { resetCalls } from '../calls/calls';
+import { resetInviteLinks } from '../guilds/inviteLinks';
 
 let stopSession: (() => void)[] = [];
 let started = false;
@@ -60,7 +60,7 @@ function onStatus(up: boolean): void {
   setApp({ wsUp: true, everConnected: true, voiceStateCuts: {}, voiceProjectionRealm: null });
   reconnectThreads();
   перечитатьОжидающиеРеакции();
-  link()?.send({ t: 'call:invitation-sync', d: {} });
+  gatewayConnection()?.send({ t: 'call:invitation-sync', d: {} });
   onGatewayUp();
   послеПодключения();
   reloadStaleVisible();
@@ -89,7 +89,7 @@ export function init(): void {
       }
     });
   }
-  setLink(
+  setGatewayConnection(
     connectGateway({
       beforeConnect: loadWireValidation,
       onEvent: onGatewayFrame,
@@ -113,39 +113,39 @@ function leavePage(): void {
 export function teardown(): void {
   if (!started) return;
   started = false;
-  link()?.close();
-  setLink(null);
+  gatewayConnection()?.close();
+  setGatewayConnection(null);
   for (const stop of stopSession.splice(0)) stop();
   cancelOwnedOperations();
   window.removeEventListener('pagehide', leavePage);
   for (const stop of stopKeeping.splice(0)) stop();
-  сброситьЛичные();
-  сброситьСвёрнутое();
-  сброситьЗвонкиСтора();
-  сброситьСсылки();
-  сброситьСтарт();
-  сброситьСохранение();
+  resetDms();
+  resetListOrders();
+  resetCalls();
+  resetInviteLinks();
+  resetBootstrap();
+  resetSettingsSync();
   void resetJournal();
-  сброситьОчередь();
-  сброситьПлитки();
-  снятьВсеЗагрузки();
-  сброситьЛенты();
-  useMemberLooks.getState().забыть();
-  сброситьРеакции();
-  сброситьДиспетчер();
+  resetOutbox();
+  resetUploadRows();
+  resetUploads();
+  resetFeeds();
+  useMemberLooks.getState().reset();
+  resetReactions();
+  resetFrameHandlers();
   resetThreads();
   clearPrivateReplies();
   void deleteShellCache();
   stopLastChannel?.();
   stopLastChannel = null;
-  сброситьЭмодзи();
-  сброситьУчастников();
-  забытьКарточкиКаналов();
-  забытьОблики();
-  useStickerLibraries.getState().забыть();
-  useGifFavourites.getState().забыть();
-  useEmojiCatalogue.getState().забыть();
-  забытьОбщие();
+  resetGuildEmoji();
+  resetMemberPaging();
+  resetChannelCards();
+  resetLooks();
+  useStickerLibraries.getState().reset();
+  useGifFavourites.getState().reset();
+  useEmojiCatalogue.getState().reset();
+  resetSharedGuilds();
   закрытьЗаписиВкладки();
   useApp.setState(initialAppState());
 }

@@ -7,7 +7,8 @@ import { loadAdminAttention, loadFriends, loadSupportUnread } from '../people/fr
 import { selectGuild } from '../guilds/guildActions';
 import { markRead, selectChannel, видимаяЛента, подтянутьЛенту } from '../chat/history';
 import { captureSessionOwner } from '../../session/useSession';
-import { me, sendFrame } from '../core/connection';
+import { sendFrame } from '../core/connection';
+import { me } from '../core/currentUser';
 import { readLocal } from '../core/localWrites';
 import { loadMutes } from '../chat/mutes';
 import { restorePlace } from '../view/navigation';

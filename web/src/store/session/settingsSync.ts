@@ -191,7 +191,7 @@ export function onPageHide(): void {
   } else if (waiting) void dispatch(true);
 }
 
-export function сброситьСохранение(): void {
+export function resetSettingsSync(): void {
   if (waiting?.timer) clearTimeout(waiting.timer);
   waiting = null;
   flying = null;

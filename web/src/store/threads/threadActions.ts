@@ -2,7 +2,7 @@
 // member lists, edits, deletion and the notification level.
 import { createThreadResponseSchema, threadMemberSchema, threadSchema } from '../../shared/wire/chat';
 import { captureSessionOwner } from '../../session/useSession';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 import { Feed } from '../chat/messageFeed';
 import { writeLocal } from '../core/localWrites';
 import { setMuteFor, type Уровень } from '../chat/mutes';

@@ -7,7 +7,8 @@ import { проверитьБезопасно } from '../../shared/wireValidatio
 import { текстКодаОтказа } from '../../refusals/refusalTexts';
 import { purgeDeniedChannelReads } from '../chat/deniedChannels';
 import { saveReadState, TAB_ID, отметитьПрочитанноеПозже, подтянутьЛенту, уровеньУведомлений } from '../chat/history';
-import { link, me, sendFrame } from '../core/connection';
+import { gatewayConnection, sendFrame } from '../core/connection';
+import { me } from '../core/currentUser';
 import { isBlocked, isIgnored } from '../people/social';
 import { bumpParentRevisions, parentReadable, resetThreadAccess, threadRequest } from './threadAccess';
 import { arrivalsAfter, firstSight, forgetGone, isGone, markGone, noteArrival, noteMembershipChange, resetThreadBook, touchThread } from './threadBook';
@@ -225,7 +226,7 @@ export function markThreadRead(id: string, at?: string): void {
   });
   saveReadState();
   if (at !== undefined || !had) return;
-  if (!sendFrame({ t: 'read', d: { channelId: id, tab: TAB_ID } }) && !link()) {
+  if (!sendFrame({ t: 'read', d: { channelId: id, tab: TAB_ID } }) && !gatewayConnection()) {
     void запрос('/api/me/read', { method: 'POST', body: JSON.stringify({ channelId: id, tab: TAB_ID }) });
   }
 }

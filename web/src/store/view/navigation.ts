@@ -3,7 +3,7 @@
 import { первыйЧитаемый, selectGuild, читаемыйКанал } from '../guilds/guildActions';
 import { запомненныйКанал } from '../guilds/lastChannel';
 import { selectChannel, уровеньУведомлений } from '../chat/history';
-import { me } from '../core/connection';
+import { me } from '../core/currentUser';
 import { closePopovers } from './popovers';
 import { сообщитьПросмотр } from '../chat/resume';
 import { app, setApp } from '../core/useApp';

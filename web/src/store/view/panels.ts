@@ -70,7 +70,7 @@ export const closeGroupInvite = (): void => setApp({ groupInviteFor: null });
 export const открытьКаталог = (open: boolean): void => setApp({ каталогОткрыт: open });
 
 /** Asks the frame to play the transition into a place opened by a link. */
-export const открытьПереход = (): void => setApp((state) => ({ переходNonce: state.переходNonce + 1 }));
+export const открытьПереход = (): void => setApp((state) => ({ quickSwitcherNonce: state.quickSwitcherNonce + 1 }));
 
 const RULES_FIRST = 'Сначала примите правила сервера — окно с ними уже открыто.';
 

@@ -25,7 +25,7 @@ export interface ViewState {
   profileEditorOpen: boolean;
   profileEditorNonce: number;
   каталогОткрыт: boolean;
-  переходNonce: number;
+  quickSwitcherNonce: number;
   boostsNonce: number;
   boostsOpening: { guildId: string | null; from: View } | null;
   subscriptionNonce: number;
@@ -65,7 +65,7 @@ export const initialViewState = (): ViewState => ({
   profileEditorOpen: false,
   profileEditorNonce: 0,
   каталогОткрыт: false,
-  переходNonce: 0,
+  quickSwitcherNonce: 0,
   boostsNonce: 0,
   boostsOpening: null,
   subscriptionNonce: 0,

@@ -83,7 +83,7 @@ describe('toasts and notices', () => {
     {
       name: 'a voice room of the loaded guild',
       target: { kind: 'guild', guildId: 'g1', channelId: 'v1' } as const,
-      check: () => expect(app()).toMatchObject({ view: 'guild', чатГолосового: 'v1', чатПоказанNonce: 1 }),
+      check: () => expect(app()).toMatchObject({ view: 'guild', чатГолосового: 'v1', voiceChatShownNonce: 1 }),
     },
   ])('opening a toast of $name removes it, closes popovers and goes there', async ({ target, check }) => {
     setApp({ guild: guild('g1', [{ id: 't1', type: 'text' }, { id: 't2', type: 'text' }, { id: 'v1', type: 'voice' }]), currentGuildId: 'g1', currentChannelId: 't1', view: 'home' });
