@@ -20,10 +20,14 @@ const pending = (name: string): Message => ({ ...message(0), id: `pending-${name
 const ids = (feed: Feed) => feed.map((item) => item.id);
 
 describe('a chunked feed reads and changes like the list it holds', () => {
-  const sizes = [0, 1, 63, 64, 65, 200];
-  it.each(sizes)('with %i messages', (size) => {
+  const sizes = [0, 1, 63, 64, 65, 200, 1500];
+  const builds: [string, (items: Message[]) => Feed][] = [
+    ['made at once', (items) => Feed.of(items)],
+    ['grown one by one', (items) => items.reduce((feed, item) => feed.push(item), Feed.empty)],
+  ];
+  it.each(sizes.flatMap((size) => builds.map(([how, build]) => [size, how, build] as const)))('with %i messages %s', (size, _, build) => {
     const items = list(0, size);
-    const feed = Feed.of(items);
+    const feed = build(items);
     const extra = message(1000);
     const cases: [string, Feed, Message[]][] = [
       ['push', feed.push(extra), [...items, extra]],

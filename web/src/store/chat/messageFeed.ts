@@ -4,6 +4,8 @@
 import type { Message } from '../core/types';
 
 const CHUNK = 64;
+/** Newest chunks kept apart, so that an append copies only their short list. */
+const RECENT = 16;
 type Chunk = readonly Message[];
 
 /** The id prefix of a row not yet on the service. */
@@ -18,6 +20,7 @@ export function сравнитьНомера(a: string, b: string): number {
 const isLocal = (message: Message): boolean => message.id.startsWith(МЕСТНЫЙ_НОМЕР);
 const localRows = new WeakMap<Chunk, boolean>();
 const flattened = new WeakMap<Feed, readonly Message[]>();
+const joined = new WeakMap<Feed, readonly Chunk[]>();
 const firstIds = new WeakMap<Chunk, string | null>();
 
 /** The chunk's oldest confirmed id, or null when it holds local rows only. */
@@ -48,21 +51,56 @@ function chunked(messages: readonly Message[]): Chunk[] {
 }
 
 export class Feed implements Iterable<Message> {
-  static readonly empty = new Feed([], 0);
+  static readonly empty = new Feed([], [], 0);
 
+  /** The chunks are `older` followed by `recent`; only appends put chunks into `recent`. */
   private constructor(
-    readonly chunks: readonly Chunk[],
+    private readonly older: readonly Chunk[],
+    private readonly recent: readonly Chunk[],
     readonly length: number,
   ) {}
 
   static of(messages: readonly Message[]): Feed {
-    return messages.length === 0 ? Feed.empty : new Feed(chunked(messages), messages.length);
+    return messages.length === 0 ? Feed.empty : new Feed(chunked(messages), [], messages.length);
   }
 
   /** Chunks as they are; empty ones are left out. */
   static ofChunks(chunks: readonly Chunk[]): Feed {
     const kept = chunks.filter((chunk) => chunk.length > 0);
-    return kept.length === 0 ? Feed.empty : new Feed(kept, kept.reduce((sum, chunk) => sum + chunk.length, 0));
+    return kept.length === 0 ? Feed.empty : new Feed(kept, [], kept.reduce((sum, chunk) => sum + chunk.length, 0));
+  }
+
+  /** Every chunk, oldest first. */
+  get chunks(): readonly Chunk[] {
+    if (this.recent.length === 0) return this.older;
+    let all = joined.get(this);
+    if (!all) {
+      all = [...this.older, ...this.recent];
+      joined.set(this, all);
+    }
+    return all;
+  }
+
+  private get count(): number {
+    return this.older.length + this.recent.length;
+  }
+
+  private chunkAt(c: number): Chunk {
+    return c < this.older.length ? this.older[c] : this.recent[c - this.older.length];
+  }
+
+  /** Chunk `c` replaced by `next`, copying only the list of chunks it belongs to. */
+  private withChunk(c: number, next: readonly Chunk[], length: number): Feed {
+    const kept = next.filter((chunk) => chunk.length > 0);
+    if (length === 0) return Feed.empty;
+    if (c < this.older.length) {
+      const older = [...this.older];
+      older.splice(c, 1, ...kept);
+      return new Feed(older, this.recent, length);
+    }
+    const recent = [...this.recent];
+    recent.splice(c - this.older.length, 1, ...kept);
+    return new Feed(this.older, recent, length);
   }
 
   static from(source: Feed | readonly Message[]): Feed {
@@ -109,8 +147,8 @@ export class Feed implements Iterable<Message> {
   }
 
   findLast(test: (message: Message) => unknown): Message | undefined {
-    for (let c = this.chunks.length - 1; c >= 0; c -= 1) {
-      const chunk = this.chunks[c];
+    for (let c = this.count - 1; c >= 0; c -= 1) {
+      const chunk = this.chunkAt(c);
       for (let i = chunk.length - 1; i >= 0; i -= 1) if (test(chunk[i])) return chunk[i];
     }
     return undefined;
@@ -126,11 +164,11 @@ export class Feed implements Iterable<Message> {
    */
   private locate(id: string): { c: number; i: number } | null {
     const inChunk = (c: number) => {
-      const i = this.chunks[c].findIndex((message) => message.id === id);
+      const i = this.chunkAt(c).findIndex((message) => message.id === id);
       return i >= 0 ? { c, i } : null;
     };
     const everywhere = () => {
-      for (let c = this.chunks.length - 1; c >= 0; c -= 1) {
+      for (let c = this.count - 1; c >= 0; c -= 1) {
         const found = inChunk(c);
         if (found) return found;
       }
@@ -138,11 +176,11 @@ export class Feed implements Iterable<Message> {
     };
     if (id.startsWith(МЕСТНЫЙ_НОМЕР)) return everywhere();
     let low = 0;
-    let high = this.chunks.length - 1;
+    let high = this.count - 1;
     let at = -1;
     while (low <= high) {
       const mid = (low + high) >> 1;
-      const first = firstConfirmedId(this.chunks[mid]);
+      const first = firstConfirmedId(this.chunkAt(mid));
       // A chunk of local rows only says nothing about the order.
       if (first === null) return everywhere();
       if (сравнитьНомера(first, id) <= 0) {
@@ -155,19 +193,17 @@ export class Feed implements Iterable<Message> {
 
   get(id: string): Message | undefined {
     const at = this.locate(id);
-    return at ? this.chunks[at.c][at.i] : undefined;
+    return at ? this.chunkAt(at.c)[at.i] : undefined;
   }
 
   /** The row of this id changed; the feed itself when there is none or the change keeps it. */
   replace(id: string, change: (message: Message) => Message): Feed {
     const at = this.locate(id);
     if (!at) return this;
-    const chunk = this.chunks[at.c];
+    const chunk = this.chunkAt(at.c);
     const next = change(chunk[at.i]);
     if (next === chunk[at.i]) return this;
-    const chunks = [...this.chunks];
-    chunks[at.c] = [...chunk.slice(0, at.i), next, ...chunk.slice(at.i + 1)];
-    return new Feed(chunks, this.length);
+    return this.withChunk(at.c, [[...chunk.slice(0, at.i), next, ...chunk.slice(at.i + 1)]], this.length);
   }
 
   filter(test: (message: Message) => unknown): Message[] {
@@ -189,10 +225,18 @@ export class Feed implements Iterable<Message> {
 
   concat(messages: readonly Message[]): Feed {
     if (messages.length === 0) return this;
-    const chunks = [...this.chunks];
-    const last = chunks.length > 0 && chunks[chunks.length - 1].length < CHUNK ? (chunks.pop() as Chunk) : [];
-    for (const chunk of chunked(last.length === 0 ? messages : [...last, ...messages])) chunks.push(chunk);
-    return new Feed(chunks, this.length + messages.length);
+    let older = this.older;
+    const recent = [...this.recent];
+    let last: Chunk = [];
+    if (recent.length > 0 && recent[recent.length - 1].length < CHUNK) last = recent.pop() as Chunk;
+    else if (recent.length === 0 && older.length > 0 && older[older.length - 1].length < CHUNK) {
+      last = older[older.length - 1];
+      older = older.slice(0, -1);
+    }
+    for (const chunk of chunked(last.length === 0 ? messages : [...last, ...messages])) recent.push(chunk);
+    // Once in a while the full recent chunks join the older ones.
+    if (recent.length > RECENT) return new Feed([...older, ...recent.slice(0, -1)], recent.slice(-1), this.length + messages.length);
+    return new Feed(older, recent, this.length + messages.length);
   }
 
   /**
@@ -215,7 +259,7 @@ export class Feed implements Iterable<Message> {
       chunks ??= [...this.chunks];
       chunks[c] = copy;
     }
-    return chunks ? new Feed(chunks, this.length) : this;
+    return chunks ? new Feed(chunks, [], this.length) : this;
   }
 
   /** Only the messages that pass; chunks that keep everything are shared. */
@@ -233,13 +277,10 @@ export class Feed implements Iterable<Message> {
   /** Without the row of this id, searched from the newest end where local rows and echoes sit. */
   without(id: string | null): Feed {
     if (id === null) return this;
-    for (let c = this.chunks.length - 1; c >= 0; c -= 1) {
-      const chunk = this.chunks[c];
+    for (let c = this.count - 1; c >= 0; c -= 1) {
+      const chunk = this.chunkAt(c);
       const at = chunk.findIndex((message) => message.id === id);
-      if (at < 0) continue;
-      const chunks = [...this.chunks];
-      chunks[c] = [...chunk.slice(0, at), ...chunk.slice(at + 1)];
-      return Feed.ofChunks(chunks);
+      if (at >= 0) return this.withChunk(c, [[...chunk.slice(0, at), ...chunk.slice(at + 1)]], this.length - 1);
     }
     return this;
   }
@@ -248,23 +289,21 @@ export class Feed implements Iterable<Message> {
   insertFromEnd(fromEnd: number, message: Message): Feed {
     if (fromEnd <= 0) return this.push(message);
     let left = fromEnd;
-    for (let c = this.chunks.length - 1; c >= 0; c -= 1) {
-      const chunk = this.chunks[c];
+    for (let c = this.count - 1; c >= 0; c -= 1) {
+      const chunk = this.chunkAt(c);
       if (left > chunk.length) {
         left -= chunk.length;
         continue;
       }
       const at = chunk.length - left;
-      const chunks = [...this.chunks];
-      chunks.splice(c, 1, ...chunked([...chunk.slice(0, at), message, ...chunk.slice(at)]));
-      return new Feed(chunks, this.length + 1);
+      return this.withChunk(c, chunked([...chunk.slice(0, at), message, ...chunk.slice(at)]), this.length + 1);
     }
     return this.prepend([message]);
   }
 
   prepend(messages: readonly Message[]): Feed {
     if (messages.length === 0) return this;
-    return new Feed([...chunked(messages), ...this.chunks], this.length + messages.length);
+    return new Feed([...chunked(messages), ...this.older], this.recent, this.length + messages.length);
   }
 
   /** The newest `max` messages. */
@@ -275,7 +314,7 @@ export class Feed implements Iterable<Message> {
     while (drop >= this.chunks[c].length) drop -= this.chunks[c++].length;
     const chunks = this.chunks.slice(c);
     if (drop > 0) chunks[0] = chunks[0].slice(drop);
-    return new Feed(chunks, max);
+    return new Feed(chunks, [], max);
   }
 
   /**
@@ -291,7 +330,7 @@ export class Feed implements Iterable<Message> {
       length += chunk.length;
     }
     if (count === 0) return { head: Feed.empty, rest: [...this.toArray()] };
-    return { head: new Feed(this.chunks.slice(0, count), length), rest: this.chunks.slice(count).flat() };
+    return { head: new Feed(this.chunks.slice(0, count), [], length), rest: this.chunks.slice(count).flat() };
   }
 
   /** The chunks from the newest back, with whether each holds a local row. */
