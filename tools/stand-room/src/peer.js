@@ -9,6 +9,7 @@ export function createPeer({ target, send, rewriteOffer = (sdp) => sdp, onTrack,
   const remoteQueue = [];
   const localQueue = [];
   let offering = false;
+  let offerId = 0;
   let offerWanted = false;
   let closed = false;
 
@@ -44,19 +45,21 @@ export function createPeer({ target, send, rewriteOffer = (sdp) => sdp, onTrack,
     offerWanted = false;
     const description = await pc.createOffer();
     await pc.setLocalDescription(description);
-    send('offer', { type: 'offer', sdp: rewriteOffer(pc.localDescription.sdp) });
+    offerId += 1;
+    send('offer', { type: 'offer', sdp: rewriteOffer(pc.localDescription.sdp), id: offerId });
     localDescriptionSent();
   });
 
   return {
     pc,
-    answerOffer: guard(async ({ type, sdp }) => {
+    // An answer names the offer it answers, so that the client can tell a stale one.
+    answerOffer: guard(async ({ type, sdp, id }) => {
       if (type !== 'offer') throw new Error(`expected an offer, got ${type}`);
       await pc.setRemoteDescription({ type, sdp });
       await remoteDescriptionApplied();
       const answer = await pc.createAnswer();
       await pc.setLocalDescription(answer);
-      send('answer', { type: 'answer', sdp: pc.localDescription.sdp });
+      send('answer', { type: 'answer', sdp: pc.localDescription.sdp, id });
       localDescriptionSent();
     }),
     acceptAnswer: guard(async ({ type, sdp }) => {

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { dispose } from '@livekit/rtc-node';
 import { startRoomProcess } from './roomProcess.js';
 import { admin, tokenFor, until } from './admin.js';
+import { joinBrowserPeer } from './browserPeer.js';
 import { joinRtcPeer } from './rtcPeer.js';
 
 let room;
@@ -17,18 +18,23 @@ after(async () => {
 
 const near = (hz, want) => hz !== null && Math.abs(hz - want) <= 15;
 
-test('two native peers join one room and each hears the other\'s tone', async () => {
+test('two native peers and a browser page join one room and each hears the others', async () => {
   const a = await joinRtcPeer(room.ws, await tokenFor(room, 'alto', 'hall'), 440);
   const b = await joinRtcPeer(room.wss, await tokenFor(room, 'bass', 'hall'), 1000);
+  const c = await joinBrowserPeer(room.ws, await tokenFor(room, 'cantus', 'hall'), 2000);
   try {
-    await until('each to hear the other', () => near(a.heard.dominantHz(), 1000) && near(b.heard.dominantHz(), 440));
+    await until('each to hear both others', async () =>
+      near(a.heardHz('bass'), 1000) && near(a.heardHz('cantus'), 2000) &&
+      near(b.heardHz('alto'), 440) && near(b.heardHz('cantus'), 2000) &&
+      near(await c.heardHz('alto'), 440) && near(await c.heardHz('bass'), 1000), 30000);
     const [hall] = (await admin(room, 'state')).rooms;
     const tracks = Object.fromEntries(hall.participants.map((p) => [p.identity, p.tracks[0]]));
     assert.equal(tracks.alto.source, 'microphone');
-    assert.ok(near(tracks.alto.dominantHz, 440) && near(tracks.bass.dominantHz, 1000));
+    assert.ok(near(tracks.alto.dominantHz, 440) && near(tracks.bass.dominantHz, 1000) && near(tracks.cantus.dominantHz, 2000));
     assert.ok(tracks.alto.levelDb > -20);
-    await until('both to be active speakers', async () => (await admin(room, 'state')).rooms[0].activeSpeakers.length === 2);
+    await until('all three to be active speakers', async () => (await admin(room, 'state')).rooms[0].activeSpeakers.length === 3);
   } finally {
+    await c.close();
     await a.close();
     await b.close();
   }
@@ -38,9 +44,9 @@ test('a virtual participant\'s tone reaches a peer, and stalled forwarding silen
   await admin(room, 'virtual', { room: 'annex', identity: 'organ', toneHz: 700 });
   const peer = await joinRtcPeer(room.ws, await tokenFor(room, 'tenor', 'annex'), 300);
   try {
-    await until('the organ to be heard', () => near(peer.heard.dominantHz(), 700));
+    await until('the organ to be heard', () => near(peer.heardHz('organ'), 700));
     await admin(room, 'faults', { stallForwarding: true });
-    await until('silence', () => peer.heard.level() === null || peer.heard.level() < -60);
+    await until('silence', () => peer.heardDb('organ') === null || peer.heardDb('organ') < -60);
   } finally {
     await admin(room, 'faults', { stallForwarding: false });
     await peer.close();

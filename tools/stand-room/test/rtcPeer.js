@@ -1,14 +1,17 @@
-// A test participant on the native SDK: sends a tone and measures what it hears.
+// A test participant on the native SDK: sends a tone and measures what it hears from each other
+// participant.
 import { AudioFrame, AudioSource, AudioStream, LocalAudioTrack, Room, RoomEvent, TrackPublishOptions, TrackSource } from '@livekit/rtc-node';
 import { createAnalyser } from '../src/audio.js';
 import { createTone } from '../src/tone.js';
 
 export async function joinRtcPeer(url, token, toneHz) {
   const room = new Room();
-  const heard = createAnalyser();
-  room.on(RoomEvent.TrackSubscribed, async (track) => {
+  const heard = new Map();
+  room.on(RoomEvent.TrackSubscribed, async (track, _publication, participant) => {
+    const analyser = createAnalyser();
+    heard.set(participant.identity, analyser);
     for await (const frame of new AudioStream(track, 48000, 1)) {
-      heard.push({ samples: frame.data, sampleRate: frame.sampleRate, channelCount: frame.channels });
+      analyser.push({ samples: frame.data, sampleRate: frame.sampleRate, channelCount: frame.channels });
     }
   });
   await room.connect(url, token, { autoSubscribe: true, dynacast: false });
@@ -27,7 +30,8 @@ export async function joinRtcPeer(url, token, toneHz) {
   }, 10);
   return {
     room,
-    heard,
+    heardHz: (identity) => heard.get(identity)?.dominantHz() ?? null,
+    heardDb: (identity) => heard.get(identity)?.level() ?? null,
     async close() {
       clearInterval(pump);
       await room.disconnect();
