@@ -1,8 +1,9 @@
 // A test participant on the browser SDK in Chromium: sends an oscillator tone and measures the
 // dominant frequency of what it hears from each other participant.
 import { fileURLToPath } from 'node:url';
-/* global window, document, AudioContext, MediaStream -- evaluated inside the page */
 import { chromium } from 'playwright-core';
+
+/* global window, document, AudioContext, MediaStream -- evaluated inside the page */
 
 const SDK = fileURLToPath(new URL('../node_modules/livekit-client/dist/livekit-client.umd.js', import.meta.url));
 const ARGS = [
