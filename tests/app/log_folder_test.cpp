@@ -13,7 +13,7 @@
 #include "src/lib/app/log_folder.h"
 #include "src/lib/app/invoke_chain.h"
 
-namespace quorin::commands::log_folder {
+namespace quorin::log_folder {
 namespace {
 
 using namespace std::chrono_literals;
@@ -28,7 +28,7 @@ class LogFolder : public ::testing::Test {
   }
   ~LogFolder() override { fs::remove_all(root); }
 
-  Outcome open(std::string_view window, Clock::time_point at, FolderService service) {
+  commands::Outcome open(std::string_view window, Clock::time_point at, FolderService service) {
     return open_logs_dir(*host, window, limiter, at, service);
   }
   FolderService folder_at(fs::path path) {
@@ -102,4 +102,4 @@ TEST_F(LogFolder, ReachedThroughTheChainFromTheMainWindow) {
 }
 
 }  // namespace
-}  // namespace quorin::commands::log_folder
+}  // namespace quorin::log_folder

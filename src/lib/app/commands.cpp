@@ -13,7 +13,7 @@ namespace quorin::app_commands {
 
 namespace {
 
-std::expected<std::filesystem::path, std::string> log_folder() {
+std::expected<std::filesystem::path, std::string> log_folder_path() {
   static const auto config = config::shell_config();
   if (!config) return std::unexpected(config.error());
   return app_paths::log_dir(config->identifier);
@@ -23,8 +23,8 @@ void open_logs_dir(shell::Invocation& call) {
   commands::at_once(call, [](shell::Invocation& invocation) -> commands::Outcome {
     auto window = commands::calling_window(invocation);
     if (!window) return records::fail(window.error());
-    return commands::log_folder::open_logs_dir(*invocation.app, *window, commands::log_folder::process_limiter(),
-                                               commands::log_folder::Clock::now(), log_folder);
+    return log_folder::open_logs_dir(*invocation.app, *window, log_folder::process_limiter(), log_folder::Clock::now(),
+                                     log_folder_path);
   });
 }
 

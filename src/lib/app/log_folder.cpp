@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-namespace quorin::commands::log_folder {
+namespace quorin::log_folder {
 
 namespace {
 
@@ -39,7 +39,7 @@ std::string file_url(const std::filesystem::path& path) {
   return url;
 }
 
-Outcome open_logs_dir(shell::App& app, std::string_view window, Limiter& limiter, Clock::time_point now,
+commands::Outcome open_logs_dir(shell::App& app, std::string_view window, Limiter& limiter, Clock::time_point now,
                       const FolderService& folder_service) {
   if (window != main_label) return records::fail(std::string(not_this_window));
   {
@@ -59,7 +59,7 @@ Outcome open_logs_dir(shell::App& app, std::string_view window, Limiter& limiter
   // The shell's opener shows the folder; it has no way to select the log file inside it.
   if (auto opened = app.open_external(file_url(*folder)); !opened)
     return records::fail(folder_text + std::string(joiner) + opened.error());
-  return Json(folder_text);
+  return shell::Json(folder_text);
 }
 
-}  // namespace quorin::commands::log_folder
+}  // namespace quorin::log_folder

@@ -13,7 +13,7 @@
 #include "platform/shell/app.h"
 #include "src/lib/commands/reply.h"
 
-namespace quorin::commands::log_folder {
+namespace quorin::log_folder {
 
 using Clock = std::chrono::steady_clock;
 
@@ -31,7 +31,7 @@ using FolderService = std::function<std::expected<std::filesystem::path, std::st
 std::string file_url(const std::filesystem::path& path);
 
 // Answers the folder's path as text.
-Outcome open_logs_dir(shell::App& app, std::string_view window, Limiter& limiter, Clock::time_point now,
+commands::Outcome open_logs_dir(shell::App& app, std::string_view window, Limiter& limiter, Clock::time_point now,
                       const FolderService& folder_service);
 
-}  // namespace quorin::commands::log_folder
+}  // namespace quorin::log_folder
