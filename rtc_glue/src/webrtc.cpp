@@ -1,6 +1,9 @@
 #include "rtc_glue/src/webrtc.h"
 
+#include <optional>
+
 #include "api/task_queue/default_task_queue_factory.h"
+#include "platform/rt_sched/rt_sched.h"
 #include "rtc_base/helpers.h"
 #include "rtc_base/internal/default_socket_server.h"
 #include "rtc_base/null_socket_server.h"
@@ -27,8 +30,8 @@ std::weak_ptr<RuntimeLifetimeProbe>& current_probe() {
   return probe;
 }
 
-// This machine has no multimedia class scheduler; the registration handle stays empty.
-thread_local bool mmcss_registered = false;
+// The thread's real-time registration; it ends with the thread or when its loop returns.
+thread_local std::optional<rt_sched::Registration> mmcss_registration;
 
 struct RuntimeLifetimeDeleter {
   std::shared_ptr<RuntimeLifetimeProbe> probe;
@@ -40,11 +43,23 @@ struct RuntimeLifetimeDeleter {
 
 }  // namespace
 
-bool register_task_queue_thread_mmcss(const std::string& name, int32_t /*level*/) {
-  if (mmcss_registered) return true;
-  RTC_LOG(LS_WARNING) << "QUORIN MMCSS: avrt.dll unavailable, " << name
-                      << " stays at normal priority";
-  return false;
+bool register_task_queue_thread_mmcss(const std::string& name, int32_t level) {
+  if (mmcss_registration) return true;
+  // A refused raise still leaves the real-time registration to try.
+  (void)rt_sched::raise_thread_priority();
+  auto registration = rt_sched::join_task(rt_sched::Task::ProAudio);
+  if (!registration) {
+    RTC_LOG(LS_WARNING) << "QUORIN MMCSS: " << name << " stays at normal priority, error "
+                        << registration.error().code;
+    return false;
+  }
+  if (auto set = registration->set_level(level); !set) {
+    RTC_LOG(LS_WARNING) << "QUORIN MMCSS: " << name << " registered without level " << level
+                        << ", error " << set.error().code;
+  }
+  mmcss_registration = std::move(*registration);
+  RTC_LOG(LS_INFO) << "QUORIN MMCSS: " << name << " runs as Pro Audio";
+  return true;
 }
 
 AudioPathThread::AudioPathThread(std::unique_ptr<rtc::SocketServer> socket_server,
@@ -59,6 +74,7 @@ void AudioPathThread::Run() {
   rtc::SetCurrentThreadName(name_);
   register_task_queue_thread_mmcss(name_, mmcss_level_);
   rtc::Thread::Run();
+  mmcss_registration.reset();
 }
 
 std::shared_ptr<RtcRuntime> RtcRuntime::create() {
