@@ -16,11 +16,14 @@
 #include "api/video_codecs/builtin_video_decoder_factory.h"
 #include "api/video_codecs/builtin_video_encoder_factory.h"
 #include "media/engine/webrtc_media_engine.h"
+#include "modules/audio_mixer/audio_mixer_impl.h"
 #include "modules/audio_processing/include/audio_processing.h"
 #include "rtc_base/logging.h"
 #include "rtc_glue/src/adm_proxy.h"
+#include "rtc_glue/src/audio_path.h"
 #include "rtc_glue/src/audio_source.h"
 #include "rtc_glue/src/ffi.h"
+#include "rtc_glue/src/gain_mixer.h"
 #include "rtc_glue/src/jsep.h"
 #include "rtc_glue/src/media_stream_track.h"
 #include "rtc_glue/src/peer_connection.h"
@@ -92,6 +95,9 @@ PeerConnectionFactory::PeerConnectionFactory(std::shared_ptr<RtcRuntime> runtime
       ::webrtc::CreateAudioDecoderFactory<::webrtc::AudioDecoderOpus, ::webrtc::AudioDecoderG722,
                                           ::webrtc::AudioDecoderG711>();
   media.audio_processing = ::webrtc::AudioProcessingBuilder().Create();
+  media.audio_mixer = rtc::make_ref_counted<GainMixer>(
+      ::webrtc::AudioMixerImpl::Create(), std::make_shared<RenderActivity>(rtc_runtime_->probe()),
+      AudioPath::process());
   media.video_encoder_factory = ::webrtc::CreateBuiltinVideoEncoderFactory();
   media.video_decoder_factory = ::webrtc::CreateBuiltinVideoDecoderFactory();
   media.trials = dependencies.trials.get();
