@@ -9,7 +9,7 @@ namespace {
 TEST(InlineScripts, FindsScriptsWithoutSourceInDocumentOrder) {
   struct Case {
     std::string_view html;
-    std::vector<std::string_view> scripts;
+    std::vector<std::string> scripts;
   };
   const Case cases[] = {
       {"<p>no scripts</p>", {}},
@@ -29,6 +29,9 @@ TEST(InlineScripts, FindsScriptsWithoutSourceInDocumentOrder) {
       {"<scripts>no</scripts>", {}},
       {"<script>never closed", {}},
       {"<!-- never closed <script>x</script>", {}},
+      // Line ends as the engine's parser leaves them: CR LF and a lone CR become LF.
+      {"<script>a()\r\nb()\rc()\r\r\n</script>", {"a()\nb()\nc()\n\n"}},
+      {"<script\r\ntype=\"module\">x\r</script\r\n>", {"x\n"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(inline_scripts(c.html), c.scripts) << c.html;

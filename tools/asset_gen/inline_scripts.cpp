@@ -70,10 +70,26 @@ std::size_t find_script_close(std::string_view html, std::size_t from) {
   return std::string_view::npos;
 }
 
+std::string with_lf_line_ends(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out.push_back(text[i]);
+      continue;
+    }
+    out.push_back('\n');
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
 }  // namespace
 
-std::vector<std::string_view> inline_scripts(std::string_view html) {
-  std::vector<std::string_view> scripts;
+std::vector<std::string> inline_scripts(std::string_view raw) {
+  const std::string normalized = with_lf_line_ends(raw);
+  const std::string_view html = normalized;
+  std::vector<std::string> scripts;
   std::size_t pos = 0;
   while ((pos = html.find('<', pos)) != std::string_view::npos) {
     if (html.substr(pos, 4) == "<!--") {
@@ -90,7 +106,7 @@ std::vector<std::string_view> inline_scripts(std::string_view html) {
     if (!tag) break;
     const std::size_t close = find_script_close(html, tag->end);
     if (close == std::string_view::npos) break;
-    if (!tag->has_src) scripts.push_back(html.substr(tag->end, close - tag->end));
+    if (!tag->has_src) scripts.emplace_back(html.substr(tag->end, close - tag->end));
     pos = close + 8;
   }
   return scripts;

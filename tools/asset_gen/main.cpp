@@ -135,7 +135,7 @@ std::expected<void, std::string> write_outputs(const fs::path& out_dir, const st
     if (ends_with(file.key, ".html")) {
       Page page{file.key, {}};
       const std::string_view html(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
-      for (std::string_view script : asset_gen::inline_scripts(html)) {
+      for (const std::string& script : asset_gen::inline_scripts(html)) {
         page.hashes.push_back(asset_gen::script_hash(script));
       }
       pages.push_back(std::move(page));
