@@ -91,10 +91,10 @@ class MainWindow : public ::testing::Test {
 };
 
 TEST_F(MainWindow, ServesTheEmbeddedIndexPageOnTheOwnScheme) {
-  auto answer = ask("window.__QUORIN_INTERNALS__.emit('probe', {url: location.href, boot: String(window.__quorinBoot),"
+  auto answer = ask("window.__QUORIN_INTERNALS__.emit('probe', {url: location.href, storage: String(window.quovalStorageState),"
                     " policy: !!document.querySelector('head > meta[http-equiv=\"Content-Security-Policy\"]')})");
   EXPECT_EQ(answer["url"], "quorin://localhost/index.html");
-  EXPECT_NE(answer["boot"], "undefined") << "the page's own inline script ran under its policy";
+  EXPECT_EQ(answer["storage"], "целое") << "the page's boot scripts ran under its policy";
   EXPECT_EQ(answer["policy"], true);
 }
 

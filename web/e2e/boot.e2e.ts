@@ -9,7 +9,7 @@ beforeEach(async () => {
 });
 
 describe('boot page', () => {
-  it('paints its splash from the document, runs the inline boot script and loads the application', async () => {
+  it('paints its splash from the document, runs its boot scripts and loads the application', async () => {
     const { page, service } = h;
     await page.route('**/assets/index-*.js', async (route) => {
       // Hold the entry module so the document's own splash can be seen first.
@@ -17,7 +17,8 @@ describe('boot page', () => {
       await route.continue();
     });
     await page.goto(`${service.origin}/login`);
-    await expect.poll(() => page.evaluate(() => (window as { __quorinBoot?: string }).__quorinBoot)).toBe('boot-script-ran');
+    // The splash guard picks the tip of this load before the application module arrives.
+    await expect.poll(() => page.locator('#boot .boot-tips').getAttribute('data-tip')).toMatch(/^(?:[0-9]|1[01])$/);
     expect(await page.locator('#boot[role="status"]').getAttribute('aria-label')).toBe('Загрузка');
     expect(await page.locator('#boot .boot-name').textContent()).toBe('QUORIN');
     await page.unroute('**/assets/index-*.js');
