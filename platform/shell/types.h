@@ -39,6 +39,8 @@ struct WindowOptions {
   std::optional<double> min_width;
   std::optional<double> min_height;
   bool center = false;
+  // With center: the window whose screen the new one is centred on; none there, the primary screen.
+  std::string screen_of;
   bool decorations = true;
   bool resizable = true;
   bool visible = true;

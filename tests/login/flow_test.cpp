@@ -98,6 +98,8 @@ TEST_F(LoginFlow, OpensInFrontWithAFreshTripAndTheAdapter) {
   EXPECT_EQ(login->options.title, "QUORIN — вход");
   EXPECT_EQ(login->options.width, 1100);
   EXPECT_EQ(login->options.min_height, 600);
+  EXPECT_TRUE(login->options.center);
+  EXPECT_EQ(login->options.screen_of, "main");
   const auto& script = login->options.initialization_script;
   EXPECT_NE(script.find("})(\"https://quoval.ru\", '" + state.trip + "');"), std::string::npos);
   EXPECT_NE(script.find("__QUOVAL_LOGIN_TRIP__"), std::string::npos);
@@ -304,6 +306,8 @@ TEST_F(Watchdog, NoReadyInTimeShowsTheOfflinePage) {
   ASSERT_NE(host->window("offline"), nullptr);
   EXPECT_TRUE(host->window("offline")->visible);
   EXPECT_EQ(host->window("offline")->options.title, "QUORIN — не удалось открыть");
+  EXPECT_TRUE(host->window("offline")->options.center);
+  EXPECT_EQ(host->window("offline")->options.screen_of, "main");
   EXPECT_FALSE(host->window("main")->visible);
   // Closing the offline page ends the program with exit code 0.
   host->request_close("offline");

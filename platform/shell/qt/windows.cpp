@@ -221,7 +221,8 @@ Status Host::create_window(const WindowOptions& options) {
   }
   if (!options.resizable) view->setFixedSize(view->size());
   if (options.center) {
-    if (auto* screen = QGuiApplication::primaryScreen()) {
+    auto* owner = find(options.screen_of);
+    if (auto* screen = owner ? owner->view->screen() : QGuiApplication::primaryScreen()) {
       QRect area = screen->availableGeometry();
       view->move(area.center() - QPoint(view->width() / 2, view->height() / 2));
     }

@@ -140,6 +140,8 @@ void open_login_window(shell::App& app, std::shared_ptr<Boot> boot, std::string_
   options.height = 760;
   options.min_width = 940;
   options.min_height = 600;
+  options.center = true;
+  options.screen_of = main_label;
   options.initialization_script = adapter_script(page_origin, *trip);
   if (auto built = app.create_window(options); !built) {
     clear_if_current(*state, *trip);

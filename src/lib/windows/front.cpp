@@ -62,6 +62,8 @@ void show_offline_page(shell::App& app) {
     options.height = 620;
     options.min_width = 460;
     options.min_height = 420;
+    options.center = true;
+    options.screen_of = main_label;
     if (auto built = app.create_window(options); !built) {
       log::to("app_lib")->error("не удалось показать экран отказа: {}", built.error());
       return focus_login_or_main(app);
