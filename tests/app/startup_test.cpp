@@ -2,14 +2,18 @@
 // window's life, the main-page resets and the command road with the real configuration.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <typeindex>
 
 #include "config/startup_context.h"
 #include "platform/shell/headless/headless_shell.h"
 #include "src/downloads/state.h"
 #include "src/lib/windows/state.h"
+#include "src/lib/commands/command_runtime.h"
 #include "src/lib/app/main_window.h"
 #include "src/lib/webview/media_permission_state.h"
 #include "src/lib/app/page_listeners.h"
@@ -292,6 +296,47 @@ TEST(Startup, ContextFailureEndsTheProcessWithCode101) {
     return std::unexpected("unreachable");
   };
   EXPECT_EQ(startup::run(0, nullptr, failing, never), startup::context_failure_exit_code);
+}
+
+// A shell whose loop leaves a blocking task behind that reaches the shell after the runtime's
+// stop has given up on it.
+class HeldShell final : public shell::Shell {
+ public:
+  HeldShell(shell::ShellSpec spec, std::shared_ptr<std::atomic<int>> outcome)
+      : inner_(std::move(spec)), outcome_(std::move(outcome)) {}
+  ~HeldShell() override { destroyed_->store(true); }
+  shell::App& app() override { return inner_; }
+  int run(shell::RunEventHook) override {
+    command_runtime().spawn_blocking([&app = inner_, destroyed = destroyed_, outcome = outcome_] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+      outcome->store(destroyed->load() ? 1 : 2);
+      (void)app.window_exists("main");
+    });
+    return 0;
+  }
+
+ private:
+  HeadlessShell inner_;
+  std::shared_ptr<std::atomic<bool>> destroyed_ = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<int>> outcome_;
+};
+
+// Runs the whole start with that shell and ends the process: 0 when the task found the shell alive.
+[[noreturn]] void run_with_a_held_shell() {
+  auto outcome = std::make_shared<std::atomic<int>>(0);
+  auto context = [] { return config::build_context(assets::embedded()); };
+  auto held = [outcome](shell::ShellSpec spec, int, char**) -> std::expected<std::unique_ptr<shell::Shell>, std::string> {
+    return std::make_unique<HeldShell>(std::move(spec), outcome);
+  };
+  const int code = startup::run(0, nullptr, context, held);
+  while (outcome->load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::_Exit(code == 0 && outcome->load() == 2 ? 0 : 1);
+}
+
+TEST(Startup, TheShellOutlivesATaskThatStillHoldsIt) {
+  // The stop is the command runtime's, once per process: it runs in a process of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(run_with_a_held_shell(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Startup, ContextIsBuiltOnALargeStack) {

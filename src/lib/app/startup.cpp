@@ -217,7 +217,9 @@ int run(int argc, char** argv, const ContextBuilder& build_context, const ShellF
     return 1;
   }
   const int code = (*shell)->run(main_window::handle_run_event);
-  stop_command_runtime(std::chrono::seconds(2));
+  // A task that outlived the stop may still reach the shell (a token write waiting for the disk):
+  // the shell then stays for the rest of the process instead of going from under it.
+  if (!stop_command_runtime(std::chrono::seconds(2))) (void)shell->release();
   return code;
 }
 

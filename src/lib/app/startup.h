@@ -28,7 +28,8 @@ using ShellFactory =
     std::function<std::expected<std::unique_ptr<shell::Shell>, std::string>(shell::ShellSpec, int, char**)>;
 
 // The process's whole work: flags, context, shell, event loop; returns the exit code (101 when
-// the context cannot be built).
+// the context cannot be built). The shell is destroyed only when the command runtime confirmed
+// its stop, so no task is left holding it.
 int run(int argc, char** argv, const ContextBuilder& build_context, const ShellFactory& build_shell);
 
 }  // namespace quorin::startup
