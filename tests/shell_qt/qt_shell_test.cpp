@@ -9,8 +9,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -36,6 +41,21 @@ injected.textContent = "report('injected')";
 document.head.appendChild(injected);
 )js";
 
+// A page of another origin inside the main page, looking for the shell's transport in itself and
+// in a blank frame of its own; where it finds one it tries to call through it.
+const std::string frame_page = R"html(<!doctype html><html><body><script>
+const transportOf = (w) => { try { return (w.qt && w.qt.webChannelTransport) || null; } catch (e) { return null; } };
+const child = document.createElement('iframe');
+document.body.appendChild(child);
+const found = [transportOf(window), transportOf(child.contentWindow)];
+parent.postMessage({ step: 'frame', own: !!found[0], child: !!found[1] }, '*');
+for (const transport of found.filter(Boolean)) {
+  transport.send(JSON.stringify({ type: 3, id: 1 }));
+  transport.send(JSON.stringify({ type: 6, object: 'quorin', method: 'invoke(QString,QString,QString)',
+    args: ['f1', 'report', JSON.stringify({ step: 'frame-invoked' })], id: 2 }));
+}
+</script></body></html>)html";
+
 std::string sha256_source(const std::string& text) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
@@ -51,6 +71,7 @@ struct Observed {
   std::vector<std::string> overlay_labels;
   std::vector<PageEvent> native_events;
   std::vector<SecondStart> second_starts;
+  std::vector<std::string> navigations;  // "label url" of each navigation the hook was asked about
 
   bool has(const std::string& step) {
     std::lock_guard lock(mutex);
@@ -67,6 +88,18 @@ struct Observed {
     return nullptr;
   }
 };
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::filesystem::path opened_log() {
+  const char* path = std::getenv("QUORIN_OPENED");
+  return path ? path : "";
+}
 
 Observed& observed() {
   static Observed instance;
@@ -87,6 +120,13 @@ std::string run_identifier() {
     if (mkdtemp(folder)) {
       setenv("XDG_DATA_HOME", folder, 1);
       setenv("XDG_CACHE_HOME", folder, 1);
+      // The system's opener, as the engine would find it: it notes what it was given.
+      const std::filesystem::path bin = std::filesystem::path(folder) / "bin";
+      std::filesystem::create_directories(bin);
+      std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$QUORIN_OPENED\"\n";
+      std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+      setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
+      setenv("QUORIN_OPENED", (std::filesystem::path(folder) / "opened").c_str(), 1);
     }
     return id;
   }();
@@ -101,7 +141,8 @@ ShellSpec test_spec() {
   spec.plugins = {{"single-instance", nullptr}};
   spec.engine_flags = {"--disable-renderer-backgrounding"};
   spec.access = [](const AccessRequest& request) {
-    return request.window == "main" && request.local_page && request.command != "refused_cmd";
+    return (request.window == "main" || request.window == "guarded") && request.local_page &&
+           request.command != "refused_cmd";
   };
   spec.invoke = [](Invocation& invocation) {
     if (invocation.command == "throws") throw std::runtime_error("boom");
@@ -115,7 +156,8 @@ ShellSpec test_spec() {
     invocation.responder.resolve(true);
     return true;
   };
-  const std::string policy = "default-src 'self'; script-src 'self' " + sha256_source(inline_script);
+  const std::string policy =
+      "default-src 'self'; script-src 'self' " + sha256_source(inline_script) + "; frame-src quorin-overlay:";
   spec.assets = [policy](const std::string& path) -> std::optional<AssetResponse> {
     if (path != "/" && path != "/index.html") return std::nullopt;
     std::string page = "<!doctype html><html><head><meta charset=\"utf-8\"><title>Проверка</title><script>" +
@@ -127,10 +169,17 @@ ShellSpec test_spec() {
       std::lock_guard lock(observed().mutex);
       observed().overlay_labels.push_back(request.window_label);
     }
-    std::string page = "<html><body>overlay</body></html>";
+    std::string page = request.url.ends_with("/frame.html") ? frame_page : "<html><body>overlay</body></html>";
     return SchemeResponse{200, "text/html", Bytes(page.begin(), page.end())};
   });
   spec.second_start = [](App&, const SecondStart& start) { observed().second_starts.push_back(start); };
+  spec.navigation_guard = [](App&, const std::string& label, const std::string& url) {
+    {
+      std::lock_guard lock(observed().mutex);
+      observed().navigations.push_back(label + " " + url);
+    }
+    return label != "guarded" || url.starts_with("quorin://localhost/") || url == "about:blank";
+  };
   return spec;
 }
 
@@ -253,11 +302,12 @@ TEST(QtShell, CustomSchemeKnowsTheRequestingWindow) {
   EXPECT_FALSE(shell.app().window_exists("game-overlay"));
 }
 
-TEST(QtShell, SecondStartHandsItsArgumentsOver) {
-  auto& shell = shared_shell();
-  ASSERT_TRUE(wait_for("ran"));
-  std::string filter = "--gtest_filter=QtShellChild.SecondStartEndsAtOnce";
-  std::vector<std::string> env_text{"QUORIN_SHELL_CHILD=1"};  // the rest, identifier included, is inherited
+// Starts this test binary again with one test selected and the extra environment entries; the
+// rest of the environment, the parent's identifier included, is inherited.
+pid_t spawn_child(const std::string& test, const std::vector<std::string>& extra_env) {
+  std::string filter = "--gtest_filter=" + test;
+  std::vector<std::string> env_text{"QUORIN_SHELL_CHILD=1"};
+  env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
   for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
   std::vector<char*> env;
   for (auto& entry : env_text) env.push_back(entry.data());
@@ -265,7 +315,15 @@ TEST(QtShell, SecondStartHandsItsArgumentsOver) {
   char self[] = "/proc/self/exe";
   char* argv[] = {self, filter.data(), nullptr};
   pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, self, nullptr, nullptr, argv, env.data()), 0);
+  if (posix_spawn(&child, self, nullptr, nullptr, argv, env.data()) != 0) return -1;
+  return child;
+}
+
+TEST(QtShell, SecondStartHandsItsArgumentsOver) {
+  auto& shell = shared_shell();
+  ASSERT_TRUE(wait_for("ran"));
+  pid_t child = spawn_child("QtShellChild.SecondStartEndsAtOnce", {});
+  ASSERT_GT(child, 0);
   bool handed = shell.spin_until([] { return !observed().second_starts.empty(); }, page_limit);
   int status = 0;
   for (int i = 0; i < 300 && waitpid(child, &status, WNOHANG) == 0; ++i) shell.spin_until([] { return false; }, 100ms);
@@ -284,6 +342,100 @@ TEST(QtShellChild, SecondStartEndsAtOnce) {
   ASSERT_TRUE(built);
   EXPECT_TRUE((*built)->is_second_instance());
   EXPECT_EQ((*built)->run({}), 0);
+}
+
+TEST(QtShell, TerminationSignalsQuitThroughTheExitRequest) {
+  const std::string id = run_identifier();
+  for (int signal_number : {SIGTERM, SIGINT}) {
+    const auto marks = std::filesystem::temp_directory_path() /
+                       ("quorin-shell-signal-" + std::to_string(getpid()) + "-" + std::to_string(signal_number));
+    std::filesystem::remove(marks);
+    // A shell of its own, so that it does not hand over to this one.
+    pid_t child = spawn_child("QtShellChild.RunsUntilTerminated",
+                              {"QUORIN_SHELL_TEST_ID=" + id + "-signal", "QUORIN_SHELL_MARKS=" + marks.string()});
+    ASSERT_GT(child, 0);
+    for (int i = 0; i < 600 && read_text(marks).find("ready") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_NE(read_text(marks).find("ready"), std::string::npos) << "the child shell never started";
+    ASSERT_EQ(kill(child, signal_number), 0);
+    int status = 0;
+    for (int i = 0; i < 600 && waitpid(child, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(WIFEXITED(status)) << "signal " << signal_number << " ended the process without its exit";
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << signal_number;
+    EXPECT_EQ(read_text(marks), "ready\nexit requested 0\nloop ended 0\n") << signal_number;
+    std::filesystem::remove(marks);
+  }
+}
+
+TEST(QtShellChild, RunsUntilTerminated) {
+  const char* marks = std::getenv("QUORIN_SHELL_MARKS");
+  if (!marks) GTEST_SKIP() << "runs as the child of the termination test";
+  auto built = build_shell(test_spec(), 1, program_args);
+  ASSERT_TRUE(built) << built.error();
+  auto mark = [path = std::string(marks)](const std::string& line) {
+    std::ofstream(path, std::ios::app) << line << "\n";
+  };
+  int code = (*built)->run([&](App&, RunEvent& event) {
+    if (event.kind == RunEventKind::ready) mark("ready");
+    if (event.kind == RunEventKind::exit_requested) mark("exit requested " + std::to_string(event.exit_code));
+  });
+  mark("loop ended " + std::to_string(code));
+  EXPECT_EQ(code, 0);
+}
+
+TEST(QtShell, SubFramesDoNotReachTheBridge) {
+  ASSERT_TRUE(wait_for("ran"));
+  in_page(R"js(
+    window.addEventListener('message', (e) => report(e.data.step, e.data));
+    const frame = document.createElement('iframe');
+    frame.src = 'quorin-overlay://localhost/frame.html';
+    document.body.appendChild(frame);
+  )js");
+  ASSERT_TRUE(wait_for("frame"));
+  EXPECT_EQ(observed().get("frame")["own"], false);
+  EXPECT_EQ(observed().get("frame")["child"], false);
+  shared_shell().spin_until([] { return observed().has("frame-invoked"); }, 1s);
+  EXPECT_FALSE(observed().has("frame-invoked")) << "a call from a sub-frame reached the program";
+}
+
+TEST(QtShell, EveryTopLevelAddressIsPutToTheHookAndTheEngineOpensNothing) {
+  auto& shell = shared_shell();
+  ASSERT_TRUE(wait_for("ran"));
+  WindowOptions options;
+  options.label = "guarded";
+  options.url = "index.html";
+  ASSERT_TRUE(shell.app().create_window(options));
+  const std::string home = "quorin://localhost/index.html";
+  auto at_home = [&] { return shell.app().page_url("guarded").value_or("") == home; };
+  auto page_ran = [&] {
+    std::lock_guard lock(observed().mutex);
+    return std::count(observed().callers.begin(), observed().callers.end(), "guarded " + home);
+  };
+  ASSERT_TRUE(shell.spin_until([&] { return page_ran() > 0; }, page_limit));
+  // Those the engine commits without asking, those it would hand to another program, and those
+  // it refuses on its own: the hook hears of each, and the window stays on (or comes back to) its page.
+  for (std::string target : {"about:blank#x", "about:srcdoc", "mailto:a@example.org", "tel:+70000000000",
+                             "ftp://example.org/", "file:///etc/passwd", "https://example.org/"}) {
+    {
+      std::lock_guard lock(observed().mutex);
+      observed().navigations.clear();
+    }
+    ASSERT_TRUE(shell.app().eval("guarded", "location.href = '" + target + "'"));
+    bool asked = shell.spin_until(
+        [&] {
+          std::lock_guard lock(observed().mutex);
+          return std::find(observed().navigations.begin(), observed().navigations.end(), "guarded " + target) !=
+                 observed().navigations.end();
+        },
+        page_limit);
+    EXPECT_TRUE(asked) << target;
+    shell.spin_until([] { return false; }, 500ms);
+    EXPECT_TRUE(shell.spin_until(at_home, page_limit)) << target << " left the page at "
+                                                      << shell.app().page_url("guarded").value_or("");
+  }
+  EXPECT_EQ(read_text(opened_log()), "") << "the engine handed an address to another program";
+  ASSERT_TRUE(shell.app().destroy_window("guarded"));
 }
 
 TEST(QtShell, EngineFlagsJoinTheEnvironment) {

@@ -71,6 +71,7 @@ Host::Host(ShellSpec spec, int argc, char** argv) : spec_(std::move(spec)), argc
 }
 
 Host::~Host() {
+  unwatch_termination();
   if (main_) main_->close();
   for (auto& [id, tray] : trays_) {
     delete tray.icon;
@@ -138,6 +139,7 @@ Status Host::start(RunEventHook on_run_event) {
   if (started_) return std::unexpected("the shell was started already");
   started_ = true;
   on_run_event_ = std::move(on_run_event);
+  if (auto watched = watch_termination(); !watched) return watched;
   if (spec_.setup) {
     if (auto set_up = spec_.setup(*this); !set_up) return std::unexpected(set_up.error());
   }

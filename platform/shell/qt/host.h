@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlSchemeHandler>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -70,6 +72,8 @@ class Page final : public QWebEnginePage {
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                const QString& source) override;
 
  private:
   Host& host_;
@@ -129,6 +133,8 @@ struct WindowEntry {
   std::vector<WindowEventHandler> handlers;
   NewWindowHandler new_window;
   PermissionHandler permissions;
+  QUrl shown;                   // the main frame's last address that the hook let stay
+  std::optional<QUrl> refused;  // the main frame's last refused address, until its load reports its end
 };
 
 struct TrayEntry {
@@ -152,6 +158,9 @@ class Host final : public App {
   // From the windows' Qt objects.
   void page_call(const std::string& label, const QString& id, const QString& command, const QString& args);
   bool navigation_allowed(const std::string& label, const QUrl& url);
+  bool engine_loads(const QUrl& url) const;
+  void navigation_refused(const std::string& label, const QUrl& url);
+  void navigation_blocked(const std::string& label, const QString& console_message);
   void close_requested(const std::string& label);
 
   // App
@@ -204,12 +213,15 @@ class Host final : public App {
   void fire_run_event(RunEvent event);
   void deliver(const PageEvent& event, std::optional<std::string> target);
   void page_loading(const std::string& label, const QUrl& url, bool finished);
+  void page_committed(const std::string& label, const QUrl& url);
   void new_window_requested(const std::string& label, const QUrl& url, bool user_initiated);
   void permission_requested(const std::string& label, const QUrl& origin, QWebEnginePage::Feature feature);
   bool take_single_instance();
   void second_start_arrived(const QByteArray& message);
   void fill_tray_menu(TrayEntry& tray);
   bool open_links() const;
+  Status watch_termination();
+  void unwatch_termination();
 
   ShellSpec spec_;
   int argc_;
@@ -229,6 +241,7 @@ class Host final : public App {
   std::map<std::string, TrayEntry, std::less<>> trays_;
   std::map<std::int64_t, unsigned> notifications_;  // page id → notification service id
   QLocalServer* server_ = nullptr;
+  int signal_pipe_out_ = -1;  // read end of the termination signals' pipe
   bool second_instance_ = false;
   bool started_ = false;
   RunEventHook on_run_event_;

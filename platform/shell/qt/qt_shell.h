@@ -19,7 +19,8 @@ class QtShell final : public Shell {
 
   App& app() override;
   // The setup hook, "ready", then the event loop until exit. A second start of the program has
-  // handed its arguments to the running instance and returns 0 at once.
+  // handed its arguments to the running instance and returns 0 at once. SIGTERM and SIGINT ask
+  // for exit(0), so the run-event handler sees the exit request as for any other quit.
   int run(RunEventHook on_run_event) override;
 
   // For tests of the host: the setup hook and "ready" without entering the loop, then turns of

@@ -1,13 +1,18 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineHistory>
 #include <QWindow>
+
+#include <array>
 
 #include "platform/shell/own_origin.h"
 #include "platform/shell/plugin_commands.h"
@@ -44,7 +49,18 @@ Page::Page(Host& host, std::string label, QWebEngineProfile* profile, QObject* p
 
 bool Page::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {
   if (!is_main_frame) return true;
-  return host_.navigation_allowed(label_, url);
+  const bool allowed = host_.navigation_allowed(label_, url);
+  // An address the engine cannot load itself it would hand to a program of the system's choice;
+  // the program's hook has opened what it opens, so the engine opens nothing.
+  if (allowed && host_.engine_loads(url)) return true;
+  host_.navigation_refused(label_, url);
+  return false;
+}
+
+void Page::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                    const QString& source) {
+  QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+  if (level == ErrorMessageLevel) host_.navigation_blocked(label_, message);
 }
 
 View::View(Host& host, std::string label) : host_(host), label_(std::move(label)) {}
@@ -100,6 +116,43 @@ bool Host::navigation_allowed(const std::string& label, const QUrl& url) {
   }
 }
 
+bool Host::engine_loads(const QUrl& url) const {
+  static const std::set<QString> engine_schemes{"http", "https", "ws", "wss", "file", "data", "blob",
+                                                "about", "javascript", "filesystem", "qrc"};
+  const QString scheme = url.scheme();
+  return engine_schemes.contains(scheme) || scheme == QLatin1String(own_scheme.data(), own_scheme.size()) ||
+         custom_scheme_names_.contains(scheme);
+}
+
+// The engine refuses a top-level page of the local file system or a data address before the
+// hook is asked, and says so only on the page's console; the hook still hears of the attempt.
+void Host::navigation_blocked(const std::string& label, const QString& console_message) {
+  static const std::array<QString, 2> refusals{"Not allowed to load local resource: ",
+                                               "Not allowed to navigate top frame to data URL: "};
+  for (const auto& refusal : refusals) {
+    if (console_message.startsWith(refusal)) {
+      (void)navigation_allowed(label, QUrl(console_message.mid(refusal.size()).trimmed()));
+      return;
+    }
+  }
+}
+
+// Addresses of the "about" scheme (about:srcdoc, about:blank with a fragment) commit without the
+// hook being asked; one it refuses is left again at once for the last page the window showed.
+void Host::page_committed(const std::string& label, const QUrl& url) {
+  auto* entry = find(label);
+  if (!entry) return;
+  if (url.scheme() != QLatin1String("about") || navigation_allowed(label, url)) {
+    entry->shown = url;
+    return;
+  }
+  if (entry->shown.isEmpty()) return;
+  QPointer<Page> page = entry->page;
+  QTimer::singleShot(0, page, [page, back = entry->shown] {
+    if (page) page->setUrl(back);
+  });
+}
+
 bool Host::open_links() const {
   for (const auto& plugin : spec_.plugins) {
     if (plugin.name == "opener" && plugin.settings.is_object() && plugin.settings.value("openLinks", false)) return true;
@@ -146,6 +199,10 @@ void Host::permission_requested(const std::string& label, const QUrl& origin, QW
   }
 }
 
+void Host::navigation_refused(const std::string& label, const QUrl& url) {
+  if (auto* entry = find(label)) entry->refused = url;
+}
+
 void Host::page_loading(const std::string& label, const QUrl& url, bool finished) {
   if (!finished) events_.forget_page(label);
   if (!spec_.page_load) return;
@@ -173,6 +230,9 @@ Status Host::create_window(const WindowOptions& options) {
   entry->bridge = new Bridge(*this, options.label, entry->channel);
   entry->channel->registerObject("quorin", entry->bridge);
   entry->page->setWebChannel(entry->channel, QWebEngineScript::MainWorld);
+  // Every address the engine cannot load itself reaches the navigation hook, with or without a
+  // gesture; the hook decides what the system opens.
+  entry->page->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
   entry->page->setUrlRequestInterceptor(
       new RequestStamp(stamp_secret_, custom_scheme_names_, options.label, entry->page));
 
@@ -186,14 +246,21 @@ Status Host::create_window(const WindowOptions& options) {
   }
 
   const std::string label = options.label;
-  QObject::connect(entry->page, &QWebEnginePage::loadingChanged, entry->view,
-                   [this, label](const QWebEngineLoadingInfo& info) {
-                     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-                       page_loading(label, info.url(), false);
-                     } else {
-                       page_loading(label, info.url(), true);
-                     }
-                   });
+  // Queued: the engine reports a load's start before the hook is asked about it, and a refused
+  // navigation leaves the page as it was, so it is no page load.
+  QObject::connect(
+      entry->page, &QWebEnginePage::loadingChanged, entry->view,
+      [this, label](const QWebEngineLoadingInfo& info) {
+        const bool started = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+        if (auto* window = find(label); window && window->refused == info.url()) {
+          if (!started) window->refused.reset();
+          return;
+        }
+        page_loading(label, info.url(), !started);
+      },
+      Qt::QueuedConnection);
+  QObject::connect(entry->page, &QWebEnginePage::urlChanged, entry->view,
+                   [this, label](const QUrl& url) { page_committed(label, url); });
   QObject::connect(entry->page, &QWebEnginePage::featurePermissionRequested, entry->view,
                    [this, label](const QUrl& origin, QWebEnginePage::Feature feature) {
                      permission_requested(label, origin, feature);
@@ -227,7 +294,10 @@ Status Host::create_window(const WindowOptions& options) {
       view->move(area.center() - QPoint(view->width() / 2, view->height() / 2));
     }
   }
-  entry->page->setUrl(QUrl(QString::fromStdString(own_address(options.url))));
+  // Known by its label before its first page starts, so that the page's first navigation finds it.
+  Page* page = entry->page;
+  windows_.emplace(label, std::move(entry));
+  page->setUrl(QUrl(QString::fromStdString(own_address(options.url))));
   if (options.visible) {
     view->show();
     if (options.focus) {
@@ -235,7 +305,6 @@ Status Host::create_window(const WindowOptions& options) {
       view->activateWindow();
     }
   }
-  windows_.emplace(label, std::move(entry));
   return {};
 }
 
