@@ -6,13 +6,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include "config/startup_context.h"
 #include "platform/shell/qt/qt_shell.h"
 #include "src/lib/windows/state.h"
 #include "src/lib/app/main_window.h"
 #include "src/lib/app/startup.h"
+#include "tests/support/log_capture.h"
 
 namespace quorin {
 namespace {
@@ -35,6 +38,12 @@ class MainWindow : public ::testing::Test {
   static void SetUpTestSuite() {
     data_home = std::filesystem::temp_directory_path() / ("quorin-app-qt-" + std::to_string(::getpid()));
     setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    // The system's opener, as the shell finds it: it notes what it was given.
+    std::filesystem::create_directories(data_home / "bin");
+    std::ofstream(data_home / "bin" / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$QUORIN_OPENED\"\n";
+    std::filesystem::permissions(data_home / "bin" / "xdg-open", std::filesystem::perms::owner_all);
+    setenv("PATH", ((data_home / "bin").string() + ":" + std::getenv("PATH")).c_str(), 1);
+    setenv("QUORIN_OPENED", (data_home / "opened").c_str(), 1);
     // Without a session bus libdbus would autolaunch one and the toolkit may wait on it forever.
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorin-test-bus", 0);
     auto context = config::build_context(assets::embedded());
@@ -116,6 +125,40 @@ TEST_F(MainWindow, BadCallsGetTheShellsRefusalsAndTheProgramGoesOn) {
   EXPECT_EQ(refusal("'native_voice_stats', {}")["error"], "Command native_voice_stats not found");
   EXPECT_EQ(refusal("'plugin:process|exit', {code: 3}")["error"], "Command plugin:process|exit not allowed by ACL");
   EXPECT_EQ(refusal("'plugin:app|version', {}")["ok"], "0.8.52");
+}
+
+TEST_F(MainWindow, TheGuardHandsMailAndPhoneToTheSystemRefusesTheRestAndLogsEach) {
+  const std::string home = "quorin://localhost/index.html";
+  auto at_home = [&] { return shell->app().page_url("main").value_or("") == home; };
+  auto opened = [] {
+    std::ifstream file(data_home / "opened");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  };
+  struct Case {
+    std::string url;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"mailto:someone@example.org", "[окно] главное окно не уходит на mailto://"},
+      {"tel:+70000000000", "[окно] главное окно не уходит на tel://"},
+      {"ftp://example.org/", "[окно] главное окно не уходит на ftp://example.org"},
+      {"file:///etc/passwd", "[окно] главное окно не уходит на file://"},
+      {"about:blank#x", "[окно] главное окно не уходит на about://"},
+      {"about:srcdoc", "[окно] главное окно не уходит на about://"},
+  };
+  for (const auto& c : cases) {
+    testing::LogCapture log;
+    ASSERT_TRUE(shell->app().eval("main", "location.href = '" + c.url + "'"));
+    EXPECT_TRUE(shell->spin_until([&] { return !log.lines().empty(); }, 20s)) << c.url;
+    EXPECT_EQ(log.all(), c.line + "\n") << c.url;
+    EXPECT_TRUE(shell->spin_until(at_home, 20s)) << c.url << " left the page";
+    shell->spin_until([] { return false; }, 2s);  // the page settles before the next address
+  }
+  const std::string expected = "mailto:someone@example.org\ntel:+70000000000\n";
+  EXPECT_TRUE(shell->spin_until([&] { return opened().size() >= expected.size(); }, 10s));
+  EXPECT_EQ(opened(), expected);
 }
 
 }  // namespace

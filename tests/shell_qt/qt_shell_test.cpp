@@ -402,10 +402,7 @@ TEST(QtShell, SubFramesDoNotReachTheBridge) {
 TEST(QtShell, EveryTopLevelAddressIsPutToTheHookAndTheEngineOpensNothing) {
   auto& shell = shared_shell();
   ASSERT_TRUE(wait_for("ran"));
-  WindowOptions options;
-  options.label = "guarded";
-  options.url = "index.html";
-  ASSERT_TRUE(shell.app().create_window(options));
+  ASSERT_TRUE(shell.app().create_window({.label = "guarded", .url = "index.html"}));
   const std::string home = "quorin://localhost/index.html";
   auto at_home = [&] { return shell.app().page_url("guarded").value_or("") == home; };
   auto page_ran = [&] {
