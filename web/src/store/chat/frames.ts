@@ -47,9 +47,9 @@ import { onRouteNotice, отметитьУдалённыеКаналы, resetVoi
 export { toVoiceUser } from '../calls/voiceFrames';
 import '../people/frames';
 import { подтянутьЛенту as загрузитьПоследнюю } from './history';
-import { dismissToast, showToast, служебныйТост } from '../view/toasts';
+import { dismissToast, toastsWith, служебныйТост } from '../view/toasts';
 import { Feed } from './messageFeed';
-import type { Message } from '../core/types';
+import type { Message, Toast } from '../core/types';
 import { закреплениеСохраняется } from '../people/social';
 import { свёрнутоеСохраняется } from '../guilds/listOrders';
 import { ролиПоУровню } from '../../shared/roleStyles';
@@ -128,8 +128,10 @@ function onMessageNew(d: FrameBody): void {
   const inThread = !!app().threads[channelId] || app().myThreads.includes(channelId);
   // Messages of others that nobody sees count as unread, in the same update as the feed.
   const counted = !inThread && !own && !(system && !missed) && !onScreen;
+  const toast = counted && !silenced && !message.invite && !dnd() ? messageToast(d, message, channelId, guildId) : null;
   setApp((current) => {
     const update: Partial<AppState> = {};
+    if (toast) update.toasts = toastsWith(current.toasts, toast);
     if (counted) {
       update.unread = { ...current.unread, [channelId]: (current.unread[channelId] ?? 0) + 1 };
       if (notable && !silenced && !current.mentioned[channelId]) update.mentioned = { ...current.mentioned, [channelId]: true as const };
@@ -155,19 +157,18 @@ function onMessageNew(d: FrameBody): void {
     return update;
   });
   if (seenNow) отметитьПрочитанноеПозже(channelId, message.createdAt);
-  if (inThread) {
-    onThreadMessage(message);
-    return;
-  }
-  if (!counted) return;
-  saveReadState();
-  if (silenced || message.invite || dnd()) return;
+  if (inThread) onThreadMessage(message);
+  else if (counted) saveReadState();
+}
+
+/** The toast of a message nobody sees, in the words of the channel or conversation it came to. */
+function messageToast(d: FrameBody, message: Message, channelId: string, guildId: string | null): Toast {
   const guild = guildId ? (app().guilds.find((item) => item.id === guildId) ?? null) : null;
   const name = channelName(app(), channelId) ?? (str(d.channelName) ? d.channelName : undefined);
   const group = app().dms.find((item) => item.id === channelId && item.type === 'group');
   const where = guildId ? `#${name ?? 'канал'} · ${guild?.name ?? 'сервер'}` : (group?.name ?? '');
   const preview = d.nsfw === true ? 'Сообщение в канале 18+' : message.content.trim() !== '' ? строкаПревью(message.content, {}, 200) : attachmentPreviewLabel(attachmentListPreview(message.attachments));
-  showToast({
+  return {
     id: message.id,
     authorName: message.bot?.name ?? message.authorName,
     authorSeed: message.authorId,
@@ -175,7 +176,7 @@ function onMessageNew(d: FrameBody): void {
     preview,
     where,
     target: guildId ? { kind: 'guild', guildId, channelId } : { kind: 'dm', dmId: channelId },
-  });
+  };
 }
 
 function onMessageEdit(d: FrameBody): void {

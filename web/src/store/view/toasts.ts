@@ -9,13 +9,16 @@ const same = (a: Toast, b: Toast) =>
   a.id === b.id ||
   (a.вид === b.вид && a.authorName === b.authorName && a.preview === b.preview && (a.where ?? '') === (b.where ?? '') && targetKey(a) === targetKey(b));
 
+/** The toast list once `toast` is raised, for an update that changes more than the toasts. */
+export function toastsWith(toasts: readonly Toast[], toast: Toast): Toast[] {
+  const match = toasts.find((item) => same(item, toast));
+  const merged: Toast = match ? { ...toast, id: match.id, повторов: (match.повторов ?? 1) + 1 } : { ...toast, повторов: toast.повторов ?? 1 };
+  const others = toasts.filter((item) => item !== match);
+  return [...others.slice(-3), merged];
+}
+
 export function showToast(toast: Toast): void {
-  setApp((state) => {
-    const match = state.toasts.find((item) => same(item, toast));
-    const merged: Toast = match ? { ...toast, id: match.id, повторов: (match.повторов ?? 1) + 1 } : { ...toast, повторов: toast.повторов ?? 1 };
-    const others = state.toasts.filter((item) => item !== match);
-    return { toasts: [...others.slice(-3), merged] };
-  });
+  setApp((state) => ({ toasts: toastsWith(state.toasts, toast) }));
 }
 
 export function dismissToast(id: string): void {
