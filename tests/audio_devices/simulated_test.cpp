@@ -81,11 +81,14 @@ TEST(SimulatedDevices, EachRecordingDeviceDeliversItsOwnToneInTenMillisecondFram
       ++frames;
     }, {}});
     ASSERT_TRUE(stream) << stream.error();
+    const auto began = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(500ms);
     (*stream)->stop();
+    // The pace is judged against the time that really passed: a loaded machine oversleeps.
+    const auto paced = (std::chrono::steady_clock::now() - began) / 10ms;
     EXPECT_FALSE(bad_size.load());
     EXPECT_GE(frames.load(), 35);
-    EXPECT_LE(frames.load(), 55);
+    EXPECT_LE(frames.load(), paced + 2);
     std::lock_guard guard(lock);
     EXPECT_NEAR(frequency_of(left, 48000), tone, 5.0) << id;
   }
@@ -101,12 +104,14 @@ TEST(SimulatedDevices, PlayoutPullsAtPaceAndKeepsWhatItWasGiven) {
   }, {}});
   ASSERT_TRUE(stream);
   EXPECT_EQ(backend.open_streams("spk"), 1u);
+  const auto began = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(300ms);
   stream->reset();
+  const auto paced = static_cast<size_t>((std::chrono::steady_clock::now() - began) / 10ms);
   EXPECT_EQ(backend.open_streams("spk"), 0u);
   const auto played = backend.played("spk");
   EXPECT_GE(played.pulls, 20u);
-  EXPECT_LE(played.pulls, 33u);
+  EXPECT_LE(played.pulls, paced + 2);
   ASSERT_EQ(played.recent.size(), played.pulls * 480);
   EXPECT_EQ(played.recent.front(), 1);
   EXPECT_EQ(played.recent.back(), static_cast<int16_t>(played.pulls));
