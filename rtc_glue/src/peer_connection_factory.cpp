@@ -21,6 +21,7 @@
 #include "rtc_base/logging.h"
 #include "rtc_glue/src/adm_proxy.h"
 #include "rtc_glue/src/audio_path.h"
+#include "rtc_glue/src/audio_processing.h"
 #include "rtc_glue/src/audio_source.h"
 #include "rtc_glue/src/ffi.h"
 #include "rtc_glue/src/gain_mixer.h"
@@ -94,10 +95,10 @@ PeerConnectionFactory::PeerConnectionFactory(std::shared_ptr<RtcRuntime> runtime
   media.audio_decoder_factory =
       ::webrtc::CreateAudioDecoderFactory<::webrtc::AudioDecoderOpus, ::webrtc::AudioDecoderG722,
                                           ::webrtc::AudioDecoderG711>();
-  media.audio_processing = ::webrtc::AudioProcessingBuilder().Create();
-  media.audio_mixer = rtc::make_ref_counted<GainMixer>(
-      ::webrtc::AudioMixerImpl::Create(), std::make_shared<RenderActivity>(rtc_runtime_->probe()),
-      AudioPath::process());
+  auto render_activity = std::make_shared<RenderActivity>(rtc_runtime_->probe());
+  media.audio_processing = build_audio_processing(render_activity, AudioPath::process());
+  media.audio_mixer = rtc::make_ref_counted<GainMixer>(::webrtc::AudioMixerImpl::Create(),
+                                                       render_activity, AudioPath::process());
   media.video_encoder_factory = ::webrtc::CreateBuiltinVideoEncoderFactory();
   media.video_decoder_factory = ::webrtc::CreateBuiltinVideoDecoderFactory();
   media.trials = dependencies.trials.get();

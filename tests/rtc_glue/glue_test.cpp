@@ -206,7 +206,10 @@ TEST(Runtime, TrackWrappersAreSharedAndTheProbeOutlivesTheRuntime) {
     EXPECT_FALSE(rtc_bridge::runtime::ffi::probe_destroyed(*probe));
   }
   EXPECT_TRUE(rtc_bridge::runtime::ffi::probe_destroyed(*probe));
-  EXPECT_EQ(rtc_bridge::runtime::ffi::probe_pointer(*probe), 0u);
+  // The factory's audio-processing instance claimed the runtime; the claim outlives it.
+  const uint64_t claimed = rtc_bridge::runtime::ffi::probe_pointer(*probe);
+  EXPECT_NE(claimed, 0u);
+  EXPECT_NE(claimed, UINT64_MAX);
   EXPECT_EQ(rtc_bridge::runtime::ffi::current_lifetime_probe(), nullptr);
 }
 
