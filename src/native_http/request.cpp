@@ -4,22 +4,16 @@
 #include <cstddef>
 
 #include "src/lib/base/utf8.h"
+#include "src/native_http/limits.h"
 
 namespace quorin::native_http {
 namespace {
 
 constexpr std::size_t max_url = 65536;
 constexpr std::size_t max_body = 65536;
-constexpr std::size_t max_fields = 64;
-constexpr std::size_t max_name = 128;
-constexpr std::size_t max_value = 16384;
-constexpr std::size_t max_header_bytes = 32768;
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
+  return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
 bool is_credential_header(std::string_view name) {
@@ -39,10 +33,10 @@ bool is_field_value(std::string_view value) {
 }
 
 bool header_limits_hold(const HeaderList& headers) {
-  if (headers.size() > max_fields) return false;
+  if (headers.size() > max_header_fields) return false;
   std::size_t total = 0;
   for (const auto& [name, value] : headers) {
-    if (name.size() > max_name || value.size() > max_value) return false;
+    if (name.size() > max_header_name || value.size() > max_header_value) return false;
     total += name.size() + value.size();
     if (total > max_header_bytes) return false;
   }
@@ -94,7 +88,7 @@ std::optional<AdmittedRequest> admit(Request request) {
     }
     if (!is_field_value(value)) return std::nullopt;
     const bool sensitive = is_sensitive_header(name);
-    std::ranges::transform(name, name.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    std::ranges::transform(name, name.begin(), ascii_lower);
     admitted.headers.push_back({std::move(name), std::move(value), sensitive});
   }
   admitted.body = std::move(request.body);
