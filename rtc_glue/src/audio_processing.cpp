@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "api/audio/echo_canceller3_config.h"
-#include "api/audio/echo_canceller3_factory.h"
 #include "api/make_ref_counted.h"
 
 namespace rtc_glue {
@@ -57,12 +55,10 @@ bool same_format(const ::webrtc::StreamConfig& a, const ::webrtc::StreamConfig& 
 
 rtc::scoped_refptr<QuorinAudioProcessing> build_audio_processing(
     std::shared_ptr<RenderActivity> render_activity, AudioPath& path) {
-  ::webrtc::EchoCanceller3Config echo;
-  echo.delay.num_filters = 6;
-  auto built_in = ::webrtc::AudioProcessingBuilder()
-                      .SetConfig(fixed_config())
-                      .SetEchoControlFactory(std::make_unique<::webrtc::EchoCanceller3Factory>(echo))
-                      .Create();
+  // No echo control factory: with one, this libwebrtc runs its echo canceller whatever the
+  // configuration says, and the request's echo bit could not switch it off. The canceller is
+  // libwebrtc's own echo canceller 3 with its default delay filters.
+  auto built_in = ::webrtc::AudioProcessingBuilder().SetConfig(fixed_config()).Create();
   if (!built_in) return nullptr;
   return rtc::make_ref_counted<QuorinAudioProcessing>(std::move(built_in),
                                                       std::move(render_activity), path);

@@ -138,8 +138,8 @@ class QuorinAudioProcessing : public webrtc::AudioProcessing, public RegisteredP
   uint64_t history_channels_ = 0;
 };
 
-// libwebrtc's built-in module with the fixed configuration and an echo canceller of six delay
-// filters, wrapped; null when libwebrtc could not build it.
+// libwebrtc's built-in module with the fixed configuration, wrapped; null when libwebrtc could not
+// build it.
 rtc::scoped_refptr<QuorinAudioProcessing> build_audio_processing(
     std::shared_ptr<RenderActivity> render_activity, AudioPath& path);
 
