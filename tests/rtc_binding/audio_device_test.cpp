@@ -10,6 +10,7 @@
 #include "platform/audio_devices/simulated.h"
 #include "rtc_binding/peer_connection_factory.h"
 #include "rtc_binding/rtp_transceiver.h"
+#include "rtc_glue/src/ffi.h"
 #include "tests/rtc_binding/loopback.h"
 
 namespace {
@@ -127,6 +128,47 @@ TEST_F(AudioDevices, ACallIsPlayedOutOnTheChosenSpeakerAtTenMillisecondPace) {
   EXPECT_NEAR(heard.hz, 600.0, 5.0);
   EXPECT_LT(heard.longest_quiet, 960u);  // no gap of 20 ms
   EXPECT_FALSE(tone.failed());
+
+  rtc_binding::peer_connection::close(offerer.pc);
+  rtc_binding::peer_connection::close(answerer.pc);
+  factory_ops::release_platform_adm(factory);
+}
+
+TEST_F(AudioDevices, TheChosenMicrophoneIsHeardOnTheFarSide) {
+  auto factory = factory_ops::create_peer_connection_factory(false, false);
+  ASSERT_TRUE(factory_ops::acquire_platform_adm(factory));
+  factory_ops::set_recording_option(factory, true);
+  factory_ops::set_playout_option(factory, true);
+  backend->plug(Direction::Recording, "mic-2", "Гарнитура", 700.0);
+  ASSERT_TRUE(factory_ops::set_recording_device(factory, "mic-2"));
+  ASSERT_TRUE(factory_ops::set_playout_device(factory, "spk-1"));
+  // No built-in stages: the far side must hear the microphone's own tone.
+  const auto probe = rtc_bridge::runtime::ffi::current_lifetime_probe();
+  ASSERT_TRUE(probe);
+  ASSERT_TRUE(rtc_bridge::audio_track::ffi::submit_processing_request(0, 1, probe.get()));
+
+  Peer offerer, answerer;
+  offerer.pc = *factory_ops::create_peer_connection(factory, loopback_configuration());
+  answerer.pc = *factory_ops::create_peer_connection(factory, loopback_configuration());
+  record_events(offerer);
+  record_events(answerer);
+  auto microphone = factory_ops::create_device_audio_source(factory, "mic");
+  ASSERT_TRUE(microphone);
+  ASSERT_TRUE(rtc_binding::peer_connection::add_transceiver(
+      offerer.pc, *microphone, {rtc_binding::RtpTransceiverDirection::SendOnly, {"voice"}, {}}));
+  ASSERT_TRUE(negotiate(offerer, answerer));
+  ASSERT_TRUE(answerer.tracks.wait_count(1));
+  rtc_binding::audio_track::set_volume(
+      std::get<rtc_binding::RtcAudioTrack>(answerer.tracks.items().front().track), 1.0);
+
+  std::this_thread::sleep_for(2s);
+  const auto heard = listen([&] {
+    const auto played = backend->played("spk-1").recent;
+    return std::vector<int16_t>(played.end() - 24000, played.end());
+  }());
+  EXPECT_NEAR(heard.hz, 700.0, 5.0);
+  EXPECT_LT(heard.longest_quiet, 960u);
+  EXPECT_GT(rtc_bridge::audio_track::ffi::audio_path_counters().capture_frames, 100u);
 
   rtc_binding::peer_connection::close(offerer.pc);
   rtc_binding::peer_connection::close(answerer.pc);
