@@ -7,6 +7,7 @@
 #include "rtc_binding/peer_connection.h"
 #include "rtc_binding/rtp_parameters.h"
 #include "rtc_binding/native/audio_device_control.h"
+#include "rtc_binding/native/audio_path.h"
 #include "rtc_binding/native/peer_connection_factory.h"
 
 namespace rtc_binding {
@@ -16,5 +17,9 @@ using native::display;
 using native::PeerConnectionFactory;
 
 namespace peer_connection_factory = native::peer_connection_factory;
+namespace audio_track = native::audio_track;
+namespace runtime = native::runtime;
+using native::CapturePostProcessor;
+using native::ProbeHandle;
 
 }  // namespace rtc_binding
