@@ -1,7 +1,7 @@
 // The stores' public face for the frame and the chat.
 export { useApp, type AppState } from './core/useApp';
 export { init, teardown } from './session/lifecycle';
-export { onEvent } from './chat/frames';
+export { onEvent } from './session/frames';
 export { send, retrySend, forwardMessage, editMessage, deleteMessage, deleteMessagesBulk, votePoll, closePoll, ключСтроки } from './chat/outbox';
 export { selectChannel, selectDm, подтянутьЛенту, loadOlderMessages, markRead, sendTyping, typingText, isMuted, видимаяЛента } from './chat/history';
 export { toggleReaction } from './chat/reactions';

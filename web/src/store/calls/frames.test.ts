@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../session/useSession';
 import { callInvitationLedger, type InvitationFrame } from './callLedger';
-import { onEvent, onGatewayFrame } from '../chat/frames';
+import { onEvent, onGatewayFrame } from '../session/frames';
 import { handle as connection, ME, stubNotices, stubSounds, stubVoice, useFrameStore } from '../core/mediaStubForTests';
 import { app, setApp } from '../core/useApp';
 

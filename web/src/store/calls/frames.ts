@@ -3,19 +3,19 @@
 import { serverNow } from '../../api/serverClock';
 import type { ConnectionBoundReply } from '../../gateway/frame';
 import { timerDelay } from '../../shared/timerDelay';
-import { onFrame, type FrameHandler, type FrameBody } from '../core/frames';
+import { onConnectionFrame, onFrame, type FrameHandler, type FrameBody } from '../core/frames';
+import { onOutgoing, onRepeatResult } from './calls';
+import { onRouteNotice, resetVoiceFrames } from './voiceFrames';
 import { разобратьНабег } from '../../shared/wire/guilds';
 import { проверитьБезопасно } from '../../shared/wireValidation';
 import { useSession } from '../../session/useSession';
 import { callInvitationLedger, type InvitationFrame } from './callLedger';
-import type { ОбратныеВызовыСобытий } from '../guilds/guildEvents';
-import { loadGuilds, selectGuild } from '../guilds/guildActions';
+import { loadGuilds } from '../guilds/guildActions';
 import { selectDm } from '../chat/history';
 import { me } from '../core/currentUser';
 import { медиа } from './mediaLink';
 import { isBlocked, isIgnored, loadDms, acceptDmSync } from '../people/social';
-import { showSystemNotice } from '../core/systemNotice';
-import { showToast, служебныйТост } from '../view/toasts';
+import { служебныйТост } from '../view/toasts';
 import { app, setApp, type AppState } from '../core/useApp';
 
 const str = (value: unknown): value is string => typeof value === 'string';
@@ -376,20 +376,17 @@ const CALL_AND_GUILD_FRAMES: Record<string, FrameHandler> = {
 };
 for (const [type, handler] of Object.entries(CALL_AND_GUILD_FRAMES)) onFrame(type, handler);
 
-/** Guild event frames raise toasts and system notices, and open the guild when it is not the current one. */
-export const СОБЫТИЯ: ОбратныеВызовыСобытий = {
-  тост: showToast,
-  уведомить: showSystemNotice,
-  наСервер: (guildId) => {
-    if (app().currentGuildId !== guildId) void selectGuild(guildId);
-  },
-};
-
 /** What a lost guild means for the user's call: it ends when it was in one of the guild's channels. */
 export function уйтиИзЗвонкаСервера(guildId: string): void {
   const voice = медиа().голос;
   const channelId = voice?.звонок().channelId;
   if (voice && channelId && app().channelGuild[channelId] === guildId) voice.leave({ by: 'guild' });
+}
+
+/** The state of the call and voice frames, at a session's end. */
+export function resetFrameHandlers(): void {
+  resetCallFrames();
+  resetVoiceFrames();
 }
 
 export function resetCallFrames(): void {
@@ -401,4 +398,25 @@ export function resetCallFrames(): void {
   incomingTimer = null;
   sweepTimer = null;
   raidTimers.clear();
+}
+
+onConnectionFrame('voice:state', (d, reply) => {
+  if (reply && !reply.current()) return true;
+  if (obj(d) && d.authority !== undefined && reply?.current()) reply.send({ t: 'call:invitation-sync', d: {} });
+  return false;
+});
+onConnectionFrame('call:invitation-wake', (_d, reply) => {
+  if (reply?.current()) reply.send({ t: 'call:invitation-sync', d: {} });
+  return true;
+});
+for (const [type, handler] of [
+  ['call:invitation', onInvitation],
+  ['call:outgoing', onOutgoing],
+  ['call:repeat-result', onRepeatResult],
+  ['voice:route-notice', onRouteNotice],
+] as const) {
+  onConnectionFrame(type, (d, reply) => {
+    handler(d, reply);
+    return true;
+  });
 }

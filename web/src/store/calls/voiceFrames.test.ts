@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../session/useSession';
-import { onEvent, onGatewayFrame } from '../chat/frames';
+import { onEvent, onGatewayFrame } from '../session/frames';
 import { подключитьМедиа } from './mediaLink';
 import { handle as reply, ME, stubSounds, stubVoice, useFrameStore } from '../core/mediaStubForTests';
 import { app, setApp } from '../core/useApp';

@@ -3,7 +3,7 @@
 import { bench, describe } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { useSession } from '../../session/useSession';
-import { onEvent } from './frames';
+import { onEvent } from '../session/frames';
 import { слитьПоследнюю, слитьСтарую, слитьПоНомерам, вставитьВЛенту } from './feedRules';
 import { Feed } from './messageFeed';
 import { receiveMessage } from './receiveMessage';

@@ -1,7 +1,7 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { useSession } from '../../session/useSession';
-import { onEvent } from './frames';
+import { onEvent } from '../session/frames';
 import { боковойЗапас, resetFeeds } from './history';
 import { send, resetOutbox } from './outbox';
 import { useGuildEvents, засеять } from '../guilds/guildEvents';

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { GatewayFrame } from '../../gateway/frame';
 import { Feed } from './messageFeed';
-import { onEvent } from './frames';
+import { onEvent } from '../session/frames';
 import { loadOlderMessages, markRead, selectChannel, подтянутьЛенту, принятьПрочтение, resetFeeds, головаНачалоКанала, видимаяЛента } from './history';
 import { loadAroundMessage, loadNewerMessages, запасЛенты, разложитьОкно } from './historyWindow';
 import { setGatewayConnection } from '../core/connection';

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { onEvent } from './frames';
+import { onEvent } from '../session/frames';
 import { isMuted } from './history';
 import { loadMutes, setMuteFor, unmute, resetMutes } from './mutes';
 import { rest, useRestStub } from '../core/restStubForTests';

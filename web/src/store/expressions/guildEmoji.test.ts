@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { onEvent } from '../chat/frames';
+import { onEvent } from '../session/frames';
 import { loadEmoji, resetGuildEmoji, type GuildEmoji } from './guildEmoji';
 import { rest, useRestStub } from '../core/restStubForTests';
 import { app } from '../core/useApp';

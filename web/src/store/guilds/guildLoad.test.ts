@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { onEvent } from '../chat/frames';
+import { onEvent } from '../session/frames';
 import { selectGuild } from './guildLoad';
 import { запомнитьКанал } from './lastChannel';
 import { flushLocalWrites } from '../core/localWrites';

@@ -6,7 +6,7 @@ import { compareReactionRevision } from '../../shared/messages';
 import { ролиПоУровню } from '../../shared/roleStyles';
 import { guildDetailSchema, разобратьНабег, type Channel, type GuildDetail } from '../../shared/wire/guilds';
 import { fatMember } from '../../shared/wire/slim';
-import { toVoiceUser } from '../chat/frames';
+import { toVoiceUser } from '../calls/voiceFrames';
 import { loadEmoji } from '../expressions/guildEmoji';
 import { закрытьЖурнал, начатьЖурнал, type ЖурналЗагрузки } from './guildLoadJournal';
 import { saveReadState, selectChannel } from '../chat/history';

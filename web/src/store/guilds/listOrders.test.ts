@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { reorderDm, toggleCollapsed, переставить, resetListOrders } from './listOrders';
-import { onEvent } from '../chat/frames';
+import { onEvent } from '../session/frames';
 import { rest, useRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 

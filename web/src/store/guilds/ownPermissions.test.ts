@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { onEvent } from '../chat/frames';
+import { onEvent } from '../session/frames';
 import { ME, rest, useRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 

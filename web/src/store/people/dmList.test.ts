@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { onEvent } from '../chat/frames';
+import { onEvent } from '../session/frames';
 import { начатьЖурнал } from './dmJournal';
 import { ME, rest, useRestStub } from '../core/restStubForTests';
 import { loadDms, toggleDmPin, resetDms, dmSyncFrameCount } from './social';

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { profileReadings, storeProfileReading } from '../../cache/profileReadings';
 import { useSession } from '../../session/useSession';
-import { onEvent } from '../chat/frames';
+import { onEvent } from '../session/frames';
 import { rest, useRestStub } from '../core/restStubForTests';
 import { listenToUserNotes } from './userNotes';
 import { app, setApp } from '../core/useApp';

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../session/useSession';
 import { Feed } from '../chat/messageFeed';
-import { onEvent } from '../chat/frames';
+import { onEvent } from '../session/frames';
 import { ME, rest, useRestStub } from '../core/restStubForTests';
 import { createThread, createThreadFromMessage, leaveThread } from './threadActions';
 import { loadMyThreads, loadThreads } from './threadLists';

@@ -18,6 +18,7 @@ import { служебныйТост } from '../view/toasts';
 import type { Message } from '../core/types';
 import { app, setApp, type AppState } from '../core/useApp';
 import type { ThreadRecord } from './slice';
+import { onFrameFamily } from '../core/frames';
 
 const UNREAD_MAX = 100;
 const activityListeners = new Set<(message: Message) => void>();
@@ -300,3 +301,5 @@ export function resetThreads(): void {
   resetThreadBook();
   resetMyThreads();
 }
+
+onFrameFamily('thread:', (frame) => onThreadFrame(frame));

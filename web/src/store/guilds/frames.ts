@@ -1,0 +1,281 @@
+// What the frames about servers change: the list, the open server's channels, roles and members,
+// the signals its settings screens follow and the server events.
+import type { ConnectionBoundReply } from '../../gateway/frame';
+import { безПустогоВКадре } from '../../shared/wire/slim';
+import { me } from '../core/currentUser';
+import { праваВоВремяЗагрузки } from './guildLoadJournal';
+import { задатьПределЭмодзи } from '../expressions/guildEmoji';
+import { освежитьМоиПрава } from './ownPermissions';
+import { purgeDeniedChannelReads } from '../chat/deniedChannels';
+import { useStickerLibraries } from '../expressions/stickerLibraries';
+import { уйтиИзЗвонкаСервера } from '../calls/frames';
+import { отметитьУдалённыеКаналы } from '../calls/voiceFrames';
+import { dismissToast, служебныйТост } from '../view/toasts';
+import { свёрнутоеСохраняется } from './listOrders';
+import { ролиПоУровню } from '../../shared/roleStyles';
+import { app, setApp, type AppState } from '../core/useApp';
+import { onFrame, onFrameFamily, onRawFrame, type FrameBody, type FrameHandler } from '../core/frames';
+import { принятьКадрСобытия, type ОбратныеВызовыСобытий } from './guildEvents';
+import { selectGuild } from './guildActions';
+import { showSystemNotice } from '../core/systemNotice';
+import { showToast } from '../view/toasts';
+import { invalidateThreadPermissions } from '../threads/threads';
+import { закрытьПрихожую } from './lobbies';
+import { isDenied } from './channelAccess';
+import { saveList } from '../core/savedLists';
+
+const str = (value: unknown): value is string => typeof value === 'string';
+const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
+
+function removeGuildLocally(guildId: string): void {
+  setApp((state) => {
+    const channels = new Set(Object.entries(state.channelGuild).filter(([, guild]) => guild === guildId).map(([channel]) => channel));
+    for (const channel of state.guild?.id === guildId ? state.guild.channels : []) channels.add(channel.id);
+    const messages = Object.fromEntries(Object.entries(state.messages).filter(([channel]) => !channels.has(channel)));
+    const channelGuild = Object.fromEntries(Object.entries(state.channelGuild).filter(([channel]) => !channels.has(channel)));
+    const open = state.currentGuildId === guildId;
+    return {
+      guilds: state.guilds.filter((guild) => guild.id !== guildId),
+      messages,
+      channelGuild,
+      ...(open ? { guild: null, currentGuildId: null, currentChannelId: null, view: state.view === 'guild' ? 'home' : state.view } : {}),
+    };
+  });
+  закрытьПрихожую(guildId);
+}
+function guildName(guildId: string): string | undefined {
+  return app().guilds.find((guild) => guild.id === guildId)?.name;
+}
+function patchOpenGuild(guildId: string, change: (guild: NonNullable<AppState['guild']>) => NonNullable<AppState['guild']>): void {
+  setApp((state) => (state.guild?.id === guildId ? { guild: change(state.guild) } : {}));
+}
+// A level change puts the role styles it unlocks or locks in force at once; the stored choices stay.
+function withLevelStyles(guild: NonNullable<AppState['guild']>): NonNullable<AppState['guild']> {
+  if (!guild.roles) return guild;
+  const roles = ролиПоУровню(guild.roles, guild.level);
+  return roles === guild.roles ? guild : { ...guild, roles: [...roles] };
+}
+function onGuildUpdate(d: FrameBody, reply?: ConnectionBoundReply): void {
+  if (!str(d.guildId)) return;
+  const guildId = d.guildId;
+  const patch: FrameBody = {};
+  for (const key of ['name', 'icon', 'badge', 'ownerId', 'defaultNotificationLevel']) if (d[key] !== undefined) patch[key] = d[key];
+  if (reply?.current()) for (const key of ['level', 'boosts', 'boostRevision']) if (d[key] !== undefined) patch[key] = d[key];
+  const user = me();
+  const before = app().guilds.find((guild) => guild.id === guildId);
+  if (user && d.ownerId === user.steamId64 && before && before.ownerId !== user.steamId64) {
+    служебныйТост(`owner-${guildId}`, 'Сервер', `Вам передали сервер «${str(d.name) ? d.name : before.name}». Теперь вы его владелец.`);
+  }
+  if (patch.level !== undefined && patch.level !== before?.level) useStickerLibraries.getState().ступень(guildId, str(patch.level) ? patch.level : null);
+  const openOnly: FrameBody = {};
+  for (const key of ['systemChannelId', 'afkChannelId', 'afkTimeoutSecs', 'memberListLabel', 'verification', 'invitesPaused', 'invitesPausedUntil', 'invitePauseServerNow', 'boostGoal', 'boostBarShown', 'header']) {
+    if (d[key] !== undefined) openOnly[key] = d[key];
+  }
+  setApp((state) => ({
+    guilds: state.guilds.map((guild) => (guild.id === guildId ? { ...guild, ...patch } : guild)),
+    ...(state.guild?.id === guildId ? { guild: withLevelStyles({ ...state.guild, ...patch, ...openOnly }) } : {}),
+  }));
+  if (Number.isSafeInteger(d.emojiMax) && (d.emojiMax as number) >= 0) задатьПределЭмодзи(guildId, d.emojiMax as number);
+}
+function onChannelUpdate(d: FrameBody): void {
+  if (!str(d.channelId)) return;
+  const channelId = d.channelId;
+  const fields: FrameBody = {};
+  for (const key of ['name', 'topic', 'private', 'nsfw', 'pinned', 'slowmode', 'userLimit']) if (d[key] !== undefined) fields[key] = d[key];
+  setApp((state) => {
+    if (fields.topic !== undefined && isDenied(state, channelId)) fields.topic = null;
+    if (!state.guild?.channels.some((channel) => channel.id === channelId)) return {};
+    const previous = state.guild.channels.find((channel) => channel.id === channelId);
+    const update: Partial<AppState> = {
+      guild: { ...state.guild, channels: state.guild.channels.map((channel) => (channel.id === channelId ? { ...channel, ...fields } : channel)) },
+    };
+    if (str(fields.name) && channelId in state.voiceNames) update.voiceNames = { ...state.voiceNames, [channelId]: fields.name };
+    if (typeof fields.slowmode === 'number') {
+      const end = state.slowUntil[channelId];
+      const slowUntil = { ...state.slowUntil };
+      if (fields.slowmode <= 0) delete slowUntil[channelId];
+      else if (end !== undefined) {
+        const next = previous?.slowmode === undefined ? Math.min(end, Date.now() + fields.slowmode * 1000) : end + (fields.slowmode - previous.slowmode) * 1000;
+        if (next > Date.now()) slowUntil[channelId] = next;
+        else delete slowUntil[channelId];
+      }
+      update.slowUntil = slowUntil;
+    }
+    return update;
+  });
+}
+function onChannelDelete(d: FrameBody): void {
+  if (!str(d.channelId)) return;
+  const channelId = d.channelId;
+  отметитьУдалённыеКаналы([channelId]);
+  setApp((state) => {
+    const messages = { ...state.messages };
+    delete messages[channelId];
+    const voiceNames = { ...state.voiceNames };
+    delete voiceNames[channelId];
+    const guild = state.guild ? { ...state.guild, channels: state.guild.channels.filter((channel) => channel.id !== channelId) } : null;
+    const current = state.currentChannelId === channelId ? (guild?.channels.find((channel) => channel.type === 'text')?.id ?? null) : state.currentChannelId;
+    return { messages, voiceNames, guild, currentChannelId: current };
+  });
+}
+function onChannelPerms(d: FrameBody): void {
+  if (!str(d.guildId)) return;
+  const items = Array.isArray(d.items) ? (d.items as FrameBody[]) : [{ channelId: d.channelId, permissions: d.permissions }];
+  const valid = items.filter((item) => str(item.channelId) && typeof item.permissions === 'number') as { channelId: string; permissions: number }[];
+  праваВоВремяЗагрузки(d.guildId, valid);
+  patchOpenGuild(d.guildId, (guild) => ({
+    ...guild,
+    channelPerms: { ...(guild.channelPerms ?? {}), ...Object.fromEntries(valid.map((item) => [item.channelId, item.permissions])) },
+  }));
+  invalidateThreadPermissions(valid.map((item) => item.channelId));
+  const denied = valid.filter((item) => (item.permissions & 1024) === 0).map((item) => item.channelId);
+  if (denied.length === 0) return;
+  purgeDeniedChannelReads(denied);
+  setApp((state) => {
+    const lost = state.currentChannelId !== null && denied.includes(state.currentChannelId);
+    const next = lost ? (state.guild?.channels.find((channel) => channel.type === 'text' && !denied.includes(channel.id))?.id ?? null) : state.currentChannelId;
+    return { currentChannelId: next };
+  });
+}
+
+const GUILD_FRAMES: Record<string, FrameHandler> = {
+  'guild:update': onGuildUpdate,
+  'guild:delete': (d) => {
+    if (!str(d.guildId)) return;
+    const guild = app().guilds.find((item) => item.id === d.guildId);
+    const open = app().guild?.id === d.guildId ? (app().guild?.channels ?? []).map((channel) => channel.id) : [];
+    const channels = [...new Set([...open, ...Object.entries(app().channelGuild).filter(([, id]) => id === d.guildId).map(([channel]) => channel)])];
+    отметитьУдалённыеКаналы(channels);
+    уйтиИзЗвонкаСервера(d.guildId);
+    for (const channel of channels) dismissToast(`kick-${channel}`);
+    removeGuildLocally(d.guildId);
+    if (guild && guild.ownerId !== me()?.steamId64) служебныйТост(`guild-deleted-${d.guildId}`, 'Сервер', `Сервер «${guild.name}» удалён`);
+  },
+  'guild:kicked': (d) => {
+    if (!str(d.guildId)) return;
+    const name = guildName(d.guildId);
+    уйтиИзЗвонкаСервера(d.guildId);
+    removeGuildLocally(d.guildId);
+    служебныйТост(`kicked-${d.guildId}`, 'Сервер', `Вас удалили с сервера «${name ?? 'сервера'}»`);
+  },
+  'guild:banned': (d) => {
+    if (!str(d.guildId)) return;
+    const name = guildName(d.guildId);
+    removeGuildLocally(d.guildId);
+    if (app().officialGuild?.id === d.guildId) setApp({ officialGuild: null });
+    служебныйТост(`banned-${d.guildId}`, name ? `Бан на «${name}»` : 'Бан на сервере', str(d.reason) && d.reason !== '' ? `Причина: ${d.reason}` : 'Вернуться по приглашению не получится.');
+  },
+  'guild:layout': (d) => {
+    if (!str(d.guildId) || !Array.isArray(d.channels) || !Array.isArray(d.categories)) return;
+    patchOpenGuild(d.guildId, (guild) => {
+      const known = new Map(guild.channels.map((channel) => [channel.id, channel]));
+      const readable = (id: string) => !guild.channelPerms || !(id in guild.channelPerms) || (guild.channelPerms[id] & 1024) !== 0;
+      const channels = (d.channels as FrameBody[])
+        .filter((channel) => str(channel.id))
+        .map((channel) => ({ ...(known.get(channel.id as string) ?? {}), ...channel, ...(readable(channel.id as string) ? {} : { topic: null }) })) as typeof guild.channels;
+      return { ...guild, channels, categories: d.categories as typeof guild.categories };
+    });
+  },
+  'channel:create': (d) => {
+    const frame = безПустогоВКадре('channel:create', d);
+    if (!str(frame.guildId) || !obj(frame.channel) || !str(frame.channel.id)) return;
+    const channel = { categoryId: null, topic: null, ...frame.channel } as NonNullable<AppState['guild']>['channels'][number];
+    setApp((state) => {
+      const update: Partial<AppState> = { channelGuild: { ...state.channelGuild, [channel.id]: frame.guildId as string } };
+      if (channel.type === 'voice') update.voiceNames = { ...state.voiceNames, [channel.id]: channel.name };
+      const guild = state.guild;
+      if (guild && guild.id === frame.guildId && !guild.channels.some((item) => item.id === channel.id)) update.guild = { ...guild, channels: [...guild.channels, channel] };
+      return update;
+    });
+  },
+  'channel:update': onChannelUpdate,
+  'channel:delete': onChannelDelete,
+  'channel:perms': onChannelPerms,
+  'roles:update': (d) => {
+    if (str(d.guildId) && Array.isArray(d.roles)) patchOpenGuild(d.guildId, (guild) => ({ ...guild, roles: d.roles as typeof guild.roles }));
+  },
+  'member:add': (d) => {
+    if (!str(d.guildId) || !obj(d.member) || !str(d.member.steamId64)) return;
+    const member = { avatar: null, nickname: null, ...d.member } as NonNullable<AppState['guild']>['members'][number];
+    patchOpenGuild(d.guildId, (guild) =>
+      guild.members.some((item) => item.steamId64 === member.steamId64)
+        ? { ...guild, members: guild.members.map((item) => (item.steamId64 === member.steamId64 ? member : item)) }
+        : { ...guild, members: [...guild.members, member], memberCount: (guild.memberCount ?? guild.members.length) + 1 },
+    );
+  },
+  'member:remove': (d) => {
+    if (!str(d.guildId) || !str(d.userId)) return;
+    patchOpenGuild(d.guildId, (guild) => ({
+      ...guild,
+      members: guild.members.filter((member) => member.steamId64 !== d.userId),
+      memberCount: Math.max(0, (guild.memberCount ?? guild.members.length) - 1),
+    }));
+  },
+  'member:update': (d) => {
+    if (!str(d.guildId) || !str(d.userId)) return;
+    patchOpenGuild(d.guildId, (guild) => ({
+      ...guild,
+      members: guild.members.map((member) => {
+        if (member.steamId64 !== d.userId) return member;
+        const next = { ...member };
+        if (d.nickname !== undefined) next.nickname = d.nickname as string | null;
+        if ((d.role === 'admin' || d.role === 'member') && member.role !== 'owner') next.role = d.role;
+        if (obj(d.look)) next.look = d.look;
+        return next;
+      }),
+    }));
+    if (d.userId === me()?.steamId64 && d.role !== undefined) void освежитьМоиПрава(d.guildId);
+  },
+  'member:timeout': (d) => {
+    if (!str(d.guildId) || !str(d.userId) || app().guild?.id !== d.guildId) return;
+    setApp((state) => {
+      const timeouts = { ...state.timeouts };
+      if (str(d.until) && Date.parse(d.until) > Date.now()) timeouts[d.userId as string] = d.until;
+      else delete timeouts[d.userId as string];
+      return { timeouts };
+    });
+  },
+  'member:voice-restriction': (d) => {
+    const frame = безПустогоВКадре('member:voice-restriction', d);
+    if (!str(frame.guildId) || !str(frame.userId) || app().guild?.id !== frame.guildId) return;
+    setApp((state) => {
+      const voiceRestrictions = { ...state.voiceRestrictions };
+      const muted = frame.muted === true;
+      const deafened = frame.deafened === true;
+      if (muted || deafened) voiceRestrictions[frame.userId as string] = { muted, deafened };
+      else delete voiceRestrictions[frame.userId as string];
+      return { voiceRestrictions };
+    });
+  },
+  'mod:log': (d) => {
+    if (str(d.text)) служебныйТост(`mod-${d.text}`, 'Модерация', d.text);
+  },
+  'bans:changed': (d) => {
+    if (d === (app().currentGuildId as unknown)) setApp((state) => ({ баныОбновлены: state.баныОбновлены + 1 }));
+  },
+  'invites:changed': (d) => {
+    if (d === (app().currentGuildId as unknown)) setApp((state) => ({ ссылкиОбновлены: state.ссылкиОбновлены + 1 }));
+  },
+  'guild:order': (d) => saveList('quoval_guild_order', 'guildOrder', d.order),
+  'me:collapsed': (d) => {
+    if (!свёрнутоеСохраняется()) saveList('quoval_cat_collapsed_all', 'collapsed', d.collapsed);
+  },
+};
+
+// These types carry a bare value rather than an object.
+const RAW_TYPES = new Set(['bans:changed', 'invites:changed']);
+for (const [type, handler] of Object.entries(GUILD_FRAMES)) {
+  if (RAW_TYPES.has(type)) onRawFrame(type, handler as (d: unknown, reply?: ConnectionBoundReply) => void);
+  else onFrame(type, handler);
+}
+
+/** Guild event frames raise toasts and system notices, and open the guild when it is not the current one. */
+const СОБЫТИЯ: ОбратныеВызовыСобытий = {
+  тост: showToast,
+  уведомить: showSystemNotice,
+  наСервер: (guildId) => {
+    if (app().currentGuildId !== guildId) void selectGuild(guildId);
+  },
+};
+
+onFrameFamily('event:', (frame) => принятьКадрСобытия(frame, СОБЫТИЯ));

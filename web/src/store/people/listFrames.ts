@@ -1,0 +1,149 @@
+// What the frames about people change: presence and activity, friends and requests, profiles and
+// the conversations list.
+import { безПустогоВКадре } from '../../shared/wire/slim';
+import { useSession } from '../../session/useSession';
+import { me } from '../core/currentUser';
+import { присутствиеВоВремяЗагрузки } from '../guilds/guildLoadJournal';
+import { запомнитьОблик } from './lookCaches';
+import { закреплениеСохраняется } from './social';
+import { setApp } from '../core/useApp';
+import { onFrame, type FrameBody, type FrameHandler } from '../core/frames';
+import { записатьВЖурнал } from './dmJournal';
+import { saveList } from '../core/savedLists';
+
+const str = (value: unknown): value is string => typeof value === 'string';
+const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
+
+function onPresence(records: FrameBody[]): void {
+  присутствиеВоВремяЗагрузки(records.flatMap((record) => (str(record.userId) ? [record.userId] : [])));
+  setApp((state) => {
+    const presence = { ...state.presence };
+    const activity = { ...state.activity };
+    for (const record of records) {
+      if (!str(record.userId)) continue;
+      const online = record.online === true;
+      presence[record.userId] = online;
+      if (!online) delete activity[record.userId];
+      else {
+        const known = activity[record.userId] ?? {};
+        const next = { ...known };
+        for (const key of ['idle', 'game', 'games', 'manual', 'custom', 'voice', 'voiceKind']) if (record[key] !== undefined) next[key] = record[key];
+        if (record.idle === undefined) next.idle = false;
+        activity[record.userId] = next;
+      }
+    }
+    return { presence, activity };
+  });
+}
+export function применитьДельтуДрузей(delta: FrameBody): void {
+  setApp((state) => {
+    const touched = new Set<string>();
+    const idOf = (person: unknown) => (obj(person) && str(person.steamId64) ? person.steamId64 : null);
+    for (const key of ['friends', 'incoming', 'outgoing'] as const) for (const person of (Array.isArray(delta[key]) ? delta[key] : []) as FrameBody[]) {
+      const id = idOf(person);
+      if (id) touched.add(id);
+    }
+    const removals = (Array.isArray(delta.remove) ? delta.remove : []) as FrameBody[];
+    for (const entry of removals) if (str(entry.id)) touched.add(entry.id);
+    const strip = (list: Record<string, unknown>[]) => list.filter((person) => !touched.has(idOf(person) ?? ''));
+    const given = (key: string) => ((Array.isArray(delta[key]) ? delta[key] : []) as FrameBody[]).filter((person) => idOf(person));
+    const friendsGiven = given('friends');
+    const friends = state.friends.map((friend) => friendsGiven.find((person) => idOf(person) === idOf(friend)) ?? friend).filter((friend) => !removals.some((entry) => entry.id === idOf(friend)) && (!touched.has(idOf(friend) ?? '') || friendsGiven.some((person) => idOf(person) === idOf(friend))));
+    for (const person of friendsGiven) if (!friends.some((friend) => idOf(friend) === idOf(person))) friends.push(person);
+    const incoming = [...given('incoming'), ...strip(state.incoming)];
+    const outgoing = [...given('outgoing'), ...strip(state.outgoing)];
+    const removedIncoming = removals.filter((entry) => entry.from === 'incoming' && state.incoming.some((person) => idOf(person) === entry.id)).length;
+    const takeTotal = typeof delta.incomingTotal === 'number' && typeof delta.incomingTotalT === 'number' && delta.incomingTotalT >= state.incomingTotalT;
+    const newIncoming = given('incoming').filter((person) => !state.incoming.some((known) => idOf(known) === idOf(person))).length;
+    return {
+      friends,
+      incoming,
+      outgoing,
+      incomingTotal: takeTotal ? (delta.incomingTotal as number) : Math.max(0, state.incomingTotal + newIncoming - removedIncoming),
+      incomingTotalT: takeTotal ? (delta.incomingTotalT as number) : state.incomingTotalT,
+    };
+  });
+}
+function removeDm(id: string): void {
+  setApp((state) => ({
+    dms: state.dms.filter((dm) => dm.id !== id),
+    ...(state.currentDmId === id ? { currentDmId: null, view: 'home' as const } : {}),
+  }));
+}
+
+const PEOPLE_LIST_FRAMES: Record<string, FrameHandler> = {
+  presence: (d) => onPresence([безПустогоВКадре('presence', d)]),
+  'presence:check': (d) => {
+    if (Array.isArray(d.offline)) onPresence(d.offline.filter(str).map((userId) => ({ userId, online: false })));
+  },
+  'presence:snapshot': (d) => {
+    if (Array.isArray(d.users)) onPresence(d.users.filter(obj));
+  },
+  'friends:sync': (d) => {
+    if (obj(d.delta)) применитьДельтуДрузей(d.delta);
+  },
+  'friend:nickname': (d) => {
+    if (!str(d.userId)) return;
+    setApp((state) => {
+      const friendNicknames = { ...state.friendNicknames };
+      if (str(d.nickname) && d.nickname !== '') friendNicknames[d.userId as string] = d.nickname;
+      else delete friendNicknames[d.userId as string];
+      return { friendNicknames };
+    });
+  },
+  'user:update': (d) => {
+    if (!str(d.userId)) return;
+    const id = d.userId;
+    запомнитьОблик(id, d);
+    const fields: FrameBody = {};
+    for (const key of ['name', 'avatar', 'frame', 'nameplate', 'nameStyle', 'badge']) if (d[key] !== undefined) fields[key] = d[key];
+    const session = useSession.getState();
+    if (session.user?.steamId64 === id) {
+      const next = { ...session.user };
+      if (str(d.name) && d.name !== '') next.name = d.name;
+      if (d.avatar !== undefined) next.avatar = d.avatar as string | null;
+      useSession.setState({ user: next });
+    }
+    const patchPerson = <T extends Record<string, unknown>>(person: T): T => (person.steamId64 === id ? { ...person, ...fields } : person);
+    setApp((state) => {
+      const inRoster = Object.values(state.voiceStates).some((roster) => roster.some((user) => user.id === id));
+      return {
+        friends: state.friends.map(patchPerson),
+        incoming: state.incoming.map(patchPerson),
+        outgoing: state.outgoing.map(patchPerson),
+        dms: state.dms.map((dm) => ({ ...dm, members: dm.members.map(patchPerson) })),
+        ...(state.guild ? { guild: { ...state.guild, members: state.guild.members.map((member) => (member.look ? member : patchPerson(member))) } } : {}),
+        ...(inRoster
+          ? {
+              voiceStates: Object.fromEntries(
+                Object.entries(state.voiceStates).map(([channel, roster]) => [channel, roster.map((user) => (user.id === id && str(d.name) ? { ...user, name: d.name } : user))]),
+              ),
+              voiceRosterVersion: state.voiceRosterVersion + 1,
+            }
+          : {}),
+      };
+    });
+  },
+  'dm:left': (d) => {
+    if (!str(d.id) || !str(d.userId) || d.userId === me()?.steamId64) return;
+    записатьВЖурнал('left', d);
+    setApp((state) => ({
+      dms: state.dms.map((dm) => (dm.id === d.id ? { ...dm, members: dm.members.filter((member) => member.steamId64 !== d.userId), ...(str(d.createdBy) ? { createdBy: d.createdBy } : {}) } : dm)),
+    }));
+  },
+  'dm:owner': (d) => {
+    записатьВЖурнал('owner', d);
+    if (str(d.id) && str(d.createdBy)) setApp((state) => ({ dms: state.dms.map((dm) => (dm.id === d.id ? { ...dm, createdBy: d.createdBy as string } : dm)) }));
+  },
+  'dm:gone': (d) => {
+    записатьВЖурнал('gone', d);
+    if (str(d.id)) removeDm(d.id);
+  },
+  'dm:order': (d) => saveList('quoval_dm_order', 'dmOrder', d.order),
+  // The user's own pending save of pins or collapsed categories wins over an echo of an older state.
+  'dm:pins': (d) => {
+    if (!закреплениеСохраняется()) saveList('quoval_dm_pins', 'dmPins', d.pins);
+  },
+};
+
+for (const [type, handler] of Object.entries(PEOPLE_LIST_FRAMES)) onFrame(type, handler);

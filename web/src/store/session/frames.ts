@@ -1,0 +1,54 @@
+// What the session's own frames change: limits, the user's ceilings and settings, the ping; and the
+// one place that loads every domain's frame handlers.
+import type { ConnectionBoundReply } from '../../gateway/frame';
+import { применитьОтклонения } from '../../shared/ceilings';
+import { useSession } from '../../session/useSession';
+import { принятьНастройкиИзКадра } from './settingsSync';
+import { setApp } from '../core/useApp';
+import { dispatchFrame, onFrame, onRawFrame, receiveGatewayFrame, type FrameBody, type FrameHandler } from '../core/frames';
+// Each domain registers its frame types when its module loads.
+import '../calls/frames';
+import '../calls/voiceFrames';
+import '../chat/frames';
+import '../expressions/frames';
+import '../guilds/frames';
+import '../people/frames';
+import '../people/listFrames';
+import '../threads/threads';
+import '../view/frames';
+
+const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
+
+const SESSION_FRAMES: Record<string, FrameHandler> = {
+  'ceilings:update': (d) => {
+    if (!Array.isArray(d)) return;
+    const refusals = применитьОтклонения(d as never);
+    if (refusals.length > 0) console.warn(`потолки: живая правка не применена — ${refusals.join('; ')}`);
+  },
+  'me:ceilings': (d) => {
+    const session = useSession.getState();
+    if (!session.user) return;
+    const ceilings = obj(d.ceilings) ? Object.fromEntries(Object.entries(d.ceilings).filter(([, value]) => Number.isSafeInteger(value) && (value as number) > 0)) : {};
+    const user = { ...session.user };
+    if (Object.keys(ceilings).length > 0) user.ceilings = ceilings;
+    else delete user.ceilings;
+    useSession.setState({ user });
+  },
+  settings: (d) => принятьНастройкиИзКадра(d),
+  pong: (d) => {
+    if (typeof d.at === 'number') setApp({ wsPing: Math.max(0, Date.now() - d.at) });
+  },
+};
+
+// These types carry a bare value rather than an object.
+const RAW_TYPES = new Set(['ceilings:update']);
+for (const [type, handler] of Object.entries(SESSION_FRAMES)) {
+  if (RAW_TYPES.has(type)) onRawFrame(type, handler as (d: unknown, reply?: ConnectionBoundReply) => void);
+  else onFrame(type, handler);
+}
+
+/** The dispatcher: every server frame passes through here. */
+export const onEvent = dispatchFrame;
+
+/** In front of the dispatcher: receipts and connection-bound frames. */
+export const onGatewayFrame = receiveGatewayFrame;
