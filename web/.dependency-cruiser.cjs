@@ -6,14 +6,14 @@ module.exports = {
     {
       name: 'no-value-cycle',
       comment: 'Modules must not import each other in a circle; imports of types only are erased and may.',
-      severity: 'warn',
+      severity: 'error',
       from: {},
       to: { circular: true, dependencyTypesNot: ['type-only'], viaOnly: { dependencyTypesNot: ['type-only'] } },
     },
     {
       name: 'store-domain-boundary',
       comment: "A store domain imports only core/ and the index.ts of other domains.",
-      severity: 'warn',
+      severity: 'error',
       from: { path: '^src/store/([^/]+)/' },
       to: { path: '^src/store/', pathNot: ['^src/store/$1/', '^src/store/core/', '^src/store/[^/]+/index\\.ts$'] },
     },
