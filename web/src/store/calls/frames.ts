@@ -1,20 +1,17 @@
-// Frames of direct calls (the invitation protocol and the older ring protocol), the raid guard, join
-// requests, staff alerts and the resync signals, which the dispatcher hands here.
+// Frames of direct calls: the invitation protocol, the older ring protocol and a call ended for
+// being alone; and the filters of the connection-bound call and voice frames.
 import { serverNow } from '../../api/serverClock';
 import type { ConnectionBoundReply } from '../../gateway/frame';
-import { timerDelay } from '../../shared/timerDelay';
 import { onConnectionFrame, onFrame, type FrameHandler, type FrameBody } from '../core/frames';
 import { onOutgoing, onRepeatResult } from './calls';
-import { onRouteNotice, resetVoiceFrames } from './voiceFrames';
-import { разобратьНабег } from '../../shared/wire/guilds';
+import { onRouteNotice } from './voiceFrames';
 import { проверитьБезопасно } from '../../shared/wireValidation';
 import { useSession } from '../../session/useSession';
 import { callInvitationLedger, type InvitationFrame } from './callLedger';
-import { loadGuilds } from '../guilds/guildActions';
 import { selectDm } from '../chat/history';
 import { me } from '../core/currentUser';
 import { медиа } from './mediaLink';
-import { isBlocked, isIgnored, loadDms, acceptDmSync } from '../people/social';
+import { isBlocked, isIgnored, loadDms } from '../people/social';
 import { служебныйТост } from '../view/toasts';
 import { app, setApp, type AppState } from '../core/useApp';
 
@@ -35,22 +32,6 @@ const cancels = new Map<string, { through: number; at: number }>();
 const missed = new Set<string>();
 let incomingTimer: ReturnType<typeof setTimeout> | null = null;
 let sweepTimer: ReturnType<typeof setTimeout> | null = null;
-const raidTimers = new Map<string, ReturnType<typeof setTimeout>>();
-
-/** The raid guard of the guild goes off at `until`, unless a newer state replaced it. */
-function armRaidEnd(guildId: string, until: number): void {
-  const timer = setTimeout(() => {
-    if (until > Date.now()) return armRaidEnd(guildId, until);
-    raidTimers.delete(guildId);
-    setApp((state) => {
-      if (state.набеги[guildId]?.until !== until) return {};
-      const набеги = { ...state.набеги };
-      delete набеги[guildId];
-      return { набеги };
-    });
-  }, timerDelay(until - Date.now()));
-  raidTimers.set(guildId, timer);
-}
 
 export function забытьЗвонкиКанала(channelId: string): void {
   seenRings.delete(channelId);
@@ -275,7 +256,7 @@ const onInvitationProtocol = () => {
   return !!actor && callInvitationLedger.hasRealm(actor);
 };
 
-const CALL_AND_GUILD_FRAMES: Record<string, FrameHandler> = {
+const CALL_FRAMES: Record<string, FrameHandler> = {
   ...Object.fromEntries(
     Object.entries(RING_FRAMES).map(([type, handle]) => [
       type,
@@ -295,86 +276,8 @@ const CALL_AND_GUILD_FRAMES: Record<string, FrameHandler> = {
       ephemeral: { ...state.ephemeral, [d.channelId as string]: { text: `Вы оставались в звонке одни больше ${minutes} минут, поэтому мы его завершили.`, at: Date.now() } },
     }));
   },
-  'guild:raid': (d) => {
-    if (!str(d.guildId)) return;
-    const guildId = d.guildId;
-    const raid = разобратьНабег(d);
-    const was = app().набеги[guildId];
-    clearTimeout(raidTimers.get(guildId));
-    raidTimers.delete(guildId);
-    setApp((state) => {
-      const набеги = { ...state.набеги };
-      if (raid) набеги[guildId] = raid;
-      else delete набеги[guildId];
-      return { набеги };
-    });
-    if (raid) armRaidEnd(guildId, raid.until);
-    else if (was && was.until > Date.now() && d.byId !== me()?.steamId64 && str(d.by)) {
-      служебныйТост(`raidlift-${guildId}`, 'Защита от набега', `${d.by} снял(а) защиту: новые аккаунты снова входят и пишут.`);
-    }
-  },
-  'join-requests:changed': (d) => {
-    if (!str(d.guildId)) return;
-    const guild = app().guilds.find((item) => item.id === d.guildId);
-    if (d.added && guild) {
-      служебныйТост(`join-review-${guild.id}`, guild.name, 'Новая заявка на вступление ждёт рассмотрения.', {
-        действие: {
-          label: 'Рассмотреть заявку',
-          сделать: () => window.dispatchEvent(new CustomEvent('quoval:guild-settings', { detail: { guildId: guild.id, section: 'requests' } })),
-        },
-      });
-    }
-    if (app().currentGuildId === d.guildId) setApp((state) => ({ заявкиОбновлены: state.заявкиОбновлены + 1 }));
-  },
-  'join-settings:changed': (d) => {
-    if (app().currentGuildId === d.guildId) setApp((state) => ({ входОбновлён: state.входОбновлён + 1 }));
-  },
-  'join-request:decided': (d) => {
-    if (!str(d.guildId)) return;
-    const guildId = d.guildId;
-    const title = str(d.name) && d.name !== '' ? d.name : 'Сервер';
-    if (d.status === 'approved') {
-      служебныйТост(`joinreq-${guildId}`, title, 'Заявку одобрили — сервер появился в списке.');
-      const welcome = obj(d.welcome) ? d.welcome : {};
-      void loadGuilds().then(() => {
-        if (welcome.rules === true || welcome.onboarding === true) setApp({ знакомство: guildId });
-      });
-    } else if (d.status === 'rejected') {
-      служебныйТост(`joinreq-${guildId}`, title, str(d.reason) && d.reason !== '' ? `Заявку отклонили: ${d.reason}` : 'Заявку отклонили.', { тон: 'отказ' });
-    }
-  },
-  'admin:defence-alarm': (d) => {
-    if (!Array.isArray(d.строки)) return;
-    const lines = d.строки.filter(str);
-    служебныйТост(`оборона-${lines.join('|').slice(0, 80)}`, 'Оборона: всплеск', lines.join('; '), { where: 'Админка' });
-  },
-  'admin:attention': (d) => {
-    const count = (value: unknown) => (typeof value === 'number' && value >= 0 ? value : 0);
-    setApp((state) => ({
-      adminAttention: {
-        reports: count(d.reports),
-        support: count(d.support),
-        appeals: typeof d.appeals === 'number' ? d.appeals : (state.adminAttention?.appeals ?? 0),
-      },
-    }));
-    if (d.alert && (d.kind === 'report' || d.kind === 'support')) {
-      служебныйТост(
-        `admin-${d.kind}-${str(d.itemId) ? d.itemId : 'без-номера'}`,
-        d.kind === 'report' ? 'Новая жалоба' : 'Новое обращение',
-        d.kind === 'report' ? 'Поступила новая жалоба на пользовательский контент.' : 'В поддержку пришло новое обращение или сообщение.',
-        { where: 'Админка' },
-      );
-    }
-  },
-  'me:level': (d) => {
-    const user = useSession.getState().user;
-    if (!user || (d.level !== 'подписка' && d.level !== 'все') || (d.levelUntil !== null && !(str(d.levelUntil) && Number.isFinite(Date.parse(d.levelUntil))))) return;
-    useSession.setState({ user: { ...user, level: d.level, levelUntil: d.levelUntil } });
-  },
-  'guilds:sync': () => void loadGuilds(),
-  'dm:sync': () => acceptDmSync(),
 };
-for (const [type, handler] of Object.entries(CALL_AND_GUILD_FRAMES)) onFrame(type, handler);
+for (const [type, handler] of Object.entries(CALL_FRAMES)) onFrame(type, handler);
 
 /** What a lost guild means for the user's call: it ends when it was in one of the guild's channels. */
 export function уйтиИзЗвонкаСервера(guildId: string): void {
@@ -383,21 +286,14 @@ export function уйтиИзЗвонкаСервера(guildId: string): void {
   if (voice && channelId && app().channelGuild[channelId] === guildId) voice.leave({ by: 'guild' });
 }
 
-/** The state of the call and voice frames, at a session's end. */
-export function resetFrameHandlers(): void {
-  resetCallFrames();
-  resetVoiceFrames();
-}
-
 export function resetCallFrames(): void {
   seenRings.clear();
   cancels.clear();
   missed.clear();
   callInvitationLedger.reset();
-  for (const timer of [incomingTimer, sweepTimer, ...raidTimers.values()]) if (timer !== null) clearTimeout(timer);
+  for (const timer of [incomingTimer, sweepTimer]) if (timer !== null) clearTimeout(timer);
   incomingTimer = null;
   sweepTimer = null;
-  raidTimers.clear();
 }
 
 onConnectionFrame('voice:state', (d, reply) => {

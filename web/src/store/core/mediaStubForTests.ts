@@ -6,7 +6,7 @@ import type { VoiceCallSession } from '../../shared/wire/voice';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { sessionCore } from '../../session/sessionCore';
 import { useSession } from '../../session/useSession';
-import { resetFrameHandlers } from '../calls/frames';
+import { resetFrameHandlers } from '../session/frames';
 import { подключитьМедиа, type ГолосКомнат, type Звуки, type Уведомления } from '../calls/mediaLink';
 import { initialAppState, useApp, type AppState } from './useApp';
 

@@ -1,5 +1,5 @@
 // What the frames about servers change: the list, the open server's channels, roles and members,
-// the signals its settings screens follow and the server events.
+// the raid guard, join requests, the signals its settings screens follow and the server events.
 import type { ConnectionBoundReply } from '../../gateway/frame';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { me } from '../core/currentUser';
@@ -23,6 +23,9 @@ import { invalidateThreadPermissions } from '../threads/threads';
 import { закрытьПрихожую } from './lobbies';
 import { isDenied } from './channelAccess';
 import { saveList } from '../core/savedLists';
+import { timerDelay } from '../../shared/timerDelay';
+import { разобратьНабег } from '../../shared/wire/guilds';
+import { loadGuilds } from './guildActions';
 
 const str = (value: unknown): value is string => typeof value === 'string';
 const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -279,3 +282,79 @@ const СОБЫТИЯ: ОбратныеВызовыСобытий = {
 };
 
 onFrameFamily('event:', (frame) => принятьКадрСобытия(frame, СОБЫТИЯ));
+
+const raidTimers = new Map<string, ReturnType<typeof setTimeout>>();
+
+/** The raid guard of the guild goes off at `until`, unless a newer state replaced it. */
+function armRaidEnd(guildId: string, until: number): void {
+  const timer = setTimeout(() => {
+    if (until > Date.now()) return armRaidEnd(guildId, until);
+    raidTimers.delete(guildId);
+    setApp((state) => {
+      if (state.набеги[guildId]?.until !== until) return {};
+      const набеги = { ...state.набеги };
+      delete набеги[guildId];
+      return { набеги };
+    });
+  }, timerDelay(until - Date.now()));
+  raidTimers.set(guildId, timer);
+}
+
+const JOIN_FRAMES: Record<string, FrameHandler> = {
+  'guild:raid': (d) => {
+    if (!str(d.guildId)) return;
+    const guildId = d.guildId;
+    const raid = разобратьНабег(d);
+    const was = app().набеги[guildId];
+    clearTimeout(raidTimers.get(guildId));
+    raidTimers.delete(guildId);
+    setApp((state) => {
+      const набеги = { ...state.набеги };
+      if (raid) набеги[guildId] = raid;
+      else delete набеги[guildId];
+      return { набеги };
+    });
+    if (raid) armRaidEnd(guildId, raid.until);
+    else if (was && was.until > Date.now() && d.byId !== me()?.steamId64 && str(d.by)) {
+      служебныйТост(`raidlift-${guildId}`, 'Защита от набега', `${d.by} снял(а) защиту: новые аккаунты снова входят и пишут.`);
+    }
+  },
+  'join-requests:changed': (d) => {
+    if (!str(d.guildId)) return;
+    const guild = app().guilds.find((item) => item.id === d.guildId);
+    if (d.added && guild) {
+      служебныйТост(`join-review-${guild.id}`, guild.name, 'Новая заявка на вступление ждёт рассмотрения.', {
+        действие: {
+          label: 'Рассмотреть заявку',
+          сделать: () => window.dispatchEvent(new CustomEvent('quoval:guild-settings', { detail: { guildId: guild.id, section: 'requests' } })),
+        },
+      });
+    }
+    if (app().currentGuildId === d.guildId) setApp((state) => ({ заявкиОбновлены: state.заявкиОбновлены + 1 }));
+  },
+  'join-settings:changed': (d) => {
+    if (app().currentGuildId === d.guildId) setApp((state) => ({ входОбновлён: state.входОбновлён + 1 }));
+  },
+  'join-request:decided': (d) => {
+    if (!str(d.guildId)) return;
+    const guildId = d.guildId;
+    const title = str(d.name) && d.name !== '' ? d.name : 'Сервер';
+    if (d.status === 'approved') {
+      служебныйТост(`joinreq-${guildId}`, title, 'Заявку одобрили — сервер появился в списке.');
+      const welcome = obj(d.welcome) ? d.welcome : {};
+      void loadGuilds().then(() => {
+        if (welcome.rules === true || welcome.onboarding === true) setApp({ знакомство: guildId });
+      });
+    } else if (d.status === 'rejected') {
+      служебныйТост(`joinreq-${guildId}`, title, str(d.reason) && d.reason !== '' ? `Заявку отклонили: ${d.reason}` : 'Заявку отклонили.', { тон: 'отказ' });
+    }
+  },
+  'guilds:sync': () => void loadGuilds(),
+};
+
+for (const [type, handler] of Object.entries(JOIN_FRAMES)) onFrame(type, handler);
+
+export function resetRaidGuards(): void {
+  for (const timer of raidTimers.values()) clearTimeout(timer);
+  raidTimers.clear();
+}

@@ -10,6 +10,7 @@ import { setApp } from '../core/useApp';
 import { onFrame, type FrameBody, type FrameHandler } from '../core/frames';
 import { записатьВЖурнал } from './dmJournal';
 import { saveList } from '../core/savedLists';
+import { acceptDmSync } from './social';
 
 const str = (value: unknown): value is string => typeof value === 'string';
 const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -72,6 +73,7 @@ function removeDm(id: string): void {
 }
 
 const PEOPLE_LIST_FRAMES: Record<string, FrameHandler> = {
+  'dm:sync': () => acceptDmSync(),
   presence: (d) => onPresence([безПустогоВКадре('presence', d)]),
   'presence:check': (d) => {
     if (Array.isArray(d.offline)) onPresence(d.offline.filter(str).map((userId) => ({ userId, online: false })));

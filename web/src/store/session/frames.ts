@@ -1,5 +1,5 @@
-// What the session's own frames change: limits, the user's ceilings and settings, the ping; and the
-// one place that loads every domain's frame handlers.
+// What the session's own frames change: limits, the user's level, ceilings and settings, the ping;
+// and the one place that loads every domain's frame handlers and resets what they keep.
 import type { ConnectionBoundReply } from '../../gateway/frame';
 import { применитьОтклонения } from '../../shared/ceilings';
 import { useSession } from '../../session/useSession';
@@ -16,10 +16,19 @@ import '../people/frames';
 import '../people/listFrames';
 import '../threads/threads';
 import '../view/frames';
+import { resetCallFrames } from '../calls/frames';
+import { resetVoiceFrames } from '../calls/voiceFrames';
+import { resetRaidGuards } from '../guilds/frames';
 
+const str = (value: unknown): value is string => typeof value === 'string';
 const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
 
 const SESSION_FRAMES: Record<string, FrameHandler> = {
+  'me:level': (d) => {
+    const user = useSession.getState().user;
+    if (!user || (d.level !== 'подписка' && d.level !== 'все') || (d.levelUntil !== null && !(str(d.levelUntil) && Number.isFinite(Date.parse(d.levelUntil))))) return;
+    useSession.setState({ user: { ...user, level: d.level, levelUntil: d.levelUntil } });
+  },
   'ceilings:update': (d) => {
     if (!Array.isArray(d)) return;
     const refusals = применитьОтклонения(d as never);
@@ -52,3 +61,10 @@ export const onEvent = dispatchFrame;
 
 /** In front of the dispatcher: receipts and connection-bound frames. */
 export const onGatewayFrame = receiveGatewayFrame;
+
+/** The state the frame handlers keep beside the store, at a session's end. */
+export function resetFrameHandlers(): void {
+  resetCallFrames();
+  resetVoiceFrames();
+  resetRaidGuards();
+}

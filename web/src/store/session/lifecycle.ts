@@ -10,7 +10,7 @@ import { registerRealtimeProbe } from '../../session/realtimeLink';
 import { registerSignOutCleanup } from '../../session/signOutCleanup';
 import { useSession } from '../../session/useSession';
 import { onGatewayFrame } from './frames';
-import { resetFrameHandlers } from '../calls/frames';
+import { resetFrameHandlers } from './frames';
 import { resetFeeds } from '../chat/history';
 import { gatewayConnection, setGatewayConnection } from '../core/connection';
 import { медиа } from '../calls/mediaLink';

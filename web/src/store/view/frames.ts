@@ -6,6 +6,29 @@ import { onFrame, type FrameBody, type FrameHandler } from '../core/frames';
 const str = (value: unknown): value is string => typeof value === 'string';
 
 const NOTICE_FRAMES: Record<string, FrameHandler> = {
+  'admin:defence-alarm': (d) => {
+    if (!Array.isArray(d.строки)) return;
+    const lines = d.строки.filter(str);
+    служебныйТост(`оборона-${lines.join('|').slice(0, 80)}`, 'Оборона: всплеск', lines.join('; '), { where: 'Админка' });
+  },
+  'admin:attention': (d) => {
+    const count = (value: unknown) => (typeof value === 'number' && value >= 0 ? value : 0);
+    setApp((state) => ({
+      adminAttention: {
+        reports: count(d.reports),
+        support: count(d.support),
+        appeals: typeof d.appeals === 'number' ? d.appeals : (state.adminAttention?.appeals ?? 0),
+      },
+    }));
+    if (d.alert && (d.kind === 'report' || d.kind === 'support')) {
+      служебныйТост(
+        `admin-${d.kind}-${str(d.itemId) ? d.itemId : 'без-номера'}`,
+        d.kind === 'report' ? 'Новая жалоба' : 'Новое обращение',
+        d.kind === 'report' ? 'Поступила новая жалоба на пользовательский контент.' : 'В поддержку пришло новое обращение или сообщение.',
+        { where: 'Админка' },
+      );
+    }
+  },
   'notice:new': (d) => {
     if (!str(d.id)) return;
     setApp((state) => (state.notices.some((notice) => notice.id === d.id) ? {} : { notices: [d, ...state.notices] }));
