@@ -1,6 +1,16 @@
-export function BrandMark({ size = 64, paused = false }: { size?: number; paused?: boolean }) {
+/** The brand mark; only a splash sets `waving`, so the endless wave never runs behind a screen of use. */
+export function BrandMark({ size = 64, waving = false, paused = false }: { size?: number; waving?: boolean; paused?: boolean }) {
   return (
-    <svg width={size} height={size} viewBox="0 0 64 64" fill="none" aria-hidden="true" className="brand-mark" data-paused={paused ? '1' : undefined}>
+    <svg
+      width={size}
+      height={size}
+      viewBox="0 0 64 64"
+      fill="none"
+      aria-hidden="true"
+      className="brand-mark"
+      data-waving={waving ? '1' : undefined}
+      data-paused={paused ? '1' : undefined}
+    >
       <path
         d="M12 10h40a6 6 0 0 1 6 6v24a6 6 0 0 1-6 6H30l-12 9v-9h-6a6 6 0 0 1-6-6V16a6 6 0 0 1 6-6z"
         stroke="currentColor"
