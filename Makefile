@@ -4,7 +4,7 @@ BUILD ?= build
 RELEASE ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test test-native test-web lint run fuzz bench clean
+.PHONY: setup build test test-native test-web lint run fuzz bench bench-idle clean
 
 setup:
 	tools/setup.sh
@@ -32,6 +32,12 @@ bench: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	tools/run-bench.sh build-bench
+
+# Idle CPU of the program with each window showing, beside a plain engine page (about 2 minutes).
+bench-idle: setup
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
+	cmake --build build-bench -j $(JOBS) --target quorin bare_page
+	bench/idle-cpu.sh build-bench
 
 clean:
 	rm -rf $(BUILD) $(RELEASE) build-bench build-fuzz
