@@ -23,6 +23,7 @@
 #include "platform/shell/engine_flags.h"
 #include "platform/shell/own_origin.h"
 #include "platform/shell/qt/interface_script.h"
+#include "platform/shell/qt/scene_renderer.h"
 
 namespace quorin::shell::qt {
 
@@ -114,6 +115,7 @@ Status Host::build() {
     }
   }
 
+  choose_scene_renderer();
   QFile channel_script(":/qtwebchannel/qwebchannel.js");
   if (!channel_script.open(QIODevice::ReadOnly)) return std::unexpected("qwebchannel.js is missing from Qt's resources");
   page_script_ = QString::fromUtf8(channel_script.readAll()) + "\n" +
