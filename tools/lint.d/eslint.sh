@@ -2,5 +2,4 @@
 # ESLint over the web client and the Node tools, with the settings in web/eslint.config.js.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-# The store is being split into domains; it joins the check once that is done.
-exec web/node_modules/.bin/eslint --max-warnings 0 -c web/eslint.config.js --ignore-pattern 'web/src/store/**' web tools
+exec web/node_modules/.bin/eslint --max-warnings 0 -c web/eslint.config.js web tools

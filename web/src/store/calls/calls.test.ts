@@ -7,10 +7,10 @@ import { FakeLink } from '../core/fakeLinkForTests';
 import { setGatewayConnection } from '../core/connection';
 import type { Звуки, Уведомления } from './mediaLink';
 import { stubNotices, stubSounds, stubVoice } from '../core/mediaStubForTests';
-import { ME, useRestStub } from '../core/restStubForTests';
+import { ME, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 const U1 = '76561198000000002';
 const U2 = '76561198000000003';

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../session/useSession';
 import { callInvitationLedger, type InvitationFrame } from './callLedger';
 import { onEvent, onGatewayFrame } from '../session/frames';
-import { handle as connection, ME, stubNotices, stubSounds, stubVoice, useFrameStore } from '../core/mediaStubForTests';
+import { handle as connection, ME, stubNotices, stubSounds, stubVoice, setupFrameStore } from '../core/mediaStubForTests';
 import { app, setApp } from '../core/useApp';
 
 const BOB = '76561198000000002';
@@ -25,7 +25,7 @@ const invitation = (extra: Partial<InvitationFrame> & Record<string, unknown> = 
   ...extra,
 });
 
-useFrameStore(() => ({ dms: [{ id: 'd1', type: 'dm', members: [] }] as never }));
+setupFrameStore(() => ({ dms: [{ id: 'd1', type: 'dm', members: [] }] as never }));
 
 describe('the invitation ledger', () => {
   const line = {};

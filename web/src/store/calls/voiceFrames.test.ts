@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../session/useSession';
 import { onEvent, onGatewayFrame } from '../session/frames';
 import { подключитьМедиа } from './mediaLink';
-import { handle as reply, ME, stubSounds, stubVoice, useFrameStore } from '../core/mediaStubForTests';
+import { handle as reply, ME, stubSounds, stubVoice, setupFrameStore } from '../core/mediaStubForTests';
 import { app, setApp } from '../core/useApp';
 
 const BOB = '76561198000000002';
@@ -10,7 +10,7 @@ const EVE = '76561198000000003';
 const U = (n: number) => `3f2504e0-4f89-41d3-9a0c-0305e82c${String(3300 + n).padStart(4, '0')}`;
 const person = (id: string, name: string, extra: Record<string, unknown> = {}) => ({ id, name, ...extra });
 
-useFrameStore(() => ({ voiceNames: { v1: 'Лобби' }, channelGuild: { v1: 'g1', v2: 'g1' } }));
+setupFrameStore(() => ({ voiceNames: { v1: 'Лобби' }, channelGuild: { v1: 'g1', v2: 'g1' } }));
 
 describe('rosters', () => {
   it('in the user\'s room arrivals, departures and shares play their cues; quick rejoins and entrance sounds stay quiet', () => {

@@ -157,7 +157,7 @@ describe('outbox', () => {
   });
 
   it('a retry withdraws the queued frame of its nonce and sends a sticker only with its picture', () => {
-    const withdraw = vi.fn((_matches: (frame: { t: string; d?: unknown }) => boolean) => 0);
+    const withdraw = vi.fn<(matches: (frame: { t: string; d?: unknown }) => boolean) => number>(() => 0);
     Object.assign(link, { отозвать: withdraw });
     const failed = (n: number, sticker: Record<string, unknown>): Message =>
       ({ id: `pending-${U(n)}`, channelId: 'c1', authorId: ME, authorName: 'Алиса', content: 'смотри', attachments: [], reactions: [], replyTo: null, createdAt: new Date().toISOString(), sticker, failed: true }) as unknown as Message;

@@ -7,12 +7,12 @@ import { loadAroundMessage, loadNewerMessages, запасЛенты, разло�
 import { setGatewayConnection } from '../core/connection';
 import { stubVoice } from '../core/mediaStubForTests';
 import { send, resetOutbox } from './outbox';
-import { rest, useRestStub } from '../core/restStubForTests';
+import { rest, setupRestStub } from '../core/restStubForTests';
 import { открытьЧатГолосового, отметитьЧатГолосовогоНаЭкране, показатьЧатГолосового } from '../calls/voiceChat';
 import type { Message } from '../core/types';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 const OTHER = '76561198000000002';
 const id = (n: number) => `m${String(n).padStart(6, '0')}`;

@@ -2,10 +2,10 @@ import { describe, expect, it, vi } from 'vitest';
 import { onEvent } from '../session/frames';
 import { isMuted } from './history';
 import { loadMutes, setMuteFor, unmute, resetMutes } from './mutes';
-import { rest, useRestStub } from '../core/restStubForTests';
+import { rest, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 /** A fetch whose answers wait until the test lets them go. */
 function heldFetch() {

@@ -3,11 +3,11 @@ import { Feed } from './messageFeed';
 import { readReactions } from './reactionReads';
 import { clearEmojiReactions, clearReactions, removeReaction, toggleReaction, применитьРеакции, resetReactions, type ReactionChange } from './reactions';
 import { listReactionUsers, reactionPreview, reactionSummaryText } from './reactionUsers';
-import { ME, rest, useRestStub } from '../core/restStubForTests';
+import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import type { Message } from '../core/types';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 function message(extra: Partial<Message> = {}): Message {
   return { id: 'm1', channelId: 'c1', authorId: 'u2', authorName: 'Борис', content: 'привет', createdAt: '2026-01-01T00:00:00.000Z', attachments: [], replyTo: null, reactions: [], ...extra };

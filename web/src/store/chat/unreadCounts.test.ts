@@ -1,11 +1,11 @@
 import { describe, expect, it, vi } from 'vitest';
 import { sessionCore } from '../../session/sessionCore';
 import { useSession } from '../../session/useSession';
-import { rest, useRestStub } from '../core/restStubForTests';
+import { rest, setupRestStub } from '../core/restStubForTests';
 import { loadUnread, reconcilePersisted, seedSync } from './unreadCounts';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 const at = (minute: number) => new Date(Date.UTC(2026, 0, 1, 0, minute)).toISOString();
 

@@ -89,7 +89,7 @@ export function loadUnread(data?: unknown): Promise<boolean> {
   }
   running = (async () => {
     const isCurrent = captureSessionOwner();
-    let ok = false;
+    let ok: boolean;
     do {
       again = false;
       ok = await once();

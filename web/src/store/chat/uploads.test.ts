@@ -1,13 +1,13 @@
 import { describe, expect, it, vi } from 'vitest';
 import { файлыПереноса, прочитатьПервыйБайт, броскомФайла, ФАЙЛ_НЕ_ЧИТАЕТСЯ } from '../../chat/pasteFiles';
-import { rest, useRestStub } from '../core/restStubForTests';
+import { rest, setupRestStub } from '../core/restStubForTests';
 import { uploadFile, отметитьГолосовое, запомнитьПоказ, почиститьПоказы, текстСрезания } from './uploads';
 import { app, setApp } from '../core/useApp';
 
 const meta = vi.hoisted(() => ({ value: null as unknown }));
 vi.mock('../../chat/mediaMeta', () => ({ снятьМетаданные: vi.fn(async () => meta.value) }));
 
-useRestStub();
+setupRestStub();
 
 const STORED = `/m/${'0123456789abcdef'.repeat(2)}.webp`;
 const video = () => new File(['кадры'], 'отпуск.mp4', { type: 'video/mp4' });

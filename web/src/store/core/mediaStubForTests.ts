@@ -13,7 +13,7 @@ import { initialAppState, useApp, type AppState } from './useApp';
 export const ME = '76561198000000001';
 
 /** Every test starts signed in, with a fresh dispatcher and the given store state. */
-export function useFrameStore(state: () => Partial<AppState> = () => ({})): void {
+export function setupFrameStore(state: () => Partial<AppState> = () => ({})): void {
   beforeAll(async () => {
     await loadWireValidation();
   });

@@ -3,10 +3,10 @@ import type { RequestOutcome } from '../../api/apiClient';
 import { useSession } from '../../session/useSession';
 import { cancelOwnedOperations, latestRequest, newRequest, ownPrivacyAction } from './ownedOperations';
 import { объяснитьОтказ } from '../view/refusalToast';
-import { useRestStub } from './restStubForTests';
+import { setupRestStub } from './restStubForTests';
 import { app } from './useApp';
 
-useRestStub();
+setupRestStub();
 
 const never = () => new Promise<never>(() => undefined);
 

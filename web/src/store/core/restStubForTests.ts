@@ -12,7 +12,7 @@ export const rest: { fetches: { url: string; method: string; body: unknown }[]; 
   answer: () => ({ status: 200, body: { ok: true } }),
 };
 
-export function useRestStub(): void {
+export function setupRestStub(): void {
   beforeAll(async () => {
     await loadWireValidation();
   });

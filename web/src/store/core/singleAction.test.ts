@@ -1,10 +1,10 @@
 import { describe, expect, it, vi } from 'vitest';
 import { updateGuildMeta } from '../guilds/memberActions';
-import { rest, useRestStub } from './restStubForTests';
+import { rest, setupRestStub } from './restStubForTests';
 import { одноДействие } from './singleAction';
 import { app } from './useApp';
 
-useRestStub();
+setupRestStub();
 
 const toastTitles = () => app().toasts.map((toast) => toast.authorName);
 

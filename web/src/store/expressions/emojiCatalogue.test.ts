@@ -1,9 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../session/useSession';
 import { useEmojiCatalogue, разобратьКаталог, эмодзиРеакции, эмодзиТекста } from './emojiCatalogue';
-import { ME, rest, useRestStub } from '../core/restStubForTests';
+import { ME, rest, setupRestStub } from '../core/restStubForTests';
 
-useRestStub();
+setupRestStub();
 
 const emoji = (id: string, name = 'kot') => ({ id, name, url: `/uploads/${id}.webp` });
 const catalogue = { серверы: [{ guildId: 'g1', guildName: 'Сервер', icon: null, emoji: [emoji('abcdefgh1'), emoji('abcdefgh2', 'pes')] }], внешние: true };

@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useGifFavourites, isOwnGif } from './gifFavourites';
-import { rest, useRestStub } from '../core/restStubForTests';
+import { rest, setupRestStub } from '../core/restStubForTests';
 
-useRestStub();
+setupRestStub();
 
 const own = (n: number) => ({ url: `/m/${String(n).repeat(32)}.webp`, thumbUrl: `/m/${String(n).repeat(32)}_t.webp`, width: 100, height: 80, addedAt: '2026-01-01T00:00:00Z' });
 const list = (...items: ReturnType<typeof own>[]) => ({ favorites: items, max: 250, klipy: null });

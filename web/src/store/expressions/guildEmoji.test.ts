@@ -1,10 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { onEvent } from '../session/frames';
 import { loadEmoji, resetGuildEmoji, type GuildEmoji } from './guildEmoji';
-import { rest, useRestStub } from '../core/restStubForTests';
+import { rest, setupRestStub } from '../core/restStubForTests';
 import { app } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 beforeEach(() => resetGuildEmoji());
 
 const emoji = (id: string, createdAt: string, extra: Record<string, unknown> = {}) => ({ id, name: `e_${id}`, url: `/uploads/${id}.webp`, createdAt, ...extra });

@@ -1,11 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { rest, useRestStub } from '../core/restStubForTests';
+import { rest, setupRestStub } from '../core/restStubForTests';
 import { удалитьСтикер, загрузитьКартинкуСтикера, изменитьСтикер, создатьСтикер } from './stickerChanges';
 import { useStickerLibraries } from './stickerLibraries';
 import { стикерПодходит } from './stickerPicks';
 import { разобратьБиблиотеку, разобратьМоиСтикеры } from './stickerProjection';
 
-useRestStub();
+setupRestStub();
 
 const sticker = (id: string, guildId = 'g1', extra: Record<string, unknown> = {}) => ({
   id,

@@ -1,9 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetChannelCards, узнатьКанал } from './channelCards';
-import { rest, useRestStub } from '../core/restStubForTests';
+import { rest, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 beforeEach(() => resetChannelCards());
 
 // The client retries 502-504 and lost connections after short pauses.

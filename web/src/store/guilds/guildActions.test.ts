@@ -1,9 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
 import { setMemberRole } from './guildActions';
-import { useRestStub } from '../core/restStubForTests';
+import { setupRestStub } from '../core/restStubForTests';
 import { app } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 describe('member role changes', () => {
   it('run one at a time: a second change while the first waits is refused', async () => {

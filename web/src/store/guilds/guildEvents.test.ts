@@ -17,9 +17,9 @@ import {
   googleCalendarLink,
   type GuildEvent,
 } from './guildEvents';
-import { rest, useRestStub, type Answer } from '../core/restStubForTests';
+import { rest, setupRestStub, type Answer } from '../core/restStubForTests';
 
-useRestStub();
+setupRestStub();
 beforeEach(() => {
   useGuildEvents.setState({ сервера: {}, окно: null });
 });
@@ -53,7 +53,7 @@ const guild = (id = 'g1') => useGuildEvents.getState().сервера[id];
 const hooks = () => ({ тост: vi.fn(), уведомить: vi.fn(), наСервер: vi.fn() });
 
 function held(): { answer: (value: Answer) => void } {
-  const gate = { answer: (_: Answer) => undefined as void };
+  const gate: { answer: (value: Answer) => void } = { answer: () => undefined };
   vi.stubGlobal(
     'fetch',
     vi.fn(

@@ -4,10 +4,10 @@ import { selectGuild } from './guildLoad';
 import { запомнитьКанал } from './lastChannel';
 import { flushLocalWrites } from '../core/localWrites';
 import { navigationGuard } from '../view/navigation';
-import { ME, rest, useRestStub, holdAnswers } from '../core/restStubForTests';
+import { ME, rest, setupRestStub, holdAnswers } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 const U2 = '76561198000000002';
 const U3 = '76561198000000003';

@@ -2,10 +2,10 @@ import { describe, expect, it } from 'vitest';
 import { addMemberToGuild, cloneChannel, createGuild, loadPinIds, setPinIds, updateChannel, снятьНабег } from './guildSetup';
 import { loadGuilds } from './guildActions';
 import { useSession } from '../../session/useSession';
-import { rest, useRestStub } from '../core/restStubForTests';
+import { rest, setupRestStub } from '../core/restStubForTests';
 import { app } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 const lastToast = () => app().toasts[0];
 

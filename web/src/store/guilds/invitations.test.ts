@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { useSession } from '../../session/useSession';
 import { createInvite, inviteToVoice, joinOfficial, проверитьКогоНельзя } from './invitations';
-import { rest, useRestStub } from '../core/restStubForTests';
+import { rest, setupRestStub } from '../core/restStubForTests';
 import { app } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 describe('invites', () => {
   it('no server gives "нет-сервера" without a request', async () => {

@@ -3,11 +3,11 @@ import { inviteByLink, sendDirect, sendInviteLink, resetInviteLinks } from './in
 import { FakeLink } from '../core/fakeLinkForTests';
 import { setGatewayConnection } from '../core/connection';
 import { acknowledge, refuse, resetOutbox } from '../chat/outbox';
-import { ME, rest, useRestStub } from '../core/restStubForTests';
+import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import type { Message } from '../core/types';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 const U1 = '76561198000000002';
 

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { enterGroupInvite, join, joinGroup } from './joining';
-import { rest, useRestStub } from '../core/restStubForTests';
+import { rest, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 const toast = () => app().toasts.at(-1);
 const AGAIN = 'Не удалось присоединиться. Проверьте связь и откройте ссылку снова.';

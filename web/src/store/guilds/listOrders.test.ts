@@ -1,10 +1,10 @@
 import { describe, expect, it, vi } from 'vitest';
 import { reorderDm, toggleCollapsed, переставить, resetListOrders } from './listOrders';
 import { onEvent } from '../session/frames';
-import { rest, useRestStub } from '../core/restStubForTests';
+import { rest, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 describe('manual orders', () => {
   it.each([

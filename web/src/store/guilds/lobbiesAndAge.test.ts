@@ -2,10 +2,10 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { закрытВозрастом, принятьВозраст, уйтиОтВозрастного, хранитьВозраст, задатьВозрастВезде } from './ageGate';
 import { flushLocalWrites } from '../core/localWrites';
 import { закрытьПрихожую, открытьПрихожую, прихожаяЗапрещена, причинаПрихожейИз, хранитьПрихожие } from './lobbies';
-import { useRestStub } from '../core/restStubForTests';
+import { setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 const saved = (key: string) => JSON.parse(localStorage.getItem(key) ?? 'null');
 let stop: (() => void) | null = null;

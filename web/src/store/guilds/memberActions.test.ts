@@ -17,10 +17,10 @@ import {
   updateInvitePause,
   переставитьРоли,
 } from './memberActions';
-import { ME, rest, useRestStub } from '../core/restStubForTests';
+import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 const guild = (extra: Record<string, unknown> = {}) =>
   setApp({ guild: { id: 'g1', name: 'G', icon: null, ownerId: ME, categories: [], channels: [], members: [], ...extra } as never });

@@ -1,9 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { loadMoreMembers, resolveMembers, resetMemberPaging } from './memberPaging';
-import { ME, rest, useRestStub } from '../core/restStubForTests';
+import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 beforeEach(() => resetMemberPaging());
 
 const person = (n: number) => ({ steamId64: `7656119800000${String(n).padStart(4, '0')}`, name: `Человек ${n}` });

@@ -1,9 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
 import { onEvent } from '../session/frames';
-import { ME, rest, useRestStub } from '../core/restStubForTests';
+import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 const me = (permissions: number) => ({ permissions, topRole: 1, owner: false, roleIds: [] });
 const guild = { id: 'g1', name: 'С', icon: null, ownerId: 'u0', categories: [], channels: [], members: [{ steamId64: ME, name: 'Алиса', avatar: null, nickname: null }], me: me(0) };

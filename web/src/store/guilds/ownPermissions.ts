@@ -32,7 +32,7 @@ export function освежитьМоиПрава(guildId: string): Promise<void>
   const operation = ownPrivacyAction(undefined, 'guild-me');
   const deadline = Date.now() + LIMIT_MS;
   const job = (async () => {
-    let me: Me | null = null;
+    let me: Me | null;
     for (;;) {
       const seen = changes.get(guildId);
       const answer = await operation.wait(within(запрос(`/api/guilds/${encodeURIComponent(guildId)}`), Math.max(0, deadline - Date.now())));

@@ -1,11 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { onEvent } from '../session/frames';
 import { начатьЖурнал } from './dmJournal';
-import { ME, rest, useRestStub } from '../core/restStubForTests';
+import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import { loadDms, toggleDmPin, resetDms, dmSyncFrameCount } from './social';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 const U1 = '76561198000000002';
 const U2 = '76561198000000003';

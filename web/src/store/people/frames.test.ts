@@ -2,11 +2,11 @@ import { describe, expect, it, vi } from 'vitest';
 import { profileReadings, storeProfileReading } from '../../cache/profileReadings';
 import { useSession } from '../../session/useSession';
 import { onEvent } from '../session/frames';
-import { rest, useRestStub } from '../core/restStubForTests';
+import { rest, setupRestStub } from '../core/restStubForTests';
 import { listenToUserNotes } from './userNotes';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 describe('frames about people', () => {
   it('active:seen changes the allowed set only once it is loaded', () => {

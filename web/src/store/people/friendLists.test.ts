@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { ensureFriends, loadAdminAttention, loadMoreIncoming, loadSupportUnread, числоВходящих } from './friendLists';
-import { rest, useRestStub } from '../core/restStubForTests';
+import { rest, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 const person = (steamId64: string, at = '2026-01-01T00:00:00Z') => ({ steamId64, name: steamId64, at });
 

@@ -14,10 +14,10 @@ import {
   unignoreUser,
   updateDm,
 } from './groupActions';
-import { ME, rest, useRestStub } from '../core/restStubForTests';
+import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 const U1 = '76561198000000002';
 const U2 = '76561198000000003';

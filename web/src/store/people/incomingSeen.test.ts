@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { markIncomingViewed, хранитьОтметкуВходящих, числоНовыхВходящих } from './incomingSeen';
-import { ME, useRestStub } from '../core/restStubForTests';
+import { ME, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 const KEY = `quoval_friend_requests_seen:${ME}`;
 const at = (second: number) => `2026-03-01T10:00:${String(second).padStart(2, '0')}Z`;

@@ -1,9 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../session/useSession';
-import { ME, rest, useRestStub } from '../core/restStubForTests';
+import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import { useSharedGuilds, resetSharedGuilds, отметитьЗакрытуюЛичку, узнатьОбщие } from './sharedGuilds';
 
-useRestStub();
+setupRestStub();
 
 let retryAfter: string | null = null;
 beforeEach(() => {

@@ -1,12 +1,12 @@
 import { describe, expect, it, vi } from 'vitest';
 import { loadBootstrap, ждатьСтарт, resetBootstrap } from './bootstrap';
 import { flushLocalWrites } from '../core/localWrites';
-import { rest, useRestStub, type Answer } from '../core/restStubForTests';
+import { rest, setupRestStub, type Answer } from '../core/restStubForTests';
 import { toggleDmPin, resetDms } from '../people/social';
 import { reconcilePersisted } from '../chat/unreadCounts';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 const body = (extra: Record<string, unknown> = {}) => ({
   dms: [],

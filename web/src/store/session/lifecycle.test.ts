@@ -5,14 +5,14 @@ import { Feed } from '../chat/messageFeed';
 import { init, teardown } from './lifecycle';
 import { flushLocalWrites } from '../core/localWrites';
 import { setDraft } from '../chat/drafts';
-import { useRestStub, rest } from '../core/restStubForTests';
+import { setupRestStub, rest } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
 vi.mock('../../gateway/connectGateway', () => ({
   connectGateway: () => ({ send: () => true, close: () => undefined, отозвать: () => 0, поколение: () => 1 }),
 }));
 
-useRestStub();
+setupRestStub();
 
 describe('a session ends and another account signs in', () => {
   it('sees nothing of the first account, and the first account’s late answers are dropped', async () => {

@@ -1,11 +1,11 @@
 import { describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../session/useSession';
-import { rest, useRestStub, holdAnswers } from '../core/restStubForTests';
+import { rest, setupRestStub, holdAnswers } from '../core/restStubForTests';
 import { selectGuild } from '../guilds/guildLoad';
 import { afterReconnect, firstLoad } from './sessionDuties';
 import { app, setApp } from '../core/useApp';
 
-useRestStub();
+setupRestStub();
 
 const hold = (prefix: string) => holdAnswers((url) => url.startsWith(prefix));
 

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../session/useSession';
 import { Feed } from '../chat/messageFeed';
 import { onEvent } from '../session/frames';
-import { ME, rest, useRestStub } from '../core/restStubForTests';
+import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import { createThread, createThreadFromMessage, leaveThread } from './threadActions';
 import { loadMyThreads, loadThreads } from './threadLists';
 import { canPostInThread, defaultThreadName, threadActionLabel } from './threadRules';
@@ -10,7 +10,7 @@ import { invalidateThreadPermissions, resetThreads } from './threads';
 import { app, setApp } from '../core/useApp';
 import type { ThreadRecord } from './slice';
 
-useRestStub();
+setupRestStub();
 
 const OTHER = '76561198000000002';
 const HOUR = 3_600_000;

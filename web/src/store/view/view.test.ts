@@ -6,14 +6,14 @@ import { clearJump, goGuild, goHome, navigationGuard, openBoosts, requestJump } 
 import { closeNotice, openToast, seedNotices } from './notices';
 import { closeProfileOpening, openProfile, openSettings, правилаПриняты } from './panels';
 import { whenNavigating } from './popovers';
-import { rest, useRestStub } from '../core/restStubForTests';
+import { rest, setupRestStub } from '../core/restStubForTests';
 import { showToast } from './toasts';
 import type { Message, Toast } from '../core/types';
 import { app, setApp, useApp } from '../core/useApp';
 import { keepSavedPlaces, rememberedView } from './viewMemory';
 import type { GuildDetail } from '../../shared/wire/guilds';
 
-useRestStub();
+setupRestStub();
 
 const guild = (id: string, channels: { id: string; type: 'text' | 'voice' }[]) =>
   ({ id, name: id, ownerId: 'x', channels: channels.map((c, position) => ({ ...c, name: c.id, position, categoryId: null })), categories: [], roles: [], members: [] }) as unknown as GuildDetail;
