@@ -29,7 +29,7 @@ export interface КаталогЭмодзи {
   серверы: СерверКаталога[];
   внешние: boolean;
 }
-type Найденные = Record<string, { name: string; url: string }>;
+type FoundEmoji = Record<string, { name: string; url: string }>;
 
 /** Bad servers and emoji are dropped one by one; only a wrong outer shape rejects the answer. */
 export function разобратьКаталог(value: unknown): КаталогЭмодзи | null {
@@ -55,18 +55,18 @@ interface EmojiCatalogue {
 }
 
 const epoch = createSessionEpoch();
-let запрошен = -Infinity;
+let requestedAt = -Infinity;
 let загрузка = new Один<КаталогЭмодзи | null>();
-let поНомеру = new Map<string, { name: string; url: string }>();
+let byId = new Map<string, { name: string; url: string }>();
 
 export const useEmojiCatalogue = create<EmojiCatalogue>((set, get) => {
-  async function грузить(user: string, current: () => boolean): Promise<КаталогЭмодзи | null> {
+  async function load(user: string, current: () => boolean): Promise<КаталогЭмодзи | null> {
     const outcome = await запрос('/api/me/emoji');
     const stale = () => !current() || me()?.steamId64 !== user;
     if (!outcome.ok || stale()) return get().каталог;
     const catalogue = разобратьКаталог(await outcome.json());
     if (!catalogue || stale()) return get().каталог;
-    поНомеру = new Map(catalogue.серверы.flatMap((guild) => guild.emoji.map((emoji) => [emoji.id, { name: emoji.name, url: emoji.url }] as const)));
+    byId = new Map(catalogue.серверы.flatMap((guild) => guild.emoji.map((emoji) => [emoji.id, { name: emoji.name, url: emoji.url }] as const)));
     set({ каталог: catalogue });
     return catalogue;
   }
@@ -81,40 +81,40 @@ export const useEmojiCatalogue = create<EmojiCatalogue>((set, get) => {
         get().reset();
         set({ чей: user });
       }
-      if (!force && Date.now() - запрошен < REPEAT_MS) return загрузка.run(() => Promise.resolve(get().каталог));
+      if (!force && Date.now() - requestedAt < REPEAT_MS) return загрузка.run(() => Promise.resolve(get().каталог));
       const current = epoch.capture();
       return загрузка.run(() => {
-        запрошен = Date.now();
-        return грузить(user, current);
+        requestedAt = Date.now();
+        return load(user, current);
       });
     },
     reset() {
       epoch.advance();
-      запрошен = -Infinity;
+      requestedAt = -Infinity;
       загрузка = new Один();
-      поНомеру = new Map();
+      byId = new Map();
       set({ каталог: null, чей: null });
     },
   };
 });
 
-function найти(id: string): { name: string; url: string } | undefined {
-  return useEmojiCatalogue.getState().чей === me()?.steamId64 ? поНомеру.get(id) : undefined;
+function lookUp(id: string): { name: string; url: string } | undefined {
+  return useEmojiCatalogue.getState().чей === me()?.steamId64 ? byId.get(id) : undefined;
 }
 
 /** The custom emoji of a text that the catalogue knows, by id; null when none. */
-export function эмодзиТекста(text: string): Найденные | null {
+export function эмодзиТекста(text: string): FoundEmoji | null {
   const found = чужиеЗнаки(text).flatMap(({ id }) => {
-    const entry = найти(id);
+    const entry = lookUp(id);
     return entry ? [[id, entry] as const] : [];
   });
   return found.length > 0 ? Object.fromEntries(found) : null;
 }
 
 /** A custom reaction emoji that the message does not know yet, looked up in the catalogue. */
-export function эмодзиРеакции(emoji: string, known: Record<string, unknown> | null | undefined): Найденные | null {
+export function эмодзиРеакции(emoji: string, known: Record<string, unknown> | null | undefined): FoundEmoji | null {
   const match = /^<a?:[a-z0-9_]{2,32}:([0-9a-z]{8,32})>$/.exec(emoji);
   if (!match || (known && Object.hasOwn(known, match[1]))) return null;
-  const entry = найти(match[1]);
+  const entry = lookUp(match[1]);
   return entry ? { [match[1]]: entry } : null;
 }

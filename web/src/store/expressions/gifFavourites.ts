@@ -38,51 +38,51 @@ interface GifFavourites {
 
 const epoch = createSessionEpoch();
 let загрузка = new Один<'есть' | 'не-пришло'>();
-let меняются = new Set<string>();
-let начатоПравок = 0;
-let перечитано = -Infinity;
-let отложено: ReturnType<typeof setTimeout> | null = null;
+let changing = new Set<string>();
+let editsStarted = 0;
+let rereadAt = -Infinity;
+let deferredReread: ReturnType<typeof setTimeout> | null = null;
 
 const списком = (favourites: GifFavourite[]) => ({ избранные: favourites, адреса: new Set(favourites.map((item) => безЗапроса(item.url))) });
 const без = (list: GifFavourite[], key: string) => list.filter((item) => безЗапроса(item.url) !== key);
 
 export const useGifFavourites = create<GifFavourites>((set, get) => {
-  function поменять(change: (list: GifFavourite[]) => GifFavourite[]): void {
+  function applyChange(change: (list: GifFavourite[]) => GifFavourite[]): void {
     const list = get().избранные;
     if (list) set(списком(change(list)));
   }
 
-  async function грузить(owner: () => boolean, current: () => boolean): Promise<'есть' | 'не-пришло'> {
-    const edits = начатоПравок;
+  async function load(owner: () => boolean, current: () => boolean): Promise<'есть' | 'не-пришло'> {
+    const edits = editsStarted;
     const outcome = await запрос('/api/me/gifs');
     if (!outcome.ok || !current() || !owner()) return 'не-пришло';
     const body = await outcome.json();
     await loadWireValidation().catch(() => null);
     const parsed = проверитьБезопасно('gifFavoritesSchema', body);
     // A change that started meanwhile may be missing from this answer, even one already done.
-    if (!parsed.success || !current() || !owner() || меняются.size > 0 || начатоПравок !== edits) return 'не-пришло';
+    if (!parsed.success || !current() || !owner() || changing.size > 0 || editsStarted !== edits) return 'не-пришло';
     const { favorites, max, klipy } = parsed.data as z.infer<typeof gifFavoritesSchema>;
     set({ ...списком(favorites), мест: max, klipy });
     return 'есть';
   }
 
-  async function изменить(entryUrl: string, local: (list: GifFavourite[]) => GifFavourite[], init: RequestInit): Promise<GifOutcome> {
+  async function edit(entryUrl: string, local: (list: GifFavourite[]) => GifFavourite[], init: RequestInit): Promise<GifOutcome> {
     const key = безЗапроса(entryUrl);
-    if (меняются.has(key)) return { ok: false, текст: BUSY_TEXT };
+    if (changing.has(key)) return { ok: false, текст: BUSY_TEXT };
     const owner = captureSessionOwner();
     const current = epoch.capture();
-    const running = меняются;
+    const running = changing;
     const before = get().избранные ?? [];
     const at = before.findIndex((item) => безЗапроса(item.url) === key);
     running.add(key);
-    начатоПравок += 1;
-    поменять(local);
+    editsStarted += 1;
+    applyChange(local);
     const outcome = await запрос('/api/me/gifs', { ...init, headers: { 'content-type': 'application/json' } });
     const answer = outcome.ok ? ((await outcome.json()) as { ok?: unknown } | null) : null;
     running.delete(key);
     if (!current() || !owner()) return { ok: false };
     if (answer?.ok === true) return { ok: true };
-    поменять((list) => {
+    applyChange((list) => {
       const restored = без(list, key);
       if (at >= 0) restored.splice(Math.min(at, restored.length), 0, before[at]);
       return restored;
@@ -90,16 +90,16 @@ export const useGifFavourites = create<GifFavourites>((set, get) => {
     return { ok: false, текст: текстНеСохранилось(outcome) };
   }
 
-  function перечитатьПозже(): void {
-    if (отложено !== null || get().избранные === null) return;
+  function rereadLater(): void {
+    if (deferredReread !== null || get().избранные === null) return;
     const run = () => {
-      отложено = null;
-      перечитано = Date.now();
+      deferredReread = null;
+      rereadAt = Date.now();
       void get().загрузить(true);
     };
-    const wait = перечитано + RELOAD_GAP_MS - Date.now();
+    const wait = rereadAt + RELOAD_GAP_MS - Date.now();
     if (wait <= 0) run();
-    else отложено = setTimeout(run, wait);
+    else deferredReread = setTimeout(run, wait);
   }
 
   return {
@@ -108,40 +108,40 @@ export const useGifFavourites = create<GifFavourites>((set, get) => {
     klipy: null,
     адреса: new Set(),
     загрузить(force = false, owner = captureSessionOwner()) {
-      if (меняются.size > 0) return Promise.resolve(get().избранные ? 'есть' : 'не-пришло');
+      if (changing.size > 0) return Promise.resolve(get().избранные ? 'есть' : 'не-пришло');
       if (!force && get().избранные) return Promise.resolve('есть');
       const current = epoch.capture();
-      return загрузка.run(() => грузить(owner, current));
+      return загрузка.run(() => load(owner, current));
     },
     кадр(frame) {
       const parsed = проверитьБезопасно('gifFavoritesFrameSchema', frame);
-      if (!parsed.success) return перечитатьПозже();
+      if (!parsed.success) return rereadLater();
       const change = parsed.data as z.infer<typeof gifFavoritesFrameSchema>;
-      if (change.op === 'add') поменять((list) => [change.item, ...без(list, безЗапроса(change.item.url))]);
-      else поменять((list) => без(list, безЗапроса(change.url)));
+      if (change.op === 'add') applyChange((list) => [change.item, ...без(list, безЗапроса(change.item.url))]);
+      else applyChange((list) => без(list, безЗапроса(change.url)));
     },
     добавить(what) {
       const addedAt = new Date().toISOString();
       if ('gif' in what) {
         const { gif } = what;
         const entry: GifFavourite = { url: gif.webp, thumbUrl: gif.jpg, width: gif.width, height: gif.height, gif, addedAt };
-        return изменить(entry.url, (list) => [entry, ...без(list, безЗапроса(entry.url))], { method: 'PUT', body: JSON.stringify({ gif }) });
+        return edit(entry.url, (list) => [entry, ...без(list, безЗапроса(entry.url))], { method: 'PUT', body: JSON.stringify({ gif }) });
       }
       if (!isOwnGif(what.url)) return Promise.resolve({ ok: false, текст: NOT_OWN_TEXT });
       const own: OwnGif = { url: what.url, thumbUrl: what.thumbUrl, width: what.width, height: what.height, ...(what.кадров !== undefined ? { кадров: what.кадров } : {}) };
       const entry: GifFavourite = { ...own, addedAt };
-      return изменить(own.url, (list) => [entry, ...без(list, безЗапроса(own.url))], { method: 'PUT', body: JSON.stringify(own) });
+      return edit(own.url, (list) => [entry, ...без(list, безЗапроса(own.url))], { method: 'PUT', body: JSON.stringify(own) });
     },
     убрать(url) {
-      return изменить(url, (list) => без(list, безЗапроса(url)), { method: 'DELETE', body: JSON.stringify({ url }) });
+      return edit(url, (list) => без(list, безЗапроса(url)), { method: 'DELETE', body: JSON.stringify({ url }) });
     },
     reset() {
       epoch.advance();
       загрузка = new Один();
-      меняются = new Set();
-      перечитано = -Infinity;
-      if (отложено !== null) clearTimeout(отложено);
-      отложено = null;
+      changing = new Set();
+      rereadAt = -Infinity;
+      if (deferredReread !== null) clearTimeout(deferredReread);
+      deferredReread = null;
       set({ избранные: null, мест: 0, klipy: null, адреса: new Set() });
     },
   };

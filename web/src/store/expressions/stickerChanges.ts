@@ -9,53 +9,53 @@ import { useStickerLibraries } from './stickerLibraries';
 import { isUploadFail, uploadImage, текстОтказаЗагрузки } from '../chat/uploads';
 
 export type ИтогПравкиСтикера = { ok: true } | { ok: false; текст: string };
-type Поля = Partial<Record<'name' | 'description' | 'tags' | 'emoji', string>>;
+type StickerFields = Partial<Record<'name' | 'description' | 'tags' | 'emoji', string>>;
 
 const json = (method: string, body: unknown): RequestInit => ({ method, body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 const base = (guild: string) => `/api/guilds/${encodeURIComponent(guild)}`;
-const первая = (error: { issues: { message: string }[] }) => error.issues[0].message;
+const firstIssue = (error: { issues: { message: string }[] }) => error.issues[0].message;
 
 /** No answer, a timeout or a server failure cannot tell whether the change went through. */
-function текстСбоя(outcome: RequestOutcome): string {
+function failureText(outcome: RequestOutcome): string {
   const unknown = outcome.status === 0 || outcome.status === 408 || outcome.status >= 500;
   return текстНеСохранилось(unknown ? { status: 0, отказ: null, ждатьМс: 0, почему: outcome.почему } : outcome);
 }
 
-async function править(guild: string, path: string, init: RequestInit, goneIsDone = false): Promise<ИтогПравкиСтикера> {
+async function edit(guild: string, path: string, init: RequestInit, goneIsDone = false): Promise<ИтогПравкиСтикера> {
   const owner = captureSessionOwner();
   const outcome = await запрос(path, init);
   const done = outcome.ok || (goneIsDone && outcome.status === 404 && outcome.отказ?.error === 'not-found');
-  if (!done) return { ok: false, текст: текстСбоя(outcome) };
+  if (!done) return { ok: false, текст: failureText(outcome) };
   if (owner()) useStickerLibraries.getState().изменились(guild);
   return { ok: true };
 }
 
-export function создатьСтикер(guild: string, fields: Поля & { url: string }): Promise<ИтогПравкиСтикера> {
+export function создатьСтикер(guild: string, fields: StickerFields & { url: string }): Promise<ИтогПравкиСтикера> {
   const meta = stickerMetaSchema.safeParse(fields);
-  if (!meta.success) return Promise.resolve({ ok: false, текст: первая(meta.error) });
+  if (!meta.success) return Promise.resolve({ ok: false, текст: firstIssue(meta.error) });
   if (!stickerPathSchema.safeParse(fields.url).success) return Promise.resolve({ ok: false, текст: текстОтказаЗагрузки({ uploadFail: 'not-image' }, false) });
-  return править(guild, `${base(guild)}/stickers`, json('POST', { ...meta.data, url: fields.url }));
+  return edit(guild, `${base(guild)}/stickers`, json('POST', { ...meta.data, url: fields.url }));
 }
 
 /** Only the fields given change; each is checked by the same rules as at creation. */
-export function изменитьСтикер(guild: string, id: string, fields: Поля): Promise<ИтогПравкиСтикера> {
+export function изменитьСтикер(guild: string, id: string, fields: StickerFields): Promise<ИтогПравкиСтикера> {
   const patch: Record<string, string> = {};
   for (const key of ['name', 'description', 'tags', 'emoji'] as const) {
     if (fields[key] === undefined) continue;
     const checked = stickerMetaSchema.shape[key].safeParse(fields[key]);
-    if (!checked.success) return Promise.resolve({ ok: false, текст: первая(checked.error) });
+    if (!checked.success) return Promise.resolve({ ok: false, текст: firstIssue(checked.error) });
     patch[key] = checked.data;
   }
-  return править(guild, `${base(guild)}/stickers/${encodeURIComponent(id)}`, json('PATCH', patch));
+  return edit(guild, `${base(guild)}/stickers/${encodeURIComponent(id)}`, json('PATCH', patch));
 }
 
 /** A sticker that is already gone counts as deleted. */
 export function удалитьСтикер(guild: string, id: string): Promise<ИтогПравкиСтикера> {
-  return править(guild, `${base(guild)}/stickers/${encodeURIComponent(id)}`, { method: 'DELETE' }, true);
+  return edit(guild, `${base(guild)}/stickers/${encodeURIComponent(id)}`, { method: 'DELETE' }, true);
 }
 
 export function включитьСтикеры(guild: string, enabled: boolean): Promise<ИтогПравкиСтикера> {
-  return править(guild, `${base(guild)}/stickers-settings`, json('PATCH', { enabled }));
+  return edit(guild, `${base(guild)}/stickers-settings`, json('PATCH', { enabled }));
 }
 
 export async function загрузитьКартинкуСтикера(file: Blob, transform?: Обрезка): Promise<{ ok: true; url: string } | { ok: false; текст: string }> {

@@ -30,27 +30,27 @@ interface StickerLibraries {
 }
 
 let поколение = 0;
-let версии = new Map<string, number>();
-let принятые = new Map<string, number>();
-let последние = new Map<string, number>();
-let очереди = new Map<string, ОдинИСледом<ИтогСтикеров>>();
-let моиОчередь = new ОдинИСледом<'есть' | 'не-пришло'>();
-let моиПоследняя = -Infinity;
+let versions = new Map<string, number>();
+let accepted = new Map<string, number>();
+let latest = new Map<string, number>();
+let queues = new Map<string, ОдинИСледом<ИтогСтикеров>>();
+let mineQueue = new ОдинИСледом<'есть' | 'не-пришло'>();
+let mineLatest = -Infinity;
 
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
-const проекция = () => import('./stickerProjection').catch(() => null);
+const projection = () => import('./stickerProjection').catch(() => null);
 
 function очередь(guild: string): ОдинИСледом<ИтогСтикеров> {
-  let found = очереди.get(guild);
-  if (!found) очереди.set(guild, (found = new ОдинИСледом()));
+  let found = queues.get(guild);
+  if (!found) queues.set(guild, (found = new ОдинИСледом()));
   return found;
 }
 
 export const useStickerLibraries = create<StickerLibraries>((set, get) => {
-  const живо = (generation: number, owner: () => boolean) => generation === поколение && owner();
+  const alive = (generation: number, owner: () => boolean) => generation === поколение && owner();
 
-  function убратьБиблиотеку(guild: string): void {
-    принятые.delete(guild);
+  function dropLibrary(guild: string): void {
+    accepted.delete(guild);
     set((state) => {
       const библиотеки = { ...state.библиотеки };
       delete библиотеки[guild];
@@ -58,39 +58,39 @@ export const useStickerLibraries = create<StickerLibraries>((set, get) => {
     });
   }
 
-  async function грузить(guild: string, owner: () => boolean, generation: number): Promise<ИтогСтикеров> {
-    if (!живо(generation, owner)) return 'не-пришло';
-    const version = версии.get(guild) ?? 0;
-    последние.set(guild, Date.now());
+  async function load(guild: string, owner: () => boolean, generation: number): Promise<ИтогСтикеров> {
+    if (!alive(generation, owner)) return 'не-пришло';
+    const version = versions.get(guild) ?? 0;
+    latest.set(guild, Date.now());
     const outcome = await запрос(`/api/guilds/${encodeURIComponent(guild)}/stickers`);
-    if (!живо(generation, owner)) return 'не-пришло';
+    if (!alive(generation, owner)) return 'не-пришло';
     if (outcome.status === 403) {
-      убратьБиблиотеку(guild);
+      dropLibrary(guild);
       return 'нет-доступа';
     }
     if (!outcome.ok) return 'не-пришло';
     const body = await outcome.json();
-    const library = (await проекция())?.разобратьБиблиотеку(body, guild) ?? null;
-    if (!library || !живо(generation, owner) || (версии.get(guild) ?? 0) !== version) return 'не-пришло';
-    принятые.set(guild, version);
+    const library = (await projection())?.разобратьБиблиотеку(body, guild) ?? null;
+    if (!library || !alive(generation, owner) || (versions.get(guild) ?? 0) !== version) return 'не-пришло';
+    accepted.set(guild, version);
     set((state) => ({ библиотеки: { ...state.библиотеки, [guild]: library } }));
     return 'есть';
   }
 
-  async function грузитьМои(owner: () => boolean, generation: number): Promise<'есть' | 'не-пришло'> {
-    if (!живо(generation, owner)) return 'не-пришло';
-    моиПоследняя = Date.now();
+  async function loadMine(owner: () => boolean, generation: number): Promise<'есть' | 'не-пришло'> {
+    if (!alive(generation, owner)) return 'не-пришло';
+    mineLatest = Date.now();
     const outcome = await запрос('/api/me/stickers');
-    if (!outcome.ok || !живо(generation, owner)) return 'не-пришло';
+    if (!outcome.ok || !alive(generation, owner)) return 'не-пришло';
     const body = await outcome.json();
-    const mine = (await проекция())?.разобратьМоиСтикеры(body) ?? null;
-    if (!mine || !живо(generation, owner)) return 'не-пришло';
+    const mine = (await projection())?.разобратьМоиСтикеры(body) ?? null;
+    if (!mine || !alive(generation, owner)) return 'не-пришло';
     set({ всеМои: mine.guilds, внешние: mine.external });
     return 'есть';
   }
 
   /** The user's own set is forgotten and, when it was known, loaded again. */
-  function забытьМои(mode: РежимМоих): void {
+  function forgetMine(mode: РежимМоих): void {
     const known = get().всеМои !== null;
     set({ всеМои: null });
     if (known) void get().загрузитьВсеМои(captureSessionOwner(), mode);
@@ -101,26 +101,26 @@ export const useStickerLibraries = create<StickerLibraries>((set, get) => {
     всеМои: null,
     внешние: false,
     async загрузить(guild, force = false, owner = captureSessionOwner(), mode) {
-      if (!force && get().библиотеки[guild] && принятые.get(guild) === (версии.get(guild) ?? 0)) return 'есть';
+      if (!force && get().библиотеки[guild] && accepted.get(guild) === (versions.get(guild) ?? 0)) return 'есть';
       const generation = поколение;
       // The wait stays outside the queue, so that an ask in between is not held up by it.
-      const wait = (последние.get(guild) ?? -Infinity) + FRAME_GAP_MS - Date.now();
+      const wait = (latest.get(guild) ?? -Infinity) + FRAME_GAP_MS - Date.now();
       if (mode === 'кадр' && wait > 0) await sleep(wait);
-      return очередь(guild).run(() => грузить(guild, owner, generation));
+      return очередь(guild).run(() => load(guild, owner, generation));
     },
     async загрузитьВсеМои(owner = captureSessionOwner(), mode = 'чтение') {
       if (mode === 'повтор') set({ всеМои: null });
       if (mode === 'чтение' && get().всеМои !== null) return 'есть';
       const generation = поколение;
-      const wait = моиПоследняя + MINE_GAP_MS - Date.now();
+      const wait = mineLatest + MINE_GAP_MS - Date.now();
       if (mode === 'чтение' && wait > 0) {
         await sleep(wait);
         if (get().всеМои !== null && generation === поколение) return 'есть';
       }
-      return моиОчередь.run(() => грузитьМои(owner, generation));
+      return mineQueue.run(() => loadMine(owner, generation));
     },
     кадр(guild) {
-      забытьМои('чтение');
+      forgetMine('чтение');
       if (get().библиотеки[guild]) void get().загрузить(guild, true, captureSessionOwner(), 'кадр');
     },
     ступень(guild, level) {
@@ -135,22 +135,22 @@ export const useStickerLibraries = create<StickerLibraries>((set, get) => {
       if (get().всеМои?.some((entry) => entry.guildId === guild)) set({ всеМои: null });
     },
     положить(guild, library) {
-      принятые.set(guild, версии.get(guild) ?? 0);
+      accepted.set(guild, versions.get(guild) ?? 0);
       set((state) => ({ библиотеки: { ...state.библиотеки, [guild]: library } }));
     },
     изменились(guild) {
-      версии.set(guild, (версии.get(guild) ?? 0) + 1);
-      забытьМои('подтверждение');
+      versions.set(guild, (versions.get(guild) ?? 0) + 1);
+      forgetMine('подтверждение');
       void get().загрузить(guild, true);
     },
     reset() {
       поколение += 1;
-      версии = new Map();
-      принятые = new Map();
-      последние = new Map();
-      очереди = new Map();
-      моиОчередь = new ОдинИСледом();
-      моиПоследняя = -Infinity;
+      versions = new Map();
+      accepted = new Map();
+      latest = new Map();
+      queues = new Map();
+      mineQueue = new ОдинИСледом();
+      mineLatest = -Infinity;
       set({ библиотеки: {}, всеМои: null, внешние: false });
     },
   };

@@ -17,11 +17,11 @@ export function запомнитьНедавний(user: string, stickerId: stri
   writeLocal(recentKey(user), list.slice(0, STICKER_LIMITS.recent));
 }
 
-const сложить = (text: string) => text.toLocaleLowerCase('ru').replaceAll('ё', 'е');
+const foldCase = (text: string) => text.toLocaleLowerCase('ru').replaceAll('ё', 'е');
 
 export function стикерПодходит(sticker: Pick<GuildSticker, 'name' | 'tags' | 'description' | 'emoji'>, query: string): boolean {
   const asked = query.trim();
   if (asked === '' || asked === sticker.emoji) return true;
-  const folded = сложить(asked);
-  return [sticker.name, sticker.tags, sticker.description].some((field) => сложить(field).includes(folded));
+  const folded = foldCase(asked);
+  return [sticker.name, sticker.tags, sticker.description].some((field) => foldCase(field).includes(folded));
 }

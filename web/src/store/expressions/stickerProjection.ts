@@ -54,7 +54,7 @@ export function разобратьБиблиотеку(value: unknown, guildId: 
 }
 
 /** Why the user's own set is refused, or null when it is sound. */
-function почемуНеМоиСтикеры(catalogue: MyStickers): string | null {
+function whyNotMyStickers(catalogue: MyStickers): string | null {
   const guilds = new Set<string>();
   const stickers = new Set<string>();
   if (!catalogue.external && catalogue.guilds.length > 0) return 'Invalid sticker catalog';
@@ -78,5 +78,5 @@ export function разобратьМоиСтикеры(value: unknown): MySticke
   const sound = parsed.data.guilds.every(
     (guild) => idOk(guild.guildId) && guild.guildName.length >= 1 && guild.guildName.length <= 128 && guild.stickers.every(stickerOk),
   );
-  return sound && почемуНеМоиСтикеры(parsed.data) === null ? parsed.data : null;
+  return sound && whyNotMyStickers(parsed.data) === null ? parsed.data : null;
 }
