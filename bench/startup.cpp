@@ -34,8 +34,7 @@ void StartupToMainPage(benchmark::State& state) {
     static char* argv[] = {name, nullptr};
     auto shell = quorin::shell::qt::build_shell(std::move(spec), 1, argv);
     if (!shell) return state.SkipWithError(shell.error().c_str());
-    if (!(*shell)->start(quorin::main_window::handle_run_event))
-      return state.SkipWithError("setup failed");
+    if (!(*shell)->start(quorin::main_window::handle_run_event)) return state.SkipWithError("setup failed");
     if (!(*shell)->spin_until([&] { return painted; }, std::chrono::seconds(60)))
       return state.SkipWithError("the main page never finished loading");
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());

@@ -4,9 +4,7 @@
 
 namespace quorin::config {
 
-std::string acl_refusal(std::string_view command) {
-  return "Command " + std::string(command) + " not allowed by ACL";
-}
+std::string acl_refusal(std::string_view command) { return "Command " + std::string(command) + " not allowed by ACL"; }
 
 std::expected<std::vector<const AccessGrant*>, std::string> admit_call(const AccessTable& table,
                                                                        std::string_view command,

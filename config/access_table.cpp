@@ -41,7 +41,7 @@ const PermissionGroup* find_group(const std::vector<PermissionGroup>& groups, st
 }
 
 std::expected<std::vector<const PermissionEntry*>, std::string> resolve_ref(const std::vector<PermissionGroup>& groups,
-                                                                           const PermissionRef& ref) {
+                                                                            const PermissionRef& ref) {
   const PermissionGroup* group = find_group(groups, ref.group);
   if (!group) return std::unexpected("unknown permission group \"" + ref.group + "\"");
   std::vector<std::string> ids;

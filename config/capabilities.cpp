@@ -10,8 +10,8 @@ namespace quorin::config {
 namespace {
 
 constexpr std::array<std::string_view, 9> core_groups{
-    "core:app", "core:event", "core:image", "core:menu", "core:path",
-    "core:resources", "core:tray", "core:webview", "core:window",
+    "core:app",       "core:event", "core:image",   "core:menu",   "core:path",
+    "core:resources", "core:tray",  "core:webview", "core:window",
 };
 
 PermissionRef own(std::string_view permission) {
@@ -31,8 +31,8 @@ Capability main_window() {
   capability.permissions = {own("allow-main-commands"), own("allow-managed-update-owner"),
                             own("allow-managed-update-probe"), own("allow-overlay-main")};
   add_core_defaults(capability);
-  for (auto single : {"allow-close", "allow-minimize", "allow-toggle-maximize", "allow-start-dragging",
-                      "allow-set-focus"}) {
+  for (auto single :
+       {"allow-close", "allow-minimize", "allow-toggle-maximize", "allow-start-dragging", "allow-set-focus"}) {
     capability.permissions.push_back(shell("core:window", single));
   }
   capability.permissions.push_back(shell("log", "default"));
@@ -40,7 +40,8 @@ Capability main_window() {
   // The only address the page opens itself: the camera privacy settings, offered when the camera
   // is blocked.
   PermissionRef open_url = shell("opener", "allow-open-url");
-  open_url.scope = CommandScope{{ScopeValue{ScopeValue::Map{{"url", ScopeValue{std::string("ms-settings:privacy-webcam")}}}}}, {}};
+  open_url.scope =
+      CommandScope{{ScopeValue{ScopeValue::Map{{"url", ScopeValue{std::string("ms-settings:privacy-webcam")}}}}}, {}};
   capability.permissions.push_back(std::move(open_url));
   capability.permissions.push_back(shell("process", "allow-restart"));
   for (auto single : {"allow-check", "allow-download", "allow-install"}) {

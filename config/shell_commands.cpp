@@ -8,9 +8,9 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::array app_default{
-    "plugin:app|version"sv,          "plugin:app|name"sv,
-    "plugin:app|identifier"sv,       "plugin:app|bundle_type"sv,
-    "plugin:app|shell_version"sv,    "plugin:app|supports_multiple_windows"sv,
+    "plugin:app|version"sv,           "plugin:app|name"sv,
+    "plugin:app|identifier"sv,        "plugin:app|bundle_type"sv,
+    "plugin:app|shell_version"sv,     "plugin:app|supports_multiple_windows"sv,
     "plugin:app|register_listener"sv, "plugin:app|remove_listener"sv,
 };
 
@@ -52,9 +52,8 @@ constexpr std::array menu_default{
 };
 
 constexpr std::array path_default{
-    "plugin:path|resolve_directory"sv, "plugin:path|resolve"sv,  "plugin:path|normalize"sv,
-    "plugin:path|join"sv,              "plugin:path|dirname"sv,  "plugin:path|extname"sv,
-    "plugin:path|basename"sv,          "plugin:path|is_absolute"sv,
+    "plugin:path|resolve_directory"sv, "plugin:path|resolve"sv, "plugin:path|normalize"sv, "plugin:path|join"sv,
+    "plugin:path|dirname"sv,           "plugin:path|extname"sv, "plugin:path|basename"sv,  "plugin:path|is_absolute"sv,
 };
 
 constexpr std::array resources_default{
@@ -160,8 +159,8 @@ constexpr std::array updater_default{
 };
 
 constexpr std::array global_shortcut_singles{
-    "plugin:global-shortcut|register"sv,   "plugin:global-shortcut|register_all"sv,
-    "plugin:global-shortcut|unregister"sv, "plugin:global-shortcut|unregister_all"sv,
+    "plugin:global-shortcut|register"sv,      "plugin:global-shortcut|register_all"sv,
+    "plugin:global-shortcut|unregister"sv,    "plugin:global-shortcut|unregister_all"sv,
     "plugin:global-shortcut|is_registered"sv,
 };
 
@@ -186,14 +185,10 @@ constexpr std::array groups{
 };
 
 constexpr std::array ungranted{
-    "plugin:updater|download_and_install"sv,
-    "plugin:process|exit"sv,
-    "plugin:opener|reveal_item_in_dir"sv,
-    "plugin:global-shortcut|register"sv,
-    "plugin:global-shortcut|register_all"sv,
-    "plugin:global-shortcut|unregister"sv,
-    "plugin:global-shortcut|unregister_all"sv,
-    "plugin:global-shortcut|is_registered"sv,
+    "plugin:updater|download_and_install"sv,   "plugin:process|exit"sv,
+    "plugin:opener|reveal_item_in_dir"sv,      "plugin:global-shortcut|register"sv,
+    "plugin:global-shortcut|register_all"sv,   "plugin:global-shortcut|unregister"sv,
+    "plugin:global-shortcut|unregister_all"sv, "plugin:global-shortcut|is_registered"sv,
 };
 
 }  // namespace

@@ -12,8 +12,8 @@ PermissionEntry opener_default_urls() {
   PermissionEntry entry;
   entry.identifier = "allow-default-urls";
   entry.description = "Opens mail, telephone and web links.";
-  entry.scope_allow = std::vector<Json>{
-      Json{{"url", "mailto:*"}}, Json{{"url", "tel:*"}}, Json{{"url", "http://*"}}, Json{{"url", "https://*"}}};
+  entry.scope_allow = std::vector<Json>{Json{{"url", "mailto:*"}}, Json{{"url", "tel:*"}}, Json{{"url", "http://*"}},
+                                        Json{{"url", "https://*"}}};
   return entry;
 }
 

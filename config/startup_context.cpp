@@ -26,12 +26,10 @@ std::expected<StartupContext, std::string> build_context(assets::Store assets) {
   }
   access.table = std::move(*table);
 
-  return StartupContext{std::move(*config),
-                        assets,
-                        std::move(*package),
-                        default_window_icon(),
-                        std::move(access),
-                        {"core", "global-shortcut", "log", "notification", "opener", "process", "updater"}};
+  return StartupContext{
+      std::move(*config),  assets,
+      std::move(*package), default_window_icon(),
+      std::move(access),   {"core", "global-shortcut", "log", "notification", "opener", "process", "updater"}};
 }
 
 }  // namespace quorin::config

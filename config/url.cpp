@@ -58,11 +58,16 @@ bool needs_encoding(unsigned char c, EncodeSet set) {
   if (c < 0x20 || c >= 0x7F) return true;
   auto in = [c](std::string_view chars) { return chars.find(static_cast<char>(c)) != std::string_view::npos; };
   switch (set) {
-    case EncodeSet::fragment: return in(" \"<>`");
-    case EncodeSet::query: return in(" \"#<>");
-    case EncodeSet::special_query: return in(" \"#<>'");
-    case EncodeSet::path: return in(" \"#<>?`{}");
-    case EncodeSet::userinfo: return in(" \"#<>?`{}/:;=@[\\]^|");
+    case EncodeSet::fragment:
+      return in(" \"<>`");
+    case EncodeSet::query:
+      return in(" \"#<>");
+    case EncodeSet::special_query:
+      return in(" \"#<>'");
+    case EncodeSet::path:
+      return in(" \"#<>?`{}");
+    case EncodeSet::userinfo:
+      return in(" \"#<>?`{}/:;=@[\\]^|");
   }
   return false;
 }
@@ -123,9 +128,7 @@ std::expected<std::string, std::string> parse_host(std::string_view text, bool s
   return host;
 }
 
-bool is_single_dot(std::string_view segment) {
-  return segment == "." || lowered(segment) == "%2e";
-}
+bool is_single_dot(std::string_view segment) { return segment == "." || lowered(segment) == "%2e"; }
 
 bool is_double_dot(std::string_view segment) {
   auto s = lowered(segment);

@@ -18,10 +18,10 @@ struct Url {
   std::string scheme;  // lower-case, without the ':'
   std::string username;
   std::string password;
-  std::optional<std::string> host;    // none when the address has no authority
-  std::optional<std::uint16_t> port;  // none when absent or the scheme's default
-  std::string path;                   // "/..." with dot segments resolved, or an opaque path
-  bool opaque_path = false;           // "mailto:x", "ms-settings:privacy-webcam"
+  std::optional<std::string> host;      // none when the address has no authority
+  std::optional<std::uint16_t> port;    // none when absent or the scheme's default
+  std::string path;                     // "/..." with dot segments resolved, or an opaque path
+  bool opaque_path = false;             // "mailto:x", "ms-settings:privacy-webcam"
   std::optional<std::string> query;     // without the '?'
   std::optional<std::string> fragment;  // without the '#'
 };

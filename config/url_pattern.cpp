@@ -81,9 +81,8 @@ std::expected<UrlPattern, std::string> parse_url_pattern(std::string_view text) 
   std::size_t colon = find_unescaped(text, ":");
   if (colon == text.size() || text.substr(colon + 1, 2) != "//") return failure(text, "expected scheme://");
   std::string_view scheme = text.substr(0, colon);
-  if (scheme.empty() || !std::ranges::all_of(scheme, [](char c) {
-        return is_name_char(c) || c == '+' || c == '-' || c == '.';
-      })) {
+  if (scheme.empty() ||
+      !std::ranges::all_of(scheme, [](char c) { return is_name_char(c) || c == '+' || c == '-' || c == '.'; })) {
     return failure(text, "invalid scheme");
   }
   std::string_view rest = text.substr(colon + 3);

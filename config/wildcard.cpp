@@ -9,14 +9,16 @@ using Token = WildcardPattern::Token;
 
 bool token_matches(const Token& token, char c) {
   switch (token.kind) {
-    case Token::Kind::literal: return token.literal == c;
-    case Token::Kind::any_one: return true;
-    case Token::Kind::any_run: return false;
+    case Token::Kind::literal:
+      return token.literal == c;
+    case Token::Kind::any_one:
+      return true;
+    case Token::Kind::any_run:
+      return false;
     case Token::Kind::one_of:
     case Token::Kind::none_of: {
-      bool in = std::ranges::any_of(token.ranges, [c](const WildcardPattern::Range& r) {
-        return r.first <= c && c <= r.last;
-      });
+      bool in = std::ranges::any_of(token.ranges,
+                                    [c](const WildcardPattern::Range& r) { return r.first <= c && c <= r.last; });
       return in == (token.kind == Token::Kind::one_of);
     }
   }

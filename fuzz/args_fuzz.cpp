@@ -20,10 +20,10 @@ using commands::Args;
 constexpr std::string_view command = "screen_audio_start";
 
 constexpr std::string_view keys[] = {
-    "session",   "sequence", "enabled",  "volume",     "identity", "ids",     "maxSide",  "fps",
-    "stream",    "status",   "requestId", "settings",  "args",     "request", "payload",  "action",
-    "generation", "trip",    "token",    "url",        "slow",     "releaseMs", "every",  "windowPid",
-    "onEvent",   "parsed",   "langs",    "word",       "positionMs", "accountEpoch", "",   "окно",
+    "session",    "sequence", "enabled",   "volume",   "identity",   "ids",          "maxSide", "fps",
+    "stream",     "status",   "requestId", "settings", "args",       "request",      "payload", "action",
+    "generation", "trip",     "token",     "url",      "slow",       "releaseMs",    "every",   "windowPid",
+    "onEvent",    "parsed",   "langs",     "word",     "positionMs", "accountEpoch", "",        "окно",
 };
 
 void require(bool condition) {

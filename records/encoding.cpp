@@ -123,13 +123,27 @@ JsonWriter& JsonWriter::put(std::string_view text) {
       continue;
     }
     switch (c) {
-      case '"': out_ += "\\\""; break;
-      case '\\': out_ += "\\\\"; break;
-      case '\b': out_ += "\\b"; break;
-      case '\t': out_ += "\\t"; break;
-      case '\n': out_ += "\\n"; break;
-      case '\f': out_ += "\\f"; break;
-      case '\r': out_ += "\\r"; break;
+      case '"':
+        out_ += "\\\"";
+        break;
+      case '\\':
+        out_ += "\\\\";
+        break;
+      case '\b':
+        out_ += "\\b";
+        break;
+      case '\t':
+        out_ += "\\t";
+        break;
+      case '\n':
+        out_ += "\\n";
+        break;
+      case '\f':
+        out_ += "\\f";
+        break;
+      case '\r':
+        out_ += "\\r";
+        break;
       default:
         if (c < 0x20) {
           out_ += "\\u00";
@@ -184,7 +198,8 @@ std::size_t escaped_size(std::string_view text) {
 
 std::size_t scalar_size(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::boolean: return *value.get_ptr<const Json::boolean_t*>() ? 4 : 5;
+    case Json::value_t::boolean:
+      return *value.get_ptr<const Json::boolean_t*>() ? 4 : 5;
     case Json::value_t::number_unsigned:
       return std::to_string(*value.get_ptr<const Json::number_unsigned_t*>()).size();
     case Json::value_t::number_integer:
@@ -193,8 +208,10 @@ std::size_t scalar_size(const Json& value) {
       const double x = *value.get_ptr<const Json::number_float_t*>();
       return std::isfinite(x) ? float_text(x).size() : 4;
     }
-    case Json::value_t::string: return escaped_size(*value.get_ptr<const Json::string_t*>());
-    default: return 4;  // null
+    case Json::value_t::string:
+      return escaped_size(*value.get_ptr<const Json::string_t*>());
+    default:
+      return 4;  // null
   }
 }
 
@@ -406,8 +423,8 @@ Status read_struct(const Json& value, const Shape& shape, const ReadContext& con
 
   std::vector<bool> seen(shape.fields.size(), false);
   for (const auto* entry : entries) {
-    const auto field = std::find_if(shape.fields.begin(), shape.fields.end(),
-                                    [&](const Field& f) { return f.key == entry->first; });
+    const auto field =
+        std::find_if(shape.fields.begin(), shape.fields.end(), [&](const Field& f) { return f.key == entry->first; });
     if (field == shape.fields.end()) {
       if (!shape.refuse_unknown) continue;
       std::vector<std::string_view> keys;

@@ -50,15 +50,9 @@ class JsonWriter {
 
   JsonWriter& put(std::string_view text);
   template <class T>
-    requires std::same_as<T, bool>
-  JsonWriter& put(T flag) {
-    return raw(flag ? "true" : "false");
-  }
+  requires std::same_as<T, bool> JsonWriter& put(T flag) { return raw(flag ? "true" : "false"); }
   template <std::unsigned_integral T>
-    requires(!std::same_as<T, bool>)
-  JsonWriter& put(T n) {
-    return put_unsigned(n);
-  }
+  requires(!std::same_as<T, bool>) JsonWriter& put(T n) { return put_unsigned(n); }
   template <std::signed_integral T>
   JsonWriter& put(T n) {
     return put_signed(n);

@@ -9,8 +9,8 @@ namespace {
 constexpr std::array<std::string_view, 6> kStates{"playing", "paused", "waiting", "stopped", "missing", "error"};
 constexpr std::array<std::string_view, 7> kOutcomes{"changed", "unavailable", "unsupported", "invalid_command",
                                                     "unknown", "accepted",    "refused"};
-constexpr std::array<std::string_view, 6> kRefusals{"no_source", "invalid_command", "cancelled",
-                                                    "changed",   "busy",            "stale_command"};
+constexpr std::array<std::string_view, 6> kRefusals{"no_source", "invalid_command", "cancelled", "changed",
+                                                    "busy",      "stale_command"};
 
 void write_track(JsonWriter& w, const MusicTrack& t) {
   w.begin_object();

@@ -107,16 +107,26 @@ Read<MicSettings> MicSettings::read(const Json& value) {
   MicSettings settings;
   auto status = read_struct(value, shape, {}, [&](std::size_t index, const Json& field) -> Status {
     switch (index) {
-      case 0: return assign(settings.echo_cancellation, field);
-      case 1: return assign(settings.noise_suppression, field);
-      case 2: return assign(settings.auto_gain_control, field);
-      case 3: return assign(settings.denoise, field);
-      case 4: return assign(settings.gate_on, field);
-      case 5: return assign(settings.gate_auto, field);
-      case 6: return assign(settings.gate_db, field);
-      case 7: return assign(settings.boost, field);
-      case 8: return assign(settings.system_reference, field);
-      case 9: return assign(settings.echo_watch, field);
+      case 0:
+        return assign(settings.echo_cancellation, field);
+      case 1:
+        return assign(settings.noise_suppression, field);
+      case 2:
+        return assign(settings.auto_gain_control, field);
+      case 3:
+        return assign(settings.denoise, field);
+      case 4:
+        return assign(settings.gate_on, field);
+      case 5:
+        return assign(settings.gate_auto, field);
+      case 6:
+        return assign(settings.gate_db, field);
+      case 7:
+        return assign(settings.boost, field);
+      case 8:
+        return assign(settings.system_reference, field);
+      case 9:
+        return assign(settings.echo_watch, field);
       default: {
         auto engine = read_enum<DenoiseEngine>(field, kDenoiseEngines);
         if (!engine) return fail(engine.error());
@@ -134,23 +144,34 @@ Read<StartArgs> StartArgs::read(const Json& value) {
   StartArgs args;
   auto status = read_struct(value, shape, {}, [&](std::size_t index, const Json& field) -> Status {
     switch (index) {
-      case 0: return assign_text(args.url, field, kMaxStartUrlBytes);
-      case 1: return assign_text(args.token, field, kMaxStartTokenBytes);
-      case 2: return assign(args.echo_cancellation, field);
-      case 3: return assign(args.noise_suppression, field);
-      case 4: return assign(args.auto_gain_control, field);
-      case 5: return assign(args.dtx, field);
-      case 6: return assign(args.mic_enabled, field);
-      case 7: return assign(args.gate_open, field);
-      case 8: return assign(args.deafened, field);
+      case 0:
+        return assign_text(args.url, field, kMaxStartUrlBytes);
+      case 1:
+        return assign_text(args.token, field, kMaxStartTokenBytes);
+      case 2:
+        return assign(args.echo_cancellation, field);
+      case 3:
+        return assign(args.noise_suppression, field);
+      case 4:
+        return assign(args.auto_gain_control, field);
+      case 5:
+        return assign(args.dtx, field);
+      case 6:
+        return assign(args.mic_enabled, field);
+      case 7:
+        return assign(args.gate_open, field);
+      case 8:
+        return assign(args.deafened, field);
       case 9: {
         auto list = read_peer_volumes(field);
         if (!list) return fail(list.error());
         args.peer_volumes = std::move(*list);
         return {};
       }
-      case 10: return assign(args.recording_device, field);
-      case 11: return assign(args.playout_device, field);
+      case 10:
+        return assign(args.recording_device, field);
+      case 11:
+        return assign(args.playout_device, field);
       default: {
         auto settings = read_optional(field, MicSettings::read);
         if (!settings) return fail(settings.error());

@@ -7,10 +7,10 @@ namespace quorin::records {
 namespace {
 
 constexpr std::array<std::string_view, 19> kKindNames{
-    "speakers",       "participant-joined", "participant-left", "mic-muted",    "reconnecting",
-    "reconnected",    "disconnected",       "capture-failed",   "capture-stalled", "playout-stalled",
-    "listen-only",    "mic-meter",          "mic-gate",         "mic-overload", "mic-failed",
-    "mic-engine",     "device-moved",       "echo-heard",       "ended"};
+    "speakers",     "participant-joined", "participant-left", "mic-muted",       "reconnecting", "reconnected",
+    "disconnected", "capture-failed",     "capture-stalled",  "playout-stalled", "listen-only",  "mic-meter",
+    "mic-gate",     "mic-overload",       "mic-failed",       "mic-engine",      "device-moved", "echo-heard",
+    "ended"};
 static_assert(kKindNames.size() == std::variant_size_v<NativeVoiceEventKind>);
 
 constexpr std::array<std::string_view, 2> kMuteSources{"server", "watchdog"};

@@ -24,17 +24,32 @@ enum class DeviceFlow : std::uint8_t { recording, playout };
 enum class DeviceMoveReason : std::uint8_t { revive, returned, system_default, lost };
 enum class EngineFallback : std::uint8_t { model, runtime, slow, unavailable };
 
-struct Speakers { std::vector<std::string> identities; };
-struct ParticipantJoined { std::string identity; };
-struct ParticipantLeft { std::string identity; };
-struct MicMuted { bool muted = false; MuteSource by = MuteSource::server; };
+struct Speakers {
+  std::vector<std::string> identities;
+};
+struct ParticipantJoined {
+  std::string identity;
+};
+struct ParticipantLeft {
+  std::string identity;
+};
+struct MicMuted {
+  bool muted = false;
+  MuteSource by = MuteSource::server;
+};
 struct Reconnecting {};
 struct Reconnected {};
-struct Disconnected { std::string reason; };
-struct CaptureFailed { std::string reason; };
+struct Disconnected {
+  std::string reason;
+};
+struct CaptureFailed {
+  std::string reason;
+};
 struct CaptureStalled {};
 struct PlayoutStalled {};
-struct ListenOnly { std::string reason; };
+struct ListenOnly {
+  std::string reason;
+};
 struct MicMeter {
   double level = 0;
   double out = 0;
@@ -50,7 +65,9 @@ struct MicGate {
   bool active = false;
 };
 struct MicOverload {};
-struct MicFailed { std::string reason; };
+struct MicFailed {
+  std::string reason;
+};
 struct MicEngine {
   DenoiseEngine engine = DenoiseEngine::rnnoise;
   std::optional<EngineFallback> reason;  // none: the engine asked for is the one running
@@ -72,11 +89,11 @@ struct Ended {};
 // The kinds in declaration order; the order gives each kind its name in the table below.
 using NativeVoiceEventKind =
     std::variant<voice_event::Speakers, voice_event::ParticipantJoined, voice_event::ParticipantLeft,
-                 voice_event::MicMuted, voice_event::Reconnecting, voice_event::Reconnected,
-                 voice_event::Disconnected, voice_event::CaptureFailed, voice_event::CaptureStalled,
-                 voice_event::PlayoutStalled, voice_event::ListenOnly, voice_event::MicMeter, voice_event::MicGate,
-                 voice_event::MicOverload, voice_event::MicFailed, voice_event::MicEngine,
-                 voice_event::DeviceMoved, voice_event::EchoHeard, voice_event::Ended>;
+                 voice_event::MicMuted, voice_event::Reconnecting, voice_event::Reconnected, voice_event::Disconnected,
+                 voice_event::CaptureFailed, voice_event::CaptureStalled, voice_event::PlayoutStalled,
+                 voice_event::ListenOnly, voice_event::MicMeter, voice_event::MicGate, voice_event::MicOverload,
+                 voice_event::MicFailed, voice_event::MicEngine, voice_event::DeviceMoved, voice_event::EchoHeard,
+                 voice_event::Ended>;
 
 // The `вид` of each kind: "speakers", "participant-joined", ... "ended".
 std::string_view kind_name(const NativeVoiceEventKind& kind);

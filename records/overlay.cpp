@@ -20,21 +20,11 @@ constexpr std::array<Field, 5> kDisplayFields{
     {{"onlySpeaking", R}, {"opacity", R}, {"voiceCorner", R}, {"toastCorner", R}, {"theme", R}}};
 constexpr std::array<Field, 6> kVoiceFields{
     {{"channelId", R}, {"channel", R}, {"link", R}, {"members", R}, {"hidden", R}, {"selfState", O}}};
-constexpr std::array<Field, 7> kMemberFields{{{"userId", R},
-                                              {"name", R},
-                                              {"speaking", R},
-                                              {"muted", R},
-                                              {"deafened", R},
-                                              {"self", R},
-                                              {"avatar", O}}};
+constexpr std::array<Field, 7> kMemberFields{
+    {{"userId", R}, {"name", R}, {"speaking", R}, {"muted", R}, {"deafened", R}, {"self", R}, {"avatar", O}}};
 constexpr std::array<Field, 1> kIncomingFields{{{"remainingMs", R}}};
-constexpr std::array<Field, 7> kCardFields{{{"id", R},
-                                            {"kind", R},
-                                            {"author", R},
-                                            {"authorId", R},
-                                            {"place", R},
-                                            {"text", R},
-                                            {"avatar", O}}};
+constexpr std::array<Field, 7> kCardFields{
+    {{"id", R}, {"kind", R}, {"author", R}, {"authorId", R}, {"place", R}, {"text", R}, {"avatar", O}}};
 
 template <class E, std::size_t N>
 auto enum_reader(const std::array<std::string_view, N>& names) {
@@ -48,11 +38,16 @@ Read<Display> Display::read(const Json& value) {
   Display d;
   auto status = read_struct(value, shape, {}, [&](std::size_t index, const Json& field) -> Status {
     switch (index) {
-      case 0: return assign(d.onlySpeaking, field, read_bool);
-      case 1: return assign(d.opacity, field, read_f32);
-      case 2: return assign(d.voiceCorner, field, enum_reader<Anchor>(kAnchors));
-      case 3: return assign(d.toastCorner, field, enum_reader<Anchor>(kAnchors));
-      default: return assign(d.theme, field, enum_reader<Theme>(kThemes));
+      case 0:
+        return assign(d.onlySpeaking, field, read_bool);
+      case 1:
+        return assign(d.opacity, field, read_f32);
+      case 2:
+        return assign(d.voiceCorner, field, enum_reader<Anchor>(kAnchors));
+      case 3:
+        return assign(d.toastCorner, field, enum_reader<Anchor>(kAnchors));
+      default:
+        return assign(d.theme, field, enum_reader<Theme>(kThemes));
     }
   });
   if (!status) return fail(status.error());
@@ -64,15 +59,18 @@ Read<Settings> Settings::read(const Json& value) {
   Settings s;
   auto status = read_struct(value, shape, {}, [&](std::size_t index, const Json& field) -> Status {
     switch (index) {
-      case 0: return assign(s.owner, field, [](const Json& v) { return read_optional(v, read_string); });
+      case 0:
+        return assign(s.owner, field, [](const Json& v) { return read_optional(v, read_string); });
       case 1: {
         auto list = read_list(field, read_string);
         if (!list) return fail(list.error());
         s.watch = std::set<std::string>(std::make_move_iterator(list->begin()), std::make_move_iterator(list->end()));
         return {};
       }
-      case 2: return assign(s.display, field, Display::read);
-      default: return assign(s.maxRows, field, read_u8);
+      case 2:
+        return assign(s.display, field, Display::read);
+      default:
+        return assign(s.maxRows, field, read_u8);
     }
   });
   if (!status) return fail(status.error());
@@ -84,13 +82,20 @@ Read<Member> Member::read(const Json& value) {
   Member m;
   auto status = read_struct(value, shape, {}, [&](std::size_t index, const Json& field) -> Status {
     switch (index) {
-      case 0: return assign(m.userId, field, read_string);
-      case 1: return assign(m.name, field, read_string);
-      case 2: return assign(m.speaking, field, read_bool);
-      case 3: return assign(m.muted, field, read_bool);
-      case 4: return assign(m.deafened, field, read_bool);
-      case 5: return assign(m.self, field, read_bool);
-      default: return assign(m.avatar, field, [](const Json& v) { return read_optional(v, read_string); });
+      case 0:
+        return assign(m.userId, field, read_string);
+      case 1:
+        return assign(m.name, field, read_string);
+      case 2:
+        return assign(m.speaking, field, read_bool);
+      case 3:
+        return assign(m.muted, field, read_bool);
+      case 4:
+        return assign(m.deafened, field, read_bool);
+      case 5:
+        return assign(m.self, field, read_bool);
+      default:
+        return assign(m.avatar, field, [](const Json& v) { return read_optional(v, read_string); });
     }
   });
   if (!status) return fail(status.error());
@@ -102,15 +107,19 @@ Read<Voice> Voice::read(const Json& value) {
   Voice v;
   auto status = read_struct(value, shape, {}, [&](std::size_t index, const Json& field) -> Status {
     switch (index) {
-      case 0: return assign(v.channelId, field, read_string);
-      case 1: return assign(v.channel, field, read_string);
-      case 2: return assign(v.link, field, enum_reader<Link>(kLinks));
-      case 3: return assign(v.members, field, [](const Json& list) { return read_list(list, Member::read); });
-      case 4: return assign(v.hidden, field, read_usize);
+      case 0:
+        return assign(v.channelId, field, read_string);
+      case 1:
+        return assign(v.channel, field, read_string);
+      case 2:
+        return assign(v.link, field, enum_reader<Link>(kLinks));
+      case 3:
+        return assign(v.members, field, [](const Json& list) { return read_list(list, Member::read); });
+      case 4:
+        return assign(v.hidden, field, read_usize);
       default:
-        return assign(v.selfState, field, [](const Json& state) {
-          return read_optional(state, enum_reader<SelfState>(kSelfStates));
-        });
+        return assign(v.selfState, field,
+                      [](const Json& state) { return read_optional(state, enum_reader<SelfState>(kSelfStates)); });
     }
   });
   if (!status) return fail(status.error());
@@ -130,13 +139,20 @@ Read<IncomingCard> IncomingCard::read(const Json& value) {
   Card& c = incoming.card;
   status = read_struct(value, inner, {}, [&](std::size_t index, const Json& field) -> Status {
     switch (index) {
-      case 0: return assign(c.id, field, read_string);
-      case 1: return assign(c.kind, field, enum_reader<CardKind>(kCardKinds));
-      case 2: return assign(c.author, field, read_string);
-      case 3: return assign(c.authorId, field, read_string);
-      case 4: return assign(c.place, field, read_string);
-      case 5: return assign(c.text, field, read_string);
-      default: return assign(c.avatar, field, [](const Json& v) { return read_optional(v, read_string); });
+      case 0:
+        return assign(c.id, field, read_string);
+      case 1:
+        return assign(c.kind, field, enum_reader<CardKind>(kCardKinds));
+      case 2:
+        return assign(c.author, field, read_string);
+      case 3:
+        return assign(c.authorId, field, read_string);
+      case 4:
+        return assign(c.place, field, read_string);
+      case 5:
+        return assign(c.text, field, read_string);
+      default:
+        return assign(c.avatar, field, [](const Json& v) { return read_optional(v, read_string); });
     }
   });
   if (!status) return fail(status.error());
@@ -148,13 +164,20 @@ Read<Push> Push::read(const Json& value) {
   Push p;
   auto status = read_struct(value, shape, {}, [&](std::size_t index, const Json& field) -> Status {
     switch (index) {
-      case 0: return assign(p.session, field, [](const Json& v) { return read_pair(v, read_f64, read_u32); });
-      case 1: return assign(p.seq, field, read_u64);
-      case 2: return assign(p.enabled, field, read_bool);
-      case 3: return assign(p.settings, field, Settings::read);
-      case 4: return assign(p.voice, field, [](const Json& v) { return read_optional(v, Voice::read); });
-      case 5: return assign(p.deck, field, [](const Json& v) { return read_list(v, IncomingCard::read); });
-      default: return assign(p.count, field, read_u8);
+      case 0:
+        return assign(p.session, field, [](const Json& v) { return read_pair(v, read_f64, read_u32); });
+      case 1:
+        return assign(p.seq, field, read_u64);
+      case 2:
+        return assign(p.enabled, field, read_bool);
+      case 3:
+        return assign(p.settings, field, Settings::read);
+      case 4:
+        return assign(p.voice, field, [](const Json& v) { return read_optional(v, Voice::read); });
+      case 5:
+        return assign(p.deck, field, [](const Json& v) { return read_list(v, IncomingCard::read); });
+      default:
+        return assign(p.count, field, read_u8);
     }
   });
   if (!status) return fail(status.error());

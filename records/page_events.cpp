@@ -21,13 +21,20 @@ Read<Тост> read_toast(const Json& value, const ReadContext& context) {
   Тост t;
   auto status = read_struct(value, shape, context, [&](std::size_t index, const Json& field) -> Status {
     switch (index) {
-      case 0: return assign(t.id, field, read_u32);
-      case 1: return assign(t.tag, field, read_string);
-      case 2: return assign(t.title, field, read_string);
-      case 3: return assign(t.body, field, read_string);
-      case 4: return assign(t.url, field, read_string);
-      case 5: return assign(t.session, field, read_string);
-      default: return assign(t.silent, field, read_bool);
+      case 0:
+        return assign(t.id, field, read_u32);
+      case 1:
+        return assign(t.tag, field, read_string);
+      case 2:
+        return assign(t.title, field, read_string);
+      case 3:
+        return assign(t.body, field, read_string);
+      case 4:
+        return assign(t.url, field, read_string);
+      case 5:
+        return assign(t.session, field, read_string);
+      default:
+        return assign(t.silent, field, read_bool);
     }
   });
   if (!status) return fail(status.error());
@@ -40,9 +47,12 @@ Read<Запись> read_record(const Json& value, const ReadContext& context) {
   const auto optional_text = [](const Json& v) { return read_optional(v, read_string); };
   auto status = read_struct(value, shape, context, [&](std::size_t index, const Json& field) -> Status {
     switch (index) {
-      case 0: return assign(r.n, field, read_u64);
-      case 1: return assign(r.vault, field, optional_text);
-      default: return assign(r.token, field, optional_text);
+      case 0:
+        return assign(r.n, field, read_u64);
+      case 1:
+        return assign(r.vault, field, optional_text);
+      default:
+        return assign(r.token, field, optional_text);
     }
   });
   if (!status) return fail(status.error());
@@ -107,9 +117,8 @@ Read<std::optional<std::string>> read_optional_text_payload(std::string_view tex
 }
 
 Read<std::optional<std::vector<std::uint8_t>>> read_bytes_payload(std::string_view text) {
-  return read_plain<std::optional<std::vector<std::uint8_t>>>(text, [](const Json& v) {
-    return read_optional(v, [](const Json& list) { return read_list(list, read_u8); });
-  });
+  return read_plain<std::optional<std::vector<std::uint8_t>>>(
+      text, [](const Json& v) { return read_optional(v, [](const Json& list) { return read_list(list, read_u8); }); });
 }
 
 Read<Json> read_any_payload(std::string_view text) {

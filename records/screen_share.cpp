@@ -9,13 +9,13 @@ namespace {
 constexpr auto R = Presence::required;
 
 constexpr std::array<Field, 8> kRequestFields{{{"requestId", R},
-                                                {"url", R},
-                                                {"token", R},
-                                                {"sourceId", R},
-                                                {"windowPid", Presence::optional},
-                                                {"maxSide", R},
-                                                {"fps", R},
-                                                {"maxBitrate", R}}};
+                                               {"url", R},
+                                               {"token", R},
+                                               {"sourceId", R},
+                                               {"windowPid", Presence::optional},
+                                               {"maxSide", R},
+                                               {"fps", R},
+                                               {"maxBitrate", R}}};
 
 constexpr std::array<std::string_view, 5> kViewerActions{"state", "ready", "minimize", "toggle_maximize",
                                                          "start_dragging"};
@@ -62,19 +62,26 @@ Read<ПросьбаПоказа> ПросьбаПоказа::read(const Json& va
   ПросьбаПоказа request;
   auto status = read_struct(value, shape, {}, [&](std::size_t index, const Json& field) -> Status {
     switch (index) {
-      case 0: return assign(request.requestId, field, read_string);
-      case 1: return assign(request.url, field, read_string);
-      case 2: return assign(request.token, field, read_string);
-      case 3: return assign(request.sourceId, field, read_string);
+      case 0:
+        return assign(request.requestId, field, read_string);
+      case 1:
+        return assign(request.url, field, read_string);
+      case 2:
+        return assign(request.token, field, read_string);
+      case 3:
+        return assign(request.sourceId, field, read_string);
       case 4: {
         auto pid = read_optional(field, read_u32);
         if (!pid) return fail(pid.error());
         request.windowPid = *pid;
         return {};
       }
-      case 5: return assign(request.maxSide, field, read_u32);
-      case 6: return assign(request.fps, field, read_u32);
-      default: return assign(request.maxBitrate, field, read_u32);
+      case 5:
+        return assign(request.maxSide, field, read_u32);
+      case 6:
+        return assign(request.fps, field, read_u32);
+      default:
+        return assign(request.maxBitrate, field, read_u32);
     }
   });
   if (!status) return fail(status.error());

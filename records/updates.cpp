@@ -6,8 +6,8 @@ namespace quorin::records {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kPhases{"idle",   "downloading",     "verifying",
-                                                  "ready",  "paused",          "download-failed",
+constexpr std::array<std::string_view, 9> kPhases{"idle",       "downloading", "verifying",
+                                                  "ready",      "paused",      "download-failed",
                                                   "installing", "installed",   "install-unknown"};
 constexpr std::array<std::string_view, 3> kStepKinds{"Дорога", "мы", "Иное"};
 

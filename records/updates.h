@@ -51,8 +51,12 @@ struct UpdateStateEvent {
 };
 
 namespace download_event {
-struct Started { std::optional<std::uint64_t> contentLength; };
-struct Progress { std::uint64_t chunkLength = 0; };  // bytes since the previous Progress
+struct Started {
+  std::optional<std::uint64_t> contentLength;
+};
+struct Progress {
+  std::uint64_t chunkLength = 0;
+};  // bytes since the previous Progress
 struct Finished {};
 }  // namespace download_event
 

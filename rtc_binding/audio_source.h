@@ -6,11 +6,11 @@
 
 namespace rtc_binding {
 
+using native::AudioCaptureFrame;
+using native::AudioSource;
+using native::AudioSourceOptions;
 using native::debug;
 using native::display;
-using native::AudioSourceOptions;
-using native::AudioSource;
-using native::AudioCaptureFrame;
 
 namespace audio_source = native::audio_source;
 

@@ -5,15 +5,15 @@
 
 namespace rtc_binding {
 
-using native::FatalError;
-using native::RtcErrorType;
-using native::RtcError;
-using native::SdpParseError;
-using native::MediaType;
-using native::Pending;
-using native::display;
 using native::debug;
 using native::debug_text;
+using native::display;
+using native::FatalError;
+using native::MediaType;
+using native::Pending;
+using native::RtcError;
+using native::RtcErrorType;
+using native::SdpParseError;
 
 namespace rtc_error = native::rtc_error;
 

@@ -6,13 +6,13 @@
 
 namespace rtc_binding {
 
-using native::debug;
-using native::display;
-using native::DataState;
 using native::DataBuffer;
+using native::DataChannel;
 using native::DataChannelError;
 using native::DataChannelInit;
-using native::DataChannel;
+using native::DataState;
+using native::debug;
+using native::display;
 
 namespace data_channel = native::data_channel;
 namespace data_channel_init = native::data_channel_init;

@@ -8,11 +8,11 @@ namespace rtc_binding {
 
 using native::debug;
 using native::display;
-using native::TrackState;
-using native::RtcAudioTrack;
-using native::RtcVideoTrack;
-using native::RtcMediaTrack;
 using native::MediaStream;
+using native::RtcAudioTrack;
+using native::RtcMediaTrack;
+using native::RtcVideoTrack;
+using native::TrackState;
 
 namespace media_stream_track = native::media_stream_track;
 namespace audio_track = native::audio_track;

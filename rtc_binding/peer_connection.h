@@ -12,21 +12,21 @@
 
 namespace rtc_binding {
 
+using native::AnswerOptions;
+using native::ContinualGatheringPolicy;
 using native::debug;
 using native::display;
-using native::SignalingState;
-using native::PeerConnectionState;
+using native::IceCandidateError;
 using native::IceConnectionState;
 using native::IceGatheringState;
-using native::IceCandidateError;
-using native::TrackEvent;
-using native::PeerConnection;
-using native::OfferOptions;
-using native::AnswerOptions;
 using native::IceServer;
-using native::ContinualGatheringPolicy;
 using native::IceTransportsType;
+using native::OfferOptions;
+using native::PeerConnection;
+using native::PeerConnectionState;
 using native::RtcConfiguration;
+using native::SignalingState;
+using native::TrackEvent;
 
 namespace peer_connection = native::peer_connection;
 namespace rtc_configuration = native::rtc_configuration;

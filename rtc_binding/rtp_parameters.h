@@ -8,17 +8,17 @@ namespace rtc_binding {
 
 using native::debug;
 using native::display;
-using native::RtpTransceiverDirection;
 using native::Priority;
 using native::RtcpFeedback;
-using native::RtpCodecParameters;
-using native::RtpHeaderExtensionParameters;
 using native::RtcpParameters;
-using native::RtpEncodingParameters;
-using native::RtpParameters;
-using native::RtpCodecCapability;
-using native::RtpHeaderExtensionCapability;
 using native::RtpCapabilities;
+using native::RtpCodecCapability;
+using native::RtpCodecParameters;
+using native::RtpEncodingParameters;
+using native::RtpHeaderExtensionCapability;
+using native::RtpHeaderExtensionParameters;
+using native::RtpParameters;
+using native::RtpTransceiverDirection;
 using native::RtpTransceiverInit;
 
 namespace rtp_parameters = native::rtp_parameters;

@@ -10,8 +10,8 @@ namespace rtc_binding {
 
 using native::debug;
 using native::display;
-using native::RtpSender;
 using native::RtpReceiver;
+using native::RtpSender;
 using native::VideoEncoderBackend;
 
 namespace rtp_sender = native::rtp_sender;

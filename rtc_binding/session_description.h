@@ -8,9 +8,9 @@ namespace rtc_binding {
 
 using native::debug;
 using native::display;
+using native::IceCandidate;
 using native::SdpType;
 using native::SessionDescription;
-using native::IceCandidate;
 
 namespace jsep = native::jsep;
 namespace sdp_type = native::sdp_type;

@@ -4,7 +4,7 @@
 namespace {
 
 std::expected<std::unique_ptr<quorin::shell::Shell>, std::string> qt_shell(quorin::shell::ShellSpec spec, int argc,
-                                                                         char** argv) {
+                                                                           char** argv) {
   auto shell = quorin::shell::qt::build_shell(std::move(spec), argc, argv);
   if (!shell) return std::unexpected(shell.error());
   return std::unique_ptr<quorin::shell::Shell>(std::move(*shell));

@@ -59,10 +59,10 @@ class Backend {
   virtual ~Backend() = default;
   virtual std::vector<DeviceInfo> devices(Direction direction) = 0;
   // An empty id opens the default device.
-  virtual std::expected<std::unique_ptr<Stream>, std::string> open_playout(
-      const std::string& id, StreamFormat format, PlayoutCallbacks callbacks) = 0;
-  virtual std::expected<std::unique_ptr<Stream>, std::string> open_recording(
-      const std::string& id, StreamFormat format, RecordingCallbacks callbacks) = 0;
+  virtual std::expected<std::unique_ptr<Stream>, std::string> open_playout(const std::string& id, StreamFormat format,
+                                                                           PlayoutCallbacks callbacks) = 0;
+  virtual std::expected<std::unique_ptr<Stream>, std::string> open_recording(const std::string& id, StreamFormat format,
+                                                                             RecordingCallbacks callbacks) = 0;
   // One listener; a new one replaces the old. Called on the thread that saw the change.
   virtual void on_device_event(std::function<void(const DeviceEvent&)> listener) = 0;
 };

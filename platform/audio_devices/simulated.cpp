@@ -36,13 +36,11 @@ struct SimulatedBackend::State {
   std::function<void(const DeviceEvent&)> listener;
 
   Device* find(const std::string& id) {
-    auto found = std::find_if(devices.begin(), devices.end(),
-                              [&](const auto& entry) { return entry.first == id; });
+    auto found = std::find_if(devices.begin(), devices.end(), [&](const auto& entry) { return entry.first == id; });
     return found == devices.end() ? nullptr : &found->second;
   }
   // A new stream of the device an open call names (the default for an empty id); under `lock`.
-  std::expected<std::shared_ptr<Link>, std::string> open_link(Direction direction,
-                                                              const std::string& id,
+  std::expected<std::shared_ptr<Link>, std::string> open_link(Direction direction, const std::string& id,
                                                               StreamFormat format) {
     if (format.channels == 0 || format.sample_rate < 100) return std::unexpected("bad stream format");
     const std::string wanted = id.empty() ? defaults[direction] : id;
@@ -73,12 +71,10 @@ namespace {
 class SimulatedStream final : public Stream {
  public:
   template <class Tick>
-  SimulatedStream(std::shared_ptr<SimulatedBackend::State> state,
-                  std::shared_ptr<SimulatedBackend::State::Link> link, std::function<void()> lost,
-                  Tick tick)
+  SimulatedStream(std::shared_ptr<SimulatedBackend::State> state, std::shared_ptr<SimulatedBackend::State::Link> link,
+                  std::function<void()> lost, Tick tick)
       : state_(std::move(state)), link_(std::move(link)) {
-    thread_ = std::jthread([this, lost = std::move(lost), tick = std::move(tick)](
-                               std::stop_token stop) mutable {
+    thread_ = std::jthread([this, lost = std::move(lost), tick = std::move(tick)](std::stop_token stop) mutable {
       auto next = std::chrono::steady_clock::now();
       while (!stop.stop_requested()) {
         if (link_->lost.load()) {
@@ -113,8 +109,7 @@ class SimulatedStream final : public Stream {
 SimulatedBackend::SimulatedBackend() : state_(std::make_shared<State>()) {}
 SimulatedBackend::~SimulatedBackend() = default;
 
-void SimulatedBackend::plug(Direction direction, const std::string& id, const std::string& name,
-                            double tone_hz) {
+void SimulatedBackend::plug(Direction direction, const std::string& id, const std::string& name, double tone_hz) {
   std::vector<DeviceEvent> events;
   {
     std::lock_guard guard(state_->lock);
@@ -173,8 +168,8 @@ SimulatedBackend::Played SimulatedBackend::played(const std::string& id) const {
 
 size_t SimulatedBackend::open_streams(const std::string& id) const {
   std::lock_guard guard(state_->lock);
-  return static_cast<size_t>(std::count_if(state_->links.begin(), state_->links.end(),
-                                           [&](const auto& link) { return link->id == id; }));
+  return static_cast<size_t>(
+      std::count_if(state_->links.begin(), state_->links.end(), [&](const auto& link) { return link->id == id; }));
 }
 
 std::vector<DeviceInfo> SimulatedBackend::devices(Direction direction) {
@@ -188,8 +183,9 @@ std::vector<DeviceInfo> SimulatedBackend::devices(Direction direction) {
   return listed;
 }
 
-std::expected<std::unique_ptr<Stream>, std::string> SimulatedBackend::open_playout(
-    const std::string& id, StreamFormat format, PlayoutCallbacks callbacks) {
+std::expected<std::unique_ptr<Stream>, std::string> SimulatedBackend::open_playout(const std::string& id,
+                                                                                   StreamFormat format,
+                                                                                   PlayoutCallbacks callbacks) {
   std::lock_guard guard(state_->lock);
   auto link = state_->open_link(Direction::Playout, id, format);
   if (!link) return std::unexpected(link.error());
@@ -208,15 +204,15 @@ std::expected<std::unique_ptr<Stream>, std::string> SimulatedBackend::open_playo
   return std::make_unique<SimulatedStream>(state_, *link, std::move(callbacks.lost), std::move(tick));
 }
 
-std::expected<std::unique_ptr<Stream>, std::string> SimulatedBackend::open_recording(
-    const std::string& id, StreamFormat format, RecordingCallbacks callbacks) {
+std::expected<std::unique_ptr<Stream>, std::string> SimulatedBackend::open_recording(const std::string& id,
+                                                                                     StreamFormat format,
+                                                                                     RecordingCallbacks callbacks) {
   std::lock_guard guard(state_->lock);
   auto link = state_->open_link(Direction::Recording, id, format);
   if (!link) return std::unexpected(link.error());
   const double step = 2.0 * std::numbers::pi * state_->find((*link)->id)->tone_hz / format.sample_rate;
   std::vector<int16_t> frame(format.frames() * format.channels);
-  auto tick = [deliver = std::move(callbacks.deliver), frame, step, phase = 0.0,
-               channels = format.channels]() mutable {
+  auto tick = [deliver = std::move(callbacks.deliver), frame, step, phase = 0.0, channels = format.channels]() mutable {
     for (size_t i = 0; i < frame.size(); i += channels) {
       const auto sample = static_cast<int16_t>(std::lround(kToneAmplitude * std::sin(phase)));
       std::fill_n(frame.begin() + static_cast<std::ptrdiff_t>(i), channels, sample);

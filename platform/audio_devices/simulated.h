@@ -26,8 +26,7 @@ class SimulatedBackend final : public Backend {
 
   // The first device of a direction becomes its default. A recording device plays `tone_hz` at a
   // quarter of full scale.
-  void plug(Direction direction, const std::string& id, const std::string& name,
-            double tone_hz = 440.0);
+  void plug(Direction direction, const std::string& id, const std::string& name, double tone_hz = 440.0);
   // Open streams of the device end with their `lost` callback.
   void unplug(const std::string& id);
   void set_default(Direction direction, const std::string& id);
@@ -35,10 +34,10 @@ class SimulatedBackend final : public Backend {
   size_t open_streams(const std::string& id) const;
 
   std::vector<DeviceInfo> devices(Direction direction) override;
-  std::expected<std::unique_ptr<Stream>, std::string> open_playout(
-      const std::string& id, StreamFormat format, PlayoutCallbacks callbacks) override;
-  std::expected<std::unique_ptr<Stream>, std::string> open_recording(
-      const std::string& id, StreamFormat format, RecordingCallbacks callbacks) override;
+  std::expected<std::unique_ptr<Stream>, std::string> open_playout(const std::string& id, StreamFormat format,
+                                                                   PlayoutCallbacks callbacks) override;
+  std::expected<std::unique_ptr<Stream>, std::string> open_recording(const std::string& id, StreamFormat format,
+                                                                     RecordingCallbacks callbacks) override;
   void on_device_event(std::function<void(const DeviceEvent&)> listener) override;
 
   struct State;

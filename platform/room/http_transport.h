@@ -35,7 +35,7 @@ class HttpTransport {
   virtual ~HttpTransport() = default;
   // `post` false is GET. Nothing happens until the result is awaited; dropping it abandons the request.
   virtual boost::asio::awaitable<HttpResult> send_request(bool post, std::string url, HttpHeaders headers,
-                                                         std::optional<std::string> body) = 0;
+                                                          std::optional<std::string> body) = 0;
 };
 
 // Keeps the first transport ever installed; a later one is dropped without a report.

@@ -49,10 +49,7 @@ std::expected<Registration, Error> join_task(Task task) {
 }
 
 Registration::Registration(Task task, pthread_t thread, int previous_policy, int previous_priority)
-    : task_(task),
-      thread_(thread),
-      previous_policy_(previous_policy),
-      previous_priority_(previous_priority) {}
+    : task_(task), thread_(thread), previous_policy_(previous_policy), previous_priority_(previous_priority) {}
 
 Registration::Registration(Registration&& other) noexcept
     : task_(other.task_),

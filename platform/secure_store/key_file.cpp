@@ -114,7 +114,8 @@ std::expected<void, std::string> create_key(int folder, const std::string& name,
     return std::unexpected("no random bytes for a key");
   }
   const std::string temp = name + "." + hex(tag);
-  if (int failure = write_new_file(folder, temp, key); failure != 0) return std::unexpected(os_error("key file", failure));
+  if (int failure = write_new_file(folder, temp, key); failure != 0)
+    return std::unexpected(os_error("key file", failure));
 
   // Neither call replaces: when another process made the key first, theirs stays and is used.
   int failure = calls.link(folder, temp.c_str(), name.c_str()) == 0 ? 0 : errno;

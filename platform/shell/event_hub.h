@@ -32,14 +32,12 @@ class EventHub {
   // The native listeners of an event, copied so that a listener may unlisten while it runs.
   std::vector<EventListener> listeners_of(const std::string& event) const;
   // The windows whose page listens to `event`; with a target, that window only.
-  std::vector<std::string> pages_listening(const std::string& event,
-                                           std::optional<std::string_view> target) const;
+  std::vector<std::string> pages_listening(const std::string& event, std::optional<std::string_view> target) const;
 
   // Hands one event out: without a target to the native listeners and every page that listens,
   // with a target to that window's page only. Call on the main thread.
   using PageDelivery = std::function<void(const std::string& label, const PageEvent& event)>;
-  void dispatch(const PageEvent& event, std::optional<std::string_view> target,
-                const PageDelivery& deliver) const;
+  void dispatch(const PageEvent& event, std::optional<std::string_view> target, const PageDelivery& deliver) const;
 
  private:
   mutable std::mutex mutex_;

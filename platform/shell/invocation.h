@@ -15,8 +15,8 @@ struct Invocation {
   std::string command;
   Body body;
   std::map<std::string, std::string> headers;
-  std::string window;   // label of the calling window; known from the page's channel, never sent
-  std::string webview;  // label of the calling webview (one webview per window here)
+  std::string window;                   // label of the calling window; known from the page's channel, never sent
+  std::string webview;                  // label of the calling webview (one webview per window here)
   std::optional<std::string> page_url;  // none when the page address could not be read
   bool local_page = false;              // the page came from the shell's own asset origin
   ScopeValues scope;                    // of the grants that admitted the call

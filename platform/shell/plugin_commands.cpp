@@ -51,8 +51,8 @@ std::expected<std::string, std::string> event_argument(const Invocation& invocat
     plain = plain && ok;
   }
   if (!plain) {
-    return std::unexpected(invalid_args(invocation, "event",
-                                        "event names hold only letters, digits, `-`, `/`, `:` and `_`"));
+    return std::unexpected(
+        invalid_args(invocation, "event", "event names hold only letters, digits, `-`, `/`, `:` and `_`"));
   }
   return name;
 }
@@ -156,12 +156,14 @@ Outcome notification_request_permission(const PluginContext& context, const Invo
 Outcome notification_notify(const PluginContext& context, const Invocation& invocation) {
   static std::atomic<std::int64_t> next_id{1};
   const Json* options = argument(invocation, "options");
-  if (!options || !options->is_object()) return std::unexpected(invalid_args(invocation, "options", "expected an object"));
+  if (!options || !options->is_object())
+    return std::unexpected(invalid_args(invocation, "options", "expected an object"));
   Notification notification;
   auto text = [&](const char* key) -> std::expected<std::string, std::string> {
     auto found = options->find(key);
     if (found == options->end() || found->is_null()) return std::string();
-    if (!found->is_string()) return std::unexpected(invalid_args(invocation, "options", std::string(key) + " must be a string"));
+    if (!found->is_string())
+      return std::unexpected(invalid_args(invocation, "options", std::string(key) + " must be a string"));
     return found->get<std::string>();
   };
   auto title = text("title");
@@ -228,9 +230,7 @@ Outcome process_restart(const PluginContext& context, const Invocation&) {
 }
 
 // The managed updater replaces the stock one; until it is wired the stock entry points refuse.
-Outcome updater_unavailable(const PluginContext&, const Invocation&) {
-  return std::unexpected("updater unavailable");
-}
+Outcome updater_unavailable(const PluginContext&, const Invocation&) { return std::unexpected("updater unavailable"); }
 
 const std::unordered_map<std::string_view, Command>& commands() {
   static const std::unordered_map<std::string_view, Command> table{

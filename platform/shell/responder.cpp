@@ -4,9 +4,7 @@
 
 namespace quorin::shell {
 
-Responder::Responder(Deliver deliver) : state_(std::make_shared<State>()) {
-  state_->deliver = std::move(deliver);
-}
+Responder::Responder(Deliver deliver) : state_(std::make_shared<State>()) { state_->deliver = std::move(deliver); }
 
 bool Responder::answer(Reply reply) const {
   if (!state_ || state_->done.exchange(true)) return false;

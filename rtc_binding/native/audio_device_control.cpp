@@ -24,27 +24,15 @@ int16_t counted(int16_t count, std::string_view direction) {
 
 }  // namespace
 
-bool init_playout(const PeerConnectionFactory& factory) {
-  return with_controller(factory, ffi::init_playout);
-}
-bool start_playout(const PeerConnectionFactory& factory) {
-  return with_controller(factory, ffi::start_playout);
-}
-bool stop_playout(const PeerConnectionFactory& factory) {
-  return with_controller(factory, ffi::stop_playout);
-}
+bool init_playout(const PeerConnectionFactory& factory) { return with_controller(factory, ffi::init_playout); }
+bool start_playout(const PeerConnectionFactory& factory) { return with_controller(factory, ffi::start_playout); }
+bool stop_playout(const PeerConnectionFactory& factory) { return with_controller(factory, ffi::stop_playout); }
 bool playout_is_initialized(const PeerConnectionFactory& factory) {
   return with_controller(factory, ffi::playout_is_initialized);
 }
-bool init_recording(const PeerConnectionFactory& factory) {
-  return with_controller(factory, ffi::init_recording);
-}
-bool start_recording(const PeerConnectionFactory& factory) {
-  return with_controller(factory, ffi::start_recording);
-}
-bool stop_recording(const PeerConnectionFactory& factory) {
-  return with_controller(factory, ffi::stop_recording);
-}
+bool init_recording(const PeerConnectionFactory& factory) { return with_controller(factory, ffi::init_recording); }
+bool start_recording(const PeerConnectionFactory& factory) { return with_controller(factory, ffi::start_recording); }
+bool stop_recording(const PeerConnectionFactory& factory) { return with_controller(factory, ffi::stop_recording); }
 bool recording_is_initialized(const PeerConnectionFactory& factory) {
   return with_controller(factory, ffi::recording_is_initialized);
 }
@@ -67,12 +55,10 @@ std::string recording_device_guid(const PeerConnectionFactory& factory, uint16_t
   return with_controller(factory, [&](auto& c) { return ffi::recording_device_guid(c, index); });
 }
 bool set_playout_device(const PeerConnectionFactory& factory, std::string_view id) {
-  return with_controller(factory,
-                         [&](auto& c) { return ffi::set_playout_device(c, std::string(id)); });
+  return with_controller(factory, [&](auto& c) { return ffi::set_playout_device(c, std::string(id)); });
 }
 bool set_recording_device(const PeerConnectionFactory& factory, std::string_view id) {
-  return with_controller(factory,
-                         [&](auto& c) { return ffi::set_recording_device(c, std::string(id)); });
+  return with_controller(factory, [&](auto& c) { return ffi::set_recording_device(c, std::string(id)); });
 }
 bool builtin_aec_is_available(const PeerConnectionFactory& factory) {
   return with_controller(factory, ffi::builtin_aec_is_available);
@@ -95,9 +81,7 @@ bool enable_builtin_ns(const PeerConnectionFactory& factory, bool enable) {
 bool acquire_platform_adm(const PeerConnectionFactory& factory) {
   return with_controller(factory, ffi::acquire_platform_adm);
 }
-void release_platform_adm(const PeerConnectionFactory& factory) {
-  with_controller(factory, ffi::release_platform_adm);
-}
+void release_platform_adm(const PeerConnectionFactory& factory) { with_controller(factory, ffi::release_platform_adm); }
 int32_t platform_adm_active(const PeerConnectionFactory& factory) {
   return with_controller(factory, ffi::platform_adm_active);
 }

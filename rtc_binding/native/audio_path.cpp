@@ -30,8 +30,7 @@ const rtc_glue::CapturePostProcessorVtable kPostProcessorTable{
     },
     [](void* self, float* samples, size_t count, int32_t sample_rate) noexcept {
       return guarded_call([&] {
-        static_cast<CapturePostProcessor*>(self)->process({samples, count},
-                                                          static_cast<uint32_t>(sample_rate));
+        static_cast<CapturePostProcessor*>(self)->process({samples, count}, static_cast<uint32_t>(sample_rate));
       });
     },
     [](void* self) noexcept { delete static_cast<CapturePostProcessor*>(self); }};
@@ -43,20 +42,16 @@ namespace audio_track {
 void set_playout_gain(float gain) { ffi::set_playout_gain(gain); }
 void set_capture_output_zeroed(bool zeroed) { ffi::set_capture_output_zeroed(zeroed); }
 void set_capture_post_processor(std::unique_ptr<CapturePostProcessor> processor) {
-  ffi::set_capture_post_processor(
-      rtc_glue::CapturePostProcessorBox(processor.release(), &kPostProcessorTable));
+  ffi::set_capture_post_processor(rtc_glue::CapturePostProcessorBox(processor.release(), &kPostProcessorTable));
 }
 void clear_capture_post_processor() { ffi::clear_capture_post_processor(); }
-TapFrame pop_tap_frame(bool render, std::span<float> out) {
-  return ffi::pop_tap_frame(render, out.data(), out.size());
-}
+TapFrame pop_tap_frame(bool render, std::span<float> out) { return ffi::pop_tap_frame(render, out.data(), out.size()); }
 AudioPathStats audio_path_stats() { return ffi::audio_path_stats(); }
 AudioPathCounters audio_path_counters() { return ffi::audio_path_counters(); }
 void push_loopback_reference(std::span<const uint8_t> bytes) {
   ffi::push_loopback_reference(bytes.data(), bytes.size());
 }
-bool set_active_audio_processing(bool reference_mode, bool taps_enabled, uint32_t render_delay_ms,
-                                 ProbeToken probe) {
+bool set_active_audio_processing(bool reference_mode, bool taps_enabled, uint32_t render_delay_ms, ProbeToken probe) {
   return ffi::set_active_audio_processing(reference_mode, taps_enabled, render_delay_ms, probe);
 }
 bool submit_processing_request(uint32_t bits, uint64_t generation, ProbeToken probe) {
@@ -80,8 +75,7 @@ uint64_t probe_audio_processing_id(const ProbeHandle& probe) {
   return get<rtc_glue::RuntimeLifetimeProbe>(probe, "RuntimeLifetimeProbe").processing_instance.load();
 }
 bool probe_capture_stop_unconfirmed(const ProbeHandle& probe) {
-  return get<rtc_glue::RuntimeLifetimeProbe>(probe, "RuntimeLifetimeProbe")
-      .capture_stop_unconfirmed.load();
+  return get<rtc_glue::RuntimeLifetimeProbe>(probe, "RuntimeLifetimeProbe").capture_stop_unconfirmed.load();
 }
 
 }  // namespace runtime

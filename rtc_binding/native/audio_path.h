@@ -42,8 +42,7 @@ TapFrame pop_tap_frame(bool render, std::span<float> out);
 AudioPathStats audio_path_stats();
 AudioPathCounters audio_path_counters();
 void push_loopback_reference(std::span<const uint8_t> bytes);
-bool set_active_audio_processing(bool reference_mode, bool taps_enabled, uint32_t render_delay_ms,
-                                 ProbeToken probe);
+bool set_active_audio_processing(bool reference_mode, bool taps_enabled, uint32_t render_delay_ms, ProbeToken probe);
 bool submit_processing_request(uint32_t bits, uint64_t generation, ProbeToken probe);
 }  // namespace audio_track
 

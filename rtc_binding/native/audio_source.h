@@ -34,13 +34,10 @@ struct AudioCaptureFrame {
 namespace audio_source {
 // A queue length that is not a multiple of 10 is fatal; a channel count of 0 (or above 8) and a
 // rate the send path cannot cut into 10 ms frames are refused with an error.
-std::expected<AudioSource, RtcError> new_audio_track_source(AudioSourceOptions options,
-                                                            uint32_t sample_rate,
-                                                            uint32_t num_channels,
-                                                            uint32_t queue_size_ms);
+std::expected<AudioSource, RtcError> new_audio_track_source(AudioSourceOptions options, uint32_t sample_rate,
+                                                            uint32_t num_channels, uint32_t queue_size_ms);
 // Waits, in queued mode, until each chunk is in the queue and the queue is short enough.
-std::expected<void, RtcError> capture_frame(const AudioSource& source,
-                                            const AudioCaptureFrame& frame);
+std::expected<void, RtcError> capture_frame(const AudioSource& source, const AudioCaptureFrame& frame);
 }  // namespace audio_source
 
 }  // namespace rtc_binding::native

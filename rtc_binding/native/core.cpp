@@ -21,13 +21,12 @@ std::string_view debug_text(RtcErrorType type) {
 }
 
 std::string display(const RtcError& error) {
-  return "an RtcError occurred: " + std::string(debug_text(error.error_type)) + " - " +
-         error.message;
+  return "an RtcError occurred: " + std::string(debug_text(error.error_type)) + " - " + error.message;
 }
 
 std::string debug(const RtcError& error) {
-  return "RtcError { error_type: " + std::string(debug_text(error.error_type)) + ", message: \"" +
-         error.message + "\" }";
+  return "RtcError { error_type: " + std::string(debug_text(error.error_type)) + ", message: \"" + error.message +
+         "\" }";
 }
 
 std::string display(const SdpParseError& error) {
@@ -35,8 +34,7 @@ std::string display(const SdpParseError& error) {
 }
 
 std::string debug(const SdpParseError& error) {
-  return "SdpParseError { line: \"" + error.line + "\", description: \"" + error.description +
-         "\" }";
+  return "SdpParseError { line: \"" + error.line + "\", description: \"" + error.description + "\" }";
 }
 
 namespace rtc_error {
@@ -77,9 +75,8 @@ std::optional<uint32_t> hex_field(std::string_view field) {
 
 rtc_glue::RtcError rtc_error_from_glue(std::string_view text) {
   rtc_glue::RtcError record;
-  const bool boundaries_ok = text.size() >= 22 && !is_continuation(text, 8) &&
-                             !is_continuation(text, 16) && !is_continuation(text, 18) &&
-                             !is_continuation(text, 22);
+  const bool boundaries_ok = text.size() >= 22 && !is_continuation(text, 8) && !is_continuation(text, 16) &&
+                             !is_continuation(text, 18) && !is_continuation(text, 22);
   if (boundaries_ok) {
     const auto type = hex_field(text.substr(0, 8));
     const auto detail = hex_field(text.substr(8, 8));
@@ -105,9 +102,9 @@ RtcError from_failure_text(std::string_view text) { return from_glue(rtc_error_f
 spdlog::logger& log_target() {
   static const std::shared_ptr<spdlog::logger> logger = [] {
     if (auto existing = spdlog::get("libwebrtc")) return existing;
-    auto made = spdlog::default_logger() ? spdlog::default_logger()->clone("libwebrtc")
-                                         : std::make_shared<spdlog::logger>(
-                                               "libwebrtc", std::make_shared<spdlog::sinks::null_sink_mt>());
+    auto made = spdlog::default_logger()
+                    ? spdlog::default_logger()->clone("libwebrtc")
+                    : std::make_shared<spdlog::logger>("libwebrtc", std::make_shared<spdlog::sinks::null_sink_mt>());
     spdlog::register_logger(made);
     return made;
   }();

@@ -12,9 +12,8 @@ std::string_view debug_text(DataState state) {
 }
 
 std::string display(const DataChannelError& error) {
-  return error.kind == DataChannelError::Kind::Utf8
-             ? "only utf8 strings can be sent"
-             : "failed to send data, dc not open? send buffer is full ?";
+  return error.kind == DataChannelError::Kind::Utf8 ? "only utf8 strings can be sent"
+                                                    : "failed to send data, dc not open? send buffer is full ?";
 }
 
 namespace {
@@ -38,8 +37,9 @@ const rtc_glue::DataChannelObserverVtable observer_vtable{
     },
     [](void* self, uint64_t sent_data_size) noexcept {
       guard_callback("data channel buffered amount handler", [&] {
-        (*static_cast<ObserverHolder*>(self))->buffered_amount_change.deliver(
-            [&](auto& handler) { handler(sent_data_size); });
+        (*static_cast<ObserverHolder*>(self))->buffered_amount_change.deliver([&](auto& handler) {
+          handler(sent_data_size);
+        });
       });
     },
     [](void* self) noexcept { delete static_cast<ObserverHolder*>(self); },
@@ -56,8 +56,7 @@ namespace data_channel {
 DataChannel register_observer(std::shared_ptr<rtc_glue::DataChannel> handle) {
   auto observer = std::make_shared<DataChannelObserverState>();
   auto& object = get<rtc_glue::DataChannel>(handle, "DataChannel");
-  ffi::register_observer(object, rtc_glue::DataChannelObserverWrapper(new ObserverHolder(observer),
-                                                                      &observer_vtable));
+  ffi::register_observer(object, rtc_glue::DataChannelObserverWrapper(new ObserverHolder(observer), &observer_vtable));
   return DataChannel{std::move(observer), std::move(handle)};
 }
 
@@ -67,8 +66,7 @@ DataState state(const DataChannel& channel) {
   return enum_from_glue<DataState>(ffi::state(glue(channel)), 4, "data channel state");
 }
 
-std::expected<void, DataChannelError> send(const DataChannel& channel,
-                                           std::span<const uint8_t> data, bool binary) {
+std::expected<void, DataChannelError> send(const DataChannel& channel, std::span<const uint8_t> data, bool binary) {
   if (!binary) {
     const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     if (const size_t valid = rtc_glue::utf8_valid_prefix(text); valid != text.size()) {
@@ -108,8 +106,7 @@ rtc_glue::DataChannelInit data_channel_init::to_glue(DataChannelInit init) {
 
 std::string debug(const DataChannel& channel) {
   return "DataChannel { id: " + std::to_string(data_channel::id(channel)) + ", label: \"" +
-         data_channel::label(channel) + "\", state: " +
-         std::string(debug_text(data_channel::state(channel))) + " }";
+         data_channel::label(channel) + "\", state: " + std::string(debug_text(data_channel::state(channel))) + " }";
 }
 
 }  // namespace rtc_binding::native

@@ -56,8 +56,7 @@ DataChannel register_observer(std::shared_ptr<rtc_glue::DataChannel> handle);
 int32_t id(const DataChannel& channel);
 std::string label(const DataChannel& channel);
 DataState state(const DataChannel& channel);
-std::expected<void, DataChannelError> send(const DataChannel& channel,
-                                           std::span<const uint8_t> data, bool binary);
+std::expected<void, DataChannelError> send(const DataChannel& channel, std::span<const uint8_t> data, bool binary);
 void on_state_change(const DataChannel& channel, std::function<void(DataState)> handler);
 void on_message(const DataChannel& channel, std::function<void(const DataBuffer&)> handler);
 void on_buffered_amount_change(const DataChannel& channel, std::function<void(uint64_t)> handler);

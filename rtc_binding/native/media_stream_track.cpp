@@ -35,7 +35,7 @@ TrackState state(const RtcMediaTrack& track) {
 bool same_track(const RtcAudioTrack& track, const RtcAudioTrack& other) {
   if (!track.handle || !other.handle) return false;
   return track_ffi::same_track(*track_ffi::audio_track_to_media(track.handle),
-                              *track_ffi::audio_track_to_media(other.handle));
+                               *track_ffi::audio_track_to_media(other.handle));
 }
 
 RtcMediaTrack wrap_native_track(std::shared_ptr<rtc_glue::MediaStreamTrack> handle) {
@@ -52,8 +52,7 @@ RtcMediaTrack wrap_native_track(std::shared_ptr<rtc_glue::MediaStreamTrack> hand
 }  // namespace media_stream_track
 
 void audio_track::set_volume(const RtcAudioTrack& track, double volume) {
-  rtc_bridge::audio_track::ffi::set_volume(get<rtc_glue::AudioTrack>(track.handle, "AudioTrack"),
-                                           volume);
+  rtc_bridge::audio_track::ffi::set_volume(get<rtc_glue::AudioTrack>(track.handle, "AudioTrack"), volume);
 }
 
 namespace media_stream {
@@ -64,8 +63,8 @@ std::string id(const MediaStream& stream) {
 
 std::vector<RtcAudioTrack> audio_tracks(const MediaStream& stream) {
   std::vector<RtcAudioTrack> tracks;
-  for (auto& handle : rtc_bridge::media_stream::ffi::get_audio_tracks(
-           get<rtc_glue::MediaStream>(stream.handle, "MediaStream"))) {
+  for (auto& handle :
+       rtc_bridge::media_stream::ffi::get_audio_tracks(get<rtc_glue::MediaStream>(stream.handle, "MediaStream"))) {
     tracks.push_back(RtcAudioTrack{std::move(handle)});
   }
   return tracks;
@@ -73,8 +72,8 @@ std::vector<RtcAudioTrack> audio_tracks(const MediaStream& stream) {
 
 std::vector<RtcVideoTrack> video_tracks(const MediaStream& stream) {
   std::vector<RtcVideoTrack> tracks;
-  for (auto& handle : rtc_bridge::media_stream::ffi::get_video_tracks(
-           get<rtc_glue::MediaStream>(stream.handle, "MediaStream"))) {
+  for (auto& handle :
+       rtc_bridge::media_stream::ffi::get_video_tracks(get<rtc_glue::MediaStream>(stream.handle, "MediaStream"))) {
     RtcVideoTrack video;
     video.handle = std::move(handle);
     tracks.push_back(std::move(video));

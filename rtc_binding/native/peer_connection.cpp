@@ -20,18 +20,15 @@ using ObserverHolder = std::shared_ptr<PeerObserver>;
 PeerObserver& observer_of(void* self) { return **static_cast<ObserverHolder*>(self); }
 
 TrackEvent track_event(std::shared_ptr<rtc_glue::RtpTransceiver> transceiver) {
-  auto receiver = rtc_bridge::rtp_transceiver::ffi::receiver(
-      get<rtc_glue::RtpTransceiver>(transceiver, "RtpTransceiver"));
+  auto receiver =
+      rtc_bridge::rtp_transceiver::ffi::receiver(get<rtc_glue::RtpTransceiver>(transceiver, "RtpTransceiver"));
   std::vector<MediaStream> streams;
-  for (auto& stream :
-       rtc_bridge::rtp_receiver::ffi::streams(get<rtc_glue::RtpReceiver>(receiver, "RtpReceiver"))) {
+  for (auto& stream : rtc_bridge::rtp_receiver::ffi::streams(get<rtc_glue::RtpReceiver>(receiver, "RtpReceiver"))) {
     streams.push_back(MediaStream{std::move(stream)});
   }
-  auto track =
-      rtc_bridge::rtp_receiver::ffi::track(get<rtc_glue::RtpReceiver>(receiver, "RtpReceiver"));
+  auto track = rtc_bridge::rtp_receiver::ffi::track(get<rtc_glue::RtpReceiver>(receiver, "RtpReceiver"));
   return TrackEvent{RtpReceiver{std::move(receiver)}, std::move(streams),
-                    media_stream_track::wrap_native_track(std::move(track)),
-                    RtpTransceiver{std::move(transceiver)}};
+                    media_stream_track::wrap_native_track(std::move(track)), RtpTransceiver{std::move(transceiver)}};
 }
 
 // Events the layer does not deliver release their payload and do nothing more.
@@ -47,26 +44,23 @@ const rtc_glue::PeerConnectionObserverVtable observer_vtable{
     .on_data_channel =
         [](void* self, std::shared_ptr<rtc_glue::DataChannel> channel) noexcept {
           guard_callback("data channel handler", [&] {
-            observer_of(self).on_data_channel.deliver([&](auto& handler) {
-              handler(data_channel::register_observer(std::move(channel)));
-            });
+            observer_of(self).on_data_channel.deliver(
+                [&](auto& handler) { handler(data_channel::register_observer(std::move(channel))); });
           });
         },
     .on_renegotiation_needed = [](void*) noexcept {},
     .on_negotiation_needed_event =
         [](void* self, uint32_t event_id) noexcept {
           guard_callback("negotiation handler", [&] {
-            observer_of(self).on_negotiation_needed.deliver(
-                [&](auto& handler) { handler(event_id); });
+            observer_of(self).on_negotiation_needed.deliver([&](auto& handler) { handler(event_id); });
           });
         },
     .on_ice_connection_change = [](void*, int32_t) noexcept {},
     .on_standardized_ice_connection_change =
         [](void* self, int32_t state) noexcept {
           guard_callback("ice connection handler", [&] {
-            observer_of(self).on_ice_connection_change.deliver([&](auto& handler) {
-              handler(enum_from_glue<IceConnectionState>(state, 8, "IceConnectionState"));
-            });
+            observer_of(self).on_ice_connection_change.deliver(
+                [&](auto& handler) { handler(enum_from_glue<IceConnectionState>(state, 8, "IceConnectionState")); });
           });
         },
     .on_connection_change =
@@ -79,9 +73,8 @@ const rtc_glue::PeerConnectionObserverVtable observer_vtable{
     .on_ice_gathering_change =
         [](void* self, int32_t state) noexcept {
           guard_callback("ice gathering handler", [&] {
-            observer_of(self).on_ice_gathering_change.deliver([&](auto& handler) {
-              handler(enum_from_glue<IceGatheringState>(state, 3, "IceGatheringState"));
-            });
+            observer_of(self).on_ice_gathering_change.deliver(
+                [&](auto& handler) { handler(enum_from_glue<IceGatheringState>(state, 3, "IceGatheringState")); });
           });
         },
     .on_ice_candidate =
@@ -96,23 +89,19 @@ const rtc_glue::PeerConnectionObserverVtable observer_vtable{
            std::string error_text) noexcept {
           guard_callback("ice candidate error handler", [&] {
             observer_of(self).on_ice_candidate_error.deliver([&](auto& handler) {
-              handler(IceCandidateError{std::move(address), port, std::move(url), error_code,
-                                        std::move(error_text)});
+              handler(IceCandidateError{std::move(address), port, std::move(url), error_code, std::move(error_text)});
             });
           });
         },
-    .on_ice_candidates_removed =
-        [](void*, std::vector<std::shared_ptr<rtc_glue::Candidate>>) noexcept {},
+    .on_ice_candidates_removed = [](void*, std::vector<std::shared_ptr<rtc_glue::Candidate>>) noexcept {},
     .on_ice_connection_receiving_change = [](void*, bool) noexcept {},
-    .on_ice_selected_candidate_pair_changed =
-        [](void*, rtc_glue::CandidatePairChangeEvent) noexcept {},
+    .on_ice_selected_candidate_pair_changed = [](void*, rtc_glue::CandidatePairChangeEvent) noexcept {},
     .on_add_track = [](void*, std::shared_ptr<rtc_glue::RtpReceiver>,
                        std::vector<std::shared_ptr<rtc_glue::MediaStream>>) noexcept {},
     .on_track =
         [](void* self, std::shared_ptr<rtc_glue::RtpTransceiver> transceiver) noexcept {
           guard_callback("track handler", [&] {
-            observer_of(self).on_track.deliver(
-                [&](auto& handler) { handler(track_event(std::move(transceiver))); });
+            observer_of(self).on_track.deliver([&](auto& handler) { handler(track_event(std::move(transceiver))); });
           });
         },
     .on_remove_track = [](void*, std::shared_ptr<rtc_glue::RtpReceiver>) noexcept {},
@@ -170,8 +159,7 @@ std::pair<rtc_glue::PeerContext, Pending<T>> channel(std::string operation) {
 }  // namespace
 
 rtc_glue::PeerConnectionObserverWrapper make_observer_wrapper(std::shared_ptr<PeerObserver> observer) {
-  return rtc_glue::PeerConnectionObserverWrapper(new ObserverHolder(std::move(observer)),
-                                                 &observer_vtable);
+  return rtc_glue::PeerConnectionObserverWrapper(new ObserverHolder(std::move(observer)), &observer_vtable);
 }
 
 rtc_glue::RtcConfiguration rtc_configuration::to_glue(RtcConfiguration configuration) {
@@ -180,8 +168,7 @@ rtc_glue::RtcConfiguration rtc_configuration::to_glue(RtcConfiguration configura
     glue_configuration.ice_servers.push_back(
         {std::move(server.urls), std::move(server.username), std::move(server.password)});
   }
-  glue_configuration.continual_gathering_policy =
-      static_cast<int32_t>(configuration.continual_gathering_policy);
+  glue_configuration.continual_gathering_policy = static_cast<int32_t>(configuration.continual_gathering_policy);
   glue_configuration.ice_transport_type = static_cast<int32_t>(configuration.ice_transport_type) + 1;
   glue_configuration.enable_sctp_snap = configuration.enable_sctp_snap;
   return glue_configuration;
@@ -209,15 +196,13 @@ Pending<SessionDescription> create_offer(const PeerConnection& pc, OfferOptions 
 
 Pending<SessionDescription> create_answer(const PeerConnection& pc, AnswerOptions options) {
   auto [context, pending] = channel<SessionDescription>("create_answer");
-  ffi::create_answer(glue(pc), offer_options::answer_to_glue(options), std::move(context),
-                     sdp_completion);
+  ffi::create_answer(glue(pc), offer_options::answer_to_glue(options), std::move(context), sdp_completion);
   return std::move(pending);
 }
 
 Pending<void> set_local_description(const PeerConnection& pc, SessionDescription description) {
   auto [context, pending] = channel<void>("set_local_description");
-  ffi::set_local_description(glue(pc), std::move(description.handle), std::move(context),
-                             complete_void);
+  ffi::set_local_description(glue(pc), std::move(description.handle), std::move(context), complete_void);
   return std::move(pending);
 }
 
@@ -225,8 +210,7 @@ Pending<void> set_remote_description(const PeerConnection& pc, SessionDescriptio
   auto [context, pending] = channel<void>("set_remote_description");
   auto& object = glue(pc);
   remember_ice_passwords(jsep::session_description_to_string(description));
-  ffi::set_remote_description(object, std::move(description.handle), std::move(context),
-                              complete_void);
+  ffi::set_remote_description(object, std::move(description.handle), std::move(context), complete_void);
   return std::move(pending);
 }
 
@@ -238,8 +222,7 @@ Pending<void> add_ice_candidate(const PeerConnection& pc, IceCandidate candidate
   return std::move(pending);
 }
 
-std::expected<void, RtcError> set_configuration(const PeerConnection& pc,
-                                                RtcConfiguration configuration) {
+std::expected<void, RtcError> set_configuration(const PeerConnection& pc, RtcConfiguration configuration) {
   auto& object = glue(pc);
   remember_credentials(configuration.ice_servers);
   auto result = ffi::set_configuration(object, rtc_configuration::to_glue(std::move(configuration)));
@@ -247,18 +230,16 @@ std::expected<void, RtcError> set_configuration(const PeerConnection& pc,
   return {};
 }
 
-std::expected<RtpTransceiver, RtcError> add_transceiver(const PeerConnection& pc,
-                                                        const RtcMediaTrack& track,
+std::expected<RtpTransceiver, RtcError> add_transceiver(const PeerConnection& pc, const RtcMediaTrack& track,
                                                         RtpTransceiverInit init) {
   auto& object = glue(pc);
-  auto result = ffi::add_transceiver(object, media_stream_track::as_media(track),
-                                     rtp_transceiver_init::to_glue(std::move(init)));
+  auto result =
+      ffi::add_transceiver(object, media_stream_track::as_media(track), rtp_transceiver_init::to_glue(std::move(init)));
   if (!result) return std::unexpected(rtc_error::from_failure_text(result.error()));
   return RtpTransceiver{std::move(*result)};
 }
 
-std::expected<RtpTransceiver, RtcError> add_transceiver_for_media(const PeerConnection& pc,
-                                                                  MediaType kind,
+std::expected<RtpTransceiver, RtcError> add_transceiver_for_media(const PeerConnection& pc, MediaType kind,
                                                                   RtpTransceiverInit init) {
   auto& object = glue(pc);
   auto result = ffi::add_transceiver_for_media(object, static_cast<int32_t>(kind),
@@ -267,12 +248,10 @@ std::expected<RtpTransceiver, RtcError> add_transceiver_for_media(const PeerConn
   return RtpTransceiver{std::move(*result)};
 }
 
-std::expected<DataChannel, RtcError> create_data_channel(const PeerConnection& pc,
-                                                         std::string_view label,
+std::expected<DataChannel, RtcError> create_data_channel(const PeerConnection& pc, std::string_view label,
                                                          DataChannelInit init) {
   auto& object = glue(pc);
-  auto result = ffi::create_data_channel(object, std::string(label),
-                                         data_channel_init::to_glue(std::move(init)));
+  auto result = ffi::create_data_channel(object, std::string(label), data_channel_init::to_glue(std::move(init)));
   if (!result) return std::unexpected(rtc_error::from_failure_text(result.error()));
   return data_channel::register_observer(std::move(*result));
 }
@@ -321,16 +300,13 @@ void on_data_channel(const PeerConnection& pc, std::function<void(DataChannel)> 
 void on_ice_candidate(const PeerConnection& pc, std::function<void(IceCandidate)> handler) {
   pc.observer->on_ice_candidate.set(std::move(handler));
 }
-void on_ice_candidate_error(const PeerConnection& pc,
-                            std::function<void(IceCandidateError)> handler) {
+void on_ice_candidate_error(const PeerConnection& pc, std::function<void(IceCandidateError)> handler) {
   pc.observer->on_ice_candidate_error.set(std::move(handler));
 }
-void on_ice_connection_change(const PeerConnection& pc,
-                              std::function<void(IceConnectionState)> handler) {
+void on_ice_connection_change(const PeerConnection& pc, std::function<void(IceConnectionState)> handler) {
   pc.observer->on_ice_connection_change.set(std::move(handler));
 }
-void on_ice_gathering_change(const PeerConnection& pc,
-                             std::function<void(IceGatheringState)> handler) {
+void on_ice_gathering_change(const PeerConnection& pc, std::function<void(IceGatheringState)> handler) {
   pc.observer->on_ice_gathering_change.set(std::move(handler));
 }
 void on_negotiation_needed(const PeerConnection& pc, std::function<void(uint32_t)> handler) {

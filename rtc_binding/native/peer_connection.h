@@ -121,16 +121,12 @@ Pending<void> set_local_description(const PeerConnection& pc, SessionDescription
 Pending<void> set_remote_description(const PeerConnection& pc, SessionDescription description);
 Pending<void> add_ice_candidate(const PeerConnection& pc, IceCandidate candidate);
 
-std::expected<void, RtcError> set_configuration(const PeerConnection& pc,
-                                                RtcConfiguration configuration);
-std::expected<RtpTransceiver, RtcError> add_transceiver(const PeerConnection& pc,
-                                                        const RtcMediaTrack& track,
+std::expected<void, RtcError> set_configuration(const PeerConnection& pc, RtcConfiguration configuration);
+std::expected<RtpTransceiver, RtcError> add_transceiver(const PeerConnection& pc, const RtcMediaTrack& track,
                                                         RtpTransceiverInit init);
-std::expected<RtpTransceiver, RtcError> add_transceiver_for_media(const PeerConnection& pc,
-                                                                  MediaType kind,
+std::expected<RtpTransceiver, RtcError> add_transceiver_for_media(const PeerConnection& pc, MediaType kind,
                                                                   RtpTransceiverInit init);
-std::expected<DataChannel, RtcError> create_data_channel(const PeerConnection& pc,
-                                                         std::string_view label,
+std::expected<DataChannel, RtcError> create_data_channel(const PeerConnection& pc, std::string_view label,
                                                          DataChannelInit init);
 std::expected<void, RtcError> remove_track(const PeerConnection& pc, RtpSender sender);
 std::vector<RtpTransceiver> get_transceivers(const PeerConnection& pc);
@@ -143,12 +139,9 @@ void close(const PeerConnection& pc);
 void on_connection_change(const PeerConnection& pc, std::function<void(PeerConnectionState)> handler);
 void on_data_channel(const PeerConnection& pc, std::function<void(DataChannel)> handler);
 void on_ice_candidate(const PeerConnection& pc, std::function<void(IceCandidate)> handler);
-void on_ice_candidate_error(const PeerConnection& pc,
-                            std::function<void(IceCandidateError)> handler);
-void on_ice_connection_change(const PeerConnection& pc,
-                              std::function<void(IceConnectionState)> handler);
-void on_ice_gathering_change(const PeerConnection& pc,
-                             std::function<void(IceGatheringState)> handler);
+void on_ice_candidate_error(const PeerConnection& pc, std::function<void(IceCandidateError)> handler);
+void on_ice_connection_change(const PeerConnection& pc, std::function<void(IceConnectionState)> handler);
+void on_ice_gathering_change(const PeerConnection& pc, std::function<void(IceGatheringState)> handler);
 void on_negotiation_needed(const PeerConnection& pc, std::function<void(uint32_t)> handler);
 void on_signaling_change(const PeerConnection& pc, std::function<void(SignalingState)> handler);
 void on_track(const PeerConnection& pc, std::function<void(TrackEvent)> handler);

@@ -26,9 +26,7 @@ std::optional<rtc_glue::UniqueLogSink>& log_sink_holder() {
 }
 
 void log_sink_callback(std::string line, int32_t severity) noexcept {
-  guard_callback("log forwarding", [&] {
-    peer_connection_factory::forward_webrtc_log(std::move(line), severity);
-  });
+  guard_callback("log forwarding", [&] { peer_connection_factory::forward_webrtc_log(std::move(line), severity); });
 }
 }  // namespace
 
@@ -46,8 +44,7 @@ void forward_webrtc_log(std::string line, int32_t severity) {
     line.pop_back();
   }
   const bool raised = (severity == 2 || severity == 3) &&
-                      (line.find("AdmProxy") != std::string::npos ||
-                       line.find("QUORIN MMCSS") != std::string::npos);
+                      (line.find("AdmProxy") != std::string::npos || line.find("QUORIN MMCSS") != std::string::npos);
   const auto level = raised ? spdlog::level::warn : spdlog::level::debug;
   auto& logger = log_target();
   if (!logger.should_log(level)) return;
@@ -64,25 +61,23 @@ std::expected<PeerConnection, RtcError> create_peer_connection(const PeerConnect
   auto observer = std::make_shared<PeerObserver>();
   auto& object = glue(factory);
   remember_credentials(configuration.ice_servers);
-  auto result = ffi::create_peer_connection(
-      object, rtc_configuration::to_glue(std::move(configuration)), make_observer_wrapper(observer));
+  auto result = ffi::create_peer_connection(object, rtc_configuration::to_glue(std::move(configuration)),
+                                            make_observer_wrapper(observer));
   if (!result) return std::unexpected(rtc_error::from_failure_text(result.error()));
   return PeerConnection{std::move(observer), std::move(*result)};
 }
 
-RtcAudioTrack create_audio_track(const PeerConnectionFactory& factory, std::string_view label,
-                                 AudioSource source) {
+RtcAudioTrack create_audio_track(const PeerConnectionFactory& factory, std::string_view label, AudioSource source) {
   auto& object = glue(factory);
   get<rtc_glue::AudioTrackSource>(source.handle, "AudioTrackSource");
   return RtcAudioTrack{ffi::create_audio_track(object, std::string(label), source.handle)};
 }
 
-std::expected<RtcAudioTrack, RtcError> create_device_audio_source(
-    const PeerConnectionFactory& factory, std::string_view label) {
+std::expected<RtcAudioTrack, RtcError> create_device_audio_source(const PeerConnectionFactory& factory,
+                                                                  std::string_view label) {
   auto handle = ffi::create_device_audio_source(glue(factory), std::string(label));
   if (!handle) {
-    return std::unexpected(
-        RtcError{RtcErrorType::Internal, "failed to create device audio source"});
+    return std::unexpected(RtcError{RtcErrorType::Internal, "failed to create device audio source"});
   }
   return RtcAudioTrack{rtc_bridge::media_stream_track::ffi::media_to_audio_track(std::move(handle))};
 }

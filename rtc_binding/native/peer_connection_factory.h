@@ -26,12 +26,11 @@ void ensure_log_sink();
 void forward_webrtc_log(std::string line, int32_t severity);
 std::expected<PeerConnection, RtcError> create_peer_connection(const PeerConnectionFactory& factory,
                                                                RtcConfiguration configuration);
-RtcAudioTrack create_audio_track(const PeerConnectionFactory& factory, std::string_view label,
-                                 AudioSource source);
+RtcAudioTrack create_audio_track(const PeerConnectionFactory& factory, std::string_view label, AudioSource source);
 // The device module's track; Internal "failed to create device audio source" when libwebrtc
 // could not make its source.
-std::expected<RtcAudioTrack, RtcError> create_device_audio_source(
-    const PeerConnectionFactory& factory, std::string_view label);
+std::expected<RtcAudioTrack, RtcError> create_device_audio_source(const PeerConnectionFactory& factory,
+                                                                  std::string_view label);
 RtpCapabilities rtp_capabilities(const PeerConnectionFactory& factory, MediaType kind);
 }  // namespace peer_connection_factory
 

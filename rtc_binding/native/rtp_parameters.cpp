@@ -5,8 +5,7 @@
 namespace rtc_binding::native {
 
 std::string_view debug_text(RtpTransceiverDirection direction) {
-  static constexpr std::string_view names[] = {"SendRecv", "SendOnly", "RecvOnly", "Inactive",
-                                               "Stopped"};
+  static constexpr std::string_view names[] = {"SendRecv", "SendOnly", "RecvOnly", "Inactive", "Stopped"};
   return names[static_cast<size_t>(direction)];
 }
 
@@ -14,9 +13,7 @@ RtpTransceiverDirection rtp_transceiver_direction::from_glue(int32_t value) {
   return enum_from_glue<RtpTransceiverDirection>(value, 5, "RtpTransceiverDirection");
 }
 
-Priority priority::from_glue(int32_t value) {
-  return enum_from_glue<Priority>(value, 4, "Priority");
-}
+Priority priority::from_glue(int32_t value) { return enum_from_glue<Priority>(value, 4, "Priority"); }
 
 namespace {
 
@@ -28,9 +25,8 @@ std::pair<bool, T> flag(const std::optional<T>& value) {
 // The glue holds these as signed 32-bit: values beyond its range saturate instead of wrapping
 // (a bit rate above 2^31 - 1 would otherwise arrive negative).
 int32_t saturate(uint64_t value) {
-  return value > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
-             ? std::numeric_limits<int32_t>::max()
-             : static_cast<int32_t>(value);
+  return value > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                            : static_cast<int32_t>(value);
 }
 
 rtc_glue::RtpEncodingParameters encoding_to_glue(RtpEncodingParameters encoding) {
@@ -42,10 +38,8 @@ rtc_glue::RtpEncodingParameters encoding_to_glue(RtpEncodingParameters encoding)
   glue.max_bitrate_bps = encoding.max_bitrate ? saturate(*encoding.max_bitrate) : 0;
   std::tie(glue.has_min_bitrate_bps, glue.min_bitrate_bps) = flag(encoding.min_bitrate);
   std::tie(glue.has_max_framerate, glue.max_framerate) = flag(encoding.max_framerate);
-  std::tie(glue.has_num_temporal_layers, glue.num_temporal_layers) =
-      flag(encoding.num_temporal_layers);
-  std::tie(glue.has_scale_resolution_down_by, glue.scale_resolution_down_by) =
-      flag(encoding.scale_resolution_down_by);
+  std::tie(glue.has_num_temporal_layers, glue.num_temporal_layers) = flag(encoding.num_temporal_layers);
+  std::tie(glue.has_scale_resolution_down_by, glue.scale_resolution_down_by) = flag(encoding.scale_resolution_down_by);
   glue.has_scalability_mode = encoding.scalability_mode.has_value();
   glue.scalability_mode = std::move(encoding.scalability_mode).value_or("");
   glue.active = encoding.active;
@@ -62,19 +56,16 @@ std::optional<T> present(bool has, U value) {
 RtpEncodingParameters encoding_from_glue(rtc_glue::RtpEncodingParameters glue) {
   RtpEncodingParameters encoding;
   encoding.priority = priority::from_glue(glue.network_priority);
-  encoding.max_bitrate =
-      present<uint64_t>(glue.has_max_bitrate_bps, static_cast<int64_t>(glue.max_bitrate_bps));
+  encoding.max_bitrate = present<uint64_t>(glue.has_max_bitrate_bps, static_cast<int64_t>(glue.max_bitrate_bps));
   encoding.ssrc = present<uint32_t>(glue.has_ssrc, glue.ssrc);
   encoding.max_framerate = present<double>(glue.has_max_framerate, glue.max_framerate);
-  encoding.scale_resolution_down_by =
-      present<double>(glue.has_scale_resolution_down_by, glue.scale_resolution_down_by);
+  encoding.scale_resolution_down_by = present<double>(glue.has_scale_resolution_down_by, glue.scale_resolution_down_by);
   if (glue.has_scalability_mode) encoding.scalability_mode = std::move(glue.scalability_mode);
   encoding.active = glue.active;
   encoding.rid = std::move(glue.rid);
   encoding.bitrate_priority = glue.bitrate_priority;
   encoding.min_bitrate = present<int32_t>(glue.has_min_bitrate_bps, glue.min_bitrate_bps);
-  encoding.num_temporal_layers =
-      present<int32_t>(glue.has_num_temporal_layers, glue.num_temporal_layers);
+  encoding.num_temporal_layers = present<int32_t>(glue.has_num_temporal_layers, glue.num_temporal_layers);
   encoding.adaptive_ptime = glue.adaptive_ptime;
   return encoding;
 }
@@ -116,8 +107,7 @@ std::vector<rtc_glue::RtpEncodingParameters> rtp_encoding_parameters::to_glue(
   return result;
 }
 
-std::vector<rtc_glue::RtpCodecCapability> rtp_codec_capability::to_glue(
-    std::vector<RtpCodecCapability> codecs) {
+std::vector<rtc_glue::RtpCodecCapability> rtp_codec_capability::to_glue(std::vector<RtpCodecCapability> codecs) {
   std::vector<rtc_glue::RtpCodecCapability> result;
   for (auto& codec : codecs) {
     rtc_glue::RtpCodecCapability glue;
@@ -148,15 +138,13 @@ RtpCapabilities rtp_capabilities::from_glue(rtc_glue::RtpCapabilities capabiliti
   for (auto& glue : capabilities.codecs) {
     RtpCodecCapability codec;
     codec.mime_type = std::move(glue.mime_type);
-    codec.clock_rate =
-        present<uint64_t>(glue.has_clock_rate, static_cast<int64_t>(glue.clock_rate));
+    codec.clock_rate = present<uint64_t>(glue.has_clock_rate, static_cast<int64_t>(glue.clock_rate));
     codec.channels = present<uint16_t>(glue.has_num_channels, glue.num_channels);
     if (!glue.parameters.empty()) codec.sdp_fmtp_line = pairs_to_fmtp(glue.parameters);
     result.codecs.push_back(std::move(codec));
   }
   for (auto& glue : capabilities.header_extensions) {
-    result.header_extensions.push_back(
-        {std::move(glue.uri), rtp_transceiver_direction::from_glue(glue.direction)});
+    result.header_extensions.push_back({std::move(glue.uri), rtp_transceiver_direction::from_glue(glue.direction)});
   }
   return result;
 }
@@ -176,9 +164,8 @@ rtc_glue::RtpParameters rtp_parameters::to_glue(RtpParameters parameters) {
     glue_codec.has_num_channels = codec.channels.has_value();
     glue_codec.num_channels = codec.channels.value_or(0);
     for (const auto& feedback : codec.rtcp_feedback) {
-      glue_codec.rtcp_feedback.push_back({feedback.feedback_type,
-                                          feedback.message_type.has_value(),
-                                          feedback.message_type.value_or(0)});
+      glue_codec.rtcp_feedback.push_back(
+          {feedback.feedback_type, feedback.message_type.has_value(), feedback.message_type.value_or(0)});
     }
     for (auto& [key, value] : codec.parameters) {
       glue_codec.parameters.push_back({std::move(key), std::move(value)});
@@ -193,8 +180,7 @@ rtc_glue::RtpParameters rtp_parameters::to_glue(RtpParameters parameters) {
   std::tie(glue.rtcp.has_ssrc, glue.rtcp.ssrc) = flag(parameters.rtcp.ssrc);
   glue.rtcp.reduced_size = parameters.rtcp.reduced_size;
   glue.rtcp.mux = parameters.rtcp.mux;
-  std::tie(glue.has_degradation_preference, glue.degradation_preference) =
-      flag(parameters.degradation_preference);
+  std::tie(glue.has_degradation_preference, glue.degradation_preference) = flag(parameters.degradation_preference);
   return glue;
 }
 
@@ -208,8 +194,7 @@ RtpParameters rtp_parameters::from_glue(rtc_glue::RtpParameters glue) {
     codec.name = std::move(glue_codec.name);
     codec.kind = glue_codec.kind;
     codec.payload_type = static_cast<uint8_t>(glue_codec.payload_type);
-    codec.clock_rate =
-        present<uint64_t>(glue_codec.has_clock_rate, static_cast<int64_t>(glue_codec.clock_rate));
+    codec.clock_rate = present<uint64_t>(glue_codec.has_clock_rate, static_cast<int64_t>(glue_codec.clock_rate));
     codec.channels = present<uint16_t>(glue_codec.has_num_channels, glue_codec.num_channels);
     for (const auto& feedback : glue_codec.rtcp_feedback) {
       codec.rtcp_feedback.push_back(
@@ -230,8 +215,7 @@ RtpParameters rtp_parameters::from_glue(rtc_glue::RtpParameters glue) {
   parameters.rtcp.ssrc = present<uint32_t>(glue.rtcp.has_ssrc, glue.rtcp.ssrc);
   parameters.rtcp.reduced_size = glue.rtcp.reduced_size;
   parameters.rtcp.mux = glue.rtcp.mux;
-  parameters.degradation_preference =
-      present<int32_t>(glue.has_degradation_preference, glue.degradation_preference);
+  parameters.degradation_preference = present<int32_t>(glue.has_degradation_preference, glue.degradation_preference);
   return parameters;
 }
 

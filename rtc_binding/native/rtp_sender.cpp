@@ -5,9 +5,7 @@
 namespace rtc_binding::native {
 
 namespace {
-rtc_glue::RtpSender& glue(const RtpSender& sender) {
-  return get<rtc_glue::RtpSender>(sender.handle, "RtpSender");
-}
+rtc_glue::RtpSender& glue(const RtpSender& sender) { return get<rtc_glue::RtpSender>(sender.handle, "RtpSender"); }
 rtc_glue::RtpReceiver& glue(const RtpReceiver& receiver) {
   return get<rtc_glue::RtpReceiver>(receiver.handle, "RtpReceiver");
 }
@@ -23,18 +21,15 @@ RtpParameters rtp_sender::get_parameters(const RtpSender& sender) {
   return rtp_parameters::from_glue(rtc_bridge::rtp_sender::ffi::get_parameters(glue(sender)));
 }
 
-std::expected<void, RtcError> rtp_sender::set_parameters(const RtpSender& sender,
-                                                         RtpParameters parameters) {
+std::expected<void, RtcError> rtp_sender::set_parameters(const RtpSender& sender, RtpParameters parameters) {
   auto& object = glue(sender);
-  auto result = rtc_bridge::rtp_sender::ffi::set_parameters(
-      object, rtp_parameters::to_glue(std::move(parameters)));
+  auto result = rtc_bridge::rtp_sender::ffi::set_parameters(object, rtp_parameters::to_glue(std::move(parameters)));
   if (!result) return std::unexpected(rtc_error::from_failure_text(result.error()));
   return {};
 }
 
 void rtp_sender::set_video_encoder_backend(const RtpSender& sender, VideoEncoderBackend backend) {
-  rtc_bridge::rtp_sender::ffi::set_video_encoder_backend(glue(sender),
-                                                         static_cast<int32_t>(backend));
+  rtc_bridge::rtp_sender::ffi::set_video_encoder_backend(glue(sender), static_cast<int32_t>(backend));
 }
 
 std::optional<RtcMediaTrack> rtp_receiver::track(const RtpReceiver& receiver) {
@@ -55,8 +50,7 @@ RtpParameters rtp_receiver::get_parameters(const RtpReceiver& receiver) {
   return rtp_parameters::from_glue(rtc_bridge::rtp_receiver::ffi::get_parameters(glue(receiver)));
 }
 
-void rtp_receiver::set_jitter_buffer_minimum_delay(const RtpReceiver& receiver,
-                                                   std::optional<double> delay) {
+void rtp_receiver::set_jitter_buffer_minimum_delay(const RtpReceiver& receiver, std::optional<double> delay) {
   rtc_bridge::rtp_receiver::ffi::set_jitter_buffer_minimum_delay(glue(receiver), delay.has_value(),
                                                                  delay.value_or(0.0));
 }
@@ -69,12 +63,10 @@ std::string debug(const RtpReceiver& receiver) {
   const auto track = rtp_receiver::track(receiver);
   std::string shown = "None";
   if (track) {
-    shown = std::string("Some(") +
-            (std::holds_alternative<RtcAudioTrack>(*track) ? "Audio(" : "Video(") + debug(*track) +
-            "))";
+    shown = std::string("Some(") + (std::holds_alternative<RtcAudioTrack>(*track) ? "Audio(" : "Video(") +
+            debug(*track) + "))";
   }
-  return "RtpReceiver { track: " + shown + ", cname: \"" +
-         rtp_receiver::get_parameters(receiver).rtcp.cname + "\" }";
+  return "RtpReceiver { track: " + shown + ", cname: \"" + rtp_receiver::get_parameters(receiver).rtcp.cname + "\" }";
 }
 
 }  // namespace rtc_binding::native

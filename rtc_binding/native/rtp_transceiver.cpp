@@ -30,8 +30,8 @@ RtpReceiver rtp_transceiver::receiver(const RtpTransceiver& transceiver) {
   return RtpReceiver{ffi::receiver(glue(transceiver))};
 }
 
-std::expected<void, RtcError> rtp_transceiver::set_codec_preferences(
-    const RtpTransceiver& transceiver, std::vector<RtpCodecCapability> codecs) {
+std::expected<void, RtcError> rtp_transceiver::set_codec_preferences(const RtpTransceiver& transceiver,
+                                                                     std::vector<RtpCodecCapability> codecs) {
   auto& object = glue(transceiver);
   auto result = ffi::set_codec_preferences(object, rtp_codec_capability::to_glue(std::move(codecs)));
   if (!result) return std::unexpected(rtc_error::from_failure_text(result.error()));

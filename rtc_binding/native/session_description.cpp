@@ -4,7 +4,6 @@
 
 namespace rtc_binding::native {
 
-
 std::string_view debug_text(SdpType type) {
   static constexpr std::string_view names[] = {"Offer", "PrAnswer", "Answer", "Rollback"};
   return names[static_cast<size_t>(type)];
@@ -38,19 +37,16 @@ SdpParseError ffi::sdp_parse_error_to_binding(std::string_view text) {
   return SdpParseError{std::string(text.substr(8, length)), std::string(text.substr(8 + length))};
 }
 
-std::expected<SessionDescription, SdpParseError> create_session_description(SdpType type,
-                                                                             std::string_view sdp) {
-  auto result = rtc_bridge::jsep::ffi::create_session_description(static_cast<int32_t>(type),
-                                                                   std::string(sdp));
+std::expected<SessionDescription, SdpParseError> create_session_description(SdpType type, std::string_view sdp) {
+  auto result = rtc_bridge::jsep::ffi::create_session_description(static_cast<int32_t>(type), std::string(sdp));
   if (!result) return std::unexpected(ffi::sdp_parse_error_to_binding(result.error()));
   return SessionDescription{std::move(*result)};
 }
 
 SdpType sdp_type(const SessionDescription& description) {
   return enum_from_glue<SdpType>(
-      rtc_bridge::jsep::ffi::sdp_type(get<rtc_glue::SessionDescription>(description.handle,
-                                                                        "SessionDescription")),
-      4, "SdpType");
+      rtc_bridge::jsep::ffi::sdp_type(get<rtc_glue::SessionDescription>(description.handle, "SessionDescription")), 4,
+      "SdpType");
 }
 
 std::string session_description_to_string(const SessionDescription& description) {
@@ -64,17 +60,15 @@ SessionDescription clone_session_description(const SessionDescription& descripti
 }
 
 std::expected<IceCandidate, SdpParseError> create_ice_candidate_checked(std::string_view sdp_mid,
-                                                                        int32_t sdp_mline_index,
-                                                                        std::string_view sdp) {
-  auto result = rtc_bridge::jsep::ffi::create_ice_candidate_checked(
-      std::string(sdp_mid), sdp_mline_index, std::string(sdp));
+                                                                        int32_t sdp_mline_index, std::string_view sdp) {
+  auto result =
+      rtc_bridge::jsep::ffi::create_ice_candidate_checked(std::string(sdp_mid), sdp_mline_index, std::string(sdp));
   if (!result) return std::unexpected(ffi::sdp_parse_error_to_binding(result.error()));
   return IceCandidate{std::move(*result)};
 }
 
 std::string ice_candidate_sdp_mid(const IceCandidate& candidate) {
-  return rtc_bridge::jsep::ffi::ice_candidate_sdp_mid(
-      get<rtc_glue::IceCandidate>(candidate.handle, "IceCandidate"));
+  return rtc_bridge::jsep::ffi::ice_candidate_sdp_mid(get<rtc_glue::IceCandidate>(candidate.handle, "IceCandidate"));
 }
 
 int32_t ice_candidate_sdp_mline_index(const IceCandidate& candidate) {
@@ -83,15 +77,13 @@ int32_t ice_candidate_sdp_mline_index(const IceCandidate& candidate) {
 }
 
 std::string ice_candidate_to_string(const IceCandidate& candidate) {
-  return rtc_bridge::jsep::ffi::ice_candidate_to_string(
-      get<rtc_glue::IceCandidate>(candidate.handle, "IceCandidate"));
+  return rtc_bridge::jsep::ffi::ice_candidate_to_string(get<rtc_glue::IceCandidate>(candidate.handle, "IceCandidate"));
 }
 
 }  // namespace jsep
 
 std::string debug(const SessionDescription& description) {
-  return "SessionDescription { sdp_type: " + std::string(debug_text(jsep::sdp_type(description))) +
-         " }";
+  return "SessionDescription { sdp_type: " + std::string(debug_text(jsep::sdp_type(description))) + " }";
 }
 
 std::string debug(const IceCandidate& candidate) {

@@ -27,15 +27,13 @@ struct IceCandidate {
 };
 
 namespace jsep {
-std::expected<SessionDescription, SdpParseError> create_session_description(SdpType type,
-                                                                             std::string_view sdp);
+std::expected<SessionDescription, SdpParseError> create_session_description(SdpType type, std::string_view sdp);
 SdpType sdp_type(const SessionDescription& description);
 std::string session_description_to_string(const SessionDescription& description);
 SessionDescription clone_session_description(const SessionDescription& description);
 
 std::expected<IceCandidate, SdpParseError> create_ice_candidate_checked(std::string_view sdp_mid,
-                                                                        int32_t sdp_mline_index,
-                                                                        std::string_view sdp);
+                                                                        int32_t sdp_mline_index, std::string_view sdp);
 std::string ice_candidate_sdp_mid(const IceCandidate& candidate);
 int32_t ice_candidate_sdp_mline_index(const IceCandidate& candidate);
 std::string ice_candidate_to_string(const IceCandidate& candidate);

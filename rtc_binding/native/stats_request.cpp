@@ -1,6 +1,5 @@
 #include "rtc_binding/native/stats_request.h"
 
-
 #include "rtc_glue/src/ffi.h"
 
 namespace rtc_binding::native {

@@ -19,8 +19,7 @@ rtc::scoped_refptr<::webrtc::AudioDeviceModule> create_platform_audio_device() {
 }
 
 AdmProxy::AdmProxy(::webrtc::TaskQueueFactory* task_queue_factory, rtc::Thread* worker_thread,
-                   std::shared_ptr<RuntimeLifetimeProbe> lifetime_probe,
-                   PlatformAdmCreator create_platform)
+                   std::shared_ptr<RuntimeLifetimeProbe> lifetime_probe, PlatformAdmCreator create_platform)
     : worker_thread_(worker_thread),
       lifetime_probe_(std::move(lifetime_probe)),
       create_platform_(std::move(create_platform)),
@@ -42,13 +41,9 @@ AdmProxy::~AdmProxy() {
   });
 }
 
-bool AdmProxy::playout_on_platform_now() const {
-  return platform_adm_ && ref_count_ > 0 && playout_on_platform_;
-}
+bool AdmProxy::playout_on_platform_now() const { return platform_adm_ && ref_count_ > 0 && playout_on_platform_; }
 
-bool AdmProxy::recording_active() const {
-  return platform_adm_ && ref_count_ > 0 && recording_on_platform_;
-}
+bool AdmProxy::recording_active() const { return platform_adm_ && ref_count_ > 0 && recording_on_platform_; }
 
 ::webrtc::AudioDeviceModule* AdmProxy::playout_target() const {
   return playout_on_platform_now() ? platform_adm_.get()
@@ -153,8 +148,7 @@ void AdmProxy::RestartPlayout() {
     const int32_t init = platform_adm_->InitPlayout();
     const int32_t start = platform_adm_->StartPlayout();
     if (init != 0 || start != 0) {
-      RTC_LOG(LS_ERROR) << "AdmProxy: platform playout start failed, init=" << init
-                        << " start=" << start;
+      RTC_LOG(LS_ERROR) << "AdmProxy: platform playout start failed, init=" << init << " start=" << start;
     }
   } else {
     if (platform_adm_) platform_adm_->StopPlayout();
@@ -204,9 +198,7 @@ int32_t AdmProxy::Terminate() {
 }
 
 bool AdmProxy::Initialized() const {
-  return on_worker([this] {
-    return synthetic_adm_->Initialized() || (platform_adm_ && platform_adm_->Initialized());
-  });
+  return on_worker([this] { return synthetic_adm_->Initialized() || (platform_adm_ && platform_adm_->Initialized()); });
 }
 
 int16_t AdmProxy::PlayoutDevices() {
@@ -214,20 +206,15 @@ int16_t AdmProxy::PlayoutDevices() {
 }
 
 int16_t AdmProxy::RecordingDevices() {
-  return on_worker(
-      [this] { return platform_adm_ ? platform_adm_->RecordingDevices() : int16_t{0}; });
+  return on_worker([this] { return platform_adm_ ? platform_adm_->RecordingDevices() : int16_t{0}; });
 }
 
 int32_t AdmProxy::PlayoutDeviceName(uint16_t index, char* name, char* guid) {
-  return on_worker([&] {
-    return platform_adm_ ? platform_adm_->PlayoutDeviceName(index, name, guid) : -1;
-  });
+  return on_worker([&] { return platform_adm_ ? platform_adm_->PlayoutDeviceName(index, name, guid) : -1; });
 }
 
 int32_t AdmProxy::RecordingDeviceName(uint16_t index, char* name, char* guid) {
-  return on_worker([&] {
-    return platform_adm_ ? platform_adm_->RecordingDeviceName(index, name, guid) : -1;
-  });
+  return on_worker([&] { return platform_adm_ ? platform_adm_->RecordingDeviceName(index, name, guid) : -1; });
 }
 
 int32_t AdmProxy::SetPlayoutDevice(uint16_t index) {
@@ -311,8 +298,7 @@ int32_t AdmProxy::InitRecording() {
 }
 
 bool AdmProxy::RecordingIsInitialized() const {
-  return on_worker(
-      [this] { return recording_active() && platform_adm_->RecordingIsInitialized(); });
+  return on_worker([this] { return recording_active() && platform_adm_->RecordingIsInitialized(); });
 }
 
 int32_t AdmProxy::StartRecording() {
@@ -347,18 +333,17 @@ int32_t AdmProxy::InitMicrophone() {
 }
 
 bool AdmProxy::MicrophoneIsInitialized() const {
-  return on_worker(
-      [this] { return platform_adm_ ? platform_adm_->MicrophoneIsInitialized() : false; });
+  return on_worker([this] { return platform_adm_ ? platform_adm_->MicrophoneIsInitialized() : false; });
 }
 
 // Availability queries answer false without a platform module; volumes and mutes -1.
-#define QUORIN_ADM_AVAILABILITY(Name)                                    \
-  int32_t AdmProxy::Name(bool* available) {                              \
-    return on_worker([&] {                                               \
-      if (platform_adm_) return platform_adm_->Name(available);          \
-      *available = false;                                                \
-      return 0;                                                          \
-    });                                                                  \
+#define QUORIN_ADM_AVAILABILITY(Name)                           \
+  int32_t AdmProxy::Name(bool* available) {                     \
+    return on_worker([&] {                                      \
+      if (platform_adm_) return platform_adm_->Name(available); \
+      *available = false;                                       \
+      return 0;                                                 \
+    });                                                         \
   }
 QUORIN_ADM_AVAILABILITY(SpeakerVolumeIsAvailable)
 QUORIN_ADM_AVAILABILITY(MicrophoneVolumeIsAvailable)
@@ -366,8 +351,8 @@ QUORIN_ADM_AVAILABILITY(SpeakerMuteIsAvailable)
 QUORIN_ADM_AVAILABILITY(MicrophoneMuteIsAvailable)
 #undef QUORIN_ADM_AVAILABILITY
 
-#define QUORIN_ADM_PLATFORM_OR_FAIL(Name, Type, Qualifier)                         \
-  int32_t AdmProxy::Name(Type value) Qualifier {                                   \
+#define QUORIN_ADM_PLATFORM_OR_FAIL(Name, Type, Qualifier)                             \
+  int32_t AdmProxy::Name(Type value) Qualifier {                                       \
     return on_worker([&] { return platform_adm_ ? platform_adm_->Name(value) : -1; }); \
   }
 QUORIN_ADM_PLATFORM_OR_FAIL(SetSpeakerVolume, uint32_t, )
@@ -492,15 +477,11 @@ using rtc_glue::AudioDeviceController;
 bool init_playout(const AudioDeviceController& c) { return c.adm().InitPlayout() == 0; }
 bool start_playout(const AudioDeviceController& c) { return c.adm().StartPlayout() == 0; }
 bool stop_playout(const AudioDeviceController& c) { return c.adm().StopPlayout() == 0; }
-bool playout_is_initialized(const AudioDeviceController& c) {
-  return c.adm().PlayoutIsInitialized();
-}
+bool playout_is_initialized(const AudioDeviceController& c) { return c.adm().PlayoutIsInitialized(); }
 bool init_recording(const AudioDeviceController& c) { return c.adm().InitRecording() == 0; }
 bool start_recording(const AudioDeviceController& c) { return c.adm().StartRecording() == 0; }
 bool stop_recording(const AudioDeviceController& c) { return c.adm().StopRecording() == 0; }
-bool recording_is_initialized(const AudioDeviceController& c) {
-  return c.adm().RecordingIsInitialized();
-}
+bool recording_is_initialized(const AudioDeviceController& c) { return c.adm().RecordingIsInitialized(); }
 int16_t playout_devices(const AudioDeviceController& c) { return c.adm().PlayoutDevices(); }
 int16_t recording_devices(const AudioDeviceController& c) { return c.adm().RecordingDevices(); }
 std::string playout_device_name(const AudioDeviceController& c, uint16_t index) {
@@ -515,40 +496,18 @@ std::string recording_device_name(const AudioDeviceController& c, uint16_t index
 std::string recording_device_guid(const AudioDeviceController& c, uint16_t index) {
   return c.device_text(false, index, true);
 }
-bool set_playout_device(const AudioDeviceController& c, std::string id) {
-  return c.set_device(true, id);
-}
-bool set_recording_device(const AudioDeviceController& c, std::string id) {
-  return c.set_device(false, id);
-}
-bool builtin_aec_is_available(const AudioDeviceController& c) {
-  return c.adm().BuiltInAECIsAvailable();
-}
-bool builtin_agc_is_available(const AudioDeviceController& c) {
-  return c.adm().BuiltInAGCIsAvailable();
-}
-bool builtin_ns_is_available(const AudioDeviceController& c) {
-  return c.adm().BuiltInNSIsAvailable();
-}
-bool enable_builtin_aec(const AudioDeviceController& c, bool enable) {
-  return c.adm().EnableBuiltInAEC(enable) == 0;
-}
-bool enable_builtin_agc(const AudioDeviceController& c, bool enable) {
-  return c.adm().EnableBuiltInAGC(enable) == 0;
-}
-bool enable_builtin_ns(const AudioDeviceController& c, bool enable) {
-  return c.adm().EnableBuiltInNS(enable) == 0;
-}
+bool set_playout_device(const AudioDeviceController& c, std::string id) { return c.set_device(true, id); }
+bool set_recording_device(const AudioDeviceController& c, std::string id) { return c.set_device(false, id); }
+bool builtin_aec_is_available(const AudioDeviceController& c) { return c.adm().BuiltInAECIsAvailable(); }
+bool builtin_agc_is_available(const AudioDeviceController& c) { return c.adm().BuiltInAGCIsAvailable(); }
+bool builtin_ns_is_available(const AudioDeviceController& c) { return c.adm().BuiltInNSIsAvailable(); }
+bool enable_builtin_aec(const AudioDeviceController& c, bool enable) { return c.adm().EnableBuiltInAEC(enable) == 0; }
+bool enable_builtin_agc(const AudioDeviceController& c, bool enable) { return c.adm().EnableBuiltInAGC(enable) == 0; }
+bool enable_builtin_ns(const AudioDeviceController& c, bool enable) { return c.adm().EnableBuiltInNS(enable) == 0; }
 bool acquire_platform_adm(const AudioDeviceController& c) { return c.acquire_platform_adm(); }
 void release_platform_adm(const AudioDeviceController& c) { c.adm().ReleasePlatformAdm(); }
-int32_t platform_adm_active(const AudioDeviceController& c) {
-  return c.adm().platform_adm_active();
-}
-void set_playout_option(const AudioDeviceController& c, bool enabled) {
-  c.adm().set_playout_option(enabled);
-}
-void set_recording_option(const AudioDeviceController& c, bool enabled) {
-  c.adm().set_recording_option(enabled);
-}
+int32_t platform_adm_active(const AudioDeviceController& c) { return c.adm().platform_adm_active(); }
+void set_playout_option(const AudioDeviceController& c, bool enabled) { c.adm().set_playout_option(enabled); }
+void set_recording_option(const AudioDeviceController& c, bool enabled) { c.adm().set_recording_option(enabled); }
 
 }  // namespace rtc_bridge::audio_device_controller::ffi

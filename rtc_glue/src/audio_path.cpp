@@ -17,21 +17,18 @@ void raise_to(std::atomic<uint64_t>& maximum, uint64_t value) {
   }
 }
 
-bool is_current_living_probe(const RuntimeLifetimeProbe* probe,
-                             const std::shared_ptr<RuntimeLifetimeProbe>& current) {
+bool is_current_living_probe(const RuntimeLifetimeProbe* probe, const std::shared_ptr<RuntimeLifetimeProbe>& current) {
   return current && !current->destroyed.load() && probe != nullptr && probe == current.get();
 }
 
 }  // namespace
 
 int64_t steady_now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-void CapturePostProcessorWrapper::process_with_witness(float* samples, size_t count,
-                                                       int32_t sample_rate,
+void CapturePostProcessorWrapper::process_with_witness(float* samples, size_t count, int32_t sample_rate,
                                                        const ProcessingWitness& witness) {
   if (disabled_ || !box_) return;
   if (!box_.vtable().set_witness(box_.object(), witness) ||
@@ -40,8 +37,8 @@ void CapturePostProcessorWrapper::process_with_witness(float* samples, size_t co
   }
 }
 
-void TapQueue::push(const int16_t* interleaved, size_t frames, size_t channels,
-                    int32_t sample_rate, uint32_t reference_switches) {
+void TapQueue::push(const int16_t* interleaved, size_t frames, size_t channels, int32_t sample_rate,
+                    uint32_t reference_switches) {
   if (interleaved == nullptr || frames == 0 || frames > kTapSlotSamples || channels == 0) return;
   const uint64_t write = write_index_.load(std::memory_order_relaxed);
   if (write - read_index_.load(std::memory_order_acquire) >= kTapSlots) {
@@ -68,8 +65,7 @@ TapFrame TapQueue::pop(float* buffer, size_t length) {
   const Slot& slot = slots_[read % kTapSlots];
   const size_t n = std::min<size_t>(length, slot.frames);
   if (n > 0) std::memcpy(buffer, slot.samples.data(), n * sizeof(float));
-  const TapFrame frame{static_cast<uint32_t>(n), slot.sample_rate_hz, slot.reference_switches,
-                       slot.timestamp_ns};
+  const TapFrame frame{static_cast<uint32_t>(n), slot.sample_rate_hz, slot.reference_switches, slot.timestamp_ns};
   read_index_.store(read + 1, std::memory_order_release);
   return frame;
 }
@@ -110,16 +106,14 @@ void AudioPath::clear_capture_post_processor() {
   }
 }
 
-bool AudioPath::run_post_processor(float* mono, size_t count, int32_t sample_rate,
-                                   const ProcessingWitness& witness) {
+bool AudioPath::run_post_processor(float* mono, size_t count, int32_t sample_rate, const ProcessingWitness& witness) {
   std::unique_lock lock(post_processor_lock_, std::try_to_lock);
   if (!lock.owns_lock() || !post_processor_slot_) return false;
   post_processor_slot_->process_with_witness(mono, count, sample_rate, witness);
   return true;
 }
 
-bool AudioPath::set_active_audio_processing(bool substitute_reference, bool tap_frames,
-                                            uint32_t capture_delay_ms,
+bool AudioPath::set_active_audio_processing(bool substitute_reference, bool tap_frames, uint32_t capture_delay_ms,
                                             const RuntimeLifetimeProbe* probe) {
   if (!substitute_reference && !tap_frames) {
     substitute_reference_.store(false);
@@ -136,8 +130,7 @@ bool AudioPath::set_active_audio_processing(bool substitute_reference, bool tap_
   return true;
 }
 
-bool AudioPath::submit_processing_request(uint32_t bits, uint64_t generation,
-                                          const RuntimeLifetimeProbe* probe) {
+bool AudioPath::submit_processing_request(uint32_t bits, uint64_t generation, const RuntimeLifetimeProbe* probe) {
   if (generation == 0 || bits >= 16 || (bits & 12) == 8) return false;
   auto current_probe = RtcRuntime::current();
   if (!is_current_living_probe(probe, current_probe)) return false;
@@ -147,16 +140,14 @@ bool AudioPath::submit_processing_request(uint32_t bits, uint64_t generation,
     if (generation < current->generation) return false;
     if (generation == current->generation) return bits == current->bits;
   }
-  current_request_.store(
-      std::make_shared<const ProcessingRequest>(ProcessingRequest{bits, generation, current_probe}));
+  current_request_.store(std::make_shared<const ProcessingRequest>(ProcessingRequest{bits, generation, current_probe}));
   for (auto* instance : instance_registry_) {
     if (instance->runtime_probe() == probe) instance->reapply_request();
   }
   return true;
 }
 
-std::shared_ptr<const ProcessingRequest> AudioPath::effective_request(
-    const RuntimeLifetimeProbe* own) const {
+std::shared_ptr<const ProcessingRequest> AudioPath::effective_request(const RuntimeLifetimeProbe* own) const {
   auto request = current_request_.load();
   if (request->owner && request->owner.get() != own) {
     static const auto default_request = std::make_shared<const ProcessingRequest>();
@@ -234,8 +225,8 @@ AudioPathStats AudioPath::audio_path_stats() {
   return stats;
 }
 
-void AudioPath::record_capture_timing(uint64_t processing_ns, uint64_t post_processing_ns,
-                                      int32_t capture_rate_hz, int32_t processing_rate_hz) {
+void AudioPath::record_capture_timing(uint64_t processing_ns, uint64_t post_processing_ns, int32_t capture_rate_hz,
+                                      int32_t processing_rate_hz) {
   capture_frames_.fetch_add(1, std::memory_order_relaxed);
   processing_ns_.fetch_add(processing_ns, std::memory_order_relaxed);
   post_processing_ns_.fetch_add(post_processing_ns, std::memory_order_relaxed);
@@ -270,22 +261,16 @@ namespace rtc_bridge::audio_track::ffi {
 using rtc_glue::AudioPath;
 
 void set_playout_gain(float gain) { AudioPath::process().set_playout_gain(gain); }
-void set_capture_output_zeroed(bool zeroed) {
-  AudioPath::process().set_capture_output_zeroed(zeroed);
-}
+void set_capture_output_zeroed(bool zeroed) { AudioPath::process().set_capture_output_zeroed(zeroed); }
 void set_capture_post_processor(rtc_glue::CapturePostProcessorBox processor) {
-  AudioPath::process().set_capture_post_processor(
-      rtc_glue::CapturePostProcessorWrapper(std::move(processor)));
+  AudioPath::process().set_capture_post_processor(rtc_glue::CapturePostProcessorWrapper(std::move(processor)));
 }
 void clear_capture_post_processor() { AudioPath::process().clear_capture_post_processor(); }
-bool set_active_audio_processing(bool substitute_reference, bool tap_frames,
-                                 uint32_t capture_delay_ms,
+bool set_active_audio_processing(bool substitute_reference, bool tap_frames, uint32_t capture_delay_ms,
                                  const rtc_glue::RuntimeLifetimeProbe* probe) {
-  return AudioPath::process().set_active_audio_processing(substitute_reference, tap_frames,
-                                                          capture_delay_ms, probe);
+  return AudioPath::process().set_active_audio_processing(substitute_reference, tap_frames, capture_delay_ms, probe);
 }
-bool submit_processing_request(uint32_t bits, uint64_t generation,
-                               const rtc_glue::RuntimeLifetimeProbe* probe) {
+bool submit_processing_request(uint32_t bits, uint64_t generation, const rtc_glue::RuntimeLifetimeProbe* probe) {
   return AudioPath::process().submit_processing_request(bits, generation, probe);
 }
 rtc_glue::TapFrame pop_tap_frame(bool render, float* buffer, size_t length) {
@@ -295,8 +280,6 @@ void push_loopback_reference(const uint8_t* bytes, size_t length) {
   AudioPath::process().push_loopback_reference(bytes, length);
 }
 rtc_glue::AudioPathStats audio_path_stats() { return AudioPath::process().audio_path_stats(); }
-rtc_glue::AudioPathCounters audio_path_counters() {
-  return AudioPath::process().audio_path_counters();
-}
+rtc_glue::AudioPathCounters audio_path_counters() { return AudioPath::process().audio_path_counters(); }
 
 }  // namespace rtc_bridge::audio_track::ffi

@@ -45,8 +45,7 @@ class RegisteredProcessing {
 class CapturePostProcessorWrapper {
  public:
   explicit CapturePostProcessorWrapper(CapturePostProcessorBox box) : box_(std::move(box)) {}
-  void process_with_witness(float* samples, size_t count, int32_t sample_rate,
-                            const ProcessingWitness& witness);
+  void process_with_witness(float* samples, size_t count, int32_t sample_rate, const ProcessingWitness& witness);
   bool disabled() const { return disabled_; }
 
  private:
@@ -130,18 +129,16 @@ class AudioPath {
   void set_capture_post_processor(CapturePostProcessorWrapper wrapper);
   void clear_capture_post_processor();
   // Capture thread: runs the installed processor unless the slot is busy or empty.
-  bool run_post_processor(float* mono, size_t count, int32_t sample_rate,
-                          const ProcessingWitness& witness);
+  bool run_post_processor(float* mono, size_t count, int32_t sample_rate, const ProcessingWitness& witness);
 
-  bool set_active_audio_processing(bool substitute_reference, bool tap_frames,
-                                   uint32_t capture_delay_ms, const RuntimeLifetimeProbe* probe);
+  bool set_active_audio_processing(bool substitute_reference, bool tap_frames, uint32_t capture_delay_ms,
+                                   const RuntimeLifetimeProbe* probe);
   bool substitute_reference() const { return substitute_reference_.load(); }
   bool tap_frames() const { return tap_frames_.load(); }
   uint32_t capture_delay_ms() const { return capture_delay_ms_.load(); }
   const RuntimeLifetimeProbe* active_probe() const { return active_probe_.load(); }
 
-  bool submit_processing_request(uint32_t bits, uint64_t generation,
-                                 const RuntimeLifetimeProbe* probe);
+  bool submit_processing_request(uint32_t bits, uint64_t generation, const RuntimeLifetimeProbe* probe);
   std::shared_ptr<const ProcessingRequest> current_request() const { return current_request_.load(); }
   // The request an instance of the given runtime runs under: another runtime's request gives way
   // to the default one.
@@ -161,8 +158,8 @@ class AudioPath {
   SubstitutionStats& substitution() { return substitution_; }
   AudioPathStats audio_path_stats();
 
-  void record_capture_timing(uint64_t processing_ns, uint64_t post_processing_ns,
-                             int32_t capture_rate_hz, int32_t processing_rate_hz);
+  void record_capture_timing(uint64_t processing_ns, uint64_t post_processing_ns, int32_t capture_rate_hz,
+                             int32_t processing_rate_hz);
   AudioPathCounters audio_path_counters();
 
   uint64_t next_instance_id();

@@ -37,8 +37,7 @@ bool same_format(const ::webrtc::StreamConfig& a, const ::webrtc::StreamConfig& 
 
 }  // namespace
 
-::webrtc::AudioProcessing::Config with_request(::webrtc::AudioProcessing::Config config,
-                                               uint32_t bits) {
+::webrtc::AudioProcessing::Config with_request(::webrtc::AudioProcessing::Config config, uint32_t bits) {
   const bool echo = (bits & 1) != 0;
   const bool noise = (bits & 2) != 0;
   const bool built_in_gain = (bits & 12) == 4;
@@ -53,20 +52,18 @@ bool same_format(const ::webrtc::StreamConfig& a, const ::webrtc::StreamConfig& 
   return config;
 }
 
-rtc::scoped_refptr<QuorinAudioProcessing> build_audio_processing(
-    std::shared_ptr<RenderActivity> render_activity, AudioPath& path) {
+rtc::scoped_refptr<QuorinAudioProcessing> build_audio_processing(std::shared_ptr<RenderActivity> render_activity,
+                                                                 AudioPath& path) {
   // No echo control factory: with one, this libwebrtc runs its echo canceller whatever the
   // configuration says, and the request's echo bit could not switch it off. The canceller is
   // libwebrtc's own echo canceller 3 with its default delay filters.
   auto built_in = ::webrtc::AudioProcessingBuilder().SetConfig(fixed_config()).Create();
   if (!built_in) return nullptr;
-  return rtc::make_ref_counted<QuorinAudioProcessing>(std::move(built_in),
-                                                      std::move(render_activity), path);
+  return rtc::make_ref_counted<QuorinAudioProcessing>(std::move(built_in), std::move(render_activity), path);
 }
 
 QuorinAudioProcessing::QuorinAudioProcessing(rtc::scoped_refptr<::webrtc::AudioProcessing> built_in,
-                                             std::shared_ptr<RenderActivity> render_activity,
-                                             AudioPath& path)
+                                             std::shared_ptr<RenderActivity> render_activity, AudioPath& path)
     : built_in_(std::move(built_in)),
       render_activity_(std::move(render_activity)),
       path_(path),
@@ -96,8 +93,7 @@ void QuorinAudioProcessing::ApplyConfig(const Config& config) {
   apply_with_request(config, *path_.effective_request(runtime_probe_));
 }
 
-void QuorinAudioProcessing::apply_with_request(const Config& config,
-                                               const ProcessingRequest& request) {
+void QuorinAudioProcessing::apply_with_request(const Config& config, const ProcessingRequest& request) {
   const uint64_t s = config_sequence_.load();
   // Odd while applying; all ones for good once the count can no longer be trusted.
   const bool valid = s % 2 == 0 && s < UINT64_MAX - 1;
@@ -110,8 +106,7 @@ void QuorinAudioProcessing::apply_with_request(const Config& config,
 
 ProcessingWitness QuorinAudioProcessing::begin_witness() {
   uint64_t frame = frame_sequence_.load();
-  while (frame != 0 && frame != UINT64_MAX &&
-         !frame_sequence_.compare_exchange_weak(frame, frame + 1)) {
+  while (frame != 0 && frame != UINT64_MAX && !frame_sequence_.compare_exchange_weak(frame, frame + 1)) {
   }
   ProcessingWitness witness;
   witness.request_generation = applied_generation_.load();
@@ -125,14 +120,12 @@ ProcessingWitness QuorinAudioProcessing::begin_witness() {
 
 void QuorinAudioProcessing::record_timing(int64_t t0, int64_t t1, int rate) {
   const int64_t now = steady_now_ns();
-  path_.record_capture_timing(static_cast<uint64_t>(t1 - t0), static_cast<uint64_t>(now - t1),
-                              rate, built_in_->proc_sample_rate_hz());
+  path_.record_capture_timing(static_cast<uint64_t>(t1 - t0), static_cast<uint64_t>(now - t1), rate,
+                              built_in_->proc_sample_rate_hz());
 }
 
-int QuorinAudioProcessing::ProcessStream(const int16_t* const src,
-                                         const ::webrtc::StreamConfig& input_config,
-                                         const ::webrtc::StreamConfig& output_config,
-                                         int16_t* const dest) {
+int QuorinAudioProcessing::ProcessStream(const int16_t* const src, const ::webrtc::StreamConfig& input_config,
+                                         const ::webrtc::StreamConfig& output_config, int16_t* const dest) {
   const bool active = path_.active_probe() == runtime_probe_;
   const int16_t* p = src;
   if (same_format(input_config, output_config)) p = apply_capture_delay(src, input_config, active);
@@ -141,16 +134,13 @@ int QuorinAudioProcessing::ProcessStream(const int16_t* const src,
     std::memmove(dest, p, samples * sizeof(int16_t));
   }
   if (active && path_.tap_frames()) {
-    path_.capture_tap().push(p, input_config.num_frames(), input_config.num_channels(),
-                             input_config.sample_rate_hz(),
+    path_.capture_tap().push(p, input_config.num_frames(), input_config.num_channels(), input_config.sample_rate_hz(),
                              path_.substitution().reference_switches.load());
   }
   const int64_t t0 = steady_now_ns();
   ProcessingWitness witness;
   int64_t t1 = 0;
-  const int rc = witnessed(witness, t1, [&] {
-    return built_in_->ProcessStream(p, input_config, output_config, dest);
-  });
+  const int rc = witnessed(witness, t1, [&] { return built_in_->ProcessStream(p, input_config, output_config, dest); });
   const bool zeroed = path_.capture_output_zeroed();
   if ((rc == 0 || rc == -13) && !zeroed) post_process(dest, output_config, witness);
   if (dest != nullptr && zeroed) {
@@ -160,16 +150,13 @@ int QuorinAudioProcessing::ProcessStream(const int16_t* const src,
   return rc;
 }
 
-int QuorinAudioProcessing::ProcessStream(const float* const* src,
-                                         const ::webrtc::StreamConfig& input_config,
-                                         const ::webrtc::StreamConfig& output_config,
-                                         float* const* dest) {
+int QuorinAudioProcessing::ProcessStream(const float* const* src, const ::webrtc::StreamConfig& input_config,
+                                         const ::webrtc::StreamConfig& output_config, float* const* dest) {
   const int64_t t0 = steady_now_ns();
   ProcessingWitness witness;
   int64_t t1 = 0;
-  const int rc = witnessed(witness, t1, [&] {
-    return built_in_->ProcessStream(src, input_config, output_config, dest);
-  });
+  const int rc =
+      witnessed(witness, t1, [&] { return built_in_->ProcessStream(src, input_config, output_config, dest); });
   const bool zeroed = path_.capture_output_zeroed();
   if ((rc == 0 || rc == -13) && !zeroed) post_process(dest, output_config, witness);
   if (dest != nullptr && zeroed) {
@@ -229,15 +216,14 @@ void QuorinAudioProcessing::post_process(float* const* dest, const ::webrtc::Str
   for (size_t c = 1; c < channels; ++c) std::copy_n(first, frames, dest[c]);
 }
 
-const int16_t* QuorinAudioProcessing::apply_capture_delay(const int16_t* src,
-                                                          const ::webrtc::StreamConfig& config,
+const int16_t* QuorinAudioProcessing::apply_capture_delay(const int16_t* src, const ::webrtc::StreamConfig& config,
                                                           bool active) {
   auto& substitution = path_.substitution();
   const size_t frames = config.num_frames();
   const size_t channels = config.num_channels();
   const int rate = config.sample_rate_hz();
-  if (!active || !path_.substitute_reference() || src == nullptr || frames < 1 || frames > 480 ||
-      channels < 1 || channels > 2 || rate < 1 || rate > 48000) {
+  if (!active || !path_.substitute_reference() || src == nullptr || frames < 1 || frames > 480 || channels < 1 ||
+      channels > 2 || rate < 1 || rate > 48000) {
     substitution.capture_delay_frames.store(0);
     return src;
   }
@@ -267,18 +253,15 @@ const int16_t* QuorinAudioProcessing::apply_capture_delay(const int16_t* src,
   return delayed_capture_.data();
 }
 
-int QuorinAudioProcessing::ProcessReverseStream(const int16_t* const src,
-                                                const ::webrtc::StreamConfig& input_config,
-                                                const ::webrtc::StreamConfig& output_config,
-                                                int16_t* const dest) {
+int QuorinAudioProcessing::ProcessReverseStream(const int16_t* const src, const ::webrtc::StreamConfig& input_config,
+                                                const ::webrtc::StreamConfig& output_config, int16_t* const dest) {
   if (path_.active_probe() != runtime_probe_) {
     return built_in_->ProcessReverseStream(src, input_config, output_config, dest);
   }
   const int16_t* r = src;
   if (same_format(input_config, output_config)) r = substitute_loopback_reference(src, input_config);
   if (path_.tap_frames()) {
-    path_.render_tap().push(r, input_config.num_frames(), input_config.num_channels(),
-                            input_config.sample_rate_hz(),
+    path_.render_tap().push(r, input_config.num_frames(), input_config.num_channels(), input_config.sample_rate_hz(),
                             path_.substitution().reference_switches.load());
   }
   if (r == src) return built_in_->ProcessReverseStream(src, input_config, output_config, dest);
@@ -286,17 +269,15 @@ int QuorinAudioProcessing::ProcessReverseStream(const int16_t* const src,
   if (src != dest && dest != nullptr) {
     std::memmove(dest, src, input_config.num_frames() * input_config.num_channels() * sizeof(int16_t));
   }
-  return built_in_->ProcessReverseStream(render_scratch_.data(), input_config, output_config,
-                                         render_scratch_.data());
+  return built_in_->ProcessReverseStream(render_scratch_.data(), input_config, output_config, render_scratch_.data());
 }
 
-const int16_t* QuorinAudioProcessing::substitute_loopback_reference(
-    const int16_t* src, const ::webrtc::StreamConfig& config) {
+const int16_t* QuorinAudioProcessing::substitute_loopback_reference(const int16_t* src,
+                                                                    const ::webrtc::StreamConfig& config) {
   auto& s = path_.substitution();
   auto& ring = path_.loopback_ring();
   const size_t channels = config.num_channels();
-  const bool fits = config.sample_rate_hz() == 48000 && config.num_frames() == 480 &&
-                    (channels == 1 || channels == 2);
+  const bool fits = config.sample_rate_hz() == 48000 && config.num_frames() == 480 && (channels == 1 || channels == 2);
   const bool wanted = path_.substitute_reference();
   const int64_t now = steady_now_ns();
   if (!wanted || !fits || now - ring.last_feed_ns.load(std::memory_order_acquire) >= 100'000'000) {

@@ -36,9 +36,7 @@ class QuorinAudioProcessing : public webrtc::AudioProcessing, public RegisteredP
   uint64_t config_sequence() const { return config_sequence_.load(); }
 
   int Initialize() override { return built_in_->Initialize(); }
-  int Initialize(const webrtc::ProcessingConfig& config) override {
-    return built_in_->Initialize(config);
-  }
+  int Initialize(const webrtc::ProcessingConfig& config) override { return built_in_->Initialize(config); }
   void ApplyConfig(const Config& config) override;
   int proc_sample_rate_hz() const override { return built_in_->proc_sample_rate_hz(); }
   int proc_split_sample_rate_hz() const override { return built_in_->proc_split_sample_rate_hz(); }
@@ -48,9 +46,7 @@ class QuorinAudioProcessing : public webrtc::AudioProcessing, public RegisteredP
   size_t num_reverse_channels() const override { return built_in_->num_reverse_channels(); }
   void set_output_will_be_muted(bool muted) override { built_in_->set_output_will_be_muted(muted); }
   void SetRuntimeSetting(RuntimeSetting setting) override { built_in_->SetRuntimeSetting(setting); }
-  bool PostRuntimeSetting(RuntimeSetting setting) override {
-    return built_in_->PostRuntimeSetting(setting);
-  }
+  bool PostRuntimeSetting(RuntimeSetting setting) override { return built_in_->PostRuntimeSetting(setting); }
   int ProcessStream(const int16_t* const src, const webrtc::StreamConfig& input_config,
                     const webrtc::StreamConfig& output_config, int16_t* const dest) override;
   int ProcessStream(const float* const* src, const webrtc::StreamConfig& input_config,
@@ -61,17 +57,14 @@ class QuorinAudioProcessing : public webrtc::AudioProcessing, public RegisteredP
                            const webrtc::StreamConfig& output_config, float* const* dest) override {
     return built_in_->ProcessReverseStream(src, input_config, output_config, dest);
   }
-  int AnalyzeReverseStream(const float* const* data,
-                           const webrtc::StreamConfig& reverse_config) override {
+  int AnalyzeReverseStream(const float* const* data, const webrtc::StreamConfig& reverse_config) override {
     return built_in_->AnalyzeReverseStream(data, reverse_config);
   }
   bool GetLinearAecOutput(rtc::ArrayView<std::array<float, 160>> linear_output) const override {
     return built_in_->GetLinearAecOutput(linear_output);
   }
   void set_stream_analog_level(int level) override { built_in_->set_stream_analog_level(level); }
-  int recommended_stream_analog_level() const override {
-    return built_in_->recommended_stream_analog_level();
-  }
+  int recommended_stream_analog_level() const override { return built_in_->recommended_stream_analog_level(); }
   int set_stream_delay_ms(int delay) override { return built_in_->set_stream_delay_ms(delay); }
   int stream_delay_ms() const override { return built_in_->stream_delay_ms(); }
   void set_stream_key_pressed(bool pressed) override { built_in_->set_stream_key_pressed(pressed); }
@@ -79,8 +72,7 @@ class QuorinAudioProcessing : public webrtc::AudioProcessing, public RegisteredP
                               rtc::TaskQueue* worker_queue) override {
     return built_in_->CreateAndAttachAecDump(file_name, max_log_size_bytes, worker_queue);
   }
-  bool CreateAndAttachAecDump(FILE* handle, int64_t max_log_size_bytes,
-                              rtc::TaskQueue* worker_queue) override {
+  bool CreateAndAttachAecDump(FILE* handle, int64_t max_log_size_bytes, rtc::TaskQueue* worker_queue) override {
     return built_in_->CreateAndAttachAecDump(handle, max_log_size_bytes, worker_queue);
   }
   void AttachAecDump(std::unique_ptr<webrtc::AecDump> aec_dump) override {
@@ -104,20 +96,15 @@ class QuorinAudioProcessing : public webrtc::AudioProcessing, public RegisteredP
     witness = begin_witness();
     const int rc = process();
     t1 = steady_now_ns();
-    witness.config_stable = lock.owns_lock() && witness.frame_sequence != 0 &&
-                            witness.config_sequence != 0 && witness.config_sequence % 2 == 0 &&
-                            config_sequence_.load() == witness.config_sequence;
+    witness.config_stable = lock.owns_lock() && witness.frame_sequence != 0 && witness.config_sequence != 0 &&
+                            witness.config_sequence % 2 == 0 && config_sequence_.load() == witness.config_sequence;
     return rc;
   }
-  void post_process(int16_t* dest, const webrtc::StreamConfig& config,
-                    const ProcessingWitness& witness);
-  void post_process(float* const* dest, const webrtc::StreamConfig& config,
-                    const ProcessingWitness& witness);
+  void post_process(int16_t* dest, const webrtc::StreamConfig& config, const ProcessingWitness& witness);
+  void post_process(float* const* dest, const webrtc::StreamConfig& config, const ProcessingWitness& witness);
   void record_timing(int64_t t0, int64_t t1, int rate);
-  const int16_t* apply_capture_delay(const int16_t* src, const webrtc::StreamConfig& config,
-                                     bool active);
-  const int16_t* substitute_loopback_reference(const int16_t* src,
-                                               const webrtc::StreamConfig& config);
+  const int16_t* apply_capture_delay(const int16_t* src, const webrtc::StreamConfig& config, bool active);
+  const int16_t* substitute_loopback_reference(const int16_t* src, const webrtc::StreamConfig& config);
 
   rtc::scoped_refptr<webrtc::AudioProcessing> built_in_;
   std::shared_ptr<RenderActivity> render_activity_;
@@ -140,7 +127,7 @@ class QuorinAudioProcessing : public webrtc::AudioProcessing, public RegisteredP
 
 // libwebrtc's built-in module with the fixed configuration, wrapped; null when libwebrtc could not
 // build it.
-rtc::scoped_refptr<QuorinAudioProcessing> build_audio_processing(
-    std::shared_ptr<RenderActivity> render_activity, AudioPath& path);
+rtc::scoped_refptr<QuorinAudioProcessing> build_audio_processing(std::shared_ptr<RenderActivity> render_activity,
+                                                                 AudioPath& path);
 
 }  // namespace rtc_glue

@@ -9,8 +9,7 @@ namespace rtc_glue {
 namespace {
 
 ::webrtc::TaskQueueFactory& capture_queue_factory() {
-  static const std::unique_ptr<::webrtc::TaskQueueFactory> factory =
-      ::webrtc::CreateDefaultTaskQueueFactory();
+  static const std::unique_ptr<::webrtc::TaskQueueFactory> factory = ::webrtc::CreateDefaultTaskQueueFactory();
   return *factory;
 }
 
@@ -21,9 +20,8 @@ bool supported_audio_source_rate(int64_t sample_rate) {
   return std::find(std::begin(rates), std::end(rates), sample_rate) != std::end(rates);
 }
 
-AudioTrackSource::InternalSource::InternalSource(const cricket::AudioOptions& options,
-                                                 int32_t sample_rate, int32_t num_channels,
-                                                 int32_t queue_size_ms)
+AudioTrackSource::InternalSource::InternalSource(const cricket::AudioOptions& options, int32_t sample_rate,
+                                                 int32_t num_channels, int32_t queue_size_ms)
     : sample_rate_(sample_rate), num_channels_(num_channels), options_(options) {
   if (queue_size_ms == 0) return;
   const int32_t samples_10ms = (sample_rate / 100) * num_channels;
@@ -31,8 +29,8 @@ AudioTrackSource::InternalSource::InternalSource(const cricket::AudioOptions& op
   queue_samples_ = samples_10ms * (queue_size_ms / 10);
   notify_threshold_ = queue_samples_;
   buffer_.reserve(static_cast<size_t>(queue_samples_) + static_cast<size_t>(notify_threshold_));
-  task_queue_ = capture_queue_factory().CreateTaskQueue(
-      "AudioSourceCapture", ::webrtc::TaskQueueFactory::Priority::NORMAL);
+  task_queue_ =
+      capture_queue_factory().CreateTaskQueue("AudioSourceCapture", ::webrtc::TaskQueueFactory::Priority::NORMAL);
   pull_task_ = ::webrtc::RepeatingTaskHandle::Start(
       task_queue_.get(), [this] { return pull(); }, ::webrtc::TaskQueueBase::DelayPrecision::kHigh);
 }
@@ -57,22 +55,20 @@ const cricket::AudioOptions AudioTrackSource::InternalSource::options() const {
   return options_;
 }
 
-void AudioTrackSource::InternalSource::deliver(const int16_t* samples, int32_t sample_rate,
-                                               size_t channels, size_t frames) {
+void AudioTrackSource::InternalSource::deliver(const int16_t* samples, int32_t sample_rate, size_t channels,
+                                               size_t frames) {
   for (auto* sink : sinks_) sink->OnData(samples, 16, sample_rate, channels, frames);
 }
 
-bool AudioTrackSource::InternalSource::capture_frame(const int16_t* data, size_t length,
-                                                     uint32_t sample_rate, uint32_t num_channels,
-                                                     size_t number_of_frames, void* context,
+bool AudioTrackSource::InternalSource::capture_frame(const int16_t* data, size_t length, uint32_t sample_rate,
+                                                     uint32_t num_channels, size_t number_of_frames, void* context,
                                                      RawCompletion on_complete) {
   std::lock_guard lock(lock_);
   if (queue_samples_ == 0) {
     deliver(data, static_cast<int32_t>(sample_rate), num_channels, number_of_frames);
     return true;
   }
-  const size_t room = static_cast<size_t>(queue_samples_) +
-                      static_cast<size_t>(notify_threshold_) - buffer_.size();
+  const size_t room = static_cast<size_t>(queue_samples_) + static_cast<size_t>(notify_threshold_) - buffer_.size();
   if (room < length || pending_callback_ != nullptr || pending_context_ != nullptr) return false;
   buffer_.insert(buffer_.end(), data, data + length);
   if (buffer_.size() <= static_cast<size_t>(notify_threshold_)) {
@@ -106,31 +102,28 @@ bool AudioTrackSource::InternalSource::capture_frame(const int16_t* data, size_t
 namespace rtc_bridge {
 
 namespace audio_source::ffi {
-std::shared_ptr<rtc_glue::AudioTrackSource> new_audio_track_source(
-    bool echo_cancellation, bool noise_suppression, bool auto_gain_control, int32_t sample_rate,
-    int32_t num_channels, int32_t queue_size_ms) {
+std::shared_ptr<rtc_glue::AudioTrackSource> new_audio_track_source(bool echo_cancellation, bool noise_suppression,
+                                                                   bool auto_gain_control, int32_t sample_rate,
+                                                                   int32_t num_channels, int32_t queue_size_ms) {
   // A source that could not cut 10 ms frames is refused here rather than dividing by zero later.
   if (num_channels < 1 || num_channels > rtc_glue::kMaxAudioSourceChannels ||
-      !rtc_glue::supported_audio_source_rate(sample_rate) || queue_size_ms < 0 ||
-      queue_size_ms % 10 != 0) {
+      !rtc_glue::supported_audio_source_rate(sample_rate) || queue_size_ms < 0 || queue_size_ms % 10 != 0) {
     return nullptr;
   }
   cricket::AudioOptions options;
   options.echo_cancellation = echo_cancellation;
   options.noise_suppression = noise_suppression;
   options.auto_gain_control = auto_gain_control;
-  return std::make_shared<rtc_glue::AudioTrackSource>(
-      rtc::make_ref_counted<rtc_glue::AudioTrackSource::InternalSource>(
-          options, sample_rate, num_channels, queue_size_ms));
+  return std::make_shared<rtc_glue::AudioTrackSource>(rtc::make_ref_counted<rtc_glue::AudioTrackSource::InternalSource>(
+      options, sample_rate, num_channels, queue_size_ms));
 }
 }  // namespace audio_source::ffi
 
 namespace audio_track::ffi {
-bool capture_frame(rtc_glue::AudioTrackSource& source, const int16_t* data, size_t length,
-                   uint32_t sample_rate, uint32_t num_channels, size_t number_of_frames,
-                   void* context, rtc_glue::RawCompletion on_complete) {
-  return source.source()->capture_frame(data, length, sample_rate, num_channels, number_of_frames,
-                                        context, on_complete);
+bool capture_frame(rtc_glue::AudioTrackSource& source, const int16_t* data, size_t length, uint32_t sample_rate,
+                   uint32_t num_channels, size_t number_of_frames, void* context, rtc_glue::RawCompletion on_complete) {
+  return source.source()->capture_frame(data, length, sample_rate, num_channels, number_of_frames, context,
+                                        on_complete);
 }
 }  // namespace audio_track::ffi
 

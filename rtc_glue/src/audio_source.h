@@ -21,8 +21,8 @@ class AudioTrackSource {
  public:
   class InternalSource : public webrtc::Notifier<webrtc::AudioSourceInterface> {
    public:
-    InternalSource(const cricket::AudioOptions& options, int32_t sample_rate,
-                   int32_t num_channels, int32_t queue_size_ms);
+    InternalSource(const cricket::AudioOptions& options, int32_t sample_rate, int32_t num_channels,
+                   int32_t queue_size_ms);
     ~InternalSource() override;
 
     SourceState state() const override { return kLive; }
@@ -31,9 +31,8 @@ class AudioTrackSource {
     void RemoveSink(webrtc::AudioTrackSinkInterface* sink) override;
     const cricket::AudioOptions options() const override;
 
-    bool capture_frame(const int16_t* data, size_t length, uint32_t sample_rate,
-                       uint32_t num_channels, size_t number_of_frames, void* context,
-                       RawCompletion on_complete);
+    bool capture_frame(const int16_t* data, size_t length, uint32_t sample_rate, uint32_t num_channels,
+                       size_t number_of_frames, void* context, RawCompletion on_complete);
 
    private:
     webrtc::TimeDelta pull();
@@ -54,8 +53,7 @@ class AudioTrackSource {
     cricket::AudioOptions options_;
   };
 
-  explicit AudioTrackSource(rtc::scoped_refptr<InternalSource> source)
-      : source_(std::move(source)) {}
+  explicit AudioTrackSource(rtc::scoped_refptr<InternalSource> source) : source_(std::move(source)) {}
   const rtc::scoped_refptr<InternalSource>& source() const { return source_; }
 
  private:

@@ -53,8 +53,7 @@ class Boxed {
   Boxed(void* object, const Vtable* vtable) : object_(object), vtable_(vtable) {}
   Boxed(const Boxed&) = delete;
   Boxed& operator=(const Boxed&) = delete;
-  Boxed(Boxed&& other) noexcept
-      : object_(std::exchange(other.object_, nullptr)), vtable_(other.vtable_) {}
+  Boxed(Boxed&& other) noexcept : object_(std::exchange(other.object_, nullptr)), vtable_(other.vtable_) {}
   Boxed& operator=(Boxed&& other) noexcept {
     if (this != &other) {
       reset();

@@ -25,13 +25,11 @@ struct PeerConnectionObserverVtable {
   void (*on_connection_change)(void* self, int32_t state) noexcept;
   void (*on_ice_gathering_change)(void* self, int32_t state) noexcept;
   void (*on_ice_candidate)(void* self, std::shared_ptr<IceCandidate> candidate) noexcept;
-  void (*on_ice_candidate_error)(void* self, std::string address, int32_t port, std::string url,
-                                 int32_t error_code, std::string error_text) noexcept;
-  void (*on_ice_candidates_removed)(void* self,
-                                    std::vector<std::shared_ptr<Candidate>> candidates) noexcept;
+  void (*on_ice_candidate_error)(void* self, std::string address, int32_t port, std::string url, int32_t error_code,
+                                 std::string error_text) noexcept;
+  void (*on_ice_candidates_removed)(void* self, std::vector<std::shared_ptr<Candidate>> candidates) noexcept;
   void (*on_ice_connection_receiving_change)(void* self, bool receiving) noexcept;
-  void (*on_ice_selected_candidate_pair_changed)(void* self,
-                                                 CandidatePairChangeEvent event) noexcept;
+  void (*on_ice_selected_candidate_pair_changed)(void* self, CandidatePairChangeEvent event) noexcept;
   void (*on_add_track)(void* self, std::shared_ptr<RtpReceiver> receiver,
                        std::vector<std::shared_ptr<MediaStream>> streams) noexcept;
   void (*on_track)(void* self, std::shared_ptr<RtpTransceiver> transceiver) noexcept;

@@ -6,8 +6,7 @@
 namespace rtc_glue {
 
 void NativeDataChannelObserver::OnStateChange() {
-  wrapper_.vtable().on_state_change(wrapper_.object(),
-                                    static_cast<int32_t>(owner_->channel()->state()));
+  wrapper_.vtable().on_state_change(wrapper_.object(), static_cast<int32_t>(owner_->channel()->state()));
 }
 
 void NativeDataChannelObserver::OnMessage(const ::webrtc::DataBuffer& buffer) {
@@ -63,8 +62,7 @@ void DataChannel::register_observer(DataChannelObserverWrapper wrapper) {
 
 namespace rtc_bridge::data_channel::ffi {
 
-void register_observer(rtc_glue::DataChannel& channel,
-                       rtc_glue::DataChannelObserverWrapper observer) {
+void register_observer(rtc_glue::DataChannel& channel, rtc_glue::DataChannelObserverWrapper observer) {
   channel.register_observer(std::move(observer));
 }
 
@@ -75,12 +73,8 @@ bool send(rtc_glue::DataChannel& channel, const uint8_t* data, size_t size, bool
 
 int32_t id(const rtc_glue::DataChannel& channel) { return channel.channel()->id(); }
 
-std::string label(const rtc_glue::DataChannel& channel) {
-  return rtc_glue::utf8_lossy(channel.channel()->label());
-}
+std::string label(const rtc_glue::DataChannel& channel) { return rtc_glue::utf8_lossy(channel.channel()->label()); }
 
-int32_t state(const rtc_glue::DataChannel& channel) {
-  return static_cast<int32_t>(channel.channel()->state());
-}
+int32_t state(const rtc_glue::DataChannel& channel) { return static_cast<int32_t>(channel.channel()->state()); }
 
 }  // namespace rtc_bridge::data_channel::ffi

@@ -27,8 +27,7 @@ class NativeDataChannelObserver final : public webrtc::DataChannelObserver {
 
 class DataChannel {
  public:
-  DataChannel(std::shared_ptr<RtcRuntime> runtime,
-              rtc::scoped_refptr<webrtc::DataChannelInterface> channel);
+  DataChannel(std::shared_ptr<RtcRuntime> runtime, rtc::scoped_refptr<webrtc::DataChannelInterface> channel);
   ~DataChannel();
   DataChannel(const DataChannel&) = delete;
   DataChannel& operator=(const DataChannel&) = delete;

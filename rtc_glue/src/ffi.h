@@ -18,19 +18,17 @@ namespace rtc_bridge {
 using rtc_glue::Fallible;
 
 namespace peer_connection_factory::ffi {
-std::shared_ptr<rtc_glue::PeerConnectionFactory> create_peer_connection_factory(
-    bool zero_playout_delay, bool enable_warp);
+std::shared_ptr<rtc_glue::PeerConnectionFactory> create_peer_connection_factory(bool zero_playout_delay,
+                                                                                bool enable_warp);
 Fallible<std::shared_ptr<rtc_glue::PeerConnection>> create_peer_connection(
     rtc_glue::PeerConnectionFactory& factory, rtc_glue::RtcConfiguration configuration,
     rtc_glue::PeerConnectionObserverWrapper observer);
-std::shared_ptr<rtc_glue::AudioTrack> create_audio_track(
-    rtc_glue::PeerConnectionFactory& factory, std::string label,
-    std::shared_ptr<rtc_glue::AudioTrackSource> source);
-std::shared_ptr<rtc_glue::MediaStreamTrack> create_device_audio_source(
-    rtc_glue::PeerConnectionFactory& factory, std::string label);
+std::shared_ptr<rtc_glue::AudioTrack> create_audio_track(rtc_glue::PeerConnectionFactory& factory, std::string label,
+                                                         std::shared_ptr<rtc_glue::AudioTrackSource> source);
+std::shared_ptr<rtc_glue::MediaStreamTrack> create_device_audio_source(rtc_glue::PeerConnectionFactory& factory,
+                                                                       std::string label);
 rtc_glue::RtpCapabilities rtp_capabilities(rtc_glue::PeerConnectionFactory& factory, int32_t kind);
-std::shared_ptr<rtc_glue::AudioDeviceController> audio_device_controller(
-    rtc_glue::PeerConnectionFactory& factory);
+std::shared_ptr<rtc_glue::AudioDeviceController> audio_device_controller(rtc_glue::PeerConnectionFactory& factory);
 }  // namespace peer_connection_factory::ffi
 
 // The factory's audio device module; "true on 0" answers are the module's code being 0.
@@ -47,10 +45,8 @@ int16_t playout_devices(const rtc_glue::AudioDeviceController& controller);
 int16_t recording_devices(const rtc_glue::AudioDeviceController& controller);
 std::string playout_device_name(const rtc_glue::AudioDeviceController& controller, uint16_t index);
 std::string playout_device_guid(const rtc_glue::AudioDeviceController& controller, uint16_t index);
-std::string recording_device_name(const rtc_glue::AudioDeviceController& controller,
-                                  uint16_t index);
-std::string recording_device_guid(const rtc_glue::AudioDeviceController& controller,
-                                  uint16_t index);
+std::string recording_device_name(const rtc_glue::AudioDeviceController& controller, uint16_t index);
+std::string recording_device_guid(const rtc_glue::AudioDeviceController& controller, uint16_t index);
 bool set_playout_device(const rtc_glue::AudioDeviceController& controller, std::string id);
 bool set_recording_device(const rtc_glue::AudioDeviceController& controller, std::string id);
 bool builtin_aec_is_available(const rtc_glue::AudioDeviceController& controller);
@@ -67,32 +63,27 @@ void set_recording_option(const rtc_glue::AudioDeviceController& controller, boo
 }  // namespace audio_device_controller::ffi
 
 namespace peer_connection::ffi {
-void create_offer(rtc_glue::PeerConnection& pc, rtc_glue::RtcOfferAnswerOptions options,
-                  rtc_glue::PeerContext context, rtc_glue::CreateSdpCompletion completion);
-void create_answer(rtc_glue::PeerConnection& pc, rtc_glue::RtcOfferAnswerOptions options,
-                   rtc_glue::PeerContext context, rtc_glue::CreateSdpCompletion completion);
-void set_local_description(rtc_glue::PeerConnection& pc,
-                           rtc_glue::UniqueSessionDescription description,
+void create_offer(rtc_glue::PeerConnection& pc, rtc_glue::RtcOfferAnswerOptions options, rtc_glue::PeerContext context,
+                  rtc_glue::CreateSdpCompletion completion);
+void create_answer(rtc_glue::PeerConnection& pc, rtc_glue::RtcOfferAnswerOptions options, rtc_glue::PeerContext context,
+                   rtc_glue::CreateSdpCompletion completion);
+void set_local_description(rtc_glue::PeerConnection& pc, rtc_glue::UniqueSessionDescription description,
                            rtc_glue::PeerContext context, rtc_glue::ErrorCompletion on_complete);
-void set_remote_description(rtc_glue::PeerConnection& pc,
-                            rtc_glue::UniqueSessionDescription description,
+void set_remote_description(rtc_glue::PeerConnection& pc, rtc_glue::UniqueSessionDescription description,
                             rtc_glue::PeerContext context, rtc_glue::ErrorCompletion on_complete);
-void add_ice_candidate(rtc_glue::PeerConnection& pc,
-                       std::shared_ptr<rtc_glue::IceCandidate> candidate,
+void add_ice_candidate(rtc_glue::PeerConnection& pc, std::shared_ptr<rtc_glue::IceCandidate> candidate,
                        rtc_glue::PeerContext context, rtc_glue::ErrorCompletion on_complete);
-void get_stats(rtc_glue::PeerConnection& pc, rtc_glue::PeerContext context,
-               rtc_glue::StatsCompletion on_stats);
-Fallible<std::shared_ptr<rtc_glue::RtpTransceiver>> add_transceiver(
-    rtc_glue::PeerConnection& pc, std::shared_ptr<rtc_glue::MediaStreamTrack> track,
-    rtc_glue::RtpTransceiverInit init);
-Fallible<std::shared_ptr<rtc_glue::RtpTransceiver>> add_transceiver_for_media(
-    rtc_glue::PeerConnection& pc, int32_t kind, rtc_glue::RtpTransceiverInit init);
-Fallible<std::shared_ptr<rtc_glue::DataChannel>> create_data_channel(
-    rtc_glue::PeerConnection& pc, std::string label, rtc_glue::DataChannelInit init);
-Fallible<void> remove_track(rtc_glue::PeerConnection& pc,
-                            std::shared_ptr<rtc_glue::RtpSender> sender);
-Fallible<void> set_configuration(rtc_glue::PeerConnection& pc,
-                                 rtc_glue::RtcConfiguration configuration);
+void get_stats(rtc_glue::PeerConnection& pc, rtc_glue::PeerContext context, rtc_glue::StatsCompletion on_stats);
+Fallible<std::shared_ptr<rtc_glue::RtpTransceiver>> add_transceiver(rtc_glue::PeerConnection& pc,
+                                                                    std::shared_ptr<rtc_glue::MediaStreamTrack> track,
+                                                                    rtc_glue::RtpTransceiverInit init);
+Fallible<std::shared_ptr<rtc_glue::RtpTransceiver>> add_transceiver_for_media(rtc_glue::PeerConnection& pc,
+                                                                              int32_t kind,
+                                                                              rtc_glue::RtpTransceiverInit init);
+Fallible<std::shared_ptr<rtc_glue::DataChannel>> create_data_channel(rtc_glue::PeerConnection& pc, std::string label,
+                                                                     rtc_glue::DataChannelInit init);
+Fallible<void> remove_track(rtc_glue::PeerConnection& pc, std::shared_ptr<rtc_glue::RtpSender> sender);
+Fallible<void> set_configuration(rtc_glue::PeerConnection& pc, rtc_glue::RtcConfiguration configuration);
 std::vector<std::shared_ptr<rtc_glue::RtpTransceiver>> get_transceivers(rtc_glue::PeerConnection& pc);
 rtc_glue::UniqueSessionDescription current_local_description(rtc_glue::PeerConnection& pc);
 rtc_glue::UniqueSessionDescription current_remote_description(rtc_glue::PeerConnection& pc);
@@ -102,15 +93,14 @@ void close(rtc_glue::PeerConnection& pc);
 }  // namespace peer_connection::ffi
 
 namespace jsep::ffi {
-Fallible<std::shared_ptr<rtc_glue::IceCandidate>> create_ice_candidate_checked(
-    std::string sdp_mid, int32_t sdp_mline_index, std::string sdp);
-Fallible<rtc_glue::UniqueSessionDescription> create_session_description(int32_t sdp_type,
-                                                                         std::string sdp);
+Fallible<std::shared_ptr<rtc_glue::IceCandidate>> create_ice_candidate_checked(std::string sdp_mid,
+                                                                               int32_t sdp_mline_index,
+                                                                               std::string sdp);
+Fallible<rtc_glue::UniqueSessionDescription> create_session_description(int32_t sdp_type, std::string sdp);
 std::string ice_candidate_sdp_mid(const rtc_glue::IceCandidate& candidate);
 int32_t ice_candidate_sdp_mline_index(const rtc_glue::IceCandidate& candidate);
 std::string ice_candidate_to_string(const rtc_glue::IceCandidate& candidate);
-rtc_glue::UniqueSessionDescription clone_session_description(
-    const rtc_glue::SessionDescription& description);
+rtc_glue::UniqueSessionDescription clone_session_description(const rtc_glue::SessionDescription& description);
 int32_t sdp_type(const rtc_glue::SessionDescription& description);
 std::string session_description_to_string(const rtc_glue::SessionDescription& description);
 }  // namespace jsep::ffi
@@ -129,22 +119,17 @@ bool set_enabled(rtc_glue::MediaStreamTrack& track, bool enabled);
 int32_t state(const rtc_glue::MediaStreamTrack& track);
 bool same_track(const rtc_glue::MediaStreamTrack& track, const rtc_glue::MediaStreamTrack& other);
 // The same object seen as its concrete class; the caller has read the kind first.
-std::shared_ptr<rtc_glue::AudioTrack> media_to_audio_track(
-    std::shared_ptr<rtc_glue::MediaStreamTrack> track);
-std::shared_ptr<rtc_glue::VideoTrack> media_to_video_track(
-    std::shared_ptr<rtc_glue::MediaStreamTrack> track);
-std::shared_ptr<rtc_glue::MediaStreamTrack> audio_track_to_media(
-    std::shared_ptr<rtc_glue::AudioTrack> track);
-std::shared_ptr<rtc_glue::MediaStreamTrack> video_track_to_media(
-    std::shared_ptr<rtc_glue::VideoTrack> track);
+std::shared_ptr<rtc_glue::AudioTrack> media_to_audio_track(std::shared_ptr<rtc_glue::MediaStreamTrack> track);
+std::shared_ptr<rtc_glue::VideoTrack> media_to_video_track(std::shared_ptr<rtc_glue::MediaStreamTrack> track);
+std::shared_ptr<rtc_glue::MediaStreamTrack> audio_track_to_media(std::shared_ptr<rtc_glue::AudioTrack> track);
+std::shared_ptr<rtc_glue::MediaStreamTrack> video_track_to_media(std::shared_ptr<rtc_glue::VideoTrack> track);
 }  // namespace media_stream_track::ffi
 
 namespace audio_track::ffi {
 void set_volume(rtc_glue::AudioTrack& track, double volume);
 // Passes the samples as a borrowed slice; the glue copies them into its queue.
-bool capture_frame(rtc_glue::AudioTrackSource& source, const int16_t* data, size_t length,
-                   uint32_t sample_rate, uint32_t num_channels, size_t number_of_frames,
-                   void* context, rtc_glue::RawCompletion on_complete);
+bool capture_frame(rtc_glue::AudioTrackSource& source, const int16_t* data, size_t length, uint32_t sample_rate,
+                   uint32_t num_channels, size_t number_of_frames, void* context, rtc_glue::RawCompletion on_complete);
 }  // namespace audio_track::ffi
 
 // The audio-path controls; the probe is the raw address of a runtime's lifetime probe.
@@ -153,11 +138,9 @@ void set_playout_gain(float gain);
 void set_capture_output_zeroed(bool zeroed);
 void set_capture_post_processor(rtc_glue::CapturePostProcessorBox processor);
 void clear_capture_post_processor();
-bool set_active_audio_processing(bool substitute_reference, bool tap_frames,
-                                 uint32_t capture_delay_ms,
+bool set_active_audio_processing(bool substitute_reference, bool tap_frames, uint32_t capture_delay_ms,
                                  const rtc_glue::RuntimeLifetimeProbe* probe);
-bool submit_processing_request(uint32_t bits, uint64_t generation,
-                               const rtc_glue::RuntimeLifetimeProbe* probe);
+bool submit_processing_request(uint32_t bits, uint64_t generation, const rtc_glue::RuntimeLifetimeProbe* probe);
 rtc_glue::TapFrame pop_tap_frame(bool render, float* buffer, size_t length);
 // Interleaved little-endian float stereo pairs, 8 bytes a pair.
 void push_loopback_reference(const uint8_t* bytes, size_t length);
@@ -166,9 +149,9 @@ rtc_glue::AudioPathCounters audio_path_counters();
 }  // namespace audio_track::ffi
 
 namespace audio_source::ffi {
-std::shared_ptr<rtc_glue::AudioTrackSource> new_audio_track_source(
-    bool echo_cancellation, bool noise_suppression, bool auto_gain_control, int32_t sample_rate,
-    int32_t num_channels, int32_t queue_size_ms);
+std::shared_ptr<rtc_glue::AudioTrackSource> new_audio_track_source(bool echo_cancellation, bool noise_suppression,
+                                                                   bool auto_gain_control, int32_t sample_rate,
+                                                                   int32_t num_channels, int32_t queue_size_ms);
 }  // namespace audio_source::ffi
 
 namespace rtp_sender::ffi {
@@ -176,14 +159,12 @@ rtc_glue::RtpParameters get_parameters(const rtc_glue::RtpSender& sender);
 Fallible<void> set_parameters(rtc_glue::RtpSender& sender, rtc_glue::RtpParameters parameters);
 void set_video_encoder_backend(rtc_glue::RtpSender& sender, int32_t backend);
 std::shared_ptr<rtc_glue::MediaStreamTrack> track(const rtc_glue::RtpSender& sender);
-void get_stats(rtc_glue::RtpSender& sender, rtc_glue::SenderContext context,
-               rtc_glue::SenderStatsCompletion on_stats);
+void get_stats(rtc_glue::RtpSender& sender, rtc_glue::SenderContext context, rtc_glue::SenderStatsCompletion on_stats);
 }  // namespace rtp_sender::ffi
 
 namespace rtp_receiver::ffi {
 rtc_glue::RtpParameters get_parameters(const rtc_glue::RtpReceiver& receiver);
-void set_jitter_buffer_minimum_delay(rtc_glue::RtpReceiver& receiver, bool has_delay,
-                                     double delay_seconds);
+void set_jitter_buffer_minimum_delay(rtc_glue::RtpReceiver& receiver, bool has_delay, double delay_seconds);
 std::vector<std::shared_ptr<rtc_glue::MediaStream>> streams(const rtc_glue::RtpReceiver& receiver);
 std::shared_ptr<rtc_glue::MediaStreamTrack> track(const rtc_glue::RtpReceiver& receiver);
 }  // namespace rtp_receiver::ffi

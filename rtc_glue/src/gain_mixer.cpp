@@ -45,8 +45,8 @@ void RenderActivity::update(const ::webrtc::AudioFrame& frame) {
   }
 }
 
-GainMixer::GainMixer(rtc::scoped_refptr<::webrtc::AudioMixer> mixer,
-                     std::shared_ptr<RenderActivity> render_activity, const AudioPath& path)
+GainMixer::GainMixer(rtc::scoped_refptr<::webrtc::AudioMixer> mixer, std::shared_ptr<RenderActivity> render_activity,
+                     const AudioPath& path)
     : mixer_(std::move(mixer)), render_activity_(std::move(render_activity)), path_(path) {}
 
 void GainMixer::Mix(size_t channels, ::webrtc::AudioFrame* frame) {

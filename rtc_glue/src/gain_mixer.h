@@ -35,8 +35,8 @@ class RenderActivity {
 
 class GainMixer : public webrtc::AudioMixer {
  public:
-  GainMixer(rtc::scoped_refptr<webrtc::AudioMixer> mixer,
-            std::shared_ptr<RenderActivity> render_activity, const AudioPath& path);
+  GainMixer(rtc::scoped_refptr<webrtc::AudioMixer> mixer, std::shared_ptr<RenderActivity> render_activity,
+            const AudioPath& path);
   bool AddSource(Source* source) override { return mixer_->AddSource(source); }
   void RemoveSource(Source* source) override { mixer_->RemoveSource(source); }
   void Mix(size_t channels, webrtc::AudioFrame* frame) override;

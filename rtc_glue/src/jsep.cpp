@@ -11,9 +11,7 @@ std::unique_ptr<::webrtc::SessionDescriptionInterface> SessionDescription::copy(
   return description_->Clone();
 }
 
-void SessionDescriptionDeleter::operator()(SessionDescription* description) const noexcept {
-  delete description;
-}
+void SessionDescriptionDeleter::operator()(SessionDescription* description) const noexcept { delete description; }
 
 RtcError to_glue_error(const ::webrtc::RTCError& error) {
   RtcError record;
@@ -32,8 +30,8 @@ std::string sdp_parse_error_text(const ::webrtc::SdpParseError& error) {
 }
 
 void NativeCreateSdpObserver::OnSuccess(::webrtc::SessionDescriptionInterface* description) {
-  UniqueSessionDescription wrapped(new SessionDescription(
-      std::unique_ptr<::webrtc::SessionDescriptionInterface>(description)));
+  UniqueSessionDescription wrapped(
+      new SessionDescription(std::unique_ptr<::webrtc::SessionDescriptionInterface>(description)));
   completion_.on_success(std::move(context_), std::move(wrapped));
 }
 
@@ -53,8 +51,9 @@ void NativeSetRemoteSdpObserver::OnSetRemoteDescriptionComplete(::webrtc::RTCErr
 
 namespace rtc_bridge::jsep::ffi {
 
-Fallible<std::shared_ptr<rtc_glue::IceCandidate>> create_ice_candidate_checked(
-    std::string sdp_mid, int32_t sdp_mline_index, std::string sdp) {
+Fallible<std::shared_ptr<rtc_glue::IceCandidate>> create_ice_candidate_checked(std::string sdp_mid,
+                                                                               int32_t sdp_mline_index,
+                                                                               std::string sdp) {
   return rtc_glue::guarded([&] {
     ::webrtc::SdpParseError error;
     std::unique_ptr<::webrtc::IceCandidateInterface> candidate(
@@ -64,15 +63,13 @@ Fallible<std::shared_ptr<rtc_glue::IceCandidate>> create_ice_candidate_checked(
   });
 }
 
-Fallible<rtc_glue::UniqueSessionDescription> create_session_description(int32_t sdp_type,
-                                                                         std::string sdp) {
+Fallible<rtc_glue::UniqueSessionDescription> create_session_description(int32_t sdp_type, std::string sdp) {
   return rtc_glue::guarded([&] {
     const auto type = static_cast<::webrtc::SdpType>(sdp_type);
     ::webrtc::SdpParseError error;
     auto description = ::webrtc::CreateSessionDescription(type, sdp, &error);
     if (!description) throw std::runtime_error(rtc_glue::sdp_parse_error_text(error));
-    return rtc_glue::UniqueSessionDescription(
-        new rtc_glue::SessionDescription(std::move(description)));
+    return rtc_glue::UniqueSessionDescription(new rtc_glue::SessionDescription(std::move(description)));
   });
 }
 
@@ -90,8 +87,7 @@ std::string ice_candidate_to_string(const rtc_glue::IceCandidate& candidate) {
   return rtc_glue::utf8_lossy(text);
 }
 
-rtc_glue::UniqueSessionDescription clone_session_description(
-    const rtc_glue::SessionDescription& description) {
+rtc_glue::UniqueSessionDescription clone_session_description(const rtc_glue::SessionDescription& description) {
   return rtc_glue::UniqueSessionDescription(new rtc_glue::SessionDescription(description.copy()));
 }
 

@@ -15,8 +15,7 @@ namespace rtc_glue {
 
 class IceCandidate {
  public:
-  explicit IceCandidate(std::unique_ptr<webrtc::IceCandidateInterface> candidate)
-      : candidate_(std::move(candidate)) {}
+  explicit IceCandidate(std::unique_ptr<webrtc::IceCandidateInterface> candidate) : candidate_(std::move(candidate)) {}
   const webrtc::IceCandidateInterface* candidate() const { return candidate_.get(); }
   std::unique_ptr<webrtc::IceCandidateInterface> take() { return std::move(candidate_); }
 

@@ -11,8 +11,7 @@ class RtcRuntime;
 
 class MediaStream {
  public:
-  MediaStream(std::shared_ptr<RtcRuntime> runtime,
-              rtc::scoped_refptr<webrtc::MediaStreamInterface> stream)
+  MediaStream(std::shared_ptr<RtcRuntime> runtime, rtc::scoped_refptr<webrtc::MediaStreamInterface> stream)
       : runtime_(std::move(runtime)), stream_(std::move(stream)) {}
 
   const rtc::scoped_refptr<webrtc::MediaStreamInterface>& stream() const { return stream_; }

@@ -17,8 +17,7 @@ MediaStreamTrack::~MediaStreamTrack() {
   runtime_.reset();
 }
 
-AudioTrack::AudioTrack(std::shared_ptr<RtcRuntime> runtime,
-                       rtc::scoped_refptr<::webrtc::AudioTrackInterface> track)
+AudioTrack::AudioTrack(std::shared_ptr<RtcRuntime> runtime, rtc::scoped_refptr<::webrtc::AudioTrackInterface> track)
     : MediaStreamTrack(std::move(runtime), std::move(track)) {}
 
 AudioTrack::~AudioTrack() {
@@ -38,8 +37,7 @@ void AudioTrack::set_volume(double volume) {
   runtime()->signaling_thread()->BlockingCall([&] { source->SetVolume(clamped); });
 }
 
-VideoTrack::VideoTrack(std::shared_ptr<RtcRuntime> runtime,
-                       rtc::scoped_refptr<::webrtc::VideoTrackInterface> track)
+VideoTrack::VideoTrack(std::shared_ptr<RtcRuntime> runtime, rtc::scoped_refptr<::webrtc::VideoTrackInterface> track)
     : MediaStreamTrack(std::move(runtime), std::move(track)) {}
 
 }  // namespace rtc_glue
@@ -47,34 +45,24 @@ VideoTrack::VideoTrack(std::shared_ptr<RtcRuntime> runtime,
 namespace rtc_bridge {
 
 namespace media_stream_track::ffi {
-std::string id(const rtc_glue::MediaStreamTrack& track) {
-  return rtc_glue::utf8_lossy(track.track()->id());
-}
+std::string id(const rtc_glue::MediaStreamTrack& track) { return rtc_glue::utf8_lossy(track.track()->id()); }
 std::string kind(const rtc_glue::MediaStreamTrack& track) { return track.track()->kind(); }
 bool enabled(const rtc_glue::MediaStreamTrack& track) { return track.track()->enabled(); }
-bool set_enabled(rtc_glue::MediaStreamTrack& track, bool enabled) {
-  return track.track()->set_enabled(enabled);
-}
-int32_t state(const rtc_glue::MediaStreamTrack& track) {
-  return static_cast<int32_t>(track.track()->state());
-}
+bool set_enabled(rtc_glue::MediaStreamTrack& track, bool enabled) { return track.track()->set_enabled(enabled); }
+int32_t state(const rtc_glue::MediaStreamTrack& track) { return static_cast<int32_t>(track.track()->state()); }
 bool same_track(const rtc_glue::MediaStreamTrack& track, const rtc_glue::MediaStreamTrack& other) {
   return track.track() != nullptr && track.track() == other.track();
 }
-std::shared_ptr<rtc_glue::AudioTrack> media_to_audio_track(
-    std::shared_ptr<rtc_glue::MediaStreamTrack> track) {
+std::shared_ptr<rtc_glue::AudioTrack> media_to_audio_track(std::shared_ptr<rtc_glue::MediaStreamTrack> track) {
   return std::static_pointer_cast<rtc_glue::AudioTrack>(std::move(track));
 }
-std::shared_ptr<rtc_glue::VideoTrack> media_to_video_track(
-    std::shared_ptr<rtc_glue::MediaStreamTrack> track) {
+std::shared_ptr<rtc_glue::VideoTrack> media_to_video_track(std::shared_ptr<rtc_glue::MediaStreamTrack> track) {
   return std::static_pointer_cast<rtc_glue::VideoTrack>(std::move(track));
 }
-std::shared_ptr<rtc_glue::MediaStreamTrack> audio_track_to_media(
-    std::shared_ptr<rtc_glue::AudioTrack> track) {
+std::shared_ptr<rtc_glue::MediaStreamTrack> audio_track_to_media(std::shared_ptr<rtc_glue::AudioTrack> track) {
   return track;
 }
-std::shared_ptr<rtc_glue::MediaStreamTrack> video_track_to_media(
-    std::shared_ptr<rtc_glue::VideoTrack> track) {
+std::shared_ptr<rtc_glue::MediaStreamTrack> video_track_to_media(std::shared_ptr<rtc_glue::VideoTrack> track) {
   return track;
 }
 }  // namespace media_stream_track::ffi

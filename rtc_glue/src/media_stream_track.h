@@ -14,8 +14,7 @@ class RtcRuntime;
 
 class MediaStreamTrack {
  public:
-  MediaStreamTrack(std::shared_ptr<RtcRuntime> runtime,
-                   rtc::scoped_refptr<webrtc::MediaStreamTrackInterface> track);
+  MediaStreamTrack(std::shared_ptr<RtcRuntime> runtime, rtc::scoped_refptr<webrtc::MediaStreamTrackInterface> track);
   virtual ~MediaStreamTrack();
   MediaStreamTrack(const MediaStreamTrack&) = delete;
   MediaStreamTrack& operator=(const MediaStreamTrack&) = delete;
@@ -30,8 +29,7 @@ class MediaStreamTrack {
 
 class AudioTrack final : public MediaStreamTrack {
  public:
-  AudioTrack(std::shared_ptr<RtcRuntime> runtime,
-             rtc::scoped_refptr<webrtc::AudioTrackInterface> track);
+  AudioTrack(std::shared_ptr<RtcRuntime> runtime, rtc::scoped_refptr<webrtc::AudioTrackInterface> track);
   ~AudioTrack() override;
 
   webrtc::AudioTrackInterface* audio_track() const;
@@ -45,8 +43,7 @@ class AudioTrack final : public MediaStreamTrack {
 
 class VideoTrack final : public MediaStreamTrack {
  public:
-  VideoTrack(std::shared_ptr<RtcRuntime> runtime,
-             rtc::scoped_refptr<webrtc::VideoTrackInterface> track);
+  VideoTrack(std::shared_ptr<RtcRuntime> runtime, rtc::scoped_refptr<webrtc::VideoTrackInterface> track);
 };
 
 }  // namespace rtc_glue

@@ -23,9 +23,7 @@ class PeerConnection final : public webrtc::PeerConnectionObserver {
   // Creates libwebrtc's connection with this object as its observer; false when refused.
   bool initialize(const webrtc::PeerConnectionInterface::RTCConfiguration& configuration);
 
-  const rtc::scoped_refptr<webrtc::PeerConnectionInterface>& peer_connection() const {
-    return peer_connection_;
-  }
+  const rtc::scoped_refptr<webrtc::PeerConnectionInterface>& peer_connection() const { return peer_connection_; }
   const std::shared_ptr<RtcRuntime>& runtime() const { return rtc_runtime_; }
 
   void OnSignalingChange(webrtc::PeerConnectionInterface::SignalingState state) override;
@@ -35,19 +33,17 @@ class PeerConnection final : public webrtc::PeerConnectionObserver {
   void OnRenegotiationNeeded() override;
   void OnNegotiationNeededEvent(uint32_t event_id) override;
   void OnIceConnectionChange(webrtc::PeerConnectionInterface::IceConnectionState state) override;
-  void OnStandardizedIceConnectionChange(
-      webrtc::PeerConnectionInterface::IceConnectionState state) override;
+  void OnStandardizedIceConnectionChange(webrtc::PeerConnectionInterface::IceConnectionState state) override;
   void OnConnectionChange(webrtc::PeerConnectionInterface::PeerConnectionState state) override;
   void OnIceGatheringChange(webrtc::PeerConnectionInterface::IceGatheringState state) override;
   void OnIceCandidate(const webrtc::IceCandidateInterface* candidate) override;
-  void OnIceCandidateError(const std::string& address, int port, const std::string& url,
-                           int error_code, const std::string& error_text) override;
+  void OnIceCandidateError(const std::string& address, int port, const std::string& url, int error_code,
+                           const std::string& error_text) override;
   void OnIceCandidatesRemoved(const std::vector<cricket::Candidate>& candidates) override;
   void OnIceConnectionReceivingChange(bool receiving) override;
   void OnIceSelectedCandidatePairChanged(const cricket::CandidatePairChangeEvent& event) override;
   void OnAddTrack(rtc::scoped_refptr<webrtc::RtpReceiverInterface> receiver,
-                  const std::vector<rtc::scoped_refptr<webrtc::MediaStreamInterface>>& streams)
-      override;
+                  const std::vector<rtc::scoped_refptr<webrtc::MediaStreamInterface>>& streams) override;
   void OnTrack(rtc::scoped_refptr<webrtc::RtpTransceiverInterface> transceiver) override;
   void OnRemoveTrack(rtc::scoped_refptr<webrtc::RtpReceiverInterface> receiver) override;
   void OnInterestingUsage(int usage_pattern) override;

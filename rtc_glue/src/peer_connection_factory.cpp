@@ -56,10 +56,8 @@ std::unique_ptr<::webrtc::FieldTrialsView> build_field_trials(bool zero_playout_
   return std::make_unique<CompositeFieldTrials>(std::move(members));
 }
 
-PeerConnectionFactory::PeerConnectionFactory(std::shared_ptr<RtcRuntime> runtime,
-                                             bool zero_playout_delay, bool warp)
-    : rtc_runtime_(std::move(runtime)),
-      device_queues_(std::make_unique<AudioPathTaskQueueFactory>()) {
+PeerConnectionFactory::PeerConnectionFactory(std::shared_ptr<RtcRuntime> runtime, bool zero_playout_delay, bool warp)
+    : rtc_runtime_(std::move(runtime)), device_queues_(std::make_unique<AudioPathTaskQueueFactory>()) {
   ::webrtc::PeerConnectionFactoryDependencies dependencies;
   dependencies.network_thread = rtc_runtime_->network_thread();
   dependencies.worker_thread = rtc_runtime_->worker_thread();
@@ -80,8 +78,8 @@ PeerConnectionFactory::PeerConnectionFactory(std::shared_ptr<RtcRuntime> runtime
   }
 
   adm_ = rtc_runtime_->worker_thread()->BlockingCall([&] {
-    return rtc::make_ref_counted<AdmProxy>(device_queues_.get(), rtc_runtime_->worker_thread(),
-                                           rtc_runtime_->probe(), create_platform_audio_device);
+    return rtc::make_ref_counted<AdmProxy>(device_queues_.get(), rtc_runtime_->worker_thread(), rtc_runtime_->probe(),
+                                           create_platform_audio_device);
   });
   controller_ = std::make_shared<AudioDeviceController>(rtc_runtime_, adm_);
 
@@ -97,8 +95,8 @@ PeerConnectionFactory::PeerConnectionFactory(std::shared_ptr<RtcRuntime> runtime
                                           ::webrtc::AudioDecoderG711>();
   auto render_activity = std::make_shared<RenderActivity>(rtc_runtime_->probe());
   media.audio_processing = build_audio_processing(render_activity, AudioPath::process());
-  media.audio_mixer = rtc::make_ref_counted<GainMixer>(::webrtc::AudioMixerImpl::Create(),
-                                                       render_activity, AudioPath::process());
+  media.audio_mixer =
+      rtc::make_ref_counted<GainMixer>(::webrtc::AudioMixerImpl::Create(), render_activity, AudioPath::process());
   media.video_encoder_factory = ::webrtc::CreateBuiltinVideoEncoderFactory();
   media.video_decoder_factory = ::webrtc::CreateBuiltinVideoDecoderFactory();
   media.trials = dependencies.trials.get();
@@ -120,18 +118,18 @@ PeerConnectionFactory::~PeerConnectionFactory() {
 
 namespace rtc_bridge::peer_connection_factory::ffi {
 
-std::shared_ptr<rtc_glue::PeerConnectionFactory> create_peer_connection_factory(
-    bool zero_playout_delay, bool enable_warp) {
-  return std::make_shared<rtc_glue::PeerConnectionFactory>(rtc_glue::RtcRuntime::create(),
-                                                           zero_playout_delay, enable_warp);
+std::shared_ptr<rtc_glue::PeerConnectionFactory> create_peer_connection_factory(bool zero_playout_delay,
+                                                                                bool enable_warp) {
+  return std::make_shared<rtc_glue::PeerConnectionFactory>(rtc_glue::RtcRuntime::create(), zero_playout_delay,
+                                                           enable_warp);
 }
 
 Fallible<std::shared_ptr<rtc_glue::PeerConnection>> create_peer_connection(
     rtc_glue::PeerConnectionFactory& factory, rtc_glue::RtcConfiguration configuration,
     rtc_glue::PeerConnectionObserverWrapper observer) {
   return rtc_glue::guarded([&] {
-    auto pc = std::make_shared<rtc_glue::PeerConnection>(factory.runtime(), factory.peer_factory(),
-                                                         std::move(observer));
+    auto pc =
+        std::make_shared<rtc_glue::PeerConnection>(factory.runtime(), factory.peer_factory(), std::move(observer));
     if (!factory.peer_factory() || !pc->initialize(rtc_glue::to_webrtc(configuration))) {
       rtc_glue::RtcError error;
       error.error_type = static_cast<int32_t>(::webrtc::RTCErrorType::INTERNAL_ERROR);
@@ -142,16 +140,14 @@ Fallible<std::shared_ptr<rtc_glue::PeerConnection>> create_peer_connection(
   });
 }
 
-std::shared_ptr<rtc_glue::AudioTrack> create_audio_track(
-    rtc_glue::PeerConnectionFactory& factory, std::string label,
-    std::shared_ptr<rtc_glue::AudioTrackSource> source) {
+std::shared_ptr<rtc_glue::AudioTrack> create_audio_track(rtc_glue::PeerConnectionFactory& factory, std::string label,
+                                                         std::shared_ptr<rtc_glue::AudioTrackSource> source) {
   auto track = factory.peer_factory()->CreateAudioTrack(label, source->source().get());
-  return std::static_pointer_cast<rtc_glue::AudioTrack>(
-      factory.runtime()->get_or_create_media_stream_track(track));
+  return std::static_pointer_cast<rtc_glue::AudioTrack>(factory.runtime()->get_or_create_media_stream_track(track));
 }
 
-std::shared_ptr<rtc_glue::MediaStreamTrack> create_device_audio_source(
-    rtc_glue::PeerConnectionFactory& factory, std::string label) {
+std::shared_ptr<rtc_glue::MediaStreamTrack> create_device_audio_source(rtc_glue::PeerConnectionFactory& factory,
+                                                                       std::string label) {
   cricket::AudioOptions options;
   options.echo_cancellation = true;
   options.auto_gain_control = true;
@@ -166,12 +162,10 @@ std::shared_ptr<rtc_glue::MediaStreamTrack> create_device_audio_source(
 }
 
 rtc_glue::RtpCapabilities rtp_capabilities(rtc_glue::PeerConnectionFactory& factory, int32_t kind) {
-  return rtc_glue::from_webrtc(
-      factory.peer_factory()->GetRtpSenderCapabilities(static_cast<cricket::MediaType>(kind)));
+  return rtc_glue::from_webrtc(factory.peer_factory()->GetRtpSenderCapabilities(static_cast<cricket::MediaType>(kind)));
 }
 
-std::shared_ptr<rtc_glue::AudioDeviceController> audio_device_controller(
-    rtc_glue::PeerConnectionFactory& factory) {
+std::shared_ptr<rtc_glue::AudioDeviceController> audio_device_controller(rtc_glue::PeerConnectionFactory& factory) {
   return factory.audio_device_controller();
 }
 

@@ -50,12 +50,8 @@ class PeerConnectionFactory {
   PeerConnectionFactory& operator=(const PeerConnectionFactory&) = delete;
 
   const std::shared_ptr<RtcRuntime>& runtime() const { return rtc_runtime_; }
-  const rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface>& peer_factory() const {
-    return peer_factory_;
-  }
-  const std::shared_ptr<AudioDeviceController>& audio_device_controller() const {
-    return controller_;
-  }
+  const rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface>& peer_factory() const { return peer_factory_; }
+  const std::shared_ptr<AudioDeviceController>& audio_device_controller() const { return controller_; }
 
  private:
   std::shared_ptr<RtcRuntime> rtc_runtime_;

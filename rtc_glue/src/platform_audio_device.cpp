@@ -143,22 +143,21 @@ int32_t PlatformAudioDevice::StartPlayout() {
   if (!playout_initialized_) return -1;
   if (playout_) return 0;
   auto lost = std::make_shared<std::atomic<bool>>(false);
-  auto stream = backend_->open_playout(
-      playout_id_, kFormat,
-      {[this](std::span<int16_t> frame) {
-         if (auto* transport = transport_.load()) {
-           size_t samples_out = 0;
-           int64_t elapsed_ms = -1;
-           int64_t ntp_ms = -1;
-           transport->NeedMorePlayData(kFormat.frames(), kBytesPerFrame, kFormat.channels,
-                                       kFormat.sample_rate, frame.data(), samples_out,
-                                       &elapsed_ms, &ntp_ms);
-         }
-       },
-       [lost, id = playout_id_] {
-         lost->store(true);
-         RTC_LOG(LS_WARNING) << "AdmProxy: playout device lost: " << id;
-       }});
+  auto stream = backend_->open_playout(playout_id_, kFormat,
+                                       {[this](std::span<int16_t> frame) {
+                                          if (auto* transport = transport_.load()) {
+                                            size_t samples_out = 0;
+                                            int64_t elapsed_ms = -1;
+                                            int64_t ntp_ms = -1;
+                                            transport->NeedMorePlayData(
+                                                kFormat.frames(), kBytesPerFrame, kFormat.channels, kFormat.sample_rate,
+                                                frame.data(), samples_out, &elapsed_ms, &ntp_ms);
+                                          }
+                                        },
+                                        [lost, id = playout_id_] {
+                                          lost->store(true);
+                                          RTC_LOG(LS_WARNING) << "AdmProxy: playout device lost: " << id;
+                                        }});
   if (!stream) {
     RTC_LOG(LS_ERROR) << "AdmProxy: playout device failed to open: " << stream.error();
     return -1;
@@ -190,21 +189,19 @@ int32_t PlatformAudioDevice::StartRecording() {
   if (!recording_initialized_) return -1;
   if (recording_) return 0;
   auto lost = std::make_shared<std::atomic<bool>>(false);
-  auto stream = backend_->open_recording(
-      recording_id_, kFormat,
-      {[this](std::span<const int16_t> frame) {
-         if (auto* transport = transport_.load()) {
-           uint32_t new_mic_level = 0;
-           transport->RecordedDataIsAvailable(frame.data(), frame.size() / kFormat.channels,
-                                              kBytesPerFrame, kFormat.channels,
-                                              kFormat.sample_rate, 0, 0, 0, false,
-                                              new_mic_level);
-         }
-       },
-       [lost, id = recording_id_] {
-         lost->store(true);
-         RTC_LOG(LS_WARNING) << "AdmProxy: recording device lost: " << id;
-       }});
+  auto stream = backend_->open_recording(recording_id_, kFormat,
+                                         {[this](std::span<const int16_t> frame) {
+                                            if (auto* transport = transport_.load()) {
+                                              uint32_t new_mic_level = 0;
+                                              transport->RecordedDataIsAvailable(
+                                                  frame.data(), frame.size() / kFormat.channels, kBytesPerFrame,
+                                                  kFormat.channels, kFormat.sample_rate, 0, 0, 0, false, new_mic_level);
+                                            }
+                                          },
+                                          [lost, id = recording_id_] {
+                                            lost->store(true);
+                                            RTC_LOG(LS_WARNING) << "AdmProxy: recording device lost: " << id;
+                                          }});
   if (!stream) {
     RTC_LOG(LS_ERROR) << "AdmProxy: recording device failed to open: " << stream.error();
     return -1;

@@ -21,9 +21,7 @@ template <class Handle>
 struct RtpHandle {
   RtpHandle(std::shared_ptr<RtcRuntime> runtime_in, rtc::scoped_refptr<Handle> object_in,
             rtc::scoped_refptr<webrtc::PeerConnectionInterface> peer_connection_in)
-      : runtime(std::move(runtime_in)),
-        object(std::move(object_in)),
-        peer_connection(std::move(peer_connection_in)) {}
+      : runtime(std::move(runtime_in)), object(std::move(object_in)), peer_connection(std::move(peer_connection_in)) {}
   ~RtpHandle() {
     peer_connection = nullptr;
     object = nullptr;
@@ -52,8 +50,7 @@ class RtpTransceiver : public RtpHandle<webrtc::RtpTransceiverInterface> {
 template <class Context, class Completion>
 class NativeRtcStatsCollector : public webrtc::RTCStatsCollectorCallback {
  public:
-  NativeRtcStatsCollector(Context context, Completion on_stats)
-      : context_(std::move(context)), on_stats_(on_stats) {}
+  NativeRtcStatsCollector(Context context, Completion on_stats) : context_(std::move(context)), on_stats_(on_stats) {}
   void OnStatsDelivered(const rtc::scoped_refptr<const webrtc::RTCStatsReport>& report) override {
     std::string text = report->size() == 0 ? std::string() : utf8_lossy(report->ToJson());
     on_stats_(std::move(context_), std::move(text));
@@ -65,14 +62,12 @@ class NativeRtcStatsCollector : public webrtc::RTCStatsCollectorCallback {
 };
 
 // Pins a video sender to one encoder backend through the codec parameter the encoder factory reads.
-class FixedVideoEncoderSelector final
-    : public webrtc::VideoEncoderFactory::EncoderSelectorInterface {
+class FixedVideoEncoderSelector final : public webrtc::VideoEncoderFactory::EncoderSelectorInterface {
  public:
   explicit FixedVideoEncoderSelector(int32_t backend) : backend_(backend) {}
   void OnCurrentEncoder(const webrtc::SdpVideoFormat& format) override;
   absl::optional<webrtc::SdpVideoFormat> OnAvailableBitrate(const webrtc::DataRate&) override;
-  absl::optional<webrtc::SdpVideoFormat> OnResolutionChange(
-      const webrtc::RenderResolution&) override;
+  absl::optional<webrtc::SdpVideoFormat> OnResolutionChange(const webrtc::RenderResolution&) override;
   absl::optional<webrtc::SdpVideoFormat> OnEncoderBroken() override;
 
  private:

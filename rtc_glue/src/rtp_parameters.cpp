@@ -48,8 +48,8 @@ RtcpFeedback from_webrtc(const ::webrtc::RtcpFeedback& feedback) {
   RtcpFeedback record;
   record.feedback_type = static_cast<int32_t>(feedback.type);
   record.has_message_type = feedback.message_type.has_value();
-  record.message_type = static_cast<int32_t>(
-      feedback.message_type.value_or(::webrtc::RtcpFeedbackMessageType::GENERIC_NACK));
+  record.message_type =
+      static_cast<int32_t>(feedback.message_type.value_or(::webrtc::RtcpFeedbackMessageType::GENERIC_NACK));
   if (!record.has_message_type) record.message_type = 0;
   return record;
 }
@@ -71,8 +71,7 @@ RtpEncodingParameters from_webrtc(const ::webrtc::RtpEncodingParameters& encodin
   read_optional(encoding.max_bitrate_bps, record.has_max_bitrate_bps, record.max_bitrate_bps);
   read_optional(encoding.min_bitrate_bps, record.has_min_bitrate_bps, record.min_bitrate_bps);
   read_optional(encoding.max_framerate, record.has_max_framerate, record.max_framerate);
-  read_optional(encoding.num_temporal_layers, record.has_num_temporal_layers,
-                record.num_temporal_layers);
+  read_optional(encoding.num_temporal_layers, record.has_num_temporal_layers, record.num_temporal_layers);
   read_optional(encoding.scale_resolution_down_by, record.has_scale_resolution_down_by,
                 record.scale_resolution_down_by);
   read_optional(encoding.scalability_mode, record.has_scalability_mode, record.scalability_mode);
@@ -90,12 +89,10 @@ RtpEncodingParameters from_webrtc(const ::webrtc::RtpEncodingParameters& encodin
   encoding.max_bitrate_bps = write_optional(record.has_max_bitrate_bps, record.max_bitrate_bps);
   encoding.min_bitrate_bps = write_optional(record.has_min_bitrate_bps, record.min_bitrate_bps);
   encoding.max_framerate = write_optional(record.has_max_framerate, record.max_framerate);
-  encoding.num_temporal_layers =
-      write_optional(record.has_num_temporal_layers, record.num_temporal_layers);
+  encoding.num_temporal_layers = write_optional(record.has_num_temporal_layers, record.num_temporal_layers);
   encoding.scale_resolution_down_by =
       write_optional(record.has_scale_resolution_down_by, record.scale_resolution_down_by);
-  encoding.scalability_mode =
-      write_optional(record.has_scalability_mode, cut_at_zero(record.scalability_mode));
+  encoding.scalability_mode = write_optional(record.has_scalability_mode, cut_at_zero(record.scalability_mode));
   encoding.active = record.active;
   encoding.rid = cut_at_zero(record.rid);
   encoding.adaptive_ptime = record.adaptive_ptime;
@@ -122,8 +119,7 @@ RtpEncodingParameters from_webrtc(const ::webrtc::RtpEncodingParameters& encodin
     parameters.codecs.push_back(std::move(codec));
   }
   for (auto& extension : record.header_extensions) {
-    parameters.header_extensions.emplace_back(cut_at_zero(extension.uri), extension.id,
-                                              extension.encrypted);
+    parameters.header_extensions.emplace_back(cut_at_zero(extension.uri), extension.id, extension.encrypted);
   }
   for (auto& encoding : record.encodings) parameters.encodings.push_back(to_webrtc(encoding));
   parameters.rtcp.ssrc = write_optional(record.rtcp.has_ssrc, record.rtcp.ssrc);
@@ -131,8 +127,7 @@ RtpEncodingParameters from_webrtc(const ::webrtc::RtpEncodingParameters& encodin
   parameters.rtcp.reduced_size = record.rtcp.reduced_size;
   parameters.rtcp.mux = record.rtcp.mux;
   if (record.has_degradation_preference) {
-    parameters.degradation_preference =
-        static_cast<::webrtc::DegradationPreference>(record.degradation_preference);
+    parameters.degradation_preference = static_cast<::webrtc::DegradationPreference>(record.degradation_preference);
   }
   return parameters;
 }
@@ -166,8 +161,8 @@ RtpParameters from_webrtc(const ::webrtc::RtpParameters& parameters) {
   record.rtcp.reduced_size = parameters.rtcp.reduced_size;
   record.rtcp.mux = parameters.rtcp.mux;
   record.has_degradation_preference = parameters.degradation_preference.has_value();
-  record.degradation_preference = static_cast<int32_t>(
-      parameters.degradation_preference.value_or(::webrtc::DegradationPreference::DISABLED));
+  record.degradation_preference =
+      static_cast<int32_t>(parameters.degradation_preference.value_or(::webrtc::DegradationPreference::DISABLED));
   return record;
 }
 
@@ -176,8 +171,7 @@ RtpParameters from_webrtc(const ::webrtc::RtpParameters& parameters) {
   capability.name = cut_at_zero(record.name);
   capability.kind = static_cast<cricket::MediaType>(record.kind);
   capability.clock_rate = write_optional(record.has_clock_rate, record.clock_rate);
-  capability.preferred_payload_type =
-      write_optional(record.has_preferred_payload_type, record.preferred_payload_type);
+  capability.preferred_payload_type = write_optional(record.has_preferred_payload_type, record.preferred_payload_type);
   capability.num_channels = write_optional(record.has_num_channels, record.num_channels);
   for (const auto& feedback : record.rtcp_feedback) {
     capability.rtcp_feedback.push_back(to_webrtc(feedback));
@@ -192,8 +186,7 @@ RtpCodecCapability from_webrtc(const ::webrtc::RtpCodecCapability& capability) {
   record.name = capability.name;
   record.kind = static_cast<int32_t>(capability.kind);
   read_optional(capability.clock_rate, record.has_clock_rate, record.clock_rate);
-  read_optional(capability.preferred_payload_type, record.has_preferred_payload_type,
-                record.preferred_payload_type);
+  read_optional(capability.preferred_payload_type, record.has_preferred_payload_type, record.preferred_payload_type);
   read_optional(capability.num_channels, record.has_num_channels, record.num_channels);
   for (const auto& feedback : capability.rtcp_feedback) {
     record.rtcp_feedback.push_back(from_webrtc(feedback));
@@ -208,8 +201,7 @@ RtpCapabilities from_webrtc(const ::webrtc::RtpCapabilities& capabilities) {
   for (const auto& extension : capabilities.header_extensions) {
     RtpHeaderExtensionCapability extension_record;
     extension_record.uri = extension.uri;
-    read_optional(extension.preferred_id, extension_record.has_preferred_id,
-                  extension_record.preferred_id);
+    read_optional(extension.preferred_id, extension_record.has_preferred_id, extension_record.preferred_id);
     extension_record.preferred_encrypt = extension.preferred_encrypt;
     extension_record.direction = static_cast<int32_t>(extension.direction);
     record.header_extensions.push_back(std::move(extension_record));

@@ -11,10 +11,8 @@ rtc_glue::RtpParameters get_parameters(const rtc_glue::RtpReceiver& receiver) {
   return rtc_glue::from_webrtc(receiver.object->GetParameters());
 }
 
-void set_jitter_buffer_minimum_delay(rtc_glue::RtpReceiver& receiver, bool has_delay,
-                                     double delay_seconds) {
-  receiver.object->SetJitterBufferMinimumDelay(has_delay ? absl::optional<double>(delay_seconds)
-                                                         : absl::nullopt);
+void set_jitter_buffer_minimum_delay(rtc_glue::RtpReceiver& receiver, bool has_delay, double delay_seconds) {
+  receiver.object->SetJitterBufferMinimumDelay(has_delay ? absl::optional<double>(delay_seconds) : absl::nullopt);
 }
 
 std::vector<std::shared_ptr<rtc_glue::MediaStream>> streams(const rtc_glue::RtpReceiver& receiver) {

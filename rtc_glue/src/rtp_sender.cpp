@@ -9,8 +9,7 @@ namespace rtc_glue {
 namespace {
 
 int32_t backend_from_text(const std::string& text) {
-  static constexpr const char* names[] = {"software", "hardware",     "nvenc",
-                                          "vaapi",    "videotoolbox", "preencoded"};
+  static constexpr const char* names[] = {"software", "hardware", "nvenc", "vaapi", "videotoolbox", "preencoded"};
   for (int32_t i = 0; i < 6; ++i) {
     if (text == names[i]) return i + 1;
   }
@@ -44,8 +43,7 @@ absl::optional<::webrtc::SdpVideoFormat> FixedVideoEncoderSelector::switch_if_mi
   return preferred_format();
 }
 
-absl::optional<::webrtc::SdpVideoFormat> FixedVideoEncoderSelector::OnAvailableBitrate(
-    const ::webrtc::DataRate&) {
+absl::optional<::webrtc::SdpVideoFormat> FixedVideoEncoderSelector::OnAvailableBitrate(const ::webrtc::DataRate&) {
   return switch_if_mismatched();
 }
 
@@ -70,8 +68,7 @@ rtc_glue::RtpParameters get_parameters(const rtc_glue::RtpSender& sender) {
 
 Fallible<void> set_parameters(rtc_glue::RtpSender& sender, rtc_glue::RtpParameters parameters) {
   return rtc_glue::guarded([&] {
-    const ::webrtc::RTCError error =
-        sender.object->SetParameters(rtc_glue::to_webrtc(std::move(parameters)));
+    const ::webrtc::RTCError error = sender.object->SetParameters(rtc_glue::to_webrtc(std::move(parameters)));
     if (!error.ok()) {
       throw std::runtime_error(rtc_glue::rtc_error_text(rtc_glue::to_glue_error(error)));
     }
@@ -86,8 +83,7 @@ void set_video_encoder_backend(rtc_glue::RtpSender& sender, int32_t backend) {
   if (backend == 0) {
     sender.object->SetEncoderSelector(nullptr);
   } else {
-    sender.object->SetEncoderSelector(
-        std::make_unique<rtc_glue::FixedVideoEncoderSelector>(backend));
+    sender.object->SetEncoderSelector(std::make_unique<rtc_glue::FixedVideoEncoderSelector>(backend));
   }
 }
 
@@ -97,11 +93,10 @@ std::shared_ptr<rtc_glue::MediaStreamTrack> track(const rtc_glue::RtpSender& sen
   return sender.runtime->get_or_create_media_stream_track(track);
 }
 
-void get_stats(rtc_glue::RtpSender& sender, rtc_glue::SenderContext context,
-               rtc_glue::SenderStatsCompletion on_stats) {
+void get_stats(rtc_glue::RtpSender& sender, rtc_glue::SenderContext context, rtc_glue::SenderStatsCompletion on_stats) {
   auto collector = rtc::make_ref_counted<
-      rtc_glue::NativeRtcStatsCollector<rtc_glue::SenderContext, rtc_glue::SenderStatsCompletion>>(
-      std::move(context), on_stats);
+      rtc_glue::NativeRtcStatsCollector<rtc_glue::SenderContext, rtc_glue::SenderStatsCompletion>>(std::move(context),
+                                                                                                   on_stats);
   sender.peer_connection->GetStats(sender.object, collector);
 }
 

@@ -10,8 +10,7 @@ int32_t direction(const rtc_glue::RtpTransceiver& transceiver) {
 }
 
 Fallible<std::string> mid(const rtc_glue::RtpTransceiver& transceiver) {
-  return rtc_glue::guarded(
-      [&] { return rtc_glue::utf8_checked(transceiver.object->mid().value_or("")); });
+  return rtc_glue::guarded([&] { return rtc_glue::utf8_checked(transceiver.object->mid().value_or("")); });
 }
 
 std::shared_ptr<rtc_glue::RtpSender> sender(const rtc_glue::RtpTransceiver& transceiver) {
@@ -20,8 +19,8 @@ std::shared_ptr<rtc_glue::RtpSender> sender(const rtc_glue::RtpTransceiver& tran
 }
 
 std::shared_ptr<rtc_glue::RtpReceiver> receiver(const rtc_glue::RtpTransceiver& transceiver) {
-  return std::make_shared<rtc_glue::RtpReceiver>(
-      transceiver.runtime, transceiver.object->receiver(), transceiver.peer_connection);
+  return std::make_shared<rtc_glue::RtpReceiver>(transceiver.runtime, transceiver.object->receiver(),
+                                                 transceiver.peer_connection);
 }
 
 Fallible<void> set_codec_preferences(rtc_glue::RtpTransceiver& transceiver,

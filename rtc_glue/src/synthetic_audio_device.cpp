@@ -21,8 +21,8 @@ int32_t SyntheticAudioDevice::RegisterAudioCallback(::webrtc::AudioTransport* tr
 int32_t SyntheticAudioDevice::Init() {
   std::lock_guard lock(lock_);
   if (initialized_) return 0;
-  task_queue_ = task_queue_factory_->CreateTaskQueue(
-      "SyntheticAudioDevice", ::webrtc::TaskQueueFactory::Priority::NORMAL);
+  task_queue_ =
+      task_queue_factory_->CreateTaskQueue("SyntheticAudioDevice", ::webrtc::TaskQueueFactory::Priority::NORMAL);
   pull_task_ = ::webrtc::RepeatingTaskHandle::Start(
       task_queue_.get(), [this] { return pull(); }, ::webrtc::TaskQueueBase::DelayPrecision::kLow);
   initialized_ = true;
@@ -79,8 +79,8 @@ int32_t SyntheticAudioDevice::StereoRecording(bool* enabled) const {
     size_t samples_out = 0;
     int64_t elapsed_ms = -1;
     int64_t ntp_ms = -1;
-    audio_transport_->NeedMorePlayData(kSamplesPerPull, kBytesPerFrame, kChannels, kSampleRate,
-                                       play_buffer_.data(), samples_out, &elapsed_ms, &ntp_ms);
+    audio_transport_->NeedMorePlayData(kSamplesPerPull, kBytesPerFrame, kChannels, kSampleRate, play_buffer_.data(),
+                                       samples_out, &elapsed_ms, &ntp_ms);
   }
   return ::webrtc::TimeDelta::Millis(10);
 }

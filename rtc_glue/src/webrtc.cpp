@@ -49,21 +49,20 @@ bool register_task_queue_thread_mmcss(const std::string& name, int32_t level) {
   (void)rt_sched::raise_thread_priority();
   auto registration = rt_sched::join_task(rt_sched::Task::ProAudio);
   if (!registration) {
-    RTC_LOG(LS_WARNING) << "QUORIN MMCSS: " << name << " stays at normal priority, error "
-                        << registration.error().code;
+    RTC_LOG(LS_WARNING) << "QUORIN MMCSS: " << name << " stays at normal priority, error " << registration.error().code;
     return false;
   }
   if (auto set = registration->set_level(level); !set) {
-    RTC_LOG(LS_WARNING) << "QUORIN MMCSS: " << name << " registered without level " << level
-                        << ", error " << set.error().code;
+    RTC_LOG(LS_WARNING) << "QUORIN MMCSS: " << name << " registered without level " << level << ", error "
+                        << set.error().code;
   }
   mmcss_registration = std::move(*registration);
   RTC_LOG(LS_INFO) << "QUORIN MMCSS: " << name << " runs as Pro Audio";
   return true;
 }
 
-AudioPathThread::AudioPathThread(std::unique_ptr<rtc::SocketServer> socket_server,
-                                 const char* name, int32_t mmcss_level)
+AudioPathThread::AudioPathThread(std::unique_ptr<rtc::SocketServer> socket_server, const char* name,
+                                 int32_t mmcss_level)
     : rtc::Thread(std::move(socket_server)), name_(name), mmcss_level_(mmcss_level) {}
 
 AudioPathThread::~AudioPathThread() { Stop(); }
@@ -88,16 +87,14 @@ RtcRuntime::RtcRuntime() : probe_(std::make_shared<RuntimeLifetimeProbe>()) {
     std::lock_guard lock(user_count_lock());
     if (runtime_users++ == 0) RTC_CHECK(rtc::InitializeSSL()) << "Failed to InitializeSSL()";
   }
-  network_thread_ = std::make_unique<AudioPathThread>(rtc::CreateDefaultSocketServer(),
-                                                      "network_thread", 0);
+  network_thread_ = std::make_unique<AudioPathThread>(rtc::CreateDefaultSocketServer(), "network_thread", 0);
   network_thread_->SetName("network_thread", &network_thread_);
   network_thread_->Start();
-  worker_thread_ = std::make_unique<AudioPathThread>(std::make_unique<rtc::NullSocketServer>(),
-                                                     "worker_thread", 0);
+  worker_thread_ = std::make_unique<AudioPathThread>(std::make_unique<rtc::NullSocketServer>(), "worker_thread", 0);
   worker_thread_->SetName("worker_thread", &worker_thread_);
   worker_thread_->Start();
-  signaling_thread_ = std::make_unique<AudioPathThread>(
-      std::make_unique<rtc::NullSocketServer>(), "signaling_thread", -1);
+  signaling_thread_ =
+      std::make_unique<AudioPathThread>(std::make_unique<rtc::NullSocketServer>(), "signaling_thread", -1);
   signaling_thread_->SetName("signaling_thread", &signaling_thread_);
   signaling_thread_->Start();
 }
@@ -133,13 +130,11 @@ std::shared_ptr<MediaStreamTrack> RtcRuntime::get_or_create_media_stream_track(
   if (track->kind() == ::webrtc::MediaStreamTrackInterface::kVideoKind) {
     wrapper = std::make_shared<VideoTrack>(
         shared_from_this(),
-        rtc::scoped_refptr<::webrtc::VideoTrackInterface>(
-            static_cast<::webrtc::VideoTrackInterface*>(track.get())));
+        rtc::scoped_refptr<::webrtc::VideoTrackInterface>(static_cast<::webrtc::VideoTrackInterface*>(track.get())));
   } else {
     wrapper = std::make_shared<AudioTrack>(
         shared_from_this(),
-        rtc::scoped_refptr<::webrtc::AudioTrackInterface>(
-            static_cast<::webrtc::AudioTrackInterface*>(track.get())));
+        rtc::scoped_refptr<::webrtc::AudioTrackInterface>(static_cast<::webrtc::AudioTrackInterface*>(track.get())));
   }
   track_wrappers_.push_back(wrapper);
   return wrapper;
@@ -155,11 +150,10 @@ std::shared_ptr<RuntimeLifetimeProbe> RtcRuntime::current() {
   return current_probe().lock();
 }
 
-AudioPathTaskQueueFactory::AudioPathTaskQueueFactory()
-    : inner_(::webrtc::CreateDefaultTaskQueueFactory()) {}
+AudioPathTaskQueueFactory::AudioPathTaskQueueFactory() : inner_(::webrtc::CreateDefaultTaskQueueFactory()) {}
 
-std::unique_ptr<::webrtc::TaskQueueBase, ::webrtc::TaskQueueDeleter>
-AudioPathTaskQueueFactory::CreateTaskQueue(absl::string_view name, Priority priority) const {
+std::unique_ptr<::webrtc::TaskQueueBase, ::webrtc::TaskQueueDeleter> AudioPathTaskQueueFactory::CreateTaskQueue(
+    absl::string_view name, Priority priority) const {
   auto queue = inner_->CreateTaskQueue(name, priority);
   if (queue && name == "AudioEncoderQueue") {
     queue->PostTask([] { register_task_queue_thread_mmcss("AudioEncoderQueue", 0); });
@@ -196,16 +190,10 @@ std::string create_random_uuid() { return rtc::CreateRandomUuid(); }
 }  // namespace webrtc::ffi
 
 namespace runtime::ffi {
-std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> current_lifetime_probe() {
-  return rtc_glue::RtcRuntime::current();
-}
+std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> current_lifetime_probe() { return rtc_glue::RtcRuntime::current(); }
 bool probe_destroyed(const rtc_glue::RuntimeLifetimeProbe& probe) { return probe.destroyed; }
-uint64_t probe_pointer(const rtc_glue::RuntimeLifetimeProbe& probe) {
-  return probe.processing_instance;
-}
-bool probe_generation(const rtc_glue::RuntimeLifetimeProbe& probe) {
-  return probe.capture_stop_unconfirmed;
-}
+uint64_t probe_pointer(const rtc_glue::RuntimeLifetimeProbe& probe) { return probe.processing_instance; }
+bool probe_generation(const rtc_glue::RuntimeLifetimeProbe& probe) { return probe.capture_stop_unconfirmed; }
 }  // namespace runtime::ffi
 
 }  // namespace rtc_bridge

@@ -29,8 +29,7 @@ struct RuntimeLifetimeProbe {
 // A libwebrtc thread that asks for real-time scheduling for the life of its loop.
 class AudioPathThread final : public rtc::Thread {
  public:
-  AudioPathThread(std::unique_ptr<rtc::SocketServer> socket_server, const char* name,
-                  int32_t mmcss_level);
+  AudioPathThread(std::unique_ptr<rtc::SocketServer> socket_server, const char* name, int32_t mmcss_level);
   ~AudioPathThread() override;
   void Run() override;
 
@@ -76,8 +75,8 @@ bool register_task_queue_thread_mmcss(const std::string& name, int32_t level);
 class AudioPathTaskQueueFactory final : public webrtc::TaskQueueFactory {
  public:
   AudioPathTaskQueueFactory();
-  std::unique_ptr<webrtc::TaskQueueBase, webrtc::TaskQueueDeleter> CreateTaskQueue(
-      absl::string_view name, Priority priority) const override;
+  std::unique_ptr<webrtc::TaskQueueBase, webrtc::TaskQueueDeleter> CreateTaskQueue(absl::string_view name,
+                                                                                   Priority priority) const override;
 
  private:
   std::unique_ptr<webrtc::TaskQueueFactory> inner_;

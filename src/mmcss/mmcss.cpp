@@ -31,15 +31,14 @@ void register_mmcss_thread(MmcssTask task, MmcssPriority priority, std::string_v
   if (auto raised = rt_sched::raise_thread_priority(); !raised) {
     log->warn("[mmcss] {}: свой приоритет не поднят ({})", name, raised.error().text);
   }
-  auto joined = rt_sched::join_task(task == MmcssTask::ProAudio ? rt_sched::Task::ProAudio
-                                                                : rt_sched::Task::Audio);
+  auto joined = rt_sched::join_task(task == MmcssTask::ProAudio ? rt_sched::Task::ProAudio : rt_sched::Task::Audio);
   if (!joined) {
     log->warn("[mmcss] {}: остаётся обычного приоритета ({})", name, joined.error().text);
     return;
   }
   if (auto level = joined->set_level(priority == MmcssPriority::Critical ? 2 : 0); !level) {
-    log->warn("[mmcss] {}: задача {} без уровня {} ({})", name, task_name(task),
-              priority_name(priority), level.error().text);
+    log->warn("[mmcss] {}: задача {} без уровня {} ({})", name, task_name(task), priority_name(priority),
+              level.error().text);
   }
   slot.registration = std::move(*joined);
   log->info("[mmcss] {}: {}/{}", name, task_name(task), priority_name(priority));

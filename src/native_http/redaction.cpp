@@ -47,7 +47,9 @@ std::string redact_error_body(std::string_view bytes, const std::vector<std::str
     const std::size_t room = error_text_limit - out.size();
     if (!credentials.empty()) {
       // The window reaches past the room so that a credential cut by the limit is still found.
-      const std::size_t reach = longest > std::numeric_limits<std::size_t>::max() - room ? std::numeric_limits<std::size_t>::max() : room + longest;
+      const std::size_t reach = longest > std::numeric_limits<std::size_t>::max() - room
+                                    ? std::numeric_limits<std::size_t>::max()
+                                    : room + longest;
       const std::string_view window = rest.substr(0, back_to_boundary(rest, std::min(reach, rest.size())));
       std::size_t start = std::string_view::npos;
       std::size_t length = 0;

@@ -80,10 +80,12 @@ std::optional<AdmittedRequest> admit(Request request) {
     return std::nullopt;
   }
 
-  AdmittedRequest admitted{.post = request.post, .url = std::move(*url), .credentials = credential_values(request.headers)};
+  AdmittedRequest admitted{
+      .post = request.post, .url = std::move(*url), .credentials = credential_values(request.headers)};
   admitted.headers.reserve(request.headers.size());
   for (auto& [name, value] : request.headers) {
-    if (name.empty() || !std::ranges::all_of(name, [](char c) { return is_token_char(static_cast<unsigned char>(c)); })) {
+    if (name.empty() ||
+        !std::ranges::all_of(name, [](char c) { return is_token_char(static_cast<unsigned char>(c)); })) {
       return std::nullopt;
     }
     if (!is_field_value(value)) return std::nullopt;

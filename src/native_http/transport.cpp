@@ -66,9 +66,7 @@ bool printable(std::string_view value) {
 
 std::string target_of(const config::Url& url) { return url.path + (url.query ? "?" + *url.query : ""); }
 
-std::string host_field(const config::Url& url) {
-  return *url.host + (url.port ? ":" + std::to_string(*url.port) : "");
-}
+std::string host_field(const config::Url& url) { return *url.host + (url.port ? ":" + std::to_string(*url.port) : ""); }
 
 template <class Stream>
 asio::awaitable<room::HttpResult> exchange(Stream& stream, const AdmittedRequest& request) {
@@ -104,7 +102,8 @@ asio::awaitable<room::HttpResult> exchange(Stream& stream, const AdmittedRequest
     const auto name = field.name_string();
     const auto value = field.value();
     total += name.size() + value.size();
-    if (++fields > max_header_fields || name.size() > max_header_name || value.size() > max_header_value || total > max_header_bytes) {
+    if (++fields > max_header_fields || name.size() > max_header_name || value.size() > max_header_value ||
+        total > max_header_bytes) {
       if (success) co_return std::unexpected(other(budget_exceeded));
       co_return room::HttpAnswer{.status = status, .body = metadata_omitted};
     }
@@ -157,13 +156,15 @@ std::optional<std::shared_ptr<NativeHttpTransport>> NativeHttpTransport::create(
   return std::make_shared<NativeHttpTransport>(std::move(tls));
 }
 
-asio::awaitable<room::HttpResult> NativeHttpTransport::send_request(bool post, std::string url, room::HttpHeaders headers,
+asio::awaitable<room::HttpResult> NativeHttpTransport::send_request(bool post, std::string url,
+                                                                    room::HttpHeaders headers,
                                                                     std::optional<std::string> body) {
   return send(shared_from_this(), post, std::move(url), std::move(headers), std::move(body));
 }
 
-asio::awaitable<room::HttpResult> NativeHttpTransport::send(std::shared_ptr<NativeHttpTransport> self, bool post, std::string url,
-                                                            room::HttpHeaders headers, std::optional<std::string> body) {
+asio::awaitable<room::HttpResult> NativeHttpTransport::send(std::shared_ptr<NativeHttpTransport> self, bool post,
+                                                            std::string url, room::HttpHeaders headers,
+                                                            std::optional<std::string> body) {
   Slot slot(*self);
   if (!slot.held()) co_return std::unexpected(other(budget_exceeded));
   auto request = admit({.post = post, .url = std::move(url), .headers = std::move(headers), .body = std::move(body)});
@@ -175,7 +176,8 @@ asio::awaitable<room::HttpResult> NativeHttpTransport::send(std::shared_ptr<Nati
   const std::string host = *request->url.host;
   const std::string bare = host.starts_with('[') ? host.substr(1, host.size() - 2) : host;
   const auto port = request->url.port.value_or(request->url.scheme == "https" ? 443 : 80);
-  auto endpoints = co_await resolver.async_resolve(bare, std::to_string(port), asio::redirect_error(asio::use_awaitable, ec));
+  auto endpoints =
+      co_await resolver.async_resolve(bare, std::to_string(port), asio::redirect_error(asio::use_awaitable, ec));
   if (ec) co_return std::unexpected(connection_failed());
 
   if (request->url.scheme == "http") {
@@ -185,7 +187,8 @@ asio::awaitable<room::HttpResult> NativeHttpTransport::send(std::shared_ptr<Nati
     co_return co_await exchange(stream, *request);
   }
   asio::ssl::stream<boost::beast::tcp_stream> stream(executor, self->tls_);
-  co_await boost::beast::get_lowest_layer(stream).async_connect(endpoints, asio::redirect_error(asio::use_awaitable, ec));
+  co_await boost::beast::get_lowest_layer(stream).async_connect(endpoints,
+                                                                asio::redirect_error(asio::use_awaitable, ec));
   if (ec) co_return std::unexpected(connection_failed());
   if (!SSL_set_tlsext_host_name(stream.native_handle(), bare.c_str())) co_return std::unexpected(connection_failed());
   stream.set_verify_callback(asio::ssl::host_name_verification(bare));

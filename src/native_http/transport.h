@@ -26,14 +26,15 @@ class NativeHttpTransport final : public room::HttpTransport, public std::enable
 
   // The request keeps the transport alive until it ends.
   boost::asio::awaitable<room::HttpResult> send_request(bool post, std::string url, room::HttpHeaders headers,
-                                                       std::optional<std::string> body) override;
+                                                        std::optional<std::string> body) override;
 
   explicit NativeHttpTransport(boost::asio::ssl::context tls) : tls_(std::move(tls)) {}
 
  private:
   friend class Slot;
-  static boost::asio::awaitable<room::HttpResult> send(std::shared_ptr<NativeHttpTransport> self, bool post, std::string url,
-                                                      room::HttpHeaders headers, std::optional<std::string> body);
+  static boost::asio::awaitable<room::HttpResult> send(std::shared_ptr<NativeHttpTransport> self, bool post,
+                                                       std::string url, room::HttpHeaders headers,
+                                                       std::optional<std::string> body);
   boost::asio::ssl::context tls_;
   std::atomic<int> free_slots_{2};
 };

@@ -113,8 +113,7 @@ TEST_F(Chain, LoginCommandsDecodeTheirArgumentsBeforeTheirBodies) {
   }
   // Decoded arguments reach the body, which knows no login with that trip.
   EXPECT_EQ(call("login", "login_ui_ready", Json{{"trip", "0"}, {"window", "login"}}).value, false);
-  EXPECT_EQ(call("login", "open_login_document", Json{{"trip", "0"}, {"url", "https://quoval.ru/terms"}}).value,
-            false);
+  EXPECT_EQ(call("login", "open_login_document", Json{{"trip", "0"}, {"url", "https://quoval.ru/terms"}}).value, false);
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ TEST_F(IdleWatch, ThresholdListener) {
     shell::Json payload;
     std::uint64_t expected;
   };
-  const Case cases[] = {{29, 300}, {30, 30}, {3600, 3600}, {3601, 3600}, {"300", 3600}, {300.5, 3600},
-                        {-40, 3600}, {nullptr, 3600}, {120, 120}};
+  const Case cases[] = {{29, 300},     {30, 30},    {3600, 3600},    {3601, 3600}, {"300", 3600},
+                        {300.5, 3600}, {-40, 3600}, {nullptr, 3600}, {120, 120}};
   std::size_t sent = 0;
   for (const auto& c : cases) {
     host->emit_from_page("main", "idle-set-threshold", c.payload);
@@ -71,7 +71,8 @@ TEST_F(IdleWatch, ThresholdListener) {
 TEST_F(IdleWatch, ReportsAtTheFirstPollAndOnEveryChange) {
   auto threshold = std::make_shared<Threshold>();
   std::atomic<std::uint64_t> idle{0};
-  Watch watch(*host, threshold, [&] { return idle.load(); }, 15ms);
+  Watch watch(
+      *host, threshold, [&] { return idle.load(); }, 15ms);
   EXPECT_EQ(reports(1), std::vector<std::string>{"false"});
   std::this_thread::sleep_for(60ms);
   EXPECT_EQ(reports(1).size(), 1u) << "no change, no report";

@@ -64,7 +64,8 @@ TEST_F(LogFolder, OtherWindowsAreRefusedWithoutCounting) {
 }
 
 TEST_F(LogFolder, FailuresAfterTheLimiterStillCount) {
-  auto unavailable = open("main", start, [] { return std::expected<fs::path, std::string>(std::unexpected("no home folder")); });
+  auto unavailable =
+      open("main", start, [] { return std::expected<fs::path, std::string>(std::unexpected("no home folder")); });
   EXPECT_EQ(unavailable.error(), "no home folder");
   EXPECT_EQ(open("main", start + 1s, folder_at(root)).error(), "слишком часто");
 

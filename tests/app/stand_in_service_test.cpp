@@ -27,9 +27,9 @@ TEST(StandInService, OnlyPlainHttpOriginsAreTaken) {
 }
 
 TEST(StandInService, PolicyAllowsConnectionsToTheStandIn) {
-  EXPECT_EQ(allow_connections("default-src 'self'; connect-src 'self' https://a; object-src 'none'",
-                              "http://127.0.0.1:1"),
-            "default-src 'self'; connect-src 'self' https://a http://127.0.0.1:1 ws://127.0.0.1:1; object-src 'none'");
+  EXPECT_EQ(
+      allow_connections("default-src 'self'; connect-src 'self' https://a; object-src 'none'", "http://127.0.0.1:1"),
+      "default-src 'self'; connect-src 'self' https://a http://127.0.0.1:1 ws://127.0.0.1:1; object-src 'none'");
   EXPECT_EQ(allow_connections("connect-src 'self'", "https://s"), "connect-src 'self' https://s wss://s");
   EXPECT_EQ(page_script("http://127.0.0.1:1"),
             "Object.defineProperty(window, '__QUORIN_SHELL_SERVICE_ORIGINS__', {value: "

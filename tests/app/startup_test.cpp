@@ -124,19 +124,45 @@ TEST_F(Started, TrayHasItsThreeItemsAndOpensItsMenuOnRightClickOnly) {
 TEST(PageListeners, SubscribedInTheirFixedOrder) {
   page_listeners::Context context{std::make_shared<Boot>()};
   std::vector<std::string_view> names;
-  for (const auto& group : {page_listeners::boot_listeners(context), page_listeners::session_listeners(context),
-                            page_listeners::input_listeners(context),
-                            page_listeners::share_indicator_listeners(context),
-                            page_listeners::badge_listeners(context), page_listeners::taskbar_listeners(context),
-                            page_listeners::page_ready_listeners(context), page_listeners::toast_listeners(context)})
+  for (const auto& group :
+       {page_listeners::boot_listeners(context), page_listeners::session_listeners(context),
+        page_listeners::input_listeners(context), page_listeners::share_indicator_listeners(context),
+        page_listeners::badge_listeners(context), page_listeners::taskbar_listeners(context),
+        page_listeners::page_ready_listeners(context), page_listeners::toast_listeners(context)})
     for (const auto& listener : group) names.push_back(listener.event);
-  const std::vector<std::string_view> expected = {
-      "ui-ready", "ui-retry", "app-token-get", "app-token-store", "app-vault-get", "app-auth-store", "app-login",
-      "ui-offline", "ptt-set-binding", "hotkey-set-mute", "hotkey-set-deafen", "ptt-capture-start",
-      "hotkey-capture-mute", "hotkey-capture-deafen", "hotkey-capture-cancel", "open-document", "open-external",
-      "relaunch-app", "mic-reset", "ptt-set-accel", "enable-global-input", "hid-input-want", "hid-state-query",
-      "tray-screen-share", "native-screen-page-ended", "voice-speaking", "tray-unread", "taskbar-badge",
-      "taskbar-flash", "ui-ready", "toast-show", "toast-remove", "toast-clear"};
+  const std::vector<std::string_view> expected = {"ui-ready",
+                                                  "ui-retry",
+                                                  "app-token-get",
+                                                  "app-token-store",
+                                                  "app-vault-get",
+                                                  "app-auth-store",
+                                                  "app-login",
+                                                  "ui-offline",
+                                                  "ptt-set-binding",
+                                                  "hotkey-set-mute",
+                                                  "hotkey-set-deafen",
+                                                  "ptt-capture-start",
+                                                  "hotkey-capture-mute",
+                                                  "hotkey-capture-deafen",
+                                                  "hotkey-capture-cancel",
+                                                  "open-document",
+                                                  "open-external",
+                                                  "relaunch-app",
+                                                  "mic-reset",
+                                                  "ptt-set-accel",
+                                                  "enable-global-input",
+                                                  "hid-input-want",
+                                                  "hid-state-query",
+                                                  "tray-screen-share",
+                                                  "native-screen-page-ended",
+                                                  "voice-speaking",
+                                                  "tray-unread",
+                                                  "taskbar-badge",
+                                                  "taskbar-flash",
+                                                  "ui-ready",
+                                                  "toast-show",
+                                                  "toast-remove",
+                                                  "toast-clear"};
   EXPECT_EQ(names, expected);
 }
 
@@ -251,13 +277,19 @@ TEST_F(Started, SecondStartBringsTheMainWindowForward) {
 
 TEST(ToastQueue, ListenersSendParsedRequestsAndDropWhatTheyCannotRead) {
   auto [sender, receiver] = channel::make<toasts::ToastRequest>();
-  page_listeners::Context context{std::make_shared<Boot>(), std::make_shared<toasts::ToastQueue>(toasts::ToastQueue{sender})};
+  page_listeners::Context context{std::make_shared<Boot>(),
+                                  std::make_shared<toasts::ToastQueue>(toasts::ToastQueue{sender})};
   HeadlessShell host{shell::ShellSpec{}};
   ASSERT_TRUE(host.create_window({.label = "main", .url = "index.html"}));
   page_listeners::subscribe(host, page_listeners::toast_listeners(context));
   host.emit_from_page("main", "toast-show",
-                      shell::Json{{"id", 7}, {"tag", "dm-1"}, {"title", "Алиса"}, {"body", "привет"}, {"session", "s"},
-                                  {"url", ""}, {"silent", false}});
+                      shell::Json{{"id", 7},
+                                  {"tag", "dm-1"},
+                                  {"title", "Алиса"},
+                                  {"body", "привет"},
+                                  {"session", "s"},
+                                  {"url", ""},
+                                  {"silent", false}});
   host.emit_from_page("main", "toast-show", shell::Json{{"id", "not a number"}});
   host.emit_from_page("main", "toast-remove", "dm-1");
   host.emit_from_page("main", "toast-remove", 5);
@@ -325,7 +357,8 @@ class HeldShell final : public shell::Shell {
 [[noreturn]] void run_with_a_held_shell() {
   auto outcome = std::make_shared<std::atomic<int>>(0);
   auto context = [] { return config::build_context(assets::embedded()); };
-  auto held = [outcome](shell::ShellSpec spec, int, char**) -> std::expected<std::unique_ptr<shell::Shell>, std::string> {
+  auto held = [outcome](shell::ShellSpec spec, int,
+                        char**) -> std::expected<std::unique_ptr<shell::Shell>, std::string> {
     return std::make_unique<HeldShell>(std::move(spec), outcome);
   };
   const int code = startup::run(0, nullptr, context, held);

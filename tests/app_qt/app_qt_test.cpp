@@ -100,18 +100,19 @@ class MainWindow : public ::testing::Test {
 };
 
 TEST_F(MainWindow, ServesTheEmbeddedIndexPageOnTheOwnScheme) {
-  auto answer = ask("window.__QUORIN_INTERNALS__.emit('probe', {url: location.href, storage: String(window.quovalStorageState),"
-                    " policy: !!document.querySelector('head > meta[http-equiv=\"Content-Security-Policy\"]')})");
+  auto answer =
+      ask("window.__QUORIN_INTERNALS__.emit('probe', {url: location.href, storage: String(window.quovalStorageState),"
+          " policy: !!document.querySelector('head > meta[http-equiv=\"Content-Security-Policy\"]')})");
   EXPECT_EQ(answer["url"], "quorin://localhost/index.html");
   EXPECT_EQ(answer["storage"], "целое") << "the page's boot scripts ran under its policy";
   EXPECT_EQ(answer["policy"], true);
 }
 
 TEST_F(MainWindow, AnInjectedInlineScriptIsBlocked) {
-  auto answer = ask(
-      "(() => { const s = document.createElement('script'); s.textContent = 'window.__injected = \"ran\"';"
-      " document.head.appendChild(s);"
-      " window.__QUORIN_INTERNALS__.emit('probe', {injected: String(window.__injected)}); })()");
+  auto answer =
+      ask("(() => { const s = document.createElement('script'); s.textContent = 'window.__injected = \"ran\"';"
+          " document.head.appendChild(s);"
+          " window.__QUORIN_INTERNALS__.emit('probe', {injected: String(window.__injected)}); })()");
   EXPECT_EQ(answer["injected"], "undefined");
 }
 

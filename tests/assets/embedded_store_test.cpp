@@ -69,8 +69,7 @@ TEST_F(EmbeddedStore, EveryBuiltFileComesBackByteForByte) {
 
 TEST_F(EmbeddedStore, AbsentAndCaseChangedKeysAreNotFound) {
   ASSERT_TRUE(get(embedded(), "/index.html").has_value());
-  for (std::string_view key : {"/INDEX.HTML", "/Index.html", "index.html", "/index.htm", "/nope.js", "",
-                               "/"}) {
+  for (std::string_view key : {"/INDEX.HTML", "/Index.html", "index.html", "/index.htm", "/nope.js", "", "/"}) {
     EXPECT_FALSE(get(embedded(), key).has_value()) << key;
   }
 }
@@ -105,8 +104,7 @@ TEST_F(EmbeddedStore, EveryPageGetsGlobalHashesThenItsOwn) {
 }
 
 TEST_F(EmbeddedStore, IndexPageInlineScriptsAreHashedInDocumentOrder) {
-  const std::string html =
-      std::regex_replace(read(web_out() / "index.html"), std::regex(R"(<!--[\s\S]*?-->)"), "");
+  const std::string html = std::regex_replace(read(web_out() / "index.html"), std::regex(R"(<!--[\s\S]*?-->)"), "");
   std::vector<std::string> expected;
   const std::regex script(R"(<script(\s[^>]*)?>([\s\S]*?)</script>)", std::regex::icase);
   for (std::sregex_iterator it(html.begin(), html.end(), script), end; it != end; ++it) {
@@ -121,8 +119,7 @@ TEST_F(EmbeddedStore, IndexPageInlineScriptsAreHashedInDocumentOrder) {
 
 TEST_F(EmbeddedStore, OfflinePageHasOnlyGlobalHashes) {
   const auto& global = embedded().global_hashes;
-  EXPECT_EQ(csp_hashes(embedded(), "/offline.html"),
-            std::vector<std::string_view>(global.begin(), global.end()));
+  EXPECT_EQ(csp_hashes(embedded(), "/offline.html"), std::vector<std::string_view>(global.begin(), global.end()));
 }
 
 }  // namespace

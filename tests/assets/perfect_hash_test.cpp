@@ -64,7 +64,7 @@ TEST(PerfectHash, EveryKeyFindsItsOwnEntry) {
       {"/index.html"},
       {"", "/", "/index.html", "/offline.html", "/caf\xC3\xA9.html", "/ёлка/звук.wav", "/日本語.js"},
       {"/a", "/b", "/c", "/d", "/e"},
-      many_keys(8),     // powers of two: only d1 mod n matters, so some sets need more buckets
+      many_keys(8),  // powers of two: only d1 mod n matters, so some sets need more buckets
       many_keys(1024),
       many_keys(998),
   };

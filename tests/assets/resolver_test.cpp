@@ -49,14 +49,22 @@ TEST(ContentType, FollowsTheExtension) {
     std::string_view type;
   };
   const Case cases[] = {
-      {"/index.html", "text/html"},          {"/assets/app.js", "text/javascript"},
-      {"/assets/app.css", "text/css"},       {"/img/a.webp", "image/webp"},
-      {"/img/a.avif", "image/avif"},         {"/fonts/a.woff2", "font/woff2"},
-      {"/img/A.PNG", "image/png"},           {"/sfx/ring.wav", "audio/wav"},
-      {"/robots.txt", "text/plain"},         {"/df/x.wasm", "application/wasm"},
-      {"/icon.svg", "image/svg+xml"},        {"/site.webmanifest", "application/manifest+json"},
-      {"/favicon.ico", "image/x-icon"},      {"/sitemap.xml", "application/xml"},
-      {"/df/model.dfmodel", "application/octet-stream"}, {"/README", "application/octet-stream"},
+      {"/index.html", "text/html"},
+      {"/assets/app.js", "text/javascript"},
+      {"/assets/app.css", "text/css"},
+      {"/img/a.webp", "image/webp"},
+      {"/img/a.avif", "image/avif"},
+      {"/fonts/a.woff2", "font/woff2"},
+      {"/img/A.PNG", "image/png"},
+      {"/sfx/ring.wav", "audio/wav"},
+      {"/robots.txt", "text/plain"},
+      {"/df/x.wasm", "application/wasm"},
+      {"/icon.svg", "image/svg+xml"},
+      {"/site.webmanifest", "application/manifest+json"},
+      {"/favicon.ico", "image/x-icon"},
+      {"/sitemap.xml", "application/xml"},
+      {"/df/model.dfmodel", "application/octet-stream"},
+      {"/README", "application/octet-stream"},
       {"/dir.js/file", "application/octet-stream"},
   };
   for (const auto& c : cases) EXPECT_EQ(content_type(c.key), c.type) << c.key;
@@ -70,7 +78,8 @@ TEST(PagePolicy, ExtendsOnlyScriptSrc) {
     std::string_view policy;
   };
   const Case cases[] = {
-      {base_policy, {"'sha256-a'", "'sha256-b'"},
+      {base_policy,
+       {"'sha256-a'", "'sha256-b'"},
        "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'sha256-a' 'sha256-b'; style-src 'self' "
        "'unsafe-inline'"},
       {base_policy, {}, base_policy},
@@ -177,8 +186,7 @@ TEST(ResolverOnEmbeddedStore, RootAndEmptyServeTheEntryPage) {
     ASSERT_TRUE(response.has_value()) << path;
     EXPECT_EQ(response->body, *index) << path;
     EXPECT_EQ(response->content_type, "text/html");
-    EXPECT_EQ(response->content_security_policy,
-              page_policy(base_policy, csp_hashes(embedded(), "/index.html")));
+    EXPECT_EQ(response->content_security_policy, page_policy(base_policy, csp_hashes(embedded(), "/index.html")));
   }
 }
 

@@ -37,8 +37,8 @@ TEST(Store, CorruptStreamsAnswerNone) {
       {"/good", "", good, text.size()},
   };
   const auto owned = make_store(files, {}, {});
-  for (std::string_view key : {"/garbage", "/truncated", "/trailing", "/longer-than-recorded",
-                               "/shorter-than-recorded"}) {
+  for (std::string_view key :
+       {"/garbage", "/truncated", "/trailing", "/longer-than-recorded", "/shorter-than-recorded"}) {
     EXPECT_EQ(get(owned->store, key), std::nullopt) << key;
   }
   // A flipped byte either breaks the stream or changes the text; it must never crash.

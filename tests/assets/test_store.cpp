@@ -15,8 +15,7 @@ std::vector<std::uint8_t> brotli(std::string_view content) {
   std::size_t size = BrotliEncoderMaxCompressedSize(content.size());
   std::vector<std::uint8_t> out(size);
   const bool ok = BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, content.size(),
-                                        reinterpret_cast<const std::uint8_t*>(content.data()), &size,
-                                        out.data());
+                                        reinterpret_cast<const std::uint8_t*>(content.data()), &size, out.data());
   EXPECT_TRUE(ok);
   out.resize(size);
   return out;
@@ -37,8 +36,7 @@ std::unique_ptr<OwnedStore> make_store(const std::vector<TestFile>& files,
   std::vector<Asset> assets;
   for (const auto& file : files) {
     const auto& key = owned->texts.emplace_back(file.key);
-    const auto& stream =
-        owned->streams.emplace_back(file.raw_stream.empty() ? brotli(file.content) : file.raw_stream);
+    const auto& stream = owned->streams.emplace_back(file.raw_stream.empty() ? brotli(file.content) : file.raw_stream);
     keys.push_back(key);
     assets.push_back({key, stream.data(), stream.size(), file.size.value_or(file.content.size())});
   }
@@ -63,7 +61,8 @@ std::unique_ptr<OwnedStore> make_store(const std::vector<TestFile>& files,
   owned->page_displacements = page_layout->displacements;
   owned->pages = in_slots(entries, *page_layout);
 
-  owned->store = Store{{map_key, owned->asset_displacements, owned->assets}, owned->globals,
+  owned->store = Store{{map_key, owned->asset_displacements, owned->assets},
+                       owned->globals,
                        {map_key, owned->page_displacements, owned->pages}};
   return owned;
 }

@@ -74,12 +74,14 @@ TEST(SimulatedDevices, EachRecordingDeviceDeliversItsOwnToneInTenMillisecondFram
     std::vector<int16_t> left;
     std::atomic<int> frames{0};
     std::atomic<bool> bad_size{false};
-    auto stream = backend.open_recording(id, {48000, 2}, {[&](std::span<const int16_t> frame) {
-      if (frame.size() != 960) bad_size = true;
-      std::lock_guard guard(lock);
-      for (size_t i = 0; i < frame.size(); i += 2) left.push_back(frame[i]);
-      ++frames;
-    }, {}});
+    auto stream = backend.open_recording(id, {48000, 2},
+                                         {[&](std::span<const int16_t> frame) {
+                                            if (frame.size() != 960) bad_size = true;
+                                            std::lock_guard guard(lock);
+                                            for (size_t i = 0; i < frame.size(); i += 2) left.push_back(frame[i]);
+                                            ++frames;
+                                          },
+                                          {}});
     ASSERT_TRUE(stream) << stream.error();
     const auto began = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(500ms);
@@ -98,10 +100,12 @@ TEST(SimulatedDevices, PlayoutPullsAtPaceAndKeepsWhatItWasGiven) {
   audio_devices::SimulatedBackend backend;
   backend.plug(Direction::Playout, "spk", "Колонки");
   std::atomic<int16_t> value{0};
-  auto stream = backend.open_playout("spk", {48000, 1}, {[&](std::span<int16_t> frame) {
-    const int16_t v = ++value;
-    std::fill(frame.begin(), frame.end(), v);
-  }, {}});
+  auto stream = backend.open_playout("spk", {48000, 1},
+                                     {[&](std::span<int16_t> frame) {
+                                        const int16_t v = ++value;
+                                        std::fill(frame.begin(), frame.end(), v);
+                                      },
+                                      {}});
   ASSERT_TRUE(stream);
   EXPECT_EQ(backend.open_streams("spk"), 1u);
   const auto began = std::chrono::steady_clock::now();

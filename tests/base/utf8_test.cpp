@@ -26,18 +26,18 @@ TEST(Utf8, DecodesOnlyWellFormedSequences) {
       {"\xF0\x90\x80\x80", 0x10000, 4},
       {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
       {"", std::nullopt, 0},
-      {"\x80", std::nullopt, 0},             // a continuation byte alone
-      {"\xC0\xAF", std::nullopt, 0},         // overlong
-      {"\xC1\xBF", std::nullopt, 0},         // overlong
-      {"\xE0\x9F\xBF", std::nullopt, 0},     // overlong
-      {"\xF0\x8F\xBF\xBF", std::nullopt, 0}, // overlong
-      {"\xED\xA0\x80", std::nullopt, 0},     // a surrogate
-      {"\xED\xBF\xBF", std::nullopt, 0},     // a surrogate
-      {"\xF4\x90\x80\x80", std::nullopt, 0}, // past U+10FFFF
+      {"\x80", std::nullopt, 0},              // a continuation byte alone
+      {"\xC0\xAF", std::nullopt, 0},          // overlong
+      {"\xC1\xBF", std::nullopt, 0},          // overlong
+      {"\xE0\x9F\xBF", std::nullopt, 0},      // overlong
+      {"\xF0\x8F\xBF\xBF", std::nullopt, 0},  // overlong
+      {"\xED\xA0\x80", std::nullopt, 0},      // a surrogate
+      {"\xED\xBF\xBF", std::nullopt, 0},      // a surrogate
+      {"\xF4\x90\x80\x80", std::nullopt, 0},  // past U+10FFFF
       {"\xF5\x80\x80\x80", std::nullopt, 0},
       {"\xFF", std::nullopt, 0},
-      {"\xE2\x82", std::nullopt, 0},         // cut short
-      {"\xE2\x28\xAC", std::nullopt, 0},     // a broken continuation
+      {"\xE2\x82", std::nullopt, 0},      // cut short
+      {"\xE2\x28\xAC", std::nullopt, 0},  // a broken continuation
   };
   for (const auto& c : cases) {
     const auto decoded = decode(c.text);
@@ -66,12 +66,12 @@ TEST(Utf8, LossyReplacesEachMaximalIllFormedSubpartOnce) {
   const std::string r = "\xEF\xBF\xBD";
   const std::vector<Case> cases{
       {"plain €", "plain €"},
-      {"a\xE2\x82z", "a" + r + "z"},                      // a cut-short sequence is one subpart
-      {"\xF0\x9F\x98", r},                                // cut short at the end
-      {"\xE0\x80\x80", r + r + r},                        // overlong: no subpart past the lead
-      {"\xED\xA0\x80", r + r + r},                        // surrogate: likewise
-      {"\xF4\x90\x80\x80", r + r + r + r},                // past U+10FFFF
-      {"\xC3\x28", r + "("},                              // the breaking byte starts afresh
+      {"a\xE2\x82z", "a" + r + "z"},        // a cut-short sequence is one subpart
+      {"\xF0\x9F\x98", r},                  // cut short at the end
+      {"\xE0\x80\x80", r + r + r},          // overlong: no subpart past the lead
+      {"\xED\xA0\x80", r + r + r},          // surrogate: likewise
+      {"\xF4\x90\x80\x80", r + r + r + r},  // past U+10FFFF
+      {"\xC3\x28", r + "("},                // the breaking byte starts afresh
       {"\x80\x80", r + r},
       {"\xF1\x80\x80\xE1\x80\xC2", r + r + r},
   };
@@ -79,8 +79,8 @@ TEST(Utf8, LossyReplacesEachMaximalIllFormedSubpartOnce) {
 }
 
 TEST(Utf8, WhiteSpaceIsTheUnicodeProperty) {
-  for (char32_t c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A, 0x2028, 0x2029, 0x202F,
-                     0x205F, 0x3000})
+  for (char32_t c :
+       {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000})
     EXPECT_TRUE(is_white_space(c)) << std::hex << static_cast<unsigned>(c);
   for (char32_t c : {0x08, 0x0E, 0x1F, 0x21, 0x180E, 0x200B, 0x200C, 0x2060, 0xFEFF, 0x3001})
     EXPECT_FALSE(is_white_space(c)) << std::hex << static_cast<unsigned>(c);

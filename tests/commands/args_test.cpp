@@ -67,8 +67,7 @@ TEST(Args, Texts) {
             {"empty text", Json{{"sourceId", ""}}, ""},
             {"absent", Json::object(), missing(cmd, "sourceId")},
             {"null", Json{{"sourceId", nullptr}}, refusal(cmd, "sourceId", "invalid type: null, expected a string")},
-            {"number", Json{{"sourceId", 5}},
-             refusal(cmd, "sourceId", "invalid type: integer `5`, expected a string")},
+            {"number", Json{{"sourceId", 5}}, refusal(cmd, "sourceId", "invalid type: integer `5`, expected a string")},
             {"object", Json{{"sourceId", Json::object()}},
              refusal(cmd, "sourceId", "invalid type: map, expected a string")},
             {"key case matters", Json{{"sourceid", "screen:0"}}, missing(cmd, "sourceId")},
@@ -181,24 +180,24 @@ TEST(Args, Channels) {
     return "!invalid channel value `" + std::string(value) + "`, expected a string in the `__CHANNEL__:ID` format";
   };
   const Json channel_7{{"channel", 7}, {"window", "main"}};
-  check(cmd, [](const Args& a) { return shown(a.channel("stream", "main")); },
-        {
-            {"number", Json{{"stream", "__CHANNEL__:7"}}, channel_7},
-            {"plus sign", Json{{"stream", "__CHANNEL__:+7"}}, channel_7},
-            {"leading zeros", Json{{"stream", "__CHANNEL__:007"}}, channel_7},
-            {"largest", Json{{"stream", "__CHANNEL__:4294967295"}},
-             Json{{"channel", 4294967295u}, {"window", "main"}}},
-            {"prefix alone", Json{{"stream", "__CHANNEL__:"}}, bare("__CHANNEL__:")},
-            {"plus alone", Json{{"stream", "__CHANNEL__:+"}}, bare("__CHANNEL__:+")},
-            {"letter", Json{{"stream", "__CHANNEL__:x"}}, bare("__CHANNEL__:x")},
-            {"minus", Json{{"stream", "__CHANNEL__:-1"}}, bare("__CHANNEL__:-1")},
-            {"too large", Json{{"stream", "__CHANNEL__:4294967296"}}, bare("__CHANNEL__:4294967296")},
-            {"digits without prefix", Json{{"stream", "7"}}, bare("7")},
-            {"trailing blank", Json{{"stream", "__CHANNEL__:7 "}}, bare("__CHANNEL__:7 ")},
-            {"not a string", Json{{"stream", 7}}, refusal(cmd, "stream", "invalid type: integer `7`, expected a string")},
-            {"null", Json{{"stream", nullptr}}, refusal(cmd, "stream", "invalid type: null, expected a string")},
-            {"absent", Json::object(), missing(cmd, "stream")},
-        });
+  check(
+      cmd, [](const Args& a) { return shown(a.channel("stream", "main")); },
+      {
+          {"number", Json{{"stream", "__CHANNEL__:7"}}, channel_7},
+          {"plus sign", Json{{"stream", "__CHANNEL__:+7"}}, channel_7},
+          {"leading zeros", Json{{"stream", "__CHANNEL__:007"}}, channel_7},
+          {"largest", Json{{"stream", "__CHANNEL__:4294967295"}}, Json{{"channel", 4294967295u}, {"window", "main"}}},
+          {"prefix alone", Json{{"stream", "__CHANNEL__:"}}, bare("__CHANNEL__:")},
+          {"plus alone", Json{{"stream", "__CHANNEL__:+"}}, bare("__CHANNEL__:+")},
+          {"letter", Json{{"stream", "__CHANNEL__:x"}}, bare("__CHANNEL__:x")},
+          {"minus", Json{{"stream", "__CHANNEL__:-1"}}, bare("__CHANNEL__:-1")},
+          {"too large", Json{{"stream", "__CHANNEL__:4294967296"}}, bare("__CHANNEL__:4294967296")},
+          {"digits without prefix", Json{{"stream", "7"}}, bare("7")},
+          {"trailing blank", Json{{"stream", "__CHANNEL__:7 "}}, bare("__CHANNEL__:7 ")},
+          {"not a string", Json{{"stream", 7}}, refusal(cmd, "stream", "invalid type: integer `7`, expected a string")},
+          {"null", Json{{"stream", nullptr}}, refusal(cmd, "stream", "invalid type: null, expected a string")},
+          {"absent", Json::object(), missing(cmd, "stream")},
+      });
   constexpr std::string_view audio = "screen_audio_start";
   check(audio, [](const Args& a) { return shown(a.optional_channel_number("status")); },
         {
@@ -206,8 +205,7 @@ TEST(Args, Channels) {
             {"absent", Json::object(), nullptr},
             {"null", Json{{"status", nullptr}}, nullptr},
             {"malformed, inside the wrapper", Json{{"status", "3"}},
-             refusal(audio, "status",
-                     "invalid channel value `3`, expected a string in the `__CHANNEL__:ID` format")},
+             refusal(audio, "status", "invalid channel value `3`, expected a string in the `__CHANNEL__:ID` format")},
             {"not a string", Json{{"status", 3}},
              refusal(audio, "status", "invalid type: integer `3`, expected a string")},
         });
@@ -227,25 +225,26 @@ TEST(Args, RecordsAndEnumerations) {
             {"absent", Json::object(), missing(cmd, "settings")},
         });
   constexpr std::string_view viewer = "control_screen_viewer";
-  check(viewer, [](const Args& a) { return shown(a.value("action", records::read_screen_viewer_action)); },
-        {
-            {"name", Json{{"action", "toggle_maximize"}},
-             static_cast<int>(records::ScreenViewerAction::toggle_maximize)},
-            {"unknown name", Json{{"action", "fly"}},
-             refusal(viewer, "action",
-                     "unknown variant `fly`, expected one of `state`, `ready`, `minimize`, `toggle_maximize`, "
-                     "`start_dragging`")},
-            {"number", Json{{"action", 1}},
-             refusal(viewer, "action", "invalid type: integer `1`, expected string or map")},
-            {"absent", Json::object(), missing(viewer, "action")},
-        });
+  check(
+      viewer, [](const Args& a) { return shown(a.value("action", records::read_screen_viewer_action)); },
+      {
+          {"name", Json{{"action", "toggle_maximize"}}, static_cast<int>(records::ScreenViewerAction::toggle_maximize)},
+          {"unknown name", Json{{"action", "fly"}},
+           refusal(viewer, "action",
+                   "unknown variant `fly`, expected one of `state`, `ready`, `minimize`, `toggle_maximize`, "
+                   "`start_dragging`")},
+          {"number", Json{{"action", 1}},
+           refusal(viewer, "action", "invalid type: integer `1`, expected string or map")},
+          {"absent", Json::object(), missing(viewer, "action")},
+      });
 }
 
 TEST(Args, BodiesThatAreNoObject) {
   constexpr std::string_view cmd = "screen_capture_stop";
   const shell::Body bytes = shell::Bytes{1, 2, 3};
-  const auto bytes_refusal = refusal(
-      cmd, "requestId", "command screen_capture_stop expected a value for key requestId but the IPC call used a bytes payload");
+  const auto bytes_refusal =
+      refusal(cmd, "requestId",
+              "command screen_capture_stop expected a value for key requestId but the IPC call used a bytes payload");
   check(cmd, [](const Args& a) { return shown(a.optional_text("requestId")); },
         {
             {"bytes refuse even an optional key", bytes, bytes_refusal},

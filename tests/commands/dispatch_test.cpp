@@ -103,10 +103,10 @@ TEST(CommandTable, EveryNameReachesItsDispatchersArmInOrder) {
 
 TEST(CommandTable, NamesMatchByteForByte) {
   ProbeChain chain;
-  for (const std::string name : {"native_voice_", "Native_voice_start", "native_voice_start ", "native_voice_star",
-                                 "native_voice_startx", "DIAGNOSE", "diagnos", "",
-                                 "frame_bench_start", "frame_bench_stop", "frame_bench_report", "frame_bench_wanted",
-                                 "screen_probe_wanted"}) {
+  for (const std::string name :
+       {"native_voice_", "Native_voice_start", "native_voice_start ", "native_voice_star", "native_voice_startx",
+        "DIAGNOSE", "diagnos", "", "frame_bench_start", "frame_bench_stop", "frame_bench_report", "frame_bench_wanted",
+        "screen_probe_wanted"}) {
     auto [handled, reply] = chain.call(name, Json::object());
     EXPECT_FALSE(handled) << name;
     EXPECT_EQ(reply.value, "Command " + name + " not found");

@@ -38,8 +38,9 @@ inline Call make_call(std::string command, shell::Body body, std::string window 
   call.invocation.window = window;
   call.invocation.webview = window;
   call.invocation.local_page = true;
-  call.invocation.responder =
-      shell::Responder([promise](shell::Reply reply) { promise->set_value({std::move(reply), std::this_thread::get_id()}); });
+  call.invocation.responder = shell::Responder([promise](shell::Reply reply) {
+    promise->set_value({std::move(reply), std::this_thread::get_id()});
+  });
   return call;
 }
 

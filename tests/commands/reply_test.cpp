@@ -27,10 +27,11 @@ std::string thread_name() {
 
 class ReplyPaths : public ::testing::Test {
  protected:
-  ReplyPaths() : runtime({2, 2, [this](std::string_view failure) {
-                            std::lock_guard lock(mutex);
-                            reports.emplace_back(failure);
-                          }}) {
+  ReplyPaths()
+      : runtime({2, 2, [this](std::string_view failure) {
+                   std::lock_guard lock(mutex);
+                   reports.emplace_back(failure);
+                 }}) {
     EXPECT_TRUE(runtime.start());
   }
 

@@ -38,8 +38,8 @@ const std::set<std::string_view> own_commands{
     // screen viewer
     "close_screen_viewer", "control_screen_viewer", "resize_screen_viewer",
     // music
-    "music_native_status", "music_native_stop", "music_preview_begin", "music_preview_control",
-    "music_preview_sources", "music_preview_start",
+    "music_native_status", "music_native_stop", "music_preview_begin", "music_preview_control", "music_preview_sources",
+    "music_preview_start",
     // managed update
     "managed_update_check", "managed_update_background_status", "managed_update_background_supported",
     "managed_update_cancel", "managed_update_download", "managed_update_install", "managed_update_status",
@@ -54,16 +54,26 @@ const std::set<std::string_view> login_commands{"finish_app_login", "login_ui_re
 
 // Shell command names the web client sends; they must be present under exactly these names.
 constexpr std::array web_client_shell_commands{
-    "plugin:app|version"sv,       "plugin:event|emit"sv,
-    "plugin:event|listen"sv,      "plugin:event|unlisten"sv,
-    "plugin:resources|close"sv,   "plugin:window|close"sv,
-    "plugin:window|minimize"sv,   "plugin:window|toggle_maximize"sv,
-    "plugin:window|start_dragging"sv, "plugin:window|is_minimized"sv,
-    "plugin:log|log"sv,           "plugin:notification|is_permission_granted"sv,
-    "plugin:notification|request_permission"sv, "plugin:notification|notify"sv,
-    "plugin:notification|remove_active"sv,      "plugin:opener|open_url"sv,
-    "plugin:process|restart"sv,   "plugin:updater|check"sv,
-    "plugin:updater|download"sv,  "plugin:updater|install"sv,
+    "plugin:app|version"sv,
+    "plugin:event|emit"sv,
+    "plugin:event|listen"sv,
+    "plugin:event|unlisten"sv,
+    "plugin:resources|close"sv,
+    "plugin:window|close"sv,
+    "plugin:window|minimize"sv,
+    "plugin:window|toggle_maximize"sv,
+    "plugin:window|start_dragging"sv,
+    "plugin:window|is_minimized"sv,
+    "plugin:log|log"sv,
+    "plugin:notification|is_permission_granted"sv,
+    "plugin:notification|request_permission"sv,
+    "plugin:notification|notify"sv,
+    "plugin:notification|remove_active"sv,
+    "plugin:opener|open_url"sv,
+    "plugin:process|restart"sv,
+    "plugin:updater|check"sv,
+    "plugin:updater|download"sv,
+    "plugin:updater|install"sv,
 };
 
 // The window-control singles: granted to "main" only, unlike the window queries.
@@ -78,8 +88,8 @@ std::string_view shell_group(std::string_view command) {
 
 // The nine core groups whose default sets the offline window receives as well.
 bool offline_may_call_shell(std::string_view command) {
-  static const std::set<std::string_view> core{"app", "event", "image", "menu", "path",
-                                               "resources", "tray", "webview", "window"};
+  static const std::set<std::string_view> core{"app",       "event", "image",   "menu",  "path",
+                                               "resources", "tray",  "webview", "window"};
   return core.contains(shell_group(command)) && !window_control.contains(command);
 }
 
@@ -164,10 +174,10 @@ TEST_F(AccessTableTest, HoldsTheOwnAndShellCommandsAndNothingElse) {
     ++per_group[shell_group(name)];
   }
   EXPECT_EQ(own, 62u);
-  const std::map<std::string_view, int> counts{
-      {"app", 8},  {"event", 4},         {"image", 5}, {"menu", 22},   {"path", 8},
-      {"resources", 1}, {"tray", 12},    {"webview", 4}, {"window", 33}, {"log", 1},
-      {"notification", 16}, {"opener", 1}, {"process", 1}, {"updater", 3}};
+  const std::map<std::string_view, int> counts{{"app", 8},     {"event", 4},     {"image", 5},         {"menu", 22},
+                                               {"path", 8},    {"resources", 1}, {"tray", 12},         {"webview", 4},
+                                               {"window", 33}, {"log", 1},       {"notification", 16}, {"opener", 1},
+                                               {"process", 1}, {"updater", 3}};
   EXPECT_EQ(per_group, counts);
   for (auto command : web_client_shell_commands) EXPECT_TRUE(table().allowed.contains(command)) << command;
   for (auto command : window_control) EXPECT_TRUE(table().allowed.contains(command)) << command;
@@ -215,9 +225,8 @@ TEST_F(AccessTableTest, WebviewLabelAloneAdmitsNothing) {
 }
 
 TEST_F(AccessTableTest, LoginCommandsHoldSixGrantsInPatternOrder) {
-  const std::vector<std::string> patterns{"https://quoval.ru",     "https://quoval.ru/*",
-                                          "https://cdn.quoval.ru", "https://cdn.quoval.ru/*",
-                                          "https://quoval.app",    "https://quoval.app/*"};
+  const std::vector<std::string> patterns{"https://quoval.ru",       "https://quoval.ru/*", "https://cdn.quoval.ru",
+                                          "https://cdn.quoval.ru/*", "https://quoval.app",  "https://quoval.app/*"};
   for (auto command : login_commands) {
     const auto& grants = table().allowed.at(std::string(command));
     ASSERT_EQ(grants.size(), 6u) << command;
@@ -347,10 +356,10 @@ TEST(AccessResolution, ReportsFaultsOfTheConfiguration) {
     std::string error_part;
   };
   const std::vector<Case> cases{
-      {"bad URL pattern", {"c", {"main"}, {"https://quoval.ru/:id"}, {{"test", "allow-all", std::nullopt}}},
+      {"bad URL pattern",
+       {"c", {"main"}, {"https://quoval.ru/:id"}, {{"test", "allow-all", std::nullopt}}},
        "named groups"},
-      {"pattern without scheme", {"c", {"main"}, {"quoval.ru/*"}, {{"test", "allow-all", std::nullopt}}},
-       "scheme"},
+      {"pattern without scheme", {"c", {"main"}, {"quoval.ru/*"}, {{"test", "allow-all", std::nullopt}}}, "scheme"},
       {"bad window pattern", {"c", {"ma[in"}, {}, {{"test", "allow-all", std::nullopt}}}, "unclosed class"},
       {"unknown group", {"c", {"main"}, {}, {{"nope", "allow-all", std::nullopt}}}, "unknown permission group"},
       {"unknown permission", {"c", {"main"}, {}, {{"test", "allow-none", std::nullopt}}}, "unknown permission"},

@@ -22,7 +22,8 @@ namespace {
 
 std::vector<unsigned char> base64_decode(const std::string& text) {
   std::vector<unsigned char> out(text.size());
-  int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  int n =
+      EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   if (n < 0) return {};
   // EVP_DecodeBlock counts the padding bytes as output.
   std::size_t padding = std::count(text.end() - std::min<std::size_t>(2, text.size()), text.end(), '=');
@@ -37,10 +38,10 @@ TEST(AppPermissionGroup, HoldsEightPermissionsOverSixtyTwoCommands) {
   EXPECT_TRUE(group.sets.empty());
   EXPECT_FALSE(group.global_scope_schema.has_value());
 
-  const std::map<std::string, std::size_t> sizes{
-      {"allow-finish-app-login", 1}, {"allow-login-ui-ready", 1},       {"allow-main-commands", 51},
-      {"allow-managed-update-owner", 6}, {"allow-managed-update-probe", 1}, {"allow-offline-diagnose", 1},
-      {"allow-open-login-document", 1}, {"allow-overlay-main", 1}};
+  const std::map<std::string, std::size_t> sizes{{"allow-finish-app-login", 1},     {"allow-login-ui-ready", 1},
+                                                 {"allow-main-commands", 51},       {"allow-managed-update-owner", 6},
+                                                 {"allow-managed-update-probe", 1}, {"allow-offline-diagnose", 1},
+                                                 {"allow-open-login-document", 1},  {"allow-overlay-main", 1}};
   ASSERT_EQ(group.permissions.size(), sizes.size());
   std::map<std::string, int> allowed_by;
   for (const auto& [id, entry] : group.permissions) {
@@ -67,9 +68,9 @@ TEST(AppPermissionGroup, HoldsEightPermissionsOverSixtyTwoCommands) {
 
 TEST(ShellPermissionGroups, DefaultSetsHaveTheStockSizes) {
   const std::map<std::string, std::size_t> default_sizes{
-      {"core:app", 8},   {"core:event", 4},   {"core:image", 5},     {"core:menu", 22},  {"core:path", 8},
+      {"core:app", 8},       {"core:event", 4}, {"core:image", 5},   {"core:menu", 22},   {"core:path", 8},
       {"core:resources", 1}, {"core:tray", 12}, {"core:webview", 4}, {"core:window", 28}, {"log", 1},
-      {"notification", 16}, {"opener", 3}, {"process", 2},          {"updater", 4}};
+      {"notification", 16},  {"opener", 3},     {"process", 2},      {"updater", 4}};
   auto groups = shell_permission_groups();
   std::set<std::string> keys;
   for (const auto& group : groups) {
@@ -97,9 +98,9 @@ TEST(ShellConfigRecord, IdentityBuildAndBundle) {
   EXPECT_EQ(serialize(config->build.dev_url), "http://localhost:5173/");
   EXPECT_EQ(config->build.dev_url.port, 5173);
   EXPECT_EQ(config->build.frontend_dist, "../../web/dist");
-  EXPECT_EQ(config->bundle_icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                                            "icons/128x128@2x.png", "icons/icon.icns",
-                                                            "icons/icon.ico"}));
+  EXPECT_EQ(config->bundle_icons,
+            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
+                                      "icons/icon.ico"}));
   ASSERT_EQ(config->plugins.size(), 1u);
   EXPECT_TRUE(config->plugins.contains("updater"));
 
@@ -171,8 +172,8 @@ TEST(ShellConfigRecord, ContentSecurityPolicy) {
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"default-src", "script-src", "style-src", "img-src", "font-src",
-                                             "connect-src", "media-src", "worker-src", "frame-ancestors",
-                                             "base-uri", "form-action", "object-src"}));
+                                             "connect-src", "media-src", "worker-src", "frame-ancestors", "base-uri",
+                                             "form-action", "object-src"}));
   EXPECT_NE(expected.back(), ';');
 }
 
@@ -223,8 +224,8 @@ TEST(SemanticVersion, ParsesReleaseVersionsOnly) {
   EXPECT_EQ(parse_semver("0.8.52"), (SemVer{0, 8, 52}));
   EXPECT_EQ(parse_semver("10.0.1"), (SemVer{10, 0, 1}));
   EXPECT_EQ(to_string(SemVer{0, 8, 52}), "0.8.52");
-  for (auto bad : {"", "0.8", "0.8.52.1", "00.8.52", "0.08.52", "0.8.x", "+0.8.52", "0.8.52-beta", " 0.8.52",
-                   "0..52", "0.8.", "99999999999999999999.0.0"}) {
+  for (auto bad : {"", "0.8", "0.8.52.1", "00.8.52", "0.08.52", "0.8.x", "+0.8.52", "0.8.52-beta", " 0.8.52", "0..52",
+                   "0.8.", "99999999999999999999.0.0"}) {
     EXPECT_FALSE(parse_semver(bad).has_value()) << bad;
   }
 }
@@ -251,7 +252,7 @@ TEST(StartupContextBuild, AssemblesEveryPart) {
   EXPECT_EQ(icon.height, 16u);
   ASSERT_EQ(icon.rgba.size(), 1024u);
   auto alpha = [&icon](std::size_t x, std::size_t y) { return icon.rgba[(y * 16 + x) * 4 + 3]; };
-  EXPECT_EQ(alpha(0, 0), 0);    // rounded corner
+  EXPECT_EQ(alpha(0, 0), 0);  // rounded corner
   EXPECT_EQ(alpha(15, 15), 0);
   EXPECT_EQ(alpha(8, 8), 255);  // the tile
   std::set<std::array<std::uint8_t, 4>> colours;

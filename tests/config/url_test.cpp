@@ -106,11 +106,10 @@ TEST(UrlParse, OpaqueAddresses) {
 }
 
 TEST(UrlParse, RejectsWhatABrowserRejects) {
-  for (auto bad : {"", "quoval.ru", "/relative/path", "1https://quoval.ru/", "https://",
-                   "https://quoval.ru:65536/", "https://quoval.ru:-1/", "https://quoval.ru:8a/",
-                   "https://quo val.ru/", "https://quoval.ru%2F.evil.com/", "https://quo%00val.ru/",
-                   "https://[::1/", "https://[zz]/", "https://user@/", "https://:443/", "https://quo<val.ru/", "file://user@host/",
-                   "file://host:21/"}) {
+  for (auto bad : {"", "quoval.ru", "/relative/path", "1https://quoval.ru/", "https://", "https://quoval.ru:65536/",
+                   "https://quoval.ru:-1/", "https://quoval.ru:8a/", "https://quo val.ru/",
+                   "https://quoval.ru%2F.evil.com/", "https://quo%00val.ru/", "https://[::1/", "https://[zz]/",
+                   "https://user@/", "https://:443/", "https://quo<val.ru/", "file://user@host/", "file://host:21/"}) {
     EXPECT_FALSE(parse_url(bad).has_value()) << bad;
   }
 }
@@ -187,9 +186,9 @@ TEST(UrlPatternMatch, StringPatternsOfTheAccessTable) {
 
 TEST(UrlPatternMatch, RejectsUnsupportedSyntax) {
   for (auto bad : {"quoval.ru", "https:quoval.ru", "https://", "https:///x", "https://quoval.ru/:id",
-                   "https://quoval.ru/(a|b)", "https://quoval.ru/{a}?", "https://quoval.ru/*?",
-                   "https://quoval.ru/*+", "https://u@quoval.ru/", "https://quoval.ru:80a/", "https://quoval.ru:99999/",
-                   "ht tp://quoval.ru/", "https://quoval.ru/\\", "https://квовал.рф/"}) {
+                   "https://quoval.ru/(a|b)", "https://quoval.ru/{a}?", "https://quoval.ru/*?", "https://quoval.ru/*+",
+                   "https://u@quoval.ru/", "https://quoval.ru:80a/", "https://quoval.ru:99999/", "ht tp://quoval.ru/",
+                   "https://quoval.ru/\\", "https://квовал.рф/"}) {
     EXPECT_FALSE(parse_url_pattern(bad).has_value()) << bad;
   }
 }
@@ -202,15 +201,32 @@ struct WildcardCase {
 
 TEST(WildcardMatch, LabelsMatchWhollyAndCaseSensitively) {
   const std::vector<WildcardCase> cases{
-      {"main", "main", true},          {"main", "Main", false},        {"main", "main2", false},
-      {"main", "mai", false},          {"main", "", false},            {"", "", true},
-      {"*", "", true},                 {"*", "anything", true},        {"main*", "main", true},
-      {"main*", "main-2", true},       {"*-overlay", "game-overlay", true}, {"*-overlay", "game-overlay2", false},
-      {"m?in", "main", true},          {"m?in", "min", false},         {"[mM]ain", "Main", true},
-      {"[!m]ain", "main", false},      {"[!m]ain", "rain", true},      {"[^m]ain", "rain", true},
-      {"win[0-9]", "win7", true},      {"win[0-9]", "wina", false},    {"[]]x", "]x", true},
-      {"a*b*c", "aXbYc", true},        {"a*b*c", "aXbY", false},       {"*a*a", "aaa", true},
-      {"**", "x", true},               {"a**b", "ab", true},
+      {"main", "main", true},
+      {"main", "Main", false},
+      {"main", "main2", false},
+      {"main", "mai", false},
+      {"main", "", false},
+      {"", "", true},
+      {"*", "", true},
+      {"*", "anything", true},
+      {"main*", "main", true},
+      {"main*", "main-2", true},
+      {"*-overlay", "game-overlay", true},
+      {"*-overlay", "game-overlay2", false},
+      {"m?in", "main", true},
+      {"m?in", "min", false},
+      {"[mM]ain", "Main", true},
+      {"[!m]ain", "main", false},
+      {"[!m]ain", "rain", true},
+      {"[^m]ain", "rain", true},
+      {"win[0-9]", "win7", true},
+      {"win[0-9]", "wina", false},
+      {"[]]x", "]x", true},
+      {"a*b*c", "aXbYc", true},
+      {"a*b*c", "aXbY", false},
+      {"*a*a", "aaa", true},
+      {"**", "x", true},
+      {"a**b", "ab", true},
   };
   for (const auto& c : cases) {
     auto pattern = parse_wildcard(c.pattern);

@@ -251,7 +251,8 @@ TEST_F(LoginFlow, FinishBeforeTheWindowWasShownIsRefused) {
     state->window_trip = std::string(64, 'a');
   }
   ASSERT_TRUE(host->create_window({.label = "login", .url = login_page}));
-  EXPECT_FALSE(replied_true("login", "finish_app_login", {{"token", "session-token-0123456789"}, {"trip", std::string(64, 'a')}}));
+  EXPECT_FALSE(replied_true("login", "finish_app_login",
+                            {{"token", "session-token-0123456789"}, {"trip", std::string(64, 'a')}}));
   EXPECT_FALSE(token_stored());
 }
 

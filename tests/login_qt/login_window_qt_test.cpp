@@ -157,7 +157,8 @@ TEST_F(LoginWindowQt, RefusedAttemptsStoreNothing) {
       {"tab", finish("'qv1.Good\\tToken_0123456789'", trip_js), false},
       {"non-ascii", finish("'qv1.Good-Tokén_0123456789'", trip_js), false},
       {"adapter-4097", shell_js + ".emit('app-token-store', 'a'.repeat(4097))", true},
-      {"adapter-15", shell_js + ".emit('app-token-store', 'a'.repeat(15)).then(() => " + shell_js + ".emit('app-logged-in'))", true},
+      {"adapter-15",
+       shell_js + ".emit('app-token-store', 'a'.repeat(15)).then(() => " + shell_js + ".emit('app-logged-in'))", true},
       {"adapter-other-event", shell_js + ".emit('probe', 1)", true},
       {"adapter-document", shell_js + ".emit('open-document', 'https://evil.example/terms')", true},
       {"adapter-via-outer", "window.__QUORIN__.event.emit('app-logged-in')", true},
@@ -181,9 +182,11 @@ TEST_F(LoginWindowQt, RefusedAttemptsStoreNothing) {
     EXPECT_TRUE(seen.events.empty());
   }
   // A refused hand-over shows the refusal with its retry button.
-  auto overlay = step("overlay", "[document.querySelector('.splash.splash-dead .splash-message[role=alert] p').textContent,"
-                                 " document.activeElement.textContent]");
-  EXPECT_EQ(overlay["value"][0], "Не удалось завершить вход в приложение. Данные входа могли не сохраниться. Нажмите «Повторить».");
+  auto overlay = step("overlay",
+                      "[document.querySelector('.splash.splash-dead .splash-message[role=alert] p').textContent,"
+                      " document.activeElement.textContent]");
+  EXPECT_EQ(overlay["value"][0],
+            "Не удалось завершить вход в приложение. Данные входа могли не сохраниться. Нажмите «Повторить».");
   EXPECT_EQ(overlay["value"][1], "Повторить");
 
   // The right window and trip from a page whose origin is not the login's.
@@ -213,10 +216,11 @@ TEST_F(LoginWindowQt, TokenIsStoredOnceAndTheMainWindowComesBack) {
   // The page hands its token over through the adapter; a second hand-over sent right behind the
   // adapter's (after its call has gone out) is refused. The window closes on the first, so its answer
   // to the page may never arrive: the stored token tells which hand-over won.
-  ASSERT_TRUE(shell->app().eval("login", shell_js + ".emit('app-token-store', '" + good_token + "').then(() => { " + shell_js +
-                                             ".emit('app-logged-in'); return new Promise((go) => setTimeout(go, 0)); })" +
-                                             ".then(() => " + shell_js + ".invoke('finish_app_login', {token: '" + other_token +
-                                             "', trip: window.__QUOVAL_LOGIN_TRIP__}))"));
+  ASSERT_TRUE(
+      shell->app().eval("login", shell_js + ".emit('app-token-store', '" + good_token + "').then(() => { " + shell_js +
+                                     ".emit('app-logged-in'); return new Promise((go) => setTimeout(go, 0)); })" +
+                                     ".then(() => " + shell_js + ".invoke('finish_app_login', {token: '" + other_token +
+                                     "', trip: window.__QUOVAL_LOGIN_TRIP__}))"));
   ASSERT_TRUE(shell->spin_until([] { return !shell->app().window_exists("login"); }, 20s));
   EXPECT_EQ(session::read_token(nullptr), good_token);
   EXPECT_TRUE(fields().trip.empty());

@@ -48,8 +48,8 @@ TEST(Mmcss, EachThreadRegistersOnceAndSaysHowItRuns) {
         EXPECT_EQ(last, c.line);
         EXPECT_EQ(lines.back().level, spdlog::level::info);
       } else {
-        EXPECT_EQ(last, std::string("[mmcss] ") + c.name +
-                            ": остаётся обычного приоритета (Operation not permitted (0x1))");
+        EXPECT_EQ(last,
+                  std::string("[mmcss] ") + c.name + ": остаётся обычного приоритета (Operation not permitted (0x1))");
       }
       // A second call on the thread, whatever it asks, changes and logs nothing.
       const size_t after_first = sink->last_formatted().size();

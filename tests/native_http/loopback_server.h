@@ -35,7 +35,8 @@ struct TestCertificates {
       const std::string d = c.dir.string();
       std::ofstream(c.dir / "ext") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
       const std::string script =
-          "cd '" + d + "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key"
+          "cd '" + d +
+          "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key"
           " -out ca.pem -days 2 -subj '/CN=test CA' -addext basicConstraints=critical,CA:TRUE 2>/dev/null &&"
           " openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout server.key -out server.csr"
           " -subj /CN=127.0.0.1 2>/dev/null && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key"

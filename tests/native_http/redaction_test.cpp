@@ -20,7 +20,12 @@ TEST(NativeHttpRedaction, CutsAt1024BytesTurnsControlsIntoSpacesAndRepairsUtf8) 
   EXPECT_EQ(text.substr(0, 10), "ab c ab c ");
   EXPECT_EQ(text.find_first_of("\t\n"), std::string::npos);
 
-  EXPECT_EQ(redact_error_body("a\xff" "b\xc2\x85" "c\x7f", {}), "a\xef\xbf\xbd" "b c ");
+  EXPECT_EQ(redact_error_body("a\xff"
+                              "b\xc2\x85"
+                              "c\x7f",
+                              {}),
+            "a\xef\xbf\xbd"
+            "b c ");
   // A two-byte character that would straddle the limit is left out whole.
   auto straddling = redact_error_body(std::string(1023, 'x') + "ж", {});
   EXPECT_EQ(straddling, std::string(1023, 'x'));
@@ -33,7 +38,8 @@ TEST(NativeHttpRedaction, ACredentialCutByTheLimitIsStillReplacedAsFarAsRoomAllo
 }
 
 TEST(NativeHttpRedaction, AtTheSameStartTheEarlierHeaderWinsAndTheSearchGoesOn) {
-  EXPECT_EQ(redact_error_body("<abcdef> abcdef abc", {"abc", "abcdef"}), "<[credential redacted]def> [credential redacted]def [credential redacted]");
+  EXPECT_EQ(redact_error_body("<abcdef> abcdef abc", {"abc", "abcdef"}),
+            "<[credential redacted]def> [credential redacted]def [credential redacted]");
   EXPECT_EQ(redact_error_body("<abcdef> abc", {"abcdef", "abc"}), "<[credential redacted]> [credential redacted]");
 }
 

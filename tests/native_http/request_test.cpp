@@ -40,7 +40,9 @@ TEST(NativeHttpAdmission, AddressesAreCheckedAtTheirLimitsAndByTheirParts) {
 }
 
 TEST(NativeHttpAdmission, BodyAndHeaderLimitsAdmitTheLimitAndRefuseOneMore) {
-  auto with_body = [](std::size_t n) { return Request{.post = true, .url = "https://r.example/", .body = std::string(n, 'b')}; };
+  auto with_body = [](std::size_t n) {
+    return Request{.post = true, .url = "https://r.example/", .body = std::string(n, 'b')};
+  };
   EXPECT_TRUE(admit(with_body(65536)));
   EXPECT_FALSE(admit(with_body(65537)));
 
@@ -66,12 +68,15 @@ TEST(NativeHttpAdmission, HeaderFieldsAreValidatedLowerCasedAndMarkedSensitive) 
   EXPECT_FALSE(admit(get("https://r.example/", {{"bad name", "v"}})));
   EXPECT_FALSE(admit(get("https://r.example/", {{"", "v"}})));
 
-  auto admitted = admit(get("https://r.example/", {{"Authorization", "Bearer tok"}, {"X-Name", "Привет\tмир"},
-                                                   {"Cookie", "c=1"}, {"x-name", "again"}}));
+  auto admitted =
+      admit(get("https://r.example/",
+                {{"Authorization", "Bearer tok"}, {"X-Name", "Привет\tмир"}, {"Cookie", "c=1"}, {"x-name", "again"}}));
   ASSERT_TRUE(admitted);
   ASSERT_EQ(admitted->headers.size(), 4u);
-  const OutgoingHeader expected[] = {
-      {"authorization", "Bearer tok", true}, {"x-name", "Привет\tмир", false}, {"cookie", "c=1", true}, {"x-name", "again", false}};
+  const OutgoingHeader expected[] = {{"authorization", "Bearer tok", true},
+                                     {"x-name", "Привет\tмир", false},
+                                     {"cookie", "c=1", true},
+                                     {"x-name", "again", false}};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(admitted->headers[i].name, expected[i].name);
     EXPECT_EQ(admitted->headers[i].value, expected[i].value);
@@ -81,8 +86,11 @@ TEST(NativeHttpAdmission, HeaderFieldsAreValidatedLowerCasedAndMarkedSensitive) 
 }
 
 TEST(NativeHttpAdmission, CredentialValuesDropTheSchemeWordAndKeepHeaderOrder) {
-  const HeaderList headers = {{"authorization", "Bearer  abc "}, {"PROXY-AUTHORIZATION", "whole"}, {"cookie", "not-a-credential"},
-                              {"Authorization", "Basic "},       {"authorization", "Token\tx y"}};
+  const HeaderList headers = {{"authorization", "Bearer  abc "},
+                              {"PROXY-AUTHORIZATION", "whole"},
+                              {"cookie", "not-a-credential"},
+                              {"Authorization", "Basic "},
+                              {"authorization", "Token\tx y"}};
   EXPECT_EQ(credential_values(headers), (std::vector<std::string>{"abc", "whole", "x y"}));
 }
 

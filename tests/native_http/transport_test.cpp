@@ -19,8 +19,9 @@ using testing::LoopbackServer;
 using Kind = room::HttpFailure::Kind;
 
 std::string answer(std::string status, std::string headers, std::string body, bool announce = true) {
-  return "HTTP/1.1 " + status + "\r\n" + headers + (announce ? "content-length: " + std::to_string(body.size()) + "\r\n" : "") +
-         "connection: close\r\n\r\n" + body;
+  return "HTTP/1.1 " + status + "\r\n" + headers +
+         (announce ? "content-length: " + std::to_string(body.size()) + "\r\n" : "") + "connection: close\r\n\r\n" +
+         body;
 }
 
 class NativeHttpTransportTest : public ::testing::Test {
@@ -29,7 +30,8 @@ class NativeHttpTransportTest : public ::testing::Test {
 
   room::HttpResult send(const std::string& url, room::HttpHeaders headers = {{"Authorization", "Bearer tok-123"}}) {
     boost::asio::io_context io;
-    auto result = boost::asio::co_spawn(io, transport->send_request(false, url, std::move(headers), std::nullopt), boost::asio::use_future);
+    auto result = boost::asio::co_spawn(io, transport->send_request(false, url, std::move(headers), std::nullopt),
+                                        boost::asio::use_future);
     io.run();
     return result.get();
   }
@@ -51,19 +53,27 @@ TEST_F(NativeHttpTransportTest, CaseTableOverHttpAndHttps) {
   };
   const Case cases[] = {
       {"ok", answer("200 OK", "X-Kind: a\r\nx-kind: b\r\nx-bad: \x80\r\n", "{\"regions\":[]}"),
-       room::HttpAnswer{200, {{"x-kind", "a"}, {"x-kind", "b"}, {"content-length", "14"}, {"connection", "close"}}, "{\"regions\":[]}"}},
-      {"redirect", answer("302 Found", "location: /elsewhere\r\n", ""), std::unexpected(room::HttpFailure{Kind::http_status, "", 302})},
-      {"2 MiB whole", answer("200 OK", "", two_mib), room::HttpAnswer{200, {{"content-length", "2097152"}, {"connection", "close"}}, two_mib}},
-      {"2 MiB + 1 announced", answer("200 OK", "", two_mib + "a"), std::unexpected(room::HttpFailure{Kind::other, budget_exceeded})},
-      {"2 MiB + 1 unannounced", answer("200 OK", "", two_mib + "a", false), std::unexpected(room::HttpFailure{Kind::other, budget_exceeded})},
+       room::HttpAnswer{200,
+                        {{"x-kind", "a"}, {"x-kind", "b"}, {"content-length", "14"}, {"connection", "close"}},
+                        "{\"regions\":[]}"}},
+      {"redirect", answer("302 Found", "location: /elsewhere\r\n", ""),
+       std::unexpected(room::HttpFailure{Kind::http_status, "", 302})},
+      {"2 MiB whole", answer("200 OK", "", two_mib),
+       room::HttpAnswer{200, {{"content-length", "2097152"}, {"connection", "close"}}, two_mib}},
+      {"2 MiB + 1 announced", answer("200 OK", "", two_mib + "a"),
+       std::unexpected(room::HttpFailure{Kind::other, budget_exceeded})},
+      {"2 MiB + 1 unannounced", answer("200 OK", "", two_mib + "a", false),
+       std::unexpected(room::HttpFailure{Kind::other, budget_exceeded})},
       {"404 announced over limit", answer("404 Not Found", "", std::string(17409, 'e')),
        room::HttpAnswer{404, {{"content-length", "17409"}, {"connection", "close"}}, error_body_omitted}},
       {"404 unannounced over limit", answer("404 Not Found", "", std::string(17409, 'e'), false),
        room::HttpAnswer{404, {{"connection", "close"}}, std::string(1024, 'e')}},
       {"401 repeats the token", answer("401 Unauthorized", "", "invalid token\n Bearer tok-123"),
-       room::HttpAnswer{401, {{"content-length", "29"}, {"connection", "close"}}, "invalid token  Bearer [credential redacted]"}},
+       room::HttpAnswer{
+           401, {{"content-length", "29"}, {"connection", "close"}}, "invalid token  Bearer [credential redacted]"}},
       {"500 with 70 fields", answer("500 Oops", seventy_fields, "x"), room::HttpAnswer{500, {}, metadata_omitted}},
-      {"200 with 70 fields", answer("200 OK", seventy_fields, "x"), std::unexpected(room::HttpFailure{Kind::other, budget_exceeded})},
+      {"200 with 70 fields", answer("200 OK", seventy_fields, "x"),
+       std::unexpected(room::HttpFailure{Kind::other, budget_exceeded})},
   };
   for (bool tls : {false, true}) {
     for (const auto& c : cases) {
@@ -90,7 +100,8 @@ TEST_F(NativeHttpTransportTest, CaseTableOverHttpAndHttps) {
 TEST_F(NativeHttpTransportTest, SendsTheHeadersInOrderLowerCasedAndTheAddressFolded) {
   LoopbackServer server(false, [](const std::string&) { return answer("204 No Content", "", ""); });
   const auto port = server.origin().substr(server.origin().rfind(':'));
-  ASSERT_TRUE(send("HTTP://127.0.0.1" + port + "/settings/regions?x=1", {{"Authorization", "Bearer t"}, {"X-Name", "Привет"}}));
+  ASSERT_TRUE(
+      send("HTTP://127.0.0.1" + port + "/settings/regions?x=1", {{"Authorization", "Bearer t"}, {"X-Name", "Привет"}}));
   const auto request = server.requests().at(0);
   EXPECT_TRUE(request.starts_with("GET /settings/regions?x=1 HTTP/1.1\r\n")) << request;
   EXPECT_NE(request.find("authorization: Bearer t\r\nx-name: Привет\r\n"), std::string::npos) << request;
@@ -122,7 +133,8 @@ TEST_F(NativeHttpTransportTest, AThirdRequestInFlightIsRefusedAndASlotComesBackW
     return answer("200 OK", "", "done");
   });
   auto spawn = [&](boost::asio::io_context& io) {
-    return boost::asio::co_spawn(io, transport->send_request(false, server.origin(), {}, std::nullopt), boost::asio::use_future);
+    return boost::asio::co_spawn(io, transport->send_request(false, server.origin(), {}, std::nullopt),
+                                 boost::asio::use_future);
   };
   boost::asio::io_context io;
   std::future<room::HttpResult> kept;

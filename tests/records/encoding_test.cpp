@@ -114,16 +114,24 @@ TEST(Encoding, ValueReadersRefuseWithTheReaderTexts) {
       {"18446744073709551615", u64, "18446744073709551615"},
       {"18446744073709551616", u64, "invalid type: floating point `1.8446744073709552e19`, expected u64"},
       {"300", [&](const Json& v) { return text(read_u8(v)); }, "invalid value: integer `300`, expected u8"},
-      {"4294967296", [&](const Json& v) { return text(read_u32(v)); }, "invalid value: integer `4294967296`, expected u32"},
+      {"4294967296", [&](const Json& v) { return text(read_u32(v)); },
+       "invalid value: integer `4294967296`, expected u32"},
       {"-2", [&](const Json& v) { return text(read_usize(v)); }, "invalid value: integer `-2`, expected usize"},
       {"1", [&](const Json& v) { return text(read_bool(v)); }, "invalid type: integer `1`, expected a boolean"},
-      {"\"true\"", [&](const Json& v) { return text(read_bool(v)); }, "invalid type: string \"true\", expected a boolean"},
+      {"\"true\"", [&](const Json& v) { return text(read_bool(v)); },
+       "invalid type: string \"true\", expected a boolean"},
       {"null", [&](const Json& v) { return text(read_string(v)); }, "invalid type: null, expected a string"},
       {"[]", [&](const Json& v) { return text(read_string(v)); }, "invalid type: sequence, expected a string"},
       {"{}", [&](const Json& v) { return text(read_string(v)); }, "invalid type: map, expected a string"},
       {"false", [&](const Json& v) { return text(read_f64(v)); }, "invalid type: boolean `false`, expected f64"},
-      {"1", [&](const Json& v) { auto r = read_f64(v); return r ? float_text(*r) : r.error(); }, "1.0"},
-      {"{\"a\":1}", [&](const Json& v) { return text(read_list(v, read_u8)); }, "invalid type: map, expected a sequence"},
+      {"1",
+       [&](const Json& v) {
+         auto r = read_f64(v);
+         return r ? float_text(*r) : r.error();
+       },
+       "1.0"},
+      {"{\"a\":1}", [&](const Json& v) { return text(read_list(v, read_u8)); },
+       "invalid type: map, expected a sequence"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.read(Json::parse(c.json)), c.expected) << c.json;
   EXPECT_EQ(read_f32(Json(std::numeric_limits<double>::infinity())).error(), "number out of range");

@@ -8,12 +8,15 @@ namespace quorin::records {
 namespace {
 
 TEST(MusicWrite, RepliesAndEventsWithEveryKeyPresent) {
-  MusicSnapshot playing{5, "spotify", MusicState::playing,
+  MusicSnapshot playing{5,
+                        "spotify",
+                        MusicState::playing,
                         MusicTrack{"Песня", "Автор", std::vector<std::uint8_t>{137, 80, 78}, 30400, 200000, 1.0},
-                        1, MusicControls{true, true, false, true, true}};
+                        1,
+                        MusicControls{true, true, false, true, true}};
   MusicSnapshot bare = playing;
-  bare.track = MusicTrack{"", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                          std::numeric_limits<double>::quiet_NaN()};
+  bare.track =
+      MusicTrack{"", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::numeric_limits<double>::quiet_NaN()};
   bare.state = MusicState::paused;
   MusicSnapshot ended{5, "spotify", MusicState::missing, std::nullopt, std::nullopt, std::nullopt};
 

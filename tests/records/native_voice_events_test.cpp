@@ -35,7 +35,8 @@ TEST(NativeVoiceEventWrite, EnvelopeThenTheKindsFieldsInOrder) {
       {{1, 13, MicGate{-45.0, std::nullopt, true, false}},
        R"({"session":1,"sequence":13,"вид":"mic-gate","open_db":-45.0,"floor_db":null,"adaptive":true,"active":false})"},
       {{1, 14, MicOverload{}}, R"({"session":1,"sequence":14,"вид":"mic-overload"})"},
-      {{1, 15, MicFailed{"control-state"}}, R"({"session":1,"sequence":15,"вид":"mic-failed","reason":"control-state"})"},
+      {{1, 15, MicFailed{"control-state"}},
+       R"({"session":1,"sequence":15,"вид":"mic-failed","reason":"control-state"})"},
       {{1, 16, MicEngine{DenoiseEngine::rnnoise, std::nullopt}},
        R"({"session":1,"sequence":16,"вид":"mic-engine","engine":"rnnoise","reason":null})"},
       {{1, 17, MicEngine{DenoiseEngine::rnnoise, EngineFallback::slow}},
@@ -91,8 +92,9 @@ TEST(NativeVoiceRepliesWrite, PlainStructuresInDeclarationOrder) {
             R"("playout_device":"Динамики","aec":"Software"})");
 
   NativeVoiceCapabilities caps{true, true, false, {"sfu1.example", "sfu2.example"}};
-  EXPECT_EQ(caps.serialize(),
-            R"({"system_reference":true,"echo_watch":true,"deepfilter":false,"sfu_hosts":["sfu1.example","sfu2.example"]})");
+  EXPECT_EQ(
+      caps.serialize(),
+      R"({"system_reference":true,"echo_watch":true,"deepfilter":false,"sfu_hosts":["sfu1.example","sfu2.example"]})");
   EXPECT_FALSE(Json::parse(caps.serialize()).contains("voice_safe_receive_levels_v1"));
 
   NativeVoiceDevices devices{{{0, "Mic \"USB\"", "{id-0}"}}, {}};

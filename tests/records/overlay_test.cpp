@@ -11,7 +11,9 @@ std::string repeat(std::string_view chunk, std::size_t times) {
   return out;
 }
 
-Json display() { return Json::parse(R"({"onlySpeaking":false,"opacity":0.78,"voiceCorner":"br","toastCorner":"tl","theme":"onyx"})"); }
+Json display() {
+  return Json::parse(R"({"onlySpeaking":false,"opacity":0.78,"voiceCorner":"br","toastCorner":"tl","theme":"onyx"})");
+}
 
 Json member() {
   return Json::parse(R"({"userId":"u1","name":"Аня","speaking":true,"muted":false,"deafened":false,"self":true})");
@@ -27,10 +29,12 @@ Json push() {
   p["session"] = Json::array({1712.5, 42});
   p["seq"] = 1;
   p["enabled"] = true;
-  p["settings"] = Json{{"owner", "u1"}, {"watch", Json::array({"Game.exe", "game.exe", "Game.exe"})},
-                       {"display", display()}, {"maxRows", 8}};
-  p["voice"] = Json{{"channelId", "ch"}, {"channel", "Общий"}, {"link", "ok"}, {"members", Json::array({member()})},
-                    {"hidden", 0}};
+  p["settings"] = Json{{"owner", "u1"},
+                       {"watch", Json::array({"Game.exe", "game.exe", "Game.exe"})},
+                       {"display", display()},
+                       {"maxRows", 8}};
+  p["voice"] = Json{
+      {"channelId", "ch"}, {"channel", "Общий"}, {"link", "ok"}, {"members", Json::array({member()})}, {"hidden", 0}};
   p["deck"] = Json::array({card()});
   p["count"] = 2;
   return p;

@@ -72,21 +72,17 @@ TEST(PageEventsRead, AccountRecordAndGameWatchFromText) {
 
   const std::pair<std::string, const char*> cases[] = {
       {outcome(Запись::read_text(R"({"vault":"v"})")), "missing field `n`"},
-      {outcome(Запись::read_text("[3]")),
-       "invalid length 1, expected struct Запись with 3 elements"},
-      {outcome(Запись::read_text(R"({"n":1.0})")),
-       "invalid type: floating point `1.0`, expected u64"},
+      {outcome(Запись::read_text("[3]")), "invalid length 1, expected struct Запись with 3 elements"},
+      {outcome(Запись::read_text(R"({"n":1.0})")), "invalid type: floating point `1.0`, expected u64"},
       {outcome(Config::read_text(R"({"enabled":true})")), "missing field `watch`"},
-      {outcome(Config::read_text(R"({"enabled":null,"watch":[]})")),
-       "invalid type: null, expected a boolean"},
+      {outcome(Config::read_text(R"({"enabled":null,"watch":[]})")), "invalid type: null, expected a boolean"},
       {outcome(Config::read_text(R"({"enabled":true,"watch":[{"exe":"a","exe":"b","name":"n"}]})")),
        "duplicate field `exe`"},
       {outcome(Config::read_text(R"({"enabled":true,"watch":[{"exe":"a","name":null}]})")),
        "invalid type: null, expected a string"},
       {outcome(Config::read_text(R"({"enabled":true,"watch":[["a"]]})")),
        "invalid length 1, expected struct Watch with 2 elements"},
-      {outcome(Config::read_text(R"({"enabled":true,"watch":{}})")),
-       "invalid type: map, expected a sequence"},
+      {outcome(Config::read_text(R"({"enabled":true,"watch":{}})")), "invalid type: map, expected a sequence"},
   };
   for (const auto& [error, message] : cases)
     EXPECT_TRUE(error.starts_with(std::string(message) + " at line 1 column ")) << error;

@@ -108,7 +108,8 @@ TEST(ScreenShareRead, RequestInBothFormsAndItsRefusals) {
        "invalid value: integer `-1`, expected u32"},
       {R"({"requestId":"id-1","url":"u","token":"t","sourceId":"s","windowPid":4294967296,"maxSide":1,"fps":1,"maxBitrate":1})",
        "invalid value: integer `4294967296`, expected u32"},
-      {R"({"requestId":"id-1","url":"u","token":"t","sourceId":"s","fps":1,"maxBitrate":1})", "missing field `maxSide`"},
+      {R"({"requestId":"id-1","url":"u","token":"t","sourceId":"s","fps":1,"maxBitrate":1})",
+       "missing field `maxSide`"},
       {R"({"url":"u"})", "missing field `requestId`"},
       {R"("x")", "invalid type: string \"x\", expected struct ПросьбаПоказа"},
   };

@@ -30,8 +30,7 @@ class AudioDevices : public ::testing::Test {
   }
   void TearDown() override { audio_devices::install_backend(nullptr); }
 
-  std::shared_ptr<audio_devices::SimulatedBackend> backend =
-      std::make_shared<audio_devices::SimulatedBackend>();
+  std::shared_ptr<audio_devices::SimulatedBackend> backend = std::make_shared<audio_devices::SimulatedBackend>();
 };
 
 TEST_F(AudioDevices, HoldersNamesAndSelectionByIdOnly) {
@@ -158,8 +157,8 @@ TEST_F(AudioDevices, TheChosenMicrophoneIsHeardOnTheFarSide) {
       offerer.pc, *microphone, {rtc_binding::RtpTransceiverDirection::SendOnly, {"voice"}, {}}));
   ASSERT_TRUE(negotiate(offerer, answerer));
   ASSERT_TRUE(answerer.tracks.wait_count(1));
-  rtc_binding::audio_track::set_volume(
-      std::get<rtc_binding::RtcAudioTrack>(answerer.tracks.items().front().track), 1.0);
+  rtc_binding::audio_track::set_volume(std::get<rtc_binding::RtcAudioTrack>(answerer.tracks.items().front().track),
+                                       1.0);
 
   std::this_thread::sleep_for(2s);
   const auto heard = listen([&] {

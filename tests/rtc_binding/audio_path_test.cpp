@@ -52,10 +52,9 @@ TEST(AudioPathControls, TheHoldingRuntimesProbeAndAPostProcessorThatFails) {
   // Frames through a module of this runtime reach the processor until it throws.
   int frames = 0;
   int witnesses = 0;
-  rtc_binding::audio_track::set_capture_post_processor(
-      std::make_unique<CountingProcessor>(frames, witnesses));
-  auto module = rtc_glue::build_audio_processing(
-      std::make_shared<rtc_glue::RenderActivity>(*probe), rtc_glue::AudioPath::process());
+  rtc_binding::audio_track::set_capture_post_processor(std::make_unique<CountingProcessor>(frames, witnesses));
+  auto module = rtc_glue::build_audio_processing(std::make_shared<rtc_glue::RenderActivity>(*probe),
+                                                 rtc_glue::AudioPath::process());
   std::vector<int16_t> frame(480, 1000);
   const webrtc::StreamConfig mono(48000, 1);
   for (int i = 0; i < 4; ++i) module->ProcessStream(frame.data(), mono, mono, frame.data());

@@ -96,8 +96,7 @@ struct Received {
 TEST(BrowserInterop, NegotiatesOpusAndADataChannelWithChromium) {
   const std::filesystem::path source_dir = QUORIN_TEST_SOURCE_DIR;
   const auto web = source_dir / "web";
-  if (!std::filesystem::exists("/usr/bin/chromium") ||
-      !std::filesystem::exists(web / "node_modules/playwright-core")) {
+  if (!std::filesystem::exists("/usr/bin/chromium") || !std::filesystem::exists(web / "node_modules/playwright-core")) {
     GTEST_SKIP() << "Chromium or playwright-core is not installed";
   }
   LineChild browser({"node", (source_dir / "tests/rtc_binding/browser_peer.mjs").string(), web.string()});
@@ -162,15 +161,16 @@ TEST(BrowserInterop, NegotiatesOpusAndADataChannelWithChromium) {
     if (!message) continue;
     const auto type = (*message)["type"].get<std::string>();
     if (type == "answer") {
-      auto answer = jsep::create_session_description(rtc_binding::SdpType::Answer, (*message)["sdp"].get<std::string>());
+      auto answer =
+          jsep::create_session_description(rtc_binding::SdpType::Answer, (*message)["sdp"].get<std::string>());
       ASSERT_TRUE(answer) << rtc_binding::display(answer.error());
       auto applied = pc::set_remote_description(native.pc, std::move(*answer)).get();
       ASSERT_TRUE(applied) << rtc_binding::display(applied.error());
       answered = true;
     } else if (type == "candidate") {
-      auto candidate = jsep::create_ice_candidate_checked((*message)["mid"].get<std::string>(),
-                                                          (*message)["index"].get<int32_t>(),
-                                                          (*message)["candidate"].get<std::string>());
+      auto candidate =
+          jsep::create_ice_candidate_checked((*message)["mid"].get<std::string>(), (*message)["index"].get<int32_t>(),
+                                             (*message)["candidate"].get<std::string>());
       ASSERT_TRUE(candidate) << rtc_binding::display(candidate.error());
       // Chromium hides its host addresses behind mDNS names, which libwebrtc may not resolve;
       // the connection then forms through peer-reflexive candidates.

@@ -23,13 +23,23 @@ TEST(RtcErrorText, DecodesTheFixedWidthForm) {
     std::string message;
   };
   const Case cases[] = {
-      {"0000000a000000000000" "00" "boom", 10, 0, false, 0, "boom"},
-      {"00000006000000030100" "2a" "state", 6, 3, true, 0x2a, "state"},
-      {"0000000000000000010007" "x", 0, 0, true, 7, "x"},
-      {"0000000c00000008020000" "m", 0, 0, false, 0, "m"},  // out-of-range fields become 0
+      {"0000000a000000000000"
+       "00"
+       "boom",
+       10, 0, false, 0, "boom"},
+      {"00000006000000030100"
+       "2a"
+       "state",
+       6, 3, true, 0x2a, "state"},
+      {"0000000000000000010007"
+       "x",
+       0, 0, true, 7, "x"},
+      {"0000000c00000008020000"
+       "m",
+       0, 0, false, 0, "m"},                                 // out-of-range fields become 0
       {"+000000a00000000000000ok", 10, 0, false, 0, "ok"},   // a plus sign may open a field
-      {"0000000200000000000000", 2, 0, false, 0, ""},          // exactly 22 characters: no message
-      {"std::bad_alloc", 0, 0, false, 0, "std::bad_alloc"},    // shorter than 22
+      {"0000000200000000000000", 2, 0, false, 0, ""},        // exactly 22 characters: no message
+      {"std::bad_alloc", 0, 0, false, 0, "std::bad_alloc"},  // shorter than 22
       {"0000000z000000000000000zzz", 0, 0, false, 0, "0000000z000000000000000zzz"},
   };
   for (const auto& c : cases) {
@@ -44,16 +54,14 @@ TEST(RtcErrorText, DecodesTheFixedWidthForm) {
 
 TEST(RtcErrorText, OnlyInvalidStateIsKeptAndDisplayFormsAreExact) {
   for (int32_t type : {0, 7, 10}) {
-    EXPECT_EQ(rtc_binding::rtc_error::from_glue({type, "m\xc3\xa9"}).error_type,
-              RtcErrorType::Internal);
+    EXPECT_EQ(rtc_binding::rtc_error::from_glue({type, "m\xc3\xa9"}).error_type, RtcErrorType::Internal);
   }
   const auto state = rtc_binding::rtc_error::from_glue({6, "bad state"});
   EXPECT_EQ(state.error_type, RtcErrorType::InvalidState);
   EXPECT_EQ(state.message, "bad state");
   EXPECT_EQ(rtc_binding::display(rtc_binding::RtcError{RtcErrorType::Internal, ""}),
             "an RtcError occurred: Internal - ");
-  EXPECT_EQ(rtc_binding::debug(state),
-            "RtcError { error_type: InvalidState, message: \"bad state\" }");
+  EXPECT_EQ(rtc_binding::debug(state), "RtcError { error_type: InvalidState, message: \"bad state\" }");
   EXPECT_EQ(rtc_binding::display(rtc_binding::SdpParseError{}), "Failed to parse sdp:  - ");
 }
 
@@ -91,19 +99,15 @@ TEST(NullHandles, AreFatalErrorsNamingTheirType) {
   namespace pc = rtc_binding::peer_connection;
   expect_named([] { pc::create_offer(rtc_binding::PeerConnection{}, {}); }, "PeerConnection");
   expect_named([] { pc::close(rtc_binding::PeerConnection{}); }, "PeerConnection");
-  expect_named([] { rtc_binding::jsep::sdp_type(rtc_binding::SessionDescription{}); },
-               "SessionDescription");
-  expect_named([] { rtc_binding::jsep::ice_candidate_sdp_mid(rtc_binding::IceCandidate{}); },
-               "IceCandidate");
+  expect_named([] { rtc_binding::jsep::sdp_type(rtc_binding::SessionDescription{}); }, "SessionDescription");
+  expect_named([] { rtc_binding::jsep::ice_candidate_sdp_mid(rtc_binding::IceCandidate{}); }, "IceCandidate");
   expect_named([] { rtc_binding::data_channel::label(rtc_binding::DataChannel{}); }, "DataChannel");
-  expect_named([] { rtc_binding::rtp_sender::get_parameters(rtc_binding::RtpSender{}); },
-               "RtpSender");
-  expect_named([] { rtc_binding::audio_track::set_volume(rtc_binding::RtcAudioTrack{}, 1.0); },
-               "AudioTrack");
+  expect_named([] { rtc_binding::rtp_sender::get_parameters(rtc_binding::RtpSender{}); }, "RtpSender");
+  expect_named([] { rtc_binding::audio_track::set_volume(rtc_binding::RtcAudioTrack{}, 1.0); }, "AudioTrack");
   expect_named(
       [] {
-        rtc_binding::peer_connection_factory::create_peer_connection(
-            rtc_binding::PeerConnectionFactory{}, {{}, {}, {}, false});
+        rtc_binding::peer_connection_factory::create_peer_connection(rtc_binding::PeerConnectionFactory{},
+                                                                     {{}, {}, {}, false});
       },
       "PeerConnectionFactory");
   EXPECT_FALSE(rtc_binding::media_stream_track::same_track({}, {}));

@@ -16,16 +16,12 @@ namespace factory_ops = rtc_binding::peer_connection_factory;
 
 class Failures : public ::testing::Test {
  protected:
-  rtc_binding::PeerConnectionFactory factory =
-      factory_ops::create_peer_connection_factory(false, false);
-  rtc_binding::PeerConnection make() {
-    return *factory_ops::create_peer_connection(factory, loopback_configuration());
-  }
+  rtc_binding::PeerConnectionFactory factory = factory_ops::create_peer_connection_factory(false, false);
+  rtc_binding::PeerConnection make() { return *factory_ops::create_peer_connection(factory, loopback_configuration()); }
 };
 
 TEST_F(Failures, MalformedSdpNamesTheLine) {
-  const std::string sdp =
-      "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\nm=audio nine UDP/TLS/RTP/SAVPF 111\r\n";
+  const std::string sdp = "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\nm=audio nine UDP/TLS/RTP/SAVPF 111\r\n";
   auto parsed = jsep::create_session_description(rtc_binding::SdpType::Offer, sdp);
   ASSERT_FALSE(parsed);
   EXPECT_NE(parsed.error().line.find("m=audio nine"), std::string::npos) << parsed.error().line;
@@ -47,8 +43,8 @@ TEST_F(Failures, DescriptionInTheWrongStateIsInvalidState) {
   auto copy = jsep::clone_session_description(*offer);
   ASSERT_TRUE(pc::set_local_description(offerer, std::move(*offer)).get());
   // An offer's text handed over as an answer to a connection that made no offer.
-  auto as_answer = jsep::create_session_description(rtc_binding::SdpType::Answer,
-                                                    jsep::session_description_to_string(copy));
+  auto as_answer =
+      jsep::create_session_description(rtc_binding::SdpType::Answer, jsep::session_description_to_string(copy));
   ASSERT_TRUE(as_answer);
   auto applied = pc::set_remote_description(answerer, std::move(*as_answer)).get();
   ASSERT_FALSE(applied);

@@ -91,17 +91,20 @@ TEST(LogRedaction, KeyedSecretsGoWhateverTheKeysCaseAndQuoting) {
   const std::pair<std::string, std::string> cases[] = {
       {"a=ice-pwd:Lx2Bs0rTQ8aZkqv1\r\n", "a=ice-pwd:[credential redacted]\r\n"},
       {"a=ICE-PWD:Lx2Bs0rTQ8aZkqv1 next", "a=ICE-PWD:[credential redacted] next"},
-      {"Set ICE ufrag: u1 pwd: Lx2Bs0rTQ8aZkqv1 on transport 0", "Set ICE ufrag: u1 pwd: [credential redacted] on transport 0"},
+      {"Set ICE ufrag: u1 pwd: Lx2Bs0rTQ8aZkqv1 on transport 0",
+       "Set ICE ufrag: u1 pwd: [credential redacted] on transport 0"},
       {R"({"ufrag":"u1","pwd":"Lx2B+s0r/TQ8"})", R"({"ufrag":"u1","pwd":"[credential redacted]"})"},
       {R"(body {\"IcePwd\":\"Lx2B+s0r\",\"x\":1})", R"(body {\"IcePwd\":\"[credential redacted]\",\"x\":1})"},
       {R"({"username":"u","Password": "hunter 2"})", R"({"username":"u","Password": "[credential redacted]"})"},
       {R"({"pwd":"a\"b\\","n":1})", R"({"pwd":"[credential redacted]","n":1})"},
       {"turn password=hunter2&user=u", "turn password=[credential redacted]&user=u"},
       {"PASSWORD = hunter2; next", "PASSWORD = [credential redacted]; next"},
-      {R"({"urls":["turn:h"],"credential":"Tz9-pass!word"})", R"({"urls":["turn:h"],"credential":"[credential redacted]"})"},
+      {R"({"urls":["turn:h"],"credential":"Tz9-pass!word"})",
+       R"({"urls":["turn:h"],"credential":"[credential redacted]"})"},
       {"'Credential': 'Tz9'", "'Credential': '[credential redacted]'"},
       // No ':' or '=' after the key: prose, and the replacement text itself, stay.
-      {"password changed, credential [credential redacted] kept", "password changed, credential [credential redacted] kept"},
+      {"password changed, credential [credential redacted] kept",
+       "password changed, credential [credential redacted] kept"},
       {"pwd:[credential redacted] again", "pwd:[credential redacted] again"},
       {"credentials: none, pwd=", "credentials: none, pwd="},
   };
@@ -118,8 +121,7 @@ TEST_F(LogForwarding, CredentialsNeverReachTheLog) {
   ASSERT_TRUE(connection);
   EXPECT_EQ(forwarded("TurnPort: user turn-user-7f3a pw Tz9-pass!word", 1).second,
             "TurnPort: user [credential redacted] pw [credential redacted]");
-  EXPECT_EQ(forwarded("a=ice-pwd:Lx2Bs0rTQ8aZkqv1 next", 0).second,
-            "a=ice-pwd:[credential redacted] next");
+  EXPECT_EQ(forwarded("a=ice-pwd:Lx2Bs0rTQ8aZkqv1 next", 0).second, "a=ice-pwd:[credential redacted] next");
   rtc_binding::peer_connection::close(*connection);
 
   // A whole negotiation at verbose level: neither side's ice-pwd appears anywhere.

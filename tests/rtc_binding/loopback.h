@@ -35,8 +35,7 @@ class Recorder {
     }
     changed_.notify_all();
   }
-  bool wait_for(const std::function<bool(const std::vector<T>&)>& ready,
-                std::chrono::milliseconds timeout = 10s) {
+  bool wait_for(const std::function<bool(const std::vector<T>&)>& ready, std::chrono::milliseconds timeout = 10s) {
     std::unique_lock lock(lock_);
     return changed_.wait_for(lock, timeout, [&] { return ready(items_); });
   }
@@ -73,10 +72,8 @@ struct Peer {
 };
 
 inline rtc_binding::RtcConfiguration loopback_configuration() {
-  return rtc_binding::RtcConfiguration{{},
-                                       rtc_binding::ContinualGatheringPolicy::GatherOnce,
-                                       rtc_binding::IceTransportsType::All,
-                                       false};
+  return rtc_binding::RtcConfiguration{
+      {}, rtc_binding::ContinualGatheringPolicy::GatherOnce, rtc_binding::IceTransportsType::All, false};
 }
 
 // Installs recording handlers on every slot.
@@ -115,8 +112,8 @@ inline void record_events(Peer& peer) {
 inline size_t trickle(Peer& from, Peer& to, size_t already) {
   auto gathered = from.candidates.items();
   for (size_t i = already; i < gathered.size(); ++i) {
-    auto parsed = rtc_binding::jsep::create_ice_candidate_checked(
-        gathered[i].mid, gathered[i].mline_index, gathered[i].sdp);
+    auto parsed =
+        rtc_binding::jsep::create_ice_candidate_checked(gathered[i].mid, gathered[i].mline_index, gathered[i].sdp);
     if (!parsed) throw std::runtime_error(rtc_binding::display(parsed.error()));
     auto added = rtc_binding::peer_connection::add_ice_candidate(to.pc, std::move(*parsed)).get();
     if (!added) throw std::runtime_error(rtc_binding::display(added.error()));

@@ -46,8 +46,8 @@ TEST(Loopback, AudioAndDataChannelFlowBothWaysWithEventsInOrder) {
   auto source = rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
   ASSERT_TRUE(source);
   auto track = rtc_binding::peer_connection_factory::create_audio_track(factory, "mic", *source);
-  auto transceiver = pc::add_transceiver(offerer.pc, track,
-                                         {rtc_binding::RtpTransceiverDirection::SendRecv, {"voice"}, {}});
+  auto transceiver =
+      pc::add_transceiver(offerer.pc, track, {rtc_binding::RtpTransceiverDirection::SendRecv, {"voice"}, {}});
   ASSERT_TRUE(transceiver) << rtc_binding::display(transceiver.error());
   auto channel = pc::create_data_channel(offerer.pc, "chat", {});
   ASSERT_TRUE(channel) << rtc_binding::display(channel.error());
@@ -57,8 +57,8 @@ TEST(Loopback, AudioAndDataChannelFlowBothWaysWithEventsInOrder) {
     at_offerer.push({{buffer.data.begin(), buffer.data.end()}, buffer.binary});
   });
   Recorder<rtc_binding::DataState> offerer_channel_states;
-  rtc_binding::data_channel::on_state_change(
-      *channel, [&](rtc_binding::DataState state) { offerer_channel_states.push(state); });
+  rtc_binding::data_channel::on_state_change(*channel,
+                                             [&](rtc_binding::DataState state) { offerer_channel_states.push(state); });
 
   ToneFeeder tone(*source);
   ASSERT_TRUE(negotiate(offerer, answerer));
@@ -81,17 +81,13 @@ TEST(Loopback, AudioAndDataChannelFlowBothWaysWithEventsInOrder) {
   ASSERT_TRUE(offerer_channel_states.wait_for(
       [](const auto& s) { return !s.empty() && s.back() == rtc_binding::DataState::Open; }));
   ASSERT_TRUE(at_answerer.wait_for([](const auto&) { return true; }));
-  for (int i = 0; i < 200 && rtc_binding::data_channel::state(remote_channel) !=
-                                 rtc_binding::DataState::Open; ++i) {
+  for (int i = 0; i < 200 && rtc_binding::data_channel::state(remote_channel) != rtc_binding::DataState::Open; ++i) {
     std::this_thread::sleep_for(10ms);
   }
 
   const std::vector<Message> outgoing = {
-      {bytes_of("привет"), false},
-      {{0x00, 0xff, 0x10, 0x00, 0x7f}, true},
-      {bytes_of(""), false},
-      {bytes_of("third {\"x\":1}"), false},
-      {std::vector<uint8_t>(4000, 0xab), true},
+      {bytes_of("привет"), false},          {{0x00, 0xff, 0x10, 0x00, 0x7f}, true},   {bytes_of(""), false},
+      {bytes_of("third {\"x\":1}"), false}, {std::vector<uint8_t>(4000, 0xab), true},
   };
   for (const auto& message : outgoing) {
     ASSERT_TRUE(rtc_binding::data_channel::send(*channel, message.bytes, message.binary));
@@ -154,8 +150,7 @@ TEST(Loopback, AudioAndDataChannelFlowBothWaysWithEventsInOrder) {
   for (const auto* events : {&offerer_events, &answerer_events}) {
     const auto ice = of_kind(*events, "ice");
     ASSERT_GE(ice.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(ice.begin(), ice.begin() + 2),
-              (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(std::vector<std::string>(ice.begin(), ice.begin() + 2), (std::vector<std::string>{"1", "2"}));
   }
   // Events of different kinds that must come one after the other.
   struct Before {
@@ -164,9 +159,8 @@ TEST(Loopback, AudioAndDataChannelFlowBothWaysWithEventsInOrder) {
     const char* then;
   };
   const Before orderings[] = {
-      {true, "negotiation", "signaling:1"},  {true, "signaling:1", "gathering:1"},
-      {true, "ice:2", "connection:2"},       {false, "signaling:3", "track"},
-      {false, "track", "signaling:0"},       {false, "ice:2", "connection:2"},
+      {true, "negotiation", "signaling:1"}, {true, "signaling:1", "gathering:1"}, {true, "ice:2", "connection:2"},
+      {false, "signaling:3", "track"},      {false, "track", "signaling:0"},      {false, "ice:2", "connection:2"},
       {false, "ice:2", "datachannel"},
   };
   for (const auto& row : orderings) {

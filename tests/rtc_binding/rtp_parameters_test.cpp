@@ -65,8 +65,7 @@ TEST(Capabilities, FromGlueJoinsPairsAndMapsDirections) {
   EXPECT_EQ(capabilities.codecs[1].sdp_fmtp_line, std::nullopt);
   EXPECT_EQ(capabilities.codecs[1].channels, 2);
   EXPECT_EQ(capabilities.codecs[2].sdp_fmtp_line, "0-15");
-  EXPECT_EQ(capabilities.header_extensions[0].direction,
-            rtc_binding::RtpTransceiverDirection::RecvOnly);
+  EXPECT_EQ(capabilities.header_extensions[0].direction, rtc_binding::RtpTransceiverDirection::RecvOnly);
   for (int32_t bad : {5, -1}) {
     rtc_glue::RtpCapabilities wrong;
     wrong.header_extensions.push_back({"urn:x", false, 0, false, bad});
@@ -92,8 +91,20 @@ TEST(Parameters, ReadModifyWriteKeepsUntouchedFields) {
   rtc_glue::RtpParameters read;
   read.transaction_id = "tx-7";
   read.mid = "0";
-  read.codecs.push_back({"audio/opus", "opus", 0, 111, true, 48000, true, 2, false, 0, false, 0,
-                         {{2, true, 1}, {4, false, 0}}, {{"minptime", "10"}}});
+  read.codecs.push_back({"audio/opus",
+                         "opus",
+                         0,
+                         111,
+                         true,
+                         48000,
+                         true,
+                         2,
+                         false,
+                         0,
+                         false,
+                         0,
+                         {{2, true, 1}, {4, false, 0}},
+                         {{"minptime", "10"}}});
   read.header_extensions.push_back({"urn:ietf:params:rtp-hdrext:sdes:mid", 4, true});
   rtc_glue::RtpEncodingParameters encoding;
   encoding.has_ssrc = true;

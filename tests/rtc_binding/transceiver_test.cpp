@@ -21,9 +21,7 @@ using rtc_binding::RtpTransceiverDirection;
 class Transceivers : public ::testing::Test {
  protected:
   rtc_binding::PeerConnectionFactory factory = factory_ops::create_peer_connection_factory(false, false);
-  rtc_binding::PeerConnection make() {
-    return *factory_ops::create_peer_connection(factory, loopback_configuration());
-  }
+  rtc_binding::PeerConnection make() { return *factory_ops::create_peer_connection(factory, loopback_configuration()); }
 };
 
 // The payload types of the first "m=" line of that kind, in order.
@@ -42,20 +40,17 @@ std::vector<std::string> payload_types(const std::string& sdp, const std::string
 
 TEST_F(Transceivers, DirectionsAreKeptAndReadBack) {
   auto connection = make();
-  const RtpTransceiverDirection directions[] = {
-      RtpTransceiverDirection::SendRecv, RtpTransceiverDirection::SendOnly,
-      RtpTransceiverDirection::RecvOnly, RtpTransceiverDirection::Inactive};
+  const RtpTransceiverDirection directions[] = {RtpTransceiverDirection::SendRecv, RtpTransceiverDirection::SendOnly,
+                                                RtpTransceiverDirection::RecvOnly, RtpTransceiverDirection::Inactive};
   for (auto direction : directions) {
-    auto transceiver = pc::add_transceiver_for_media(connection, rtc_binding::MediaType::Audio,
-                                                     {direction, {}, {}});
+    auto transceiver = pc::add_transceiver_for_media(connection, rtc_binding::MediaType::Audio, {direction, {}, {}});
     ASSERT_TRUE(transceiver);
     EXPECT_EQ(transceiver_ops::direction(*transceiver), direction);
     EXPECT_EQ(transceiver_ops::mid(*transceiver), std::nullopt);
     EXPECT_FALSE(rtc_binding::rtp_sender::track(transceiver_ops::sender(*transceiver)));
   }
   EXPECT_EQ(pc::get_transceivers(connection).size(), 4u);
-  EXPECT_NE(rtc_binding::debug(pc::get_transceivers(connection)[0]).find("mid: None"),
-            std::string::npos);
+  EXPECT_NE(rtc_binding::debug(pc::get_transceivers(connection)[0]).find("mid: None"), std::string::npos);
   // A mid appears with the offer.
   auto offer = pc::create_offer(connection, {}).get();
   ASSERT_TRUE(pc::set_local_description(connection, std::move(*offer)).get());
@@ -72,13 +67,11 @@ TEST_F(Transceivers, CodecPreferencesReorderPayloadTypes) {
   EXPECT_EQ(capabilities.codecs[0].mime_type, "audio/opus");
 
   auto before = pc::create_offer(connection, {}).get();
-  const auto default_order =
-      payload_types(rtc_binding::jsep::session_description_to_string(*before), "audio");
+  const auto default_order = payload_types(rtc_binding::jsep::session_description_to_string(*before), "audio");
   ASSERT_GE(default_order.size(), 2u);
 
   // Put the last codec first, and keep only two.
-  std::vector<rtc_binding::RtpCodecCapability> preferred = {capabilities.codecs.back(),
-                                                            capabilities.codecs.front()};
+  std::vector<rtc_binding::RtpCodecCapability> preferred = {capabilities.codecs.back(), capabilities.codecs.front()};
   ASSERT_TRUE(transceiver_ops::set_codec_preferences(*transceiver, preferred));
   auto after = pc::create_offer(connection, {}).get();
   const auto order = payload_types(rtc_binding::jsep::session_description_to_string(*after), "audio");
@@ -116,8 +109,7 @@ TEST_F(Transceivers, SenderParametersRoundTripAndStaleTransactionsAreRefused) {
   auto sender = transceiver_ops::sender(*transceiver);
   auto sent_track = rtc_binding::rtp_sender::track(sender);
   ASSERT_TRUE(sent_track);
-  EXPECT_TRUE(rtc_binding::media_stream_track::same_track(
-      std::get<rtc_binding::RtcAudioTrack>(*sent_track), track));
+  EXPECT_TRUE(rtc_binding::media_stream_track::same_track(std::get<rtc_binding::RtcAudioTrack>(*sent_track), track));
 
   auto parameters = rtc_binding::rtp_sender::get_parameters(sender);
   ASSERT_EQ(parameters.encodings.size(), 1u);

@@ -21,9 +21,8 @@ using audio_devices::Direction;
 
 class Transport final : public webrtc::AudioTransport {
  public:
-  int32_t RecordedDataIsAvailable(const void* samples, size_t frames, size_t, size_t channels,
-                                  uint32_t, uint32_t, int32_t, uint32_t, bool,
-                                  uint32_t&) override {
+  int32_t RecordedDataIsAvailable(const void* samples, size_t frames, size_t, size_t channels, uint32_t, uint32_t,
+                                  int32_t, uint32_t, bool, uint32_t&) override {
     const auto* data = static_cast<const int16_t*>(samples);
     for (size_t i = 0; i < frames; ++i) {
       if (last < 0 && data[i * channels] >= 0) ++rising;
@@ -32,8 +31,8 @@ class Transport final : public webrtc::AudioTransport {
     recorded_frames += static_cast<int>(frames);
     return 0;
   }
-  int32_t NeedMorePlayData(size_t samples, size_t, size_t channels, uint32_t, void* out,
-                           size_t& samples_out, int64_t*, int64_t*) override {
+  int32_t NeedMorePlayData(size_t samples, size_t, size_t channels, uint32_t, void* out, size_t& samples_out, int64_t*,
+                           int64_t*) override {
     std::fill_n(static_cast<int16_t*>(out), samples * channels, int16_t{1000});
     samples_out = samples;
     ++pulls;
@@ -63,25 +62,23 @@ class AdmProxyTest : public ::testing::Test {
     const int transport_before = transport.pulls.load();
     const uint64_t speaker_before = backend->played(speaker).pulls;
     std::this_thread::sleep_for(200ms);
-    return {transport.pulls.load() - transport_before,
-            backend->played(speaker).pulls - speaker_before};
+    return {transport.pulls.load() - transport_before, backend->played(speaker).pulls - speaker_before};
   }
 
   // Declared first: it outlives the proxy, whose devices may still be calling it.
   Transport transport;
   std::shared_ptr<rtc_glue::RtcRuntime> runtime = rtc_glue::RtcRuntime::create();
   std::unique_ptr<webrtc::TaskQueueFactory> queues = webrtc::CreateDefaultTaskQueueFactory();
-  std::shared_ptr<audio_devices::SimulatedBackend> backend =
-      std::make_shared<audio_devices::SimulatedBackend>();
+  std::shared_ptr<audio_devices::SimulatedBackend> backend = std::make_shared<audio_devices::SimulatedBackend>();
   int creations = 0;
   bool creation_fails = false;
-  rtc::scoped_refptr<rtc_glue::AdmProxy> adm = rtc::make_ref_counted<rtc_glue::AdmProxy>(
-      queues.get(), runtime->worker_thread(), runtime->probe(),
-      [this]() -> rtc::scoped_refptr<webrtc::AudioDeviceModule> {
-        ++creations;
-        if (creation_fails) return nullptr;
-        return rtc::make_ref_counted<rtc_glue::PlatformAudioDevice>(backend);
-      });
+  rtc::scoped_refptr<rtc_glue::AdmProxy> adm =
+      rtc::make_ref_counted<rtc_glue::AdmProxy>(queues.get(), runtime->worker_thread(), runtime->probe(),
+                                                [this]() -> rtc::scoped_refptr<webrtc::AudioDeviceModule> {
+                                                  ++creations;
+                                                  if (creation_fails) return nullptr;
+                                                  return rtc::make_ref_counted<rtc_glue::PlatformAudioDevice>(backend);
+                                                });
   rtc_glue::AudioDeviceController controller{runtime, adm};
 };
 

@@ -68,18 +68,16 @@ TEST_F(AudioPathTest, RequestsAreCheckedAndOrderedByGenerationPerRuntime) {
     uint32_t bits_after;
     uint64_t generation_after;
   } steps[] = {
-      {7, 0, false, 7, 0},   // generation 0
-      {8, 1, false, 7, 0},   // gain bits 10
-      {16, 1, false, 7, 0},  // out of range
-      {12, 5, true, 12, 5},
-      {3, 5, false, 12, 5},  // same generation, other bits
-      {12, 5, true, 12, 5},  // same generation, same bits: nothing changes
-      {3, 4, false, 12, 5},  // older
+      {7, 0, false, 7, 0},                         // generation 0
+      {8, 1, false, 7, 0},                         // gain bits 10
+      {16, 1, false, 7, 0},                        // out of range
+      {12, 5, true, 12, 5}, {3, 5, false, 12, 5},  // same generation, other bits
+      {12, 5, true, 12, 5},                        // same generation, same bits: nothing changes
+      {3, 4, false, 12, 5},                        // older
       {3, 6, true, 3, 6},
   };
   for (const auto& step : steps) {
-    EXPECT_EQ(path->submit_processing_request(step.bits, step.generation, probe.get()),
-              step.accepted)
+    EXPECT_EQ(path->submit_processing_request(step.bits, step.generation, probe.get()), step.accepted)
         << step.bits << "/" << step.generation;
     EXPECT_EQ(path->current_request()->bits, step.bits_after);
     EXPECT_EQ(path->current_request()->generation, step.generation_after);
@@ -153,8 +151,7 @@ TEST_F(AudioPathTest, LoopbackPushesKeepTheNewestWholePairs) {
   EXPECT_GE(ring.last_feed_ns.load(), fed);
   // The ring wraps at 9600 pairs.
   for (size_t i = 0; i < 2; ++i) {
-    path->push_loopback_reference(reinterpret_cast<const uint8_t*>(pairs.data() + 2 + 2 * i),
-                                  38400);
+    path->push_loopback_reference(reinterpret_cast<const uint8_t*>(pairs.data() + 2 + 2 * i), 38400);
   }
   EXPECT_EQ(ring.write_total.load(), 14400u);
   EXPECT_EQ(ring.pairs[0], 4.0f);
@@ -242,8 +239,7 @@ struct Recorder {
 
 const rtc_glue::CapturePostProcessorVtable kRecorderTable{
     [](void* self, const rtc_glue::ProcessingWitness& witness) noexcept {
-      static_cast<Recorder*>(self)->calls.push_back("witness " +
-                                                    std::to_string(witness.frame_sequence));
+      static_cast<Recorder*>(self)->calls.push_back("witness " + std::to_string(witness.frame_sequence));
       return true;
     },
     [](void* self, float* samples, size_t count, int32_t rate) noexcept {

@@ -19,12 +19,10 @@ TEST(ProcessingRequest, EveryAcceptedBitPatternSwitchesTheStages) {
     uint32_t bits;
     bool echo, noise, gain, high_pass;
   } rows[] = {
-      {0, false, false, false, false}, {1, true, false, false, true},
-      {2, false, true, false, true},   {3, true, true, false, true},
-      {4, false, false, true, true},   {5, true, false, true, true},
-      {6, false, true, true, true},    {7, true, true, true, true},
-      {12, false, false, false, false}, {13, true, false, false, true},
-      {14, false, true, false, true},  {15, true, true, false, true},
+      {0, false, false, false, false}, {1, true, false, false, true},  {2, false, true, false, true},
+      {3, true, true, false, true},    {4, false, false, true, true},  {5, true, false, true, true},
+      {6, false, true, true, true},    {7, true, true, true, true},    {12, false, false, false, false},
+      {13, true, false, false, true},  {14, false, true, false, true}, {15, true, true, false, true},
   };
   Config everything_on;
   everything_on.echo_canceller.enabled = true;
@@ -72,8 +70,8 @@ class AudioProcessingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     rtc_glue::RtcRuntime::set_current(probe);
-    path->set_capture_post_processor(rtc_glue::CapturePostProcessorWrapper(
-        rtc_glue::CapturePostProcessorBox(&recorder, &kRecorderTable)));
+    path->set_capture_post_processor(
+        rtc_glue::CapturePostProcessorWrapper(rtc_glue::CapturePostProcessorBox(&recorder, &kRecorderTable)));
   }
   void TearDown() override { rtc_glue::RtcRuntime::set_current(nullptr); }
 
@@ -90,13 +88,10 @@ class AudioProcessingTest : public ::testing::Test {
   }
 
   std::unique_ptr<AudioPath> path = std::make_unique<AudioPath>();
-  std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> probe =
-      std::make_shared<rtc_glue::RuntimeLifetimeProbe>();
-  std::shared_ptr<rtc_glue::RenderActivity> activity =
-      std::make_shared<rtc_glue::RenderActivity>(probe);
+  std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> probe = std::make_shared<rtc_glue::RuntimeLifetimeProbe>();
+  std::shared_ptr<rtc_glue::RenderActivity> activity = std::make_shared<rtc_glue::RenderActivity>(probe);
   Recorder recorder;
-  rtc::scoped_refptr<rtc_glue::QuorinAudioProcessing> apm =
-      rtc_glue::build_audio_processing(activity, *path);
+  rtc::scoped_refptr<rtc_glue::QuorinAudioProcessing> apm = rtc_glue::build_audio_processing(activity, *path);
 };
 
 TEST_F(AudioProcessingTest, TheRequestHoldsWhateverConfigurationLibwebrtcApplies) {

@@ -15,7 +15,10 @@ TEST(RtcErrorText, IsFixedWidthLowerCaseHexThenTheMessage) {
 }
 
 TEST(Utf8, InvalidBytesBecomeReplacementCharacters) {
-  EXPECT_EQ(rtc_glue::utf8_lossy("a\xff" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(rtc_glue::utf8_lossy("a\xff"
+                                 "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(rtc_glue::utf8_lossy("\xc3\x28"), "\xEF\xBF\xBD(");
   EXPECT_EQ(rtc_glue::utf8_lossy("привет"), "привет");
   EXPECT_TRUE(rtc_glue::is_utf8(""));
@@ -28,9 +31,7 @@ TEST(Guarded, StandardExceptionsBecomeTextAndValuesPassThrough) {
   auto value = rtc_glue::guarded([] { return 42; });
   ASSERT_TRUE(value);
   EXPECT_EQ(*value, 42);
-  auto failed = rtc_glue::guarded([]() -> int {
-    throw std::runtime_error(std::string("cut here\0hidden", 15));
-  });
+  auto failed = rtc_glue::guarded([]() -> int { throw std::runtime_error(std::string("cut here\0hidden", 15)); });
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "cut here");
   auto invalid = rtc_glue::guarded([] { throw std::logic_error("bad \xfe byte"); });

@@ -52,8 +52,7 @@ EchoRun run_echo_path(uint32_t bits) {
         run.residual_energy += double(out[i]) * out[i];
       }
     }
-    while (path->pop_tap_frame(false, drain, 480).samples != 0 ||
-           path->pop_tap_frame(true, drain, 480).samples != 0) {
+    while (path->pop_tap_frame(false, drain, 480).samples != 0 || path->pop_tap_frame(true, drain, 480).samples != 0) {
     }
   }
   run.stats = path->audio_path_stats();

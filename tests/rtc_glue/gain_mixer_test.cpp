@@ -16,8 +16,8 @@ class ConstantMixer : public webrtc::AudioMixer {
   bool AddSource(Source*) override { return true; }
   void RemoveSource(Source*) override {}
   void Mix(size_t channels, webrtc::AudioFrame* frame) override {
-    frame->UpdateFrame(0, nullptr, 480, 48000, webrtc::AudioFrame::kNormalSpeech,
-                       webrtc::AudioFrame::kVadUnknown, channels);
+    frame->UpdateFrame(0, nullptr, 480, 48000, webrtc::AudioFrame::kNormalSpeech, webrtc::AudioFrame::kVadUnknown,
+                       channels);
     if (muted) return;
     std::fill_n(frame->mutable_data(), 480 * channels, value);
   }
@@ -35,10 +35,8 @@ class GainMixerTest : public ::testing::Test {
 
   std::unique_ptr<rtc_glue::AudioPath> path = std::make_unique<rtc_glue::AudioPath>();
   rtc::scoped_refptr<ConstantMixer> inner = rtc::make_ref_counted<ConstantMixer>();
-  std::shared_ptr<rtc_glue::RenderActivity> activity =
-      std::make_shared<rtc_glue::RenderActivity>(nullptr);
-  rtc::scoped_refptr<rtc_glue::GainMixer> mixer =
-      rtc::make_ref_counted<rtc_glue::GainMixer>(inner, activity, *path);
+  std::shared_ptr<rtc_glue::RenderActivity> activity = std::make_shared<rtc_glue::RenderActivity>(nullptr);
+  rtc::scoped_refptr<rtc_glue::GainMixer> mixer = rtc::make_ref_counted<rtc_glue::GainMixer>(inner, activity, *path);
   webrtc::AudioFrame frame;
 };
 
@@ -77,8 +75,7 @@ TEST_F(GainMixerTest, PlayoutIsActiveFromTheFirstLoudWindowUntil310MillisecondsO
   EXPECT_FALSE(activity->active());
 
   webrtc::AudioFrame odd;
-  odd.UpdateFrame(0, nullptr, 10, 500000, webrtc::AudioFrame::kNormalSpeech,
-                  webrtc::AudioFrame::kVadUnknown, 1);
+  odd.UpdateFrame(0, nullptr, 10, 500000, webrtc::AudioFrame::kNormalSpeech, webrtc::AudioFrame::kVadUnknown, 1);
   activity->update(odd);
   EXPECT_TRUE(activity->active());  // a rate it cannot judge counts as sound
 }

@@ -121,23 +121,20 @@ TEST(AudioTrackSource, DirectModeDeliversAtOnceWithTheCallsFormat) {
   source->source()->AddSink(&sink);
   const std::vector<int16_t> frame(882);
   completions = 0;
-  EXPECT_TRUE(rtc_bridge::audio_track::ffi::capture_frame(*source, frame.data(), frame.size(), 44100,
-                                                          2, 441, nullptr, count_completion));
+  EXPECT_TRUE(rtc_bridge::audio_track::ffi::capture_frame(*source, frame.data(), frame.size(), 44100, 2, 441, nullptr,
+                                                          count_completion));
   EXPECT_EQ(sink.deliveries, 2);  // one sink added twice hears it twice
   EXPECT_EQ(sink.last_rate, 44100);
   EXPECT_EQ(sink.last_frames, 441u);
   EXPECT_EQ(completions, 0);
   source->source()->RemoveSink(&sink);
-  rtc_bridge::audio_track::ffi::capture_frame(*source, frame.data(), frame.size(), 44100, 2, 441,
-                                              nullptr, nullptr);
+  rtc_bridge::audio_track::ffi::capture_frame(*source, frame.data(), frame.size(), 44100, 2, 441, nullptr, nullptr);
   EXPECT_EQ(sink.deliveries, 2);
 }
 
 TEST(AudioTrackSource, QueueHoldsTwiceItsLengthAndPacesTheProducer) {
-  EXPECT_EQ(rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 0, 100),
-            nullptr);
-  EXPECT_EQ(rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 22050, 1, 100),
-            nullptr);
+  EXPECT_EQ(rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 0, 100), nullptr);
+  EXPECT_EQ(rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 22050, 1, 100), nullptr);
   // The sequence below must fall between two pulls of the 10 ms loop; on a busy machine a pull
   // may land inside it, and then the attempt is made again on a fresh source.
   for (int attempt = 0; attempt < 5; ++attempt) {
@@ -150,14 +147,14 @@ TEST(AudioTrackSource, QueueHoldsTwiceItsLengthAndPacesTheProducer) {
 
     const int before = sink.deliveries;
     const std::vector<int16_t> too_long(9601);
-    const bool long_taken = rtc_bridge::audio_track::ffi::capture_frame(
-        *source, too_long.data(), too_long.size(), 48000, 1, 0, nullptr, count_completion);
+    const bool long_taken = rtc_bridge::audio_track::ffi::capture_frame(*source, too_long.data(), too_long.size(),
+                                                                        48000, 1, 0, nullptr, count_completion);
     completions = 0;
     const std::vector<int16_t> frame(480);
     std::vector<bool> accepted;
     for (int i = 0; i < 12; ++i) {
-      accepted.push_back(rtc_bridge::audio_track::ffi::capture_frame(
-          *source, frame.data(), frame.size(), 48000, 1, 480, nullptr, count_completion));
+      accepted.push_back(rtc_bridge::audio_track::ffi::capture_frame(*source, frame.data(), frame.size(), 48000, 1, 480,
+                                                                     nullptr, count_completion));
     }
     const int completed_at_once = completions;
     if (sink.deliveries != before) {

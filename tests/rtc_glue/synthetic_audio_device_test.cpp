@@ -15,15 +15,14 @@ using namespace std::chrono_literals;
 
 class CountingTransport final : public webrtc::AudioTransport {
  public:
-  int32_t RecordedDataIsAvailable(const void*, size_t, size_t, size_t, uint32_t, uint32_t,
-                                  int32_t, uint32_t, bool, uint32_t&) override {
+  int32_t RecordedDataIsAvailable(const void*, size_t, size_t, size_t, uint32_t, uint32_t, int32_t, uint32_t, bool,
+                                  uint32_t&) override {
     return 0;
   }
-  int32_t NeedMorePlayData(size_t samples, size_t bytes_per_sample, size_t channels,
-                           uint32_t rate, void*, size_t& samples_out, int64_t* elapsed_ms,
-                           int64_t* ntp_ms) override {
-    if (samples != 480 || bytes_per_sample != 4 || channels != 2 || rate != 48000 ||
-        samples_out != 0 || *elapsed_ms != -1 || *ntp_ms != -1) {
+  int32_t NeedMorePlayData(size_t samples, size_t bytes_per_sample, size_t channels, uint32_t rate, void*,
+                           size_t& samples_out, int64_t* elapsed_ms, int64_t* ntp_ms) override {
+    if (samples != 480 || bytes_per_sample != 4 || channels != 2 || rate != 48000 || samples_out != 0 ||
+        *elapsed_ms != -1 || *ntp_ms != -1) {
       ++malformed;
     }
     ++pulls;

@@ -155,8 +155,9 @@ TEST_F(SessionEvents, HidStateKeysInByteOrder) {
   const auto& received = host->window("main")->received;
   ASSERT_FALSE(received.empty());
   EXPECT_EQ(received.back().name, "hid-state");
-  EXPECT_EQ(received.back().payload,
-            R"({"armed":false,"bindings":[{"binding":"H:1:2","connected":true},{"binding":"K:F1","connected":false}],"ready":true})");
+  EXPECT_EQ(
+      received.back().payload,
+      R"({"armed":false,"bindings":[{"binding":"H:1:2","connected":true},{"binding":"K:F1","connected":false}],"ready":true})");
 }
 
 }  // namespace

@@ -117,9 +117,9 @@ TEST_F(SessionStore, InvalidUtf8ReadsAsEmpty) {
 TEST_F(SessionStore, UnopenableSealedFilesReadAsAbsentAndAreReportedWithoutContent) {
   const std::string secret = "TopSecretToken-1234567890";
   auto other_key = home.root() / "elsewhere" / "user.key";
-  auto foreign = secure_store::protect(other_key, bytes_of(secret),
-                                       {reinterpret_cast<const std::uint8_t*>(session_vault::label.data()),
-                                        session_vault::label.size()});
+  auto foreign = secure_store::protect(
+      other_key, bytes_of(secret),
+      {reinterpret_cast<const std::uint8_t*>(session_vault::label.data()), session_vault::label.size()});
   ASSERT_TRUE(foreign);
   write_token(nullptr, bytes_of(secret));
   auto own = file_text(token);
@@ -279,7 +279,8 @@ TEST_F(SessionStore, KilledBatchLeavesTheOldOrTheNewSet) {
       }
       // Whatever was interrupted has been finished or undone: no sibling remains.
       for (const auto& name : names_in(folder)) {
-        EXPECT_TRUE(name == "accounts.vault" || name == "session.token") << shape.name << " step " << stop << ": " << name;
+        EXPECT_TRUE(name == "accounts.vault" || name == "session.token")
+            << shape.name << " step " << stop << ": " << name;
       }
     }
     EXPECT_GT(completed_at, 5) << shape.name;  // the writer has that many steps at least

@@ -24,10 +24,14 @@ WindowOptions window_named(const std::string& label, const std::string& url = "i
 
 std::string kind_name(RunEventKind kind) {
   switch (kind) {
-    case RunEventKind::ready: return "ready";
-    case RunEventKind::exit_requested: return "exit_requested";
-    case RunEventKind::window_destroyed: return "window_destroyed";
-    case RunEventKind::exit: return "exit";
+    case RunEventKind::ready:
+      return "ready";
+    case RunEventKind::exit_requested:
+      return "exit_requested";
+    case RunEventKind::window_destroyed:
+      return "window_destroyed";
+    case RunEventKind::exit:
+      return "exit";
   }
   return "?";
 }
@@ -99,9 +103,8 @@ TEST(HeadlessShell, WindowRecordsFollowTheCalls) {
 
 TEST(HeadlessShell, CloseRequestCanBePreventedDestroyCannot) {
   std::vector<std::string> runs;
-  auto shell = started(main_only_spec(), [&runs](App&, RunEvent& event) {
-    runs.push_back(kind_name(event.kind) + ":" + event.label);
-  });
+  auto shell = started(main_only_spec(),
+                       [&runs](App&, RunEvent& event) { runs.push_back(kind_name(event.kind) + ":" + event.label); });
   ASSERT_TRUE(shell->create_window(window_named("main")));
   std::vector<std::string> seen;
   shell->on_window_event("main", [&seen](WindowEvent& event) {
@@ -239,9 +242,10 @@ TEST(HeadlessShell, NewDocumentDropsThePagesListeners) {
   shell->run_pending();
   EXPECT_TRUE(shell->window("main")->received.empty());
   EXPECT_EQ(shell->window("main")->url, "quorin://localhost/offline.html");
-  EXPECT_EQ(loads, (std::vector<std::string>{
-                       "main quorin://localhost/index.html started", "main quorin://localhost/index.html finished",
-                       "main quorin://localhost/offline.html started", "main quorin://localhost/offline.html finished"}));
+  EXPECT_EQ(loads,
+            (std::vector<std::string>{
+                "main quorin://localhost/index.html started", "main quorin://localhost/index.html finished",
+                "main quorin://localhost/offline.html started", "main quorin://localhost/offline.html finished"}));
 }
 
 TEST(HeadlessShell, CallerIsTheWindowAndItsPage) {
@@ -326,9 +330,8 @@ TEST(HeadlessShell, TrayRecordsAndEvents) {
   auto shell = started(main_only_spec());
   std::vector<std::string> events;
   TrayOptions options{"main", "Quorin", {}, {{"show", "Показать", true}, {"quit", "Выход", true}}, false};
-  ASSERT_TRUE(shell->create_tray(options, [&events](const TrayEvent& event) {
-    events.push_back(event.tray_id + "/" + event.item_id);
-  }));
+  ASSERT_TRUE(shell->create_tray(
+      options, [&events](const TrayEvent& event) { events.push_back(event.tray_id + "/" + event.item_id); }));
   EXPECT_FALSE(shell->create_tray(options, {}));
   ASSERT_TRUE(shell->set_tray_tooltip("main", "Quorin — говорит"));
   ASSERT_TRUE(shell->set_tray_icon("main", Bytes{0x89, 'P'}));

@@ -62,7 +62,8 @@ TEST(EngineFlags, AddsOnlyWhatIsMissingAndKeepsTheRest) {
 }
 
 TEST(OwnOrigin, OnlyTheShellsOwnHostCounts) {
-  for (const char* own : {"quorin://localhost", "quorin://localhost/", "quorin://localhost/a?b", "quorin://localhost#x"}) {
+  for (const char* own :
+       {"quorin://localhost", "quorin://localhost/", "quorin://localhost/a?b", "quorin://localhost#x"}) {
     EXPECT_TRUE(is_own_origin(own)) << own;
   }
   for (const char* other : {"quorin://localhost.evil/", "quorin://localhost:8080/", "https://localhost/",

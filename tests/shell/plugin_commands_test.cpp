@@ -39,25 +39,33 @@ TEST(PluginCommands, BadArgumentsAreRefusedWithTheShellsText) {
       {"plugin:event|emit", Json::object(),
        "invalid args `event` for command `plugin:event|emit`: missing required key event"},
       {"plugin:event|emit", {{"event", 5}}, "invalid args `event` for command `plugin:event|emit`: expected a string"},
-      {"plugin:event|emit", {{"event", "a b"}},
+      {"plugin:event|emit",
+       {{"event", "a b"}},
        "invalid args `event` for command `plugin:event|emit`: event names hold only letters, digits, `-`, `/`, `:` "
        "and `_`"},
-      {"plugin:event|emit", {{"event", ""}},
+      {"plugin:event|emit",
+       {{"event", ""}},
        "invalid args `event` for command `plugin:event|emit`: event names hold only letters, digits, `-`, `/`, `:` "
        "and `_`"},
-      {"plugin:event|listen", {{"event", "x"}},
+      {"plugin:event|listen",
+       {{"event", "x"}},
        "invalid args `handler` for command `plugin:event|listen`: missing required key handler"},
-      {"plugin:log|log", {{"level", 9}, {"message", "m"}},
+      {"plugin:log|log",
+       {{"level", 9}, {"message", "m"}},
        "invalid args `level` for command `plugin:log|log`: expected 1 to 5"},
-      {"plugin:notification|notify", {{"options", "text"}},
+      {"plugin:notification|notify",
+       {{"options", "text"}},
        "invalid args `options` for command `plugin:notification|notify`: expected an object"},
-      {"plugin:notification|notify", {{"options", Json::object()}},
+      {"plugin:notification|notify",
+       {{"options", Json::object()}},
        "invalid args `options` for command `plugin:notification|notify`: title is required"},
-      {"plugin:notification|remove_active", {{"notifications", {{{"tag", "x"}}}}},
+      {"plugin:notification|remove_active",
+       {{"notifications", {{{"tag", "x"}}}}},
        "invalid args `notifications` for command `plugin:notification|remove_active`: each entry needs an integer id"},
       {"plugin:opener|open_url", Json::object(),
        "invalid args `url` for command `plugin:opener|open_url`: missing required key url"},
-      {"plugin:resources|close", {{"rid", "1"}},
+      {"plugin:resources|close",
+       {{"rid", "1"}},
        "invalid args `rid` for command `plugin:resources|close`: expected an integer"},
       {"plugin:resources|close", {{"rid", 4}}, "resource id 4 is invalid"},
       {"plugin:event|emit", Json::array(),
@@ -135,7 +143,8 @@ TEST(PluginCommands, NotificationsFollowTheSystemService) {
   auto shell = shell_with_main();
   EXPECT_EQ(call(*shell, "plugin:notification|is_permission_granted").value, true);
   EXPECT_EQ(call(*shell, "plugin:notification|request_permission").value, "granted");
-  EXPECT_TRUE(call(*shell, "plugin:notification|notify", {{"options", {{"id", 7}, {"title", "Привет"}, {"body", "b"}}}}).ok);
+  EXPECT_TRUE(
+      call(*shell, "plugin:notification|notify", {{"options", {{"id", 7}, {"title", "Привет"}, {"body", "b"}}}}).ok);
   EXPECT_TRUE(call(*shell, "plugin:notification|notify", {{"options", {{"id", 8}, {"title", "t"}}}}).ok);
   ASSERT_EQ(shell->notifications().size(), 2u);
   EXPECT_EQ(shell->notifications()[0].title, "Привет");
@@ -175,7 +184,8 @@ TEST(PluginCommands, OpenerOpensOnlyWhatTheScopeAllows) {
     EXPECT_EQ(reply.ok, c.ok);
     EXPECT_EQ(reply.value, c.value);
   }
-  EXPECT_EQ(shell->opened_urls(), (std::vector<std::string>{"ms-settings:privacy-webcam", "ms-settings:privacy-webcam"}));
+  EXPECT_EQ(shell->opened_urls(),
+            (std::vector<std::string>{"ms-settings:privacy-webcam", "ms-settings:privacy-webcam"}));
 }
 
 TEST(PluginCommands, OpenerWithoutScopeOpensNothing) {

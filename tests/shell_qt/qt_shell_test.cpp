@@ -197,7 +197,8 @@ class ShellTeardown : public ::testing::Environment {
   void TearDown() override {
     shell_slot().reset();
     if (std::getenv("QUORIN_SHELL_CHILD")) return;  // the folder is the parent's
-    if (const char* folder = std::getenv("XDG_DATA_HOME"); folder && std::string(folder).starts_with("/tmp/quorin-shell-test-")) {
+    if (const char* folder = std::getenv("XDG_DATA_HOME");
+        folder && std::string(folder).starts_with("/tmp/quorin-shell-test-")) {
       std::error_code ignored;
       std::filesystem::remove_all(folder, ignored);
     }
@@ -428,8 +429,8 @@ TEST(QtShell, EveryTopLevelAddressIsPutToTheHookAndTheEngineOpensNothing) {
         page_limit);
     EXPECT_TRUE(asked) << target;
     shell.spin_until([] { return false; }, 500ms);
-    EXPECT_TRUE(shell.spin_until(at_home, page_limit)) << target << " left the page at "
-                                                      << shell.app().page_url("guarded").value_or("");
+    EXPECT_TRUE(shell.spin_until(at_home, page_limit))
+        << target << " left the page at " << shell.app().page_url("guarded").value_or("");
   }
   EXPECT_EQ(read_text(opened_log()), "") << "the engine handed an address to another program";
   ASSERT_TRUE(shell.app().destroy_window("guarded"));

@@ -22,9 +22,10 @@ TEST(BrowserArgs, RequiredValue) {
       {"unset", std::nullopt, all_five},
       {"empty", "", all_five},
       {"first flag present", "--disable-http2", all_five},
-      {"tabs and line breaks collapse", "--disable-http2\t\t--autoplay-policy=no-user-gesture-required\n"
-                                        "--disable-background-timer-throttling  --disable-renderer-backgrounding\r\n"
-                                        "--disable-backgrounding-occluded-windows ",
+      {"tabs and line breaks collapse",
+       "--disable-http2\t\t--autoplay-policy=no-user-gesture-required\n"
+       "--disable-background-timer-throttling  --disable-renderer-backgrounding\r\n"
+       "--disable-backgrounding-occluded-windows ",
        all_five},
       {"unicode white space separates", "--foo\u00a0--bar\u3000--disable-http2", "--foo --bar " + all_five},
       {"forbidden removed everywhere",

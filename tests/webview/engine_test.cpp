@@ -108,7 +108,7 @@ TEST_F(WebviewEngine, PageMuteFollowsTheEpochAndKeepsTheUsersOwnMute) {
   EXPECT_EQ(set_page_muted(*host, "main", 4, false), std::unexpected(std::string("epoch-revoked")));
   EXPECT_TRUE(host->window("main")->muted);
   EXPECT_EQ(set_page_muted(*host, "main", 5, false), false);  // the same epoch again is accepted
-  restore_page_mute(*host, "main", 4);                          // another epoch: nothing
+  restore_page_mute(*host, "main", 4);                        // another epoch: nothing
   EXPECT_FALSE(host->window("main")->muted);
 
   // A page the user muted before sharing stays muted.

@@ -19,7 +19,7 @@ TEST(ShellPageUrl, OwnPagesOnly) {
   const Case cases[] = {
       {"quorin://localhost/", true},
       {"quorin://localhost/index.html?x=1#y", true},
-      {"QUORIN://localhost/index.html", true},  // schemes compare lower-cased
+      {"QUORIN://localhost/index.html", true},   // schemes compare lower-cased
       {"quorin://LOCALHOST/index.html", false},  // a host of the shell's own scheme keeps its case
       {"quorin://localhost:8080/", true},
       {"quorin://localhost.evil/", false},
@@ -117,18 +117,12 @@ TEST_F(MainNavigation, StaysOnItsPagesAndHandsWebLinksToTheSystem) {
     bool opened;
   };
   const Case cases[] = {
-      {"quorin://localhost/settings", true, false},
-      {"about:blank", true, false},
-      {"blob:quorin://localhost/1", true, false},
-      {"https://example.org/", false, true},
-      {"http://example.org/", false, true},
-      {"HTTPS://example.org/", false, true},
-      {"mailto:someone@example.org", false, true},
-      {"tel:+70000000000", false, true},
-      {"ftp://example.org/", false, false},
-      {"file:///etc/passwd", false, false},
-      {"javascript:alert(1)", false, false},
-      {"about:srcdoc", false, false},
+      {"quorin://localhost/settings", true, false}, {"about:blank", true, false},
+      {"blob:quorin://localhost/1", true, false},   {"https://example.org/", false, true},
+      {"http://example.org/", false, true},         {"HTTPS://example.org/", false, true},
+      {"mailto:someone@example.org", false, true},  {"tel:+70000000000", false, true},
+      {"ftp://example.org/", false, false},         {"file:///etc/passwd", false, false},
+      {"javascript:alert(1)", false, false},        {"about:srcdoc", false, false},
       {"http://localhost:5173/", false, true},
   };
   for (const auto& c : cases) {

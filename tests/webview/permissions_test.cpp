@@ -25,16 +25,11 @@ TEST(LocalBuildUrl, SchemeHostAndPortOnly) {
     bool local;
   };
   const Case cases[] = {
-      {"quorin://localhost/", true},
-      {"quorin://localhost/deep/page?q#f", true},
-      {"quorin://localhost", true},
-      {"quorin://localhost:1/", false},
-      {"quorin://user@localhost/", false},
-      {"quorin://:pw@localhost/", false},
-      {"quorin://localhost.evil/", false},
-      {"https://localhost/", false},
-      {"http://localhost/", false},
-      {"https://quoval.ru/", false},
+      {"quorin://localhost/", true},       {"quorin://localhost/deep/page?q#f", true},
+      {"quorin://localhost", true},        {"quorin://localhost:1/", false},
+      {"quorin://user@localhost/", false}, {"quorin://:pw@localhost/", false},
+      {"quorin://localhost.evil/", false}, {"https://localhost/", false},
+      {"http://localhost/", false},        {"https://quoval.ru/", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_local_build_url(std::string_view(c.text)), c.local) << c.text;
 }

@@ -64,8 +64,7 @@ std::optional<ChdLayout> try_layout(std::span<const assets::KeyHash> hashes, std
 
 std::size_t bucket_count(std::size_t keys) { return std::max<std::size_t>(1, (keys + 4) / 5); }
 
-std::expected<ChdLayout, std::string> build_chd(std::uint64_t map_key,
-                                                std::span<const std::string_view> keys) {
+std::expected<ChdLayout, std::string> build_chd(std::uint64_t map_key, std::span<const std::string_view> keys) {
   if (std::set<std::string_view>(keys.begin(), keys.end()).size() != keys.size()) {
     return std::unexpected("duplicate key");
   }

@@ -20,7 +20,6 @@ struct ChdLayout {
 // About five keys per bucket, at least one bucket (so an empty map still has a valid table).
 std::size_t bucket_count(std::size_t keys);
 
-std::expected<ChdLayout, std::string> build_chd(std::uint64_t map_key,
-                                                std::span<const std::string_view> keys);
+std::expected<ChdLayout, std::string> build_chd(std::uint64_t map_key, std::span<const std::string_view> keys);
 
 }  // namespace quorin::asset_gen

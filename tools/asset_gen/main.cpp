@@ -57,8 +57,8 @@ bool compress(WebFile& file) {
   std::size_t size = BrotliEncoderMaxCompressedSize(file.bytes.size());
   if (size == 0) return false;
   file.compressed.resize(size);
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC,
-                             file.bytes.size(), file.bytes.data(), &size, file.compressed.data())) {
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC, file.bytes.size(),
+                             file.bytes.data(), &size, file.compressed.data())) {
     return false;
   }
   file.compressed.resize(size);
@@ -69,8 +69,8 @@ bool compress(WebFile& file) {
 std::expected<void, std::string> compress_all(std::vector<WebFile>& files) {
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
-  const unsigned workers = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(),
-                                                            static_cast<unsigned>(files.size())));
+  const unsigned workers =
+      std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(files.size())));
   {
     std::vector<std::jthread> pool;
     for (unsigned w = 0; w < workers; ++w) {
@@ -192,8 +192,8 @@ std::expected<void, std::string> write_outputs(const fs::path& out_dir, const st
     cpp << "constexpr Asset asset_entries[] = {\n";
     for (const WebFile* file : asset_slots) {
       const std::size_t i = static_cast<std::size_t>(file - files.data());
-      cpp << "    {" << literal(file->key) << ", quorin_asset_data + " << offsets[i] << ", "
-          << file->compressed.size() << ", " << file->bytes.size() << "},\n";
+      cpp << "    {" << literal(file->key) << ", quorin_asset_data + " << offsets[i] << ", " << file->compressed.size()
+          << ", " << file->bytes.size() << "},\n";
     }
     cpp << "};\n";
   }
@@ -235,8 +235,8 @@ std::expected<void, std::string> write_outputs(const fs::path& out_dir, const st
       << "const Store& embedded() { return store; }\n\n"
       << "}  // namespace quorin::assets\n";
   if (!cpp) return std::unexpected(std::string("cannot write asset_tables.cpp"));
-  std::cout << "asset_gen: " << files.size() << " files, " << total << " compressed bytes, "
-            << global_hashes.size() << " script hashes, " << pages.size() << " pages\n";
+  std::cout << "asset_gen: " << files.size() << " files, " << total << " compressed bytes, " << global_hashes.size()
+            << " script hashes, " << pages.size() << " pages\n";
   return {};
 }
 

@@ -81,8 +81,8 @@ std::future<Reply> HeadlessShell::invoke(const std::string& label, const std::st
     responder.reject(no_window(label));
     return future;
   }
-  Invocation invocation{command, std::move(body), {}, label, label, page_url, is_own_origin(page_url), {},
-                        std::move(responder), this};
+  Invocation invocation{command, std::move(body),      {},  label, label, page_url, is_own_origin(page_url),
+                        {},      std::move(responder), this};
   PluginContext context{*this, events_, spec_, [this](const PageEvent& event) {
                           events_.dispatch(event, std::nullopt, [this](const std::string& to, const PageEvent& e) {
                             if (auto* record = find(to)) record->received.push_back(e);

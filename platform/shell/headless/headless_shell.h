@@ -27,9 +27,9 @@ struct WindowRecord {
   bool focused = false;
   bool minimized = false;
   bool maximized = false;
-  int drags = 0;                        // start_dragging calls
-  std::vector<std::string> scripts;     // eval'd into the page, in order
-  std::vector<PageEvent> received;      // events delivered to the page
+  int drags = 0;                     // start_dragging calls
+  std::vector<std::string> scripts;  // eval'd into the page, in order
+  std::vector<PageEvent> received;   // events delivered to the page
   std::vector<WindowEventHandler> handlers;
   NewWindowHandler new_window;
   PermissionHandler permissions;

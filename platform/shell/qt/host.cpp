@@ -59,7 +59,8 @@ void run_guarded(const std::function<void()>& task) {
 void MainThread::post(std::function<void()> task) {
   std::lock_guard lock(mutex_);
   if (!context_) return;
-  QMetaObject::invokeMethod(context_, [task = std::move(task)] { run_guarded(task); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      context_, [task = std::move(task)] { run_guarded(task); }, Qt::QueuedConnection);
 }
 
 void MainThread::close() {
@@ -117,7 +118,8 @@ Status Host::build() {
 
   choose_scene_renderer();
   QFile channel_script(":/qtwebchannel/qwebchannel.js");
-  if (!channel_script.open(QIODevice::ReadOnly)) return std::unexpected("qwebchannel.js is missing from Qt's resources");
+  if (!channel_script.open(QIODevice::ReadOnly))
+    return std::unexpected("qwebchannel.js is missing from Qt's resources");
   page_script_ = QString::fromUtf8(channel_script.readAll()) + "\n" +
                  QString::fromUtf8(interface_script.data(), static_cast<qsizetype>(interface_script.size()));
 

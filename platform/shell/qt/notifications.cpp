@@ -32,10 +32,10 @@ Status Host::show_notification(const Notification& notification) {
   notifier.setTimeout(call_limit_ms);
   auto known = notifications_.find(notification.id);
   uint replaces = known == notifications_.end() ? 0 : known->second;
-  QDBusReply<uint> reply = notifier.call("Notify", QString::fromStdString(spec_.product_name), replaces,
-                                         QString::fromStdString(notification.icon),
-                                         QString::fromStdString(notification.title),
-                                         QString::fromStdString(notification.body), QStringList(), QVariantMap(), -1);
+  QDBusReply<uint> reply =
+      notifier.call("Notify", QString::fromStdString(spec_.product_name), replaces,
+                    QString::fromStdString(notification.icon), QString::fromStdString(notification.title),
+                    QString::fromStdString(notification.body), QStringList(), QVariantMap(), -1);
   if (!reply.isValid()) return std::unexpected("notification failed: " + reply.error().message().toStdString());
   notifications_[notification.id] = reply.value();
   return {};

@@ -46,7 +46,8 @@ bool Host::take_single_instance() {
     // Nobody answered, so the socket file is left over from a run that ended without cleaning up.
     QLocalServer::removeServer(name);
     if (!server_->listen(name)) {
-      std::fprintf(stderr, "[окно] единственный экземпляр недоступен: %s\n", server_->errorString().toStdString().c_str());
+      std::fprintf(stderr, "[окно] единственный экземпляр недоступен: %s\n",
+                   server_->errorString().toStdString().c_str());
       return true;
     }
   }

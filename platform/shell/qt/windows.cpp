@@ -101,8 +101,16 @@ void Host::page_call(const std::string& label, const QString& id, const QString&
     return;
   }
   auto url = entry->page->url().toString(QUrl::FullyEncoded).toStdString();
-  Invocation invocation{command.toStdString(), std::move(body), {}, label, label, url, is_own_origin(url), {},
-                        std::move(responder), this};
+  Invocation invocation{command.toStdString(),
+                        std::move(body),
+                        {},
+                        label,
+                        label,
+                        url,
+                        is_own_origin(url),
+                        {},
+                        std::move(responder),
+                        this};
   PluginContext context{*this, events_, spec_, [this](const PageEvent& event) { deliver(event, std::nullopt); }};
   route_invocation(spec_, invocation, [&](Invocation& call) { return serve_plugin_command(context, call); });
 }
@@ -117,8 +125,8 @@ bool Host::navigation_allowed(const std::string& label, const QUrl& url) {
 }
 
 bool Host::engine_loads(const QUrl& url) const {
-  static const std::set<QString> engine_schemes{"http", "https", "ws", "wss", "file", "data", "blob",
-                                                "about", "javascript", "filesystem", "qrc"};
+  static const std::set<QString> engine_schemes{"http", "https", "ws",         "wss",        "file", "data",
+                                                "blob", "about", "javascript", "filesystem", "qrc"};
   const QString scheme = url.scheme();
   return engine_schemes.contains(scheme) || scheme == QLatin1String(own_scheme.data(), own_scheme.size()) ||
          custom_scheme_names_.contains(scheme);
@@ -155,7 +163,8 @@ void Host::page_committed(const std::string& label, const QUrl& url) {
 
 bool Host::open_links() const {
   for (const auto& plugin : spec_.plugins) {
-    if (plugin.name == "opener" && plugin.settings.is_object() && plugin.settings.value("openLinks", false)) return true;
+    if (plugin.name == "opener" && plugin.settings.is_object() && plugin.settings.value("openLinks", false))
+      return true;
   }
   return false;
 }
@@ -180,10 +189,18 @@ void Host::permission_requested(const std::string& label, const QUrl& origin, QW
   if (!entry) return;
   std::vector<PermissionKind> kinds;
   switch (feature) {
-    case QWebEnginePage::MediaAudioCapture: kinds = {PermissionKind::microphone}; break;
-    case QWebEnginePage::MediaVideoCapture: kinds = {PermissionKind::camera}; break;
-    case QWebEnginePage::MediaAudioVideoCapture: kinds = {PermissionKind::microphone, PermissionKind::camera}; break;
-    default: kinds = {PermissionKind::other}; break;
+    case QWebEnginePage::MediaAudioCapture:
+      kinds = {PermissionKind::microphone};
+      break;
+    case QWebEnginePage::MediaVideoCapture:
+      kinds = {PermissionKind::camera};
+      break;
+    case QWebEnginePage::MediaAudioVideoCapture:
+      kinds = {PermissionKind::microphone, PermissionKind::camera};
+      break;
+    default:
+      kinds = {PermissionKind::other};
+      break;
   }
   bool granted = static_cast<bool>(entry->permissions);
   auto handler = entry->permissions;
@@ -194,8 +211,8 @@ void Host::permission_requested(const std::string& label, const QUrl& origin, QW
   }
   QPointer<Page> page = entry->page;
   if (page) {
-    page->setFeaturePermission(origin, feature,
-                               granted ? QWebEnginePage::PermissionGrantedByUser : QWebEnginePage::PermissionDeniedByUser);
+    page->setFeaturePermission(
+        origin, feature, granted ? QWebEnginePage::PermissionGrantedByUser : QWebEnginePage::PermissionDeniedByUser);
   }
 }
 
@@ -239,7 +256,8 @@ Status Host::create_window(const WindowOptions& options) {
   auto* scripts = &entry->page->scripts();
   scripts->insert(document_script("quorin-interface", page_script_));
   for (std::size_t i = 0; i < spec_.global_scripts.size(); ++i) {
-    scripts->insert(document_script("quorin-global-" + QString::number(i), QString::fromStdString(spec_.global_scripts[i])));
+    scripts->insert(
+        document_script("quorin-global-" + QString::number(i), QString::fromStdString(spec_.global_scripts[i])));
   }
   if (!options.initialization_script.empty()) {
     scripts->insert(document_script("quorin-window", QString::fromStdString(options.initialization_script)));
@@ -284,7 +302,8 @@ Status Host::create_window(const WindowOptions& options) {
   }
   view->resize(static_cast<int>(options.width), static_cast<int>(options.height));
   if (options.min_width || options.min_height) {
-    view->setMinimumSize(static_cast<int>(options.min_width.value_or(0)), static_cast<int>(options.min_height.value_or(0)));
+    view->setMinimumSize(static_cast<int>(options.min_width.value_or(0)),
+                         static_cast<int>(options.min_height.value_or(0)));
   }
   if (!options.resizable) view->setFixedSize(view->size());
   if (options.center) {
@@ -466,7 +485,8 @@ Status Host::reset_saved_permission(std::string_view label, PermissionKind, cons
 Status Host::apply_engine_settings(std::string_view label, const EngineSettings& settings) {
   auto* entry = find(label);
   if (!entry) return std::unexpected(no_window(label));
-  if (settings.autofill || settings.password_saving) return std::unexpected("the engine has no autofill or password saving");
+  if (settings.autofill || settings.password_saving)
+    return std::unexpected("the engine has no autofill or password saving");
   entry->view->setContextMenuPolicy(settings.context_menu ? Qt::DefaultContextMenu : Qt::NoContextMenu);
   return {};
 }

@@ -32,8 +32,7 @@ void on_set_threshold(shell::App& app, Threshold& threshold, const shell::PageEv
   threshold.seconds.store(*seconds);
 }
 
-Watch::Watch(shell::App& app, std::shared_ptr<Threshold> threshold, IdleSource source,
-             std::chrono::milliseconds period)
+Watch::Watch(shell::App& app, std::shared_ptr<Threshold> threshold, IdleSource source, std::chrono::milliseconds period)
     : app_(app), threshold_(std::move(threshold)), source_(std::move(source)), period_(period) {
   try {
     thread_ = std::thread([this] { run(); });

@@ -40,7 +40,7 @@ std::string file_url(const std::filesystem::path& path) {
 }
 
 commands::Outcome open_logs_dir(shell::App& app, std::string_view window, Limiter& limiter, Clock::time_point now,
-                      const FolderService& folder_service) {
+                                const FolderService& folder_service) {
   if (window != main_label) return records::fail(std::string(not_this_window));
   {
     std::lock_guard lock(limiter.mutex);

@@ -32,6 +32,6 @@ std::string file_url(const std::filesystem::path& path);
 
 // Answers the folder's path as text.
 commands::Outcome open_logs_dir(shell::App& app, std::string_view window, Limiter& limiter, Clock::time_point now,
-                      const FolderService& folder_service);
+                                const FolderService& folder_service);
 
 }  // namespace quorin::log_folder

@@ -13,9 +13,12 @@ namespace {
 
 const char* voice_reason(ResetOccasion occasion) {
   switch (occasion) {
-    case ResetOccasion::page_load: return "новая страница главного окна";
-    case ResetOccasion::exit: return "выход из приложения";
-    case ResetOccasion::main_destroyed: return "главное окно закрыто";
+    case ResetOccasion::page_load:
+      return "новая страница главного окна";
+    case ResetOccasion::exit:
+      return "выход из приложения";
+    case ResetOccasion::main_destroyed:
+      return "главное окно закрыто";
   }
   return "";
 }

@@ -97,9 +97,8 @@ std::vector<Listener> session_listeners(const Context& context) {
       {"app-login",
        [boot](shell::App& app, const shell::PageEvent& event) {
          auto origin = records::read_text_payload(event.payload);
-         app.post([&app, boot, origin = origin ? *origin : std::string()] {
-           login::open_login_window(app, boot, origin);
-         });
+         app.post(
+             [&app, boot, origin = origin ? *origin : std::string()] { login::open_login_window(app, boot, origin); });
        }},
       {"ui-offline", [](shell::App& app, const shell::PageEvent&) { app.post([&app] { show_offline_page(app); }); }},
   };

@@ -40,7 +40,8 @@ bool is_login_command(std::string_view command) {
 }
 
 std::string allow_connections(std::string_view policy, std::string_view origin) {
-  const std::string socket = (origin.starts_with("https:") ? "wss" : "ws") + std::string(origin.substr(origin.find(':')));
+  const std::string socket =
+      (origin.starts_with("https:") ? "wss" : "ws") + std::string(origin.substr(origin.find(':')));
   std::string out(policy);
   const auto at = out.find("connect-src");
   if (at == std::string::npos) return out;

@@ -81,11 +81,16 @@ shell::Json scope_json(const config::ScopeValue& value) {
 
 spdlog::level::level_enum spdlog_level(shell::LogLevel level) {
   switch (level) {
-    case shell::LogLevel::trace: return spdlog::level::trace;
-    case shell::LogLevel::debug: return spdlog::level::debug;
-    case shell::LogLevel::info: return spdlog::level::info;
-    case shell::LogLevel::warn: return spdlog::level::warn;
-    case shell::LogLevel::error: return spdlog::level::err;
+    case shell::LogLevel::trace:
+      return spdlog::level::trace;
+    case shell::LogLevel::debug:
+      return spdlog::level::debug;
+    case shell::LogLevel::info:
+      return spdlog::level::info;
+    case shell::LogLevel::warn:
+      return spdlog::level::warn;
+    case shell::LogLevel::error:
+      return spdlog::level::err;
   }
   return spdlog::level::err;
 }
@@ -190,8 +195,8 @@ shell::ShellSpec assemble(const config::StartupContext& context, std::vector<std
   // A development run signs in at a local stand-in of the service; its pages get what the
   // login window's capability grants the service's own sign-in pages.
   if (auto login_stand_in = stand_in_service::origin_from_environment(stand_in_service::login_variable)) {
-    spec.access = [access = std::move(spec.access), origin = *login_stand_in](const shell::AccessRequest& request)
-        -> shell::AccessDecision {
+    spec.access = [access = std::move(spec.access),
+                   origin = *login_stand_in](const shell::AccessRequest& request) -> shell::AccessDecision {
       if (request.window == "login" && stand_in_service::is_login_command(request.command) && request.page_url &&
           stand_in_service::same_origin(*request.page_url, origin))
         return true;

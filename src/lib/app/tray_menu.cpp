@@ -1,6 +1,5 @@
 #include "src/lib/app/tray_menu.h"
 
-
 #include "src/lib/login/flow.h"
 #include "src/lib/windows/front.h"
 

@@ -23,8 +23,7 @@ std::string percent_decode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-        hex_value(text[i + 2]) >= 0) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
       out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
       i += 2;
     } else {
@@ -48,34 +47,20 @@ std::string_view trim(std::string_view text) {
 }
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 28> content_types{{
-    {"html", "text/html"},
-    {"htm", "text/html"},
-    {"js", "text/javascript"},
-    {"mjs", "text/javascript"},
-    {"css", "text/css"},
-    {"json", "application/json"},
-    {"map", "application/json"},
-    {"webmanifest", "application/manifest+json"},
-    {"txt", "text/plain"},
-    {"xml", "application/xml"},
-    {"svg", "image/svg+xml"},
-    {"png", "image/png"},
-    {"jpg", "image/jpeg"},
-    {"jpeg", "image/jpeg"},
-    {"gif", "image/gif"},
-    {"webp", "image/webp"},
-    {"avif", "image/avif"},
-    {"ico", "image/x-icon"},
-    {"woff", "font/woff"},
-    {"woff2", "font/woff2"},
-    {"ttf", "font/ttf"},
-    {"otf", "font/otf"},
-    {"wav", "audio/wav"},
-    {"mp3", "audio/mpeg"},
-    {"ogg", "audio/ogg"},
-    {"webm", "video/webm"},
-    {"mp4", "video/mp4"},
-    {"wasm", "application/wasm"},
+    {"html", "text/html"},       {"htm", "text/html"},
+    {"js", "text/javascript"},   {"mjs", "text/javascript"},
+    {"css", "text/css"},         {"json", "application/json"},
+    {"map", "application/json"}, {"webmanifest", "application/manifest+json"},
+    {"txt", "text/plain"},       {"xml", "application/xml"},
+    {"svg", "image/svg+xml"},    {"png", "image/png"},
+    {"jpg", "image/jpeg"},       {"jpeg", "image/jpeg"},
+    {"gif", "image/gif"},        {"webp", "image/webp"},
+    {"avif", "image/avif"},      {"ico", "image/x-icon"},
+    {"woff", "font/woff"},       {"woff2", "font/woff2"},
+    {"ttf", "font/ttf"},         {"otf", "font/otf"},
+    {"wav", "audio/wav"},        {"mp3", "audio/mpeg"},
+    {"ogg", "audio/ogg"},        {"webm", "video/webm"},
+    {"mp4", "video/mp4"},        {"wasm", "application/wasm"},
 }};
 
 }  // namespace

@@ -23,8 +23,8 @@ struct Asset {
 };
 
 struct PageHashes {
-  std::string_view key;                     // "/index.html"
-  std::span<const std::string_view> hashes; // "'sha256-…'" per inline script, document order
+  std::string_view key;                      // "/index.html"
+  std::span<const std::string_view> hashes;  // "'sha256-…'" per inline script, document order
 };
 
 template <class Entry>
@@ -50,13 +50,11 @@ struct KeyHash {
 KeyHash key_hash(std::uint64_t map_key, std::string_view text);
 
 // The entry slot that a displacement pair gives a key, before reduction modulo the entry count.
-constexpr std::uint32_t displace(const KeyHash& h, const Displacement& d) {
-  return d.d2 + h.f1 * d.d1 + h.f2;
-}
+constexpr std::uint32_t displace(const KeyHash& h, const Displacement& d) { return d.d2 + h.f1 * d.d1 + h.f2; }
 
 // The one slot a key may occupy; `displacements` and `entry_count` must not be empty.
-std::size_t slot_of(std::uint64_t map_key, std::span<const Displacement> displacements,
-                    std::size_t entry_count, std::string_view text);
+std::size_t slot_of(std::uint64_t map_key, std::span<const Displacement> displacements, std::size_t entry_count,
+                    std::string_view text);
 
 // The entry stored under exactly `text`, or nullptr. One hash and one probe; no allocation.
 template <class Entry>

@@ -14,7 +14,7 @@ namespace quorin::log {
 
 struct Settings {
   std::filesystem::path folder;
-  std::string file_name;              // package name + ".log"
+  std::string file_name;  // package name + ".log"
   std::size_t max_file_size = 1'000'000;
   std::size_t rotated_files = 3;
 };

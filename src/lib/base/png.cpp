@@ -22,7 +22,8 @@ std::expected<Image, std::string> decode(std::span<const std::uint8_t> bytes) {
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> encode(const Image& source) {
-  if (source.rgba.size() != std::size_t(source.width) * source.height * 4) return std::unexpected("pixel count mismatch");
+  if (source.rgba.size() != std::size_t(source.width) * source.height * 4)
+    return std::unexpected("pixel count mismatch");
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;

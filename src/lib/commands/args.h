@@ -48,9 +48,7 @@ class Args {
     return take_optional(key, records::read_string);
   }
   Read<bool> flag(std::string_view key) const { return take(key, records::read_bool); }
-  Read<std::optional<bool>> optional_flag(std::string_view key) const {
-    return take_optional(key, records::read_bool);
-  }
+  Read<std::optional<bool>> optional_flag(std::string_view key) const { return take_optional(key, records::read_bool); }
   Read<std::uint32_t> u32(std::string_view key) const { return take(key, records::read_u32); }
   Read<std::optional<std::uint32_t>> optional_u32(std::string_view key) const {
     return take_optional(key, records::read_u32);

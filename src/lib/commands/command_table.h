@@ -20,8 +20,8 @@ struct CommandEntry {
   ReplyPath path;
 };
 
-inline constexpr std::size_t kMediaCommands = static_cast<std::size_t>(std::ranges::count(
-    config::kAppCommands, Dispatcher::media, &config::AppCommand::dispatcher));
+inline constexpr std::size_t kMediaCommands = static_cast<std::size_t>(
+    std::ranges::count(config::kAppCommands, Dispatcher::media, &config::AppCommand::dispatcher));
 inline constexpr std::size_t kMainCommands = config::kAppCommands.size() - kMediaCommands;
 
 inline constexpr std::array<CommandEntry, config::kAppCommands.size()> kCommandTable = [] {

@@ -5,9 +5,7 @@
 
 namespace quorin::commands {
 
-void Registry::add(CommandName name, Arm arm) {
-  arms_[name.position()] = std::move(arm);
-}
+void Registry::add(CommandName name, Arm arm) { arms_[name.position()] = std::move(arm); }
 
 CommandTable Registry::table(Dispatcher dispatcher) const {
   std::vector<Route> routes;

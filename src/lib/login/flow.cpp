@@ -48,8 +48,7 @@ bool complete_login(shell::App& app, const std::string& login_window, const std:
     std::lock_guard lock(state->mutex);
     if (state->fields.trip != trip || !state->fields.finished) return false;
     auto path = session::token_path();
-    bool stored = path && session::write_file_atomic(
-                              {{*path, session::Bytes(token.begin(), token.end())}});
+    bool stored = path && session::write_file_atomic({{*path, session::Bytes(token.begin(), token.end())}});
     if (!stored) {
       state->fields.finished = false;
       return false;

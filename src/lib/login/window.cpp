@@ -60,9 +60,8 @@ void set_up_window(shell::App& app, const std::string& trip, const std::shared_p
     std::lock_guard lock(state->mutex);
     if (state->fields.trip == trip && !state->fields.shown) {
       state->fields.shown = true;
-      app.on_window_event(login_label, [&app, trip, boot](shell::WindowEvent& event) {
-        on_window_event(app, trip, boot, event);
-      });
+      app.on_window_event(login_label,
+                          [&app, trip, boot](shell::WindowEvent& event) { on_window_event(app, trip, boot, event); });
       if (app.window_exists(main_label)) (void)app.hide_window(main_label);
       (void)app.show_window(login_label);
       (void)app.focus_window(login_label);

@@ -27,8 +27,6 @@ std::expected<Bytes, std::string> unprotect(std::span<const std::uint8_t> blob, 
   return secure_store::unprotect(*key, blob, with_label ? label_bytes() : std::span<const std::uint8_t>{});
 }
 
-bool looks_protected(std::span<const std::uint8_t> bytes) {
-  return secure_store::is_blob(bytes);
-}
+bool looks_protected(std::span<const std::uint8_t> bytes) { return secure_store::is_blob(bytes); }
 
 }  // namespace quorin::session_vault

@@ -41,7 +41,7 @@ shell::PermissionState permission_event_handler(shell::App& app, const std::stri
   if (request.kind == PermissionKind::clipboard_read) {
     auto login = app.state().get<LoginState>();
     return clipboard_read_allowed(*login, label, request.user_initiated, page, asking) ? PermissionState::allow
-                                                                                     : PermissionState::deny;
+                                                                                       : PermissionState::deny;
   }
   return capture_allowed(label, page, asking) ? PermissionState::allow : PermissionState::deny;
 }
@@ -52,8 +52,9 @@ void install_capture_permission_handler(shell::App& app, const std::string& labe
     std::lock_guard lock(permissions->mutex);
     if (!permissions->labels.insert(label).second) return;
   }
-  auto installed = app.on_permission_request(
-      label, [&app, label](const shell::PermissionRequest& request) { return permission_event_handler(app, label, request); });
+  auto installed = app.on_permission_request(label, [&app, label](const shell::PermissionRequest& request) {
+    return permission_event_handler(app, label, request);
+  });
   if (!installed) {
     forget_label(app, label);
     log::to("app_lib")->error("[окно] обработчик разрешений захвата не установлен");

@@ -26,7 +26,8 @@ bool same_tuple_origin(const config::Url& a, const config::Url& b) {
 bool is_shell_page_url(std::string_view url) {
   auto parsed = config::parse_url(url);
   if (!parsed) return false;
-  if (parsed->scheme == webview::local_build_url().scheme) return parsed->host && *parsed->host == *webview::local_build_url().host;
+  if (parsed->scheme == webview::local_build_url().scheme)
+    return parsed->host && *parsed->host == *webview::local_build_url().host;
   if (parsed->scheme == "about") return url == blank_page;
   if (parsed->scheme == "blob") return !parsed->opaque_path ? false : is_shell_page_url(parsed->path);
   return false;

@@ -53,9 +53,8 @@ bool clipboard_read_allowed(LoginState& login, std::string_view label, bool user
   if (!user_initiated) return false;
   if (label == "main") return capture_allowed(label, page, request);
   if (label != "login") return false;
-  return page && request && request->scheme == "https" && same_origin(*page, *request) &&
-         request->username.empty() && request->password.empty() &&
-         login::is_login_origin(login, config::origin_of(*request));
+  return page && request && request->scheme == "https" && same_origin(*page, *request) && request->username.empty() &&
+         request->password.empty() && login::is_login_origin(login, config::origin_of(*request));
 }
 
 }  // namespace quorin::webview
