@@ -28,6 +28,22 @@ function setUnfocused(page: Page, unfocused: boolean): Promise<void> {
   }, unfocused);
 }
 
+/** A new signed-out page on the sign-in address whose module matching `held` waits until released. */
+async function loginPageHolding(held: string): Promise<{ page: Page; release: () => void }> {
+  h.service.state.reset();
+  await h.context.clearCookies();
+  const page = await h.context.newPage();
+  await page.bringToFront();
+  let release = () => undefined as void;
+  const waiting = new Promise<void>((resolve) => (release = resolve));
+  await page.route(held, async (route) => {
+    await waiting;
+    await route.continue();
+  });
+  await page.goto(`${h.service.origin}/login`);
+  return { page, release };
+}
+
 describe('motion at rest', () => {
   it.each([
     { screen: 'the sign-in screen', open: () => freshLoginPage(h), shown: '.login-panel .brand-mark' },
@@ -40,18 +56,8 @@ describe('motion at rest', () => {
   });
 
   it('the splash wave pauses while the page is hidden or unfocused, and runs again when it is back', async () => {
-    h.service.state.reset();
-    await h.context.clearCookies();
-    const page = await h.context.newPage();
-    await page.bringToFront();
-    let release = () => undefined as void;
-    const held = new Promise<void>((resolve) => (release = resolve));
     // While the sign-in screen's code is held back, the application's splash stands in.
-    await page.route('**/assets/Login-*.js', async (route) => {
-      await held;
-      await route.continue();
-    });
-    await page.goto(`${h.service.origin}/login`);
+    const { page, release } = await loginPageHolding('**/assets/Login-*.js');
     await page.locator('.app-splash .brand-mark[data-waving]').waitFor();
     await expect.poll(() => page.locator('#boot').count()).toBe(0);
     const waving = ['brand-pulse', 'brand-pulse', 'brand-pulse', 'brand-pulse', 'brand-pulse'];
@@ -73,18 +79,8 @@ describe('motion at rest', () => {
   });
 
   it('the boot splash keeps its wave still under the background flag', async () => {
-    h.service.state.reset();
-    await h.context.clearCookies();
-    const page = await h.context.newPage();
-    await page.bringToFront();
-    let release = () => undefined as void;
-    const held = new Promise<void>((resolve) => (release = resolve));
     // While the application module is held back, the document's own splash stays.
-    await page.route('**/assets/appMain-*.js', async (route) => {
-      await held;
-      await route.continue();
-    });
-    await page.goto(`${h.service.origin}/login`);
+    const { page, release } = await loginPageHolding('**/assets/appMain-*.js');
     await page.locator('#boot .boot-wave').waitFor();
     expect((await animations(page, 'running')).filter((name) => name === 'boot-pulse')).toHaveLength(5);
     await page.evaluate(() => document.documentElement.setAttribute('data-фон', '1'));
