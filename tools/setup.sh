@@ -15,7 +15,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
-for dir in web tools/stand-service tools/stand-room; do
+for dir in web tools/stand-service tools/stand-room tools/rnnoise; do
   [ -f "$dir/package-lock.json" ] || continue
   stamp="$dir/node_modules/.quorin-lock"
   if [ ! -f "$stamp" ] || ! cmp -s "$dir/package-lock.json" "$stamp"; then
