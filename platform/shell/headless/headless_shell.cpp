@@ -73,7 +73,8 @@ void HeadlessShell::post(std::function<void()> task) {
 }
 
 std::future<Reply> HeadlessShell::invoke(const std::string& label, const std::string& page_url,
-                                         const std::string& command, Body body) {
+                                         const std::string& command, Body body,
+                                         std::map<std::string, std::string> headers) {
   auto promise = std::make_shared<std::promise<Reply>>();
   auto future = promise->get_future();
   Responder responder([promise](Reply reply) { promise->set_value(std::move(reply)); });
@@ -81,8 +82,16 @@ std::future<Reply> HeadlessShell::invoke(const std::string& label, const std::st
     responder.reject(no_window(label));
     return future;
   }
-  Invocation invocation{command, std::move(body),      {},  label, label, page_url, is_own_origin(page_url),
-                        {},      std::move(responder), this};
+  Invocation invocation{command,
+                        std::move(body),
+                        std::move(headers),
+                        label,
+                        label,
+                        page_url,
+                        is_own_origin(page_url),
+                        {},
+                        std::move(responder),
+                        this};
   PluginContext context{*this, events_, spec_, [this](const PageEvent& event) {
                           events_.dispatch(event, std::nullopt, [this](const std::string& to, const PageEvent& e) {
                             if (auto* record = find(to)) record->received.push_back(e);

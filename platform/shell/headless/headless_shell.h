@@ -59,7 +59,7 @@ class HeadlessShell final : public Shell, public App {
   // Simulated pages. A call is routed at once on the calling (main) thread; the future holds
   // the reply when it comes (tasks may answer later, from any thread).
   std::future<Reply> invoke(const std::string& label, const std::string& page_url, const std::string& command,
-                            Body body);
+                            Body body, std::map<std::string, std::string> headers = {});
   // The page emits an event, as an admitted "plugin:event|emit" would.
   void emit_from_page(const std::string& label, const std::string& event, const Json& payload);
   // The page starts listening to an event, as an admitted "plugin:event|listen" would.

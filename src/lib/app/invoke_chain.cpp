@@ -1,8 +1,10 @@
 #include "src/lib/app/invoke_chain.h"
 
+#include "src/downloads/commands.h"
 #include "src/lib/app/commands.h"
 #include "src/lib/commands/registry.h"
 #include "src/lib/login/commands.h"
+#include "src/lib/webview/permissions.h"
 
 namespace quorin {
 
@@ -14,6 +16,7 @@ const commands::Registry& registry() {
     commands::Registry registry;
     app_commands::register_commands(registry);
     login_commands::register_commands(registry);
+    downloads::register_commands(registry, webview::is_local_build_url);
     return registry;
   }();
   return bodies;
