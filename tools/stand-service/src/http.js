@@ -1,8 +1,8 @@
 // Small helpers over node:http: bodies, JSON answers, cookies, request targets and the cross-origin
 // rules that the desktop shell's page (served from its own origin) needs.
 
-/** Reads the request body as text, refusing more than the limit. */
-export function readBody(req, limit = 1 << 20) {
+/** Reads the request body's bytes, refusing more than the limit. */
+export function readBytes(req, limit = 1 << 20) {
   return new Promise((resolve, reject) => {
     const chunks = [];
     let size = 0;
@@ -15,9 +15,14 @@ export function readBody(req, limit = 1 << 20) {
       }
       chunks.push(chunk);
     });
-    req.on('end', () => resolve(Buffer.concat(chunks).toString('utf8')));
+    req.on('end', () => resolve(Buffer.concat(chunks)));
     req.on('error', reject);
   });
+}
+
+/** Reads the request body as text, refusing more than the limit. */
+export async function readBody(req, limit = 1 << 20) {
+  return (await readBytes(req, limit)).toString('utf8');
 }
 
 export async function readJson(req, limit) {

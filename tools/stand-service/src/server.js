@@ -21,6 +21,7 @@ import { threadPatterns } from './routes/threads.js';
 import { serveStatic } from './static.js';
 import { directPatterns } from './routes/directs.js';
 import { historyPatterns } from './routes/history.js';
+import { uploadPatterns } from './routes/uploads.js';
 import { guildEventPatterns } from './routes/guildEvents.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
@@ -29,7 +30,7 @@ const PATTERNS = [...chatPatterns, ...moderationPatterns, ...expressionPatterns]
 PATTERNS.push(...threadPatterns);
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/'];
 PATTERNS.push(...directPatterns);
-PATTERNS.unshift(...historyPatterns);
+PATTERNS.unshift(...historyPatterns, ...uploadPatterns);
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 

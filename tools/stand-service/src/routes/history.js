@@ -1,8 +1,7 @@
 // "/api/…" of channel history and read state beyond the latest page: pages after or around a
-// message, unread counts, notification mutes, whole-guild reads and uploads. Mutes are kept beside the
+// message, unread counts, notification mutes and whole-guild reads. Mutes are kept beside the
 // stored chat, so a stand reset empties them too.
-import { randomBytes } from 'node:crypto';
-import { readBody, readJson, send } from '../http.js';
+import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { chatPatterns } from './chat.js';
 
@@ -34,9 +33,6 @@ const messagesPage = {
     return send(res, 200, at < 0 ? [] : all.slice(Math.max(0, at - HALF), at + HALF));
   },
 };
-
-const HEX32 = () => randomBytes(16).toString('hex');
-const fileName = (body) => /filename="([^"]*)"/.exec(body)?.[1] ?? '';
 
 const route = (method, pattern, handle) => ({ method, pattern, handle });
 
@@ -78,24 +74,5 @@ export const historyPatterns = [
     if (!signedIn(state, req, cookies, res)) return;
     const body = await readJson(req);
     return typeof body?.guildId === 'string' ? send(res, 204, '') : send(res, 400, { error: 'bad-request' });
-  }),
-  route('POST', /^\/api\/upload$/, async ({ state, req, res, cookies }) => {
-    if (!signedIn(state, req, cookies, res)) return;
-    const body = await readBody(req, 40 << 20);
-    if (!fileName(body)) return send(res, 400, { error: 'no file' });
-    return send(res, 200, { url: `/m/${HEX32()}.webp`, width: 1, height: 1 });
-  }),
-  route('POST', /^\/api\/upload\/file$/, async ({ state, req, res, cookies }) => {
-    if (!signedIn(state, req, cookies, res)) return;
-    const body = await readBody(req, 40 << 20);
-    const name = fileName(body);
-    if (!name) return send(res, 400, { error: 'no file' });
-    const extension = /\.([a-z0-9]{1,8})$/i.exec(name)?.[1]?.toLowerCase() ?? 'bin';
-    return send(res, 200, { url: `/uploads/${HEX32()}.f.${extension}`, name });
-  }),
-  route('POST', /^\/api\/upload\/release$/, async ({ state, req, res, cookies }) => {
-    if (!signedIn(state, req, cookies, res)) return;
-    await readJson(req);
-    return send(res, 204, '');
   }),
 ];

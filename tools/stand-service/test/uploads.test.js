@@ -1,0 +1,80 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { ALICE, BORIS, signIn, startTestStand } from './client.js';
+
+const PNG = Buffer.from('89504e470d0a1a0a0000000d49484452000000070000000300000000', 'hex');
+
+function form(name, bytes, type = 'application/octet-stream') {
+  const data = new FormData();
+  data.append('file', new Blob([bytes], { type }), name);
+  return data;
+}
+
+describe('uploads and the stored files', () => {
+  let stand;
+  let alice;
+  let boris;
+  before(async () => {
+    stand = await startTestStand();
+    alice = await signIn(stand.origin, ALICE);
+    boris = await signIn(stand.origin, BORIS);
+  });
+  after(() => stand.close());
+
+  const post = (path, body, cookie = alice) => fetch(`${stand.origin}${path}`, { method: 'POST', headers: { cookie }, body });
+  const token = (cookie) => cookie.slice(cookie.indexOf('=') + 1);
+
+  test('a picture and a file come back from their addresses to a signed-in caller only', async () => {
+    const picture = await (await post('/api/upload', form('кот.png', PNG, 'image/png'))).json();
+    assert.match(picture.url, /^\/uploads\/[0-9a-f]{32}\.webp$/);
+    assert.deepEqual([picture.width, picture.height, picture.bytes], [7, 3, PNG.length]);
+    const file = await (await post('/api/upload/file', form('Отчёт.PDF', Buffer.from('%PDF-1.4')))).json();
+    assert.match(file.url, /^\/uploads\/[0-9a-f]{32}\.f\.pdf$/);
+
+    const got = await fetch(`${stand.origin}${file.url}`, { headers: { authorization: `Bearer ${token(boris)}` } });
+    assert.equal(got.status, 200);
+    assert.equal(await got.text(), '%PDF-1.4');
+    const head = await fetch(`${stand.origin}${picture.url}`, { method: 'HEAD', headers: { cookie: alice } });
+    assert.deepEqual([head.status, head.headers.get('content-type'), head.headers.get('content-length')], [200, 'image/png', String(PNG.length)]);
+
+    const past = Math.floor(Date.now() / 1000) - 1;
+    const future = past + 3600;
+    for (const [path, headers, status] of [
+      [file.url, {}, 401],
+      [`${file.url}?e=${past}`, { cookie: alice }, 410],
+      [`${file.url}?e=${future}`, { cookie: alice }, 200],
+      [`${file.url}?e=soon`, { cookie: alice }, 400],
+      [`/uploads/${'0'.repeat(32)}.f.pdf`, { cookie: alice }, 404],
+    ]) {
+      const answer = await fetch(`${stand.origin}${path}`, { method: 'HEAD', headers });
+      assert.equal(answer.status, status, path);
+    }
+  });
+
+  test('bad forms are refused with the codes the page maps', async () => {
+    const cases = [
+      ['/api/upload', form('a.txt', Buffer.from('just text')), 400, 'not-image'],
+      ['/api/upload', 'file=1', 400, 'no file'],
+      ['/api/upload/file', form('', Buffer.from('x')), 400, 'empty-name'],
+      ['/api/upload/file', form('   ', Buffer.from('x')), 400, 'empty-name'],
+      ['/api/upload?для=чужое', form('a.png', PNG), 400, 'bad-request'],
+    ];
+    for (const [path, body, status, code] of cases) {
+      const answer = await post(path, body);
+      assert.equal(answer.status, status, `${path} ${code}`);
+      assert.equal((await answer.json()).error, code);
+    }
+    const signedOut = await fetch(`${stand.origin}/api/upload/file`, { method: 'POST', body: form('a.txt', Buffer.from('x')) });
+    assert.equal(signedOut.status, 401);
+  });
+
+  test('a handed-back picture is gone for good; someone else cannot hand it back', async () => {
+    const picture = await (await post('/api/upload', form('a.png', PNG))).json();
+    const release = (cookie, url) => fetch(`${stand.origin}/api/upload/release`, { method: 'POST', headers: { cookie, 'content-type': 'application/json' }, body: JSON.stringify({ url }) });
+    assert.equal((await release(boris, picture.url)).status, 204);
+    assert.equal((await fetch(`${stand.origin}${picture.url}`, { headers: { cookie: alice } })).status, 200);
+    assert.equal((await release(alice, picture.url)).status, 204);
+    assert.equal((await fetch(`${stand.origin}${picture.url}`, { headers: { cookie: alice } })).status, 404);
+    assert.equal((await release(alice, 'https://elsewhere.test/a.webp')).status, 400);
+  });
+});
