@@ -21,6 +21,7 @@ import { InviteLanding } from './InviteLanding';
 import { TopRail } from './TopRail';
 import { isPhoneHost } from '../bridge/phoneHost';
 import { linkHostPush } from '../push/hostPush';
+import '../push/pushSession';
 import { listenForNotificationClicks } from '../push/notificationClicks';
 import { preloadPromptWanted } from '../push/promptChoice';
 

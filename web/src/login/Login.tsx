@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { isShellPage } from '../api/serviceOrigins';
-import { BrandMark } from '../app/BrandMark';
 import { emailChangeResultText, человечноеОжидание } from '../refusals/refusalTexts';
 import { hasSavedAccounts } from '../session/accounts';
 import { isAppLoginTrip, requestAppLogin } from '../session/appSignIn';
@@ -13,6 +12,7 @@ import { SavedAccounts } from './SavedAccounts';
 import { SecondFactor } from './SecondFactor';
 import { SteamConsent } from './SteamConsent';
 import { targetLead } from './targetLead';
+import { LoginFrame } from './LoginFrame';
 import { signIn, type SignInResult } from './signIn';
 
 export { PASSWORD_REQUIREMENT, passwordProblem, PasswordField, FormFeedback, фокусНаНедостающее } from './forms';
@@ -39,37 +39,6 @@ function queryNotice(): { text: string; tone: 'bad' | 'info' } | null {
     return { text: 'Удаление аккаунта отменено — вход снял его. Ваши серверы, переписки и друзья на месте.', tone: 'info' };
   }
   return null;
-}
-
-export function LoginFrame(props: { title: string; lead: ReactNode; children: ReactNode }) {
-  const shell = isShellPage();
-  const year = new Date().getFullYear();
-  const title = useRef<HTMLHeadingElement>(null);
-  useEffect(() => {
-    if (document.activeElement === document.body || document.activeElement === null) title.current?.focus();
-  }, [props.title]);
-  return (
-    <main className="login">
-      <section className="login-panel screen-enter" key={props.title}>
-        <a className="login-brand" href={shell ? undefined : '/#lp-title'}>
-          <BrandMark size={28} />
-          QUORIN
-        </a>
-        <h1 ref={title} tabIndex={-1}>
-          {props.title}
-        </h1>
-        <p className="login-lead">{props.lead}</p>
-        {props.children}
-        <footer className="login-footer">
-          <a href="/terms">Условия</a>
-          <a href="/privacy">Конфиденциальность</a>
-          <a href="/community-guidelines">Правила</a>
-          <a href="/pricing">Цены</a>
-          <span>© {year} ООО «Кворин»</span>
-        </footer>
-      </section>
-    </main>
-  );
 }
 
 function failureText(result: SignInResult): { title: string; detail: ReactNode } | null {

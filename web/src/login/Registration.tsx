@@ -8,7 +8,7 @@ import { LEGAL_VERSION } from '../shared/limits';
 import { CaptchaWidget, useCaptchaSiteKey } from './captcha';
 import { withChallenge, type ChallengeResult } from './challenge';
 import { Field, FormFeedback, PASSWORD_REQUIREMENT, PasswordField, passwordProblem, фокусНаНедостающее } from './forms';
-import { LoginFrame } from './Login';
+import { LoginFrame } from './LoginFrame';
 import { isAppLoginTrip } from '../session/appSignIn';
 
 const RESEND_COOLDOWN_S = 60;

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { FormFeedback, Field, identifierProblem } from './forms';
 import { withChallenge } from './challenge';
-import { LoginFrame } from './Login';
+import { LoginFrame } from './LoginFrame';
 
 export function ResetRequest({ onBack }: { onBack: () => void }) {
   const [identifier, setIdentifier] = useState('');

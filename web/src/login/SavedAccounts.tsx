@@ -2,7 +2,7 @@
 import { useEffect, useState } from 'react';
 import { listSavedAccounts, type SavedAccount } from '../session/accounts';
 import { FormFeedback } from './forms';
-import { LoginFrame } from './Login';
+import { LoginFrame } from './LoginFrame';
 import { signInSaved } from './savedAccountSignIn';
 
 /** Shows the list; `onEmpty` runs when there turns out to be nothing to show. */

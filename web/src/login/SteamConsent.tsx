@@ -3,7 +3,7 @@ import { useEffect, useRef, useState } from 'react';
 import { steamConsentRefusal } from '../refusals/refusalTexts';
 import { useSession } from '../session/useSession';
 import { FormFeedback } from './forms';
-import { LoginFrame } from './Login';
+import { LoginFrame } from './LoginFrame';
 import { answerConsent, loadPendingSteam, type ConsentResult, type PendingSteam } from './steamConsent';
 
 const DATA_TAKEN: { item: string; why: string; newOnly?: true }[] = [

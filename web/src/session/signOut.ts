@@ -4,8 +4,6 @@ import { resetAdminGrant } from '../api/adminGrant';
 import { storeAppToken } from '../api/appTokenBridge';
 import { forgetLastPlace } from '../cache/lastPlace';
 import { invalidateProfiles } from '../cache/profileReadings';
-import { disablePushInHost } from '../push/hostPush';
-import { unsubscribeFromPush } from '../push/pushSubscription';
 import { resetGroupOperations } from '../cache/groupOperationIds';
 import { resetReadCache } from '../cache/readCache';
 import { isAppLoginTrip } from './appSignIn';
@@ -35,7 +33,7 @@ export async function signOutLocal(check: () => boolean): Promise<void> {
   await wipeLocalData();
   invalidateProfiles();
   if (!check()) return;
-  await Promise.all([deleteDatabase(SHELL_DATABASE), runSignOutCleanups(check), unsubscribeFromPush(check), disablePushInHost(check)]);
+  await Promise.all([deleteDatabase(SHELL_DATABASE), runSignOutCleanups(check)]);
 }
 
 export function forgetHadSession(): void {

@@ -9,12 +9,12 @@ import { isShellPage } from '../api/serviceOrigins';
 import { storeShellAuth, vaultState } from '../bridge/shellVault';
 import { bindStreamerMode } from '../cache/streamerMode';
 import { текстОграничения } from '../refusals/refusalTexts';
-import { refreshPushSubscription } from '../push/pushSubscription';
 import { readSiblingEpoch } from '../router/siblingEpoch';
 import { addAccount, listSavedAccounts, removeSavedAccount, switchToAccount } from './accounts';
 import { setBotsEnabled } from './featureFlags';
 import { meRecordParser, type SessionUser } from './meRecord';
 import { realtimeUp } from './realtimeLink';
+import { sessionConfirmed } from './sessionConfirmed';
 import { runInSignOutSlot, sessionCore, signOutRunning, withLimit, type SessionLifetime } from './sessionCore';
 import {
   CLEANUP_LIMIT_MS,
@@ -240,7 +240,7 @@ function applyRecord(record: SessionUser, epoch: number, previousId: string | nu
   } catch {
     // The marker only picks the first screen of later visits.
   }
-  void refreshPushSubscription(() => lifetimeIsCurrent(lifetime));
+  sessionConfirmed(() => lifetimeIsCurrent(lifetime));
 }
 
 function load(options?: { fresh?: boolean }): Promise<void> {
@@ -346,7 +346,7 @@ function revalidate(): Promise<void> {
           ...(user && binding !== user.pushSessionBinding ? { user: { ...user, pushSessionBinding: binding } } : {}),
         });
         const lifetime = sessionCore.lifetime;
-        if (lifetime && lifetimeIsCurrent(lifetime)) void refreshPushSubscription(() => lifetimeIsCurrent(lifetime));
+        if (lifetime && lifetimeIsCurrent(lifetime)) sessionConfirmed(() => lifetimeIsCurrent(lifetime));
         return;
       }
       if (answer.kind === 'transient') return;

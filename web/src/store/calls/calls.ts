@@ -15,7 +15,7 @@ import { медиа } from './mediaLink';
 import { openCallOverlay } from '../view/openings';
 import { служебныйТост } from '../view/toasts';
 import { app, setApp, type AppState } from '../core/useApp';
-import type { FrameBody } from '../core/frames';
+import { onConnectionFrame, type FrameBody } from '../core/frames';
 
 const JOBS_MAX = 8;
 const REPEAT_WAIT_MS = 10_000;
@@ -191,4 +191,15 @@ export function resetCalls(): void {
   outgoing.clear();
   for (const pending of repeats.values()) clearTimeout(pending.timer);
   repeats.clear();
+}
+
+// Both answer what this connection asked: they end at the connection's filter.
+for (const [type, handler] of [
+  ['call:outgoing', onOutgoing],
+  ['call:repeat-result', onRepeatResult],
+] as const) {
+  onConnectionFrame(type, (d, reply) => {
+    handler(d, reply);
+    return true;
+  });
 }

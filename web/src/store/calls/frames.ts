@@ -3,12 +3,10 @@
 import { serverNow } from '../../api/serverClock';
 import type { ConnectionBoundReply } from '../../gateway/frame';
 import { onConnectionFrame, onFrame, type FrameHandler, type FrameBody } from '../core/frames';
-import { onOutgoing, onRepeatResult } from './calls';
-import { onRouteNotice } from './voiceFrames';
 import { проверитьБезопасно } from '../../shared/wireValidation';
 import { useSession } from '../../session/useSession';
 import { callInvitationLedger, type InvitationFrame } from './callLedger';
-import { selectDm } from '../chat/history';
+import { selectDm } from '../view/navigation';
 import { me } from '../core/currentUser';
 import { медиа } from './mediaLink';
 import { isBlocked, isIgnored, loadDms } from '../people/social';
@@ -305,14 +303,7 @@ onConnectionFrame('call:invitation-wake', (_d, reply) => {
   if (reply?.current()) reply.send({ t: 'call:invitation-sync', d: {} });
   return true;
 });
-for (const [type, handler] of [
-  ['call:invitation', onInvitation],
-  ['call:outgoing', onOutgoing],
-  ['call:repeat-result', onRepeatResult],
-  ['voice:route-notice', onRouteNotice],
-] as const) {
-  onConnectionFrame(type, (d, reply) => {
-    handler(d, reply);
-    return true;
-  });
-}
+onConnectionFrame('call:invitation', (d, reply) => {
+  onInvitation(d, reply);
+  return true;
+});

@@ -1,7 +1,8 @@
 // The text chat of a voice channel: opened beside the room, held like an open channel, and read while
 // it is on screen.
 import { закрытВозрастом } from '../guilds/ageGate';
-import { markRead, подтянутьЛенту, trimHeld } from '../chat/history';
+import { подтянутьЛенту, trimHeld } from '../chat/history';
+import { markRead } from '../chat/readState';
 import { присоединить } from '../chat/historyWindow';
 import { открытьПрихожую } from '../guilds/lobbies';
 import { медиа } from './mediaLink';

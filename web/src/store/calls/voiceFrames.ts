@@ -1,7 +1,7 @@
 // What the voice-room and share frames change: rosters, who watches whose share, the node's load,
 // kicks and refusals of the user's call, and the frames handed on to the soundboard.
 import type { ConnectionBoundReply, GatewayFrame } from '../../gateway/frame';
-import { onFrame, type FrameHandler, type FrameBody } from '../core/frames';
+import { onConnectionFrame, onFrame, type FrameHandler, type FrameBody } from '../core/frames';
 import { человечноеОжидание, текстКодаОтказа } from '../../refusals/refusalTexts';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { uuidSchema } from '../../shared/wire/common';
@@ -11,6 +11,7 @@ import { captureSessionOwner, useSession } from '../../session/useSession';
 import { забытьЗвонкиКанала, закончитьВходящий } from './frames';
 import { me } from '../core/currentUser';
 import { причинаПрихожейИз } from '../guilds/lobbies';
+import { toVoiceUser } from './voiceUser';
 import { медиа, type Зрители, type КонецЗвонка } from './mediaLink';
 import { служебныйТост } from '../view/toasts';
 import type { VoiceUser } from '../core/types';
@@ -39,23 +40,6 @@ export function отметитьУдалённыеКаналы(ids: readonly str
 export function resetVoiceFrames(): void {
   leftAt.clear();
   deletedChannels.clear();
-}
-
-const flag = (value: unknown) => value === true;
-
-export function toVoiceUser(raw: FrameBody, old?: VoiceUser): VoiceUser {
-  return {
-    ...raw,
-    id: String(raw.id),
-    name: str(raw.name) ? raw.name : (old?.name ?? ''),
-    avatar: raw.avatar === undefined ? (old?.avatar ?? null) : (raw.avatar as string | null),
-    muted: flag(raw.muted),
-    deafened: flag(raw.deafened),
-    sharing: flag(raw.sharing),
-    cam: flag(raw.cam),
-    srvMuted: flag(raw.srvMuted),
-    srvDeafened: flag(raw.srvDeafened),
-  };
 }
 
 const rosterOf = (users: unknown[], old: readonly VoiceUser[] = []): VoiceUser[] => {
@@ -455,3 +439,8 @@ export function onRouteNotice(d: unknown, reply?: ConnectionBoundReply): void {
       routeJobs -= 1;
     });
 }
+
+onConnectionFrame('voice:route-notice', (d, reply) => {
+  onRouteNotice(d, reply);
+  return true;
+});

@@ -1,10 +1,11 @@
 // Forgetting channels the user may no longer read, together with their threads: nothing of them
 // stays in the feeds, read state, composer or thread lists.
-import { saveReadState, забытьКаналВЛентах } from './history';
+import { забытьКаналВЛентах } from './history';
+import { saveReadState } from './readState';
 import { writeLocal } from '../core/localWrites';
 import { invalidateThreadAccess } from '../threads/threadAccess';
 import { forgetThreadBook } from '../threads/threadBook';
-import { closeThread } from '../threads/threads';
+import { closeThread } from '../threads/threadPanel';
 import { markWatchedGone } from './watchedMessages';
 import { app, setApp, type AppState } from '../core/useApp';
 

@@ -154,7 +154,7 @@ describe('reactions and read state', () => {
     ['another device', undefined, null],
     ['this tab', 'own', '2026-01-01T00:00:00.000Z'],
   ])('a read frame from %s clears the count; the unread line stays only for this tab', async (_who, tab, line) => {
-    const { TAB_ID } = await import('./history');
+    const { TAB_ID } = await import('../core/tabId');
     setApp({ unread: { c1: 3 }, mentioned: { c1: true }, readMarks: { c1: '2026-01-01T00:00:00.000Z' } });
     onEvent({ t: 'read', d: { channelId: 'c1', at: '2026-02-01T00:00:00.000Z', ...(tab ? { tab: TAB_ID } : {}) } });
     expect(app().unread.c1).toBe(0);
@@ -416,7 +416,7 @@ describe('typing', () => {
     [['Аня', 'Борис', 'Вера'], 'Аня, Борис и Вера печатают…'],
     [['Аня', 'Борис', 'Вера', 'Глеб'], 'Несколько человек печатают…'],
   ])('%o reads "%s"', async (list, text) => {
-    const { typingText } = await import('./history');
+    const { typingText } = await import('./typing');
     expect(typingText(list.map((name) => ({ name })))).toBe(text);
   });
 });

@@ -11,23 +11,16 @@ import { проверитьБезопасно } from '../../shared/wireValidatio
 import { человечноеОжидание, текстКодаОтказа } from '../../refusals/refusalTexts';
 import { useSession } from '../../session/useSession';
 import { вставитьВЛенту, обрезать, МЕСТНЫЙ_НОМЕР, MAX_CHANNEL_MESSAGES } from './feedRules';
-import {
-  вБоковойЗапас,
-  изменитьВЗапасе,
-  отметитьПрочитанноеПозже,
-  пиныИзменились,
-  принятьПечать,
-  принятьПрочтение,
-  saveReadState,
-  убратьПечать,
-  уровеньУведомлений,
-  видимаяЛента,
-} from './history';
+import { вБоковойЗапас, изменитьВЗапасе, пиныИзменились } from './history';
+import { отметитьПрочитанноеПозже, принятьПрочтение, saveReadState } from './readState';
+import { принятьПечать, убратьПечать } from './typing';
+import { уровеньУведомлений } from './notifyLevels';
+import { видимаяЛента } from './visibleFeed';
 import { me } from '../core/currentUser';
 import { принятьЗаглушку, принятьСнятиеЗаглушки } from './mutes';
 import { вЗапас } from './historyWindow';
 import { acknowledge, refuse, времяСвоейОтправки, текстОкончательногоОтказа } from './outbox';
-import { изменитьРеакции, readReactionPatch } from './reactions';
+import { изменитьРеакции, readReactionPatch } from './reactionCopies';
 import { receiveMessage } from './receiveMessage';
 import { onThreadMessage } from '../threads/threads';
 import { takePrivateReply } from './privateReplies';
@@ -39,7 +32,7 @@ import type { Message, Toast } from '../core/types';
 import { app, setApp, type AppState } from '../core/useApp';
 import { dispatchFrame, onFrame, onRawFrame, type FrameBody } from '../core/frames';
 import { текстНеПроверенного } from './sendRefusalText';
-import { сРеакциямиИз } from './reactions';
+import { сРеакциямиИз } from './reactionCopies';
 import { markWatchedGone, updateWatched } from './watchedMessages';
 import { isDenied } from '../guilds/channelAccess';
 

@@ -3,7 +3,7 @@
 import type { RequestOutcome } from '../../api/apiClient';
 import { HISTORY_PAGE } from '../../shared/limits';
 import { вставитьВЛенту, естьНаСервере, обрезать, слитьПоНомерам, слитьПоследнюю, сравнитьНомера, MAX_CHANNEL_MESSAGES } from './feedRules';
-import { подтянутьЛенту, отметитьГолову } from './history';
+import { отметитьГолову } from './channelStarts';
 import { прочитатьСтраницу } from './historyPage';
 import { прочитатьИсторию, страницаИстории, type ИтогСтраницы } from './historyReads';
 import { Feed } from './messageFeed';
@@ -115,11 +115,7 @@ export function обновитьЗапас(channelId: string, page: readonly Mes
   reserves.set(channelId, keepNewest(слитьПоследнюю(reserves.get(channelId) ?? Feed.empty, page)));
 }
 
-export function вернутьсяКПоследним(channelId: string): void {
-  if (!reserves.has(channelId)) return;
-  присоединить(channelId);
-  void подтянутьЛенту(channelId);
-}
+export const естьЗапас = (channelId: string): boolean => reserves.has(channelId);
 
 export type ИтогОкна =
   | { итог: 'есть'; начало?: string }

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { onEvent } from '../session/frames';
-import { isMuted } from './history';
+import { isMuted } from './notifyLevels';
 import { loadMutes, setMuteFor, unmute, resetMutes } from './mutes';
 import { rest, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';

@@ -5,7 +5,7 @@ import { newUuid } from '../../shared/uuid';
 import { запрос } from '../../api/apiClient';
 import { текстКодаОтказа } from '../../refusals/refusalTexts';
 import { вставитьВЛенту, подтвердитьВЛенте, МЕСТНЫЙ_НОМЕР } from './feedRules';
-import { вернутьсяКПоследним } from './historyWindow';
+import { keepOutboxRows, вернутьсяКПоследним } from './history';
 import { gatewayConnection, sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
 import { readLocal, writeLocal } from '../core/localWrites';
@@ -436,6 +436,8 @@ export function послеПоследнейСтраницы(channelId: string):
 }
 
 export const естьОжидающие = (channelId: string): boolean => pendingChannels.has(channelId);
+
+keepOutboxRows({ pending: естьОжидающие, restored: восстановленныеСтроки, afterLatestPage: послеПоследнейСтраницы });
 
 export function forwardMessage(message: Message, channelId: string, comment?: string, given?: string): Promise<ИтогОтправки> {
   const nonce = given ?? newUuid();

@@ -1,29 +1,18 @@
 // Reading a message's reactions afresh. All reads of the page pass one limiter (one at a time, at
 // least a second apart, later when the service asks to wait); one read per message is shared and
 // retried with back-off until it gives a patch, the message is gone or the read is aborted.
-import { запрос, type RequestOutcome } from '../../api/apiClient';
-import { сложитьСигналы } from '../../api/signals';
+import type { RequestOutcome } from '../../api/apiClient';
 import { captureSessionOwner } from '../../session/useSession';
 import { timerDelay } from '../../shared/timerDelay';
-import { видимаяЛента } from './history';
-import { изменитьРеакции, newestCopy, readReactionPatch } from './reactions';
+import { видимаяЛента } from './visibleFeed';
+import { изменитьРеакции, newestCopy, readReactionPatch } from './reactionCopies';
+import { requestWithin } from '../../api/requestWithin';
 import { app, useApp } from '../core/useApp';
 
 const GAP_MS = 1000;
 const READ_LIMIT_MS = 10_000;
 const BACKOFF_FIRST_MS = 1000;
 const BACKOFF_MAX_MS = 30_000;
-
-/** One request under its own time limit, also ended by the caller's signal. */
-export async function requestWithin(path: string, init: RequestInit, limitMs: number, signal?: AbortSignal): Promise<RequestOutcome> {
-  const timer = new AbortController();
-  const handle = setTimeout(() => timer.abort(new DOMException('timed out', 'TimeoutError')), limitMs);
-  try {
-    return await запрос(path, { ...init, signal: сложитьСигналы(signal, timer.signal) });
-  } finally {
-    clearTimeout(handle);
-  }
-}
 
 // Listeners go as soon as they are done: a read of an unavailable message may go on for hours.
 function pause(ms: number, signal: AbortSignal): Promise<void> {

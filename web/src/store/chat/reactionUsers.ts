@@ -2,7 +2,7 @@
 // the summary sentence.
 import { reactionPageSchema } from '../../shared/wire/chat';
 import { текстКодаОтказа } from '../../refusals/refusalTexts';
-import { requestWithin } from './reactionReads';
+import { requestWithin } from '../../api/requestWithin';
 
 const PAGE_LIMIT_MS = 10_000;
 const PREVIEW_LIMIT = 3;

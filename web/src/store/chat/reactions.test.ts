@@ -1,7 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { Feed } from './messageFeed';
 import { readReactions } from './reactionReads';
-import { clearEmojiReactions, clearReactions, removeReaction, toggleReaction, применитьРеакции, resetReactions, type ReactionChange } from './reactions';
+import { clearEmojiReactions, clearReactions, removeReaction, toggleReaction, resetReactions } from './reactions';
+import { применитьРеакции, type ReactionChange } from './reactionCopies';
 import { listReactionUsers, reactionPreview, reactionSummaryText } from './reactionUsers';
 import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import type { Message } from '../core/types';

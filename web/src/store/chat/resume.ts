@@ -1,7 +1,7 @@
 // Cheap catch-up of the channel on screen after a reconnect: the viewed-channel report carries a
 // journal cursor, and the service answers with a delta or says the cursor is stale.
 import { sendFrame } from '../core/connection';
-import { видимаяЛента } from './history';
+import { видимаяЛента } from './visibleFeed';
 import { app } from '../core/useApp';
 
 const CURSOR = /^(\d{1,15})-(\d{1,15})$/;

@@ -2,7 +2,7 @@
 import { z } from 'zod';
 import { запрос } from '../../api/apiClient';
 import { captureSessionOwner } from '../../session/useSession';
-import { применитьПрочтения, saveReadState } from './history';
+import { применитьПрочтения, saveReadState } from './readState';
 import { HISTORY_LIMIT_MS } from './historyReads';
 import { writeLocal } from '../core/localWrites';
 import { ownPrivacyAction } from '../core/ownedOperations';

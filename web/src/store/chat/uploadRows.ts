@@ -1,7 +1,7 @@
 // Rows that wait for their files: one tile per file, sent as an ordinary pending row once every
 // tile arrived, or without the failed ones when the user asks.
 import { newUuid } from '../../shared/uuid';
-import { вернутьсяКПоследним } from './historyWindow';
+import { вернутьсяКПоследним } from './history';
 import { МЕСТНЫЙ_НОМЕР, отправитьСтроку, снятьСОтправки } from './outbox';
 import { me } from '../core/currentUser';
 import { Feed } from './messageFeed';

@@ -1,9 +1,7 @@
 // The age gate of channels marked for adults: accepted one by one (the last 500 saved) or, on this
 // device, everywhere.
-import { читаемыйКанал } from './guildActions';
-import { selectChannel, видимаяЛента } from '../chat/history';
 import { readLocal, writeLocal } from '../core/localWrites';
-import { app, setApp, useApp, type AppState } from '../core/useApp';
+import { setApp, useApp, type AppState } from '../core/useApp';
 
 const OK_KEY = 'quoval_age_ok';
 const ALL_KEY = 'quoval_age_all';
@@ -21,23 +19,15 @@ export function закрытВозрастом(state: AppState, channelId: strin
   return channel?.nsfw === true && !state.возрастВезде && state.возрастПринят[channelId] !== true;
 }
 
-export function принятьВозраст(channelId: string): void {
-  if (!validId(channelId)) return;
+/** Records the acceptance of one channel; false for an id that is not one. */
+export function acceptAge(channelId: string): boolean {
+  if (!validId(channelId)) return false;
   order = [...order.filter((id) => id !== channelId), channelId].slice(-KEEP);
   setApp({ возрастПринят: Object.fromEntries(order.map((id) => [id, true as const])) });
-  if (видимаяЛента(app()) === channelId) selectChannel(channelId);
+  return true;
 }
 
 export const задатьВозрастВезде = (on: boolean): void => setApp({ возрастВезде: on });
-
-/** "Назад" on the gate: the first readable channel of the guild that needs no confirmation, else home. */
-export function уйтиОтВозрастного(): void {
-  const state = app();
-  const guild = state.guild;
-  const next = guild?.channels.find((channel) => channel.type === 'text' && читаемыйКанал(guild, channel) && !закрытВозрастом(state, channel.id));
-  if (next) selectChannel(next.id);
-  else setApp({ view: 'home' });
-}
 
 /** At the start of a session: the saved acceptances come back, and every later change is saved. */
 export function хранитьВозраст(): () => void {

@@ -3,7 +3,7 @@ import { onEvent } from '../session/frames';
 import { selectGuild } from './guildLoad';
 import { запомнитьКанал } from './lastChannel';
 import { flushLocalWrites } from '../core/localWrites';
-import { navigationGuard } from '../view/navigation';
+import { navigationGuard } from '../view/navigationGuard';
 import { ME, rest, setupRestStub, holdAnswers } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 

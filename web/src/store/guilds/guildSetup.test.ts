@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { addMemberToGuild, cloneChannel, createGuild, loadPinIds, setPinIds, updateChannel, снятьНабег } from './guildSetup';
+import { addMemberToGuild, cloneChannel, createGuild, updateChannel, снятьНабег } from './guildSetup';
+import { loadPinIds, setPinIds } from '../chat/pins';
 import { loadGuilds } from './guildActions';
 import { useSession } from '../../session/useSession';
 import { rest, setupRestStub } from '../core/restStubForTests';

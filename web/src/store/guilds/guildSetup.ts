@@ -1,9 +1,8 @@
-// Creating servers, adding people, channel copies and settings, the raid guard and pin lists.
+// Creating servers, adding people, channel copies and settings, and the raid guard.
 import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { loadGuilds, selectGuild } from './guildActions';
 import { объяснитьОтказ } from '../view/refusalToast';
 import { служебныйТост } from '../view/toasts';
-import { app, setApp } from '../core/useApp';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 
@@ -66,30 +65,3 @@ export async function снятьНабег(id: string): Promise<boolean> {
 export const причинаНабега = (reason: string) => (reason === 'fresh' ? 'Много новых аккаунтов подряд' : 'Много входов разом');
 export const ПРАВИЛО_НАБЕГА = 'аккаунты моложе суток пока не входят и не пишут';
 export const состояниеНабега = (until: number) => `защита от набега до ${new Date(until).toLocaleTimeString('ru-RU', { hour: '2-digit', minute: '2-digit' })}`;
-
-export const ЗАКРЕПОВ_ПРЕДЕЛ = 20;
-
-/** An equal list leaves the state alone, so views keyed on it do not redraw. */
-export function setPinIds(channel: string, ids: readonly string[]): void {
-  const current = app().pins[channel];
-  if (current && current.length === ids.length && current.every((id, index) => id === ids[index])) return;
-  setApp((state) => ({ pins: { ...state.pins, [channel]: [...ids] } }));
-}
-
-export async function loadPinIds(channel: string): Promise<string[] | null> {
-  const outcome = await запрос(`/api/channels/${channel}/pin-ids`);
-  if (!outcome.ok) return null;
-  const body = (await outcome.json().catch(() => null)) as unknown;
-  const list = Array.isArray(body) ? body : Array.isArray((body as { ids?: unknown } | null)?.ids) ? (body as { ids: unknown[] }).ids : null;
-  if (!list) return null;
-  const ids = list.filter((id): id is string => typeof id === 'string');
-  setPinIds(channel, ids);
-  return ids;
-}
-
-export async function loadPins(channel: string): Promise<unknown[] | null> {
-  const outcome = await запрос(`/api/channels/${channel}/pins`);
-  if (!outcome.ok) return null;
-  const body = (await outcome.json().catch(() => null)) as unknown;
-  return Array.isArray(body) ? body : null;
-}

@@ -9,7 +9,7 @@ import { текстЧастоты } from './joining';
 import { me } from '../core/currentUser';
 import { send, отправитьИЖдать, type ИтогОтправки } from '../chat/outbox';
 import { объяснитьОтказ } from '../view/refusalToast';
-import { selectDm } from '../chat/history';
+import { selectDm } from '../view/navigation';
 import { ensureDm, запроситьЛичку } from '../people/social';
 import { служебныйТост } from '../view/toasts';
 import { app } from '../core/useApp';

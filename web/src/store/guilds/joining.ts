@@ -4,7 +4,7 @@ import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { ждатьМс, текстКодаОтказа, текстОграничения, текстОтказаПоЧастоте } from '../../refusals/refusalTexts';
 import { captureSessionOwner } from '../../session/useSession';
 import { loadGuilds, selectGuild } from './guildActions';
-import { selectDm } from '../chat/history';
+import { selectDm } from '../view/navigation';
 import { открытьЗаявкуНаВход, открытьЗнакомство } from '../view/openings';
 import { loadDms } from '../people/social';
 import { служебныйТост } from '../view/toasts';

@@ -1,6 +1,5 @@
 // A guild's voice lobby: the voice room kept open over the guild's content, at most one per guild.
 // Only the channel ids are saved; why the last call ended is news for this page alone.
-import { selectChannel } from '../chat/history';
 import { readLocal, writeLocal } from '../core/localWrites';
 import { app, setApp, useApp, type AppState } from '../core/useApp';
 
@@ -37,16 +36,14 @@ export function открытьПрихожую(guildId: string, channelId: strin
   setApp((state) => ({ прихожие: { ...state.прихожие, [guildId]: { channelId, причина } }, причинаКонцаЗвонка: null }));
 }
 
-/** Closes the lobby of a guild (the open one by default); `reopenChat` brings its text channel back. */
-export function закрытьПрихожую(guildId: string | null = app().currentGuildId, reopenChat = false): void {
+/** Closes the lobby of a guild (the open one by default). */
+export function закрытьПрихожую(guildId: string | null = app().currentGuildId): void {
   if (!guildId || !app().прихожие[guildId]) return;
   setApp((state) => {
     const прихожие = { ...state.прихожие };
     delete прихожие[guildId];
     return { прихожие };
   });
-  const state = app();
-  if (reopenChat && state.view === 'guild' && state.currentGuildId === guildId && state.currentChannelId) selectChannel(state.currentChannelId);
 }
 
 const saved = (прихожие: Прихожие) => Object.fromEntries(Object.entries(прихожие).map(([guildId, lobby]) => [guildId, lobby.channelId]));

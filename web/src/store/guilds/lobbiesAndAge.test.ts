@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { закрытВозрастом, принятьВозраст, уйтиОтВозрастного, хранитьВозраст, задатьВозрастВезде } from './ageGate';
+import { закрытВозрастом, хранитьВозраст, задатьВозрастВезде } from './ageGate';
+import { принятьВозраст, уйтиОтВозрастного } from './ageGateChoices';
 import { flushLocalWrites } from '../core/localWrites';
 import { закрытьПрихожую, открытьПрихожую, прихожаяЗапрещена, причинаПрихожейИз, хранитьПрихожие } from './lobbies';
 import { setupRestStub } from '../core/restStubForTests';

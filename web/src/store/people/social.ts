@@ -5,7 +5,8 @@ import { dmSummarySchema, readDirectDmResponse, type DmSummary } from '../../sha
 import { текстОграничения, текстОтказаПоЧастоте } from '../../refusals/refusalTexts';
 import { captureSessionOwner } from '../../session/useSession';
 import { применитьЖурнал, начатьЖурнал, закрытьЖурнал, resetDmJournals, type DmJournal } from './dmJournal';
-import { saveReadState, selectDm } from '../chat/history';
+import { saveReadState } from '../chat/readState';
+import { selectDm } from '../view/navigation';
 import { me } from '../core/currentUser';
 import { writeLocal } from '../core/localWrites';
 import { объяснитьОтказ } from '../view/refusalToast';

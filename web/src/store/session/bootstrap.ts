@@ -8,7 +8,7 @@ import { начатьЖурнал, закрытьЖурнал } from '../people/
 import { loadFriends, loadSupportUnread } from '../people/friendLists';
 import { loadBlocks } from '../people/groupActions';
 import { loadGuilds } from '../guilds/guildActions';
-import { принятьПрочтение } from '../chat/history';
+import { принятьПрочтение } from '../chat/readState';
 import { me } from '../core/currentUser';
 import { readLocal, writeLocal } from '../core/localWrites';
 import { loadMutes } from '../chat/mutes';

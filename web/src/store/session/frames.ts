@@ -7,6 +7,7 @@ import { принятьНастройкиИзКадра } from './settingsSync';
 import { setApp } from '../core/useApp';
 import { dispatchFrame, onFrame, onRawFrame, receiveGatewayFrame, type FrameBody, type FrameHandler } from '../core/frames';
 // Each domain registers its frame types when its module loads.
+import '../calls/calls';
 import '../calls/frames';
 import '../calls/voiceFrames';
 import '../chat/frames';

@@ -11,7 +11,8 @@ import { текстОтказаОтправки } from '../chat/sendRefusalText'
 import { parentReadable, threadRequest, threadRequestRunning, threadRequestsFull } from './threadAccess';
 import { touchMemberList } from './threadBook';
 import { refuseThread, threadRefusalText, threadUnreadableText } from './threadRefusal';
-import { applyThreadMembers, openThread, removeThread, storeThreads } from './threads';
+import { applyThreadMembers, openThread } from './threads';
+import { removeThread, storeThreads } from './threadRecords';
 import { app, setApp, type AppState } from '../core/useApp';
 
 type Member = AppState['threadMembers'][string]['members'][number];

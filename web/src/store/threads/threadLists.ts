@@ -1,19 +1,15 @@
 // Lists of threads: the user's own threads with the reconcile of the ones the list left out, the
-// active and archived threads of a channel, and the pruning that keeps all of it bounded.
+// active and archived threads of a channel.
 import { THREAD_LIMITS } from '../../shared/limits';
 import { threadSchema } from '../../shared/wire/chat';
 import { captureSessionOwner } from '../../session/useSession';
 import { parentReadable, threadRequest, threadRequestRunning, threadRequestsFull } from './threadAccess';
-import { forgetThreadBook, isGone, membershipMark, memberListsByUse, parentsByUse, threadsByUse, touchParent } from './threadBook';
+import { isGone, membershipMark, touchParent } from './threadBook';
 import { refuseThread, threadRefusalText, threadUnreadableText } from './threadRefusal';
-import { removeThread, storeThreads, threadArchived } from './threads';
+import { PAGE_IDS_MAX, pruneThreadCaches, removeThread, storeThreads, threadArchived } from './threadRecords';
 import { app, setApp, type AppState } from '../core/useApp';
 import type { ThreadRecord } from './slice';
 
-export const RECORDS_MAX = 1000;
-const PARENTS_MAX = 32;
-const MEMBER_LISTS_MAX = 32;
-const PAGE_IDS_MAX = 500;
 
 export type ThreadView = 'active' | 'archived';
 type Page = NonNullable<AppState['threadsByParent'][string][ThreadView]>;
@@ -150,44 +146,4 @@ export async function loadThreads(parentId: string, view: ThreadView, before?: s
     const ids = unique([...(before ? (page?.ids ?? []) : []), ...threads.filter(inView).map((thread) => thread.id), ...known.map((thread) => thread.id)]);
     return { ids: ids.slice(0, PAGE_IDS_MAX), next: typeof next === 'string' ? next : null, loading: false, error: null };
   });
-}
-
-const newestExisting = (order: readonly string[], exists: (id: string) => boolean, max: number): Set<string> =>
-  new Set(order.filter(exists).slice(0, max));
-
-/** Drops what is least recently used beyond the bounds of threads, page lists and member lists. */
-export function pruneThreadCaches(): void {
-  const state = app();
-  const exists = (id: string) => id in state.threads;
-  const myThreads = state.myThreads.filter(exists).slice(-THREAD_LIMITS.myThreads);
-  const keep = new Set(myThreads);
-  const browsed = state.threadBrowser?.parentId;
-  if (browsed) for (const page of Object.values(state.threadsByParent[browsed] ?? {})) for (const id of page?.ids.slice(0, PAGE_IDS_MAX) ?? []) keep.add(id);
-  if (state.веткаСправа) keep.add(state.веткаСправа);
-  for (const id of threadsByUse()) {
-    if (keep.size >= RECORDS_MAX) break;
-    if (exists(id)) keep.add(id);
-  }
-  const dropped = new Set(Object.keys(state.threads).filter((id) => !keep.has(id)));
-  const memberLists = newestExisting(memberListsByUse(), (id) => id in state.threadMembers && !dropped.has(id), MEMBER_LISTS_MAX);
-  const parents = newestExisting(parentsByUse(), (id) => id in state.threadsByParent, PARENTS_MAX);
-  if (browsed) parents.add(browsed);
-  forgetThreadBook(dropped);
-  const kept = <T>(map: Record<string, T>, keepKey: (key: string) => boolean) => Object.fromEntries(Object.entries(map).filter(([key]) => keepKey(key)));
-  const notDropped = (key: string) => !dropped.has(key);
-  const mineKept = new Set(myThreads);
-  setApp((current) => ({
-    myThreads: current.myThreads.filter((id) => mineKept.has(id)),
-    threads: kept(current.threads, notDropped),
-    messages: kept(current.messages, notDropped),
-    threadUnread: kept(current.threadUnread, notDropped),
-    threadMentioned: kept(current.threadMentioned, notDropped),
-    channelGuild: kept(current.channelGuild, notDropped),
-    threadMembers: kept(current.threadMembers, (key) => memberLists.has(key)),
-    threadsByParent: Object.fromEntries(
-      Object.entries(current.threadsByParent)
-        .filter(([parentId]) => parents.has(parentId))
-        .map(([parentId, views]) => [parentId, Object.fromEntries(Object.entries(views).map(([view, page]) => [view, page && { ...page, ids: page.ids.filter(notDropped) }]))]),
-    ),
-  }));
 }

@@ -1,86 +1,24 @@
-// Threads beside the channel feeds: their records, the side panel, membership, unread counts and
-// the frames that change them.
-import { запрос } from '../../api/apiClient';
+// Threads beside the channel feeds: opening one, membership, activity, and the frames that change them.
 import type { GatewayFrame } from '../../gateway/frame';
 import { threadSchema } from '../../shared/wire/chat';
 import { проверитьБезопасно } from '../../shared/wireValidation';
-import { текстКодаОтказа } from '../../refusals/refusalTexts';
-import { purgeDeniedChannelReads } from '../chat/deniedChannels';
-import { saveReadState, TAB_ID, отметитьПрочитанноеПозже, подтянутьЛенту, уровеньУведомлений } from '../chat/history';
-import { gatewayConnection, sendFrame } from '../core/connection';
+import { подтянутьЛенту } from '../chat/history';
+import { отметитьПрочитанноеПозже } from '../chat/readState';
+import { уровеньУведомлений } from '../chat/notifyLevels';
+import { sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
 import { isBlocked, isIgnored } from '../people/social';
 import { bumpParentRevisions, parentReadable, resetThreadAccess, threadRequest } from './threadAccess';
-import { arrivalsAfter, firstSight, forgetGone, isGone, markGone, noteArrival, noteMembershipChange, resetThreadBook, touchThread } from './threadBook';
-import { loadMyThreads, pruneThreadCaches, reloadMyThreads, resetMyThreads, RECORDS_MAX } from './threadLists';
+import { firstSight, forgetGone, isGone, noteArrival, noteMembershipChange, resetThreadBook, touchThread } from './threadBook';
+import { loadMyThreads, reloadMyThreads, resetMyThreads } from './threadLists';
+import { focused, markThreadRead, onScreen, removeThread, storeThreads, withUnread } from './threadRecords';
 import { refuseThread, threadUnreadableText } from './threadRefusal';
-import { служебныйТост } from '../view/toasts';
 import type { Message } from '../core/types';
 import { app, setApp, type AppState } from '../core/useApp';
 import type { ThreadRecord } from './slice';
 import { onFrameFamily } from '../core/frames';
 
-const UNREAD_MAX = 100;
 const activityListeners = new Set<(message: Message) => void>();
-
-export const threadArchived = (thread: ThreadRecord, now = Date.now()): boolean =>
-  thread.archived === true || (typeof thread.archiveAt === 'string' && Date.parse(thread.archiveAt) <= now);
-
-const focused = (): boolean => typeof document === 'undefined' || document.hasFocus();
-const onScreen = (state: AppState, id: string): boolean => state.веткаСправа === id && state.читаетИсторию !== id && focused();
-
-/** Unread messages of others since the thread's read time: from the bookkeeping, else from the record. */
-function unreadOf(state: AppState, id: string, record: ThreadRecord | undefined): { count: number; mentioned: boolean } {
-  if (!record?.joined || onScreen(state, id)) return { count: 0, mentioned: false };
-  const readAt = state.lastRead[id];
-  const later = arrivalsAfter(id, readAt);
-  let count = later.length;
-  const lastAt = record.lastMessageAt ? Date.parse(record.lastMessageAt) : NaN;
-  if (count === 0 && lastAt > (readAt ? Date.parse(readAt) : -Infinity) && record.lastAuthorId !== me()?.steamId64) count = 1;
-  return { count: Math.min(UNREAD_MAX, count), mentioned: later.some((entry) => entry.mention) };
-}
-
-const inMine = (record: ThreadRecord, unread: number): boolean => record.joined === true && (!threadArchived(record) || unread > 0);
-
-/** Unread count, mention and place in `myThreads` of each id, recomputed. */
-function withUnread(state: AppState, ids: readonly string[]): Partial<AppState> {
-  const threadUnread = { ...state.threadUnread };
-  const threadMentioned = { ...state.threadMentioned };
-  const mine = new Set(state.myThreads);
-  for (const id of ids) {
-    const record = state.threads[id];
-    const { count, mentioned } = unreadOf(state, id, record);
-    if (count > 0) threadUnread[id] = count;
-    else delete threadUnread[id];
-    if (mentioned) threadMentioned[id] = true;
-    else delete threadMentioned[id];
-    if (record && inMine(record, count)) mine.add(id);
-    else mine.delete(id);
-  }
-  return { threadUnread, threadMentioned, myThreads: [...mine] };
-}
-
-/** Stores thread records; `joined` left out keeps what is known locally. */
-export function storeThreads(entries: readonly { thread: ThreadRecord; joined?: boolean }[]): void {
-  if (entries.length === 0) return;
-  for (const { thread } of entries) touchThread(thread.id);
-  setApp((state) => {
-    const threads = { ...state.threads };
-    for (const { thread, joined } of entries) threads[thread.id] = { ...threads[thread.id], ...thread, joined: joined ?? threads[thread.id]?.joined ?? false };
-    const next = { ...state, threads };
-    return { threads, ...withUnread(next, entries.map((entry) => entry.thread.id)) };
-  });
-  if (Object.keys(app().threads).length > RECORDS_MAX) pruneThreadCaches();
-}
-
-/** A deleted or revoked thread: the open panel says so and closes; nothing of it stays. */
-export function removeThread(id: string): void {
-  if (app().веткаСправа === id) {
-    служебныйТост(`thread-gone:${id}`, 'Ветка', текстКодаОтказа({ error: 'thread-not-found' }) ?? '', { тон: 'отказ', where: 'Ветка' });
-  }
-  markGone(id);
-  purgeDeniedChannelReads([id]);
-}
 
 function mergeActivity(id: string, fields: Record<string, unknown>): void {
   setApp((state) => {
@@ -216,21 +154,6 @@ export function onThreadMessage(message: Message): void {
  * Advances the thread's read time to `at` (a read reported from elsewhere) or now (read here, which
  * also sends the read mark when something was unread).
  */
-export function markThreadRead(id: string, at?: string): void {
-  const state = app();
-  const when = at ?? new Date().toISOString();
-  const before = state.lastRead[id];
-  const had = (state.threadUnread[id] ?? 0) > 0 || state.threadMentioned[id] === true;
-  setApp((current) => {
-    const lastRead = !before || Date.parse(when) > Date.parse(before) ? { ...current.lastRead, [id]: when } : current.lastRead;
-    return { lastRead, ...withUnread({ ...current, lastRead }, [id]) };
-  });
-  saveReadState();
-  if (at !== undefined || !had) return;
-  if (!sendFrame({ t: 'read', d: { channelId: id, tab: TAB_ID } }) && !gatewayConnection()) {
-    void запрос('/api/me/read', { method: 'POST', body: JSON.stringify({ channelId: id, tab: TAB_ID }) });
-  }
-}
 
 async function lookUp(id: string, parentId: string): Promise<boolean> {
   const answer = await threadRequest(`lookup:${id}`, { parentId, threadId: id }, `/api/threads/${encodeURIComponent(id)}`);
@@ -273,12 +196,6 @@ export async function openThread(id: string, parentId?: string, force = false): 
   if (app().веткаСправа !== id) return;
   await подтянутьЛенту(id);
   if (app().веткаСправа === id && focused()) markThreadRead(id);
-}
-
-export function closeThread(): void {
-  const id = app().веткаСправа;
-  if (id) sendFrame({ t: 'thread:unwatch', d: { id } });
-  setApp({ веткаСправа: null, threadParentId: null });
 }
 
 /** The gateway is up: watch the open thread again, refresh it and my threads. */

@@ -2,35 +2,15 @@
 // wants to be, so that a late guild load changes the view only while that is still the wish.
 import { первыйЧитаемый, selectGuild, читаемыйКанал } from '../guilds/guildActions';
 import { запомненныйКанал } from '../guilds/lastChannel';
-import { selectChannel, уровеньУведомлений } from '../chat/history';
+import { selectChannel } from '../chat/channelSelection';
+import { уровеньУведомлений } from '../chat/notifyLevels';
 import { me } from '../core/currentUser';
 import { closePopovers } from './popovers';
 import { сообщитьПросмотр } from '../chat/resume';
 import { app, setApp } from '../core/useApp';
 import type { View } from './slice';
 import { rememberedView } from './viewMemory';
-
-export interface NavigationWish {
-  view: View;
-  guildId: string | null;
-  /** What the mover asked for inside the guild (a channel, a message, an event); compared by identity. */
-  target: unknown;
-}
-
-let wish: NavigationWish = { view: 'home', guildId: null, target: null };
-
-/** The destination guard the guild loader consults before it changes the view. */
-export const navigationGuard = {
-  /** Records a new destination; the returned record stays current until the next move. */
-  mark(view: View, guildId: string | null = null, target: unknown = null): NavigationWish {
-    wish = { view, guildId, target };
-    return wish;
-  },
-  current: (destination: NavigationWish): boolean => destination === wish,
-  /** Whether the user still wants this guild (and this target, when one is given). */
-  wants: (guildId: string, target?: unknown): boolean => wish.view === 'guild' && wish.guildId === guildId && (target === undefined || wish.target === target),
-  latest: (): NavigationWish => wish,
-};
+import { navigationGuard } from './navigationGuard';
 
 function move(view: View, guildId: string | null = null): void {
   closePopovers();
@@ -78,6 +58,11 @@ export function enterDm(dmId: string): void {
   const user = me()?.steamId64;
   const inCall = user !== undefined && (state.voiceStates[dmId] ?? []).some((person) => person.id === user);
   setApp({ view: 'dm', currentDmId: dmId, удержанаВРейке: unread || inCall ? dmId : null });
+}
+
+export function selectDm(dmId: string): void {
+  enterDm(dmId);
+  selectChannel(dmId);
 }
 
 let jumps = 0;

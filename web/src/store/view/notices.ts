@@ -1,8 +1,10 @@
 // Opening a toast's place, and the service notices shown above the chat.
 import { запрос } from '../../api/apiClient';
 import { selectGuild } from '../guilds/guildActions';
-import { selectChannel, selectDm } from '../chat/history';
-import { goGuild, navigationGuard } from './navigation';
+import { selectChannel } from '../chat/channelSelection';
+import { selectDm } from './navigation';
+import { goGuild } from './navigation';
+import { navigationGuard } from './navigationGuard';
 import { closePopovers } from './popovers';
 import { dismissToast } from './toasts';
 import type { Toast } from '../core/types';

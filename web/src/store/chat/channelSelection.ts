@@ -1,0 +1,67 @@
+// Opening a channel: it becomes the current one, its read line is kept, and its feed is shown from
+// memory when fresh, else caught up or loaded again.
+import { captureSessionOwner } from '../../session/useSession';
+import { me } from '../core/currentUser';
+import { app, setApp, type AppState } from '../core/useApp';
+import { закрытВозрастом } from '../guilds/ageGate';
+import { закрытьПрихожую } from '../guilds/lobbies';
+import { trimHeld, подтянутьЛенту, запомнитьОткрытый } from './history';
+import { присоединить, запасЛенты } from './historyWindow';
+import { markRead } from './readState';
+import { ждатьВозобновления, сообщитьПросмотр, эпохаКаналаТекущая } from './resume';
+
+const FRESH_MS = 12 * 3_600_000;
+
+const unreadLineOf = (state: AppState, channelId: string): string | null =>
+  state.lastRead[channelId] ?? (state.unread[channelId] ? '1970-01-01T00:00:00.000Z' : null);
+
+/** A feed that needs no reload: loaded in this resume epoch, less than 12 hours ago, nothing pending. */
+function свежая(state: AppState, channelId: string): boolean {
+  return (
+    state.wsUp &&
+    эпохаКаналаТекущая(channelId) &&
+    !!state.messages[channelId] &&
+    !state.историяНеПришла.has(channelId) &&
+    !запасЛенты(channelId) &&
+    !(channelId in state.лентаВПути) &&
+    Date.now() - (state.подписаноВ[channelId] ?? 0) < FRESH_MS
+  );
+}
+
+
+export function selectChannel(channelId: string, options: { освежение?: boolean; сервером?: boolean } = {}): void {
+  const state = app();
+  if (!me()) return;
+  const isCurrent = captureSessionOwner();
+  const listed = state.guild?.channels.find((channel) => channel.id === channelId);
+  // A voice channel's text chat opens beside the room, never as the current channel.
+  if (listed?.type === 'voice') return;
+  const user = !options.освежение && !options.сервером;
+  const guildId = state.channelGuild[channelId] ?? (listed ? state.guild!.id : null);
+  const ageClosed = закрытВозрастом(state, channelId);
+  const unreadLine = unreadLineOf(state, channelId);
+  запомнитьОткрытый(channelId);
+  setApp((current) => ({
+    currentChannelId: channelId,
+    ...(!options.освежение && !ageClosed ? { readMarks: { ...current.readMarks, [channelId]: unreadLine } } : {}),
+    ...(!options.освежение ? { voiceChatShownNonce: current.voiceChatShownNonce + 1 } : {}),
+    ...(user && current.view === 'boosts' && guildId !== null && guildId === current.currentGuildId ? { view: 'guild' as const } : {}),
+  }));
+  if (user && guildId) закрытьПрихожую(guildId);
+  if (!options.освежение && !ageClosed) {
+    markRead(channelId);
+    сообщитьПросмотр();
+  }
+  if (user && channelId !== state.currentChannelId) присоединить(channelId);
+  setApp((current) => trimHeld(current));
+  if (ageClosed) return;
+  const now = app();
+  if (!options.освежение && now.messages[channelId] && !now.оторвано[channelId]) {
+    if (свежая(now, channelId)) return;
+    void ждатьВозобновления(channelId).then((resumed) => {
+      if (!resumed && isCurrent()) void подтянутьЛенту(channelId);
+    });
+    return;
+  }
+  void подтянутьЛенту(channelId);
+}
