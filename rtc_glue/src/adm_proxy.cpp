@@ -4,6 +4,7 @@
 
 #include "api/make_ref_counted.h"
 #include "platform/audio_devices/backend.h"
+#include "platform/audio_devices/pulse.h"
 #include "rtc_base/logging.h"
 #include "rtc_glue/src/ffi.h"
 #include "rtc_glue/src/peer_connection_factory.h"
@@ -14,7 +15,16 @@ namespace rtc_glue {
 
 rtc::scoped_refptr<::webrtc::AudioDeviceModule> create_platform_audio_device() {
   auto backend = audio_devices::installed_backend();
-  if (!backend) return nullptr;
+  if (!backend) {
+    // The desktop's sound server, reached the first time a device is wanted.
+    auto pulse = audio_devices::PulseBackend::connect();
+    if (!pulse) {
+      RTC_LOG(LS_ERROR) << "AdmProxy: no platform audio devices: " << pulse.error();
+      return nullptr;
+    }
+    backend = *pulse;
+    audio_devices::install_backend(backend);
+  }
   return rtc::make_ref_counted<PlatformAudioDevice>(std::move(backend));
 }
 

@@ -22,7 +22,8 @@ class RtcRuntime;
 
 using PlatformAdmCreator = std::function<rtc::scoped_refptr<webrtc::AudioDeviceModule>()>;
 
-// The platform module over the process's audio devices layer; null when no backend is installed.
+// The platform module over the process's audio devices layer, the desktop's sound server when no
+// backend is installed yet; null when none answers.
 rtc::scoped_refptr<webrtc::AudioDeviceModule> create_platform_audio_device();
 
 class AdmProxy : public webrtc::AudioDeviceModule {

@@ -1,0 +1,362 @@
+// The sound server's devices through a private PulseAudio daemon that each test starts in a
+// temporary folder with null devices: listing with our ids, default and plug reports, 10 ms
+// streams that play and hear themselves back through the loopback, and devices that go away.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <numbers>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "platform/audio_devices/pulse.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using audio_devices::DeviceEvent;
+using audio_devices::DeviceEventKind;
+using audio_devices::Direction;
+namespace fs = std::filesystem;
+
+// A daemon of its own: no configuration read, its socket and state under a temporary folder, a
+// null sink "Колонки" and a null source "Микрофон".
+class PulseDaemon {
+ public:
+  PulseDaemon() {
+    char pattern[] = "/tmp/quorin-pulse-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      failure_ = "no temporary folder";
+      return;
+    }
+    dir_ = pattern;
+    fs::create_directories(dir_ / "run");
+    fs::create_directories(dir_ / "home");
+    fs::permissions(dir_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+    server_ = "unix:" + (dir_ / "run" / "native").string();
+    env_ = {"HOME=" + (dir_ / "home").string(), "XDG_RUNTIME_DIR=" + (dir_ / "run").string(),
+            "XDG_CONFIG_HOME=" + (dir_ / "home").string(), "PULSE_RUNTIME_PATH=" + (dir_ / "run").string(),
+            std::string("PATH=") + (getenv("PATH") != nullptr ? getenv("PATH") : "/usr/bin:/bin")};
+    const std::string log = (dir_ / "daemon.log").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int spawned =
+        spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--realtime=no",
+               "--high-priority=no", "--log-target=stderr", "-L",
+               "module-native-protocol-unix auth-anonymous=1 socket=" + server_.substr(5), "-L",
+               "module-null-sink rate=48000 sink_name=quorin_out sink_properties=device.description=Колонки", "-L",
+               "module-null-source rate=48000 source_name=quorin_in "
+               "description=Микрофон"},
+              &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      failure_ = std::string("pulseaudio could not be run: ") + strerror(spawned);
+      return;
+    }
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        failure_ = "pulseaudio exited at start: " + read(log);
+        return;
+      }
+      if (auto backend = audio_devices::PulseBackend::connect(server_)) {
+        backend_ = std::move(*backend);
+        keep_running(Direction::Playout, "playout:quorin_out");
+        keep_running(Direction::Recording, "recording:quorin_in");
+        return;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    failure_ = "pulseaudio did not answer within 10 s: " + read(log);
+  }
+
+  ~PulseDaemon() {
+    keepers_.clear();
+    backend_.reset();
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  const std::string& failure() const { return failure_; }
+  const std::string& server() const { return server_; }
+  audio_devices::PulseBackend& backend() const { return *backend_; }
+
+  // A null device that wakes from idle makes up to two seconds of sound at once and then stands
+  // still until the clock has caught up. A silent stream that has flowed keeps it awake.
+  void keep_running(Direction direction, const std::string& id) {
+    auto frames = std::make_shared<std::atomic<int>>(0);
+    auto keeper = direction == Direction::Playout
+                      ? backend_->open_playout(id, {48000, 2}, {[frames](auto) { ++*frames; }, {}})
+                      : backend_->open_recording(id, {48000, 2}, {[frames](auto) { ++*frames; }, {}});
+    if (!keeper) {
+      failure_ = id + " takes no stream: " + keeper.error();
+      return;
+    }
+    for (auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;) {
+      const int before = frames->load();
+      std::this_thread::sleep_for(100ms);
+      const int flowed = frames->load() - before;
+      if (flowed >= 5 && flowed <= 15) break;
+    }
+    keepers_.push_back(std::move(*keeper));
+  }
+
+  // Runs pactl against this daemon and answers what it printed.
+  std::string pactl(const std::vector<std::string>& args) const {
+    std::string command = "pactl -s '" + server_ + "'";
+    for (const auto& arg : args) command += " '" + arg + "'";
+    std::string out;
+    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+      std::array<char, 256> chunk{};
+      while (fgets(chunk.data(), chunk.size(), pipe) != nullptr) out += chunk.data();
+      pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+
+ private:
+  int spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* actions) {
+    std::vector<char*> argv;
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& entry : env_) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    return posix_spawnp(&pid_, argv[0], actions, nullptr, argv.data(), envp.data());
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path dir_;
+  std::string server_;
+  std::vector<std::string> env_;
+  pid_t pid_ = 0;
+  std::shared_ptr<audio_devices::PulseBackend> backend_;
+  // Declared after the backend: they end first.
+  std::vector<std::unique_ptr<audio_devices::Stream>> keepers_;
+  std::string failure_;
+};
+
+#define START_DAEMON(daemon) \
+  PulseDaemon daemon;        \
+  if (!daemon.failure().empty()) GTEST_SKIP() << "no PulseAudio daemon: " << daemon.failure()
+
+// Device events as they arrive, with a wait for the n-th.
+class Events {
+ public:
+  explicit Events(audio_devices::Backend& backend) {
+    backend.on_device_event([this](const DeviceEvent& event) {
+      std::lock_guard guard(lock_);
+      seen_.push_back(event);
+      arrived_.notify_all();
+    });
+  }
+  std::vector<DeviceEvent> wait_for(size_t count) {
+    std::unique_lock guard(lock_);
+    arrived_.wait_for(guard, 5s, [&] { return seen_.size() >= count; });
+    // Late extras would show up here too.
+    guard.unlock();
+    std::this_thread::sleep_for(100ms);
+    guard.lock();
+    return seen_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable arrived_;
+  std::vector<DeviceEvent> seen_;
+};
+
+// Rising zero crossings per second.
+double frequency_of(const std::vector<int16_t>& samples, double rate) {
+  int crossings = 0;
+  for (size_t i = 1; i < samples.size(); ++i) {
+    if (samples[i - 1] < 0 && samples[i] >= 0) ++crossings;
+  }
+  return crossings * rate / static_cast<double>(samples.size());
+}
+
+TEST(PulseDevices, ListsDevicesByOurIdsAndReportsPlugsAndDefaultChanges) {
+  START_DAEMON(daemon);
+  auto& backend = daemon.backend();
+  const auto speakers = backend.devices(Direction::Playout);
+  ASSERT_EQ(speakers.size(), 1u);
+  EXPECT_EQ(speakers[0].id, "playout:quorin_out");
+  EXPECT_EQ(speakers[0].name, "Колонки");
+  EXPECT_TRUE(speakers[0].is_default);
+  // The sink's monitor records what it plays: it is no microphone.
+  const auto mics = backend.devices(Direction::Recording);
+  ASSERT_EQ(mics.size(), 1u);
+  EXPECT_EQ(mics[0].id, "recording:quorin_in");
+  EXPECT_EQ(mics[0].name, "Микрофон");
+  EXPECT_TRUE(mics[0].is_default);
+
+  Events events(backend);
+  const std::string module = daemon.pactl({"load-module", "module-null-sink", "rate=48000", "sink_name=headset",
+                                           "sink_properties=device.description=Гарнитура"});
+  ASSERT_FALSE(module.empty());
+  events.wait_for(1);
+  EXPECT_EQ(backend.devices(Direction::Playout).size(), 2u);
+  daemon.pactl({"set-default-sink", "headset"});
+  events.wait_for(2);
+  EXPECT_TRUE(backend.devices(Direction::Playout)[1].is_default);
+  daemon.pactl({"unload-module", module});
+  const auto seen = events.wait_for(4);
+
+  const std::vector<std::tuple<DeviceEventKind, Direction, std::string>> expected = {
+      {DeviceEventKind::Added, Direction::Playout, "playout:headset"},
+      {DeviceEventKind::DefaultChanged, Direction::Playout, "playout:headset"},
+      {DeviceEventKind::Removed, Direction::Playout, "playout:headset"},
+      {DeviceEventKind::DefaultChanged, Direction::Playout, "playout:quorin_out"},
+  };
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(std::tie(seen[i].kind, seen[i].direction, seen[i].id), expected[i]) << i;
+  }
+}
+
+TEST(PulseDevices, PlaysAndRecordsTenMillisecondFramesAndHearsThePlayoutThroughTheLoopback) {
+  START_DAEMON(daemon);
+  auto& backend = daemon.backend();
+  const auto began = std::chrono::steady_clock::now();
+  std::atomic<int> fills{0};
+  double phase = 0;
+  auto playout = backend.open_playout("playout:quorin_out", {48000, 2},
+                                      {[&](std::span<int16_t> frame) {
+                                         ++fills;
+                                         for (size_t i = 0; i < frame.size(); i += 2) {
+                                           frame[i] = frame[i + 1] =
+                                               static_cast<int16_t>(std::lround(8000 * std::sin(phase)));
+                                           phase += 2 * std::numbers::pi * 440 / 48000;
+                                         }
+                                       },
+                                       {}});
+  ASSERT_TRUE(playout) << playout.error();
+
+  std::mutex lock;
+  std::vector<int16_t> heard;
+  std::atomic<bool> bad_size{false};
+  std::atomic<int> loopback_frames{0};
+  auto loopback = backend.open_loopback({48000, 2}, {[&](std::span<const int16_t> frame) {
+                                                       if (frame.size() != 960) bad_size = true;
+                                                       ++loopback_frames;
+                                                       std::lock_guard guard(lock);
+                                                       for (size_t i = 0; i < frame.size(); i += 2) {
+                                                         heard.push_back(frame[i]);
+                                                       }
+                                                     },
+                                                     {}});
+  ASSERT_TRUE(loopback) << loopback.error();
+  std::atomic<int> mic_frames{0};
+  std::atomic<bool> mic_bad_size{false};
+  auto mic = backend.open_recording("", {16000, 1},
+                                    {[&](std::span<const int16_t> frame) {
+                                       if (frame.size() != 160) mic_bad_size = true;
+                                       ++mic_frames;
+                                     },
+                                     {}});
+  ASSERT_TRUE(mic) << mic.error();
+
+  std::this_thread::sleep_for(1s);
+  (*loopback)->stop();
+  (*playout)->stop();
+  (*mic)->stop();
+  const int paced = static_cast<int>((std::chrono::steady_clock::now() - began) / 10ms);
+  EXPECT_GE(fills.load(), 80);
+  EXPECT_LE(fills.load(), paced + 5);
+  EXPECT_GE(loopback_frames.load(), 70);
+  EXPECT_LE(loopback_frames.load(), paced + 5);
+  EXPECT_GE(mic_frames.load(), 70);
+  EXPECT_LE(mic_frames.load(), paced + 5);
+  EXPECT_FALSE(bad_size.load());
+  EXPECT_FALSE(mic_bad_size.load());
+
+  std::lock_guard guard(lock);
+  // The tone after its way through the server, without the silence before it arrived.
+  const auto loud = [](int16_t v) { return std::abs(v) > 2000; };
+  const auto first = std::find_if(heard.begin(), heard.end(), loud);
+  const auto last = std::find_if(heard.rbegin(), heard.rend(), loud).base();
+  // A loaded machine may wake the playout thread late; the server then plays a moment of
+  // silence, which is left out of the measure but must stay rare.
+  std::vector<int16_t> tone;
+  size_t silent = 0;
+  for (auto it = first; it != last; ++it) {
+    const bool quiet = std::all_of(it, std::min(it + 20, last), [](int16_t v) { return v == 0; });
+    if (quiet) {
+      ++silent;
+    } else {
+      tone.push_back(*it);
+    }
+  }
+  ASSERT_GT(tone.size(), 24000u);
+  EXPECT_LT(silent, tone.size() / 10);
+  EXPECT_NEAR(frequency_of(tone, 48000), 440.0, 5.0);
+}
+
+TEST(PulseDevices, UnknownDevicesAreRefusedAndAVanishedDeviceEndsOnlyTheStreamsBoundToIt) {
+  START_DAEMON(daemon);
+  auto& backend = daemon.backend();
+  const std::vector<std::pair<std::string, std::string>> refusals = {
+      {"playout:nowhere", "no such device: playout:nowhere"},
+      {"recording:quorin_in", "no such device: recording:quorin_in"},
+      {"quorin_out", "no such device: quorin_out"},
+  };
+  for (const auto& [id, text] : refusals) EXPECT_EQ(backend.open_playout(id, {48000, 2}, {}).error(), text);
+  EXPECT_EQ(backend.open_recording("recording:quorin_out.monitor", {48000, 2}, {}).error(),
+            "no such device: recording:quorin_out.monitor");
+  EXPECT_EQ(backend.open_recording("", {48000, 0}, {}).error(), "bad stream format");
+  EXPECT_TRUE(audio_devices::PulseBackend::connect("unix:/nonexistent/socket").error().starts_with("sound server: "));
+
+  const std::string module = daemon.pactl({"load-module", "module-null-sink", "rate=48000", "sink_name=headset"});
+  daemon.pactl({"set-default-sink", "headset"});
+  daemon.keep_running(Direction::Playout, "playout:headset");
+  std::atomic<int> bound_fills{0}, bound_lost{0}, default_fills{0}, default_lost{0};
+  auto bound =
+      backend.open_playout("playout:headset", {48000, 2}, {[&](auto) { ++bound_fills; }, [&] { ++bound_lost; }});
+  ASSERT_TRUE(bound) << bound.error();
+  auto following = backend.open_playout("", {48000, 2}, {[&](auto) { ++default_fills; }, [&] { ++default_lost; }});
+  ASSERT_TRUE(following) << following.error();
+  std::this_thread::sleep_for(200ms);
+
+  daemon.pactl({"unload-module", module});
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(bound_lost.load(), 1);
+  const int bound_after = bound_fills.load();
+  const int default_after = default_fills.load();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(bound_fills.load(), bound_after);
+  // The default stream was moved to the sink that is the default now and plays on.
+  EXPECT_GE(default_fills.load() - default_after, 20);
+  EXPECT_EQ(default_lost.load(), 0);
+  (*bound)->stop();
+  (*following)->stop();
+  EXPECT_EQ(bound_lost.load(), 1);
+}
+
+}  // namespace
