@@ -10,6 +10,7 @@ import { initialCallsState, type CallsState } from '../calls/slice';
 import { initialExpressionsState, type ExpressionsState } from '../expressions/slice';
 import { initialSessionState, type SessionState } from '../session/slice';
 import { rememberedView } from '../view/viewMemory';
+import { copyAppState } from './stateCopy';
 
 export type AppState = ViewState & GuildsState & ChatState & ThreadsState & PeopleState & CallsState & ExpressionsState & SessionState;
 
@@ -28,14 +29,16 @@ export const initialAppState = (): AppState => ({
 export const useApp = create<AppState>()(() => ({ ...initialAppState(), ...rememberedView() }));
 
 export type AppUpdate = Partial<AppState> | ((state: AppState) => Partial<AppState>);
-/**
- * Applies an update. One that changes nothing neither copies the state nor wakes its listeners; the
- * copy is made by spreading, which keeps the large state object in the engine's fast shape (a merge
- * into an empty object, as the store's own setter does, turns it into a slow dictionary).
- */
+/** Applies an update. One that changes nothing neither copies the state nor wakes its listeners. */
 export function setApp(update: AppUpdate): void {
   const state = useApp.getState();
   const partial = typeof update === 'function' ? update(state) : update;
-  for (const key in partial) if (Object.hasOwn(partial, key)) return useApp.setState({ ...state, ...partial }, true);
+  let next: Record<string, unknown> | null = null;
+  for (const key in partial) {
+    if (!Object.hasOwn(partial, key)) continue;
+    next ??= copyAppState(state) as unknown as Record<string, unknown>;
+    next[key] = partial[key as keyof AppState];
+  }
+  if (next) useApp.setState(next as unknown as AppState, true);
 }
 export const app = (): AppState => useApp.getState();
