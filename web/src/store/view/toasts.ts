@@ -2,17 +2,19 @@
 import { setApp } from '../core/useApp';
 import type { Toast } from '../core/types';
 
-const targetKey = (toast: Toast) =>
-  !toast.target ? '' : toast.target.kind === 'dm' ? `dm:${toast.target.dmId}` : `g:${toast.target.guildId}:${toast.target.channelId}`;
+type Target = Toast['target'];
+const sameTarget = (a: Target, b: Target) =>
+  a === b || (!!a && !!b && (a.kind === 'dm' ? b.kind === 'dm' && a.dmId === b.dmId : b.kind === 'guild' && a.guildId === b.guildId && a.channelId === b.channelId));
 
 const same = (a: Toast, b: Toast) =>
   a.id === b.id ||
-  (a.вид === b.вид && a.authorName === b.authorName && a.preview === b.preview && (a.where ?? '') === (b.where ?? '') && targetKey(a) === targetKey(b));
+  (a.вид === b.вид && a.authorName === b.authorName && a.preview === b.preview && (a.where ?? '') === (b.where ?? '') && sameTarget(a.target, b.target));
 
 /** The toast list once `toast` is raised, for an update that changes more than the toasts. */
 export function toastsWith(toasts: readonly Toast[], toast: Toast): Toast[] {
   const match = toasts.find((item) => same(item, toast));
-  const merged: Toast = match ? { ...toast, id: match.id, повторов: (match.повторов ?? 1) + 1 } : { ...toast, повторов: toast.повторов ?? 1 };
+  // Assigned rather than spread: a key added to a spread copy gives every toast a shape of its own.
+  const merged: Toast = Object.assign({}, toast, match ? { id: match.id, повторов: (match.повторов ?? 1) + 1 } : { повторов: toast.повторов ?? 1 });
   const others = toasts.filter((item) => item !== match);
   return [...others.slice(-3), merged];
 }
