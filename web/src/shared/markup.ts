@@ -30,6 +30,7 @@ export const СТИЛЬ_ВИДА: Readonly<Record<SpanKind, number>> = {
 };
 
 const MARKUP_CHARS = /[\\`*_~|]/;
+const MARKUP_CHAR_AT = /[\\`*_~|]/g;
 const STEP_BUDGET = 400_000;
 const PUNCT = /[!-/:-@[-`{-~]/;
 const WORD = /[\p{L}\p{N}_]/u;
@@ -41,15 +42,29 @@ class Parser {
   private steps = STEP_BUDGET;
   private readonly runEnds = new Map<number, number>();
   private readonly links = new Map<number, number>();
+  private readonly linkStarts: number[] = [];
 
   constructor(private readonly s: string) {
-    if (s.includes('://') || s.toLowerCase().includes('www.')) {
+    if (s.includes('://') || /www\./i.test(s)) {
       for (const match of s.matchAll(LINK_SCHEME)) {
         const at = match.index ?? 0;
         if (at > 0 && PRECEDER.test(s[at - 1])) continue;
         this.links.set(at, at + match[0].length);
+        this.linkStarts.push(at);
       }
     }
+  }
+
+  /** The first place from `from` on where a markup character or a link begins, else `to`. */
+  private nextStop(from: number, to: number): number {
+    MARKUP_CHAR_AT.lastIndex = from;
+    let stop = MARKUP_CHAR_AT.exec(this.s)?.index ?? to;
+    for (const start of this.linkStarts) {
+      if (start < from) continue;
+      stop = Math.min(stop, start);
+      break;
+    }
+    return Math.min(stop, to);
   }
 
   private step(): boolean {
@@ -253,7 +268,7 @@ class Parser {
         out.push(node);
         i = node.до;
         plain = i;
-      } else i += 1;
+      } else i = this.nextStop(i + 1, to);
     }
     flush(to);
     return out;

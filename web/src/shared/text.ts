@@ -133,6 +133,8 @@ function lookup(map: PreviewNames['каналы'], id: string): string | undefin
 }
 
 export function подставитьИмена(text: string, names: PreviewNames = {}): string {
+  // Every pattern below needs one of these; most texts have neither.
+  if (!text.includes('<') && !text.includes('/channels/')) return text;
   return text
     .replace(/https?:\/\/[^\s/]+\/channels\/[^\s/]+\/([A-Za-z0-9_-]{1,64})\b/g, (_w, id: string) => `#${lookup(names.каналы, id) ?? 'канал'}`)
     .replace(/<#([a-z0-9]{6,40})>/g, (_w, id: string) => `#${lookup(names.каналы, id) ?? 'канал'}`)
@@ -158,6 +160,8 @@ export function строкаПревью(text: string, names: PreviewNames = {},
   let out = подставитьИмена(text, names);
   if (!keepLinks) out = out.replace(/(?:https?:\/\/|www\.)\S+/gi, (link) => linkLabel(link) ?? link);
   out = словаБезРазметки(out).replace(/\s+/gu, ' ').trim();
+  // A text of no more UTF-16 units than `max` has no more characters either.
+  if (out.length <= max) return out;
   const chars = Array.from(out);
   return chars.length > max ? `${chars.slice(0, max - 1).join('')}…` : out;
 }
