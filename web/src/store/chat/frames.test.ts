@@ -50,6 +50,14 @@ describe('message frames', () => {
     expect(feed()[0]).toMatchObject({ reactions: [], mentions: [], attachments: [], edited: false, poll: null });
   });
 
+  it('the channel-to-guild map is replaced (and so saved again) only when a message names a new guild for its channel', () => {
+    const known = app().channelGuild;
+    onEvent({ t: 'msg:new', d: { message: wire(), guildId: 'g1' } });
+    expect(app().channelGuild).toBe(known);
+    onEvent({ t: 'msg:new', d: { message: wire({ channelId: 'c2' }), guildId: 'g1' } });
+    expect(app().channelGuild).toEqual({ c1: 'g1', c2: 'g1' });
+  });
+
   it('an out-of-order message goes to its place in time, never past a pending row', () => {
     const first = wire();
     const second = wire();

@@ -110,7 +110,7 @@ function onMessageNew(d: FrameBody): void {
       update.messages = { ...current.messages, [channelId]: feed };
       if (cut) update.обрезкиЛенты = { ...current.обрезкиЛенты, [channelId]: (current.обрезкиЛенты[channelId] ?? 0) + 1 };
     }
-    if (guildId) update.channelGuild = { ...current.channelGuild, [channelId]: guildId };
+    if (guildId && current.channelGuild[channelId] !== guildId) update.channelGuild = { ...current.channelGuild, [channelId]: guildId };
     const dm = current.dms.find((item) => item.id === channelId);
     if (dm && (!dm.lastMessage || Date.parse(dm.lastMessage.createdAt) <= Date.parse(message.createdAt))) {
       const preview = attachmentListPreview(message.attachments);
