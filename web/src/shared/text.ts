@@ -159,7 +159,10 @@ function linkLabel(link: string): string | null {
 export function строкаПревью(text: string, names: PreviewNames = {}, max = 300, keepLinks = false): string {
   let out = подставитьИмена(text, names);
   if (!keepLinks) out = out.replace(/(?:https?:\/\/|www\.)\S+/gi, (link) => linkLabel(link) ?? link);
-  out = словаБезРазметки(out).replace(/\s+/gu, ' ').trim();
+  out = словаБезРазметки(out);
+  // Most texts hold single spaces only, which the folding would leave as they are.
+  if (/\s\s|[^\S ]/.test(out)) out = out.replace(/\s+/g, ' ');
+  out = out.trim();
   // A text of no more UTF-16 units than `max` has no more characters either.
   if (out.length <= max) return out;
   const chars = Array.from(out);
