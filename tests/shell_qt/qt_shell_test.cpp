@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QWidget>
+
 #include "platform/shell/qt/qt_shell.h"
 
 extern char** environ;
@@ -141,8 +144,8 @@ ShellSpec test_spec() {
   spec.plugins = {{"single-instance", nullptr}};
   spec.engine_flags = {"--disable-renderer-backgrounding"};
   spec.access = [](const AccessRequest& request) {
-    return (request.window == "main" || request.window == "guarded") && request.local_page &&
-           request.command != "refused_cmd";
+    return (request.window == "main" || request.window == "guarded" || request.window == "second") &&
+           request.local_page && request.command != "refused_cmd";
   };
   spec.invoke = [](Invocation& invocation) {
     if (invocation.command == "throws") throw std::runtime_error("boom");
@@ -434,6 +437,55 @@ TEST(QtShell, EveryTopLevelAddressIsPutToTheHookAndTheEngineOpensNothing) {
   }
   EXPECT_EQ(read_text(opened_log()), "") << "the engine handed an address to another program";
   ASSERT_TRUE(shell.app().destroy_window("guarded"));
+}
+
+// Whether the window manager shows the window of this title.
+bool on_screen(const std::string& title) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->windowTitle() == QString::fromStdString(title)) return widget->isVisible();
+  }
+  return false;
+}
+
+TEST(QtShell, AHiddenWindowsPageIsToldFirstAndAShowInBetweenKeepsBoth) {
+  auto& shell = shared_shell();
+  auto& app = shell.app();
+  ASSERT_TRUE(wait_for("ran"));
+  ASSERT_TRUE(app.create_window({.label = "second", .url = "index.html", .title = "second"}));
+  int asked = 0;
+  auto page_state = [&] {
+    const std::string step = "visibility-" + std::to_string(++asked);
+    EXPECT_TRUE(app.eval("second", "report('" + step + "', { state: document.visibilityState })"));
+    EXPECT_TRUE(wait_for(step)) << step;
+    return observed().get(step).value("state", "");
+  };
+  ASSERT_TRUE(shell.spin_until([] { return on_screen("second"); }, page_limit));
+  ASSERT_TRUE(shell.spin_until(
+      [] {
+        std::lock_guard lock(observed().mutex);
+        return std::ranges::count(observed().callers, "second quorin://localhost/index.html") > 0;
+      },
+      page_limit));
+  EXPECT_EQ(page_state(), "visible");
+
+  ASSERT_TRUE(app.hide_window("second"));
+  EXPECT_EQ(app.window_visible("second"), false);
+  EXPECT_TRUE(on_screen("second")) << "the window left before its page's last frame";
+  EXPECT_EQ(page_state(), "hidden");
+  EXPECT_TRUE(shell.spin_until([] { return !on_screen("second"); }, page_limit));
+
+  ASSERT_TRUE(app.show_window("second"));
+  EXPECT_EQ(app.window_visible("second"), true);
+  EXPECT_EQ(page_state(), "visible");
+
+  // Shown again before it left: the window stays, and so does its page.
+  ASSERT_TRUE(app.hide_window("second"));
+  ASSERT_TRUE(app.show_window("second"));
+  shell.spin_until([] { return false; }, 1500ms);
+  EXPECT_TRUE(on_screen("second"));
+  EXPECT_EQ(app.window_visible("second"), true);
+  EXPECT_EQ(page_state(), "visible");
+  ASSERT_TRUE(app.destroy_window("second"));
 }
 
 TEST(QtShell, EngineFlagsJoinTheEnvironment) {

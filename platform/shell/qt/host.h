@@ -23,6 +23,7 @@
 
 #include "platform/shell/app.h"
 #include "platform/shell/event_hub.h"
+#include "platform/shell/qt/last_frame_hide.h"
 #include "platform/shell/spec.h"
 
 class QApplication;
@@ -130,6 +131,7 @@ struct WindowEntry {
   Page* page = nullptr;
   QWebChannel* channel = nullptr;
   Bridge* bridge = nullptr;
+  LastFrameHide* hiding = nullptr;  // a child of the view
   std::vector<WindowEventHandler> handlers;
   NewWindowHandler new_window;
   PermissionHandler permissions;

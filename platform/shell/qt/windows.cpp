@@ -243,6 +243,7 @@ Status Host::create_window(const WindowOptions& options) {
   entry->label = options.label;
   entry->view = new View(*this, options.label);
   entry->page = new Page(*this, options.label, profile_.get(), entry->view);
+  entry->hiding = new LastFrameHide(*entry->view);
   entry->channel = new QWebChannel(entry->page);
   entry->bridge = new Bridge(*this, options.label, entry->channel);
   entry->channel->registerObject("quorin", entry->bridge);
@@ -332,12 +333,13 @@ bool Host::window_exists(std::string_view label) const { return find(label) != n
 std::expected<bool, std::string> Host::window_visible(std::string_view label) const {
   auto* entry = find(label);
   if (!entry) return std::unexpected(no_window(label));
-  return entry->view->isVisible();
+  return entry->view->isVisible() && !entry->hiding->pending();
 }
 
 Status Host::show_window(std::string_view label) {
   auto* entry = find(label);
   if (!entry) return std::unexpected(no_window(label));
+  entry->hiding->cancel();
   entry->view->show();
   return {};
 }
@@ -345,7 +347,7 @@ Status Host::show_window(std::string_view label) {
 Status Host::hide_window(std::string_view label) {
   auto* entry = find(label);
   if (!entry) return std::unexpected(no_window(label));
-  entry->view->hide();
+  entry->hiding->start();
   return {};
 }
 
