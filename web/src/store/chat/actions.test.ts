@@ -403,6 +403,25 @@ describe('rows that wait for their files', async () => {
     expect(() => зарегистрироватьОтменуЗагрузки('k2', new AbortController())).not.toThrow();
   });
 
+  it('a reload keeps the text and the stored files of a row still waiting for its files', async () => {
+    start();
+    flushLocalWrites();
+    const text = localStorage.getItem(OUTBOX_KEY) as string;
+    const saved = JSON.parse(text);
+    expect(saved.строки).toEqual([expect.objectContaining({ content: 'фото', attachments: [picture(9)] })]);
+    expect(saved.строки[0].загрузка).toBeUndefined();
+    // The page is loaded again: fresh store, the saved outbox as the old page left it.
+    resetOutbox();
+    resetUploadRows();
+    useApp.setState({ ...initialAppState(), messages: {} });
+    localStorage.setItem(OUTBOX_KEY, text);
+    answer = (url) =>
+      url.endsWith('/by-nonce') ? { status: 200, body: { nonces: {}, messages: [] } } : { status: 200, body: { messages: [], pinIds: [], jrev: '1-0' } };
+    restoreOutbox();
+    await подтянутьЛенту('c1');
+    expect(app().messages.c1.toArray()).toEqual([expect.objectContaining({ content: 'фото', failed: true, pending: false })]);
+  });
+
   it('taking a row back returns its text and hands its uploads back', () => {
     const nonce = start();
     expect(снятьСтрокуСЗагрузкой('c1', nonce)).toBe('фото');

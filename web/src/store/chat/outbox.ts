@@ -386,14 +386,29 @@ export async function lookupByNonce(nonces: readonly string[]): Promise<void> {
   if (checkedAt.size > 200) for (const [nonce, at] of checkedAt) if (Date.now() - at > LOOKUP_GAP_MS) checkedAt.delete(nonce);
 }
 
+// A row still waiting for its files keeps its text and the files already stored; the files on
+// their way do not outlive the page.
+function withoutUploads(row: Message): Message {
+  if (!row.загрузка) return row;
+  const saved = { ...row };
+  delete saved.загрузка;
+  return saved;
+}
+
+/** A row of the channel waits for its files: it is saved with the others from now on. */
+export function keepPendingChannel(channelId: string): void {
+  pendingChannels.add(channelId);
+  saveOutbox();
+}
+
 export function saveOutbox(): void {
   const user = me();
   if (!user) return;
   const rows: Message[] = [];
   for (const channelId of [...pendingChannels]) {
-    const own = (app().messages[channelId] ?? []).filter((message) => message.id.startsWith(МЕСТНЫЙ_НОМЕР) && !message.загрузка);
+    const own = (app().messages[channelId] ?? []).filter((message) => message.id.startsWith(МЕСТНЫЙ_НОМЕР));
     if (own.length === 0 && !(restored.get(channelId)?.length ?? 0)) pendingChannels.delete(channelId);
-    rows.push(...own);
+    rows.push(...own.map(withoutUploads));
   }
   for (const list of restored.values()) rows.push(...list.filter((row) => !rows.some((other) => other.id === row.id)));
   writeLocal(OUTBOX_KEY, rows.length === 0 ? null : { владелец: user.steamId64, строки: rows.slice(-SAVED_ROWS) });

@@ -2,7 +2,7 @@
 // tile arrived, or without the failed ones when the user asks.
 import { newUuid } from '../../shared/uuid';
 import { вернутьсяКПоследним } from './history';
-import { МЕСТНЫЙ_НОМЕР, отправитьСтроку, снятьСОтправки } from './outbox';
+import { keepPendingChannel, МЕСТНЫЙ_НОМЕР, отправитьСтроку, снятьСОтправки } from './outbox';
 import { me } from '../core/currentUser';
 import { Feed } from './messageFeed';
 import { вернутьВложение } from './uploads';
@@ -87,6 +87,7 @@ export function поставитьСЗагрузкой(params: {
     загрузка: { готовыеДо: params.готовые, плитки: tiles, ответНа: params.ответНа, упоминания: params.упоминания },
   };
   setApp((state) => ({ messages: { ...state.messages, [params.channelId]: (state.messages[params.channelId] ?? Feed.empty).push(row) } }));
+  keepPendingChannel(params.channelId);
   return nonce;
 }
 
