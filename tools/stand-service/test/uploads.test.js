@@ -26,7 +26,7 @@ describe('uploads and the stored files', () => {
 
   test('a picture and a file come back from their addresses to a signed-in caller only', async () => {
     const picture = await (await post('/api/upload', form('кот.png', PNG, 'image/png'))).json();
-    assert.match(picture.url, /^\/uploads\/[0-9a-f]{32}\.webp$/);
+    assert.match(picture.url, /^\/m\/[0-9a-f]{32}\.webp$/);
     assert.deepEqual([picture.width, picture.height, picture.bytes], [7, 3, PNG.length]);
     const file = await (await post('/api/upload/file', form('Отчёт.PDF', Buffer.from('%PDF-1.4')))).json();
     assert.match(file.url, /^\/uploads\/[0-9a-f]{32}\.f\.pdf$/);

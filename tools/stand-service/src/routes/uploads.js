@@ -1,7 +1,7 @@
 // "/api/upload…" and the stored files: pictures and files posted as a form field `file`, kept in
-// memory and served under "/uploads/…" only to a signed-in caller (bearer token or cookie), with
-// the answers the page reads from a HEAD: 401 without a session, 404 for an unknown file, 410 for
-// an expired link or file. Unused uploads can be handed back.
+// memory and served under "/m/…" (pictures) and "/uploads/…" (files) only to a signed-in caller
+// (bearer token or cookie), with the answers the page reads from a HEAD: 401 without a session,
+// 404 for an unknown file, 410 for an expired link or file. Unused uploads can be handed back.
 import { randomBytes } from 'node:crypto';
 import { z } from 'zod';
 import { readBytes, readJson, send } from '../http.js';
@@ -145,7 +145,7 @@ export const uploadPatterns = [
     if (!form) return;
     const size = pictureSize(form.bytes);
     if (!size) return send(res, 400, { error: 'not-image' });
-    const path = `/uploads/${HEX32()}.webp`;
+    const path = `/m/${HEX32()}.webp`;
     keep(state, path, { bytes: form.bytes, type: size.type, name: form.name, owner: session.steamId64, at: Date.now() });
     return send(res, 200, { url: path, width: size.width, height: size.height, bytes: form.bytes.length, name: form.name });
   }),
