@@ -46,6 +46,17 @@ export { закрытВозрастом, задатьВозрастВезде } 
 export { принятьВозраст, уйтиОтВозрастного } from './guilds/ageGateChoices';
 export { uploadImage, uploadFile, вернутьЗагрузку, текстОтказаЗагрузки } from './chat/uploads';
 export { поставитьСЗагрузкой, плиткаПошла, плиткаДоехала, повторитьПлитки, отправитьБезУпавших, снятьСтрокуСЗагрузкой } from './chat/uploadRows';
+export {
+  владелецПлитки,
+  запомнитьФайлПлитки,
+  забытьФайлПлитки,
+  зарегистрироватьОтменуЗагрузки,
+  забытьОтменуЗагрузки,
+  отменитьЗагрузкуПлитки,
+  плиткаСнята,
+  забытьСнятуюПлитку,
+  повторяемаяОшибка,
+} from './chat/uploadRows';
 export { readShellCache, writeShellCache } from './guilds/shellCache';
 export { renameCategory, removeCategory, reorderCategory, reorderCategorySoon, deleteGuild, transferGuild, updateGuildMeta, updateInvitePause, createGuildRole, updateGuildRole, переставитьРоли, deleteGuildRole, setMemberCustomRole, setMemberNickname, unbanMember, timeoutMember, kickMember, kickFromVoice, moveToVoice, setVoiceRestriction } from './guilds/memberActions';
 export { createGuild, addMemberToGuild, cloneChannel, updateChannel, снятьНабег, причинаНабега, ПРАВИЛО_НАБЕГА, состояниеНабега } from './guilds/guildSetup';

@@ -29,6 +29,9 @@ export function зарегистрироватьОтменуЗагрузки(key
   if (cancelled.has(key)) controller.abort();
 }
 
+/** The upload of a tile that did not belong to a queued row is over. */
+export const забытьОтменуЗагрузки = (key: string): void => void aborts.delete(key);
+
 export function отменитьЗагрузкуПлитки(key: string): void {
   cancelled.add(key);
   aborts.get(key)?.abort();

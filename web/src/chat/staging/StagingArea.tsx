@@ -1,0 +1,98 @@
+// What is attached to the message being written: staged attachments, tiles on their way, the hint
+// under them and the upload errors. The composer hosts it above its field.
+import * as store from '../../store';
+import { attachmentWord, видВложения, type KindedAttachment } from '../../shared/attachments';
+import type { Tile } from './attach';
+
+const sizeText = (bytes: unknown) => {
+  if (typeof bytes !== 'number' || !Number.isFinite(bytes) || bytes <= 0) return '0 Б';
+  const units = ['Б', 'КБ', 'МБ', 'ГБ'];
+  let value = bytes;
+  let unit = 0;
+  while (value >= 1024 && unit < units.length - 1) {
+    value /= 1024;
+    unit += 1;
+  }
+  return `${unit >= 2 && value < 100 ? value.toFixed(1) : Math.round(value)} ${units[unit]}`;
+};
+
+function nameOf(attachment: Record<string, unknown>, position: number): string {
+  if (typeof attachment.name === 'string' && attachment.name !== '') return attachment.name;
+  return `${attachmentWord(видВложения(attachment as unknown as KindedAttachment))} ${position + 1}`;
+}
+
+export function StagingArea({ channelId, limit }: { channelId: string; limit: number }) {
+  const staged = store.useApp((state) => state.staged[channelId]) ?? [];
+  const tiles = (store.useApp((state) => state.едущие[channelId]) ?? []) as Tile[];
+  const total = store.useApp((state) => state.очередьВсего[channelId]);
+  const arrived = store.useApp((state) => state.очередьДоехало[channelId]) ?? 0;
+  const errors = store.useApp((state) => state.ошибкиЗагрузки[channelId]);
+  const previews = store.useApp((state) => state.показыВложений[channelId]);
+
+  const remove = (index: number) => {
+    const attachment = staged[index];
+    if (typeof attachment.url === 'string') store.вернутьВложение(attachment as { url: string });
+    store.setStaged(channelId, staged.filter((_, i) => i !== index));
+  };
+  const toggleSpoiler = (index: number) =>
+    store.setStaged(channelId, staged.map((item, i) => (i === index ? { ...item, spoiler: item.spoiler === true ? undefined : true } : item)));
+
+  const hint =
+    tiles.length > 0 && total !== undefined
+      ? `Загружено ${arrived} из ${total}`
+      : staged.length >= limit
+        ? `Больше ${limit} в одно сообщение не поместится`
+        : 'Добавьте подпись и отправьте';
+
+  if (staged.length === 0 && tiles.length === 0 && !errors) return null;
+  return (
+    <section className="staging" aria-label="Прикреплено к сообщению">
+      <ul className="staging-list">
+        {staged.map((attachment, index) => {
+          const name = nameOf(attachment, index);
+          const preview = typeof attachment.url === 'string' ? previews?.[attachment.url] : undefined;
+          return (
+            <li key={String(attachment.clientAttachmentId ?? index)} className="staging-card" data-spoiler={attachment.spoiler === true || undefined}>
+              <div role="toolbar" aria-label={`Действия с вложением: ${name}`}>
+                <button type="button" title="Спойлер" aria-pressed={attachment.spoiler === true} onClick={() => toggleSpoiler(index)}>
+                  {attachment.spoiler === true ? 'Убрать спойлер' : 'Пометить как спойлер'}
+                </button>
+                <button type="button" title="Удалить" aria-label={`Убрать ${name}`} onClick={() => remove(index)}>
+                  ×
+                </button>
+              </div>
+              {preview ? <img src={preview} alt="" /> : null}
+              {attachment.spoiler === true ? <span className="staging-pill">СПОЙЛЕР</span> : null}
+              <span className="staging-name">{name}</span>
+              <span className="staging-state">{sizeText(attachment.bytes)}</span>
+            </li>
+          );
+        })}
+        {tiles.map((tile, index) => (
+          <li key={tile.ключ} className="staging-card staging-tile" data-tile={tile.ключ}>
+            {tile.показ ? <img src={tile.показ} alt="" /> : null}
+            <span className="staging-name">{tile.имя}</span>
+            <span className="staging-state">{index === 0 ? 'загружается…' : 'ждёт очереди'}</span>
+            <button type="button" title="Отменить загрузку" aria-label={`Отменить загрузку: ${tile.имя}`} onClick={() => store.отменитьЗагрузкуПлитки(tile.ключ)}>
+              ×
+            </button>
+          </li>
+        ))}
+      </ul>
+      <p className="staging-hint">{hint}</p>
+      <p className="visually-hidden" aria-live="polite">
+        {tiles.length > 0 ? hint : ''}
+      </p>
+      {errors ? (
+        <div role="alert" className="staging-errors">
+          {errors.split('\n').map((line, i) => (
+            <p key={i}>{line}</p>
+          ))}
+          <button type="button" onClick={() => store.очиститьОшибкиЗагрузки(channelId)}>
+            Скрыть
+          </button>
+        </div>
+      ) : null}
+    </section>
+  );
+}
