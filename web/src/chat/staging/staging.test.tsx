@@ -41,7 +41,13 @@ beforeEach(() => {
       return new Response(JSON.stringify(answer.body ?? {}), { status: answer.status, headers: { 'content-type': 'application/json' } });
     }),
   );
-  vi.stubGlobal('URL', Object.assign(URL, { createObjectURL: () => 'blob:preview', revokeObjectURL: () => undefined }));
+  vi.stubGlobal(
+    'URL',
+    class extends URL {
+      static createObjectURL = () => 'blob:preview';
+      static revokeObjectURL = () => undefined;
+    },
+  );
   resetOutbox();
   resetUploadRows();
   setGatewayConnection(new FakeLink());
