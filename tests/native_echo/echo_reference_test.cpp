@@ -1,0 +1,173 @@
+#include "src/native_echo/echo_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/audio_devices/simulated_loopback.h"
+#include "tests/native_echo/scripted_audio_path.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+using native_echo::Clock;
+using native_echo::EchoReference;
+using quorin::records::MicSettings;
+using quorin_test::ScriptedAudioPath;
+
+// supported: the machine offers a system-output loopback (tests that need none say so, so that no
+// start thread of theirs outlives them).
+struct Reference {
+  explicit Reference(bool supported = true)
+      : reference(nullptr, std::unique_ptr<native_echo::AudioPathAccess>(path), supported, start) {}
+  ScriptedAudioPath* path = new ScriptedAudioPath;
+  std::shared_ptr<ScriptedAudioPath::Shared> shared = path->shared;
+  Clock::time_point start = Clock::now();
+  EchoReference reference;
+};
+
+MicSettings canceller(bool on, bool watch = false) {
+  MicSettings s;
+  s.echo_cancellation = on;
+  s.echo_watch = watch;
+  return s;
+}
+
+// Ticks at one instant until the start thread has answered.
+void settle_start(EchoReference& reference, const MicSettings& s, Clock::time_point now) {
+  for (int i = 0; i < 400 && (reference.tick(s, true, now), reference.start_pending()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+TEST(EchoReference, CausalityStepsTable) {
+  struct Case {
+    std::vector<double> leads;
+    std::uint32_t delay;
+    bool settled;
+  };
+  for (const auto& c :
+       {Case{{2.5}, 8, false}, Case{{-140, -30}, 170, false}, Case{{5.0}, 0, true}, Case{{-10, 40.0}, 20, true},
+        Case{{60}, 0, true}, Case{{-40, 100}, 0, false}, Case{{0, 0, 0, 0}, 30, true}}) {
+    Reference r;
+    for (double lead : c.leads) r.reference.adjust_capture_delay(lead, 12.0, -20.0);
+    EXPECT_EQ(r.reference.capture_delay(), c.delay) << c.leads.back();
+    EXPECT_EQ(r.reference.settled(), c.settled) << c.leads.back();
+  }
+}
+
+TEST(EchoReference, TheWatchHearsTheEchoOnceUntilRestart) {
+  Reference r(false);
+  quorin_test::EchoRoom room{r.shared};
+  std::optional<native_echo::EchoHeard> heard;
+  int heard_count = 0;
+  for (int tick = 0; tick < 400; ++tick) {
+    room.frames(10);
+    if (auto h = r.reference.tick(canceller(false, true), true, r.start)) {
+      heard = h;
+      ++heard_count;
+    }
+  }
+  ASSERT_TRUE(heard);
+  EXPECT_EQ(heard_count, 1);
+  EXPECT_NEAR(heard->lag_ms, 40.0, 1.0);
+  ASSERT_TRUE(heard->gain_db);
+  EXPECT_NEAR(*heard->gain_db, -20.0, 1.0);
+  EXPECT_FALSE(r.reference.live()) << "without a loopback the watch runs on the engine's reference";
+  r.reference.restart();
+  for (int tick = 0; tick < 400 && heard_count == 1; ++tick) {
+    room.frames(10);
+    if (r.reference.tick(canceller(false, true), true, r.start)) ++heard_count;
+  }
+  EXPECT_EQ(heard_count, 2);
+}
+
+TEST(EchoReference, SelectionIsSentOnChangeAndARefusalWarnsOnce) {
+  Reference r(false);
+  quorin::testing::LogCapture log("app_lib::native_echo");
+  r.shared->accept = false;
+  for (int i = 0; i < 5; ++i) r.reference.tick(canceller(false), false, r.start);
+  r.shared->accept = true;
+  r.reference.tick(canceller(false), false, r.start);
+  r.reference.tick(canceller(false), false, r.start);
+  EXPECT_EQ(r.shared->selections.size(), 1u);
+  r.shared->accept = false;
+  r.reference.tick(canceller(false, true), true, r.start);  // the watch wants the taps: a new selection, refused
+  int warnings = 0;
+  for (const auto& line : log.lines()) warnings += line.find("не приняла опору") != std::string::npos;
+  EXPECT_EQ(warnings, 2);
+}
+
+TEST(EchoReference, AFailedLoopbackStartWarnsOnceAndWaitsThirtySeconds) {
+  auto control = std::make_shared<audio_loopback::SimulatedLoopbackControl>();
+  control->refuse = "устройство занято";
+  audio_loopback::install_loopback(audio_loopback::simulated_loopback(control), nullptr);
+  quorin::testing::LogCapture log("app_lib::native_echo");
+  Reference r;
+  settle_start(r.reference, canceller(true), r.start);
+  EXPECT_EQ(control->attempts, 1);
+  for (int s = 1; s < 30; s += 3) settle_start(r.reference, canceller(true), r.start + std::chrono::seconds(s));
+  EXPECT_EQ(control->attempts, 1);
+  int warnings = 0;
+  for (const auto& line : log.lines()) warnings += line.find("не поднялся: устройство занято") != std::string::npos;
+  EXPECT_EQ(warnings, 1);
+  settle_start(r.reference, canceller(true), r.start + std::chrono::seconds(31));
+  EXPECT_EQ(control->attempts, 2);
+  audio_loopback::install_loopback(nullptr, nullptr);
+}
+
+TEST(EchoReference, ALiveLoopbackIsStoppedWhenNotWantedAndADeadOneWaits) {
+  auto control = std::make_shared<audio_loopback::SimulatedLoopbackControl>();
+  audio_loopback::install_loopback(audio_loopback::simulated_loopback(control), nullptr);
+  quorin::testing::LogCapture log("app_lib::native_echo");
+  quorin::log::to("app_lib::native_echo")->set_level(spdlog::level::info);
+  Reference r;
+  r.shared->stats.substitution_mode = 2;
+  settle_start(r.reference, canceller(true), r.start);
+  ASSERT_TRUE(r.reference.live());
+  EXPECT_EQ(r.shared->selections.back(), std::make_tuple(true, true, 0u)) << "the causality measurement taps";
+  r.reference.tick(canceller(true), false, r.start);  // nobody to hear: not wanted
+  EXPECT_FALSE(r.reference.live());
+  EXPECT_NE(log.all().find("снят"), std::string::npos);
+  settle_start(r.reference, canceller(true), r.start);  // wanted again: no wait
+  ASSERT_TRUE(r.reference.live());
+  EXPECT_EQ(control->opened, 2);
+
+  {
+    std::lock_guard guard(control->lock);
+    control->end_after = 2;
+  }
+  r.reference.tick(canceller(true), false, r.start);
+  settle_start(r.reference, canceller(true), r.start);
+  ASSERT_TRUE(r.reference.live());
+  for (int i = 0; i < 100 && r.reference.live(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.reference.tick(canceller(true), true, r.start);
+  }
+  EXPECT_FALSE(r.reference.live());
+  EXPECT_NE(log.all().find("умер"), std::string::npos);
+  const int opened = control->opened;
+  settle_start(r.reference, canceller(true), r.start + std::chrono::seconds(20));
+  EXPECT_EQ(control->opened, opened);
+  settle_start(r.reference, canceller(true), r.start + std::chrono::seconds(31));
+  EXPECT_EQ(control->opened, opened + 1);
+  quorin::log::to("app_lib::native_echo")->set_level(spdlog::level::warn);
+  audio_loopback::install_loopback(nullptr, nullptr);
+}
+
+TEST(EchoReference, NoStartWithoutTheSystemReferenceOrAnyoneToHear) {
+  auto control = std::make_shared<audio_loopback::SimulatedLoopbackControl>();
+  audio_loopback::install_loopback(audio_loopback::simulated_loopback(control), nullptr);
+  Reference r;
+  auto no_reference = canceller(true);
+  no_reference.system_reference = false;
+  for (int i = 0; i < 5; ++i) r.reference.tick(no_reference, true, r.start);
+  for (int i = 0; i < 5; ++i) r.reference.tick(canceller(true), false, r.start);
+  EchoReference unsupported{nullptr, std::make_unique<ScriptedAudioPath>(), false};
+  for (int i = 0; i < 5; ++i) unsupported.tick(canceller(true), true, r.start);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(control->attempts, 0);
+  audio_loopback::install_loopback(nullptr, nullptr);
+}
+
+}  // namespace
