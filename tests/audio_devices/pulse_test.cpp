@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/audio_devices/pulse.h"
+#include "platform/audio_devices/pulse_loopback.h"
 
 extern char** environ;
 
@@ -101,6 +102,7 @@ class PulseDaemon {
   const std::string& failure() const { return failure_; }
   const std::string& server() const { return server_; }
   audio_devices::PulseBackend& backend() const { return *backend_; }
+  const std::shared_ptr<audio_devices::PulseBackend>& shared_backend() const { return backend_; }
 
   // A null device that wakes from idle makes up to two seconds of sound at once and then stands
   // still until the clock has caught up. A silent stream that has flowed keeps it awake.
@@ -241,22 +243,27 @@ TEST(PulseDevices, ListsDevicesByOurIdsAndReportsPlugsAndDefaultChanges) {
   }
 }
 
+// A 440 Hz tone at -12 dBFS on the null sink, counting the frames it fills.
+std::expected<std::unique_ptr<audio_devices::Stream>, std::string> play_tone(audio_devices::PulseBackend& backend,
+                                                                             std::atomic<int>& fills) {
+  auto phase = std::make_shared<double>(0.0);
+  return backend.open_playout("playout:quorin_out", {48000, 2},
+                              {[&fills, phase](std::span<int16_t> frame) {
+                                 ++fills;
+                                 for (size_t i = 0; i < frame.size(); i += 2) {
+                                   frame[i] = frame[i + 1] = static_cast<int16_t>(std::lround(8000 * std::sin(*phase)));
+                                   *phase += 2 * std::numbers::pi * 440 / 48000;
+                                 }
+                               },
+                               {}});
+}
+
 TEST(PulseDevices, PlaysAndRecordsTenMillisecondFramesAndHearsThePlayoutThroughTheLoopback) {
   START_DAEMON(daemon);
   auto& backend = daemon.backend();
   const auto began = std::chrono::steady_clock::now();
   std::atomic<int> fills{0};
-  double phase = 0;
-  auto playout = backend.open_playout("playout:quorin_out", {48000, 2},
-                                      {[&](std::span<int16_t> frame) {
-                                         ++fills;
-                                         for (size_t i = 0; i < frame.size(); i += 2) {
-                                           frame[i] = frame[i + 1] =
-                                               static_cast<int16_t>(std::lround(8000 * std::sin(phase)));
-                                           phase += 2 * std::numbers::pi * 440 / 48000;
-                                         }
-                                       },
-                                       {}});
+  auto playout = play_tone(backend, fills);
   ASSERT_TRUE(playout) << playout.error();
 
   std::mutex lock;
@@ -357,6 +364,40 @@ TEST(PulseDevices, UnknownDevicesAreRefusedAndAVanishedDeviceEndsOnlyTheStreamsB
   (*bound)->stop();
   (*following)->stop();
   EXPECT_EQ(bound_lost.load(), 1);
+}
+
+// The system-output loopback over the server: what the default sink plays arrives as float pairs in
+// the loopback's sink while its handle lives.
+TEST(PulseDevices, TheDefaultSinksMonitorIsTheSystemOutputLoopback) {
+  START_DAEMON(daemon);
+  std::atomic<int> fills{0};
+  auto playout = play_tone(daemon.backend(), fills);
+  ASSERT_TRUE(playout) << playout.error();
+  std::mutex lock;
+  std::vector<int16_t> left;
+  audio_loopback::install_loopback(audio_loopback::pulse_loopback(daemon.shared_backend()),
+                                   [&](std::span<const uint8_t> bytes) {
+                                     std::lock_guard guard(lock);
+                                     const auto* pairs = reinterpret_cast<const float*>(bytes.data());
+                                     for (size_t i = 0; i < bytes.size() / sizeof(float); i += 2) {
+                                       left.push_back(static_cast<int16_t>(std::lround(pairs[i] * 32768.0f)));
+                                     }
+                                   });
+  {
+    auto handle = audio_loopback::start_loopback_capture(1, 4);
+    ASSERT_TRUE(handle) << handle.error();
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(handle->running());
+  }
+  (*playout)->stop();
+  audio_loopback::install_loopback(nullptr, nullptr);
+  std::lock_guard guard(lock);
+  EXPECT_GE(left.size(), 48000u / 2);
+  std::vector<int16_t> sounding;
+  for (auto s : left) {
+    if (!sounding.empty() || std::abs(s) > 1000) sounding.push_back(s);
+  }
+  EXPECT_NEAR(frequency_of(sounding, 48000), 440, 10);
 }
 
 }  // namespace
