@@ -1,5 +1,5 @@
-// The process-wide, set-once source of the DeepFilterNet model asset, registered by the
-// application shell at start-up over its asset store.
+// The DeepFilterNet model asset as the chain reads it: the process-wide, set-once model slot that
+// the application shell fills at start-up over its asset store.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "src/lib/assets/model_asset.h"
+
 namespace native_dsp {
 
-inline constexpr std::string_view kModelAsset = "/df/model.dfmodel";
+inline constexpr std::string_view kModelAsset = quorin::assets::model_asset_path;
 
 class ModelSource {
  public:

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "tests/native_dsp/chain_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_deepfilter.h"
 
 namespace {
@@ -62,6 +63,19 @@ class ChainEngine : public testing::Test {
   }
   std::shared_ptr<quorin_test::TestDeepFilterBackend> backend = std::make_shared<quorin_test::TestDeepFilterBackend>();
 };
+
+// As in the product: the asset store is registered but holds no model.
+TEST_F(ChainEngine, AMissingAssetFallsBackWithTheModelReason) {
+  quorin::testing::LogCapture log("app_lib::native_dsp");
+  Rig rig(MicChain::start(deepfilter_settings(), ""));
+  wait_for_build(*rig.chain);
+  const auto events = engine_events(*rig.chain, 2);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0], (EngineEvent{0, "model"}));
+  EXPECT_NE(log.all().find("[натив-голос] DeepFilterNet не собрался: model asset missing"), std::string::npos);
+  EXPECT_NE(log.all().find("[натив-голос] DeepFilterNet снят, шумодав — RNNoise: model asset missing"),
+            std::string::npos);
+}
 
 TEST_F(ChainEngine, ABadArchiveFallsBackToRnnoiseWithTheModelReason) {
   quorin_test::SwitchableModel::set("not an archive");
