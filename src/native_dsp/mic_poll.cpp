@@ -253,10 +253,14 @@ void MicChain::log_statistics(Clock::time_point now, const AudioPathCounters& co
   if (log->should_log(spdlog::level::info)) {
     const auto frames = std::max<std::uint64_t>(counters.capture_frames - bases_.stats_frames, 1);
     const auto floor = noise_floor(level_history_);
-    const std::string floor_text = floor ? fmt::format("Some({})", std::round(*floor * 10.0) / 10.0) : "None";
+    // The floor in its optional form, a whole number keeping its ".0": Some(-70.0) or None.
+    const double rounded = floor ? std::round(*floor * 10.0) / 10.0 : 0.0;
+    const std::string floor_text = !floor                           ? "None"
+                                   : rounded == std::trunc(rounded) ? fmt::format("Some({:.1f})", rounded)
+                                                                    : fmt::format("Some({})", rounded);
     log->info(
         "[натив-голос] микрофон {} Гц (APM {} Гц): цепочка {} мкс/кадр (пик {}), APM {} мкс (пик {}); шумодав {} ({}), "
-        "гейт {} {:.1} дБ, фон {}, разрывов {}, чужих кадров {}",
+        "гейт {} {:.1f} дБ, фон {}, разрывов {}, чужих кадров {}",
         counters.capture_rate_hz, counters.processing_rate_hz,
         (counters.post_processing_ns - bases_.post_ns) / frames / 1000, bases_.post_max_stats / 1000,
         (counters.processing_ns - bases_.apm_ns) / frames / 1000, bases_.apm_max_stats / 1000,

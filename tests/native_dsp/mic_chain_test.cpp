@@ -6,6 +6,7 @@
 
 #include "src/native_dsp/mic_memories.h"
 #include "tests/native_dsp/chain_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_deepfilter.h"
 
 namespace {
@@ -304,6 +305,31 @@ TEST(MicChain, ABusyRequestLockPassesTheFrameThroughAndAGapIsCounted) {
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
   rig.admitted_frame();
   EXPECT_EQ(rig.chain->shared()->gaps, 1u);
+}
+
+TEST(MicChain, StatisticsLineEveryTenSeconds) {
+  quorin::testing::LogCapture log("app_lib::native_dsp");
+  quorin::log::to("app_lib::native_dsp")->set_level(spdlog::level::info);
+  auto chain = MicChain::start(settings_with(true), kEndpoint);
+  const auto start = native_dsp::Clock::now();
+  auto at = [&](int seconds, std::uint64_t frames, std::uint64_t post_ns, std::uint64_t post_max) {
+    auto c = counters(frames, post_max);
+    c.post_processing_ns = post_ns;
+    c.processing_ns = 2 * post_ns;
+    chain->poll(start + std::chrono::seconds(seconds), c);
+  };
+  at(0, 0, 0, 0);
+  at(5, 500, 25'000'000, 90'000);
+  at(10, 1000, 50'000'000, 120'000);
+  std::vector<std::string> lines;
+  for (const auto& line : log.lines()) {
+    if (line.find("[натив-голос] микрофон") == 0) lines.push_back(line.substr(0, line.find_last_not_of('\n') + 1));
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0],
+            "[натив-голос] микрофон 48000 Гц (APM 48000 Гц): цепочка 50 мкс/кадр (пик 120), APM 100 мкс (пик 0); "
+            "шумодав true (RNNoise), гейт авто -60.0 дБ, фон None, разрывов 0, чужих кадров 0");
+  quorin::log::to("app_lib::native_dsp")->set_level(spdlog::level::warn);
 }
 
 }  // namespace

@@ -170,4 +170,45 @@ TEST(EchoReference, NoStartWithoutTheSystemReferenceOrAnyoneToHear) {
   audio_loopback::install_loopback(nullptr, nullptr);
 }
 
+TEST(EchoReference, StatisticsLineEveryTenSecondsWhileTheSystemReferenceIsLive) {
+  auto control = std::make_shared<audio_loopback::SimulatedLoopbackControl>();
+  audio_loopback::install_loopback(audio_loopback::simulated_loopback(control), nullptr);
+  quorin::testing::LogCapture log("app_lib::native_echo");
+  quorin::log::to("app_lib::native_echo")->set_level(spdlog::level::info);
+  Reference r;
+  auto& stats = r.shared->stats;
+  stats.substitution_mode = 2;
+  stats.substituted_frames = 5;
+  stats.min_lead_frames = 48;
+  stats.max_lead_frames = 96;
+  stats.echo_return_loss_enhancement = std::numeric_limits<double>::quiet_NaN();
+  settle_start(r.reference, canceller(true), r.start);
+  ASSERT_TRUE(r.reference.live());
+  auto lines = [&] {
+    std::vector<std::string> found;
+    for (const auto& line : log.lines()) {
+      if (line.find("[натив-эхо] опора ") == 0) found.push_back(line.substr(0, line.find_last_not_of('\n') + 1));
+    }
+    return found;
+  };
+  r.reference.tick(canceller(true), true, r.start + std::chrono::seconds(9));
+  EXPECT_TRUE(lines().empty());
+  r.reference.tick(canceller(true), true, r.start + std::chrono::seconds(10));
+  r.reference.tick(canceller(true), true, r.start + std::chrono::seconds(15));
+  stats.substituted_frames = 12;
+  stats.aec_delay_ms = 48;
+  stats.echo_return_loss_enhancement = 17.26;
+  r.reference.tick(canceller(true), true, r.start + std::chrono::seconds(20));
+  const auto found = lines();
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0],
+            "[натив-эхо] опора по системе: подмена 5 · движок 0 · недоборов 0 · срезов 0 · откатов 0 · кольцо 1.0–2.0 "
+            "мс · задержка захвата 0 мс (0.0 мс в линии) · AEC3 задержка —, ERLE — · отводы 0/0 кадров, пар 0 · потерь "
+            "отвода 0");
+  EXPECT_NE(found[1].find("подмена 7 ·"), std::string::npos) << found[1];
+  EXPECT_NE(found[1].find("AEC3 задержка 48 мс, ERLE 17.3 дБ"), std::string::npos) << found[1];
+  quorin::log::to("app_lib::native_echo")->set_level(spdlog::level::warn);
+  audio_loopback::install_loopback(nullptr, nullptr);
+}
+
 }  // namespace
