@@ -69,11 +69,11 @@ const settle = () => act(async () => {
   for (let i = 0; i < 20; i += 1) await Promise.resolve();
   await new Promise((resolve) => setTimeout(resolve, 0));
 });
+// Uploads read their files first, which takes the engine its own time.
+const uploadWaiting = () => vi.waitFor(() => expect(waiting.length).toBeGreaterThan(0), { timeout: 10_000 });
 async function answerNext(answer: Answer) {
-  await settle();
-  const next = waiting.shift();
-  if (!next) throw new Error('no upload is waiting');
-  next.answer(answer);
+  await act(uploadWaiting);
+  waiting.shift()!.answer(answer);
   await settle();
 }
 
@@ -82,7 +82,7 @@ describe('staging files for a message', () => {
     useApp.setState({ staged: { c1: Array.from({ length: 8 }, (_, i) => ({ url: `/m/${String(i).repeat(32)}.webp`, name: `s${i}.png` })) } });
     render(<StagingArea channelId="c1" limit={10} />);
     const done = attachFiles(context, files(5));
-    await settle();
+    await act(uploadWaiting);
     expect(screen.getByRole('alert').textContent).toContain('Взяли первые 2: в одно сообщение помещается не больше 10 вложений.');
     expect(screen.getAllByText(/загружается…|ждёт очереди/).map((node) => node.textContent)).toEqual(['загружается…', 'ждёт очереди']);
     expect(screen.getByText('Загружено 0 из 2', { selector: '.staging-hint' })).toBeTruthy();
@@ -109,7 +109,7 @@ describe('staging files for a message', () => {
   it('a message sent while its files upload waits in the feed and empties the composer', async () => {
     useApp.setState({ drafts: { c1: 'смотрите' } });
     const done = attachFiles(context, files(2));
-    await settle();
+    await act(uploadWaiting);
     const nonce = sendWithUploads('c1', 'смотрите')!;
     expect(useApp.getState()).toMatchObject({ drafts: {}, staged: {}, едущие: {} });
     const row = () => useApp.getState().messages.c1.toArray()[0];
