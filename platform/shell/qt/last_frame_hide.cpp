@@ -1,6 +1,7 @@
 #include "platform/shell/qt/last_frame_hide.h"
 
 #include <QEvent>
+#include <QQuickWidget>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWidget>
@@ -18,6 +19,9 @@ using namespace std::chrono_literals;
 constexpr auto quiet_time = 100ms;
 // However busy the view keeps, it leaves the screen by then.
 constexpr auto longest_wait = 1000ms;
+// A frame later still (a loaded machine can be that slow) would hold the engine as before; the
+// hidden view draws once more by then, which takes it.
+constexpr auto late_frame_wait = 1000ms;
 
 }  // namespace
 
@@ -53,8 +57,12 @@ bool LastFrameHide::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LastFrameHide::finish() {
+  QPointer<QQuickWidget> content = qobject_cast<QQuickWidget*>(content_.data());
   unwatch();
   view_.hide();
+  QTimer::singleShot(late_frame_wait, this, [this, content] {
+    if (content && !view_.isVisible()) (void)content->grabFramebuffer();
+  });
 }
 
 void LastFrameHide::unwatch() {
