@@ -47,10 +47,15 @@ function createRoom(name, settings, onEmpty) {
       const db = Math.max(...[...p.tracks.values()].filter((t) => !t.muted).map((t) => t.analyser.level() ?? -Infinity));
       if (db > SPEAKING_DB) now.set(p.sid, Math.min(1, 10 ** (db / 20)));
     }
-    const changed = [...now.keys()].some((s) => !speaking.has(s)) || [...speaking.keys()].some((s) => !now.has(s));
+    const started = [...now.keys()].filter((s) => !speaking.has(s));
+    const stopped = [...speaking.keys()].filter((s) => !now.has(s));
     speaking = now;
-    if (!changed) return;
-    const speakers = [...now].map(([s, level]) => new lk.SpeakerInfo({ sid: s, level, active: true }));
+    if (started.length === 0 && stopped.length === 0) return;
+    // A change names who speaks now and, as inactive, who stopped.
+    const speakers = [
+      ...[...now].map(([s, level]) => new lk.SpeakerInfo({ sid: s, level, active: true })),
+      ...stopped.map((s) => new lk.SpeakerInfo({ sid: s, level: 0, active: false })),
+    ];
     participants.forEach((p) => p.send('speakersChanged', new lk.SpeakersChanged({ speakers })));
   }, SPEAKER_TICK_MS);
   speakerTimer.unref();

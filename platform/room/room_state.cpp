@@ -1,0 +1,158 @@
+#include "platform/room/room_state.h"
+
+#include <algorithm>
+
+namespace quorin::room {
+
+namespace {
+
+TrackSource source_of(int source) {
+  switch (source) {
+    case livekit::CAMERA:
+      return TrackSource::camera;
+    case livekit::MICROPHONE:
+      return TrackSource::microphone;
+    case livekit::SCREEN_SHARE:
+      return TrackSource::screenshare;
+    case livekit::SCREEN_SHARE_AUDIO:
+      return TrackSource::screenshare_audio;
+    default:
+      return TrackSource::unknown;
+  }
+}
+
+Permission permission_of(const livekit::ParticipantPermission& p) {
+  Permission permission{p.can_subscribe(), p.can_publish(), p.can_publish_data(), {}};
+  for (int source : p.can_publish_sources()) permission.can_publish_sources.push_back(source_of(source));
+  return permission;
+}
+
+const Publication* find(const std::vector<Publication>& list, const std::string& sid) {
+  auto it = std::ranges::find(list, sid, &Publication::sid);
+  return it == list.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+Participant participant_of(const livekit::ParticipantInfo& info) {
+  Participant p{info.sid(), info.identity(), info.name(), std::nullopt, {}};
+  if (info.has_permission()) p.permission = permission_of(info.permission());
+  for (const auto& track : info.tracks()) {
+    p.publications.push_back(
+        {track.sid(), track.name(), source_of(track.source()), track.muted(), !track.disable_dtx()});
+  }
+  return p;
+}
+
+void RoomState::join(const livekit::JoinResponse& join) {
+  room_name_ = join.room().name();
+  local_ = participant_of(join.participant());
+  local_version_ = join.participant().version();
+  remotes_.clear();
+  speaking_.clear();
+  for (const auto& other : join.other_participants()) {
+    if (other.sid().empty() || other.sid() == local_.sid) continue;
+    remotes_[other.sid()] = {participant_of(other), other.version()};
+  }
+}
+
+std::vector<RoomEvent> RoomState::apply(const livekit::ParticipantUpdate& update) {
+  std::vector<RoomEvent> events;
+  for (const auto& info : update.participants()) {
+    if (info.sid().empty()) continue;
+    if (info.sid() == local_.sid) {
+      update_local(info, events);
+    } else {
+      update_remote(info, events);
+    }
+  }
+  return events;
+}
+
+void RoomState::update_local(const livekit::ParticipantInfo& info, std::vector<RoomEvent>& events) {
+  // An update older than what is held arrived late: it is not applied.
+  if (info.version() != 0 && info.version() < local_version_) return;
+  local_version_ = info.version();
+  auto fresh = participant_of(info);
+  if (fresh.permission && fresh.permission != local_.permission) {
+    local_.permission = fresh.permission;
+    events.push_back(PermissionChanged{local_.identity, true, *fresh.permission});
+  }
+  for (auto& held : local_.publications) {
+    if (const auto* now = find(fresh.publications, held.sid); now && now->muted != held.muted) {
+      held.muted = now->muted;
+      events.push_back(TrackMuted{local_.identity, held.sid, held.muted, true});
+    }
+  }
+}
+
+void RoomState::update_remote(const livekit::ParticipantInfo& info, std::vector<RoomEvent>& events) {
+  auto it = remotes_.find(info.sid());
+  if (info.state() == livekit::ParticipantInfo::DISCONNECTED) {
+    if (it == remotes_.end()) return;
+    auto gone = std::move(it->second.participant);
+    remotes_.erase(it);
+    speaking_.erase(info.sid());
+    for (const auto& publication : gone.publications) events.push_back(TrackUnpublished{gone.identity, publication});
+    events.push_back(ParticipantDisconnected{std::move(gone)});
+    return;
+  }
+  auto fresh = participant_of(info);
+  if (it == remotes_.end()) {
+    remotes_[info.sid()] = {fresh, info.version()};
+    events.push_back(ParticipantConnected{fresh});
+    for (const auto& publication : fresh.publications) events.push_back(TrackPublished{fresh.identity, publication});
+    return;
+  }
+  auto& held = it->second;
+  if (info.version() != 0 && info.version() < held.version) return;
+  held.version = info.version();
+  if (fresh.permission && fresh.permission != held.participant.permission) {
+    events.push_back(PermissionChanged{fresh.identity, false, *fresh.permission});
+  }
+  for (const auto& old : held.participant.publications) {
+    if (!find(fresh.publications, old.sid)) events.push_back(TrackUnpublished{fresh.identity, old});
+  }
+  for (const auto& now : fresh.publications) {
+    const auto* old = find(held.participant.publications, now.sid);
+    if (!old) {
+      events.push_back(TrackPublished{fresh.identity, now});
+    } else if (old->muted != now.muted) {
+      events.push_back(TrackMuted{fresh.identity, now.sid, now.muted, false});
+    }
+  }
+  held.participant = std::move(fresh);
+}
+
+std::vector<RoomEvent> RoomState::apply(const livekit::SpeakersChanged& change) {
+  const auto before = speaking_;
+  for (const auto& speaker : change.speakers()) {
+    if (!find_by_sid(speaker.sid())) continue;
+    if (speaker.active()) {
+      speaking_[speaker.sid()] = speaker.level();
+    } else {
+      speaking_.erase(speaker.sid());
+    }
+  }
+  if (speaking_ == before) return {};
+  std::vector<std::pair<float, std::string>> ranked;
+  for (const auto& [sid, level] : speaking_) ranked.emplace_back(level, find_by_sid(sid)->identity);
+  std::ranges::stable_sort(ranked, std::ranges::greater{}, &std::pair<float, std::string>::first);
+  ActiveSpeakersChanged event;
+  for (auto& [level, identity] : ranked) event.identities.push_back(std::move(identity));
+  return {std::move(event)};
+}
+
+std::vector<Participant> RoomState::remotes() const {
+  std::vector<Participant> list;
+  for (const auto& [sid, remote] : remotes_) list.push_back(remote.participant);
+  return list;
+}
+
+const Participant* RoomState::find_by_sid(const std::string& sid) const {
+  if (sid == local_.sid) return &local_;
+  auto it = remotes_.find(sid);
+  return it == remotes_.end() ? nullptr : &it->second.participant;
+}
+
+}  // namespace quorin::room

@@ -1,0 +1,40 @@
+#pragma once
+// The WebSocket the signal messages travel over, plain (ws) or over TLS (wss) with the server's
+// certificate checked against the system's trust store (OpenSSL's default paths, SSL_CERT_FILE
+// included) and its host name.
+#include <chrono>
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+
+#include "platform/room/signal_address.h"
+
+namespace quorin::room {
+
+// Reads, writes and the close run on the executor the link was opened on, one read and one write
+// at a time.
+class SignalLink {
+ public:
+  virtual ~SignalLink() = default;
+  // The next whole binary message, or why the link ended.
+  virtual boost::asio::awaitable<std::expected<std::string, std::string>> read() = 0;
+  virtual boost::asio::awaitable<bool> write(std::string bytes) = 0;
+  // The closing handshake, then the socket; `abort` first makes it immediate.
+  virtual boost::asio::awaitable<void> close() = 0;
+  // Ends the socket now: every pending read and write fails.
+  virtual void abort() = 0;
+};
+
+// Connects, secures and upgrades by `deadline`. The token goes in the Authorization header only;
+// a refusal's text names the status and the server's short reason with the token replaced.
+boost::asio::awaitable<std::expected<std::unique_ptr<SignalLink>, std::string>> open_signal_link(
+    SignalAddress address, std::string token, std::chrono::steady_clock::time_point deadline);
+
+// The server's reason as shown in an error text: at most 1024 bytes, printable, without `secret`.
+std::string refusal_reason(std::string_view body, std::string_view secret);
+
+}  // namespace quorin::room

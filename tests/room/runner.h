@@ -1,0 +1,64 @@
+#pragma once
+// Runs the room client's coroutines on a thread of their own and waits for their results.
+#include <chrono>
+#include <future>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
+
+#include "platform/room/room.h"
+
+namespace room_test {
+
+using namespace std::chrono_literals;
+
+class Runner {
+ public:
+  Runner() : work_(io_.get_executor()), thread_([this] { io_.run(); }) {}
+  ~Runner() {
+    work_.reset();
+    io_.stop();
+    thread_.join();
+  }
+
+  template <class T>
+  T run(boost::asio::awaitable<T> work, std::chrono::seconds limit = 30s) {
+    auto result = boost::asio::co_spawn(io_, std::move(work), boost::asio::use_future);
+    if (result.wait_for(limit) != std::future_status::ready) throw std::runtime_error("the coroutine did not end");
+    return result.get();
+  }
+
+  std::shared_ptr<quorin::room::Room> join(const std::string& url, const std::string& token,
+                                           quorin::room::RoomOptions options = {}) {
+    auto room = run(quorin::room::Room::connect(url, token, options));
+    if (!room) throw std::runtime_error("join failed: " + room.error());
+    return *room;
+  }
+
+ private:
+  boost::asio::io_context io_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+  std::thread thread_;
+};
+
+// The next event of the kind asked, skipping others; none when the stream ends or time runs out.
+template <class Kind>
+std::optional<Kind> next_of(quorin::room::Room& room, std::chrono::milliseconds limit = 10s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (auto event = room.events().try_next()) {
+      if (auto* wanted = std::get_if<Kind>(&*event)) return std::move(*wanted);
+      continue;
+    }
+    if (room.events().ended()) return std::nullopt;
+    std::this_thread::sleep_for(10ms);
+  }
+  return std::nullopt;
+}
+
+}  // namespace room_test
