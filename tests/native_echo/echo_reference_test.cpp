@@ -211,4 +211,38 @@ TEST(EchoReference, StatisticsLineEveryTenSecondsWhileTheSystemReferenceIsLive) 
   audio_loopback::install_loopback(nullptr, nullptr);
 }
 
+TEST(EchoReference, ARingShiftMeasuresTheLeadAgainAndANewDelayIsANewSelection) {
+  auto control = std::make_shared<audio_loopback::SimulatedLoopbackControl>();
+  audio_loopback::install_loopback(audio_loopback::simulated_loopback(control), nullptr);
+  quorin::testing::LogCapture log("app_lib::native_echo");
+  quorin::log::to("app_lib::native_echo")->set_level(spdlog::level::info);
+  Reference r;
+  r.shared->stats.substitution_mode = 2;
+  settle_start(r.reference, canceller(true), r.start);
+  ASSERT_TRUE(r.reference.live());
+  r.reference.adjust_capture_delay(20.0, 12.0, std::nullopt);  // within 5..40 ms: settled
+  r.reference.tick(canceller(true), true, r.start);
+  EXPECT_EQ(r.shared->selections.back(), std::make_tuple(true, false, 0u)) << "settled: no taps";
+  const auto sent = r.shared->selections.size();
+  r.reference.tick(canceller(true), true, r.start);
+  EXPECT_EQ(r.shared->selections.size(), sent) << "the same selection is not sent again";
+
+  r.shared->stats.underrun_frames = 3;
+  r.reference.tick(canceller(true), true, r.start);
+  EXPECT_FALSE(r.reference.settled());
+  EXPECT_EQ(r.shared->selections.back(), std::make_tuple(true, true, 0u));
+  EXPECT_NE(
+      log.all().find("[натив-эхо] кольцо опоры сдвинулось (недоборов 3, срезов 0) — запас причинности меряю заново"),
+      std::string::npos);
+
+  r.reference.adjust_capture_delay(2.5, 12.0, std::nullopt);
+  r.reference.tick(canceller(true), true, r.start);
+  EXPECT_EQ(r.shared->selections.back(), std::make_tuple(true, true, 8u));
+  EXPECT_EQ(r.reference.capture_delay_in_force, 8u);
+  r.reference.restart();
+  EXPECT_EQ(r.reference.capture_delay(), 0u);
+  quorin::log::to("app_lib::native_echo")->set_level(spdlog::level::warn);
+  audio_loopback::install_loopback(nullptr, nullptr);
+}
+
 }  // namespace
