@@ -40,6 +40,22 @@ void settle_start(EchoReference& reference, const MicSettings& s, Clock::time_po
   }
 }
 
+// A simulated system output installed as the machine's loopback for one test, with the echo log
+// captured at info level; both are put back when it ends.
+struct SimulatedSystemOutput {
+  std::shared_ptr<audio_loopback::SimulatedLoopbackControl> control =
+      std::make_shared<audio_loopback::SimulatedLoopbackControl>();
+  quorin::testing::LogCapture log{"app_lib::native_echo"};
+  SimulatedSystemOutput() {
+    audio_loopback::install_loopback(audio_loopback::simulated_loopback(control), nullptr);
+    quorin::log::to("app_lib::native_echo")->set_level(spdlog::level::info);
+  }
+  ~SimulatedSystemOutput() {
+    quorin::log::to("app_lib::native_echo")->set_level(spdlog::level::warn);
+    audio_loopback::install_loopback(nullptr, nullptr);
+  }
+};
+
 TEST(EchoReference, CausalityStepsTable) {
   struct Case {
     std::vector<double> leads;
@@ -99,10 +115,10 @@ TEST(EchoReference, SelectionIsSentOnChangeAndARefusalWarnsOnce) {
 }
 
 TEST(EchoReference, AFailedLoopbackStartWarnsOnceAndWaitsThirtySeconds) {
-  auto control = std::make_shared<audio_loopback::SimulatedLoopbackControl>();
+  SimulatedSystemOutput output;
+  auto& control = output.control;
+  auto& log = output.log;
   control->refuse = "устройство занято";
-  audio_loopback::install_loopback(audio_loopback::simulated_loopback(control), nullptr);
-  quorin::testing::LogCapture log("app_lib::native_echo");
   Reference r;
   settle_start(r.reference, canceller(true), r.start);
   EXPECT_EQ(control->attempts, 1);
@@ -113,14 +129,12 @@ TEST(EchoReference, AFailedLoopbackStartWarnsOnceAndWaitsThirtySeconds) {
   EXPECT_EQ(warnings, 1);
   settle_start(r.reference, canceller(true), r.start + std::chrono::seconds(31));
   EXPECT_EQ(control->attempts, 2);
-  audio_loopback::install_loopback(nullptr, nullptr);
 }
 
 TEST(EchoReference, ALiveLoopbackIsStoppedWhenNotWantedAndADeadOneWaits) {
-  auto control = std::make_shared<audio_loopback::SimulatedLoopbackControl>();
-  audio_loopback::install_loopback(audio_loopback::simulated_loopback(control), nullptr);
-  quorin::testing::LogCapture log("app_lib::native_echo");
-  quorin::log::to("app_lib::native_echo")->set_level(spdlog::level::info);
+  SimulatedSystemOutput output;
+  auto& control = output.control;
+  auto& log = output.log;
   Reference r;
   r.shared->stats.substitution_mode = 2;
   settle_start(r.reference, canceller(true), r.start);
@@ -151,13 +165,11 @@ TEST(EchoReference, ALiveLoopbackIsStoppedWhenNotWantedAndADeadOneWaits) {
   EXPECT_EQ(control->opened, opened);
   settle_start(r.reference, canceller(true), r.start + std::chrono::seconds(31));
   EXPECT_EQ(control->opened, opened + 1);
-  quorin::log::to("app_lib::native_echo")->set_level(spdlog::level::warn);
-  audio_loopback::install_loopback(nullptr, nullptr);
 }
 
 TEST(EchoReference, NoStartWithoutTheSystemReferenceOrAnyoneToHear) {
-  auto control = std::make_shared<audio_loopback::SimulatedLoopbackControl>();
-  audio_loopback::install_loopback(audio_loopback::simulated_loopback(control), nullptr);
+  SimulatedSystemOutput output;
+  auto& control = output.control;
   Reference r;
   auto no_reference = canceller(true);
   no_reference.system_reference = false;
@@ -167,14 +179,11 @@ TEST(EchoReference, NoStartWithoutTheSystemReferenceOrAnyoneToHear) {
   for (int i = 0; i < 5; ++i) unsupported.tick(canceller(true), true, r.start);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(control->attempts, 0);
-  audio_loopback::install_loopback(nullptr, nullptr);
 }
 
 TEST(EchoReference, StatisticsLineEveryTenSecondsWhileTheSystemReferenceIsLive) {
-  auto control = std::make_shared<audio_loopback::SimulatedLoopbackControl>();
-  audio_loopback::install_loopback(audio_loopback::simulated_loopback(control), nullptr);
-  quorin::testing::LogCapture log("app_lib::native_echo");
-  quorin::log::to("app_lib::native_echo")->set_level(spdlog::level::info);
+  SimulatedSystemOutput output;
+  auto& log = output.log;
   Reference r;
   auto& stats = r.shared->stats;
   stats.substitution_mode = 2;
@@ -207,15 +216,11 @@ TEST(EchoReference, StatisticsLineEveryTenSecondsWhileTheSystemReferenceIsLive) 
             "отвода 0");
   EXPECT_NE(found[1].find("подмена 7 ·"), std::string::npos) << found[1];
   EXPECT_NE(found[1].find("AEC3 задержка 48 мс, ERLE 17.3 дБ"), std::string::npos) << found[1];
-  quorin::log::to("app_lib::native_echo")->set_level(spdlog::level::warn);
-  audio_loopback::install_loopback(nullptr, nullptr);
 }
 
 TEST(EchoReference, ARingShiftMeasuresTheLeadAgainAndANewDelayIsANewSelection) {
-  auto control = std::make_shared<audio_loopback::SimulatedLoopbackControl>();
-  audio_loopback::install_loopback(audio_loopback::simulated_loopback(control), nullptr);
-  quorin::testing::LogCapture log("app_lib::native_echo");
-  quorin::log::to("app_lib::native_echo")->set_level(spdlog::level::info);
+  SimulatedSystemOutput output;
+  auto& log = output.log;
   Reference r;
   r.shared->stats.substitution_mode = 2;
   settle_start(r.reference, canceller(true), r.start);
@@ -241,8 +246,6 @@ TEST(EchoReference, ARingShiftMeasuresTheLeadAgainAndANewDelayIsANewSelection) {
   EXPECT_EQ(r.reference.capture_delay_in_force, 8u);
   r.reference.restart();
   EXPECT_EQ(r.reference.capture_delay(), 0u);
-  quorin::log::to("app_lib::native_echo")->set_level(spdlog::level::warn);
-  audio_loopback::install_loopback(nullptr, nullptr);
 }
 
 }  // namespace
