@@ -1,11 +1,13 @@
 // A copy of the store's state that names every field. Spreading an object of this many fields costs
 // the engine a generic per-field copy (several microseconds, paid by every store update); a literal
-// of known shape is one allocation of a fixed layout.
+// of known shape is one allocation of a fixed layout. A literal of more than 128 fields is built
+// field by field at run time, so the last slices are set after it.
 import type { AppState } from './useApp';
 
 /** A new state object with every field of `s`. */
 export function copyAppState(s: AppState): AppState {
-  return {
+  // Its test holds it to the state's fields: none missing, none extra.
+  const copy: Partial<AppState> = {
     // view
     view: s.view, currentGuildId: s.currentGuildId, currentChannelId: s.currentChannelId, currentDmId: s.currentDmId,
     удержанаВРейке: s.удержанаВРейке, jumpTo: s.jumpTo, profile: s.profile, profileOpener: s.profileOpener, profileAnchor: s.profileAnchor,
@@ -38,14 +40,27 @@ export function copyAppState(s: AppState): AppState {
     incomingTotalT: s.incomingTotalT, friendsLoaded: s.friendsLoaded, friendNicknames: s.friendNicknames, blocked: s.blocked, ignored: s.ignored,
     presence: s.presence, activity: s.activity, контакты: s.контакты, активныеРазрешили: s.активныеРазрешили, incomingSeenActor: s.incomingSeenActor,
     incomingSeenThrough: s.incomingSeenThrough, incomingLegacySeen: s.incomingLegacySeen,
-    // calls
-    voiceStates: s.voiceStates, voiceStateCuts: s.voiceStateCuts, voiceProjectionRealm: s.voiceProjectionRealm,
-    voiceRosterVersion: s.voiceRosterVersion, liveMediaVersion: s.liveMediaVersion, voiceStarts: s.voiceStarts, incomingCall: s.incomingCall,
-    звоним: s.звоним, voiceInvite: s.voiceInvite, причинаКонцаЗвонка: s.причинаКонцаЗвонка, чатГолосового: s.чатГолосового,
-    voiceChatShownNonce: s.voiceChatShownNonce, чатГолосовогоНаЭкране: s.чатГолосовогоНаЭкране,
-    // expressions
-    emoji: s.emoji, emojiMax: s.emojiMax,
-    // session
-    wsUp: s.wsUp, everConnected: s.everConnected, wsPing: s.wsPing,
   };
+  // calls
+  copy.voiceStates = s.voiceStates;
+  copy.voiceStateCuts = s.voiceStateCuts;
+  copy.voiceProjectionRealm = s.voiceProjectionRealm;
+  copy.voiceRosterVersion = s.voiceRosterVersion;
+  copy.liveMediaVersion = s.liveMediaVersion;
+  copy.voiceStarts = s.voiceStarts;
+  copy.incomingCall = s.incomingCall;
+  copy.звоним = s.звоним;
+  copy.voiceInvite = s.voiceInvite;
+  copy.причинаКонцаЗвонка = s.причинаКонцаЗвонка;
+  copy.чатГолосового = s.чатГолосового;
+  copy.voiceChatShownNonce = s.voiceChatShownNonce;
+  copy.чатГолосовогоНаЭкране = s.чатГолосовогоНаЭкране;
+  // expressions
+  copy.emoji = s.emoji;
+  copy.emojiMax = s.emojiMax;
+  // session
+  copy.wsUp = s.wsUp;
+  copy.everConnected = s.everConnected;
+  copy.wsPing = s.wsPing;
+  return copy as AppState;
 }
