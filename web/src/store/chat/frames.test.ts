@@ -178,6 +178,16 @@ describe('reactions and read state', () => {
     expect(app().typing.c1).toEqual([]);
   });
 
+  it('the message of a typing person lands and takes them off the list in one store update', () => {
+    onEvent({ t: 'typing', d: { channelId: 'c1', user: { id: OTHER, name: 'Борис' } } });
+    const states: unknown[] = [];
+    const stop = useApp.subscribe((state) => states.push(state));
+    onEvent({ t: 'msg:new', d: { message: wire() } });
+    stop();
+    expect(states).toEqual([app()]);
+    expect([app().typing.c1, ids()]).toEqual([[], ['m000001']]);
+  });
+
   it('pins and polls follow their frames', () => {
     onEvent({ t: 'msg:new', d: { message: wire({ kind: 'poll', poll: { question: 'Q', options: [{ text: 'a', votes: 0 }], multi: false, closesAt: null, total: 0, mine: [0] } }) } });
     onEvent({ t: 'pins:update', d: { channelId: 'c1', ids: ['m000001'] } });

@@ -13,7 +13,7 @@ import { useSession } from '../../session/useSession';
 import { вставитьВЛенту, обрезать, МЕСТНЫЙ_НОМЕР, MAX_CHANNEL_MESSAGES } from './feedRules';
 import { вБоковойЗапас, изменитьВЗапасе, пиныИзменились } from './history';
 import { отметитьПрочитанноеПозже, принятьПрочтение, saveReadState } from './readState';
-import { принятьПечать, убратьПечать } from './typing';
+import { принятьПечать, убратьПечать, withoutTypist } from './typing';
 import { уровеньУведомлений } from './notifyLevels';
 import { видимаяЛента } from './visibleFeed';
 import { me } from '../core/currentUser';
@@ -72,11 +72,10 @@ function onMessageNew(d: FrameBody): void {
   const message = receiveMessage(checked.data as FrameBody, user?.steamId64);
   const channelId = message.channelId;
   const state = app();
-  убратьПечать(channelId, message.authorId);
   const nonce = str(d.nonce) ? d.nonce : null;
   const pendingId = nonce ? МЕСТНЫЙ_НОМЕР + nonce : null;
   if (nonce) acknowledge(nonce, message);
-  if (isDenied(state, channelId)) return;
+  if (isDenied(state, channelId)) return убратьПечать(channelId, message.authorId);
   const guildId = str(d.guildId) ? d.guildId : (state.channelGuild[channelId] ?? null);
   const own = message.authorId === user?.steamId64;
   const system = isSystemKind(message.kind);
@@ -97,7 +96,8 @@ function onMessageNew(d: FrameBody): void {
   const counted = !inThread && !own && !(system && !missed) && !onScreen;
   const toast = counted && !silenced && !message.invite && !dnd() ? messageToast(d, message, channelId, guildId) : null;
   setApp((current) => {
-    const update: Partial<AppState> = {};
+    // The author stops typing in the same update.
+    const update: Partial<AppState> = withoutTypist(current, channelId, message.authorId);
     if (toast) update.toasts = toastsWith(current.toasts, toast);
     if (counted) {
       update.unread = { ...current.unread, [channelId]: (current.unread[channelId] ?? 0) + 1 };

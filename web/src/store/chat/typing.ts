@@ -28,12 +28,15 @@ export function принятьПечать(channelId: string, user: { id: string
   armTyping();
 }
 
+/** The update that takes a user off a channel's typing list; empty when they are not on it. */
+export function withoutTypist(state: AppState, channelId: string, userId: string): Partial<AppState> {
+  const list = state.typing[channelId];
+  if (!list?.some((entry) => entry.id === userId)) return {};
+  return { typing: { ...state.typing, [channelId]: list.filter((entry) => entry.id !== userId) } };
+}
+
 export function убратьПечать(channelId: string, userId: string): void {
-  setApp((state) => {
-    const list = state.typing[channelId];
-    if (!list?.some((entry) => entry.id === userId)) return {};
-    return { typing: { ...state.typing, [channelId]: list.filter((entry) => entry.id !== userId) } };
-  });
+  setApp((state) => withoutTypist(state, channelId, userId));
 }
 
 function armTyping() {
