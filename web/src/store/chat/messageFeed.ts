@@ -233,7 +233,10 @@ export class Feed implements Iterable<Message> {
       last = older[older.length - 1];
       older = older.slice(0, -1);
     }
-    for (const chunk of chunked(last.length === 0 ? messages : [...last, ...messages])) recent.push(chunk);
+    const rows = last.length === 0 ? messages : [...last, ...messages];
+    // Rows that fit the last chunk's room are already a fresh chunk of their own.
+    if (rows !== messages && rows.length <= CHUNK) recent.push(rows);
+    else for (const chunk of chunked(rows)) recent.push(chunk);
     // Once in a while the full recent chunks join the older ones.
     if (recent.length > RECENT) return new Feed([...older, ...recent.slice(0, -1)], recent.slice(-1), this.length + messages.length);
     return new Feed(older, recent, this.length + messages.length);

@@ -4,14 +4,14 @@ import { reactionCount, reactionRevision } from '../../shared/messages';
 import type { Message } from '../core/types';
 
 export function receiveMessage(record: Record<string, unknown>, me?: string | null): Message {
-  const full = fatMessage(record) as unknown as Message;
-  const reactions = (full.reactions ?? []).map((reaction) => ({
+  // The full form is a new record, so it is finished in place rather than copied again.
+  const out = fatMessage(record) as unknown as Message;
+  out.reactions = (out.reactions ?? []).map((reaction) => ({
     emoji: reaction.emoji,
     count: reactionCount(reaction),
     mine: me && reaction.users ? reaction.users.includes(me) : (reaction.mine ?? false),
   }));
-  const revision = reactionRevision(full.reactionRevision);
-  const out: Message = { ...full, reactions };
+  const revision = reactionRevision(out.reactionRevision);
   if (revision === undefined) delete out.reactionRevision;
   else out.reactionRevision = revision;
   return out;
