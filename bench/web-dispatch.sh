@@ -1,6 +1,14 @@
 #!/usr/bin/env bash
 # Benchmark of the web client's gateway dispatch (frames per second applied to the stores) and of
 # history merging at 10,000 and 50,000 messages. Run by hand: bench/web-dispatch.sh
+# Each run keeps its figures in build/bench/web-dispatch.json and prints them beside the previous
+# run's, so a run before a change and one after it show both; the dispatch goals are checked last.
 set -euo pipefail
 cd "$(dirname "$0")/../web"
-exec npx vitest bench --run src/store/chat/frames.bench.ts
+out=../build/bench/web-dispatch.json
+mkdir -p "$(dirname "$out")"
+compare=()
+if [ -f "$out" ]; then compare=(--compare "$out"); fi
+npx vitest bench --run src/store/chat/frames.bench.ts --outputJson "$out.new" "${compare[@]}"
+mv "$out.new" "$out"
+node ../bench/web-dispatch-goals.mjs "$out"
