@@ -57,6 +57,17 @@ describe('a chunked feed reads and changes like the list it holds', () => {
     expect(withLocal.get('pending-a')?.id).toBe('pending-a');
   });
 
+  it('a lookup by id finds every row, out of order within its chunk or beside local rows, and nothing in the gaps', () => {
+    const even = Array.from({ length: 300 }, (_, i) => message(2 * i));
+    // Two rows whose ids disagree with their order, and a local row among the confirmed ones.
+    [even[126], even[127]] = [even[127], even[126]];
+    const rows = [...even.slice(0, 200), pending('a'), ...even.slice(200)];
+    const feed = Feed.of(rows);
+    for (const row of rows) expect(feed.get(row.id)).toBe(row);
+    for (const n of [-1, 1, 201, 203, 399, 599, 601, 10_000]) expect([n, feed.get(message(n).id)]).toEqual([n, undefined]);
+    expect(feed.replace(message(599).id, (row) => ({ ...row, content: 'x' }))).toBe(feed);
+  });
+
   it('a change copies only the chunk it touches; no change gives the same feed', () => {
     const feed = Feed.of(list(0, 10_000));
     const grown = feed.push(message(20_000));

@@ -33,6 +33,17 @@ function firstConfirmedId(chunk: Chunk): string | null {
   return known;
 }
 
+const greatestIds = new WeakMap<Chunk, string | null>();
+/** The chunk's greatest confirmed id, or null when it holds local rows only. */
+function greatestConfirmedId(chunk: Chunk): string | null {
+  let known = greatestIds.get(chunk);
+  if (known === undefined) {
+    known = null;
+    for (const message of chunk) if (!isLocal(message) && (known === null || сравнитьНомера(message.id, known) > 0)) known = message.id;
+    greatestIds.set(chunk, known);
+  }
+  return known;
+}
 
 /** Whether a chunk holds a row not yet on the service; chunks never change, so the answer is kept. */
 function holdsLocal(chunk: Chunk): boolean {
@@ -188,7 +199,11 @@ export class Feed implements Iterable<Message> {
         low = mid + 1;
       } else high = mid - 1;
     }
-    return at < 0 ? null : inChunk(at);
+    if (at < 0) return null;
+    // Past the chunk's greatest confirmed id it is in no chunk: the next one starts later still.
+    const greatest = greatestConfirmedId(this.chunkAt(at));
+    if (greatest !== null && сравнитьНомера(greatest, id) < 0) return null;
+    return inChunk(at);
   }
 
   get(id: string): Message | undefined {
