@@ -21,9 +21,6 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-#include <QWidget>
-
 #include "platform/shell/qt/qt_shell.h"
 
 extern char** environ;
@@ -439,13 +436,7 @@ TEST(QtShell, EveryTopLevelAddressIsPutToTheHookAndTheEngineOpensNothing) {
   ASSERT_TRUE(shell.app().destroy_window("guarded"));
 }
 
-// Whether the window manager shows the window of this title.
-bool on_screen(const std::string& title) {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->windowTitle() == QString::fromStdString(title)) return widget->isVisible();
-  }
-  return false;
-}
+bool on_screen(const std::string& title) { return QtShell::on_screen(title); }
 
 TEST(QtShell, AHiddenWindowsPageIsToldFirstAndAShowInBetweenKeepsBoth) {
   auto& shell = shared_shell();

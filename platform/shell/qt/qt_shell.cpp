@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include <QApplication>
+#include <QWidget>
+
 #include "platform/shell/qt/host.h"
 
 namespace quorin::shell::qt {
@@ -21,6 +24,13 @@ bool QtShell::spin_until(const std::function<bool()>& done, std::chrono::millise
 }
 
 bool QtShell::is_second_instance() const { return host_->second_instance(); }
+
+bool QtShell::on_screen(const std::string& title) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->windowTitle() == QString::fromStdString(title)) return widget->isVisible();
+  }
+  return false;
+}
 
 std::expected<std::unique_ptr<QtShell>, std::string> build_shell(ShellSpec spec, int argc, char** argv) {
   // The engine's schemes and the application object exist once per process.
