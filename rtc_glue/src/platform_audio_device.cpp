@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "rtc_base/logging.h"
 
@@ -18,12 +19,18 @@ void copy_text(const std::string& text, char* out, size_t size) {
   out[n] = '\0';
 }
 
+const char* flow_of(Direction direction) { return direction == Direction::Playout ? "playout" : "recording"; }
+
 }  // namespace
 
 PlatformAudioDevice::PlatformAudioDevice(std::shared_ptr<audio_devices::Backend> backend)
-    : backend_(std::move(backend)) {}
+    : backend_(std::move(backend)), fallback_([this](std::stop_token stop) { fall_back(stop); }) {}
 
-PlatformAudioDevice::~PlatformAudioDevice() { Terminate(); }
+PlatformAudioDevice::~PlatformAudioDevice() {
+  fallback_.request_stop();
+  fallback_.join();
+  Terminate();
+}
 
 int32_t PlatformAudioDevice::ActiveAudioLayer(AudioLayer* audio_layer) const {
   *audio_layer = kPlatformDefaultAudio;
@@ -138,93 +145,130 @@ bool PlatformAudioDevice::RecordingIsInitialized() const {
   return recording_initialized_;
 }
 
+std::expected<std::unique_ptr<audio_devices::Stream>, std::string> PlatformAudioDevice::open_on(
+    Direction direction, const std::string& id, std::shared_ptr<std::atomic<bool>> lost) {
+  auto on_lost = [this, lost = std::move(lost), direction, shown = id.empty() ? std::string("(default)") : id] {
+    lost->store(true);
+    RTC_LOG(LS_WARNING) << "AdmProxy: " << flow_of(direction) << " device lost: " << shown;
+    {
+      std::lock_guard guard(lost_lock_);
+      lost_pending_ = true;
+    }
+    device_lost_.notify_one();
+  };
+  if (direction == Direction::Playout) {
+    return backend_->open_playout(id, kFormat,
+                                  {[this](std::span<int16_t> frame) {
+                                     if (auto* transport = transport_.load()) {
+                                       size_t samples_out = 0;
+                                       int64_t elapsed_ms = -1;
+                                       int64_t ntp_ms = -1;
+                                       transport->NeedMorePlayData(kFormat.frames(), kBytesPerFrame, kFormat.channels,
+                                                                   kFormat.sample_rate, frame.data(), samples_out,
+                                                                   &elapsed_ms, &ntp_ms);
+                                     }
+                                   },
+                                   std::move(on_lost)});
+  }
+  return backend_->open_recording(id, kFormat,
+                                  {[this](std::span<const int16_t> frame) {
+                                     if (auto* transport = transport_.load()) {
+                                       uint32_t new_mic_level = 0;
+                                       transport->RecordedDataIsAvailable(
+                                           frame.data(), frame.size() / kFormat.channels, kBytesPerFrame,
+                                           kFormat.channels, kFormat.sample_rate, 0, 0, 0, false, new_mic_level);
+                                     }
+                                   },
+                                   std::move(on_lost)});
+}
+
+std::optional<PlatformAudioDevice::Running> PlatformAudioDevice::open(Direction direction, const std::string& id) {
+  auto lost = std::make_shared<std::atomic<bool>>(false);
+  auto stream = open_on(direction, id, lost);
+  if (!stream && !id.empty()) {
+    RTC_LOG(LS_WARNING) << "AdmProxy: " << flow_of(direction) << " device failed to open: " << stream.error()
+                        << "; falling back to the default device";
+    stream = open_on(direction, "", lost);
+  }
+  if (!stream) {
+    RTC_LOG(LS_ERROR) << "AdmProxy: " << flow_of(direction) << " device failed to open: " << stream.error();
+    return std::nullopt;
+  }
+  return Running{std::move(*stream), std::move(lost)};
+}
+
+void PlatformAudioDevice::fall_back(std::stop_token stop) {
+  for (;;) {
+    {
+      std::unique_lock guard(lost_lock_);
+      if (!device_lost_.wait(guard, stop, [this] { return lost_pending_; })) return;
+      lost_pending_ = false;
+    }
+    std::vector<std::unique_ptr<audio_devices::Stream>> ended;
+    {
+      std::lock_guard guard(lock_);
+      for (auto* running : {&playout_, &recording_}) {
+        if (!*running || !(*running)->lost->load()) continue;
+        const Direction direction = running == &playout_ ? Direction::Playout : Direction::Recording;
+        ended.push_back(std::move((*running)->stream));
+        RTC_LOG(LS_WARNING) << "AdmProxy: " << flow_of(direction) << " falls back to the default device";
+        *running = open(direction, "");
+      }
+    }
+    // Stopped outside the lock: a stream's own thread may still be reporting its loss.
+    ended.clear();
+  }
+}
+
 int32_t PlatformAudioDevice::StartPlayout() {
   std::lock_guard lock(lock_);
   if (!playout_initialized_) return -1;
   if (playout_) return 0;
-  auto lost = std::make_shared<std::atomic<bool>>(false);
-  auto stream = backend_->open_playout(playout_id_, kFormat,
-                                       {[this](std::span<int16_t> frame) {
-                                          if (auto* transport = transport_.load()) {
-                                            size_t samples_out = 0;
-                                            int64_t elapsed_ms = -1;
-                                            int64_t ntp_ms = -1;
-                                            transport->NeedMorePlayData(
-                                                kFormat.frames(), kBytesPerFrame, kFormat.channels, kFormat.sample_rate,
-                                                frame.data(), samples_out, &elapsed_ms, &ntp_ms);
-                                          }
-                                        },
-                                        [lost, id = playout_id_] {
-                                          lost->store(true);
-                                          RTC_LOG(LS_WARNING) << "AdmProxy: playout device lost: " << id;
-                                        }});
-  if (!stream) {
-    RTC_LOG(LS_ERROR) << "AdmProxy: playout device failed to open: " << stream.error();
-    return -1;
-  }
-  playout_ = std::move(*stream);
-  playout_lost_ = std::move(lost);
-  return 0;
+  playout_ = open(Direction::Playout, playout_id_);
+  return playout_ ? 0 : -1;
 }
 
 int32_t PlatformAudioDevice::StopPlayout() {
-  std::unique_ptr<audio_devices::Stream> stream;
+  std::optional<Running> running;
   {
     std::lock_guard lock(lock_);
-    stream = std::move(playout_);
+    running = std::move(playout_);
+    playout_.reset();
     playout_initialized_ = false;
   }
   // Stopped outside the lock: a callback in progress may still read the transport.
-  stream.reset();
+  running.reset();
   return 0;
 }
 
 bool PlatformAudioDevice::Playing() const {
   std::lock_guard lock(lock_);
-  return playout_ && !playout_lost_->load();
+  return playout_ && !playout_->lost->load();
 }
 
 int32_t PlatformAudioDevice::StartRecording() {
   std::lock_guard lock(lock_);
   if (!recording_initialized_) return -1;
   if (recording_) return 0;
-  auto lost = std::make_shared<std::atomic<bool>>(false);
-  auto stream = backend_->open_recording(recording_id_, kFormat,
-                                         {[this](std::span<const int16_t> frame) {
-                                            if (auto* transport = transport_.load()) {
-                                              uint32_t new_mic_level = 0;
-                                              transport->RecordedDataIsAvailable(
-                                                  frame.data(), frame.size() / kFormat.channels, kBytesPerFrame,
-                                                  kFormat.channels, kFormat.sample_rate, 0, 0, 0, false, new_mic_level);
-                                            }
-                                          },
-                                          [lost, id = recording_id_] {
-                                            lost->store(true);
-                                            RTC_LOG(LS_WARNING) << "AdmProxy: recording device lost: " << id;
-                                          }});
-  if (!stream) {
-    RTC_LOG(LS_ERROR) << "AdmProxy: recording device failed to open: " << stream.error();
-    return -1;
-  }
-  recording_ = std::move(*stream);
-  recording_lost_ = std::move(lost);
-  return 0;
+  recording_ = open(Direction::Recording, recording_id_);
+  return recording_ ? 0 : -1;
 }
 
 int32_t PlatformAudioDevice::StopRecording() {
-  std::unique_ptr<audio_devices::Stream> stream;
+  std::optional<Running> running;
   {
     std::lock_guard lock(lock_);
-    stream = std::move(recording_);
+    running = std::move(recording_);
+    recording_.reset();
     recording_initialized_ = false;
   }
-  stream.reset();
+  running.reset();
   return 0;
 }
 
 bool PlatformAudioDevice::Recording() const {
   std::lock_guard lock(lock_);
-  return recording_ && !recording_lost_->load();
+  return recording_ && !recording_->lost->load();
 }
 
 int32_t PlatformAudioDevice::StereoPlayoutIsAvailable(bool* available) const {

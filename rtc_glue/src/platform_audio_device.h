@@ -1,13 +1,18 @@
 // The platform audio device module: libwebrtc's device interface over the audio devices layer.
 // Devices are chosen by index into the layer's list (ids of ours as GUIDs); playout pulls and
 // recording pushes 10 ms of 48 kHz stereo through the registered transport on the stream's thread.
+// A chosen device that goes away, or is gone when its stream starts, is logged as lost and its
+// stream goes on on the default device; with no device left the stream stops.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <expected>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "modules/audio_device/include/audio_device.h"
 #include "platform/audio_devices/backend.h"
@@ -90,6 +95,18 @@ class PlatformAudioDevice : public webrtc::AudioDeviceModule {
     *available = false;
     return 0;
   }
+  // One direction's stream and whether its device went away under it.
+  struct Running {
+    std::unique_ptr<audio_devices::Stream> stream;
+    std::shared_ptr<std::atomic<bool>> lost;
+  };
+  // Under `lock_`: the stream on `id`, else on the default device.
+  std::optional<Running> open(audio_devices::Direction direction, const std::string& id);
+  std::expected<std::unique_ptr<audio_devices::Stream>, std::string> open_on(audio_devices::Direction direction,
+                                                                             const std::string& id,
+                                                                             std::shared_ptr<std::atomic<bool>> lost);
+  // Moves the streams whose device went away to the default device; on `fallback_`.
+  void fall_back(std::stop_token stop);
   int16_t count(audio_devices::Direction direction);
   int32_t name_of(audio_devices::Direction direction, uint16_t index, char* name, char* guid);
   std::optional<std::string> id_at(audio_devices::Direction direction, uint16_t index);
@@ -103,10 +120,13 @@ class PlatformAudioDevice : public webrtc::AudioDeviceModule {
   std::string recording_id_;
   bool playout_initialized_ = false;
   bool recording_initialized_ = false;
-  std::unique_ptr<audio_devices::Stream> playout_;
-  std::unique_ptr<audio_devices::Stream> recording_;
-  std::shared_ptr<std::atomic<bool>> playout_lost_;
-  std::shared_ptr<std::atomic<bool>> recording_lost_;
+  std::optional<Running> playout_;
+  std::optional<Running> recording_;
+  // A stream cannot be replaced from its own thread, which reports the loss: `fallback_` does it.
+  std::mutex lost_lock_;
+  bool lost_pending_ = false;
+  std::condition_variable_any device_lost_;
+  std::jthread fallback_;
 };
 
 }  // namespace rtc_glue

@@ -134,7 +134,8 @@ TEST(SimulatedDevices, UnknownDevicesAreRefusedAndUnpluggingEndsItsStreams) {
   ASSERT_TRUE(stream);
   std::this_thread::sleep_for(50ms);
   backend.unplug("mic");
-  std::this_thread::sleep_for(50ms);
+  // The stream's thread sees the loss at its next tick, however late a loaded machine runs it.
+  for (int i = 0; i < 200 && lost.load() == 0; ++i) std::this_thread::sleep_for(10ms);
   const int after = frames.load();
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(lost.load(), 1);

@@ -1,13 +1,17 @@
 // The device proxy over simulated devices: acquisitions and routing, device selection, recording
-// only while routed, lost devices, failed creations and the effect switches.
+// only while routed, lost devices and the fall back to the default, failed creations and the
+// effect switches.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "api/make_ref_counted.h"
+#include "rtc_base/logging.h"
 #include "api/task_queue/default_task_queue_factory.h"
 #include "platform/audio_devices/simulated.h"
 #include "rtc_glue/src/adm_proxy.h"
@@ -175,7 +179,8 @@ TEST_F(AdmProxyTest, RecordingCapturesOnlyWhileRoutedAndEndsWithItsDevice) {
   EXPECT_GE(frames, 48000 * 4 / 10);
   EXPECT_NEAR(transport.rising.load() * 48000.0 / frames, 440.0, 5.0);
 
-  backend->unplug("mic-1");
+  backend->unplug("mic-2");
+  backend->unplug("mic-1");  // the last microphone: nothing to fall back to
   std::this_thread::sleep_for(50ms);
   EXPECT_FALSE(adm->Recording());
   const int after = transport.recorded_frames.load();
@@ -185,6 +190,70 @@ TEST_F(AdmProxyTest, RecordingCapturesOnlyWhileRoutedAndEndsWithItsDevice) {
   adm->set_recording_option(false);
   EXPECT_FALSE(adm->Recording());
   EXPECT_FALSE(runtime->probe()->capture_stop_unconfirmed.load());
+}
+
+// The warning lines of libwebrtc's log while it lives.
+class WarningLines final : public rtc::LogSink {
+ public:
+  WarningLines() { rtc::LogMessage::AddLogToStream(this, rtc::LS_WARNING); }
+  ~WarningLines() override { rtc::LogMessage::RemoveLogToStream(this); }
+  void OnLogMessage(const std::string& message) override {
+    std::lock_guard guard(lock_);
+    lines_ += message;
+  }
+  bool contains(const std::string& text) {
+    std::lock_guard guard(lock_);
+    return lines_.find(text) != std::string::npos;
+  }
+
+ private:
+  std::mutex lock_;
+  std::string lines_;
+};
+
+TEST_F(AdmProxyTest, AChosenDeviceThatGoesAwayIsReportedLostAndItsStreamGoesOnOnTheDefault) {
+  WarningLines log;
+  ASSERT_TRUE(adm->AcquirePlatformAdm());
+  adm->set_playout_option(true);
+  adm->set_recording_option(true);
+  ASSERT_TRUE(controller.set_device(true, "spk-2"));
+  ASSERT_TRUE(controller.set_device(false, "mic-2"));
+  ASSERT_EQ(adm->InitPlayout(), 0);
+  ASSERT_EQ(adm->StartPlayout(), 0);
+  ASSERT_EQ(adm->InitRecording(), 0);
+  ASSERT_EQ(adm->StartRecording(), 0);
+  EXPECT_GE(pulls_over_200ms("spk-2").second, 10u);
+
+  backend->unplug("spk-2");
+  backend->unplug("mic-2");
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(log.contains("AdmProxy: playout device lost: spk-2"));
+  EXPECT_TRUE(log.contains("AdmProxy: recording device lost: mic-2"));
+  EXPECT_TRUE(adm->Playing());
+  EXPECT_TRUE(adm->Recording());
+  EXPECT_GE(pulls_over_200ms("spk-1").second, 10u);
+  // The default microphone's tone now.
+  const int frames_before = transport.recorded_frames.load();
+  const int rising_before = transport.rising.load();
+  std::this_thread::sleep_for(300ms);
+  const int frames = transport.recorded_frames.load() - frames_before;
+  ASSERT_GT(frames, 48000 / 10);
+  EXPECT_NEAR((transport.rising.load() - rising_before) * 48000.0 / frames, 440.0, 10.0);
+
+  // Chosen again while gone: the next start opens the default at once.
+  adm->StopPlayout();
+  backend->plug(Direction::Playout, "spk-3", "Третьи", 0);
+  ASSERT_TRUE(controller.set_device(true, "spk-3"));
+  backend->unplug("spk-3");
+  ASSERT_EQ(adm->InitPlayout(), 0);
+  ASSERT_EQ(adm->StartPlayout(), 0);
+  EXPECT_GE(pulls_over_200ms("spk-1").second, 10u);
+
+  // Nothing left to fall back to: the stream stops.
+  backend->unplug("spk-1");
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(adm->Playing());
+  EXPECT_TRUE(log.contains("AdmProxy: playout device lost: (default)"));
 }
 
 TEST_F(AdmProxyTest, AFailedCreationIsTriedAgainAndTheEchoCancellerStaysOurs) {
