@@ -1,10 +1,12 @@
 #include "platform/audio_devices/pulse_stream.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <vector>
 
 #include "platform/audio_devices/pulse_connection.h"
+#include "platform/rt_sched/rt_sched.h"
 
 namespace audio_devices::pulse {
 namespace {
@@ -61,6 +63,8 @@ class PulseStream final : public Stream {
     {
       Lock lock(*connection_);
       running_ = false;
+      // Reverted while the connection's thread still exists.
+      priority_.reset();
       if (stream_ != nullptr) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
@@ -89,6 +93,7 @@ class PulseStream final : public Stream {
   // which has asked for everything it misses, would wait for the rest and never ask again.
   static void on_writable(pa_stream* stream, size_t bytes, void* self_) {
     auto* self = static_cast<PulseStream*>(self_);
+    self->raise_priority();
     const size_t frame_bytes = self->frame_.size() * sizeof(int16_t);
     for (size_t frames = (bytes + frame_bytes - 1) / frame_bytes; frames > 0; --frames) {
       std::fill(self->frame_.begin(), self->frame_.end(), int16_t{0});
@@ -101,12 +106,22 @@ class PulseStream final : public Stream {
   // counts as silence.
   static void on_readable(pa_stream* stream, size_t, void* self_) {
     auto* self = static_cast<PulseStream*>(self_);
+    self->raise_priority();
     const void* data = nullptr;
     size_t bytes = 0;
     while (pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
       self->take(static_cast<const int16_t*>(data), bytes / sizeof(int16_t));
       pa_stream_drop(stream);
     }
+  }
+
+  // The connection's thread is the stream's audio thread: at its first frame it asks for real-time
+  // scheduling, or at least a raised priority. A refusal leaves it as it was and costs nothing.
+  void raise_priority() {
+    if (priority_asked_) return;
+    priority_asked_ = true;
+    (void)rt_sched::raise_thread_priority();
+    if (auto registration = rt_sched::join_task(rt_sched::Task::ProAudio)) priority_ = std::move(*registration);
   }
 
   void take(const int16_t* samples, size_t count) {
@@ -135,6 +150,8 @@ class PulseStream final : public Stream {
   pa_stream* stream_ = nullptr;
   // Under the loop's lock: ready and not stopped, so a failure now is a lost device.
   bool running_ = false;
+  bool priority_asked_ = false;
+  std::optional<rt_sched::Registration> priority_;
 };
 
 std::expected<std::unique_ptr<Stream>, std::string> open_stream(const Target& target, StreamFormat format,
