@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <thread>
 #include <mutex>
@@ -146,6 +147,16 @@ ShellSpec test_spec() {
   };
   spec.invoke = [](Invocation& invocation) {
     if (invocation.command == "throws") throw std::runtime_error("boom");
+    if (invocation.command == "echo_bytes") {
+      const auto* bytes = std::get_if<Bytes>(&invocation.body);
+      Json headers = Json::object();
+      for (const auto& [name, value] : invocation.headers) headers[name] = value;
+      invocation.responder.resolve(bytes ? Json{{"size", bytes->size()},
+                                                {"sum", std::accumulate(bytes->begin(), bytes->end(), 0u)},
+                                                {"headers", headers}}
+                                         : Json("json body"));
+      return true;
+    }
     if (invocation.command != "report") return false;
     auto& seen = observed();
     {
@@ -263,6 +274,25 @@ TEST(QtShell, CommandsGetTheShellsAnswers) {
   EXPECT_EQ(observed().get("throws")["value"], "Command throws failed: boom");
   EXPECT_EQ(observed().get("version")["value"], "1.0.0");
   EXPECT_EQ(observed().get("version")["ok"], true);
+}
+
+TEST(QtShell, RawBytesAndHeadersReachTheCommand) {
+  ASSERT_TRUE(wait_for("ran"));
+  in_page(R"js(
+    const bytes = new Uint8Array(70000).map((_, i) => i % 251);
+    let sum = 0;
+    for (const b of bytes) sum += b;
+    __QUORIN_INTERNALS__.invoke('echo_bytes', bytes, { headers: { 'x-quoval-name': 'a%20b.txt' } })
+      .then((value) => report('bytes', { value, sum }));
+    __QUORIN_INTERNALS__.invoke('echo_bytes', { bytes: [1, 2] }).then((value) => report('json', { value }));
+  )js");
+  ASSERT_TRUE(wait_for("bytes"));
+  ASSERT_TRUE(wait_for("json"));
+  auto bytes = observed().get("bytes");
+  EXPECT_EQ(bytes["value"]["size"], 70000);
+  EXPECT_EQ(bytes["value"]["sum"], bytes["sum"]);
+  EXPECT_EQ(bytes["value"]["headers"], (Json{{"x-quoval-name", "a%20b.txt"}}));
+  EXPECT_EQ(observed().get("json")["value"], "json body");
 }
 
 TEST(QtShell, EventsTravelBothWays) {

@@ -57,6 +57,8 @@ class Bridge : public QObject {
 
  public Q_SLOTS:
   void invoke(const QString& id, const QString& command, const QString& args);
+  // A call whose body is raw bytes (base64 on the channel), with its request headers as a JSON object.
+  void invokeBytes(const QString& id, const QString& command, const QString& bytes, const QString& headers);
 
  Q_SIGNALS:
   void reply(const QString& id, bool ok, const QString& value);
@@ -159,6 +161,11 @@ class Host final : public App {
 
   // From the windows' Qt objects.
   void page_call(const std::string& label, const QString& id, const QString& command, const QString& args);
+  void page_call(const std::string& label, const QString& id, const QString& command, Body body,
+                 std::map<std::string, std::string> headers);
+  Responder responder_for(WindowEntry& entry, const QString& id);
+  void answer_call(WindowEntry& entry, Responder responder, const QString& command, Body body,
+                   std::map<std::string, std::string> headers);
   bool navigation_allowed(const std::string& label, const QUrl& url);
   bool engine_loads(const QUrl& url) const;
   void navigation_refused(const std::string& label, const QUrl& url);

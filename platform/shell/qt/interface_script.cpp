@@ -19,16 +19,31 @@ const std::string_view interface_script = R"js(
   const parse = (text) => {
     try { return JSON.parse(text); } catch (error) { return text; }
   };
-  const send = (call) => bridge.invoke(call[0], call[1], call[2]);
+  const send = (call) =>
+    call.length > 3 ? bridge.invokeBytes(call[0], call[1], call[2], call[3]) : bridge.invoke(call[0], call[1], call[2]);
 
-  function invoke(command, args) {
+  // The channel carries text: raw bytes travel as base64, with the call's headers beside them.
+  function base64(bytes) {
+    let text = '';
+    for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+    return btoa(text);
+  }
+
+  function invoke(command, args, options) {
     return new Promise((resolve, reject) => {
-      let body;
-      try { body = JSON.stringify(args === undefined ? {} : args); } catch (error) { reject(String(error)); return; }
-      if (body === undefined) body = '{}';
       const id = String(nextCall++);
+      let call;
+      try {
+        if (args instanceof Uint8Array || args instanceof ArrayBuffer) {
+          const bytes = args instanceof Uint8Array ? args : new Uint8Array(args);
+          call = [id, String(command), base64(bytes), JSON.stringify((options && options.headers) || {})];
+        } else {
+          let body = JSON.stringify(args === undefined ? {} : args);
+          if (body === undefined) body = '{}';
+          call = [id, String(command), body];
+        }
+      } catch (error) { reject(String(error)); return; }
       pending.set(id, { resolve, reject });
-      const call = [id, String(command), body];
       if (bridge) send(call); else queue.push(call);
     });
   }

@@ -44,6 +44,18 @@ void Bridge::invoke(const QString& id, const QString& command, const QString& ar
   host_.page_call(label_, id, command, args);
 }
 
+void Bridge::invokeBytes(const QString& id, const QString& command, const QString& bytes, const QString& headers) {
+  auto decoded = QByteArray::fromBase64Encoding(bytes.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  auto fields = Json::parse(headers.toStdString(), nullptr, false);
+  // A body that is not base64, or headers that are not an object, reach the command as a JSON
+  // body, which a command of raw bytes refuses.
+  if (!decoded || !fields.is_object()) return host_.page_call(label_, id, command, Json::object(), {});
+  std::map<std::string, std::string> named;
+  for (const auto& [name, value] : fields.items())
+    if (value.is_string()) named.emplace(name, value.get<std::string>());
+  host_.page_call(label_, id, command, Bytes(decoded.decoded.begin(), decoded.decoded.end()), std::move(named));
+}
+
 Page::Page(Host& host, std::string label, QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent), host_(host), label_(std::move(label)) {}
 
@@ -82,12 +94,10 @@ void RequestStamp::interceptRequest(QWebEngineUrlRequestInfo& info) {
   info.setHttpHeader("X-Quorin-Window", secret_ + ":" + QByteArray::fromStdString(label_));
 }
 
-void Host::page_call(const std::string& label, const QString& id, const QString& command, const QString& args) {
-  auto* entry = find(label);
-  if (!entry) return;
-  QPointer<Bridge> bridge = entry->bridge;
+Responder Host::responder_for(WindowEntry& entry, const QString& id) {
+  QPointer<Bridge> bridge = entry.bridge;
   std::weak_ptr<MainThread> main = main_;
-  Responder responder([main, bridge, id](Reply reply) {
+  return Responder([main, bridge, id](Reply reply) {
     auto text = QString::fromStdString(reply.value.dump(-1, ' ', false, Json::error_handler_t::replace));
     if (auto thread = main.lock()) {
       thread->post([bridge, id, ok = reply.ok, text] {
@@ -95,24 +105,37 @@ void Host::page_call(const std::string& label, const QString& id, const QString&
       });
     }
   });
+}
+
+void Host::answer_call(WindowEntry& entry, Responder responder, const QString& command, Body body,
+                       std::map<std::string, std::string> headers) {
+  auto url = entry.page->url().toString(QUrl::FullyEncoded).toStdString();
+  Invocation invocation{command.toStdString(), std::move(body),
+                        std::move(headers),    entry.label,
+                        entry.label,           url,
+                        is_own_origin(url),    {},
+                        std::move(responder),  this};
+  PluginContext context{*this, events_, spec_, [this](const PageEvent& event) { deliver(event, std::nullopt); }};
+  route_invocation(spec_, invocation, [&](Invocation& call) { return serve_plugin_command(context, call); });
+}
+
+void Host::page_call(const std::string& label, const QString& id, const QString& command, const QString& args) {
+  auto* entry = find(label);
+  if (!entry) return;
+  Responder responder = responder_for(*entry, id);
   auto body = Json::parse(args.toStdString(), nullptr, false);
   if (body.is_discarded()) {
     responder.reject("invalid command body: not JSON");
     return;
   }
-  auto url = entry->page->url().toString(QUrl::FullyEncoded).toStdString();
-  Invocation invocation{command.toStdString(),
-                        std::move(body),
-                        {},
-                        label,
-                        label,
-                        url,
-                        is_own_origin(url),
-                        {},
-                        std::move(responder),
-                        this};
-  PluginContext context{*this, events_, spec_, [this](const PageEvent& event) { deliver(event, std::nullopt); }};
-  route_invocation(spec_, invocation, [&](Invocation& call) { return serve_plugin_command(context, call); });
+  answer_call(*entry, std::move(responder), command, std::move(body), {});
+}
+
+void Host::page_call(const std::string& label, const QString& id, const QString& command, Body body,
+                     std::map<std::string, std::string> headers) {
+  auto* entry = find(label);
+  if (!entry) return;
+  answer_call(*entry, responder_for(*entry, id), command, std::move(body), std::move(headers));
 }
 
 bool Host::navigation_allowed(const std::string& label, const QUrl& url) {
