@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { chromiumWebm, mp3, opusOgg, vorbisOgg } from './soundFixtures';
 import { oggOpusDuration, oggOpusPackets, oggPageCrc, opusPacketSamples, probeSound, sliceMp3, sliceOgg } from './soundTools';
-import { oggВWebm, webmВOgg } from './webmOgg';
+import { oggToWebm, webmToOgg } from './webmOgg';
 
 /** The stream with a byte of its last page changed, or its second page given another serial number. */
 function damagedCrc(ogg: Uint8Array): Uint8Array {
@@ -68,12 +68,12 @@ describe('slices', () => {
 describe('recordings between WebM and Ogg', () => {
   it('converts a Chromium recording to Ogg and back within one packet of its duration', () => {
     const recorded = (250 * 960 - 312) / 48;
-    const ogg = webmВOgg(chromiumWebm())!;
+    const ogg = webmToOgg(chromiumWebm())!;
     expect(Math.abs(ogg.durationMs - recorded)).toBeLessThanOrEqual(20);
     expect(probeSound(ogg.bytes)).toMatchObject({ ok: true, probe: { codec: 'opus' } });
-    const webm = oggВWebm(ogg.bytes)!;
+    const webm = oggToWebm(ogg.bytes)!;
     expect(Math.abs(webm.durationMs - recorded)).toBeLessThanOrEqual(20);
-    const again = webmВOgg(webm.bytes)!;
+    const again = webmToOgg(webm.bytes)!;
     expect(oggOpusPackets(again.bytes)?.packets).toEqual(oggOpusPackets(ogg.bytes)?.packets);
   });
 
@@ -83,6 +83,6 @@ describe('recordings between WebM and Ogg', () => {
     ['20 minutes and 3 seconds', chromiumWebm({ packets: (20 * 60 + 3) * 50 })],
     ['not WebM', new TextEncoder().encode('plain')],
   ])('refuses %s', (_name, bytes) => {
-    expect(webmВOgg(bytes)).toBeUndefined();
+    expect(webmToOgg(bytes)).toBeUndefined();
   });
 });

@@ -110,7 +110,7 @@ const opusTags = () => {
   return tags;
 };
 
-export function webmВOgg(bytes: Uint8Array): { bytes: Uint8Array; durationMs: number } | undefined {
+export function webmToOgg(bytes: Uint8Array): { bytes: Uint8Array; durationMs: number } | undefined {
   if (bytes.length > WEBM_LIMIT) return undefined;
   const header = elementAt(bytes, 0, bytes.length);
   if (!header || header.id !== ID.ebml || header.unknownSize) return undefined;
@@ -170,7 +170,7 @@ export function webmВOgg(bytes: Uint8Array): { bytes: Uint8Array; durationMs: n
   return { bytes: written, durationMs: Math.floor((total - preSkip) / 48) };
 }
 
-export function oggВWebm(bytes: Uint8Array): { bytes: Uint8Array; durationMs: number } | undefined {
+export function oggToWebm(bytes: Uint8Array): { bytes: Uint8Array; durationMs: number } | undefined {
   try {
     const stream = readAudioStream(bytes);
     if (typeof stream === 'string' || stream.codec !== 'opus') return undefined;
