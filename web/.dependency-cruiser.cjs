@@ -1,5 +1,7 @@
 // Import rules of the web client, checked by tools/lint.d/import-cycles.sh.
 /* global module */
+const TESTS = '\\.(test|bench)\\.tsx?$|ForTests\\.ts$';
+
 /** @type {import('dependency-cruiser').IConfiguration} */
 module.exports = {
   forbidden: [
@@ -12,10 +14,24 @@ module.exports = {
     },
     {
       name: 'store-domain-boundary',
-      comment: "A store domain imports only core/ and the index.ts of other domains.",
+      comment: "A store domain imports only core/ and the index.ts of other domains; tests may reach further.",
       severity: 'error',
-      from: { path: '^src/store/([^/]+)/' },
-      to: { path: '^src/store/', pathNot: ['^src/store/$1/', '^src/store/core/', '^src/store/[^/]+/index\\.ts$'] },
+      from: { path: '^src/store/(?!core/)([^/]+)/', pathNot: TESTS },
+      to: { path: '^src/store/[^/]+/', pathNot: ['^src/store/$1/', '^src/store/core/', '^src/store/[^/]+/index\\.ts$'] },
+    },
+    {
+      name: 'store-core-below-domains',
+      comment: 'core/ imports no domain, except the slice files (types and initial values) that useApp composes.',
+      severity: 'error',
+      from: { path: '^src/store/core/', pathNot: TESTS },
+      to: { path: '^src/store/[^/]+/', pathNot: ['^src/store/core/', '^src/store/[^/]+/slice\\.ts$'] },
+    },
+    {
+      name: 'store-public-face',
+      comment: "Code outside the store imports the store's index.ts or a domain's index.ts.",
+      severity: 'error',
+      from: { path: '^src/', pathNot: ['^src/store/', TESTS] },
+      to: { path: '^src/store/[^/]+/', pathNot: '^src/store/[^/]+/index\\.ts$' },
     },
   ],
   options: {

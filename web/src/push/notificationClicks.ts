@@ -2,7 +2,7 @@
 // action when it still has one, else the notification's address inside the page.
 import { текстНеОткрылосьУведомление } from '../refusals/refusalTexts';
 import { sessionGeneration } from '../session/signOutCleanup';
-import { служебныйТост } from '../store/view/toasts';
+import { служебныйТост } from '../store/view';
 import { answerNotificationClick } from './clickRegistry';
 
 const URL_LIMIT = 2048;

@@ -7,13 +7,10 @@ import { проверитьБезопасно } from '../../shared/wireValidatio
 import { captureSessionOwner } from '../../session/useSession';
 import { callInvitationLedger, type InvitationFrame } from './callLedger';
 import { sweepRinging, закончитьВходящий } from './frames';
-import { selectGuild } from '../guilds/guildActions';
-import { join } from '../guilds/joining';
 import { sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
 import { медиа } from './mediaLink';
-import { openCallOverlay } from '../view/openings';
-import { служебныйТост } from '../view/toasts';
+import { служебныйТост } from '../view';
 import { app, setApp, type AppState } from '../core/useApp';
 import { onConnectionFrame, type FrameBody } from '../core/frames';
 
@@ -170,21 +167,6 @@ export function onOutgoing(d: unknown, reply?: ConnectionBoundReply): void {
   const owner = captureSessionOwner();
   voice.rememberDmContinuation(frame as unknown as FrameBody, actor, () => owner() && reply.current());
   sweepRinging();
-}
-
-/** Accepts a voice room invitation: the guild opens (joined by its code when needed), then the room. */
-export async function enterVoiceInvite(invite: FrameBody | null = app().voiceInvite): Promise<boolean> {
-  if (!invite) return false;
-  setApp({ voiceInvite: null });
-  const { channelId, channelName, guildId, code } = invite;
-  if (typeof channelId !== 'string' || typeof guildId !== 'string') return false;
-  const owner = captureSessionOwner();
-  if (app().guilds.some((guild) => guild.id === guildId)) await selectGuild(guildId);
-  else if (typeof code !== 'string' || !(await join(code))) return false;
-  const voice = медиа().голос;
-  if (!owner() || !voice) return false;
-  voice.join(channelId, typeof channelName === 'string' ? channelName : '', 'channel', undefined, { входРешён: () => openCallOverlay() });
-  return true;
 }
 
 export function resetCalls(): void {

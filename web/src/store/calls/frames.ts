@@ -6,11 +6,11 @@ import { onConnectionFrame, onFrame, type FrameHandler, type FrameBody } from '.
 import { проверитьБезопасно } from '../../shared/wireValidation';
 import { useSession } from '../../session/useSession';
 import { callInvitationLedger, type InvitationFrame } from './callLedger';
-import { selectDm } from '../view/navigation';
+import { selectDm } from '../chat';
 import { me } from '../core/currentUser';
 import { медиа } from './mediaLink';
-import { isBlocked, isIgnored, loadDms } from '../people/social';
-import { служебныйТост } from '../view/toasts';
+import { isBlocked, isIgnored, loadDms } from '../people';
+import { служебныйТост } from '../view';
 import { app, setApp, type AppState } from '../core/useApp';
 
 const str = (value: unknown): value is string => typeof value === 'string';

@@ -1,13 +1,8 @@
 // The text chat of a voice channel: opened beside the room, held like an open channel, and read while
 // it is on screen.
-import { закрытВозрастом } from '../guilds/ageGate';
-import { подтянутьЛенту, trimHeld } from '../chat/history';
-import { markRead } from '../chat/readState';
-import { присоединить } from '../chat/historyWindow';
-import { открытьПрихожую } from '../guilds/lobbies';
+import { закрытВозрастом, подтянутьЛенту, trimHeld, markRead, присоединить, сообщитьПросмотр } from '../chat';
+import { открытьПрихожую, openCallOverlay } from '../view';
 import { медиа } from './mediaLink';
-import { openCallOverlay } from '../view/openings';
-import { сообщитьПросмотр } from '../chat/resume';
 import { app, setApp } from '../core/useApp';
 
 function voiceGuildOf(channelId: string): string | null {

@@ -10,10 +10,9 @@ import { sessionGeneration } from '../../session/signOutCleanup';
 import { captureSessionOwner, useSession } from '../../session/useSession';
 import { забытьЗвонкиКанала, закончитьВходящий } from './frames';
 import { me } from '../core/currentUser';
-import { причинаПрихожейИз } from '../guilds/lobbies';
+import { причинаПрихожейИз, служебныйТост } from '../view';
 import { toVoiceUser } from './voiceUser';
 import { медиа, type Зрители, type КонецЗвонка } from './mediaLink';
-import { служебныйТост } from '../view/toasts';
 import type { VoiceUser } from '../core/types';
 import { app, setApp, type AppState } from '../core/useApp';
 

@@ -1,12 +1,13 @@
-// Opening a channel: it becomes the current one, its read line is kept, and its feed is shown from
-// memory when fresh, else caught up or loaded again.
+// Opening a channel or a DM: it becomes the current one, its read line is kept, and its feed is shown
+// from memory when fresh, else caught up or loaded again.
 import { captureSessionOwner } from '../../session/useSession';
 import { me } from '../core/currentUser';
 import { app, setApp, type AppState } from '../core/useApp';
-import { закрытВозрастом } from '../guilds/ageGate';
-import { закрытьПрихожую } from '../guilds/lobbies';
+import { закрытВозрастом } from './ageGate';
+import { закрытьПрихожую, navigationGuard, closePopovers } from '../view';
 import { trimHeld, подтянутьЛенту, запомнитьОткрытый } from './history';
 import { присоединить, запасЛенты } from './historyWindow';
+import { уровеньУведомлений } from './notifyLevels';
 import { markRead } from './readState';
 import { ждатьВозобновления, сообщитьПросмотр, эпохаКаналаТекущая } from './resume';
 
@@ -64,4 +65,20 @@ export function selectChannel(channelId: string, options: { освежение?:
     return;
   }
   void подтянутьЛенту(channelId);
+}
+
+/** The DM stays in the rail while open when it had unread messages (not muted) or holds the user's call. */
+export function enterDm(dmId: string): void {
+  closePopovers();
+  navigationGuard.mark('dm');
+  const state = app();
+  const unread = (state.unread[dmId] ?? 0) > 0 && уровеньУведомлений(state, dmId) === 'all';
+  const user = me()?.steamId64;
+  const inCall = user !== undefined && (state.voiceStates[dmId] ?? []).some((person) => person.id === user);
+  setApp({ view: 'dm', currentDmId: dmId, удержанаВРейке: unread || inCall ? dmId : null });
+}
+
+export function selectDm(dmId: string): void {
+  enterDm(dmId);
+  selectChannel(dmId);
 }

@@ -2,7 +2,7 @@
 // the slow-mode wait; and the orders of the rail's lists.
 import { newUuid } from '../../shared/uuid';
 import { readLocal, writeLocal } from '../core/localWrites';
-import { orderBy } from '../people/social';
+import { orderBy } from '../../shared/orderBy';
 import { app, setApp } from '../core/useApp';
 
 const DRAFTS_KEY = 'quoval_drafts';

@@ -4,14 +4,13 @@
 import type { ConnectionBoundReply } from '../../gateway/frame';
 import { isSystemKind, звонокПропущен } from '../../shared/messages';
 import { attachmentListPreview, attachmentPreviewLabel } from '../../shared/attachments';
-import { строкаПревью } from '../../shared/text';
-import { склонение } from '../../shared/text';
+import { строкаПревью, склонение } from '../../shared/text';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { проверитьБезопасно } from '../../shared/wireValidation';
 import { человечноеОжидание, текстКодаОтказа } from '../../refusals/refusalTexts';
 import { useSession } from '../../session/useSession';
 import { вставитьВЛенту, обрезать, МЕСТНЫЙ_НОМЕР, MAX_CHANNEL_MESSAGES } from './feedRules';
-import { вБоковойЗапас, изменитьВЗапасе, пиныИзменились } from './history';
+import { вБоковойЗапас, изменитьВЗапасе, пиныИзменились, подтянутьЛенту as загрузитьПоследнюю } from './history';
 import { отметитьПрочитанноеПозже, принятьПрочтение, saveReadState } from './readState';
 import { принятьПечать, убратьПечать, withoutTypist } from './typing';
 import { уровеньУведомлений } from './notifyLevels';
@@ -20,21 +19,18 @@ import { me } from '../core/currentUser';
 import { принятьЗаглушку, принятьСнятиеЗаглушки } from './mutes';
 import { вЗапас } from './historyWindow';
 import { acknowledge, refuse, времяСвоейОтправки, текстОкончательногоОтказа } from './outbox';
-import { изменитьРеакции, readReactionPatch } from './reactionCopies';
+import { изменитьРеакции, readReactionPatch, сРеакциямиИз } from './reactionCopies';
 import { receiveMessage } from './receiveMessage';
-import { onThreadMessage } from '../threads/threads';
 import { takePrivateReply } from './privateReplies';
 import { отметитьКурсор, принятьВозобновление } from './resume';
-import { подтянутьЛенту as загрузитьПоследнюю } from './history';
-import { dismissToast, toastsWith, служебныйТост } from '../view/toasts';
+import { dismissToast, toastsWith, служебныйТост } from '../view';
 import { Feed } from './messageFeed';
 import type { Message, Toast } from '../core/types';
 import { app, setApp, type AppState } from '../core/useApp';
 import { dispatchFrame, onFrame, onRawFrame, type FrameBody } from '../core/frames';
 import { текстНеПроверенного } from './sendRefusalText';
-import { сРеакциямиИз } from './reactionCopies';
 import { markWatchedGone, updateWatched } from './watchedMessages';
-import { isDenied } from '../guilds/channelAccess';
+import { isDenied } from './channelAccess';
 
 type Handler = (d: FrameBody, reply?: ConnectionBoundReply) => void;
 
@@ -42,6 +38,13 @@ const QUIET_RATE_TYPES = new Set(['typing', 'ping', 'presence:idle', 'presence:g
 const str = (value: unknown): value is string => typeof value === 'string';
 const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
 const secondsUp = (ms: unknown) => Math.max(1, Math.ceil((typeof ms === 'number' && ms > 0 ? ms : 0) / 1000));
+
+// Threads take the messages posted in them; their module hands in how when it loads.
+let threadMessage: (message: Message) => void = () => undefined;
+
+export function passThreadMessagesTo(take: (message: Message) => void): void {
+  threadMessage = take;
+}
 
 function dnd(): boolean {
   return useSession.getState().user?.status === 'dnd';
@@ -124,7 +127,7 @@ function onMessageNew(d: FrameBody): void {
     return update;
   });
   if (seenNow) отметитьПрочитанноеПозже(channelId, message.createdAt);
-  if (inThread) onThreadMessage(message);
+  if (inThread) threadMessage(message);
   else if (counted) saveReadState();
 }
 

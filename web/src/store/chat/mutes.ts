@@ -4,7 +4,7 @@ import { z } from 'zod';
 import { запрос } from '../../api/apiClient';
 import { captureSessionOwner } from '../../session/useSession';
 import { writeLocal } from '../core/localWrites';
-import { служебныйТост } from '../view/toasts';
+import { служебныйТост } from '../view';
 import { app, setApp, useApp, type AppState } from '../core/useApp';
 
 const LIMIT_MS = 20_000;

@@ -9,7 +9,7 @@ import { keepOutboxRows, вернутьсяКПоследним } from './histor
 import { gatewayConnection, sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
 import { readLocal, writeLocal } from '../core/localWrites';
-import { эмодзиТекста } from '../expressions/emojiCatalogue';
+import { эмодзиТекста } from './emojiCatalogue';
 import { receiveMessage, выглядитКакСообщение } from './receiveMessage';
 import { Feed } from './messageFeed';
 import type { Message } from '../core/types';

@@ -3,12 +3,12 @@ import { newUuid } from '../../shared/uuid';
 import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { serverNow } from '../../api/serverClock';
 import { REACTION_REQUEST_TTL_MS } from '../../shared/chatLimits';
-import { эмодзиРеакции } from '../expressions/emojiCatalogue';
+import { эмодзиРеакции } from './emojiCatalogue';
 import { изменитьРеакции, newestCopy, readReactionPatch } from './reactionCopies';
 import { readReactions, resetReactionReads } from './reactionReads';
 import { requestWithin } from '../../api/requestWithin';
 import { resetReactionPreviews } from './reactionUsers';
-import { объяснитьОтказ } from '../view/refusalToast';
+import { объяснитьОтказ } from '../view';
 import { resetWatched } from './watchedMessages';
 
 const PENDING_MS = 10_000;

@@ -9,7 +9,7 @@ import { initialPeopleState, type PeopleState } from '../people/slice';
 import { initialCallsState, type CallsState } from '../calls/slice';
 import { initialExpressionsState, type ExpressionsState } from '../expressions/slice';
 import { initialSessionState, type SessionState } from '../session/slice';
-import { rememberedView } from '../view/viewMemory';
+import { rememberedView } from './viewMemory';
 import { copyAppState } from './stateCopy';
 
 export type AppState = ViewState & GuildsState & ChatState & ThreadsState & PeopleState & CallsState & ExpressionsState & SessionState;

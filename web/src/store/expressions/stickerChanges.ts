@@ -6,7 +6,7 @@ import type { Обрезка } from '../../shared/messages';
 import { stickerMetaSchema, stickerPathSchema } from '../../shared/wire/bots';
 import { текстНеСохранилось, текстФайлаСтикера } from '../../refusals/refusalTexts';
 import { useStickerLibraries } from './stickerLibraries';
-import { isUploadFail, uploadImage, текстОтказаЗагрузки } from '../chat/uploads';
+import { isUploadFail, uploadImage, текстОтказаЗагрузки } from '../chat';
 
 export type ИтогПравкиСтикера = { ok: true } | { ok: false; текст: string };
 type StickerFields = Partial<Record<'name' | 'description' | 'tags' | 'emoji', string>>;

@@ -1,8 +1,6 @@
 // The user's answers on the age gate: accepting the channel opens it, going back finds another.
-import { selectChannel } from '../chat/channelSelection';
-import { видимаяЛента } from '../chat/visibleFeed';
+import { selectChannel, видимаяЛента, acceptAge, закрытВозрастом } from '../chat';
 import { app, setApp } from '../core/useApp';
-import { acceptAge, закрытВозрастом } from './ageGate';
 import { читаемыйКанал } from './guildActions';
 
 export function принятьВозраст(channelId: string): void {

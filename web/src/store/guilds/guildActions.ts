@@ -4,10 +4,8 @@ import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { guildSummarySchema, type Channel } from '../../shared/wire/guilds';
 import { captureSessionOwner } from '../../session/useSession';
 import { me } from '../core/currentUser';
-import { объяснитьОтказ } from '../view/refusalToast';
+import { объяснитьОтказ, одноДействие, служебныйТост } from '../view';
 import { saveRailSoon } from './shellCache';
-import { одноДействие } from '../core/singleAction';
-import { служебныйТост } from '../view/toasts';
 import { app, setApp } from '../core/useApp';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });

@@ -1,5 +1,7 @@
 // What frames change while a guild loads: channel permissions, which override the older answer, and
 // the people whose presence changed, whose online flags the answer must not overwrite.
+import { watchPresenceChanges } from '../people';
+
 const PERMS_LIMIT = 1000;
 const PEOPLE_LIMIT = 1000;
 
@@ -43,3 +45,5 @@ export function присутствиеВоВремяЗагрузки(userIds: re
     }
   }
 }
+
+watchPresenceChanges(присутствиеВоВремяЗагрузки);

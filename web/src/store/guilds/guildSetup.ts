@@ -1,8 +1,7 @@
 // Creating servers, adding people, channel copies and settings, and the raid guard.
 import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { loadGuilds, selectGuild } from './guildActions';
-import { объяснитьОтказ } from '../view/refusalToast';
-import { служебныйТост } from '../view/toasts';
+import { объяснитьОтказ, служебныйТост } from '../view';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 

@@ -1,9 +1,12 @@
 // Invite codes of a server, the official server's door and invitations into voice rooms.
 import { запрос } from '../../api/apiClient';
-import { loadGuilds } from './guildActions';
+import { captureSessionOwner } from '../../session/useSession';
+import { медиа } from '../calls';
+import type { FrameBody } from '../core/frames';
+import { loadGuilds, selectGuild } from './guildActions';
+import { join } from './joining';
+import { openCallOverlay, объяснитьОтказ, служебныйТост } from '../view';
 import { me } from '../core/currentUser';
-import { объяснитьОтказ } from '../view/refusalToast';
-import { служебныйТост } from '../view/toasts';
 import { app, setApp } from '../core/useApp';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
@@ -67,4 +70,19 @@ export async function inviteToVoice(channelId: string, body: Record<string, unkn
 
 export function dismissVoiceInvite(): void {
   setApp({ voiceInvite: null });
+}
+
+/** Accepts a voice room invitation: the guild opens (joined by its code when needed), then the room. */
+export async function enterVoiceInvite(invite: FrameBody | null = app().voiceInvite): Promise<boolean> {
+  if (!invite) return false;
+  setApp({ voiceInvite: null });
+  const { channelId, channelName, guildId, code } = invite;
+  if (typeof channelId !== 'string' || typeof guildId !== 'string') return false;
+  const owner = captureSessionOwner();
+  if (app().guilds.some((guild) => guild.id === guildId)) await selectGuild(guildId);
+  else if (typeof code !== 'string' || !(await join(code))) return false;
+  const voice = медиа().голос;
+  if (!owner() || !voice) return false;
+  voice.join(channelId, typeof channelName === 'string' ? channelName : '', 'channel', undefined, { входРешён: () => openCallOverlay() });
+  return true;
 }

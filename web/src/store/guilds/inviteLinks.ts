@@ -7,11 +7,9 @@ import { captureSessionOwner } from '../../session/useSession';
 import { createInvite, type ИтогПриглашения } from './invitations';
 import { текстЧастоты } from './joining';
 import { me } from '../core/currentUser';
-import { send, отправитьИЖдать, type ИтогОтправки } from '../chat/outbox';
-import { объяснитьОтказ } from '../view/refusalToast';
-import { selectDm } from '../view/navigation';
-import { ensureDm, запроситьЛичку } from '../people/social';
-import { служебныйТост } from '../view/toasts';
+import { send, отправитьИЖдать, type ИтогОтправки, selectDm } from '../chat';
+import { объяснитьОтказ, служебныйТост } from '../view';
+import { ensureDm, запроситьЛичку } from '../people';
 import { app } from '../core/useApp';
 
 /** true delivered, false refused or abandoned, null not confirmed ("сервер не ответил", "нет связи"). */

@@ -4,10 +4,9 @@ import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { ждатьМс, текстКодаОтказа, текстОграничения, текстОтказаПоЧастоте } from '../../refusals/refusalTexts';
 import { captureSessionOwner } from '../../session/useSession';
 import { loadGuilds, selectGuild } from './guildActions';
-import { selectDm } from '../view/navigation';
-import { открытьЗаявкуНаВход, открытьЗнакомство } from '../view/openings';
-import { loadDms } from '../people/social';
-import { служебныйТост } from '../view/toasts';
+import { selectDm } from '../chat';
+import { открытьЗаявкуНаВход, открытьЗнакомство, служебныйТост } from '../view';
+import { loadDms } from '../people';
 import { app } from '../core/useApp';
 
 const CODE = /^[A-Za-z0-9_-]{1,64}$/;

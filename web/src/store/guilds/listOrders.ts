@@ -2,8 +2,8 @@
 // sent to the account so other devices follow.
 import { запрос } from '../../api/apiClient';
 import { writeLocal } from '../core/localWrites';
-import { объяснитьОтказ } from '../view/refusalToast';
-import { orderBy } from '../people/social';
+import { объяснитьОтказ } from '../view';
+import { orderBy } from '../../shared/orderBy';
 import { app, setApp } from '../core/useApp';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { закрытВозрастом, хранитьВозраст, задатьВозрастВезде } from './ageGate';
+import { закрытВозрастом, хранитьВозраст, задатьВозрастВезде } from '../chat/ageGate';
 import { принятьВозраст, уйтиОтВозрастного } from './ageGateChoices';
 import { flushLocalWrites } from '../core/localWrites';
-import { закрытьПрихожую, открытьПрихожую, прихожаяЗапрещена, причинаПрихожейИз, хранитьПрихожие } from './lobbies';
+import { закрытьПрихожую, открытьПрихожую, прихожаяЗапрещена, причинаПрихожейИз, хранитьПрихожие } from '../view/lobbies';
 import { setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 

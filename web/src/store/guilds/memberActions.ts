@@ -2,9 +2,7 @@
 // first and undone on refusal; the rest wait for the gateway's frame.
 import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { customRoleSchema, type Category } from '../../shared/wire/guilds';
-import { объяснитьОтказ } from '../view/refusalToast';
-import { одноДействие } from '../core/singleAction';
-import { служебныйТост } from '../view/toasts';
+import { объяснитьОтказ, одноДействие, служебныйТост } from '../view';
 import { app, setApp } from '../core/useApp';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });

@@ -5,7 +5,7 @@ import { useSession } from '../../session/useSession';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { loadBlocks, loadIgnores } from './groupActions';
 import { me } from '../core/currentUser';
-import { openProfile } from '../view/panels';
+import { openProfile } from '../view';
 import { isIgnored } from './social';
 import { showSystemNotice } from '../core/systemNotice';
 import { passUserNote } from './userNotes';

@@ -4,9 +4,7 @@ import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { newUuid } from '../../shared/uuid';
 import { loadDms } from './social';
 import { me } from '../core/currentUser';
-import { объяснитьОтказ } from '../view/refusalToast';
-import { одноДействие } from '../core/singleAction';
-import { служебныйТост } from '../view/toasts';
+import { объяснитьОтказ, одноДействие, служебныйТост } from '../view';
 import { app, setApp } from '../core/useApp';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });

@@ -3,20 +3,26 @@
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { useSession } from '../../session/useSession';
 import { me } from '../core/currentUser';
-import { присутствиеВоВремяЗагрузки } from '../guilds/guildLoadJournal';
 import { запомнитьОблик } from './lookCaches';
-import { закреплениеСохраняется } from './social';
+import { закреплениеСохраняется, acceptDmSync } from './social';
 import { setApp } from '../core/useApp';
 import { onFrame, type FrameBody, type FrameHandler } from '../core/frames';
 import { записатьВЖурнал } from './dmJournal';
 import { saveList } from '../core/savedLists';
-import { acceptDmSync } from './social';
 
 const str = (value: unknown): value is string => typeof value === 'string';
 const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
 
+const presenceWatchers = new Set<(userIds: readonly string[]) => void>();
+
+/** Hears whose presence a frame changes, before the store takes it (a guild load in flight keeps them). */
+export function watchPresenceChanges(watcher: (userIds: readonly string[]) => void): void {
+  presenceWatchers.add(watcher);
+}
+
 function onPresence(records: FrameBody[]): void {
-  присутствиеВоВремяЗагрузки(records.flatMap((record) => (str(record.userId) ? [record.userId] : [])));
+  const userIds = records.flatMap((record) => (str(record.userId) ? [record.userId] : []));
+  for (const watcher of presenceWatchers) watcher(userIds);
   setApp((state) => {
     const presence = { ...state.presence };
     const activity = { ...state.activity };

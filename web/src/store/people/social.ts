@@ -5,12 +5,10 @@ import { dmSummarySchema, readDirectDmResponse, type DmSummary } from '../../sha
 import { текстОграничения, текстОтказаПоЧастоте } from '../../refusals/refusalTexts';
 import { captureSessionOwner } from '../../session/useSession';
 import { применитьЖурнал, начатьЖурнал, закрытьЖурнал, resetDmJournals, type DmJournal } from './dmJournal';
-import { saveReadState } from '../chat/readState';
-import { selectDm } from '../view/navigation';
+import { saveReadState, selectDm } from '../chat';
 import { me } from '../core/currentUser';
 import { writeLocal } from '../core/localWrites';
-import { объяснитьОтказ } from '../view/refusalToast';
-import { служебныйТост } from '../view/toasts';
+import { объяснитьОтказ, служебныйТост } from '../view';
 import { app, setApp, type AppState } from '../core/useApp';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
@@ -19,11 +17,6 @@ const PINS_MAX = 20;
 export function sortDmsByActivity<T extends { lastMessage?: { createdAt?: string } | null; createdAt?: string }>(list: readonly T[]): T[] {
   const at = (dm: T) => Math.max(Date.parse(dm.lastMessage?.createdAt ?? '') || 0, Date.parse(dm.createdAt ?? '') || 0);
   return [...list].sort((a, b) => at(b) - at(a));
-}
-
-export function orderBy<T extends { id: string }>(list: readonly T[], order: readonly string[]): T[] {
-  const listed = order.map((id) => list.find((item) => item.id === id)).filter((item): item is T => item !== undefined);
-  return [...listed, ...list.filter((item) => !order.includes(item.id))];
 }
 
 // Loads are numbered: a `dm:sync` relies on a load that started after it, and a load that a newer

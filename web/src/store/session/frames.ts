@@ -7,19 +7,13 @@ import { принятьНастройкиИзКадра } from './settingsSync';
 import { setApp } from '../core/useApp';
 import { dispatchFrame, onFrame, onRawFrame, receiveGatewayFrame, type FrameBody, type FrameHandler } from '../core/frames';
 // Each domain registers its frame types when its module loads.
-import '../calls/calls';
-import '../calls/frames';
-import '../calls/voiceFrames';
-import '../chat/frames';
-import '../expressions/frames';
-import '../guilds/frames';
-import '../people/frames';
-import '../people/listFrames';
-import '../threads/threads';
-import '../view/frames';
-import { resetCallFrames } from '../calls/frames';
-import { resetVoiceFrames } from '../calls/voiceFrames';
-import { resetRaidGuards } from '../guilds/frames';
+import '../chat';
+import '../expressions';
+import '../people';
+import '../threads';
+import '../view';
+import { resetCallFrames, resetVoiceFrames } from '../calls';
+import { resetRaidGuards } from '../guilds';
 
 const str = (value: unknown): value is string => typeof value === 'string';
 const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);

@@ -2,22 +2,14 @@
 // visibility, staff counts, and the duties of a gateway that comes (back) up.
 import { inShell } from '../../bridge/nativeBridge';
 import { loadBootstrap, loadSlicesApart } from './bootstrap';
-import { restoreDrafts } from '../chat/drafts';
-import { loadAdminAttention, loadFriends, loadSupportUnread } from '../people/friendLists';
-import { selectGuild } from '../guilds/guildActions';
-import { подтянутьЛенту } from '../chat/history';
-import { markRead } from '../chat/readState';
-import { selectChannel } from '../chat/channelSelection';
-import { видимаяЛента } from '../chat/visibleFeed';
+import { restoreDrafts, подтянутьЛенту, markRead, selectChannel, видимаяЛента, loadMutes, сообщитьПросмотр, loadUnread } from '../chat';
+import { loadAdminAttention, loadFriends, loadSupportUnread, loadDms } from '../people';
+import { selectGuild } from '../guilds';
 import { captureSessionOwner } from '../../session/useSession';
 import { sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
 import { readLocal } from '../core/localWrites';
-import { loadMutes } from '../chat/mutes';
-import { restorePlace } from '../view/navigation';
-import { сообщитьПросмотр } from '../chat/resume';
-import { loadDms } from '../people/social';
-import { loadUnread } from '../chat/unreadCounts';
+import { restorePlace } from '../navigation';
 import { app, setApp } from '../core/useApp';
 
 const STALE_PAGE_MS = 12 * 3_600_000;

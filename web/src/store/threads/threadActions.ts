@@ -3,11 +3,8 @@
 import { createThreadResponseSchema, threadMemberSchema, threadSchema } from '../../shared/wire/chat';
 import { captureSessionOwner } from '../../session/useSession';
 import { me } from '../core/currentUser';
-import { Feed } from '../chat/messageFeed';
+import { Feed, setMuteFor, type Уровень, receiveMessage, текстОтказаОтправки } from '../chat';
 import { writeLocal } from '../core/localWrites';
-import { setMuteFor, type Уровень } from '../chat/mutes';
-import { receiveMessage } from '../chat/receiveMessage';
-import { текстОтказаОтправки } from '../chat/sendRefusalText';
 import { parentReadable, threadRequest, threadRequestRunning, threadRequestsFull } from './threadAccess';
 import { touchMemberList } from './threadBook';
 import { refuseThread, threadRefusalText, threadUnreadableText } from './threadRefusal';

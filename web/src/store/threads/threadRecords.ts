@@ -2,13 +2,13 @@
 import { запрос } from '../../api/apiClient';
 import { текстКодаОтказа } from '../../refusals/refusalTexts';
 import { THREAD_LIMITS } from '../../shared/limits';
-import { purgeDeniedChannelReads } from '../chat/deniedChannels';
-import { readThreadsWith, saveReadState } from '../chat/readState';
+import { purgeDeniedChannelReads } from './deniedChannels';
+import { readThreadsWith, saveReadState } from '../chat';
 import { gatewayConnection, sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
 import { TAB_ID } from '../core/tabId';
 import { app, setApp, type AppState } from '../core/useApp';
-import { служебныйТост } from '../view/toasts';
+import { служебныйТост } from '../view';
 import type { ThreadRecord } from './slice';
 import { arrivalsAfter, forgetThreadBook, markGone, memberListsByUse, parentsByUse, threadsByUse, touchThread } from './threadBook';
 

@@ -1,7 +1,7 @@
 // The text a refused thread request leaves in `threadError`.
 import type { RequestOutcome } from '../../api/apiClient';
 import { текстКодаОтказа, текстНеЗагрузилось } from '../../refusals/refusalTexts';
-import { текстОтказаОтправки } from '../chat/sendRefusalText';
+import { текстОтказаОтправки } from '../chat';
 import { setApp } from '../core/useApp';
 
 const SEND_REFUSALS = new Set(['standing', 'unverified', 'rules']);

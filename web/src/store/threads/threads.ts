@@ -2,12 +2,10 @@
 import type { GatewayFrame } from '../../gateway/frame';
 import { threadSchema } from '../../shared/wire/chat';
 import { проверитьБезопасно } from '../../shared/wireValidation';
-import { подтянутьЛенту } from '../chat/history';
-import { отметитьПрочитанноеПозже } from '../chat/readState';
-import { уровеньУведомлений } from '../chat/notifyLevels';
+import { passThreadMessagesTo, подтянутьЛенту, отметитьПрочитанноеПозже, уровеньУведомлений } from '../chat';
 import { sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
-import { isBlocked, isIgnored } from '../people/social';
+import { isBlocked, isIgnored } from '../people';
 import { bumpParentRevisions, parentReadable, resetThreadAccess, threadRequest } from './threadAccess';
 import { firstSight, forgetGone, isGone, noteArrival, noteMembershipChange, resetThreadBook, touchThread } from './threadBook';
 import { loadMyThreads, reloadMyThreads, resetMyThreads } from './threadLists';
@@ -149,6 +147,7 @@ export function onThreadMessage(message: Message): void {
     отметитьПрочитанноеПозже(id, message.createdAt);
   }
 }
+passThreadMessagesTo(onThreadMessage);
 
 /**
  * Advances the thread's read time to `at` (a read reported from elsewhere) or now (read here, which

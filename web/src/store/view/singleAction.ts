@@ -1,5 +1,5 @@
 // Named group and server changes that run one at a time across the app, with a time limit.
-import { служебныйТост } from '../view/toasts';
+import { служебныйТост } from './toasts';
 
 const running = new Set<string>();
 const LIMIT_MS = 20_000;

@@ -1,12 +1,10 @@
 // Forgetting channels the user may no longer read, together with their threads: nothing of them
 // stays in the feeds, read state, composer or thread lists.
-import { забытьКаналВЛентах } from './history';
-import { saveReadState } from './readState';
+import { забытьКаналВЛентах, saveReadState, markWatchedGone } from '../chat';
 import { writeLocal } from '../core/localWrites';
-import { invalidateThreadAccess } from '../threads/threadAccess';
-import { forgetThreadBook } from '../threads/threadBook';
-import { closeThread } from '../threads/threadPanel';
-import { markWatchedGone } from './watchedMessages';
+import { invalidateThreadAccess } from './threadAccess';
+import { forgetThreadBook } from './threadBook';
+import { closeThread } from './threadPanel';
 import { app, setApp, type AppState } from '../core/useApp';
 
 const CHANNEL_MAPS = [

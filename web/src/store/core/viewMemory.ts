@@ -2,8 +2,8 @@
 // store's module so that the store can read it while it is being created.
 import { readLastPlace, writeLastPlace } from '../../cache/lastPlace';
 import type { StoreApi } from 'zustand';
-import type { AppState } from '../core/useApp';
-import { writeLocal } from '../core/localWrites';
+import type { AppState } from './useApp';
+import { writeLocal } from './localWrites';
 
 type Place = Pick<AppState, 'view' | 'currentGuildId' | 'currentChannelId' | 'currentDmId'>;
 

@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
 import { updateGuildMeta } from '../guilds/memberActions';
-import { rest, setupRestStub } from './restStubForTests';
+import { rest, setupRestStub } from '../core/restStubForTests';
 import { одноДействие } from './singleAction';
-import { app } from './useApp';
+import { app } from '../core/useApp';
 
 setupRestStub();
 

@@ -1,16 +1,11 @@
 // Moving between the views of the store. Every move closes popovers and records where the user now
 // wants to be, so that a late guild load changes the view only while that is still the wish.
-import { первыйЧитаемый, selectGuild, читаемыйКанал } from '../guilds/guildActions';
-import { запомненныйКанал } from '../guilds/lastChannel';
-import { selectChannel } from '../chat/channelSelection';
-import { уровеньУведомлений } from '../chat/notifyLevels';
-import { me } from '../core/currentUser';
-import { closePopovers } from './popovers';
-import { сообщитьПросмотр } from '../chat/resume';
+import { первыйЧитаемый, selectGuild, читаемыйКанал, запомненныйКанал } from '../guilds';
+import { selectChannel, сообщитьПросмотр } from '../chat';
+import { closePopovers, navigationGuard } from '../view';
 import { app, setApp } from '../core/useApp';
-import type { View } from './slice';
-import { rememberedView } from './viewMemory';
-import { navigationGuard } from './navigationGuard';
+import type { View } from '../view';
+import { rememberedView } from '../core/viewMemory';
 
 function move(view: View, guildId: string | null = null): void {
   closePopovers();
@@ -47,22 +42,6 @@ export function goGuild(keepChannel = false): void {
   }
   const first = первыйЧитаемый(guild, запомненныйКанал(guild.id));
   if (first) selectChannel(first, { сервером: true });
-}
-
-/** The DM stays in the rail while open when it had unread messages (not muted) or holds the user's call. */
-export function enterDm(dmId: string): void {
-  closePopovers();
-  navigationGuard.mark('dm');
-  const state = app();
-  const unread = (state.unread[dmId] ?? 0) > 0 && уровеньУведомлений(state, dmId) === 'all';
-  const user = me()?.steamId64;
-  const inCall = user !== undefined && (state.voiceStates[dmId] ?? []).some((person) => person.id === user);
-  setApp({ view: 'dm', currentDmId: dmId, удержанаВРейке: unread || inCall ? dmId : null });
-}
-
-export function selectDm(dmId: string): void {
-  enterDm(dmId);
-  selectChannel(dmId);
 }
 
 let jumps = 0;

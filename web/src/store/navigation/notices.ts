@@ -1,15 +1,12 @@
 // Opening a toast's place, and the service notices shown above the chat.
 import { запрос } from '../../api/apiClient';
-import { selectGuild } from '../guilds/guildActions';
-import { selectChannel } from '../chat/channelSelection';
-import { selectDm } from './navigation';
+import { selectGuild } from '../guilds';
+import { selectChannel, selectDm } from '../chat';
 import { goGuild } from './navigation';
-import { navigationGuard } from './navigationGuard';
-import { closePopovers } from './popovers';
-import { dismissToast } from './toasts';
+import { navigationGuard, closePopovers, dismissToast } from '../view';
 import type { Toast } from '../core/types';
 import { app, setApp } from '../core/useApp';
-import { показатьЧатГолосового } from '../calls/voiceChat';
+import { показатьЧатГолосового } from '../calls';
 
 /** Removes the toast and goes to its place: the DM, or the guild channel (a voice room's chat). */
 export async function openToast(toast: Toast): Promise<void> {

@@ -1,0 +1,34 @@
+// What the other domains and the screens use of this domain.
+// Loading the domain registers its gateway frames.
+import './frames';
+export { acceptAge, задатьВозрастВезде, закрытВозрастом, хранитьВозраст } from './ageGate';
+export * as journal from './botJournal';
+export { resetJournal } from './botJournal';
+export { isDenied } from './channelAccess';
+export { selectChannel, selectDm } from './channelSelection';
+export { головаНачалоКанала } from './channelStarts';
+export { armSlowmode, dismissEphemeral, orderDms, orderGuilds, restoreDrafts, setDraft, setStaged, sortDmsPinnedFirst } from './drafts';
+export { useEmojiCatalogue } from './emojiCatalogue';
+export { passThreadMessagesTo } from './frames';
+export { loadOlderMessages, resetFeeds, trimHeld, вернутьсяКПоследним, забытьКаналВЛентах, отметитьЧтениеИстории, подтянутьЛенту } from './history';
+export { cancelHistoryNavigationReads } from './historyReads';
+export { loadAroundMessage, loadNewerMessages, забытьЗапасЛент, присоединить, разложитьОкно } from './historyWindow';
+export { Feed } from './messageFeed';
+export { _dropMute, loadMutes, setMuteFor, unmute, type Уровень } from './mutes';
+export { isActiveMute, isMuted, уровеньУведомлений } from './notifyLevels';
+export { closePoll, deleteMessage, deleteMessagesBulk, editMessage, forwardMessage, onGatewayUp, resetOutbox, restoreOutbox, retrySend, send, votePoll, ключСтроки, отправитьИЖдать, type ИтогОтправки } from './outbox';
+export { loadPinIds, loadPins, setPinIds, ЗАКРЕПОВ_ПРЕДЕЛ } from './pins';
+export { clearPrivateReplies } from './privateReplies';
+export { перечитатьОжидающиеРеакции } from './reactionReads';
+export { listReactionUsers, reactionPreview, reactionSummaryText } from './reactionUsers';
+export { clearEmojiReactions, clearReactions, removeReaction, resetReactions, toggleReaction } from './reactions';
+export { markRead, readThreadsWith, saveReadState, отметитьПрочитанноеПозже, принятьПрочтение } from './readState';
+export { receiveMessage } from './receiveMessage';
+export { послеПодключения, сообщитьПросмотр } from './resume';
+export { текстОтказаОтправки } from './sendRefusalText';
+export { sendTyping, typingText } from './typing';
+export { loadUnread, reconcilePersisted, seedSync } from './unreadCounts';
+export { resetUploadRows, отправитьБезУпавших, плиткаДоехала, плиткаПошла, повторитьПлитки, поставитьСЗагрузкой, снятьСтрокуСЗагрузкой, владелецПлитки, запомнитьФайлПлитки, забытьФайлПлитки, зарегистрироватьОтменуЗагрузки, забытьОтменуЗагрузки, отменитьЗагрузкуПлитки, плиткаСнята, забытьСнятуюПлитку, повторяемаяОшибка } from './uploadRows';
+export { isUploadFail, resetUploads, setUploading, uploadFile, uploadImage, вернутьВложение, вернутьЗагрузку, дописатьОшибкуЗагрузки, задатьЕдущие, запомнитьПоказ, отметитьГолосовое, отметитьДоехавшее, очиститьОшибкиЗагрузки, почиститьПоказы, текстОтказаЗагрузки, текстСрезания } from './uploads';
+export { видимаяЛента } from './visibleFeed';
+export { markWatchedGone, watchMessage } from './watchedMessages';

@@ -1,0 +1,5 @@
+// What the other domains and the screens use of this domain.
+export { CAT_COLLAPSED_PREFIX, HIDE_MUTED_PREFIX, loadBootstrap, ждатьСтарт, стартЦеликом } from './bootstrap';
+export { onEvent } from './frames';
+export { init, teardown } from './lifecycle';
+export { save } from './settingsSync';

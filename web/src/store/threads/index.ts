@@ -1,0 +1,11 @@
+// What the other domains and the screens use of this domain.
+// Loading the domain registers its gateway frames.
+import './threads';
+export { purgeDeniedChannelReads } from './deniedChannels';
+export { captureThreadAccess, invalidateThreadAccess } from './threadAccess';
+export { addMember, createThread, createThreadFromMessage, deleteThread, joinThread, leaveThread, loadThreadMembers, patchThread, removeMember, setThreadNotify } from './threadActions';
+export { loadMyThreads, loadThreads } from './threadLists';
+export { closeThread } from './threadPanel';
+export { markThreadRead, pruneThreadCaches } from './threadRecords';
+export { canPostInThread, defaultThreadName, threadActionLabel } from './threadRules';
+export { invalidateThreadPermissions, onThreadFrame, onThreadMessage, openThread, reconnectThreads, resetThreads, watchThreadActivity } from './threads';

@@ -1,0 +1,12 @@
+// What the other domains and the screens use of this domain.
+// Loading the domain registers its gateway frames.
+import './frames';
+export { закрытьПрихожую, открытьПрихожую, прихожаяЗапрещена, прихожаяОткрытогоСервера, причинаПрихожейИз, хранитьПрихожие } from './lobbies';
+export { navigationGuard, type NavigationWish } from './navigationGuard';
+export { openCallOverlay, закрытьДверьСервера, закрытьЗаявкуНаВход, закрытьЗнакомство, открытьЗаявкуНаВход, открытьЗнакомство, показатьДверьСервера, type ServerDoor } from './openings';
+export { closeGroupInvite, closeGroupSettings, closeNewDm, closeProfile, closeProfileEditor, closeProfileOpening, closeRoleMembers, closeSettings, openGroupInvite, openGroupSettings, openNewDm, openProfile, openProfileEditor, openRoleMembers, openSettings, открытьКаталог, открытьПереход, правилаПриняты } from './panels';
+export { closePopovers, whenNavigating } from './popovers';
+export { объяснитьОтказ } from './refusalToast';
+export { одноДействие } from './singleAction';
+export { type View } from './slice';
+export { dismissToast, showToast, toastsWith, служебныйТост } from './toasts';
