@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ConnectionBoundReply, GatewayFrame } from '../../gateway/frame';
 import { callInvitationLedger } from './callLedger';
-import { acceptIncoming, dismissIncoming, onOutgoing, onRepeatResult, позвонитьЕщё, resetCalls } from './calls';
+import { acceptIncoming, dismissIncoming, onOutgoing, onRepeatResult, позвонитьЕщё, resetCallRequests } from './calls';
 import { resetCallFrames } from './frames';
 import { FakeLink } from '../core/fakeLinkForTests';
 import { setGatewayConnection } from '../core/connection';
@@ -64,7 +64,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  resetCalls();
+  resetCallRequests();
   resetCallFrames();
   setGatewayConnection(null);
 });

@@ -169,7 +169,7 @@ export function onOutgoing(d: unknown, reply?: ConnectionBoundReply): void {
   sweepRinging();
 }
 
-export function resetCalls(): void {
+export function resetCallRequests(): void {
   outgoing.clear();
   for (const pending of repeats.values()) clearTimeout(pending.timer);
   repeats.clear();

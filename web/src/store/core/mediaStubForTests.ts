@@ -6,7 +6,10 @@ import type { VoiceCallSession } from '../../shared/wire/voice';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { sessionCore } from '../../session/sessionCore';
 import { useSession } from '../../session/useSession';
-import { resetFrameHandlers } from '../session/frames';
+import '../session/frames';
+import { resetCallFrames } from '../calls/frames';
+import { resetVoiceFrames } from '../calls/voiceFrames';
+import { resetRaidGuards } from '../guilds/frames';
 import { подключитьМедиа, type ГолосКомнат, type Звуки, type Уведомления } from '../calls/mediaLink';
 import { initialAppState, useApp, type AppState } from './useApp';
 
@@ -19,7 +22,9 @@ export function setupFrameStore(state: () => Partial<AppState> = () => ({})): vo
   });
   beforeEach(() => {
     vi.useFakeTimers();
-    resetFrameHandlers();
+    resetCallFrames();
+    resetVoiceFrames();
+    resetRaidGuards();
     sessionCore.lifetime = { epoch: sessionCore.epoch, actor: ME } as never;
     useSession.setState({ status: 'in', user: { steamId64: ME, name: 'Алиса', avatar: null, status: 'online', settings: {} } } as never);
     useApp.setState({ ...initialAppState(), ...state() });

@@ -1,5 +1,5 @@
 // What the session's own frames change: limits, the user's level, ceilings and settings, the ping;
-// and the one place that loads every domain's frame handlers and resets what they keep.
+// and the one place that loads every domain's frame handlers.
 import type { ConnectionBoundReply } from '../../gateway/frame';
 import { применитьОтклонения } from '../../shared/ceilings';
 import { useSession } from '../../session/useSession';
@@ -7,13 +7,13 @@ import { принятьНастройкиИзКадра } from './settingsSync';
 import { setApp } from '../core/useApp';
 import { dispatchFrame, onFrame, onRawFrame, receiveGatewayFrame, type FrameBody, type FrameHandler } from '../core/frames';
 // Each domain registers its frame types when its module loads.
+import '../calls';
 import '../chat';
 import '../expressions';
+import '../guilds';
 import '../people';
 import '../threads';
 import '../view';
-import { resetCallFrames, resetVoiceFrames } from '../calls';
-import { resetRaidGuards } from '../guilds';
 
 const str = (value: unknown): value is string => typeof value === 'string';
 const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -57,9 +57,3 @@ export const onEvent = dispatchFrame;
 /** In front of the dispatcher: receipts and connection-bound frames. */
 export const onGatewayFrame = receiveGatewayFrame;
 
-/** The state the frame handlers keep beside the store, at a session's end. */
-export function resetFrameHandlers(): void {
-  resetCallFrames();
-  resetVoiceFrames();
-  resetRaidGuards();
-}

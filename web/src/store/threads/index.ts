@@ -1,4 +1,5 @@
 // What the other domains and the screens use of this domain.
+export { resetThreads } from './reset';
 // Loading the domain registers its gateway frames.
 import './threads';
 export { purgeDeniedChannelReads } from './deniedChannels';
@@ -8,4 +9,4 @@ export { loadMyThreads, loadThreads } from './threadLists';
 export { closeThread } from './threadPanel';
 export { markThreadRead, pruneThreadCaches } from './threadRecords';
 export { canPostInThread, defaultThreadName, threadActionLabel } from './threadRules';
-export { invalidateThreadPermissions, onThreadFrame, onThreadMessage, openThread, reconnectThreads, resetThreads, watchThreadActivity } from './threads';
+export { invalidateThreadPermissions, onThreadFrame, onThreadMessage, openThread, reconnectThreads, watchThreadActivity } from './threads';

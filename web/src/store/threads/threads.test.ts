@@ -6,7 +6,7 @@ import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import { createThread, createThreadFromMessage, leaveThread } from './threadActions';
 import { loadMyThreads, loadThreads } from './threadLists';
 import { canPostInThread, defaultThreadName, threadActionLabel } from './threadRules';
-import { invalidateThreadPermissions, resetThreads } from './threads';
+import { invalidateThreadPermissions, resetThreadCaches } from './threads';
 import { app, setApp } from '../core/useApp';
 import type { ThreadRecord } from './slice';
 
@@ -55,7 +55,7 @@ function deferredFetch(): { release: (body: unknown) => void } {
 
 describe('my threads', () => {
   it('stores the listed threads and reconciles the rest: a null state is access revoked', async () => {
-    resetThreads();
+    resetThreadCaches();
     setApp({
       threads: known(thread('t1', { joined: true }), thread('t2', { joined: true })),
       myThreads: ['t1', 't2'],
@@ -105,7 +105,7 @@ describe('my threads', () => {
   it('a load from before a reset does not free the slot of the load after it', async () => {
     const before = deferredFetch();
     const first = loadMyThreads();
-    resetThreads();
+    resetThreadCaches();
     const after = deferredFetch();
     const second = loadMyThreads();
     expect(second).not.toBe(first);
@@ -122,7 +122,7 @@ describe('thread requests', () => {
     ['the user signs out', () => useSession.setState({ status: 'out', user: null })],
     ['the parent channel becomes unreadable', () => setApp({ guild: { channelPerms: { c1: 0 } } as never })],
     ['the parent channel’s permissions change', () => invalidateThreadPermissions(['c1'])],
-    ['the threads are reset', () => resetThreads()],
+    ['the threads are reset', () => resetThreadCaches()],
   ])('an answer is dropped when %s meanwhile', async (_, change) => {
     const answer = deferredFetch();
     const load = loadThreads('c1', 'active');
@@ -236,7 +236,7 @@ describe('membership and thread messages', () => {
     [false, {}, {}, []],
     [true, { t1: 1 }, { t1: true }, ['t1']],
   ])('a msg:new in a thread (joined: %s) updates its last message; unread %j', (joined, unread, mentioned, mine) => {
-    resetThreads();
+    resetThreadCaches();
     setApp({ threads: known(thread('t1', { joined, messageCount: 4 })) });
     const message = { id: 'm9', channelId: 't1', authorId: OTHER, authorName: 'Борис', content: 'эй', mentions: [ME], createdAt: new Date().toISOString() };
     onEvent({ t: 'msg:new', d: { message } });

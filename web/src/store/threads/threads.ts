@@ -212,7 +212,7 @@ export function invalidateThreadPermissions(parentIds: readonly string[]): void 
   bumpParentRevisions(parentIds);
 }
 
-export function resetThreads(): void {
+export function resetThreadCaches(): void {
   resetThreadAccess();
   resetThreadBook();
   resetMyThreads();

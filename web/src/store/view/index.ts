@@ -1,4 +1,5 @@
 // What the other domains and the screens use of this domain.
+export { resetView } from './reset';
 // Loading the domain registers its gateway frames.
 import './frames';
 export { закрытьПрихожую, открытьПрихожую, прихожаяЗапрещена, прихожаяОткрытогоСервера, причинаПрихожейИз, хранитьПрихожие } from './lobbies';

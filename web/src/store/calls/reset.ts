@@ -1,0 +1,13 @@
+// Sign-out: the calls' fields go back to their initial values and their modules forget the session.
+import { setApp } from '../core/useApp';
+import { resetCallRequests } from './calls';
+import { resetCallFrames } from './frames';
+import { initialCallsState } from './slice';
+import { resetVoiceFrames } from './voiceFrames';
+
+export function resetCalls(): void {
+  resetCallRequests();
+  resetCallFrames();
+  resetVoiceFrames();
+  setApp(initialCallsState());
+}

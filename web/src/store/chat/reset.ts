@@ -1,0 +1,23 @@
+// Sign-out: the chat's fields go back to their initial values and its modules forget the session.
+import { setApp } from '../core/useApp';
+import { resetJournal } from './botJournal';
+import { useEmojiCatalogue } from './emojiCatalogue';
+import { resetFeeds } from './history';
+import { resetOutbox } from './outbox';
+import { clearPrivateReplies } from './privateReplies';
+import { resetReactions } from './reactions';
+import { initialChatState } from './slice';
+import { resetUploadRows } from './uploadRows';
+import { resetUploads } from './uploads';
+
+export function resetChat(): void {
+  void resetJournal();
+  resetOutbox();
+  resetUploadRows();
+  resetUploads();
+  resetFeeds();
+  resetReactions();
+  clearPrivateReplies();
+  useEmojiCatalogue.getState().reset();
+  setApp(initialChatState());
+}

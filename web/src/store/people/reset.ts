@@ -1,0 +1,13 @@
+// Sign-out: the people fields go back to their initial values and their modules forget the session.
+import { setApp } from '../core/useApp';
+import { resetLooks } from './lookCaches';
+import { resetSharedGuilds } from './sharedGuilds';
+import { initialPeopleState } from './slice';
+import { resetDms } from './social';
+
+export function resetPeople(): void {
+  resetDms();
+  resetLooks();
+  resetSharedGuilds();
+  setApp(initialPeopleState());
+}

@@ -1,0 +1,11 @@
+// Sign-out: the session's fields go back to their initial values and its modules forget the session.
+import { setApp } from '../core/useApp';
+import { resetBootstrap } from './bootstrap';
+import { resetSettingsSync } from './settingsSync';
+import { initialSessionState } from './slice';
+
+export function resetSession(): void {
+  resetBootstrap();
+  resetSettingsSync();
+  setApp(initialSessionState());
+}
