@@ -27,6 +27,13 @@ module.exports = {
       to: { path: '^src/store/[^/]+/', pathNot: ['^src/store/core/', '^src/store/[^/]+/slice\\.ts$'] },
     },
     {
+      name: 'shared-is-generic',
+      comment: 'shared/ holds what is generic and the wire schemas; it imports nothing of the store.',
+      severity: 'error',
+      from: { path: '^src/shared/' },
+      to: { path: '^src/store/' },
+    },
+    {
       name: 'store-public-face',
       comment: "Code outside the store imports the store's index.ts or a domain's index.ts.",
       severity: 'error',

@@ -8,7 +8,7 @@ import {
   ceilingPolicyVersion,
   сброситьОтклонения,
 } from './ceilings';
-import { BackoffGate, isReservedWebhookName, notificationAuthor, relativeTime, склонение, строкаПревью, внешнееИмя, безСсылкиПриглашения } from './text';
+import { BackoffGate, isReservedWebhookName, notificationAuthor, relativeTime, склонение, внешнееИмя, безСсылкиПриглашения } from './text';
 import { видВложения } from './attachments';
 import {
   compareReactionRevision,
@@ -21,9 +21,6 @@ import {
   путьВетки,
   упоминанияЗвонкаДля,
 } from './messages';
-import { разобрать, словаБезРазметки, стилиИсходника, участки, СТИЛЬ } from './markup';
-import { combineGuildRail, detachRailGuild, normalizeGuildRail, reorderGuildRail, type GuildRail } from './guildRail';
-import { guildEventRecurrenceSchema, местноеВМгновение, местныеЧасти, подписьПовтора, следующееВхождение } from './eventSchedule';
 import { restrictionsFor, standingFor, доСледующей } from './vocabularies';
 import { parseVorlaLink, vorlaArtOpacity, vorlaToneFromPixels, vorlaTarget } from './musicCards';
 import { canStartDm, visibleCustomStatus, званияИзПоля, setNicknameBody } from './wire/people';
@@ -83,15 +80,6 @@ describe('text and names', () => {
     expect(relativeTime.relative(now - 59_999, now)).toBe('только что');
     expect(relativeTime.relative(now - 61 * 60_000, now)).toBe('1 ч назад');
     expect(relativeTime.relative('nonsense', now)).toBe('неизвестно когда');
-  });
-
-  it('previews substitute names and shorten links and long texts', () => {
-    expect(строкаПревью('привет <@76561198000000009>')).toBe('привет @человек');
-    expect(строкаПревью('см https://www.example.com/a/b/c')).toBe('см 🔗 example.com/a…');
-    expect(строкаПревью('**жирный** и ||тайна||')).toBe('жирный и спойлер');
-    const long = строкаПревью('я'.repeat(301));
-    expect(Array.from(long)).toHaveLength(300);
-    expect(long.endsWith('…')).toBe(true);
   });
 
   it('webhooks that name the product are "Капитан Хук"', () => {
@@ -164,138 +152,6 @@ describe('messages and attachments', () => {
     const message = { authorId: 'a', kind: 'call:missed', mentions: ['me', 'other'] };
     expect(упоминанияЗвонкаДля(message, 'me').mentions).toEqual(['me']);
     expect(упоминанияЗвонкаДля(message, 'third')).not.toHaveProperty('mentions');
-  });
-});
-
-describe('markup', () => {
-  const kinds = (text: string) => разобрать(text).map((node) => node.т);
-
-  it.each([
-    ['**a*', ['текст', 'курсив']],
-    ['*a**b**c*', ['курсив']],
-    ['snake_case_word', ['текст']],
-    ['_a_b', ['текст']],
-    ['``a`b``', ['код']],
-    ['~~a~~_', ['текст']],
-    ['~~a~~', ['зачёркнутый']],
-    ['\\*a*', ['экран', 'текст']],
-    ['https://x.ru/a_b_c*d*', ['текст']],
-    ['a * b *', ['текст']],
-  ])('%s parses as %o', (text, expected) => {
-    expect(kinds(text)).toEqual(expected);
-  });
-
-  it('an italic holding a bold', () => {
-    expect(разобрать('*a**b**c*')[0].дети?.map((node) => node.т)).toEqual(['текст', 'жирный', 'текст']);
-  });
-
-  it('code blocks drop a language line unless the rest is blank', () => {
-    const text = '```js\ncode\n```';
-    const [block] = разобрать(text);
-    expect(text.slice(...block.тело!)).toBe('code');
-    const only = '```js\n```';
-    expect(only.slice(...разобрать(only)[0].тело!)).toBe('js');
-  });
-
-  it('stops nesting at five levels: a sixth span stays text', () => {
-    const chain: string[] = [];
-    let nodes = разобрать('**__~~*||_a_||*~~__**');
-    while (nodes.length === 1 && nodes[0].дети) {
-      chain.push(nodes[0].т);
-      nodes = nodes[0].дети;
-    }
-    expect(chain).toEqual(['жирный', 'подчёркнутый', 'зачёркнутый', 'курсив', 'спойлер']);
-    expect(nodes).toEqual([{ т: 'текст', от: 9, до: 12 }]);
-  });
-
-  it('quote sections skip fenced code; styles mark markers', () => {
-    expect(участки('```\n> not\n```').length).toBe(1);
-    const sections = участки('> q\nplain');
-    expect(sections.map((section) => [section.цитата, section.текст])).toEqual([
-      [true, 'q'],
-      [false, 'plain'],
-    ]);
-    const styles = стилиИсходника('> **b**');
-    expect(styles[0]).toBe(СТИЛЬ.ЗНАК);
-    expect(styles[4]).toBe(СТИЛЬ.ЦИТАТА | СТИЛЬ.BOLD);
-    expect(словаБезРазметки('> **жирный**\n`код`')).toBe('жирный\nкод');
-  });
-});
-
-describe('guild rail', () => {
-  const rail: GuildRail = [
-    { kind: 'guild', id: 'a' },
-    { kind: 'guild', id: 'b' },
-    { kind: 'folder', id: 'f', name: 'Игры', color: null, collapsed: false, guildIds: ['c'] },
-  ];
-
-  it('combining A onto B makes a collapsed folder in B\'s place holding B then A', () => {
-    expect(combineGuildRail(rail, 'guild:a', 'guild:b', 'n')).toEqual([
-      { kind: 'folder', id: 'n', name: 'Папка серверов', color: null, collapsed: true, guildIds: ['b', 'a'] },
-      rail[2],
-    ]);
-  });
-
-  it('detaching the only server of a folder puts it where the folder was', () => {
-    expect(detachRailGuild(rail, 'c')).toEqual([rail[0], rail[1], { kind: 'guild', id: 'c' }]);
-  });
-
-  it('dragging a server onto one inside a folder moves it into that folder', () => {
-    expect(reorderGuildRail(rail, 'guild:a', 'guild:c', 'before')).toEqual([rail[1], { ...rail[2], guildIds: ['a', 'c'] }]);
-  });
-
-  it('normalising keeps the first occurrence and drops emptied folders', () => {
-    expect(normalizeGuildRail([...rail, { kind: 'guild', id: 'a' }], ['a', 'b', 'd'])).toEqual([rail[0], rail[1], { kind: 'guild', id: 'd' }]);
-  });
-
-  it('a full folder refuses with its words', () => {
-    const full: GuildRail = [{ kind: 'folder', id: 'f', name: 'П', color: null, collapsed: false, guildIds: Array.from({ length: 100 }, (_, i) => `g${i}`) }, { kind: 'guild', id: 'x' }];
-    expect(() => combineGuildRail(full, 'guild:x', 'folder:f', 'n')).toThrow('В папке может быть не больше 100 серверов.');
-  });
-});
-
-describe('guild event schedule', () => {
-  const rule = (value: unknown) => guildEventRecurrenceSchema.parse(value);
-
-  it('a yearly 29 February rule next lands in 2028', () => {
-    const next = следующееВхождение(rule({ frequency: 'yearly', month: 2, day: 29, until: null }), '2024-02-29T12:00:00Z', 'UTC', Date.UTC(2024, 2, 1));
-    expect(new Date(next!).toISOString()).toBe('2028-02-29T12:00:00.000Z');
-  });
-
-  it('a fortnightly rule skips the weeks between', () => {
-    const next = следующееВхождение(rule({ frequency: 'weekly', weekday: 'MO', interval: 2, until: null }), '2026-06-01T10:00:00Z', 'UTC', Date.UTC(2026, 5, 5));
-    expect(new Date(next!).toISOString()).toBe('2026-06-15T10:00:00.000Z');
-  });
-
-  it('until on an occurrence day includes it; a day earlier excludes it', () => {
-    const start = '2026-06-01T10:00:00Z';
-    expect(следующееВхождение(rule({ frequency: 'weekly', weekday: 'MO', interval: 1, until: '2026-06-08' }), start, 'UTC', Date.UTC(2026, 5, 2))).toBe(Date.UTC(2026, 5, 8, 10));
-    expect(следующееВхождение(rule({ frequency: 'weekly', weekday: 'MO', interval: 1, until: '2026-06-07' }), start, 'UTC', Date.UTC(2026, 5, 2))).toBeNull();
-  });
-
-  it('skipped and repeated wall times pick the later and the earlier instant', () => {
-    const spring = местноеВМгновение({ year: 2026, month: 3, day: 29, hour: 2, minute: 30 }, 'Europe/Berlin');
-    expect(местныеЧасти(spring, 'Europe/Berlin')).toMatchObject({ hour: 3, minute: 30 });
-    const autumn = местноеВМгновение({ year: 2026, month: 10, day: 25, hour: 2, minute: 30 }, 'Europe/Berlin');
-    expect(new Date(autumn).toISOString()).toBe('2026-10-25T00:30:00.000Z');
-  });
-
-  it.each([
-    [{ frequency: 'yearly', month: 4, day: 31, until: null }, 'Такой даты нет в календаре.'],
-    [{ frequency: 'daily', weekdays: ['MO', 'WE'], until: null }, 'Выберите один из поддерживаемых наборов дней.'],
-  ])('refuses %o', (value, words) => {
-    const result = guildEventRecurrenceSchema.safeParse(value);
-    expect(result.error?.issues.map((issue) => issue.message)).toContain(words);
-  });
-
-  it.each([
-    [null, 'Не повторяется'],
-    [{ frequency: 'weekly', weekday: 'WE', interval: 2, until: null }, 'Каждую вторую среду'],
-    [{ frequency: 'monthly', weekday: 'SU', ordinal: 3, until: null }, 'Ежемесячно в третье воскресенье'],
-    [{ frequency: 'yearly', month: 3, day: 8, until: null }, 'Ежегодно 8 марта'],
-    [{ frequency: 'daily', weekdays: ['SA', 'SU'], until: null }, 'По выходным (суббота и воскресенье)'],
-  ])('labels %o', (value, label) => {
-    expect(подписьПовтора(value === null ? null : rule(value))).toBe(label);
   });
 });
 

@@ -30,39 +30,6 @@ export const LEGAL_VERSION_PREVIOUS = '2026-09-01';
 const MIB = 1024 * 1024;
 const KIB = 1024;
 
-export const GUILD_EVENT_LIMITS = {
-  scheduled: 100,
-  name: 100,
-  description: 1000,
-  location: 100,
-  coverBytes: 8 * MIB,
-  coverRecommendedWidth: 800,
-  coverRecommendedHeight: 320,
-  calendarBytes: 32 * KIB,
-  reminderMs: 900_000,
-  notificationRepeatMs: 900_000,
-  unstartedMs: 3_600_000,
-  emptyEndMs: 600_000,
-  idleEndMs: 3_600_000,
-  interestedPage: 100,
-  tickMs: 30_000,
-} as const;
-
-export const STICKER_LIMITS = {
-  bytes: 512 * KIB,
-  staticInputBytes: 8 * MIB,
-  side: 320,
-  display: 160,
-  frames: 300,
-  framesPerSecond: 60,
-  durationMs: 5000,
-  name: { min: 2, max: 30 },
-  description: { min: 2, max: 100 },
-  tags: 200,
-  batch: 10,
-  recent: 16,
-} as const;
-
 export const SOUNDBOARD_LIMITS = {
   nameMin: 2,
   nameMax: 32,
@@ -102,7 +69,6 @@ export const JOIN_LIMITS = {
 export const CUSTOM_STATUS_MAX = 128;
 export const SLOWMODE_MAX = 21_600;
 export const VOICE_LIMIT_MAX = 30;
-export const HISTORY_PAGE = 50;
 export const RECENT_GAMES_MAX = 6;
 export const ЧУЖИХ_ЭМОДЗИ_ПРЕДЕЛ = 50;
 export const ВОЛНА_ТОЧЕК_ПРЕДЕЛ = 256;
@@ -112,11 +78,9 @@ export const ГОЛОСОВОЕ_МИН_С = 1;
 export const ГОЛОСОВОЕ_ЗАПАС_С = 2;
 export const ГОЛОСОВОЕ_БАЙТ_ПРЕДЕЛ = 16 * MIB;
 export const ДЛИТЕЛЬНОСТЬ_ПРЕДЕЛ_С = 86_400;
-export const КАРТИНКА_ПРЕДЕЛ_МБ = 40;
 export const DELETION_DELAY_DAYS = 14;
 export const SMALL_GUILD_MAX = 100;
 export const SMALL_ACTIVITY_GUILD_MAX = 200;
-export const ГЛУБИНА_РАЗМЕТКИ = 5;
 export const TEMPLATE_MAX_CHANNELS = 20;
 export const TEMPLATE_MAX_CATEGORIES = 6;
 export const INCOMING_HOOKS_PER_CHANNEL = 10;

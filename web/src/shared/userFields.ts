@@ -1,6 +1,6 @@
 // The rules of the signed-in user's record and settings as plain checkers, one per field, so that the
 // record can be read field by field: a field that fails is dropped, the rest of the record stands.
-import { guildRailSchema } from './guildRail';
+import { guildRailSchema } from './wire/guildRail';
 import { CUSTOM_STATUS_MAX } from './limits';
 import { parseProfileWidgets } from './profileWidgets';
 import { внешнееИмя, чистыйТекст } from './text';

@@ -12,6 +12,6 @@ export * from './slim';
 export * from './voice';
 export * from './voiceRegions';
 export * from './voiceReport';
-export { guildRailSchema } from '../guildRail';
-export { guildEventRecurrenceSchema } from '../eventSchedule';
+export { guildRailSchema } from './guildRail';
+export { guildEventRecurrenceSchema } from './guildEventSchedule';
 export { soundFrameSchema, soundUploadFieldsSchema, soundPatchSchema, soundPlaySchema, entranceSoundSchema, soundEmojiSchema } from '../vocabularies';

@@ -9,7 +9,7 @@ import { dmLastMessageSchema } from './chat';
 import { CUSTOM_STATUS_MAX, ДЛИНА_ПАРОЛЯ } from '../limits';
 import { parseProfileWidgets } from '../profileWidgets';
 import { внешнееИмя, чистоеИмя, чистыйТекст } from '../text';
-import { guildRailSchema } from '../guildRail';
+import { guildRailSchema } from './guildRail';
 
 export const steamId64 = z.string().regex(/^\d{17}$/, 'invalid steamId64');
 export const userId = z.string().regex(/^(?:\d{17}|u[a-z0-9]{16,40})$/, 'invalid user id');

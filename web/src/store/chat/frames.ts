@@ -4,7 +4,8 @@
 import type { ConnectionBoundReply } from '../../gateway/frame';
 import { isSystemKind, звонокПропущен } from '../../shared/messages';
 import { attachmentListPreview, attachmentPreviewLabel } from '../../shared/attachments';
-import { строкаПревью, склонение } from '../../shared/text';
+import { склонение } from '../../shared/text';
+import { строкаПревью } from './messagePreview';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { проверитьБезопасно } from '../../shared/wireValidation';
 import { человечноеОжидание, текстКодаОтказа } from '../../refusals/refusalTexts';

@@ -1,7 +1,7 @@
 // Channel feeds: which channels keep one, the side cache of channels without one, and loading
 // their pages.
 import { loadWireValidation } from '../../shared/wireValidation';
-import { HISTORY_PAGE } from '../../shared/limits';
+import { HISTORY_PAGE } from './historyPage';
 import { естьНаСервере, обрезать, слитьПоследнюю, слитьСтарую } from './feedRules';
 import { головаНачалоКанала, отметитьГолову, resetChannelStarts } from './channelStarts';
 import { loadPinIds } from './pins';

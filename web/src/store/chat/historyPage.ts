@@ -4,6 +4,9 @@ import { me } from '../core/currentUser';
 import { receiveMessage } from './receiveMessage';
 import type { Message } from '../core/types';
 
+/** Messages in a full page of history; a shorter page reached the channel's start. */
+export const HISTORY_PAGE = 50;
+
 export interface Страница {
   messages: Message[];
   pinIds: string[] | null;

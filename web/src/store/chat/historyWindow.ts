@@ -1,7 +1,7 @@
 // A feed detached from the latest messages: after a jump far back the feed holds the window around
 // the target and the newer messages wait aside (the reserve) until the reader comes back down.
 import type { RequestOutcome } from '../../api/apiClient';
-import { HISTORY_PAGE } from '../../shared/limits';
+import { HISTORY_PAGE } from './historyPage';
 import { вставитьВЛенту, естьНаСервере, обрезать, слитьПоНомерам, слитьПоследнюю, сравнитьНомера, MAX_CHANNEL_MESSAGES } from './feedRules';
 import { отметитьГолову } from './channelStarts';
 import { прочитатьСтраницу } from './historyPage';

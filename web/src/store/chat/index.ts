@@ -31,3 +31,4 @@ export { отправитьБезУпавших, плиткаДоехала, п�
 export { isUploadFail, setUploading, uploadFile, uploadImage, вернутьВложение, вернутьЗагрузку, дописатьОшибкуЗагрузки, задатьЕдущие, запомнитьПоказ, отметитьГолосовое, отметитьДоехавшее, очиститьОшибкиЗагрузки, почиститьПоказы, текстОтказаЗагрузки, текстСрезания } from './uploads';
 export { видимаяЛента } from './visibleFeed';
 export { markWatchedGone, watchMessage } from './watchedMessages';
+export { строкаПревью } from './messagePreview';

@@ -3,7 +3,6 @@
 import { запрос } from '../../api/apiClient';
 import { captureSessionOwner } from '../../session/useSession';
 import { мойПотолок, потолок } from '../../shared/ceilings';
-import { КАРТИНКА_ПРЕДЕЛ_МБ } from '../../shared/limits';
 import { encodeImageTransform, parseImageTransform, type Обрезка } from '../../shared/messages';
 import { обложкаВложения, медиаПоИмени } from '../../shared/attachments';
 import { снятьМетаданные } from '../../chat/mediaMeta';
@@ -19,6 +18,7 @@ export interface UploadFail {
   тело?: Record<string, unknown> | null;
 }
 export type UploadResult = Record<string, unknown> | UploadFail;
+export const КАРТИНКА_ПРЕДЕЛ_МБ = 40;
 export const isUploadFail = (value: unknown): value is UploadFail =>
   value !== null && typeof value === 'object' && typeof (value as UploadFail).uploadFail === 'string';
 

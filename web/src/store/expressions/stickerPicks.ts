@@ -1,6 +1,6 @@
 // The sticker picker's own memory and search: recently sent stickers per account, and the match of
 // a query against a sticker's name, tags, description and emoji.
-import { STICKER_LIMITS } from '../../shared/limits';
+import { STICKER_LIMITS } from './stickerLimits';
 import type { GuildSticker } from '../../shared/wire/bots';
 import { readLocal, writeLocal } from '../core/localWrites';
 

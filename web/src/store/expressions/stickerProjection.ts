@@ -2,7 +2,7 @@
 // Loaded on demand, with the first sticker load.
 import type { z } from 'zod';
 import { пределФормы } from '../../shared/ceilings';
-import { STICKER_LIMITS } from '../../shared/limits';
+import { STICKER_LIMITS } from './stickerLimits';
 import { guildStickerLibrarySchema, myStickersSchema, stickerMetaSchema, type GuildSticker, type GuildStickerLibrary, type MyStickers } from '../../shared/wire/bots';
 import { userId } from '../../shared/wire/people';
 

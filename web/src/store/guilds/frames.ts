@@ -10,7 +10,7 @@ import { purgeDeniedChannelReads, invalidateThreadPermissions } from '../threads
 import { уйтиИзЗвонкаСервера, отметитьУдалённыеКаналы } from '../calls';
 import { dismissToast, служебныйТост, showToast, закрытьПрихожую } from '../view';
 import { свёрнутоеСохраняется } from './listOrders';
-import { ролиПоУровню } from '../../shared/roleStyles';
+import { ролиПоУровню } from './roleStyles';
 import { app, setApp, type AppState } from '../core/useApp';
 import { onFrame, onFrameFamily, onRawFrame, type FrameBody, type FrameHandler } from '../core/frames';
 import { принятьКадрСобытия, type ОбратныеВызовыСобытий } from './guildEvents';

@@ -3,9 +3,9 @@
 import { create } from 'zustand';
 import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { publicPageUrl } from '../../api/serviceOrigins';
-import { guildEventOccurrenceCalendar, type ЗаписьКалендаря } from '../../shared/eventCalendar';
-import { guildEventDraftSchema } from '../../shared/eventDraft';
-import { GUILD_EVENT_LIMITS } from '../../shared/limits';
+import { guildEventOccurrenceCalendar, type ЗаписьКалендаря } from './eventCalendar';
+import { guildEventDraftSchema } from './eventDraft';
+import { GUILD_EVENT_LIMITS } from './eventLimits';
 import { путьСобытия } from '../../shared/messages';
 import { текстНеЗагрузилось } from '../../refusals/refusalTexts';
 import { sessionGeneration } from '../../session/signOutCleanup';

@@ -3,7 +3,7 @@
 import { z } from 'zod';
 import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { compareReactionRevision } from '../../shared/messages';
-import { ролиПоУровню } from '../../shared/roleStyles';
+import { ролиПоУровню } from './roleStyles';
 import { guildDetailSchema, разобратьНабег, type Channel, type GuildDetail } from '../../shared/wire/guilds';
 import { fatMember } from '../../shared/wire/slim';
 import { toVoiceUser } from '../calls';

@@ -1,7 +1,7 @@
 // What the frame asks before it offers thread actions: who may write in a thread, which thread button
 // a message gets and the name a new thread starts with.
 import { isSystemKind } from '../../shared/messages';
-import { строкаПревью } from '../../shared/text';
+import { строкаПревью } from '../chat';
 
 // Bit numbers of the permission mask. Masks reach bit 44, beyond the 32 bits of JavaScript's bitwise
 // operators, so bits are read arithmetically.

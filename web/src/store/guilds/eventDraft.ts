@@ -1,9 +1,10 @@
 // The editable draft of a guild event, its field rules and who may see, create and manage events.
 import { z } from 'zod';
-import { GUILD_EVENT_LIMITS } from './limits';
-import { чистыйТекст } from './text';
-import { codePoints, uploadPathSchema } from './wire/common';
-import { guildEventDateSchema, guildEventRecurrenceSchema, isKnownTimeZone } from './eventSchedule';
+import { GUILD_EVENT_LIMITS } from './eventLimits';
+import { чистыйТекст } from '../../shared/text';
+import { codePoints, uploadPathSchema } from '../../shared/wire/common';
+import { isKnownTimeZone } from './eventSchedule';
+import { guildEventDateSchema, guildEventRecurrenceSchema } from '../../shared/wire/guildEventSchedule';
 
 /** Accepted up to four times the bound, cleaned, then 1 to the bound code points. */
 export const guildEventTextSchema = (limit: number, переносы = false) =>

@@ -1,6 +1,7 @@
 // The inline markup of message text: a parser into nodes with source positions, quote sections,
 // per-character styles for the composer and the plain-text form for previews.
-import { ГЛУБИНА_РАЗМЕТКИ } from './limits';
+
+export const ГЛУБИНА_РАЗМЕТКИ = 5;
 
 export type MarkupNodeKind = 'текст' | 'экран' | 'код' | 'блок' | 'спойлер' | 'жирный' | 'курсив' | 'подчёркнутый' | 'зачёркнутый';
 type SpanKind = 'спойлер' | 'жирный' | 'курсив' | 'подчёркнутый' | 'зачёркнутый';

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { guildEventCalendarEntrySchema, guildEventOccurrenceCalendar, type ЗаписьКалендаря } from './eventCalendar';
 import { guildEventDraftSchema, праваНаСобытиеПоМаске } from './eventDraft';
-import { guildEventRecurrenceSchema, следующееВхождение, вариантыПовтора } from './eventSchedule';
+import { следующееВхождение, вариантыПовтора } from './eventSchedule';
+import { guildEventRecurrenceSchema } from '../../shared/wire/guildEventSchedule';
 
 const voiceDraft = {
   kind: 'voice',

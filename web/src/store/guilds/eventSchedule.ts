@@ -1,36 +1,11 @@
-// Guild event records, repetition rules, the time-zone arithmetic that finds the next occurrence
-// and the Russian labels of the rules.
-import { z } from 'zod';
-
-export const GUILD_EVENT_KINDS = ['voice', 'external', 'stage'] as const;
-export const GUILD_EVENT_STATUSES = ['scheduled', 'active', 'completed', 'canceled'] as const;
-export const GUILD_EVENT_WEEKDAYS = ['MO', 'TU', 'WE', 'TH', 'FR', 'SA', 'SU'] as const;
-type Weekday = (typeof GUILD_EVENT_WEEKDAYS)[number];
+// Guild event state changes, the time-zone arithmetic that finds the next occurrence of a rule and
+// the Russian labels of the rules.
+import { dateExists, GUILD_EVENT_WEEKDAYS, sameSet, SUPPORTED_DAY_SETS, type Recurrence, type Weekday } from '../../shared/wire/guildEventSchedule';
 
 export function guildEventMayTransition(from: string, to: string): boolean {
   return (from === 'scheduled' && (to === 'active' || to === 'canceled')) || (from === 'active' && to === 'completed');
 }
 
-const DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
-function dateExists(text: string): boolean {
-  const match = DATE.exec(text);
-  if (!match) return false;
-  const [y, m, d] = match.slice(1).map(Number);
-  const date = new Date(Date.UTC(y, m - 1, d));
-  return date.getUTCFullYear() === y && date.getUTCMonth() === m - 1 && date.getUTCDate() === d;
-}
-export const guildEventDateSchema = z.string().refine(dateExists, 'Укажите существующую дату.');
-const until = guildEventDateSchema.nullable();
-const weekday = z.enum(GUILD_EVENT_WEEKDAYS);
-
-const SUPPORTED_DAY_SETS: readonly (readonly Weekday[])[] = [
-  ['MO', 'TU', 'WE', 'TH', 'FR'],
-  ['TU', 'WE', 'TH', 'FR', 'SA'],
-  ['MO', 'TU', 'WE', 'TH', 'SU'],
-  ['FR', 'SA'],
-  ['SA', 'SU'],
-  ['MO', 'SU'],
-];
 const DAY_SET_LABELS = [
   'Каждый будний день (с понедельника по пятницу)',
   'Со вторника по субботу',
@@ -39,32 +14,6 @@ const DAY_SET_LABELS = [
   'По выходным (суббота и воскресенье)',
   'По воскресеньям и понедельникам',
 ];
-const sortDays = (days: readonly Weekday[]) => [...days].sort((a, b) => GUILD_EVENT_WEEKDAYS.indexOf(a) - GUILD_EVENT_WEEKDAYS.indexOf(b));
-const sameSet = (a: readonly Weekday[], b: readonly Weekday[]) => a.length === b.length && sortDays(a).every((day, i) => day === sortDays(b)[i]);
-
-export const guildEventRecurrenceSchema = z.discriminatedUnion('frequency', [
-  z.strictObject({
-    frequency: z.literal('daily'),
-    weekdays: z
-      .array(weekday)
-      .min(1)
-      .max(7)
-      .refine((days) => new Set(days).size === days.length, 'Дни не должны повторяться.')
-      .transform(sortDays)
-      .refine((days) => SUPPORTED_DAY_SETS.some((set) => sameSet(set, days)), 'Выберите один из поддерживаемых наборов дней.')
-      .nullable(),
-    until,
-  }),
-  z.strictObject({ frequency: z.literal('weekly'), weekday, interval: z.union([z.literal(1), z.literal(2)]), until }),
-  z.strictObject({ frequency: z.literal('monthly'), weekday, ordinal: z.number().int().min(1).max(5), until }),
-  z
-    .strictObject({ frequency: z.literal('yearly'), month: z.number().int().min(1).max(12), day: z.number().int().min(1).max(31), until })
-    .refine((rule) => dateExists(`2024-${String(rule.month).padStart(2, '0')}-${String(rule.day).padStart(2, '0')}`), {
-      message: 'Такой даты нет в календаре.',
-      path: ['day'],
-    }),
-]);
-export type Recurrence = z.infer<typeof guildEventRecurrenceSchema>;
 
 // Time-zone arithmetic over the platform's zone database.
 interface ZonedParts {

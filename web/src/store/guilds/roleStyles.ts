@@ -1,7 +1,7 @@
 // Name styles of roles: which styles a server's level unlocks, whether a style's colours stay readable,
 // and the two highlight colours of the hologram.
-import { УРОВНИ_СЕРВЕРА } from './ceilings';
-import { разобратьЦвет, худшийКонтрастРоли, яркостьЦвета, СОВЕТ_КОНТРАСТА_РОЛИ, STYLE_NAMES, стильРоли } from './wire/guilds';
+import { УРОВНИ_СЕРВЕРА } from '../../shared/ceilings';
+import { разобратьЦвет, худшийКонтрастРоли, яркостьЦвета, СОВЕТ_КОНТРАСТА_РОЛИ, STYLE_NAMES, стильРоли } from '../../shared/wire/guilds';
 
 export const СТИЛИ_РОЛИ = STYLE_NAMES;
 export type RoleStyle = (typeof СТИЛИ_РОЛИ)[number];

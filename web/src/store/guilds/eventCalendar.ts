@@ -1,9 +1,9 @@
 // One occurrence of a guild event as an iCalendar file.
 import { z } from 'zod';
-import { GUILD_EVENT_LIMITS } from './limits';
-import { GUILD_EVENT_STATUSES } from './eventSchedule';
+import { GUILD_EVENT_LIMITS } from './eventLimits';
+import { GUILD_EVENT_STATUSES } from '../../shared/wire/guildEventSchedule';
 import { guildEventDateTimeSchema } from './eventDraft';
-import { safeInt, uuidSchema } from './wire/common';
+import { safeInt, uuidSchema } from '../../shared/wire/common';
 
 const URL_WORDS = 'Нужна HTTPS-ссылка на событие без учётных данных.';
 const FORBIDDEN_IN_URL = /[\p{Cc}\s\\]/u;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { отношениеЯркостей, худшийКонтрастРоли } from './wire/guilds';
+import { отношениеЯркостей, худшийКонтрастРоли } from '../../shared/wire/guilds';
 import { бликиГолограммы, действующийСтиль, ролиПоУровню, roleNameStyle, стильПолон, худшийКонтрастСтиля } from './roleStyles';
 
 describe('role colours and styles', () => {

@@ -1,0 +1,53 @@
+// A message as one line of preview (notices, replies, toasts): names put in, links shortened,
+// markup taken out, cut to length.
+import { linkHref } from '../../shared/text';
+import { словаБезРазметки } from './markup';
+
+export interface PreviewNames {
+  каналы?: Record<string, string> | ReadonlyMap<string, string>;
+  люди?: Record<string, string> | ReadonlyMap<string, string>;
+}
+
+function lookup(map: PreviewNames['каналы'], id: string): string | undefined {
+  if (!map) return undefined;
+  if (map instanceof Map) return map.get(id);
+  const record = map as Record<string, string>;
+  return Object.prototype.hasOwnProperty.call(record, id) ? record[id] : undefined;
+}
+
+export function подставитьИмена(text: string, names: PreviewNames = {}): string {
+  // Every pattern below needs one of these; most texts have neither.
+  if (!text.includes('<') && !text.includes('/channels/')) return text;
+  return text
+    .replace(/https?:\/\/[^\s/]+\/channels\/[^\s/]+\/([A-Za-z0-9_-]{1,64})\b/g, (_w, id: string) => `#${lookup(names.каналы, id) ?? 'канал'}`)
+    .replace(/<#([a-z0-9]{6,40})>/g, (_w, id: string) => `#${lookup(names.каналы, id) ?? 'канал'}`)
+    .replace(/<@!?([A-Za-z0-9]{6,40})>/g, (_w, id: string) => `@${lookup(names.люди, id) ?? 'человек'}`)
+    .replace(/<a?:([a-z0-9_]{2,32}):[0-9a-z]{8,32}>/g, (_w, name: string) => `:${name}:`);
+}
+
+function linkLabel(link: string): string | null {
+  const trail = /[*_~|]+$/.exec(link)?.[0] ?? '';
+  const bare = trail ? link.slice(0, -trail.length) : link;
+  try {
+    const url = new URL(linkHref(bare));
+    const segments = url.pathname.split('/').filter((segment) => segment !== '');
+    const host = url.hostname.replace(/^www\./, '');
+    const path = segments.length > 0 ? `/${segments[0]}${segments.length > 1 ? '…' : ''}` : '';
+    return `🔗 ${host}${path}${trail}`;
+  } catch {
+    return null;
+  }
+}
+
+export function строкаПревью(text: string, names: PreviewNames = {}, max = 300, keepLinks = false): string {
+  let out = подставитьИмена(text, names);
+  if (!keepLinks) out = out.replace(/(?:https?:\/\/|www\.)\S+/gi, (link) => linkLabel(link) ?? link);
+  out = словаБезРазметки(out);
+  // Most texts hold single spaces only, which the folding would leave as they are.
+  if (/\s\s|[^\S ]/.test(out)) out = out.replace(/\s+/g, ' ');
+  out = out.trim();
+  // A text of no more UTF-16 units than `max` has no more characters either.
+  if (out.length <= max) return out;
+  const chars = Array.from(out);
+  return chars.length > max ? `${chars.slice(0, max - 1).join('')}…` : out;
+}
