@@ -3,9 +3,8 @@
 // message instead; an upload nobody wants any more is handed back to the service.
 import { useSession } from '../../session/useSession';
 import * as store from '../../store';
-import type { Message } from '../../store/core/types';
+import { КАРТИНКА_ПРЕДЕЛ_МБ, type Message } from '../../store';
 import { мойПотолок } from '../../shared/ceilings';
-import { КАРТИНКА_ПРЕДЕЛ_МБ } from '../../shared/limits';
 import { parseImageTransform } from '../../shared/messages';
 import { pictureCodec } from '../images/imageCodec';
 import { prepareImage, type PrepareOutcome } from '../images/prepareImage';

@@ -32,3 +32,4 @@ export { isUploadFail, setUploading, uploadFile, uploadImage, вернутьВл
 export { видимаяЛента } from './visibleFeed';
 export { markWatchedGone, watchMessage } from './watchedMessages';
 export { строкаПревью } from './messagePreview';
+export { КАРТИНКА_ПРЕДЕЛ_МБ } from './uploads';
