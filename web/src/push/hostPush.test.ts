@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const ME = '76561198000000001';
 const BINDING_A = 'a'.repeat(64);
@@ -20,6 +20,11 @@ async function freshHostPush() {
 const fromHost = (detail: unknown) => window.dispatchEvent(new CustomEvent('quorin-native', { detail }));
 const pushStates = () => toHost.filter((message) => message.type === 'push-state');
 const registrations = () => fetches.filter((call) => call.method === 'POST');
+
+// The first import of these modules transforms them: done once here, outside any test's time limit.
+beforeAll(async () => {
+  await import('./hostPush');
+});
 
 beforeEach(() => {
   vi.useFakeTimers();

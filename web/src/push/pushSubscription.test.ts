@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const ME = '76561198000000001';
 const KEY = 'AQID'; // bytes 1, 2, 3
@@ -55,6 +55,11 @@ async function settle<T>(promise: Promise<T>): Promise<T> {
 }
 
 const posts = (path: string) => fetches.filter((call) => call.url === path);
+
+// The first import of these modules transforms them: done once here, outside any test's time limit.
+beforeAll(async () => {
+  await import('./pushSubscription');
+});
 
 beforeEach(() => {
   vi.useFakeTimers();
