@@ -2,7 +2,7 @@
 // action when it still has one, else the notification's address inside the page.
 import { текстНеОткрылосьУведомление } from '../refusals/refusalTexts';
 import { sessionGeneration } from '../session/signOutCleanup';
-import { служебныйТост } from '../store/view';
+import { serviceToast } from '../store/view';
 import { answerNotificationClick } from './clickRegistry';
 
 const URL_LIMIT = 2048;
@@ -23,7 +23,7 @@ async function openAddress(url: string): Promise<void> {
     if (!current()) return;
     await открытьАдресУведомления(url, { current });
   } catch {
-    if (current()) служебныйТост('notification-open-failed', 'Уведомление', текстНеОткрылосьУведомление(), { тон: 'отказ' });
+    if (current()) serviceToast('notification-open-failed', 'Уведомление', текстНеОткрылосьУведомление(), { тон: 'отказ' });
   }
 }
 

@@ -52,7 +52,7 @@ const newKey = (prefix = 'едет-') => `${prefix}${Date.now()}-${Math.random()
 function replaceTile(channelId: string, key: string, change: (tile: Tile) => Tile | null): void {
   const tiles = tilesOf(channelId);
   if (!tiles.some((tile) => tile.ключ === key)) return;
-  store.задатьЕдущие(
+  store.setInTransit(
     channelId,
     tiles.flatMap((tile) => {
       if (tile.ключ !== key) return [tile];
@@ -97,7 +97,7 @@ async function uploadOne(context: AttachContext, tile: Tile, file: File, signal:
       tile.kind === 'image'
         ? await store.uploadImage(upload, 'сообщение', editToken ? (parseImageTransform(editToken) ?? undefined) : undefined, isCurrent, signal)
         : await store.uploadFile(upload, isCurrent, signal);
-    if (store.isUploadFail(answer)) return { причина: store.текстОтказаЗагрузки(answer, tile.kind === 'file'), code: answer.uploadFail };
+    if (store.isUploadFail(answer)) return { причина: store.uploadRefusalText(answer, tile.kind === 'file'), code: answer.uploadFail };
     if (typeof answer.url !== 'string' || answer.url === '') return { причина: 'Сервер ответил пустотой — попробуйте ещё раз.', code: 'empty' };
     return { вложение: answer, preview };
   } catch {
@@ -142,12 +142,12 @@ export async function uploadTile(context: AttachContext, tile: Tile, file: File)
         const staged = state().staged[channelId] ?? [];
         store.setStaged(channelId, [...staged, outcome.вложение].slice(0, context.limit));
         store.отметитьДоехавшее(channelId);
-        const trimmed = store.текстСрезания(outcome.вложение, 'attachment');
+        const trimmed = store.cutNoticeText(outcome.вложение, 'attachment');
         if (trimmed) store.дописатьОшибкуЗагрузки(channelId, `«${tile.имя}» — ${trimmed}`);
       }
       store.забытьФайлПлитки(key);
     } else if (store.владелецПлитки(key)) {
-      store.плиткаДоехала(key, { причина: outcome.причина, повторяемо: store.повторяемаяОшибка(outcome.code) });
+      store.плиткаДоехала(key, { причина: outcome.причина, повторяемо: store.retryableFailure(outcome.code) });
     } else if (!store.плиткаСнята(key) && outcome.code !== 'cancelled') {
       store.дописатьОшибкуЗагрузки(channelId, `«${tile.имя}» — ${outcome.причина}`);
       store.забытьФайлПлитки(key);
@@ -157,7 +157,7 @@ export async function uploadTile(context: AttachContext, tile: Tile, file: File)
     for (const url of [preview, shown]) if (url && url !== kept) URL.revokeObjectURL(url);
     replaceTile(channelId, key, () => null);
     store.setUploading(channelId, false);
-    store.забытьОтменуЗагрузки(key);
+    store.forgetUploadAbort(key);
   }
 }
 
@@ -180,7 +180,7 @@ export async function attachFiles(context: AttachContext, files: readonly File[]
   const taken = files.slice(0, decision.влезет);
   const tiles: Tile[] = taken.map((file) => ({ ключ: newKey(), имя: file.name || 'файл', kind: file.type.startsWith('image/') ? 'image' : 'file', показ: null }));
   tiles.forEach((tile, i) => store.запомнитьФайлПлитки(tile.ключ, taken[i]));
-  store.задатьЕдущие(channelId, [...tilesOf(channelId), ...tiles]);
+  store.setInTransit(channelId, [...tilesOf(channelId), ...tiles]);
   if (taken.length < files.length) store.дописатьОшибкуЗагрузки(channelId, cutNote(taken.length, limit));
   for (let i = 0; i < tiles.length; i += 1) await uploadTile(context, tiles[i], taken[i]);
 }
@@ -202,7 +202,7 @@ export function sendWithUploads(channelId: string, content: string, replyTo: Mes
     ответНа: replyTo,
   });
   if (nonce === null) return null;
-  store.задатьЕдущие(channelId, []);
+  store.setInTransit(channelId, []);
   store.setStaged(channelId, []);
   store.setDraft(channelId, '');
   return nonce;

@@ -5,7 +5,7 @@ import { acceptIncoming, dismissIncoming, onOutgoing, onRepeatResult, позво
 import { resetCallFrames } from './frames';
 import { FakeLink } from '../core/fakeLinkForTests';
 import { setGatewayConnection } from '../core/connection';
-import type { Звуки, Уведомления } from './mediaLink';
+import type { CallSounds, CallNotices } from './mediaLink';
 import { stubNotices, stubSounds, stubVoice } from '../core/mediaStubForTests';
 import { ME, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
@@ -24,8 +24,8 @@ function bound(current = true): ConnectionBoundReply & { sent: GatewayFrame[] } 
 
 let link: FakeLink;
 let voice: ReturnType<typeof stubVoice>;
-let sounds: Звуки;
-let notices: Уведомления;
+let sounds: CallSounds;
+let notices: CallNotices;
 
 // An invitation from U1 ringing the user in d1, as the ledger keeps it.
 const invitation = () => ({

@@ -6,11 +6,11 @@ import { sameVoiceCallSession, type VoiceCallSession } from '../../shared/wire/v
 import { проверитьБезопасно } from '../../shared/wireValidation';
 import { captureSessionOwner } from '../../session/useSession';
 import { callInvitationLedger, type InvitationFrame } from './callLedger';
-import { sweepRinging, закончитьВходящий } from './frames';
+import { sweepRinging, endIncomingCall } from './frames';
 import { sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
-import { медиа } from './mediaLink';
-import { служебныйТост } from '../view';
+import { mediaSide } from './mediaLink';
+import { serviceToast } from '../view';
 import { app, setApp, type AppState } from '../core/useApp';
 import { onConnectionFrame, type FrameBody } from '../core/frames';
 
@@ -30,7 +30,7 @@ interface Outgoing {
   ringing: { id: string; ordinal: number; remainingMs: number }[];
 }
 
-interface ЗаписьИсходящего {
+interface OutgoingRecord {
   actor: string;
   reply: ConnectionBoundReply;
   frame: Outgoing;
@@ -38,7 +38,7 @@ interface ЗаписьИсходящего {
   deadlines: Map<string, { ordinal: number; до: number; моноДо: number }>;
 }
 
-interface Повтор {
+interface RepeatRequest {
   actor: string;
   lifetime: object;
   request: string;
@@ -47,14 +47,14 @@ interface Повтор {
   timer: ReturnType<typeof setTimeout>;
 }
 
-const outgoing = new Map<string, ЗаписьИсходящего>();
-const repeats = new Map<string, Повтор>();
+const outgoing = new Map<string, OutgoingRecord>();
+const repeats = new Map<string, RepeatRequest>();
 
-const failRepeat = () => служебныйТост('dm-repeat', 'Звонок', 'Не удалось подтвердить запрос вызова. Проверьте соединение.');
+const failRepeat = () => serviceToast('dm-repeat', 'Звонок', 'Не удалось подтвердить запрос вызова. Проверьте соединение.');
 
 /** The user is in the DM call of that channel, with that call session when one is given. */
 function inDmCall(channelId: string, session?: VoiceCallSession): boolean {
-  const voice = медиа().голос;
+  const voice = mediaSide().голос;
   const call = voice?.звонок();
   if (!voice || !call?.connected || call.kind !== 'dm' || call.channelId !== channelId) return false;
   return session === undefined || sameVoiceCallSession(voice.currentVoiceCallSession(), session);
@@ -62,7 +62,7 @@ function inDmCall(channelId: string, session?: VoiceCallSession): boolean {
 
 /** The ring and the call's notice stop, and its invitation counts as answered. */
 function quiet(call: FrameBody): void {
-  if (typeof call.channelId === 'string') закончитьВходящий(call.channelId);
+  if (typeof call.channelId === 'string') endIncomingCall(call.channelId);
   const actor = me()?.steamId64;
   if (actor && call.invitation && typeof call.invitation === 'object') callInvitationLedger.settle(actor, call.invitation as InvitationFrame);
 }
@@ -127,10 +127,10 @@ export function onRepeatResult(d: unknown, reply?: ConnectionBoundReply): void {
   if (!inDmCall(pending.channelId, pending.session)) return;
   const text =
     result.status === 'created' ? 'Повторный вызов запрошен' : result.status === 'held' ? 'Подождите немного перед следующим вызовом' : 'Сейчас не удалось запросить вызов';
-  служебныйТост('dm-repeat', 'Звонок', text);
+  serviceToast('dm-repeat', 'Звонок', text);
 }
 
-const rejects = (record: ЗаписьИсходящего | undefined, frame: Outgoing): boolean =>
+const rejects = (record: OutgoingRecord | undefined, frame: Outgoing): boolean =>
   !!record &&
   (record.frame.realmId !== frame.realmId ||
     frame.callRevision < record.frame.callRevision ||
@@ -139,7 +139,7 @@ const rejects = (record: ЗаписьИсходящего | undefined, frame: Ou
 /** `call:outgoing`: who the user's DM call is ringing, as the service tells the connection. */
 export function onOutgoing(d: unknown, reply?: ConnectionBoundReply): void {
   const actor = me()?.steamId64;
-  const voice = медиа().голос;
+  const voice = mediaSide().голос;
   if (!actor || !voice || !reply?.current() || !reply.lifetime) return;
   const checked = проверитьБезопасно('voiceDmOutgoingSchema', d);
   if (!checked.success) return;
@@ -153,7 +153,7 @@ export function onOutgoing(d: unknown, reply?: ConnectionBoundReply): void {
   if (record && sameCall && frame.revision <= record.frame.revision) return;
   const wall = Date.now();
   const mono = performance.now();
-  const deadlines: ЗаписьИсходящего['deadlines'] = new Map();
+  const deadlines: OutgoingRecord['deadlines'] = new Map();
   const ringing: AppState['звоним'][string] = {};
   for (const person of frame.ringing) {
     const earlier = sameCall ? record?.deadlines.get(person.id) : undefined;

@@ -8,9 +8,9 @@ import { useSession } from '../../session/useSession';
 import { callInvitationLedger, type InvitationFrame } from './callLedger';
 import { selectDm } from '../chat';
 import { me } from '../core/currentUser';
-import { медиа } from './mediaLink';
+import { mediaSide } from './mediaLink';
 import { isBlocked, isIgnored, loadDms } from '../people';
-import { служебныйТост } from '../view';
+import { serviceToast } from '../view';
 import { app, setApp, type AppState } from '../core/useApp';
 
 const str = (value: unknown): value is string => typeof value === 'string';
@@ -31,33 +31,33 @@ const missed = new Set<string>();
 let incomingTimer: ReturnType<typeof setTimeout> | null = null;
 let sweepTimer: ReturnType<typeof setTimeout> | null = null;
 
-export function забытьЗвонкиКанала(channelId: string): void {
+export function forgetChannelRings(channelId: string): void {
   seenRings.delete(channelId);
 }
 
 /** Takes the shown incoming call of the channel off the screen: the ring stops and its notice closes. */
-export function закончитьВходящий(channelId: string, closeNotice = true): void {
+export function endIncomingCall(channelId: string, closeNotice = true): void {
   if (app().incomingCall?.channelId !== channelId) return;
   if (incomingTimer !== null) clearTimeout(incomingTimer);
   incomingTimer = null;
   setApp({ incomingCall: null });
-  медиа().звуки?.ringStop();
-  if (closeNotice) медиа().уведомления?.close(`call:${channelId}`);
+  mediaSide().звуки?.ringStop();
+  if (closeNotice) mediaSide().уведомления?.close(`call:${channelId}`);
 }
 
 function expireIncomingIn(ms: number, channelId: string, onExpiry?: () => void): void {
   if (incomingTimer !== null) clearTimeout(incomingTimer);
   incomingTimer = setTimeout(() => {
     incomingTimer = null;
-    закончитьВходящий(channelId);
+    endIncomingCall(channelId);
     onExpiry?.();
   }, Math.max(0, ms));
 }
 
 function announceIncoming(channelId: string, from: FrameBody): void {
   if (dnd()) return;
-  const notices = медиа().уведомления;
-  медиа().звуки?.ringStart();
+  const notices = mediaSide().уведомления;
+  mediaSide().звуки?.ringStart();
   notices?.flash();
   notices?.show('Входящий звонок', str(from.name) ? from.name : '', {
     tag: `call:${channelId}`,
@@ -131,14 +131,14 @@ export function onInvitation(d: unknown, reply?: ConnectionBoundReply): void {
   }
   if (answer === 'clear') {
     const older = shown && shown.channelId === invitation.channelId && (shown.callRevision < invitation.callRevision || (shown.callId === invitation.callId && shown.ordinal <= invitation.ordinal));
-    if (older) закончитьВходящий(invitation.channelId);
+    if (older) endIncomingCall(invitation.channelId);
     return;
   }
   if (answer !== 'show') return;
   if (left <= 0 || invitation.from.id === actor || isIgnored(String(invitation.from.id)) || isBlocked(String(invitation.from.id))) return settle();
-  if (медиа().голос?.звонок().channelId === invitation.channelId) return;
+  if (mediaSide().голос?.звонок().channelId === invitation.channelId) return;
   const previous = app().incomingCall;
-  if (previous && str(previous.channelId)) закончитьВходящий(previous.channelId);
+  if (previous && str(previous.channelId)) endIncomingCall(previous.channelId);
   setApp({ incomingCall: { channelId: invitation.channelId, from: invitation.from, invitation, reply } });
   if (!app().dms.some((dm) => dm.id === invitation.channelId)) void loadDms();
   expireIncomingIn(left, invitation.channelId, settle);
@@ -160,7 +160,7 @@ function onRing(d: FrameBody): void {
   seenRings.set(channelId, [...seen, { ringAt, at: now }]);
   const shown = app().incomingCall;
   if (shown?.channelId === channelId && typeof shown.ringAt === 'number' && shown.ringAt > ringAt) return;
-  if (медиа().голос?.звонок().channelId === channelId) return;
+  if (mediaSide().голос?.звонок().channelId === channelId) return;
   missed.delete(channelId);
   if (!app().dms.some((dm) => dm.id === channelId)) void loadDms();
   setApp({ incomingCall: { channelId, callId: d.callId, ringAt, from } });
@@ -180,8 +180,8 @@ function onRingCancel(d: FrameBody): void {
   if (shown?.channelId === channelId && ringAt !== null && typeof shown.ringAt === 'number' && shown.ringAt > ringAt) return;
   dropRinging(channelId);
   if (ringAt === null) seenRings.delete(channelId);
-  if (!missed.has(channelId)) медиа().уведомления?.close(`call:${channelId}`);
-  закончитьВходящий(channelId, false);
+  if (!missed.has(channelId)) mediaSide().уведомления?.close(`call:${channelId}`);
+  endIncomingCall(channelId, false);
 }
 
 function names(channelId: string, ids: readonly string[]): string[] {
@@ -215,12 +215,12 @@ const RING_FRAMES: Record<string, (d: FrameBody) => void> = {
     if (all || app().currentDmId === channelId) return;
     const list = names(channelId, ids);
     const dm = app().dms.find((item) => item.id === channelId);
-    служебныйТост(`ring-sent:${channelId}`, 'Звонок', list.length > 0 ? `Звоним: ${list.join(', ')}` : 'Звоним', { where: dm?.name ?? '' });
+    serviceToast(`ring-sent:${channelId}`, 'Звонок', list.length > 0 ? `Звоним: ${list.join(', ')}` : 'Звоним', { where: dm?.name ?? '' });
   },
   'call:ring-held': (d) => {
     if (!str(d.userId) && str(d.channelId)) dropRinging(d.channelId);
     const S = secondsUp(d.retryAfterMs);
-    служебныйТост(
+    serviceToast(
       'ring-held',
       'Звонок',
       str(d.userId)
@@ -228,20 +228,20 @@ const RING_FRAMES: Record<string, (d: FrameBody) => void> = {
         : `Вы только что звонили в эту переписку — повторный вызов пройдёт через ${S} с. Собеседнику пока не звонит.`,
     );
   },
-  'call:ring-blocked': () => служебныйТост('ring-blocked', 'Звонок', 'Звонок не доставлен — собеседник недоступен для вызовов.'),
+  'call:ring-blocked': () => serviceToast('ring-blocked', 'Звонок', 'Звонок не доставлен — собеседник недоступен для вызовов.'),
   'call:ring-missed': (d) => {
     if (!str(d.channelId)) return;
     const channelId = d.channelId;
     const from = obj(d.from) ? d.from : {};
     missed.add(channelId);
     if ((str(from.id) && isIgnored(from.id)) || dnd()) return;
-    медиа().уведомления?.show('Пропущенный звонок', str(from.name) ? from.name : '', { tag: `call:${channelId}`, silent: true, onClick: () => selectDm(channelId) });
+    mediaSide().уведомления?.show('Пропущенный звонок', str(from.name) ? from.name : '', { tag: `call:${channelId}`, silent: true, onClick: () => selectDm(channelId) });
   },
   'call:declined': (d) => {
     if (!str(d.channelId)) return;
     const channelId = d.channelId;
     dropRinging(channelId);
-    const voice = медиа().голос;
+    const voice = mediaSide().голос;
     const call = voice?.звонок();
     if (voice && call?.connected && call.channelId === channelId) voice.leave({ by: 'declined' });
     setApp((state) => ({ ephemeral: { ...state.ephemeral, [channelId]: { text: 'Звонок отклонён.', at: Date.now() } } }));
@@ -264,7 +264,7 @@ const CALL_FRAMES: Record<string, FrameHandler> = {
     ]),
   ),
   'call:drop': (d) => {
-    const voice = медиа().голос;
+    const voice = mediaSide().голос;
     if (!str(d.channelId) || !voice?.звонок().connected || !voice.voiceKickApplies(d.channelId, d.session)) return;
     if (d.dm !== true) setApp({ причинаКонцаЗвонка: 'одни' });
     voice.leave({ by: 'alone' });
@@ -278,8 +278,8 @@ const CALL_FRAMES: Record<string, FrameHandler> = {
 for (const [type, handler] of Object.entries(CALL_FRAMES)) onFrame(type, handler);
 
 /** What a lost guild means for the user's call: it ends when it was in one of the guild's channels. */
-export function уйтиИзЗвонкаСервера(guildId: string): void {
-  const voice = медиа().голос;
+export function leaveGuildCall(guildId: string): void {
+  const voice = mediaSide().голос;
   const channelId = voice?.звонок().channelId;
   if (voice && channelId && app().channelGuild[channelId] === guildId) voice.leave({ by: 'guild' });
 }

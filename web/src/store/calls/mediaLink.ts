@@ -5,24 +5,24 @@
 import type { GatewayFrame } from '../../gateway/frame';
 import type { VoiceCallSession } from '../../shared/wire/voice';
 
-export type КонецЗвонка = 'button' | 'device' | 'lost' | 'channel' | 'guild' | 'blocked' | 'full' | 'kick' | 'declined' | 'alone';
-export type Зрители = Record<string, string[]>;
+export type CallEnd = 'button' | 'device' | 'lost' | 'channel' | 'guild' | 'blocked' | 'full' | 'kick' | 'declined' | 'alone';
+export type ShareViewers = Record<string, string[]>;
 
 /** Options of entering a room; each caller sets the ones it needs. */
-export interface ВходВЗвонок {
+export interface CallEntryOptions {
   безВопроса?: boolean;
   безВида?: boolean;
   входРешён?: () => void;
 }
 
-export interface ГолосКомнат {
+export interface RoomVoice {
   /** The user's call as the voice store sees it now. */
   звонок(): { channelId: string | null; connected: boolean; kind: 'channel' | 'dm' | null; regionConnection: unknown; нагрузкаУзла: boolean };
   currentVoiceCallSession(): VoiceCallSession | null;
   /** Keeps what the voice store needs to carry the user's DM call on, while isCurrent holds. */
   rememberDmContinuation(frame: Record<string, unknown>, actor: string, isCurrent: () => boolean): void;
-  join(channelId: string, name: string, kind: 'channel' | 'dm', unused: undefined, options: ВходВЗвонок): void;
-  leave(options: { by: КонецЗвонка }): void;
+  join(channelId: string, name: string, kind: 'channel' | 'dm', unused: undefined, options: CallEntryOptions): void;
+  leave(options: { by: CallEnd }): void;
   reannounce(): void;
   voiceKickApplies(channelId: string, session: unknown): boolean;
   voiceSourceRefusalApplies(channelId: string, session: unknown, kind: 'screen' | 'camera', publication: unknown): boolean;
@@ -31,8 +31,8 @@ export interface ГолосКомнат {
   проверкаЗвонка(channelId: string): (() => boolean) | null;
   applyShareViewerFrame(channelId: string, changes: unknown, snapshot: boolean): void;
   setShareViewer(channelId: string, viewer: string, sharer: string | null): void;
-  replaceShareViewers(channelId: string, viewersBySharer: Зрители, snapshot: boolean, revision?: number, epoch?: string): void;
-  setShareViewers(channelId: string, viewersBySharer: Зрители, snapshot: boolean): void;
+  replaceShareViewers(channelId: string, viewersBySharer: ShareViewers, snapshot: boolean, revision?: number, epoch?: string): void;
+  setShareViewers(channelId: string, viewersBySharer: ShareViewers, snapshot: boolean): void;
   зрительПоказа(viewer: string, on: boolean): void;
   задатьНагрузкуУзла(heavy: boolean): void;
   сверитьЗрителей(presentIds: string[], sharingIds: string[], final?: boolean): void;
@@ -42,7 +42,7 @@ export interface ГолосКомнат {
   applyVoiceRouteNotice(notice: unknown, isCurrent: () => boolean): Promise<string>;
 }
 
-export interface Звуки {
+export interface CallSounds {
   message(inOpenChannel: boolean): void;
   peerJoin(names: string[]): void;
   peerLeave(names: string[]): void;
@@ -52,31 +52,31 @@ export interface Звуки {
   ringStop(): void;
 }
 
-export interface Уведомления {
+export interface CallNotices {
   show(title: string, body: string, options: { tag: string; icon?: string | null; url?: string; onClick?: () => void; silent?: boolean; force?: boolean }): void;
   close(tag: string): void;
   flash(): void;
 }
 
-export type ПриёмПанели = (frame: GatewayFrame, receivedAt: number, isCurrent: () => boolean) => void;
+export type PanelIntake = (frame: GatewayFrame, receivedAt: number, isCurrent: () => boolean) => void;
 
-interface Медиа {
-  голос: ГолосКомнат | null;
-  звуки: Звуки | null;
-  уведомления: Уведомления | null;
+interface MediaSide {
+  голос: RoomVoice | null;
+  звуки: CallSounds | null;
+  уведомления: CallNotices | null;
   /** Loads the soundboard's frame module on first use. */
-  панель: (() => Promise<ПриёмПанели>) | null;
+  панель: (() => Promise<PanelIntake>) | null;
   входнойЗвук: ((channelId: string, requestId: string, custom: boolean) => void) | null;
 }
 
-const parts: Медиа = { голос: null, звуки: null, уведомления: null, панель: null, входнойЗвук: null };
+const parts: MediaSide = { голос: null, звуки: null, уведомления: null, панель: null, входнойЗвук: null };
 
 /** Registers one part; the returned call unregisters it unless it was replaced meanwhile. */
-export function подключитьМедиа<K extends keyof Медиа>(part: K, value: NonNullable<Медиа[K]>): () => void {
+export function connectMedia<K extends keyof MediaSide>(part: K, value: NonNullable<MediaSide[K]>): () => void {
   parts[part] = value;
   return () => {
     if (parts[part] === value) parts[part] = null;
   };
 }
 
-export const медиа = (): Readonly<Медиа> => parts;
+export const mediaSide = (): Readonly<MediaSide> => parts;

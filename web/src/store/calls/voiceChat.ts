@@ -1,8 +1,8 @@
 // The text chat of a voice channel: opened beside the room, held like an open channel, and read while
 // it is on screen.
-import { закрытВозрастом, подтянутьЛенту, trimHeld, markRead, присоединить, сообщитьПросмотр } from '../chat';
+import { закрытВозрастом, подтянутьЛенту, trimHeld, markRead, attachReserve, reportViewing } from '../chat';
 import { открытьПрихожую, openCallOverlay } from '../view';
-import { медиа } from './mediaLink';
+import { mediaSide } from './mediaLink';
 import { app, setApp } from '../core/useApp';
 
 function voiceGuildOf(channelId: string): string | null {
@@ -19,9 +19,9 @@ export function открытьЧатГолосового(channelId: string): voi
     чатГолосового: channelId,
     ...(ageClosed ? {} : { readMarks: { ...current.readMarks, [channelId]: unreadLine } }),
   }));
-  if (state.чатГолосового !== null && state.чатГолосового !== channelId) присоединить(channelId);
+  if (state.чатГолосового !== null && state.чатГолосового !== channelId) attachReserve(channelId);
   setApp((current) => trimHeld(current));
-  сообщитьПросмотр();
+  reportViewing();
   if (!ageClosed) void подтянутьЛенту(channelId);
 }
 
@@ -30,7 +30,7 @@ export function показатьЧатГолосового(channelId: string): v
   const guildId = voiceGuildOf(channelId);
   if (!guildId) return;
   открытьПрихожую(guildId, channelId);
-  const call = медиа().голос?.звонок();
+  const call = mediaSide().голос?.звонок();
   if (call?.connected && call.channelId === channelId) openCallOverlay();
   else setApp((state) => ({ voiceChatShownNonce: state.voiceChatShownNonce + 1 }));
   открытьЧатГолосового(channelId);
@@ -38,12 +38,12 @@ export function показатьЧатГолосового(channelId: string): v
 
 export function закрытьЧатГолосового(): void {
   setApp({ чатГолосового: null, чатГолосовогоНаЭкране: false });
-  сообщитьПросмотр();
+  reportViewing();
 }
 
 export function отметитьЧатГолосовогоНаЭкране(shown: boolean): void {
   setApp({ чатГолосовогоНаЭкране: shown });
   const channelId = app().чатГолосового;
   if (shown && channelId && !закрытВозрастом(app(), channelId)) markRead(channelId);
-  сообщитьПросмотр();
+  reportViewing();
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../session/useSession';
 import { onEvent, onGatewayFrame } from '../session/frames';
-import { подключитьМедиа } from './mediaLink';
+import { connectMedia } from './mediaLink';
 import { handle as reply, ME, stubSounds, stubVoice, setupFrameStore } from '../core/mediaStubForTests';
 import { app, setApp } from '../core/useApp';
 
@@ -205,7 +205,7 @@ describe('connection-bound voice frames', () => {
   it('soundboard frames go on only during the call of their channel, and entrance plays only with entrance sounds on', async () => {
     stubVoice({ channelId: 'v1', connected: true });
     const intake = vi.fn();
-    const detach = подключитьМедиа('панель', async () => intake);
+    const detach = connectMedia('панель', async () => intake);
     const sound = { ch: 'v1', u: BOB, s: 'airhorn', v: 1, n: 'Гудок' };
     onGatewayFrame({ t: 'voice:sound', d: { ...sound, ch: 'v2' } }, reply());
     onGatewayFrame({ t: 'voice:sound', d: sound }, reply(false));
@@ -219,7 +219,7 @@ describe('connection-bound voice frames', () => {
 
   it('an entrance acknowledgement is settled only from the current connection and when well formed', () => {
     const settle = vi.fn();
-    const detach = подключитьМедиа('входнойЗвук', settle);
+    const detach = connectMedia('входнойЗвук', settle);
     onGatewayFrame({ t: 'voice:entry-ack', d: { ch: 'v1', r: U(3), custom: true } }, reply(false));
     onGatewayFrame({ t: 'voice:entry-ack', d: { ch: 'v1', r: 'не-uuid', custom: true } }, reply());
     onGatewayFrame({ t: 'voice:entry-ack', d: { ch: 'v1', r: U(3), custom: true } }, reply());

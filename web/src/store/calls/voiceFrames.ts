@@ -8,11 +8,11 @@ import { uuidSchema } from '../../shared/wire/common';
 import { проверитьБезопасно } from '../../shared/wireValidation';
 import { sessionGeneration } from '../../session/signOutCleanup';
 import { captureSessionOwner, useSession } from '../../session/useSession';
-import { забытьЗвонкиКанала, закончитьВходящий } from './frames';
+import { forgetChannelRings, endIncomingCall } from './frames';
 import { me } from '../core/currentUser';
-import { причинаПрихожейИз, служебныйТост } from '../view';
+import { причинаПрихожейИз, serviceToast } from '../view';
 import { toVoiceUser } from './voiceUser';
-import { медиа, type Зрители, type КонецЗвонка } from './mediaLink';
+import { mediaSide, type ShareViewers, type CallEnd } from './mediaLink';
 import type { VoiceUser } from '../core/types';
 import { app, setApp, type AppState } from '../core/useApp';
 
@@ -32,7 +32,7 @@ const leftAt = new Map<string, number>();
 // Channels known to be deleted: their "channel closed" kicks need no words.
 const deletedChannels = new Set<string>();
 
-export function отметитьУдалённыеКаналы(ids: readonly string[]): void {
+export function markDeletedChannels(ids: readonly string[]): void {
   for (const id of ids) deletedChannels.add(id);
 }
 
@@ -67,7 +67,7 @@ const leftJustNow = (channelId: string, id: string) => Date.now() - (leftAt.get(
 
 /** Join, leave and share cues of the user's own room. */
 function playCues(channelId: string, old: readonly VoiceUser[], roster: readonly VoiceUser[], full: boolean): void {
-  const sounds = медиа().звуки;
+  const sounds = mediaSide().звуки;
   if (!sounds) return;
   const self = me()?.steamId64;
   const before = new Map(old.map((user) => [user.id, user]));
@@ -89,7 +89,7 @@ function playCues(channelId: string, old: readonly VoiceUser[], roster: readonly
 }
 
 function reconcileViewers(channelId: string, roster: readonly VoiceUser[]): void {
-  const voice = медиа().голос;
+  const voice = mediaSide().голос;
   if (!voice || voice.звонок().channelId !== channelId) return;
   voice.сверитьЗрителей(
     roster.map((user) => user.id),
@@ -143,9 +143,9 @@ function onVoiceState(d: FrameBody): void {
     return update;
   });
   if (full) rememberDepartures(channelId, old.filter((user) => !present.has(user.id)).map((user) => user.id));
-  if (медиа().голос?.звонок().channelId === channelId) playCues(channelId, old, roster, full);
+  if (mediaSide().голос?.звонок().channelId === channelId) playCues(channelId, old, roster, full);
   reconcileViewers(channelId, roster);
-  if (roster.length === 0) забытьЗвонкиКанала(channelId);
+  if (roster.length === 0) forgetChannelRings(channelId);
 }
 
 function onVoiceActivity(d: FrameBody): void {
@@ -157,9 +157,9 @@ function onVoiceActivity(d: FrameBody): void {
   const shown = app().incomingCall;
   if (dmSnapshot && shown && str(shown.channelId)) {
     const room = states[shown.channelId];
-    const inIt = медиа().голос?.звонок().channelId === shown.channelId;
+    const inIt = mediaSide().голос?.звонок().channelId === shown.channelId;
     const notRinging = Array.isArray(d.ringing) && !d.ringing.includes(shown.channelId);
-    if (!Array.isArray(room) || room.length === 0 || inIt || notRinging) закончитьВходящий(shown.channelId);
+    if (!Array.isArray(room) || room.length === 0 || inIt || notRinging) endIncomingCall(shown.channelId);
   }
   setApp((state) => {
     const channelGuild = { ...state.channelGuild, ...frameGuilds };
@@ -190,14 +190,14 @@ function onVoiceActivity(d: FrameBody): void {
   });
 }
 
-function viewerMap(value: unknown): Зрители | null {
+function viewerMap(value: unknown): ShareViewers | null {
   if (!obj(value)) return null;
   const entries = Object.entries(value);
-  return entries.every(([, viewers]) => Array.isArray(viewers) && viewers.every(str)) ? (Object.fromEntries(entries) as Зрители) : null;
+  return entries.every(([, viewers]) => Array.isArray(viewers) && viewers.every(str)) ? (Object.fromEntries(entries) as ShareViewers) : null;
 }
 
 function onViewers(d: FrameBody): void {
-  const voice = медиа().голос;
+  const voice = mediaSide().голос;
   if (!voice || !str(d.channelId)) return;
   const snapshot = d.snapshot === true;
   if ('changes' in d) return voice.applyShareViewerFrame(d.channelId, d.changes, snapshot);
@@ -210,33 +210,33 @@ function onViewers(d: FrameBody): void {
 }
 
 function onViewer(d: FrameBody): void {
-  const voice = медиа().голос;
+  const voice = mediaSide().голос;
   if (!voice || !str(d.channelId) || !str(d.viewer)) return;
   if (d.sharer === null || str(d.sharer)) voice.setShareViewer(d.channelId, d.viewer, d.sharer);
   else if (typeof d.on === 'boolean' && voice.звонок().channelId === d.channelId) voice.зрительПоказа(d.viewer, d.on);
 }
 
 function onLoad(d: FrameBody): void {
-  const voice = медиа().голос;
+  const voice = mediaSide().голос;
   if (!voice || typeof d.heavy !== 'boolean') return;
   const call = voice.звонок();
   voice.задатьНагрузкуУзла(d.heavy);
   if (!d.heavy || call.нагрузкаУзла || !call.connected || !call.channelId) return;
   const self = me()?.steamId64;
   if ((app().voiceStates[call.channelId] ?? []).some((user) => user.sharing && user.id !== self)) {
-    служебныйТост('voice-load', 'Голосовой канал', 'Сервер голоса сейчас нагружен — чужие показы экрана временно в облегчённом качестве');
+    serviceToast('voice-load', 'Голосовой канал', 'Сервер голоса сейчас нагружен — чужие показы экрана временно в облегчённом качестве');
   }
 }
 
 function onMove(d: FrameBody): void {
-  const voice = медиа().голос;
+  const voice = mediaSide().голос;
   if (!voice || !str(d.channelId) || !str(d.from) || voice.звонок().channelId !== d.from) return;
   const name = str(d.channelName) ? d.channelName : (app().voiceNames[d.channelId] ?? '');
   voice.join(d.channelId, name, 'channel', undefined, { безВопроса: true, безВида: true });
-  служебныйТост(`moved-${d.channelId}`, 'Вас перевели', str(d.by) && d.by !== '' ? `Вас перевели в «${name}» · ${d.by}` : `Вас перевели в «${name}».`);
+  serviceToast(`moved-${d.channelId}`, 'Вас перевели', str(d.by) && d.by !== '' ? `Вас перевели в «${name}» · ${d.by}` : `Вас перевели в «${name}».`);
 }
 
-const KICK_ACTORS: Readonly<Record<string, КонецЗвонка>> = {
+const KICK_ACTORS: Readonly<Record<string, CallEnd>> = {
   switched: 'device',
   lost: 'lost',
   closed: 'channel',
@@ -270,14 +270,14 @@ function kickText(reason: string, name: string | null): string {
 
 function onKicked(d: FrameBody): void {
   const frame = безПустогоВКадре('voice:kicked', d);
-  const voice = медиа().голос;
+  const voice = mediaSide().голос;
   if (!voice || !str(frame.channelId) || !voice.voiceKickApplies(frame.channelId, frame.session)) return;
   const reason = str(frame.reason) ? frame.reason : '';
   setApp({ причинаКонцаЗвонка: причинаПрихожейИз(reason) });
   voice.leave({ by: KICK_ACTORS[reason] ?? 'kick' });
   if (SILENT_KICKS.has(reason) || (reason === 'closed' && deletedChannels.has(frame.channelId))) return;
   const name = str(frame.channelName) && frame.channelName !== '' ? frame.channelName : null;
-  служебныйТост(`kick-${frame.channelId}`, 'Голосовой канал', kickText(reason, name));
+  serviceToast(`kick-${frame.channelId}`, 'Голосовой канал', kickText(reason, name));
 }
 
 const REFUSAL_TITLES: Readonly<Record<string, string>> = { full: 'Канал заполнен', timeout: 'Вы в тайм-ауте', 'too-fast': 'Слишком часто', forbidden: 'Нет доступа' };
@@ -308,7 +308,7 @@ function channelName(channelId: string): string | null {
 
 function onRefused(d: FrameBody): void {
   if (!str(d.channelId)) return;
-  const voice = медиа().голос;
+  const voice = mediaSide().голос;
   const call = voice?.звонок();
   const applies = d.session !== undefined ? !!voice?.voiceKickApplies(d.channelId, d.session) : !call?.regionConnection;
   if (!applies) return;
@@ -317,7 +317,7 @@ function onRefused(d: FrameBody): void {
   const reason = str(d.reason) ? d.reason : '';
   if (reason === 'gone') return;
   const limit = typeof d.limit === 'number' ? d.limit : 0;
-  служебныйТост(`voice-refused-${d.channelId}`, REFUSAL_TITLES[reason] ?? 'Не удалось войти', refusalText(reason, channelName(d.channelId), limit, d.retryAfterMs));
+  serviceToast(`voice-refused-${d.channelId}`, REFUSAL_TITLES[reason] ?? 'Не удалось войти', refusalText(reason, channelName(d.channelId), limit, d.retryAfterMs));
 }
 
 const SOURCES = {
@@ -336,7 +336,7 @@ function replaceRoster(channelId: string, users: unknown): void {
 function onSourceRefused(kind: 'screen' | 'camera', d: FrameBody, reply?: ConnectionBoundReply): void {
   if (!str(d.channelId) || !str(d.reason)) return;
   const channelId = d.channelId;
-  const voice = медиа().голос;
+  const voice = mediaSide().голос;
   const withSession = d.session !== undefined;
   if (withSession) {
     if (!reply?.current() || !voice) return;
@@ -351,11 +351,11 @@ function onSourceRefused(kind: 'screen' | 'camera', d: FrameBody, reply?: Connec
   const source = SOURCES[kind];
   const text = d.reason === 'source-publication-refused' ? source.republish : текстКодаОтказа({ error: d.reason });
   if (text === null) return;
-  служебныйТост(`${source.id}${d.reason}`, source.title, text, withSession ? {} : { where: app().voiceNames[channelId] ?? '' });
+  serviceToast(`${source.id}${d.reason}`, source.title, text, withSession ? {} : { where: app().voiceNames[channelId] ?? '' });
 }
 
 function onEntryAck(d: FrameBody, reply?: ConnectionBoundReply): void {
-  const settle = медиа().входнойЗвук;
+  const settle = mediaSide().входнойЗвук;
   if (!settle || !reply?.current()) return;
   if (!str(d.ch) || d.ch.length > 64 || !uuidSchema.safeParse(d.r).success || typeof d.custom !== 'boolean') return;
   settle(d.ch, d.r as string, d.custom);
@@ -363,14 +363,14 @@ function onEntryAck(d: FrameBody, reply?: ConnectionBoundReply): void {
 
 /** Soundboard frames go on only while the connection, the account and (for plays) the call stay the same. */
 function toSoundboard(frame: GatewayFrame, reply?: ConnectionBoundReply): void {
-  const load = медиа().панель;
+  const load = mediaSide().панель;
   if (!load || !reply?.current()) return;
   const owner = captureSessionOwner();
   const generation = sessionGeneration();
   let callStays = () => true;
   if (frame.t === 'voice:sound') {
     const d = frame.d;
-    const call = obj(d) && str(d.ch) ? медиа().голос?.проверкаЗвонка(d.ch) : null;
+    const call = obj(d) && str(d.ch) ? mediaSide().голос?.проверкаЗвонка(d.ch) : null;
     if (!call) return;
     const joining = obj(d) && d.k === 'join';
     if (joining && !entranceSoundsOn()) return;
@@ -393,14 +393,14 @@ const VOICE_FRAMES: Record<string, FrameHandler> = {
     const frame = безПустогоВКадре('voice:invite', d);
     if (!obj(frame.from) || app().ignored.some((person) => person.steamId64 === (frame.from as FrameBody).id)) return;
     setApp({ voiceInvite: frame });
-    if (!dnd()) медиа().звуки?.message(false);
+    if (!dnd()) mediaSide().звуки?.message(false);
   },
   'voice:move': onMove,
   'voice:viewers': onViewers,
   'voice:viewer': onViewer,
   'voice:load': onLoad,
   'voice:reannounce': (d) => {
-    const voice = медиа().голос;
+    const voice = mediaSide().голос;
     if (voice && str(d.channelId) && voice.voiceKickApplies(d.channelId, d.session)) voice.reannounce();
   },
   'voice:kicked': onKicked,
@@ -423,7 +423,7 @@ export function onRouteNotice(d: unknown, reply?: ConnectionBoundReply): void {
   if (!checked.success) return;
   const notice = checked.data as { receipt: string };
   reply.send({ t: 'voice:route-receipt', d: { receipt: notice.receipt } });
-  const voice = медиа().голос;
+  const voice = mediaSide().голос;
   if (!voice || routeJobs >= ROUTE_JOBS_MAX) return;
   routeJobs += 1;
   voice

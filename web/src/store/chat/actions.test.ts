@@ -5,16 +5,16 @@ import { sessionCore } from '../../session/sessionCore';
 import { подтянутьЛенту, resetFeeds } from './history';
 import { setGatewayConnection } from '../core/connection';
 import { deleteMessagesBulk, lookupByNonce, onGatewayUp, restoreOutbox, retrySend, send, resetOutbox, OUTBOX_KEY } from './outbox';
-import { save, принятьНастройкиИзКадра, resetSettingsSync } from '../session/settingsSync';
+import { save, takeSettingsFrame, resetSettingsSync } from '../session/settingsSync';
 import { moveChannelSoon } from '../guilds/guildActions';
 import { toggleDmPin } from '../people/social';
 import { useGuildEvents, засеять, отметитьИнтерес } from '../guilds/guildEvents';
 import { takePrivateReply, usePrivateReplyStore, clearPrivateReplies } from './privateReplies';
-import { uploadImage, вернутьЗагрузку, текстОтказаЗагрузки } from './uploads';
+import { uploadImage, вернутьЗагрузку, uploadRefusalText } from './uploads';
 import { Feed } from './messageFeed';
 import type { Message } from '../core/types';
 import { app, initialAppState, setApp, useApp } from '../core/useApp';
-import { flushLocalWrites, закрытьЗаписиВкладки, открытьЗаписиВкладки } from '../core/localWrites';
+import { flushLocalWrites, закрытьЗаписиВкладки, openTabWrites } from '../core/localWrites';
 import { FakeLink } from '../core/fakeLinkForTests';
 
 const ME = '76561198000000001';
@@ -46,7 +46,7 @@ beforeEach(() => {
   resetSettingsSync();
   clearPrivateReplies();
   закрытьЗаписиВкладки();
-  открытьЗаписиВкладки();
+  openTabWrites();
   localStorage.clear();
   link = new FakeLink();
   setGatewayConnection(link);
@@ -238,7 +238,7 @@ describe('settings save queue', () => {
     answer = () => ({ status: 400, body: { error: 'bad' } });
     const pending = save({ theme: 'light' });
     expect(useSession.getState().user?.settings?.theme).toBe('light');
-    принятьНастройкиИзКадра({ theme: 'amber', chatFontPx: 14 });
+    takeSettingsFrame({ theme: 'amber', chatFontPx: 14 });
     expect(useSession.getState().user?.settings).toMatchObject({ theme: 'light', chatFontPx: 14 });
     await vi.advanceTimersByTimeAsync(400);
     expect(await pending).toMatchObject({ ok: false, status: 400 });
@@ -352,7 +352,7 @@ describe('uploads', () => {
     [{ uploadFail: 'daily-upload-too-large', тело: { error: 'daily-upload-too-large', max: 25 * 1024 ** 2 } }, true, 'Для новых аккаунтов предел на файл — 25 МиБ. Уменьшите файл.'],
     [{ uploadFail: 'daily-upload-quota' }, true, 'Суточный лимит вложений для новых аккаунтов исчерпан. Попробуйте позже.'],
   ])('%o reads as its text', (fail, isFile, text) => {
-    expect(текстОтказаЗагрузки(fail, isFile)).toBe(text);
+    expect(uploadRefusalText(fail, isFile)).toBe(text);
   });
 });
 

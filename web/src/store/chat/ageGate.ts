@@ -30,7 +30,7 @@ export function acceptAge(channelId: string): boolean {
 export const задатьВозрастВезде = (on: boolean): void => setApp({ возрастВезде: on });
 
 /** At the start of a session: the saved acceptances come back, and every later change is saved. */
-export function хранитьВозраст(): () => void {
+export function keepAgeAcceptances(): () => void {
   const stored = readLocal<unknown>(OK_KEY, []);
   order = [...new Set(Array.isArray(stored) ? stored.filter(validId) : [])].slice(-KEEP);
   setApp({ возрастПринят: Object.fromEntries(order.map((id) => [id, true as const])), возрастВезде: readLocal<unknown>(ALL_KEY, false) === true });

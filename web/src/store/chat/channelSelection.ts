@@ -5,11 +5,11 @@ import { me } from '../core/currentUser';
 import { app, setApp, type AppState } from '../core/useApp';
 import { закрытВозрастом } from './ageGate';
 import { закрытьПрихожую, navigationGuard, closePopovers } from '../view';
-import { trimHeld, подтянутьЛенту, запомнитьОткрытый } from './history';
-import { присоединить, запасЛенты } from './historyWindow';
-import { уровеньУведомлений } from './notifyLevels';
+import { trimHeld, подтянутьЛенту, rememberOpened } from './history';
+import { attachReserve, reserveOf } from './historyWindow';
+import { notificationLevel } from './notifyLevels';
 import { markRead } from './readState';
-import { ждатьВозобновления, сообщитьПросмотр, эпохаКаналаТекущая } from './resume';
+import { awaitResume, reportViewing, channelEpochCurrent } from './resume';
 
 const FRESH_MS = 12 * 3_600_000;
 
@@ -17,13 +17,13 @@ const unreadLineOf = (state: AppState, channelId: string): string | null =>
   state.lastRead[channelId] ?? (state.unread[channelId] ? '1970-01-01T00:00:00.000Z' : null);
 
 /** A feed that needs no reload: loaded in this resume epoch, less than 12 hours ago, nothing pending. */
-function свежая(state: AppState, channelId: string): boolean {
+function isFresh(state: AppState, channelId: string): boolean {
   return (
     state.wsUp &&
-    эпохаКаналаТекущая(channelId) &&
+    channelEpochCurrent(channelId) &&
     !!state.messages[channelId] &&
     !state.историяНеПришла.has(channelId) &&
-    !запасЛенты(channelId) &&
+    !reserveOf(channelId) &&
     !(channelId in state.лентаВПути) &&
     Date.now() - (state.подписаноВ[channelId] ?? 0) < FRESH_MS
   );
@@ -41,7 +41,7 @@ export function selectChannel(channelId: string, options: { освежение?:
   const guildId = state.channelGuild[channelId] ?? (listed ? state.guild!.id : null);
   const ageClosed = закрытВозрастом(state, channelId);
   const unreadLine = unreadLineOf(state, channelId);
-  запомнитьОткрытый(channelId);
+  rememberOpened(channelId);
   setApp((current) => ({
     currentChannelId: channelId,
     ...(!options.освежение && !ageClosed ? { readMarks: { ...current.readMarks, [channelId]: unreadLine } } : {}),
@@ -51,15 +51,15 @@ export function selectChannel(channelId: string, options: { освежение?:
   if (user && guildId) закрытьПрихожую(guildId);
   if (!options.освежение && !ageClosed) {
     markRead(channelId);
-    сообщитьПросмотр();
+    reportViewing();
   }
-  if (user && channelId !== state.currentChannelId) присоединить(channelId);
+  if (user && channelId !== state.currentChannelId) attachReserve(channelId);
   setApp((current) => trimHeld(current));
   if (ageClosed) return;
   const now = app();
   if (!options.освежение && now.messages[channelId] && !now.оторвано[channelId]) {
-    if (свежая(now, channelId)) return;
-    void ждатьВозобновления(channelId).then((resumed) => {
+    if (isFresh(now, channelId)) return;
+    void awaitResume(channelId).then((resumed) => {
       if (!resumed && isCurrent()) void подтянутьЛенту(channelId);
     });
     return;
@@ -72,7 +72,7 @@ export function enterDm(dmId: string): void {
   closePopovers();
   navigationGuard.mark('dm');
   const state = app();
-  const unread = (state.unread[dmId] ?? 0) > 0 && уровеньУведомлений(state, dmId) === 'all';
+  const unread = (state.unread[dmId] ?? 0) > 0 && notificationLevel(state, dmId) === 'all';
   const user = me()?.steamId64;
   const inCall = user !== undefined && (state.voiceStates[dmId] ?? []).some((person) => person.id === user);
   setApp({ view: 'dm', currentDmId: dmId, удержанаВРейке: unread || inCall ? dmId : null });

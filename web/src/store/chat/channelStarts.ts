@@ -4,7 +4,7 @@ const heads = new Map<string, string>();
 export const головаНачалоКанала = (channelId: string, id: string): boolean => heads.get(channelId) === id;
 
 /** The channel's first message, once a short page has shown it; null forgets it. */
-export function отметитьГолову(channelId: string, id: string | null): void {
+export function markChannelStart(channelId: string, id: string | null): void {
   if (id === null) heads.delete(channelId);
   else heads.set(channelId, id);
 }

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../session/useSession';
-import { useEmojiCatalogue, разобратьКаталог, эмодзиРеакции, эмодзиТекста } from './emojiCatalogue';
+import { useEmojiCatalogue, parseCatalogue, reactionEmoji, textEmoji } from './emojiCatalogue';
 import { ME, rest, setupRestStub } from '../core/restStubForTests';
 
 setupRestStub();
@@ -13,7 +13,7 @@ beforeEach(() => store().reset());
 
 describe('external emoji catalogue', () => {
   it('bad servers and emoji are dropped one by one', () => {
-    const parsed = разобратьКаталог({
+    const parsed = parseCatalogue({
       серверы: [
         { guildId: 'g1', guildName: 'С', icon: null, emoji: [emoji('e1'), emoji('e2', 'Кот'), emoji('e3', 'x'), { id: '', name: 'ok', url: '/u' }, emoji('e4', 'ok_2')] },
         { guildId: '', guildName: 'Без номера', icon: null, emoji: [] },
@@ -23,7 +23,7 @@ describe('external emoji catalogue', () => {
       внешние: false,
     });
     expect(parsed).toEqual({ серверы: [{ guildId: 'g1', guildName: 'С', icon: null, emoji: [emoji('e1'), emoji('e4', 'ok_2')] }], внешние: false });
-    expect(разобратьКаталог({ серверы: {}, внешние: true })).toBeNull();
+    expect(parseCatalogue({ серверы: {}, внешние: true })).toBeNull();
   });
 
   it('is asked again only after 6 s unless forced; one request at a time', async () => {
@@ -51,20 +51,20 @@ describe('external emoji catalogue', () => {
   it('resolves the custom emoji of a text and of a reaction', async () => {
     rest.answer = () => ({ status: 200, body: catalogue });
     await store().загрузить();
-    expect(эмодзиТекста('<:kot:abcdefgh1> и <:x:zzzzzzzz9> <:pes:abcdefgh2>')).toEqual({
+    expect(textEmoji('<:kot:abcdefgh1> и <:x:zzzzzzzz9> <:pes:abcdefgh2>')).toEqual({
       abcdefgh1: { name: 'kot', url: '/uploads/abcdefgh1.webp' },
       abcdefgh2: { name: 'pes', url: '/uploads/abcdefgh2.webp' },
     });
-    expect(эмодзиТекста('просто текст')).toBeNull();
-    expect(эмодзиРеакции('<a:kot:abcdefgh1>', null)).toEqual({ abcdefgh1: { name: 'kot', url: '/uploads/abcdefgh1.webp' } });
-    expect(эмодзиРеакции('<:kot:abcdefgh1>', { abcdefgh1: {} })).toBeNull();
-    expect(эмодзиРеакции('👍', null)).toBeNull();
+    expect(textEmoji('просто текст')).toBeNull();
+    expect(reactionEmoji('<a:kot:abcdefgh1>', null)).toEqual({ abcdefgh1: { name: 'kot', url: '/uploads/abcdefgh1.webp' } });
+    expect(reactionEmoji('<:kot:abcdefgh1>', { abcdefgh1: {} })).toBeNull();
+    expect(reactionEmoji('👍', null)).toBeNull();
   });
 
   it('another account does not see the previous catalogue', async () => {
     rest.answer = () => ({ status: 200, body: catalogue });
     await store().загрузить();
     useSession.setState({ user: { ...useSession.getState().user!, steamId64: `${ME.slice(0, -1)}9` } });
-    expect(эмодзиТекста('<:kot:abcdefgh1>')).toBeNull();
+    expect(textEmoji('<:kot:abcdefgh1>')).toBeNull();
   });
 });

@@ -5,7 +5,7 @@ import { create } from 'zustand';
 import { запрос } from '../../api/apiClient';
 import { чужиеЗнаки } from '../../shared/emoji';
 import { me } from '../core/currentUser';
-import { Один } from '../core/serialLoad';
+import { OneAtATime } from '../core/serialLoad';
 import { createSessionEpoch } from '../core/sessionEpoch';
 
 const GUILDS = 500;
@@ -21,18 +21,18 @@ const guildRecord = z.object({
 });
 const catalogueRecord = z.object({ серверы: z.array(z.unknown()), внешние: z.boolean() });
 
-export type ЭмодзиКаталога = z.infer<typeof emojiRecord>;
-export interface СерверКаталога extends Omit<z.infer<typeof guildRecord>, 'emoji'> {
-  emoji: ЭмодзиКаталога[];
+export type CatalogueEmoji = z.infer<typeof emojiRecord>;
+export interface CatalogueGuild extends Omit<z.infer<typeof guildRecord>, 'emoji'> {
+  emoji: CatalogueEmoji[];
 }
-export interface КаталогЭмодзи {
-  серверы: СерверКаталога[];
+export interface EmojiCatalogueState {
+  серверы: CatalogueGuild[];
   внешние: boolean;
 }
 type FoundEmoji = Record<string, { name: string; url: string }>;
 
 /** Bad servers and emoji are dropped one by one; only a wrong outer shape rejects the answer. */
-export function разобратьКаталог(value: unknown): КаталогЭмодзи | null {
+export function parseCatalogue(value: unknown): EmojiCatalogueState | null {
   const outer = catalogueRecord.safeParse(value);
   if (!outer.success) return null;
   const серверы = outer.data.серверы.slice(0, GUILDS).flatMap((raw) => {
@@ -48,23 +48,23 @@ export function разобратьКаталог(value: unknown): Каталог
 }
 
 interface EmojiCatalogue {
-  каталог: КаталогЭмодзи | null;
+  каталог: EmojiCatalogueState | null;
   чей: string | null;
-  загрузить(force?: boolean): Promise<КаталогЭмодзи | null>;
+  загрузить(force?: boolean): Promise<EmojiCatalogueState | null>;
   reset(): void;
 }
 
 const epoch = createSessionEpoch();
 let requestedAt = -Infinity;
-let загрузка = new Один<КаталогЭмодзи | null>();
+let загрузка = new OneAtATime<EmojiCatalogueState | null>();
 let byId = new Map<string, { name: string; url: string }>();
 
 export const useEmojiCatalogue = create<EmojiCatalogue>((set, get) => {
-  async function load(user: string, current: () => boolean): Promise<КаталогЭмодзи | null> {
+  async function load(user: string, current: () => boolean): Promise<EmojiCatalogueState | null> {
     const outcome = await запрос('/api/me/emoji');
     const stale = () => !current() || me()?.steamId64 !== user;
     if (!outcome.ok || stale()) return get().каталог;
-    const catalogue = разобратьКаталог(await outcome.json());
+    const catalogue = parseCatalogue(await outcome.json());
     if (!catalogue || stale()) return get().каталог;
     byId = new Map(catalogue.серверы.flatMap((guild) => guild.emoji.map((emoji) => [emoji.id, { name: emoji.name, url: emoji.url }] as const)));
     set({ каталог: catalogue });
@@ -91,7 +91,7 @@ export const useEmojiCatalogue = create<EmojiCatalogue>((set, get) => {
     reset() {
       epoch.advance();
       requestedAt = -Infinity;
-      загрузка = new Один();
+      загрузка = new OneAtATime();
       byId = new Map();
       set({ каталог: null, чей: null });
     },
@@ -103,7 +103,7 @@ function lookUp(id: string): { name: string; url: string } | undefined {
 }
 
 /** The custom emoji of a text that the catalogue knows, by id; null when none. */
-export function эмодзиТекста(text: string): FoundEmoji | null {
+export function textEmoji(text: string): FoundEmoji | null {
   const found = чужиеЗнаки(text).flatMap(({ id }) => {
     const entry = lookUp(id);
     return entry ? [[id, entry] as const] : [];
@@ -112,7 +112,7 @@ export function эмодзиТекста(text: string): FoundEmoji | null {
 }
 
 /** A custom reaction emoji that the message does not know yet, looked up in the catalogue. */
-export function эмодзиРеакции(emoji: string, known: Record<string, unknown> | null | undefined): FoundEmoji | null {
+export function reactionEmoji(emoji: string, known: Record<string, unknown> | null | undefined): FoundEmoji | null {
   const match = /^<a?:[a-z0-9_]{2,32}:([0-9a-z]{8,32})>$/.exec(emoji);
   if (!match || (known && Object.hasOwn(known, match[1]))) return null;
   const entry = lookUp(match[1]);

@@ -1,8 +1,8 @@
 // Pure operations on a channel feed: the insertion rule, page merging and the cap.
-import { Feed, МЕСТНЫЙ_НОМЕР, сравнитьНомера } from './messageFeed';
+import { Feed, МЕСТНЫЙ_НОМЕР, compareIds } from './messageFeed';
 import type { Message } from '../core/types';
 
-export { МЕСТНЫЙ_НОМЕР, сравнитьНомера };
+export { МЕСТНЫЙ_НОМЕР, compareIds };
 
 export const MAX_CHANNEL_MESSAGES = 500;
 
@@ -19,11 +19,11 @@ type FeedLike = Feed | readonly Message[];
  * Inserts a confirmed message: walking back from the end over confirmed messages with a later time,
  * never over a pending row.
  */
-export function вставитьВЛенту(source: FeedLike, message: Message): Feed {
+export function insertIntoFeed(source: FeedLike, message: Message): Feed {
   const feed = Feed.from(source);
   // The common case: newer than every confirmed message, so it cannot be there yet and goes last.
   const newest = feed.lastConfirmed();
-  if (!newest || (сравнитьНомера(message.id, newest.id) > 0 && time(message) >= time(newest))) return feed.push(message);
+  if (!newest || (compareIds(message.id, newest.id) > 0 && time(message) >= time(newest))) return feed.push(message);
   const out = feed.without(message.id);
   const when = time(message);
   let fromEnd = 0;
@@ -36,8 +36,8 @@ export function вставитьВЛенту(source: FeedLike, message: Message)
 }
 
 /** Replaces a pending row by its confirmed message in one step. */
-export function подтвердитьВЛенте(feed: FeedLike, pendingId: string, message: Message): Feed {
-  return вставитьВЛенту(Feed.from(feed).without(pendingId), message);
+export function confirmInFeed(feed: FeedLike, pendingId: string, message: Message): Feed {
+  return insertIntoFeed(Feed.from(feed).without(pendingId), message);
 }
 
 /**
@@ -45,17 +45,17 @@ export function подтвердитьВЛенте(feed: FeedLike, pendingId: st
  * messages newer than the page's last one, then the restored outbox rows. Only the old feed's
  * newest chunks and those holding pending rows are read.
  */
-export function слитьПоследнюю(old: FeedLike, page: readonly Message[], restored: readonly Message[] = []): Feed {
+export function mergeLatestPage(old: FeedLike, page: readonly Message[], restored: readonly Message[] = []): Feed {
   const ids = new Set(page.map((message) => message.id));
   const last = page[page.length - 1];
   const newer = (message: Message) =>
-    !last || (сравнитьНомера(message.id, last.id) > 0 && time(message) >= time(last));
+    !last || (compareIds(message.id, last.id) > 0 && time(message) >= time(last));
   const tail: Message[] = [];
   for (const { chunk, local } of Feed.from(old).chunksBackwards()) {
     // Ids ascend: a chunk whose newest confirmed id is not past the page's last holds no newer message.
     let newestHere: Message | undefined;
     for (let i = chunk.length - 1; i >= 0 && !newestHere; i -= 1) if (естьНаСервере(chunk[i])) newestHere = chunk[i];
-    if (last && !local && (!newestHere || сравнитьНомера(newestHere.id, last.id) <= 0)) continue;
+    if (last && !local && (!newestHere || compareIds(newestHere.id, last.id) <= 0)) continue;
     for (let i = chunk.length - 1; i >= 0; i -= 1) {
       const message = chunk[i];
       if (!ids.has(message.id) && (!естьНаСервере(message) || newer(message))) tail.push(message);
@@ -70,15 +70,15 @@ export function слитьПоследнюю(old: FeedLike, page: readonly Messa
  * Prepends an older page; messages already present take the page's reaction snapshot. Ids ascend,
  * so only the feed's oldest chunks up to the page's newest id can hold them.
  */
-export function слитьСтарую(source: FeedLike, page: readonly Message[]): { feed: Feed; added: number } {
+export function mergeOlderPage(source: FeedLike, page: readonly Message[]): { feed: Feed; added: number } {
   const feed = Feed.from(source);
   const byId = new Map(page.map((message) => [message.id, message]));
-  const pageNewest = page.reduce<string | null>((top, message) => (top === null || сравнитьНомера(message.id, top) > 0 ? message.id : top), null);
+  const pageNewest = page.reduce<string | null>((top, message) => (top === null || compareIds(message.id, top) > 0 ? message.id : top), null);
   const found = new Set<string>();
   let reach = 0;
   if (pageNewest !== null) {
     for (const message of feed) {
-      if (естьНаСервере(message) && сравнитьНомера(message.id, pageNewest) > 0) break;
+      if (естьНаСервере(message) && compareIds(message.id, pageNewest) > 0) break;
       reach += 1;
       if (byId.has(message.id)) found.add(message.id);
     }
@@ -87,7 +87,7 @@ export function слитьСтарую(source: FeedLike, page: readonly Message[
     const from = found.has(message.id) ? byId.get(message.id) : undefined;
     return from ? { ...message, reactions: from.reactions, reactionRevision: from.reactionRevision } : message;
   }, reach);
-  const fresh = page.filter((message) => !found.has(message.id)).sort((a, b) => сравнитьНомера(a.id, b.id));
+  const fresh = page.filter((message) => !found.has(message.id)).sort((a, b) => compareIds(a.id, b.id));
   return { feed: updated.prepend(fresh), added: fresh.length };
 }
 
@@ -95,20 +95,20 @@ export function слитьСтарую(source: FeedLike, page: readonly Message[
  * Merges a page into a feed by id, keeping confirmed messages in id order and pending rows last.
  * The feed's oldest chunks below the page's first id, without pending rows, are kept as they are.
  */
-export function слитьПоНомерам(source: FeedLike, page: readonly Message[]): Feed {
-  const pageOldest = page.reduce<string | null>((low, message) => (low === null || сравнитьНомера(message.id, low) < 0 ? message.id : low), null);
-  const { head, rest } = Feed.from(source).splitBefore((message) => pageOldest !== null && сравнитьНомера(message.id, pageOldest) < 0);
+export function mergeByIds(source: FeedLike, page: readonly Message[]): Feed {
+  const pageOldest = page.reduce<string | null>((low, message) => (low === null || compareIds(message.id, low) < 0 ? message.id : low), null);
+  const { head, rest } = Feed.from(source).splitBefore((message) => pageOldest !== null && compareIds(message.id, pageOldest) < 0);
   const byId = new Map<string, Message>();
   for (const message of rest) if (естьНаСервере(message)) byId.set(message.id, message);
   for (const message of page) {
     const known = byId.get(message.id);
     byId.set(message.id, known ? { ...known, reactions: message.reactions, reactionRevision: message.reactionRevision } : message);
   }
-  const confirmed = [...byId.values()].sort((a, b) => сравнитьНомера(a.id, b.id));
+  const confirmed = [...byId.values()].sort((a, b) => compareIds(a.id, b.id));
   return head.concat([...confirmed, ...rest.filter((message) => !естьНаСервере(message))]);
 }
 
-export function обрезать(source: FeedLike, max = MAX_CHANNEL_MESSAGES): { feed: Feed; cut: boolean } {
+export function trimFeed(source: FeedLike, max = MAX_CHANNEL_MESSAGES): { feed: Feed; cut: boolean } {
   const feed = Feed.from(source);
   return feed.length > max ? { feed: feed.keepLast(max), cut: true } : { feed, cut: false };
 }

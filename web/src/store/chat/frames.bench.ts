@@ -4,7 +4,7 @@ import { bench, describe } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { useSession } from '../../session/useSession';
 import { onEvent } from '../session/frames';
-import { слитьПоследнюю, слитьСтарую, слитьПоНомерам, вставитьВЛенту } from './feedRules';
+import { mergeLatestPage, mergeOlderPage, mergeByIds, insertIntoFeed } from './feedRules';
 import { Feed } from './messageFeed';
 import { receiveMessage } from './receiveMessage';
 import type { Message } from '../core/types';
@@ -74,23 +74,23 @@ for (const size of FEED_SIZES) {
   describe(`history merging at ${size} messages`, () => {
     bench(`${size} messages appended one by one by the insertion rule`, () => {
       let feed = Feed.empty;
-      for (const message of list) feed = вставитьВЛенту(feed, message);
+      for (const message of list) feed = insertIntoFeed(feed, message);
     }, { iterations: 5 });
     bench(`latest page into a ${size}-message feed`, () => {
-      слитьПоследнюю(history, latestPage);
+      mergeLatestPage(history, latestPage);
     });
     bench(`${size / 50} older pages prepended one by one up to ${size}`, () => {
       let feed = Feed.empty;
-      for (let page = olderPages.length - 1; page >= 0; page -= 1) feed = слитьСтарую(feed, olderPages[page]).feed;
+      for (let page = olderPages.length - 1; page >= 0; page -= 1) feed = mergeOlderPage(feed, olderPages[page]).feed;
     }, { iterations: 5 });
     bench(`a page of 50 merged by id into the middle of a ${size}-message feed`, () => {
-      слитьПоНомерам(history, windowPage);
+      mergeByIds(history, windowPage);
     });
     bench(`a ${size}-message window merged by id into a ${size}-message feed`, () => {
-      слитьПоНомерам(history, list);
+      mergeByIds(history, list);
     }, { iterations: 5 });
     bench(`one out-of-order message inserted into ${size}`, () => {
-      вставитьВЛенту(history, { ...list[size / 2], id: '1699999999999999999' });
+      insertIntoFeed(history, { ...list[size / 2], id: '1699999999999999999' });
     });
   });
 }

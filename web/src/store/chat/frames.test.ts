@@ -2,7 +2,7 @@ import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { useSession } from '../../session/useSession';
 import { onEvent } from '../session/frames';
-import { боковойЗапас, resetFeeds } from './history';
+import { asideOf, resetFeeds } from './history';
 import { send, resetOutbox } from './outbox';
 import { useGuildEvents, засеять } from '../guilds/guildEvents';
 import { stubVoice } from '../core/mediaStubForTests';
@@ -83,7 +83,7 @@ describe('message frames', () => {
   it('a message for a channel without a feed goes to the side cache, counts as unread and raises a toast', () => {
     onEvent({ t: 'msg:new', d: { message: wire({ channelId: 'c9' }), guildId: 'g1', channelName: 'флуд' } });
     expect(app().messages.c9).toBeUndefined();
-    expect(боковойЗапас('c9')).toHaveLength(1);
+    expect(asideOf('c9')).toHaveLength(1);
     expect(app().unread.c9).toBe(1);
     expect(app().toasts[0]).toMatchObject({ authorName: 'Борис', where: '#флуд · Сервер', target: { kind: 'guild', guildId: 'g1', channelId: 'c9' } });
   });
@@ -373,7 +373,7 @@ describe('people frames', () => {
 describe('resume of the channel on screen', () => {
   it('a reconnect reports the viewed channel with a cursor 2000 back; the delta applies and a stale answer reloads', async () => {
     const { setGatewayConnection } = await import('../core/connection');
-    const { отметитьКурсор, послеПодключения, курсор } = await import('./resume');
+    const { noteCursor, afterConnect, курсор } = await import('./resume');
     const sent: { t: string; d?: unknown }[] = [];
     setGatewayConnection({ send: (frame) => (sent.push(frame), true), отозвать: () => 0, isQueued: () => false, поколение: () => 1, close: () => undefined });
     const hasFocus = document.hasFocus;
@@ -381,10 +381,10 @@ describe('resume of the channel on screen', () => {
     try {
       onEvent({ t: 'msg:new', d: { message: wire() } });
       setApp({ view: 'guild', currentGuildId: 'g1', currentChannelId: 'c1', wsUp: true, подписаноВ: { c1: Date.now() } });
-      отметитьКурсор('c1', '5000-7', true);
-      отметитьКурсор('c1', '4000-9', false);
+      noteCursor('c1', '5000-7', true);
+      noteCursor('c1', '4000-9', false);
       expect(курсор('c1')).toBe('5000-7');
-      послеПодключения();
+      afterConnect();
       expect(sent.at(-1)).toEqual({ t: 'presence:viewing', d: { channelId: 'c1', guildId: 'g1', since: '3000-0' } });
       onEvent({ t: 'resume:delta', d: { channelId: 'c1', rev: '5100-0', pinIds: ['m000001'], reactions: [{ messageId: 'm000001', rev: '9', reactions: [{ emoji: '🔥', count: 1 }], mine: [] }] } });
       expect(app().pins.c1).toEqual(['m000001']);

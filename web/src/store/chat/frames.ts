@@ -10,26 +10,26 @@ import { безПустогоВКадре } from '../../shared/wire/slim';
 import { проверитьБезопасно } from '../../shared/wireValidation';
 import { человечноеОжидание, текстКодаОтказа } from '../../refusals/refusalTexts';
 import { useSession } from '../../session/useSession';
-import { вставитьВЛенту, обрезать, МЕСТНЫЙ_НОМЕР, MAX_CHANNEL_MESSAGES } from './feedRules';
-import { вБоковойЗапас, изменитьВЗапасе, пиныИзменились, подтянутьЛенту as загрузитьПоследнюю } from './history';
-import { отметитьПрочитанноеПозже, принятьПрочтение, saveReadState } from './readState';
-import { принятьПечать, убратьПечать, withoutTypist } from './typing';
-import { уровеньУведомлений } from './notifyLevels';
+import { insertIntoFeed, trimFeed, МЕСТНЫЙ_НОМЕР, MAX_CHANNEL_MESSAGES } from './feedRules';
+import { keepAside, changeAside, notePinsChanged, подтянутьЛенту as загрузитьПоследнюю } from './history';
+import { markReadSoon, takeReadMark, saveReadState } from './readState';
+import { takeTyping, dropTyping, withoutTypist } from './typing';
+import { notificationLevel } from './notifyLevels';
 import { видимаяЛента } from './visibleFeed';
 import { me } from '../core/currentUser';
-import { принятьЗаглушку, принятьСнятиеЗаглушки } from './mutes';
-import { вЗапас } from './historyWindow';
-import { acknowledge, refuse, времяСвоейОтправки, текстОкончательногоОтказа } from './outbox';
-import { изменитьРеакции, readReactionPatch, сРеакциямиИз } from './reactionCopies';
+import { takeMute, takeUnmute } from './mutes';
+import { intoReserve } from './historyWindow';
+import { acknowledge, refuse, ownSendTime, finalRefusalText } from './outbox';
+import { changeReactions, readReactionPatch, withReactionsOf } from './reactionCopies';
 import { receiveMessage } from './receiveMessage';
 import { takePrivateReply } from './privateReplies';
-import { отметитьКурсор, принятьВозобновление } from './resume';
-import { dismissToast, toastsWith, служебныйТост } from '../view';
+import { noteCursor, takeResume } from './resume';
+import { dismissToast, toastsWith, serviceToast } from '../view';
 import { Feed } from './messageFeed';
 import type { Message, Toast } from '../core/types';
 import { app, setApp, type AppState } from '../core/useApp';
 import { dispatchFrame, onFrame, onRawFrame, type FrameBody } from '../core/frames';
-import { текстНеПроверенного } from './sendRefusalText';
+import { unverifiedText } from './sendRefusalText';
 import { markWatchedGone, updateWatched } from './watchedMessages';
 import { isDenied } from './channelAccess';
 
@@ -79,7 +79,7 @@ function onMessageNew(d: FrameBody): void {
   const nonce = str(d.nonce) ? d.nonce : null;
   const pendingId = nonce ? МЕСТНЫЙ_НОМЕР + nonce : null;
   if (nonce) acknowledge(nonce, message);
-  if (isDenied(state, channelId)) return убратьПечать(channelId, message.authorId);
+  if (isDenied(state, channelId)) return dropTyping(channelId, message.authorId);
   const guildId = str(d.guildId) ? d.guildId : (state.channelGuild[channelId] ?? null);
   const own = message.authorId === user?.steamId64;
   const system = isSystemKind(message.kind);
@@ -87,14 +87,14 @@ function onMessageNew(d: FrameBody): void {
   const mentions = message.mentions ?? [];
   const mentioned = !own && !!user && mentions.includes(user.steamId64);
   const notable = mentioned || mentions.includes('everyone');
-  const level = уровеньУведомлений(state, channelId, guildId);
+  const level = notificationLevel(state, channelId, guildId);
   const silenced = level === 'none' || (level === 'mentions' && !notable);
   const onScreen = видимаяЛента(state) === channelId && (typeof document === 'undefined' || document.hasFocus());
   const seenNow = onScreen && !own && (!system || missed);
   const held = channelId in state.messages;
   const detached = held && state.оторвано[channelId] === true;
-  if (!held) вБоковойЗапас(message);
-  else if (detached) вЗапас(message, pendingId);
+  if (!held) keepAside(message);
+  else if (detached) intoReserve(message, pendingId);
   const inThread = !!app().threads[channelId] || app().myThreads.includes(channelId);
   // Messages of others that nobody sees count as unread, in the same update as the feed.
   const counted = !inThread && !own && !(system && !missed) && !onScreen;
@@ -109,8 +109,8 @@ function onMessageNew(d: FrameBody): void {
     }
     if (held && !detached) {
       const base = (current.messages[channelId] ?? Feed.empty).without(pendingId);
-      const inserted = вставитьВЛенту(base, message);
-      const { feed, cut } = current.читаетИсторию === channelId ? { feed: inserted, cut: false } : обрезать(inserted, MAX_CHANNEL_MESSAGES);
+      const inserted = insertIntoFeed(base, message);
+      const { feed, cut } = current.читаетИсторию === channelId ? { feed: inserted, cut: false } : trimFeed(inserted, MAX_CHANNEL_MESSAGES);
       update.messages = { ...current.messages, [channelId]: feed };
       if (cut) update.обрезкиЛенты = { ...current.обрезкиЛенты, [channelId]: (current.обрезкиЛенты[channelId] ?? 0) + 1 };
     }
@@ -127,7 +127,7 @@ function onMessageNew(d: FrameBody): void {
     if (seenNow) update.lastRead = { ...current.lastRead, [channelId]: message.createdAt > (current.lastRead[channelId] ?? '') ? message.createdAt : current.lastRead[channelId] };
     return update;
   });
-  if (seenNow) отметитьПрочитанноеПозже(channelId, message.createdAt);
+  if (seenNow) markReadSoon(channelId, message.createdAt);
   if (inThread) threadMessage(message);
   else if (counted) saveReadState();
 }
@@ -156,12 +156,12 @@ function onMessageEdit(d: FrameBody): void {
   const message = receiveMessage(checked.data as FrameBody, me()?.steamId64);
   const quoteOf = (row: Message): Message =>
     row.replyTo?.id === message.id && !row.replyTo.deleted ? { ...row, replyTo: { ...row.replyTo, content: message.content } } : row;
-  изменитьВЗапасе(message.channelId, (list) => list.map((row) => (row.id === message.id ? сРеакциямиИз(message, row) : quoteOf(row))));
-  updateWatched(message.id, (row) => сРеакциямиИз(message, row));
+  changeAside(message.channelId, (list) => list.map((row) => (row.id === message.id ? withReactionsOf(message, row) : quoteOf(row))));
+  updateWatched(message.id, (row) => withReactionsOf(message, row));
   setApp((state) => {
     const feed = state.messages[message.channelId];
     const update: Partial<AppState> = {};
-    if (feed) update.messages = { ...state.messages, [message.channelId]: feed.update((row) => (row.id === message.id ? сРеакциямиИз(message, row) : quoteOf(row))) };
+    if (feed) update.messages = { ...state.messages, [message.channelId]: feed.update((row) => (row.id === message.id ? withReactionsOf(message, row) : quoteOf(row))) };
     update.toasts = state.toasts.map((toast) =>
       toast.id === message.id && toast.вид === undefined && (toast.повторов ?? 1) === 1 ? { ...toast, preview: строкаПревью(message.content, {}, 200) } : toast,
     );
@@ -174,7 +174,7 @@ function removeMessages(channelId: string, ids: readonly string[]): void {
   const gone = new Set(ids);
   for (const id of ids) dismissToast(id);
   markWatchedGone((message) => gone.has(message.id));
-  изменитьВЗапасе(channelId, (list) =>
+  changeAside(channelId, (list) =>
     list.filter((row) => !gone.has(row.id)).map((row) => (row.replyTo && gone.has(row.replyTo.id) ? { ...row, replyTo: { ...row.replyTo, deleted: true } } : row)),
   );
   setApp((state) => {
@@ -227,38 +227,38 @@ function onSendRefused(d: FrameBody): void {
   switch (reason) {
     case 'timeout': {
       const time = hhmm(frame.until);
-      служебныйТост('timeout-self', 'Тайм-аут', time ? `Писать нельзя до ${time}.` : 'Сейчас писать нельзя: действует тайм-аут.');
+      serviceToast('timeout-self', 'Тайм-аут', time ? `Писать нельзя до ${time}.` : 'Сейчас писать нельзя: действует тайм-аут.');
       if (str(frame.until) && str(frame.guildId)) setApp((state) => ({ timeouts: { ...state.timeouts, [frame.guildId as string]: frame.until as string } }));
       return;
     }
     case 'slowmode':
-      служебныйТост(`slowmode-${channelId}`, 'Медленный режим', `В этом канале можно писать реже. Ещё ${S} с.`);
+      serviceToast(`slowmode-${channelId}`, 'Медленный режим', `В этом канале можно писать реже. Ещё ${S} с.`);
       setApp((state) => ({ slowUntil: { ...state.slowUntil, [channelId]: Date.now() + (typeof frame.retryAfterMs === 'number' ? frame.retryAfterMs : 0) } }));
       return;
     case 'too-fast':
-      служебныйТост('too-fast', 'Слишком быстро', `Вы отправляете сообщения слишком часто. Ещё ${S} с.`);
+      serviceToast('too-fast', 'Слишком быстро', `Вы отправляете сообщения слишком часто. Ещё ${S} с.`);
       return;
     case 'no-attach':
-      служебныйТост('no-perm-no-attach', 'Файлы здесь нельзя', 'В этом канале нельзя прикреплять файлы. Текстом — можно.');
+      serviceToast('no-perm-no-attach', 'Файлы здесь нельзя', 'В этом канале нельзя прикреплять файлы. Текстом — можно.');
       return;
     case 'no-poll':
-      служебныйТост('no-perm-no-poll', 'Опросы здесь нельзя', 'В этом канале нельзя заводить опросы. Отвечать на уже созданные — можно.');
+      serviceToast('no-perm-no-poll', 'Опросы здесь нельзя', 'В этом канале нельзя заводить опросы. Отвечать на уже созданные — можно.');
       return;
     case 'empty':
-      служебныйТост('send-empty', 'Нечего отправлять', 'В этом сообщении нет ни текста, ни вложения.');
+      serviceToast('send-empty', 'Нечего отправлять', 'В этом сообщении нет ни текста, ни вложения.');
       return;
     case 'rules':
       if (str(frame.guildId)) setApp({ знакомство: frame.guildId });
       return;
     case 'unverified': {
-      служебныйТост('send-unverified', 'Здесь пока нельзя писать', текстНеПроверенного(frame));
+      serviceToast('send-unverified', 'Здесь пока нельзя писать', unverifiedText(frame));
       return;
     }
     case 'forward-no-edit':
     case 'forward-nsfw':
     case 'no-poll-close': {
       const titles: Record<string, string> = { 'forward-no-edit': 'Изменить нельзя', 'forward-nsfw': 'Переслать сюда нельзя', 'no-poll-close': 'Опрос не завершён' };
-      служебныйТост(`send-${reason}`, titles[reason], текстОкончательногоОтказа(frame) ?? 'Сообщение не удалось доставить.', { тон: 'отказ' });
+      serviceToast(`send-${reason}`, titles[reason], finalRefusalText(frame) ?? 'Сообщение не удалось доставить.', { тон: 'отказ' });
       return;
     }
     case 'forward-many': {
@@ -267,25 +267,25 @@ function onSendRefused(d: FrameBody): void {
         frame.всего === true
           ? `Ваши пересылки ушли уже в ${places} ${склонение(places, ['разное место', 'разных места', 'разных мест'])} за последние минуты. Продолжить можно через ${wait}.`
           : `Это сообщение вы уже переслали в ${places} ${склонение(places, ['место', 'места', 'мест'])}. Ещё дальше — через ${wait}.`;
-      служебныйТост('send-forward-many', frame.всего === true ? 'Слишком много пересылок' : 'Это сообщение уже разошлось', body);
+      serviceToast('send-forward-many', frame.всего === true ? 'Слишком много пересылок' : 'Это сообщение уже разошлось', body);
       return;
     }
     case 'fanout': {
       const places = typeof frame.places === 'number' ? frame.places : 0;
       const where = places === 0 ? 'во много разных мест' : `в ${places} ${склонение(places, ['разный чат', 'разных чата', 'разных чатов'])}`;
-      служебныйТост('send-fanout', 'Похоже на рассылку', `Одно и то же сообщение ушло ${where} подряд. Тот же текст сюда можно будет через ${wait} — или напишите своими словами прямо сейчас.`);
+      serviceToast('send-fanout', 'Похоже на рассылку', `Одно и то же сообщение ушло ${where} подряд. Тот же текст сюда можно будет через ${wait} — или напишите своими словами прямо сейчас.`);
       return;
     }
     default:
       void SEND_REFUSALS;
-      служебныйТост('send-refused', reason === 'i-blocked' ? 'Пользователь заблокирован' : 'Не доставлено', текстОкончательногоОтказа(frame) ?? 'Сообщение не удалось доставить.');
+      serviceToast('send-refused', reason === 'i-blocked' ? 'Пользователь заблокирован' : 'Не доставлено', finalRefusalText(frame) ?? 'Сообщение не удалось доставить.');
   }
 }
 
 function onRate(d: FrameBody): void {
   if (str(d.nonce)) refuse(d.nonce, d, true);
   if (str(d.dropped) && QUIET_RATE_TYPES.has(d.dropped)) return;
-  служебныйТост('rate-limited', 'Слишком часто', `Подождите ${secondsUp(d.retryAfterMs)} с и попробуйте снова.`);
+  serviceToast('rate-limited', 'Слишком часто', `Подождите ${secondsUp(d.retryAfterMs)} с и попробуйте снова.`);
 }
 
 function onPollUpdate(d: FrameBody): void {
@@ -308,7 +308,7 @@ const HANDLERS: Record<string, Handler> = {
     const skipped = typeof d.пропущены === 'number' ? d.пропущены : 0;
     if (skipped > 0) {
       const removed = typeof d.удалено === 'number' ? d.удалено : ids.length;
-      служебныйТост(
+      serviceToast(
         'bulk-delete-partial',
         'Удаление',
         removed > 0 ? `Удалено ${removed}, пропущено ${skipped} — на них не хватило прав или они уже удалены.` : 'Ничего не удалено: на выбранное не хватило прав или оно уже удалено.',
@@ -327,12 +327,12 @@ const HANDLERS: Record<string, Handler> = {
   typing: (d) => {
     if (!str(d.channelId) || !obj(d.user) || !str(d.user.id) || !str(d.user.name) || isDenied(app(), d.channelId)) return;
     if (d.user.id === me()?.steamId64) return;
-    принятьПечать(d.channelId, { id: d.user.id, name: d.user.name });
+    takeTyping(d.channelId, { id: d.user.id, name: d.user.name });
   },
   'pins:update': (d) => {
     if (!str(d.channelId) || !Array.isArray(d.ids) || isDenied(app(), d.channelId)) return;
-    отметитьКурсор(d.channelId, d.jrev, false);
-    пиныИзменились(d.channelId);
+    noteCursor(d.channelId, d.jrev, false);
+    notePinsChanged(d.channelId);
     setApp((state) => ({ pins: { ...state.pins, [d.channelId as string]: (d.ids as unknown[]).filter(str) } }));
   },
   'poll:update': onPollUpdate,
@@ -342,47 +342,47 @@ const HANDLERS: Record<string, Handler> = {
   },
   'react:update': (d) => {
     if (d.gone === true && str(d.channelId) && str(d.messageId)) return removeMessages(d.channelId, [d.messageId]);
-    if (str(d.channelId)) отметитьКурсор(d.channelId, d.jrev, false);
+    if (str(d.channelId)) noteCursor(d.channelId, d.jrev, false);
     const patch = readReactionPatch(d);
-    if (patch) изменитьРеакции(patch.messageId, { вид: 'patch', patch });
+    if (patch) changeReactions(patch.messageId, { вид: 'patch', patch });
   },
   'resume:delta': (d) => {
     if (!str(d.channelId) || isDenied(app(), d.channelId)) return;
     const channelId = d.channelId;
-    if (!принятьВозобновление(channelId, d)) return;
+    if (!takeResume(channelId, d)) return;
     for (const raw of Array.isArray(d.reactions) ? d.reactions : []) {
       const patch = readReactionPatch(raw);
-      if (patch) изменитьРеакции(patch.messageId, { вид: 'patch', patch });
+      if (patch) changeReactions(patch.messageId, { вид: 'patch', patch });
     }
     if (Array.isArray(d.pinIds) && d.pinIds.every(str)) dispatchFrame({ t: 'pins:update', d: { channelId, ids: d.pinIds } });
     for (const thread of Array.isArray(d.threads) ? d.threads : []) dispatchFrame({ t: 'thread:activity', d: thread });
   },
   'resume:stale': (d) => {
     if (!str(d.channelId)) return;
-    const waited = принятьВозобновление(d.channelId, null);
+    const waited = takeResume(d.channelId, null);
     if (!waited && (app().currentChannelId === d.channelId || app().currentDmId === d.channelId)) void загрузитьПоследнюю(d.channelId);
   },
   'react-refused': (d) => {
     if (d.gone === true && str(d.channelId) && str(d.messageId)) return removeMessages(d.channelId, [d.messageId]);
     const patch = readReactionPatch(d);
-    if (patch) изменитьРеакции(patch.messageId, { вид: 'patch', patch });
+    if (patch) changeReactions(patch.messageId, { вид: 'patch', patch });
     const text = текстКодаОтказа({ error: d.reason });
-    if (text) служебныйТост(`react-refused-${String(d.reason)}`, 'Реакция', text);
+    if (text) serviceToast(`react-refused-${String(d.reason)}`, 'Реакция', text);
   },
   read: (d) => {
     if (!str(d.channelId)) return;
-    const own = Date.now() - времяСвоейОтправки(d.channelId) < 3000;
-    принятьПрочтение(d.channelId, str(d.at) ? d.at : undefined, str(d.tab) ? d.tab : undefined, own);
+    const own = Date.now() - ownSendTime(d.channelId) < 3000;
+    takeReadMark(d.channelId, str(d.at) ? d.at : undefined, str(d.tab) ? d.tab : undefined, own);
   },
   'read:guild': (d) => {
     if (!Array.isArray(d.channelIds)) return;
-    for (const channelId of d.channelIds.filter(str)) принятьПрочтение(channelId, str(d.at) ? d.at : undefined, undefined, false);
+    for (const channelId of d.channelIds.filter(str)) takeReadMark(channelId, str(d.at) ? d.at : undefined, undefined, false);
   },
   'mute:set': (d) => {
-    if (str(d.targetId)) принятьЗаглушку(d.targetId, str(d.until) ? d.until : null, d.level);
+    if (str(d.targetId)) takeMute(d.targetId, str(d.until) ? d.until : null, d.level);
   },
   'mute:clear': (d) => {
-    if (str(d.targetId)) принятьСнятиеЗаглушки(d.targetId);
+    if (str(d.targetId)) takeUnmute(d.targetId);
   },
   'bot:private': (d) => {
     const user = me();

@@ -3,11 +3,11 @@ import type { GatewayFrame } from '../../gateway/frame';
 import { Feed } from './messageFeed';
 import { onEvent } from '../session/frames';
 import { loadOlderMessages, подтянутьЛенту, resetFeeds } from './history';
-import { markRead, принятьПрочтение } from './readState';
+import { markRead, takeReadMark } from './readState';
 import { selectChannel } from './channelSelection';
 import { головаНачалоКанала } from './channelStarts';
 import { видимаяЛента } from './visibleFeed';
-import { loadAroundMessage, loadNewerMessages, запасЛенты, разложитьОкно } from './historyWindow';
+import { loadAroundMessage, loadNewerMessages, reserveOf, разложитьОкно } from './historyWindow';
 import { setGatewayConnection } from '../core/connection';
 import { stubVoice } from '../core/mediaStubForTests';
 import { send, resetOutbox } from './outbox';
@@ -130,12 +130,12 @@ describe('detached feeds', () => {
     expect(await loadAroundMessage('c1', id(60))).toEqual({ итог: 'есть' });
     expect(ids()).toEqual(Array.from({ length: 50 }, (_, index) => id(35 + index)));
     expect(app().оторвано.c1).toBe(true);
-    expect(запасЛенты('c1')).toHaveLength(50);
+    expect(reserveOf('c1')).toHaveLength(50);
     expect(app().обрезкиЛенты.c1).toBeGreaterThan(0);
 
     onEvent({ t: 'msg:new', d: { message: wire(201) } });
     expect(ids()).not.toContain(id(201));
-    expect(запасЛенты('c1')?.at(-1)?.id).toBe(id(201));
+    expect(reserveOf('c1')?.at(-1)?.id).toBe(id(201));
 
     const pages = [];
     while (app().оторвано.c1) pages.push(await loadNewerMessages('c1'));
@@ -144,7 +144,7 @@ describe('detached feeds', () => {
       { added: 50, full: true, ok: true },
       { added: 17, full: false, ok: true },
     ]);
-    expect(запасЛенты('c1')).toBeUndefined();
+    expect(reserveOf('c1')).toBeUndefined();
     expect(ids()).toEqual(Array.from({ length: 167 }, (_, index) => id(35 + index)));
   });
 
@@ -197,7 +197,7 @@ describe('read state', () => {
     ['the echo of an own send', undefined, true, true],
   ])('a read from %s clears the count; the unread line stays: %s', (_, tab, ownRecently, keepsLine) => {
     setApp({ unread: { c1: 3 }, mentioned: { c1: true }, lastRead: { c1: at(1) }, readMarks: { c1: at(1) } });
-    принятьПрочтение('c1', at(9), tab, ownRecently);
+    takeReadMark('c1', at(9), tab, ownRecently);
     expect(app().unread.c1).toBe(0);
     expect(app().mentioned.c1).toBeUndefined();
     expect(app().lastRead.c1).toBe(at(9));
@@ -278,7 +278,7 @@ describe('denied channels', () => {
     expect(rest.fetches.filter((fetch) => fetch.url.includes('/api/upload/release'))).toHaveLength(1);
     expect(app().messages.c1).toBeUndefined();
     expect(app().оторвано.c1).toBeUndefined();
-    expect(запасЛенты('c1')).toBeUndefined();
+    expect(reserveOf('c1')).toBeUndefined();
     expect(app().unread).toEqual({ c2: 1 });
     expect(app().typing.c1).toBeUndefined();
   });

@@ -2,16 +2,16 @@
 // their pages.
 import { loadWireValidation } from '../../shared/wireValidation';
 import { HISTORY_PAGE } from './historyPage';
-import { естьНаСервере, обрезать, слитьПоследнюю, слитьСтарую } from './feedRules';
-import { головаНачалоКанала, отметитьГолову, resetChannelStarts } from './channelStarts';
+import { естьНаСервере, trimFeed, mergeLatestPage, mergeOlderPage } from './feedRules';
+import { головаНачалоКанала, markChannelStart, resetChannelStarts } from './channelStarts';
 import { loadPinIds } from './pins';
-import { прочитатьСтраницу, type Страница } from './historyPage';
-import { cancelHistoryNavigationReads, прочитатьИсторию, страницаИстории, type ИтогСтраницы, type ЧтениеИстории } from './historyReads';
-import { естьЗапас, обновитьЗапас, присоединить } from './historyWindow';
+import { readHistoryPage, type HistoryPage } from './historyPage';
+import { cancelHistoryNavigationReads, readHistory, fetchHistoryPage, type PageResult, type HistoryRead } from './historyReads';
+import { hasReserve, refreshReserve, attachReserve } from './historyWindow';
 import { resetReadState } from './readState';
 import { resetTyping } from './typing';
-import { снятьСостояниеКомпозера } from './uploads';
-import { отметитьКурсор, resetResume, отметитьЭпохуКанала, эпохаВозобновления } from './resume';
+import { clearComposerState } from './uploads';
+import { noteCursor, resetResume, markChannelEpoch, resumeEpoch } from './resume';
 import { resetMutes } from './mutes';
 import { Feed } from './messageFeed';
 import type { Message } from '../core/types';
@@ -44,7 +44,7 @@ let loadNumber = 0;
 const inFlight = new Map<string, { epoch: number; job: Promise<void>; pinsChanged: boolean }>();
 
 /** Channels whose feeds stay in memory. */
-export function удерживается(state: AppState, channelId: string): boolean {
+export function isHeld(state: AppState, channelId: string): boolean {
   return (
     channelId === state.currentChannelId ||
     channelId === state.currentDmId ||
@@ -56,30 +56,30 @@ export function удерживается(state: AppState, channelId: string): bo
   );
 }
 
-export function вБоковойЗапас(message: Message): void {
+export function keepAside(message: Message): void {
   const list = side.get(message.channelId) ?? [];
   side.delete(message.channelId);
   side.set(message.channelId, [...list.filter((item) => item.id !== message.id), message].slice(-SIDE_MESSAGES));
   if (side.size > SIDE_CHANNELS) side.delete(side.keys().next().value as string);
 }
 
-export const боковойЗапас = (channelId: string): Message[] => side.get(channelId) ?? [];
-export function изменитьВЗапасе(channelId: string, change: (list: Message[]) => Message[]): void {
+export const asideOf = (channelId: string): Message[] => side.get(channelId) ?? [];
+export function changeAside(channelId: string, change: (list: Message[]) => Message[]): void {
   const list = side.get(channelId);
   if (list) side.set(channelId, change(list));
 }
 
 /** Drops what the feeds keep aside for a channel the user may no longer read. */
-export function забытьКаналВЛентах(channelId: string): void {
+export function forgetChannelFeeds(channelId: string): void {
   side.delete(channelId);
-  отметитьГолову(channelId, null);
+  markChannelStart(channelId, null);
   inFlight.delete(channelId);
   cancelHistoryNavigationReads(channelId);
   for (const list of [recent, refused]) {
     const at = list.indexOf(channelId);
     if (at >= 0) list.splice(at, 1);
   }
-  снятьСостояниеКомпозера(channelId);
+  clearComposerState(channelId);
   setApp((state) => ({
     ...(state.jumpTo?.channelId === channelId ? { jumpTo: null } : {}),
     ...(state.guild?.channels.some((channel) => channel.id === channelId && channel.topic)
@@ -90,16 +90,16 @@ export function забытьКаналВЛентах(channelId: string): void {
 
 /** Only held channels keep a feed; the others' feeds, typing lists and reserves go. */
 export function trimHeld(state: AppState): Partial<AppState> {
-  const kept = <T,>(map: Record<string, T>) => Object.fromEntries(Object.entries(map).filter(([channelId]) => удерживается(state, channelId)));
+  const kept = <T,>(map: Record<string, T>) => Object.fromEntries(Object.entries(map).filter(([channelId]) => isHeld(state, channelId)));
   return { messages: kept(state.messages), typing: kept(state.typing), оторвано: kept(state.оторвано) };
 }
 
 /** The channel joins the recently opened ones, whose feeds stay in memory. */
-export function запомнитьОткрытый(channelId: string): void {
+export function rememberOpened(channelId: string): void {
   recent.splice(0, recent.length, ...[channelId, ...recent.filter((id) => id !== channelId)].slice(0, RECENT_LIMIT));
 }
 
-function отказать(channelId: string): void {
+function markRefused(channelId: string): void {
   refused.splice(0, refused.length, ...[channelId, ...refused.filter((id) => id !== channelId)].slice(0, REFUSED_LIMIT));
 }
 
@@ -108,14 +108,14 @@ function bumpedCut(state: AppState, channelId: string): Partial<AppState> {
 }
 
 /** A pins frame during a latest-page load: the page's pin list is older than it. */
-export function пиныИзменились(channelId: string): void {
+export function notePinsChanged(channelId: string): void {
   const running = inFlight.get(channelId);
   if (running) running.pinsChanged = true;
 }
 
 /** Loads the latest page of a channel; a load in flight for the same resume epoch is shared. */
 export function подтянутьЛенту(channelId: string): Promise<void> {
-  const epoch = эпохаВозобновления();
+  const epoch = resumeEpoch();
   const running = inFlight.get(channelId);
   if (running && running.epoch === epoch) return running.job;
   const number = (loadNumber += 1);
@@ -127,26 +127,26 @@ export function подтянутьЛенту(channelId: string): Promise<void> {
       const failures = new Map(state.историяНеПришла).set(channelId, why);
       if (state.messages[channelId]) return { историяНеПришла: failures };
       // A closed channel still shows what arrived live and the user's unsent rows.
-      const shown = why === 'закрыта' ? Feed.of([...боковойЗапас(channelId), ...outboxRows.restored(channelId)]) : Feed.empty;
+      const shown = why === 'закрыта' ? Feed.of([...asideOf(channelId), ...outboxRows.restored(channelId)]) : Feed.empty;
       return { историяНеПришла: failures, messages: { ...state.messages, [channelId]: shown } };
     });
   const entry = { epoch, job: Promise.resolve(), pinsChanged: false };
   entry.job = (async () => {
     await loadWireValidation().catch(() => undefined);
-    const read: ЧтениеИстории = await прочитатьИсторию(`history-tail:${channelId}`, `/api/channels/${encodeURIComponent(channelId)}/messages?with=pins`);
+    const read: HistoryRead = await readHistory(`history-tail:${channelId}`, `/api/channels/${encodeURIComponent(channelId)}/messages?with=pins`);
     if (read.вид === 'устарело' || !mine()) return;
     if (read.вид === 'истекло') return failed('сеть');
     const { outcome, operation } = read;
     if (!outcome.ok) {
       operation.release();
-      if (outcome.status === 403) отказать(channelId);
+      if (outcome.status === 403) markRefused(channelId);
       return failed(outcome.status === 403 ? 'закрыта' : 'сеть');
     }
-    const page = прочитатьСтраницу(await outcome.json());
+    const page = readHistoryPage(await outcome.json());
     if (!operation.current() || !mine()) return;
     operation.release();
     if (!page) return failed('сеть');
-    принятьПоследнюю(channelId, page, epoch, entry.pinsChanged ? null : pinsBefore);
+    takeLatestPage(channelId, page, epoch, entry.pinsChanged ? null : pinsBefore);
   })().finally(() => {
     if (inFlight.get(channelId) === entry) inFlight.delete(channelId);
     if (mine()) {
@@ -162,9 +162,9 @@ export function подтянутьЛенту(channelId: string): Promise<void> {
 }
 
 /** `pinsBefore`: the pins when the load began, or null when a pins frame came meanwhile. */
-function принятьПоследнюю(channelId: string, page: Страница, epoch: number, pinsBefore: readonly string[] | null): void {
-  if (page.messages.length === 0) отметитьГолову(channelId, null);
-  else if (page.messages.length < HISTORY_PAGE) отметитьГолову(channelId, page.messages[0].id);
+function takeLatestPage(channelId: string, page: HistoryPage, epoch: number, pinsBefore: readonly string[] | null): void {
+  if (page.messages.length === 0) markChannelStart(channelId, null);
+  else if (page.messages.length < HISTORY_PAGE) markChannelStart(channelId, page.messages[0].id);
   let pins: string[] | null = null;
   if (page.pinIds === null) {
     if (!app().pins[channelId]) void loadPinIds(channelId);
@@ -174,7 +174,7 @@ function принятьПоследнюю(channelId: string, page: Страни�
     pins = page.pinIds.filter((id) => !unpinned.has(id));
   }
   const detached = app().оторвано[channelId] === true;
-  if (detached) обновитьЗапас(channelId, page.messages);
+  if (detached) refreshReserve(channelId, page.messages);
   setApp((state) => {
     const failures = new Map(state.историяНеПришла);
     failures.delete(channelId);
@@ -185,39 +185,39 @@ function принятьПоследнюю(channelId: string, page: Страни�
     };
     if (detached) return update;
     const old = state.messages[channelId];
-    const merged = слитьПоследнюю(old ?? боковойЗапас(channelId), page.messages, outboxRows.restored(channelId));
-    const { feed, cut } = state.читаетИсторию === channelId ? { feed: merged, cut: false } : обрезать(merged);
+    const merged = mergeLatestPage(old ?? asideOf(channelId), page.messages, outboxRows.restored(channelId));
+    const { feed, cut } = state.читаетИсторию === channelId ? { feed: merged, cut: false } : trimFeed(merged);
     const moved = old !== undefined && old.find(естьНаСервере)?.id !== feed.find(естьНаСервере)?.id;
     return { ...update, messages: { ...state.messages, [channelId]: feed }, ...(cut || moved ? bumpedCut(state, channelId) : {}) };
   });
   if (!detached) side.delete(channelId);
-  отметитьЭпохуКанала(channelId, epoch);
-  отметитьКурсор(channelId, page.jrev, true);
+  markChannelEpoch(channelId, epoch);
+  noteCursor(channelId, page.jrev, true);
   outboxRows.afterLatestPage(channelId);
 }
 
-export async function loadOlderMessages(channelId: string): Promise<ИтогСтраницы> {
+export async function loadOlderMessages(channelId: string): Promise<PageResult> {
   const oldest = (app().messages[channelId] ?? []).find(естьНаСервере);
   if (!oldest || головаНачалоКанала(channelId, oldest.id)) return { added: 0, full: false, ok: true };
   const path = `/api/channels/${encodeURIComponent(channelId)}/messages?before=${encodeURIComponent(oldest.id)}`;
-  const read = await страницаИстории(`history-older:${channelId}`, path, () => app().messages[channelId]?.find(естьНаСервере)?.id === oldest.id);
+  const read = await fetchHistoryPage(`history-older:${channelId}`, path, () => app().messages[channelId]?.find(естьНаСервере)?.id === oldest.id);
   if ('итог' in read) return read.итог;
   const { page } = read;
   const full = page.messages.length >= HISTORY_PAGE;
   let added = 0;
   setApp((state) => {
-    const merged = слитьСтарую(state.messages[channelId] ?? [], page.messages);
+    const merged = mergeOlderPage(state.messages[channelId] ?? [], page.messages);
     added = merged.added;
     return { messages: { ...state.messages, [channelId]: merged.feed } };
   });
-  if (!full) отметитьГолову(channelId, app().messages[channelId]?.find(естьНаСервере)?.id ?? oldest.id);
+  if (!full) markChannelStart(channelId, app().messages[channelId]?.find(естьНаСервере)?.id ?? oldest.id);
   return { added, full, ok: true };
 }
 
 /** A reader deep in the history goes back to the latest messages, which load again. */
 export function вернутьсяКПоследним(channelId: string): void {
-  if (!естьЗапас(channelId)) return;
-  присоединить(channelId);
+  if (!hasReserve(channelId)) return;
+  attachReserve(channelId);
   void подтянутьЛенту(channelId);
 }
 

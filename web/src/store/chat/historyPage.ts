@@ -7,14 +7,14 @@ import type { Message } from '../core/types';
 /** Messages in a full page of history; a shorter page reached the channel's start. */
 export const HISTORY_PAGE = 50;
 
-export interface Страница {
+export interface HistoryPage {
   messages: Message[];
   pinIds: string[] | null;
   jrev: string | null;
 }
 
 /** A list of messages, or {messages, pinIds, jrev}; records failing their schema are dropped. */
-export function прочитатьСтраницу(body: unknown): Страница | null {
+export function readHistoryPage(body: unknown): HistoryPage | null {
   const list = Array.isArray(body) ? body : (body as { messages?: unknown } | null)?.messages;
   if (!Array.isArray(list)) return null;
   const user = me()?.steamId64;

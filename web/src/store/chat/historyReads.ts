@@ -1,16 +1,16 @@
 // One history request of a channel as an owned operation: a newer one of the same name cancels it,
 // and it gives up after 20 s so that the list can offer a retry.
 import { запрос, type RequestOutcome } from '../../api/apiClient';
-import { прочитатьСтраницу, type Страница } from './historyPage';
+import { readHistoryPage, type HistoryPage } from './historyPage';
 import { ownPrivacyAction, type OwnedOperation } from '../core/ownedOperations';
 
 export const HISTORY_LIMIT_MS = 20_000;
 
-export type ЧтениеИстории = { вид: 'ответ'; outcome: RequestOutcome; operation: OwnedOperation } | { вид: 'истекло' } | { вид: 'устарело' };
+export type HistoryRead = { вид: 'ответ'; outcome: RequestOutcome; operation: OwnedOperation } | { вид: 'истекло' } | { вид: 'устарело' };
 
 const LATE = Symbol('late');
 
-export async function прочитатьИсторию(name: string, path: string): Promise<ЧтениеИстории> {
+export async function readHistory(name: string, path: string): Promise<HistoryRead> {
   const controller = new AbortController();
   const operation = ownPrivacyAction(() => controller.abort(), name);
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -26,7 +26,7 @@ export async function прочитатьИсторию(name: string, path: strin
   return { вид: 'ответ', outcome: answer.value, operation };
 }
 
-export interface ИтогСтраницы {
+export interface PageResult {
   added: number;
   full: boolean;
   ok: boolean;
@@ -34,11 +34,11 @@ export interface ИтогСтраницы {
   истекло?: boolean;
 }
 
-const NOTHING: ИтогСтраницы = { added: 0, full: false, ok: false };
+const NOTHING: PageResult = { added: 0, full: false, ok: false };
 
 /** An older or newer page, or the answer the list gets instead; `still` says the feed is as it was. */
-export async function страницаИстории(name: string, path: string, still: () => boolean): Promise<{ page: Страница } | { итог: ИтогСтраницы }> {
-  const read = await прочитатьИсторию(name, path);
+export async function fetchHistoryPage(name: string, path: string, still: () => boolean): Promise<{ page: HistoryPage } | { итог: PageResult }> {
+  const read = await readHistory(name, path);
   if (read.вид === 'истекло') return { итог: { ...NOTHING, истекло: true } };
   if (read.вид === 'устарело') return { итог: NOTHING };
   const { outcome, operation } = read;
@@ -46,7 +46,7 @@ export async function страницаИстории(name: string, path: string,
     operation.release();
     return { итог: { ...NOTHING, отказ: outcome } };
   }
-  const page = прочитатьСтраницу(await outcome.json());
+  const page = readHistoryPage(await outcome.json());
   const current = operation.current() && still();
   operation.release();
   if (!current) return { итог: NOTHING };

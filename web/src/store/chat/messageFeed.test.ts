@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { слитьПоНомерам, слитьПоследнюю, слитьСтарую } from './feedRules';
+import { mergeByIds, mergeLatestPage, mergeOlderPage } from './feedRules';
 import { Feed } from './messageFeed';
 import type { Message } from '../core/types';
 
@@ -85,13 +85,13 @@ describe('merging pages into a long feed', () => {
   const long = Feed.of([...list(0, 300), pending('старый'), ...list(300, 1000)]);
 
   it('the latest page keeps a pending row that sits deep in the feed, and the newer messages', () => {
-    const merged = слитьПоследнюю(long, list(900, 950), [pending('восстановлен')]);
+    const merged = mergeLatestPage(long, list(900, 950), [pending('восстановлен')]);
     expect(ids(merged)).toEqual([...list(900, 950), pending('старый'), ...list(950, 1000), pending('восстановлен')].map((item) => item.id));
   });
 
   it('an older page overlapping the oldest messages gives them its reactions and prepends the rest', () => {
     const reacted = list(-40, 10).map((item) => ({ ...item, reactions: [{ emoji: '👍', count: 1, mine: false }] }));
-    const { feed, added } = слитьСтарую(long, reacted);
+    const { feed, added } = mergeOlderPage(long, reacted);
     expect(added).toBe(40);
     expect(ids(feed)).toEqual([...list(-40, 0), ...long.toArray()].map((item) => item.id));
     expect(feed.at(45)?.reactions).toEqual([{ emoji: '👍', count: 1, mine: false }]);
@@ -100,9 +100,9 @@ describe('merging pages into a long feed', () => {
 
   it('a page merged by id keeps the older chunks as they are and pending rows last', () => {
     const confirmed = Feed.of([...list(0, 1000), pending('хвост')]);
-    const merged = слитьПоНомерам(confirmed, [...list(995, 1005)]);
+    const merged = mergeByIds(confirmed, [...list(995, 1005)]);
     expect(ids(merged)).toEqual([...list(0, 1005), pending('хвост')].map((item) => item.id));
     expect(merged.chunks[0]).toBe(confirmed.chunks[0]);
-    expect(ids(слитьПоНомерам(long, list(290, 310)))).toEqual([...list(0, 1000), pending('старый')].map((item) => item.id));
+    expect(ids(mergeByIds(long, list(290, 310)))).toEqual([...list(0, 1000), pending('старый')].map((item) => item.id));
   });
 });

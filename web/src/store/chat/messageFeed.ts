@@ -12,7 +12,7 @@ type Chunk = readonly Message[];
 export const МЕСТНЫЙ_НОМЕР = 'pending-';
 
 /** Ids are time-ordered text: compare by length, then as text. */
-export function сравнитьНомера(a: string, b: string): number {
+export function compareIds(a: string, b: string): number {
   if (a.length !== b.length) return a.length - b.length;
   return a < b ? -1 : a > b ? 1 : 0;
 }
@@ -39,7 +39,7 @@ function greatestConfirmedId(chunk: Chunk): string | null {
   let known = greatestIds.get(chunk);
   if (known === undefined) {
     known = null;
-    for (const message of chunk) if (!isLocal(message) && (known === null || сравнитьНомера(message.id, known) > 0)) known = message.id;
+    for (const message of chunk) if (!isLocal(message) && (known === null || compareIds(message.id, known) > 0)) known = message.id;
     greatestIds.set(chunk, known);
   }
   return known;
@@ -194,7 +194,7 @@ export class Feed implements Iterable<Message> {
       const first = firstConfirmedId(this.chunkAt(mid));
       // A chunk of local rows only says nothing about the order.
       if (first === null) return everywhere();
-      if (сравнитьНомера(first, id) <= 0) {
+      if (compareIds(first, id) <= 0) {
         at = mid;
         low = mid + 1;
       } else high = mid - 1;
@@ -202,7 +202,7 @@ export class Feed implements Iterable<Message> {
     if (at < 0) return null;
     // Past the chunk's greatest confirmed id it is in no chunk: the next one starts later still.
     const greatest = greatestConfirmedId(this.chunkAt(at));
-    if (greatest !== null && сравнитьНомера(greatest, id) < 0) return null;
+    if (greatest !== null && compareIds(greatest, id) < 0) return null;
     return inChunk(at);
   }
 

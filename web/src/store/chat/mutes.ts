@@ -4,7 +4,7 @@ import { z } from 'zod';
 import { запрос } from '../../api/apiClient';
 import { captureSessionOwner } from '../../session/useSession';
 import { writeLocal } from '../core/localWrites';
-import { служебныйТост } from '../view';
+import { serviceToast } from '../view';
 import { app, setApp, useApp, type AppState } from '../core/useApp';
 
 const LIMIT_MS = 20_000;
@@ -12,7 +12,7 @@ const MAX_IN_FLIGHT = 16;
 const LONGEST_WAIT_MS = 2_000_000_000;
 const TITLE = 'Настройка уведомлений';
 
-export type Уровень = 'all' | 'mentions' | 'none';
+export type NotifyLevel = 'all' | 'mentions' | 'none';
 
 const mutesAnswerSchema = z.object({
   mutes: z.record(z.string(), z.string().nullable()),
@@ -50,16 +50,16 @@ function put(targetId: string, value: Snapshot): void {
 }
 
 /** What a change of level looks like locally: "all" overrides a guild mute, "none" mutes fully. */
-function localOf(until: string | null, level: Уровень): Snapshot {
+function localOf(until: string | null, level: NotifyLevel): Snapshot {
   if (level === 'all') return { mute: undefined, level: 'all' };
   return { mute: until, level: level === 'none' ? 'none' : undefined };
 }
 
 /** The `mute:set` and `mute:clear` frames. */
-export function принятьЗаглушку(targetId: string, until: string | null, level: unknown): void {
+export function takeMute(targetId: string, until: string | null, level: unknown): void {
   put(targetId, localOf(until, level === 'none' || level === 'all' ? level : 'mentions'));
 }
-export function принятьСнятиеЗаглушки(targetId: string): void {
+export function takeUnmute(targetId: string): void {
   put(targetId, { mute: undefined, level: undefined });
 }
 
@@ -98,7 +98,7 @@ function apply(data: MutesData): void {
 
 async function change(targetId: string, local: Snapshot, init: RequestInit): Promise<boolean> {
   if (inFlight.size >= MAX_IN_FLIGHT) {
-    служебныйТост('mute-busy', TITLE, 'Предыдущие изменения ещё сохраняются. Подождите немного и повторите.', { where: 'настройки уведомлений' });
+    serviceToast('mute-busy', TITLE, 'Предыдущие изменения ещё сохраняются. Подождите немного и повторите.', { where: 'настройки уведомлений' });
     return false;
   }
   const isCurrent = captureSessionOwner();
@@ -116,7 +116,7 @@ async function change(targetId: string, local: Snapshot, init: RequestInit): Pro
       if (changeOf.get(targetId) === mine) put(targetId, before);
       return false;
     }
-    служебныйТост(`mute-unconfirmed-${targetId}`, TITLE, 'Не удалось подтвердить изменение. Проверьте настройку перед повтором.');
+    serviceToast(`mute-unconfirmed-${targetId}`, TITLE, 'Не удалось подтвердить изменение. Проверьте настройку перед повтором.');
     return false;
   } finally {
     inFlight.delete(token);
@@ -124,7 +124,7 @@ async function change(targetId: string, local: Snapshot, init: RequestInit): Pro
   }
 }
 
-export function setMuteFor(targetId: string, until: string | null, level: Уровень = 'mentions', forMs?: number): Promise<boolean> {
+export function setMuteFor(targetId: string, until: string | null, level: NotifyLevel = 'mentions', forMs?: number): Promise<boolean> {
   const body = { targetId, until, level, ...(forMs !== undefined ? { forMs } : {}) };
   return change(targetId, localOf(until, level), { method: 'PUT', body: JSON.stringify(body) });
 }

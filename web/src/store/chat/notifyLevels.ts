@@ -4,7 +4,7 @@ import { app, type AppState } from '../core/useApp';
 export const isActiveMute = (value: string | null | undefined): boolean =>
   value === undefined ? false : value === null ? true : Date.parse(value) > Date.now();
 
-export function уровеньУведомлений(state: AppState, channelId: string, guildId?: string | null): 'all' | 'mentions' | 'none' {
+export function notificationLevel(state: AppState, channelId: string, guildId?: string | null): 'all' | 'mentions' | 'none' {
   const own = state.muteLevels[channelId];
   if (own === 'all') return 'all';
   if (channelId in state.mutes && isActiveMute(state.mutes[channelId])) return own === 'none' ? 'none' : 'mentions';
@@ -17,4 +17,4 @@ export function уровеньУведомлений(state: AppState, channelId:
   return 'all';
 }
 
-export const isMuted = (channelId: string, guildId?: string): boolean => уровеньУведомлений(app(), channelId, guildId) !== 'all';
+export const isMuted = (channelId: string, guildId?: string): boolean => notificationLevel(app(), channelId, guildId) !== 'all';

@@ -4,13 +4,13 @@
 import { newUuid } from '../../shared/uuid';
 import { запрос } from '../../api/apiClient';
 import { текстКодаОтказа } from '../../refusals/refusalTexts';
-import { вставитьВЛенту, подтвердитьВЛенте, МЕСТНЫЙ_НОМЕР } from './feedRules';
+import { insertIntoFeed, confirmInFeed, МЕСТНЫЙ_НОМЕР } from './feedRules';
 import { keepOutboxRows, вернутьсяКПоследним } from './history';
 import { gatewayConnection, sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
 import { readLocal, writeLocal } from '../core/localWrites';
-import { эмодзиТекста } from './emojiCatalogue';
-import { receiveMessage, выглядитКакСообщение } from './receiveMessage';
+import { textEmoji } from './emojiCatalogue';
+import { receiveMessage, looksLikeMessage } from './receiveMessage';
 import { Feed } from './messageFeed';
 import type { Message } from '../core/types';
 import { app, setApp, useApp } from '../core/useApp';
@@ -23,7 +23,7 @@ const LOOKUP_GAP_MS = 60_000;
 const KEY_MAP_LIMIT = 500;
 const SAVED_ROWS = 30;
 
-export interface ИтогОтправки {
+export interface SendResult {
   ок: boolean;
   метка: string;
   почему?: string;
@@ -43,7 +43,7 @@ interface Запись {
 
 const ledger = new Map<string, Запись>();
 const timers = new Map<string, ReturnType<typeof setTimeout>>();
-const waiters = new Map<string, (result: ИтогОтправки) => void>();
+const waiters = new Map<string, (result: SendResult) => void>();
 const rowKeys = new Map<string, string>();
 const pendingChannels = new Set<string>();
 const restored = new Map<string, Message[]>();
@@ -51,7 +51,7 @@ const checkedAt = new Map<string, number>();
 const ownSendAt = new Map<string, number>();
 
 export const ключСтроки = (id: string): string => rowKeys.get(id) ?? id;
-export const времяСвоейОтправки = (channelId: string): number => ownSendAt.get(channelId) ?? -Infinity;
+export const ownSendTime = (channelId: string): number => ownSendAt.get(channelId) ?? -Infinity;
 
 function rememberRowKey(confirmedId: string, pendingId: string) {
   rowKeys.delete(confirmedId);
@@ -59,7 +59,7 @@ function rememberRowKey(confirmedId: string, pendingId: string) {
   if (rowKeys.size > KEY_MAP_LIMIT) rowKeys.delete(rowKeys.keys().next().value as string);
 }
 
-export const КРАТКИЕ_ПРИЧИНЫ: Readonly<Record<string, string>> = {
+export const SHORT_REASONS: Readonly<Record<string, string>> = {
   'too-fast': 'слишком часто',
   slowmode: 'медленный режим',
   timeout: 'у вас тайм-аут',
@@ -82,7 +82,7 @@ export const КРАТКИЕ_ПРИЧИНЫ: Readonly<Record<string, string>> = {
   'sticker-external': 'чужие стикеры туда нельзя',
   'sticker-no-perm': 'чужие стикеры туда нельзя',
 };
-export const краткаяПричина = (reason: unknown): string => (typeof reason === 'string' && КРАТКИЕ_ПРИЧИНЫ[reason]) || 'не удалось';
+export const shortReason = (reason: unknown): string => (typeof reason === 'string' && SHORT_REASONS[reason]) || 'не удалось';
 
 const FINAL_TEXTS: Readonly<Record<string, string>> = {
   rules: 'Сначала примите правила сервера — окно с ними уже открыто.',
@@ -98,7 +98,7 @@ const FINAL_TEXTS: Readonly<Record<string, string>> = {
 };
 const CODE_TEXT_REASONS = new Set(['forward-no-edit', 'forward-nsfw', 'no-poll-close', 'sticker-gone', 'sticker-frozen', 'sticker-off', 'sticker-not-member', 'sticker-external', 'sticker-no-perm']);
 
-export function текстОкончательногоОтказа(frame: Record<string, unknown>): string | undefined {
+export function finalRefusalText(frame: Record<string, unknown>): string | undefined {
   const reason = typeof frame.reason === 'string' ? frame.reason : typeof frame.error === 'string' ? frame.error : '';
   if (FINAL_TEXTS[reason]) return FINAL_TEXTS[reason];
   if (reason === 'standing') {
@@ -133,7 +133,7 @@ function startFailTimer(nonce: string) {
   );
 }
 
-function settle(nonce: string, result: ИтогОтправки) {
+function settle(nonce: string, result: SendResult) {
   const timer = timers.get(nonce);
   if (timer !== undefined) clearTimeout(timer);
   timers.delete(nonce);
@@ -166,7 +166,7 @@ function transmit(nonce: string, channelId: string, body: Record<string, unknown
   startFailTimer(nonce);
 }
 
-export interface ПараметрыОтправки {
+export interface SendParams {
   content: string;
   attachments?: Record<string, unknown>[];
   replyTo?: Message | null;
@@ -178,7 +178,7 @@ export interface ПараметрыОтправки {
   gif?: Record<string, unknown> | null;
 }
 
-export function send(params: ПараметрыОтправки): string | null {
+export function send(params: SendParams): string | null {
   const channelId = params.channelId ?? app().currentChannelId;
   const user = me();
   const content = params.content.trim();
@@ -189,7 +189,7 @@ export function send(params: ПараметрыОтправки): string | null 
   // A reader deep in the history sees the message land among the latest ones.
   if (app().оторвано[channelId]) вернутьсяКПоследним(channelId);
   const mentions = (params.mentions ?? []).filter((id) => id !== user.steamId64);
-  const emojis = эмодзиТекста(content);
+  const emojis = textEmoji(content);
   const now = Date.now();
   const row: Message = {
     id: МЕСТНЫЙ_НОМЕР + nonce,
@@ -239,7 +239,7 @@ export function send(params: ПараметрыОтправки): string | null 
 }
 
 /** Sends an existing pending row's message (an upload-bound row whose files are in). */
-export function отправитьСтроку(
+export function sendRow(
   nonce: string,
   channelId: string,
   parts: { content: string; attachments: Record<string, unknown>[]; replyTo?: string; mentions?: string[] },
@@ -255,7 +255,7 @@ export function отправитьСтроку(
 }
 
 /** A row taken back by the user: its timer and ledger entry go. */
-export function снятьСОтправки(nonce: string): void {
+export function withdrawSend(nonce: string): void {
   const timer = timers.get(nonce);
   if (timer !== undefined) clearTimeout(timer);
   timers.delete(nonce);
@@ -301,9 +301,9 @@ export function acknowledge(nonce: string, message: Message): void {
 
 /** `send-refused` or `rate` with a nonce. */
 export function refuse(nonce: string, frame: Record<string, unknown>, rate: boolean): void {
-  const reason = rate ? 'слишком часто' : краткаяПричина(frame.reason);
+  const reason = rate ? 'слишком часто' : shortReason(frame.reason);
   settle(nonce, { ок: false, метка: nonce, почему: reason });
-  const finalFail = rate ? undefined : текстОкончательногоОтказа(frame);
+  const finalFail = rate ? undefined : finalRefusalText(frame);
   for (const [channelId, feed] of Object.entries(app().messages)) {
     if (feed.some((message) => message.id === МЕСТНЫЙ_НОМЕР + nonce)) {
       markRow(channelId, nonce, { pending: false, failed: true, ...(finalFail ? { finalFail } : {}) });
@@ -365,7 +365,7 @@ export async function lookupByNonce(nonces: readonly string[]): Promise<void> {
   const reply = (await outcome.json()) as { nonces?: Record<string, string>; messages?: unknown[] } | null;
   if (me()?.steamId64 !== user.steamId64) return;
   if (!reply || !reply.nonces || typeof reply.nonces !== 'object' || !Array.isArray(reply.messages)) return;
-  const byId = new Map(reply.messages.filter(выглядитКакСообщение).map((record) => [record.id, receiveMessage(record, user.steamId64)]));
+  const byId = new Map(reply.messages.filter(looksLikeMessage).map((record) => [record.id, receiveMessage(record, user.steamId64)]));
   for (const nonce of wanted) {
     const message = byId.get(reply.nonces[nonce] ?? '');
     if (!message) {
@@ -379,7 +379,7 @@ export async function lookupByNonce(nonces: readonly string[]): Promise<void> {
       const feed = state.messages[message.channelId];
       if (!feed) return {};
       if (feed.some((row) => row.id === pendingId)) rememberRowKey(message.id, pendingId);
-      return { messages: { ...state.messages, [message.channelId]: подтвердитьВЛенте(feed, pendingId, message) } };
+      return { messages: { ...state.messages, [message.channelId]: confirmInFeed(feed, pendingId, message) } };
     });
   }
   saveOutbox();
@@ -439,22 +439,22 @@ export function restoreOutbox(): void {
   void lookupByNonce(nonces);
 }
 
-export function восстановленныеСтроки(channelId: string): Message[] {
+export function restoredRows(channelId: string): Message[] {
   return restored.get(channelId) ?? [];
 }
 
 /** After a channel's latest page: the restored rows are placed and its failed rows looked up. */
-export function послеПоследнейСтраницы(channelId: string): void {
+export function afterLatestPageLoaded(channelId: string): void {
   restored.delete(channelId);
   const failed = (app().messages[channelId] ?? []).filter((row) => row.failed && !row.загрузка && row.id.startsWith(МЕСТНЫЙ_НОМЕР));
   void lookupByNonce(failed.map((row) => row.id.slice(МЕСТНЫЙ_НОМЕР.length)));
 }
 
-export const естьОжидающие = (channelId: string): boolean => pendingChannels.has(channelId);
+export const hasPending = (channelId: string): boolean => pendingChannels.has(channelId);
 
-keepOutboxRows({ pending: естьОжидающие, restored: восстановленныеСтроки, afterLatestPage: послеПоследнейСтраницы });
+keepOutboxRows({ pending: hasPending, restored: restoredRows, afterLatestPage: afterLatestPageLoaded });
 
-export function forwardMessage(message: Message, channelId: string, comment?: string, given?: string): Promise<ИтогОтправки> {
+export function forwardMessage(message: Message, channelId: string, comment?: string, given?: string): Promise<SendResult> {
   const nonce = given ?? newUuid();
   const body: Record<string, unknown> & { nonce: string } = {
     channelId,
@@ -468,11 +468,11 @@ export function forwardMessage(message: Message, channelId: string, comment?: st
   const note = comment?.trim();
   if (note) body.comment = note;
   if (given !== undefined) body.retry = true;
-  return отправитьИЖдать(body);
+  return sendAndWait(body);
 }
 
 /** A `msg:send` without a feed row, settled by its echo or refusal, or after 10 s of silence. */
-export function отправитьИЖдать(body: Record<string, unknown> & { nonce: string }): Promise<ИтогОтправки> {
+export function sendAndWait(body: Record<string, unknown> & { nonce: string }): Promise<SendResult> {
   const nonce = body.nonce;
   const connection = gatewayConnection();
   if (!connection) return Promise.resolve({ ок: false, метка: nonce, почему: 'нет связи' });
@@ -538,11 +538,11 @@ export function closePoll(messageId: string): boolean {
 }
 
 /** Places a confirmed message into a held feed by the insertion rule. */
-export function положитьВЛенту(channelId: string, message: Message, pendingId?: string): void {
+export function putInFeed(channelId: string, message: Message, pendingId?: string): void {
   setApp((state) => {
     const feed = state.messages[channelId];
     if (!feed) return {};
-    return { messages: { ...state.messages, [channelId]: pendingId ? подтвердитьВЛенте(feed, pendingId, message) : вставитьВЛенту(feed, message) } };
+    return { messages: { ...state.messages, [channelId]: pendingId ? confirmInFeed(feed, pendingId, message) : insertIntoFeed(feed, message) } };
   });
 }
 

@@ -4,7 +4,7 @@ import { compareReactionRevision, reactionRevision } from '../../shared/messages
 import { reactionSummarySchema } from '../../shared/wire/chat';
 import type { Message } from '../core/types';
 import { app, setApp } from '../core/useApp';
-import { боковойЗапас, изменитьВЗапасе } from './history';
+import { asideOf, changeAside } from './history';
 import { updateWatched, watchedCopy } from './watchedMessages';
 
 const CUSTOM_EMOJI = /<a?:[a-z0-9_]{2,32}:([0-9a-z]{8,32})>/g;
@@ -58,7 +58,7 @@ function emojiMapFor(message: Message, reactions: Message['reactions'], ...maps:
 }
 
 /** The reaction state rule: one change applied to one message record. */
-export function применитьРеакции(message: Message, change: ReactionChange): Message {
+export function applyReactionChange(message: Message, change: ReactionChange): Message {
   let confirmed = message.reactionConfirmed ?? message.reactions;
   let revision = message.reactionRevision;
   let unavailable = message.reactionUnavailable ?? false;
@@ -111,7 +111,7 @@ export function применитьРеакции(message: Message, change: React
 const REACTION_FIELDS = ['reactions', 'reactionRevision', 'reactionConfirmed', 'reactionPending', 'reactionOptimistic', 'reactionUnavailable', 'emojis'] as const;
 
 /** A copy of a message with the reaction state of another copy. */
-export function сРеакциямиИз(copy: Message, from: Message): Message {
+export function withReactionsOf(copy: Message, from: Message): Message {
   const out = { ...copy } as Record<string, unknown>;
   for (const key of REACTION_FIELDS) {
     if (from[key] === undefined) delete out[key];
@@ -127,7 +127,7 @@ function copiesOf(messageId: string): Message[] {
     if (found) copies.push(found);
   }
   const channelId = copies[0]?.channelId ?? watchedCopy(messageId)?.channelId;
-  const aside = channelId ? боковойЗапас(channelId).find((message) => message.id === messageId) : undefined;
+  const aside = channelId ? asideOf(channelId).find((message) => message.id === messageId) : undefined;
   if (aside) copies.push(aside);
   const watched = watchedCopy(messageId);
   if (watched) copies.push(watched);
@@ -142,12 +142,12 @@ export function newestCopy(messageId: string): Message | undefined {
 }
 
 /** Applies a change to the newest copy and gives every copy the result. */
-export function изменитьРеакции(messageId: string, change: ReactionChange): void {
+export function changeReactions(messageId: string, change: ReactionChange): void {
   const source = newestCopy(messageId);
   if (!source) return;
-  const next = применитьРеакции(source, change);
+  const next = applyReactionChange(source, change);
   if (next === source && change.вид !== 'retain') return;
-  const sync = (message: Message) => (message.id === messageId ? сРеакциямиИз(message, next) : message);
+  const sync = (message: Message) => (message.id === messageId ? withReactionsOf(message, next) : message);
   setApp((state) => {
     let changed = false;
     const messages = { ...state.messages };
@@ -159,6 +159,6 @@ export function изменитьРеакции(messageId: string, change: Reacti
     }
     return changed ? { messages } : {};
   });
-  изменитьВЗапасе(source.channelId, (list) => (list.some((message) => message.id === messageId) ? list.map(sync) : list));
+  changeAside(source.channelId, (list) => (list.some((message) => message.id === messageId) ? list.map(sync) : list));
   updateWatched(messageId, sync);
 }

@@ -5,7 +5,7 @@ import type { RequestOutcome } from '../../api/apiClient';
 import { captureSessionOwner } from '../../session/useSession';
 import { timerDelay } from '../../shared/timerDelay';
 import { видимаяЛента } from './visibleFeed';
-import { изменитьРеакции, newestCopy, readReactionPatch } from './reactionCopies';
+import { changeReactions, newestCopy, readReactionPatch } from './reactionCopies';
 import { requestWithin } from '../../api/requestWithin';
 import { app, useApp } from '../core/useApp';
 
@@ -100,12 +100,12 @@ export function readReactions(messageId: string): Promise<void> {
       const outcome = await throughLimiter(`/api/messages/${encodeURIComponent(messageId)}/reactions`, signal);
       if (!outcome || signal.aborted || !owner()) return;
       if (outcome.status === 403 || outcome.status === 404) {
-        изменитьРеакции(messageId, { вид: 'unavailable' });
+        changeReactions(messageId, { вид: 'unavailable' });
         if (outcome.status === 404) return;
       } else if (outcome.ok) {
         const patch = readReactionPatch(await outcome.json());
         if (signal.aborted || !owner()) return;
-        if (patch?.messageId === messageId) return изменитьРеакции(messageId, { вид: 'patch', patch });
+        if (patch?.messageId === messageId) return changeReactions(messageId, { вид: 'patch', patch });
       }
       await pause(delay, signal);
       delay = Math.min(BACKOFF_MAX_MS, delay * 2);
@@ -117,12 +117,12 @@ export function readReactions(messageId: string): Promise<void> {
   return done;
 }
 
-export function прерватьЧтенияРеакций(channelId: string): void {
+export function abortReactionReads(channelId: string): void {
   for (const read of [...reads.values()]) if (read.channelId === channelId) read.controller.abort();
 }
 
 /** The gateway is up again: messages with changes of the user's own still pending are read afresh. */
-export function перечитатьОжидающиеРеакции(): void {
+export function rereadPendingReactions(): void {
   for (const feed of Object.values(app().messages)) {
     for (const message of feed) if (message.reactionPending && Object.keys(message.reactionPending).length > 0) void readReactions(message.id);
   }
@@ -139,5 +139,5 @@ export function resetReactionReads(): void {
 // Leaving a channel or a conversation ends the reads of its messages.
 useApp.subscribe((state, previous) => {
   const before = видимаяЛента(previous);
-  if (before && before !== видимаяЛента(state)) прерватьЧтенияРеакций(before);
+  if (before && before !== видимаяЛента(state)) abortReactionReads(before);
 });

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { Feed } from './messageFeed';
 import { readReactions } from './reactionReads';
 import { clearEmojiReactions, clearReactions, removeReaction, toggleReaction, resetReactions } from './reactions';
-import { применитьРеакции, type ReactionChange } from './reactionCopies';
+import { applyReactionChange, type ReactionChange } from './reactionCopies';
 import { listReactionUsers, reactionPreview, reactionSummaryText } from './reactionUsers';
 import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import type { Message } from '../core/types';
@@ -34,32 +34,32 @@ describe('the reaction state rule', () => {
     ['a newer patch', base, { вид: 'patch', patch: patch('6', 9) }, true],
     ['a revision that does not parse', base, { вид: 'patch', patch: patch('x', 9) }, false],
   ])('%s is taken: %s', (_, record, change, taken) => {
-    const next = применитьРеакции(record, change);
+    const next = applyReactionChange(record, change);
     if (!taken) expect(next).toBe(record);
     else expect(next).toMatchObject({ reactions: [{ emoji: '👍', count: 9 }], reactionUnavailable: false });
   });
 
   it('a pending removal that takes a count to 0 removes the emoji; settling restores it', () => {
     const mine = message({ reactions: [{ emoji: '👍', count: 1, mine: true }], reactionRevision: '3' });
-    const pending = применитьРеакции(mine, { вид: 'pending', emoji: '👍', on: false, until: 100 });
+    const pending = applyReactionChange(mine, { вид: 'pending', emoji: '👍', on: false, until: 100 });
     expect(pending.reactions).toEqual([]);
     expect(pending.reactionOptimistic).toBe(true);
-    const settled = применитьРеакции(pending, { вид: 'settled', emoji: '👍', on: false, until: 100 });
+    const settled = applyReactionChange(pending, { вид: 'settled', emoji: '👍', on: false, until: 100 });
     expect(settled.reactions).toEqual([{ emoji: '👍', count: 1, mine: true }]);
     expect(settled.reactionPending).toBeUndefined();
   });
 
   it('a new emoji from the user is appended; unavailable drops what is pending', () => {
-    const added = применитьРеакции(base, { вид: 'pending', emoji: '🔥', on: true, until: 100 });
+    const added = applyReactionChange(base, { вид: 'pending', emoji: '🔥', on: true, until: 100 });
     expect(added.reactions).toEqual([{ emoji: '👍', count: 2, mine: true }, { emoji: '🔥', count: 1, mine: true }]);
-    const gone = применитьРеакции(added, { вид: 'unavailable' });
+    const gone = applyReactionChange(added, { вид: 'unavailable' });
     expect(gone).toMatchObject({ reactions: [], reactionUnavailable: true, reactionConfirmed: base.reactions });
     expect(gone.reactionPending).toBeUndefined();
   });
 
   it('custom emoji entries stay only while the text or the reactions name them', () => {
     const withEmoji = message({ content: 'смотри <:kot:abcdef12>', emojis: { abcdef12: { name: 'kot', url: '/k' }, zzzzzzzz: { name: 'old', url: '/o' } } });
-    const next = применитьРеакции(withEmoji, { вид: 'pending', emoji: '<:pes:12345678>', on: true, until: 100, emojis: { '12345678': { name: 'pes', url: '/p' } } });
+    const next = applyReactionChange(withEmoji, { вид: 'pending', emoji: '<:pes:12345678>', on: true, until: 100, emojis: { '12345678': { name: 'pes', url: '/p' } } });
     expect(next.emojis).toEqual({ abcdef12: { name: 'kot', url: '/k' }, '12345678': { name: 'pes', url: '/p' } });
   });
 });

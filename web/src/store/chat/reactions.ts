@@ -3,8 +3,8 @@ import { newUuid } from '../../shared/uuid';
 import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { serverNow } from '../../api/serverClock';
 import { REACTION_REQUEST_TTL_MS } from '../../shared/chatLimits';
-import { эмодзиРеакции } from './emojiCatalogue';
-import { изменитьРеакции, newestCopy, readReactionPatch } from './reactionCopies';
+import { reactionEmoji } from './emojiCatalogue';
+import { changeReactions, newestCopy, readReactionPatch } from './reactionCopies';
 import { readReactions, resetReactionReads } from './reactionReads';
 import { requestWithin } from '../../api/requestWithin';
 import { resetReactionPreviews } from './reactionUsers';
@@ -35,7 +35,7 @@ function armExpiry(): void {
     const now = Date.now();
     for (const id of [...pendingMessages]) {
       if (!Object.values(newestCopy(id)?.reactionPending ?? {}).some((entry) => entry.until <= now)) continue;
-      изменитьРеакции(id, { вид: 'expire', through: now });
+      changeReactions(id, { вид: 'expire', through: now });
       void readReactions(id);
     }
     armExpiry();
@@ -47,7 +47,7 @@ export async function toggleReaction(messageId: string, emoji: string): Promise<
   if (!message) return;
   const on = !message.reactions.some((reaction) => reaction.emoji === emoji && reaction.mine);
   const until = Date.now() + PENDING_MS;
-  изменитьРеакции(messageId, { вид: 'pending', emoji, on, until, emojis: эмодзиРеакции(emoji, message.emojis) });
+  changeReactions(messageId, { вид: 'pending', emoji, on, until, emojis: reactionEmoji(emoji, message.emojis) });
   pendingMessages.add(messageId);
   armExpiry();
   const key = `${messageId}\u0000${emoji}`;
@@ -69,13 +69,13 @@ export async function toggleReaction(messageId: string, emoji: string): Promise<
       const patch = readReactionPatch(await last.json());
       if (controller.signal.aborted) return;
       if (patch?.messageId === messageId) {
-        изменитьРеакции(messageId, { вид: 'patch', patch, authorized: true });
+        changeReactions(messageId, { вид: 'patch', patch, authorized: true });
         patched = true;
       }
     } else if (last.status >= 400 && last.status < 500) break;
   }
   if (commands.get(key) === controller) commands.delete(key);
-  изменитьРеакции(messageId, { вид: 'settled', emoji, on, until });
+  changeReactions(messageId, { вид: 'settled', emoji, on, until });
   armExpiry();
   if (last && !last.ok) await объяснитьОтказ('Реакции', last);
   if (!patched) void readReactions(messageId);
@@ -89,7 +89,7 @@ async function command(messageId: string, path: string): Promise<boolean> {
     return false;
   }
   const patch = readReactionPatch(await outcome.json());
-  if (patch?.messageId === messageId) изменитьРеакции(messageId, { вид: 'patch', patch, authorized: true });
+  if (patch?.messageId === messageId) changeReactions(messageId, { вид: 'patch', patch, authorized: true });
   return true;
 }
 

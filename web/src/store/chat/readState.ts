@@ -50,7 +50,7 @@ export function markRead(channelId: string): void {
  * A message seen on arrival: one gateway read mark per channel 5 s later, with the latest time; without
  * the gateway, a REST read mark 2 s after the last such message.
  */
-export function отметитьПрочитанноеПозже(channelId: string, upTo: string): void {
+export function markReadSoon(channelId: string, upTo: string): void {
   if (!app().wsUp) {
     clearTimeout(restReadTimers.get(channelId));
     restReadTimers.set(
@@ -91,7 +91,7 @@ export function saveReadState(): void {
  * keep the unread line; a frame without one keeps it only as the echo of this tab's own recent send
  * or read mark.
  */
-export function принятьПрочтение(channelId: string, at: string | undefined, tab: string | undefined, ownRecently: boolean): void {
+export function takeReadMark(channelId: string, at: string | undefined, tab: string | undefined, ownRecently: boolean): void {
   const state = app();
   const advances = at !== undefined && Date.parse(at) > Date.parse(state.lastRead[channelId] ?? '1970-01-01T00:00:00Z');
   if (state.threads[channelId]) {
@@ -113,7 +113,7 @@ export function принятьПрочтение(channelId: string, at: string |
 }
 
 /** Read times in bulk ({channelId: time}, from the bootstrap or the sign-in record). */
-export function применитьПрочтения(reads: Readonly<Record<string, unknown>>): void {
+export function applyReads(reads: Readonly<Record<string, unknown>>): void {
   setApp((state) => {
     const lastRead = { ...state.lastRead };
     const unread = { ...state.unread };

@@ -18,7 +18,7 @@ export function receiveMessage(record: Record<string, unknown>, me?: string | nu
 }
 
 /** The minimal shape a message frame must carry before the store looks at it. */
-export function выглядитКакСообщение(value: unknown): value is Record<string, unknown> & { id: string; channelId: string } {
+export function looksLikeMessage(value: unknown): value is Record<string, unknown> & { id: string; channelId: string } {
   if (value === null || typeof value !== 'object') return false;
   const record = value as Record<string, unknown>;
   return (

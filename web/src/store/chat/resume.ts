@@ -19,14 +19,14 @@ let reportTimer: ReturnType<typeof setTimeout> | null = null;
 let outstanding: { channelId: string; epoch: number; waiter: ((ok: boolean) => void) | null } | null = null;
 const channelEpochs = new Map<string, number>();
 
-export const эпохаВозобновления = (): number => epoch;
+export const resumeEpoch = (): number => epoch;
 
 /** The epoch a channel's feed was last brought up to date in; a fresh feed needs the current one. */
-export function отметитьЭпохуКанала(channelId: string, value: number | null): void {
+export function markChannelEpoch(channelId: string, value: number | null): void {
   if (value === null) channelEpochs.delete(channelId);
   else channelEpochs.set(channelId, value);
 }
-export const эпохаКаналаТекущая = (channelId: string): boolean => channelEpochs.get(channelId) === epoch;
+export const channelEpochCurrent = (channelId: string): boolean => channelEpochs.get(channelId) === epoch;
 
 const newer = (a: string, b: string) => {
   const [, a1, a2] = CURSOR.exec(a)!.map(Number);
@@ -35,7 +35,7 @@ const newer = (a: string, b: string) => {
 };
 
 /** A freshly loaded page always sets the cursor; a frame only moves it forward. */
-export function отметитьКурсор(channelId: string, value: unknown, fromPage: boolean): void {
+export function noteCursor(channelId: string, value: unknown, fromPage: boolean): void {
   if (typeof value !== 'string' || !CURSOR.test(value)) {
     if (fromPage) cursors.delete(channelId);
     return;
@@ -72,12 +72,12 @@ function viewed(): { channelId: string | null; guildId: string | null } {
 }
 
 /** Reports the channel seen by the user: at most once per 600 ms, only when it changed or forced. */
-export function сообщитьПросмотр(force = false): void {
+export function reportViewing(force = false): void {
   const now = viewed();
   if (!force && lastReport && lastReport.channelId === now.channelId && lastReport.guildId === now.guildId) return;
   const wait = lastSentAt + REPORT_GAP_MS - Date.now();
   if (wait > 0) {
-    if (reportTimer === null) reportTimer = setTimeout(() => ((reportTimer = null), сообщитьПросмотр(force)), wait);
+    if (reportTimer === null) reportTimer = setTimeout(() => ((reportTimer = null), reportViewing(force)), wait);
     return;
   }
   const changed = force || lastReport?.channelId !== now.channelId;
@@ -96,7 +96,7 @@ export function сообщитьПросмотр(force = false): void {
 }
 
 /** Waits up to 3 s for the answer to the outstanding resume of a channel. */
-export function ждатьВозобновления(channelId: string): Promise<boolean> {
+export function awaitResume(channelId: string): Promise<boolean> {
   if (outstanding?.channelId !== channelId) return Promise.resolve(false);
   const request = outstanding;
   return new Promise((resolve) => {
@@ -112,7 +112,7 @@ export function ждатьВозобновления(channelId: string): Promise
 }
 
 /** The answer: true for a delta of the current request (the caller applies it), false otherwise. */
-export function принятьВозобновление(channelId: string, delta: { rev?: unknown } | null): boolean {
+export function takeResume(channelId: string, delta: { rev?: unknown } | null): boolean {
   if (!outstanding || outstanding.channelId !== channelId || outstanding.epoch !== epoch) return false;
   const request = outstanding;
   outstanding = null;
@@ -126,11 +126,11 @@ export function принятьВозобновление(channelId: string, delt
 }
 
 /** A reconnect opens a new epoch and reports the channel again. */
-export function послеПодключения(): void {
+export function afterConnect(): void {
   epoch += 1;
   outstanding = null;
   lastReport = null;
-  сообщитьПросмотр(true);
+  reportViewing(true);
 }
 
 export function resetResume(): void {

@@ -1,9 +1,9 @@
 // The words of a refused message that more than one place shows: the gateway's send refusal and the
 // first message of a new thread.
 import { текстКодаОтказа, человечноеОжидание } from '../../refusals/refusalTexts';
-import { текстОкончательногоОтказа } from './outbox';
+import { finalRefusalText } from './outbox';
 
-export function текстНеПроверенного(refusal: Record<string, unknown>): string {
+export function unverifiedText(refusal: Record<string, unknown>): string {
   const wait = человечноеОжидание(typeof refusal.retryAfterMs === 'number' ? refusal.retryAfterMs : 0);
   if (refusal.level === 'verified') return 'На этом сервере пишут только вошедшие через Steam. Войдите через Steam — и сможете.';
   if (refusal.level === 'settled') return `Владелец сервера просит освоиться перед первым сообщением. Можно будет через ${wait}.`;
@@ -11,8 +11,8 @@ export function текстНеПроверенного(refusal: Record<string, u
 }
 
 /** A refusal by its reason (or error code): the send-refusal sentence, else the generic one. */
-export function текстОтказаОтправки(refusal: Record<string, unknown>): string {
+export function sendRefusalText(refusal: Record<string, unknown>): string {
   const reason = typeof refusal.reason === 'string' ? refusal.reason : refusal.error;
-  if (reason === 'unverified') return текстНеПроверенного(refusal);
-  return текстОкончательногоОтказа(refusal) ?? текстКодаОтказа({ ...refusal, error: reason }) ?? 'Сообщение не удалось доставить.';
+  if (reason === 'unverified') return unverifiedText(refusal);
+  return finalRefusalText(refusal) ?? текстКодаОтказа({ ...refusal, error: reason }) ?? 'Сообщение не удалось доставить.';
 }

@@ -19,7 +19,7 @@ export function sendTyping(channelId?: string): boolean {
   return target ? sendFrame({ t: 'typing', d: { channelId: target } }) : false;
 }
 
-export function принятьПечать(channelId: string, user: { id: string; name: string }): void {
+export function takeTyping(channelId: string, user: { id: string; name: string }): void {
   const now = Date.now();
   setApp((state) => {
     const list = (state.typing[channelId] ?? []).filter((entry) => entry.id !== user.id && now - entry.at < TYPING_MS);
@@ -35,7 +35,7 @@ export function withoutTypist(state: AppState, channelId: string, userId: string
   return { typing: { ...state.typing, [channelId]: list.filter((entry) => entry.id !== userId) } };
 }
 
-export function убратьПечать(channelId: string, userId: string): void {
+export function dropTyping(channelId: string, userId: string): void {
   setApp((state) => withoutTypist(state, channelId, userId));
 }
 
@@ -46,12 +46,12 @@ function armTyping() {
   const earliest = Math.min(...all.map((entry) => entry.at)) + TYPING_MS;
   typingTimer = setTimeout(() => {
     typingTimer = null;
-    убратьИстёкшуюПечать();
+    dropExpiredTyping();
     armTyping();
   }, Math.max(0, earliest - Date.now()) + 16);
 }
 
-function убратьИстёкшуюПечать(): void {
+function dropExpiredTyping(): void {
   const now = Date.now();
   setApp((state) => {
     const typing: AppState['typing'] = {};
@@ -67,7 +67,7 @@ function убратьИстёкшуюПечать(): void {
 if (typeof document !== 'undefined') {
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState !== 'visible' || Object.keys(app().typing).length === 0) return;
-    убратьИстёкшуюПечать();
+    dropExpiredTyping();
     armTyping();
   });
 }

@@ -2,7 +2,7 @@
 import { z } from 'zod';
 import { запрос } from '../../api/apiClient';
 import { captureSessionOwner } from '../../session/useSession';
-import { применитьПрочтения, saveReadState } from './readState';
+import { applyReads, saveReadState } from './readState';
 import { HISTORY_LIMIT_MS } from './historyReads';
 import { writeLocal } from '../core/localWrites';
 import { ownPrivacyAction } from '../core/ownedOperations';
@@ -25,7 +25,7 @@ const laterThan = (at: string, known: string | undefined) => known === undefined
  * Channels whose last message is newer than their read time count as unread (the service's count, or
  * 1); a newer mention marks them mentioned. Counts and mentions already shown stay.
  */
-function непрочитанноеИзЧтений(
+function unreadFromReads(
   reads: Readonly<Record<string, string>>,
   counts: Readonly<Record<string, number>> = {},
   mentionReads: Readonly<Record<string, string>> = {},
@@ -47,7 +47,7 @@ function непрочитанноеИзЧтений(
 }
 
 function apply(data: z.infer<typeof unreadAnswerSchema>): void {
-  непрочитанноеИзЧтений(data.reads, data.непрочитано, data.mentionReads);
+  unreadFromReads(data.reads, data.непрочитано, data.mentionReads);
   setApp({
     ...(data.channelGuild ? { channelGuild: data.channelGuild } : {}),
     ...(data.myRoleIds ? { myRoleIds: new Set(data.myRoleIds) } : {}),
@@ -138,5 +138,5 @@ export function seedSync(dmOrder: unknown, guildOrder: unknown, reads: unknown, 
   if (muteMap.success) update.mutes = muteMap.data;
   setApp(update);
   if (update.mutes) writeLocal('quoval_mutes', app().mutes);
-  if (reads && typeof reads === 'object' && !Array.isArray(reads)) применитьПрочтения(reads as Record<string, unknown>);
+  if (reads && typeof reads === 'object' && !Array.isArray(reads)) applyReads(reads as Record<string, unknown>);
 }

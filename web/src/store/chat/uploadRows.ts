@@ -2,15 +2,15 @@
 // tile arrived, or without the failed ones when the user asks.
 import { newUuid } from '../../shared/uuid';
 import { вернутьсяКПоследним } from './history';
-import { keepPendingChannel, МЕСТНЫЙ_НОМЕР, отправитьСтроку, снятьСОтправки } from './outbox';
+import { keepPendingChannel, МЕСТНЫЙ_НОМЕР, sendRow, withdrawSend } from './outbox';
 import { me } from '../core/currentUser';
 import { Feed } from './messageFeed';
 import { вернутьВложение } from './uploads';
-import type { Message, Плитка } from '../core/types';
+import type { Message, UploadTile } from '../core/types';
 import { app, setApp } from '../core/useApp';
 
 const RETRYABLE = new Set(['network', 'busy', 'unknown', 'empty', 'editor-cancelled', 'disk-full', 'too-fast', 'too-often']);
-export const повторяемаяОшибка = (code: string): boolean => RETRYABLE.has(code);
+export const retryableFailure = (code: string): boolean => RETRYABLE.has(code);
 
 const owners = new Map<string, { метка: string; channelId: string }>();
 const files = new Map<string, Blob>();
@@ -30,7 +30,7 @@ export function зарегистрироватьОтменуЗагрузки(key
 }
 
 /** The upload of a tile that did not belong to a queued row is over. */
-export const забытьОтменуЗагрузки = (key: string): void => void aborts.delete(key);
+export const forgetUploadAbort = (key: string): void => void aborts.delete(key);
 
 export function отменитьЗагрузкуПлитки(key: string): void {
   cancelled.add(key);
@@ -71,7 +71,7 @@ export function поставитьСЗагрузкой(params: {
   if (!user || params.плитки.length === 0) return null;
   if (app().оторвано[params.channelId]) вернутьсяКПоследним(params.channelId);
   const nonce = newUuid();
-  const tiles: Плитка[] = params.плитки.map((tile) => ({ ...tile, состояние: tile.ключ === params.едетКлюч ? 'едет' : 'ждёт' }));
+  const tiles: UploadTile[] = params.плитки.map((tile) => ({ ...tile, состояние: tile.ключ === params.едетКлюч ? 'едет' : 'ждёт' }));
   for (const tile of tiles) owners.set(tile.ключ, { метка: nonce, channelId: params.channelId });
   const row: Message = {
     id: МЕСТНЫЙ_НОМЕР + nonce,
@@ -111,7 +111,7 @@ function sendUploaded(channelId: string, nonce: string, row: Message): void {
     delete next.загрузка;
     return next;
   });
-  отправитьСтроку(nonce, channelId, { content: row.content, attachments, replyTo: upload.ответНа?.id, mentions: upload.упоминания });
+  sendRow(nonce, channelId, { content: row.content, attachments, replyTo: upload.ответНа?.id, mentions: upload.упоминания });
 }
 
 export function плиткаДоехала(key: string, result: { вложение: Record<string, unknown> } | { причина: string; повторяемо: boolean }): void {
@@ -122,7 +122,7 @@ export function плиткаДоехала(key: string, result: { вложени
   const { channelId, метка: nonce } = owner;
   const row = rowOf(channelId, nonce);
   if (!row?.загрузка) return;
-  const tiles = row.загрузка.плитки.map((tile): Плитка =>
+  const tiles = row.загрузка.плитки.map((tile): UploadTile =>
     tile.ключ !== key ? tile : 'вложение' in result ? { ...tile, состояние: 'готово', вложение: result.вложение, показ: null } : { ...tile, состояние: 'ошибка', причина: result.причина, повторяемо: result.повторяемо },
   );
   if ('вложение' in result) {
@@ -144,7 +144,7 @@ export function повторитьПлитки(channelId: string, nonce: string)
   const row = rowOf(channelId, nonce);
   if (!row?.загрузка) return [];
   const again: { ключ: string; файл: Blob; показ: string | null }[] = [];
-  const tiles = row.загрузка.плитки.map((tile): Плитка => {
+  const tiles = row.загрузка.плитки.map((tile): UploadTile => {
     const file = files.get(tile.ключ);
     if (tile.состояние !== 'ошибка' || !tile.повторяемо || !file) return tile;
     const показ = tile.kind === 'image' && typeof URL.createObjectURL === 'function' ? URL.createObjectURL(file) : null;
@@ -175,7 +175,7 @@ export function снятьСтрокуСЗагрузкой(channelId: string, no
   }
   setApp((state) => ({ messages: { ...state.messages, [channelId]: (state.messages[channelId] ?? Feed.empty).without(row.id) } }));
   forgetTiles(nonce);
-  снятьСОтправки(nonce);
+  withdrawSend(nonce);
   for (const attachment of row.attachments) if (typeof attachment.url === 'string') вернутьВложение(attachment as { url: string });
   return row.content;
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { файлыПереноса, прочитатьПервыйБайт, броскомФайла, ФАЙЛ_НЕ_ЧИТАЕТСЯ } from '../../chat/pasteFiles';
 import { rest, setupRestStub } from '../core/restStubForTests';
-import { uploadFile, отметитьГолосовое, запомнитьПоказ, почиститьПоказы, текстСрезания } from './uploads';
+import { uploadFile, markVoiceMessage, запомнитьПоказ, почиститьПоказы, cutNoticeText } from './uploads';
 import { app, setApp } from '../core/useApp';
 
 const meta = vi.hoisted(() => ({ value: null as unknown }));
@@ -30,7 +30,7 @@ describe('uploads', () => {
   it('a voice note carries its mark and no poster is made; an answer without url is empty', async () => {
     meta.value = { duration: 3, width: 10, height: 10, кадр: new Blob(['p'], { type: 'image/jpeg' }) };
     const note = new File(['ogg'], 'голос.ogg', { type: 'audio/ogg' });
-    отметитьГолосовое(note, { duration: 4.2, waveform: 'AAE=' });
+    markVoiceMessage(note, { duration: 4.2, waveform: 'AAE=' });
     rest.answer = () => ({ status: 200, body: { url: '/uploads/b.f.ogg' } });
     expect(await uploadFile(note, () => true)).toEqual({ url: '/uploads/b.f.ogg', voice: true, duration: 4.2, waveform: 'AAE=' });
     rest.answer = () => ({ status: 200, body: { name: 'x' } });
@@ -38,9 +38,9 @@ describe('uploads', () => {
   });
 
   it('a cut animation is explained from the answer or the refusal body', () => {
-    expect(текстСрезания({ url: STORED, срезано: { предел: 'кадров', max: 300 } }, 'attachment')).toBe('прикреплён неподвижным: в анимации больше 300 кадров.');
-    expect(текстСрезания({ uploadFail: 'too-large', тело: { срезано: { предел: 'часто' } } }, 'emoji')).toMatch(/^Будет добавлен первый кадр/);
-    expect(текстСрезания({ url: STORED }, 'attachment')).toBeNull();
+    expect(cutNoticeText({ url: STORED, срезано: { предел: 'кадров', max: 300 } }, 'attachment')).toBe('прикреплён неподвижным: в анимации больше 300 кадров.');
+    expect(cutNoticeText({ uploadFail: 'too-large', тело: { срезано: { предел: 'часто' } } }, 'emoji')).toMatch(/^Будет добавлен первый кадр/);
+    expect(cutNoticeText({ url: STORED }, 'attachment')).toBeNull();
   });
 
   it('previews: a replaced one and the ones not kept are revoked', () => {

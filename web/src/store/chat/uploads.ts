@@ -38,7 +38,7 @@ interface VoiceMark {
   current?: () => boolean;
 }
 const voiceMarks = new WeakMap<Blob, VoiceMark>();
-export const отметитьГолосовое = (file: Blob, mark: VoiceMark): void => void voiceMarks.set(file, mark);
+export const markVoiceMessage = (file: Blob, mark: VoiceMark): void => void voiceMarks.set(file, mark);
 
 async function post(path: string, file: Blob, isCurrent: () => boolean, signal?: AbortSignal): Promise<UploadResult> {
   if (!isCurrent()) return { uploadFail: 'session-changed', status: 401 };
@@ -97,7 +97,7 @@ export async function uploadFile(file: Blob, isCurrent = captureSessionOwner(), 
 }
 
 /** What an animation lost when the service cut it down (in an answer or a refusal body), or null. */
-export function текстСрезания(answer: unknown, where: 'attachment' | 'emoji'): string | null {
+export function cutNoticeText(answer: unknown, where: 'attachment' | 'emoji'): string | null {
   const record = answer as { срезано?: unknown; тело?: { срезано?: unknown } | null } | null;
   const cut = record?.срезано ?? record?.тело?.срезано;
   return cut !== null && typeof cut === 'object' ? текстСрезаннойАнимации(cut as Refusal, where) : null;
@@ -130,7 +130,7 @@ const FIXED_TEXTS: Record<string, string> = {
   network: 'Нет связи с сервером. Проверьте интернет и попробуйте снова.',
 };
 
-export function текстОтказаЗагрузки(fail: UploadFail, isFile: boolean): string {
+export function uploadRefusalText(fail: UploadFail, isFile: boolean): string {
   const body = fail.тело ?? null;
   switch (fail.uploadFail) {
     case 'too-fast':
@@ -165,7 +165,7 @@ export function setUploading(channelId: string, on: boolean): void {
   });
 }
 
-export function задатьЕдущие(channelId: string, files: unknown[]): void {
+export function setInTransit(channelId: string, files: unknown[]): void {
   setApp((state) => {
     const едущие = { ...state.едущие };
     const очередьВсего = { ...state.очередьВсего };
@@ -229,7 +229,7 @@ export function почиститьПоказы(channelId: string, keysToKeep: It
   });
 }
 
-function вернутьПриложенное(keepalive: boolean): void {
+function restoreAttached(keepalive: boolean): void {
   for (const list of Object.values(app().staged)) {
     for (const attachment of list) if (typeof attachment.url === 'string') вернутьВложение(attachment as { url: string; thumbUrl?: string }, keepalive);
   }
@@ -238,18 +238,18 @@ function вернутьПриложенное(keepalive: boolean): void {
 /** Sign-out: every preview is revoked and every staged attachment handed back. */
 export function resetUploads(): void {
   for (const previews of Object.values(app().показыВложений)) for (const url of Object.values(previews)) URL.revokeObjectURL(url);
-  вернутьПриложенное(false);
+  restoreAttached(false);
 }
 
 // A page that is really left (not kept in the back-forward cache) hands its staged uploads back.
 if (typeof window !== 'undefined') {
   window.addEventListener('pagehide', (event) => {
-    if (!event.persisted) вернутьПриложенное(true);
+    if (!event.persisted) restoreAttached(true);
   });
 }
 
 /** The composer state of a channel that went away: previews revoked, staged uploads handed back. */
-export function снятьСостояниеКомпозера(channelId: string): void {
+export function clearComposerState(channelId: string): void {
   setApp((state) => {
     for (const url of Object.values(state.показыВложений[channelId] ?? {})) URL.revokeObjectURL(url);
     for (const attachment of state.staged[channelId] ?? []) if (typeof attachment.url === 'string') вернутьВложение(attachment as { url: string });

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { readLocal, writeLocal, закрытьЗаписиВкладки, открытьЗаписиВкладки } from './localWrites';
+import { readLocal, writeLocal, закрытьЗаписиВкладки, openTabWrites } from './localWrites';
 
 const setVisibility = (state: DocumentVisibilityState) => Object.defineProperty(document, 'visibilityState', { value: state, configurable: true });
 
@@ -7,7 +7,7 @@ beforeEach(() => {
   vi.useFakeTimers();
   localStorage.clear();
   закрытьЗаписиВкладки();
-  открытьЗаписиВкладки();
+  openTabWrites();
 });
 
 afterEach(() => {

@@ -60,7 +60,7 @@ export function закрытьЗаписиВкладки(): void {
   waiting.clear();
 }
 
-export function открытьЗаписиВкладки(): void {
+export function openTabWrites(): void {
   stopped = false;
   lastWrite.clear();
 }

@@ -10,7 +10,7 @@ import '../session/frames';
 import { resetCallFrames } from '../calls/frames';
 import { resetVoiceFrames } from '../calls/voiceFrames';
 import { resetRaidGuards } from '../guilds/frames';
-import { подключитьМедиа, type ГолосКомнат, type Звуки, type Уведомления } from '../calls/mediaLink';
+import { connectMedia, type RoomVoice, type CallSounds, type CallNotices } from '../calls/mediaLink';
 import { initialAppState, useApp, type AppState } from './useApp';
 
 export const ME = '76561198000000001';
@@ -38,7 +38,7 @@ export function handle(current = true): ConnectionBoundReply & { sent: unknown[]
   return { sent, lifetime: {}, current: () => current, send: (frame) => (sent.push(frame), true) };
 }
 
-export interface Вызов {
+export interface RecordedCall {
   channelId: string | null;
   connected: boolean;
   kind: 'channel' | 'dm' | null;
@@ -53,7 +53,7 @@ afterEach(() => {
 });
 
 /** The user's call as given; session checks pass when the session is "s1". */
-export function stubVoice(call: Partial<Вызов> = {}): ГолосКомнат & { call: Вызов } {
+export function stubVoice(call: Partial<RecordedCall> = {}): RoomVoice & { call: RecordedCall } {
   const voice = {
     call: { channelId: null, connected: false, kind: null, regionConnection: null, нагрузкаУзла: false, ...call },
     звонок: () => voice.call,
@@ -77,18 +77,18 @@ export function stubVoice(call: Partial<Вызов> = {}): ГолосКомна�
     stopScreenShare: vi.fn(),
     applyVoiceRouteNotice: vi.fn(async () => 'applied'),
   };
-  detach.push(подключитьМедиа('голос', voice));
+  detach.push(connectMedia('голос', voice));
   return voice;
 }
 
-export function stubSounds(): Звуки {
+export function stubSounds(): CallSounds {
   const sounds = { message: vi.fn(), peerJoin: vi.fn(), peerLeave: vi.fn(), streamStart: vi.fn(), streamStop: vi.fn(), ringStart: vi.fn(), ringStop: vi.fn() };
-  detach.push(подключитьМедиа('звуки', sounds));
+  detach.push(connectMedia('звуки', sounds));
   return sounds;
 }
 
-export function stubNotices(): Уведомления {
+export function stubNotices(): CallNotices {
   const notices = { show: vi.fn(), close: vi.fn(), flash: vi.fn() };
-  detach.push(подключитьМедиа('уведомления', notices));
+  detach.push(connectMedia('уведомления', notices));
   return notices;
 }

@@ -68,7 +68,7 @@ export function ownPrivacyAction(onCancel?: () => void, name?: string): OwnedOpe
 }
 
 /** Cancels the running operation of that name, if any. */
-export function отменитьОперацию(name: string): void {
+export function cancelOperation(name: string): void {
   named.get(name)?.cancel();
 }
 

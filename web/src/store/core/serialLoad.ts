@@ -1,7 +1,7 @@
 // Loads of one kind that never overlap.
 
 /** Asks that come while a load runs get that load's promise. */
-export class Один<T> {
+export class OneAtATime<T> {
   protected идёт: Promise<T> | null = null;
 
   run(task: () => Promise<T>): Promise<T> {
@@ -20,7 +20,7 @@ export class Один<T> {
 }
 
 /** Asks that come while a load runs share one follow-up, which starts when it ends and runs the latest ask. */
-export class ОдинИСледом<T> extends Один<T> {
+export class OneAndNext<T> extends OneAtATime<T> {
   private следом: { task: () => Promise<T>; promise: Promise<T> } | null = null;
 
   override run(task: () => Promise<T>): Promise<T> {

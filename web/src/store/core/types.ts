@@ -1,7 +1,7 @@
 // The records the stores keep.
 import type { WireMessage } from '../../shared/wire/chat';
 
-export interface Плитка {
+export interface UploadTile {
   ключ: string;
   имя: string;
   kind: string;
@@ -12,9 +12,9 @@ export interface Плитка {
   повторяемо?: boolean;
 }
 
-export interface Загрузка {
+export interface MessageUpload {
   готовыеДо: Record<string, unknown>[];
-  плитки: Плитка[];
+  плитки: UploadTile[];
   ответНа: Message | null;
   упоминания: string[];
 }
@@ -26,7 +26,7 @@ export interface Message extends Omit<WireMessage, 'attachments' | 'replyTo' | '
   pending?: boolean;
   failed?: boolean;
   finalFail?: string;
-  загрузка?: Загрузка;
+  загрузка?: MessageUpload;
   reactionUnavailable?: boolean;
 }
 

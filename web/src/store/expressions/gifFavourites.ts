@@ -7,7 +7,7 @@ import { captureSessionOwner } from '../../session/useSession';
 import { loadWireValidation, проверитьБезопасно } from '../../shared/wireValidation';
 import type { gifFavoriteSchema, gifFavoritesFrameSchema, gifFavoritesSchema, klipyAccessSchema, messageGifSchema } from '../../shared/wire/bots';
 import { текстНеСохранилось } from '../../refusals/refusalTexts';
-import { Один } from '../core/serialLoad';
+import { OneAtATime } from '../core/serialLoad';
 import { createSessionEpoch } from '../core/sessionEpoch';
 
 export type GifFavourite = z.infer<typeof gifFavoriteSchema>;
@@ -20,9 +20,9 @@ const BUSY_TEXT = 'Изменение этой GIF ещё сохраняется
 const NOT_OWN_TEXT = 'Это не картинка из переписки';
 const OWN_PICTURE = /^\/(?:m|uploads)\/[0-9a-f]{32}\.webp$/;
 
-export const безЗапроса = (url: string): string => url.split(/[?#]/)[0];
+export const withoutRequest = (url: string): string => url.split(/[?#]/)[0];
 /** Only the service's own stored pictures count as the user's own GIFs; stored files do not. */
-export const isOwnGif = (url: string): boolean => OWN_PICTURE.test(безЗапроса(url));
+export const isOwnGif = (url: string): boolean => OWN_PICTURE.test(withoutRequest(url));
 
 interface GifFavourites {
   избранные: GifFavourite[] | null;
@@ -37,14 +37,14 @@ interface GifFavourites {
 }
 
 const epoch = createSessionEpoch();
-let загрузка = new Один<'есть' | 'не-пришло'>();
+let загрузка = new OneAtATime<'есть' | 'не-пришло'>();
 let changing = new Set<string>();
 let editsStarted = 0;
 let rereadAt = -Infinity;
 let deferredReread: ReturnType<typeof setTimeout> | null = null;
 
-const списком = (favourites: GifFavourite[]) => ({ избранные: favourites, адреса: new Set(favourites.map((item) => безЗапроса(item.url))) });
-const без = (list: GifFavourite[], key: string) => list.filter((item) => безЗапроса(item.url) !== key);
+const списком = (favourites: GifFavourite[]) => ({ избранные: favourites, адреса: new Set(favourites.map((item) => withoutRequest(item.url))) });
+const без = (list: GifFavourite[], key: string) => list.filter((item) => withoutRequest(item.url) !== key);
 
 export const useGifFavourites = create<GifFavourites>((set, get) => {
   function applyChange(change: (list: GifFavourite[]) => GifFavourite[]): void {
@@ -67,13 +67,13 @@ export const useGifFavourites = create<GifFavourites>((set, get) => {
   }
 
   async function edit(entryUrl: string, local: (list: GifFavourite[]) => GifFavourite[], init: RequestInit): Promise<GifOutcome> {
-    const key = безЗапроса(entryUrl);
+    const key = withoutRequest(entryUrl);
     if (changing.has(key)) return { ok: false, текст: BUSY_TEXT };
     const owner = captureSessionOwner();
     const current = epoch.capture();
     const running = changing;
     const before = get().избранные ?? [];
-    const at = before.findIndex((item) => безЗапроса(item.url) === key);
+    const at = before.findIndex((item) => withoutRequest(item.url) === key);
     running.add(key);
     editsStarted += 1;
     applyChange(local);
@@ -117,27 +117,27 @@ export const useGifFavourites = create<GifFavourites>((set, get) => {
       const parsed = проверитьБезопасно('gifFavoritesFrameSchema', frame);
       if (!parsed.success) return rereadLater();
       const change = parsed.data as z.infer<typeof gifFavoritesFrameSchema>;
-      if (change.op === 'add') applyChange((list) => [change.item, ...без(list, безЗапроса(change.item.url))]);
-      else applyChange((list) => без(list, безЗапроса(change.url)));
+      if (change.op === 'add') applyChange((list) => [change.item, ...без(list, withoutRequest(change.item.url))]);
+      else applyChange((list) => без(list, withoutRequest(change.url)));
     },
     добавить(what) {
       const addedAt = new Date().toISOString();
       if ('gif' in what) {
         const { gif } = what;
         const entry: GifFavourite = { url: gif.webp, thumbUrl: gif.jpg, width: gif.width, height: gif.height, gif, addedAt };
-        return edit(entry.url, (list) => [entry, ...без(list, безЗапроса(entry.url))], { method: 'PUT', body: JSON.stringify({ gif }) });
+        return edit(entry.url, (list) => [entry, ...без(list, withoutRequest(entry.url))], { method: 'PUT', body: JSON.stringify({ gif }) });
       }
       if (!isOwnGif(what.url)) return Promise.resolve({ ok: false, текст: NOT_OWN_TEXT });
       const own: OwnGif = { url: what.url, thumbUrl: what.thumbUrl, width: what.width, height: what.height, ...(what.кадров !== undefined ? { кадров: what.кадров } : {}) };
       const entry: GifFavourite = { ...own, addedAt };
-      return edit(own.url, (list) => [entry, ...без(list, безЗапроса(own.url))], { method: 'PUT', body: JSON.stringify(own) });
+      return edit(own.url, (list) => [entry, ...без(list, withoutRequest(own.url))], { method: 'PUT', body: JSON.stringify(own) });
     },
     убрать(url) {
-      return edit(url, (list) => без(list, безЗапроса(url)), { method: 'DELETE', body: JSON.stringify({ url }) });
+      return edit(url, (list) => без(list, withoutRequest(url)), { method: 'DELETE', body: JSON.stringify({ url }) });
     },
     reset() {
       epoch.advance();
-      загрузка = new Один();
+      загрузка = new OneAtATime();
       changing = new Set();
       rereadAt = -Infinity;
       if (deferredReread !== null) clearTimeout(deferredReread);

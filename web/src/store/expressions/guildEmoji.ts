@@ -31,7 +31,7 @@ const lastLoad = new Map<string, number>();
 const deferred = new Map<string, ReturnType<typeof setTimeout>>();
 const epoch = createSessionEpoch();
 
-export const эмодзиСервера = (guildId: string): GuildEmoji[] | undefined => app().emoji[guildId] as GuildEmoji[] | undefined;
+export const guildEmojiOf = (guildId: string): GuildEmoji[] | undefined => app().emoji[guildId] as GuildEmoji[] | undefined;
 
 async function fetchEmoji(guildId: string): Promise<void> {
   const owner = captureSessionOwner();
@@ -52,7 +52,7 @@ async function fetchEmoji(guildId: string): Promise<void> {
 export function loadEmoji(guildId: string, force = false): Promise<void> {
   const running = inFlight.get(guildId);
   if (running) return running;
-  if (!force && эмодзиСервера(guildId)) return Promise.resolve();
+  if (!force && guildEmojiOf(guildId)) return Promise.resolve();
   const wait = (lastLoad.get(guildId) ?? -Infinity) + FORCED_GAP_MS - Date.now();
   if (force && wait > 0) {
     if (!deferred.has(guildId)) {
@@ -75,7 +75,7 @@ export function loadEmoji(guildId: string, force = false): Promise<void> {
 }
 
 /** The guild's emoji limit changed: the emoji beyond it in order of creation are frozen. */
-export function задатьПределЭмодзи(guildId: string, limit: number): void {
+export function setEmojiLimit(guildId: string, limit: number): void {
   setApp((state) => {
     const known = state.emoji[guildId] as GuildEmoji[] | undefined;
     const update = { emojiMax: { ...state.emojiMax, [guildId]: limit } };

@@ -3,7 +3,7 @@ export { resetExpressions } from './reset';
 // Loading the domain registers its gateway frames.
 import './frames';
 export { isOwnGif, useGifFavourites } from './gifFavourites';
-export { loadEmoji, задатьПределЭмодзи } from './guildEmoji';
-export { включитьСтикеры, загрузитьКартинкуСтикера, изменитьСтикер, создатьСтикер, удалитьСтикер } from './stickerChanges';
+export { loadEmoji, setEmojiLimit } from './guildEmoji';
+export { enableStickers, uploadStickerImage, editSticker, createSticker, deleteSticker } from './stickerChanges';
 export { useStickerLibraries } from './stickerLibraries';
-export { запомнитьНедавний, недавниеСтикеры, стикерПодходит } from './stickerPicks';
+export { rememberRecent, recentStickers, stickerFits } from './stickerPicks';

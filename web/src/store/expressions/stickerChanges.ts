@@ -6,9 +6,9 @@ import type { Обрезка } from '../../shared/messages';
 import { stickerMetaSchema, stickerPathSchema } from '../../shared/wire/bots';
 import { текстНеСохранилось, текстФайлаСтикера } from '../../refusals/refusalTexts';
 import { useStickerLibraries } from './stickerLibraries';
-import { isUploadFail, uploadImage, текстОтказаЗагрузки } from '../chat';
+import { isUploadFail, uploadImage, uploadRefusalText } from '../chat';
 
-export type ИтогПравкиСтикера = { ok: true } | { ok: false; текст: string };
+export type StickerChangeResult = { ok: true } | { ok: false; текст: string };
 type StickerFields = Partial<Record<'name' | 'description' | 'tags' | 'emoji', string>>;
 
 const json = (method: string, body: unknown): RequestInit => ({ method, body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
@@ -21,7 +21,7 @@ function failureText(outcome: RequestOutcome): string {
   return текстНеСохранилось(unknown ? { status: 0, отказ: null, ждатьМс: 0, почему: outcome.почему } : outcome);
 }
 
-async function edit(guild: string, path: string, init: RequestInit, goneIsDone = false): Promise<ИтогПравкиСтикера> {
+async function edit(guild: string, path: string, init: RequestInit, goneIsDone = false): Promise<StickerChangeResult> {
   const owner = captureSessionOwner();
   const outcome = await запрос(path, init);
   const done = outcome.ok || (goneIsDone && outcome.status === 404 && outcome.отказ?.error === 'not-found');
@@ -30,15 +30,15 @@ async function edit(guild: string, path: string, init: RequestInit, goneIsDone =
   return { ok: true };
 }
 
-export function создатьСтикер(guild: string, fields: StickerFields & { url: string }): Promise<ИтогПравкиСтикера> {
+export function createSticker(guild: string, fields: StickerFields & { url: string }): Promise<StickerChangeResult> {
   const meta = stickerMetaSchema.safeParse(fields);
   if (!meta.success) return Promise.resolve({ ok: false, текст: firstIssue(meta.error) });
-  if (!stickerPathSchema.safeParse(fields.url).success) return Promise.resolve({ ok: false, текст: текстОтказаЗагрузки({ uploadFail: 'not-image' }, false) });
+  if (!stickerPathSchema.safeParse(fields.url).success) return Promise.resolve({ ok: false, текст: uploadRefusalText({ uploadFail: 'not-image' }, false) });
   return edit(guild, `${base(guild)}/stickers`, json('POST', { ...meta.data, url: fields.url }));
 }
 
 /** Only the fields given change; each is checked by the same rules as at creation. */
-export function изменитьСтикер(guild: string, id: string, fields: StickerFields): Promise<ИтогПравкиСтикера> {
+export function editSticker(guild: string, id: string, fields: StickerFields): Promise<StickerChangeResult> {
   const patch: Record<string, string> = {};
   for (const key of ['name', 'description', 'tags', 'emoji'] as const) {
     if (fields[key] === undefined) continue;
@@ -50,19 +50,19 @@ export function изменитьСтикер(guild: string, id: string, fields: 
 }
 
 /** A sticker that is already gone counts as deleted. */
-export function удалитьСтикер(guild: string, id: string): Promise<ИтогПравкиСтикера> {
+export function deleteSticker(guild: string, id: string): Promise<StickerChangeResult> {
   return edit(guild, `${base(guild)}/stickers/${encodeURIComponent(id)}`, { method: 'DELETE' }, true);
 }
 
-export function включитьСтикеры(guild: string, enabled: boolean): Promise<ИтогПравкиСтикера> {
+export function enableStickers(guild: string, enabled: boolean): Promise<StickerChangeResult> {
   return edit(guild, `${base(guild)}/stickers-settings`, json('PATCH', { enabled }));
 }
 
-export async function загрузитьКартинкуСтикера(file: Blob, transform?: Обрезка): Promise<{ ok: true; url: string } | { ok: false; текст: string }> {
+export async function uploadStickerImage(file: Blob, transform?: Обрезка): Promise<{ ok: true; url: string } | { ok: false; текст: string }> {
   const result = await uploadImage(file, 'стикер', transform);
   if (isUploadFail(result)) {
-    return { ok: false, текст: result.uploadFail === 'sticker-invalid' ? текстФайлаСтикера(result.тело) : текстОтказаЗагрузки(result, false) };
+    return { ok: false, текст: result.uploadFail === 'sticker-invalid' ? текстФайлаСтикера(result.тело) : uploadRefusalText(result, false) };
   }
   if (typeof result.url === 'string' && stickerPathSchema.safeParse(result.url).success) return { ok: true, url: result.url };
-  return { ok: false, текст: текстОтказаЗагрузки({ uploadFail: 'empty' }, false) };
+  return { ok: false, текст: uploadRefusalText({ uploadFail: 'empty' }, false) };
 }

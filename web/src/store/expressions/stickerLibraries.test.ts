@@ -1,9 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { rest, setupRestStub } from '../core/restStubForTests';
-import { удалитьСтикер, загрузитьКартинкуСтикера, изменитьСтикер, создатьСтикер } from './stickerChanges';
+import { deleteSticker, uploadStickerImage, editSticker, createSticker } from './stickerChanges';
 import { useStickerLibraries } from './stickerLibraries';
-import { стикерПодходит } from './stickerPicks';
-import { разобратьБиблиотеку, разобратьМоиСтикеры } from './stickerProjection';
+import { stickerFits } from './stickerPicks';
+import { parseLibrary, parseOwnStickers } from './stickerProjection';
 
 setupRestStub();
 
@@ -103,14 +103,14 @@ describe('sticker library loads', () => {
 describe('sticker catalogues', () => {
   it('a user catalogue listing one sticker under two servers is rejected whole', () => {
     const guild = (guildId: string) => ({ guildId, guildName: 'С', icon: null, stickers: [sticker('s1', 'g1')] });
-    expect(разобратьМоиСтикеры({ guilds: [guild('g1'), guild('g2')], external: true })).toBeNull();
-    expect(разобратьМоиСтикеры({ guilds: [guild('g1')], external: false })).toBeNull();
-    expect(разобратьМоиСтикеры({ guilds: [guild('g1')], external: true })?.guilds).toHaveLength(1);
+    expect(parseOwnStickers({ guilds: [guild('g1'), guild('g2')], external: true })).toBeNull();
+    expect(parseOwnStickers({ guilds: [guild('g1')], external: false })).toBeNull();
+    expect(parseOwnStickers({ guilds: [guild('g1')], external: true })?.guilds).toHaveLength(1);
   });
 
   it('a library over the most generous server ceiling is refused', () => {
     const many = Array.from({ length: 121 }, (_, n) => sticker(`s${n}`));
-    expect(разобратьБиблиотеку(library(...many), 'g1')).toBeNull();
+    expect(parseLibrary(library(...many), 'g1')).toBeNull();
   });
 });
 
@@ -122,21 +122,21 @@ describe('sticker changes', () => {
     { name: 'a refusal', answer: { status: 403, body: { error: 'forbidden' } }, result: { ok: false, текст: 'Не хватает прав.' } },
   ])('$name', async ({ answer, result }) => {
     rest.answer = () => answer;
-    expect(await удалитьСтикер('g1', 's1')).toEqual(result);
+    expect(await deleteSticker('g1', 's1')).toEqual(result);
     expect(rest.fetches[0]).toMatchObject({ method: 'DELETE', url: '/api/guilds/g1/stickers/s1' });
   });
 
   it('a change that went through reloads the library', async () => {
     rest.answer = () => ({ status: 200, body: library(sticker('s1')) });
-    expect(await изменитьСтикер('g1', 's1', { name: 'Пёс' })).toEqual({ ok: true });
+    expect(await editSticker('g1', 's1', { name: 'Пёс' })).toEqual({ ok: true });
     await flush();
     expect(rest.fetches.map((call) => `${call.method} ${call.url}`)).toEqual(['PATCH /api/guilds/g1/stickers/s1', 'GET /api/guilds/g1/stickers']);
     expect(rest.fetches[0].body).toEqual({ name: 'Пёс' });
   });
 
   it('bad fields are refused before any request', async () => {
-    expect(await создатьСтикер('g1', { name: 'К', emoji: '😺', url: `/uploads/${'a'.repeat(32)}.webp` })).toEqual({ ok: false, текст: 'имя: от 2 до 30 символов' });
-    expect(await изменитьСтикер('g1', 's1', { description: 'о' })).toEqual({ ok: false, текст: 'описание: пустое или от 2 до 100 символов' });
+    expect(await createSticker('g1', { name: 'К', emoji: '😺', url: `/uploads/${'a'.repeat(32)}.webp` })).toEqual({ ok: false, текст: 'имя: от 2 до 30 символов' });
+    expect(await editSticker('g1', 's1', { description: 'о' })).toEqual({ ok: false, текст: 'описание: пустое или от 2 до 100 символов' });
     expect(rest.fetches).toEqual([]);
   });
 
@@ -147,7 +147,7 @@ describe('sticker changes', () => {
     { answer: { status: 400, body: { error: 'not-image' } }, result: { ok: false, текст: 'Это не картинка. Подойдут PNG, JPEG, GIF и WebP.' } },
   ])('a sticker picture answered $answer.status', async ({ answer, result }) => {
     rest.answer = () => answer;
-    expect(await загрузитьКартинкуСтикера(new Blob(['x']))).toEqual(result);
+    expect(await uploadStickerImage(new Blob(['x']))).toEqual(result);
     expect(rest.fetches[0]).toMatchObject({ method: 'POST', url: '/api/upload?для=стикер' });
   });
 });
@@ -160,6 +160,6 @@ describe('sticker search', () => {
     { query: 'елк', match: true },
     { query: 'пёс', match: false },
   ])('"$query" matches: $match', ({ query, match }) => {
-    expect(стикерПодходит(sticker('s1'), query)).toBe(match);
+    expect(stickerFits(sticker('s1'), query)).toBe(match);
   });
 });

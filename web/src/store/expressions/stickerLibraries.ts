@@ -6,11 +6,11 @@ import { captureSessionOwner } from '../../session/useSession';
 import { потолок, уровеньПодходит } from '../../shared/ceilings';
 import { замороженныеЭмодзи } from '../../shared/emoji';
 import type { GuildStickerLibrary, MyStickers } from '../../shared/wire/bots';
-import { ОдинИСледом } from '../core/serialLoad';
+import { OneAndNext } from '../core/serialLoad';
 
-export type ИтогСтикеров = 'есть' | 'не-пришло' | 'нет-доступа';
+export type StickersResult = 'есть' | 'не-пришло' | 'нет-доступа';
 /** "подтверждение" (after a change) and "повтор" (the user asked again) do not wait for the gap. */
-export type РежимМоих = 'чтение' | 'подтверждение' | 'повтор';
+export type OwnStickerMode = 'чтение' | 'подтверждение' | 'повтор';
 
 const FRAME_GAP_MS = 2000;
 const MINE_GAP_MS = 6000;
@@ -19,8 +19,8 @@ interface StickerLibraries {
   библиотеки: Record<string, GuildStickerLibrary>;
   всеМои: MyStickers['guilds'] | null;
   внешние: boolean;
-  загрузить(guild: string, force?: boolean, owner?: () => boolean, mode?: 'кадр'): Promise<ИтогСтикеров>;
-  загрузитьВсеМои(owner?: () => boolean, mode?: РежимМоих): Promise<'есть' | 'не-пришло'>;
+  загрузить(guild: string, force?: boolean, owner?: () => boolean, mode?: 'кадр'): Promise<StickersResult>;
+  загрузитьВсеМои(owner?: () => boolean, mode?: OwnStickerMode): Promise<'есть' | 'не-пришло'>;
   кадр(guild: string): void;
   ступень(guild: string, level: string | null): void;
   положить(guild: string, library: GuildStickerLibrary): void;
@@ -33,16 +33,16 @@ let поколение = 0;
 let versions = new Map<string, number>();
 let accepted = new Map<string, number>();
 let latest = new Map<string, number>();
-let queues = new Map<string, ОдинИСледом<ИтогСтикеров>>();
-let mineQueue = new ОдинИСледом<'есть' | 'не-пришло'>();
+let queues = new Map<string, OneAndNext<StickersResult>>();
+let mineQueue = new OneAndNext<'есть' | 'не-пришло'>();
 let mineLatest = -Infinity;
 
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 const projection = () => import('./stickerProjection').catch(() => null);
 
-function очередь(guild: string): ОдинИСледом<ИтогСтикеров> {
+function очередь(guild: string): OneAndNext<StickersResult> {
   let found = queues.get(guild);
-  if (!found) queues.set(guild, (found = new ОдинИСледом()));
+  if (!found) queues.set(guild, (found = new OneAndNext()));
   return found;
 }
 
@@ -58,7 +58,7 @@ export const useStickerLibraries = create<StickerLibraries>((set, get) => {
     });
   }
 
-  async function load(guild: string, owner: () => boolean, generation: number): Promise<ИтогСтикеров> {
+  async function load(guild: string, owner: () => boolean, generation: number): Promise<StickersResult> {
     if (!alive(generation, owner)) return 'не-пришло';
     const version = versions.get(guild) ?? 0;
     latest.set(guild, Date.now());
@@ -70,7 +70,7 @@ export const useStickerLibraries = create<StickerLibraries>((set, get) => {
     }
     if (!outcome.ok) return 'не-пришло';
     const body = await outcome.json();
-    const library = (await projection())?.разобратьБиблиотеку(body, guild) ?? null;
+    const library = (await projection())?.parseLibrary(body, guild) ?? null;
     if (!library || !alive(generation, owner) || (versions.get(guild) ?? 0) !== version) return 'не-пришло';
     accepted.set(guild, version);
     set((state) => ({ библиотеки: { ...state.библиотеки, [guild]: library } }));
@@ -83,14 +83,14 @@ export const useStickerLibraries = create<StickerLibraries>((set, get) => {
     const outcome = await запрос('/api/me/stickers');
     if (!outcome.ok || !alive(generation, owner)) return 'не-пришло';
     const body = await outcome.json();
-    const mine = (await projection())?.разобратьМоиСтикеры(body) ?? null;
+    const mine = (await projection())?.parseOwnStickers(body) ?? null;
     if (!mine || !alive(generation, owner)) return 'не-пришло';
     set({ всеМои: mine.guilds, внешние: mine.external });
     return 'есть';
   }
 
   /** The user's own set is forgotten and, when it was known, loaded again. */
-  function forgetMine(mode: РежимМоих): void {
+  function forgetMine(mode: OwnStickerMode): void {
     const known = get().всеМои !== null;
     set({ всеМои: null });
     if (known) void get().загрузитьВсеМои(captureSessionOwner(), mode);
@@ -149,7 +149,7 @@ export const useStickerLibraries = create<StickerLibraries>((set, get) => {
       accepted = new Map();
       latest = new Map();
       queues = new Map();
-      mineQueue = new ОдинИСледом();
+      mineQueue = new OneAndNext();
       mineLatest = -Infinity;
       set({ библиотеки: {}, всеМои: null, внешние: false });
     },

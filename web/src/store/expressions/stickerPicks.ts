@@ -7,19 +7,19 @@ import { readLocal, writeLocal } from '../core/localWrites';
 const recentKey = (user: string) => `quoval_sticker_recent:${user}`;
 
 /** Sticker ids, newest first. */
-export function недавниеСтикеры(user: string): string[] {
+export function recentStickers(user: string): string[] {
   const stored = readLocal<unknown>(recentKey(user), []);
   return Array.isArray(stored) ? stored.filter((id): id is string => typeof id === 'string').slice(0, STICKER_LIMITS.recent) : [];
 }
 
-export function запомнитьНедавний(user: string, stickerId: string): void {
-  const list = [stickerId, ...недавниеСтикеры(user).filter((id) => id !== stickerId)];
+export function rememberRecent(user: string, stickerId: string): void {
+  const list = [stickerId, ...recentStickers(user).filter((id) => id !== stickerId)];
   writeLocal(recentKey(user), list.slice(0, STICKER_LIMITS.recent));
 }
 
 const foldCase = (text: string) => text.toLocaleLowerCase('ru').replaceAll('ё', 'е');
 
-export function стикерПодходит(sticker: Pick<GuildSticker, 'name' | 'tags' | 'description' | 'emoji'>, query: string): boolean {
+export function stickerFits(sticker: Pick<GuildSticker, 'name' | 'tags' | 'description' | 'emoji'>, query: string): boolean {
   const asked = query.trim();
   if (asked === '' || asked === sticker.emoji) return true;
   const folded = foldCase(asked);

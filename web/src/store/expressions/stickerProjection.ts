@@ -43,7 +43,7 @@ function stickerOk(sticker: GuildSticker): boolean {
 const stickersLookRight = (stickers: unknown): boolean => Array.isArray(stickers) && stickers.every((sticker) => small(sticker, 13));
 
 /** A server's library, or null when anything in it is off or a sticker belongs elsewhere. */
-export function разобратьБиблиотеку(value: unknown, guildId: string): GuildStickerLibrary | null {
+export function parseLibrary(value: unknown, guildId: string): GuildStickerLibrary | null {
   if (!small(value, 3) || !stickersLookRight(value.stickers)) return null;
   const parsed = guildStickerLibrarySchema.safeParse(value);
   if (!parsed.success) return null;
@@ -70,7 +70,7 @@ function whyNotMyStickers(catalogue: MyStickers): string | null {
 }
 
 /** The user's stickers of all servers, or null. */
-export function разобратьМоиСтикеры(value: unknown): MyStickers | null {
+export function parseOwnStickers(value: unknown): MyStickers | null {
   if (!small(value, 2) || !Array.isArray(value.guilds) || value.guilds.length > CATALOGUE_GUILDS) return null;
   if (!value.guilds.every((guild) => small(guild, 4) && stickersLookRight((guild as { stickers?: unknown }).stickers))) return null;
   const parsed = myStickersSchema.safeParse(value);

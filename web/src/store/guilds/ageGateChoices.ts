@@ -1,7 +1,7 @@
 // The user's answers on the age gate: accepting the channel opens it, going back finds another.
 import { selectChannel, видимаяЛента, acceptAge, закрытВозрастом } from '../chat';
 import { app, setApp } from '../core/useApp';
-import { читаемыйКанал } from './guildActions';
+import { isReadableChannel } from './guildActions';
 
 export function принятьВозраст(channelId: string): void {
   if (acceptAge(channelId) && видимаяЛента(app()) === channelId) selectChannel(channelId);
@@ -11,7 +11,7 @@ export function принятьВозраст(channelId: string): void {
 export function уйтиОтВозрастного(): void {
   const state = app();
   const guild = state.guild;
-  const next = guild?.channels.find((channel) => channel.type === 'text' && читаемыйКанал(guild, channel) && !закрытВозрастом(state, channel.id));
+  const next = guild?.channels.find((channel) => channel.type === 'text' && isReadableChannel(guild, channel) && !закрытВозрастом(state, channel.id));
   if (next) selectChannel(next.id);
   else setApp({ view: 'home' });
 }

@@ -18,12 +18,12 @@ const cardSchema = z.object({
   guildName: z.string().min(1).max(64),
   guildIcon: z.string().max(2048).nullable().optional(),
 });
-export type КарточкаКанала = z.infer<typeof cardSchema>;
+export type ChannelCard = z.infer<typeof cardSchema>;
 
 const attempts = new Set<string>();
 const epoch = createSessionEpoch();
 
-function keep(channelId: string, card: КарточкаКанала | null): void {
+function keep(channelId: string, card: ChannelCard | null): void {
   setApp((state) => {
     const каналыЧужие = { ...state.каналыЧужие, [channelId]: card };
     for (const id of Object.keys(каналыЧужие)) if (!attempts.has(id)) delete каналыЧужие[id];

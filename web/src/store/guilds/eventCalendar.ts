@@ -43,7 +43,7 @@ export const guildEventCalendarEntrySchema = z
       context.addIssue({ code: 'custom', path: ['endsAt'], message: 'В календаре конец должен быть позже начала с точностью до секунды.' });
     }
   });
-export type ЗаписьКалендаря = z.input<typeof guildEventCalendarEntrySchema>;
+export type CalendarEntry = z.input<typeof guildEventCalendarEntrySchema>;
 
 function basicUtc(instant: number): string {
   const year = new Date(instant).getUTCFullYear();
@@ -75,7 +75,7 @@ function folded(line: string): string {
   return out.join('\r\n');
 }
 
-export function guildEventOccurrenceCalendar(input: ЗаписьКалендаря, now: number): { filename: string; mime: string; content: string } {
+export function guildEventOccurrenceCalendar(input: CalendarEntry, now: number): { filename: string; mime: string; content: string } {
   const entry = guildEventCalendarEntrySchema.parse(input);
   if (!Number.isFinite(now)) throw new Error('guild-event-calendar-clock-invalid');
   const id = entry.eventId.toLowerCase();

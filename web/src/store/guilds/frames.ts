@@ -3,17 +3,17 @@
 import type { ConnectionBoundReply } from '../../gateway/frame';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { me } from '../core/currentUser';
-import { праваВоВремяЗагрузки } from './guildLoadJournal';
-import { задатьПределЭмодзи, useStickerLibraries } from '../expressions';
-import { освежитьМоиПрава } from './ownPermissions';
+import { permissionsDuringLoad } from './guildLoadJournal';
+import { setEmojiLimit, useStickerLibraries } from '../expressions';
+import { refreshOwnPermissions } from './ownPermissions';
 import { purgeDeniedChannelReads, invalidateThreadPermissions } from '../threads';
-import { уйтиИзЗвонкаСервера, отметитьУдалённыеКаналы } from '../calls';
-import { dismissToast, служебныйТост, showToast, закрытьПрихожую } from '../view';
-import { свёрнутоеСохраняется } from './listOrders';
-import { ролиПоУровню } from './roleStyles';
+import { leaveGuildCall, markDeletedChannels } from '../calls';
+import { dismissToast, serviceToast, showToast, закрытьПрихожую } from '../view';
+import { collapsedSavePending } from './listOrders';
+import { rolesForLevel } from './roleStyles';
 import { app, setApp, type AppState } from '../core/useApp';
 import { onFrame, onFrameFamily, onRawFrame, type FrameBody, type FrameHandler } from '../core/frames';
-import { принятьКадрСобытия, type ОбратныеВызовыСобытий } from './guildEvents';
+import { принятьКадрСобытия, type EventCallbacks } from './guildEvents';
 import { selectGuild, loadGuilds } from './guildActions';
 import { showSystemNotice } from '../core/systemNotice';
 import { isDenied } from '../chat';
@@ -49,7 +49,7 @@ function patchOpenGuild(guildId: string, change: (guild: NonNullable<AppState['g
 // A level change puts the role styles it unlocks or locks in force at once; the stored choices stay.
 function withLevelStyles(guild: NonNullable<AppState['guild']>): NonNullable<AppState['guild']> {
   if (!guild.roles) return guild;
-  const roles = ролиПоУровню(guild.roles, guild.level);
+  const roles = rolesForLevel(guild.roles, guild.level);
   return roles === guild.roles ? guild : { ...guild, roles: [...roles] };
 }
 function onGuildUpdate(d: FrameBody, reply?: ConnectionBoundReply): void {
@@ -61,7 +61,7 @@ function onGuildUpdate(d: FrameBody, reply?: ConnectionBoundReply): void {
   const user = me();
   const before = app().guilds.find((guild) => guild.id === guildId);
   if (user && d.ownerId === user.steamId64 && before && before.ownerId !== user.steamId64) {
-    служебныйТост(`owner-${guildId}`, 'Сервер', `Вам передали сервер «${str(d.name) ? d.name : before.name}». Теперь вы его владелец.`);
+    serviceToast(`owner-${guildId}`, 'Сервер', `Вам передали сервер «${str(d.name) ? d.name : before.name}». Теперь вы его владелец.`);
   }
   if (patch.level !== undefined && patch.level !== before?.level) useStickerLibraries.getState().ступень(guildId, str(patch.level) ? patch.level : null);
   const openOnly: FrameBody = {};
@@ -72,7 +72,7 @@ function onGuildUpdate(d: FrameBody, reply?: ConnectionBoundReply): void {
     guilds: state.guilds.map((guild) => (guild.id === guildId ? { ...guild, ...patch } : guild)),
     ...(state.guild?.id === guildId ? { guild: withLevelStyles({ ...state.guild, ...patch, ...openOnly }) } : {}),
   }));
-  if (Number.isSafeInteger(d.emojiMax) && (d.emojiMax as number) >= 0) задатьПределЭмодзи(guildId, d.emojiMax as number);
+  if (Number.isSafeInteger(d.emojiMax) && (d.emojiMax as number) >= 0) setEmojiLimit(guildId, d.emojiMax as number);
 }
 function onChannelUpdate(d: FrameBody): void {
   if (!str(d.channelId)) return;
@@ -104,7 +104,7 @@ function onChannelUpdate(d: FrameBody): void {
 function onChannelDelete(d: FrameBody): void {
   if (!str(d.channelId)) return;
   const channelId = d.channelId;
-  отметитьУдалённыеКаналы([channelId]);
+  markDeletedChannels([channelId]);
   setApp((state) => {
     const messages = { ...state.messages };
     delete messages[channelId];
@@ -119,7 +119,7 @@ function onChannelPerms(d: FrameBody): void {
   if (!str(d.guildId)) return;
   const items = Array.isArray(d.items) ? (d.items as FrameBody[]) : [{ channelId: d.channelId, permissions: d.permissions }];
   const valid = items.filter((item) => str(item.channelId) && typeof item.permissions === 'number') as { channelId: string; permissions: number }[];
-  праваВоВремяЗагрузки(d.guildId, valid);
+  permissionsDuringLoad(d.guildId, valid);
   patchOpenGuild(d.guildId, (guild) => ({
     ...guild,
     channelPerms: { ...(guild.channelPerms ?? {}), ...Object.fromEntries(valid.map((item) => [item.channelId, item.permissions])) },
@@ -142,25 +142,25 @@ const GUILD_FRAMES: Record<string, FrameHandler> = {
     const guild = app().guilds.find((item) => item.id === d.guildId);
     const open = app().guild?.id === d.guildId ? (app().guild?.channels ?? []).map((channel) => channel.id) : [];
     const channels = [...new Set([...open, ...Object.entries(app().channelGuild).filter(([, id]) => id === d.guildId).map(([channel]) => channel)])];
-    отметитьУдалённыеКаналы(channels);
-    уйтиИзЗвонкаСервера(d.guildId);
+    markDeletedChannels(channels);
+    leaveGuildCall(d.guildId);
     for (const channel of channels) dismissToast(`kick-${channel}`);
     removeGuildLocally(d.guildId);
-    if (guild && guild.ownerId !== me()?.steamId64) служебныйТост(`guild-deleted-${d.guildId}`, 'Сервер', `Сервер «${guild.name}» удалён`);
+    if (guild && guild.ownerId !== me()?.steamId64) serviceToast(`guild-deleted-${d.guildId}`, 'Сервер', `Сервер «${guild.name}» удалён`);
   },
   'guild:kicked': (d) => {
     if (!str(d.guildId)) return;
     const name = guildName(d.guildId);
-    уйтиИзЗвонкаСервера(d.guildId);
+    leaveGuildCall(d.guildId);
     removeGuildLocally(d.guildId);
-    служебныйТост(`kicked-${d.guildId}`, 'Сервер', `Вас удалили с сервера «${name ?? 'сервера'}»`);
+    serviceToast(`kicked-${d.guildId}`, 'Сервер', `Вас удалили с сервера «${name ?? 'сервера'}»`);
   },
   'guild:banned': (d) => {
     if (!str(d.guildId)) return;
     const name = guildName(d.guildId);
     removeGuildLocally(d.guildId);
     if (app().officialGuild?.id === d.guildId) setApp({ officialGuild: null });
-    служебныйТост(`banned-${d.guildId}`, name ? `Бан на «${name}»` : 'Бан на сервере', str(d.reason) && d.reason !== '' ? `Причина: ${d.reason}` : 'Вернуться по приглашению не получится.');
+    serviceToast(`banned-${d.guildId}`, name ? `Бан на «${name}»` : 'Бан на сервере', str(d.reason) && d.reason !== '' ? `Причина: ${d.reason}` : 'Вернуться по приглашению не получится.');
   },
   'guild:layout': (d) => {
     if (!str(d.guildId) || !Array.isArray(d.channels) || !Array.isArray(d.categories)) return;
@@ -221,7 +221,7 @@ const GUILD_FRAMES: Record<string, FrameHandler> = {
         return next;
       }),
     }));
-    if (d.userId === me()?.steamId64 && d.role !== undefined) void освежитьМоиПрава(d.guildId);
+    if (d.userId === me()?.steamId64 && d.role !== undefined) void refreshOwnPermissions(d.guildId);
   },
   'member:timeout': (d) => {
     if (!str(d.guildId) || !str(d.userId) || app().guild?.id !== d.guildId) return;
@@ -245,7 +245,7 @@ const GUILD_FRAMES: Record<string, FrameHandler> = {
     });
   },
   'mod:log': (d) => {
-    if (str(d.text)) служебныйТост(`mod-${d.text}`, 'Модерация', d.text);
+    if (str(d.text)) serviceToast(`mod-${d.text}`, 'Модерация', d.text);
   },
   'bans:changed': (d) => {
     if (d === (app().currentGuildId as unknown)) setApp((state) => ({ баныОбновлены: state.баныОбновлены + 1 }));
@@ -255,7 +255,7 @@ const GUILD_FRAMES: Record<string, FrameHandler> = {
   },
   'guild:order': (d) => saveList('quoval_guild_order', 'guildOrder', d.order),
   'me:collapsed': (d) => {
-    if (!свёрнутоеСохраняется()) saveList('quoval_cat_collapsed_all', 'collapsed', d.collapsed);
+    if (!collapsedSavePending()) saveList('quoval_cat_collapsed_all', 'collapsed', d.collapsed);
   },
 };
 
@@ -267,7 +267,7 @@ for (const [type, handler] of Object.entries(GUILD_FRAMES)) {
 }
 
 /** Guild event frames raise toasts and system notices, and open the guild when it is not the current one. */
-const СОБЫТИЯ: ОбратныеВызовыСобытий = {
+const EVENT_CALLBACKS: EventCallbacks = {
   тост: showToast,
   уведомить: showSystemNotice,
   наСервер: (guildId) => {
@@ -275,7 +275,7 @@ const СОБЫТИЯ: ОбратныеВызовыСобытий = {
   },
 };
 
-onFrameFamily('event:', (frame) => принятьКадрСобытия(frame, СОБЫТИЯ));
+onFrameFamily('event:', (frame) => принятьКадрСобытия(frame, EVENT_CALLBACKS));
 
 const raidTimers = new Map<string, ReturnType<typeof setTimeout>>();
 
@@ -310,14 +310,14 @@ const JOIN_FRAMES: Record<string, FrameHandler> = {
     });
     if (raid) armRaidEnd(guildId, raid.until);
     else if (was && was.until > Date.now() && d.byId !== me()?.steamId64 && str(d.by)) {
-      служебныйТост(`raidlift-${guildId}`, 'Защита от набега', `${d.by} снял(а) защиту: новые аккаунты снова входят и пишут.`);
+      serviceToast(`raidlift-${guildId}`, 'Защита от набега', `${d.by} снял(а) защиту: новые аккаунты снова входят и пишут.`);
     }
   },
   'join-requests:changed': (d) => {
     if (!str(d.guildId)) return;
     const guild = app().guilds.find((item) => item.id === d.guildId);
     if (d.added && guild) {
-      служебныйТост(`join-review-${guild.id}`, guild.name, 'Новая заявка на вступление ждёт рассмотрения.', {
+      serviceToast(`join-review-${guild.id}`, guild.name, 'Новая заявка на вступление ждёт рассмотрения.', {
         действие: {
           label: 'Рассмотреть заявку',
           сделать: () => window.dispatchEvent(new CustomEvent('quoval:guild-settings', { detail: { guildId: guild.id, section: 'requests' } })),
@@ -334,13 +334,13 @@ const JOIN_FRAMES: Record<string, FrameHandler> = {
     const guildId = d.guildId;
     const title = str(d.name) && d.name !== '' ? d.name : 'Сервер';
     if (d.status === 'approved') {
-      служебныйТост(`joinreq-${guildId}`, title, 'Заявку одобрили — сервер появился в списке.');
+      serviceToast(`joinreq-${guildId}`, title, 'Заявку одобрили — сервер появился в списке.');
       const welcome = obj(d.welcome) ? d.welcome : {};
       void loadGuilds().then(() => {
         if (welcome.rules === true || welcome.onboarding === true) setApp({ знакомство: guildId });
       });
     } else if (d.status === 'rejected') {
-      служебныйТост(`joinreq-${guildId}`, title, str(d.reason) && d.reason !== '' ? `Заявку отклонили: ${d.reason}` : 'Заявку отклонили.', { тон: 'отказ' });
+      serviceToast(`joinreq-${guildId}`, title, str(d.reason) && d.reason !== '' ? `Заявку отклонили: ${d.reason}` : 'Заявку отклонили.', { тон: 'отказ' });
     }
   },
   'guilds:sync': () => void loadGuilds(),

@@ -4,7 +4,7 @@ import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { guildSummarySchema, type Channel } from '../../shared/wire/guilds';
 import { captureSessionOwner } from '../../session/useSession';
 import { me } from '../core/currentUser';
-import { объяснитьОтказ, одноДействие, служебныйТост } from '../view';
+import { объяснитьОтказ, runSingle, serviceToast } from '../view';
 import { saveRailSoon } from './shellCache';
 import { app, setApp } from '../core/useApp';
 
@@ -12,7 +12,7 @@ const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), head
 const CHANNEL_RIGHTS = 'Не хватает прав на управление каналами этого сервера.';
 let guildsRequest = 0;
 
-export { selectGuild, читаемыйКанал, первыйЧитаемый } from './guildLoad';
+export { selectGuild, isReadableChannel, firstReadable } from './guildLoad';
 
 export async function loadGuilds(): Promise<void> {
   const number = (guildsRequest += 1);
@@ -119,13 +119,13 @@ export function leaveGuild(id: string) {
 export async function banMember(guild: string, user: string, reason?: string): Promise<boolean> {
   const outcome = await запрос(`/api/guilds/${guild}/bans/${user}`, { method: 'PUT', ...json(reason ? { reason } : {}) });
   if (!outcome.ok) {
-    служебныйТост(`ban-${user}`, 'Не удалось забанить', outcome.status === 403 ? 'Нужны права, и участник должен быть ниже вас по рангу.' : 'Попробуйте ещё раз.', { тон: 'отказ' });
+    serviceToast(`ban-${user}`, 'Не удалось забанить', outcome.status === 403 ? 'Нужны права, и участник должен быть ниже вас по рангу.' : 'Попробуйте ещё раз.', { тон: 'отказ' });
   }
   return outcome.ok;
 }
 
 export function setMemberRole(guild: string, user: string, role: string) {
-  return одноДействие('member-role', () =>
+  return runSingle('member-role', () =>
     change('Роль не изменена', `/api/guilds/${guild}/members/${user}`, { method: 'PATCH', ...json({ role }) }, {
       403: 'Нужны права, и участник должен быть ниже вас по рангу.',
       404: 'Участника здесь уже нет.',
@@ -136,7 +136,7 @@ export function setMemberRole(guild: string, user: string, role: string) {
 const pinChanges = new Set<string>();
 export async function pinMessage(messageId: string, channelId: string, on: boolean): Promise<void> {
   if (pinChanges.size >= 16 || pinChanges.has(messageId)) {
-    служебныйТост('pin-busy', 'Закреплённые сообщения', 'Предыдущее изменение ещё сохраняется. Подождите и повторите.');
+    serviceToast('pin-busy', 'Закреплённые сообщения', 'Предыдущее изменение ещё сохраняется. Подождите и повторите.');
     return;
   }
   pinChanges.add(messageId);
@@ -144,7 +144,7 @@ export async function pinMessage(messageId: string, channelId: string, on: boole
     const outcome = await запрос(`/api/messages/${messageId}/pin`, { method: on ? 'PUT' : 'DELETE' });
     if (outcome.ok) return;
     if (outcome.status === 0 || outcome.status === 408 || outcome.status >= 500) {
-      служебныйТост(`pin-unconfirmed-${messageId}`, 'Закреплённые сообщения', 'Не удалось подтвердить изменение закрепления. Проверьте список перед повтором.');
+      serviceToast(`pin-unconfirmed-${messageId}`, 'Закреплённые сообщения', 'Не удалось подтвердить изменение закрепления. Проверьте список перед повтором.');
     } else await объяснитьОтказ('Не удалось', outcome, { 403: 'Закреплять может тот, кто управляет сообщениями.' });
   } finally {
     pinChanges.delete(messageId);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { guildEventCalendarEntrySchema, guildEventOccurrenceCalendar, type ЗаписьКалендаря } from './eventCalendar';
+import { guildEventCalendarEntrySchema, guildEventOccurrenceCalendar, type CalendarEntry } from './eventCalendar';
 import { guildEventDraftSchema, праваНаСобытиеПоМаске } from './eventDraft';
 import { следующееВхождение, вариантыПовтора } from './eventSchedule';
 import { guildEventRecurrenceSchema } from '../../shared/wire/guildEventSchedule';
@@ -98,7 +98,7 @@ describe('occurrences', () => {
 });
 
 describe('calendar files', () => {
-  const entry: ЗаписьКалендаря = {
+  const entry: CalendarEntry = {
     eventId: '3F2504E0-4F89-41D3-9A0C-0305E82C3301',
     occurrence: 2,
     revision: 7,

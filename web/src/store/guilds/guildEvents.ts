@@ -3,7 +3,7 @@
 import { create } from 'zustand';
 import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { publicPageUrl } from '../../api/serviceOrigins';
-import { guildEventOccurrenceCalendar, type ЗаписьКалендаря } from './eventCalendar';
+import { guildEventOccurrenceCalendar, type CalendarEntry } from './eventCalendar';
 import { guildEventDraftSchema } from './eventDraft';
 import { GUILD_EVENT_LIMITS } from './eventLimits';
 import { путьСобытия } from '../../shared/messages';
@@ -36,16 +36,16 @@ interface GuildState {
   снимок: readonly unknown[] | null;
 }
 
-export type ЧтоВОкне = 'список' | { событие: string };
+export type EventWindow = 'список' | { событие: string };
 
 interface EventsState {
   сервера: Record<string, GuildState>;
-  окно: { guildId: string; что: ЧтоВОкне; раз: number } | null;
+  окно: { guildId: string; что: EventWindow; раз: number } | null;
   поколение: number;
   пересев: number;
 }
 
-export type Итог<T> = { ok: true; данные: T } | { ok: false; текст: string; код: string | null };
+export type EventOutcome<T> = { ok: true; данные: T } | { ok: false; текст: string; код: string | null };
 
 export const useGuildEvents = create<EventsState>()(() => ({ сервера: {}, окно: null, поколение: sessionGeneration(), пересев: 0 }));
 
@@ -193,7 +193,7 @@ export function послеОбрываСобытий(): void {
   if (kept) void загрузить(kept);
 }
 
-export function открытьСобытия(guildId: string, что: ЧтоВОкне = 'список'): void {
+export function открытьСобытия(guildId: string, что: EventWindow = 'список'): void {
   const раз = (current().окно?.раз ?? 0) + 1;
   useGuildEvents.setState({ окно: { guildId, что, раз } });
 }
@@ -203,13 +203,13 @@ export function закрытьСобытия(): void {
   useGuildEvents.setState({ окно: null });
 }
 
-export interface ОбратныеВызовыСобытий {
+export interface EventCallbacks {
   тост: (toast: Toast) => void;
   уведомить: (title: string, body: string, options: { tag: string; url: string; onClick: () => void }) => void;
   наСервер: (guildId: string) => void;
 }
 
-function remind(event: GuildEvent, phase: 'live' | 'soon', hooks: ОбратныеВызовыСобытий): void {
+function remind(event: GuildEvent, phase: 'live' | 'soon', hooks: EventCallbacks): void {
   const key = `${event.id}:${event.occurrence}:${phase}`;
   if (reminded.includes(key)) return;
   reminded.push(key);
@@ -233,7 +233,7 @@ function remind(event: GuildEvent, phase: 'live' | 'soon', hooks: Обратны
   hooks.уведомить(title, body, { tag: `event:${event.id}:${event.occurrence}`, url: путьСобытия(event.guildId, event.id), onClick: open });
 }
 
-export function принятьКадрСобытия(frame: GatewayFrame, hooks: ОбратныеВызовыСобытий): void {
+export function принятьКадрСобытия(frame: GatewayFrame, hooks: EventCallbacks): void {
   const d = frame.d as Record<string, unknown> | null;
   if (!d || typeof d !== 'object') return;
   const { guildId, id, n } = d;
@@ -264,7 +264,7 @@ function checkedDraft(draft: unknown): { ok: true; draft: unknown } | { ok: fals
 }
 
 /** Sends a change whose answer carries the changed event ({event}, optional when `eventOptional`). */
-async function change(guildId: string, path: string, init: RequestInit, eventOptional: boolean): Promise<Итог<GuildEvent | null>> {
+async function change(guildId: string, path: string, init: RequestInit, eventOptional: boolean): Promise<EventOutcome<GuildEvent | null>> {
   const generation = sessionGeneration();
   const outcome = await запрос(path, init);
   if (!outcome.ok) return refused(outcome);
@@ -277,19 +277,19 @@ async function change(guildId: string, path: string, init: RequestInit, eventOpt
   return { ok: true, данные: event };
 }
 
-export async function создатьСобытие(guildId: string, draft: unknown): Promise<Итог<GuildEvent | null>> {
+export async function создатьСобытие(guildId: string, draft: unknown): Promise<EventOutcome<GuildEvent | null>> {
   const checked = checkedDraft(draft);
   if (!checked.ok) return checked;
   return change(guildId, guildPath(guildId), withBody('POST', { draft: checked.draft }), false);
 }
 
-export async function правитьСобытие(guildId: string, id: string, draft: unknown, revision: number): Promise<Итог<GuildEvent | null>> {
+export async function правитьСобытие(guildId: string, id: string, draft: unknown, revision: number): Promise<EventOutcome<GuildEvent | null>> {
   const checked = checkedDraft(draft);
   if (!checked.ok) return checked;
   return change(guildId, eventPath(guildId, id), withBody('PUT', { draft: checked.draft, revision }), false);
 }
 
-export function сменитьСостояние(guildId: string, id: string, to: string, scope: 'series' | 'occurrence' = 'series'): Promise<Итог<GuildEvent | null>> {
+export function сменитьСостояние(guildId: string, id: string, to: string, scope: 'series' | 'occurrence' = 'series'): Promise<EventOutcome<GuildEvent | null>> {
   return change(guildId, `${eventPath(guildId, id)}/status`, withBody('POST', { to, scope }), true);
 }
 
@@ -302,7 +302,7 @@ function setInterest(guildId: string, id: string, on: boolean, interested: (coun
   });
 }
 
-export async function отметитьИнтерес(guildId: string, id: string, on: boolean): Promise<Итог<{ interested: number | null; me: boolean }>> {
+export async function отметитьИнтерес(guildId: string, id: string, on: boolean): Promise<EventOutcome<{ interested: number | null; me: boolean }>> {
   const state = current().сервера[guildId];
   if (!!state?.мои?.[id] === on) {
     const event = state?.events.find((item) => item.id === id);
@@ -323,18 +323,18 @@ export async function отметитьИнтерес(guildId: string, id: string
   return { ok: true, данные: { interested, me } };
 }
 
-export interface Интересующийся {
+export interface InterestedUser {
   id: string;
   name: string;
   avatar: string | null;
 }
 
-const isPerson = (value: unknown): value is Интересующийся => {
+const isPerson = (value: unknown): value is InterestedUser => {
   const person = value as Record<string, unknown> | null;
   return !!person && typeof person.id === 'string' && typeof person.name === 'string' && (person.avatar === null || typeof person.avatar === 'string');
 };
 
-export async function интересующиеся(guildId: string, id: string, after?: string): Promise<Итог<{ users: Интересующийся[]; next: string | null }>> {
+export async function интересующиеся(guildId: string, id: string, after?: string): Promise<EventOutcome<{ users: InterestedUser[]; next: string | null }>> {
   const query = after === undefined ? '' : `?after=${encodeURIComponent(after)}`;
   const outcome = await запрос(`${eventPath(guildId, id)}/interested${query}`);
   if (!outcome.ok) return refused(outcome);
@@ -388,7 +388,7 @@ export function календарь(event: GuildEvent): { имя: string; дан�
       eventId: event.id,
       occurrence: event.occurrence,
       revision: event.revision,
-      status: event.status as ЗаписьКалендаря['status'],
+      status: event.status as CalendarEntry['status'],
       name: event.name,
       description: event.description ?? null,
       startsAt: event.startsAt,

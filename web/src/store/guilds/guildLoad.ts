@@ -3,18 +3,18 @@
 import { z } from 'zod';
 import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { compareReactionRevision } from '../../shared/messages';
-import { ролиПоУровню } from './roleStyles';
+import { rolesForLevel } from './roleStyles';
 import { guildDetailSchema, разобратьНабег, type Channel, type GuildDetail } from '../../shared/wire/guilds';
 import { fatMember } from '../../shared/wire/slim';
 import { toVoiceUser } from '../calls';
 import { loadEmoji } from '../expressions';
-import { закрытьЖурнал, начатьЖурнал, type ЖурналЗагрузки } from './guildLoadJournal';
+import { endJournal, startJournal, type LoadJournal } from './guildLoadJournal';
 import { saveReadState, selectChannel } from '../chat';
-import { запомненныйКанал } from './lastChannel';
+import { rememberedChannel } from './lastChannel';
 import { me } from '../core/currentUser';
-import { navigationGuard, type NavigationWish, объяснитьОтказ, служебныйТост } from '../view';
-import { ПЕРВАЯ_СТРАНИЦА } from './memberPaging';
-import { отменитьОперацию, ownPrivacyAction } from '../core/ownedOperations';
+import { navigationGuard, type NavigationWish, объяснитьОтказ, serviceToast } from '../view';
+import { FIRST_PAGE } from './memberPaging';
+import { cancelOperation, ownPrivacyAction } from '../core/ownedOperations';
 import { app, setApp, type AppState } from '../core/useApp';
 import type { View } from '../view';
 
@@ -42,15 +42,15 @@ function управляет(guild: GuildDetail): boolean {
   return guild.members.some((member) => member.steamId64 === user && member.role === 'admin');
 }
 
-export function читаемыйКанал(guild: GuildDetail, channel: Channel): boolean {
+export function isReadableChannel(guild: GuildDetail, channel: Channel): boolean {
   const mask = guild.channelPerms?.[channel.id];
   if (mask !== undefined) return (mask & VIEW_CHANNEL) !== 0;
   return !channel.private || управляет(guild);
 }
 
 /** The remembered text channel when still readable, else the first readable one. */
-export function первыйЧитаемый(guild: GuildDetail, remembered: string | null = null): string | null {
-  const readable = guild.channels.filter((channel) => channel.type === 'text' && читаемыйКанал(guild, channel));
+export function firstReadable(guild: GuildDetail, remembered: string | null = null): string | null {
+  const readable = guild.channels.filter((channel) => channel.type === 'text' && isReadableChannel(guild, channel));
   return readable.find((channel) => channel.id === remembered)?.id ?? readable[0]?.id ?? null;
 }
 
@@ -83,10 +83,10 @@ function boostProjection(state: AppState, answer: LoadedGuild): Pick<GuildDetail
 
 type Projection = ReturnType<typeof boostProjection>;
 
-function detailOf(answer: LoadedGuild, projection: Projection, journal: ЖурналЗагрузки): LoadedGuild {
+function detailOf(answer: LoadedGuild, projection: Projection, journal: LoadJournal): LoadedGuild {
   const guild: LoadedGuild = { ...answer, ...projection, channelPerms: { ...(answer.channelPerms ?? {}), ...Object.fromEntries(journal.права) } };
-  guild.channels = answer.channels.map((channel) => (channel.topic !== null && !читаемыйКанал(guild, channel) ? { ...channel, topic: null } : channel));
-  if (answer.roles) guild.roles = [...ролиПоУровню(answer.roles, guild.level)];
+  guild.channels = answer.channels.map((channel) => (channel.topic !== null && !isReadableChannel(guild, channel) ? { ...channel, topic: null } : channel));
+  if (answer.roles) guild.roles = [...rolesForLevel(answer.roles, guild.level)];
   return guild;
 }
 
@@ -95,7 +95,7 @@ function unreadOf(state: AppState, guild: LoadedGuild, opening: string | null): 
   const unread = { ...state.unread };
   const manager = управляет(guild);
   for (const channel of guild.channels) {
-    if (channel.type !== 'text' || channel.id === opening || (channel.private && !manager) || !читаемыйКанал(guild, channel)) continue;
+    if (channel.type !== 'text' || channel.id === opening || (channel.private && !manager) || !isReadableChannel(guild, channel)) continue;
     if ((unread[channel.id] ?? 0) > 0) continue;
     const last = Date.parse(guild.channelReads?.[channel.id] ?? '');
     const read = Date.parse(state.lastRead[channel.id] ?? '');
@@ -126,7 +126,7 @@ function voiceOf(state: AppState, guild: LoadedGuild): Partial<AppState> {
   return { voiceStates, voiceStarts, voiceRosterVersion: state.voiceRosterVersion + 1 };
 }
 
-function peopleOf(state: AppState, guild: LoadedGuild, journal: ЖурналЗагрузки): Partial<AppState> {
+function peopleOf(state: AppState, guild: LoadedGuild, journal: LoadJournal): Partial<AppState> {
   const presence = { ...state.presence };
   if (!journal.людейСверх) {
     for (const member of guild.members) if (typeof member.online === 'boolean' && !journal.люди.has(member.steamId64)) presence[member.steamId64] = member.online;
@@ -152,8 +152,8 @@ export function selectGuild(id: string, refresh = false, keepChannel = false, de
     return running.job;
   }
   if (!(refresh && app().guild?.id === id)) {
-    отменитьОперацию('guild-member-page');
-    отменитьОперацию('guild-me');
+    cancelOperation('guild-member-page');
+    cancelOperation('guild-me');
   }
   const previous = { currentGuildId: app().currentGuildId, currentChannelId: app().currentChannelId, view: app().view };
   setApp((state) => ({
@@ -161,10 +161,10 @@ export function selectGuild(id: string, refresh = false, keepChannel = false, de
     view: вид,
     currentChannelId: refresh && state.currentGuildId === id ? state.currentChannelId : null,
     guildLoading: id,
-    ...ПЕРВАЯ_СТРАНИЦА,
+    ...FIRST_PAGE,
   }));
   const chosen = app().currentChannelId;
-  const journal = начатьЖурнал(id);
+  const journal = startJournal(id);
   const operation = ownPrivacyAction(undefined, 'guild-selection');
   const selection = { wish } as Selection;
   const stillWanted = () => navigationGuard.current(selection.wish) && app().currentGuildId === id && app().view === selection.wish.view;
@@ -192,7 +192,7 @@ export function selectGuild(id: string, refresh = false, keepChannel = false, de
       const projection = boostProjection(state, answer);
       const guild = detailOf(answer, projection, journal);
       const kept = guild.channels.find((channel) => channel.id === state.currentChannelId);
-      if (selection.wish.view === 'guild' && !keepChannel && stillWanted() && !(kept && читаемыйКанал(guild, kept))) target = первыйЧитаемый(guild, запомненныйКанал(id));
+      if (selection.wish.view === 'guild' && !keepChannel && stillWanted() && !(kept && isReadableChannel(guild, kept))) target = firstReadable(guild, rememberedChannel(id));
       return {
         guild,
         guildLoading: state.guildLoading === id ? null : state.guildLoading,
@@ -225,12 +225,12 @@ export function selectGuild(id: string, refresh = false, keepChannel = false, de
     }
     if (journal.переполнен) {
       restore(null);
-      return служебныйТост(`guild-live-read-${id}`, 'Сервер не обновлён', 'Не удалось обновить сервер. Откройте его ещё раз.');
+      return serviceToast(`guild-live-read-${id}`, 'Сервер не обновлён', 'Не удалось обновить сервер. Откройте его ещё раз.');
     }
     finish(detail);
   })().finally(() => {
     selections.delete(id);
-    закрытьЖурнал(journal);
+    endJournal(journal);
     operation.release();
   });
   selection.job = job;

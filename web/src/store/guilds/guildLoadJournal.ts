@@ -5,7 +5,7 @@ import { watchPresenceChanges } from '../people';
 const PERMS_LIMIT = 1000;
 const PEOPLE_LIMIT = 1000;
 
-export interface ЖурналЗагрузки {
+export interface LoadJournal {
   guildId: string;
   права: Map<string, number>;
   люди: Set<string>;
@@ -15,19 +15,19 @@ export interface ЖурналЗагрузки {
   людейСверх: boolean;
 }
 
-const open = new Set<ЖурналЗагрузки>();
+const open = new Set<LoadJournal>();
 
-export function начатьЖурнал(guildId: string): ЖурналЗагрузки {
-  const journal: ЖурналЗагрузки = { guildId, права: new Map(), люди: new Set(), переполнен: false, людейСверх: false };
+export function startJournal(guildId: string): LoadJournal {
+  const journal: LoadJournal = { guildId, права: new Map(), люди: new Set(), переполнен: false, людейСверх: false };
   open.add(journal);
   return journal;
 }
 
-export function закрытьЖурнал(journal: ЖурналЗагрузки): void {
+export function endJournal(journal: LoadJournal): void {
   open.delete(journal);
 }
 
-export function праваВоВремяЗагрузки(guildId: string, items: readonly { channelId: string; permissions: number }[]): void {
+export function permissionsDuringLoad(guildId: string, items: readonly { channelId: string; permissions: number }[]): void {
   for (const journal of open) {
     if (journal.guildId !== guildId) continue;
     for (const item of items) {
@@ -37,7 +37,7 @@ export function праваВоВремяЗагрузки(guildId: string, items:
   }
 }
 
-export function присутствиеВоВремяЗагрузки(userIds: readonly string[]): void {
+export function presenceDuringLoad(userIds: readonly string[]): void {
   for (const journal of open) {
     for (const id of userIds) {
       if (journal.люди.size >= PEOPLE_LIMIT && !journal.люди.has(id)) journal.людейСверх = true;
@@ -46,4 +46,4 @@ export function присутствиеВоВремяЗагрузки(userIds: re
   }
 }
 
-watchPresenceChanges(присутствиеВоВремяЗагрузки);
+watchPresenceChanges(presenceDuringLoad);

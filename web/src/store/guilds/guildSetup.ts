@@ -1,7 +1,7 @@
 // Creating servers, adding people, channel copies and settings, and the raid guard.
 import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { loadGuilds, selectGuild } from './guildActions';
-import { объяснитьОтказ, служебныйТост } from '../view';
+import { объяснитьОтказ, serviceToast } from '../view';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 
@@ -18,7 +18,7 @@ export async function createGuild(name: string, template?: string, icon?: string
   if (!outcome.ok) return null;
   const body = (await outcome.json().catch(() => null)) as { id?: unknown } | null;
   if (typeof body?.id !== 'string') {
-    служебныйТост('guild-create-unknown', 'Сервер', 'Не удалось подтвердить создание. Проверьте список серверов перед повтором.');
+    serviceToast('guild-create-unknown', 'Сервер', 'Не удалось подтвердить создание. Проверьте список серверов перед повтором.');
     return null;
   }
   await loadGuilds();
@@ -26,8 +26,8 @@ export async function createGuild(name: string, template?: string, icon?: string
   return body.id;
 }
 
-export type РезультатДобавления = 'добавлен' | 'уже' | 'отказ' | 'нет-ответа';
-export async function addMemberToGuild(guildId: string, userId: string): Promise<РезультатДобавления> {
+export type AddResult = 'добавлен' | 'уже' | 'отказ' | 'нет-ответа';
+export async function addMemberToGuild(guildId: string, userId: string): Promise<AddResult> {
   const outcome = await запрос(`/api/guilds/${guildId}/members`, { method: 'POST', ...json({ steamId64: userId }) });
   if (outcome.ok) {
     const body = (await outcome.json().catch(() => null)) as { already?: unknown } | null;
@@ -46,7 +46,7 @@ export const cloneChannel = (id: string) =>
 export async function updateChannel(id: string, patch: Record<string, unknown>): Promise<boolean> {
   const outcome = await запрос(`/api/channels/${id}`, { method: 'PATCH', ...json(patch) });
   if (!outcome.ok) {
-    служебныйТост(`channel-save-${id}`, 'Не удалось сохранить', outcome.status === 403 ? 'Нужны права на управление каналами.' : 'Проверьте значения и попробуйте снова.', { тон: 'отказ' });
+    serviceToast(`channel-save-${id}`, 'Не удалось сохранить', outcome.status === 403 ? 'Нужны права на управление каналами.' : 'Проверьте значения и попробуйте снова.', { тон: 'отказ' });
   }
   return outcome.ok;
 }
@@ -56,11 +56,11 @@ export async function снятьНабег(id: string): Promise<boolean> {
   if (!outcome.ok) return false;
   const body = (await outcome.json().catch(() => null)) as { already?: unknown; quietUntil?: unknown } | null;
   const quiet = typeof body?.quietUntil === 'number' ? ` Датчик не поднимет её снова до ${new Date(body.quietUntil).toLocaleTimeString('ru-RU', { hour: '2-digit', minute: '2-digit' })}.` : '';
-  служебныйТост(`raid-${id}`, 'Защита от набега', body?.already === true ? 'Защита от набега уже снята.' : `Защита снята.${quiet}`, { тон: 'успех' });
+  serviceToast(`raid-${id}`, 'Защита от набега', body?.already === true ? 'Защита от набега уже снята.' : `Защита снята.${quiet}`, { тон: 'успех' });
   return true;
 }
 
 /** Raid guard labels for the frame. */
-export const причинаНабега = (reason: string) => (reason === 'fresh' ? 'Много новых аккаунтов подряд' : 'Много входов разом');
-export const ПРАВИЛО_НАБЕГА = 'аккаунты моложе суток пока не входят и не пишут';
-export const состояниеНабега = (until: number) => `защита от набега до ${new Date(until).toLocaleTimeString('ru-RU', { hour: '2-digit', minute: '2-digit' })}`;
+export const raidReason = (reason: string) => (reason === 'fresh' ? 'Много новых аккаунтов подряд' : 'Много входов разом');
+export const RAID_RULE = 'аккаунты моложе суток пока не входят и не пишут';
+export const raidState = (until: number) => `защита от набега до ${new Date(until).toLocaleTimeString('ru-RU', { hour: '2-digit', minute: '2-digit' })}`;

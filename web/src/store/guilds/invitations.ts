@@ -1,17 +1,17 @@
 // Invite codes of a server, the official server's door and invitations into voice rooms.
 import { запрос } from '../../api/apiClient';
 import { captureSessionOwner } from '../../session/useSession';
-import { медиа } from '../calls';
+import { mediaSide } from '../calls';
 import type { FrameBody } from '../core/frames';
 import { loadGuilds, selectGuild } from './guildActions';
 import { join } from './joining';
-import { openCallOverlay, объяснитьОтказ, служебныйТост } from '../view';
+import { openCallOverlay, объяснитьОтказ, serviceToast } from '../view';
 import { me } from '../core/currentUser';
 import { app, setApp } from '../core/useApp';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 
-export interface ИтогПриглашения {
+export interface InviteResult {
   code: string | null;
   status: number;
   почему: string | null;
@@ -19,7 +19,7 @@ export interface ИтогПриглашения {
   отказ: Record<string, unknown> | null;
 }
 
-export async function createInvite(guildId: string | null = app().currentGuildId): Promise<ИтогПриглашения> {
+export async function createInvite(guildId: string | null = app().currentGuildId): Promise<InviteResult> {
   if (!guildId) return { code: null, status: 0, почему: 'нет-сервера', ждатьМс: 0, отказ: null };
   const outcome = await запрос(`/api/guilds/${guildId}/invites`, { method: 'POST', ...json({}) });
   const body = outcome.ok ? ((await outcome.json().catch(() => null)) as { code?: unknown } | null) : null;
@@ -45,16 +45,16 @@ export async function joinOfficial(): Promise<string | null> {
   }
   const body = (await outcome.json().catch(() => null)) as { guildId?: unknown } | null;
   if (typeof body?.guildId !== 'string') {
-    служебныйТост('official-join-unknown', 'Сервер QUORIN', 'Не удалось подтвердить вход. Проверьте список серверов перед повтором.');
+    serviceToast('official-join-unknown', 'Сервер QUORIN', 'Не удалось подтвердить вход. Проверьте список серверов перед повтором.');
     return null;
   }
   await loadGuilds();
   return body.guildId;
 }
 
-export type ОтказПриглашенияВГолос = { error: string; retryAfterMs?: number; message?: string };
+export type VoiceInviteRefusal = { error: string; retryAfterMs?: number; message?: string };
 
-export async function inviteToVoice(channelId: string, body: Record<string, unknown>): Promise<null | ОтказПриглашенияВГолос> {
+export async function inviteToVoice(channelId: string, body: Record<string, unknown>): Promise<null | VoiceInviteRefusal> {
   const owner = me()?.steamId64;
   const outcome = await запрос(`/api/channels/${channelId}/invite`, { method: 'POST', ...json(body) });
   if (me()?.steamId64 !== owner) return { error: 'cancelled' };
@@ -81,7 +81,7 @@ export async function enterVoiceInvite(invite: FrameBody | null = app().voiceInv
   const owner = captureSessionOwner();
   if (app().guilds.some((guild) => guild.id === guildId)) await selectGuild(guildId);
   else if (typeof code !== 'string' || !(await join(code))) return false;
-  const voice = медиа().голос;
+  const voice = mediaSide().голос;
   if (!owner() || !voice) return false;
   voice.join(channelId, typeof channelName === 'string' ? channelName : '', 'channel', undefined, { входРешён: () => openCallOverlay() });
   return true;

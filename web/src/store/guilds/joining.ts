@@ -5,7 +5,7 @@ import { ждатьМс, текстКодаОтказа, текстОграни�
 import { captureSessionOwner } from '../../session/useSession';
 import { loadGuilds, selectGuild } from './guildActions';
 import { selectDm } from '../chat';
-import { открытьЗаявкуНаВход, открытьЗнакомство, служебныйТост } from '../view';
+import { открытьЗаявкуНаВход, открытьЗнакомство, serviceToast } from '../view';
 import { loadDms } from '../people';
 import { app } from '../core/useApp';
 
@@ -21,11 +21,11 @@ const readBody = async (outcome: RequestOutcome): Promise<Body> => {
   return body && typeof body === 'object' && !Array.isArray(body) ? (body as Record<string, unknown>) : null;
 };
 /** The rate text with the wait the body names, else the one of the "retry-after" header. */
-export const текстЧастоты = (outcome: Pick<RequestOutcome, 'отказ' | 'ждатьМс'>): string =>
+export const rateLimitText = (outcome: Pick<RequestOutcome, 'отказ' | 'ждатьМс'>): string =>
   текстОтказаПоЧастоте(ждатьМс(outcome.отказ) > 0 ? outcome.отказ : { ...(outcome.отказ ?? {}), retryAfterMs: outcome.ждатьМс });
-const rateText = (outcome: RequestOutcome) => текстЧастоты(outcome) + AGAIN;
+const rateText = (outcome: RequestOutcome) => rateLimitText(outcome) + AGAIN;
 
-export function текстОтказаВхода(outcome: RequestOutcome): string {
+export function joinRefusalText(outcome: RequestOutcome): string {
   const body = outcome.отказ;
   if (body?.error === 'invites-paused' && typeof body.message === 'string' && body.message.trim() !== '') return body.message;
   if (outcome.status !== 429) {
@@ -48,8 +48,8 @@ export function текстОтказаВхода(outcome: RequestOutcome): strin
   }
 }
 
-const serverToast = (code: string, text: string) => служебныйТост(`invite-${code}`, 'Приглашение', text, { where: WHERE, тон: 'отказ' });
-const groupToast = (code: string, text: string) => служебныйТост(`group-invite-${code}`, 'Приглашение в группу', text, { where: WHERE, тон: 'отказ' });
+const serverToast = (code: string, text: string) => serviceToast(`invite-${code}`, 'Приглашение', text, { where: WHERE, тон: 'отказ' });
+const groupToast = (code: string, text: string) => serviceToast(`group-invite-${code}`, 'Приглашение в группу', text, { where: WHERE, тон: 'отказ' });
 
 /** Joins a server by its code; true once the service took the person in. */
 export async function join(code: string): Promise<boolean> {
@@ -64,7 +64,7 @@ export async function join(code: string): Promise<boolean> {
     const guildId = outcome.отказ?.guildId;
     if (outcome.status === 403 && outcome.отказ?.error === 'join-apply' && typeof guildId === 'string' && ID.test(guildId)) {
       открытьЗаявкуНаВход({ guildId, code });
-    } else serverToast(code, текстОтказаВхода(outcome));
+    } else serverToast(code, joinRefusalText(outcome));
     return false;
   }
   const body = await readBody(outcome);

@@ -12,7 +12,7 @@ function pairs(): [string, string][] {
   return saved.filter((pair): pair is [string, string] => Array.isArray(pair) && pair.length === 2 && id(pair[0]) && id(pair[1])).slice(-LIMIT);
 }
 
-export function запомненныйКанал(guildId: string): string | null {
+export function rememberedChannel(guildId: string): string | null {
   return pairs().find(([guild]) => guild === guildId)?.[1] ?? null;
 }
 
@@ -24,7 +24,7 @@ export function запомнитьКанал(guildId: string, channelId: string)
 }
 
 /** Remembers every guild channel that becomes the open one; returns the unsubscribe. */
-export function следитьЗаПоследнимКаналом(): () => void {
+export function followLastChannel(): () => void {
   return useApp.subscribe((state, previous) => {
     const channelId = state.currentChannelId;
     if (state.view !== 'guild' || !channelId || !state.currentGuildId) return;

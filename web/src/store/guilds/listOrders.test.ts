@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { reorderDm, toggleCollapsed, переставить, resetListOrders } from './listOrders';
+import { reorderDm, toggleCollapsed, moveInOrder, resetListOrders } from './listOrders';
 import { onEvent } from '../session/frames';
 import { rest, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
@@ -14,7 +14,7 @@ describe('manual orders', () => {
     { id: 'a', target: 'a', side: 'after' as const, order: ['a', 'b', 'c'] },
     { id: 'x', target: 'a', side: 'before' as const, order: ['a', 'b', 'c'] },
   ])('$id $side $target gives $order', ({ id, target, side, order }) => {
-    expect(переставить(['a', 'b', 'c'], id, target, side)).toEqual(order);
+    expect(moveInOrder(['a', 'b', 'c'], id, target, side)).toEqual(order);
   });
 
   it('a conversation move is rebuilt from the shown order and sent', async () => {

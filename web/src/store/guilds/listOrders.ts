@@ -9,7 +9,7 @@ import { app, setApp } from '../core/useApp';
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 
 /** The ids in their shown order with `id` moved next to `targetId`. */
-export function переставить(ids: readonly string[], id: string, targetId: string, side: 'before' | 'after'): string[] {
+export function moveInOrder(ids: readonly string[], id: string, targetId: string, side: 'before' | 'after'): string[] {
   if (id === targetId || !ids.includes(id) || !ids.includes(targetId)) return [...ids];
   const rest = ids.filter((item) => item !== id);
   const at = rest.indexOf(targetId) + (side === 'after' ? 1 : 0);
@@ -19,7 +19,7 @@ export function переставить(ids: readonly string[], id: string, targe
 
 export async function reorderDm(id: string, targetId: string, side: 'before' | 'after'): Promise<void> {
   const state = app();
-  const order = переставить(orderBy(state.dms, state.dmOrder).map((dm) => dm.id), id, targetId, side);
+  const order = moveInOrder(orderBy(state.dms, state.dmOrder).map((dm) => dm.id), id, targetId, side);
   setApp({ dmOrder: order });
   writeLocal('quoval_dm_order', order);
   const outcome = await запрос('/api/me/dm-order', { method: 'PUT', ...json({ order }) });
@@ -28,7 +28,7 @@ export async function reorderDm(id: string, targetId: string, side: 'before' | '
 
 export async function reorderGuild(id: string, targetId: string, side: 'before' | 'after'): Promise<void> {
   const state = app();
-  const order = переставить(orderBy(state.guilds, state.guildOrder).map((guild) => guild.id), id, targetId, side);
+  const order = moveInOrder(orderBy(state.guilds, state.guildOrder).map((guild) => guild.id), id, targetId, side);
   setApp({ guildOrder: order });
   writeLocal('quoval_guild_order', order);
   const outcome = await запрос('/api/me/guild-order', { method: 'PUT', ...json({ order }) });
@@ -38,7 +38,7 @@ export async function reorderGuild(id: string, targetId: string, side: 'before' 
 let collapsedTimer: ReturnType<typeof setTimeout> | null = null;
 let collapsedInFlight = 0;
 /** The user's own change of collapsed categories is waiting or on its way. */
-export const свёрнутоеСохраняется = (): boolean => collapsedTimer !== null || collapsedInFlight > 0;
+export const collapsedSavePending = (): boolean => collapsedTimer !== null || collapsedInFlight > 0;
 
 export function toggleCollapsed(categoryId: string): void {
   const current = app().collapsed;

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { закрытВозрастом, хранитьВозраст, задатьВозрастВезде } from '../chat/ageGate';
+import { закрытВозрастом, keepAgeAcceptances, задатьВозрастВезде } from '../chat/ageGate';
 import { принятьВозраст, уйтиОтВозрастного } from './ageGateChoices';
 import { flushLocalWrites } from '../core/localWrites';
-import { закрытьПрихожую, открытьПрихожую, прихожаяЗапрещена, причинаПрихожейИз, хранитьПрихожие } from '../view/lobbies';
+import { закрытьПрихожую, открытьПрихожую, прихожаяЗапрещена, причинаПрихожейИз, keepLobbies } from '../view/lobbies';
 import { setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
@@ -19,7 +19,7 @@ afterEach(() => {
 
 describe('voice lobbies', () => {
   it('are saved as channel ids only and come back without their reason', () => {
-    stop = хранитьПрихожие();
+    stop = keepLobbies();
     setApp({ причинаКонцаЗвонка: 'связь' });
     открытьПрихожую('g1', 'v1', 'связь');
     открытьПрихожую('g2', 'v2');
@@ -31,7 +31,7 @@ describe('voice lobbies', () => {
     expect(saved('quoval_voice_lobbies')).toEqual({ g1: 'v1' });
     stop();
     localStorage.setItem('quoval_voice_lobbies', JSON.stringify({ g1: 'v1', g3: 7, 'g 4': 'v4' }));
-    stop = хранитьПрихожие();
+    stop = keepLobbies();
     expect(app().прихожие).toEqual({ g1: { channelId: 'v1', причина: null } });
   });
 
@@ -50,7 +50,7 @@ describe('voice lobbies', () => {
 describe('the age gate', () => {
   it('keeps the last 500 accepted channels of at most 64 characters', () => {
     localStorage.setItem('quoval_age_ok', JSON.stringify(Array.from({ length: 600 }, (_, n) => `c${n}`)));
-    stop = хранитьВозраст();
+    stop = keepAgeAcceptances();
     expect(Object.keys(app().возрастПринят)).toHaveLength(500);
     expect(app().возрастПринят.c99).toBeUndefined();
     принятьВозраст('новый');
@@ -66,7 +66,7 @@ describe('the age gate', () => {
   });
 
   it('"Назад" leaves for the first readable channel that needs no confirmation', () => {
-    stop = хранитьВозраст();
+    stop = keepAgeAcceptances();
     const channel = (id: string, nsfw: boolean) => ({ id, name: id, type: 'text', categoryId: null, topic: null, position: 0, nsfw });
     setApp({ view: 'guild', currentGuildId: 'g1', currentChannelId: 'adult', guild: { id: 'g1', channels: [channel('adult', true), channel('plain', false)], channelPerms: {} } as never });
     expect(закрытВозрастом(app(), 'adult')).toBe(true);

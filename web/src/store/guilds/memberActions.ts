@@ -2,7 +2,7 @@
 // first and undone on refusal; the rest wait for the gateway's frame.
 import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { customRoleSchema, type Category } from '../../shared/wire/guilds';
-import { объяснитьОтказ, одноДействие, служебныйТост } from '../view';
+import { объяснитьОтказ, runSingle, serviceToast } from '../view';
 import { app, setApp } from '../core/useApp';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
@@ -68,7 +68,7 @@ const MANAGE = 'Не хватает прав на управление этим 
 export const deleteGuild = (id: string) => change('Сервер не удалён', `/api/guilds/${id}`, { method: 'DELETE' }, { 403: 'Удалить сервер может только владелец.' });
 export const transferGuild = (id: string, userId: string) => change('Сервер не передан', `/api/guilds/${id}/owner`, { method: 'POST', ...json({ userId }) });
 export const updateGuildMeta = (id: string, patch: Record<string, unknown>) =>
-  одноДействие('guild-meta', () =>
+  runSingle('guild-meta', () =>
     change('Настройки не сохранены', `/api/guilds/${id}`, { method: 'PATCH', ...json(patch) }, {
       403: MANAGE,
       400: 'Сервер не принял значения — проверьте имя и выбранный канал.',
@@ -92,7 +92,7 @@ export async function createGuildRole(guild: string, body: Record<string, unknow
       throw new Error('role-create-unconfirmed');
     }
     const text = refusalText(outcome) ?? (outcome.status === 403 ? 'Нужно право «Управление ролями», и роль создаётся ниже вашей.' : 'Попробуйте ещё раз.');
-    служебныйТост(`role-create-${guild}`, 'Не удалось', text, { тон: 'отказ' });
+    serviceToast(`role-create-${guild}`, 'Не удалось', text, { тон: 'отказ' });
     return;
   }
   const role = customRoleSchema.safeParse(await outcome.json());
@@ -132,13 +132,13 @@ export async function setMemberNickname(guild: string, user: string, nickname: s
   const outcome = await запрос(`/api/guilds/${guild}/members/${user}/nickname`, { method: 'PATCH', ...json({ nickname }) });
   if (outcome.ok) return true;
   const reason = outcome.status === 403 ? 'недостаточно прав' : outcome.status === 404 ? 'участника здесь нет' : 'не получилось';
-  служебныйТост(`nickname-${user}`, 'Сервер', `Не удалось изменить ник — ${reason}`);
+  serviceToast(`nickname-${user}`, 'Сервер', `Не удалось изменить ник — ${reason}`);
   return false;
 }
 
 async function refuse(id: string, path: string, init: RequestInit, forbidden: string, otherwise = 'Попробуйте ещё раз.'): Promise<boolean> {
   const outcome = await запрос(path, init);
-  if (!outcome.ok) служебныйТост(id, 'Не удалось', outcome.status === 403 ? forbidden : otherwise, { тон: 'отказ' });
+  if (!outcome.ok) serviceToast(id, 'Не удалось', outcome.status === 403 ? forbidden : otherwise, { тон: 'отказ' });
   return outcome.ok;
 }
 
@@ -151,7 +151,7 @@ export async function kickMember(guild: string, user: string): Promise<boolean> 
   const outcome = await запрос(`/api/guilds/${guild}/members/${user}`, { method: 'DELETE' });
   if (outcome.ok) return true;
   const reason = outcome.status === 403 ? 'недостаточно прав' : outcome.status === 404 ? 'участника здесь нет' : 'не получилось';
-  служебныйТост(`kick-${user}`, 'Сервер', `Не удалось удалить участника — ${reason}`);
+  serviceToast(`kick-${user}`, 'Сервер', `Не удалось удалить участника — ${reason}`);
   return false;
 }
 
@@ -159,7 +159,7 @@ export async function kickMember(guild: string, user: string): Promise<boolean> 
 export async function kickFromVoice(channel: string, user: string): Promise<boolean> {
   const outcome = await запрос(`/api/channels/${channel}/voice-kick`, { method: 'POST', ...json({ steamId64: user }) });
   if (!outcome.ok) {
-    служебныйТост(`voice-kick-${user}`, 'Голосовой канал', `Не удалось отключить участника — ${outcome.status === 403 ? 'недостаточно прав' : 'не получилось'}`);
+    serviceToast(`voice-kick-${user}`, 'Голосовой канал', `Не удалось отключить участника — ${outcome.status === 403 ? 'недостаточно прав' : 'не получилось'}`);
   }
   return outcome.ok;
 }
@@ -179,7 +179,7 @@ export async function moveToVoice(channel: string, user: string, target: string)
   const code = typeof outcome.отказ?.error === 'string' ? outcome.отказ.error : outcome.status === 403 ? 'forbidden' : '';
   const reason = MOVE_REASONS[code];
   const text = reason ?? `Не получилось — ${refusalText(outcome) ?? `ответ ${outcome.status}`}`;
-  служебныйТост(`voice-move-${user}`, 'Не удалось переместить', text, { тон: 'отказ' });
+  serviceToast(`voice-move-${user}`, 'Не удалось переместить', text, { тон: 'отказ' });
   return false;
 }
 

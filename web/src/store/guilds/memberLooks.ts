@@ -28,7 +28,7 @@ interface MemberLooks {
 }
 
 /** A stored look of the same identity with a newer revision keeps its config; a new identity replaces it. */
-export function слитьВид(stored: GuildTagLook | undefined, offered: GuildTagLook): GuildTagLook {
+export function mergeLook(stored: GuildTagLook | undefined, offered: GuildTagLook): GuildTagLook {
   if (!stored || stored.identityVersion !== offered.identityVersion) return offered;
   return stored.revision > offered.revision ? { ...offered, revision: stored.revision, config: stored.config } : offered;
 }
@@ -38,7 +38,7 @@ export const useMemberLooks = create<MemberLooks>((set, get) => ({
   принять(look) {
     const parsed = guildTagLookSchema.safeParse(look);
     if (!parsed.success) return false;
-    const merged = слитьВид(get().виды[parsed.data.guildId], parsed.data);
+    const merged = mergeLook(get().виды[parsed.data.guildId], parsed.data);
     set((state) => ({ виды: { ...state.виды, [merged.guildId]: merged } }));
     return true;
   },

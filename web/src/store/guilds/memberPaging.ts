@@ -15,7 +15,7 @@ const QUEUE_LIMIT = 1000;
 const BATCH = 100;
 const ID_MAX = 128;
 
-export const ПЕРВАЯ_СТРАНИЦА = {
+export const FIRST_PAGE = {
   membersLoading: false,
   membersFailed: false,
   membersOffset: 0,

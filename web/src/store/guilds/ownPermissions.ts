@@ -24,7 +24,7 @@ async function readMe(outcome: RequestOutcome, guildId: string): Promise<Me | nu
   return parsed.success && parsed.data.id === guildId && parsed.data.me ? parsed.data.me : null;
 }
 
-export function освежитьМоиПрава(guildId: string): Promise<void> {
+export function refreshOwnPermissions(guildId: string): Promise<void> {
   changes.set(guildId, (changes.get(guildId) ?? 0) + 1);
   const known = running.get(guildId);
   if (known) return known;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { отношениеЯркостей, худшийКонтрастРоли } from '../../shared/wire/guilds';
-import { бликиГолограммы, действующийСтиль, ролиПоУровню, roleNameStyle, стильПолон, худшийКонтрастСтиля } from './roleStyles';
+import { бликиГолограммы, действующийСтиль, rolesForLevel, roleNameStyle, стильПолон, худшийКонтрастСтиля } from './roleStyles';
 
 describe('role colours and styles', () => {
   it('measures contrast as the WCAG ratio, with no colour always readable and a malformed one never', () => {
@@ -38,12 +38,12 @@ describe('role colours and styles', () => {
 
   it('keeps the chosen style stored while the level is too low and restores it when the level returns', () => {
     const roles = [{ id: 'r1', style: 'голограмма' }, { id: 'r2', style: 'одноцветный' }];
-    const dropped = ролиПоУровню(roles, 'без буста');
+    const dropped = rolesForLevel(roles, 'без буста');
     expect(dropped[0]).toEqual({ id: 'r1', style: 'одноцветный', styleSaved: 'голограмма' });
     expect(dropped[1]).toBe(roles[1]);
-    const back = ролиПоУровню(dropped, 'буст 2');
+    const back = rolesForLevel(dropped, 'буст 2');
     expect(back[0]).toEqual({ id: 'r1', style: 'голограмма' });
-    expect(ролиПоУровню(back, 'буст 2')).toBe(back);
+    expect(rolesForLevel(back, 'буст 2')).toBe(back);
   });
 
   it('derives two lighter hologram highlights, white staying white', () => {

@@ -93,7 +93,7 @@ interface StyledRole {
 }
 
 /** Rewrites a server's roles for its level: the managers' choice stays stored while the level is too low. */
-export function ролиПоУровню<R extends StyledRole>(roles: readonly R[], level: string | null | undefined): readonly R[] {
+export function rolesForLevel<R extends StyledRole>(roles: readonly R[], level: string | null | undefined): readonly R[] {
   let changed = false;
   const next = roles.map((role) => {
     const chosen = стильРоли(role.styleSaved ?? role.style);

@@ -1,7 +1,7 @@
 // The user's servers: the list and its order, the open server with its members, permissions and
 // the signals its settings screens follow.
 import type { GuildDetail, GuildSummary } from '../../shared/wire/guilds';
-import type { КарточкаКанала } from './channelCards';
+import type { ChannelCard } from './channelCards';
 
 export interface GuildsState {
   guild: GuildDetail | null;
@@ -22,7 +22,7 @@ export interface GuildsState {
   membersOffset: number;
   membersCursor: string | null;
   membersDone: boolean;
-  каналыЧужие: Record<string, КарточкаКанала | null>;
+  каналыЧужие: Record<string, ChannelCard | null>;
   officialGuild: GuildSummary | null;
   ссылкиОбновлены: number;
   баныОбновлены: number;

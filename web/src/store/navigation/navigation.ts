@@ -1,7 +1,7 @@
 // Moving between the views of the store. Every move closes popovers and records where the user now
 // wants to be, so that a late guild load changes the view only while that is still the wish.
-import { первыйЧитаемый, selectGuild, читаемыйКанал, запомненныйКанал } from '../guilds';
-import { selectChannel, сообщитьПросмотр } from '../chat';
+import { firstReadable, selectGuild, isReadableChannel, rememberedChannel } from '../guilds';
+import { selectChannel, reportViewing } from '../chat';
 import { closePopovers, navigationGuard } from '../view';
 import { app, setApp } from '../core/useApp';
 import type { View } from '../view';
@@ -37,10 +37,10 @@ export function goGuild(keepChannel = false): void {
   setApp({ currentGuildId: guild.id });
   const channelId = app().currentChannelId;
   if (keepChannel || (channelId !== null && guild.channels.some((channel) => channel.id === channelId))) {
-    сообщитьПросмотр();
+    reportViewing();
     return;
   }
-  const first = первыйЧитаемый(guild, запомненныйКанал(guild.id));
+  const first = firstReadable(guild, rememberedChannel(guild.id));
   if (first) selectChannel(first, { сервером: true });
 }
 
@@ -67,6 +67,6 @@ export async function restorePlace(): Promise<void> {
   const state = app();
   if (!navigationGuard.current(destination) || !channelId || state.guild?.id !== guildId || state.currentChannelId === channelId) return;
   const channel = state.guild.channels.find((item) => item.id === channelId);
-  const target = channel && channel.type === 'text' && читаемыйКанал(state.guild, channel) ? channelId : первыйЧитаемый(state.guild, запомненныйКанал(guildId));
+  const target = channel && channel.type === 'text' && isReadableChannel(state.guild, channel) ? channelId : firstReadable(state.guild, rememberedChannel(guildId));
   if (target) selectChannel(target, { сервером: target !== channelId });
 }

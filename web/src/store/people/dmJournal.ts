@@ -19,13 +19,13 @@ export interface DmJournal {
 
 const open = new Set<DmJournal>();
 
-export function начатьЖурнал(): DmJournal {
+export function startJournal(): DmJournal {
   const journal: DmJournal = { записи: new Map(), записей: 0, сдался: false };
   open.add(journal);
   return journal;
 }
 
-export function закрытьЖурнал(journal: DmJournal): void {
+export function endJournal(journal: DmJournal): void {
   open.delete(journal);
 }
 
@@ -45,7 +45,7 @@ function record(journal: DmJournal, dmId: string, change: (entry: Запись) 
 }
 
 /** `dm:left`, `dm:owner` and `dm:gone` as every open journal records them. */
-export function записатьВЖурнал(kind: 'left' | 'owner' | 'gone', d: Record<string, unknown>): void {
+export function writeToJournal(kind: 'left' | 'owner' | 'gone', d: Record<string, unknown>): void {
   if (open.size === 0 || !fits(d.id)) return;
   const dmId = d.id;
   if (kind === 'gone') {
@@ -64,7 +64,7 @@ export function записатьВЖурнал(kind: 'left' | 'owner' | 'gone', 
 }
 
 /** The loaded list with the recorded changes; null when the journal gave up and the list is stale. */
-export function применитьЖурнал(list: readonly DmSummary[], journal: DmJournal): DmSummary[] | null {
+export function applyJournal(list: readonly DmSummary[], journal: DmJournal): DmSummary[] | null {
   if (journal.сдался) return null;
   const result: DmSummary[] = [];
   for (const dm of list) {

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { onEvent } from '../session/frames';
-import { начатьЖурнал } from './dmJournal';
+import { startJournal } from './dmJournal';
 import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import { loadDms, toggleDmPin, resetDms, dmSyncFrameCount } from './social';
 import { app, setApp } from '../core/useApp';
@@ -34,7 +34,7 @@ describe('the DM membership journal', () => {
   });
 
   it('the bootstrap list takes the journal kept while it was asked for', async () => {
-    const journal = начатьЖурнал();
+    const journal = startJournal();
     onEvent({ t: 'dm:gone', d: { id: 'g1' } });
     expect(await loadDms([group('g1'), group('g2')], journal)).toBe(true);
     expect(app().dms.map((dm) => dm.id)).toEqual(['g2']);
@@ -129,7 +129,7 @@ describe('a reload waiting on newer loads', () => {
     onEvent({ t: 'dm:sync', d: {} });
     const asked = loadDms();
     await vi.advanceTimersByTimeAsync(150);
-    const stale = начатьЖурнал();
+    const stale = startJournal();
     for (let n = 0; n < 513; n += 1) onEvent({ t: 'dm:owner', d: { id: `x${n}`, createdBy: U1 } });
     expect(await loadDms([group('g2')], stale)).toBe(false);
     release();

@@ -7,7 +7,7 @@ type Person = Record<string, unknown> & { steamId64: string };
 const people = (value: unknown): Person[] =>
   Array.isArray(value) ? value.filter((item): item is Person => typeof (item as { steamId64?: unknown } | null)?.steamId64 === 'string') : [];
 
-export function принятьДрузей(body: Record<string, unknown>): void {
+export function takeFriends(body: Record<string, unknown>): void {
   setApp((state) => ({
     friends: people(body.friends),
     incoming: people(body.incoming),
@@ -20,12 +20,12 @@ export function принятьДрузей(body: Record<string, unknown>): void 
 }
 
 export async function loadFriends(data?: Record<string, unknown>): Promise<void> {
-  if (data) return принятьДрузей(data);
+  if (data) return takeFriends(data);
   const owner = me()?.steamId64;
   const outcome = await запрос('/api/friends');
   if (!outcome.ok || me()?.steamId64 !== owner) return;
   const body = await outcome.json().catch(() => null);
-  if (body && typeof body === 'object') принятьДрузей(body as Record<string, unknown>);
+  if (body && typeof body === 'object') takeFriends(body as Record<string, unknown>);
 }
 
 let friendsOnce: Promise<void> | null = null;

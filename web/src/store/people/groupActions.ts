@@ -4,14 +4,14 @@ import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { newUuid } from '../../shared/uuid';
 import { loadDms } from './social';
 import { me } from '../core/currentUser';
-import { объяснитьОтказ, одноДействие, служебныйТост } from '../view';
+import { объяснитьОтказ, runSingle, serviceToast } from '../view';
 import { app, setApp } from '../core/useApp';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 const unknown = (outcome: RequestOutcome) => outcome.status === 0 || outcome.status === 408 || outcome.status >= 500;
 const code = (outcome: RequestOutcome) => (typeof outcome.отказ?.error === 'string' ? outcome.отказ.error : '');
 
-export function текстОтказаГруппы(outcome: RequestOutcome): string | null {
+export function groupRefusalText(outcome: RequestOutcome): string | null {
   switch (code(outcome)) {
     case 'group-full': {
       const max = outcome.отказ?.max;
@@ -39,8 +39,8 @@ async function groupChange(title: string, path: string, init: RequestInit): Prom
 
 /** The group texts take the place of the general ones for the same code. */
 async function explainGroupRefusal(title: string, outcome: RequestOutcome): Promise<void> {
-  const text = текстОтказаГруппы(outcome);
-  if (text) служебныйТост(`отказ-${title}-${outcome.status}`, title, text);
+  const text = groupRefusalText(outcome);
+  if (text) serviceToast(`отказ-${title}-${outcome.status}`, title, text);
   else await объяснитьОтказ(title, outcome);
 }
 
@@ -63,12 +63,12 @@ export async function createGroup(memberIds: readonly string[]): Promise<string 
       ? 'Собрать группу можно из тех, с кем есть общий сервер или переписка.'
       : 'Группа не создана. Попробуйте ещё раз.';
   if (!unknown(outcome)) groupOperations.delete(key);
-  служебныйТост(`group-create-${key}`, 'Группа', text, { тон: 'отказ' });
+  serviceToast(`group-create-${key}`, 'Группа', text, { тон: 'отказ' });
   return null;
 }
 
 export const updateDm = (id: string, patch: Record<string, unknown>) => groupChange('Группа не изменена', `/api/dms/${id}`, { method: 'PATCH', ...json(patch) });
-export const leaveGroup = (id: string) => одноДействие('leave-group', () => groupChange('Из группы не вышли', `/api/dms/${id}/leave`, { method: 'POST' }));
+export const leaveGroup = (id: string) => runSingle('leave-group', () => groupChange('Из группы не вышли', `/api/dms/${id}/leave`, { method: 'POST' }));
 export const deleteGroup = (id: string) => groupChange('Группа не удалена', `/api/dms/${id}`, { method: 'DELETE' });
 
 export async function transferGroup(id: string, userId: string): Promise<null | 'stale' | string> {
@@ -86,17 +86,17 @@ export async function addToGroup(id: string, userId: string): Promise<boolean> {
     const body = (await outcome.json()) as { name?: unknown } | null;
     await loadDms();
     const text = typeof body?.name === 'string' && body.name !== '' ? `${body.name} теперь в этой группе.` : 'Человек добавлен в группу.';
-    служебныйТост(`group-add-${id}-${userId}`, 'Теперь в группе', text, { тон: 'успех' });
+    serviceToast(`group-add-${id}-${userId}`, 'Теперь в группе', text, { тон: 'успех' });
     return true;
   }
-  if (unknown(outcome)) служебныйТост(`group-add-${id}-${userId}`, 'Не удалось добавить в группу', 'Сервер не ответил. Попробуйте ещё раз — дважды человек не добавится.');
+  if (unknown(outcome)) serviceToast(`group-add-${id}-${userId}`, 'Не удалось добавить в группу', 'Сервер не ответил. Попробуйте ещё раз — дважды человек не добавится.');
   else await explainGroupRefusal('Не удалось добавить в группу', outcome);
   return false;
 }
 
 export async function removeFromGroup(id: string, userId: string): Promise<boolean> {
   const before = app().dms;
-  const outcome = await одноДействие('remove-member', () => groupChange('Не удалось удалить из группы', `/api/dms/${id}/members/${userId}`, { method: 'DELETE' }));
+  const outcome = await runSingle('remove-member', () => groupChange('Не удалось удалить из группы', `/api/dms/${id}/members/${userId}`, { method: 'DELETE' }));
   if (!outcome?.ok) return false;
   if (app().dms === before) {
     setApp((state) => ({ dms: state.dms.map((dm) => (dm.id === id ? { ...dm, members: dm.members.filter((member) => member.steamId64 !== userId) } : dm)) }));
@@ -108,7 +108,7 @@ export async function removeFromGroup(id: string, userId: string): Promise<boole
 export async function removeFriend(userId: string): Promise<boolean> {
   const outcome = await запрос(`/api/friends/${userId}`, { method: 'DELETE' });
   if (outcome.ok) return true;
-  if (unknown(outcome)) служебныйТост(`friend-remove-${userId}`, 'Не удалось удалить из друзей', 'Удаление из друзей не подтверждено. Проверьте данные перед повтором.');
+  if (unknown(outcome)) serviceToast(`friend-remove-${userId}`, 'Не удалось удалить из друзей', 'Удаление из друзей не подтверждено. Проверьте данные перед повтором.');
   else await объяснитьОтказ('Не удалось удалить из друзей', outcome);
   return false;
 }
@@ -116,7 +116,7 @@ export async function removeFriend(userId: string): Promise<boolean> {
 const nicknameJobs = new Set<string>();
 export async function setFriendNickname(userId: string, nickname: string | null): Promise<boolean> {
   if (nicknameJobs.has(userId) || nicknameJobs.size >= 16) {
-    служебныйТост('nickname-busy', 'Прозвище', 'Предыдущие изменения ещё сохраняются. Подождите немного и повторите.');
+    serviceToast('nickname-busy', 'Прозвище', 'Предыдущие изменения ещё сохраняются. Подождите немного и повторите.');
     return false;
   }
   nicknameJobs.add(userId);
@@ -131,7 +131,7 @@ export async function setFriendNickname(userId: string, nickname: string | null)
       });
       return true;
     }
-    if (unknown(outcome)) служебныйТост(`nickname-${userId}`, 'Прозвище', 'Не удалось подтвердить прозвище. Проверьте его перед повтором.');
+    if (unknown(outcome)) serviceToast(`nickname-${userId}`, 'Прозвище', 'Не удалось подтвердить прозвище. Проверьте его перед повтором.');
     else await объяснитьОтказ('Прозвище не сохранено', outcome, { 403: 'Не удалось изменить прозвище для этого человека.' });
     return false;
   } finally {
@@ -155,7 +155,7 @@ export const loadIgnores = () => personList('/api/me/ignores', 'ignored');
 async function personChange(path: string, method: 'DELETE' | 'POST', title: string, unconfirmed: string): Promise<boolean> {
   const outcome = await запрос(path, { method });
   if (outcome.ok) return true;
-  if (unknown(outcome)) служебныйТост(`${path}-${method}`, unconfirmed, 'Не удалось подтвердить результат. Проверьте список перед повтором — изменение могло пройти.');
+  if (unknown(outcome)) serviceToast(`${path}-${method}`, unconfirmed, 'Не удалось подтвердить результат. Проверьте список перед повтором — изменение могло пройти.');
   else await объяснитьОтказ(title, outcome);
   return false;
 }

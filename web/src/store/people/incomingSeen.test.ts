@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { markIncomingViewed, хранитьОтметкуВходящих, числоНовыхВходящих } from './incomingSeen';
+import { markIncomingViewed, keepIncomingSeen, числоНовыхВходящих } from './incomingSeen';
 import { ME, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
@@ -19,7 +19,7 @@ afterEach(() => {
 
 describe('the seen marker of incoming requests', () => {
   it('moves to the newest request and is stored as its cursor for the other tabs', () => {
-    stop = хранитьОтметкуВходящих();
+    stop = keepIncomingSeen();
     setApp({ incoming: [request('a', 30), request('b', 20)], incomingTotal: 5 });
     expect(числоНовыхВходящих()).toBe(5);
     markIncomingViewed();
@@ -30,7 +30,7 @@ describe('the seen marker of incoming requests', () => {
   });
 
   it('counts the unlisted rest as new until a seen request is reached', () => {
-    stop = хранитьОтметкуВходящих();
+    stop = keepIncomingSeen();
     setApp({ incomingSeenThrough: cursor(10, 'x'), incoming: [request('a', 30), request('b', 20)], incomingTotal: 4 });
     expect(числоНовыхВходящих()).toBe(4);
     setApp({ incoming: [request('a', 30), request('b', 5)] });
@@ -39,7 +39,7 @@ describe('the seen marker of incoming requests', () => {
 
   it('another tab moves it forward, never back; a value of another form or account is ignored', () => {
     localStorage.setItem(KEY, cursor(25, 'a'));
-    stop = хранитьОтметкуВходящих();
+    stop = keepIncomingSeen();
     expect(app().incomingSeenThrough).toBe(cursor(25, 'a'));
     const tell = (value: string, key = KEY) => {
       localStorage.setItem(key, value);

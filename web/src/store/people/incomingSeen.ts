@@ -50,7 +50,7 @@ export function числоНовыхВходящих(state: AppState = app()): n
 }
 
 /** At the start of a session: this user's marker comes back and follows the other tabs. */
-export function хранитьОтметкуВходящих(): () => void {
+export function keepIncomingSeen(): () => void {
   const user = me()?.steamId64;
   if (!user) return () => {};
   setApp({ incomingSeenActor: user, incomingSeenThrough: readSeenFriendRequests(user), incomingLegacySeen: [] });

@@ -3,11 +3,11 @@
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { useSession } from '../../session/useSession';
 import { me } from '../core/currentUser';
-import { запомнитьОблик } from './lookCaches';
-import { закреплениеСохраняется, acceptDmSync } from './social';
+import { rememberLook } from './lookCaches';
+import { pinSavePending, acceptDmSync } from './social';
 import { setApp } from '../core/useApp';
 import { onFrame, type FrameBody, type FrameHandler } from '../core/frames';
-import { записатьВЖурнал } from './dmJournal';
+import { writeToJournal } from './dmJournal';
 import { saveList } from '../core/savedLists';
 
 const str = (value: unknown): value is string => typeof value === 'string';
@@ -102,7 +102,7 @@ const PEOPLE_LIST_FRAMES: Record<string, FrameHandler> = {
   'user:update': (d) => {
     if (!str(d.userId)) return;
     const id = d.userId;
-    запомнитьОблик(id, d);
+    rememberLook(id, d);
     const fields: FrameBody = {};
     for (const key of ['name', 'avatar', 'frame', 'nameplate', 'nameStyle', 'badge']) if (d[key] !== undefined) fields[key] = d[key];
     const session = useSession.getState();
@@ -134,23 +134,23 @@ const PEOPLE_LIST_FRAMES: Record<string, FrameHandler> = {
   },
   'dm:left': (d) => {
     if (!str(d.id) || !str(d.userId) || d.userId === me()?.steamId64) return;
-    записатьВЖурнал('left', d);
+    writeToJournal('left', d);
     setApp((state) => ({
       dms: state.dms.map((dm) => (dm.id === d.id ? { ...dm, members: dm.members.filter((member) => member.steamId64 !== d.userId), ...(str(d.createdBy) ? { createdBy: d.createdBy } : {}) } : dm)),
     }));
   },
   'dm:owner': (d) => {
-    записатьВЖурнал('owner', d);
+    writeToJournal('owner', d);
     if (str(d.id) && str(d.createdBy)) setApp((state) => ({ dms: state.dms.map((dm) => (dm.id === d.id ? { ...dm, createdBy: d.createdBy as string } : dm)) }));
   },
   'dm:gone': (d) => {
-    записатьВЖурнал('gone', d);
+    writeToJournal('gone', d);
     if (str(d.id)) removeDm(d.id);
   },
   'dm:order': (d) => saveList('quoval_dm_order', 'dmOrder', d.order),
   // The user's own pending save of pins or collapsed categories wins over an echo of an older state.
   'dm:pins': (d) => {
-    if (!закреплениеСохраняется()) saveList('quoval_dm_pins', 'dmPins', d.pins);
+    if (!pinSavePending()) saveList('quoval_dm_pins', 'dmPins', d.pins);
   },
 };
 

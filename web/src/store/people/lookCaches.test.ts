@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { LruCache, запомнитьОблик, resetLooks, стильИмени } from './lookCaches';
+import { LruCache, rememberLook, resetLooks, nameStyleOf } from './lookCaches';
 
 describe('look caches', () => {
   it('drops the least recently set entry first', () => {
@@ -31,10 +31,10 @@ describe('look caches', () => {
 
   it('a name style falls back to the caller only when none is known', () => {
     resetLooks();
-    expect(стильИмени('u1', 'свой')).toBe('свой');
-    запомнитьОблик('u1', { nameStyle: null });
-    expect(стильИмени('u1', 'свой')).toBeNull();
-    запомнитьОблик('u1', { frame: 'f1' });
-    expect(стильИмени('u1', 'свой')).toBeNull();
+    expect(nameStyleOf('u1', 'свой')).toBe('свой');
+    rememberLook('u1', { nameStyle: null });
+    expect(nameStyleOf('u1', 'свой')).toBeNull();
+    rememberLook('u1', { frame: 'f1' });
+    expect(nameStyleOf('u1', 'свой')).toBeNull();
   });
 });

@@ -4,7 +4,7 @@ import { tellListeners } from '../../shared/tellListeners';
 
 const PEOPLE = 5000;
 
-const равны = (a: unknown, b: unknown): boolean => a === b || JSON.stringify(a) === JSON.stringify(b);
+const sameLooks = (a: unknown, b: unknown): boolean => a === b || JSON.stringify(a) === JSON.stringify(b);
 
 /** User id -> value; the least recently set entry goes first; subscribers watch the version. */
 export class LruCache<V> {
@@ -24,7 +24,7 @@ export class LruCache<V> {
 
   /** False when the value equals the stored one: then nothing changes. */
   set(id: string, value: V): boolean {
-    if (this.записи.has(id) && равны(this.записи.get(id), value)) return false;
+    if (this.записи.has(id) && sameLooks(this.записи.get(id), value)) return false;
     this.записи.delete(id);
     this.записи.set(id, value);
     if (this.записи.size > this.предел) this.записи.delete(this.записи.keys().next().value as string);
@@ -53,21 +53,21 @@ export class LruCache<V> {
   }
 }
 
-export const рамки = new LruCache<unknown>();
-export const стилиИмён = new LruCache<unknown>();
+export const avatarFrames = new LruCache<unknown>();
+export const nameStyles = new LruCache<unknown>();
 
 /** The person's known name style, else the caller's own. */
-export function стильИмени(id: string, fallback: unknown): unknown {
-  return стилиИмён.has(id) ? стилиИмён.get(id) : fallback;
+export function nameStyleOf(id: string, fallback: unknown): unknown {
+  return nameStyles.has(id) ? nameStyles.get(id) : fallback;
 }
 
 /** Present fields of a profile or a "user:update" frame; null is a look taken off. */
-export function запомнитьОблик(id: string, fields: { frame?: unknown; nameStyle?: unknown }): void {
-  if (fields.frame !== undefined) рамки.set(id, fields.frame);
-  if (fields.nameStyle !== undefined) стилиИмён.set(id, fields.nameStyle);
+export function rememberLook(id: string, fields: { frame?: unknown; nameStyle?: unknown }): void {
+  if (fields.frame !== undefined) avatarFrames.set(id, fields.frame);
+  if (fields.nameStyle !== undefined) nameStyles.set(id, fields.nameStyle);
 }
 
 export function resetLooks(): void {
-  рамки.clear();
-  стилиИмён.clear();
+  avatarFrames.clear();
+  nameStyles.clear();
 }

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../session/useSession';
 import { ME, rest, setupRestStub } from '../core/restStubForTests';
-import { useSharedGuilds, resetSharedGuilds, отметитьЗакрытуюЛичку, узнатьОбщие } from './sharedGuilds';
+import { useSharedGuilds, resetSharedGuilds, markClosedDm, loadSharedGuilds } from './sharedGuilds';
 
 setupRestStub();
 
@@ -25,7 +25,7 @@ const asked = () => rest.fetches.map((call) => call.url);
 describe('shared servers', () => {
   it('keeps the list with the service server and the may-message flag; people being looked up are shown', async () => {
     rest.answer = () => ({ status: 200, body: { guildIds: ['g1'], canDm: true, serviceGuildId: 'official' } });
-    const lookup = узнатьОбщие('u1');
+    const lookup = loadSharedGuilds('u1');
     expect(state().ищем.has('u1')).toBe(true);
     await lookup;
     expect(state()).toMatchObject({ списки: { u1: ['g1', 'official'] }, флаги: { u1: true } });
@@ -40,15 +40,15 @@ describe('shared servers', () => {
     { name: 'an unreadable answer', answer: { status: 200, body: { guildIds: 'g1' } }, retries: 0, again: 60_000 },
   ])('after $name the person is asked again after $again ms', async ({ answer, retries, again }) => {
     rest.answer = () => answer;
-    const lookup = узнатьОбщие('u1');
+    const lookup = loadSharedGuilds('u1');
     await vi.advanceTimersByTimeAsync(retries);
     await lookup;
     rest.fetches = [];
     await vi.advanceTimersByTimeAsync(again - 1);
-    await узнатьОбщие('u1');
+    await loadSharedGuilds('u1');
     expect(asked()).toHaveLength(0);
     await vi.advanceTimersByTimeAsync(1);
-    const second = узнатьОбщие('u1');
+    const second = loadSharedGuilds('u1');
     await vi.advanceTimersByTimeAsync(retries);
     await second;
     expect(asked()).not.toHaveLength(0);
@@ -57,42 +57,42 @@ describe('shared servers', () => {
   it('a 429 with retry-after 900 s pauses every lookup for 600 s', async () => {
     rest.answer = () => ({ status: 429, body: { error: 'rate' } });
     retryAfter = '900';
-    await узнатьОбщие('u1');
+    await loadSharedGuilds('u1');
     retryAfter = null;
     rest.answer = () => ({ status: 200, body: { guildIds: [] } });
     await vi.advanceTimersByTimeAsync(599_999);
-    await узнатьОбщие('u2');
+    await loadSharedGuilds('u2');
     expect(asked()).toEqual(['/api/users/u1/shared-guilds']);
     await vi.advanceTimersByTimeAsync(1);
-    await узнатьОбщие('u2');
+    await loadSharedGuilds('u2');
     expect(asked()).toEqual(['/api/users/u1/shared-guilds', '/api/users/u2/shared-guilds']);
   });
 
   it('a 429 without a wait pauses everyone for 60 s', async () => {
     rest.answer = () => ({ status: 429 });
-    await узнатьОбщие('u1');
+    await loadSharedGuilds('u1');
     await vi.advanceTimersByTimeAsync(59_999);
-    await узнатьОбщие('u2');
+    await loadSharedGuilds('u2');
     expect(asked()).toHaveLength(1);
     await vi.advanceTimersByTimeAsync(1);
-    await узнатьОбщие('u2');
+    await loadSharedGuilds('u2');
     expect(asked()).toHaveLength(2);
   });
 
   it('keeps at most 300 people, the least recently set dropped first', async () => {
     rest.answer = () => ({ status: 200, body: { guildIds: ['g1'] } });
-    for (let n = 0; n <= 300; n += 1) await узнатьОбщие(`u${n}`);
+    for (let n = 0; n <= 300; n += 1) await loadSharedGuilds(`u${n}`);
     expect(Object.keys(state().списки)).toHaveLength(300);
     expect(state().списки.u0).toBeUndefined();
     expect(state().списки.u300).toEqual(['g1']);
   });
 
   it('a closed direct message marks the person; another account starts empty', async () => {
-    отметитьЗакрытуюЛичку('u1');
+    markClosedDm('u1');
     expect(state().флаги).toEqual({ u1: false });
     useSession.setState({ user: { ...useSession.getState().user!, steamId64: `${ME.slice(0, -1)}9` } });
     rest.answer = () => ({ status: 200, body: { guildIds: [] } });
-    await узнатьОбщие('u2');
+    await loadSharedGuilds('u2');
     expect(state().флаги).toEqual({});
     expect(state().списки).toEqual({ u2: [] });
   });

@@ -29,14 +29,14 @@ interface SharedGuilds {
 
 export const useSharedGuilds = create<SharedGuilds>(() => ({ списки: {}, флаги: {}, ищем: new Set() }));
 
-let чьи: string | null = null;
+let whose: string | null = null;
 let поколение = 0;
-let всемДо = 0;
-const спрошено = new Map<string, number>();
-const молчатьДо = new Map<string, number>();
+let allUntil = 0;
+const asked = new Map<string, number>();
+const quietUntil = new Map<string, number>();
 
 /** Sets a person's entry as the most recent one, dropping the oldest beyond the bound. */
-function свежим<V>(map: Readonly<Record<string, V>>, person: string, value: V): Record<string, V> {
+function withNewest<V>(map: Readonly<Record<string, V>>, person: string, value: V): Record<string, V> {
   const next = { ...map };
   delete next[person];
   next[person] = value;
@@ -45,7 +45,7 @@ function свежим<V>(map: Readonly<Record<string, V>>, person: string, value
   return next;
 }
 
-function отметить(map: Map<string, number>, person: string, at: number): void {
+function touchEntry(map: Map<string, number>, person: string, at: number): void {
   map.delete(person);
   map.set(person, at);
   if (map.size > PEOPLE) map.delete(map.keys().next().value as string);
@@ -53,60 +53,60 @@ function отметить(map: Map<string, number>, person: string, at: number):
 
 function искать(person: string, on: boolean): void {
   useSharedGuilds.setState((state) => {
-    const ищем = new Set(state.ищем);
-    if (on) ищем.add(person);
-    else ищем.delete(person);
-    return { ищем };
+    const searching = new Set(state.ищем);
+    if (on) searching.add(person);
+    else searching.delete(person);
+    return { ищем: searching };
   });
 }
 
 export function resetSharedGuilds(): void {
   поколение += 1;
-  всемДо = 0;
-  спрошено.clear();
-  молчатьДо.clear();
+  allUntil = 0;
+  asked.clear();
+  quietUntil.clear();
   useSharedGuilds.setState({ списки: {}, флаги: {}, ищем: new Set() });
 }
 
 /** The signed-in account; the cache belongs to it and is emptied when it changes. */
-function своё(): string | null {
+function ownEntry(): string | null {
   const account = me()?.steamId64 ?? null;
-  if (account !== чьи) {
+  if (account !== whose) {
     resetSharedGuilds();
-    чьи = account;
+    whose = account;
   }
   return account;
 }
 
-export async function узнатьОбщие(person: string): Promise<void> {
-  if (!своё()) return;
+export async function loadSharedGuilds(person: string): Promise<void> {
+  if (!ownEntry()) return;
   const now = Date.now();
-  if (now < всемДо || now < (молчатьДо.get(person) ?? 0) || now - (спрошено.get(person) ?? -Infinity) < GAP_MS) return;
+  if (now < allUntil || now < (quietUntil.get(person) ?? 0) || now - (asked.get(person) ?? -Infinity) < GAP_MS) return;
   if (useSharedGuilds.getState().ищем.has(person)) return;
   const generation = поколение;
-  отметить(спрошено, person, now);
+  touchEntry(asked, person, now);
   искать(person, true);
   const outcome = await запрос(`/api/users/${encodeURIComponent(person)}/shared-guilds`);
   if (generation !== поколение) return;
   искать(person, false);
   if (outcome.status === 429 || outcome.ждатьМс > 0) {
-    всемДо = Math.max(всемДо, Date.now() + Math.min(outcome.ждатьМс > 0 ? outcome.ждатьМс : DEFAULT_WAIT_MS, LONGEST_WAIT_MS));
+    allUntil = Math.max(allUntil, Date.now() + Math.min(outcome.ждатьМс > 0 ? outcome.ждатьМс : DEFAULT_WAIT_MS, LONGEST_WAIT_MS));
   }
   const parsed = outcome.ok ? answerSchema.safeParse(await outcome.json()) : null;
   if (!parsed?.success) {
-    отметить(молчатьДо, person, Date.now() + (outcome.status === 0 ? NO_ANSWER_PAUSE_MS : FAILURE_PAUSE_MS));
+    touchEntry(quietUntil, person, Date.now() + (outcome.status === 0 ? NO_ANSWER_PAUSE_MS : FAILURE_PAUSE_MS));
     return;
   }
   const { guildIds, canDm, serviceGuildId } = parsed.data;
   const list = serviceGuildId && !guildIds.includes(serviceGuildId) ? [...guildIds, serviceGuildId] : guildIds;
   useSharedGuilds.setState((state) => ({
-    списки: свежим(state.списки, person, list),
-    ...(canDm !== undefined ? { флаги: свежим(state.флаги, person, canDm) } : {}),
+    списки: withNewest(state.списки, person, list),
+    ...(canDm !== undefined ? { флаги: withNewest(state.флаги, person, canDm) } : {}),
   }));
 }
 
 /** A direct message refused as closed: the person cannot be messaged. */
-export function отметитьЗакрытуюЛичку(person: string): void {
-  if (!своё()) return;
-  useSharedGuilds.setState((state) => ({ флаги: свежим(state.флаги, person, false) }));
+export function markClosedDm(person: string): void {
+  if (!ownEntry()) return;
+  useSharedGuilds.setState((state) => ({ флаги: withNewest(state.флаги, person, false) }));
 }

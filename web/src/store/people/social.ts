@@ -4,11 +4,11 @@ import { readLastPlace } from '../../cache/lastPlace';
 import { dmSummarySchema, readDirectDmResponse, type DmSummary } from '../../shared/wire/people';
 import { текстОграничения, текстОтказаПоЧастоте } from '../../refusals/refusalTexts';
 import { captureSessionOwner } from '../../session/useSession';
-import { применитьЖурнал, начатьЖурнал, закрытьЖурнал, resetDmJournals, type DmJournal } from './dmJournal';
+import { applyJournal, startJournal, endJournal, resetDmJournals, type DmJournal } from './dmJournal';
 import { saveReadState, selectDm } from '../chat';
 import { me } from '../core/currentUser';
 import { writeLocal } from '../core/localWrites';
-import { объяснитьОтказ, служебныйТост } from '../view';
+import { объяснитьОтказ, serviceToast } from '../view';
 import { app, setApp, type AppState } from '../core/useApp';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
@@ -65,7 +65,7 @@ function applyViewMemory(dms: readonly DmSummary[]): void {
 /** GET /api/dms, or the bootstrap's list with the journal it kept while loading; true once stored. */
 export function loadDms(list?: unknown, journal?: DmJournal): Promise<boolean> {
   const number = (dmLoads += 1);
-  const own = journal ?? начатьЖурнал();
+  const own = journal ?? startJournal();
   const owner = captureSessionOwner();
   const done = (async () => {
     try {
@@ -78,7 +78,7 @@ export function loadDms(list?: unknown, journal?: DmJournal): Promise<boolean> {
       if (number !== dmLoads || !owner()) return false;
       const parsed = readDms(raw);
       if (!parsed) return false;
-      const dms = применитьЖурнал(parsed, own);
+      const dms = applyJournal(parsed, own);
       // Too many membership changes crossed this load: its list is stale, a fresh one follows.
       if (!dms) {
         scheduleDmLoad();
@@ -93,7 +93,7 @@ export function loadDms(list?: unknown, journal?: DmJournal): Promise<boolean> {
       applyViewMemory(dms);
       return true;
     } finally {
-      закрытьЖурнал(own);
+      endJournal(own);
     }
   })();
   // A load from a given list ends before it is registered: its entry goes only after it was set.
@@ -146,10 +146,10 @@ export function resetDms(): void {
   resetDmJournals();
 }
 
-type ЛичкаИлиОтказ = { dm: DmSummary } | { outcome: RequestOutcome } | null;
+type DmOrRefusal = { dm: DmSummary } | { outcome: RequestOutcome } | null;
 
 /** POST /api/dms for a person, without a word: null when the answer confirms nothing. */
-export async function запроситьЛичку(userId: string): Promise<ЛичкаИлиОтказ> {
+export async function requestDm(userId: string): Promise<DmOrRefusal> {
   const user = me();
   if (!user) return null;
   const owner = captureSessionOwner();
@@ -163,7 +163,7 @@ export async function запроситьЛичку(userId: string): Promise<Ли
 }
 
 export async function ensureDm(userId: string): Promise<string | null> {
-  const answer = await запроситьЛичку(userId);
+  const answer = await requestDm(userId);
   if (answer && 'outcome' in answer) {
     const { outcome } = answer;
     const code = outcome.отказ?.error;
@@ -176,7 +176,7 @@ export async function ensureDm(userId: string): Promise<string | null> {
           : outcome.status === 429
             ? текстОтказаПоЧастоте(outcome.отказ)
             : 'Не удалось открыть переписку. Попробуйте ещё раз.');
-    служебныйТост(`dm-open-${userId}`, 'Не получилось написать', text, { тон: 'отказ' });
+    serviceToast(`dm-open-${userId}`, 'Не получилось написать', text, { тон: 'отказ' });
     return null;
   }
   return answer?.dm.id ?? null;
@@ -205,12 +205,12 @@ export async function openDmWithIdentity(
 let pinTimer: ReturnType<typeof setTimeout> | null = null;
 // The latest save, from the change until its answer: until then the service's list is older.
 let pinSave: object | null = null;
-export const закреплениеСохраняется = (): boolean => pinSave !== null;
+export const pinSavePending = (): boolean => pinSave !== null;
 export function toggleDmPin(id: string): boolean {
   const pins = app().dmPins;
   const next = pins.includes(id) ? pins.filter((pin) => pin !== id) : [id, ...pins];
   if (next.length > PINS_MAX) {
-    служебныйТост('dm-pins-full', 'Переписки', 'Больше 20 закреплённых не бывает — открепите что-нибудь.');
+    serviceToast('dm-pins-full', 'Переписки', 'Больше 20 закреплённых не бывает — открепите что-нибудь.');
     return false;
   }
   setApp({ dmPins: next });
@@ -226,7 +226,7 @@ export function toggleDmPin(id: string): boolean {
 }
 
 /** Leaving the page: a pin change still waiting goes now, with keepalive. */
-export function отправитьЗакрепленияСразу(): void {
+export function sendPinsNow(): void {
   if (pinTimer === null || pinSave === null) return;
   clearTimeout(pinTimer);
   pinTimer = null;
@@ -249,7 +249,7 @@ async function sendPins(save: object, keepalive: boolean): Promise<void> {
     }
     return;
   }
-  if (outcome.status === 0 && outcome.почему !== 'истекло') служебныйТост('pinfail', 'Переписки', 'Закрепление не сохранилось — попробуйте ещё раз.');
+  if (outcome.status === 0 && outcome.почему !== 'истекло') serviceToast('pinfail', 'Переписки', 'Закрепление не сохранилось — попробуйте ещё раз.');
   else {
     await объяснитьОтказ('Закрепление не сохранилось', outcome, {
       401: 'Вход закончился — войдите заново, и закрепление сохранится.',
@@ -264,7 +264,7 @@ const unknown = (outcome: RequestOutcome) => outcome.status === 0 || outcome.sta
 
 async function friendChange(person: string, run: () => Promise<RequestOutcome>): Promise<RequestOutcome | 'busy' | 'stale'> {
   if (friendJobs.size >= 16 || friendJobs.has(person)) {
-    служебныйТост('friendship-busy', 'Друзья', 'Предыдущие действия ещё выполняются. Подождите и повторите.');
+    serviceToast('friendship-busy', 'Друзья', 'Предыдущие действия ещё выполняются. Подождите и повторите.');
     return 'busy';
   }
   const owner = me()?.steamId64;
@@ -294,7 +294,7 @@ export async function respondFriend(userId: string, accept: boolean): Promise<vo
   const outcome = await friendChange(userId, () => запрос('/api/friends/respond', { method: 'POST', ...json({ requester: userId, accept }) }));
   if (typeof outcome === 'string' || outcome.ok) return;
   if (unknown(outcome)) {
-    служебныйТост(`friend-respond-${userId}`, accept ? 'Заявка не принята' : 'Заявка не отклонена', 'Ответ на заявку не подтверждён. Проверьте данные перед повтором.');
+    serviceToast(`friend-respond-${userId}`, accept ? 'Заявка не принята' : 'Заявка не отклонена', 'Ответ на заявку не подтверждён. Проверьте данные перед повтором.');
     return;
   }
   await объяснитьОтказ(accept ? 'Заявка не принята' : 'Заявка не отклонена', outcome, {
@@ -306,7 +306,7 @@ export async function respondFriend(userId: string, accept: boolean): Promise<vo
 export async function blockUser(id: string): Promise<void> {
   const outcome = await запрос(`/api/users/${id}/block`, { method: 'POST' });
   if (outcome.ok) return;
-  if (unknown(outcome)) служебныйТост(`block-${id}`, 'Изменение блокировки не подтверждено', 'Не удалось подтвердить результат. Проверьте список перед повтором — изменение могло пройти.');
+  if (unknown(outcome)) serviceToast(`block-${id}`, 'Изменение блокировки не подтверждено', 'Не удалось подтвердить результат. Проверьте список перед повтором — изменение могло пройти.');
   else await объяснитьОтказ('Не удалось заблокировать', outcome, { 409: 'Список блокировок заполнен — снимите старую блокировку, чтобы добавить новую.' });
 }
 

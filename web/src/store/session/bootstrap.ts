@@ -4,9 +4,9 @@ import { запрос } from '../../api/apiClient';
 import { применитьОтклонения } from '../../shared/ceilings';
 import { guildSummarySchema } from '../../shared/wire/guilds';
 import { timerDelay } from '../../shared/timerDelay';
-import { начатьЖурнал, закрытьЖурнал, loadFriends, loadSupportUnread, loadBlocks, loadDms, закреплениеСохраняется } from '../people';
+import { startJournal, endJournal, loadFriends, loadSupportUnread, loadBlocks, loadDms, pinSavePending } from '../people';
 import { loadGuilds, saveRailSoon } from '../guilds';
-import { принятьПрочтение, loadMutes, loadUnread, reconcilePersisted } from '../chat';
+import { takeReadMark, loadMutes, loadUnread, reconcilePersisted } from '../chat';
 import { me } from '../core/currentUser';
 import { readLocal, writeLocal } from '../core/localWrites';
 import { latestRequest, newRequest, ownPrivacyAction } from '../core/ownedOperations';
@@ -83,7 +83,7 @@ function applyCeilings(value: unknown): void {
 /** The optional slices that need no loader of their own. */
 function seedRest(body: Body, pinsTouched: boolean): void {
   const update: Partial<AppState> = {};
-  if (Array.isArray(body.dmPins) && !pinsTouched && !закреплениеСохраняется()) {
+  if (Array.isArray(body.dmPins) && !pinsTouched && !pinSavePending()) {
     update.dmPins = ids(body.dmPins);
     writeLocal('quoval_dm_pins', update.dmPins);
   }
@@ -104,7 +104,7 @@ function seedRest(body: Body, pinsTouched: boolean): void {
   if (typeof body.supportUnread === 'number') void loadSupportUnread(body.supportUnread);
   if (Array.isArray(body.collapsed)) mergeCollapsed(ids(body.collapsed));
   if (isRecord(body.reads)) {
-    for (const [channelId, at] of Object.entries(body.reads)) if (typeof at === 'string') принятьПрочтение(channelId, at, undefined, false);
+    for (const [channelId, at] of Object.entries(body.reads)) if (typeof at === 'string') takeReadMark(channelId, at, undefined, false);
   }
 }
 
@@ -115,7 +115,7 @@ export async function loadBootstrap(): Promise<boolean> {
   running = true;
   const number = newRequest('bootstrap');
   const operation = ownPrivacyAction(undefined, 'bootstrap');
-  const journal = начатьЖурнал();
+  const journal = startJournal();
   let pinsTouched = false;
   const stopWatching = useApp.subscribe((state, previous) => {
     if (state.dmPins !== previous.dmPins) pinsTouched = true;
@@ -152,7 +152,7 @@ export async function loadBootstrap(): Promise<boolean> {
     return true;
   } finally {
     stopWatching();
-    закрытьЖурнал(journal);
+    endJournal(journal);
     operation.release();
   }
 }

@@ -3,7 +3,7 @@
 import type { ConnectionBoundReply } from '../../gateway/frame';
 import { применитьОтклонения } from '../../shared/ceilings';
 import { useSession } from '../../session/useSession';
-import { принятьНастройкиИзКадра } from './settingsSync';
+import { takeSettingsFrame } from './settingsSync';
 import { setApp } from '../core/useApp';
 import { dispatchFrame, onFrame, onRawFrame, receiveGatewayFrame, type FrameBody, type FrameHandler } from '../core/frames';
 // Each domain registers its frame types when its module loads.
@@ -38,7 +38,7 @@ const SESSION_FRAMES: Record<string, FrameHandler> = {
     else delete user.ceilings;
     useSession.setState({ user });
   },
-  settings: (d) => принятьНастройкиИзКадра(d),
+  settings: (d) => takeSettingsFrame(d),
   pong: (d) => {
     if (typeof d.at === 'number') setApp({ wsPing: Math.max(0, Date.now() - d.at) });
   },

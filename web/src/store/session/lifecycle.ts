@@ -5,19 +5,19 @@ import { loadWireValidation } from '../../shared/wireValidation';
 import { registerRealtimeProbe } from '../../session/realtimeLink';
 import { registerSignOutCleanup } from '../../session/signOutCleanup';
 import { useSession } from '../../session/useSession';
-import { медиа, resetCalls } from '../calls';
-import { onGatewayUp, restoreOutbox, resetChat, перечитатьОжидающиеРеакции, seedSync, послеПодключения, хранитьВозраст } from '../chat';
+import { mediaSide, resetCalls } from '../calls';
+import { onGatewayUp, restoreOutbox, resetChat, rereadPendingReactions, seedSync, afterConnect, keepAgeAcceptances } from '../chat';
 import { gatewayConnection, setGatewayConnection } from '../core/connection';
 import { me } from '../core/currentUser';
-import { открытьЗаписиВкладки, закрытьЗаписиВкладки, flushLocalWrites } from '../core/localWrites';
+import { openTabWrites, закрытьЗаписиВкладки, flushLocalWrites } from '../core/localWrites';
 import { cancelOwnedOperations } from '../core/ownedOperations';
 import { app, setApp, useApp } from '../core/useApp';
 import { keepSavedPlaces } from '../core/viewMemory';
 import { resetExpressions } from '../expressions';
-import { deleteShellCache, readShellCache, resetGuilds, следитьЗаПоследнимКаналом, послеОбрываСобытий } from '../guilds';
-import { resetPeople, хранитьОтметкуВходящих, отправитьЗакрепленияСразу } from '../people';
+import { deleteShellCache, readShellCache, resetGuilds, followLastChannel, послеОбрываСобытий } from '../guilds';
+import { resetPeople, keepIncomingSeen, sendPinsNow } from '../people';
 import { reconnectThreads, resetThreads } from '../threads';
-import { resetView, хранитьПрихожие } from '../view';
+import { resetView, keepLobbies } from '../view';
 import { onGatewayFrame } from './frames';
 import { resetSession } from './reset';
 import { onPageHide } from './settingsSync';
@@ -35,10 +35,10 @@ function onStatus(up: boolean): void {
   const reconnect = app().everConnected;
   setApp({ wsUp: true, everConnected: true, voiceStateCuts: {}, voiceProjectionRealm: null });
   reconnectThreads();
-  перечитатьОжидающиеРеакции();
+  rereadPendingReactions();
   gatewayConnection()?.send({ t: 'call:invitation-sync', d: {} });
   onGatewayUp();
-  послеПодключения();
+  afterConnect();
   reloadStaleVisible();
   if (reconnect) {
     послеОбрываСобытий();
@@ -49,12 +49,12 @@ function onStatus(up: boolean): void {
 export function init(): void {
   if (started) return;
   started = true;
-  открытьЗаписиВкладки();
+  openTabWrites();
   stopSession = [keepSavedPlaces(useApp), watchPage()];
   restoreSaved();
   restoreOutbox();
-  stopKeeping = [хранитьПрихожие(), хранитьВозраст(), хранитьОтметкуВходящих()];
-  stopLastChannel = следитьЗаПоследнимКаналом();
+  stopKeeping = [keepLobbies(), keepAgeAcceptances(), keepIncomingSeen()];
+  stopLastChannel = followLastChannel();
   const user = me();
   // A sign-in record without a list leaves the saved one as it is.
   if (user) seedSync(user.dmOrder, user.guildOrder, user.reads, user.mutes, user.dmPins);
@@ -83,7 +83,7 @@ let stopLastChannel: (() => void) | null = null;
 function leavePage(): void {
   flushLocalWrites();
   onPageHide();
-  отправитьЗакрепленияСразу();
+  sendPinsNow();
 }
 
 export function teardown(): void {
@@ -104,4 +104,4 @@ export function teardown(): void {
 }
 
 registerSignOutCleanup('app', () => teardown());
-registerRealtimeProbe(() => app().wsUp || медиа().голос?.звонок().connected === true);
+registerRealtimeProbe(() => app().wsUp || mediaSide().голос?.звонок().connected === true);

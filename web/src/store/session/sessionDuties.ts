@@ -2,7 +2,7 @@
 // visibility, staff counts, and the duties of a gateway that comes (back) up.
 import { inShell } from '../../bridge/nativeBridge';
 import { loadBootstrap, loadSlicesApart } from './bootstrap';
-import { restoreDrafts, подтянутьЛенту, markRead, selectChannel, видимаяЛента, loadMutes, сообщитьПросмотр, loadUnread } from '../chat';
+import { restoreDrafts, подтянутьЛенту, markRead, selectChannel, видимаяЛента, loadMutes, reportViewing, loadUnread } from '../chat';
 import { loadAdminAttention, loadFriends, loadSupportUnread, loadDms } from '../people';
 import { selectGuild } from '../guilds';
 import { captureSessionOwner } from '../../session/useSession';
@@ -47,7 +47,7 @@ export function watchPage(): () => void {
     const now = seen();
     if (now === wasSeen) return;
     wasSeen = now;
-    сообщитьПросмотр();
+    reportViewing();
   };
   const askPermission = () => {
     if (!inShell() && typeof Notification !== 'undefined' && Notification.permission === 'default') void Notification.requestPermission().catch(() => undefined);

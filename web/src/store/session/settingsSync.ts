@@ -7,7 +7,7 @@ import { useSession } from '../../session/useSession';
 export type SettingsIssue = 'busy' | 'input' | 'unknown' | 'leaving' | 'local';
 export type SaveOutcome = Pick<RequestOutcome, 'ok' | 'status'> & { settingsIssue?: SettingsIssue };
 
-export const ТЕКСТЫ_СОХРАНЕНИЯ: Readonly<Record<SettingsIssue, string>> = {
+export const SAVE_TEXTS: Readonly<Record<SettingsIssue, string>> = {
   busy: 'Сохранение занято. Эти изменения не отправлены. Дождитесь результата предыдущих изменений.',
   input: 'Эти изменения слишком велики или имеют неверный формат. Они не отправлены.',
   unknown: 'Сохранение не подтверждено. Автоматического повтора нет. Перезагрузите приложение и проверьте настройки перед следующей правкой.',
@@ -39,7 +39,7 @@ let doubt: string | null = null;
 let insideAccepted = false;
 
 /** The limits of a settings patch: plain JSON of bounded size and depth. */
-export function патчГоден(value: unknown): boolean {
+export function patchValid(value: unknown): boolean {
   let count = 0;
   let bytes = 0;
   const walk = (item: unknown, depth: number): boolean => {
@@ -104,7 +104,7 @@ async function dispatch(keepalive = false): Promise<void> {
   ]);
   flying = null;
   const answer = outcome && outcome.ok && outcome.status !== 204 ? await outcome.json() : null;
-  const answered = answer !== null && typeof answer === 'object' && патчГоден(answer) && Object.keys(batch.патч).every((key) => key in (answer as object));
+  const answered = answer !== null && typeof answer === 'object' && patchValid(answer) && Object.keys(batch.патч).every((key) => key in (answer as object));
   if (!outcome || outcome.status === 0 || outcome.status >= 500 || (outcome.ok && outcome.status !== 204 && !answered)) {
     doubt = batch.чей;
     for (const waiter of batch.ждут) waiter(issue('unknown'));
@@ -147,7 +147,7 @@ export function save(
     for (const waiter of foreign.ждут) waiter({ ok: false, status: 401 });
   }
   if (waiting && waiting.ждут.length >= WAITERS) return Promise.resolve(issue('busy'));
-  if (!патчГоден(patch) || (waiting && !патчГоден({ ...waiting.патч, ...patch }))) return Promise.resolve(issue('input'));
+  if (!patchValid(patch) || (waiting && !patchValid({ ...waiting.патч, ...patch }))) return Promise.resolve(issue('input'));
   const now = Date.now();
   waiting ??= { патч: {}, было: {}, ждут: [], начата: now, чей: user.steamId64, безОтката: new Set(), готоваВ: now, timer: null };
   const batch = waiting;
@@ -173,7 +173,7 @@ export function save(
 }
 
 /** A `settings` frame: keys the waiting batch touches become its restore values instead. */
-export function принятьНастройкиИзКадра(changed: Record<string, unknown>): void {
+export function takeSettingsFrame(changed: Record<string, unknown>): void {
   const apply: Record<string, unknown> = {};
   for (const [key, value] of Object.entries(changed)) {
     if (waiting && key in waiting.патч) waiting.было[key] = value;

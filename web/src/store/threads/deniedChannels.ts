@@ -1,6 +1,6 @@
 // Forgetting channels the user may no longer read, together with their threads: nothing of them
 // stays in the feeds, read state, composer or thread lists.
-import { забытьКаналВЛентах, saveReadState, markWatchedGone } from '../chat';
+import { forgetChannelFeeds, saveReadState, markWatchedGone } from '../chat';
 import { writeLocal } from '../core/localWrites';
 import { invalidateThreadAccess } from './threadAccess';
 import { forgetThreadBook } from './threadBook';
@@ -65,7 +65,7 @@ export function purgeDeniedChannelReads(channelIds: readonly string[]): void {
   invalidateThreadAccess([...gone]);
   forgetThreadBook(gone);
   if (state.веткаСправа && gone.has(state.веткаСправа)) closeThread();
-  for (const id of gone) забытьКаналВЛентах(id);
+  for (const id of gone) forgetChannelFeeds(id);
   markWatchedGone((message) => gone.has(message.channelId));
   const before = app();
   setApp((current) => purged(current, gone));

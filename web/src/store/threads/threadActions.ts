@@ -3,7 +3,7 @@
 import { createThreadResponseSchema, threadMemberSchema, threadSchema } from '../../shared/wire/chat';
 import { captureSessionOwner } from '../../session/useSession';
 import { me } from '../core/currentUser';
-import { Feed, setMuteFor, type Уровень, receiveMessage, текстОтказаОтправки } from '../chat';
+import { Feed, setMuteFor, type NotifyLevel, receiveMessage, sendRefusalText } from '../chat';
 import { writeLocal } from '../core/localWrites';
 import { parentReadable, threadRequest, threadRequestRunning, threadRequestsFull } from './threadAccess';
 import { touchMemberList } from './threadBook';
@@ -42,7 +42,7 @@ async function create(parentId: string, messageId: string | null, body: Record<s
   const draft = messageError && typeof body.message === 'string' ? body.message : null;
   setApp((state) => ({
     threadCreate: null,
-    threadError: messageError ? `Ветка создана. Первое сообщение не отправлено. ${текстОтказаОтправки(messageError)}` : null,
+    threadError: messageError ? `Ветка создана. Первое сообщение не отправлено. ${sendRefusalText(messageError)}` : null,
     ...(message ? { messages: { ...state.messages, [thread.id]: Feed.of([receiveMessage(message, me()?.steamId64)]) } } : {}),
     ...(draft ? { drafts: { ...state.drafts, [thread.id]: draft } } : {}),
   }));
@@ -137,4 +137,4 @@ export async function deleteThread(id: string): Promise<boolean> {
   return true;
 }
 
-export const setThreadNotify = (id: string, level: Уровень): Promise<boolean> => setMuteFor(id, null, level);
+export const setThreadNotify = (id: string, level: NotifyLevel): Promise<boolean> => setMuteFor(id, null, level);

@@ -8,7 +8,7 @@ import { gatewayConnection, sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
 import { TAB_ID } from '../core/tabId';
 import { app, setApp, type AppState } from '../core/useApp';
-import { служебныйТост } from '../view';
+import { serviceToast } from '../view';
 import type { ThreadRecord } from './slice';
 import { arrivalsAfter, forgetThreadBook, markGone, memberListsByUse, parentsByUse, threadsByUse, touchThread } from './threadBook';
 
@@ -71,7 +71,7 @@ export function storeThreads(entries: readonly { thread: ThreadRecord; joined?: 
 /** A deleted or revoked thread: the open panel says so and closes; nothing of it stays. */
 export function removeThread(id: string): void {
   if (app().веткаСправа === id) {
-    служебныйТост(`thread-gone:${id}`, 'Ветка', текстКодаОтказа({ error: 'thread-not-found' }) ?? '', { тон: 'отказ', where: 'Ветка' });
+    serviceToast(`thread-gone:${id}`, 'Ветка', текстКодаОтказа({ error: 'thread-not-found' }) ?? '', { тон: 'отказ', where: 'Ветка' });
   }
   markGone(id);
   purgeDeniedChannelReads([id]);

@@ -1,7 +1,7 @@
 // The text a refused thread request leaves in `threadError`.
 import type { RequestOutcome } from '../../api/apiClient';
 import { текстКодаОтказа, текстНеЗагрузилось } from '../../refusals/refusalTexts';
-import { текстОтказаОтправки } from '../chat';
+import { sendRefusalText } from '../chat';
 import { setApp } from '../core/useApp';
 
 const SEND_REFUSALS = new Set(['standing', 'unverified', 'rules']);
@@ -9,7 +9,7 @@ const SEND_REFUSALS = new Set(['standing', 'unverified', 'rules']);
 /** `goneReason` names what vanished when a creation answers "thread-not-found". */
 export function threadRefusalText(outcome: RequestOutcome, goneReason?: string): string {
   const refusal = outcome.отказ ?? {};
-  if (typeof refusal.error === 'string' && SEND_REFUSALS.has(refusal.error)) return текстОтказаОтправки(refusal);
+  if (typeof refusal.error === 'string' && SEND_REFUSALS.has(refusal.error)) return sendRefusalText(refusal);
   if (outcome.status === 404 && refusal.error === 'thread-not-found' && goneReason) return текстКодаОтказа({ error: goneReason }) ?? текстНеЗагрузилось(outcome);
   return текстНеЗагрузилось(outcome);
 }

@@ -2,7 +2,7 @@
 import type { GatewayFrame } from '../../gateway/frame';
 import { threadSchema } from '../../shared/wire/chat';
 import { проверитьБезопасно } from '../../shared/wireValidation';
-import { passThreadMessagesTo, подтянутьЛенту, отметитьПрочитанноеПозже, уровеньУведомлений } from '../chat';
+import { passThreadMessagesTo, подтянутьЛенту, markReadSoon, notificationLevel } from '../chat';
 import { sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
 import { isBlocked, isIgnored } from '../people';
@@ -119,7 +119,7 @@ export function onThreadMessage(message: Message): void {
   const fresh = other && record.joined === true && (!readAt || Date.parse(message.createdAt) > Date.parse(readAt));
   const seenNow = fresh && onScreen(state, id);
   if (fresh && !seenNow) {
-    const quiet = уровеньУведомлений(state, id, record.guildId) === 'none';
+    const quiet = notificationLevel(state, id, record.guildId) === 'none';
     noteArrival(id, message.createdAt, !quiet && user !== undefined && mentionsUser(message, user, state));
   }
   const newer = !record.lastMessageAt || Date.parse(message.createdAt) >= Date.parse(record.lastMessageAt);
@@ -144,7 +144,7 @@ export function onThreadMessage(message: Message): void {
   });
   if (seenNow) {
     markThreadRead(id);
-    отметитьПрочитанноеПозже(id, message.createdAt);
+    markReadSoon(id, message.createdAt);
   }
 }
 passThreadMessagesTo(onThreadMessage);

@@ -1,5 +1,5 @@
 // What the service notices and the support thread's frames change.
-import { служебныйТост } from './toasts';
+import { serviceToast } from './toasts';
 import { setApp } from '../core/useApp';
 import { onFrame, type FrameBody, type FrameHandler } from '../core/frames';
 
@@ -9,7 +9,7 @@ const NOTICE_FRAMES: Record<string, FrameHandler> = {
   'admin:defence-alarm': (d) => {
     if (!Array.isArray(d.строки)) return;
     const lines = d.строки.filter(str);
-    служебныйТост(`оборона-${lines.join('|').slice(0, 80)}`, 'Оборона: всплеск', lines.join('; '), { where: 'Админка' });
+    serviceToast(`оборона-${lines.join('|').slice(0, 80)}`, 'Оборона: всплеск', lines.join('; '), { where: 'Админка' });
   },
   'admin:attention': (d) => {
     const count = (value: unknown) => (typeof value === 'number' && value >= 0 ? value : 0);
@@ -21,7 +21,7 @@ const NOTICE_FRAMES: Record<string, FrameHandler> = {
       },
     }));
     if (d.alert && (d.kind === 'report' || d.kind === 'support')) {
-      служебныйТост(
+      serviceToast(
         `admin-${d.kind}-${str(d.itemId) ? d.itemId : 'без-номера'}`,
         d.kind === 'report' ? 'Новая жалоба' : 'Новое обращение',
         d.kind === 'report' ? 'Поступила новая жалоба на пользовательский контент.' : 'В поддержку пришло новое обращение или сообщение.',
@@ -38,7 +38,7 @@ const NOTICE_FRAMES: Record<string, FrameHandler> = {
   'support:read': () => setApp({ supportUnread: 0 }),
   'support:update': (d) => {
     setApp((state) => ({ supportVersion: state.supportVersion + 1, ...(d.kind === 'reply' ? { supportUnread: state.supportUnread + 1 } : {}) }));
-    if (d.kind === 'reply') служебныйТост('support', 'Поддержка', 'На ваше обращение пришёл новый ответ.');
+    if (d.kind === 'reply') serviceToast('support', 'Поддержка', 'На ваше обращение пришёл новый ответ.');
   },
 };
 

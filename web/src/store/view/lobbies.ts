@@ -6,9 +6,9 @@ import { app, setApp, useApp, type AppState } from '../core/useApp';
 const KEY = 'quoval_voice_lobbies';
 const ID = /^[A-Za-z0-9_-]{1,64}$/;
 
-type Прихожие = AppState['прихожие'];
+type Lobbies = AppState['прихожие'];
 
-const ПРИЧИНЫ_ИЗ_СЕРВЕРА: Readonly<Record<string, string>> = {
+const SERVICE_REASONS: Readonly<Record<string, string>> = {
   switched: 'другое-устройство',
   timeout: 'тайм-аут',
   forbidden: 'закрыли',
@@ -22,13 +22,13 @@ const ПРИЧИНЫ_ИЗ_СЕРВЕРА: Readonly<Record<string, string>> = {
 
 /** The lobby reason for a kick reason of the service, or null. */
 export const причинаПрихожейИз = (serverReason: unknown): string | null =>
-  (typeof serverReason === 'string' && Object.hasOwn(ПРИЧИНЫ_ИЗ_СЕРВЕРА, serverReason) ? ПРИЧИНЫ_ИЗ_СЕРВЕРА[serverReason] : null);
+  (typeof serverReason === 'string' && Object.hasOwn(SERVICE_REASONS, serverReason) ? SERVICE_REASONS[serverReason] : null);
 
 /** Reasons that close the lobby instead of explaining themselves in it. */
 export const прихожаяЗапрещена = (reason: string | null | undefined): boolean => reason === 'канал-удалён' || reason === 'нет-сервера';
 
 /** The lobby of the guild being viewed. */
-export const прихожаяОткрытогоСервера = (state: AppState): Прихожие[string] | null =>
+export const прихожаяОткрытогоСервера = (state: AppState): Lobbies[string] | null =>
   (state.view === 'guild' && state.currentGuildId ? (state.прихожие[state.currentGuildId] ?? null) : null);
 
 export function открытьПрихожую(guildId: string, channelId: string, причина: string | null = null): void {
@@ -46,12 +46,12 @@ export function закрытьПрихожую(guildId: string | null = app().cu
   });
 }
 
-const saved = (прихожие: Прихожие) => Object.fromEntries(Object.entries(прихожие).map(([guildId, lobby]) => [guildId, lobby.channelId]));
+const saved = (прихожие: Lobbies) => Object.fromEntries(Object.entries(прихожие).map(([guildId, lobby]) => [guildId, lobby.channelId]));
 
 /** At the start of a session: the saved lobbies come back, and every later change is saved. */
-export function хранитьПрихожие(): () => void {
+export function keepLobbies(): () => void {
   const stored = readLocal<unknown>(KEY, {});
-  const прихожие: Прихожие = {};
+  const прихожие: Lobbies = {};
   if (stored && typeof stored === 'object' && !Array.isArray(stored)) {
     for (const [guildId, channelId] of Object.entries(stored)) {
       if (ID.test(guildId) && typeof channelId === 'string' && ID.test(channelId)) прихожие[guildId] = { channelId, причина: null };

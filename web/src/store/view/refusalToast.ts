@@ -2,7 +2,7 @@
 import type { RequestOutcome } from '../../api/apiClient';
 import { ждатьМс, текстКодаОтказа, текстОграничения, текстОтказаПоЧастоте } from '../../refusals/refusalTexts';
 import { useSession } from '../../session/useSession';
-import { служебныйТост } from './toasts';
+import { serviceToast } from './toasts';
 
 const MAX_READS = 16;
 const READ_LIMIT_MS = 20_000;
@@ -50,5 +50,5 @@ export async function объяснитьОтказ(title: string, outcome: Reque
     else text = `Сервер ответил отказом (${status}).`;
   }
   const requestId = typeof body?.запрос === 'string' && body.запрос !== '' ? body.запрос : outcome.имяЗапроса;
-  служебныйТост(`отказ-${title}-${status}`, title, text, { where: status >= 500 && requestId ? `запрос ${requestId}` : '' });
+  serviceToast(`отказ-${title}-${status}`, title, text, { where: status >= 500 && requestId ? `запрос ${requestId}` : '' });
 }

@@ -1,5 +1,5 @@
 // Named group and server changes that run one at a time across the app, with a time limit.
-import { служебныйТост } from './toasts';
+import { serviceToast } from './toasts';
 
 const running = new Set<string>();
 const LIMIT_MS = 20_000;
@@ -9,9 +9,9 @@ const LATE = Symbol('late');
  * Resolves to the run's result, or null when refused, late or thrown (each with its one toast).
  * The slot stays taken until the run settles, even after the time limit, so a repeat cannot overlap it.
  */
-export async function одноДействие<T>(name: string, run: () => Promise<T>): Promise<T | null> {
+export async function runSingle<T>(name: string, run: () => Promise<T>): Promise<T | null> {
   if (running.has(name)) {
-    служебныйТост(`одно-${name}`, 'Действие ещё выполняется', 'Дождитесь завершения предыдущего действия перед повтором.', { тон: 'отказ' });
+    serviceToast(`одно-${name}`, 'Действие ещё выполняется', 'Дождитесь завершения предыдущего действия перед повтором.', { тон: 'отказ' });
     return null;
   }
   running.add(name);
@@ -22,10 +22,10 @@ export async function одноДействие<T>(name: string, run: () => Promi
   try {
     const result = await Promise.race([job, new Promise<typeof LATE>((resolve) => (timer = setTimeout(() => resolve(LATE), LIMIT_MS)))]);
     if (result !== LATE) return result;
-    служебныйТост(`одно-${name}-поздно`, 'Ответ не получен вовремя', 'Состояние действия пока неизвестно. Проверьте его перед повтором.');
+    serviceToast(`одно-${name}-поздно`, 'Ответ не получен вовремя', 'Состояние действия пока неизвестно. Проверьте его перед повтором.');
     return null;
   } catch {
-    служебныйТост(`одно-${name}-сбой`, 'Не удалось подтвердить действие', 'Проверьте текущее состояние перед повтором.');
+    serviceToast(`одно-${name}-сбой`, 'Не удалось подтвердить действие', 'Проверьте текущее состояние перед повтором.');
     return null;
   } finally {
     clearTimeout(timer);

@@ -28,6 +28,6 @@ export function dismissToast(id: string): void {
 }
 
 /** A service toast of the store: {вид "служебное", id, title, body}. */
-export function служебныйТост(id: string, title: string, body: string, extra: Partial<Toast> = {}): void {
+export function serviceToast(id: string, title: string, body: string, extra: Partial<Toast> = {}): void {
   showToast({ вид: 'служебное', id, authorName: title, preview: body, ...extra });
 }
