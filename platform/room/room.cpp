@@ -1,7 +1,10 @@
 #include "platform/room/room.h"
 
+#include <algorithm>
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -26,18 +29,19 @@ std::int64_t wall_ms() {
 
 }  // namespace
 
-Room::Room(asio::any_io_executor executor)
+Room::Room(asio::any_io_executor executor, rtc_binding::PeerConnectionFactory factory)
     : strand_(asio::make_strand(executor)),
       events_(executor),
       outbox_ready_(strand_),
       ping_timer_(strand_),
-      closed_(strand_) {}
+      closed_(strand_),
+      factory_(std::move(factory)) {}
 
 Room::~Room() = default;
 
-asio::awaitable<std::expected<std::shared_ptr<Room>, std::string>> Room::connect(std::string url, std::string token,
-                                                                                 RoomOptions options) {
-  auto room = std::make_shared<Room>(co_await asio::this_coro::executor);
+asio::awaitable<std::expected<std::shared_ptr<Room>, std::string>> Room::connect(
+    std::string url, std::string token, RoomOptions options, rtc_binding::PeerConnectionFactory factory) {
+  auto room = std::make_shared<Room>(co_await asio::this_coro::executor, std::move(factory));
   auto failure = co_await asio::co_spawn(room->strand_, room->join(std::move(url), std::move(token), options),
                                          asio::use_awaitable);
   if (failure) co_return std::unexpected(std::move(*failure));
@@ -79,6 +83,10 @@ asio::awaitable<std::optional<std::string>> Room::join(std::string url, std::str
   if (join.participant().sid().empty() || join.participant().identity().empty()) {
     link_->abort();
     co_return "join response without a participant";
+  }
+  if (auto failed = start_peers(join)) {
+    link_->abort();
+    co_return failed;
   }
   {
     std::lock_guard lock(lock_);
@@ -128,6 +136,19 @@ void Room::handle(const livekit::SignalResponse& message) {
       lock.unlock();
       return publish(std::move(events));
     }
+    case livekit::SignalResponse::kOffer:
+      return answer_subscriber(message.offer());
+    case livekit::SignalResponse::kAnswer:
+      return accept_publisher_answer(message.answer());
+    case livekit::SignalResponse::kTrickle:
+      return add_candidate(message.trickle());
+    case livekit::SignalResponse::kTrackPublished: {
+      auto it = pending_publishes_.find(message.track_published().cid());
+      if (it == pending_publishes_.end()) return;
+      it->second->info = message.track_published().track();
+      it->second->ready.cancel();
+      return;
+    }
     case livekit::SignalResponse::kLeave:
       return finish({disconnect_reason_name(message.leave().reason()), ""});
     case livekit::SignalResponse::kPongResp:
@@ -140,6 +161,154 @@ void Room::handle(const livekit::SignalResponse& message) {
     default:
       return;
   }
+}
+
+std::optional<std::string> Room::start_peers(const livekit::JoinResponse& join) {
+  std::weak_ptr<Room> weak = weak_from_this();
+  auto handlers = [weak](livekit::SignalTarget target) {
+    return PeerHandlers{
+        .on_candidate =
+            [weak, target](std::string candidate) {
+              if (auto room = weak.lock()) {
+                room->post([target, candidate = std::move(candidate)](Room& r) {
+                  livekit::SignalRequest request;
+                  request.mutable_trickle()->set_candidateinit(candidate);
+                  request.mutable_trickle()->set_target(target);
+                  r.send(request);
+                });
+              }
+            },
+        .on_track =
+            [weak](rtc_binding::TrackEvent event) {
+              if (auto room = weak.lock()) {
+                room->post([event = std::move(event)](Room& r) mutable { r.track_arrived(std::move(event)); });
+              }
+            },
+        .on_state = [](rtc_binding::PeerConnectionState) {},
+    };
+  };
+  auto publisher = PeerTransport::create(factory_, join, handlers(livekit::PUBLISHER));
+  if (!publisher) return publisher.error();
+  auto subscriber = PeerTransport::create(factory_, join, handlers(livekit::SUBSCRIBER));
+  if (!subscriber) return subscriber.error();
+  publisher_ = std::move(*publisher);
+  subscriber_ = std::move(*subscriber);
+  return std::nullopt;
+}
+
+void Room::post(std::function<void(Room&)> work) {
+  asio::post(strand_, [self = shared_from_this(), work = std::move(work)] {
+    if (!self->finished_) work(*self);
+  });
+}
+
+void Room::answer_subscriber(const livekit::SessionDescription& offer) {
+  if (offer.type() != "offer") return finish({protocol_fault, "an offer of type " + offer.type().substr(0, 16)});
+  auto answer = subscriber_->answer(offer.sdp());
+  if (!answer) return finish({protocol_fault, "subscriber " + answer.error()});
+  livekit::SignalRequest request;
+  request.mutable_answer()->set_type("answer");
+  request.mutable_answer()->set_sdp(*answer);
+  request.mutable_answer()->set_id(offer.id());
+  send(request);
+}
+
+void Room::negotiate_publisher() {
+  if (offer_in_flight_) {
+    offer_wanted_ = true;
+    return;
+  }
+  offer_wanted_ = false;
+  auto offer = publisher_->offer(dtx_);
+  if (!offer) return finish({protocol_fault, "publisher " + offer.error()});
+  offer_in_flight_ = true;
+  livekit::SignalRequest request;
+  request.mutable_offer()->set_type("offer");
+  request.mutable_offer()->set_sdp(*offer);
+  request.mutable_offer()->set_id(++offer_id_);
+  send(request);
+}
+
+void Room::accept_publisher_answer(const livekit::SessionDescription& answer) {
+  if (!offer_in_flight_ || answer.type() != "answer") return finish({protocol_fault, "an answer without an offer"});
+  // An answer to an older offer than the one in flight is stale.
+  if (answer.id() != 0 && answer.id() != offer_id_) return;
+  if (auto accepted = publisher_->accept_answer(answer.sdp()); !accepted) {
+    return finish({protocol_fault, "publisher " + accepted.error()});
+  }
+  offer_in_flight_ = false;
+  if (offer_wanted_) negotiate_publisher();
+}
+
+void Room::add_candidate(const livekit::TrickleRequest& trickle) {
+  auto& peer = trickle.target() == livekit::SUBSCRIBER ? subscriber_ : publisher_;
+  if (auto added = peer->add_candidate(trickle.candidateinit()); !added) finish({protocol_fault, added.error()});
+}
+
+void Room::track_arrived(rtc_binding::TrackEvent event) {
+  auto* audio = std::get_if<rtc_binding::RtcAudioTrack>(&event.track);
+  if (!audio) return;
+  // The room names the publisher and the publication in the stream id: "participant sid|track sid".
+  std::string stream = event.streams.empty() ? "" : rtc_binding::media_stream::id(event.streams.front());
+  const auto bar = stream.find('|');
+  const std::string participant_sid = bar == std::string::npos ? "" : stream.substr(0, bar);
+  const std::string track_sid = bar == std::string::npos ? stream : stream.substr(bar + 1);
+  TrackSubscribed subscribed{.track = *audio, .receiver = event.receiver};
+  {
+    std::lock_guard lock(lock_);
+    if (const auto* owner = state_.find_by_sid(participant_sid)) {
+      subscribed.identity = owner->identity;
+      auto it = std::ranges::find(owner->publications, track_sid, &Publication::sid);
+      if (it != owner->publications.end()) subscribed.publication = *it;
+    }
+  }
+  if (subscribed.publication.sid.empty()) subscribed.publication.sid = track_sid;
+  events_.push(std::move(subscribed));
+}
+
+asio::awaitable<std::expected<Publication, std::string>> Room::publish_track(rtc_binding::RtcAudioTrack track,
+                                                                             PublishOptions options) {
+  co_return co_await asio::co_spawn(strand_, publish_on_strand(std::move(track), std::move(options)),
+                                    asio::use_awaitable);
+}
+
+asio::awaitable<std::expected<Publication, std::string>> Room::publish_on_strand(rtc_binding::RtcAudioTrack track,
+                                                                                 PublishOptions options) {
+  if (finished_) co_return std::unexpected("the room is closed");
+  const std::string cid = rtc_binding::media_stream_track::id(rtc_binding::RtcMediaTrack{track});
+  if (pending_publishes_.contains(cid)) co_return std::unexpected("the track is already being published");
+  auto pending = std::make_shared<PendingPublish>(strand_);
+  pending_publishes_[cid] = pending;
+  livekit::SignalRequest request;
+  auto* add = request.mutable_add_track();
+  add->set_cid(cid);
+  add->set_name(options.name);
+  add->set_type(livekit::AUDIO);
+  add->set_source(static_cast<livekit::TrackSource>(options.source));
+  add->set_disable_dtx(!options.dtx);
+  send(request);
+
+  pending->ready.expires_at(std::chrono::steady_clock::time_point::max());
+  boost::system::error_code ignored;
+  co_await pending->ready.async_wait(ec_token(ignored));
+  pending_publishes_.erase(cid);
+  if (!pending->info) co_return std::unexpected("the room did not confirm the publication");
+
+  rtc_binding::RtpTransceiverInit init{rtc_binding::RtpTransceiverDirection::SendOnly, {cid}, {}};
+  auto transceiver = rtc_binding::peer_connection::add_transceiver(publisher_->connection(), track, init);
+  if (!transceiver) co_return std::unexpected("the track cannot be sent: " + rtc_binding::display(transceiver.error()));
+  if (options.max_bitrate) {
+    auto sender = rtc_binding::rtp_transceiver::sender(*transceiver);
+    auto parameters = rtc_binding::rtp_sender::get_parameters(sender);
+    for (auto& encoding : parameters.encodings) encoding.max_bitrate = options.max_bitrate;
+    if (auto set = rtc_binding::rtp_sender::set_parameters(sender, std::move(parameters)); !set) {
+      co_return std::unexpected("the bitrate was refused: " + rtc_binding::display(set.error()));
+    }
+  }
+  dtx_ = options.dtx;
+  negotiate_publisher();
+  const auto& info = *pending->info;
+  co_return Publication{info.sid(), info.name(), options.source, info.muted(), !info.disable_dtx()};
 }
 
 void Room::publish(std::vector<RoomEvent> events) {
@@ -204,6 +373,9 @@ void Room::finish(Disconnected last) {
   }
   events_.push(std::move(last));
   events_.end();
+  for (auto& [cid, pending] : pending_publishes_) pending->ready.cancel();
+  if (publisher_) publisher_->close();
+  if (subscriber_) subscriber_->close();
   link_->abort();
   ping_timer_.cancel();
   outbox_ready_.cancel();
@@ -229,6 +401,9 @@ asio::awaitable<void> Room::close_on_strand() {
   }
   finished_ = true;
   ping_timer_.cancel();
+  for (auto& [cid, pending] : pending_publishes_) pending->ready.cancel();
+  if (publisher_) publisher_->close();
+  if (subscriber_) subscriber_->close();
   {
     std::lock_guard lock(lock_);
     connection_ = ConnectionState::disconnected;

@@ -2,6 +2,8 @@
 // A connected media room: the signal link, the room's state and its event stream.
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <map>
 #include <expected>
 #include <memory>
 #include <mutex>
@@ -16,6 +18,7 @@
 
 #include "livekit.pb.h"
 #include "platform/room/event_stream.h"
+#include "platform/room/peer_transport.h"
 #include "platform/room/room_events.h"
 #include "platform/room/room_state.h"
 #include "platform/room/signal_link.h"
@@ -24,10 +27,10 @@ namespace quorin::room {
 
 class Room : public std::enable_shared_from_this<Room> {
  public:
-  // Joins within `options.join_timeout`; the error text never holds the token.
-  static boost::asio::awaitable<std::expected<std::shared_ptr<Room>, std::string>> connect(std::string url,
-                                                                                           std::string token,
-                                                                                           RoomOptions options);
+  // Joins within `options.join_timeout`; the error text never holds the token. The two peer
+  // connections come from `factory`.
+  static boost::asio::awaitable<std::expected<std::shared_ptr<Room>, std::string>> connect(
+      std::string url, std::string token, RoomOptions options, rtc_binding::PeerConnectionFactory factory);
 
   EventStream<RoomEvent>& events() { return events_; }
 
@@ -36,10 +39,15 @@ class Room : public std::enable_shared_from_this<Room> {
   Participant local_participant() const;
   std::vector<Participant> remote_participants() const;
 
+  // Announces the track, sends it on the publisher connection and offers; the publication once
+  // the room has confirmed it.
+  boost::asio::awaitable<std::expected<Publication, std::string>> publish_track(rtc_binding::RtcAudioTrack track,
+                                                                                PublishOptions options);
+
   // Tells the room we leave, closes the link and ends the event stream, within 3 s.
   boost::asio::awaitable<void> close();
 
-  explicit Room(boost::asio::any_io_executor executor);
+  Room(boost::asio::any_io_executor executor, rtc_binding::PeerConnectionFactory factory);
   ~Room();
 
  private:
@@ -49,6 +57,16 @@ class Room : public std::enable_shared_from_this<Room> {
   boost::asio::awaitable<void> ping_loop(std::shared_ptr<Room> self);
   boost::asio::awaitable<void> close_on_strand();
   void handle(const livekit::SignalResponse& message);
+  std::optional<std::string> start_peers(const livekit::JoinResponse& join);
+  // On the strand, from libwebrtc's threads.
+  void post(std::function<void(Room&)> work);
+  void negotiate_publisher();
+  void answer_subscriber(const livekit::SessionDescription& offer);
+  void accept_publisher_answer(const livekit::SessionDescription& answer);
+  void add_candidate(const livekit::TrickleRequest& trickle);
+  void track_arrived(rtc_binding::TrackEvent event);
+  boost::asio::awaitable<std::expected<Publication, std::string>> publish_on_strand(rtc_binding::RtcAudioTrack track,
+                                                                                    PublishOptions options);
   void send(const livekit::SignalRequest& request);
   // The session is over: the last event, then the stream ends and the link is dropped.
   void finish(Disconnected last);
@@ -66,6 +84,19 @@ class Room : public std::enable_shared_from_this<Room> {
   std::chrono::seconds ping_timeout_{0};
   std::chrono::steady_clock::time_point last_pong_;
   std::int64_t rtt_ms_ = 0;
+  rtc_binding::PeerConnectionFactory factory_;
+  std::unique_ptr<PeerTransport> publisher_;
+  std::unique_ptr<PeerTransport> subscriber_;
+  bool offer_in_flight_ = false;
+  bool offer_wanted_ = false;
+  bool dtx_ = true;
+  std::uint32_t offer_id_ = 0;
+  struct PendingPublish {
+    explicit PendingPublish(boost::asio::strand<boost::asio::any_io_executor>& strand) : ready(strand) {}
+    boost::asio::steady_timer ready;
+    std::optional<livekit::TrackInfo> info;
+  };
+  std::map<std::string, std::shared_ptr<PendingPublish>> pending_publishes_;  // by cid
   bool finished_ = false;
   bool writer_done_ = false;
 

@@ -1,10 +1,14 @@
 #pragma once
 // What the room client knows of a room and tells about it.
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "rtc_binding/media_stream_track.h"
+#include "rtc_binding/rtp_sender.h"
 
 namespace quorin::room {
 
@@ -50,6 +54,13 @@ struct RoomOptions {
   std::chrono::milliseconds join_timeout{15000};
 };
 
+struct PublishOptions {
+  std::string name = "microphone";
+  TrackSource source = TrackSource::microphone;
+  bool dtx = true;
+  std::optional<std::uint64_t> max_bitrate;  // bit/s
+};
+
 struct ParticipantConnected {
   Participant participant;
 };
@@ -81,6 +92,13 @@ struct TrackMuted {
   bool muted = false;
   bool local = false;
 };
+// A remote audio track arrived on the subscriber connection; it plays at volume 0 until set.
+struct TrackSubscribed {
+  std::string identity;
+  Publication publication;
+  rtc_binding::RtcAudioTrack track;
+  rtc_binding::RtpReceiver receiver;
+};
 // The room ended the session or the link failed beyond repair; the stream ends after it.
 // `reason` is the protocol's disconnect reason in camel case ("ParticipantRemoved", ...), `detail`
 // what went wrong when the client itself gave up.
@@ -90,6 +108,6 @@ struct Disconnected {
 };
 
 using RoomEvent = std::variant<ParticipantConnected, ParticipantDisconnected, ActiveSpeakersChanged, PermissionChanged,
-                               TrackPublished, TrackUnpublished, TrackMuted, Disconnected>;
+                               TrackPublished, TrackUnpublished, TrackMuted, TrackSubscribed, Disconnected>;
 
 }  // namespace quorin::room

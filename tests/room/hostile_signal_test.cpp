@@ -39,6 +39,13 @@ std::string join_bytes(int ping_interval = 0, int ping_timeout = 0) {
   return response.SerializeAsString();
 }
 
+std::string answer_bytes() {
+  livekit::SignalResponse response;
+  response.mutable_answer()->set_type("answer");
+  response.mutable_answer()->set_sdp("v=0\r\n");
+  return response.SerializeAsString();
+}
+
 std::string update_bytes() {
   livekit::SignalResponse response;
   auto* p = response.mutable_update()->add_participants();
@@ -141,7 +148,7 @@ TEST(HostileSignal, ABadFirstMessageFailsTheConnect) {
     SCOPED_TRACE(c.what);
     ScriptedRoom server({c.frame});
     Runner runner;
-    auto result = runner.run(Room::connect(server.url(), "t", {}));
+    auto result = runner.connect(server.url(), "t");
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), c.expected);
   }
@@ -159,6 +166,7 @@ TEST(HostileSignal, ABadLaterMessageEndsTheSessionWithAnErrorEvent) {
       {"oversized", {std::string(max_signal_message + 1, 'x')}, "signal message too large"},
       {"text", {update_bytes(), false}, "signal message is not binary"},
       {"second join", {join}, "a second join response"},
+      {"answer before any offer", {answer_bytes()}, "an answer without an offer"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -12,6 +12,7 @@
 #include <boost/asio/use_future.hpp>
 
 #include "platform/room/room.h"
+#include "rtc_binding/peer_connection_factory.h"
 
 namespace room_test {
 
@@ -19,7 +20,9 @@ using namespace std::chrono_literals;
 
 class Runner {
  public:
-  Runner() : work_(io_.get_executor()), thread_([this] { io_.run(); }) {}
+  explicit Runner(rtc_binding::PeerConnectionFactory peers =
+                      rtc_binding::peer_connection_factory::create_peer_connection_factory(false, false))
+      : factory(std::move(peers)), work_(io_.get_executor()), thread_([this] { io_.run(); }) {}
   ~Runner() {
     work_.reset();
     io_.stop();
@@ -33,12 +36,20 @@ class Runner {
     return result.get();
   }
 
+  std::expected<std::shared_ptr<quorin::room::Room>, std::string> connect(const std::string& url,
+                                                                          const std::string& token,
+                                                                          quorin::room::RoomOptions options = {}) {
+    return run(quorin::room::Room::connect(url, token, options, factory));
+  }
+
   std::shared_ptr<quorin::room::Room> join(const std::string& url, const std::string& token,
                                            quorin::room::RoomOptions options = {}) {
-    auto room = run(quorin::room::Room::connect(url, token, options));
+    auto room = connect(url, token, options);
     if (!room) throw std::runtime_error("join failed: " + room.error());
     return *room;
   }
+
+  rtc_binding::PeerConnectionFactory factory;
 
  private:
   boost::asio::io_context io_;

@@ -71,7 +71,7 @@ TEST_F(SignalTest, RefusalsNameTheirCauseAndNeverTheToken) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
-    auto result = runner_.run(Room::connect(c.url, c.token, {}));
+    auto result = runner_.connect(c.url, c.token);
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().starts_with(c.expected)) << result.error();
     if (!c.token.empty()) {
@@ -81,7 +81,7 @@ TEST_F(SignalTest, RefusalsNameTheirCauseAndNeverTheToken) {
 
   // A certificate no trusted CA signed.
   ::setenv("SSL_CERT_FILE", "/nonexistent", 1);
-  auto untrusted = runner_.run(Room::connect(room_->wss(), token, {}));
+  auto untrusted = runner_.connect(room_->wss(), token);
   ASSERT_FALSE(untrusted);
   EXPECT_TRUE(untrusted.error().starts_with("signal connection failed: the room's certificate is not trusted"))
       << untrusted.error();
@@ -89,7 +89,7 @@ TEST_F(SignalTest, RefusalsNameTheirCauseAndNeverTheToken) {
 
 TEST_F(SignalTest, AJoinResponseLaterThanTheJoinTimeOutFailsTheConnect) {
   room_->admin("delays", json{{"joinMs", 3000}});
-  auto late = runner_.run(Room::connect(room_->ws(), room_->token("anna", "slow"), {.join_timeout = 500ms}));
+  auto late = runner_.connect(room_->ws(), room_->token("anna", "slow"), {.join_timeout = 500ms});
   room_->admin("delays", json{{"joinMs", 0}});
   ASSERT_FALSE(late);
   EXPECT_EQ(late.error(), "the room sent no join response in time");

@@ -2,12 +2,6 @@
 // with Chromium (driven by browser_peer.mjs through a local signalling page) and exchanges messages.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -16,6 +10,7 @@
 #include "rtc_binding/audio_source.h"
 #include "rtc_binding/rtp_parameters.h"
 #include "tests/rtc_binding/loopback.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -27,64 +22,17 @@ namespace jsep = rtc_binding::jsep;
 // A child process spoken to in JSON lines over its stdin and stdout.
 class LineChild {
  public:
-  explicit LineChild(std::vector<std::string> argv) {
-    int to_child[2], from_child[2];
-    if (pipe(to_child) != 0 || pipe(from_child) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(to_child[0], 0);
-      dup2(from_child[1], 1);
-      close(to_child[1]);
-      close(from_child[0]);
-      std::vector<char*> args;
-      for (auto& arg : argv) args.push_back(arg.data());
-      args.push_back(nullptr);
-      execvp(args[0], args.data());
-      _exit(127);
-    }
-    close(to_child[0]);
-    close(from_child[1]);
-    in_ = to_child[1];
-    out_ = from_child[0];
-  }
-  ~LineChild() {
-    close(in_);
-    close(out_);
-    for (int i = 0; i < 100; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-      std::this_thread::sleep_for(50ms);
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  void send(const json& message) {
-    const std::string line = message.dump() + "\n";
-    if (write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-      throw std::runtime_error("child stdin closed");
-    }
-  }
+  explicit LineChild(std::vector<std::string> argv) : process_(std::move(argv), true) {}
+  void send(const json& message) { process_.write_line(message.dump()); }
   // The next line within the timeout, if any.
   std::optional<json> receive(std::chrono::milliseconds timeout) {
-    while (true) {
-      if (const auto end = buffer_.find('\n'); end != std::string::npos) {
-        auto line = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        return json::parse(line);
-      }
-      pollfd descriptor{out_, POLLIN, 0};
-      if (poll(&descriptor, 1, static_cast<int>(timeout.count())) <= 0) return std::nullopt;
-      char chunk[4096];
-      const ssize_t got = read(out_, chunk, sizeof chunk);
-      if (got <= 0) return std::nullopt;
-      buffer_.append(chunk, static_cast<size_t>(got));
-    }
+    auto line = process_.read_line(timeout);
+    if (!line) return std::nullopt;
+    return json::parse(*line);
   }
 
  private:
-  pid_t pid_ = -1;
-  int in_ = -1;
-  int out_ = -1;
-  std::string buffer_;
+  test_support::ChildProcess process_;
 };
 
 struct Received {
