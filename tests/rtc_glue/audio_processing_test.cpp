@@ -3,8 +3,10 @@
 // render reference.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "rtc_glue/src/audio_processing.h"
@@ -121,6 +123,61 @@ TEST_F(AudioProcessingTest, TheRequestHoldsWhateverConfigurationLibwebrtcApplies
   EXPECT_NE(second->instance_id(), apm->instance_id());
   capture(1000, 1000);
   EXPECT_EQ(recorder.witnesses.back().instance_id, apm->instance_id());
+}
+
+// One thread applies requests while another processes frames and a third watches the sequence:
+// the sequence is seen odd while a request is applied, and a frame witnessed as stable carries
+// exactly the request the sequence says was applied before it, never half of one.
+TEST_F(AudioProcessingTest, RequestsAppliedDuringCaptureNeverReachAFrameHalfApplied) {
+  ASSERT_TRUE(apm);
+  // Generation g carries kBits[g % 4]; generation 0 is the default request, bits 7.
+  constexpr uint32_t kBits[] = {7, 3, 13, 1};
+  constexpr uint64_t kApplies = 400;
+  const uint64_t base = apm->config_sequence();
+  std::atomic<bool> done{false};
+  std::atomic<uint64_t> odd_seen{0};
+  std::atomic<bool> went_back{false};
+  std::thread watcher([&] {
+    uint64_t last = 0;
+    while (!done.load()) {
+      const uint64_t s = apm->config_sequence();
+      if (s % 2 == 1) ++odd_seen;
+      if (s < last) went_back = true;
+      last = s;
+    }
+  });
+  std::atomic<uint64_t> captured{0};
+  std::thread capturer([&] {
+    while (!done.load()) {
+      capture(1000, -1000);
+      ++captured;
+    }
+  });
+  for (uint64_t g = 1; g <= kApplies; ++g) {
+    ASSERT_TRUE(path->submit_processing_request(kBits[g % 4], g, probe.get())) << g;
+  }
+  // A few frames after the last request too.
+  const uint64_t frames_then = captured.load();
+  while (captured.load() < frames_then + 3) std::this_thread::yield();
+  done = true;
+  watcher.join();
+  capturer.join();
+
+  EXPECT_EQ(apm->config_sequence(), base + 2 * kApplies);
+  EXPECT_GT(odd_seen.load(), 0u);
+  EXPECT_FALSE(went_back.load());
+  size_t stable = 0;
+  for (const auto& witness : recorder.witnesses) {
+    if (!witness.config_stable) continue;
+    ++stable;
+    ASSERT_EQ(witness.config_sequence % 2, 0u);
+    const uint64_t applied = (witness.config_sequence - base) / 2;
+    ASSERT_LE(applied, kApplies);
+    EXPECT_EQ(witness.request_generation, applied);
+    EXPECT_EQ(witness.request_bits, kBits[applied % 4]) << applied;
+  }
+  EXPECT_GT(stable, 0u);
+  EXPECT_EQ(recorder.witnesses.back().request_generation, kApplies);
 }
 
 TEST_F(AudioProcessingTest, EveryFrameReachesThePostProcessorInMonoWithItsWitness) {
