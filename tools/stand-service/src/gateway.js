@@ -127,6 +127,14 @@ export function createGateway(state) {
       socket.end(url ? 'HTTP/1.1 404 Not Found\r\n\r\n' : 'HTTP/1.1 400 Bad Request\r\n\r\n');
       return;
     }
+    // While a test holds the link down, handshakes wait for the hold to end.
+    const held = (state.gateway.holdUntil ?? 0) - Date.now();
+    if (held > 0) {
+      setTimeout(() => {
+        if (!socket.destroyed) onUpgrade(req, socket, head);
+      }, held);
+      return;
+    }
     const offered = String(req.headers['sec-websocket-protocol'] ?? '')
       .split(',')
       .map((item) => item.trim())
@@ -144,6 +152,18 @@ export function createGateway(state) {
     sockets.add(client);
     ws.on('close', () => sockets.delete(client));
     ws.on('message', (text) => onMessage(client, text));
+    greetWithPresence(client);
+  }
+
+  /** With a lived-in account the people it knows are online or not from the first frame on. */
+  function greetWithPresence(client) {
+    if (!state.presenceOf) return;
+    const users = [...state.accounts.keys()]
+      .filter((id) => id !== client.steamId64)
+      .map((id) => ({ userId: id, status: state.presenceOf(id) }))
+      .filter((entry) => entry.status !== null)
+      .map(({ userId, status }) => (status === 'offline' ? { userId, online: false } : { userId, online: true, ...(status === 'online' ? {} : status === 'idle' ? { idle: true } : { manual: status }) }));
+    if (users.length > 0) client.ws.send(JSON.stringify({ t: 'presence:snapshot', d: { users } }));
   }
 
   function drop({ code, reason } = {}) {

@@ -14,6 +14,7 @@ const service = await startStandService({
   webRoot: option('--web') ?? process.env.STAND_WEB_ROOT,
   dataDir: dataFolder(),
   controlToken: process.env.QUORIN_STAND_TOKEN || undefined,
+  livedIn: !process.argv.includes('--empty'),
 });
 console.log(service.origin);
 for (const signal of ['SIGINT', 'SIGTERM']) {

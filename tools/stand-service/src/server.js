@@ -23,9 +23,11 @@ import { directPatterns } from './routes/directs.js';
 import { historyPatterns } from './routes/history.js';
 import { uploadPatterns } from './routes/uploads.js';
 import { guildEventPatterns } from './routes/guildEvents.js';
+import { framePatterns, frameRoutes } from './routes/frame.js';
+import { seedLivedIn } from './livedIn.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
-Object.assign(ROUTES, pushRoutes);
+Object.assign(ROUTES, pushRoutes, frameRoutes);
 const PATTERNS = [...chatPatterns, ...moderationPatterns, ...expressionPatterns];
 PATTERNS.push(...threadPatterns);
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/'];
@@ -48,6 +50,7 @@ function record(state, req, pathname) {
 
 PATTERNS.push(...guildReadPatterns);
 PATTERNS.push(...guildEventPatterns);
+PATTERNS.unshift(...framePatterns);
 
 // The origins of the desktop shell's own page: its scheme, or the host "quorin.localhost" where an
 // engine serves custom schemes over http(s), as the browser tests' copy of that page does.
@@ -71,6 +74,7 @@ function failureStatus(error) {
 
 export async function startStandService(options = {}) {
   const state = await createState(options);
+  if (options.livedIn) seedLivedIn(state);
   const gateway = createGateway(state);
   state.gatewayServer = gateway;
   const webRoot = options.webRoot ? resolve(options.webRoot) : null;

@@ -13,6 +13,8 @@ export const DEFAULT_ACCOUNTS = [
     password: 'пароль-алисы',
     name: 'Алиса',
     verified: true,
+    // Accounts that have seen the current look already: the frame has nothing to migrate.
+    settings: { theme: 'ash', themeEpoch: 1 },
   },
   {
     steamId64: '76561198000000002',
@@ -22,6 +24,7 @@ export const DEFAULT_ACCOUNTS = [
     name: 'Борис',
     verified: true,
     mfaCode: '123456',
+    settings: { theme: 'ash', themeEpoch: 1 },
   },
 ];
 
@@ -39,7 +42,7 @@ export const DEFAULT_CONFIG = {
 
 /** How the gateway answers `msg:send`: "confirm", "refuse", "silent" or "store-and-drop" (once). */
 function freshGateway() {
-  return { sendMode: 'confirm', refusal: { reason: 'undeliverable' }, received: [], receivedBytes: 0, connections: [], opened: 0 };
+  return { sendMode: 'confirm', refusal: { reason: 'undeliverable' }, received: [], receivedBytes: 0, connections: [], opened: 0, holdUntil: 0 };
 }
 
 // Sessions older than the session cookie's life are forgotten when the store is read.
@@ -70,6 +73,11 @@ export async function createState(options = {}) {
     chat: { channels: new Map(), byNonce: new Map(), counter: 0 },
     gateway: freshGateway(),
     settingsSaves: [],
+    // Service notices shown to every account, and the read marks they received.
+    notices: [],
+    noticesRead: [],
+    // With a lived-in account: the presence the gateway greets with, by person (else null).
+    presenceOf: null,
     // Servers {id, name, icon, online, byApplication, doorClosed, members: Set} and their invite codes.
     guilds: new Map(),
     invites: new Map(),
@@ -153,6 +161,9 @@ export async function createState(options = {}) {
     state.chat = { channels: new Map(), byNonce: new Map(), counter: 0 };
     state.gateway = freshGateway();
     state.settingsSaves = [];
+    state.notices = [];
+    state.noticesRead = [];
+    state.presenceOf = null;
     state.gatewayServer?.drop({ code: 1001 });
   };
   return state;

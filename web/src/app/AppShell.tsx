@@ -1,35 +1,172 @@
-import { useEffect } from 'react';
+// The signed-in application frame: rail, sidebar with the dock, main column, members pane, and on
+// narrow screens a top bar with two drawers. It renders the stores and loads every screen by name.
+import { List, UsersThree } from '@phosphor-icons/react';
+import { useEffect, useRef, useState, type RefObject } from 'react';
+import { ChannelList, ChatView, HomeList, HomeView, SettingsModal, ThreadPanel } from '../frame/chunkTable';
+import { ColumnResizer } from '../frame/ColumnResizer';
+import { MembersList } from '../frame/MembersList';
+import { useNarrow } from '../frame/narrow';
+import { PanelGuard } from '../frame/PanelGuard';
+import { ServerRail } from '../frame/ServerRail';
+import { clampSidebar, initialSidebar, storeSidebar } from '../frame/sidebarWidth';
+import { startFrame } from '../frame/startDuties';
+import { useDrawers } from '../frame/useDrawers';
+import { UserPanel } from '../frame/UserPanel';
 import { takeRememberedProfile } from '../session/profileMemory';
 import { useSession } from '../session/useSession';
 import * as store from '../store';
+import { ChatSkeleton } from '../kit/Loaders';
+import './frame.css';
 
-/** The signed-in frame. It holds the account's own controls until the full frame lands. */
-export default function AppShell() {
-  const user = useSession((state) => state.user);
-  const logout = useSession((state) => state.logout);
-  const wsUp = store.useApp((state) => state.wsUp);
+const MEMBERS_HIDDEN_KEY = 'quoval_members_hidden';
+const membersHiddenByUser = (): boolean => {
+  try {
+    return localStorage.getItem(MEMBERS_HIDDEN_KEY) === '1';
+  } catch {
+    return false;
+  }
+};
 
+/** The members pane of the open server. */
+export function MembersPane() {
+  const guild = store.useApp((state) => state.guild);
+  return (
+    <aside className="members-pane" aria-label="Участники">
+      {guild ? <MembersList /> : null}
+    </aside>
+  );
+}
+
+function MainColumn() {
+  const view = store.useApp((state) => state.view);
+  const channelId = store.useApp((state) => state.currentChannelId);
+  const dmId = store.useApp((state) => state.currentDmId);
+  const loading = store.useApp((state) => state.guildLoading);
+  if (view === 'guild' && loading !== null) return <ChatSkeleton label="Открываем сервер…" defer />;
+  if (view === 'guild' || view === 'dm') {
+    return (
+      <PanelGuard key={`${view}:${view === 'dm' ? dmId : channelId}`} название="лента сообщений" ждём="Загружаем сообщения…">
+        <ChatView />
+      </PanelGuard>
+    );
+  }
+  return (
+    <PanelGuard key={view} название="главная" ждём="Открываем друзей…">
+      <HomeView />
+    </PanelGuard>
+  );
+}
+
+function Sidebar({ width }: { width: number | null }) {
+  const view = store.useApp((state) => state.view);
+  const guildShown = view === 'guild';
+  return (
+    <aside className="sidebar" style={width === null ? undefined : { width }}>
+      <PanelGuard key={guildShown ? 'guild' : 'home'} название="список каналов" тесно ждём="Загружаем каналы…">
+        {guildShown ? <ChannelList /> : <HomeList />}
+      </PanelGuard>
+      <UserPanel />
+    </aside>
+  );
+}
+
+function useSidebarWidth(): [number, (width: number) => void, (width: number) => void] {
+  const [width, setWidth] = useState(() => initialSidebar(window.innerWidth));
   useEffect(() => {
-    store.init();
+    const onResize = () => setWidth((current) => clampSidebar(current, window.innerWidth));
+    window.addEventListener('resize', onResize);
+    return () => window.removeEventListener('resize', onResize);
+  }, []);
+  return [width, setWidth, storeSidebar];
+}
+
+function NarrowBar({ onMenu, onMembers, membersAvailable }: { onMenu: () => void; onMembers: () => void; membersAvailable: boolean }) {
+  const title = store.useApp((state) => {
+    if (state.view === 'guild') return state.guild?.channels.find((channel) => channel.id === state.currentChannelId)?.name ?? state.guild?.name ?? '';
+    if (state.view === 'dm') return 'Личные сообщения';
+    return 'Друзья';
+  });
+  return (
+    <header className="narrow-bar">
+      <button type="button" className="icon-button" aria-label="Меню" onClick={onMenu}>
+        <List size={22} />
+      </button>
+      <h1>{title}</h1>
+      {membersAvailable ? (
+        <button type="button" className="icon-button" aria-label="Участники" onClick={onMembers}>
+          <UsersThree size={22} />
+        </button>
+      ) : (
+        <span className="narrow-bar-gap" />
+      )}
+    </header>
+  );
+}
+
+function useFrameStart(): void {
+  useEffect(() => {
+    const stop = startFrame();
     // A profile link opened before signing in opens once, now that there is someone to show it to.
     const profile = takeRememberedProfile();
     if (profile !== null) store.openProfile({ steamId64: profile, name: '' });
     // The development handle (local pages only) also reaches the stores.
     const handle = (window as { __quoval?: Record<string, unknown> }).__quoval;
     if (handle) handle.store = store;
+    return stop;
   }, []);
+}
 
+function Settings() {
+  const open = store.useApp((state) => state.settingsSection !== null);
+  if (!open) return null;
   return (
-    <main className="app-shell" data-app="quorin" data-gateway={wsUp ? 'up' : 'down'}>
-      <header className="app-shell-bar">
-        <h1>QUORIN</h1>
-        <span className="app-shell-user" data-user-id={user?.steamId64}>
-          {user?.name}
-        </span>
-        <button type="button" onClick={() => void logout()}>
-          Выйти
-        </button>
-      </header>
-    </main>
+    <PanelGuard название="Настройки" приЗакрытии={store.closeSettings}>
+      <SettingsModal onClose={store.closeSettings} />
+    </PanelGuard>
+  );
+}
+
+export default function AppShell() {
+  const user = useSession((state) => state.user);
+  const wsUp = store.useApp((state) => state.wsUp);
+  const view = store.useApp((state) => state.view);
+  const threadOpen = store.useApp((state) => state.веткаСправа !== null && state.threadParentId === state.currentChannelId);
+  const narrow = useNarrow();
+  const root = useRef<HTMLDivElement>(null);
+  const [width, setWidth, commitWidth] = useSidebarWidth();
+  const [membersHidden] = useState(membersHiddenByUser);
+  const membersAvailable = view === 'guild';
+  const drawers = useDrawers(root as RefObject<HTMLElement | null>, narrow, membersAvailable);
+  useFrameStart();
+  if (!user) return null;
+  const membersShown = membersAvailable && (narrow || !membersHidden) && !(threadOpen && !narrow);
+  return (
+    <div ref={root} className="app-frame" data-narrow={narrow ? '' : undefined} data-drawer={drawers.open ?? undefined}>
+      <div className="frame-body">
+        <div className="nav-drawer">
+          <ServerRail />
+          <Sidebar width={narrow ? null : width} />
+        </div>
+        {narrow ? null : <ColumnResizer width={width} onChange={setWidth} onCommit={commitWidth} />}
+        <main className="main-column" data-app="quorin" data-gateway={wsUp ? 'up' : 'down'}>
+          {narrow ? (
+            <NarrowBar onMenu={() => drawers.setOpen(drawers.open === 'left' ? null : 'left')} onMembers={() => drawers.setOpen(drawers.open === 'right' ? null : 'right')} membersAvailable={membersAvailable} />
+          ) : null}
+          <MainColumn />
+        </main>
+        {threadOpen && !narrow ? (
+          <PanelGuard название="ветка" ждём="Загружаем ветку…">
+            <ThreadPanel />
+          </PanelGuard>
+        ) : null}
+        {membersShown ? (
+          <div className="members-drawer">
+            <MembersPane />
+          </div>
+        ) : null}
+        {narrow && drawers.open ? <div className="drawer-scrim" onClick={() => drawers.setOpen(null)} /> : null}
+      </div>
+      <Settings />
+    </div>
   );
 }

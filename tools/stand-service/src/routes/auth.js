@@ -47,7 +47,7 @@ export const authRoutes = {
     if (session.revoked) return send(res, 401, { error: 'session revoked' });
     const account = state.accounts.get(session.steamId64);
     if (!account) return send(res, 401, { error: 'session expired' });
-    return send(res, 200, publicUser(account));
+    return send(res, 200, { ...publicUser(account), ...(state.notices.length > 0 ? { notices: state.notices } : {}) });
   },
 
   'GET /auth/captcha-info': ({ state, res }) => send(res, 200, { turnstileSiteKey: state.config.turnstileSiteKey }),

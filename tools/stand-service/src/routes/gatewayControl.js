@@ -11,7 +11,10 @@ export const gatewayControlRoutes = {
     const body = (await readJson(req)) ?? {};
     const codeSound = body.code === undefined || (Number.isInteger(body.code) && body.code >= 1000 && body.code <= 4999);
     const reasonSound = body.reason === undefined || (typeof body.reason === 'string' && Buffer.byteLength(body.reason) <= 123);
-    if (!codeSound || !reasonSound) return send(res, 400, { error: 'bad-request' });
+    const holdSound = body.holdMs === undefined || (Number.isInteger(body.holdMs) && body.holdMs >= 0 && body.holdMs <= 60_000);
+    if (!codeSound || !reasonSound || !holdSound) return send(res, 400, { error: 'bad-request' });
+    // The link stays down this long: new handshakes are answered only when it is over.
+    if (body.holdMs !== undefined) state.gateway.holdUntil = Date.now() + body.holdMs;
     return send(res, 200, { dropped: state.gatewayServer.drop({ code: body.code, reason: body.reason }) });
   },
   'POST /__stand/gateway/config': async ({ state, req, res }) => {

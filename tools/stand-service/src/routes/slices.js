@@ -2,6 +2,7 @@
 // settings save.
 import { readJson, send } from '../http.js';
 import { sessionOf } from './auth.js';
+import { conversationsOf, guildsOf } from './frame.js';
 
 function account(state, req, cookies, res) {
   const session = sessionOf(state, req, cookies);
@@ -12,14 +13,18 @@ function account(state, req, cookies, res) {
 
 export const sliceRoutes = {
   'GET /api/me/bootstrap': ({ state, req, res, cookies }) => {
-    if (!account(state, req, cookies, res)) return;
-    send(res, 200, { dms: [], friends: { friends: [], incoming: [], outgoing: [], incomingTotal: 0 }, unread: {}, mutes: {}, guilds: [] });
+    const found = account(state, req, cookies, res);
+    if (!found) return;
+    const me = found.steamId64;
+    send(res, 200, { dms: conversationsOf(state, me), friends: { friends: [], incoming: [], outgoing: [], incomingTotal: 0 }, unread: {}, mutes: {}, guilds: guildsOf(state, me) });
   },
   'GET /api/guilds': ({ state, req, res, cookies }) => {
-    if (account(state, req, cookies, res)) send(res, 200, []);
+    const found = account(state, req, cookies, res);
+    if (found) send(res, 200, guildsOf(state, found.steamId64));
   },
   'GET /api/dms': ({ state, req, res, cookies }) => {
-    if (account(state, req, cookies, res)) send(res, 200, []);
+    const found = account(state, req, cookies, res);
+    if (found) send(res, 200, conversationsOf(state, found.steamId64));
   },
   'PATCH /api/me/settings': async ({ state, req, res, cookies }) => {
     const found = account(state, req, cookies, res);

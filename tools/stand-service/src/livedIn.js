@@ -1,0 +1,130 @@
+// A lived-in account for `make run` and the frame's browser tests: a few servers with channels and
+// talk, a few people, direct messages, a thread and a service notice. Alice belongs to all of it;
+// the data is laid over the stand's state, never in place of the accounts tests sign in with.
+import { threadStoreOf } from './threadStore.js';
+
+const ALICE = '76561198000000001';
+const BORIS = '76561198000000002';
+
+export const LIVED_IN_PEOPLE = [
+  { steamId64: BORIS, status: 'online' },
+  { steamId64: '76561198000000003', username: 'vera', name: 'Вера Лунная', status: 'online' },
+  { steamId64: '76561198000000004', username: 'gleb', name: 'Глеб', status: 'idle' },
+  { steamId64: '76561198000000005', username: 'dina', name: 'Дина Сокол', status: 'dnd' },
+  { steamId64: '76561198000000006', username: 'egor', name: 'Егор Пешков', status: 'offline' },
+  { steamId64: '76561198000000007', username: 'zhenya', name: 'Женя', status: 'online' },
+];
+
+const channel = (guildId, id, name, position, extra = {}) => ({ id, guildId, categoryId: null, type: 'text', name, position, topic: null, ...extra });
+
+export const LIVED_IN_GUILDS = [
+  {
+    id: '910000000000000001',
+    name: 'Северный клуб',
+    ownerId: ALICE,
+    members: [ALICE, BORIS, '76561198000000003', '76561198000000004', '76561198000000005', '76561198000000006'],
+    categories: [
+      { id: '911000000000000001', guildId: '910000000000000001', name: 'Общее', position: 0 },
+      { id: '911000000000000002', guildId: '910000000000000001', name: 'Голос', position: 1 },
+    ],
+    channels: [
+      channel('910000000000000001', '912000000000000001', 'общий', 0, { categoryId: '911000000000000001', topic: 'Обо всём понемногу' }),
+      channel('910000000000000001', '912000000000000002', 'новости', 1, { categoryId: '911000000000000001' }),
+      channel('910000000000000001', '912000000000000003', 'фото', 2, { categoryId: '911000000000000001' }),
+      channel('910000000000000001', '912000000000000004', 'Гостиная', 3, { categoryId: '911000000000000002', type: 'voice' }),
+    ],
+  },
+  {
+    id: '910000000000000002',
+    name: 'Кино по пятницам',
+    ownerId: BORIS,
+    members: [ALICE, BORIS, '76561198000000007', '76561198000000003'],
+    categories: [],
+    channels: [
+      channel('910000000000000002', '912000000000000011', 'обсуждение', 0),
+      channel('910000000000000002', '912000000000000012', 'что-смотрим', 1),
+    ],
+  },
+  {
+    id: '910000000000000003',
+    name: 'Настолки',
+    ownerId: '76561198000000005',
+    members: [ALICE, '76561198000000005', '76561198000000006'],
+    categories: [],
+    channels: [channel('910000000000000003', '912000000000000021', 'партии', 0)],
+  },
+];
+
+export const LIVED_IN_THREADS = [
+  { id: '913000000000000001', parentId: '912000000000000001', name: 'Поход в субботу' },
+  { id: '913000000000000002', parentId: '912000000000000001', name: 'Кино в четверг' },
+];
+export const LIVED_IN_NOTICES = [
+  { id: 'n-welcome', kind: 'announce', level: 'info', title: 'Добро пожаловать', body: 'Серверы, каналы и личные сообщения — слева. Настройки — внизу, у вашего имени.', personal: false, createdAt: '2026-12-01T09:00:00.000Z' },
+];
+
+const TALK = [
+  ['912000000000000001', '76561198000000003', 'Всем привет! Кто сегодня вечером?'],
+  ['912000000000000001', BORIS, 'Я буду после восьми.'],
+  ['912000000000000001', '76561198000000004', 'Давайте в девять, успею поужинать.'],
+  ['912000000000000001', ALICE, 'Договорились, в девять.'],
+  ['912000000000000002', BORIS, 'Обновили правила сервера — загляните.'],
+  ['912000000000000011', '76561198000000007', 'В пятницу смотрим «Сталкера»?'],
+  [LIVED_IN_THREADS[0].id, '76561198000000003', 'Берём палатки или едем на день?'],
+];
+
+function directId(a, b) {
+  return `dm-${[a, b].sort().join('-').slice(-20)}`;
+}
+
+/** Lays the lived-in account over the state; running it twice changes nothing more. */
+export function seedLivedIn(state) {
+  const presence = new Map();
+  for (const { status, ...person } of LIVED_IN_PEOPLE) {
+    presence.set(person.steamId64, status);
+    if (!state.accounts.has(person.steamId64)) state.accounts.set(person.steamId64, { ...person, email: `${person.username}@example.test`, passwordHash: null, verified: true });
+  }
+  for (const guild of LIVED_IN_GUILDS) state.guilds.set(guild.id, { ...guild, online: guild.members.length, members: new Set(guild.members) });
+  for (const other of [BORIS, '76561198000000003', '76561198000000005']) state.conversations.set(directId(ALICE, other), new Set([ALICE, other]));
+  const base = Date.now() - TALK.length * 60_000;
+  TALK.forEach(([channelId, authorId, content], index) => {
+    const list = state.chat.channels.get(channelId) ?? [];
+    if (list.some((message) => message.content === content)) return;
+    const at = base + index * 60_000;
+    list.push({ id: String(at * 1000 + index).padStart(17, '0'), channelId, authorId, authorName: state.accounts.get(authorId)?.name ?? authorId, content, createdAt: new Date(at).toISOString() });
+    state.chat.channels.set(channelId, list);
+  });
+  const threads = threadStoreOf(state);
+  for (const seeded of LIVED_IN_THREADS) {
+    if (threads.threads.has(seeded.id)) continue;
+    const now = new Date().toISOString();
+    threads.threads.set(seeded.id, {
+      ...seeded,
+      guildId: LIVED_IN_GUILDS[0].id,
+      messageCount: 1,
+      lastMessageId: null,
+      lastAuthorId: null,
+      lastAuthorName: null,
+      lastMessageAt: null,
+      archived: false,
+      locked: false,
+      hasRootMessage: false,
+      ownerId: '76561198000000003',
+      kind: 'public',
+      invitable: true,
+      archivedAt: null,
+      archiveAt: new Date(Date.now() + 86_400_000).toISOString(),
+      archiveMinutes: 1440,
+      slowmode: 0,
+      totalSent: 1,
+      memberCount: 1,
+      pinned: false,
+      appliedTags: [],
+      createdAt: now,
+    });
+    const author = '76561198000000003';
+    threads.members.set(seeded.id, new Map([[author, { threadId: seeded.id, userId: author, joinedAt: now, addedBy: null }]]));
+  }
+  state.notices = LIVED_IN_NOTICES.map((notice) => ({ ...notice }));
+  state.presenceOf = (steamId64) => presence.get(steamId64) ?? null;
+}

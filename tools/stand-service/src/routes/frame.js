@@ -1,0 +1,63 @@
+// "/api/…" the signed-in frame reads beyond the bootstrap: the caller's servers and conversations,
+// the read marks of service notices (the notices come with the session record), and the door card of a server the caller is not in.
+// "/__stand/seed" lays the lived-in account over the state.
+import { send } from '../http.js';
+import { seedLivedIn } from '../livedIn.js';
+import { sessionOf } from './auth.js';
+
+/** The caller's servers in the summary form of the rail. */
+export function guildsOf(state, me) {
+  return [...state.guilds.values()]
+    .filter((guild) => guild.members.has(me))
+    .map((guild) => ({ id: guild.id, name: guild.name, icon: guild.icon ?? null, ownerId: guild.ownerId ?? '' }));
+}
+
+/** The caller's direct and group conversations. */
+export function conversationsOf(state, me) {
+  const person = (id) => ({ steamId64: id, name: state.accounts.get(id)?.name ?? id, avatar: state.accounts.get(id)?.avatar ?? null, nickname: null });
+  return [...state.conversations]
+    .filter(([, members]) => members.has(me))
+    .map(([id, members]) => ({ id, type: members.size > 2 ? 'group' : 'dm', name: null, icon: null, members: [...members].map(person) }));
+}
+
+const signedIn = (state, req, cookies, res) => {
+  const session = sessionOf(state, req, cookies);
+  if (session && !session.revoked) return session;
+  send(res, 401, { error: 'unauthorized' });
+  return null;
+};
+
+export const framePatterns = [
+  {
+    method: 'GET',
+    pattern: /^\/api\/guilds\/([^/]+)\/door$/,
+    handle: ({ state, req, res, cookies, params }) => {
+      if (!signedIn(state, req, cookies, res)) return;
+      const guild = state.guilds.get(decodeURIComponent(params[0]));
+      if (!guild || guild.doorClosed) return send(res, 404, { error: 'closed' });
+      const channelId = (guild.channels ?? []).find((item) => item.type === 'text')?.id ?? null;
+      return send(res, 200, { guildId: guild.id, name: guild.name, icon: guild.icon ?? null, members: guild.members.size, badge: null, channelId });
+    },
+  },
+  {
+    method: 'POST',
+    pattern: /^\/api\/notices\/([^/]+)\/read$/,
+    handle: ({ state, req, res, cookies, params }) => {
+      const session = signedIn(state, req, cookies, res);
+      if (!session) return;
+      const id = decodeURIComponent(params[0]);
+      if (state.noticesRead.length < 1000) state.noticesRead.push({ id, steamId64: session.steamId64 });
+      state.notices = state.notices.filter((notice) => notice.id !== id);
+      return send(res, 204, '');
+    },
+  },
+];
+
+export const frameRoutes = {
+  'POST /__stand/seed': ({ state, res }) => {
+    seedLivedIn(state);
+    state.save();
+    return send(res, 200, { ok: true });
+  },
+  'GET /__stand/notices-read': ({ state, res }) => send(res, 200, state.noticesRead),
+};

@@ -1,0 +1,57 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { ALICE, roundTrip, signIn, signedInSocket, startTestStand } from './client.js';
+
+describe('the lived-in account', () => {
+  let stand;
+  let cookie;
+  const get = (path) => fetch(`${stand.origin}${path}`, { headers: { cookie } });
+  before(async () => {
+    stand = await startTestStand({ livedIn: true });
+    stand.state.guilds.set('g-closed', { id: 'g-closed', name: 'Закрытый', members: new Set(['76561198000000005']), doorClosed: true, channels: [] });
+    stand.state.guilds.set('g-open', { id: 'g-open', name: 'Открытый', members: new Set(['76561198000000005']), channels: [{ id: 'c-open', type: 'text' }] });
+    cookie = await signIn(stand.origin, ALICE);
+  });
+  after(() => stand.close());
+
+  test('the bootstrap and the lists carry only the caller’s servers and conversations', async () => {
+    const boot = await (await get('/api/me/bootstrap')).json();
+    assert.deepEqual(boot.guilds.map((guild) => guild.name), ['Северный клуб', 'Кино по пятницам', 'Настолки']);
+    assert.equal(boot.dms.length, 3);
+    assert.ok(boot.dms.every((dm) => dm.type === 'dm' && dm.members.some((member) => member.steamId64 === ALICE.steamId64)));
+    assert.deepEqual((await (await get('/api/guilds')).json()).length, 3);
+    const detail = await (await get('/api/guilds/910000000000000001')).json();
+    assert.deepEqual(detail.channels.map((channel) => channel.name), ['общий', 'новости', 'фото', 'Гостиная']);
+    const thread = await (await get('/api/threads/913000000000000001')).json();
+    assert.equal(thread.thread.name, 'Поход в субботу');
+  });
+
+  test('the door of a server the caller is not in, and of a closed one', async () => {
+    assert.deepEqual(await (await get('/api/guilds/g-open/door')).json(), { guildId: 'g-open', name: 'Открытый', icon: null, members: 1, badge: null, channelId: 'c-open' });
+    const closed = await get('/api/guilds/g-closed/door');
+    assert.equal(closed.status, 404);
+    assert.deepEqual(await closed.json(), { error: 'closed' });
+    assert.equal((await fetch(`${stand.origin}/api/guilds/g-open/door`)).status, 401);
+  });
+
+  test('notices come with the session and a read mark takes one away', async () => {
+    const me = await (await get('/auth/me')).json();
+    assert.deepEqual(me.notices.map((notice) => notice.id), ['n-welcome']);
+    const read = await fetch(`${stand.origin}/api/notices/n-welcome/read`, { method: 'POST', headers: { cookie } });
+    assert.equal(read.status, 204);
+    assert.equal((await (await get('/auth/me')).json()).notices, undefined);
+    assert.deepEqual(stand.state.noticesRead, [{ id: 'n-welcome', steamId64: ALICE.steamId64 }]);
+  });
+
+  test('the gateway greets with the presence of the people it knows', async () => {
+    const ws = await signedInSocket(stand.origin, cookie);
+    await roundTrip(ws);
+    const snapshot = ws.frames.find((frame) => frame.t === 'presence:snapshot');
+    const byId = Object.fromEntries(snapshot.d.users.map((user) => [user.userId, user]));
+    assert.equal(byId[ALICE.steamId64], undefined);
+    assert.deepEqual(byId['76561198000000004'], { userId: '76561198000000004', online: true, idle: true });
+    assert.deepEqual(byId['76561198000000005'], { userId: '76561198000000005', online: true, manual: 'dnd' });
+    assert.deepEqual(byId['76561198000000006'], { userId: '76561198000000006', online: false });
+    ws.end();
+  });
+});

@@ -1,0 +1,88 @@
+// The signed-in frame against the stand-in's lived-in account: the address and history follow the
+// place, and a screen whose code fails to arrive is guarded and tried again.
+import type { Page } from 'playwright-core';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { control, freshSignedIn, useHarness } from './harness';
+
+const h = useHarness();
+const GUILD = '910000000000000001';
+const GENERAL = '912000000000000001';
+const NEWS = '912000000000000002';
+const HIKE = '913000000000000001';
+const MOVIE = '913000000000000002';
+
+const frame = () => h.page.locator('main[data-app="quorin"][data-gateway="up"]');
+
+beforeEach(async () => {
+  await freshSignedIn(h);
+  await frame().waitFor();
+  await control(h.service, 'seed', {});
+});
+
+const where = (page: Page) =>
+  page.evaluate(() => ({ path: location.pathname + location.search, place: (history.state as Record<string, unknown> | null)?.['quovalМесто'], length: history.length }));
+const inStore = (page: Page, code: string) => page.evaluate(`(() => { const store = window.__quoval.store; ${code} })()`);
+
+describe('address and history', () => {
+  it('a thread link opened at load shows that place, and the first write keeps the address', async () => {
+    const { page, service } = h;
+    await page.goto(`${service.origin}/channels/${GUILD}/${GENERAL}?thread=${HIKE}`);
+    await page.getByRole('complementary', { name: 'Ветка' }).getByRole('heading', { name: 'Поход в субботу' }).waitFor();
+    await page.getByRole('button', { name: 'общий' }).and(page.locator('[aria-current="page"]')).waitFor();
+    expect(await where(page)).toMatchObject({ path: `/channels/${GUILD}/${GENERAL}?thread=${HIKE}`, place: 0 });
+  });
+
+  it('a channel switch pushes one entry, a thread switch only replaces, and Back to home goes home', async () => {
+    const { page, service } = h;
+    await page.goto(`${service.origin}/channels/@me`);
+    await frame().waitFor();
+    await page.getByRole('button', { name: 'Северный клуб' }).click();
+    await page.getByRole('heading', { name: 'общий' }).waitFor();
+    const inGuild = await where(page);
+    expect(inGuild).toMatchObject({ path: `/channels/${GUILD}/${GENERAL}`, place: 1 });
+
+    await page.getByRole('button', { name: 'новости' }).click();
+    await expect.poll(() => where(page)).toEqual({ path: `/channels/${GUILD}/${NEWS}`, place: 2, length: inGuild.length + 1 });
+
+    await page.getByRole('button', { name: 'общий' }).click();
+    await expect.poll(() => where(page)).toMatchObject({ path: `/channels/${GUILD}/${GENERAL}`, place: 3 });
+    const beforeThreads = await where(page);
+    await inStore(page, `return store.openThread('${HIKE}', '${GENERAL}', true);`);
+    await expect.poll(() => where(page)).toEqual({ ...beforeThreads, path: `/channels/${GUILD}/${GENERAL}?thread=${HIKE}` });
+    await inStore(page, `return store.openThread('${MOVIE}', '${GENERAL}', true);`);
+    await expect.poll(() => where(page)).toEqual({ ...beforeThreads, path: `/channels/${GUILD}/${GENERAL}?thread=${MOVIE}` });
+
+    await page.evaluate(() => history.go(-3));
+    await expect.poll(() => inStore(page, 'return store.useApp.getState().view;')).toBe('home');
+    expect((await where(page)).path).toBe('/channels/@me');
+    await page.getByRole('heading', { name: 'Друзья' }).waitFor();
+  });
+});
+
+describe('lazy screens', () => {
+  it('a chunk that fails once shows the guard with a reload, and the next render loads it', async () => {
+    const { page, service } = h;
+    await page.goto(`${service.origin}/channels/@me`);
+    await frame().waitFor();
+    // The chat's code does not arrive until the guard shows; on the context, so that the service
+    // worker's fetches are caught too.
+    let failing = true;
+    let failures = 0;
+    await h.context.route('**/assets/ChatView-*.js', (route) => {
+      if (!failing) return route.continue();
+      failures += 1;
+      return route.abort();
+    });
+    await page.getByRole('button', { name: 'Северный клуб' }).click();
+    const guard = page.getByRole('alert').filter({ hasText: 'лента сообщений' });
+    await guard.getByRole('button', { name: 'Перезагрузить' }).waitFor();
+    expect(await guard.textContent()).toContain('не загрузилась: связь оборвалась или вышло обновление — нужна перезагрузка');
+    const failed = failures;
+    failing = false;
+    await page.getByRole('button', { name: 'новости' }).click();
+    await page.getByText('Обновили правила сервера — загляните.').waitFor();
+    expect(failed).toBeGreaterThan(0);
+    expect(failures).toBe(failed);
+    await h.context.unrouteAll();
+  });
+});

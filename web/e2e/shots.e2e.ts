@@ -1,0 +1,35 @@
+// Pictures of the signed-in frame for a person to look at: 1280×800 and 600×900, both themes, in
+// build/shots/ (not part of the repository).
+import { mkdir } from 'node:fs/promises';
+import { resolve } from 'node:path';
+import { describe, it } from 'vitest';
+import { control, freshSignedIn, useHarness } from './harness';
+
+const h = useHarness();
+const SHOTS = resolve(__dirname, '../../build/shots');
+
+describe('screenshots of the frame', () => {
+  it.each([
+    { name: 'wide', width: 1280, height: 800 },
+    { name: 'narrow', width: 600, height: 900 },
+  ])('$name, dark and light', async ({ name, width, height }) => {
+    await mkdir(SHOTS, { recursive: true });
+    await h.page.setViewportSize({ width, height });
+    await freshSignedIn(h);
+    await h.page.locator('main[data-app="quorin"]').waitFor();
+    await control(h.service, 'seed', {});
+    await h.page.goto(`${h.service.origin}/channels/910000000000000001/912000000000000001`);
+    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    await h.page.getByText('Договорились, в девять.').waitFor();
+    for (const theme of ['ash', 'light']) {
+      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
+      await h.page.waitForTimeout(300);
+      await h.page.screenshot({ path: `${SHOTS}/frame-${name}-${theme}.png` });
+    }
+    if (name === 'narrow') {
+      await h.page.getByRole('button', { name: 'Меню' }).click();
+      await h.page.waitForTimeout(400);
+      await h.page.screenshot({ path: `${SHOTS}/frame-narrow-light-menu.png` });
+    }
+  });
+});

@@ -1,0 +1,77 @@
+// What the frame does once after it mounts: the store's start, the address and history, the tab
+// badge, the presence re-check, the preloads and the theme migration.
+import { useSession } from '../session/useSession';
+import * as store from '../store';
+import { startHistorySync } from './historySync';
+import { CALL_PRELOADS, START_PRELOADS, installHoverPreload, preloadInIdle } from './idlePreload';
+import { isNarrow } from './narrow';
+import { открытьКанал } from './openPlace';
+import { разобратьПутьКанала } from '../shared/messages';
+import { installTabBadge } from './tabBadgeInstall';
+import { takeStartQuery } from './startQuery';
+import { preloadChunk } from './chunks';
+
+const PRESENCE_EVERY_MS = 5 * 60_000;
+
+/** Asks the gateway which of the people shown online still are; it answers with the ones gone. */
+function сверитьПрисутствие(): void {
+  const online = Object.entries(store.useApp.getState().presence).flatMap(([id, up]) => (up ? [id] : []));
+  if (online.length > 0) store.sendFrame({ t: 'presence:check', d: { ids: online.slice(0, 500) } });
+}
+const HIDDEN_LONG_MS = 60_000;
+
+function presenceRecheck(): () => void {
+  let hiddenAt: number | null = null;
+  const timer = setInterval(() => {
+    if (document.visibilityState === 'visible') сверитьПрисутствие();
+  }, PRESENCE_EVERY_MS);
+  const onVisibility = () => {
+    if (document.visibilityState === 'hidden') hiddenAt = Date.now();
+    else if (hiddenAt !== null && Date.now() - hiddenAt >= HIDDEN_LONG_MS) сверитьПрисутствие();
+    if (document.visibilityState === 'visible') hiddenAt = null;
+  };
+  document.addEventListener('visibilitychange', onVisibility);
+  return () => {
+    clearInterval(timer);
+    document.removeEventListener('visibilitychange', onVisibility);
+  };
+}
+
+/** Threads chunk when a text channel that may have threads is open; again on every change and online. */
+function threadsPreload(): () => void {
+  const check = () => {
+    const state = store.useApp.getState();
+    const channel = state.view === 'guild' ? state.guild?.channels.find((item) => item.id === state.currentChannelId) : undefined;
+    if (channel?.type === 'text') preloadChunk('ветки');
+  };
+  check();
+  const stop = store.useApp.subscribe(check);
+  window.addEventListener('online', check);
+  return () => {
+    stop();
+    window.removeEventListener('online', check);
+  };
+}
+
+function migrateTheme(): void {
+  const settings = useSession.getState().user?.settings ?? {};
+  const epoch = settings.themeEpoch;
+  if (typeof epoch === 'number' && epoch >= 1) return;
+  useSession.getState().updateSettings({ theme: 'ash', themeEpoch: 1 });
+  void store.saveSettings({ theme: 'ash', themeEpoch: 1 });
+}
+
+export function startFrame(): () => void {
+  const address = location.pathname + location.search;
+  store.init();
+  const user = useSession.getState().user;
+  if (user?.notices) store.seedNotices(user.notices);
+  const staff = user?.staff === true;
+  takeStartQuery(staff);
+  migrateTheme();
+  const stops = [startHistorySync(isNarrow), installTabBadge(), presenceRecheck(), installHoverPreload(), threadsPreload()];
+  stops.push(preloadInIdle(staff ? [...START_PRELOADS, 'админка'] : START_PRELOADS), preloadInIdle(CALL_PRELOADS));
+  const place = разобратьПутьКанала(address);
+  if (place) void открытьКанал(place);
+  return () => stops.forEach((stop) => stop());
+}

@@ -1,0 +1,58 @@
+import './kit.css';
+import { useState } from 'react';
+import { initials, presenceDot, seededColour } from './avatarLook';
+import { PRESENCE_NAMES, type PresenceStatus } from './presence';
+
+export interface AvatarProps {
+  name: string;
+  seed?: string;
+  src?: string | null;
+  size?: number;
+  presence?: PresenceStatus | null;
+  печатает?: boolean;
+}
+
+export function PresenceDot({ status, typing = false, size }: { status: PresenceStatus; typing?: boolean; size: number }) {
+  const { dot, ring, offset } = presenceDot(size);
+  return (
+    <span
+      className={`presence-dot presence-${status}`}
+      data-typing={typing ? '' : undefined}
+      role="img"
+      aria-label={PRESENCE_NAMES[status]}
+      style={{ width: dot, height: dot, borderWidth: ring, right: offset - ring, bottom: offset - ring }}
+    >
+      {typing ? (
+        <>
+          <i />
+          <i />
+          <i />
+        </>
+      ) : null}
+    </span>
+  );
+}
+
+/** A picture, or the initials on the seeded colour when there is none or it fails to load. */
+export function Avatar({ name, seed, src, size = 40, presence, печатает = false }: AvatarProps) {
+  const [failed, setFailed] = useState<string | null>(null);
+  const picture = src && failed !== src ? src : null;
+  const letters = initials(name);
+  const two = letters.length > 1 && letters !== '?';
+  return (
+    <span className="avatar" style={{ width: size, height: size }}>
+      <span
+        className="avatar-face"
+        style={{
+          background: picture ? undefined : seededColour(seed ?? name),
+          fontSize: Math.round(size * (two ? 0.4 : 0.46)),
+          letterSpacing: two ? (size < 26 ? '-0.04em' : '-0.02em') : undefined,
+        }}
+        aria-hidden="true"
+      >
+        {picture ? <img src={picture} alt="" loading="lazy" decoding="async" draggable={false} onError={() => setFailed(picture)} /> : letters}
+      </span>
+      {presence ? <PresenceDot status={presence} typing={печатает} size={size} /> : null}
+    </span>
+  );
+}
