@@ -86,3 +86,42 @@ describe('lazy screens', () => {
     await h.context.unrouteAll();
   });
 });
+
+describe('connection island', () => {
+  const island = () => h.page.locator('.title-bar .connection-island');
+  const seen = (page: Page) =>
+    page.evaluate(
+      () =>
+        new Promise<string[]>((resolve) => {
+          const texts: string[] = [];
+          const element = document.querySelector('.title-bar .connection-island') as HTMLElement;
+          const note = () => {
+            const text = element.querySelector('.island-title')?.textContent ?? '';
+            if (text && texts.at(-1) !== text) texts.push(text);
+          };
+          const observer = new MutationObserver(note);
+          observer.observe(element, { subtree: true, childList: true, characterData: true });
+          (window as unknown as { __islandSeen: () => string[] }).__islandSeen = () => {
+            observer.disconnect();
+            return texts;
+          };
+          resolve(texts);
+        }),
+    );
+  const seenSoFar = (page: Page) => page.evaluate(() => (window as unknown as { __islandSeen: () => string[] }).__islandSeen());
+
+  it.each([
+    { drop: 1500, expected: [] },
+    { drop: 5000, expected: ['Подключаемся…', 'Снова в сети'] },
+  ])('a $drop ms drop shows $expected', async ({ drop, expected }) => {
+    const { page, service } = h;
+    await island().waitFor({ state: 'attached' });
+    await seen(page);
+    await control(service, 'gateway/drop', { holdMs: drop });
+    await page.locator('main[data-gateway="down"]').waitFor();
+    await frame().waitFor({ timeout: 15_000 });
+    await page.waitForTimeout(2000);
+    expect(await seenSoFar(page)).toEqual(expected);
+    expect(await island().locator('.island-pill').count()).toBe(0);
+  });
+});

@@ -16,6 +16,11 @@ import { takeRememberedProfile } from '../session/profileMemory';
 import { useSession } from '../session/useSession';
 import * as store from '../store';
 import { ChatSkeleton } from '../kit/Loaders';
+import { ConfirmHost } from '../kit/confirm';
+import { Toaster } from '../kit/Toaster';
+import { TitleBar } from '../frame/TitleBar';
+import { ConnectionIsland } from '../frame/ConnectionIsland';
+import { TextMenuHost, useTextMenuInterception } from '../menus/TextMenu';
 import './frame.css';
 
 const MEMBERS_HIDDEN_KEY = 'quoval_members_hidden';
@@ -92,6 +97,7 @@ function NarrowBar({ onMenu, onMembers, membersAvailable }: { onMenu: () => void
         <List size={22} />
       </button>
       <h1>{title}</h1>
+      <ConnectionIsland />
       {membersAvailable ? (
         <button type="button" className="icon-button" aria-label="Участники" onClick={onMembers}>
           <UsersThree size={22} />
@@ -138,10 +144,12 @@ export default function AppShell() {
   const membersAvailable = view === 'guild';
   const drawers = useDrawers(root as RefObject<HTMLElement | null>, narrow, membersAvailable);
   useFrameStart();
+  useTextMenuInterception();
   if (!user) return null;
   const membersShown = membersAvailable && (narrow || !membersHidden) && !(threadOpen && !narrow);
   return (
     <div ref={root} className="app-frame" data-narrow={narrow ? '' : undefined} data-drawer={drawers.open ?? undefined}>
+      {narrow ? null : <TitleBar />}
       <div className="frame-body">
         <div className="nav-drawer">
           <ServerRail />
@@ -167,6 +175,9 @@ export default function AppShell() {
         {narrow && drawers.open ? <div className="drawer-scrim" onClick={() => drawers.setOpen(null)} /> : null}
       </div>
       <Settings />
+      <Toaster />
+      <ConfirmHost />
+      <TextMenuHost />
     </div>
   );
 }

@@ -8,7 +8,7 @@ import { loadShellVault } from '../bridge/shellVault';
 import { registerServiceWorker } from '../push/workerRegistration';
 import { useSession } from '../session/useSession';
 import { AppRoot } from './AppRoot';
-import { CrashBoundary } from './CrashBoundary';
+import { CrashScreen } from '../kit/CrashScreen';
 import { startHologramGlint } from './hologramGlint';
 import { watchOtherTabs } from './otherTabs';
 import './app.css';
@@ -36,9 +36,9 @@ async function start(): Promise<void> {
   if (!root) return;
   createRoot(root).render(
     <StrictMode>
-      <CrashBoundary>
+      <CrashScreen>
         <AppRoot />
-      </CrashBoundary>
+      </CrashScreen>
     </StrictMode>,
   );
 }

@@ -4,6 +4,7 @@ import { ДОМ, путьКанала, путьЛички, разобратьП�
 import type { AppState } from '../store';
 
 export const HISTORY_KEY = 'quovalМесто';
+const HOME = `/channels/${ДОМ}`;
 
 export interface AddressPlace {
   path: string;
@@ -22,7 +23,7 @@ export function placeOfStore(state: Inputs, narrow: boolean): AddressPlace | nul
     return { path: путьКанала(guild.id, state.currentChannelId), thread };
   }
   if (state.view === 'dm' && state.currentDmId) return { path: путьЛички(state.currentDmId), thread: null };
-  return { path: `/channels/${ДОМ}`, thread: null };
+  return { path: HOME, thread: null };
 }
 
 const withThread = (path: string, search: string, thread: string | null): string => {
@@ -56,8 +57,9 @@ export function addressWriter(win: Pick<Window, 'history' | 'location'> = window
         const named = разобратьПутьКанала(location.pathname + location.search);
         if (named && location.pathname !== place.path) return;
         // The same channel as the address: a thread it names is the store's to open, so it stays.
-        const keep = location.pathname === place.path && place.thread === null;
-        history.replaceState({ ...(history.state ?? {}), [HISTORY_KEY]: 0 }, '', keep ? place.path + location.search : withThread(place.path, '', place.thread));
+        // The root address, as sign-in and the landings leave it, already stands for home.
+        const keep = (location.pathname === place.path && place.thread === null) || (location.pathname === '/' && place.path === HOME);
+        history.replaceState({ ...(history.state ?? {}), [HISTORY_KEY]: 0 }, '', keep ? location.pathname + location.search : withThread(place.path, '', place.thread));
         wroteOnce = true;
         lastPath = place.path;
         return;
@@ -77,7 +79,7 @@ export type Step = { kind: 'home' } | { kind: 'place'; place: MessagePlace; view
 
 /** What a history step to this address asks of the store. */
 export function stepOf(pathname: string, search: string): Step {
-  if (pathname === `/channels/${ДОМ}` || pathname === `/channels/${ДОМ}/`) return { kind: 'home' };
+  if (pathname === HOME || pathname === `${HOME}/` || pathname === '/') return { kind: 'home' };
   const place = разобратьПутьКанала(pathname + search);
   if (!place) return { kind: 'none' };
   return { kind: 'place', place, view: place.guildId ? 'guild' : 'dm' };

@@ -50,6 +50,18 @@ function fakeWindow(path: string) {
 }
 
 describe('the address follows the place', () => {
+  it('keeps the root address for home and pushes the next place after it', () => {
+    const { win, entries } = fakeWindow('/');
+    const writer = addressWriter(win);
+    writer.write({ path: '/channels/@me', thread: null });
+    writer.write({ path: '/channels/@me', thread: null });
+    writer.write({ path: '/channels/g/c', thread: null });
+    expect(entries).toEqual([
+      { url: '/', state: { quovalМесто: 0 } },
+      { url: '/channels/g/c', state: { quovalМесто: 1 } },
+    ]);
+  });
+
   it.each([
     ['a loaded server channel', {}, false, { path: '/channels/g/c', thread: null }],
     ['a thread of that channel', { веткаСправа: 't', threadParentId: 'c' }, false, { path: '/channels/g/c', thread: 't' }],
@@ -80,6 +92,7 @@ describe('the address follows the place', () => {
   it.each([
     ['/channels/@me', { kind: 'home' }],
     ['/channels/@me/', { kind: 'home' }],
+    ['/', { kind: 'home' }],
     ['/channels/g/c?thread=t', { kind: 'place', view: 'guild', place: { guildId: 'g', channelId: 'c', threadId: 't' } }],
     ['/channels/@me/d', { kind: 'place', view: 'dm', place: { guildId: '', channelId: 'd' } }],
     ['/channels/@me/d?thread=t', { kind: 'none' }],

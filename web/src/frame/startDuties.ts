@@ -10,6 +10,8 @@ import { разобратьПутьКанала } from '../shared/messages';
 import { installTabBadge } from './tabBadgeInstall';
 import { takeStartQuery } from './startQuery';
 import { preloadChunk } from './chunks';
+import { applyAppearance } from '../kit/appearance';
+import { installRangeFill } from '../kit/rangeFill';
 
 const PRESENCE_EVERY_MS = 5 * 60_000;
 
@@ -53,6 +55,19 @@ function threadsPreload(): () => void {
   };
 }
 
+/** The user's appearance on the page, again on every change of their settings. */
+function followAppearance(): () => void {
+  let shown: unknown = null;
+  const apply = () => {
+    const settings = useSession.getState().user?.settings ?? null;
+    if (settings === shown) return;
+    shown = settings;
+    if (settings) applyAppearance(settings);
+  };
+  apply();
+  return useSession.subscribe(apply);
+}
+
 function migrateTheme(): void {
   const settings = useSession.getState().user?.settings ?? {};
   const epoch = settings.themeEpoch;
@@ -69,7 +84,7 @@ export function startFrame(): () => void {
   const staff = user?.staff === true;
   takeStartQuery(staff);
   migrateTheme();
-  const stops = [startHistorySync(isNarrow), installTabBadge(), presenceRecheck(), installHoverPreload(), threadsPreload()];
+  const stops = [followAppearance(), startHistorySync(isNarrow), installTabBadge(), presenceRecheck(), installHoverPreload(), threadsPreload(), installRangeFill()];
   stops.push(preloadInIdle(staff ? [...START_PRELOADS, 'админка'] : START_PRELOADS), preloadInIdle(CALL_PRELOADS));
   const place = разобратьПутьКанала(address);
   if (place) void открытьКанал(place);
