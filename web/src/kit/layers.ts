@@ -28,6 +28,13 @@ function listen(): void {
 
 export type Release = (() => void) & { поднять(): void };
 
+function moveToTop<T>(list: T[], item: T): void {
+  const at = list.indexOf(item);
+  if (at < 0) return;
+  list.splice(at, 1);
+  list.push(item);
+}
+
 export function pushLayer(закрыть: () => void, options: { приПереходе?: OnNavigate } = {}): Release {
   const layer: Layer = { я: Symbol('слой'), закрыть, приПереходе: options.приПереходе };
   layers.push(layer);
@@ -37,12 +44,7 @@ export function pushLayer(закрыть: () => void, options: { приПере�
     if (at >= 0) layers.splice(at, 1);
     listen();
   }) as Release;
-  release.поднять = () => {
-    const at = layers.indexOf(layer);
-    if (at < 0) return;
-    layers.splice(at, 1);
-    layers.push(layer);
-  };
+  release.поднять = () => moveToTop(layers, layer);
   return release;
 }
 
@@ -134,11 +136,6 @@ export function pushFocusTrap(container: () => HTMLElement | null): TrapRelease 
     trapListen();
   }) as TrapRelease;
   release.isTop = () => traps.at(-1) === я;
-  release.поднять = () => {
-    const at = traps.indexOf(я);
-    if (at < 0) return;
-    traps.splice(at, 1);
-    traps.push(я);
-  };
+  release.поднять = () => moveToTop(traps, я);
   return release;
 }

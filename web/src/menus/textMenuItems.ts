@@ -1,0 +1,104 @@
+// The rows of the text menu for a field, a selection or a link.
+import type { SpellVerdict } from './spellcheck';
+import type { MenuItem } from './menuItem';
+
+export interface FieldState {
+  поле: HTMLInputElement | HTMLTextAreaElement;
+  начало: number;
+  конец: number;
+  есть: boolean;
+  слово: { текст: string; начало: number; конец: number } | null;
+  отменить: boolean;
+  повторить: boolean;
+  толькоЧтение: boolean;
+  пароль: boolean;
+  пусто: boolean;
+}
+
+export interface TextMenuRequest {
+  x: number;
+  y: number;
+  касание: boolean;
+  поле: FieldState | null;
+  выделено: string | null;
+  ссылка: { адрес: string } | null;
+  номер: number;
+}
+
+export interface Environment {
+  mac: boolean;
+  windows: boolean;
+  shell: boolean;
+  spellOn: boolean;
+  cut(field: FieldState): void;
+  copy(text: string | FieldState): void;
+  paste(field: FieldState): void;
+  selectAll(field: FieldState): void;
+  undo(field: FieldState): void;
+  redo(field: FieldState): void;
+  replaceWord(field: FieldState, variant: string): void;
+  addWord(word: string, field: FieldState): void;
+  toggleSpelling(): void;
+  openLink(address: string, newTab: boolean): void;
+}
+
+const MAX_SUGGESTIONS = 5;
+
+function spellingRows(field: FieldState, spell: SpellVerdict | null, environment: Environment): MenuItem[] {
+  const word = field.слово;
+  if (!word || !spell?.available || !spell.misspelled) return [];
+  const variants = spell.suggestions.slice(0, MAX_SUGGESTIONS).map<MenuItem>((variant) => ({
+    label: variant,
+    ariaLabel: `${variant} — вариант исправления для «${word.текст}»`,
+    onClick: () => environment.replaceWord(field, variant),
+  }));
+  return [...(variants.length > 0 ? variants : [{ label: 'Нет вариантов', disabled: true }]), { label: 'Добавить в словарь', onClick: () => environment.addWord(word.текст, field) }];
+}
+
+export function пунктыМенюТекста(request: TextMenuRequest, spell: SpellVerdict | null, environment: Environment): MenuItem[] {
+  const key = (letter: string, shift = false) => `${environment.mac ? '⌘' : 'Ctrl'}+${shift ? 'Shift+' : ''}${letter}`;
+  const field = request.поле;
+  if (field) {
+    const groups: MenuItem[][] = [
+      spellingRows(field, spell, environment),
+      [
+        { label: 'Отменить', trailing: key('Z'), disabled: field.толькоЧтение || !field.отменить, onClick: () => environment.undo(field) },
+        { label: 'Повторить', trailing: environment.windows ? key('Y') : key('Z', true), disabled: field.толькоЧтение || !field.повторить, onClick: () => environment.redo(field) },
+      ],
+      [
+        { label: 'Вырезать', trailing: key('X'), disabled: field.толькоЧтение || field.пароль || !field.есть, onClick: () => environment.cut(field) },
+        { label: 'Копировать', trailing: key('C'), disabled: field.пароль || !field.есть, onClick: () => environment.copy(field) },
+        { label: 'Вставить', trailing: key('V'), disabled: field.толькоЧтение, onClick: () => environment.paste(field) },
+      ],
+      [{ label: 'Выделить всё', trailing: key('A'), disabled: field.пусто, onClick: () => environment.selectAll(field) }],
+    ];
+    const checkable = !field.толькоЧтение && !field.пароль && field.поле.spellcheck !== false && (field.поле instanceof HTMLTextAreaElement || ['text', 'search'].includes(field.поле.type));
+    if (checkable) groups.push([{ label: 'Проверка орфографии', checked: environment.spellOn, onClick: () => environment.toggleSpelling() }]);
+    return groups.filter((group) => group.length > 0).flatMap((group, index) => group.map((item, at) => (index > 0 && at === 0 ? { ...item, sep: true } : item)));
+  }
+  if (request.ссылка) {
+    const address = request.ссылка.адрес;
+    if (address.startsWith('mailto:')) {
+      return [
+        { label: 'Написать письмо', onClick: () => environment.openLink(address, false) },
+        { label: 'Скопировать адрес почты', onClick: () => environment.copy(address.slice('mailto:'.length)) },
+      ];
+    }
+    const sameOrigin = (() => {
+      try {
+        return new URL(address, location.href).origin === location.origin;
+      } catch {
+        return false;
+      }
+    })();
+    return [
+      { label: 'Открыть ссылку', onClick: () => environment.openLink(address, false) },
+      ...(!environment.shell && sameOrigin ? [{ label: 'Открыть в новой вкладке', onClick: () => environment.openLink(address, true) }] : []),
+      { label: 'Скопировать ссылку', onClick: () => environment.copy(address) },
+    ];
+  }
+  if (request.выделено) return [{ label: 'Копировать', trailing: key('C'), onClick: () => environment.copy(request.выделено ?? '') }];
+  return [];
+}
+
+export const menuLabel = (request: TextMenuRequest): string => (request.поле ? 'Правка текста' : request.ссылка ? 'Действия со ссылкой' : 'Действия с текстом');
