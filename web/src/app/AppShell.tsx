@@ -20,6 +20,9 @@ import { ConfirmHost } from '../kit/confirm';
 import { Toaster } from '../kit/Toaster';
 import { TitleBar } from '../frame/TitleBar';
 import { ConnectionIsland } from '../frame/ConnectionIsland';
+import { NoticesStack } from '../frame/NoticesStack';
+import { AccountWindowHost } from '../accounts/AccountSwitcher';
+import { TooltipHost } from '../kit/TooltipHost';
 import { TextMenuHost, useTextMenuInterception } from '../menus/TextMenu';
 import './frame.css';
 
@@ -160,6 +163,7 @@ export default function AppShell() {
           {narrow ? (
             <NarrowBar onMenu={() => drawers.setOpen(drawers.open === 'left' ? null : 'left')} onMembers={() => drawers.setOpen(drawers.open === 'right' ? null : 'right')} membersAvailable={membersAvailable} />
           ) : null}
+          <NoticesStack />
           <MainColumn />
         </main>
         {threadOpen && !narrow ? (
@@ -178,6 +182,8 @@ export default function AppShell() {
       <Toaster />
       <ConfirmHost />
       <TextMenuHost />
+      <AccountWindowHost />
+      <TooltipHost />
     </div>
   );
 }

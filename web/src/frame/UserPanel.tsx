@@ -1,18 +1,54 @@
 // The dock at the bottom of the sidebar: who is signed in, their status, and their controls.
 import { GearSix, Headphones, Microphone, SignOut } from '@phosphor-icons/react';
+import { useEffect, useRef, useState } from 'react';
+import { AccountCompactList } from '../accounts/AccountSwitcher';
 import { Avatar } from '../kit/Avatar';
+import { pushLayer } from '../kit/layers';
 import { useSession } from '../session/useSession';
 import * as store from '../store';
+
+/** The user's own card above the panel, as wide as it: who they are and their other accounts. */
+function OwnPopover({ onClose }: { onClose: () => void }) {
+  const user = useSession((state) => state.user);
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const release = pushLayer(onClose);
+    const outside = (event: MouseEvent) => !box.current?.contains(event.target as Node) && !(event.target as Element).closest('.user-identity') && onClose();
+    document.addEventListener('mousedown', outside);
+    return () => {
+      release();
+      document.removeEventListener('mousedown', outside);
+    };
+  }, [onClose]);
+  // A different person signed in closes it.
+  const opened = useRef(user?.steamId64);
+  useEffect(() => {
+    if (user?.steamId64 !== opened.current) onClose();
+  }, [user, onClose]);
+  if (!user) return null;
+  return (
+    <div ref={box} className="own-popover" data-popover-layer="true" role="dialog" aria-label="Мой профиль">
+      <div className="own-card">
+        <Avatar name={user.name} seed={user.steamId64} src={user.avatar} size={56} presence="online" />
+        <strong>{user.name}</strong>
+      </div>
+      <AccountCompactList onClose={onClose} />
+    </div>
+  );
+}
 
 export function UserPanel() {
   const user = useSession((state) => state.user);
   const logout = useSession((state) => state.logout);
   const wsUp = store.useApp((state) => state.wsUp);
+  const [own, setOwn] = useState(false);
+  const closeOwn = useRef(() => setOwn(false)).current;
   if (!user) return null;
   const username = (user as { username?: string | null }).username;
   return (
     <div className="user-panel">
-      <button type="button" className="user-identity" aria-label={`Мой профиль и статус${username ? `, логин @${username}` : ''}`}>
+      {own ? <OwnPopover onClose={closeOwn} /> : null}
+      <button type="button" className="user-identity" aria-label={`Мой профиль и статус${username ? `, логин @${username}` : ''}`} aria-expanded={own} onClick={() => setOwn(!own)}>
         <Avatar name={user.name} seed={user.steamId64} src={user.avatar} size={32} presence={wsUp ? 'online' : 'offline'} />
         <span className="user-lines">
           <span className="app-shell-user" data-user-id={user.steamId64}>
