@@ -4,7 +4,7 @@ BUILD ?= build
 RELEASE ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test test-native test-web lint run fuzz bench bench-idle clean
+.PHONY: setup build test test-native test-web lint run fuzz bench bench-idle shots clean
 
 setup:
 	tools/setup.sh
@@ -38,6 +38,10 @@ bench-idle: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target quorin bare_page
 	bench/idle-cpu.sh build-bench
+
+# Pictures of the signed-in frame at 1280×800 and 600×900 in both themes, written to build/shots/.
+shots: setup
+	cd web && npm run build && QUORIN_WEB_OUT="$$PWD/../build/web" npx vitest run --config vitest.e2e.config.ts e2e/shots.e2e.ts
 
 clean:
 	rm -rf $(BUILD) $(RELEASE) build-bench build-fuzz

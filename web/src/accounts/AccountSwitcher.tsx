@@ -118,7 +118,7 @@ function WindowRow({ row, current, busy, onSwitch, onSignOut }: { row: AccountRo
 
 function AccountWindow({ onClose }: { onClose: () => void }) {
   const user = useSession((state) => state.user);
-  const { rows, failed, busy, error, load, switchTo, signOut } = useAccountList();
+  const { rows, failed, busy, error, retry, switchTo, signOut } = useAccountList();
   if (!user) return null;
   const full = rows !== null && 1 + rows.length >= ACCOUNTS_MAX;
   return (
@@ -133,7 +133,7 @@ function AccountWindow({ onClose }: { onClose: () => void }) {
       {failed ? (
         <p className="account-error" role="alert">
           Не удалось загрузить учётные записи{' '}
-          <button type="button" className="link-button" onClick={() => void load()}>
+          <button type="button" className="link-button" onClick={retry}>
             Повторить
           </button>
         </p>

@@ -18,18 +18,21 @@ export function useAccountList() {
   const [error, setError] = useState<string | null>(null);
   const loads = useRef(0);
 
-  const load = useCallback(async () => {
+  const load = useCallback(() => {
     loads.current += 1;
     const number = loads.current;
-    setFailed(false);
-    const answer = await listSavedAccounts();
-    if (number !== loads.current) return;
-    if (answer === null) return setFailed(true);
-    const me = useSession.getState().user?.steamId64;
-    setRows(answer.flatMap((row) => {
-      const parsed = rowSchema.safeParse(row);
-      return parsed.success && parsed.data.id !== me ? [parsed.data] : [];
-    }));
+    return listSavedAccounts().then((answer) => {
+      if (number !== loads.current) return;
+      setFailed(answer === null);
+      if (answer === null) return;
+      const me = useSession.getState().user?.steamId64;
+      setRows(
+        answer.flatMap((row) => {
+          const parsed = rowSchema.safeParse(row);
+          return parsed.success && parsed.data.id !== me ? [parsed.data] : [];
+        }),
+      );
+    });
   }, []);
 
   useEffect(() => {
@@ -59,5 +62,10 @@ export function useAccountList() {
     else setError(`Не получилось выйти из «${row.name}» — проверьте связь и повторите`);
   };
 
-  return { rows, failed, busy, error, load, switchTo, signOut };
+  const retry = () => {
+    setFailed(false);
+    void load();
+  };
+
+  return { rows, failed, busy, error, load, retry, switchTo, signOut };
 }

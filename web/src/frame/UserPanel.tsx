@@ -1,6 +1,6 @@
 // The dock at the bottom of the sidebar: who is signed in, their status, and their controls.
 import { GearSix, Headphones, Microphone, SignOut } from '@phosphor-icons/react';
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { AccountCompactList } from '../accounts/AccountSwitcher';
 import { Avatar } from '../kit/Avatar';
 import { pushLayer } from '../kit/layers';
@@ -42,7 +42,7 @@ export function UserPanel() {
   const logout = useSession((state) => state.logout);
   const wsUp = store.useApp((state) => state.wsUp);
   const [own, setOwn] = useState(false);
-  const closeOwn = useRef(() => setOwn(false)).current;
+  const closeOwn = useCallback(() => setOwn(false), []);
   if (!user) return null;
   const username = (user as { username?: string | null }).username;
   return (
