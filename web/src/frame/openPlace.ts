@@ -40,7 +40,7 @@ interface DoorAnswer {
 
 function fallBack(): void {
   const guild = store.useApp.getState().guild;
-  const first = guild ? store.первыйЧитаемый(guild) : null;
+  const first = guild ? store.firstReadable(guild) : null;
   if (first) store.selectChannel(first, { сервером: true });
   else store.goHome();
 }
@@ -111,7 +111,7 @@ export async function открытьКанал(place: MessagePlace, options: Opt
     fallBack();
     return finish();
   }
-  if (!store.читаемыйКанал(guild, channel)) {
+  if (!store.isReadableChannel(guild, channel)) {
     refuse(ТЕКСТ_ЗАКРЫТОГО_КАНАЛА);
     fallBack();
     return finish();

@@ -3,7 +3,7 @@ import { CheckCircle, Info, WarningCircle, X } from '@phosphor-icons/react';
 import { useEffect, useRef, useState } from 'react';
 import { useLatest } from '../ui/useLatest';
 import * as store from '../store';
-import type { Toast } from '../store/core/types';
+import type { Toast } from '../store';
 import { Avatar } from './Avatar';
 import { displayTime, EXIT_MS, remainingTime } from './toastTiming';
 import './kit.css';
