@@ -1,29 +1,19 @@
 #include "platform/audio_devices/backend.h"
 
-#include <mutex>
+#include "src/lib/base/installed_slot.h"
 
 namespace audio_devices {
 namespace {
 
-std::mutex& backend_lock() {
-  static std::mutex lock;
-  return lock;
-}
-std::shared_ptr<Backend>& backend_slot() {
-  static std::shared_ptr<Backend> slot;
+quorin::InstalledSlot<Backend>& backend_slot() {
+  static quorin::InstalledSlot<Backend> slot;
   return slot;
 }
 
 }  // namespace
 
-void install_backend(std::shared_ptr<Backend> backend) {
-  std::lock_guard lock(backend_lock());
-  backend_slot() = std::move(backend);
-}
+void install_backend(std::shared_ptr<Backend> backend) { backend_slot().install(std::move(backend)); }
 
-std::shared_ptr<Backend> installed_backend() {
-  std::lock_guard lock(backend_lock());
-  return backend_slot();
-}
+std::shared_ptr<Backend> installed_backend() { return backend_slot().get(); }
 
 }  // namespace audio_devices

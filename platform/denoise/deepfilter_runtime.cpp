@@ -1,30 +1,19 @@
 #include "platform/denoise/deepfilter_runtime.h"
 
-#include <mutex>
+#include "src/lib/base/installed_slot.h"
 
 namespace denoise {
 namespace {
 
-std::mutex& slot_lock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::shared_ptr<DeepFilterBackend>& slot() {
-  static std::shared_ptr<DeepFilterBackend> backend;
+quorin::InstalledSlot<DeepFilterBackend>& slot() {
+  static quorin::InstalledSlot<DeepFilterBackend> backend;
   return backend;
 }
 
 }  // namespace
 
-void install_deepfilter_backend(std::shared_ptr<DeepFilterBackend> backend) {
-  std::lock_guard guard(slot_lock());
-  slot() = std::move(backend);
-}
+void install_deepfilter_backend(std::shared_ptr<DeepFilterBackend> backend) { slot().install(std::move(backend)); }
 
-std::shared_ptr<DeepFilterBackend> deepfilter_backend() {
-  std::lock_guard guard(slot_lock());
-  return slot();
-}
+std::shared_ptr<DeepFilterBackend> deepfilter_backend() { return slot().get(); }
 
 }  // namespace denoise

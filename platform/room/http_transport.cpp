@@ -1,23 +1,16 @@
 #include "platform/room/http_transport.h"
 
-#include <mutex>
+#include "src/lib/base/installed_slot.h"
 
 namespace quorin::room {
 namespace {
 
-std::mutex slot_lock;
-std::shared_ptr<HttpTransport> slot;
+InstalledSlot<HttpTransport> slot;
 
 }  // namespace
 
-void install_http_transport(std::shared_ptr<HttpTransport> transport) {
-  std::lock_guard lock(slot_lock);
-  if (!slot) slot = std::move(transport);
-}
+void install_http_transport(std::shared_ptr<HttpTransport> transport) { slot.install_first(std::move(transport)); }
 
-std::shared_ptr<HttpTransport> current_http_transport() {
-  std::lock_guard lock(slot_lock);
-  return slot;
-}
+std::shared_ptr<HttpTransport> current_http_transport() { return slot.get(); }
 
 }  // namespace quorin::room
