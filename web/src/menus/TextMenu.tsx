@@ -5,6 +5,7 @@ import { inShell } from '../bridge/nativeBridge';
 import { ContextMenu } from './ContextMenu';
 import { browserEnvironment } from './fieldActions';
 import { isTextField, readFieldState } from './fieldState';
+import { isLongPress } from './longPress';
 import { checkWord, type SpellVerdict } from './spellcheck';
 import { menuLabel, пунктыМенюТекста, type TextMenuRequest } from './textMenuItems';
 
@@ -29,42 +30,104 @@ export function TextMenuHost() {
   if (!request) return null;
   const items = пунктыМенюТекста(request, spell, browserEnvironment(inShell()));
   if (items.length === 0) return null;
-  return <ContextMenu x={request.x} y={request.y} items={items} onClose={close} ariaLabel={menuLabel(request)} width={232} />;
+  return (
+    <ContextMenu
+      x={request.x}
+      y={request.y}
+      якорь={request.якорь}
+      items={items}
+      onClose={close}
+      ariaLabel={menuLabel(request)}
+      width={232}
+      лист={request.касание}
+      header={request.касание && request.ссылка ? request.ссылка.адрес : undefined}
+    />
+  );
+}
+
+const KEYBOARD_MS = 600;
+const OWN_SELECTION_MS = 1500;
+const TOUCH_MS = 1000;
+const NEAR_PX = 2;
+
+/** The caret or the selection of the page, for a menu that the keyboard asked for. */
+function caretBox(field: Element | null): DOMRect | null {
+  if (field) return field.getBoundingClientRect();
+  const selection = document.getSelection();
+  if (!selection || selection.rangeCount === 0) return null;
+  const box = selection.getRangeAt(0).getBoundingClientRect();
+  return box.width === 0 && box.height === 0 ? null : box;
+}
+
+function selectionUnder(x: number, y: number): boolean {
+  const selection = document.getSelection();
+  if (!selection || selection.isCollapsed || selection.rangeCount === 0) return false;
+  const rects = selection.getRangeAt(0).getClientRects?.() ?? [];
+  // Without layout (no rectangles at all) the selection stands for the whole page.
+  if (rects.length === 0) return true;
+  return [...rects].some((rect) => x >= rect.left - NEAR_PX && x <= rect.right + NEAR_PX && y >= rect.top - NEAR_PX && y <= rect.bottom + NEAR_PX);
 }
 
 /** Replaces the browser's menu where the page has its own; Shift keeps the browser's in a browser. */
 export function installTextMenu(): () => void {
+  let keyboardUntil = -Infinity;
+  // What was selected before the right press, so that the browser's own word pick is told apart.
+  let before: { text: string; at: number } = { text: '', at: -Infinity };
+  let touchAt = -Infinity;
+  const onMouseDown = (event: MouseEvent) => {
+    if (event.button === 2 || (event.ctrlKey && /Mac/.test(navigator.platform))) before = { text: document.getSelection()?.toString() ?? '', at: performance.now() };
+  };
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey)) keyboardUntil = performance.now() + KEYBOARD_MS;
+  };
+  const onTouch = () => (touchAt = performance.now());
   const onContextMenu = (event: MouseEvent) => {
-    if (event.defaultPrevented) return;
+    if (event.defaultPrevented || isLongPress(event)) return;
     const target = event.target as Element | null;
     if (target?.closest('.ctx-menu')) return event.preventDefault();
     const shell = inShell();
-    if (event.shiftKey && !shell) return;
+    const keyboard = performance.now() < keyboardUntil;
+    keyboardUntil = -Infinity;
+    if (event.shiftKey && !keyboard && !(shell && /Win/.test(navigator.platform))) return;
+    const touch = performance.now() - touchAt < TOUCH_MS;
     const field = target?.closest('input,textarea') ?? null;
+    const anchor = keyboard ? caretBox(isTextField(field) ? field : null) : null;
+    const at = { x: event.clientX, y: event.clientY, якорь: anchor, касание: touch };
     if (isTextField(field)) {
-      if (!shell) return;
+      if (!shell || touch) return;
       event.preventDefault();
       if (field.disabled) return;
-      void openTextMenu({ x: event.clientX, y: event.clientY, касание: false, поле: readFieldState(field), выделено: null, ссылка: null });
+      void openTextMenu({ ...at, поле: readFieldState(field), выделено: null, ссылка: null });
       return;
     }
     if ((target as HTMLElement | null)?.isContentEditable) return;
     const link = target?.closest('a[href]') as HTMLAnchorElement | null;
     if (link && !link.href.startsWith('javascript:')) {
       event.preventDefault();
-      void openTextMenu({ x: event.clientX, y: event.clientY, касание: false, поле: null, выделено: null, ссылка: { адрес: link.href } });
+      void openTextMenu({ ...at, поле: null, выделено: null, ссылка: { адрес: link.href } });
       return;
     }
     const selected = document.getSelection()?.toString() ?? '';
-    if (selected !== '') {
+    const madeByThisPress = performance.now() - before.at < OWN_SELECTION_MS && before.text !== selected;
+    if (selected !== '' && !madeByThisPress && (keyboard || selectionUnder(event.clientX, event.clientY))) {
       event.preventDefault();
-      void openTextMenu({ x: event.clientX, y: event.clientY, касание: false, поле: null, выделено: selected, ссылка: null });
+      void openTextMenu({ ...at, поле: null, выделено: selected, ссылка: null });
       return;
     }
     if (shell) event.preventDefault();
   };
+  document.addEventListener('mousedown', onMouseDown, true);
+  document.addEventListener('keydown', onKeyDown, true);
+  document.addEventListener('touchstart', onTouch, { capture: true, passive: true });
+  document.addEventListener('touchend', onTouch, true);
   document.addEventListener('contextmenu', onContextMenu);
-  return () => document.removeEventListener('contextmenu', onContextMenu);
+  return () => {
+    document.removeEventListener('mousedown', onMouseDown, true);
+    document.removeEventListener('keydown', onKeyDown, true);
+    document.removeEventListener('touchstart', onTouch, true);
+    document.removeEventListener('touchend', onTouch, true);
+    document.removeEventListener('contextmenu', onContextMenu);
+  };
 }
 
 /** Mounted once by the frame. */

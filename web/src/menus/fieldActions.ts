@@ -34,6 +34,28 @@ async function writeClipboard(text: string, what: string): Promise<boolean> {
   }
 }
 
+/** Rich clipboard items first (the text once, pictures as files), else the plain text. */
+async function readClipboard(): Promise<{ text: string; files: File[] }> {
+  if (typeof navigator.clipboard.read === 'function') {
+    try {
+      const items = await navigator.clipboard.read();
+      let text = '';
+      const files: File[] = [];
+      for (const item of items) {
+        if (text === '' && item.types.includes('text/plain')) text = await (await item.getType('text/plain')).text();
+        for (const type of item.types.filter((kind) => kind.startsWith('image/'))) {
+          const blob = await item.getType(type);
+          files.push(new File([blob], `image.${type.slice('image/'.length)}`, { type }));
+        }
+      }
+      return { text, files };
+    } catch {
+      // Some engines refuse rich reads but allow plain text.
+    }
+  }
+  return { text: await navigator.clipboard.readText(), files: [] };
+}
+
 function insert(field: FieldState, text: string): void {
   focusSelect(field);
   if (run('insertText', text)) return;
@@ -67,18 +89,22 @@ export const browserEnvironment = (shell: boolean): Environment => ({
   },
   paste(field) {
     void (async () => {
-      let text: string;
+      let taken: { text: string; files: File[] };
       try {
-        text = await navigator.clipboard.readText();
+        taken = await readClipboard();
       } catch {
         return notice(`Вставьте сочетанием ${pasteKeys()}`, 'Буфер обмена закрыт', 'отказ');
       }
       if (document.activeElement !== field.поле && document.activeElement !== document.body) return;
-      if (text === '') return notice('В буфере обмена нет текста', 'Нечего вставить', 'отказ');
+      if (taken.text === '' && taken.files.length === 0) {
+        const takesFiles = field.поле.closest('[data-composer],[data-drop-zone]');
+        return notice(takesFiles ? `В буфере обмена нет текста. Скопированный файл прикрепите сочетанием ${pasteKeys()}` : 'В буфере обмена нет текста', 'Нечего вставить', 'отказ');
+      }
       const data = new DataTransfer();
-      data.setData('text/plain', text);
+      if (taken.text !== '') data.setData('text/plain', taken.text);
+      for (const file of taken.files) data.items.add(file);
       const event = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
-      if (field.поле.dispatchEvent(event)) insert(field, text);
+      if (field.поле.dispatchEvent(event) && taken.text !== '') insert(field, taken.text);
     })();
   },
   selectAll(field) {
@@ -117,6 +143,13 @@ export const browserEnvironment = (shell: boolean): Environment => ({
     if (on) document.documentElement.removeAttribute('spellcheck');
     else document.documentElement.setAttribute('spellcheck', 'false');
   },
+  share:
+    typeof navigator.share === 'function'
+      ? (address) => {
+          // A dismissed share sheet is the user's answer, not a failure.
+          navigator.share({ url: address }).catch(() => undefined);
+        }
+      : null,
   openLink(address, newTab) {
     // Outside addresses always open apart from the client, and only as the user asked.
     const own = new URL(address, location.href).origin === location.origin;

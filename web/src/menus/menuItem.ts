@@ -19,3 +19,11 @@ export interface MenuItem {
   selectionToken?: () => unknown;
   предзагрузка?: string[];
 }
+
+/** One button of the row above a menu's items (the message menu's quick reactions). */
+export interface QuickAction {
+  key: string;
+  label: string;
+  content: ReactNode;
+  onClick: () => void;
+}

@@ -18,6 +18,7 @@ export interface FieldState {
 export interface TextMenuRequest {
   x: number;
   y: number;
+  якорь?: { left: number; top: number; width: number; height: number } | null;
   касание: boolean;
   поле: FieldState | null;
   выделено: string | null;
@@ -40,6 +41,8 @@ export interface Environment {
   addWord(word: string, field: FieldState): void;
   toggleSpelling(): void;
   openLink(address: string, newTab: boolean): void;
+  /** The system's share sheet, where the device has one. */
+  share: ((address: string) => void) | null;
 }
 
 const MAX_SUGGESTIONS = 5;
@@ -95,6 +98,7 @@ export function пунктыМенюТекста(request: TextMenuRequest, spell
       { label: 'Открыть ссылку', onClick: () => environment.openLink(address, false) },
       ...(!environment.shell && sameOrigin ? [{ label: 'Открыть в новой вкладке', onClick: () => environment.openLink(address, true) }] : []),
       { label: 'Скопировать ссылку', onClick: () => environment.copy(address) },
+      ...(request.касание && environment.share ? [{ label: 'Поделиться', onClick: () => environment.share?.(address) }] : []),
     ];
   }
   if (request.выделено) return [{ label: 'Копировать', trailing: key('C'), onClick: () => environment.copy(request.выделено ?? '') }];
