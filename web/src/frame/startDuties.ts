@@ -13,6 +13,7 @@ import { preloadChunk } from './chunks';
 import { applyAppearance } from '../kit/appearance';
 import { installRangeFill } from '../kit/rangeFill';
 import { installLongPress } from '../menus/longPress';
+import { installOverlayScrollbars } from '../kit/overlayScrollbars';
 
 const PRESENCE_EVERY_MS = 5 * 60_000;
 
@@ -85,7 +86,7 @@ export function startFrame(): () => void {
   const staff = user?.staff === true;
   takeStartQuery(staff);
   migrateTheme();
-  const stops = [followAppearance(), startHistorySync(isNarrow), installTabBadge(), presenceRecheck(), installHoverPreload(), threadsPreload(), installRangeFill(), installLongPress()];
+  const stops = [followAppearance(), startHistorySync(isNarrow), installTabBadge(), presenceRecheck(), installHoverPreload(), threadsPreload(), installRangeFill(), installLongPress(), installOverlayScrollbars()];
   stops.push(preloadInIdle(staff ? [...START_PRELOADS, 'админка'] : START_PRELOADS), preloadInIdle(CALL_PRELOADS));
   const place = разобратьПутьКанала(address);
   if (place) void открытьКанал(place);

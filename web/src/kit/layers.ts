@@ -139,3 +139,9 @@ export function pushFocusTrap(container: () => HTMLElement | null): TrapRelease 
   release.поднять = () => moveToTop(traps, я);
   return release;
 }
+
+/** Whether the target sits in a popover layer that opened after the given one (later in the page). */
+export function inLaterPopover(layer: Element, target: Element | null): boolean {
+  const other = target?.closest('[data-popover-layer="true"]');
+  return !!other && other !== layer && !!(layer.compareDocumentPosition(other) & Node.DOCUMENT_POSITION_FOLLOWING);
+}

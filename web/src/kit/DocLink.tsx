@@ -1,0 +1,28 @@
+// A link to one of the service's documents: a new tab in a browser, the system browser through the
+// shell inside the desktop client (which has no tabs).
+import type { ReactNode } from 'react';
+import { emitQuietly, inShell } from '../bridge/nativeBridge';
+
+interface Props {
+  href: string;
+  className?: string;
+  children: ReactNode;
+}
+
+export function DocLink({ href, className, children }: Props) {
+  return (
+    <a
+      href={href}
+      className={className}
+      target="_blank"
+      rel="noopener noreferrer"
+      onClick={(event) => {
+        if (!inShell()) return;
+        event.preventDefault();
+        emitQuietly('open-document', new URL(href, location.href).href);
+      }}
+    >
+      {children}
+    </a>
+  );
+}
