@@ -1,5 +1,6 @@
 // What the other domains and the screens use of this domain.
 export { resetChat } from './reset';
+export { разобрать, участки, стилиИсходника, спаныИсходника, словаБезРазметки, СТИЛЬ, СТИЛЬ_ВИДА, type MarkupNode, type MarkupRun, type MarkupSpan } from './markup';
 // Loading the domain registers its gateway frames.
 import './frames';
 export { acceptAge, задатьВозрастВезде, закрытВозрастом, keepAgeAcceptances } from './ageGate';
