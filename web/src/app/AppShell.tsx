@@ -23,6 +23,7 @@ import { ConnectionIsland } from '../frame/ConnectionIsland';
 import { NoticesStack } from '../frame/NoticesStack';
 import { AccountWindowHost } from '../accounts/AccountSwitcher';
 import { TooltipHost } from '../kit/TooltipHost';
+import { BadgeTipHost } from '../kit/Badges';
 import { TextMenuHost, useTextMenuInterception } from '../menus/TextMenu';
 import './frame.css';
 
@@ -184,6 +185,7 @@ export default function AppShell() {
       <TextMenuHost />
       <AccountWindowHost />
       <TooltipHost />
+      <BadgeTipHost />
     </div>
   );
 }

@@ -2,6 +2,7 @@
 // another tip closed, at once on keyboard focus; never over an open menu or dialog.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
+import { claimTip, releaseTip } from './tipExclusive';
 import { placeTooltip, type Box, type Side } from './tooltipPlacement';
 import './kit.css';
 
@@ -53,7 +54,11 @@ export function TooltipHost() {
       if (!next || blocked(element)) return hide();
       current = element;
       const wait = instant || performance.now() - closedAt.current < WARM_MS ? 0 : next.rail ? RAIL_MS : HOVER_MS;
-      timer = setTimeout(() => current === element && setShown(read(element)), wait);
+      timer = setTimeout(() => {
+        if (current !== element) return;
+        claimTip('подсказка', hide);
+        setShown(read(element));
+      }, wait);
     };
     const onOver = (event: PointerEvent) => {
       if (event.pointerType === 'touch') return;
@@ -78,6 +83,7 @@ export function TooltipHost() {
     document.addEventListener('pointerdown', hide, true);
     window.addEventListener('scroll', hide, true);
     return () => {
+      releaseTip('подсказка', hide);
       clearInterval(watchdog);
       if (timer !== null) clearTimeout(timer);
       document.removeEventListener('pointerover', onOver, true);

@@ -1,0 +1,43 @@
+// Which server's profile card is open from a server tag, and where it is anchored: the focused
+// control, else the last pointer position. A second open from the same opener closes it.
+import { create } from 'zustand';
+import type { Rect } from './placement';
+
+export interface ServerTagConfig {
+  text: string;
+  icon: string;
+  color?: string;
+  accent?: string;
+  letters?: 'tinted' | 'gradient';
+  font?: 'гротеск' | 'моно' | 'антиква';
+}
+export interface ServerTag {
+  guildId: string;
+  config: ServerTagConfig;
+}
+
+interface Opening {
+  guildId: string;
+  tag: ServerTag | null;
+  anchor: Rect;
+  opener: Element | null;
+}
+
+export const useServerTagCard = create<{ opening: Opening | null }>(() => ({ opening: null }));
+
+let lastPointer = { x: 0, y: 0 };
+if (typeof document !== 'undefined') document.addEventListener('pointerdown', (event) => (lastPointer = { x: event.clientX, y: event.clientY }), true);
+
+const MAX_ID = 128;
+
+export function openServerCard(guildId: string, tag: ServerTag | null = null): void {
+  if (guildId.length === 0 || guildId.length > MAX_ID) return;
+  const focused = document.activeElement instanceof HTMLElement && document.activeElement !== document.body ? document.activeElement : null;
+  const current = useServerTagCard.getState().opening;
+  if (current && focused && current.opener === focused && current.guildId === guildId) return closeServerCard();
+  const box = focused?.getBoundingClientRect();
+  const anchor = box ? { left: box.left, top: box.top, width: box.width, height: box.height } : { left: lastPointer.x, top: lastPointer.y, width: 0, height: 0 };
+  useServerTagCard.setState({ opening: { guildId, tag, anchor, opener: focused } });
+}
+
+export const closeServerCard = (): void => useServerTagCard.setState({ opening: null });
