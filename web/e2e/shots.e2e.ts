@@ -33,3 +33,29 @@ describe('screenshots of the frame', () => {
     }
   });
 });
+
+describe('screenshots of the people screens', () => {
+  const sizes = [
+    { name: 'wide', width: 1280, height: 800 },
+    { name: 'narrow', width: 600, height: 900 },
+  ];
+  const themes = async (file: string) => {
+    for (const theme of ['ash', 'light']) {
+      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
+      await h.page.waitForTimeout(300);
+      await h.page.screenshot({ path: `${SHOTS}/${file}-${theme}.png` });
+    }
+  };
+  it.each(sizes)('members pane, $name', async ({ name, width, height }) => {
+    await mkdir(SHOTS, { recursive: true });
+    await h.page.setViewportSize({ width, height });
+    await freshSignedIn(h);
+    await h.page.locator('main[data-app="quorin"]').waitFor();
+    await control(h.service, 'seed-people', { members: 300, conversations: 12 });
+    await h.page.goto(`${h.service.origin}/channels/920000000000000001/921000000000000001`);
+    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    if (name === 'narrow') await h.page.getByRole('button', { name: 'Участники' }).click();
+    await h.page.locator('button.member').first().waitFor();
+    await themes(`members-${name}`);
+  });
+});

@@ -25,9 +25,10 @@ import { uploadPatterns } from './routes/uploads.js';
 import { guildEventPatterns } from './routes/guildEvents.js';
 import { framePatterns, frameRoutes } from './routes/frame.js';
 import { seedLivedIn } from './livedIn.js';
+import { peopleSeedRoutes } from './routes/peopleSeed.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
-Object.assign(ROUTES, pushRoutes, frameRoutes);
+Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes);
 const PATTERNS = [...chatPatterns, ...moderationPatterns, ...expressionPatterns];
 PATTERNS.push(...threadPatterns);
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/'];

@@ -4,7 +4,7 @@ import { List, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState, type RefObject } from 'react';
 import { ChannelList, ChatView, HomeList, HomeView, SettingsModal, ThreadPanel } from '../frame/chunkTable';
 import { ColumnResizer } from '../frame/ColumnResizer';
-import { MembersList } from '../frame/MembersList';
+import { MembersList } from '../members/MembersList';
 import { useNarrow } from '../frame/narrow';
 import { PanelGuard } from '../frame/PanelGuard';
 import { ServerRail } from '../frame/ServerRail';

@@ -17,7 +17,11 @@ export function conversationsOf(state, me) {
   const person = (id) => ({ steamId64: id, name: state.accounts.get(id)?.name ?? id, avatar: state.accounts.get(id)?.avatar ?? null, nickname: null });
   return [...state.conversations]
     .filter(([, members]) => members.has(me))
-    .map(([id, members]) => ({ id, type: members.size > 2 ? 'group' : 'dm', name: null, icon: null, members: [...members].map(person) }));
+    .map(([id, members]) => {
+      const last = state.chat.channels.get(id)?.at(-1);
+      const lastMessage = last ? { id: last.id, content: last.content, authorId: last.authorId, authorName: last.authorName, createdAt: last.createdAt } : null;
+      return { id, type: members.size > 2 ? 'group' : 'dm', name: null, icon: null, members: [...members].map(person), lastMessage };
+    });
 }
 
 const signedIn = (state, req, cookies, res) => {

@@ -6,12 +6,14 @@ import { sessionOf } from './auth.js';
 
 const PAGE = 100;
 const ADMIN = 1;
+const ADMIN_RANK = 1_000_000;
 
 /** A member in the slim wire form: avatar and nickname only when set. */
 function memberOf(state, guild, id) {
   const account = state.accounts.get(id);
-  const member = { steamId64: id, name: account?.name ?? id, role: id === guild.ownerId ? 'owner' : 'member' };
+  const member = { steamId64: id, name: account?.name ?? id, role: id === guild.ownerId ? 'owner' : guild.admins?.has(id) ? 'admin' : 'member' };
   if (account?.avatar) member.avatar = account.avatar;
+  if (guild.onlineIds?.has(id)) member.online = true;
   return member;
 }
 
@@ -19,6 +21,7 @@ const memberIds = (guild) => [...guild.members].sort();
 
 function detailOf(state, guild, me) {
   const owner = guild.ownerId === me;
+  const admin = !owner && guild.admins?.has(me) === true;
   return {
     id: guild.id,
     name: guild.name,
@@ -29,7 +32,7 @@ function detailOf(state, guild, me) {
     roles: guild.roles ?? [],
     members: memberIds(guild).slice(0, PAGE).map((id) => memberOf(state, guild, id)),
     memberCount: guild.members.size,
-    me: { permissions: owner ? ADMIN : 0, topRole: 0, owner, roleIds: [] },
+    me: { permissions: owner || admin ? ADMIN : 0, topRole: admin ? ADMIN_RANK : 0, owner, roleIds: [] },
     ...(guild.channelPerms ? { channelPerms: guild.channelPerms } : {}),
     channelReads: {},
     непрочитано: {},

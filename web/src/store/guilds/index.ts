@@ -4,7 +4,7 @@ export { resetGuilds } from './reset';
 import './frames';
 export { принятьВозраст, уйтиОтВозрастного } from './ageGateChoices';
 export { узнатьКанал } from './channelCards';
-export { createChannel, loadGuilds, moveChannel, moveChannelSoon, pinMessage, removeChannel, selectGuild, firstReadable, isReadableChannel } from './guildActions';
+export { banMember, createChannel, loadGuilds, moveChannel, moveChannelSoon, pinMessage, removeChannel, selectGuild, setMemberRole, firstReadable, isReadableChannel } from './guildActions';
 export { useGuildEvents, послеОбрываСобытий } from './guildEvents';
 export { addMemberToGuild, cloneChannel, createGuild, updateChannel, RAID_RULE, raidReason, снятьНабег, raidState } from './guildSetup';
 export { createInvite, dismissVoiceInvite, enterVoiceInvite, inviteToVoice, joinOfficial, проверитьКогоНельзя } from './invitations';

@@ -1,0 +1,52 @@
+// The members pane of a server with thousands of members: a virtual window that pages near its end,
+// and person and moderation menus that follow the rank table.
+import { beforeEach, describe, expect, it } from 'vitest';
+import { control, freshSignedIn, standRecord, useHarness } from './harness';
+
+const h = useHarness();
+const BIG = '920000000000000001';
+
+const frame = () => h.page.locator('main[data-app="quorin"][data-gateway="up"]');
+const pane = () => h.page.getByRole('list', { name: 'Список участников' });
+const boris = () => pane().locator('[data-row-key="76561198000000002"]');
+
+beforeEach(async () => {
+  await freshSignedIn(h);
+  await frame().waitFor();
+  await control(h.service, 'seed-people', { members: 5000 });
+  await h.page.reload();
+  await frame().waitFor();
+  await h.page.getByRole('button', { name: 'Большой сервер' }).click();
+  await boris().waitFor();
+});
+
+describe('members pane', () => {
+  it('renders only the visible window plus overscan, and asks for the next page near the end', async () => {
+    const { page, service } = h;
+    const shown = () => pane().locator('.members-slot').count();
+    const height = await pane().evaluate((element) => element.clientHeight);
+    // At most the rows that fit at their smallest height, plus 8 rows of overscan below.
+    expect(await shown()).toBeLessThanOrEqual(Math.ceil(height / 30) + 8);
+    const pages = async () => (await standRecord<{ path: string }[]>(service, 'log')).filter((entry) => entry.path === `/api/guilds/${BIG}/members`).length;
+    const before = await pages();
+    await pane().evaluate((element) => element.scrollTo({ top: element.scrollHeight }));
+    await expect.poll(pages).toBeGreaterThan(before);
+    await expect.poll(() => page.evaluate(`window.__quoval.store.useApp.getState().guild.members.length`)).toBeGreaterThan(100);
+    expect(await shown()).toBeLessThanOrEqual(Math.ceil(height / 30) + 16);
+  });
+
+  it('an admin gets no moderation items on another admin, and the full set on a member', async () => {
+    const { page } = h;
+    await boris().click({ button: 'right' });
+    const menu = page.getByRole('menu', { name: 'Борис' });
+    await menu.getByRole('menuitem', { name: 'Открыть профиль' }).waitFor();
+    expect(await menu.getByRole('menuitem').allTextContents()).not.toContain('Удалить с сервера');
+    expect(await menu.getByRole('menuitem', { name: 'Тайм-аут' }).count()).toBe(0);
+    await page.keyboard.press('Escape');
+    const member = pane().locator('button.member').filter({ hasNotText: 'Алиса' }).nth(3);
+    const name = (await member.locator('.member-name').textContent()) ?? '';
+    await member.click({ button: 'right' });
+    const other = page.getByRole('menu', { name: name.trim() });
+    for (const label of ['Изменить ник', 'Тайм-аут', 'Удалить с сервера', 'Забанить']) await other.getByRole('menuitem', { name: label }).waitFor();
+  });
+});
