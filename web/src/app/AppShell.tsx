@@ -15,7 +15,7 @@ import { UserPanel } from '../frame/UserPanel';
 import { takeRememberedProfile } from '../session/profileMemory';
 import { useSession } from '../session/useSession';
 import * as store from '../store';
-import { ChatSkeleton } from '../kit/Loaders';
+import { ServerSkeleton } from '../kit/Skeletons';
 import { ConfirmHost } from '../kit/confirm';
 import { Toaster } from '../kit/Toaster';
 import { TitleBar } from '../frame/TitleBar';
@@ -51,7 +51,7 @@ function MainColumn() {
   const channelId = store.useApp((state) => state.currentChannelId);
   const dmId = store.useApp((state) => state.currentDmId);
   const loading = store.useApp((state) => state.guildLoading);
-  if (view === 'guild' && loading !== null) return <ChatSkeleton label="Открываем сервер…" defer />;
+  if (view === 'guild' && loading !== null) return <ServerSkeleton />;
   if (view === 'guild' || view === 'dm') {
     return (
       <PanelGuard key={`${view}:${view === 'dm' ? dmId : channelId}`} название="лента сообщений" ждём="Загружаем сообщения…">

@@ -6,6 +6,7 @@ import { useEffect, useId, useLayoutEffect, useRef, useState, type ReactNode } f
 import { createPortal } from 'react-dom';
 import { focusableIn, inPopoverLayer, pushFocusTrap, pushLayer, type Release, type TrapRelease } from './layers';
 import { reducedMotion } from './motion';
+import { entranceOffset } from './scrimMark';
 
 export interface ModalProps {
   title: string;
@@ -57,6 +58,8 @@ export function Modal(props: ModalProps) {
   const cardRef = useRef<HTMLDivElement>(null);
   const scrimRef = useRef<HTMLDivElement>(null);
   const [closing, setClosing] = useState(false);
+  // A loader shown just before carries on into the card's entrance.
+  const [entrance] = useState(entranceOffset);
   const latest = useRef(props);
   useLayoutEffect(() => {
     latest.current = props;
@@ -137,6 +140,7 @@ export function Modal(props: ModalProps) {
         aria-describedby={подпись ? descriptionId : undefined}
         data-closing={closing ? '' : undefined}
         data-shake={shake}
+        style={entrance > 0 ? { animationDelay: `-${entrance}ms` } : undefined}
       >
         <div className={`modal-head${props.шапкаПоЦентру ? ' centred' : ''}${безШапки ? ' sr-only' : ''}`}>
           <h3 id={headingId} tabIndex={-1}>
