@@ -25,7 +25,11 @@ import { AccountWindowHost } from '../accounts/AccountSwitcher';
 import { TooltipHost } from '../kit/TooltipHost';
 import { BadgeTipHost } from '../kit/Badges';
 import { TextMenuHost, useTextMenuInterception } from '../menus/TextMenu';
+import { inShell } from '../bridge/nativeBridge';
 import './frame.css';
+
+// On macOS the system draws the shell's title bar.
+const macShell = (): boolean => inShell() && /Mac/.test(navigator.platform);
 
 const MEMBERS_HIDDEN_KEY = 'quoval_members_hidden';
 const membersHiddenByUser = (): boolean => {
@@ -153,7 +157,7 @@ export default function AppShell() {
   const membersShown = membersAvailable && (narrow || !membersHidden) && !(threadOpen && !narrow);
   return (
     <div ref={root} className="app-frame" data-narrow={narrow ? '' : undefined} data-drawer={drawers.open ?? undefined}>
-      {narrow ? null : <TitleBar />}
+      {narrow || macShell() ? null : <TitleBar />}
       <div className="frame-body">
         <div className="nav-drawer">
           <ServerRail />

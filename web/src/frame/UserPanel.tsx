@@ -6,6 +6,8 @@ import { Avatar } from '../kit/Avatar';
 import { pushLayer } from '../kit/layers';
 import { useSession } from '../session/useSession';
 import * as store from '../store';
+import './userPanel.css';
+import { ownPresence, ownStatusLine, wakeAtStatusEnd, type OwnStatusInput } from './ownStatus';
 
 /** The user's own card above the panel, as wide as it: who they are and their other accounts. */
 function OwnPopover({ onClose }: { onClose: () => void }) {
@@ -37,24 +39,43 @@ function OwnPopover({ onClose }: { onClose: () => void }) {
   );
 }
 
+/** The panel's own status, woken when a timed status runs out so the line changes on time. */
+function useOwnStatus(): OwnStatusInput | null {
+  const user = useSession((state) => state.user);
+  const wsUp = store.useApp((state) => state.wsUp);
+  const games = store.useApp((state) => (user ? state.activity[user.steamId64]?.games : undefined));
+  const inCall = store.useApp((state) => !!user && Object.values(state.voiceStates).some((people) => people.some((person) => person.id === user.steamId64)));
+  const [, setWoken] = useState(0);
+  const settings = (user?.settings ?? {}) as OwnStatusInput['settings'];
+  useEffect(() => wakeAtStatusEnd(settings, () => setWoken((count) => count + 1)), [settings]);
+  if (!user) return null;
+  return { online: wsUp, settings, games: Array.isArray(games) ? (games as { name: string }[]).filter((game) => typeof game?.name === 'string') : [], inCall };
+}
+
 export function UserPanel() {
   const user = useSession((state) => state.user);
   const logout = useSession((state) => state.logout);
-  const wsUp = store.useApp((state) => state.wsUp);
+  const status = useOwnStatus();
   const [own, setOwn] = useState(false);
   const closeOwn = useCallback(() => setOwn(false), []);
-  if (!user) return null;
+  if (!user || !status) return null;
   const username = (user as { username?: string | null }).username;
+  const line = ownStatusLine(status);
   return (
     <div className="user-panel">
       {own ? <OwnPopover onClose={closeOwn} /> : null}
       <button type="button" className="user-identity" aria-label={`Мой профиль и статус${username ? `, логин @${username}` : ''}`} aria-expanded={own} onClick={() => setOwn(!own)}>
-        <Avatar name={user.name} seed={user.steamId64} src={user.avatar} size={32} presence={wsUp ? 'online' : 'offline'} />
+        <Avatar name={user.name} seed={user.steamId64} src={user.avatar} size={32} presence={ownPresence(status)} />
         <span className="user-lines">
           <span className="app-shell-user" data-user-id={user.steamId64}>
             {user.name}
           </span>
-          <span className="user-status">{wsUp ? 'В сети' : 'Не в сети'}</span>
+          <span className="user-status" data-tip={line.tip ?? undefined}>
+            {line.emoji ? <span className="user-status-emoji">{line.emoji}</span> : null}
+            {line.text}
+            {line.more > 0 ? <span className="user-status-more">+{line.more}</span> : null}
+          </span>
+          {username ? <span className="user-handle">@{username}</span> : null}
         </span>
       </button>
       <div className="user-controls">
