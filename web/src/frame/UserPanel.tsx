@@ -1,6 +1,6 @@
 // The dock at the bottom of the sidebar: who is signed in, their status, and their controls.
 import { GearSix, Headphones, Microphone, SignOut } from '@phosphor-icons/react';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { AccountCompactList } from '../accounts/AccountSwitcher';
 import { Avatar } from '../kit/Avatar';
 import { pushLayer } from '../kit/layers';
@@ -46,7 +46,7 @@ function useOwnStatus(): OwnStatusInput | null {
   const games = store.useApp((state) => (user ? state.activity[user.steamId64]?.games : undefined));
   const inCall = store.useApp((state) => !!user && Object.values(state.voiceStates).some((people) => people.some((person) => person.id === user.steamId64)));
   const [, setWoken] = useState(0);
-  const settings = (user?.settings ?? {}) as OwnStatusInput['settings'];
+  const settings = useMemo(() => (user?.settings ?? {}) as OwnStatusInput['settings'], [user?.settings]);
   useEffect(() => wakeAtStatusEnd(settings, () => setWoken((count) => count + 1)), [settings]);
   if (!user) return null;
   return { online: wsUp, settings, games: Array.isArray(games) ? (games as { name: string }[]).filter((game) => typeof game?.name === 'string') : [], inCall };
