@@ -50,6 +50,7 @@ std::expected<std::unique_ptr<PeerTransport>, std::string> PeerTransport::create
   });
   pc::on_track(c, std::move(handlers.on_track));
   pc::on_connection_change(c, std::move(handlers.on_state));
+  if (handlers.on_data_channel) pc::on_data_channel(c, std::move(handlers.on_data_channel));
   return transport;
 }
 

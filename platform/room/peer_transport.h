@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "livekit.pb.h"
+#include "rtc_binding/data_channel.h"
 #include "rtc_binding/peer_connection.h"
 #include "rtc_binding/peer_connection_factory.h"
 
@@ -18,6 +19,8 @@ struct PeerHandlers {
   std::function<void(std::string candidate_init)> on_candidate;
   std::function<void(rtc_binding::TrackEvent)> on_track;
   std::function<void(rtc_binding::PeerConnectionState)> on_state;
+  // The far side opened a data channel (the room's, on the subscriber connection).
+  std::function<void(rtc_binding::DataChannel)> on_data_channel;
 };
 
 class PeerTransport {

@@ -10,6 +10,8 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "platform/room/signal_decoder.h"
+#include "rtc_binding/rtp_transceiver.h"
+#include "rtc_binding/stats_request.h"
 
 namespace quorin::room {
 namespace asio = boost::asio;
@@ -17,6 +19,12 @@ namespace asio = boost::asio;
 namespace {
 
 constexpr auto close_limit = std::chrono::seconds(3);
+constexpr auto stats_limit = std::chrono::seconds(2);
+constexpr auto data_open_limit = std::chrono::seconds(10);
+// Above this a packet no longer fits one message of the data channel.
+constexpr std::size_t max_data_payload = 64 * 1024;
+constexpr char reliable_label[] = "_reliable";
+constexpr char lossy_label[] = "_lossy";
 constexpr char link_lost[] = "SignalClose";
 constexpr char protocol_fault[] = "UnknownReason";
 
@@ -48,9 +56,199 @@ asio::awaitable<std::expected<std::shared_ptr<Room>, std::string>> Room::connect
   co_return room;
 }
 
+namespace {
+
+// The WebRTC call's result as the room's error text.
+template <class T>
+std::optional<std::string> failure_of(const std::expected<T, rtc_binding::RtcError>& result, const char* what) {
+  if (result) return std::nullopt;
+  return std::string(what) + ": " + rtc_binding::display(result.error());
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<Publication, std::string>> Room::unpublish_track(std::string sid) {
+  co_return co_await asio::co_spawn(strand_, unpublish_on_strand(std::move(sid)), asio::use_awaitable);
+}
+
+asio::awaitable<std::expected<Publication, std::string>> Room::unpublish_on_strand(std::string sid) {
+  if (finished_) co_return std::unexpected("the room is closed");
+  auto gone = take_down(sid);
+  if (!gone) co_return std::unexpected("no publication of ours has the sid " + sid.substr(0, 64));
+  co_return std::move(*gone);
+}
+
+std::optional<Publication> Room::take_down(const std::string& sid) {
+  auto it = sent_.find(sid);
+  if (it == sent_.end()) return std::nullopt;
+  auto sent = std::move(it->second);
+  sent_.erase(it);
+  sent.track->on_mute(nullptr);
+  rtc_binding::peer_connection::remove_track(publisher_->connection(),
+                                             rtc_binding::rtp_transceiver::sender(sent.transceiver));
+  negotiate_publisher();
+  std::lock_guard lock(lock_);
+  return state_.remove_local(sid);
+}
+
+void Room::tell_mute(const std::string& sid, bool muted) {
+  {
+    std::lock_guard lock(lock_);
+    if (!state_.set_local_muted(sid, muted)) return;
+  }
+  livekit::SignalRequest request;
+  request.mutable_mute()->set_sid(sid);
+  request.mutable_mute()->set_muted(muted);
+  send(request);
+}
+
+void Room::room_muted(const livekit::MuteTrackRequest& mute) {
+  auto it = sent_.find(mute.sid());
+  if (it == sent_.end()) return;
+  it->second.track->set_muted(mute.muted(), false);
+  std::string identity;
+  {
+    std::lock_guard lock(lock_);
+    if (!state_.set_local_muted(mute.sid(), mute.muted())) return;
+    identity = state_.local().identity;
+  }
+  events_.push(TrackMuted{identity, mute.sid(), mute.muted(), true});
+}
+
+void Room::room_unpublished(const std::string& sid) {
+  auto gone = take_down(sid);
+  if (!gone) return;
+  events_.push(TrackUnpublished{local_participant().identity, std::move(*gone), true});
+}
+
+bool Room::set_subscribed(const std::string& sid, bool subscribed) {
+  {
+    std::lock_guard lock(lock_);
+    if (!state_.remote_owner(sid)) return false;
+    if (!subscribed) state_.unsubscribed(sid);
+  }
+  post([sid, subscribed](Room& r) {
+    livekit::SignalRequest request;
+    request.mutable_subscription()->add_track_sids(sid);
+    request.mutable_subscription()->set_subscribe(subscribed);
+    r.send(request);
+  });
+  return true;
+}
+
+bool Room::set_enabled(const std::string& sid, bool enabled) {
+  {
+    std::lock_guard lock(lock_);
+    if (!state_.remote_owner(sid)) return false;
+    state_.set_enabled(sid, enabled);
+  }
+  post([sid, enabled](Room& r) {
+    livekit::SignalRequest request;
+    request.mutable_track_setting()->add_track_sids(sid);
+    request.mutable_track_setting()->set_disabled(!enabled);
+    r.send(request);
+  });
+  return true;
+}
+
+bool Room::set_jitter_buffer_minimum_delay(const rtc_binding::RtcAudioTrack& track, double seconds) {
+  std::optional<rtc_binding::RtpReceiver> receiver;
+  {
+    std::lock_guard lock(lock_);
+    receiver = state_.receiver_of(track);
+  }
+  if (!receiver) return false;
+  rtc_binding::rtp_receiver::set_jitter_buffer_minimum_delay(*receiver, seconds);
+  return true;
+}
+
+asio::awaitable<std::expected<void, std::string>> Room::send_data(DataMessage message) {
+  co_return co_await asio::co_spawn(strand_, send_data_on_strand(std::move(message)), asio::use_awaitable);
+}
+
+asio::awaitable<std::expected<void, std::string>> Room::send_data_on_strand(DataMessage message) {
+  if (finished_) co_return std::unexpected("the room is closed");
+  if (message.payload.size() > max_data_payload) co_return std::unexpected("data packet too large");
+  {
+    std::lock_guard lock(lock_);
+    const auto& permission = state_.local().permission;
+    if (permission && !permission->can_publish_data) co_return std::unexpected("no permission to send data");
+  }
+  // The publisher connection is offered on the first need: a track or a packet.
+  if (offer_id_ == 0) negotiate_publisher();
+  auto self = shared_from_this();
+  const auto& channel = message.reliable ? *reliable_out_ : *lossy_out_;
+  const auto until = std::chrono::steady_clock::now() + data_open_limit;
+  asio::steady_timer wait(strand_);
+  while (rtc_binding::data_channel::state(channel) != rtc_binding::DataState::Open) {
+    if (finished_) co_return std::unexpected("the room is closed");
+    if (std::chrono::steady_clock::now() > until) co_return std::unexpected("the data channel did not open in time");
+    wait.expires_after(std::chrono::milliseconds(10));
+    boost::system::error_code ignored;
+    co_await wait.async_wait(ec_token(ignored));
+  }
+  livekit::DataPacket packet;
+  packet.set_kind(message.reliable ? livekit::DataPacket::RELIABLE : livekit::DataPacket::LOSSY);
+  auto* user = packet.mutable_user();
+  user->set_payload(std::move(message.payload));
+  if (!message.topic.empty()) user->set_topic(message.topic);
+  for (const auto& identity : message.destination_identities) {
+    user->add_destination_identities(identity);
+    packet.add_destination_identities(identity);
+  }
+  const std::string bytes = packet.SerializeAsString();
+  auto sent = rtc_binding::data_channel::send(
+      channel, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, true);
+  if (!sent) co_return std::unexpected("data packet not sent: " + rtc_binding::display(sent.error()));
+  co_return std::expected<void, std::string>{};
+}
+
+void Room::data_arrived(const std::string& label, std::string bytes) {
+  livekit::DataPacket packet;
+  // A packet we cannot read is dropped, as a lossy channel would.
+  if (!packet.ParseFromString(bytes) || packet.value_case() != livekit::DataPacket::kUser) return;
+  auto* user = packet.mutable_user();
+  DataReceived received{
+      packet.participant_identity().empty() ? user->participant_identity() : packet.participant_identity(),
+      std::move(*user->mutable_payload()), user->topic(), label != lossy_label};
+  events_.push(std::move(received));
+}
+
+asio::awaitable<std::optional<std::pair<rtc_binding::PeerConnection, rtc_binding::PeerConnection>>>
+Room::peers_on_strand() {
+  if (finished_) co_return std::nullopt;
+  co_return std::pair{publisher_->connection(), subscriber_->connection()};
+}
+
+asio::awaitable<std::expected<StatsReport, std::string>> Room::stats() {
+  auto peers = co_await asio::co_spawn(strand_, peers_on_strand(), asio::use_awaitable);
+  if (!peers) co_return std::unexpected("the room is closed");
+  auto publisher = rtc_binding::peer_connection::get_stats(peers->first);
+  auto subscriber = rtc_binding::peer_connection::get_stats(peers->second);
+  const auto until = std::chrono::steady_clock::now() + stats_limit;
+  asio::steady_timer wait(co_await asio::this_coro::executor);
+  while (!publisher.ready_within(std::chrono::seconds(0)) || !subscriber.ready_within(std::chrono::seconds(0))) {
+    if (std::chrono::steady_clock::now() > until) co_return std::unexpected("the statistics did not come in time");
+    wait.expires_after(std::chrono::milliseconds(5));
+    boost::system::error_code ignored;
+    co_await wait.async_wait(ec_token(ignored));
+  }
+  StatsReport report;
+  for (auto [pending, list] : {std::pair{&publisher, &report.publisher}, std::pair{&subscriber, &report.subscriber}}) {
+    auto text = pending->get();
+    if (!text) co_return std::unexpected("statistics failed: " + rtc_binding::display(text.error()));
+    if (text->empty()) continue;
+    auto entries = nlohmann::json::parse(*text, nullptr, false);
+    if (!entries.is_array()) co_return std::unexpected("unreadable statistics");
+    *list = std::move(entries);
+  }
+  co_return report;
+}
+
 asio::awaitable<std::optional<std::string>> Room::join(std::string url, std::string token, RoomOptions options) {
   auto address = signal_address(url, {options.auto_subscribe, options.adaptive_stream});
   if (!address) co_return address.error();
+  options_ = options;
   const auto deadline = std::chrono::steady_clock::now() + options.join_timeout;
   auto opened = co_await open_signal_link(std::move(*address), std::move(token), deadline);
   if (!opened) co_return opened.error();
@@ -149,6 +347,10 @@ void Room::handle(const livekit::SignalResponse& message) {
       it->second->ready.cancel();
       return;
     }
+    case livekit::SignalResponse::kMute:
+      return room_muted(message.mute());
+    case livekit::SignalResponse::kTrackUnpublished:
+      return room_unpublished(message.track_unpublished().track_sid());
     case livekit::SignalResponse::kLeave:
       return finish({disconnect_reason_name(message.leave().reason()), ""});
     case livekit::SignalResponse::kPongResp:
@@ -185,6 +387,10 @@ std::optional<std::string> Room::start_peers(const livekit::JoinResponse& join) 
               }
             },
         .on_state = [](rtc_binding::PeerConnectionState) {},
+        .on_data_channel =
+            [weak](rtc_binding::DataChannel channel) {
+              if (auto room = weak.lock()) room->post([channel](Room& r) { r.listen(channel); });
+            },
     };
   };
   auto publisher = PeerTransport::create(factory_, join, handlers(livekit::PUBLISHER));
@@ -193,7 +399,26 @@ std::optional<std::string> Room::start_peers(const livekit::JoinResponse& join) 
   if (!subscriber) return subscriber.error();
   publisher_ = std::move(*publisher);
   subscriber_ = std::move(*subscriber);
+  auto reliable = rtc_binding::peer_connection::create_data_channel(publisher_->connection(), reliable_label, {});
+  if (auto failed = failure_of(reliable, "data channel failed")) return failed;
+  auto lossy = rtc_binding::peer_connection::create_data_channel(publisher_->connection(), lossy_label,
+                                                                 {.ordered = false, .max_retransmits = 0});
+  if (auto failed = failure_of(lossy, "data channel failed")) return failed;
+  reliable_out_ = std::move(*reliable);
+  lossy_out_ = std::move(*lossy);
   return std::nullopt;
+}
+
+void Room::listen(rtc_binding::DataChannel channel) {
+  std::weak_ptr<Room> weak = weak_from_this();
+  const std::string label = rtc_binding::data_channel::label(channel);
+  rtc_binding::data_channel::on_message(channel, [weak, label](const rtc_binding::DataBuffer& buffer) {
+    auto room = weak.lock();
+    if (!room) return;
+    std::string bytes(reinterpret_cast<const char*>(buffer.data.data()), buffer.data.size());
+    room->post([label, bytes = std::move(bytes)](Room& r) mutable { r.data_arrived(label, std::move(bytes)); });
+  });
+  data_in_.push_back(std::move(channel));
 }
 
 void Room::post(std::function<void(Room&)> work) {
@@ -250,32 +475,25 @@ void Room::track_arrived(rtc_binding::TrackEvent event) {
   if (!audio) return;
   // The room names the publisher and the publication in the stream id: "participant sid|track sid".
   std::string stream = event.streams.empty() ? "" : rtc_binding::media_stream::id(event.streams.front());
-  const auto bar = stream.find('|');
-  const std::string participant_sid = bar == std::string::npos ? "" : stream.substr(0, bar);
-  const std::string track_sid = bar == std::string::npos ? stream : stream.substr(bar + 1);
-  TrackSubscribed subscribed{.track = *audio, .receiver = event.receiver};
-  {
-    std::lock_guard lock(lock_);
-    if (const auto* owner = state_.find_by_sid(participant_sid)) {
-      subscribed.identity = owner->identity;
-      auto it = std::ranges::find(owner->publications, track_sid, &Publication::sid);
-      if (it != owner->publications.end()) subscribed.publication = *it;
-    }
-  }
-  if (subscribed.publication.sid.empty()) subscribed.publication.sid = track_sid;
+  std::unique_lock lock(lock_);
+  auto subscribed = state_.subscribed(stream, *audio, event.receiver);
+  lock.unlock();
   events_.push(std::move(subscribed));
 }
 
-asio::awaitable<std::expected<Publication, std::string>> Room::publish_track(rtc_binding::RtcAudioTrack track,
+asio::awaitable<std::expected<Publication, std::string>> Room::publish_track(std::shared_ptr<LocalAudioTrack> track,
                                                                              PublishOptions options) {
   co_return co_await asio::co_spawn(strand_, publish_on_strand(std::move(track), std::move(options)),
                                     asio::use_awaitable);
 }
 
-asio::awaitable<std::expected<Publication, std::string>> Room::publish_on_strand(rtc_binding::RtcAudioTrack track,
+asio::awaitable<std::expected<Publication, std::string>> Room::publish_on_strand(std::shared_ptr<LocalAudioTrack> track,
                                                                                  PublishOptions options) {
   if (finished_) co_return std::unexpected("the room is closed");
-  const std::string cid = rtc_binding::media_stream_track::id(rtc_binding::RtcMediaTrack{track});
+  const std::string cid = track->id();
+  for (const auto& [sid, sent] : sent_) {
+    if (sent.track == track) co_return std::unexpected("the track is already published");
+  }
   if (pending_publishes_.contains(cid)) co_return std::unexpected("the track is already being published");
   auto pending = std::make_shared<PendingPublish>(strand_);
   pending_publishes_[cid] = pending;
@@ -286,16 +504,18 @@ asio::awaitable<std::expected<Publication, std::string>> Room::publish_on_strand
   add->set_type(livekit::AUDIO);
   add->set_source(static_cast<livekit::TrackSource>(options.source));
   add->set_disable_dtx(!options.dtx);
+  add->set_muted(track->muted());
   send(request);
 
-  pending->ready.expires_at(std::chrono::steady_clock::time_point::max());
+  pending->ready.expires_after(options_.publish_timeout);
   boost::system::error_code ignored;
   co_await pending->ready.async_wait(ec_token(ignored));
   pending_publishes_.erase(cid);
-  if (!pending->info) co_return std::unexpected("the room did not confirm the publication");
+  if (finished_) co_return std::unexpected("the room is closed");
+  if (!pending->info) co_return std::unexpected("the room did not confirm the publication in time");
 
   rtc_binding::RtpTransceiverInit init{rtc_binding::RtpTransceiverDirection::SendOnly, {cid}, {}};
-  auto transceiver = rtc_binding::peer_connection::add_transceiver(publisher_->connection(), track, init);
+  auto transceiver = rtc_binding::peer_connection::add_transceiver(publisher_->connection(), track->rtc(), init);
   if (!transceiver) co_return std::unexpected("the track cannot be sent: " + rtc_binding::display(transceiver.error()));
   if (options.max_bitrate) {
     auto sender = rtc_binding::rtp_transceiver::sender(*transceiver);
@@ -308,7 +528,21 @@ asio::awaitable<std::expected<Publication, std::string>> Room::publish_on_strand
   dtx_ = options.dtx;
   negotiate_publisher();
   const auto& info = *pending->info;
-  co_return Publication{info.sid(), info.name(), options.source, info.muted(), !info.disable_dtx()};
+  Publication publication{info.sid(), info.name(), options.source, info.muted(), !info.disable_dtx(), track};
+  sent_[info.sid()] = {track, *transceiver};
+  track->on_mute([weak = weak_from_this(), sid = info.sid()](bool muted) {
+    if (auto room = weak.lock()) room->post([sid, muted](Room& r) { r.tell_mute(sid, muted); });
+  });
+  {
+    std::lock_guard lock(lock_);
+    state_.add_local(publication);
+  }
+  // A mute between the announcement and now is told at once.
+  if (track->muted() != publication.muted) {
+    tell_mute(publication.sid, track->muted());
+    publication.muted = track->muted();
+  }
+  co_return publication;
 }
 
 void Room::publish(std::vector<RoomEvent> events) {
@@ -374,6 +608,7 @@ void Room::finish(Disconnected last) {
   events_.push(std::move(last));
   events_.end();
   for (auto& [cid, pending] : pending_publishes_) pending->ready.cancel();
+  for (auto& [sid, sent] : sent_) sent.track->on_mute(nullptr);
   if (publisher_) publisher_->close();
   if (subscriber_) subscriber_->close();
   link_->abort();
@@ -402,6 +637,7 @@ asio::awaitable<void> Room::close_on_strand() {
   finished_ = true;
   ping_timer_.cancel();
   for (auto& [cid, pending] : pending_publishes_) pending->ready.cancel();
+  for (auto& [sid, sent] : sent_) sent.track->on_mute(nullptr);
   if (publisher_) publisher_->close();
   if (subscriber_) subscriber_->close();
   {

@@ -16,14 +16,26 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <nlohmann/json.hpp>
+
 #include "livekit.pb.h"
 #include "platform/room/event_stream.h"
+#include "platform/room/local_track.h"
 #include "platform/room/peer_transport.h"
 #include "platform/room/room_events.h"
 #include "platform/room/room_state.h"
 #include "platform/room/signal_link.h"
+#include "rtc_binding/data_channel.h"
+#include "rtc_binding/rtp_transceiver.h"
 
 namespace quorin::room {
+
+// The standard statistics of the publisher and the subscriber connection, each a list of entries
+// with their standard type and field names, in the order libwebrtc reports them.
+struct StatsReport {
+  nlohmann::json publisher = nlohmann::json::array();
+  nlohmann::json subscriber = nlohmann::json::array();
+};
 
 class Room : public std::enable_shared_from_this<Room> {
  public:
@@ -40,9 +52,25 @@ class Room : public std::enable_shared_from_this<Room> {
   std::vector<Participant> remote_participants() const;
 
   // Announces the track, sends it on the publisher connection and offers; the publication once
-  // the room has confirmed it.
-  boost::asio::awaitable<std::expected<Publication, std::string>> publish_track(rtc_binding::RtcAudioTrack track,
+  // the room has confirmed it, within the options' publish time-out. A muted track is published muted.
+  boost::asio::awaitable<std::expected<Publication, std::string>> publish_track(std::shared_ptr<LocalAudioTrack> track,
                                                                                 PublishOptions options);
+  // Stops sending one of our publications; the publication as it was.
+  boost::asio::awaitable<std::expected<Publication, std::string>> unpublish_track(std::string sid);
+
+  // A remote publication, by sid: whether its audio comes to us, and whether the room forwards it
+  // (a disabled one stays subscribed but silent). False when no remote participant has it.
+  bool set_subscribed(const std::string& sid, bool subscribed);
+  bool set_enabled(const std::string& sid, bool enabled);
+  // The floor of a subscribed remote track's jitter buffer, in seconds; false when the track has
+  // no receiver now.
+  bool set_jitter_buffer_minimum_delay(const rtc_binding::RtcAudioTrack& track, double seconds);
+
+  // Sends a user data packet over the publisher connection's reliable or lossy channel.
+  boost::asio::awaitable<std::expected<void, std::string>> send_data(DataMessage message);
+
+  // Both connections' statistics within 2 s.
+  boost::asio::awaitable<std::expected<StatsReport, std::string>> stats();
 
   // Tells the room we leave, closes the link and ends the event stream, within 3 s.
   boost::asio::awaitable<void> close();
@@ -65,8 +93,20 @@ class Room : public std::enable_shared_from_this<Room> {
   void accept_publisher_answer(const livekit::SessionDescription& answer);
   void add_candidate(const livekit::TrickleRequest& trickle);
   void track_arrived(rtc_binding::TrackEvent event);
-  boost::asio::awaitable<std::expected<Publication, std::string>> publish_on_strand(rtc_binding::RtcAudioTrack track,
-                                                                                    PublishOptions options);
+  boost::asio::awaitable<std::expected<Publication, std::string>> publish_on_strand(
+      std::shared_ptr<LocalAudioTrack> track, PublishOptions options);
+  boost::asio::awaitable<std::expected<void, std::string>> send_data_on_strand(DataMessage message);
+  boost::asio::awaitable<std::expected<Publication, std::string>> unpublish_on_strand(std::string sid);
+  boost::asio::awaitable<std::optional<std::pair<rtc_binding::PeerConnection, rtc_binding::PeerConnection>>>
+  peers_on_strand();
+  // Our publication's track leaves the publisher connection; the publication it was.
+  std::optional<Publication> take_down(const std::string& sid);
+  // Our own mute or unmute of a published track, told to the room.
+  void tell_mute(const std::string& sid, bool muted);
+  void room_muted(const livekit::MuteTrackRequest& mute);
+  void room_unpublished(const std::string& sid);
+  void data_arrived(const std::string& label, std::string bytes);
+  void listen(rtc_binding::DataChannel channel);
   void send(const livekit::SignalRequest& request);
   // The session is over: the last event, then the stream ends and the link is dropped.
   void finish(Disconnected last);
@@ -97,6 +137,15 @@ class Room : public std::enable_shared_from_this<Room> {
     std::optional<livekit::TrackInfo> info;
   };
   std::map<std::string, std::shared_ptr<PendingPublish>> pending_publishes_;  // by cid
+  struct Sent {
+    std::shared_ptr<LocalAudioTrack> track;
+    rtc_binding::RtpTransceiver transceiver;
+  };
+  std::map<std::string, Sent> sent_;  // our publications, by sid
+  std::optional<rtc_binding::DataChannel> reliable_out_;
+  std::optional<rtc_binding::DataChannel> lossy_out_;
+  std::vector<rtc_binding::DataChannel> data_in_;
+  RoomOptions options_;
   bool finished_ = false;
   bool writer_done_ = false;
 

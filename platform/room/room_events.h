@@ -2,11 +2,13 @@
 // What the room client knows of a room and tells about it.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "platform/room/local_track.h"
 #include "rtc_binding/media_stream_track.h"
 #include "rtc_binding/rtp_sender.h"
 
@@ -31,7 +33,12 @@ struct Publication {
   TrackSource source = TrackSource::unknown;
   bool muted = false;
   bool dtx = true;
-  bool operator==(const Publication&) const = default;
+  // Ours: the track it sends.
+  std::shared_ptr<LocalAudioTrack> track;
+  // A remote one's audio while we are subscribed to it, and whether the room forwards it to us.
+  std::optional<rtc_binding::RtcAudioTrack> remote_track;
+  bool enabled = true;
+  bool subscribed() const { return remote_track.has_value(); }
 };
 
 struct Participant {
@@ -52,6 +59,8 @@ struct RoomOptions {
   bool adaptive_stream = false;
   // From the start of the connect to the join response.
   std::chrono::milliseconds join_timeout{15000};
+  // From asking to publish to the room's confirmation.
+  std::chrono::milliseconds publish_timeout{10000};
 };
 
 struct PublishOptions {
@@ -59,6 +68,14 @@ struct PublishOptions {
   TrackSource source = TrackSource::microphone;
   bool dtx = true;
   std::optional<std::uint64_t> max_bitrate;  // bit/s
+};
+
+// A user data packet to send: to everyone, or only to the identities named.
+struct DataMessage {
+  std::string payload;
+  std::string topic;
+  bool reliable = true;
+  std::vector<std::string> destination_identities;
 };
 
 struct ParticipantConnected {
@@ -81,11 +98,14 @@ struct TrackPublished {
   std::string identity;
   Publication publication;
 };
+// `local`: the room took one of ours away (our own unpublishing is not told).
 struct TrackUnpublished {
   std::string identity;
   Publication publication;
+  bool local = false;
 };
-// A publication's mute changed, a remote one's or (`local`) one of ours.
+// A publication's mute changed, a remote one's or (`local`) one of ours that the room muted or
+// unmuted (our own muting is not told).
 struct TrackMuted {
   std::string identity;
   std::string sid;
@@ -99,6 +119,13 @@ struct TrackSubscribed {
   rtc_binding::RtcAudioTrack track;
   rtc_binding::RtpReceiver receiver;
 };
+// A user data packet another participant sent us.
+struct DataReceived {
+  std::string identity;
+  std::string payload;
+  std::string topic;
+  bool reliable = true;
+};
 // The room ended the session or the link failed beyond repair; the stream ends after it.
 // `reason` is the protocol's disconnect reason in camel case ("ParticipantRemoved", ...), `detail`
 // what went wrong when the client itself gave up.
@@ -107,7 +134,8 @@ struct Disconnected {
   std::string detail;
 };
 
-using RoomEvent = std::variant<ParticipantConnected, ParticipantDisconnected, ActiveSpeakersChanged, PermissionChanged,
-                               TrackPublished, TrackUnpublished, TrackMuted, TrackSubscribed, Disconnected>;
+using RoomEvent =
+    std::variant<ParticipantConnected, ParticipantDisconnected, ActiveSpeakersChanged, PermissionChanged,
+                 TrackPublished, TrackUnpublished, TrackMuted, TrackSubscribed, DataReceived, Disconnected>;
 
 }  // namespace quorin::room

@@ -50,6 +50,8 @@ void RoomState::join(const livekit::JoinResponse& join) {
   local_version_ = join.participant().version();
   remotes_.clear();
   speaking_.clear();
+  subscriptions_.clear();
+  disabled_.clear();
   for (const auto& other : join.other_participants()) {
     if (other.sid().empty() || other.sid() == local_.sid) continue;
     remotes_[other.sid()] = {participant_of(other), other.version()};
@@ -78,12 +80,6 @@ void RoomState::update_local(const livekit::ParticipantInfo& info, std::vector<R
     local_.permission = fresh.permission;
     events.push_back(PermissionChanged{local_.identity, true, *fresh.permission});
   }
-  for (auto& held : local_.publications) {
-    if (const auto* now = find(fresh.publications, held.sid); now && now->muted != held.muted) {
-      held.muted = now->muted;
-      events.push_back(TrackMuted{local_.identity, held.sid, held.muted, true});
-    }
-  }
 }
 
 void RoomState::update_remote(const livekit::ParticipantInfo& info, std::vector<RoomEvent>& events) {
@@ -93,6 +89,7 @@ void RoomState::update_remote(const livekit::ParticipantInfo& info, std::vector<
     auto gone = std::move(it->second.participant);
     remotes_.erase(it);
     speaking_.erase(info.sid());
+    for (const auto& publication : gone.publications) forget_remote_publication(publication.sid);
     for (const auto& publication : gone.publications) events.push_back(TrackUnpublished{gone.identity, publication});
     events.push_back(ParticipantDisconnected{std::move(gone)});
     return;
@@ -111,7 +108,9 @@ void RoomState::update_remote(const livekit::ParticipantInfo& info, std::vector<
     events.push_back(PermissionChanged{fresh.identity, false, *fresh.permission});
   }
   for (const auto& old : held.participant.publications) {
-    if (!find(fresh.publications, old.sid)) events.push_back(TrackUnpublished{fresh.identity, old});
+    if (find(fresh.publications, old.sid)) continue;
+    forget_remote_publication(old.sid);
+    events.push_back(TrackUnpublished{fresh.identity, old});
   }
   for (const auto& now : fresh.publications) {
     const auto* old = find(held.participant.publications, now.sid);
@@ -145,8 +144,82 @@ std::vector<RoomEvent> RoomState::apply(const livekit::SpeakersChanged& change) 
 
 std::vector<Participant> RoomState::remotes() const {
   std::vector<Participant> list;
-  for (const auto& [sid, remote] : remotes_) list.push_back(remote.participant);
+  for (const auto& [sid, remote] : remotes_) {
+    list.push_back(remote.participant);
+    for (auto& publication : list.back().publications) {
+      if (auto it = subscriptions_.find(publication.sid); it != subscriptions_.end()) {
+        publication.remote_track = it->second.track;
+      }
+      publication.enabled = !disabled_.contains(publication.sid);
+    }
+  }
   return list;
+}
+
+void RoomState::add_local(Publication publication) {
+  std::erase_if(local_.publications, [&](const Publication& held) { return held.sid == publication.sid; });
+  local_.publications.push_back(std::move(publication));
+}
+
+std::optional<Publication> RoomState::remove_local(const std::string& sid) {
+  auto it = std::ranges::find(local_.publications, sid, &Publication::sid);
+  if (it == local_.publications.end()) return std::nullopt;
+  Publication gone = std::move(*it);
+  local_.publications.erase(it);
+  return gone;
+}
+
+bool RoomState::set_local_muted(const std::string& sid, bool muted) {
+  auto it = std::ranges::find(local_.publications, sid, &Publication::sid);
+  if (it == local_.publications.end() || it->muted == muted) return false;
+  it->muted = muted;
+  return true;
+}
+
+std::optional<std::string> RoomState::remote_owner(const std::string& track_sid) const {
+  for (const auto& [sid, remote] : remotes_) {
+    if (find(remote.participant.publications, track_sid)) return remote.participant.identity;
+  }
+  return std::nullopt;
+}
+
+TrackSubscribed RoomState::subscribed(const std::string& stream_id, rtc_binding::RtcAudioTrack track,
+                                      rtc_binding::RtpReceiver receiver) {
+  const auto bar = stream_id.find('|');
+  const std::string participant_sid = bar == std::string::npos ? "" : stream_id.substr(0, bar);
+  const std::string track_sid = bar == std::string::npos ? stream_id : stream_id.substr(bar + 1);
+  TrackSubscribed event{.track = track, .receiver = receiver};
+  if (const auto* owner = find_by_sid(participant_sid)) {
+    event.identity = owner->identity;
+    if (const auto* publication = find(owner->publications, track_sid)) event.publication = *publication;
+  }
+  if (event.publication.sid.empty()) event.publication.sid = track_sid;
+  event.publication.remote_track = track;
+  event.publication.enabled = !disabled_.contains(track_sid);
+  subscriptions_[track_sid] = {std::move(track), std::move(receiver)};
+  return event;
+}
+
+void RoomState::unsubscribed(const std::string& track_sid) { subscriptions_.erase(track_sid); }
+
+void RoomState::set_enabled(const std::string& track_sid, bool enabled) {
+  if (enabled) {
+    disabled_.erase(track_sid);
+  } else {
+    disabled_.insert(track_sid);
+  }
+}
+
+std::optional<rtc_binding::RtpReceiver> RoomState::receiver_of(const rtc_binding::RtcAudioTrack& track) const {
+  for (const auto& [sid, subscription] : subscriptions_) {
+    if (rtc_binding::media_stream_track::same_track(subscription.track, track)) return subscription.receiver;
+  }
+  return std::nullopt;
+}
+
+void RoomState::forget_remote_publication(const std::string& track_sid) {
+  subscriptions_.erase(track_sid);
+  disabled_.erase(track_sid);
 }
 
 const Participant* RoomState::find_by_sid(const std::string& sid) const {

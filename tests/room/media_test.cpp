@@ -34,9 +34,7 @@ double frequency_of(const std::vector<int16_t>& recent) {
 class NodePeer {
  public:
   NodePeer(const std::string& url, const std::string& token, int hz)
-      : process_({"node", std::string(std::getenv("QUORIN_SOURCE_DIR")) + "/tools/stand-room/test/peerProcess.js", url,
-                  token, std::to_string(hz)},
-                 true) {}
+      : process_({"node", (stand_room_dir() / "test/peerProcess.js").string(), url, token, std::to_string(hz)}, true) {}
   // Waits until it hears `identity` near `hz`; the last frequency it reported.
   std::optional<double> hears(const std::string& identity, double hz, std::chrono::seconds limit) {
     std::optional<double> last;
@@ -79,7 +77,7 @@ TEST_F(MediaTest, OurToneReachesANativePeerAndItsToneIsPlayedOnOurSpeaker) {
   auto room = runner.join(stand.ws(), stand.token("quorin", "choir"));
 
   auto source = *rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
-  auto track = factory_ops::create_audio_track(factory, "mic-track-1", source);
+  auto track = LocalAudioTrack::create(factory_ops::create_audio_track(factory, "mic-track-1", source));
   rtc_test::ToneFeeder tone(source, 440);
   auto publication = runner.run(room->publish_track(track, {.dtx = false, .max_bitrate = 64000}));
   ASSERT_TRUE(publication) << publication.error();

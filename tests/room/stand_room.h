@@ -19,6 +19,17 @@ namespace room_test {
 
 using nlohmann::json;
 
+// The stand-room's folder, checked to be installed.
+inline std::filesystem::path stand_room_dir() {
+  const char* source = std::getenv("QUORIN_SOURCE_DIR");
+  if (!source) throw std::runtime_error("QUORIN_SOURCE_DIR is not set: run the tests through ctest");
+  const auto dir = std::filesystem::path(source) / "tools/stand-room";
+  if (!std::filesystem::is_directory(dir / "node_modules")) {
+    throw std::runtime_error(dir.string() + " has no node_modules: run make setup");
+  }
+  return dir;
+}
+
 class StandRoom {
  public:
   explicit StandRoom(std::vector<std::string> extra = {}) : process_(command(std::move(extra))) {
@@ -70,8 +81,7 @@ class StandRoom {
 
  private:
   static std::vector<std::string> command(std::vector<std::string> extra) {
-    const std::filesystem::path source = std::getenv("QUORIN_SOURCE_DIR");
-    std::vector<std::string> argv{"node", (source / "tools/stand-room/src/main.js").string()};
+    std::vector<std::string> argv{"node", (stand_room_dir() / "src/main.js").string()};
     argv.insert(argv.end(), extra.begin(), extra.end());
     return argv;
   }

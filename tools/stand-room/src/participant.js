@@ -110,6 +110,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
         target: lk.SignalTarget.PUBLISHER,
         send,
         onTrack: ({ track, streams }) => attachTrack(track, streams),
+        onRemoteOffer: (sdp) => dropUnsent(sdp),
         onDataChannel: (channel) => {
           channel.binaryType = 'arraybuffer';
           channel.onmessage = ({ data }) => receiveData(data, channel.label);
@@ -240,6 +241,14 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
     room.trackReady(track);
   }
 
+  // A track the client's offer no longer sends was unpublished by the client.
+  function dropUnsent(sdp) {
+    const sent = sentTrackIds(sdp);
+    for (const track of [...tracks.values()]) {
+      if (track.media && !sent.has(track.media.id) && !sent.has(track.cid)) unpublish(track);
+    }
+  }
+
   function mute(trackSid, muted) {
     const track = tracks.get(trackSid);
     if (!track || track.muted === muted) return;
@@ -284,6 +293,16 @@ function trackInfo(t) {
     stereo: t.stereo,
     mimeType: 'audio/opus',
   });
+}
+
+// The track ids of the sections an offer still sends on.
+export function sentTrackIds(sdp) {
+  const ids = new Set();
+  for (const section of sdp.split(/\r?\nm=/).slice(1)) {
+    if (/^a=(recvonly|inactive)\s*$/m.test(section)) continue;
+    for (const found of section.matchAll(/^a=msid:\S+ (\S+)\s*$/gm)) ids.add(found[1]);
+  }
+  return ids;
 }
 
 // The client finds a remote track's participant and sid in its stream id "participant|track".

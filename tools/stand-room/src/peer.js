@@ -2,7 +2,7 @@
 // the description they belong to has been applied (remote) or sent (local).
 import wrtc from '@roamhq/wrtc';
 
-export function createPeer({ target, send, rewriteOffer = (sdp) => sdp, onTrack, onDataChannel, onFailure }) {
+export function createPeer({ target, send, rewriteOffer = (sdp) => sdp, onTrack, onDataChannel, onRemoteOffer, onFailure }) {
   const pc = new wrtc.RTCPeerConnection({ iceServers: [] });
   let remoteApplied = false;
   let localSent = false;
@@ -57,6 +57,7 @@ export function createPeer({ target, send, rewriteOffer = (sdp) => sdp, onTrack,
       if (type !== 'offer') throw new Error(`expected an offer, got ${type}`);
       await pc.setRemoteDescription({ type, sdp });
       await remoteDescriptionApplied();
+      onRemoteOffer?.(sdp);
       const answer = await pc.createAnswer();
       await pc.setLocalDescription(answer);
       send('answer', { type: 'answer', sdp: pc.localDescription.sdp, id });
