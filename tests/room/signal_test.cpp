@@ -57,8 +57,10 @@ TEST_F(SignalTest, JoinsOverPlainAndSecureLinksAndLeavesOnClose) {
 
 TEST_F(SignalTest, RefusalsNameTheirCauseAndNeverTheToken) {
   auto token = room_->token("anna", "hall");
+  // The signature's first character: the last one may differ only in unused padding bits.
   auto forged = token;
-  forged.back() = forged.back() == 'A' ? 'B' : 'A';
+  char& signed_char = forged[forged.rfind('.') + 1];
+  signed_char = signed_char == 'A' ? 'B' : 'A';
   struct Case {
     std::string url, token, expected;
   };
