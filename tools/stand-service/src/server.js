@@ -24,11 +24,12 @@ import { historyPatterns } from './routes/history.js';
 import { uploadPatterns } from './routes/uploads.js';
 import { guildEventPatterns } from './routes/guildEvents.js';
 import { framePatterns, frameRoutes } from './routes/frame.js';
+import { feedPatterns, feedRoutes } from './routes/feed.js';
 import { seedLivedIn } from './livedIn.js';
 import { peopleSeedRoutes } from './routes/peopleSeed.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
-Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes);
+Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes);
 const PATTERNS = [...chatPatterns, ...moderationPatterns, ...expressionPatterns];
 PATTERNS.push(...threadPatterns);
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/'];
@@ -52,6 +53,7 @@ function record(state, req, pathname) {
 PATTERNS.push(...guildReadPatterns);
 PATTERNS.push(...guildEventPatterns);
 PATTERNS.unshift(...framePatterns);
+PATTERNS.unshift(...feedPatterns);
 
 // The origins of the desktop shell's own page: its scheme, or the host "quorin.localhost" where an
 // engine serves custom schemes over http(s), as the browser tests' copy of that page does.

@@ -1,17 +1,21 @@
 // "/api/…" of chat: channel pages, the by-nonce lookup and read marks, over what the gateway stored.
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
+import { dressedAll } from '../feedStore.js';
+import { pinIdsOf } from './feed.js';
 
 export const chatPatterns = [
   {
     method: 'GET',
     pattern: /^\/api\/channels\/([^/]+)\/messages$/,
     handle: ({ state, req, res, cookies, url, params }) => {
-      if (!signedIn(state, req, cookies, res)) return;
-      const all = state.chat.channels.get(decodeURIComponent(params[0])) ?? [];
+      const session = signedIn(state, req, cookies, res);
+      if (!session) return;
+      const channelId = decodeURIComponent(params[0]);
+      const all = state.chat.channels.get(channelId) ?? [];
       const before = url.searchParams.get('before');
-      const page = (before ? all.filter((message) => message.id < before) : all).slice(-50);
-      return send(res, 200, url.searchParams.get('with') === 'pins' ? { messages: page, pinIds: [], jrev: `${all.length}-0` } : page);
+      const page = dressedAll(state, session.steamId64, (before ? all.filter((message) => message.id < before) : all).slice(-50));
+      return send(res, 200, url.searchParams.get('with') === 'pins' ? { messages: page, pinIds: pinIdsOf(state, channelId), jrev: `${all.length}-0` } : page);
     },
   },
 ];

@@ -4,6 +4,7 @@
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { chatPatterns } from './chat.js';
+import { dressedAll } from '../feedStore.js';
 
 const PAGE = 50;
 const HALF = PAGE / 2;
@@ -26,11 +27,13 @@ const messagesPage = {
     const after = url.searchParams.get('after');
     const around = url.searchParams.get('around');
     if (after === null && around === null) return latestPage.handle(context);
-    if (!signedIn(state, req, cookies, res)) return;
+    const session = signedIn(state, req, cookies, res);
+    if (!session) return;
     const all = state.chat.channels.get(decodeURIComponent(params[0])) ?? [];
-    if (after !== null) return send(res, 200, all.filter((message) => message.id > after).slice(0, PAGE));
+    const dress = (list) => dressedAll(state, session.steamId64, list);
+    if (after !== null) return send(res, 200, dress(all.filter((message) => message.id > after).slice(0, PAGE)));
     const at = all.findIndex((message) => message.id === around);
-    return send(res, 200, at < 0 ? [] : all.slice(Math.max(0, at - HALF), at + HALF));
+    return send(res, 200, at < 0 ? [] : dress(all.slice(Math.max(0, at - HALF), at + HALF)));
   },
 };
 

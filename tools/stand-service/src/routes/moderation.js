@@ -1,5 +1,5 @@
 // "/api/…" changes of servers, roles, members, channels, voice rooms, groups, friends, blocks, ignores
-// and list orders, with invite codes, pin lists and counters. The stand keeps no rosters for these: it
+// and list orders, with invite codes and counters. The stand keeps no rosters for these: it
 // checks the session and, for a server, that the caller belongs to it; tests script refusals.
 import { randomBytes } from 'node:crypto';
 import { readJson, send } from '../http.js';
@@ -79,8 +79,6 @@ export const moderationPatterns = [
   plainChange('PATCH', /^\/api\/channels\/([^/]+)$/),
   plainChange('POST', /^\/api\/channels\/([^/]+)\/clone$/),
   plainChange('POST', /^\/api\/channels\/([^/]+)\/invite$/),
-  plainChange('GET', /^\/api\/channels\/([^/]+)\/pin-ids$/, []),
-  plainChange('GET', /^\/api\/channels\/([^/]+)\/pins$/, []),
   plainChange('PUT', /^\/api\/me\/(?:dm-order|guild-order|collapsed)$/),
   plainChange('GET', /^\/api\/friends\/incoming$/, []),
   plainChange('GET', /^\/api\/support\/unread$/, { unread: 0 }),

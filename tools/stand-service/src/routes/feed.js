@@ -1,0 +1,64 @@
+// "/api/…" of pins (the pinned messages, their ids, pinning and unpinning with the `pins:update`
+// frame) and "/__stand/seed-channel", which fills a channel for the feed's tests and benchmarks.
+import { readJson, send } from '../http.js';
+import { signedInSession as signedIn } from './auth.js';
+import { dressedAll, feedStoreOf } from '../feedStore.js';
+import { seedChannel, SEED_MAX } from '../feedSeed.js';
+
+const PINS_MAX = 50;
+const id = (text) => decodeURIComponent(text);
+const route = (method, pattern, handle) => ({ method, pattern, handle });
+
+export const pinIdsOf = (state, channelId) => feedStoreOf(state).pins.get(channelId) ?? [];
+
+function findMessage(state, messageId) {
+  for (const [channelId, list] of state.chat.channels) {
+    const message = list.find((item) => item.id === messageId);
+    if (message) return { channelId, message };
+  }
+  return null;
+}
+
+function pinChange(method) {
+  return route(method, /^\/api\/messages\/([^/]+)\/pin$/, ({ state, req, res, cookies, params }) => {
+    if (!signedIn(state, req, cookies, res)) return;
+    const found = findMessage(state, id(params[0]));
+    if (!found) return send(res, 404, { error: 'message-gone' });
+    const pins = feedStoreOf(state).pins;
+    const now = pinIdsOf(state, found.channelId).filter((pinned) => pinned !== found.message.id);
+    if (method === 'PUT') {
+      if (now.length >= PINS_MAX) return send(res, 400, { error: 'pins-full' });
+      now.push(found.message.id);
+    }
+    pins.set(found.channelId, now);
+    state.gatewayServer?.pushToViewers({ t: 'pins:update', d: { channelId: found.channelId, ids: now } }, found.channelId);
+    return send(res, 200, { ok: true });
+  });
+}
+
+export const feedPatterns = [
+  route('GET', /^\/api\/channels\/([^/]+)\/pins$/, ({ state, req, res, cookies, params }) => {
+    const session = signedIn(state, req, cookies, res);
+    if (!session) return;
+    const channelId = id(params[0]);
+    const all = state.chat.channels.get(channelId) ?? [];
+    const pinned = new Set(pinIdsOf(state, channelId));
+    return send(res, 200, { pins: dressedAll(state, session.steamId64, all.filter((message) => pinned.has(message.id)).reverse()) });
+  }),
+  route('GET', /^\/api\/channels\/([^/]+)\/pin-ids$/, ({ state, req, res, cookies, params }) => {
+    if (signedIn(state, req, cookies, res)) send(res, 200, pinIdsOf(state, id(params[0])));
+  }),
+  pinChange('PUT'),
+  pinChange('DELETE'),
+];
+
+export const feedRoutes = {
+  'POST /__stand/seed-channel': async ({ state, req, res }) => {
+    const body = await readJson(req);
+    const count = body?.count;
+    if (typeof body?.channelId !== 'string' || !Number.isInteger(count) || count < 0 || count > SEED_MAX) return send(res, 400, { error: 'bad-request' });
+    const pinned = Array.isArray(body.pinned) ? body.pinned.filter(Number.isInteger).slice(0, PINS_MAX) : [];
+    const list = seedChannel(state, { channelId: body.channelId, count, pinned, seed: Number.isInteger(body.seed) ? body.seed : 1 });
+    return send(res, 200, { ids: list.map((message) => message.id), times: list.map((message) => message.createdAt) });
+  },
+};
