@@ -37,7 +37,7 @@ describe('address and history', () => {
     await page.goto(`${service.origin}/channels/@me`);
     await frame().waitFor();
     await page.getByRole('button', { name: 'Северный клуб' }).click();
-    await page.getByRole('heading', { name: 'общий' }).waitFor();
+    await page.getByRole('heading', { name: 'общий', exact: true }).waitFor();
     const inGuild = await where(page);
     expect(inGuild).toMatchObject({ path: `/channels/${GUILD}/${GENERAL}`, place: 1 });
 

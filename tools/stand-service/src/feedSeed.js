@@ -56,7 +56,7 @@ export function seedChannel(state, { channelId, count, pinned = [], seed = 1 }) 
       const target = list[index - 1 - Math.floor(random() * 3)];
       message.replyTo = { id: target.id, authorId: target.authorId, authorName: target.authorName, content: target.content };
     }
-    if (index % 11 === 5) message.attachments = [{ url: `/uploads/seed/${id}.txt`, thumbUrl: '', width: 0, height: 0, kind: 'file', name: `заметки-${index}.txt`, bytes: 1200 + index }];
+    if (index % 11 === 5) message.attachments = [{ url: `/uploads/seed/${id}.txt`, thumbUrl: `/uploads/seed/${id}.txt`, width: 1, height: 1, kind: 'file', name: `заметки-${index}.txt`, bytes: 1200 + index }];
     if (index % 5 === 2) {
       const byEmoji = new Map();
       const people = 1 + Math.floor(random() * 3);

@@ -55,6 +55,18 @@ export interface StandGatewayLog {
   stored: { id: string; channelId: string; authorId: string; content: string; createdAt: string }[];
 }
 
+/** A stored message as the pages carry it. */
+export interface StandMessage {
+  id: string;
+  channelId: string;
+  authorId: string;
+  authorName: string;
+  content: string;
+  createdAt: string;
+  replyTo?: { id: string; authorId: string; authorName: string; content: string };
+  attachments?: Record<string, unknown>[];
+}
+
 export interface StandService {
   origin: string;
   port: number;
@@ -69,6 +81,8 @@ export interface StandService {
     groupInvites: Map<string, { name: string | null; capacity?: number; members: Set<string> }>;
     savedAccounts: string[];
     steamPending: StandSteamPending | null;
+    /** Messages by channel, oldest first. */
+    chat: { channels: Map<string, StandMessage[]> };
     reset(): void;
   };
   close(): Promise<void>;

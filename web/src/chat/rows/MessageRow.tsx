@@ -1,0 +1,413 @@
+// One message of the feed: reply quote, avatar and head, body, attachments, reactions, the failed
+// send's choices, the thread chip and the action toolbar; system messages draw as one line.
+import { ArrowBendUpLeft, ChatsCircle, DotsThree, PencilSimple, PushPin, ShareFat, Smiley } from '@phosphor-icons/react';
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent as ReactMouseEvent, type RefObject } from 'react';
+import { Avatar } from '../../kit/Avatar';
+import { ContextMenu } from '../../menus/ContextMenu';
+import { isSystemKind } from '../../shared/messages';
+import { склонение } from '../../shared/text';
+import * as store from '../../store';
+import type { Message } from '../../store';
+import { useComposerTargets } from '../composerTargets';
+import { useFeedActions } from '../feed/feedContext';
+import type { RowRecord } from '../feed/rowRecords';
+import { MessageContent } from './MessageContent';
+import { buildMsgActions, QUICK_REACTIONS } from './msgActions';
+import { ReactionChips } from './ReactionChips';
+import { ReactionPicker } from './ReactionPicker';
+import { rowHandlers } from './rowHandlers';
+import { systemLine } from './systemText';
+import { useTouchGestures } from './touchGestures';
+import { ActionSheet } from './ActionSheet';
+
+const FOLD_CHARS = 600;
+
+export interface MessageRowProps {
+  message: Message;
+  record: RowRecord;
+  fresh: boolean;
+  flash: boolean;
+  canManage: boolean;
+  selecting: boolean;
+  selected: boolean;
+  onPick?: (range: boolean) => void;
+}
+
+const rectOf = (element: Element) => {
+  const box = element.getBoundingClientRect();
+  return { x: box.left, y: box.top, w: box.width, h: box.height };
+};
+
+interface MenuState {
+  x: number;
+  y: number;
+  from: 'кнопка' | 'щелчок';
+}
+
+function useAuthor(message: Message) {
+  const member = store.useApp((state) => state.guild?.members.find((item) => item.steamId64 === message.authorId) ?? null);
+  const name = message.bot?.name ?? (member?.nickname || member?.name || message.authorName);
+  const avatar = message.bot?.icon ?? member?.avatar ?? message.authorAvatar ?? null;
+  return { name, avatar };
+}
+
+function SystemRow({ message, record }: { message: Message; record: RowRecord }) {
+  const { name } = useAuthor(message);
+  const line = systemLine({ kind: message.kind ?? '', content: message.content, authorName: name, mine: record.mine, missedByMe: record.звонокМне === 'пропустил' });
+  return (
+    <div id={`msg-${message.id}`} className={`msg msg-system${line.missed ? ' missed' : ''}${record.подрядСистемная ? ' sys-run' : ''}`}>
+      <p>
+        {line.pieces.map((piece, index) =>
+          'author' in piece ? (
+            <button key={index} type="button" className="link-button msg-author" onClick={(event) => store.openProfile({ steamId64: message.authorId, name: piece.author }, rectOf(event.currentTarget))}>
+              {piece.author}
+            </button>
+          ) : 'bold' in piece ? (
+            <strong key={index}>{piece.bold}</strong>
+          ) : (
+            <span key={index}>{piece.text}</span>
+          ),
+        )}{' '}
+        <time dateTime={message.createdAt}>{record.timeLabel}</time>
+      </p>
+    </div>
+  );
+}
+
+function ReplyQuote({ message }: { message: Message }) {
+  const feed = useFeedActions();
+  const reply = message.replyTo!;
+  if (reply.deleted) return <p className="msg-reply msg-reply-gone">Исходное сообщение удалено</p>;
+  const author = String(reply.authorName ?? '');
+  const content = String(reply.content ?? '');
+  const fallback = reply.gif ? 'GIF' : reply.sticker !== undefined ? (reply.sticker ? `Стикер «${String(reply.sticker)}»` : 'Стикер удалён') : 'Нажмите, чтобы увидеть вложение';
+  return (
+    <button type="button" className="msg-reply" title={`Перейти к сообщению ${author}`} data-seeking={feed.seekingId === reply.id ? '' : undefined} onClick={() => feed.jumpTo(reply.id)}>
+      <Avatar name={author} seed={String(reply.authorId ?? author)} src={(reply.authorAvatar as string | null | undefined) ?? null} size={16} />
+      <strong>{author}</strong>
+      <span className="msg-reply-text">{content !== '' ? content : fallback}</span>
+    </button>
+  );
+}
+
+function FailedSend({ message }: { message: Message }) {
+  const feed = useFeedActions();
+  const remove = () => {
+    const nonce = message.id.slice('pending-'.length);
+    const uploads = (message.загрузка?.плитки.length ?? 0) > 0;
+    const text = store.снятьСтрокуСЗагрузкой(feed.channelId, nonce);
+    const draftEmpty = (store.useApp.getState().drafts[feed.channelId] ?? '') === '';
+    const restored = !!text && draftEmpty;
+    if (restored) store.setDraft(feed.channelId, text);
+    store.showToast({ id: `unsent-${message.id}`, authorName: uploads ? 'Отправка отменена' : restored ? 'Сообщение убрано, текст вернулся в поле ввода' : 'Сообщение убрано', preview: '' });
+    feed.focusComposer();
+  };
+  return (
+    <div className="msg-failed" role="status">
+      <span>{message.finalFail ?? 'Не отправлено'}</span>
+      {message.finalFail ? null : (
+        <button type="button" className="link-button" aria-label="Повторить отправку" onClick={() => store.retrySend(message)}>
+          Повторить
+        </button>
+      )}
+      <button type="button" className="link-button" aria-label="Убрать неотправленное сообщение" onClick={remove}>
+        Убрать
+      </button>
+    </div>
+  );
+}
+
+function Attachments({ message }: { message: Message }) {
+  if (message.attachments.length === 0) return null;
+  return (
+    <ul className="msg-attachments">
+      {message.attachments.map((attachment, index) => {
+        const name = typeof attachment.name === 'string' ? attachment.name : 'файл';
+        const bytes = typeof attachment.bytes === 'number' ? attachment.bytes : null;
+        return (
+          <li key={index} className="msg-file">
+            <span className="msg-file-name">{name}</span>
+            {bytes !== null ? <span className="msg-file-size">{bytes < 1024 ? `${bytes} Б` : `${Math.round(bytes / 1024)} КБ`}</span> : null}
+          </li>
+        );
+      })}
+    </ul>
+  );
+}
+
+function ThreadChip({ message }: { message: Message }) {
+  const feed = useFeedActions();
+  const thread = message.thread!;
+  const count = thread.messageCount === 0 ? 'Нет сообщений' : `${thread.messageCount} ${склонение(thread.messageCount, ['сообщение', 'сообщения', 'сообщений'])}`;
+  return (
+    <button type="button" className="msg-thread" aria-label={`Ветка «${thread.name}», ${count}${thread.archived ? ', в архиве' : ''}${thread.locked ? ', заблокирована' : ''}. Открыть`} onClick={() => void store.openThread(thread.id, feed.channelId)}>
+      <ChatsCircle size={16} aria-hidden="true" />
+      <strong>{thread.name}</strong>
+      <span>{count}</span>
+      {thread.archived ? <span className="msg-thread-mark">В архиве</span> : null}
+      {thread.locked ? <span className="msg-thread-mark">Заблокирована</span> : null}
+    </button>
+  );
+}
+
+function Toolbar({ message, mayReact, canEdit, onReply, onEdit, onForward, thread, onMore, onPicker, menuOpen }: {
+  message: Message;
+  mayReact: boolean;
+  canEdit: boolean;
+  onReply: () => void;
+  onEdit: () => void;
+  onForward: () => void;
+  thread: { label: string; open: () => void } | null;
+  onMore: (rect: DOMRect) => void;
+  onPicker: (rect: DOMRect) => void;
+  menuOpen: boolean;
+}) {
+  const onKey = (event: KeyboardEvent<HTMLDivElement>) => {
+    const buttons = [...event.currentTarget.querySelectorAll<HTMLButtonElement>('button')];
+    const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
+    const go = (index: number) => buttons[(index + buttons.length) % buttons.length]?.focus();
+    if (event.key === 'ArrowRight') go(at + 1);
+    else if (event.key === 'ArrowLeft') go(at - 1);
+    else if (event.key === 'Home') go(0);
+    else if (event.key === 'End') go(buttons.length - 1);
+    else return;
+    event.preventDefault();
+  };
+  const reacted = (emoji: string) => message.reactions.some((reaction) => reaction.emoji === emoji && reaction.mine);
+  return (
+    <div className="msg-toolbar" role="toolbar" aria-label="Действия над сообщением" onKeyDown={onKey}>
+      {mayReact ? (
+        <>
+          {QUICK_REACTIONS.slice(0, 3).map((emoji) => (
+            <button key={emoji} type="button" aria-label={`Поставить реакцию ${emoji}`} data-tip={`Реакция ${emoji}`} aria-pressed={reacted(emoji)} onClick={() => void store.toggleReaction(message.id, emoji)}>
+              {emoji}
+            </button>
+          ))}
+          <span className="msg-toolbar-sep" aria-hidden="true" />
+          <button type="button" aria-label="Добавить реакцию" data-tip="Добавить реакцию" onClick={(event) => onPicker(event.currentTarget.getBoundingClientRect())}>
+            <Smiley size={18} />
+          </button>
+        </>
+      ) : null}
+      {canEdit ? (
+        <button type="button" aria-label="Редактировать" data-tip="Редактировать" onClick={onEdit}>
+          <PencilSimple size={18} />
+        </button>
+      ) : null}
+      <button type="button" aria-label="Ответить" data-tip="Ответить" onClick={onReply}>
+        <ArrowBendUpLeft size={18} />
+      </button>
+      {message.poll ? null : (
+        <button type="button" aria-label="Переслать" data-tip="Переслать" onClick={onForward}>
+          <ShareFat size={18} />
+        </button>
+      )}
+      {thread ? (
+        <button type="button" aria-label={thread.label} data-tip={thread.label} onClick={thread.open}>
+          <ChatsCircle size={18} />
+        </button>
+      ) : null}
+      <button type="button" aria-label="Другие действия" data-tip="Другие действия" aria-expanded={menuOpen} onClick={(event) => onMore(event.currentTarget.getBoundingClientRect())}>
+        <DotsThree size={18} weight="bold" />
+      </button>
+    </div>
+  );
+}
+
+function MessageRowView({ message, record, fresh, flash, canManage, selecting, selected, onPick }: MessageRowProps) {
+  const feed = useFeedActions();
+  const { name, avatar } = useAuthor(message);
+  const members = store.useApp((state) => state.guild?.members);
+  const nameOf = useCallback((id: string) => {
+    const member = members?.find((item) => item.steamId64 === id);
+    return member ? member.nickname || member.name : null;
+  }, [members]);
+  const pinned = store.useApp((state) => state.pins[message.channelId]?.includes(message.id) ?? false);
+  const guildId = store.useApp((state) => (feed.isDm ? null : (state.guild?.id ?? null)));
+  const threadMask = store.useApp((state) => (feed.rights.threads ? (state.guild?.channelPerms?.[message.channelId] ?? state.guild?.me?.permissions) : undefined));
+  const editing = useComposerTargets((state) => state.editing?.messageId === message.id);
+  const [menu, setMenu] = useState<MenuState | null>(null);
+  const [picker, setPicker] = useState<{ x: number; y: number } | null>(null);
+  const [sheet, setSheet] = useState(false);
+  const [unfolded, setUnfolded] = useState(false);
+  const body = useRef<HTMLDivElement>(null);
+  const isConfirmed = !message.id.startsWith('pending-');
+  const system = isSystemKind(message.kind);
+  const threadLabel = feed.rights.threads && isConfirmed ? store.threadActionLabel(message, threadMask) : null;
+  const openPicker = useCallback(() => {
+    const rect = document.getElementById(`msg-${message.id}`)?.querySelector('.msg-main')?.getBoundingClientRect();
+    setPicker({ x: rect?.left ?? 100, y: (rect?.bottom ?? 100) + 4 });
+  }, [message.id]);
+  const handlers = useMemo(
+    () => rowHandlers(message, name, { feed, rights: feed.rights, guildId, mine: record.mine, pinned, threadLabel, openPicker }),
+    [message, name, feed, guildId, record.mine, pinned, threadLabel, openPicker],
+  );
+  const items = useMemo(() => buildMsgActions(message, record.mine, canManage, handlers, pinned, feed.rights.pin, !feed.isDm), [message, record.mine, canManage, handlers, pinned, feed.rights.pin, feed.isDm]);
+  const touch = useTouchGestures({
+    enabled: isConfirmed && !system && !selecting && !editing,
+    onLongPress: () => setSheet(true),
+    onLongPressChip: (emoji) => feed.openReactions(message.id, emoji),
+    onSwipeReply: handlers.reply,
+  });
+
+  const onContextMenu = useCallback(
+    (event: ReactMouseEvent) => {
+      const target = event.target as HTMLElement;
+      if (!isConfirmed || target.closest('input, textarea, [contenteditable="true"]') || !matchMedia('(hover: hover)').matches) return;
+      event.preventDefault();
+      setMenu({ x: event.clientX, y: event.clientY, from: 'щелчок' });
+    },
+    [isConfirmed],
+  );
+
+  if (system) return <SystemRow message={message} record={record} />;
+
+  const classes = ['msg'];
+  if (fresh) classes.push('свежее');
+  if (record.grouped) classes.push('grouped');
+  if (message.pending) classes.push('pending');
+  if (message.загрузка) classes.push('uploading');
+  if (message.failed) classes.push('failed');
+  if (flash) classes.push('flash');
+  if (record.iMentioned) classes.push('mentioned');
+  if (editing) classes.push('editing');
+  const long = message.content.length > FOLD_CHARS;
+  const quickHeader = feed.rights.react ? (
+    <div className="msg-menu-quick">
+      {QUICK_REACTIONS.map((emoji) => {
+        const mineNow = message.reactions.some((reaction) => reaction.emoji === emoji && reaction.mine);
+        return (
+          <button key={emoji} type="button" aria-label={`${mineNow ? 'Убрать' : 'Поставить'} реакцию ${emoji}`} onClick={() => (void store.toggleReaction(message.id, emoji), setMenu(null))}>
+            {emoji}
+          </button>
+        );
+      })}
+    </div>
+  ) : undefined;
+
+  return (
+    <div
+      id={`msg-${message.id}`}
+      className={classes.join(' ')}
+      data-selected={selected ? '' : undefined}
+      data-selecting={selecting ? '' : undefined}
+      data-pickable={selecting && onPick ? '' : undefined}
+      data-menu-open={menu ? '' : undefined}
+      data-react-open={picker ? '' : undefined}
+      data-reply={message.replyTo || message.bot?.via ? '' : undefined}
+      onContextMenu={onContextMenu}
+      onClickCapture={(event) => {
+        if (touch.swallowClick()) {
+          event.stopPropagation();
+          event.preventDefault();
+          return;
+        }
+        if (selecting && onPick) {
+          event.preventDefault();
+          onPick(event.shiftKey);
+        }
+      }}
+      {...touch.handlers}
+    >
+      {message.replyTo ? <ReplyQuote message={message} /> : null}
+      {!message.replyTo && message.bot?.via ? (
+        <p className="msg-via">
+          <Avatar name={message.bot.via.name} seed={message.bot.via.userId} size={16} /> {message.bot.via.name} {message.bot.via.command ? `использует /${message.bot.via.command}` : 'нажимает на элемент бота'}
+        </p>
+      ) : null}
+      <div className="msg-gutter">
+        {record.grouped ? (
+          <time className="msg-hover-time" dateTime={message.createdAt}>
+            {record.timeLabel}
+          </time>
+        ) : (
+          <button type="button" className="msg-avatar" aria-label={`Профиль ${name}`} onClick={(event) => store.openProfile({ steamId64: message.authorId, name }, rectOf(event.currentTarget))}>
+            <Avatar name={name} seed={message.authorId} src={avatar} size={38} />
+          </button>
+        )}
+      </div>
+      <div className="msg-main" ref={body}>
+        {record.grouped ? null : (
+          <p className="msg-head">
+            <button type="button" className="msg-name" onClick={(event) => store.openProfile({ steamId64: message.authorId, name }, rectOf(event.currentTarget))}>
+              {name}
+            </button>
+            {message.bot ? (
+              <span className="msg-bot-tag" title={message.bot.hook ? 'Сообщение пришло через вебхук' : 'Это бот'}>
+                бот
+              </span>
+            ) : null}
+            <time dateTime={message.createdAt}>{record.timeLabel}</time>
+            {pinned ? (
+              <button type="button" className="msg-pinned" data-tip="Открыть закреплённые" onClick={feed.openPins}>
+                <PushPin size={12} aria-hidden="true" /> Закреплено
+              </button>
+            ) : null}
+          </p>
+        )}
+        {record.grouped && pinned ? (
+          <button type="button" className="msg-pinned" data-tip="Открыть закреплённые" onClick={feed.openPins}>
+            <PushPin size={12} aria-hidden="true" /> Закреплено
+          </button>
+        ) : null}
+        {message.forwardedFrom && !editing ? <p className="msg-forwarded">Переслано</p> : null}
+        {editing ? (
+          <div className="msg-editing-slot" data-editing={message.id} />
+        ) : record.естьТекст ? (
+          <div className={`msg-body${long && !unfolded ? ' folded' : ''}`}>
+            <MessageContent text={message.content} />
+            {message.edited ? <span className="msg-edited">(изм.)</span> : null}
+            {long ? <FoldButton body={body} unfolded={unfolded} onToggle={() => setUnfolded((value) => !value)} /> : null}
+          </div>
+        ) : null}
+        <Attachments message={message} />
+        <ReactionChips
+          message={message}
+          mayReact={feed.rights.react && isConfirmed}
+          nameOf={nameOf}
+          onOpenList={(emoji) => feed.openReactions(message.id, emoji)}
+          onAdd={() => handlers.react()}
+        />
+        {message.failed ? <FailedSend message={message} /> : null}
+        {message.thread ? <ThreadChip message={message} /> : null}
+      </div>
+      {isConfirmed && !selecting ? (
+        <Toolbar
+          message={message}
+          mayReact={feed.rights.react}
+          canEdit={handlers.edit !== null}
+          onReply={handlers.reply}
+          onEdit={() => handlers.edit?.()}
+          onForward={handlers.forward}
+          thread={handlers.thread}
+          menuOpen={menu?.from === 'кнопка'}
+          onMore={(rect) => setMenu((open) => (open?.from === 'кнопка' ? null : { x: rect.right - 286, y: rect.bottom, from: 'кнопка' }))}
+          onPicker={(rect) => setPicker({ x: rect.left, y: rect.bottom + 4 })}
+        />
+      ) : null}
+      {menu ? <ContextMenu x={menu.x} y={menu.y} width={286} items={items} ariaLabel="Действия над сообщением" header={quickHeader} onClose={() => setMenu(null)} /> : null}
+      {picker ? <ReactionPicker at={picker} onPick={(emoji) => void store.toggleReaction(message.id, emoji)} onClose={() => setPicker(null)} /> : null}
+      {sheet ? <ActionSheet title={name} items={items} message={message} onClose={() => setSheet(false)} onMoreReactions={() => setPicker({ x: window.innerWidth / 2 - 130, y: window.innerHeight / 2 })} /> : null}
+    </div>
+  );
+}
+
+/** "Показать целиком" only when the folded text really overflows by more than 4 px. */
+function FoldButton({ body, unfolded, onToggle }: { body: RefObject<HTMLDivElement | null>; unfolded: boolean; onToggle: () => void }) {
+  const [overflows, setOverflows] = useState(false);
+  useLayoutEffect(() => {
+    const text = body.current?.querySelector<HTMLElement>('.msg-body .msg-text');
+    if (!text || unfolded) return;
+    const observer = new ResizeObserver(() => setOverflows(text.scrollHeight - text.clientHeight > 4));
+    observer.observe(text);
+    return () => observer.disconnect();
+  }, [body, unfolded]);
+  if (!overflows && !unfolded) return null;
+  return (
+    <button type="button" className="link-button msg-fold" onClick={onToggle}>
+      {unfolded ? 'Свернуть' : 'Показать целиком'}
+    </button>
+  );
+}
+
+export const MessageRow = memo(MessageRowView);

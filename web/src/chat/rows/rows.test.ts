@@ -1,0 +1,141 @@
+import { describe, expect, it, vi } from 'vitest';
+import type { Message } from '../../store';
+import { buildMsgActions, можноОтметить, type MsgHandlers } from './msgActions';
+import { reactionLabel } from './ReactionChips';
+import { swipeAxis, swipeOffset, swipeReplies } from './swipe';
+import { callDuration, systemLine } from './systemText';
+
+const message = (extra: Partial<Message> = {}): Message => ({
+  id: '100',
+  channelId: 'c',
+  authorId: 'a',
+  authorName: 'Аня',
+  content: 'привет',
+  createdAt: '2026-12-10T12:00:00.000Z',
+  attachments: [],
+  reactions: [],
+  replyTo: null,
+  ...extra,
+});
+
+const handlers = (): MsgHandlers => ({
+  react: vi.fn(),
+  showReactions: vi.fn(),
+  edit: vi.fn(),
+  reply: vi.fn(),
+  forward: vi.fn(),
+  thread: null,
+  copyText: vi.fn(),
+  copyLink: vi.fn(),
+  pin: vi.fn(),
+  closePoll: vi.fn(),
+  report: vi.fn(),
+  select: vi.fn(),
+  clearEmojiReactions: vi.fn(),
+  clearReactions: vi.fn(),
+  del: vi.fn(),
+});
+
+const labels = (items: { label: string }[]) => items.map((item) => item.label);
+
+describe('the message menu', () => {
+  it('an own message in a guild with moderation offers everything but a report, in order', () => {
+    const items = buildMsgActions(message({ reactions: [{ emoji: '👍', count: 2 }] }), true, true, handlers(), false);
+    expect(labels(items)).toEqual([
+      'Добавить реакцию',
+      'Показать реакции',
+      'Редактировать',
+      'Ответить',
+      'Переслать',
+      'Скопировать текст',
+      'Скопировать ссылку на сообщение',
+      'Закрепить',
+      'Выбрать',
+      'Удалить реакции',
+      'Удалить все реакции',
+      'Удалить',
+    ]);
+    expect(items.find((item) => item.label === 'Удалить реакции')?.submenu?.map((item) => item.label)).toEqual(['👍 2']);
+    expect(items.find((item) => item.label === 'Удалить')).toMatchObject({ danger: true, sep: false });
+  });
+
+  it.each([
+    ['a poll offers no forwarding', message({ poll: { question: 'q', options: [], total: 0, closesAt: null } as unknown as Message['poll'] }), false, 'Переслать', false],
+    ['the author never sees a report', message(), true, 'Пожаловаться', false],
+    ['someone else’s message can be reported', message(), false, 'Пожаловаться', true],
+    ['a system message cannot be reported', message({ kind: 'member:join' }), false, 'Пожаловаться', false],
+    ['a system message cannot be pinned', message({ kind: 'member:join' }), true, 'Закрепить', false],
+    ['a system message has no link to copy', message({ kind: 'member:join' }), true, 'Скопировать ссылку на сообщение', false],
+    ['a system message cannot be selected', message({ kind: 'member:join' }), true, 'Выбрать', false],
+  ])('%s', (_, shown, mine, label, present) => {
+    expect(labels(buildMsgActions(shown, mine, true, handlers(), false)).includes(label)).toBe(present);
+  });
+
+  it('a direct conversation offers pinning but never reaction removal', () => {
+    const items = labels(buildMsgActions(message({ reactions: [{ emoji: '👍', count: 1 }] }), false, false, handlers(), false, true, false));
+    expect(items).toContain('Закрепить');
+    expect(items).not.toContain('Удалить реакции');
+    expect(items).not.toContain('Удалить');
+  });
+
+  it('a pinned message offers unpinning, and "Удалить" runs the delete handler', () => {
+    const all = handlers();
+    const items = buildMsgActions(message(), true, false, all, true, true);
+    expect(labels(items)).toContain('Открепить');
+    items.find((item) => item.label === 'Удалить')?.onClick?.();
+    expect(all.del).toHaveBeenCalledOnce();
+  });
+
+  it('only confirmed, non-system messages of the user or of a manager can be selected', () => {
+    expect(можноОтметить(message(), true, false)).toBe(true);
+    expect(можноОтметить(message(), false, false)).toBe(false);
+    expect(можноОтметить(message({ id: 'pending-1' }), true, true)).toBe(false);
+    expect(можноОтметить(message({ kind: 'call:start' }), true, true)).toBe(false);
+  });
+});
+
+describe('system lines', () => {
+  const text = (kind: string, content = '', extra: { mine?: boolean; missedByMe?: boolean } = {}) =>
+    systemLine({ kind, content, authorName: 'Аня', mine: false, missedByMe: false, ...extra })
+      .pieces.map((piece) => ('text' in piece ? piece.text : 'bold' in piece ? piece.bold : piece.author))
+      .join('');
+  it.each([
+    ['call:start', '', {}, 'Аня начал(а) звонок'],
+    ['call:missed', '', { mine: true }, 'Звонок без ответа'],
+    ['call:missed', '', {}, 'Пропущенный звонок'],
+    ['call:end', '125', {}, 'Звонок завершён · 2 мин 5 сек'],
+    ['call:end', '59', { missedByMe: true }, 'Пропущенный звонок · 59 сек'],
+    ['member:join', '', {}, 'Аня теперь на сервере'],
+    ['member:leave', '', {}, 'Аня больше не на сервере'],
+    ['member:kick', '', {}, 'Аня удалён(а) с сервера'],
+    ['boost:2', 'Уровень 2', {}, 'Сервер вышел на Уровень 2 — открытое досталось всем'],
+    ['group:add', 'Борис\nВера', {}, 'Аня добавил(а) Борис и Вера'],
+    ['group:kick', 'Борис\nВера\nГлеб\nДина\nЕгор', {}, 'Аня удалил(а) Борис, Вера, Глеб и ещё 2 человека из группы'],
+    ['group:rename', '', {}, 'Аня переименовал(а) группу в без названия'],
+    ['group:owner', '', {}, 'Группой владеет никто'],
+  ])('%s %j', (kind, content, extra, line) => expect(text(kind, content, extra)).toBe(line));
+
+  it.each([
+    [45, '45 сек'],
+    [120, '2 мин'],
+    [3725, '1 ч 2 мин'],
+  ])('a call of %i s lasts %s', (seconds, words) => expect(callDuration(seconds)).toBe(words));
+});
+
+describe('reaction chips', () => {
+  it.each([
+    [{ emoji: '👍', count: 1 }, ['Аня'], 'Аня отреагировал(а) 👍'],
+    [{ emoji: '👍', count: 5 }, ['Аня', 'Борис'], 'Аня, Борис и ещё 3 отреагировали 👍'],
+    [{ emoji: '<:party:12345678>', count: 4 }, [], '4 человек отреагировали party'],
+  ])('%j', (reaction, names, label) => expect(reactionLabel(reaction, names)).toBe(label));
+});
+
+describe('swipe to reply', () => {
+  it('follows the finger, arms at 50 px and takes a quick 40 px flick', () => {
+    expect([swipeOffset(25), swipeOffset(50), swipeOffset(100)]).toEqual([12, 24, 30]);
+    expect(swipeReplies(40, 50)).toBe(true);
+    expect(swipeReplies(40, 200)).toBe(false);
+    expect(swipeReplies(50, 1000)).toBe(true);
+    expect([swipeAxis(-5, 0), swipeAxis(-20, 5), swipeAxis(-10, 10), swipeAxis(20, 0)]).toEqual([null, 'reply', 'drop', 'drop']);
+  });
+});
