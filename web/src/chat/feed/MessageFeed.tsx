@@ -24,6 +24,7 @@ import { settle, type Sample } from './useSettle';
 import { bulkDeleteTitle, unreadBarText } from './unreadBar';
 import { TypingLine } from './TypingLine';
 import { takePageAnswer } from './pageAnswer';
+import { RenderContextValue, useFeedRenderContext } from './renderContext';
 
 const OVERSCAN = 10;
 const PAD_TOP = 16;
@@ -94,6 +95,7 @@ function MessageFeedView(props: FeedProps) {
   const denied = store.useApp((state) => isDenied(state, channelId));
   const jump = store.useApp((state) => (state.jumpTo?.channelId === channelId ? state.jumpTo : null));
   const reader = useReader(guildId);
+  const renderContext = useFeedRenderContext(reader.me, reader.roleIds);
 
   const scroller = useRef<HTMLDivElement>(null);
   const shelf = useRef<HTMLDivElement | null>(null);
@@ -717,6 +719,7 @@ function MessageFeedView(props: FeedProps) {
   const items = virtualizer.getVirtualItems();
   return (
     <FeedContext.Provider value={actions}>
+      <RenderContextValue.Provider value={renderContext}>
       <div className="chat-feed" data-selecting={selection ? '' : undefined}>
         <div className="chat-scroll-wrap">
         {unreadOpen ? <UnreadBar text={unreadBarText(unreadCount, partial, since, Date.now())} onJump={() => (jumpToUnread(), focusComposer())} onMarkRead={markReadNow} /> : null}
@@ -783,6 +786,7 @@ function MessageFeedView(props: FeedProps) {
         <Ephemeral channelId={channelId} />
         <div className="chat-composer-slot">{props.composer}</div>
       </div>
+      </RenderContextValue.Provider>
     </FeedContext.Provider>
   );
 }

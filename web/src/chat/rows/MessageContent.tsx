@@ -1,4 +1,13 @@
-// The text of a message, drawn as React text only.
-export function MessageContent({ text }: { text: string }) {
-  return <div className="msg-text">{text}</div>;
+// The text of a message through the markup renderer (React elements only), with the place's
+// mentions, channels and custom emoji.
+import { Markdown, type MessageEmojis } from '../markdown';
+import { useRenderContext } from '../feed/renderContext';
+
+export function MessageContent({ text, emojis }: { text: string; emojis?: MessageEmojis | null }) {
+  const context = useRenderContext();
+  return (
+    <div className="msg-text">
+      <Markdown content={text} mentions={context?.mentions} channels={context?.channels} guildEmoji={context?.guildEmoji} emojis={emojis ?? undefined} />
+    </div>
+  );
 }

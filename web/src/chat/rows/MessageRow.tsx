@@ -11,6 +11,7 @@ import type { Message } from '../../store';
 import { useComposerTargets } from '../composerTargets';
 import { useFeedActions } from '../feed/feedContext';
 import type { RowRecord } from '../feed/rowRecords';
+import { InlinePreview } from '../markdown';
 import { MessageContent } from './MessageContent';
 import { buildMsgActions, QUICK_REACTIONS } from './msgActions';
 import { ReactionChips } from './ReactionChips';
@@ -85,7 +86,7 @@ function ReplyQuote({ message }: { message: Message }) {
     <button type="button" className="msg-reply" title={`Перейти к сообщению ${author}`} data-seeking={feed.seekingId === reply.id ? '' : undefined} onClick={() => feed.jumpTo(reply.id)}>
       <Avatar name={author} seed={String(reply.authorId ?? author)} src={(reply.authorAvatar as string | null | undefined) ?? null} size={16} />
       <strong>{author}</strong>
-      <span className="msg-reply-text">{content !== '' ? content : fallback}</span>
+      <span className="msg-reply-text">{content !== '' ? <InlinePreview text={content} /> : fallback}</span>
     </button>
   );
 }
@@ -355,7 +356,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
           <div className="msg-editing-slot" data-editing={message.id} />
         ) : record.естьТекст ? (
           <div className={`msg-body${long && !unfolded ? ' folded' : ''}`}>
-            <MessageContent text={message.content} />
+            <MessageContent text={message.content} emojis={message.emojis} />
             {message.edited ? <span className="msg-edited">(изм.)</span> : null}
             {long ? <FoldButton body={body} unfolded={unfolded} onToggle={() => setUnfolded((value) => !value)} /> : null}
           </div>
