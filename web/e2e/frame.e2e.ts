@@ -36,7 +36,7 @@ describe('address and history', () => {
     const { page, service } = h;
     await page.goto(`${service.origin}/channels/@me`);
     await frame().waitFor();
-    await page.getByRole('button', { name: 'Северный клуб' }).click();
+    await page.getByRole('treeitem', { name: 'Северный клуб' }).click();
     await page.getByRole('heading', { name: 'общий', exact: true }).waitFor();
     const inGuild = await where(page);
     expect(inGuild).toMatchObject({ path: `/channels/${GUILD}/${GENERAL}`, place: 1 });
@@ -73,7 +73,7 @@ describe('lazy screens', () => {
       failures += 1;
       return route.abort();
     });
-    await page.getByRole('button', { name: 'Северный клуб' }).click();
+    await page.getByRole('treeitem', { name: 'Северный клуб' }).click();
     const guard = page.getByRole('alert').filter({ hasText: 'лента сообщений' });
     await guard.getByRole('button', { name: 'Перезагрузить' }).waitFor();
     expect(await guard.textContent()).toContain('не загрузилась: связь оборвалась или вышло обновление — нужна перезагрузка');

@@ -18,6 +18,7 @@ export interface StandAccount extends StandAccountFields {
 export interface StandStoredAccount extends StandAccountFields {
   passwordHash: string | null;
   avatar?: string | null;
+  settings?: Record<string, unknown>;
 }
 
 export interface StandConfig {

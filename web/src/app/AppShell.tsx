@@ -160,7 +160,7 @@ export default function AppShell() {
       {narrow || macShell() ? null : <TitleBar />}
       <div className="frame-body">
         <div className="nav-drawer">
-          <ServerRail />
+          <ServerRail closeDrawers={() => drawers.setOpen(null)} />
           <Sidebar width={narrow ? null : width} />
         </div>
         {narrow ? null : <ColumnResizer width={width} onChange={setWidth} onCommit={commitWidth} />}

@@ -1,47 +1,283 @@
-// The rail of servers at the far left: home, then the user's servers in their order.
-import { ChatsTeardrop, Plus } from '@phosphor-icons/react';
-import { initials, seededColour } from '../kit/avatarLook';
+// The rail of servers at the far left: home, direct-message shortcuts, the user's servers and folders
+// in their saved order (a keyboard tree with drag and drop), and the buttons to make or find a server.
+import { ChatsTeardrop, Compass, Plus } from '@phosphor-icons/react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { Avatar } from '../kit/Avatar';
+import { ContextMenu } from '../menus/ContextMenu';
+import type { MenuItem } from '../menus/menuItem';
+import { captureSessionOwner, useSession } from '../session/useSession';
+import { orderBy } from '../shared/orderBy';
+import type { GuildSummary } from '../shared/wire/guilds';
+import type { GuildRail } from '../shared/wire/guildRail';
 import * as store from '../store';
+import { GuildFolderEditor } from './chunkTable';
+import { PanelGuard } from './PanelGuard';
+import { NewMessagesPill } from './rail/NewMessagesPill';
+import { FolderEntry, GuildEntry, type GuildVoice, type TreePlace } from './rail/RailEntries';
+import { folderMenu, guildMenu, type FolderEditorRequest, type RailActions } from './rail/railMenus';
+import { railMoveByKey } from './rail/railKeys';
+import { saveRail } from './rail/railSave';
+import { guildCounts, railOf } from './rail/railView';
+import { useRailDrag } from './rail/useRailDrag';
+import './rail/rail.css';
 
-export function ServerRail() {
+const DM_SHORTCUTS = 6;
+
+function useRail(): GuildRail {
+  const saved = useSession((state) => (state.user?.settings as Record<string, unknown> | undefined)?.guildRail);
+  const guilds = store.useApp((state) => state.guilds);
+  const order = store.useApp((state) => state.guildOrder);
+  return useMemo(() => railOf(saved, guilds, order), [saved, guilds, order]);
+}
+
+function useGuildVoices(): Map<string, GuildVoice> {
+  const voiceStates = store.useApp((state) => state.voiceStates);
+  const channelGuild = store.useApp((state) => state.channelGuild);
+  const me = useSession((state) => state.user?.steamId64);
+  return useMemo(() => {
+    const voices = new Map<string, GuildVoice>();
+    for (const [channelId, people] of Object.entries(voiceStates)) {
+      const guildId = channelGuild[channelId];
+      if (!guildId || people.length === 0) continue;
+      const known = voices.get(guildId) ?? { here: false, sharing: false, cam: false };
+      voices.set(guildId, {
+        here: known.here || people.some((person) => person.id === me),
+        sharing: known.sharing || people.some((person) => person.sharing),
+        cam: known.cam || people.some((person) => person.cam),
+      });
+    }
+    return voices;
+  }, [voiceStates, channelGuild, me]);
+}
+
+function useGuildCounts() {
+  const unread = store.useApp((state) => state.unread);
+  const mentioned = store.useApp((state) => state.mentioned);
+  const channelGuild = store.useApp((state) => state.channelGuild);
+  const muteLevels = store.useApp((state) => state.muteLevels);
+  const mutes = store.useApp((state) => state.mutes);
+  const guilds = store.useApp((state) => state.guilds);
+  return useMemo(() => guildCounts({ unread, mentioned, channelGuild, muteLevels, mutes, guilds }), [unread, mentioned, channelGuild, muteLevels, mutes, guilds]);
+}
+
+/** Direct messages on the rail: unread and not muted, in the user's order, plus the one held open. */
+function DmShortcuts({ held, onOpen }: { held: string | null; onOpen: (id: string) => void }) {
+  const dms = store.useApp((state) => state.dms);
+  const dmOrder = store.useApp((state) => state.dmOrder);
+  const unread = store.useApp((state) => state.unread);
+  const mutes = store.useApp((state) => state.mutes);
+  const me = useSession((state) => state.user?.steamId64);
+  const ordered = orderBy(dms, dmOrder);
+  let shown = ordered.filter((dm) => (unread[dm.id] ?? 0) > 0 && !store.isActiveMute(mutes[dm.id])).slice(0, DM_SHORTCUTS);
+  const heldDm = held ? ordered.find((dm) => dm.id === held) : undefined;
+  if (heldDm && !shown.includes(heldDm)) shown = [...shown.slice(0, DM_SHORTCUTS - 1), heldDm];
+  if (shown.length === 0) return null;
+  return (
+    <div className="rail-dms">
+      {shown.map((dm) => {
+        const others = dm.members.filter((member) => member.steamId64 !== me);
+        const name = dm.name ?? others.map((member) => member.nickname ?? member.name).join(', ');
+        const count = unread[dm.id] ?? 0;
+        return (
+          <button key={dm.id} type="button" className="rail-item rail-dm" aria-label={count > 0 ? `${name}, непрочитанных: ${count}` : name} data-tip={name} data-tip-side="right" data-tip-variant="rail" data-unread={count > 0 ? 'true' : undefined} onClick={() => onOpen(dm.id)}>
+            <Avatar name={name} seed={others[0]?.steamId64 ?? dm.id} src={dm.type === 'group' ? dm.icon : others[0]?.avatar} size={46} />
+            {count > 0 ? (
+              <span className="rail-badge" aria-hidden="true">
+                {count > 99 ? '99+' : count}
+              </span>
+            ) : null}
+          </button>
+        );
+      })}
+    </div>
+  );
+}
+
+export function ServerRail({ closeDrawers }: { closeDrawers: () => void }) {
+  const rail = useRail();
   const guilds = store.useApp((state) => state.guilds);
   const order = store.useApp((state) => state.guildOrder);
   const view = store.useApp((state) => state.view);
   const current = store.useApp((state) => state.currentGuildId);
-  const sorted = [...guilds].sort((a, b) => {
-    const ai = order.indexOf(a.id);
-    const bi = order.indexOf(b.id);
-    return (ai < 0 ? Infinity : ai) - (bi < 0 ? Infinity : bi);
+  const currentDm = store.useApp((state) => state.currentDmId);
+  const mutes = store.useApp((state) => state.mutes);
+  const counts = useGuildCounts();
+  const voices = useGuildVoices();
+  const root = useRef<HTMLElement>(null);
+  const scroller = useRef<HTMLDivElement>(null);
+  const [pressed, setPressed] = useState<string | null>(null);
+  const [held, setHeld] = useState<string | null>(null);
+  const [focusKey, setFocusKey] = useState<string | null>(null);
+  const [menu, setMenu] = useState<{ x: number; y: number; items: MenuItem[]; label: string; header?: string } | null>(null);
+  const [editor, setEditor] = useState<FolderEditorRequest | null>(null);
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => void (mounted.current = false);
+  }, []);
+  // Menus and editors belong to the user who opened them.
+  const user = useSession((state) => state.user?.steamId64 ?? null);
+  const [menuOwner, setMenuOwner] = useState(user);
+  if (menuOwner !== user) {
+    setMenuOwner(user);
+    setMenu(null);
+    setEditor(null);
+  }
+  // A conversation opened from the rail is held there until the user leaves it.
+  if (held !== null && view !== 'dm' && pressed === null) setHeld(null);
+
+  const byId = useMemo(() => new Map(guilds.map((guild) => [guild.id, guild])), [guilds]);
+  const latestRail = useRef(rail);
+  useLayoutEffect(() => {
+    latestRail.current = rail;
   });
-  const home = view === 'home' || view === 'dm';
+  const save = useCallback((change: (rail: GuildRail) => GuildRail) => void saveRail(latestRail.current, change), []);
+  const actions = useCallback((): RailActions => {
+    const owner = captureSessionOwner();
+    return { current: () => owner() && mounted.current, save, openEditor: setEditor };
+  }, [save]);
+
+  useRailDrag({
+    root,
+    scroller,
+    rail,
+    onDrop: (next) => save(() => next),
+    onLongPress: (key, x, y) => openMenu(key, x, y),
+  });
+
+  function openMenu(key: string, x: number, y: number) {
+    const id = key.slice(key.indexOf(':') + 1);
+    if (key.startsWith('folder:')) {
+      const folder = latestRail.current.find((node) => node.kind === 'folder' && node.id === id);
+      if (folder?.kind === 'folder') setMenu({ x, y, items: folderMenu(folder, actions()), label: folder.name, header: folder.name });
+      return;
+    }
+    const guild = byId.get(id);
+    if (guild) setMenu({ x, y, items: guildMenu(guild, latestRail.current, counts.get(id), actions()), label: guild.name });
+  }
+
+  const activate = (run: () => void, mark: string) => {
+    setPressed(mark);
+    requestAnimationFrame(() => {
+      run();
+      setPressed(null);
+      closeDrawers();
+    });
+  };
+  const openGuild = (id: string) => activate(() => void store.selectGuild(id), `guild:${id}`);
+  const openDm = (id: string) => {
+    setHeld(id);
+    activate(() => {
+      store.goHome();
+      store.selectDm(id);
+    }, `dm:${id}`);
+  };
+  const toggleFolder = (folderId: string) => save((next) => next.map((node) => (node.kind === 'folder' && node.id === folderId ? { ...node, collapsed: !node.collapsed } : node)));
+
+  const onTreeKey = (event: KeyboardEvent<HTMLElement>, key: string) => {
+    const tree = event.currentTarget.closest('[role="tree"]');
+    if (!tree) return;
+    const items = [...tree.querySelectorAll<HTMLElement>('[role="treeitem"]')].filter((item) => !item.closest('[inert],[hidden]'));
+    const keys = items.map((item) => item.dataset.sortKey as string);
+    const at = keys.indexOf(key);
+    const focus = (index: number) => items[Math.max(0, Math.min(items.length - 1, index))]?.focus();
+    const folder = key.startsWith('folder:') ? rail.find((node) => node.kind === 'folder' && `folder:${node.id}` === key) : undefined;
+    if (event.altKey && (event.key === 'ArrowUp' || event.key === 'ArrowDown')) {
+      const next = railMoveByKey(rail, keys, key, event.key === 'ArrowUp' ? -1 : 1);
+      if (next) save(() => next);
+      requestAnimationFrame(() => tree.querySelector<HTMLElement>(`[data-sort-key="${CSS.escape(key)}"]`)?.focus());
+    } else if (event.key === 'ArrowDown') focus(at + 1);
+    else if (event.key === 'ArrowUp') focus(at - 1);
+    else if (event.key === 'Home') focus(0);
+    else if (event.key === 'End') focus(items.length - 1);
+    else if (event.key === 'ArrowRight' && folder?.kind === 'folder') {
+      if (folder.collapsed) toggleFolder(folder.id);
+      else focus(at + 1);
+    } else if (event.key === 'ArrowLeft') {
+      if (folder?.kind === 'folder' && !folder.collapsed) toggleFolder(folder.id);
+      else {
+        const parent = store.folderForGuild(rail, key.slice('guild:'.length));
+        if (key.startsWith('guild:') && parent) tree.querySelector<HTMLElement>(`[data-sort-key="folder:${CSS.escape(parent.id)}"]`)?.focus();
+        else return;
+      }
+    } else return;
+    event.preventDefault();
+  };
+
+  const homeActive = pressed ? pressed === 'home' : view === 'home' || (view === 'dm' && held === null);
+  const firstKey = rail[0] ? store.railNodeKey(rail[0]) : null;
+  const activeKey = view === 'guild' && current ? `guild:${current}` : null;
+  const rovingKey = focusKey ?? activeKey ?? firstKey;
+  const events = { focusKey: rovingKey, onFocusKey: setFocusKey, onKeyDown: onTreeKey, onMenu: openMenu };
+  const renderGuild = (guild: GuildSummary, place: TreePlace, hiddenInFolder: boolean, folderId: string | null) => (
+    <GuildEntry
+      key={guild.id}
+      guild={guild}
+      count={counts.get(guild.id)}
+      voice={voices.get(guild.id)}
+      muted={store.isActiveMute(mutes[guild.id])}
+      active={pressed ? pressed === `guild:${guild.id}` : view === 'guild' && current === guild.id}
+      hiddenInFolder={hiddenInFolder}
+      folderId={folderId}
+      place={place}
+      onOpen={openGuild}
+      {...events}
+    />
+  );
+
   return (
-    <nav className="server-rail" aria-label="Серверы">
-      <button type="button" className="rail-item home" aria-label="Личные сообщения" aria-current={home ? 'page' : undefined} data-tip="Личные сообщения" data-tip-side="right" data-tip-variant="rail" onClick={() => store.goHome()}>
-        <ChatsTeardrop size={26} weight="fill" />
-      </button>
-      <span className="rail-separator" aria-hidden="true" />
-      {sorted.map((guild) => {
-        const active = view === 'guild' && current === guild.id;
-        return (
-          <button
-            key={guild.id}
-            type="button"
-            className="rail-item"
-            aria-label={guild.name}
-            aria-current={active ? 'page' : undefined}
-            data-tip={guild.name}
-            data-tip-side="right"
-            data-tip-variant="rail"
-            style={guild.icon ? undefined : { background: seededColour(guild.id) }}
-            onClick={() => void store.selectGuild(guild.id)}
-          >
-            {guild.icon ? <img src={guild.icon} alt="" /> : <span aria-hidden="true">{initials(guild.name)}</span>}
-          </button>
-        );
-      })}
-      <button type="button" className="rail-item add" aria-label="Создать сервер" data-tip="Создать сервер" data-tip-side="right" data-tip-variant="rail" data-предзагрузка="создание-сервера">
-        <Plus size={22} weight="bold" />
-      </button>
+    <nav ref={root} className="server-rail" aria-label="Серверы">
+      <div ref={scroller} className="rail-scroll">
+        <button
+          type="button"
+          className="rail-item home"
+          aria-label="Личные сообщения"
+          aria-current={homeActive ? 'page' : undefined}
+          data-active={homeActive ? 'true' : view === 'dm' && held !== null ? 'section' : undefined}
+          data-tip="Личные сообщения"
+          data-tip-side="right"
+          data-tip-variant="rail"
+          onClick={() => activate(() => store.goHome(), 'home')}
+        >
+          <ChatsTeardrop size={26} weight="fill" />
+        </button>
+        <DmShortcuts held={currentDm && view === 'dm' ? held : null} onOpen={openDm} />
+        <span className="rail-separator" aria-hidden="true" />
+        <div role="tree" aria-label="Список серверов" className="rail-tree">
+          {rail.map((node, index) => {
+            const place = { level: 1, position: index + 1, size: rail.length };
+            if (node.kind === 'guild') {
+              const guild = byId.get(node.id);
+              return guild ? renderGuild(guild, place, false, null) : null;
+            }
+            return (
+              <FolderEntry
+                key={`folder:${node.id}`}
+                folder={node}
+                guilds={byId}
+                counts={counts}
+                place={place}
+                onToggle={toggleFolder}
+                renderGuild={(guild, inner, hidden) => renderGuild(guild, inner, hidden, node.id)}
+                {...events}
+              />
+            );
+          })}
+        </div>
+        <button type="button" className="rail-item add" aria-label="Создать сервер" aria-keyshortcuts="Control+Shift+N" data-tip="Создать сервер" data-tip-side="right" data-tip-variant="rail" data-shortcut="new-server" data-предзагрузка="создание-сервера">
+          <Plus size={22} weight="bold" />
+        </button>
+        <button type="button" className="rail-item add" aria-label="Найти сервер" data-tip="Найти сервер" data-tip-side="right" data-tip-variant="rail" onClick={() => store.открытьКаталог(true)}>
+          <Compass size={24} />
+        </button>
+      </div>
+      <NewMessagesPill scroller={scroller} />
+      {menu ? <ContextMenu x={menu.x} y={menu.y} items={menu.items} ariaLabel={menu.label} header={menu.header} width={276} onClose={() => setMenu(null)} /> : null}
+      {editor ? (
+        <PanelGuard название="Папка серверов" приЗакрытии={() => setEditor(null)}>
+          <GuildFolderEditor request={editor} rail={rail} guilds={orderBy(guilds, order)} current={() => mounted.current && user === (useSession.getState().user?.steamId64 ?? null)} onClose={() => setEditor(null)} />
+        </PanelGuard>
+      ) : null}
     </nav>
   );
 }

@@ -18,7 +18,7 @@ const notBuilt =
     import('../screens/NotBuilt').then((module) => Object.fromEntries(names.map((name) => [name, module.NotBuilt])));
 
 export const { MediaPlayer, MediaStage, MediaPanel } = куски('плеер', notBuilt('MediaPlayer', 'MediaStage', 'MediaPanel'), ['MediaPlayer', 'MediaStage', 'MediaPanel']);
-export const { GuildFolderEditor } = куски('папка-сервера', notBuilt('GuildFolderEditor'), ['GuildFolderEditor']);
+export const { GuildFolderEditor } = куски('папка-сервера', () => import('../screens/GuildFolderEditor'), ['GuildFolderEditor']);
 export const { EmojiPicker } = куски('эмодзи', notBuilt('EmojiPicker'), ['EmojiPicker']);
 export const { StickerPicker } = куски('стикеры', notBuilt('StickerPicker'), ['StickerPicker']);
 export const { GifPicker } = куски('gif', notBuilt('GifPicker'), ['GifPicker']);

@@ -4,7 +4,7 @@ export { resetGuilds } from './reset';
 import './frames';
 export { принятьВозраст, уйтиОтВозрастного } from './ageGateChoices';
 export { узнатьКанал } from './channelCards';
-export { banMember, createChannel, loadGuilds, moveChannel, moveChannelSoon, pinMessage, removeChannel, selectGuild, setMemberRole, firstReadable, isReadableChannel } from './guildActions';
+export { banMember, createChannel, loadGuilds, moveChannel, moveChannelSoon, pinMessage, removeChannel, selectGuild, setMemberRole, firstReadable, isReadableChannel, createCategory, renameChannel, leaveGuild, markGuildRead } from './guildActions';
 export { useGuildEvents, послеОбрываСобытий } from './guildEvents';
 export { addMemberToGuild, cloneChannel, createGuild, updateChannel, RAID_RULE, raidReason, снятьНабег, raidState } from './guildSetup';
 export { createInvite, dismissVoiceInvite, enterVoiceInvite, inviteToVoice, joinOfficial, проверитьКогоНельзя } from './invitations';
@@ -16,3 +16,4 @@ export { createGuildRole, deleteGuild, deleteGuildRole, kickFromVoice, kickMembe
 export { useMemberLooks } from './memberLooks';
 export { loadMoreMembers, resolveMembers } from './memberPaging';
 export { deleteShellCache, readShellCache, saveRailSoon, writeShellCache } from './shellCache';
+export { railNodeKey, normalizeGuildRail, folderForGuild, detachRailGuild, reorderGuildRail, combineGuildRail, dissolveGuildFolder, moveGuildToFolder, FULL_FOLDER_TEXT, NEW_FOLDER_NAME } from './guildRail';

@@ -1,0 +1,96 @@
+// The rail's menus: a folder's menu and the rail variant of a server's menu with its folder part.
+import { ConfirmDialog } from '../../kit/confirm';
+import type { MenuItem } from '../../menus/menuItem';
+import { useSession } from '../../session/useSession';
+import type { GuildSummary } from '../../shared/wire/guilds';
+import { RAIL_FOLDER_LIMIT, type GuildRail, type RailFolder } from '../../shared/wire/guildRail';
+import * as store from '../../store';
+import { folderReadRunning, markFolderRead } from './folderRead';
+import type { GuildCount } from './railView';
+
+export type FolderEditorRequest = { mode: 'create'; guildId: string } | { mode: 'edit'; folderId: string };
+
+export interface RailActions {
+  /** Whether the menu's intent still holds: same user, rail still mounted. */
+  current: () => boolean;
+  save: (change: (rail: GuildRail) => GuildRail) => void;
+  openEditor: (request: FolderEditorRequest) => void;
+}
+
+const guarded = (actions: RailActions, run: () => void) => () => {
+  if (actions.current()) run();
+};
+
+export function folderMenu(folder: RailFolder, actions: RailActions): MenuItem[] {
+  return [
+    { label: 'Настройки папки', onClick: guarded(actions, () => actions.openEditor({ mode: 'edit', folderId: folder.id })) },
+    { label: 'Отметить папку прочитанной', disabled: folderReadRunning(), onClick: guarded(actions, () => void markFolderRead(folder.guildIds)) },
+    { label: 'Расформировать папку', onClick: guarded(actions, () => actions.save((rail) => store.dissolveGuildFolder(rail, folder.id))) },
+  ];
+}
+
+function leaveOrDelete(guild: GuildSummary, own: boolean, actions: RailActions): MenuItem {
+  if (own) {
+    return {
+      label: 'Удалить сервер',
+      danger: true,
+      onClick: guarded(actions, async () => {
+        const yes = await ConfirmDialog({ title: `Удалить сервер «${guild.name}»?`, message: 'Сервер, все каналы и переписка будут удалены для всех. Это необратимо.', confirmLabel: 'Удалить сервер', danger: true });
+        if (yes && actions.current()) await store.deleteGuild(guild.id);
+      }),
+    };
+  }
+  return {
+    label: 'Покинуть сервер',
+    danger: true,
+    onClick: guarded(actions, async () => {
+      const yes = await ConfirmDialog({ title: `Покинуть сервер «${guild.name}»?`, message: 'Вы больше не будете видеть его каналы, пока вас не пригласят снова.', confirmLabel: 'Покинуть', danger: true });
+      if (yes && actions.current()) await store.leaveGuild(guild.id);
+    }),
+  };
+}
+
+export function guildMenu(guild: GuildSummary, rail: GuildRail, count: GuildCount | undefined, actions: RailActions): MenuItem[] {
+  const user = useSession.getState().user;
+  const settings = (user?.settings ?? {}) as Record<string, unknown>;
+  const hideMuted = settings.hideMutedChannels === true;
+  const own = user?.steamId64 === guild.ownerId;
+  const folder = store.folderForGuild(rail, guild.id);
+  const folders = rail.filter((node): node is RailFolder => node.kind === 'folder' && node.id !== folder?.id);
+  const guildTotal = rail.reduce((sum, node) => sum + (node.kind === 'guild' ? 1 : node.guildIds.length), 0);
+  const items: MenuItem[] = [
+    { label: 'Пометить прочитанным', disabled: !count || (count.unread === 0 && !count.mention), onClick: guarded(actions, () => void markGuild(guild.id)) },
+    {
+      label: 'Скрыть заглушённые каналы',
+      checked: hideMuted,
+      sep: true,
+      onClick: guarded(actions, async () => {
+        const outcome = await store.saveSettings({ hideMutedChannels: !hideMuted });
+        if (!outcome.ok && outcome.status !== 401) store.showToast({ вид: 'служебное', id: 'hide-muted', authorName: 'в меню сервера', preview: 'Не удалось сохранить — список остался прежним.', тон: 'отказ' });
+      }),
+    },
+    leaveOrDelete(guild, own, actions),
+    { label: 'Создать папку', sep: true, disabled: guildTotal < 2, onClick: guarded(actions, () => actions.openEditor({ mode: 'create', guildId: guild.id })) },
+  ];
+  if (folders.length > 0) {
+    items.push({
+      label: 'Переместить в папку',
+      submenu: folders.map((target) => ({
+        label: target.name,
+        disabled: target.guildIds.length >= RAIL_FOLDER_LIMIT,
+        onClick: guarded(actions, () => actions.save((next) => store.moveGuildToFolder(next, guild.id, target.id))),
+      })),
+    });
+  }
+  if (folder) items.push({ label: 'Убрать из папки', onClick: guarded(actions, () => actions.save((next) => store.detachRailGuild(next, guild.id))) });
+  return items;
+}
+
+async function markGuild(guildId: string): Promise<void> {
+  const outcome = await store.markGuildRead(guildId);
+  if (!outcome.ok) return store.объяснитьОтказ('Сервер не отмечен прочитанным', outcome);
+  const channelIds = Object.entries(store.useApp.getState().channelGuild)
+    .filter(([, owner]) => owner === guildId)
+    .map(([channelId]) => channelId);
+  store.onEvent({ t: 'read:guild', d: { channelIds, at: new Date().toISOString() } });
+}
