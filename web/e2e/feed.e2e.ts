@@ -28,7 +28,7 @@ async function openSeeded(count: number, readThrough: number | null) {
       [GENERAL, mark],
     );
   }
-  await h.page.getByRole('button', { name: 'Северный клуб' }).click();
+  await h.page.getByRole('treeitem', { name: 'Северный клуб' }).click();
   await h.page.locator('.chat-vrow[data-anchor-id]').first().waitFor();
   return list;
 }
