@@ -59,3 +59,31 @@ describe('screenshots of the people screens', () => {
     await themes(`members-${name}`);
   });
 });
+
+describe('screenshots of the kit', () => {
+  it.each([
+    { name: 'wide', width: 1280, height: 800 },
+    { name: 'narrow', width: 600, height: 900 },
+  ])('a member’s menu with its submenu, $name', async ({ name, width, height }) => {
+    await mkdir(SHOTS, { recursive: true });
+    await h.page.setViewportSize({ width, height });
+    await freshSignedIn(h);
+    await h.page.locator('main[data-app="quorin"]').waitFor();
+    await control(h.service, 'seed-people', { members: 40, conversations: 4 });
+    await h.page.goto(`${h.service.origin}/channels/920000000000000001/921000000000000001`);
+    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    if (name === 'narrow') await h.page.getByRole('button', { name: 'Участники' }).click();
+    const member = h.page.locator('button.member').nth(2);
+    await member.waitFor();
+    await member.click({ button: 'right' });
+    const menu = h.page.locator('.ctx-menu').first();
+    await menu.waitFor();
+    const withSub = menu.locator('[aria-haspopup="menu"]').first();
+    if ((await withSub.count()) > 0) await withSub.hover();
+    for (const theme of ['ash', 'light']) {
+      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
+      await h.page.waitForTimeout(300);
+      await h.page.screenshot({ path: `${SHOTS}/menu-${name}-${theme}.png` });
+    }
+  });
+});

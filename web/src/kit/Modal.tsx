@@ -7,6 +7,9 @@ import { createPortal } from 'react-dom';
 import { focusableIn, inPopoverLayer, pushFocusTrap, pushLayer, type Release, type TrapRelease } from './layers';
 import { reducedMotion } from './motion';
 import { entranceOffset } from './scrimMark';
+import { watchScrollEdges } from './scrollEdges';
+import { attachSheetPull } from './sheetGestures';
+import { focusAfterStep, playStepMorph, snapshotStep, type StepSnapshot } from './stepMorph';
 
 export interface ModalProps {
   title: string;
@@ -30,7 +33,13 @@ export interface ModalProps {
   вернутьФокус?: HTMLElement | null;
   запаснойФокус?: HTMLElement | (() => HTMLElement | null) | null;
   поднять?: unknown;
+  шаг?: number;
+  витрина?: boolean;
+  декоративныйФон?: ReactNode;
 }
+
+// The settings window and the profile editor are too tall to be pulled away.
+const NO_PULL_CLASSES = ['settings-modal', 'profile-editor'];
 
 const CLOSE_MS = 200;
 const REASSERT_MS = [150, 400, 800];
@@ -70,13 +79,17 @@ export function Modal(props: ModalProps) {
   const trap = useRef<TrapRelease | null>(null);
   const closeTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
-  const requestClose = useRef(() => {
+  const requestClose = useRef((): boolean => {
     const current = latest.current;
-    if (current.можноЗакрыть && !current.можноЗакрыть()) return;
-    if (closeTimer.current !== null) return;
-    if (reducedMotion()) return current.onClose();
+    if (current.можноЗакрыть && !current.можноЗакрыть()) return false;
+    if (closeTimer.current !== null) return true;
+    if (reducedMotion()) {
+      current.onClose();
+      return true;
+    }
     setClosing(true);
     closeTimer.current = setTimeout(() => latest.current.onClose(), CLOSE_MS);
+    return true;
   });
 
   useEffect(() => {
@@ -94,7 +107,12 @@ export function Modal(props: ModalProps) {
     };
     focus();
     const timers = REASSERT_MS.map((ms) => setTimeout(focus, ms));
+    const edges = cardElement ? watchScrollEdges(cardElement) : () => undefined;
+    const pullable = cardElement && !latest.current.витрина && !NO_PULL_CLASSES.some((name) => (latest.current.className ?? '').split(' ').includes(name));
+    const pull = pullable ? attachSheetPull(cardElement, () => requestClose.current()) : () => undefined;
     return () => {
+      edges();
+      pull();
       timers.forEach(clearTimeout);
       if (closeTimer.current !== null) clearTimeout(closeTimer.current);
       const wasTop = trap.current?.isTop() ?? false;
@@ -117,8 +135,28 @@ export function Modal(props: ModalProps) {
     trap.current?.поднять();
   }, [props.поднять]);
 
+  // Multi-step windows keep a still copy of their last step, so that a step change can morph from it.
+  const lastStep = useRef<{ шаг: number; snapshot: StepSnapshot | null } | null>(null);
+  const [announced, setAnnounced] = useState('');
+  useLayoutEffect(() => {
+    const card = cardRef.current;
+    const step = props.шаг;
+    if (!card || step === undefined) return;
+    const previous = lastStep.current;
+    if (previous && previous.шаг !== step && previous.snapshot) {
+      playStepMorph(card, previous.snapshot, step > previous.шаг);
+      focusAfterStep(card);
+    }
+    lastStep.current = { шаг: step, snapshot: snapshotStep(card) };
+  });
+  useEffect(() => {
+    if (props.шаг === undefined) return;
+    const timer = setTimeout(() => setAnnounced(`Шаг ${props.шаг}`), 0);
+    return () => clearTimeout(timer);
+  }, [props.шаг]);
+
   const shake = props.дрожь ? (props.дрожь % 2 === 1 ? 'a' : 'b') : undefined;
-  const classes = ['modal', props.размер === 'md' ? 'modal-md' : '', props.wide ? 'modal-wide' : '', props.tall ? 'modal-tall' : '', props.className ?? '']
+  const classes = ['modal', props.размер === 'md' ? 'modal-md' : '', props.wide ? 'modal-wide' : '', props.tall ? 'modal-tall' : '', props.витрина ? 'modal-showcase' : '', props.className ?? '']
     .filter(Boolean)
     .join(' ');
   const root = props.portalRoot?.isConnected ? props.portalRoot : document.body;
@@ -140,8 +178,14 @@ export function Modal(props: ModalProps) {
         aria-describedby={подпись ? descriptionId : undefined}
         data-closing={closing ? '' : undefined}
         data-shake={shake}
+        data-decor={props.декоративныйФон ? '' : undefined}
         style={entrance > 0 ? { animationDelay: `-${entrance}ms` } : undefined}
       >
+        {props.декоративныйФон ? (
+          <div className="modal-decor" inert aria-hidden="true">
+            {props.декоративныйФон}
+          </div>
+        ) : null}
         <div className={`modal-head${props.шапкаПоЦентру ? ' centred' : ''}${безШапки ? ' sr-only' : ''}`}>
           <h3 id={headingId} tabIndex={-1}>
             {title}
@@ -157,6 +201,11 @@ export function Modal(props: ModalProps) {
         </div>
         <div className={`modal-body${footer ? ' has-foot' : ''}${props.bodyClass ? ` ${props.bodyClass}` : ''}`}>{children}</div>
         {footer ? <div className={`modal-foot${props.чертаНадПодвалом ? ' modal-foot-line' : ''}`}>{footer}</div> : null}
+        {props.шаг !== undefined ? (
+          <span className="sr-only" aria-live="polite">
+            {announced}
+          </span>
+        ) : null}
       </div>
     </div>,
     root,
