@@ -1,0 +1,265 @@
+// Joining: the device module, the devices, the microphone chain, the room within its deadline,
+// speaking or listening, and the entry report.
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+
+#include "src/lib/base/log.h"
+#include "src/native_voice/capture_guards.h"
+#include "src/native_voice/deadline_race.h"
+#include "src/native_voice/participants.h"
+#include "src/native_voice/session_task.h"
+#include "src/native_voice/subscriptions.h"
+
+namespace quorin::native_voice {
+
+using namespace boost::asio::experimental::awaitable_operators;
+namespace ev = records::voice_event;
+
+namespace {
+auto logger() { return log::to("app_lib::native_voice"); }
+
+records::MicSettings default_settings(const SessionConfig& config) {
+  records::MicSettings s;
+  s.gate_db = -45.0;
+  s.boost = 1.0;
+  s.echo_cancellation = config.echo_cancellation;
+  s.noise_suppression = config.noise_suppression;
+  s.auto_gain_control = config.auto_gain_control;
+  s.denoise = false;
+  s.gate_on = false;
+  s.gate_auto = true;
+  s.system_reference = true;
+  s.echo_watch = false;
+  s.denoise_engine = records::DenoiseEngine::rnnoise;
+  return s;
+}
+}  // namespace
+
+SessionTask::SessionTask(SessionArgs& args, boost::asio::any_io_executor executor)
+    : args_(args),
+      config_(args.config),
+      context_(args.config, args.capture_token),
+      executor_(executor),
+      inbox_(std::make_shared<LoopInbox>(executor)),
+      tasks_(args.workers, [inbox = std::weak_ptr(inbox_)] {
+        if (auto held = inbox.lock()) {
+          held->task_ended = true;
+          held->notify();
+        }
+      }) {}
+
+SessionTask::~SessionTask() {
+  tasks_.abort_all();
+  args_.handle->wake().listen({});
+  args_.handle->mark_closed();
+}
+
+void SessionTask::map_error(const std::string& detail) {
+  capture_output_owner::silence_if_owner(args_.capture_token);
+  const auto text = public_failure_text(detail);
+  logger()->error("[натив-голос] {}", detail);
+  args_.entry.send(text);
+}
+
+boost::asio::awaitable<std::optional<bool>> SessionTask::fail_after_room(std::string detail) {
+  const bool closed = co_await close_room_with_timeout();
+  map_error(detail);
+  co_return closed;
+}
+
+boost::asio::awaitable<std::optional<room::Publication>> SessionTask::publish_microphone(
+    std::shared_ptr<MicTrack> track, std::string& failure) {
+  room::PublishOptions options;
+  options.max_bitrate = 64000;
+  options.dtx = mic_.live() && mic_.gate_open && config_.dtx;
+  const auto deadline = SessionClock::now() + config_.publish_deadline;
+  auto outcome = co_await within(args_.workers, room_->publish(track, options), deadline);
+  if (!outcome) {
+    failure = std::string(context_publication) + "срок " +
+              std::to_string(session_clock::whole_seconds(config_.publish_deadline)) + " с вышел";
+    co_return std::nullopt;
+  }
+  auto& published = *outcome;
+  if (!published) {
+    failure = std::string(context_publication) + published.error();
+    co_return std::nullopt;
+  }
+  if (published->source != room::TrackSource::microphone) {
+    failure = std::string(context_publication) + "publish result не связан с исходной дорожкой";
+    co_return std::nullopt;
+  }
+  co_return *published;
+}
+
+boost::asio::awaitable<std::optional<bool>> SessionTask::join() {
+  if (context_.cancel_flag_set()) {
+    map_error("вход отменён до инициализации ADM");
+    co_return true;
+  }
+  *args_.probe_slot = RuntimeBegun{};
+  auto facade = args_.platform->create_facade();
+  if (!facade) {
+    // A runtime that came up before the module failed must still be seen gone.
+    if (auto probe = args_.platform->lifetime_probe()) *args_.probe_slot = *probe;
+    map_error(std::string(context_audio_device) + facade.error());
+    co_return true;
+  }
+  facade_ = *facade;
+  probe_ = args_.platform->lifetime_probe();
+  if (!probe_) {
+    map_error("native runtime lifetime observer unavailable");
+    co_return true;
+  }
+  *args_.probe_slot = *probe_;
+  if (auto configured = facade_->configure_processing(config_.echo_cancellation, config_.noise_suppression,
+                                                      config_.auto_gain_control && !args_.start_chain_active);
+      !configured) {
+    map_error(std::string(context_processing) + configured.error());
+    co_return true;
+  }
+
+  requested_recording_ = config_.recording_device;
+  requested_playout_ = config_.playout_device;
+  auto recording = choose_device(*facade_, Flow::recording, requested_recording_);
+  if (!recording) {
+    map_error(recording.error());
+    co_return true;
+  }
+  auto playout = choose_device(*facade_, Flow::playout, requested_playout_);
+  if (!playout) {
+    map_error(playout.error());
+    co_return true;
+  }
+  for (auto [flow, choice] : {std::pair{Flow::recording, &*recording}, std::pair{Flow::playout, &*playout}}) {
+    if (auto applied = apply_device(*facade_, flow, *choice, {}); !applied) {
+      map_error(applied.error());
+      co_return true;
+    }
+  }
+  recording_ = *recording;
+  playout_ = *playout;
+  follows_default_recording_ = !honoured(recording_.label);
+  follows_default_playout_ = !honoured(playout_.label);
+  const bool software_aec = !facade_->builtin_aec();
+  logger()->info("[натив-голос] ADM: запись «{}», воспроизведение «{}», aec={} ns={} agc={}", recording_.name,
+                 playout_.name, software_aec, !facade_->builtin_ns(), !facade_->builtin_agc());
+
+  settings_ = config_.processing.value_or(default_settings(config_));
+  chain_ = args_.start_chain_active ? native_dsp::MicChain::start(settings_, recording_.id)
+                                    : std::make_unique<native_dsp::MicChain>(settings_, recording_.id);
+  echo_ = std::make_unique<native_echo::EchoReference>(rtc_binding::native::runtime::probe_as_ptr(*probe_),
+                                                       native_echo::binding_audio_path(),
+                                                       audio_loopback::loopback_available());
+  chain_->bind_runtime_probe(*probe_);
+
+  if (context_.cancelled()) {
+    map_error("вход отменён до подключения");
+    co_return true;
+  }
+  const auto deadline = SessionClock::now() + config_.connect_deadline;
+  auto connected =
+      co_await within(args_.workers,
+                      args_.platform->connect(args_.workers, config_.url, config_.token,
+                                              {config_.auto_subscribe, config_.connect_deadline, config_.room_flag}),
+                      deadline);
+  if (!connected) {
+    map_error(std::string(context_connection) + "срок " +
+              std::to_string(session_clock::whole_seconds(config_.connect_deadline)) + " с вышел");
+    co_return true;
+  }
+  if (!*connected) {
+    map_error(std::string(context_connection) + connected->error());
+    co_return true;
+  }
+  room_ = **connected;
+  identity_ = room_->local_identity();
+  room_name_ = room_->name();
+  if (!refresh_known()) co_return co_await fail_after_room(*pending_failure_);
+  logger()->info("[натив-голос] вошёл в комнату");
+  if (context_.cancelled()) co_return co_await fail_after_room("вход отменён после подключения");
+
+  grant_ = grant_unknown;
+  const bool granted_now = granted();
+  mic_ = {config_.mic_enabled, config_.gate_open, false, !granted_now};
+
+  if (context_.cancelled()) co_return co_await fail_after_room("вход отменён перед публикацией");
+  chain_->set_capture(mic_.gate_open, !mic_.live());
+  chain_->install_capture_post_processor();
+  confirm_apm_request();
+
+  if (granted()) {
+    auto track = room_->create_microphone_track();
+    apply_mic_state(track.get(), mic_);
+    std::string failure;
+    auto published = co_await publish_microphone(track, failure);
+    if (!published) co_return co_await fail_after_room(failure);
+    mic_track_ = track;
+    publication_ = *published;
+  } else {
+    logger()->warn("[натив-голос] гранта на микрофон нет — нога входит слушателем");
+  }
+  if (context_.cancelled()) co_return co_await fail_after_room("вход отменён после публикации");
+  if (!granted() && publication_) {
+    mic_track_->set_media_enabled(false);
+    mic_track_->set_muted(true);
+    unpublish(publication_->sid, "право отнято во время входа");
+    publication_.reset();
+  }
+  publication_epoch_ = publication_ ? 1 : 0;
+  publish_generation_ = 0;
+  restore_deadline_.reset();
+  republish_.reset();
+  logger()->info("[натив-голос] микрофон {}; запись инициализирована={}",
+                 publication_
+                     ? "опубликован sid=" + publication_->sid + " muted=" + (mic_track_->muted() ? "true" : "false")
+                     : std::string("не публикуется (слушатель)"),
+                 facade_->recording_initialized());
+
+  args_.entry.send(EntryReport{room_name_, identity_, recording_.name, playout_.name, software_aec ? "true" : "false"});
+  if (!publication_) context_.emit(ev::ListenOnly{"нет права говорить в этой комнате"});
+  watch_publication();
+  participant_count_ = room_->remote_participants().size();
+  deafened_ = config_.deafened;
+  mix_.gain_token = claim_playout_gain();
+  mix_claimed_ = true;
+  add_configured_volumes();
+  if (!config_.auto_subscribe) {
+    auto pass = subscribe_room(*room_, identity_, subscriptions_, peer_volumes_, screen_volumes_, deafened_);
+    if (!pass) pending_failure_ = pass.error();
+  }
+  prepare_loop();
+  co_return std::nullopt;
+}
+
+void SessionTask::confirm_apm_request() {
+  const auto& s = chain_->settings();
+  const bool failed = chain_->shared()->failed.load();
+  const bool own = chain_->native_owned();
+  if (!chain_->confirm_apm_request()) {
+    logger()->error("[натив-голос] исходный APM request не подтверждён; DSP кадры не допускаются");
+  }
+  logger()->info("[натив-голос] запрос APM: эхо {}, шумодав {}, AGC2 {}, own AGC {}", s.echo_cancellation,
+                 s.noise_suppression && (!s.denoise || failed), s.auto_gain_control && (!own || failed),
+                 s.auto_gain_control && own && !failed);
+}
+
+void SessionTask::prepare_loop() {
+  const auto now = SessionClock::now();
+  last_page_sign_ = last_tick_ = now;
+  next_chain_tick_ = now + std::chrono::milliseconds(50);
+  next_second_ = now + std::chrono::seconds(1);
+  next_sample_ = now + config_.sample_period;
+  device_changes_ = std::make_shared<DeviceChangeRecord>(device_wake_);
+  device_wake_->listen([inbox = std::weak_ptr(inbox_)] {
+    if (auto held = inbox.lock()) {
+      held->device_signal = true;
+      held->notify();
+    }
+  });
+  endpoint_watch_ = EndpointWatch::start(args_.platform->endpoint_source(), device_changes_);
+  if (!endpoint_watch_->active()) {
+    logger()->warn("[натив-голос] подписка на звуковое железо Windows не поднялась — за умолчанием не слежу");
+  }
+}
+
+}  // namespace quorin::native_voice

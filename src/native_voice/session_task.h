@@ -1,0 +1,128 @@
+#pragma once
+// The state of one session task and its steps; the steps live in session_join.cpp,
+// session_loop.cpp, session_room_events.cpp and session_leave.cpp.
+#include <random>
+
+#include "src/native_voice/session.h"
+
+namespace quorin::native_voice {
+
+class SessionTask {
+ public:
+  SessionTask(SessionArgs& args, boost::asio::any_io_executor executor);
+  ~SessionTask();
+  boost::asio::awaitable<bool> run();
+
+ private:
+  using Event = records::NativeVoiceEventKind;
+
+  // Joining: the result once the entry failed (its clean-up confirmation), none once joined.
+  boost::asio::awaitable<std::optional<bool>> join();
+  boost::asio::awaitable<std::optional<bool>> fail_after_room(std::string detail);
+  void map_error(const std::string& detail);
+  boost::asio::awaitable<std::optional<room::Publication>> publish_microphone(std::shared_ptr<MicTrack> track,
+                                                                              std::string& failure);
+  void prepare_loop();
+
+  // The loop.
+  boost::asio::awaitable<void> loop();
+  // Each handler returns false when the session leaves.
+  bool loop_head();
+  bool handle_command(SessionCommand command);
+  bool handle_room_event(SessionRoomEvent event);
+  bool handle_republish(RepublishResult result);
+  bool handle_sample(std::optional<records::VoiceStats> sample);
+  bool second_tick();
+  void chain_tick();
+  bool endpoint_change();
+  void publication_check();
+  bool upkeep();
+  void start_republish(const char* reason);
+  void unpublish(std::string sid, const char* reason);
+  bool refresh_known();
+  void keep_known_only();
+  void add_configured_volumes();
+  bool subscription_pass();
+  void mix();
+  void watch_publication();
+  records::VoiceStats session_stats() const;
+  void emit_chain_events(std::vector<native_dsp::MicEvent> events);
+  void confirm_apm_request();
+  std::expected<std::vector<native_dsp::MicEvent>, std::string> switch_recording_device(const DeviceChoice& choice,
+                                                                                        const ApplyMode& mode,
+                                                                                        bool& changed);
+  DevicesAnswer set_devices(const command::SetDevices& request);
+  bool leave_with(Event event);
+  bool reconnecting() const;
+  bool granted();
+
+  // Leaving.
+  boost::asio::awaitable<bool> close_room_with_timeout();
+  boost::asio::awaitable<bool> leave();
+
+  SessionArgs& args_;
+  SessionConfig& config_;
+  SessionContext context_;
+  boost::asio::any_io_executor executor_;
+  std::shared_ptr<LoopInbox> inbox_;
+  TaskSet tasks_;
+  std::shared_ptr<AudioFacade> facade_;
+  std::optional<rtc_binding::native::ProbeHandle> probe_;
+  DeviceChoice recording_, playout_;
+  std::optional<std::string> requested_recording_, requested_playout_;
+  bool follows_default_recording_ = false, follows_default_playout_ = false;
+  std::unique_ptr<native_dsp::MicChain> chain_;
+  std::unique_ptr<native_echo::EchoReference> echo_;
+  records::MicSettings settings_;
+  std::shared_ptr<SessionRoom> room_;
+  std::string identity_, room_name_;
+  std::set<std::string> known_;
+  MicState mic_;
+  std::uint8_t grant_ = 2;
+  bool mute_noticed_ = false;
+  std::shared_ptr<MicTrack> mic_track_;
+  std::optional<room::Publication> publication_;
+  std::uint64_t publication_epoch_ = 0, publish_generation_ = 0;
+  struct Republish {
+    std::uint64_t generation = 0;
+    MicState snapshot;
+    bool cancelled = false;
+    std::shared_ptr<MicTrack> track;
+  };
+  std::optional<Republish> republish_;
+  std::optional<Instant> restore_deadline_;
+  bool removed_during_reconnect_ = false;
+  struct PublicationCheck {
+    std::string sid;
+    std::uint64_t epoch = 0;
+    Instant deadline;
+  };
+  std::optional<PublicationCheck> publication_check_;
+  Volumes peer_volumes_, screen_volumes_;
+  Subscriptions subscriptions_;
+  MixState mix_;
+  bool deafened_ = false;
+  bool mix_claimed_ = false;
+  // The loop's own state.
+  Instant last_page_sign_, last_tick_, next_chain_tick_, next_second_, next_sample_;
+  bool page_slow_ = false;
+  std::optional<Instant> reconnect_since_;
+  std::vector<std::string> speakers_;
+  std::uint64_t participant_count_ = 0;
+  std::optional<ReplySender<std::monostate>> stop_reply_;
+  std::optional<std::string> pending_failure_;
+  std::optional<Instant> endpoint_deadline_;
+  bool rebaseline_ = false;
+  bool sample_in_flight_ = false;
+  OutboundCounters outbound_;
+  InboundCounters inbound_;
+  std::uint8_t capture_strikes_ = 0, playout_strikes_ = 0;
+  bool capture_reported_ = false, playout_reported_ = false;
+  bool unsent_warned_ = false;
+  std::shared_ptr<Notifier> device_wake_ = std::make_shared<Notifier>();
+  std::shared_ptr<DeviceChangeRecord> device_changes_;
+  std::optional<EndpointWatch> endpoint_watch_;
+  std::minstd_rand scan_random_{0x5eed};
+};
+
+}  // namespace quorin::native_voice

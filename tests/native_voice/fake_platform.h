@@ -1,0 +1,361 @@
+#pragma once
+// A machine and a media room for session tests: a device module with named devices, a room whose
+// connect, publish and close can answer, fail or hang, and a record of every call the session made.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "platform/room/event_stream.h"
+#include "rtc_glue/src/webrtc.h"
+#include "src/native_voice/session_clock.h"
+#include "src/native_voice/session_platform.h"
+#include "src/native_voice/voice_session.h"
+
+namespace voice_test {
+
+using namespace quorin::native_voice;
+using namespace std::chrono_literals;
+namespace room = quorin::room;
+
+enum class Answer { ok, fail, hang };
+
+// Suspends for good (until its coroutine is destroyed or cancelled).
+inline boost::asio::awaitable<void> hang() {
+  co_await session_clock::sleep_until(SessionClock::now() + std::chrono::hours(24 * 365));
+}
+
+struct Calls {
+  std::mutex lock;
+  std::vector<std::string> log;
+  void add(std::string line) {
+    std::lock_guard guard(lock);
+    log.push_back(std::move(line));
+  }
+  std::vector<std::string> take() {
+    std::lock_guard guard(lock);
+    return std::exchange(log, {});
+  }
+  bool contains(const std::string& line) {
+    std::lock_guard guard(lock);
+    return std::ranges::find(log, line) != log.end();
+  }
+};
+
+class FakeTrack final : public MicTrack {
+ public:
+  explicit FakeTrack(std::shared_ptr<Calls> calls) : calls_(std::move(calls)) {}
+  bool muted() const override { return muted_; }
+  void set_muted(bool muted) override {
+    muted_ = muted;
+    if (muted) enabled_ = false;
+    calls_->add(muted ? "mute" : "unmute");
+  }
+  bool media_enabled() const override { return enabled_; }
+  void set_media_enabled(bool enabled) override {
+    enabled_ = enabled;
+    calls_->add(enabled ? "enable" : "disable");
+  }
+  std::atomic<bool> muted_{false};
+  std::atomic<bool> enabled_{true};
+
+ private:
+  std::shared_ptr<Calls> calls_;
+};
+
+struct RoomScript {
+  Answer connect = Answer::ok;
+  Answer publish = Answer::ok;
+  Answer close = Answer::ok;
+  std::optional<room::Permission> permission;
+  std::vector<room::Participant> remotes;
+};
+
+class FakeRoom final : public SessionRoom {
+ public:
+  FakeRoom(boost::asio::any_io_executor executor, RoomScript script, std::shared_ptr<Calls> calls)
+      : events_(executor), script_(std::move(script)), calls_(std::move(calls)) {}
+
+  std::string name() const override { return "хор"; }
+  std::string local_identity() const override { return "me"; }
+  room::ConnectionState connection_state() const override { return room::ConnectionState::connected; }
+  std::optional<room::Permission> local_permission() const override {
+    std::lock_guard guard(lock_);
+    return script_.permission;
+  }
+  std::vector<room::Participant> remote_participants() const override {
+    std::lock_guard guard(lock_);
+    return script_.remotes;
+  }
+  boost::asio::awaitable<std::optional<SessionRoomEvent>> next_event() override { co_return co_await events_.next(); }
+  std::shared_ptr<MicTrack> create_microphone_track() override {
+    auto track = std::make_shared<FakeTrack>(calls_);
+    last_track = track;
+    return track;
+  }
+  boost::asio::awaitable<std::expected<room::Publication, std::string>> publish(std::shared_ptr<MicTrack>,
+                                                                                room::PublishOptions options) override {
+    calls_->add(std::string("publish dtx=") + (options.dtx ? "true" : "false"));
+    if (script_.publish == Answer::hang) co_await hang();
+    if (script_.publish == Answer::fail) co_return std::unexpected(std::string("publish refused"));
+    co_return room::Publication{"TR_mic" + std::to_string(++publications_), "microphone", room::TrackSource::microphone,
+                                false, options.dtx};
+  }
+  boost::asio::awaitable<std::expected<void, std::string>> unpublish(std::string sid) override {
+    calls_->add("unpublish " + sid);
+    co_return std::expected<void, std::string>{};
+  }
+  void set_subscribed(const std::string& identity, const std::string& sid, bool subscribed) override {
+    calls_->add("subscribe " + identity + " " + sid + " " + (subscribed ? "true" : "false"));
+  }
+  void set_enabled(const std::string& identity, const std::string& sid, bool enabled) override {
+    calls_->add("enabled " + identity + " " + sid + " " + (enabled ? "true" : "false"));
+  }
+  void set_track_volume(const std::string& sid, double volume) override {
+    calls_->add("volume " + sid + " " + std::to_string(volume));
+  }
+  boost::asio::awaitable<std::expected<StatsReport, std::string>> stats() override {
+    std::lock_guard guard(lock_);
+    co_return stats_report;
+  }
+  boost::asio::awaitable<std::expected<void, std::string>> close() override {
+    calls_->add("close");
+    if (script_.close == Answer::hang) co_await hang();
+    events_.end();
+    if (script_.close == Answer::fail) co_return std::unexpected(std::string("close refused"));
+    co_return std::expected<void, std::string>{};
+  }
+
+  void push(SessionRoomEvent event) { events_.push(std::move(event)); }
+  void set_permission(std::optional<room::Permission> permission) {
+    std::lock_guard guard(lock_);
+    script_.permission = std::move(permission);
+  }
+  void set_remotes(std::vector<room::Participant> remotes) {
+    std::lock_guard guard(lock_);
+    script_.remotes = std::move(remotes);
+  }
+
+  std::shared_ptr<FakeTrack> last_track;
+  StatsReport stats_report;
+
+ private:
+  room::EventStream<SessionRoomEvent> events_;
+  mutable std::mutex lock_;
+  RoomScript script_;
+  std::shared_ptr<Calls> calls_;
+  int publications_ = 0;
+};
+
+class FakeFacade final : public AudioFacade {
+ public:
+  struct Devices {
+    std::vector<FacadeDevice> recording{{0, "mic-1", "Микрофон"}};
+    std::vector<FacadeDevice> playout{{0, "spk-1", "Колонки"}};
+    std::optional<std::string> default_recording{"mic-1"};
+    std::optional<std::string> default_playout{"spk-1"};
+    std::optional<std::string> refuse_select;  // this id is refused
+  };
+  FakeFacade(std::shared_ptr<Devices> devices, std::shared_ptr<Calls> calls,
+             std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> probe)
+      : devices_(std::move(devices)), calls_(std::move(calls)), probe_(std::move(probe)) {}
+  ~FakeFacade() override {
+    if (probe_) probe_->destroyed = true;
+  }
+  std::uint64_t device_count(Flow flow) override { return list(flow).size(); }
+  std::optional<FacadeDevice> device_at(Flow flow, std::uint64_t index) override {
+    auto l = list(flow);
+    if (index >= l.size()) return std::nullopt;
+    return l[index];
+  }
+  std::optional<std::string> default_device_id(Flow flow) override {
+    std::lock_guard guard(lock);
+    return flow == Flow::recording ? devices_->default_recording : devices_->default_playout;
+  }
+  std::expected<void, std::string> select(Flow flow, const std::string& id) override {
+    return answer("select", flow, id);
+  }
+  std::expected<void, std::string> select_with_restart(Flow flow, const std::string& id) override {
+    return answer("restart", flow, id);
+  }
+  bool builtin_aec() override { return false; }
+  bool builtin_ns() override { return false; }
+  bool builtin_agc() override { return false; }
+  std::expected<void, std::string> configure_processing(bool, bool, bool) override { return {}; }
+  bool recording_initialized() override { return true; }
+  bool recording() override { return false; }
+  std::expected<void, std::string> start_recording() override { return {}; }
+  std::expected<void, std::string> stop_recording() override { return {}; }
+
+  std::mutex lock;
+
+ private:
+  std::vector<FacadeDevice> list(Flow flow) {
+    std::lock_guard guard(lock);
+    return flow == Flow::recording ? devices_->recording : devices_->playout;
+  }
+  std::expected<void, std::string> answer(const char* what, Flow flow, const std::string& id) {
+    calls_->add(std::string(what) + (flow == Flow::recording ? " recording " : " playout ") + id);
+    std::lock_guard guard(lock);
+    if (devices_->refuse_select == id) return std::unexpected(std::string("device not found"));
+    return {};
+  }
+  std::shared_ptr<Devices> devices_;
+  std::shared_ptr<Calls> calls_;
+  std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> probe_;
+};
+
+// Endpoint notifications the test raises by hand.
+class FakeEndpoints final : public EndpointSource {
+ public:
+  struct Shared {
+    std::mutex lock;
+    EndpointListener listener;
+    bool refuse_unsubscribe = false;
+    void raise(std::optional<std::string> id) {
+      EndpointListener l;
+      {
+        std::lock_guard guard(lock);
+        l = listener;
+      }
+      if (l) l(std::move(id));
+    }
+  };
+  explicit FakeEndpoints(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+  bool subscribe(EndpointListener listener) override {
+    std::lock_guard guard(shared_->lock);
+    shared_->listener = std::move(listener);
+    return true;
+  }
+  bool unsubscribe() override {
+    std::lock_guard guard(shared_->lock);
+    if (shared_->refuse_unsubscribe) return false;
+    shared_->listener = nullptr;
+    return true;
+  }
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+class FakePlatform final : public SessionPlatform {
+ public:
+  std::expected<std::shared_ptr<AudioFacade>, std::string> create_facade() override {
+    facade_entered = true;
+    {
+      std::unique_lock guard(gate_lock);
+      gate.wait(guard, [&] { return !facade_blocked; });
+    }
+    probe = std::make_shared<rtc_glue::RuntimeLifetimeProbe>();
+    if (facade_failure) {
+      probe->destroyed = true;
+      return std::unexpected(*facade_failure);
+    }
+    return std::make_shared<FakeFacade>(devices, calls, keep_runtime ? nullptr : probe);
+  }
+  std::optional<rtc_binding::native::ProbeHandle> lifetime_probe() override {
+    if (!probe) return std::nullopt;
+    return probe;
+  }
+  boost::asio::awaitable<std::expected<std::shared_ptr<SessionRoom>, std::string>> connect(
+      boost::asio::any_io_executor executor, std::string, std::string, ConnectOptions) override {
+    connect_called = true;
+    if (script.connect == Answer::hang) co_await hang();
+    if (script.connect == Answer::fail) co_return std::unexpected(std::string("connection refused"));
+    auto fake = std::make_shared<FakeRoom>(executor, script, calls);
+    {
+      std::lock_guard guard(room_lock);
+      room = fake;
+    }
+    co_return fake;
+  }
+  std::unique_ptr<EndpointSource> endpoint_source() override { return std::make_unique<FakeEndpoints>(endpoints); }
+
+  // The room lives only as long as the session holds it.
+  std::shared_ptr<FakeRoom> joined_room() {
+    std::lock_guard guard(room_lock);
+    return room.lock();
+  }
+  void release_facade() {
+    {
+      std::lock_guard guard(gate_lock);
+      facade_blocked = false;
+    }
+    gate.notify_all();
+  }
+
+  RoomScript script;
+  std::shared_ptr<Calls> calls = std::make_shared<Calls>();
+  std::shared_ptr<FakeFacade::Devices> devices = std::make_shared<FakeFacade::Devices>();
+  std::shared_ptr<FakeEndpoints::Shared> endpoints = std::make_shared<FakeEndpoints::Shared>();
+  std::optional<std::string> facade_failure;
+  bool keep_runtime = false;  // the runtime is never reported destroyed
+  std::atomic<bool> facade_entered{false}, connect_called{false};
+  std::mutex gate_lock;
+  std::condition_variable gate;
+  bool facade_blocked = false;
+  std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> probe;
+
+ private:
+  std::mutex room_lock;
+  std::weak_ptr<FakeRoom> room;
+};
+
+// The events a session sent to the page.
+struct Events {
+  std::mutex lock;
+  std::vector<quorin::records::NativeVoiceEventKind> list;
+  std::shared_ptr<EventSink> sink() {
+    return std::make_shared<EventSink>([this](quorin::records::NativeVoiceEventKind e) {
+      std::lock_guard guard(lock);
+      list.push_back(std::move(e));
+    });
+  }
+  std::vector<quorin::records::NativeVoiceEventKind> all() {
+    std::lock_guard guard(lock);
+    return list;
+  }
+  template <class Kind>
+  std::vector<Kind> of() {
+    std::vector<Kind> out;
+    for (const auto& e : all()) {
+      if (auto* k = std::get_if<Kind>(&e)) out.push_back(*k);
+    }
+    return out;
+  }
+};
+
+// Moves the virtual clock on in `step`s (one real millisecond apart) until `done` or `limit`.
+template <class Done>
+bool drive(Done done, Duration limit, Duration step = 50ms) {
+  for (Duration passed{}; passed <= limit; passed += step) {
+    if (done()) return true;
+    std::this_thread::sleep_for(1ms);
+    session_clock::advance(step);
+  }
+  return done();
+}
+
+template <class T>
+bool ready(std::future<T>& f) {
+  return f.wait_for(0s) == std::future_status::ready;
+}
+
+// Waits in real time (the virtual clock stands still) for a condition of the session's threads.
+template <class Done>
+bool eventually(Done done, std::chrono::milliseconds limit = 3000ms) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+}  // namespace voice_test
