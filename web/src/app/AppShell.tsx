@@ -1,8 +1,9 @@
 // The signed-in application frame: rail, sidebar with the dock, main column, members pane, and on
 // narrow screens a top bar with two drawers. It renders the stores and loads every screen by name.
-import { List, UsersThree } from '@phosphor-icons/react';
+import { Info, List, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState, type RefObject } from 'react';
-import { ChannelList, ChatView, HomeList, HomeView, SettingsModal, ThreadPanel } from '../frame/chunkTable';
+import { ChannelList, ChatView, GuildSettingsModal, HomeList, HomeView, SettingsModal, ThreadPanel } from '../frame/chunkTable';
+import { closeGuildSettings, useGuildSettingsOpen } from '../frame/guildSettingsOpen';
 import { ColumnResizer } from '../frame/ColumnResizer';
 import { MembersList } from '../members/MembersList';
 import { useNarrow } from '../frame/narrow';
@@ -99,6 +100,7 @@ function NarrowBar({ onMenu, onMembers, membersAvailable }: { onMenu: () => void
     if (state.view === 'dm') return 'Личные сообщения';
     return 'Друзья';
   });
+  const chatOpen = store.useApp((state) => state.view === 'guild' || (state.view === 'dm' && state.currentDmId !== null));
   return (
     <header className="narrow-bar">
       <button type="button" className="icon-button" aria-label="Меню" onClick={onMenu}>
@@ -106,6 +108,11 @@ function NarrowBar({ onMenu, onMembers, membersAvailable }: { onMenu: () => void
       </button>
       <h1>{title}</h1>
       <ConnectionIsland />
+      {chatOpen ? (
+        <button type="button" className="icon-button" aria-label="О чате" onClick={() => window.dispatchEvent(new CustomEvent('quoval:chat-details'))}>
+          <Info size={22} />
+        </button>
+      ) : null}
       {membersAvailable ? (
         <button type="button" className="icon-button" aria-label="Участники" onClick={onMembers}>
           <UsersThree size={22} />
@@ -128,6 +135,16 @@ function useFrameStart(): void {
     if (handle) handle.store = store;
     return stop;
   }, []);
+}
+
+function GuildSettings() {
+  const { guildId, section } = useGuildSettingsOpen();
+  if (guildId === null) return null;
+  return (
+    <PanelGuard название="Настройки сервера" приЗакрытии={closeGuildSettings}>
+      <GuildSettingsModal guildId={guildId} section={section} onClose={closeGuildSettings} />
+    </PanelGuard>
+  );
 }
 
 function Settings() {
@@ -184,6 +201,7 @@ export default function AppShell() {
         {narrow && drawers.open ? <div className="drawer-scrim" onClick={() => drawers.setOpen(null)} /> : null}
       </div>
       <Settings />
+      <GuildSettings />
       <Toaster />
       <ConfirmHost />
       <TextMenuHost />

@@ -13,14 +13,22 @@ import { preloadChunk } from './chunks';
 import { applyAppearance } from '../kit/appearance';
 import { installRangeFill } from '../kit/rangeFill';
 import { installLongPress } from '../menus/longPress';
+import { listenGuildSettings } from './guildSettingsOpen';
+import { reportIdleness } from './idleReport';
 import { installOverlayScrollbars } from '../kit/overlayScrollbars';
 
 const PRESENCE_EVERY_MS = 5 * 60_000;
 
-/** Asks the gateway which of the people shown online still are; it answers with the ones gone. */
-function сверитьПрисутствие(): void {
-  const online = Object.entries(store.useApp.getState().presence).flatMap(([id, up]) => (up ? [id] : []));
-  if (online.length > 0) store.sendFrame({ t: 'presence:check', d: { ids: online.slice(0, 500) } });
+const CHECK_AT_MOST = 100;
+
+/** Asks the gateway which of the people shown online still are (the open server's first); it answers with the ones gone. */
+export function сверитьПрисутствие(): void {
+  const state = store.useApp.getState();
+  const online = new Set(Object.entries(state.presence).flatMap(([id, up]) => (up ? [id] : [])));
+  const members = state.view === 'guild' ? (state.guild?.members ?? []).map((member) => member.steamId64).filter((id) => online.has(id)) : [];
+  const ids = [...new Set([...members, ...online])].slice(0, CHECK_AT_MOST);
+  const guildId = state.view === 'guild' ? state.guild?.id : undefined;
+  if (ids.length > 0) store.sendFrame({ t: 'presence:check', d: { ids, ...(guildId ? { guildId } : {}) } });
 }
 const HIDDEN_LONG_MS = 60_000;
 
@@ -86,7 +94,7 @@ export function startFrame(): () => void {
   const staff = user?.staff === true;
   takeStartQuery(staff);
   migrateTheme();
-  const stops = [followAppearance(), startHistorySync(isNarrow), installTabBadge(), presenceRecheck(), installHoverPreload(), threadsPreload(), installRangeFill(), installLongPress(), installOverlayScrollbars()];
+  const stops = [followAppearance(), startHistorySync(isNarrow), installTabBadge(), presenceRecheck(), installHoverPreload(), threadsPreload(), installRangeFill(), installLongPress(), installOverlayScrollbars(), listenGuildSettings(), reportIdleness()];
   stops.push(preloadInIdle(staff ? [...START_PRELOADS, 'админка'] : START_PRELOADS), preloadInIdle(CALL_PRELOADS));
   const place = разобратьПутьКанала(address);
   if (place) void открытьКанал(place);
