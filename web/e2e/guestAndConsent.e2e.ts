@@ -141,9 +141,10 @@ describe('saved accounts', () => {
     await page.goto(`${service.origin}/login`);
     await page.getByRole('heading', { name: 'Выберите учётную запись' }).waitFor();
     service.state.savedAccounts.splice(1, 1);
-    await page.getByRole('button', { name: 'Войти: Борис' }).click();
+    await page.getByRole('button', { name: 'Войти как Борис' }).click();
     await page.getByText('Эта учётная запись больше не сохранена — войдите в неё заново').waitFor();
-    await page.getByRole('button', { name: 'Войти: Алиса' }).click();
+    expect(await page.getByRole('button', { name: 'Войти как Борис' }).count()).toBe(0);
+    await page.getByRole('button', { name: 'Войти как Алиса' }).click();
     await frame().waitFor();
     expect(await page.locator('.app-shell-user').textContent()).toBe('Алиса');
   });
@@ -153,7 +154,7 @@ describe('saved accounts', () => {
     service.state.savedAccounts.push('76561198000000001');
     await page.evaluate(() => localStorage.setItem('quoval_accounts_saved', '1'));
     await page.goto(`${service.origin}/login`);
-    await page.getByRole('button', { name: 'Войти в другую учётную запись' }).click();
+    await page.getByRole('button', { name: 'Добавить учётную запись' }).click();
     await page.getByRole('heading', { name: 'Войти в QUORIN' }).waitFor();
     await page.getByRole('button', { name: '← Назад к сохранённым учётным записям' }).click();
     await page.getByRole('heading', { name: 'Выберите учётную запись' }).waitFor();

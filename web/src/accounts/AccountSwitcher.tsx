@@ -15,7 +15,7 @@ export const useAccountWindow = create<{ open: boolean }>(() => ({ open: false }
 export const openAccountWindow = () => useAccountWindow.setState({ open: true });
 
 /** A one-item menu: "Выход". */
-function MoreMenu({ name, onSignOut, disabled }: { name: string; onSignOut: () => void; disabled: boolean }) {
+export function MoreMenu({ name, onSignOut, disabled }: { name: string; onSignOut: () => void; disabled: boolean }) {
   const [open, setOpen] = useState(false);
   const button = useRef<HTMLButtonElement>(null);
   const item = useRef<HTMLButtonElement>(null);

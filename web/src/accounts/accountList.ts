@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { z } from 'zod';
 import { listSavedAccounts, removeSavedAccount } from '../session/accounts';
+import { signInSaved } from '../login/savedAccountSignIn';
 import { useSession } from '../session/useSession';
 
 export const ACCOUNTS_MAX = 5;
@@ -62,10 +63,21 @@ export function useAccountList() {
     else setError(`Не получилось выйти из «${row.name}» — проверьте связь и повторите`);
   };
 
+  /** Signing in from the sign-in page's picker: the page reloads on success. */
+  const signInAs = async (row: AccountRow) => {
+    setBusy(row.id);
+    setError(null);
+    const text = await signInSaved(row.id);
+    setBusy(null);
+    if (text === null) return;
+    setError(text);
+    if (text === GONE_TEXT) setRows((list) => list?.filter((item) => item.id !== row.id) ?? list);
+  };
+
   const retry = () => {
     setFailed(false);
     void load();
   };
 
-  return { rows, failed, busy, error, load, retry, switchTo, signOut };
+  return { rows, failed, busy, error, load, retry, switchTo, signOut, signInAs };
 }

@@ -2,12 +2,14 @@ import { act, cleanup, fireEvent, render, renderHook, screen } from '@testing-li
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useSession } from '../session/useSession';
 import { AccountWindowHost, openAccountWindow, useAccountWindow } from './AccountSwitcher';
+import { AccountPicker } from './AccountPicker';
 import { GONE_TEXT, useAccountList } from './accountList';
 
 const answers: ((rows: unknown) => void)[] = [];
 vi.mock('../session/accounts', () => ({
   listSavedAccounts: () => new Promise((resolve) => answers.push(resolve)),
   removeSavedAccount: vi.fn(async () => false),
+  switchToAccount: vi.fn(async () => ({ status: 410, тело: null })),
 }));
 
 const person = (n: number) => ({ id: `7656119800000000${n}`, name: `Участник ${n}`, avatar: null });
@@ -62,5 +64,23 @@ describe('account window', () => {
     await act(async () => second([person(3)]));
     await act(async () => mounted([person(4)]));
     expect(result.current.rows?.map((row) => row.name)).toEqual(['Участник 3']);
+  });
+});
+
+describe('sign-in picker', () => {
+  it('a saved session that is gone removes its row; an empty list hands over to the sign-in methods', async () => {
+    useSession.setState({ user: null, status: 'out' });
+    const onEmpty = vi.fn();
+    render(<AccountPicker onAdd={vi.fn()} onEmpty={onEmpty} />);
+    await act(async () => answers[0]([person(2), person(3)]));
+    fireEvent.click(screen.getByRole('button', { name: 'Войти как Участник 2' }));
+    await flush();
+    expect(screen.queryByRole('button', { name: 'Войти как Участник 2' })).toBeNull();
+    expect(screen.getByRole('alert').textContent).toBe(GONE_TEXT);
+    expect(onEmpty).not.toHaveBeenCalled();
+    cleanup();
+    render(<AccountPicker onAdd={vi.fn()} onEmpty={onEmpty} />);
+    await act(async () => answers[1]([]));
+    expect(onEmpty).toHaveBeenCalledTimes(1);
   });
 });

@@ -4,10 +4,9 @@ import { setAppTokenInMemory } from '../api/appTokenBridge';
 import { isShellPage } from '../api/serviceOrigins';
 import { storeShellAuth } from '../bridge/shellVault';
 import { switchToAccount } from '../session/accounts';
-import { useSession } from '../session/useSession';
 
 export const SAVED_GONE = 'Эта учётная запись больше не сохранена — войдите в неё заново';
-export const SAVED_NETWORK = 'Не получилось сменить учётную запись — проверьте связь';
+export const SAVED_NETWORK = 'Не получилось войти — проверьте связь';
 export const SAVED_NOT_KEPT = 'Не получилось сохранить вход на этом устройстве — войдите заново';
 
 /** Signs in as the saved account; null on success, else the text to show. */
@@ -26,6 +25,8 @@ export async function signInSaved(id: string): Promise<string | null> {
     setAppTokenInMemory(token);
     if (!(await storeShellAuth({ vault, token }))) return SAVED_NOT_KEPT;
   }
-  await useSession.getState().load({ fresh: true });
+  // In the shell the page starts again on the new session; a browser goes to the start page.
+  if (isShellPage()) location.reload();
+  else location.assign('/');
   return null;
 }
