@@ -1,0 +1,14 @@
+#pragma once
+// The session's machine as the program has it: the device module of a peer connection factory
+// (its platform device over the installed sound backend), the media room through the program's
+// room client, endpoint notifications from the sound backend, and the system-output loopback of
+// the sound server for the echo reference.
+#include <memory>
+
+#include "src/native_voice/session_platform.h"
+
+namespace quorin::native_voice {
+
+std::shared_ptr<SessionPlatform> program_platform();
+
+}  // namespace quorin::native_voice
