@@ -163,8 +163,11 @@ class FakeFacade final : public AudioFacade {
     std::optional<std::string> refuse_select;  // this id is refused
   };
   FakeFacade(std::shared_ptr<Devices> devices, std::shared_ptr<Calls> calls,
-             std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> probe)
-      : devices_(std::move(devices)), calls_(std::move(calls)), probe_(std::move(probe)) {}
+             std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> probe, std::mutex* shared_lock = nullptr)
+      : lock(shared_lock ? *shared_lock : own_lock),
+        devices_(std::move(devices)),
+        calls_(std::move(calls)),
+        probe_(std::move(probe)) {}
   ~FakeFacade() override {
     if (probe_) probe_->destroyed = true;
   }
@@ -193,7 +196,8 @@ class FakeFacade final : public AudioFacade {
   std::expected<void, std::string> start_recording() override { return {}; }
   std::expected<void, std::string> stop_recording() override { return {}; }
 
-  std::mutex lock;
+  std::mutex own_lock;
+  std::mutex& lock;
 
  private:
   std::vector<FacadeDevice> list(Flow flow) {
@@ -257,7 +261,7 @@ class FakePlatform final : public SessionPlatform {
       probe->destroyed = true;
       return std::unexpected(*facade_failure);
     }
-    return std::make_shared<FakeFacade>(devices, calls, keep_runtime ? nullptr : probe);
+    return std::make_shared<FakeFacade>(devices, calls, keep_runtime ? nullptr : probe, &devices_lock);
   }
   std::optional<rtc_binding::native::ProbeHandle> lifetime_probe() override {
     if (!probe) return std::nullopt;
@@ -293,6 +297,7 @@ class FakePlatform final : public SessionPlatform {
   RoomScript script;
   std::shared_ptr<Calls> calls = std::make_shared<Calls>();
   std::shared_ptr<FakeFacade::Devices> devices = std::make_shared<FakeFacade::Devices>();
+  std::mutex devices_lock;
   std::shared_ptr<FakeEndpoints::Shared> endpoints = std::make_shared<FakeEndpoints::Shared>();
   std::optional<std::string> facade_failure;
   bool keep_runtime = false;  // the runtime is never reported destroyed
