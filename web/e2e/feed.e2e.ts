@@ -13,8 +13,8 @@ const frame = () => h.page.locator('main[data-app="quorin"][data-gateway="up"]')
 const seeded = () => h.service.state.chat.channels.get(GENERAL) ?? [];
 
 /** Fills the channel and sets the reader's mark after message `readThrough`, then opens it. */
-async function openSeeded(count: number, readThrough: number | null) {
-  await control(h.service, 'seed-channel', { channelId: GENERAL, count });
+async function openSeeded(count: number, readThrough: number | null, extra: { pinned?: number[]; crowd?: number } = {}) {
+  await control(h.service, 'seed-channel', { channelId: GENERAL, count, ...extra });
   const list = seeded();
   await h.page.goto(`${h.service.origin}/channels/@me`);
   await frame().waitFor();
@@ -198,5 +198,43 @@ describe('rows', () => {
     await h.page.keyboard.up('Shift');
     await expect.poll(deletes).toEqual([own[0].id, own[1].id]);
     expect(await h.page.getByRole('alertdialog', { name: 'Удалить сообщение' }).count()).toBe(0);
+  });
+});
+
+describe('reactions list and pins', () => {
+  it('the reactions list pages 50 people at a time', async () => {
+    const list = await openSeeded(60, null, { crowd: 120 });
+    const row = h.page.locator(`#msg-${list.at(-1)!.id}`);
+    await row.locator('.reaction-chip', { hasText: '👍' }).click({ button: 'right' });
+    const dialog = h.page.getByRole('dialog', { name: 'Реакции' });
+    await expect.poll(() => dialog.getByRole('tab', { selected: true }).textContent()).toContain('120');
+    const people = dialog.getByRole('list', { name: 'Отреагировавшие' }).getByRole('listitem');
+    await expect.poll(() => people.count()).toBe(50);
+    // The button, then a scroll near the end of the list, each load the next page.
+    await dialog.getByRole('button', { name: 'Показать ещё' }).evaluate((button: HTMLElement) => button.click());
+    await expect.poll(() => people.count()).toBe(100);
+    await dialog.getByRole('list', { name: 'Отреагировавшие' }).evaluate((list) => list.scrollTo({ top: list.scrollHeight }));
+    await expect.poll(() => people.count()).toBe(120);
+    expect(await h.page.getByRole('menu').count()).toBe(0);
+    expect(await dialog.getByRole('button', { name: 'Показать ещё' }).count()).toBe(0);
+  });
+
+  it('the pins popover lists the pins, unpins them, and ends empty; it closes the bell menu', async () => {
+    const list = await openSeeded(60, null, { pinned: [55, 58] });
+    await h.page.getByRole('button', { name: 'Параметры уведомлений' }).click();
+    await h.page.getByRole('menu', { name: 'Параметры уведомлений' }).waitFor();
+    await h.page.getByRole('button', { name: 'Закреплённые сообщения' }).click();
+    expect(await h.page.getByRole('menu', { name: 'Параметры уведомлений' }).count()).toBe(0);
+    const popover = h.page.getByRole('dialog', { name: 'Закреплённые сообщения' });
+    const rows = popover.locator('.pins-row');
+    await expect.poll(() => rows.count()).toBe(2);
+    expect(await rows.first().textContent()).toContain(list[58].content);
+    await rows.first().hover();
+    await rows.first().getByRole('button', { name: 'Открепить' }).click();
+    await expect.poll(() => rows.count()).toBe(1);
+    await rows.first().hover();
+    await rows.first().getByRole('button', { name: 'Открепить' }).click();
+    await popover.getByText('В этом канале нет закреплённых сообщений… пока что.').waitFor();
+    expect(await popover.getByText('Вы можете закрепить сообщение при помощи контекстного меню.').count()).toBe(1);
   });
 });

@@ -36,9 +36,9 @@ function generator(seed) {
 
 /**
  * Replaces the channel's messages with `count` new ones, the newest about a minute ago; `pinned`
- * holds the indexes of those to pin.
+ * holds the indexes of those to pin, and `crowd` puts a 👍 of that many people on the last one.
  */
-export function seedChannel(state, { channelId, count, pinned = [], seed = 1 }) {
+export function seedChannel(state, { channelId, count, pinned = [], seed = 1, crowd = 0 }) {
   seedLivedIn(state);
   const random = generator(seed);
   const authors = ['76561198000000001', ...LIVED_IN_PEOPLE.map((person) => person.steamId64)];
@@ -64,6 +64,10 @@ export function seedChannel(state, { channelId, count, pinned = [], seed = 1 }) 
       reactions.set(id, { rev: 1, byEmoji });
     }
     list.push(message);
+  }
+  if (crowd > 0 && list.length > 0) {
+    const people = Array.from({ length: crowd }, (_, index) => `7656119900${String(index).padStart(7, '0')}`);
+    reactions.set(list[list.length - 1].id, { rev: 1, byEmoji: new Map([['👍', new Set(people)]]) });
   }
   state.chat.channels.set(channelId, list);
   const feed = feedStoreOf(state);

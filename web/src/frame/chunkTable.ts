@@ -38,7 +38,7 @@ export const { AutomodSettings } = куски('автомодерация', notB
 export const { GuildIntegrations } = куски('интеграции', notBuilt('GuildIntegrations'), ['GuildIntegrations']);
 export const { SoundboardSettings } = куски('звуки-сервера', notBuilt('SoundboardSettings'), ['SoundboardSettings']);
 export const { ForwardModal } = куски('пересылка', notBuilt('ForwardModal'), ['ForwardModal']);
-export const { ReactionsModal } = куски('реакции', notBuilt('ReactionsModal'), ['ReactionsModal']);
+export const { ReactionsModal } = куски('реакции', () => import('../screens/ReactionsModal'), ['ReactionsModal']);
 export const { ProfileEditorDialog, ProfileEditorPlaceholder } = куски('рамка-редактора-профиля', notBuilt('ProfileEditorDialog', 'ProfileEditorPlaceholder'), ['ProfileEditorDialog', 'ProfileEditorPlaceholder']);
 export const { ProfileEditor } = куски('редактор-профиля', notBuilt('ProfileEditor'), ['ProfileEditor']);
 export const { ProfileCard } = куски('карточка', notBuilt('ProfileCard'), ['ProfileCard']);
@@ -68,7 +68,7 @@ export const { CallStage } = куски('сцена-звонка', notBuilt('Cal
 export const { ScreenSourcePicker } = куски('выбор-экрана', notBuilt('ScreenSourcePicker'), ['ScreenSourcePicker']);
 export const { VoiceInvitePicker } = куски('приглашение-в-голосовой', notBuilt('VoiceInvitePicker'), ['VoiceInvitePicker']);
 export const { CustomStatusModalHost } = куски('статус', notBuilt('CustomStatusModalHost'), ['CustomStatusModalHost']);
-export const { PinsPopover } = куски('закреплённые', notBuilt('PinsPopover'), ['PinsPopover']);
+export const { PinsPopover } = куски('закреплённые', () => import('../screens/PinsPopover'), ['PinsPopover']);
 export const { QuickSwitcher } = куски('быстрый-переход', notBuilt('QuickSwitcher'), ['QuickSwitcher']);
 export const { ShortcutsModal } = куски('сочетания', notBuilt('ShortcutsModal'), ['ShortcutsModal']);
 export const { VoiceLobby } = куски('прихожая-голоса', notBuilt('VoiceLobby'), ['VoiceLobby']);

@@ -2,11 +2,16 @@
 // The frame mounts it for the open place; the thread panel and a voice channel's side chat pass their
 // own channel.
 import { ChatsCircle, Hash, SpeakerHigh } from '@phosphor-icons/react';
-import { memo, useCallback, useMemo, type ReactNode } from 'react';
+import { memo, useCallback, useMemo, useState, type ReactNode } from 'react';
 import { MessageFeed } from '../chat/feed/MessageFeed';
+import { ChatHeaderActions, type HeaderPanel } from '../chat/header/ChatHeaderActions';
 import { DM_RIGHTS, guildRights } from '../chat/rows/rights';
+import { PinsPopover, ReactionsModal, SearchResults } from '../frame/chunkTable';
+import { useNarrow } from '../frame/narrow';
+import { PanelGuard } from '../frame/PanelGuard';
 import { useSession } from '../session/useSession';
 import * as store from '../store';
+import type { Message } from '../store';
 import '../chat/chat.css';
 
 export { buildMsgActions, можноОтметить } from '../chat/rows/msgActions';
@@ -38,27 +43,55 @@ function usePlace(props: ChatViewProps) {
   const name = props.channelName ?? channel?.name ?? (dm?.name || others.map((member) => member.nickname || member.name).join(', '));
   const place = props.threadParentId ? 'thread' : dm ? (dm.type === 'group' ? 'group' : 'dm') : channel?.type === 'voice' ? 'voice' : isDm ? 'dm' : 'text';
   const rights = useMemo(() => (isDm ? { ...DM_RIGHTS, manageMessages: props.canModerate === true } : guildRights(mask, owner, channel?.type === 'text' && !props.threadParentId)), [isDm, props.canModerate, mask, owner, channel?.type, props.threadParentId]);
-  return { channelId, channel, dm, isDm, name, place: place as 'dm' | 'group' | 'thread' | 'voice' | 'text', rights };
+  const guildId = isDm ? null : (channel?.guildId ?? null);
+  return { channelId, channel, dm, isDm, guildId, name, place: place as 'dm' | 'group' | 'thread' | 'voice' | 'text', rights };
 }
 
-function ChatHead({ name, topic, place }: { name: string; topic: string | null; place: string }) {
+function ChatHead({ name, topic, place, children }: { name: string; topic: string | null; place: string; children: ReactNode }) {
   return (
     <header className="chat-head">
       {place === 'text' ? <Hash size={20} aria-hidden="true" /> : place === 'voice' ? <SpeakerHigh size={20} aria-hidden="true" /> : <ChatsCircle size={20} aria-hidden="true" />}
       <h2>{name}</h2>
       {topic ? <p className="chat-topic">{topic}</p> : null}
+      {children}
     </header>
   );
 }
 
+const NO_REACTIONS: Message['reactions'] = [];
+
+interface ReactionsShown {
+  messageId: string;
+  emoji?: string;
+}
+
 function ChatViewBody(props: ChatViewProps) {
-  const { channelId, channel, isDm, name, place, rights } = usePlace(props);
-  const openPins = useCallback(() => props.onOpenPins?.(), [props]);
-  const openReactions = useCallback(() => undefined, []);
+  const { channelId, channel, dm, isDm, guildId, name, place, rights } = usePlace(props);
+  const narrow = useNarrow();
+  const [panel, setPanel] = useState<HeaderPanel>(null);
+  const [pinsAt, setPinsAt] = useState<{ x: number; y: number } | null>(null);
+  const [reactions, setReactions] = useState<ReactionsShown | null>(null);
+  const onOpen = useCallback((next: HeaderPanel, at?: { x: number; y: number }) => {
+    setPanel(next);
+    if (next === 'pins') setPinsAt(at ?? { x: window.innerWidth - 8, y: 64 });
+  }, []);
+  const { onOpenPins } = props;
+  const openPins = useCallback(() => {
+    if (onOpenPins) return onOpenPins();
+    const button = document.querySelector('.chat-pins-button')?.getBoundingClientRect();
+    onOpen('pins', button ? { x: button.right, y: button.bottom + 6 } : undefined);
+  }, [onOpenPins, onOpen]);
+  const closePanel = useCallback(() => setPanel(null), []);
+  const openReactions = useCallback((messageId: string, emoji?: string) => setReactions({ messageId, emoji }), []);
+  const closeReactions = useCallback(() => setReactions(null), []);
+  const reactionsOf = store.useApp((state) => (reactions && channelId ? state.messages[channelId]?.get(reactions.messageId)?.reactions : undefined)) ?? NO_REACTIONS;
   if (!channelId) return null;
   return (
-    <section className="chat chat-view" aria-label={isDm ? name : `#${name}`}>
-      <ChatHead name={name} topic={channel?.topic ?? null} place={place} />
+    <section className="chat chat-view" aria-label={isDm ? name : `#${name}`} data-search-open={panel === 'search' ? '' : undefined}>
+      <ChatHead name={name} topic={channel?.topic ?? null} place={place}>
+        <ChatHeaderActions channelId={channelId} guildId={guildId} conversation={dm ? (dm.type === 'group' ? 'group' : 'dm') : null} narrow={narrow} open={panel} onOpen={onOpen} />
+      </ChatHead>
+      <div className="chat-columns">
       <MessageFeed
         key={channelId}
         channelId={channelId}
@@ -78,6 +111,24 @@ function ChatViewBody(props: ChatViewProps) {
           )
         }
       />
+      {panel === 'search' ? (
+        <aside className="chat-search-column" aria-label="Поиск по сообщениям">
+          <PanelGuard название="поиск" тесно ждём="Открываем поиск…">
+            <SearchResults />
+          </PanelGuard>
+        </aside>
+      ) : null}
+      </div>
+      {panel === 'pins' && pinsAt ? (
+        <PanelGuard название="Закреплённые сообщения" тесно приЗакрытии={closePanel} ждём="Открываем закреплённые…">
+          <PinsPopover channelId={channelId} canManage={rights.pin} anchor={pinsAt} onClose={closePanel} />
+        </PanelGuard>
+      ) : null}
+      {reactions ? (
+        <PanelGuard название="Реакции" приЗакрытии={closeReactions} ждём="Открываем реакции…">
+          <ReactionsModal messageId={reactions.messageId} channelId={channelId} isDm={isDm} initialEmoji={reactions.emoji} reactions={reactionsOf} canManage={rights.manageMessages} onClose={closeReactions} />
+        </PanelGuard>
+      ) : null}
     </section>
   );
 }

@@ -58,7 +58,8 @@ export const feedRoutes = {
     const count = body?.count;
     if (typeof body?.channelId !== 'string' || !Number.isInteger(count) || count < 0 || count > SEED_MAX) return send(res, 400, { error: 'bad-request' });
     const pinned = Array.isArray(body.pinned) ? body.pinned.filter(Number.isInteger).slice(0, PINS_MAX) : [];
-    const list = seedChannel(state, { channelId: body.channelId, count, pinned, seed: Number.isInteger(body.seed) ? body.seed : 1 });
+    const crowd = Number.isInteger(body.crowd) ? Math.min(Math.max(body.crowd, 0), 1000) : 0;
+    const list = seedChannel(state, { channelId: body.channelId, count, pinned, crowd, seed: Number.isInteger(body.seed) ? body.seed : 1 });
     return send(res, 200, { ids: list.map((message) => message.id), times: list.map((message) => message.createdAt) });
   },
 };

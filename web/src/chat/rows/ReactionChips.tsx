@@ -52,6 +52,7 @@ function Chip({ message, reaction, knownNames, onOpenList }: { message: Message;
       onClick={() => void store.toggleReaction(message.id, reaction.emoji)}
       onContextMenu={(event) => {
         event.preventDefault();
+        event.stopPropagation();
         onOpenList();
       }}
       onPointerEnter={(event) => {

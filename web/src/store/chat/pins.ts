@@ -22,9 +22,10 @@ export async function loadPinIds(channel: string): Promise<string[] | null> {
   return ids;
 }
 
+/** The pinned messages, from the answer `{pins}`; anything else is a failure (null). */
 export async function loadPins(channel: string): Promise<unknown[] | null> {
-  const outcome = await запрос(`/api/channels/${channel}/pins`);
+  const outcome = await запрос(`/api/channels/${encodeURIComponent(channel)}/pins`);
   if (!outcome.ok) return null;
-  const body = (await outcome.json().catch(() => null)) as unknown;
-  return Array.isArray(body) ? body : null;
+  const body = (await outcome.json().catch(() => null)) as { pins?: unknown } | null;
+  return Array.isArray(body?.pins) ? body.pins : null;
 }
