@@ -1,5 +1,5 @@
 // The page's own menu on text fields, selections and links: editing, the clipboard and spelling.
-import { useEffect } from 'react';
+import { Component, useEffect, type ReactNode } from 'react';
 import { create } from 'zustand';
 import { inShell } from '../bridge/nativeBridge';
 import { ContextMenu } from './ContextMenu';
@@ -25,7 +25,33 @@ export async function openTextMenu(request: Omit<TextMenuRequest, 'номер'>)
 
 const close = () => useTextMenu.setState({ request: null, spell: null });
 
+// A menu that fails to draw turns the interception off: the browser's own menu is better than none.
+let broken = false;
+
+class TextMenuGuard extends Component<{ children: ReactNode }, { failed: boolean }> {
+  state = { failed: false };
+  static getDerivedStateFromError() {
+    return { failed: true };
+  }
+  componentDidCatch(error: unknown) {
+    console.error('QUORIN: меню текста не открылось:', error);
+    broken = true;
+    close();
+  }
+  render() {
+    return this.state.failed ? null : this.props.children;
+  }
+}
+
 export function TextMenuHost() {
+  return (
+    <TextMenuGuard>
+      <TextMenuNow />
+    </TextMenuGuard>
+  );
+}
+
+function TextMenuNow() {
   const { request, spell } = useTextMenu();
   if (!request) return null;
   const items = пунктыМенюТекста(request, spell, browserEnvironment(inShell()));
@@ -68,21 +94,32 @@ function selectionUnder(x: number, y: number): boolean {
   return [...rects].some((rect) => x >= rect.left - NEAR_PX && x <= rect.right + NEAR_PX && y >= rect.top - NEAR_PX && y <= rect.bottom + NEAR_PX);
 }
 
+function readRange(field: HTMLInputElement | HTMLTextAreaElement): { start: number | null; end: number | null } {
+  try {
+    return { start: field.selectionStart, end: field.selectionEnd };
+  } catch {
+    return { start: null, end: null };
+  }
+}
+
 /** Replaces the browser's menu where the page has its own; Shift keeps the browser's in a browser. */
 export function installTextMenu(): () => void {
   let keyboardUntil = -Infinity;
   // What was selected before the right press, so that the browser's own word pick is told apart.
-  let before: { text: string; at: number } = { text: '', at: -Infinity };
+  let before: { text: string; at: number; field: Element | null; start: number | null; end: number | null } = { text: '', at: -Infinity, field: null, start: null, end: null };
   let touchAt = -Infinity;
   const onMouseDown = (event: MouseEvent) => {
-    if (event.button === 2 || (event.ctrlKey && /Mac/.test(navigator.platform))) before = { text: document.getSelection()?.toString() ?? '', at: performance.now() };
+    if (event.button !== 2 && !(event.ctrlKey && /Mac/.test(navigator.platform))) return;
+    const field = (event.target as Element | null)?.closest?.('input,textarea') ?? null;
+    const range = isTextField(field) ? readRange(field) : { start: null, end: null };
+    before = { text: document.getSelection()?.toString() ?? '', at: performance.now(), field, ...range };
   };
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey)) keyboardUntil = performance.now() + KEYBOARD_MS;
   };
   const onTouch = () => (touchAt = performance.now());
   const onContextMenu = (event: MouseEvent) => {
-    if (event.defaultPrevented || isLongPress(event)) return;
+    if (broken || event.defaultPrevented || isLongPress(event)) return;
     const target = event.target as Element | null;
     if (target?.closest('.ctx-menu')) return event.preventDefault();
     const shell = inShell();
@@ -97,7 +134,9 @@ export function installTextMenu(): () => void {
       if (!shell || touch) return;
       event.preventDefault();
       if (field.disabled) return;
-      void openTextMenu({ ...at, поле: readFieldState(field), выделено: null, ссылка: null });
+      const now = readRange(field);
+      const picked = before.field === field && performance.now() - before.at < OWN_SELECTION_MS && (before.start !== now.start || before.end !== now.end);
+      void openTextMenu({ ...at, поле: { ...readFieldState(field), выделилДвижок: picked }, выделено: null, ссылка: null });
       return;
     }
     if ((target as HTMLElement | null)?.isContentEditable) return;

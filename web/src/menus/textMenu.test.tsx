@@ -3,6 +3,7 @@ import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installTextMenu, TextMenuHost } from './TextMenu';
 import { resetSpellcheckForTests } from './spellcheck';
+import { registerComposerField } from './composerFields';
 
 const calls: { command: string; args: unknown }[] = [];
 let verdict: unknown = { available: true, misspelled: true, suggestions: ['привет', 'приветы'] };
@@ -81,6 +82,36 @@ describe('text menu in the desktop shell', () => {
     for (const name of ['Вырезать', 'Копировать']) expect(screen.getByRole('menuitem', { name: new RegExp(`^${name}`) }).getAttribute('aria-disabled')).toBe('true');
     expect(screen.getByRole('menuitem', { name: /^Вставить/ }).getAttribute('aria-disabled')).toBeNull();
     expect(screen.queryByRole('menuitemcheckbox')).toBeNull();
+    stop();
+  });
+
+  it('a composer’s field offers its emoji button and its formatting, which needs a selection', async () => {
+    verdict = { available: true, misspelled: false, suggestions: [] };
+    const stop = page(
+      <>
+        <textarea aria-label="сообщение" defaultValue="жирный текст" />
+        <button type="button" aria-label="Эмодзи" aria-expanded="false" />
+      </>,
+    );
+    const field = screen.getByLabelText('сообщение') as HTMLTextAreaElement;
+    const emoji = screen.getByRole('button', { name: 'Эмодзи' });
+    const bold = vi.fn();
+    const opened = vi.fn();
+    emoji.addEventListener('click', opened);
+    const release = registerComposerField(field, { formatting: [{ label: 'Жирный', keys: 'Ctrl+B', apply: bold }], emojiButton: () => emoji as HTMLButtonElement, emojiKeys: 'Ctrl+E' });
+    field.setSelectionRange(0, 0);
+    await rightClick(field);
+    const formatting = screen.getByRole('menuitem', { name: /^Форматирование/ });
+    expect(formatting.getAttribute('aria-disabled')).toBe('true');
+    expect(formatting.textContent).toContain('Выделите текст');
+    fireEvent.click(screen.getByRole('menuitem', { name: /^Эмодзи/ }));
+    expect(opened).toHaveBeenCalledTimes(1);
+    field.setSelectionRange(0, 6);
+    await rightClick(field);
+    fireEvent.keyDown(screen.getByRole('menuitem', { name: /^Форматирование/ }), { key: 'ArrowRight' });
+    fireEvent.click(screen.getByRole('menuitem', { name: /^Жирный/ }));
+    expect(bold).toHaveBeenCalledTimes(1);
+    release();
     stop();
   });
 

@@ -1,5 +1,6 @@
 // The rows of the text menu for a field, a selection or a link.
 import type { SpellVerdict } from './spellcheck';
+import { composerFieldOf } from './composerFields';
 import type { MenuItem } from './menuItem';
 
 export interface FieldState {
@@ -13,6 +14,8 @@ export interface FieldState {
   толькоЧтение: boolean;
   пароль: boolean;
   пусто: boolean;
+  /** The browser itself changed the selection between the press and the menu. */
+  выделилДвижок?: boolean;
 }
 
 export interface TextMenuRequest {
@@ -62,8 +65,11 @@ export function пунктыМенюТекста(request: TextMenuRequest, spell
   const key = (letter: string, shift = false) => `${environment.mac ? '⌘' : 'Ctrl'}+${shift ? 'Shift+' : ''}${letter}`;
   const field = request.поле;
   if (field) {
+    const composer = composerFieldOf(field.поле);
+    const emoji = composer?.emojiButton?.() ?? null;
     const groups: MenuItem[][] = [
       spellingRows(field, spell, environment),
+      emoji && !emoji.disabled && emoji.getAttribute('aria-expanded') !== 'true' ? [{ label: 'Эмодзи', trailing: composer?.emojiKeys, onClick: () => emoji.click() }] : [],
       [
         { label: 'Отменить', trailing: key('Z'), disabled: field.толькоЧтение || !field.отменить, onClick: () => environment.undo(field) },
         { label: 'Повторить', trailing: environment.windows ? key('Y') : key('Z', true), disabled: field.толькоЧтение || !field.повторить, onClick: () => environment.redo(field) },
@@ -74,9 +80,24 @@ export function пунктыМенюТекста(request: TextMenuRequest, spell
         { label: 'Вставить', trailing: key('V'), disabled: field.толькоЧтение, onClick: () => environment.paste(field) },
       ],
       [{ label: 'Выделить всё', trailing: key('A'), disabled: field.пусто, onClick: () => environment.selectAll(field) }],
+      composer?.formatting?.length && field.поле instanceof HTMLTextAreaElement
+        ? [
+            {
+              label: 'Форматирование',
+              ...(field.есть ? {} : { disabled: true, hint: 'Выделите текст' }),
+              submenu: composer.formatting.map((kind) => ({ label: kind.label, trailing: kind.keys, onClick: kind.apply })),
+            },
+          ]
+        : [],
     ];
     const checkable = !field.толькоЧтение && !field.пароль && field.поле.spellcheck !== false && (field.поле instanceof HTMLTextAreaElement || ['text', 'search'].includes(field.поле.type));
-    if (checkable) groups.push([{ label: 'Проверка орфографии', checked: environment.spellOn, onClick: () => environment.toggleSpelling() }]);
+    if (checkable) {
+      const browserPicked = !environment.shell && !environment.mac && field.выделилДвижок === true;
+      groups.push([
+        { label: 'Проверка орфографии', checked: environment.spellOn, onClick: () => environment.toggleSpelling() },
+        ...(browserPicked ? [{ label: 'Варианты исправления', hint: 'Shift + правая кнопка — меню браузера', disabled: true }] : []),
+      ]);
+    }
     return groups.filter((group) => group.length > 0).flatMap((group, index) => group.map((item, at) => (index > 0 && at === 0 ? { ...item, sep: true } : item)));
   }
   if (request.ссылка) {
