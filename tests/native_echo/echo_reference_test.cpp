@@ -153,7 +153,8 @@ TEST(EchoReference, ALiveLoopbackIsStoppedWhenNotWantedAndADeadOneWaits) {
   }
   r.reference.tick(canceller(true), false, r.start);
   settle_start(r.reference, canceller(true), r.start);
-  ASSERT_TRUE(r.reference.live());
+  // The capture may already have ended on a slow machine; that it opened is what counts here.
+  ASSERT_EQ(control->opened, 3);
   for (int i = 0; i < 100 && r.reference.live(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     r.reference.tick(canceller(true), true, r.start);

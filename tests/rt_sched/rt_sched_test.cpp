@@ -53,6 +53,7 @@ TEST(RtSched, RaisingAThreadLowersItsNicenessOnlyOnThatThread) {
   std::thread([] {
     const auto tid = static_cast<id_t>(gettid());
     const int before = getpriority(PRIO_PROCESS, tid);
+    const int process_before = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
     const auto raised = rt_sched::raise_thread_priority();
     if (!raised) {
       EXPECT_EQ(raised.error().code, EACCES);
@@ -60,7 +61,7 @@ TEST(RtSched, RaisingAThreadLowersItsNicenessOnlyOnThatThread) {
       return;
     }
     EXPECT_EQ(getpriority(PRIO_PROCESS, tid), std::max(before - 10, -20));
-    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(getpid())), 0);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(getpid())), process_before);
   }).join();
 }
 
