@@ -6,6 +6,7 @@
 #include "src/native_voice/capture_guards.h"
 #include "src/native_voice/commands.h"
 #include "tests/native_voice/fake_platform.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ TEST_F(SessionStart, JoinsReportsAndStopsClean) {
 }
 
 TEST_F(SessionStart, AHangingCloseDetachesAndKeepsTheAdmission) {
+  quorin::testing::LogCapture log("app_lib::native_voice");
   platform->script.close = Answer::hang;
   auto session = start();
   ASSERT_TRUE(session) << session.error();
@@ -136,6 +138,10 @@ TEST_F(SessionStart, AHangingCloseDetachesAndKeepsTheAdmission) {
   EXPECT_EQ(stopped.get(), DetachOutcome::Detached);
   ASSERT_TRUE(
       eventually([&] { return !events.all().empty() && std::holds_alternative<ev::Ended>(events.all().back()); }));
+  EXPECT_NE(log.all().find("[натив-голос] room.close timed out — cleanup unconfirmed"), std::string::npos);
+  EXPECT_NE(log.all().find("[натив-голос] session cleanup unconfirmed"), std::string::npos);
+  EXPECT_NE(log.all().find("[натив-голос] чистое завершение за 5000 мс не подтверждено — новый захват заблокирован"),
+            std::string::npos);
   session->reset();
   EXPECT_FALSE(physical_admission::claim());
 }
