@@ -87,3 +87,44 @@ describe('screenshots of the kit', () => {
     }
   });
 });
+
+describe('screenshots of the chat', () => {
+  const themes = async (file: string) => {
+    for (const theme of ['ash', 'light']) {
+      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
+      await h.page.waitForTimeout(300);
+      await h.page.screenshot({ path: `${SHOTS}/${file}-${theme}.png` });
+    }
+  };
+  it.each([
+    { name: 'wide', width: 1280, height: 800 },
+    { name: 'narrow', width: 600, height: 900 },
+  ])('feed with its bars, reactions and pins, $name', async ({ name, width, height }) => {
+    await mkdir(SHOTS, { recursive: true });
+    await h.page.setViewportSize({ width, height });
+    await freshSignedIn(h);
+    await h.page.locator('main[data-app="quorin"]').waitFor();
+    await control(h.service, 'seed', {});
+    await control(h.service, 'seed-channel', { channelId: '912000000000000001', count: 300, pinned: [290, 296], crowd: 12 });
+    await h.page.goto(`${h.service.origin}/channels/910000000000000001/912000000000000001`);
+    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    await h.page.locator('.chat-vrow[data-anchor-id]').first().waitFor();
+    await h.page.waitForTimeout(800);
+    await themes(`chat-${name}`);
+    await h.page.locator('.chat-scroll').hover();
+    for (let step = 0; step < 6; step += 1) await h.page.mouse.wheel(0, -500);
+    await h.page.waitForTimeout(800);
+    await themes(`chat-${name}-history`);
+    if (name === 'wide') {
+      await h.page.getByRole('button', { name: 'Перейти к последним сообщениям' }).click();
+      await h.page.waitForTimeout(600);
+      await h.page.getByRole('button', { name: 'Закреплённые сообщения' }).click();
+      await h.page.getByRole('dialog', { name: 'Закреплённые сообщения' }).locator('.pins-row').first().waitFor();
+      await themes('chat-pins');
+      await h.page.keyboard.press('Escape');
+      await h.page.locator('.reaction-chip', { hasText: '👍' }).last().click({ button: 'right' });
+      await h.page.getByRole('dialog', { name: 'Реакции' }).getByRole('listitem').first().waitFor();
+      await themes('chat-reactions');
+    }
+  });
+});

@@ -49,6 +49,12 @@ function useBell(channelId: string, guildId: string | null, conversation: ChatHe
   return { label: bellLabel({ muted, quiet, conversation }), quiet, items };
 }
 
+/** Under the button's right end; a button that is not shown places it at the top right. */
+function below(element: HTMLElement | null): { x: number; y: number } {
+  const box = element?.getBoundingClientRect();
+  return box && box.width > 0 ? { x: box.right, y: box.bottom + 6 } : { x: window.innerWidth - 8, y: 64 };
+}
+
 export function ChatHeaderActions({ channelId, guildId, conversation, безЛупы = false, narrow, open, onOpen, onMembers }: ChatHeaderActionsProps) {
   const pinCount = store.useApp((state) => state.pins[channelId]?.length ?? 0);
   const bell = useBell(channelId, guildId, conversation);
@@ -56,10 +62,6 @@ export function ChatHeaderActions({ channelId, guildId, conversation, безЛу
   const toolsButton = useRef<HTMLButtonElement>(null);
   const [sheet, setSheet] = useState<{ x: number; y: number } | null>(null);
   const [bellAt, setBellAt] = useState<{ x: number; y: number } | null>(null);
-  const below = (element: HTMLElement | null) => {
-    const box = element?.getBoundingClientRect();
-    return box ? { x: box.right, y: box.bottom + 6 } : { x: window.innerWidth - 8, y: 64 };
-  };
 
   // The frame's shortcuts reach the tools button on phones.
   useEffect(() => {
