@@ -32,6 +32,33 @@ describe('screenshots of the frame', () => {
       await h.page.screenshot({ path: `${SHOTS}/frame-narrow-light-menu.png` });
     }
   });
+
+  it.each([
+    { name: 'wide', width: 1280, height: 800 },
+    { name: 'narrow', width: 600, height: 900 },
+  ])('navigation with a folder, marks and a voice room, $name', async ({ name, width, height }) => {
+    await mkdir(SHOTS, { recursive: true });
+    await h.page.setViewportSize({ width, height });
+    await freshSignedIn(h);
+    await h.page.locator('main[data-app="quorin"]').waitFor();
+    await control(h.service, 'seed', {});
+    const alice = h.service.state.accounts.get('76561198000000001');
+    if (alice) alice.settings = { ...alice.settings, guildRail: [{ kind: 'guild', id: '910000000000000001' }, { kind: 'folder', id: 'f1', name: 'Вечера', color: '#3ba55d', collapsed: false, guildIds: ['910000000000000002', '910000000000000003'] }] };
+    await h.page.goto(`${h.service.origin}/channels/910000000000000001/912000000000000001`);
+    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    const push = (frame: unknown) => control(h.service, 'gateway/push', { frame });
+    await push({ t: 'voice:state', d: { channelId: '912000000000000004', users: [{ id: '76561198000000003', name: 'Вера Лунная' }, { id: '76561198000000004', name: 'Глеб', srvMuted: true, sharing: true }] } });
+    const at = new Date().toISOString();
+    await push({ t: 'msg:new', d: { guildId: '910000000000000001', message: { id: '99000000000000011', channelId: '912000000000000002', authorId: '76561198000000003', authorName: 'Вера Лунная', content: 'Новости', createdAt: at, mentions: ['76561198000000001'] } } });
+    await push({ t: 'msg:new', d: { guildId: '910000000000000001', message: { id: '99000000000000012', channelId: '912000000000000003', authorId: '76561198000000003', authorName: 'Вера Лунная', content: 'Фото', createdAt: at } } });
+    if (name === 'narrow') await h.page.getByRole('button', { name: 'Меню' }).click();
+    await h.page.getByText('Глеб').first().waitFor();
+    for (const theme of ['ash', 'light']) {
+      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
+      await h.page.waitForTimeout(400);
+      await h.page.screenshot({ path: `${SHOTS}/navigation-${name}-${theme}.png` });
+    }
+  });
 });
 
 describe('screenshots of the people screens', () => {

@@ -26,6 +26,7 @@ import { guildEventPatterns } from './routes/guildEvents.js';
 import { framePatterns, frameRoutes } from './routes/frame.js';
 import { feedPatterns, feedRoutes } from './routes/feed.js';
 import { seedLivedIn } from './livedIn.js';
+import { channelPatterns, channelSeedRoutes } from './routes/channels.js';
 import { peopleSeedRoutes } from './routes/peopleSeed.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
@@ -53,6 +54,8 @@ function record(state, req, pathname) {
 PATTERNS.push(...guildReadPatterns);
 PATTERNS.push(...guildEventPatterns);
 PATTERNS.unshift(...framePatterns);
+PATTERNS.unshift(...channelPatterns);
+Object.assign(ROUTES, channelSeedRoutes);
 PATTERNS.unshift(...feedPatterns);
 
 // The origins of the desktop shell's own page: its scheme, or the host "quorin.localhost" where an

@@ -9,6 +9,7 @@ import { MembersList } from '../members/MembersList';
 import { useNarrow } from '../frame/narrow';
 import { PanelGuard } from '../frame/PanelGuard';
 import { ServerRail } from '../frame/ServerRail';
+import { AgeGate } from '../screens/channels/AgeGate';
 import { clampSidebar, initialSidebar, storeSidebar } from '../frame/sidebarWidth';
 import { startFrame } from '../frame/startDuties';
 import { useDrawers } from '../frame/useDrawers';
@@ -56,7 +57,9 @@ function MainColumn() {
   const channelId = store.useApp((state) => state.currentChannelId);
   const dmId = store.useApp((state) => state.currentDmId);
   const loading = store.useApp((state) => state.guildLoading);
+  const gatedName = store.useApp((state) => (state.view === 'guild' && state.currentChannelId && store.закрытВозрастом(state, state.currentChannelId) ? (state.guild?.channels.find((channel) => channel.id === state.currentChannelId)?.name ?? '') : null));
   if (view === 'guild' && loading !== null) return <ServerSkeleton />;
+  if (view === 'guild' && channelId && gatedName !== null) return <AgeGate channelId={channelId} name={gatedName} />;
   if (view === 'guild' || view === 'dm') {
     return (
       <PanelGuard key={`${view}:${view === 'dm' ? dmId : channelId}`} название="лента сообщений" ждём="Загружаем сообщения…">

@@ -1,5 +1,5 @@
 // The rail's entries: a server with its marks, and a folder with its icon grid or badge and its list.
-import { Monitor, SpeakerHigh, VideoCamera } from '@phosphor-icons/react';
+import { FolderSimple, Monitor, SpeakerHigh, VideoCamera } from '@phosphor-icons/react';
 import { useEffect, useState, type KeyboardEvent, type MouseEvent, type ReactElement } from 'react';
 import { initials, seededColour } from '../../kit/avatarLook';
 import type { GuildSummary } from '../../shared/wire/guilds';
@@ -175,7 +175,7 @@ export function FolderEntry({ folder, guilds, counts, place, onToggle, renderGui
             ))}
           </span>
         ) : (
-          <span className="rail-folder-open" aria-hidden="true" />
+          <FolderSimple className="rail-folder-open" size={24} weight="fill" aria-hidden="true" />
         )}
         {folder.collapsed && (count.mention || count.unread > 0) ? (
           <span className="rail-badge" aria-hidden="true">

@@ -1,0 +1,146 @@
+// "/api/…" changes of a server's channels and categories: create, rename, move and delete, answered
+// with the frames the page keeps its list by (`channel:create`, `channel:update`, `channel:delete`,
+// `guild:layout`). Only the owner and the server's admins manage channels.
+// "/__stand/seed-channels" fills a server with many channels in categories, for large cases.
+import { readJson, send } from '../http.js';
+import { signedInSession as signedIn } from './auth.js';
+
+const CHANNELS_MAX = 500;
+const CATEGORIES_MAX = 100;
+const NAME_MAX = 64;
+
+let counter = 0;
+const newId = (prefix) => `${prefix}${String(Date.now()).slice(-9)}${String((counter += 1) % 1_000_000).padStart(6, '0')}`;
+
+const nameOf = (value) => (typeof value === 'string' && value.trim() !== '' && [...value.trim()].length <= NAME_MAX ? value.trim() : null);
+const manages = (guild, id) => guild.ownerId === id || guild.admins?.has(id) === true;
+
+function toMembers(state, guild, frame) {
+  for (const id of guild.members) state.gatewayServer.push(frame, id);
+}
+
+const layoutFrame = (guild) => ({ t: 'guild:layout', d: { guildId: guild.id, channels: guild.channels ?? [], categories: guild.categories ?? [] } });
+
+function renumber(list) {
+  list.sort((a, b) => a.position - b.position).forEach((item, index) => (item.position = index));
+}
+
+/** A change by a manager of the server `find` names; the rest of the work is `handle`'s. */
+const managed = (method, pattern, find, handle) => ({
+  method,
+  pattern,
+  handle: async ({ state, req, res, cookies, params }) => {
+    const session = signedIn(state, req, cookies, res);
+    if (!session) return;
+    const body = method === 'DELETE' ? {} : await readJson(req);
+    if (!body || typeof body !== 'object' || Array.isArray(body)) return send(res, 400, { error: 'bad-request' });
+    const found = find(state, decodeURIComponent(params[0]));
+    if (!found) return send(res, 404, { error: 'not-found' });
+    if (!found.guild.members.has(session.steamId64)) return send(res, 403, { error: 'forbidden' });
+    if (!manages(found.guild, session.steamId64)) return send(res, 403, { error: 'missing-permission' });
+    return handle({ state, res, body, ...found });
+  },
+});
+
+const byGuild = (state, id) => {
+  const guild = state.guilds.get(id);
+  return guild ? { guild } : null;
+};
+
+function byChannel(state, id) {
+  for (const guild of state.guilds.values()) {
+    const channel = (guild.channels ?? []).find((item) => item.id === id);
+    if (channel) return { guild, channel };
+  }
+  return null;
+}
+
+export const channelPatterns = [
+  managed('POST', /^\/api\/guilds\/([^/]+)\/channels$/, byGuild, ({ state, res, body, guild }) => {
+    const name = nameOf(body.name);
+    const type = body.type ?? 'text';
+    const categoryId = body.categoryId ?? null;
+    if (!name || (type !== 'text' && type !== 'voice') || (categoryId !== null && !(guild.categories ?? []).some((item) => item.id === categoryId))) return send(res, 400, { error: 'bad-request' });
+    guild.channels ??= [];
+    if (guild.channels.length >= CHANNELS_MAX) return send(res, 409, { error: 'limit' });
+    const position = guild.channels.filter((item) => (item.categoryId ?? null) === categoryId).length;
+    const channel = { id: newId('93'), guildId: guild.id, categoryId, type, name, position, topic: null, ...(body.private === true ? { private: true } : {}) };
+    guild.channels.push(channel);
+    toMembers(state, guild, { t: 'channel:create', d: { guildId: guild.id, channel } });
+    return send(res, 201, channel);
+  }),
+  managed('POST', /^\/api\/guilds\/([^/]+)\/categories$/, byGuild, ({ state, res, body, guild }) => {
+    const name = nameOf(body.name);
+    if (!name) return send(res, 400, { error: 'bad-request' });
+    guild.categories ??= [];
+    if (guild.categories.length >= CATEGORIES_MAX) return send(res, 409, { error: 'limit' });
+    const category = { id: newId('94'), guildId: guild.id, name, position: guild.categories.length };
+    guild.categories.push(category);
+    toMembers(state, guild, layoutFrame(guild));
+    return send(res, 201, category);
+  }),
+  managed('PATCH', /^\/api\/channels\/([^/]+)\/move$/, byChannel, ({ state, res, body, guild, channel }) => {
+    const categoryId = body.categoryId ?? null;
+    if (!Number.isInteger(body.position) || body.position < 0 || (categoryId !== null && !(guild.categories ?? []).some((item) => item.id === categoryId))) return send(res, 400, { error: 'bad-request' });
+    const before = channel.categoryId ?? null;
+    const target = guild.channels.filter((item) => item !== channel && (item.categoryId ?? null) === categoryId).sort((a, b) => a.position - b.position);
+    target.splice(Math.min(body.position, target.length), 0, channel);
+    channel.categoryId = categoryId;
+    target.forEach((item, index) => (item.position = index));
+    if (before !== categoryId) renumber(guild.channels.filter((item) => (item.categoryId ?? null) === before));
+    toMembers(state, guild, layoutFrame(guild));
+    return send(res, 200, { ok: true });
+  }),
+  managed('PATCH', /^\/api\/channels\/([^/]+)$/, byChannel, ({ state, res, body, guild, channel }) => {
+    const changes = {};
+    if (body.name !== undefined) {
+      const name = nameOf(body.name);
+      if (!name) return send(res, 400, { error: 'bad-request' });
+      changes.name = name;
+    }
+    for (const key of ['pinned', 'nsfw', 'private']) if (typeof body[key] === 'boolean') changes[key] = body[key];
+    if (body.topic === null || typeof body.topic === 'string') changes.topic = body.topic;
+    Object.assign(channel, changes);
+    toMembers(state, guild, { t: 'channel:update', d: { channelId: channel.id, guildId: channel.guildId, ...changes } });
+    return send(res, 200, channel);
+  }),
+  managed('DELETE', /^\/api\/channels\/([^/]+)$/, byChannel, ({ state, res, guild, channel }) => {
+    guild.channels = guild.channels.filter((item) => item !== channel);
+    toMembers(state, guild, { t: 'channel:delete', d: { channelId: channel.id, guildId: guild.id } });
+    return send(res, 204, '');
+  }),
+];
+
+/** Categories of `per` channels each, every fifth channel a voice room, the first channel pinned. */
+export function seedChannels(guild, channels, per) {
+  guild.categories = [];
+  guild.channels = [];
+  for (let index = 0; index < channels; index += 1) {
+    const group = Math.floor(index / per);
+    if (index % per === 0) guild.categories.push({ id: `95${String(group).padStart(16, '0')}`, guildId: guild.id, name: `Раздел ${group + 1}`, position: group });
+    const voice = index % 5 === 4;
+    guild.channels.push({
+      id: `96${String(index).padStart(16, '0')}`,
+      guildId: guild.id,
+      categoryId: guild.categories[group].id,
+      type: voice ? 'voice' : 'text',
+      name: voice ? `Комната ${index + 1}` : `канал-${index + 1}`,
+      position: index % per,
+      topic: null,
+    });
+  }
+}
+
+export const channelSeedRoutes = {
+  'POST /__stand/seed-channels': async ({ state, req, res }) => {
+    const body = (await readJson(req)) ?? {};
+    const guild = typeof body.guildId === 'string' ? state.guilds.get(body.guildId) : null;
+    const channels = body.channels ?? CHANNELS_MAX;
+    const per = body.perCategory ?? 25;
+    if (!guild || !Number.isInteger(channels) || channels < 1 || channels > CHANNELS_MAX || !Number.isInteger(per) || per < 1 || Math.ceil(channels / per) > CATEGORIES_MAX) {
+      return send(res, 400, { error: 'bad-request' });
+    }
+    seedChannels(guild, channels, per);
+    return send(res, 200, { guildId: guild.id, channels: guild.channels.length, categories: guild.categories.length });
+  },
+};

@@ -1,0 +1,49 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { ALICE, signIn, startTestStand } from './client.js';
+
+const CLUB = '910000000000000001';
+const MOVIES = '910000000000000002';
+const GENERAL = '912000000000000001';
+const PHOTO = '912000000000000003';
+
+describe('channel changes', () => {
+  let stand;
+  let cookie;
+  const call = (method, path, body) => fetch(`${stand.origin}${path}`, { method, headers: { cookie, 'content-type': 'application/json' }, body: body === undefined ? undefined : JSON.stringify(body) });
+  const control = (path, body) => fetch(`${stand.origin}/__stand/${path}`, { method: 'POST', headers: { 'x-stand-token': 'channels-test', 'content-type': 'application/json' }, body: JSON.stringify(body) });
+  before(async () => {
+    stand = await startTestStand({ controlToken: 'channels-test' });
+    await control('seed', {});
+    cookie = await signIn(stand.origin, ALICE);
+  });
+  after(() => stand.close());
+  const club = () => stand.state.guilds.get(CLUB);
+
+  test('creates, renames and moves a channel of a server the caller manages', async () => {
+    const created = await call('POST', `/api/guilds/${CLUB}/channels`, { name: '  планы ', type: 'voice', categoryId: null });
+    assert.equal(created.status, 201);
+    const channel = await created.json();
+    assert.deepEqual([channel.name, channel.type, channel.guildId], ['планы', 'voice', CLUB]);
+    assert.equal((await call('PATCH', `/api/channels/${channel.id}`, { name: 'идеи' })).status, 200);
+    assert.equal(club().channels.find((item) => item.id === channel.id).name, 'идеи');
+    assert.equal((await call('PATCH', `/api/channels/${PHOTO}/move`, { categoryId: club().channels[0].categoryId, position: 0 })).status, 200);
+    const order = club().channels.filter((item) => item.categoryId === club().channels[0].categoryId).sort((a, b) => a.position - b.position).map((item) => item.id);
+    assert.deepEqual(order.slice(0, 2), [PHOTO, GENERAL]);
+  });
+
+  test('refuses bad input and a caller who does not manage the server', async () => {
+    for (const body of [{ name: '' }, { name: 'x'.repeat(65) }, { name: 'a', type: 'stage' }, { name: 'a', categoryId: 'нет' }]) {
+      assert.equal((await call('POST', `/api/guilds/${CLUB}/channels`, body)).status, 400);
+    }
+    assert.equal((await call('PATCH', `/api/channels/${GENERAL}/move`, { position: -1 })).status, 400);
+    assert.equal((await call('POST', `/api/guilds/${MOVIES}/channels`, { name: 'чужой' })).status, 403);
+    assert.equal((await call('PATCH', `/api/channels/нет-такого`, { name: 'x' })).status, 404);
+  });
+
+  test('seeds a server with many channels in categories on request', async () => {
+    const seeded = await (await control('seed-channels', { guildId: MOVIES, channels: 500, perCategory: 25 })).json();
+    assert.deepEqual(seeded, { guildId: MOVIES, channels: 500, categories: 20 });
+    assert.equal((await control('seed-channels', { guildId: MOVIES, channels: 501 })).status, 400);
+  });
+});

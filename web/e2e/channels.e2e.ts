@@ -1,0 +1,112 @@
+// The channel list against the stand-in's lived-in server: blocks in order with their marks from
+// gateway frames, a refused entry, a manager's drag and creation answered by the stand-in's frames,
+// voice rooms with their occupants and the age gate of an 18+ channel.
+import { beforeEach, describe, expect, it } from 'vitest';
+import { control, freshSignedIn, standRecord, useHarness } from './harness';
+
+const h = useHarness();
+const ALICE = '76561198000000001';
+const GUILD = '910000000000000001';
+const GENERAL = '912000000000000001';
+const NEWS = '912000000000000002';
+const PHOTO = '912000000000000003';
+const LOUNGE = '912000000000000004';
+
+type Channel = { id: string; name: string; pinned?: boolean; nsfw?: boolean; position: number; categoryId: string | null };
+const club = () => h.service.state.guilds.get(GUILD) as unknown as { channels: Channel[]; channelPerms?: Record<string, number> };
+const list = () => h.page.getByRole('navigation', { name: 'Каналы сервера Северный клуб' });
+const names = () => list().locator('.channel-name').allTextContents();
+const row = (name: string) => list().locator('.channel-row', { has: h.page.locator('.channel-name', { hasText: name }) });
+
+async function openClub(): Promise<void> {
+  await h.page.goto(`${h.service.origin}/channels/${GUILD}/${GENERAL}`);
+  await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  await row('общий').locator('.channel[data-active="true"]').waitFor();
+}
+
+const push = (frame: unknown) => control(h.service, 'gateway/push', { frame });
+const message = (id: string, channelId: string, content: string, mentions: string[] = []) => ({
+  t: 'msg:new',
+  d: { guildId: GUILD, message: { id, channelId, authorId: '76561198000000003', authorName: 'Вера Лунная', content, createdAt: new Date().toISOString(), ...(mentions.length > 0 ? { mentions } : {}) } },
+});
+
+beforeEach(async () => {
+  await freshSignedIn(h);
+  await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  await control(h.service, 'seed', {});
+});
+
+describe('channel list', () => {
+  it('shows pinned channels first, then each category in order, with unread and mention marks from frames', async () => {
+    club().channels.find((channel) => channel.id === PHOTO)!.pinned = true;
+    await openClub();
+    await list().getByRole('heading', { name: 'Закреплённые' }).waitFor();
+    expect(await names()).toEqual(['фото', 'общий', 'новости', 'Гостиная']);
+    await push(message('99000000000000001', NEWS, 'Свежие новости'));
+    await push(message('99000000000000002', PHOTO, 'Алиса, глянь', [ALICE]));
+    await row('новости').locator('.channel[data-unread="true"] .unread-badge', { hasText: '1' }).waitFor();
+    await row('фото').locator('.channel[data-mentioned="true"] .mention-badge', { hasText: '@' }).waitFor();
+    expect(await row('общий').locator('.channel').getAttribute('data-unread')).toBeNull();
+  });
+
+  it('a locked channel refuses with its toast and does not navigate', async () => {
+    club().channelPerms = { [NEWS]: 0 };
+    await openClub();
+    // The row is marked disabled for assistive technology, yet a click still reaches it.
+    await row('новости').locator('.channel[data-locked="true"]').click({ force: true });
+    await h.page.getByText('Канал закрыт для вас').first().waitFor();
+    expect(await row('общий').locator('.channel').getAttribute('data-active')).toBe('true');
+    expect(new URL(h.page.url()).pathname).toBe(`/channels/${GUILD}/${GENERAL}`);
+  });
+
+  it('a manager drags a channel above another and the stand-in layout frame re-renders the list', async () => {
+    await openClub();
+    const from = await row('фото').boundingBox();
+    const to = await row('общий').boundingBox();
+    if (!from || !to) throw new Error('rows are not on screen');
+    await h.page.mouse.move(from.x + 40, from.y + from.height / 2);
+    await h.page.mouse.down();
+    await h.page.mouse.move(from.x + 40, from.y + from.height / 2 - 10, { steps: 3 });
+    await h.page.mouse.move(to.x + 40, to.y + 4, { steps: 8 });
+    await h.page.mouse.up();
+    await expect.poll(names).toEqual(['фото', 'общий', 'новости', 'Гостиная']);
+    await expect.poll(() => club().channels.find((channel) => channel.id === PHOTO)?.position).toBe(0);
+    // The click that ends the drag opened nothing.
+    expect(await row('общий').locator('.channel').getAttribute('data-active')).toBe('true');
+  });
+
+  it('creating a channel sends the create call and the new row appears from its frame', async () => {
+    await openClub();
+    await list().getByRole('button', { name: 'Создать канал', exact: true }).click();
+    const dialog = h.page.getByRole('dialog', { name: 'Создать канал' });
+    await dialog.getByPlaceholder('название-канала').fill('планы');
+    await dialog.getByRole('button', { name: 'Создать канал' }).click();
+    await row('планы').waitFor();
+    await dialog.waitFor({ state: 'detached' });
+    const log = await standRecord<{ method: string; path: string }[]>(h.service, 'log');
+    expect(log.filter((entry) => entry.method === 'POST' && entry.path === `/api/guilds/${GUILD}/channels`)).toHaveLength(1);
+  });
+
+  it('a voice room shows its occupants from voice:state and folds them into faces', async () => {
+    await openClub();
+    await push({ t: 'voice:state', d: { channelId: LOUNGE, users: [{ id: '76561198000000003', name: 'Вера Лунная' }, { id: '76561198000000004', name: 'Глеб', srvMuted: true }] } });
+    const room = row('Гостиная');
+    await room.getByRole('button', { name: /Вера Лунная/ }).waitFor();
+    await room.getByRole('button', { name: /Глеб/ }).getByLabel('Микрофон отключён модератором').waitFor();
+    await room.getByRole('button', { name: 'Свернуть участников «Гостиная»' }).click();
+    await room.locator('.folded-faces[data-tip="Вера Лунная, Глеб"]').waitFor();
+    expect(await room.locator('.voice-members').count()).toBe(0);
+  });
+
+  it('an 18+ channel shows the age gate until accepted', async () => {
+    club().channels.find((channel) => channel.id === NEWS)!.nsfw = true;
+    await openClub();
+    await row('новости').locator('.channel').click();
+    const gate = h.page.getByRole('region', { name: 'Канал для взрослых' });
+    await gate.waitFor();
+    expect(await h.page.getByText('Обновили правила сервера — загляните.').count()).toBe(0);
+    await gate.getByRole('button', { name: 'Открыть канал' }).click();
+    await h.page.getByText('Обновили правила сервера — загляните.').waitFor();
+    await gate.waitFor({ state: 'detached' });
+  });
+});

@@ -1,0 +1,101 @@
+// What a voice room row carries below itself: who sits there and in what state, the folded faces,
+// and how long the room has been occupied.
+import { Crown, MicrophoneSlash, SpeakerSimpleSlash, VideoCamera } from '@phosphor-icons/react';
+import { useEffect, useState } from 'react';
+import { Avatar } from '../../kit/Avatar';
+import type { VoiceUser } from '../../store';
+import * as store from '../../store';
+
+const FACES = 4;
+
+/** "в голосе уже <duration>" for a room occupied since `since`. */
+export function roomAge(since: number, now: number): { shown: string; spoken: string } {
+  const minutes = Math.floor(Math.max(0, now - since) / 60_000);
+  if (minutes < 1) return { shown: '0:00', spoken: 'в голосе меньше минуты' };
+  const hours = Math.floor(minutes / 60);
+  const shown = `${hours}:${String(minutes % 60).padStart(2, '0')}`;
+  const words = hours > 0 ? `${hours} ч ${minutes % 60} мин` : `${minutes} мин`;
+  return { shown, spoken: `в голосе уже ${words}` };
+}
+
+export function RoomTimer({ since }: { since: number }) {
+  const [now, setNow] = useState(() => Date.now());
+  useEffect(() => {
+    const timer = setInterval(() => setNow(Date.now()), 30_000);
+    return () => clearInterval(timer);
+  }, []);
+  const age = roomAge(since, now);
+  return (
+    <span className="room-timer">
+      <span aria-hidden="true">{age.shown}</span>
+      <span className="sr-only">{age.spoken}</span>
+    </span>
+  );
+}
+
+/** Up to four faces of a folded room and "+N" for the rest; the tip names them. */
+export function foldedTip(people: readonly { name: string }[]): string {
+  const names = people.slice(0, FACES).map((person) => person.name).join(', ');
+  return people.length > FACES ? `${names} и ещё ${people.length - FACES}` : names;
+}
+
+export function FoldedFaces({ people }: { people: readonly VoiceUser[] }) {
+  if (people.length === 0) return null;
+  return (
+    <span className="folded-faces" data-tip={foldedTip(people)}>
+      {people.slice(0, FACES).map((person) => (
+        <Avatar key={person.id} name={person.name} seed={person.id} src={person.avatar ?? null} size={18} />
+      ))}
+      {people.length > FACES ? <span className="folded-more">+{people.length - FACES}</span> : null}
+    </span>
+  );
+}
+
+function soundMark(person: VoiceUser) {
+  if (person.srvDeafened) return { icon: <SpeakerSimpleSlash size={14} />, text: 'Звук отключён модератором', mod: true };
+  if (person.deafened) return { icon: <SpeakerSimpleSlash size={14} />, text: 'Не слышит', mod: false };
+  if (person.srvMuted) return { icon: <MicrophoneSlash size={14} />, text: 'Микрофон отключён модератором', mod: true };
+  if (person.muted) return { icon: <MicrophoneSlash size={14} />, text: 'Микрофон выключен', mod: false };
+  return null;
+}
+
+interface OccupantsProps {
+  people: readonly VoiceUser[];
+  ownerId: string;
+  admins: ReadonlySet<string>;
+}
+
+export function Occupants({ people, ownerId, admins }: OccupantsProps) {
+  return (
+    <ul className="voice-members">
+      {people.map((person) => {
+        const sound = soundMark(person);
+        return (
+          <li key={person.id}>
+            <button
+              type="button"
+              className="voice-member"
+              data-voice-member={person.id}
+              onClick={(event) => {
+                const rect = event.currentTarget.getBoundingClientRect();
+                store.openProfile({ steamId64: person.id, name: person.name, avatar: person.avatar ?? null }, { x: rect.left, y: rect.top, w: rect.width, h: rect.height });
+              }}
+            >
+              <Avatar name={person.name} seed={person.id} src={person.avatar ?? null} size={26} />
+              <span className="voice-member-name">{person.name}</span>
+              {person.id === ownerId || admins.has(person.id) ? <Crown size={12} weight="fill" className="voice-crown" aria-label={person.id === ownerId ? 'Владелец' : 'Админ'} /> : null}
+              {person.sharing ? <span className="live-pill">В ЭФИРЕ</span> : null}
+              {person.cam ? <VideoCamera size={14} aria-label="Включена камера" /> : null}
+              {sound ? (
+                <span className="voice-sound" aria-label={sound.text} data-tip={sound.text}>
+                  {sound.icon}
+                  {sound.mod ? <small>мод.</small> : null}
+                </span>
+              ) : null}
+            </button>
+          </li>
+        );
+      })}
+    </ul>
+  );
+}
