@@ -2,7 +2,8 @@
 // narrow screens a top bar with two drawers. It renders the stores and loads every screen by name.
 import { Info, List, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState, type RefObject } from 'react';
-import { ChannelList, ChatView, GuildSettingsModal, HomeList, HomeView, SettingsModal, ThreadPanel } from '../frame/chunkTable';
+import { closeServerCard, useServerTagCard } from '../kit/serverTagCard';
+import { ChannelList, ChatView, GuildProfileDialog, GuildSettingsModal, HomeList, HomeView, SettingsModal, ThreadPanel } from '../frame/chunkTable';
 import { closeGuildSettings, useGuildSettingsOpen } from '../frame/guildSettingsOpen';
 import { ColumnResizer } from '../frame/ColumnResizer';
 import { MembersList } from '../members/MembersList';
@@ -140,6 +141,16 @@ function useFrameStart(): void {
   }, []);
 }
 
+function ServerCard() {
+  const opening = useServerTagCard((state) => state.opening);
+  if (!opening) return null;
+  return (
+    <PanelGuard название="Профиль сервера" тесно>
+      <GuildProfileDialog guildId={opening.guildId} tag={opening.tag} anchor={opening.anchor} onClose={closeServerCard} />
+    </PanelGuard>
+  );
+}
+
 function GuildSettings() {
   const { guildId, section } = useGuildSettingsOpen();
   if (guildId === null) return null;
@@ -205,6 +216,7 @@ export default function AppShell() {
       </div>
       <Settings />
       <GuildSettings />
+      <ServerCard />
       <Toaster />
       <ConfirmHost />
       <TextMenuHost />
