@@ -15,7 +15,15 @@ const payloads = {
     attachments: z.array(z.record(z.string(), z.unknown())).optional(),
     nonce: clientId.optional(),
     retry: z.literal(true).optional(),
+    replyTo: clientId.optional(),
+    mentions: z.array(clientId).max(100).optional(),
   }),
+  'msg:edit': z.looseObject({
+    id: clientId,
+    content: z.string().max(20_000),
+    attachments: z.array(z.record(z.string(), z.unknown())).max(10).optional(),
+  }),
+  'msg:delete': z.looseObject({ id: clientId }),
   typing: z.looseObject({ channelId: clientId }),
 };
 

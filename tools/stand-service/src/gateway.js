@@ -1,6 +1,6 @@
 // The stand-in's realtime gateway "/ws": it greets, answers pings, stores sent messages by nonce
 // (a re-sent nonce gets the stored message again, never a second one) and lets tests push frames,
-// refuse sends or drop connections. A frame of a channel goes only to those who can see it.
+// refuse sends or drop connections. Authors edit and delete their own messages. A frame of a channel goes only to those who can see it.
 import { acceptWebSocket } from './websocket.js';
 import { parseCookies, parseTarget } from './http.js';
 import { readFrame } from './frames.js';
@@ -73,6 +73,9 @@ export function createGateway(state) {
       createdAt: new Date().toISOString(),
     };
     if (d.attachments?.length > 0) message.attachments = d.attachments;
+    const quoted = d.replyTo ? findMessage(d.replyTo) : null;
+    if (quoted) message.replyTo = { id: quoted.id, authorId: quoted.authorId, authorName: quoted.authorName, content: quoted.content };
+    if (d.mentions?.length > 0) message.mentions = [...new Set(d.mentions)];
     if (d.nonce) chat.byNonce.set(`${client.steamId64}:${d.nonce}`, message);
     const list = chat.channels.get(d.channelId) ?? [];
     list.push(message);
@@ -101,6 +104,44 @@ export function createGateway(state) {
     }
   }
 
+  function findMessage(id) {
+    for (const list of state.chat.channels.values()) {
+      const message = list.find((item) => item.id === id);
+      if (message) return message;
+    }
+    return null;
+  }
+
+  /** The author's own message, else null: others' messages are not theirs to change. */
+  function ownMessage(client, id) {
+    const message = findMessage(id);
+    return message && message.authorId === client.steamId64 ? message : null;
+  }
+
+  function onEdit(client, d) {
+    const message = ownMessage(client, d.id);
+    if (!message) return;
+    const content = d.content.trim();
+    const attachments = d.attachments ?? message.attachments ?? [];
+    if (content === '' && attachments.length === 0) return;
+    message.content = content;
+    if (d.attachments) message.attachments = d.attachments;
+    message.edited = true;
+    message.editedAt = new Date().toISOString();
+    pushToViewers({ t: 'msg:edit', d: { message } }, message.channelId);
+  }
+
+  function onDelete(client, d) {
+    const message = ownMessage(client, d.id);
+    if (!message) return;
+    const list = state.chat.channels.get(message.channelId) ?? [];
+    state.chat.channels.set(
+      message.channelId,
+      list.filter((item) => item.id !== message.id),
+    );
+    pushToViewers({ t: 'msg:delete', d: { channelId: message.channelId, id: message.id } }, message.channelId);
+  }
+
   function onTyping(client, d) {
     const account = state.accounts.get(client.steamId64);
     const others = viewers(d.channelId).filter((other) => other !== client);
@@ -117,6 +158,8 @@ export function createGateway(state) {
     if (frame.t === 'ping') client.ws.send(JSON.stringify({ t: 'pong', d: { at: frame.d.at } }));
     else if (frame.t === 'msg:send') onSend(client, frame.d);
     else if (frame.t === 'typing') onTyping(client, frame.d);
+    else if (frame.t === 'msg:edit') onEdit(client, frame.d);
+    else if (frame.t === 'msg:delete') onDelete(client, frame.d);
   }
 
   function onUpgrade(req, socket, head) {

@@ -3,6 +3,7 @@
 // own channel.
 import { ChatsCircle, Hash, SpeakerHigh } from '@phosphor-icons/react';
 import { memo, useCallback, useMemo, useState, type ReactNode } from 'react';
+import { Composer } from '../chat/composer';
 import { MessageFeed } from '../chat/feed/MessageFeed';
 import { ChatHeaderActions, type HeaderPanel } from '../chat/header/ChatHeaderActions';
 import { DM_RIGHTS, guildRights } from '../chat/rows/rights';
@@ -103,13 +104,7 @@ function ChatViewBody(props: ChatViewProps) {
         onSetupChannel={props.onSetupChannel}
         onOpenPins={openPins}
         openReactions={openReactions}
-        composer={
-          props.composer ?? (
-            <div className="composer-placeholder" aria-hidden="true">
-              Написать {isDm ? 'сообщение' : `в #${name}`}
-            </div>
-          )
-        }
+        composer={props.composer ?? <Composer channelId={channelId} composerBlocked={props.composerBlocked} thread={place === 'thread'} />}
       />
       {panel === 'search' ? (
         <aside className="chat-search-column" aria-label="Поиск по сообщениям">

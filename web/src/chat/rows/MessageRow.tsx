@@ -8,6 +8,7 @@ import { isSystemKind } from '../../shared/messages';
 import { склонение } from '../../shared/text';
 import * as store from '../../store';
 import type { Message } from '../../store';
+import { InlineEditor } from '../composer';
 import { useComposerTargets } from '../composerTargets';
 import { useFeedActions } from '../feed/feedContext';
 import type { RowRecord } from '../feed/rowRecords';
@@ -353,7 +354,9 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
         ) : null}
         {message.forwardedFrom && !editing ? <p className="msg-forwarded">Переслано</p> : null}
         {editing ? (
-          <div className="msg-editing-slot" data-editing={message.id} />
+          <div className="msg-editing-slot" data-editing={message.id}>
+            <InlineEditor message={message} />
+          </div>
         ) : record.естьТекст ? (
           <div className={`msg-body${long && !unfolded ? ' folded' : ''}`}>
             <MessageContent text={message.content} emojis={message.emojis} />

@@ -189,13 +189,13 @@ export async function attachFiles(context: AttachContext, files: readonly File[]
  * Sends the composer's message while its files are still on their way: the message waits in the
  * feed with its tiles, the composer is emptied. The nonce of the queued message, or null.
  */
-export function sendWithUploads(channelId: string, content: string, replyTo: Message | null = null): string | null {
+export function sendWithUploads(channelId: string, content: string, replyTo: Message | null = null, mentions: string[] = []): string | null {
   const tiles = tilesOf(channelId);
   if (tiles.length === 0) return null;
   const nonce = store.поставитьСЗагрузкой({
     channelId,
     content,
-    упоминания: [],
+    упоминания: mentions,
     плитки: tiles,
     едетКлюч: state().uploading[channelId] ? tiles[0].ключ : undefined,
     готовые: state().staged[channelId] ?? [],
