@@ -25,7 +25,7 @@ constexpr auto data_open_limit = std::chrono::seconds(10);
 constexpr std::size_t max_data_payload = 64 * 1024;
 constexpr char reliable_label[] = "_reliable";
 constexpr char lossy_label[] = "_lossy";
-constexpr char link_lost[] = "SignalClose";
+constexpr char signal_close[] = "SignalClose";
 constexpr char protocol_fault[] = "UnknownReason";
 
 auto ec_token(boost::system::error_code& ec) { return asio::redirect_error(asio::use_awaitable, ec); }
@@ -43,6 +43,7 @@ Room::Room(asio::any_io_executor executor, rtc_binding::PeerConnectionFactory fa
       outbox_ready_(strand_),
       ping_timer_(strand_),
       closed_(strand_),
+      retry_timer_(strand_),
       factory_(std::move(factory)) {}
 
 Room::~Room() = default;
@@ -177,7 +178,8 @@ asio::awaitable<std::expected<void, std::string>> Room::send_data_on_strand(Data
   // The publisher connection is offered on the first need: a track or a packet.
   if (offer_id_ == 0) negotiate_publisher();
   auto self = shared_from_this();
-  const auto& channel = message.reliable ? *reliable_out_ : *lossy_out_;
+  if (!linked_) co_return std::unexpected("the room is reconnecting");
+  const auto channel = message.reliable ? *reliable_out_ : *lossy_out_;
   const auto until = std::chrono::steady_clock::now() + data_open_limit;
   asio::steady_timer wait(strand_);
   while (rtc_binding::data_channel::state(channel) != rtc_binding::DataState::Open) {
@@ -248,30 +250,41 @@ asio::awaitable<std::expected<StatsReport, std::string>> Room::stats() {
 asio::awaitable<std::optional<std::string>> Room::join(std::string url, std::string token, RoomOptions options) {
   auto address = signal_address(url, {options.auto_subscribe, options.adaptive_stream});
   if (!address) co_return address.error();
+  address_ = std::move(*address);
+  token_ = std::move(token);
   options_ = options;
-  const auto deadline = std::chrono::steady_clock::now() + options.join_timeout;
-  auto opened = co_await open_signal_link(std::move(*address), std::move(token), deadline);
+  if (auto failed = co_await join_once(std::chrono::steady_clock::now() + options.join_timeout, false)) {
+    co_return failed;
+  }
+  start_loops();
+  co_return std::nullopt;
+}
+
+asio::awaitable<std::optional<std::string>> Room::join_once(std::chrono::steady_clock::time_point deadline,
+                                                            bool again) {
+  auto opened = co_await open_signal_link(address_, token_, deadline);
   if (!opened) co_return opened.error();
-  link_ = std::move(*opened);
+  std::shared_ptr<SignalLink> link = std::move(*opened);
+  link_ = link;
 
   // The join response is read under the same deadline: when it passes, the link is cut.
   auto timed_out = std::make_shared<bool>(false);
   asio::steady_timer guard(strand_, deadline);
-  guard.async_wait([self = shared_from_this(), timed_out](boost::system::error_code ec) {
+  guard.async_wait([link, timed_out](boost::system::error_code ec) {
     if (ec) return;
     *timed_out = true;
-    self->link_->abort();
+    link->abort();
   });
-  auto first = co_await link_->read();
+  auto first = co_await link->read();
   guard.cancel();
   if (*timed_out) co_return "the room sent no join response in time";
   if (!first) {
-    link_->abort();
-    co_return first.error();
+    link->abort();
+    co_return first.error().text;
   }
   auto message = decode_signal_response(*first);
   if (!message || message->message_case() != livekit::SignalResponse::kJoin) {
-    link_->abort();
+    link->abort();
     if (message && message->message_case() == livekit::SignalResponse::kLeave) {
       co_return "the room refused the join: " + disconnect_reason_name(message->leave().reason());
     }
@@ -279,34 +292,117 @@ asio::awaitable<std::optional<std::string>> Room::join(std::string url, std::str
   }
   const auto& join = message->join();
   if (join.participant().sid().empty() || join.participant().identity().empty()) {
-    link_->abort();
+    link->abort();
     co_return "join response without a participant";
   }
   if (auto failed = start_peers(join)) {
-    link_->abort();
+    link->abort();
     co_return failed;
   }
+  std::vector<RoomEvent> changes;
   {
     std::lock_guard lock(lock_);
-    state_.join(join);
-    connection_ = ConnectionState::connected;
+    if (again) {
+      changes = state_.rejoin(join);
+    } else {
+      state_.join(join);
+      connection_ = ConnectionState::connected;
+    }
   }
+  publish(std::move(changes));
   ping_interval_ = std::chrono::seconds(std::max(0, join.ping_interval()));
   ping_timeout_ = std::chrono::seconds(std::max(0, join.ping_timeout()));
   last_pong_ = std::chrono::steady_clock::now();
-  auto self = shared_from_this();
-  asio::co_spawn(strand_, read_loop(self), asio::detached);
-  asio::co_spawn(strand_, write_loop(self), asio::detached);
-  asio::co_spawn(strand_, ping_loop(self), asio::detached);
   co_return std::nullopt;
 }
 
-asio::awaitable<void> Room::read_loop(std::shared_ptr<Room> /*keeps the room alive*/) {
+void Room::start_loops() {
+  linked_ = true;
+  auto self = shared_from_this();
+  asio::co_spawn(strand_, read_loop(self, link_), asio::detached);
+  asio::co_spawn(strand_, write_loop(self, link_), asio::detached);
+  asio::co_spawn(strand_, ping_loop(self, link_), asio::detached);
+}
+
+void Room::link_lost(const std::shared_ptr<SignalLink>& link, std::string cause) {
+  if (finished_ || !linked_ || link != link_) return;
+  linked_ = false;
+  {
+    std::lock_guard lock(lock_);
+    connection_ = ConnectionState::reconnecting;
+  }
+  events_.push(Reconnecting{});
+  link_->abort();
+  outbox_.clear();
+  outbox_ready_.cancel();
+  ping_timer_.cancel();
+  for (auto& [cid, pending] : pending_publishes_) {
+    pending->lost = true;
+    pending->ready.cancel();
+  }
+  asio::co_spawn(strand_, reconnect(shared_from_this(), std::move(cause), ++reconnects_), asio::detached);
+}
+
+asio::awaitable<void> Room::reconnect(std::shared_ptr<Room> /*keeps the room alive*/, std::string cause,
+                                      std::uint64_t attempt) {
+  const auto deadline = std::chrono::steady_clock::now() + options_.reconnect_timeout;
+  auto pause = std::chrono::milliseconds(250);
+  std::vector<Publication> ours;
+  {
+    std::lock_guard lock(lock_);
+    ours = state_.local().publications;
+  }
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    auto failed = co_await join_once(std::min(deadline, now + options_.join_timeout), true);
+    if (finished_ || attempt != reconnects_) co_return;
+    if (!failed) break;
+    if (std::chrono::steady_clock::now() + pause >= deadline) {
+      finish({signal_close, cause});
+      co_return;
+    }
+    retry_timer_.expires_after(pause);
+    boost::system::error_code ignored;
+    co_await retry_timer_.async_wait(ec_token(ignored));
+    if (finished_ || attempt != reconnects_) co_return;
+    pause = std::min(pause * 2, std::chrono::milliseconds(2000));
+  }
+  start_loops();
+
+  // Our tracks go out again one by one; each keeps its place in `sent_` until it has, so that a
+  // further loss republishes whatever is left.
+  const auto old = sent_;
+  for (const auto& [sid, sent] : old) {
+    sent_.erase(sid);
+    sent.track->on_mute(nullptr);
+    auto again = co_await publish_now(sent.track, sent.options);
+    if (finished_ || attempt != reconnects_) co_return;
+    if (again) {
+      events_.push(TrackRepublished{sent.track, sid, std::move(*again)});
+      continue;
+    }
+    auto was = std::ranges::find(ours, sid, &Publication::sid);
+    Publication gone = was == ours.end() ? Publication{.sid = sid, .track = sent.track} : *was;
+    events_.push(TrackUnpublished{local_participant().identity, std::move(gone), true});
+  }
+  {
+    std::lock_guard lock(lock_);
+    connection_ = ConnectionState::connected;
+  }
+  events_.push(Reconnected{});
+}
+
+asio::awaitable<void> Room::read_loop(std::shared_ptr<Room> /*keeps the room alive*/,
+                                      std::shared_ptr<SignalLink> link) {
   while (!finished_) {
-    auto bytes = co_await link_->read();
-    if (finished_) break;
+    auto bytes = co_await link->read();
+    if (finished_ || link != link_) break;
     if (!bytes) {
-      finish({link_lost, bytes.error()});
+      if (bytes.error().lost) {
+        link_lost(link, bytes.error().text);
+      } else {
+        finish({protocol_fault, bytes.error().text});
+      }
       break;
     }
     auto message = decode_signal_response(*bytes);
@@ -352,6 +448,9 @@ void Room::handle(const livekit::SignalResponse& message) {
     case livekit::SignalResponse::kTrackUnpublished:
       return room_unpublished(message.track_unpublished().track_sid());
     case livekit::SignalResponse::kLeave:
+      if (message.leave().action() == livekit::LeaveRequest::RECONNECT) {
+        return link_lost(link_, "the room asked to reconnect: " + disconnect_reason_name(message.leave().reason()));
+      }
       return finish({disconnect_reason_name(message.leave().reason()), ""});
     case livekit::SignalResponse::kPongResp:
       rtt_ms_ = std::max<std::int64_t>(0, wall_ms() - message.pong_resp().last_ping_timestamp());
@@ -366,33 +465,39 @@ void Room::handle(const livekit::SignalResponse& message) {
 }
 
 std::optional<std::string> Room::start_peers(const livekit::JoinResponse& join) {
-  std::weak_ptr<Room> weak = weak_from_this();
-  auto handlers = [weak](livekit::SignalTarget target) {
+  // What the connections of an earlier join report is of no use any more.
+  const auto generation = ++peers_generation_;
+  auto post = [weak = weak_from_this(), generation](std::function<void(Room&)> work) {
+    if (auto room = weak.lock()) {
+      room->post([generation, work = std::move(work)](Room& r) {
+        if (r.peers_generation_ == generation) work(r);
+      });
+    }
+  };
+  auto handlers = [post](livekit::SignalTarget target) {
     return PeerHandlers{
         .on_candidate =
-            [weak, target](std::string candidate) {
-              if (auto room = weak.lock()) {
-                room->post([target, candidate = std::move(candidate)](Room& r) {
-                  livekit::SignalRequest request;
-                  request.mutable_trickle()->set_candidateinit(candidate);
-                  request.mutable_trickle()->set_target(target);
-                  r.send(request);
-                });
-              }
+            [post, target](std::string candidate) {
+              post([target, candidate = std::move(candidate)](Room& r) {
+                livekit::SignalRequest request;
+                request.mutable_trickle()->set_candidateinit(candidate);
+                request.mutable_trickle()->set_target(target);
+                r.send(request);
+              });
             },
         .on_track =
-            [weak](rtc_binding::TrackEvent event) {
-              if (auto room = weak.lock()) {
-                room->post([event = std::move(event)](Room& r) mutable { r.track_arrived(std::move(event)); });
-              }
+            [post](rtc_binding::TrackEvent event) {
+              post([event = std::move(event)](Room& r) mutable { r.track_arrived(std::move(event)); });
             },
         .on_state = [](rtc_binding::PeerConnectionState) {},
         .on_data_channel =
-            [weak](rtc_binding::DataChannel channel) {
-              if (auto room = weak.lock()) room->post([channel](Room& r) { r.listen(channel); });
-            },
+            [post](rtc_binding::DataChannel channel) { post([channel](Room& r) { r.listen(channel); }); },
     };
   };
+  offer_in_flight_ = false;
+  offer_wanted_ = false;
+  offer_id_ = 0;
+  data_in_.clear();
   auto publisher = PeerTransport::create(factory_, join, handlers(livekit::PUBLISHER));
   if (!publisher) return publisher.error();
   auto subscriber = PeerTransport::create(factory_, join, handlers(livekit::SUBSCRIBER));
@@ -490,6 +595,12 @@ asio::awaitable<std::expected<Publication, std::string>> Room::publish_track(std
 asio::awaitable<std::expected<Publication, std::string>> Room::publish_on_strand(std::shared_ptr<LocalAudioTrack> track,
                                                                                  PublishOptions options) {
   if (finished_) co_return std::unexpected("the room is closed");
+  if (!linked_) co_return std::unexpected("the room is reconnecting");
+  co_return co_await publish_now(std::move(track), std::move(options));
+}
+
+asio::awaitable<std::expected<Publication, std::string>> Room::publish_now(std::shared_ptr<LocalAudioTrack> track,
+                                                                           PublishOptions options) {
   const std::string cid = track->id();
   for (const auto& [sid, sent] : sent_) {
     if (sent.track == track) co_return std::unexpected("the track is already published");
@@ -512,6 +623,7 @@ asio::awaitable<std::expected<Publication, std::string>> Room::publish_on_strand
   co_await pending->ready.async_wait(ec_token(ignored));
   pending_publishes_.erase(cid);
   if (finished_) co_return std::unexpected("the room is closed");
+  if (pending->lost) co_return std::unexpected("the link to the room was lost");
   if (!pending->info) co_return std::unexpected("the room did not confirm the publication in time");
 
   rtc_binding::RtpTransceiverInit init{rtc_binding::RtpTransceiverDirection::SendOnly, {cid}, {}};
@@ -529,7 +641,7 @@ asio::awaitable<std::expected<Publication, std::string>> Room::publish_on_strand
   negotiate_publisher();
   const auto& info = *pending->info;
   Publication publication{info.sid(), info.name(), options.source, info.muted(), !info.disable_dtx(), track};
-  sent_[info.sid()] = {track, *transceiver};
+  sent_[info.sid()] = {track, *transceiver, options};
   track->on_mute([weak = weak_from_this(), sid = info.sid()](bool muted) {
     if (auto room = weak.lock()) room->post([sid, muted](Room& r) { r.tell_mute(sid, muted); });
   });
@@ -550,13 +662,17 @@ void Room::publish(std::vector<RoomEvent> events) {
 }
 
 void Room::send(const livekit::SignalRequest& request) {
-  if (finished_) return;
+  // What was meant for a lost link is dropped: the next join starts afresh.
+  if (finished_ || !linked_) return;
   outbox_.push_back(request.SerializeAsString());
   outbox_ready_.cancel();
 }
 
-asio::awaitable<void> Room::write_loop(std::shared_ptr<Room> /*keeps the room alive*/) {
+asio::awaitable<void> Room::write_loop(std::shared_ptr<Room> /*keeps the room alive*/,
+                                       std::shared_ptr<SignalLink> link) {
   for (;;) {
+    // A lost link's writer leaves the outbox to the next link's.
+    if (link != link_ || (!linked_ && !finished_)) co_return;
     if (outbox_.empty()) {
       if (finished_) break;
       outbox_ready_.expires_at(std::chrono::steady_clock::time_point::max());
@@ -567,28 +683,26 @@ asio::awaitable<void> Room::write_loop(std::shared_ptr<Room> /*keeps the room al
     auto next = std::move(outbox_.front());
     outbox_.pop_front();
     if (!next) {
-      co_await link_->close();
+      co_await link->close();
       break;
     }
-    if (!co_await link_->write(std::move(*next))) {
-      finish({link_lost, "signal link lost while writing"});
-      break;
-    }
+    if (!co_await link->write(std::move(*next))) link_lost(link, "signal link lost while writing");
   }
   writer_done_ = true;
   closed_.cancel();
 }
 
-asio::awaitable<void> Room::ping_loop(std::shared_ptr<Room> /*keeps the room alive*/) {
+asio::awaitable<void> Room::ping_loop(std::shared_ptr<Room> /*keeps the room alive*/,
+                                      std::shared_ptr<SignalLink> link) {
   if (ping_interval_.count() == 0) co_return;
-  while (!finished_) {
+  while (!finished_ && link == link_ && linked_) {
     ping_timer_.expires_after(ping_interval_);
     boost::system::error_code ec;
     co_await ping_timer_.async_wait(ec_token(ec));
-    if (finished_) break;
+    if (finished_ || link != link_ || !linked_) break;
     const auto now = std::chrono::steady_clock::now();
     if (ping_timeout_.count() > 0 && now - last_pong_ > ping_timeout_) {
-      finish({link_lost, "the room stopped answering pings"});
+      link_lost(link, "the room stopped answering pings");
       break;
     }
     livekit::SignalRequest ping;
@@ -613,13 +727,15 @@ void Room::finish(Disconnected last) {
   if (subscriber_) subscriber_->close();
   link_->abort();
   ping_timer_.cancel();
+  retry_timer_.cancel();
   outbox_ready_.cancel();
 }
 
 asio::awaitable<void> Room::close() { co_await asio::co_spawn(strand_, close_on_strand(), asio::use_awaitable); }
 
 asio::awaitable<void> Room::close_on_strand() {
-  if (!writer_done_) {
+  // While reconnecting there is no link to say goodbye on.
+  if (!writer_done_ && linked_) {
     if (!finished_) {
       livekit::SignalRequest leave;
       leave.mutable_leave()->set_reason(livekit::CLIENT_INITIATED);
@@ -636,6 +752,8 @@ asio::awaitable<void> Room::close_on_strand() {
   }
   finished_ = true;
   ping_timer_.cancel();
+  retry_timer_.cancel();
+  link_->abort();
   for (auto& [cid, pending] : pending_publishes_) pending->ready.cancel();
   for (auto& [sid, sent] : sent_) sent.track->on_mute(nullptr);
   if (publisher_) publisher_->close();

@@ -80,9 +80,17 @@ class Room : public std::enable_shared_from_this<Room> {
 
  private:
   boost::asio::awaitable<std::optional<std::string>> join(std::string url, std::string token, RoomOptions options);
-  boost::asio::awaitable<void> read_loop(std::shared_ptr<Room> self);
-  boost::asio::awaitable<void> write_loop(std::shared_ptr<Room> self);
-  boost::asio::awaitable<void> ping_loop(std::shared_ptr<Room> self);
+  // Opens a link and reads the join response by `deadline`; `again` after a lost link.
+  boost::asio::awaitable<std::optional<std::string>> join_once(std::chrono::steady_clock::time_point deadline,
+                                                               bool again);
+  void start_loops();
+  // The link broke: join again within the reconnect time-out, then republish.
+  void link_lost(const std::shared_ptr<SignalLink>& link, std::string cause);
+  boost::asio::awaitable<void> reconnect(std::shared_ptr<Room> self, std::string cause, std::uint64_t attempt);
+  // Each runs for one link and ends when that link is no longer the room's.
+  boost::asio::awaitable<void> read_loop(std::shared_ptr<Room> self, std::shared_ptr<SignalLink> link);
+  boost::asio::awaitable<void> write_loop(std::shared_ptr<Room> self, std::shared_ptr<SignalLink> link);
+  boost::asio::awaitable<void> ping_loop(std::shared_ptr<Room> self, std::shared_ptr<SignalLink> link);
   boost::asio::awaitable<void> close_on_strand();
   void handle(const livekit::SignalResponse& message);
   std::optional<std::string> start_peers(const livekit::JoinResponse& join);
@@ -95,6 +103,8 @@ class Room : public std::enable_shared_from_this<Room> {
   void track_arrived(rtc_binding::TrackEvent event);
   boost::asio::awaitable<std::expected<Publication, std::string>> publish_on_strand(
       std::shared_ptr<LocalAudioTrack> track, PublishOptions options);
+  boost::asio::awaitable<std::expected<Publication, std::string>> publish_now(std::shared_ptr<LocalAudioTrack> track,
+                                                                              PublishOptions options);
   boost::asio::awaitable<std::expected<void, std::string>> send_data_on_strand(DataMessage message);
   boost::asio::awaitable<std::expected<Publication, std::string>> unpublish_on_strand(std::string sid);
   boost::asio::awaitable<std::optional<std::pair<rtc_binding::PeerConnection, rtc_binding::PeerConnection>>>
@@ -114,12 +124,19 @@ class Room : public std::enable_shared_from_this<Room> {
 
   boost::asio::strand<boost::asio::any_io_executor> strand_;
   EventStream<RoomEvent> events_;
-  std::unique_ptr<SignalLink> link_;
+  SignalAddress address_;
+  std::string token_;  // for joining again; never shown
+  std::shared_ptr<SignalLink> link_;
+  // The link is up and its loops run; false while reconnecting.
+  bool linked_ = false;
+  std::uint64_t reconnects_ = 0;
+  std::uint64_t peers_generation_ = 0;
   // Messages to write; none is the closing handshake.
   std::deque<std::optional<std::string>> outbox_;
   boost::asio::steady_timer outbox_ready_;
   boost::asio::steady_timer ping_timer_;
   boost::asio::steady_timer closed_;
+  boost::asio::steady_timer retry_timer_;
   std::chrono::seconds ping_interval_{0};
   std::chrono::seconds ping_timeout_{0};
   std::chrono::steady_clock::time_point last_pong_;
@@ -135,11 +152,13 @@ class Room : public std::enable_shared_from_this<Room> {
     explicit PendingPublish(boost::asio::strand<boost::asio::any_io_executor>& strand) : ready(strand) {}
     boost::asio::steady_timer ready;
     std::optional<livekit::TrackInfo> info;
+    bool lost = false;
   };
   std::map<std::string, std::shared_ptr<PendingPublish>> pending_publishes_;  // by cid
   struct Sent {
     std::shared_ptr<LocalAudioTrack> track;
     rtc_binding::RtpTransceiver transceiver;
+    PublishOptions options;
   };
   std::map<std::string, Sent> sent_;  // our publications, by sid
   std::optional<rtc_binding::DataChannel> reliable_out_;

@@ -61,6 +61,8 @@ struct RoomOptions {
   std::chrono::milliseconds join_timeout{15000};
   // From asking to publish to the room's confirmation.
   std::chrono::milliseconds publish_timeout{10000};
+  // From the loss of the signal link to joining again.
+  std::chrono::milliseconds reconnect_timeout{20000};
 };
 
 struct PublishOptions {
@@ -126,6 +128,16 @@ struct DataReceived {
   std::string topic;
   bool reliable = true;
 };
+// The signal link was lost: the client joins afresh, within the options' reconnect time-out.
+struct Reconnecting {};
+// One of our tracks went out again after a reconnection, under a new publication.
+struct TrackRepublished {
+  std::shared_ptr<LocalAudioTrack> track;
+  std::string replaced_sid;
+  Publication publication;
+};
+// Joined again, every track we could republish out again.
+struct Reconnected {};
 // The room ended the session or the link failed beyond repair; the stream ends after it.
 // `reason` is the protocol's disconnect reason in camel case ("ParticipantRemoved", ...), `detail`
 // what went wrong when the client itself gave up.
@@ -134,8 +146,8 @@ struct Disconnected {
   std::string detail;
 };
 
-using RoomEvent =
-    std::variant<ParticipantConnected, ParticipantDisconnected, ActiveSpeakersChanged, PermissionChanged,
-                 TrackPublished, TrackUnpublished, TrackMuted, TrackSubscribed, DataReceived, Disconnected>;
+using RoomEvent = std::variant<ParticipantConnected, ParticipantDisconnected, ActiveSpeakersChanged, PermissionChanged,
+                               TrackPublished, TrackUnpublished, TrackMuted, TrackSubscribed, DataReceived,
+                               Reconnecting, TrackRepublished, Reconnected, Disconnected>;
 
 }  // namespace quorin::room

@@ -85,13 +85,7 @@ void RoomState::update_local(const livekit::ParticipantInfo& info, std::vector<R
 void RoomState::update_remote(const livekit::ParticipantInfo& info, std::vector<RoomEvent>& events) {
   auto it = remotes_.find(info.sid());
   if (info.state() == livekit::ParticipantInfo::DISCONNECTED) {
-    if (it == remotes_.end()) return;
-    auto gone = std::move(it->second.participant);
-    remotes_.erase(it);
-    speaking_.erase(info.sid());
-    for (const auto& publication : gone.publications) forget_remote_publication(publication.sid);
-    for (const auto& publication : gone.publications) events.push_back(TrackUnpublished{gone.identity, publication});
-    events.push_back(ParticipantDisconnected{std::move(gone)});
+    if (it != remotes_.end()) remove_remote(it, events);
     return;
   }
   auto fresh = participant_of(info);
@@ -121,6 +115,41 @@ void RoomState::update_remote(const livekit::ParticipantInfo& info, std::vector<
     }
   }
   held.participant = std::move(fresh);
+}
+
+void RoomState::remove_remote(std::map<std::string, Remote>::iterator it, std::vector<RoomEvent>& events) {
+  auto gone = std::move(it->second.participant);
+  speaking_.erase(it->first);
+  remotes_.erase(it);
+  for (const auto& publication : gone.publications) {
+    forget_remote_publication(publication.sid);
+    events.push_back(TrackUnpublished{gone.identity, publication});
+  }
+  events.push_back(ParticipantDisconnected{std::move(gone)});
+}
+
+std::vector<RoomEvent> RoomState::rejoin(const livekit::JoinResponse& join) {
+  std::vector<RoomEvent> events;
+  const auto permission = local_.permission;
+  auto held = std::move(remotes_);
+  this->join(join);
+  remotes_ = std::move(held);
+  if (local_.permission && local_.permission != permission) {
+    events.push_back(PermissionChanged{local_.identity, true, *local_.permission});
+  }
+  for (auto it = remotes_.begin(); it != remotes_.end();) {
+    const auto& others = join.other_participants();
+    const bool stayed = std::ranges::any_of(others, [&](const auto& other) { return other.sid() == it->first; });
+    if (stayed) {
+      ++it;
+    } else {
+      remove_remote(it++, events);
+    }
+  }
+  for (const auto& other : join.other_participants()) {
+    if (!other.sid().empty() && other.sid() != local_.sid) update_remote(other, events);
+  }
+  return events;
 }
 
 std::vector<RoomEvent> RoomState::apply(const livekit::SpeakersChanged& change) {

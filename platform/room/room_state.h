@@ -17,6 +17,9 @@ Participant participant_of(const livekit::ParticipantInfo& info);
 class RoomState {
  public:
   void join(const livekit::JoinResponse& join);
+  // A fresh join after the link was lost: what changed meanwhile, as events. Our publications and
+  // every subscription are gone with the old connections.
+  std::vector<RoomEvent> rejoin(const livekit::JoinResponse& join);
   std::vector<RoomEvent> apply(const livekit::ParticipantUpdate& update);
   std::vector<RoomEvent> apply(const livekit::SpeakersChanged& change);
 
@@ -63,6 +66,7 @@ class RoomState {
   std::map<std::string, Subscription> subscriptions_;  // by track sid
   std::set<std::string> disabled_;                     // track sids we asked not to be forwarded
   void forget_remote_publication(const std::string& track_sid);
+  void remove_remote(std::map<std::string, Remote>::iterator it, std::vector<RoomEvent>& events);
 };
 
 }  // namespace quorin::room

@@ -38,14 +38,15 @@ class WebSocketLink final : public SignalLink {
   WebSocketLink(websocket::stream<Stream> ws, std::shared_ptr<asio::ssl::context> tls)
       : tls_(std::move(tls)), ws_(std::move(ws)) {}
 
-  asio::awaitable<std::expected<std::string, std::string>> read() override {
+  asio::awaitable<std::expected<std::string, ReadFailure>> read() override {
     beast::flat_buffer buffer;
     boost::system::error_code ec;
     co_await ws_.async_read(buffer, ec_token(ec));
-    if (ec == websocket::error::message_too_big) co_return std::unexpected("signal message too large");
-    if (ec == websocket::error::closed) co_return std::unexpected("signal link closed by the room");
-    if (ec) co_return std::unexpected("signal link lost: " + ec.message());
-    if (!ws_.got_binary()) co_return std::unexpected("signal message is not binary");
+    if (ec == websocket::error::message_too_big)
+      co_return std::unexpected(ReadFailure{"signal message too large", false});
+    if (ec == websocket::error::closed) co_return std::unexpected(ReadFailure{"signal link closed by the room"});
+    if (ec) co_return std::unexpected(ReadFailure{"signal link lost: " + ec.message()});
+    if (!ws_.got_binary()) co_return std::unexpected(ReadFailure{"signal message is not binary", false});
     co_return beast::buffers_to_string(buffer.data());
   }
 

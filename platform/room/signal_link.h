@@ -15,13 +15,19 @@
 
 namespace quorin::room {
 
+struct ReadFailure {
+  std::string text;
+  // The link broke, so the room may be reached again; else the room sent what we refuse.
+  bool lost = true;
+};
+
 // Reads, writes and the close run on the executor the link was opened on, one read and one write
 // at a time.
 class SignalLink {
  public:
   virtual ~SignalLink() = default;
   // The next whole binary message, or why the link ended.
-  virtual boost::asio::awaitable<std::expected<std::string, std::string>> read() = 0;
+  virtual boost::asio::awaitable<std::expected<std::string, ReadFailure>> read() = 0;
   virtual boost::asio::awaitable<bool> write(std::string bytes) = 0;
   // The closing handshake, then the socket; `abort` first makes it immediate.
   virtual boost::asio::awaitable<void> close() = 0;

@@ -184,7 +184,8 @@ TEST(HostileSignal, ABadLaterMessageEndsTheSessionWithAnErrorEvent) {
 TEST(HostileSignal, PingsAtTheRoomsIntervalAndGivesUpWhenNoPongComes) {
   ScriptedRoom server({{join_bytes(1, 2)}});
   Runner runner;
-  auto room = runner.join(server.url(), "t");
+  // The scripted room takes one link: joining again cannot succeed.
+  auto room = runner.join(server.url(), "t", {.reconnect_timeout = 1s});
   auto ended = next_of<Disconnected>(*room, 10s);
   ASSERT_TRUE(ended);
   EXPECT_EQ(ended->reason, "SignalClose");

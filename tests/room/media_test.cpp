@@ -1,5 +1,5 @@
 // Our client and a native-SDK peer in the local media room hear each other: our 440 Hz reaches the
-// peer, the peer's 1 kHz is played on our (simulated) speaker.
+// peer, the peer's 1 kHz is played on our (simulated) speaker; after a dropped link they do again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,14 +35,18 @@ class NodePeer {
  public:
   NodePeer(const std::string& url, const std::string& token, int hz)
       : process_({"node", (stand_room_dir() / "test/peerProcess.js").string(), url, token, std::to_string(hz)}, true) {}
-  // Waits until it hears `identity` near `hz`; the last frequency it reported.
-  std::optional<double> hears(const std::string& identity, double hz, std::chrono::seconds limit) {
+  // Waits until it hears `identity` near `hz` (on the publication `sid` when one is named); the
+  // last frequency it reported.
+  std::optional<double> hears(const std::string& identity, double hz, std::chrono::seconds limit,
+                              const std::string& sid = "") {
     std::optional<double> last;
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
       auto line = process_.read_line(2s);
       if (!line) continue;
-      auto heard = json::parse(*line)["heard"];
+      const auto report = json::parse(*line);
+      if (!sid.empty() && report.value("tracks", json::object()).value(identity, json()) != sid) continue;
+      const auto heard = report.value("heard", json::object());
       if (heard.contains(identity) && heard[identity].is_number()) {
         last = heard[identity].get<double>();
         if (std::abs(*last - hz) <= 15) return last;
@@ -112,6 +116,63 @@ TEST_F(MediaTest, OurToneReachesANativePeerAndItsToneIsPlayedOnOurSpeaker) {
   runner.run(room->close());
   EXPECT_FALSE(tone.failed());
   factory_ops::release_platform_adm(factory);
+}
+
+// The admin drops our signal link: we join again within 20 s, republish our track under a new
+// publication that the peer hears, and the peer's track comes to us again.
+TEST(Reconnection, ADroppedLinkIsJoinedAgainAndOurToneIsHeardOnTheNewPublication) {
+  StandRoom stand;
+  Runner runner;
+  auto room = runner.join(stand.ws(), stand.token("quorin", "again"));
+  auto source = *rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
+  auto track = LocalAudioTrack::create(factory_ops::create_audio_track(runner.factory, "mic-again", source));
+  rtc_test::ToneFeeder tone(source, 440);
+  auto publication = runner.run(room->publish_track(track, {.dtx = false}));
+  ASSERT_TRUE(publication) << publication.error();
+  NodePeer peer(stand.ws(), stand.token("peer", "again"), 1000);
+  ASSERT_TRUE(peer.hears("quorin", 440, 30s, publication->sid));
+  ASSERT_TRUE(next_of<TrackSubscribed>(*room, 20s));
+
+  const auto dropped = std::chrono::steady_clock::now();
+  stand.admin("drop-signal", json{{"room", "again"}, {"identity", "quorin"}});
+  bool reconnecting = false, resubscribed = false;
+  std::optional<TrackRepublished> republished;
+  for (bool done = false; !done && std::chrono::steady_clock::now() - dropped < 25s;) {
+    auto event = room->events().try_next();
+    if (!event) {
+      ASSERT_FALSE(room->events().ended());
+      std::this_thread::sleep_for(10ms);
+      continue;
+    }
+    if (std::holds_alternative<Reconnecting>(*event)) reconnecting = true;
+    if (auto* r = std::get_if<TrackRepublished>(&*event)) republished = *r;
+    if (auto* s = std::get_if<TrackSubscribed>(&*event)) resubscribed = s->identity == "peer";
+    done = std::holds_alternative<Reconnected>(*event);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - dropped, 20s);
+  EXPECT_TRUE(reconnecting);
+  ASSERT_TRUE(republished);
+  EXPECT_EQ(republished->track, track);
+  EXPECT_EQ(republished->replaced_sid, publication->sid);
+  EXPECT_NE(republished->publication.sid, publication->sid);
+  EXPECT_EQ(republished->publication.source, TrackSource::microphone);
+  EXPECT_FALSE(republished->publication.dtx);
+  EXPECT_EQ(room->connection_state(), ConnectionState::connected);
+  ASSERT_EQ(room->local_participant().publications.size(), 1u);
+  EXPECT_EQ(room->local_participant().publications[0].sid, republished->publication.sid);
+
+  auto heard = peer.hears("quorin", 440, 20s, republished->publication.sid);
+  ASSERT_TRUE(heard);
+  EXPECT_NEAR(*heard, 440, 15);
+  EXPECT_TRUE(resubscribed || next_of<TrackSubscribed>(*room, 20s));
+
+  const auto closing = std::chrono::steady_clock::now();
+  runner.run(room->close());
+  while (runner.run(room->events().next())) {
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, 3s);
+  EXPECT_EQ(stand.participant("again", "quorin"), nullptr);
+  EXPECT_FALSE(tone.failed());
 }
 
 }  // namespace

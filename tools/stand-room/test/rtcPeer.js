@@ -7,9 +7,9 @@ import { createTone } from '../src/tone.js';
 export async function joinRtcPeer(url, token, toneHz) {
   const room = new Room();
   const heard = new Map();
-  room.on(RoomEvent.TrackSubscribed, async (track, _publication, participant) => {
+  room.on(RoomEvent.TrackSubscribed, async (track, publication, participant) => {
     const analyser = createAnalyser();
-    heard.set(participant.identity, analyser);
+    heard.set(participant.identity, { analyser, sid: publication.sid });
     for await (const frame of new AudioStream(track, 48000, 1)) {
       analyser.push({ samples: frame.data, sampleRate: frame.sampleRate, channelCount: frame.channels });
     }
@@ -30,8 +30,10 @@ export async function joinRtcPeer(url, token, toneHz) {
   }, 10);
   return {
     room,
-    heardHz: (identity) => heard.get(identity)?.dominantHz() ?? null,
-    heardDb: (identity) => heard.get(identity)?.level() ?? null,
+    heardHz: (identity) => heard.get(identity)?.analyser.dominantHz() ?? null,
+    heardDb: (identity) => heard.get(identity)?.analyser.level() ?? null,
+    // The publication whose audio `heardHz` measures.
+    heardSid: (identity) => heard.get(identity)?.sid ?? null,
     async close() {
       clearInterval(pump);
       await room.disconnect();
