@@ -145,10 +145,17 @@ class RoomAdapter final : public SessionRoom {
         co_return room_event::TrackUnsubscribed{unpublished->identity, unpublished->publication.sid};
       }
       if (std::holds_alternative<room::DataReceived>(*event)) continue;
+      // The republication of our track is not followed by the session yet.
+      if (std::holds_alternative<room::TrackRepublished>(*event)) continue;
       co_return std::visit(
           [](auto&& e) -> SessionRoomEvent {
             using E = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<E, room::DataReceived> || std::is_same_v<E, room::TrackUnpublished>) {
+            if constexpr (std::is_same_v<E, room::Reconnecting>) {
+              return room_event::Reconnecting{};
+            } else if constexpr (std::is_same_v<E, room::Reconnected>) {
+              return room_event::Reconnected{};
+            } else if constexpr (std::is_same_v<E, room::DataReceived> || std::is_same_v<E, room::TrackUnpublished> ||
+                                 std::is_same_v<E, room::TrackRepublished>) {
               return room::Disconnected{"UnknownReason", "unexpected event"};
             } else {
               return std::move(e);
