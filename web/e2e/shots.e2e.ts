@@ -155,3 +155,25 @@ describe('screenshots of the chat', () => {
     }
   });
 });
+
+describe('screenshots of home', () => {
+  it.each([
+    { name: 'wide', width: 1280, height: 800 },
+    { name: 'narrow', width: 600, height: 900 },
+  ])('conversations and friends, $name', async ({ name, width, height }) => {
+    await mkdir(SHOTS, { recursive: true });
+    await h.page.setViewportSize({ width, height });
+    await freshSignedIn(h);
+    await h.page.locator('main[data-app="quorin"]').waitFor();
+    await control(h.service, 'seed-people', { conversations: 70, friends: 12, incoming: 2 });
+    await h.page.goto(`${h.service.origin}/channels/@me`);
+    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    await h.page.getByRole('heading', { name: /В сети — / }).waitFor();
+    if (name === 'narrow') await h.page.getByRole('button', { name: 'Меню' }).click();
+    for (const theme of ['ash', 'light']) {
+      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
+      await h.page.waitForTimeout(300);
+      await h.page.screenshot({ path: `${SHOTS}/home-${name}-${theme}.png` });
+    }
+  });
+});

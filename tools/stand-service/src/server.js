@@ -28,6 +28,7 @@ import { feedPatterns, feedRoutes } from './routes/feed.js';
 import { seedLivedIn } from './livedIn.js';
 import { channelPatterns, channelSeedRoutes } from './routes/channels.js';
 import { peopleSeedRoutes } from './routes/peopleSeed.js';
+import { friendPatterns } from './routes/friends.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes);
@@ -57,6 +58,7 @@ PATTERNS.unshift(...framePatterns);
 PATTERNS.unshift(...channelPatterns);
 Object.assign(ROUTES, channelSeedRoutes);
 PATTERNS.unshift(...feedPatterns);
+PATTERNS.unshift(...friendPatterns);
 
 // The origins of the desktop shell's own page: its scheme, or the host "quorin.localhost" where an
 // engine serves custom schemes over http(s), as the browser tests' copy of that page does.

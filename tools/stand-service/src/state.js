@@ -157,6 +157,7 @@ export async function createState(options = {}) {
     state.groupInvites.clear();
     state.conversations.clear();
     state.savedAccounts.length = 0;
+    state.circles?.clear();
     state.steamPending = null;
     state.chat = { channels: new Map(), byNonce: new Map(), counter: 0 };
     state.gateway = freshGateway();

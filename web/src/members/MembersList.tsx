@@ -1,7 +1,8 @@
 // The members of the open server as a virtual list: only the visible window and its overscan are in
 // the page, and the next page is asked for near the end.
 import { Crown, Timer } from '@phosphor-icons/react';
-import { useVirtualizer } from '@tanstack/react-virtual';
+import { useVirtualizer, type Range } from '@tanstack/react-virtual';
+import { rangeKeeping } from '../frame/keptRange';
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type MouseEvent } from 'react';
 import { Avatar } from '../kit/Avatar';
 import { ContextMenu } from '../menus/ContextMenu';
@@ -103,13 +104,7 @@ export function MembersList() {
     paddingEnd: EDGE_SPACE,
     // The focused row stays in the page even when scrolled away, so focus is never lost.
     rangeExtractor: useCallback(
-      (range: { startIndex: number; endIndex: number; overscan: number; count: number }) => {
-        const start = Math.max(0, range.startIndex - range.overscan);
-        const end = Math.min(range.count - 1, range.endIndex + range.overscan);
-        const indexes = Array.from({ length: Math.max(0, end - start + 1) }, (_, at) => start + at);
-        if (focusIndex >= 0 && (focusIndex < start || focusIndex > end)) indexes.push(focusIndex);
-        return indexes.sort((a, b) => a - b);
-      },
+      (range: Range) => rangeKeeping(range, [focusIndex]),
       [focusIndex],
     ),
   });

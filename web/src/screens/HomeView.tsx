@@ -1,11 +1,7 @@
-import { UsersThree } from '@phosphor-icons/react';
-import { ScreenPlaceholder } from './ScreenPlaceholder';
+import { FriendsPage } from '../home/FriendsPage';
+import '../home/home.css';
 
-/** The friends page, in its plain form. */
+/** Home's main column: the friends page. */
 export default function HomeView() {
-  return (
-    <ScreenPlaceholder icon={<UsersThree size={40} />} title="Друзья">
-      Здесь будут друзья, заявки и кто чем занят.
-    </ScreenPlaceholder>
-  );
+  return <FriendsPage />;
 }

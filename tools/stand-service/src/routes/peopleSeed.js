@@ -1,7 +1,9 @@
 // "/__stand/seed-people": large cases of people for the members pane and home. A server of many
 // members (the caller Alice an admin beside Boris, a stranger its owner) and many direct
-// conversations of Alice, each with a last message an hour older than the one before.
+// conversations of Alice, each with a last message an hour older than the one before; friends and
+// requests on request.
 import { readJson, send } from '../http.js';
+import { circleOf } from './friends.js';
 
 const ALICE = '76561198000000001';
 const BORIS = '76561198000000002';
@@ -37,6 +39,23 @@ function seedGuild(state, members) {
   });
 }
 
+/** Friends of Alice among new people, every other one online, then people who asked her. */
+function seedFriends(state, friends, incoming) {
+  const alice = circleOf(state, ALICE);
+  for (let index = 1; index <= friends + incoming; index += 1) {
+    const id = seededPerson(200_000 + index);
+    if (!state.accounts.has(id)) state.accounts.set(id, { steamId64: id, username: `f${index}`, name: nameOf(index), passwordHash: null, verified: true, online: index % 2 === 1 });
+    const theirs = circleOf(state, id);
+    if (index <= friends) {
+      alice.friends.add(id);
+      theirs.friends.add(ALICE);
+    } else {
+      alice.incoming.add(id);
+      theirs.outgoing.add(ALICE);
+    }
+  }
+}
+
 function seedConversations(state, conversations) {
   const now = Date.now();
   for (let index = 1; index <= conversations; index += 1) {
@@ -54,7 +73,10 @@ export const peopleSeedRoutes = {
     const body = (await readJson(req)) ?? {};
     const members = count(body.members, 0, MEMBERS_MAX);
     const conversations = count(body.conversations, 0, CONVERSATIONS_MAX);
-    if (members === null || conversations === null) return send(res, 400, { error: 'bad-request' });
+    const friends = count(body.friends, 0, CONVERSATIONS_MAX);
+    const incoming = count(body.incoming, 0, CONVERSATIONS_MAX);
+    if (members === null || conversations === null || friends === null || incoming === null) return send(res, 400, { error: 'bad-request' });
+    seedFriends(state, friends, incoming);
     if (members > 0) seedGuild(state, members);
     seedConversations(state, conversations);
     return send(res, 200, { guildId: members > 0 ? BIG_GUILD : null, conversations });

@@ -3,6 +3,7 @@
 import { readJson, send } from '../http.js';
 import { sessionOf } from './auth.js';
 import { conversationsOf, guildsOf } from './frame.js';
+import { friendsBody } from './friends.js';
 
 function account(state, req, cookies, res) {
   const session = sessionOf(state, req, cookies);
@@ -16,7 +17,7 @@ export const sliceRoutes = {
     const found = account(state, req, cookies, res);
     if (!found) return;
     const me = found.steamId64;
-    send(res, 200, { dms: conversationsOf(state, me), friends: { friends: [], incoming: [], outgoing: [], incomingTotal: 0 }, unread: {}, mutes: {}, guilds: guildsOf(state, me) });
+    send(res, 200, { dms: conversationsOf(state, me), friends: friendsBody(state, me), unread: {}, mutes: {}, guilds: guildsOf(state, me) });
   },
   'GET /api/guilds': ({ state, req, res, cookies }) => {
     const found = account(state, req, cookies, res);
