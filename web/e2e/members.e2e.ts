@@ -16,7 +16,7 @@ beforeEach(async () => {
   await control(h.service, 'seed-people', { members: 5000 });
   await h.page.reload();
   await frame().waitFor();
-  await h.page.getByRole('button', { name: 'Большой сервер' }).click();
+  await h.page.getByRole('treeitem', { name: 'Большой сервер' }).click();
   await boris().waitFor();
 });
 
