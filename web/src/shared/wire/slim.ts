@@ -41,29 +41,36 @@ export function slimMessage<T extends Rec>(message: T): T {
   return out as T;
 }
 
+// The full form's defaults, set by a constructor whose objects are plain ones (their prototype is
+// Object's). A literal would do the same, but the engine moves a literal whose objects live long (as
+// a feed's messages do) into the old generation at birth, and that allocation cost the fill several
+// times its own work under load.
+const MessageDefaults = function (this: Rec) {
+  this.authorAvatar = null;
+  this.authorFrame = null;
+  this.authorNameStyle = null;
+  this.invite = null;
+  this.poll = null;
+  this.replyTo = null;
+  this.preview = null;
+  this.forwardedFrom = null;
+  this.forwardedSource = null;
+  this.kind = null;
+  this.sticker = null;
+  this.gif = null;
+  this.bot = null;
+  this.emojis = null;
+  this.reactions = [];
+  this.mentions = [];
+  this.attachments = [];
+  this.edited = false;
+} as unknown as new () => Rec;
+MessageDefaults.prototype = Object.prototype;
+
+/** The full form of a record its schema has checked (so it holds no key of its own named `__proto__`). */
 export function fatMessage<T extends Rec>(message: T): T {
-  // Defaults first, record over them: adding keys one by one after a spread is far slower in V8.
-  const out: Rec = {
-    authorAvatar: null,
-    authorFrame: null,
-    authorNameStyle: null,
-    invite: null,
-    poll: null,
-    replyTo: null,
-    preview: null,
-    forwardedFrom: null,
-    forwardedSource: null,
-    kind: null,
-    sticker: null,
-    gif: null,
-    bot: null,
-    emojis: null,
-    reactions: [],
-    mentions: [],
-    attachments: [],
-    edited: false,
-    ...message,
-  };
+  // Defaults first, record over them: adding keys one by one after a copy is far slower in V8.
+  const out: Rec = Object.assign(new MessageDefaults(), message);
   for (const key of MESSAGE_OMITTABLE) if (out[key] === undefined) out[key] = null;
   for (const key of MESSAGE_EMPTY_LISTS) if (out[key] === undefined) out[key] = [];
   if (out.edited === undefined) out.edited = false;

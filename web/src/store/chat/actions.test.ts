@@ -189,6 +189,15 @@ describe('outbox', () => {
     expect(app().messages.c1.at(0)!).toMatchObject({ pending: true });
   });
 
+  it('a by-nonce record that fails the message schema settles nothing', async () => {
+    const nonce = send({ content: 'привет', channelId: 'c1' }) as string;
+    const reply = stored(nonce);
+    answer = () => ({ status: 200, body: { ...reply, messages: [{ ...reply.messages[0], attachments: 'файл' }] } });
+    await lookupByNonce([nonce]);
+    expect(app().messages.c1.map((row) => row.id)).toEqual([`pending-${nonce}`]);
+    expect(app().messages.c1.at(0)!).toMatchObject({ pending: true });
+  });
+
   it('a by-nonce reply without a nonce map changes nothing', async () => {
     const nonce = send({ content: 'привет', channelId: 'c1' }) as string;
     answer = () => ({ status: 200, body: { nonces: null, messages: [] } });

@@ -10,7 +10,8 @@ import { gatewayConnection, sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
 import { readLocal, writeLocal } from '../core/localWrites';
 import { textEmoji } from './emojiCatalogue';
-import { receiveMessage, looksLikeMessage } from './receiveMessage';
+import { receiveMessage } from './receiveMessage';
+import { проверитьБезопасно } from '../../shared/wireValidation';
 import { Feed } from './messageFeed';
 import type { Message } from '../core/types';
 import { app, setApp, useApp } from '../core/useApp';
@@ -365,7 +366,14 @@ export async function lookupByNonce(nonces: readonly string[]): Promise<void> {
   const reply = (await outcome.json()) as { nonces?: Record<string, string>; messages?: unknown[] } | null;
   if (me()?.steamId64 !== user.steamId64) return;
   if (!reply || !reply.nonces || typeof reply.nonces !== 'object' || !Array.isArray(reply.messages)) return;
-  const byId = new Map(reply.messages.filter(looksLikeMessage).map((record) => [record.id, receiveMessage(record, user.steamId64)]));
+  const byId = new Map<string, Message>();
+  for (const record of reply.messages) {
+    // Checked like any message from the service: a record that fails its schema settles nothing.
+    const checked = проверитьБезопасно('messageSchema', record);
+    if (!checked.success) continue;
+    const message = receiveMessage(checked.data as Record<string, unknown>, user.steamId64);
+    byId.set(message.id, message);
+  }
   for (const nonce of wanted) {
     const message = byId.get(reply.nonces[nonce] ?? '');
     if (!message) {

@@ -17,15 +17,3 @@ export function receiveMessage(record: Record<string, unknown>, me?: string | nu
   return out;
 }
 
-/** The minimal shape a message frame must carry before the store looks at it. */
-export function looksLikeMessage(value: unknown): value is Record<string, unknown> & { id: string; channelId: string } {
-  if (value === null || typeof value !== 'object') return false;
-  const record = value as Record<string, unknown>;
-  return (
-    typeof record.id === 'string' &&
-    typeof record.channelId === 'string' &&
-    typeof record.authorId === 'string' &&
-    typeof record.content === 'string' &&
-    typeof record.createdAt === 'string'
-  );
-}
