@@ -41,8 +41,10 @@ const PRECEDER = /[\p{L}\p{N}_@./-]/u;
 
 class Parser {
   private steps = STEP_BUDGET;
-  private readonly runEnds = new Map<number, number>();
-  private readonly links = new Map<number, number>();
+  // Made when first needed: most texts hold no code span and no link, and a preview parses one text
+  // per message.
+  private runEnds: Map<number, number> | null = null;
+  private readonly links: Map<number, number> | null = null;
   private readonly linkStarts: number[] = [];
 
   constructor(private readonly s: string) {
@@ -50,6 +52,7 @@ class Parser {
       for (const match of s.matchAll(LINK_SCHEME)) {
         const at = match.index ?? 0;
         if (at > 0 && PRECEDER.test(s[at - 1])) continue;
+        this.links ??= new Map();
         this.links.set(at, at + match[0].length);
         this.linkStarts.push(at);
       }
@@ -82,7 +85,7 @@ class Parser {
   /** Where the closing backtick run of exactly n starts, or -1. */
   private codeClose(from: number, n: number, to: number): number {
     const key = from * 8 + Math.min(n, 7);
-    const known = this.runEnds.get(key);
+    const known = this.runEnds?.get(key);
     if (known !== undefined && n < 8) return known < to ? known : -1;
     let j = from;
     let found = -1;
@@ -97,7 +100,7 @@ class Parser {
         j += m;
       } else j += 1;
     }
-    if (n < 8 && found >= 0) this.runEnds.set(key, found);
+    if (n < 8 && found >= 0) (this.runEnds ??= new Map()).set(key, found);
     return found;
   }
 
@@ -186,26 +189,29 @@ class Parser {
   }
 
   private emphasis(i: number, from: number, to: number, depth: number): MarkupNode | null {
+    // Of a single and a double marker that both close, the one reaching further wins; their weights'
+    // fractions (.2 for a single, .1 or 0 for a double) never tie.
     const c = this.s[i];
-    const candidates: { weight: number; node: () => MarkupNode }[] = [];
-    if (c === '*') {
-      const end = this.italicAsterisk(i, to);
-      if (end >= 0) candidates.push({ weight: end + 1 - i + 0.2, node: () => this.span('курсив', i, 1, end, 1, depth) });
-      if (this.s[i + 1] === '*' && i + 1 < to) {
-        const close = this.findPair(i + 2, to, '**', '*');
-        if (close >= 0) candidates.push({ weight: close + 2 - i + 0.1, node: () => this.span('жирный', i, 2, close, 2, depth) });
-      }
-    } else {
-      const end = this.italicUnderscore(i, from, to);
-      if (end >= 0) candidates.push({ weight: end + 1 - i + 0.2, node: () => this.span('курсив', i, 1, end, 1, depth) });
-      if (this.s[i + 1] === '_' && i + 1 < to) {
-        const close = this.findPair(i + 2, to, '__', '_');
-        if (close >= 0) candidates.push({ weight: close + 2 - i, node: () => this.span('подчёркнутый', i, 2, close, 2, depth) });
+    let kind: SpanKind | null = null;
+    let size = 0;
+    let close = -1;
+    let weight = -Infinity;
+    const single = c === '*' ? this.italicAsterisk(i, to) : this.italicUnderscore(i, from, to);
+    if (single >= 0) {
+      kind = 'курсив';
+      size = 1;
+      close = single;
+      weight = single + 1 - i + 0.2;
+    }
+    if (this.s[i + 1] === c && i + 1 < to) {
+      const double = c === '*' ? this.findPair(i + 2, to, '**', '*') : this.findPair(i + 2, to, '__', '_');
+      if (double >= 0 && double + 2 - i + (c === '*' ? 0.1 : 0) > weight) {
+        kind = c === '*' ? 'жирный' : 'подчёркнутый';
+        size = 2;
+        close = double;
       }
     }
-    if (candidates.length === 0) return null;
-    candidates.sort((a, b) => b.weight - a.weight);
-    return candidates[0].node();
+    return kind ? this.span(kind, i, size, close, size, depth) : null;
   }
 
   private code(i: number, n: number, close: number): MarkupNode {
@@ -236,7 +242,7 @@ class Parser {
     };
     let i = from;
     while (i < to) {
-      const link = this.links.get(i);
+      const link = this.links?.get(i);
       if (link !== undefined) {
         i = Math.min(link, to);
         continue;
@@ -397,7 +403,7 @@ function plain(text: string, nodes: MarkupNode[], spoiler: string): string {
 }
 
 export function словаБезРазметки(text: string, spoiler = 'спойлер'): string {
-  return участки(text)
-    .map((section) => plain(section.текст, разобрать(section.текст), spoiler))
-    .join('\n');
+  const sections = участки(text);
+  if (sections.length === 1) return plain(sections[0].текст, разобрать(sections[0].текст), spoiler);
+  return sections.map((section) => plain(section.текст, разобрать(section.текст), spoiler)).join('\n');
 }
