@@ -3,6 +3,8 @@
 // per new message. Every change gives a new value, which is what the stores' readers compare.
 import type { Message } from '../core/types';
 
+// Chunks are joined with `concat` and `slice`, which allocate exactly: a spread of two lists leaves
+// room for about twice their length, and the chunks stay in memory as long as the feed.
 const CHUNK = 64;
 /** Newest chunks kept apart, so that an append copies only their short list. */
 const RECENT = 16;
@@ -86,7 +88,7 @@ export class Feed implements Iterable<Message> {
     if (this.recent.length === 0) return this.older;
     let all = joined.get(this);
     if (!all) {
-      all = [...this.older, ...this.recent];
+      all = this.older.concat(this.recent);
       joined.set(this, all);
     }
     return all;
@@ -218,7 +220,9 @@ export class Feed implements Iterable<Message> {
     const chunk = this.chunkAt(at.c);
     const next = change(chunk[at.i]);
     if (next === chunk[at.i]) return this;
-    return this.withChunk(at.c, [[...chunk.slice(0, at.i), next, ...chunk.slice(at.i + 1)]], this.length);
+    const copy = chunk.slice();
+    copy[at.i] = next;
+    return this.withChunk(at.c, [copy], this.length);
   }
 
   filter(test: (message: Message) => unknown): Message[] {
@@ -248,12 +252,12 @@ export class Feed implements Iterable<Message> {
       last = older[older.length - 1];
       older = older.slice(0, -1);
     }
-    const rows = last.length === 0 ? messages : [...last, ...messages];
+    const rows = last.length === 0 ? messages : last.concat(messages);
     // Rows that fit the last chunk's room are already a fresh chunk of their own.
     if (rows !== messages && rows.length <= CHUNK) recent.push(rows);
     else for (const chunk of chunked(rows)) recent.push(chunk);
     // Once in a while the full recent chunks join the older ones.
-    if (recent.length > RECENT) return new Feed([...older, ...recent.slice(0, -1)], recent.slice(-1), this.length + messages.length);
+    if (recent.length > RECENT) return new Feed(older.concat(recent.slice(0, -1)), recent.slice(-1), this.length + messages.length);
     return new Feed(older, recent, this.length + messages.length);
   }
 
@@ -298,7 +302,7 @@ export class Feed implements Iterable<Message> {
     for (let c = this.count - 1; c >= 0; c -= 1) {
       const chunk = this.chunkAt(c);
       const at = chunk.findIndex((message) => message.id === id);
-      if (at >= 0) return this.withChunk(c, [[...chunk.slice(0, at), ...chunk.slice(at + 1)]], this.length - 1);
+      if (at >= 0) return this.withChunk(c, [chunk.slice(0, at).concat(chunk.slice(at + 1))], this.length - 1);
     }
     return this;
   }
@@ -314,14 +318,14 @@ export class Feed implements Iterable<Message> {
         continue;
       }
       const at = chunk.length - left;
-      return this.withChunk(c, chunked([...chunk.slice(0, at), message, ...chunk.slice(at)]), this.length + 1);
+      return this.withChunk(c, chunked(chunk.slice(0, at).concat([message], chunk.slice(at))), this.length + 1);
     }
     return this.prepend([message]);
   }
 
   prepend(messages: readonly Message[]): Feed {
     if (messages.length === 0) return this;
-    return new Feed([...chunked(messages), ...this.older], this.recent, this.length + messages.length);
+    return new Feed(chunked(messages).concat(this.older), this.recent, this.length + messages.length);
   }
 
   /** The newest `max` messages. */
