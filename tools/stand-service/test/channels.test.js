@@ -41,6 +41,16 @@ describe('channel changes', () => {
     assert.equal((await call('PATCH', `/api/channels/нет-такого`, { name: 'x' })).status, 404);
   });
 
+  test('marks a folder read and answers with the channels it covered', async () => {
+    const answer = await call('POST', '/api/me/read-folder', { guildIds: [CLUB, 'нет-такого'] });
+    const body = await answer.json();
+    assert.equal(body.ok, true);
+    assert.equal(body.channels, club().channels.length);
+    assert.deepEqual(body.channelIds, club().channels.map((item) => item.id));
+    assert.equal(new Date(body.at).toISOString(), body.at);
+    assert.equal((await call('POST', '/api/me/read-folder', { guildIds: [] })).status, 400);
+  });
+
   test('seeds a server with many channels in categories on request', async () => {
     const seeded = await (await control('seed-channels', { guildId: MOVIES, channels: 500, perCategory: 25 })).json();
     assert.deepEqual(seeded, { guildId: MOVIES, channels: 500, categories: 20 });

@@ -1,6 +1,7 @@
 // "/api/…" changes of a server's channels and categories: create, rename, move and delete, answered
 // with the frames the page keeps its list by (`channel:create`, `channel:update`, `channel:delete`,
 // `guild:layout`). Only the owner and the server's admins manage channels.
+// "/api/me/read-folder" marks the channels of a folder's servers read.
 // "/__stand/seed-channels" fills a server with many channels in categories, for large cases.
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
@@ -55,7 +56,25 @@ function byChannel(state, id) {
   return null;
 }
 
+const readFolderPattern = {
+  method: 'POST',
+  pattern: /^\/api\/me\/read-folder$/,
+  handle: async ({ state, req, res, cookies }) => {
+    const session = signedIn(state, req, cookies, res);
+    if (!session) return;
+    const body = await readJson(req);
+    const ids = body?.guildIds;
+    if (!Array.isArray(ids) || ids.length < 1 || ids.length > 100 || !ids.every((id) => typeof id === 'string' && id !== '' && id.length <= 64)) return send(res, 400, { error: 'bad-request' });
+    const channelIds = ids.flatMap((id) => {
+      const guild = state.guilds.get(id);
+      return guild?.members.has(session.steamId64) ? (guild.channels ?? []).map((channel) => channel.id) : [];
+    });
+    return send(res, 200, { ok: true, channels: channelIds.length, channelIds, at: new Date().toISOString() });
+  },
+};
+
 export const channelPatterns = [
+  readFolderPattern,
   managed('POST', /^\/api\/guilds\/([^/]+)\/channels$/, byGuild, ({ state, res, body, guild }) => {
     const name = nameOf(body.name);
     const type = body.type ?? 'text';
