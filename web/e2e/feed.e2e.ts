@@ -175,6 +175,21 @@ describe('rows', () => {
     await expect.poll(() => chip.count()).toBe(0);
   });
 
+  it('"Добавить реакцию" opens the emoji picker; a found emoji is sent as the reaction', async () => {
+    const list = await openSeeded(60, null);
+    const target = list.at(-1)!;
+    const row = h.page.locator(`#msg-${target.id}`);
+    await row.hover();
+    await row.getByRole('button', { name: 'Добавить реакцию' }).first().click();
+    const picker = h.page.getByRole('dialog', { name: 'Выбор эмодзи' });
+    await picker.getByRole('searchbox', { name: 'Поиск эмодзи' }).fill('ракета');
+    await picker.getByRole('region', { name: 'Найдено' }).getByRole('button', { name: ':rocket:' }).click();
+    expect(await picker.count()).toBe(0);
+    await expect.poll(() => row.locator('.reaction-chip', { hasText: '🚀' }).getAttribute('aria-pressed')).toBe('true');
+    const mine = await h.page.evaluate(async (id) => ((await (await fetch(`/api/messages/${id}/reactions`)).json()) as { mine: string[] }).mine, target.id);
+    expect(mine).toEqual(['🚀']);
+  });
+
   it('delete asks for confirmation; with Shift held it does not', async () => {
     const list = await openSeeded(60, null);
     const own = list.slice(-50).filter((message) => message.authorId === ALICE).slice(-2);

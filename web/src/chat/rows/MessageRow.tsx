@@ -10,13 +10,13 @@ import * as store from '../../store';
 import type { Message } from '../../store';
 import { InlineEditor } from '../composer';
 import { useComposerTargets } from '../composerTargets';
+import { ReactionEmojiPicker } from '../emoji/ReactionEmojiPicker';
 import { useFeedActions } from '../feed/feedContext';
 import type { RowRecord } from '../feed/rowRecords';
 import { InlinePreview } from '../markdown';
 import { MessageContent } from './MessageContent';
 import { buildMsgActions, QUICK_REACTIONS } from './msgActions';
 import { ReactionChips } from './ReactionChips';
-import { ReactionPicker } from './ReactionPicker';
 import { rowHandlers } from './rowHandlers';
 import { systemLine } from './systemText';
 import { useTouchGestures } from './touchGestures';
@@ -230,6 +230,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
   const editing = useComposerTargets((state) => state.editing?.messageId === message.id);
   const [menu, setMenu] = useState<MenuState | null>(null);
   const [picker, setPicker] = useState<{ x: number; y: number } | null>(null);
+  const closePicker = useCallback(() => setPicker(null), []);
   const [sheet, setSheet] = useState(false);
   const [unfolded, setUnfolded] = useState(false);
   const body = useRef<HTMLDivElement>(null);
@@ -390,7 +391,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
         />
       ) : null}
       {menu ? <ContextMenu x={menu.x} y={menu.y} width={286} items={items} ariaLabel="Действия над сообщением" header={quickHeader} onClose={() => setMenu(null)} /> : null}
-      {picker ? <ReactionPicker at={picker} onPick={(emoji) => void store.toggleReaction(message.id, emoji)} onClose={() => setPicker(null)} /> : null}
+      {picker ? <ReactionEmojiPicker at={picker} guildId={guildId} onPick={(emoji) => void store.toggleReaction(message.id, emoji)} onClose={closePicker} /> : null}
       {sheet ? <ActionSheet title={name} items={items} message={message} onClose={() => setSheet(false)} onMoreReactions={() => setPicker({ x: window.innerWidth / 2 - 130, y: window.innerHeight / 2 })} /> : null}
     </div>
   );
