@@ -11,7 +11,7 @@ import { me } from '../core/currentUser';
 import { readLocal, writeLocal } from '../core/localWrites';
 import { textEmoji } from './emojiCatalogue';
 import { receiveMessage } from './receiveMessage';
-import { проверитьБезопасно } from '../../shared/wireValidation';
+import { loadWireValidation, проверитьБезопасно } from '../../shared/wireValidation';
 import { Feed } from './messageFeed';
 import type { Message } from '../core/types';
 import { app, setApp, useApp } from '../core/useApp';
@@ -364,6 +364,8 @@ export async function lookupByNonce(nonces: readonly string[]): Promise<void> {
   const outcome = await запрос('/api/messages/by-nonce', { method: 'POST', body: JSON.stringify({ nonces: wanted }) });
   if (!outcome.ok) return;
   const reply = (await outcome.json()) as { nonces?: Record<string, string>; messages?: unknown[] } | null;
+  // Right after a reload the schemas may still be on their way; without them every record would fail.
+  if (!(await loadWireValidation().then(() => true, () => false))) return;
   if (me()?.steamId64 !== user.steamId64) return;
   if (!reply || !reply.nonces || typeof reply.nonces !== 'object' || !Array.isArray(reply.messages)) return;
   const byId = new Map<string, Message>();
