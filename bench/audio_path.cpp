@@ -31,7 +31,8 @@ struct Signals {
     std::normal_distribution<double> noise(0.0, 300.0);
     for (size_t t = 0; t < 200 * kFrames; ++t) {
       double voice = 0;
-      for (int k = 1; k <= 12; ++k) voice += 2000.0 / k * std::sin(2 * std::numbers::pi * 140.0 * k * double(t) / 48000);
+      for (int k = 1; k <= 12; ++k)
+        voice += 2000.0 / k * std::sin(2 * std::numbers::pi * 140.0 * k * double(t) / 48000);
       const double far = 4000 * std::sin(2 * std::numbers::pi * 330.0 * double(t) / 48000);
       for (size_t c = 0; c < kChannels; ++c) {
         capture[t * kChannels + c] = static_cast<int16_t>(voice + 0.3 * far + noise(random));
@@ -119,7 +120,8 @@ class ToneTrack : public webrtc::AudioMixer::Source {
                        webrtc::AudioFrame::kNormalSpeech, webrtc::AudioFrame::kVadActive, 1);
     int16_t* data = frame->mutable_data();
     for (size_t i = 0; i < frame->samples_per_channel(); ++i) {
-      data[i] = static_cast<int16_t>(3000 * std::sin(2 * std::numbers::pi * (200.0 + 50 * ssrc_) * double(n_++) / 48000));
+      data[i] =
+          static_cast<int16_t>(3000 * std::sin(2 * std::numbers::pi * (200.0 + 50 * ssrc_) * double(n_++) / 48000));
     }
     return AudioFrameInfo::kNormal;
   }
@@ -133,8 +135,8 @@ class ToneTrack : public webrtc::AudioMixer::Source {
 
 void PlayoutOfEightTracks(benchmark::State& state) {
   OurProcessing ours;
-  auto mixer = rtc::make_ref_counted<rtc_glue::GainMixer>(webrtc::AudioMixerImpl::Create(), ours.render_activity,
-                                                           *ours.path);
+  auto mixer =
+      rtc::make_ref_counted<rtc_glue::GainMixer>(webrtc::AudioMixerImpl::Create(), ours.render_activity, *ours.path);
   std::vector<std::unique_ptr<ToneTrack>> tracks;
   for (int i = 1; i <= 8; ++i) {
     tracks.push_back(std::make_unique<ToneTrack>(i));

@@ -7,10 +7,15 @@ module.exports = {
   forbidden: [
     {
       name: 'no-value-cycle',
-      comment: 'Modules must not import each other in a circle; imports of types only are erased and may.',
+      comment:
+        'Modules must not import each other in a circle. Imports of types only are erased, and a lazy import() runs after every module has loaded, so a circle through either may.',
       severity: 'error',
       from: {},
-      to: { circular: true, dependencyTypesNot: ['type-only'], viaOnly: { dependencyTypesNot: ['type-only'] } },
+      to: {
+        circular: true,
+        dependencyTypesNot: ['type-only', 'dynamic-import'],
+        viaOnly: { dependencyTypesNot: ['type-only', 'dynamic-import'] },
+      },
     },
     {
       name: 'store-domain-boundary',
