@@ -4,11 +4,10 @@
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { createRequire } from 'node:module';
 import { startStandService } from '../tools/stand-service/src/server.js';
+import { launchBrowser, signIn } from './signedInPage.mjs';
 import { seedChannel } from '../tools/stand-service/src/feedSeed.js';
 
-const { chromium } = createRequire(resolve('web/package.json'))('playwright-core');
 const webRoot = resolve(process.argv[2] ?? 'build/web');
 const CHANNEL = '912000000000000001';
 const MESSAGES = Number(process.env.MESSAGES ?? 10_000);
@@ -19,17 +18,11 @@ const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(
 
 const profile = await mkdtemp(join(tmpdir(), 'quorin-bench-feed-'));
 const service = await startStandService({ webRoot, dataDir: join(profile, 'stand'), livedIn: true });
-const context = await chromium.launchPersistentContext(profile, { executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--disable-gpu'], viewport: { width: 1280, height: 800 } });
+const context = await launchBrowser(profile);
 try {
   const list = seedChannel(service.state, { channelId: CHANNEL, count: MESSAGES });
   const target = list[list.length - 1 - ROWS].id;
-  const page = context.pages()[0] ?? (await context.newPage());
-  await page.goto(`${service.origin}/login`);
-  await page.getByRole('button', { name: 'Войти по почте' }).click();
-  await page.getByLabel('Логин или почта').fill('alice');
-  await page.getByLabel('Пароль', { exact: true }).fill('пароль-алисы');
-  await page.getByRole('button', { name: 'Войти', exact: true }).click();
-  await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  const page = await signIn(context, service.origin);
   // The chat's code is warm, as it is after the first visit of any channel.
   await page.getByRole('treeitem', { name: 'Кино по пятницам' }).click();
   await page.locator('.chat-scroll').waitFor();

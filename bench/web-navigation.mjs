@@ -4,10 +4,9 @@
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { createRequire } from 'node:module';
 import { startStandService } from '../tools/stand-service/src/server.js';
+import { launchBrowser, signIn } from './signedInPage.mjs';
 
-const { chromium } = createRequire(resolve('web/package.json'))('playwright-core');
 const SWITCHES = Number(process.env.SWITCHES ?? 50);
 const WARM_UP = 4;
 const webRoot = resolve(process.argv[2] ?? 'build/web');
@@ -16,17 +15,11 @@ const token = 'bench-navigation';
 const profile = await mkdtemp(join(tmpdir(), 'quorin-bench-'));
 const service = await startStandService({ webRoot, dataDir: join(profile, 'stand'), livedIn: true, controlToken: token });
 const control = async (path, body) => (await fetch(`${service.origin}/__stand/${path}`, { method: 'POST', headers: { 'x-stand-token': token, 'content-type': 'application/json' }, body: JSON.stringify(body) })).json();
-const context = await chromium.launchPersistentContext(profile, { executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--disable-gpu'], viewport: { width: 1280, height: 800 } });
+const context = await launchBrowser(profile);
 try {
   const { guildId } = await control('seed-people', { members: 5000 });
   await control('seed-channels', { guildId, channels: 500, perCategory: 25 });
-  const page = context.pages()[0] ?? (await context.newPage());
-  await page.goto(`${service.origin}/login`);
-  await page.getByRole('button', { name: 'Войти по почте' }).click();
-  await page.getByLabel('Логин или почта').fill('alice');
-  await page.getByLabel('Пароль', { exact: true }).fill('пароль-алисы');
-  await page.getByRole('button', { name: 'Войти', exact: true }).click();
-  await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  const page = await signIn(context, service.origin);
   const first = '960000000000000000';
   const second = '960000000000000001';
   await page.goto(`${service.origin}/channels/${guildId}/${first}`);
