@@ -49,7 +49,7 @@ describe(`dispatch of ${FRAMES} frames (one run = ${FRAMES} frames)`, () => {
   bench('mixed frames over 20 held channels', () => {
     freshStore();
     for (const frame of frames) onEvent(frame);
-  }, { setup: freshStore, iterations: 5 });
+  }, { setup: freshStore, iterations: 20 });
 
 });
 
@@ -60,7 +60,7 @@ for (const size of FEED_SIZES) {
       freshStore();
       useApp.setState({ читаетИсторию: 'c0' });
       for (const frame of growing) onEvent(frame);
-    }, { iterations: 3 });
+    }, { iterations: size > 10_000 ? 3 : 20 });
   });
 }
 

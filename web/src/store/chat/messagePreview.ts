@@ -1,6 +1,6 @@
 // A message as one line of preview (notices, replies, toasts): names put in, links shortened,
 // markup taken out, cut to length.
-import { linkHref } from '../../shared/text';
+import { linkLabel } from './linkLabels';
 import { словаБезРазметки } from './markup';
 
 export interface PreviewNames {
@@ -23,20 +23,6 @@ export function подставитьИмена(text: string, names: PreviewNames
     .replace(/<#([a-z0-9]{6,40})>/g, (_w, id: string) => `#${lookup(names.каналы, id) ?? 'канал'}`)
     .replace(/<@!?([A-Za-z0-9]{6,40})>/g, (_w, id: string) => `@${lookup(names.люди, id) ?? 'человек'}`)
     .replace(/<a?:([a-z0-9_]{2,32}):[0-9a-z]{8,32}>/g, (_w, name: string) => `:${name}:`);
-}
-
-function linkLabel(link: string): string | null {
-  const trail = /[*_~|]+$/.exec(link)?.[0] ?? '';
-  const bare = trail ? link.slice(0, -trail.length) : link;
-  try {
-    const url = new URL(linkHref(bare));
-    const segments = url.pathname.split('/').filter((segment) => segment !== '');
-    const host = url.hostname.replace(/^www\./, '');
-    const path = segments.length > 0 ? `/${segments[0]}${segments.length > 1 ? '…' : ''}` : '';
-    return `🔗 ${host}${path}${trail}`;
-  } catch {
-    return null;
-  }
 }
 
 export function строкаПревью(text: string, names: PreviewNames = {}, max = 300, keepLinks = false): string {
