@@ -12,19 +12,28 @@ export function fingerprintOf(message: Message): string {
   return JSON.stringify([message.content, Boolean(message.edited), attachments]);
 }
 
-export function mayEdit(message: Message, selfId: string | null, threadArchived = false): boolean {
+/**
+ * The one rule of editing in place, for the row's action and the composer's ArrowUp alike: an own,
+ * confirmed message that is not a poll, a system line, a forward with a caption or a voice note,
+ * outside an archived thread.
+ */
+export function editableMessage(message: Message, mine: boolean, threadArchived = false): boolean {
   return (
-    selfId !== null &&
-    message.authorId === selfId &&
+    mine &&
+    !message.id.startsWith('pending-') &&
     !message.pending &&
     !message.failed &&
     message.kind !== 'poll' &&
+    !message.poll &&
     !isSystemKind(message.kind) &&
     !пересланоСПодписью(message) &&
     !голосовоеСообщение(message.attachments as unknown as KindedAttachment[]) &&
     !threadArchived
   );
 }
+
+export const mayEdit = (message: Message, selfId: string | null, threadArchived = false): boolean =>
+  selfId !== null && editableMessage(message, message.authorId === selfId, threadArchived);
 
 /** Whether the edit still holds for this copy of the message (same sign-in, same message). */
 export function editHolds(fingerprint: string, sameSignIn: boolean, message: Message | undefined, removedChannels: readonly string[]): boolean {

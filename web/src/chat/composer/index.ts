@@ -2,4 +2,4 @@
 import './composer.css';
 export { Composer, type ComposerProps } from './Composer';
 export { InlineEditor } from './InlineEditor';
-export { mayEdit } from './editing';
+export { editableMessage, mayEdit } from './editing';

@@ -1,9 +1,10 @@
 // What a row's menu, toolbar and sheet do: the store actions behind each item, with the
 // confirmations and the clipboard notices.
 import { ConfirmDialog } from '../../kit/confirm';
-import { isSystemKind, путьСообщения } from '../../shared/messages';
+import { путьСообщения } from '../../shared/messages';
 import * as store from '../../store';
 import type { Message } from '../../store';
+import { editableMessage } from '../composer';
 import { replyTo, startEditing } from '../composerTargets';
 import type { FeedActions } from '../feed/feedContext';
 import { emojiName, type MsgHandlers } from './msgActions';
@@ -24,9 +25,6 @@ export interface RowPlace {
 }
 
 const countOf = (reaction: Message['reactions'][number]) => reaction.count ?? reaction.users?.length ?? 0;
-
-/** Own text messages that the service has confirmed can be edited in place. */
-export const editable = (message: Message, mine: boolean): boolean => mine && !isSystemKind(message.kind) && !message.id.startsWith('pending-') && !message.poll && !message.forwardedFrom;
 
 export function messageLink(guildId: string | null, message: Message): string {
   return new URL(путьСообщения(guildId, message.channelId, message.id), location.origin).href;
@@ -71,7 +69,7 @@ export function rowHandlers(message: Message, authorName: string, place: RowPlac
   return {
     react: place.openPicker,
     showReactions: () => feed.openReactions(message.id),
-    edit: editable(message, place.mine) ? () => startEditing(feed.channelId, message.id) : null,
+    edit: editableMessage(message, place.mine) ? () => startEditing(feed.channelId, message.id) : null,
     reply: () => {
       replyTo(feed.channelId, replyTargetOf(message, authorName));
       feed.focusComposer();

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { Message } from '../../store';
+import { editableMessage, mayEdit } from '../composer/editing';
 import { buildMsgActions, можноОтметить, type MsgHandlers } from './msgActions';
 import { reactionLabel } from './ReactionChips';
 import { swipeAxis, swipeOffset, swipeReplies } from './swipe';
@@ -137,5 +138,26 @@ describe('swipe to reply', () => {
     expect(swipeReplies(40, 200)).toBe(false);
     expect(swipeReplies(50, 1000)).toBe(true);
     expect([swipeAxis(-5, 0), swipeAxis(-20, 5), swipeAxis(-10, 10), swipeAxis(20, 0)]).toEqual([null, 'reply', 'drop', 'drop']);
+  });
+});
+
+describe('which messages may be edited in place', () => {
+  const voice = { url: '/uploads/0123456789abcdef0123456789abcdef.f.ogg', thumbUrl: '', width: 1, height: 1, voice: true };
+  it.each([
+    ['an own text', {}, true, true],
+    ['someone else’s text', {}, false, false],
+    ['a pending send', { id: 'pending-n1', pending: true }, true, false],
+    ['a poll', { poll: { question: 'Когда?', options: [], multi: false, closesAt: null, total: 0 } }, true, false],
+    ['a system line', { kind: 'member:join' }, true, false],
+    ['a forward with its first author', { forwardedFrom: 'Борис' }, true, false],
+    ['a forward whose first author is unnamed', { forwardedFrom: '' }, true, true],
+    ['a voice note', { attachments: [voice] }, true, false],
+  ] as const)('%s: %s', (_, extra, mine, expected) => {
+    expect(editableMessage(message(extra as Partial<Message>), mine)).toBe(expected);
+    expect(mayEdit(message(extra as Partial<Message>), mine ? 'a' : 'b')).toBe(expected);
+  });
+
+  it('an archived thread takes editing away', () => {
+    expect(editableMessage(message(), true, true)).toBe(false);
   });
 });
