@@ -15,7 +15,7 @@ import { ChannelRow, type RowState } from './channels/ChannelRow';
 import { CreateCategoryDialog, CreateChannelDialog } from './channels/CreateDialogs';
 import { entryOf, managesChannels } from './channels/entryRules';
 import { GuildHeader } from './channels/GuildHeader';
-import { JumpPills } from './channels/JumpPills';
+import { JumpPills } from '../frame/JumpPills';
 import { useChannelDrag, type ChannelDropTarget } from './channels/useChannelDrag';
 import './channels/channels.css';
 
@@ -84,6 +84,7 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
   const connected = store.mediaSide().голос?.звонок();
   const connectedVoiceId = connected?.connected && connected.kind === 'channel' ? connected.channelId : null;
   const lobby = lobbies[guild.id]?.channelId ?? null;
+  const voiceRooms = useMemo(() => ({ states: voiceStates, ownRoom: connectedVoiceId }), [voiceStates, connectedVoiceId]);
   const admins = useMemo(() => new Set(guild.members.filter((member) => member.role === 'admin').map((member) => member.steamId64)), [guild.members]);
 
   const levels = { mutes, muteLevels, guilds } as store.AppState;
@@ -338,7 +339,7 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
         </div>
         {blocks.map(block)}
       </div>
-      <JumpPills scroller={list} voiceStates={voiceStates} ownRoom={connectedVoiceId} />
+      <JumpPills area={list} voice={voiceRooms} />
       {menu ? <ContextMenu x={menu.x} y={menu.y} items={menu.items} ariaLabel={menu.label} width={248} onClose={() => setMenu(null)} /> : null}
       {creating?.kind === 'channel' ? (
         <CreateChannelDialog
