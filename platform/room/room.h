@@ -24,18 +24,12 @@
 #include "platform/room/peer_transport.h"
 #include "platform/room/room_events.h"
 #include "platform/room/room_state.h"
+#include "platform/room/stats_report.h"
 #include "platform/room/signal_link.h"
 #include "rtc_binding/data_channel.h"
 #include "rtc_binding/rtp_transceiver.h"
 
 namespace quorin::room {
-
-// The standard statistics of the publisher and the subscriber connection, each a list of entries
-// with their standard type and field names, in the order libwebrtc reports them.
-struct StatsReport {
-  nlohmann::json publisher = nlohmann::json::array();
-  nlohmann::json subscriber = nlohmann::json::array();
-};
 
 class Room : public std::enable_shared_from_this<Room> {
  public:

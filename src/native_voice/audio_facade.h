@@ -1,39 +1,35 @@
 #pragma once
-// The room client's platform-audio facade over the audio device module, as the session uses it:
-// device lists and selection per flow, the module's own processing, the recording state.
+// The room client's platform-audio facade as the session uses it, with the room's own device,
+// flow and failure records: the program's is the room's `PlatformAudio` itself, tests bring fakes.
+// Beside it the system's default endpoint of a flow, which the facade does not know.
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/room/platform_audio.h"
 
 namespace quorin::native_voice {
 
-enum class Flow { recording, playout };
-
-struct FacadeDevice {
-  std::uint64_t index = 0;
-  std::string id;
-  std::string name;
-};
+using room::Flow;
 
 class AudioFacade {
  public:
   virtual ~AudioFacade() = default;
-  virtual std::uint64_t device_count(Flow flow) = 0;
-  virtual std::optional<FacadeDevice> device_at(Flow flow, std::uint64_t index) = 0;
+  virtual std::uint16_t device_count(Flow flow) = 0;
+  // None past the list's end.
+  virtual std::optional<room::AudioDevice> device(Flow flow, std::uint16_t index) = 0;
   // The system's default endpoint of the flow; none when unknown.
   virtual std::optional<std::string> default_device_id(Flow flow) = 0;
-  virtual std::expected<void, std::string> select(Flow flow, const std::string& id) = 0;
-  // Stops the stream, selects, initialises and starts it again (a plain select when not running).
-  virtual std::expected<void, std::string> select_with_restart(Flow flow, const std::string& id) = 0;
-  virtual bool builtin_aec() = 0;
-  virtual bool builtin_ns() = 0;
-  virtual bool builtin_agc() = 0;
-  virtual std::expected<void, std::string> configure_processing(bool aec, bool ns, bool agc) = 0;
-  virtual bool recording_initialized() = 0;
-  virtual bool recording() = 0;
-  virtual std::expected<void, std::string> start_recording() = 0;
-  virtual std::expected<void, std::string> stop_recording() = 0;
+  virtual std::expected<void, room::AudioFailure> select(Flow flow, std::string_view id) = 0;
+  // A plain select while the stream is not initialised; else stop, select, initialise and start it.
+  virtual std::expected<void, room::AudioFailure> select_restarting(Flow flow, std::string_view id) = 0;
+  virtual bool initialized(Flow flow) = 0;
+  virtual room::BuiltinProcessing builtin() = 0;
+  virtual std::expected<void, room::AudioFailure> set_builtin(room::BuiltinProcessing wanted) = 0;
+  virtual std::expected<void, room::AudioFailure> start_recording() = 0;
+  virtual std::expected<void, room::AudioFailure> stop_recording() = 0;
 };
 
 }  // namespace quorin::native_voice

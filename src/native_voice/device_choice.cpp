@@ -41,8 +41,8 @@ bool honoured(std::string_view label) { return label.starts_with("выбранн
 std::vector<DeviceCandidate> device_candidates(AudioFacade& facade, Flow flow) {
   std::vector<DeviceCandidate> list;
   const auto count = facade.device_count(flow);
-  for (std::uint64_t i = 0; i < count; ++i) {
-    if (auto device = facade.device_at(flow, i)) list.push_back({device->id, device->name});
+  for (std::uint16_t i = 0; i < count; ++i) {
+    if (auto device = facade.device(flow, i)) list.push_back({device->id, device->name});
   }
   return list;
 }
@@ -117,14 +117,14 @@ std::expected<bool, std::string> apply_device(AudioFacade& facade, Flow flow, co
   using Kind = ApplyMode::Kind;
   if (mode.kind == Kind::change && mode.in_use == choice.id) return false;
   bool changed = false;
-  std::expected<void, std::string> applied;
+  std::expected<void, room::AudioFailure> applied;
   if (mode.kind == Kind::initial) {
     applied = facade.select(flow, choice.id);
   } else {
-    applied = facade.select_with_restart(flow, choice.id);
+    applied = facade.select_restarting(flow, choice.id);
     changed = mode.kind == Kind::change || choice.id != mode.in_use;
   }
-  if (!applied) return std::unexpected(std::string("устройство ") + flow_word(flow) + ": " + applied.error());
+  if (!applied) return std::unexpected(std::string("устройство ") + flow_word(flow) + ": " + display(applied.error()));
   logger()->info("[натив-голос] устройство {}: «{}» ({})", flow_word(flow), choice.name, choice.label);
   return changed;
 }
@@ -141,8 +141,8 @@ std::expected<Reselected, std::string> reselect_device(AudioFacade& facade, Flow
 std::vector<records::AudioDevice> audio_device_list(AudioFacade& facade, Flow flow) {
   std::vector<records::AudioDevice> list;
   const auto count = facade.device_count(flow);
-  for (std::uint64_t i = 0; i < count; ++i) {
-    if (auto device = facade.device_at(flow, i)) list.push_back({i, device->name, device->id});
+  for (std::uint16_t i = 0; i < count; ++i) {
+    if (auto device = facade.device(flow, i)) list.push_back({i, device->name, device->id});
   }
   return list;
 }

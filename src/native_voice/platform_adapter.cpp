@@ -8,6 +8,7 @@
 #include "platform/audio_devices/pulse.h"
 #include "platform/audio_devices/pulse_loopback.h"
 #include "platform/room/local_track.h"
+#include "platform/room/platform_audio.h"
 #include "platform/room/room.h"
 #include "rtc_binding/native/audio_device_control.h"
 #include "rtc_binding/native/media_stream_track.h"
@@ -25,25 +26,14 @@ audio_devices::Direction direction(Flow flow) {
   return flow == Flow::recording ? audio_devices::Direction::Recording : audio_devices::Direction::Playout;
 }
 
+// The room's facade, with the system default taken from the sound backend.
 class Facade final : public AudioFacade {
  public:
-  explicit Facade(PeerConnectionFactory factory) : factory_(std::move(factory)) {}
-  ~Facade() override { factory_ops::release_platform_adm(factory_); }
+  explicit Facade(std::shared_ptr<room::PlatformAudio> audio) : audio_(std::move(audio)) {}
 
-  std::uint64_t device_count(Flow flow) override {
-    const auto n =
-        flow == Flow::recording ? factory_ops::recording_devices(factory_) : factory_ops::playout_devices(factory_);
-    return n > 0 ? static_cast<std::uint64_t>(n) : 0;
-  }
-  std::optional<FacadeDevice> device_at(Flow flow, std::uint64_t index) override {
-    if (index >= device_count(flow)) return std::nullopt;
-    const auto i = static_cast<std::uint16_t>(index);
-    if (flow == Flow::recording) {
-      return FacadeDevice{index, factory_ops::recording_device_guid(factory_, i),
-                          factory_ops::recording_device_name(factory_, i)};
-    }
-    return FacadeDevice{index, factory_ops::playout_device_guid(factory_, i),
-                        factory_ops::playout_device_name(factory_, i)};
+  std::uint16_t device_count(Flow flow) override { return audio_->device_count(flow); }
+  std::optional<room::AudioDevice> device(Flow flow, std::uint16_t index) override {
+    return audio_->device(flow, index);
   }
   std::optional<std::string> default_device_id(Flow flow) override {
     auto backend = audio_devices::installed_backend();
@@ -53,55 +43,22 @@ class Facade final : public AudioFacade {
     }
     return std::nullopt;
   }
-  std::expected<void, std::string> select(Flow flow, const std::string& id) override {
-    const bool done = flow == Flow::recording ? factory_ops::set_recording_device(factory_, id)
-                                              : factory_ops::set_playout_device(factory_, id);
-    if (!done) return std::unexpected(std::string("устройство не найдено"));
-    return {};
+  std::expected<void, room::AudioFailure> select(Flow flow, std::string_view id) override {
+    return audio_->select(flow, id);
   }
-  std::expected<void, std::string> select_with_restart(Flow flow, const std::string& id) override {
-    const bool recording = flow == Flow::recording;
-    const bool running =
-        recording ? factory_ops::recording_is_initialized(factory_) : factory_ops::playout_is_initialized(factory_);
-    if (!running) return select(flow, id);
-    const char* stream = recording ? "записи" : "воспроизведения";
-    if (!(recording ? factory_ops::stop_recording(factory_) : factory_ops::stop_playout(factory_))) {
-      return std::unexpected(std::string("остановка ") + stream + " не удалась");
-    }
-    if (auto selected = select(flow, id); !selected) return selected;
-    if (!(recording ? factory_ops::init_recording(factory_) : factory_ops::init_playout(factory_))) {
-      return std::unexpected(std::string("инициализация ") + stream + " не удалась");
-    }
-    if (!(recording ? factory_ops::start_recording(factory_) : factory_ops::start_playout(factory_))) {
-      return std::unexpected(std::string("запуск ") + stream + " не удался");
-    }
-    return {};
+  std::expected<void, room::AudioFailure> select_restarting(Flow flow, std::string_view id) override {
+    return audio_->select_restarting(flow, id);
   }
-  bool builtin_aec() override { return factory_ops::builtin_aec_is_available(factory_); }
-  bool builtin_ns() override { return factory_ops::builtin_ns_is_available(factory_); }
-  bool builtin_agc() override { return factory_ops::builtin_agc_is_available(factory_); }
-  std::expected<void, std::string> configure_processing(bool aec, bool ns, bool agc) override {
-    // The module's own effects exist only where the platform offers them; elsewhere there is nothing to switch.
-    if (builtin_aec() && !factory_ops::enable_builtin_aec(factory_, aec)) return std::unexpected(std::string("эхо"));
-    if (builtin_ns() && !factory_ops::enable_builtin_ns(factory_, ns)) return std::unexpected(std::string("шумодав"));
-    if (builtin_agc() && !factory_ops::enable_builtin_agc(factory_, agc)) return std::unexpected(std::string("AGC"));
-    return {};
+  bool initialized(Flow flow) override { return audio_->initialized(flow); }
+  room::BuiltinProcessing builtin() override { return audio_->builtin(); }
+  std::expected<void, room::AudioFailure> set_builtin(room::BuiltinProcessing wanted) override {
+    return audio_->set_builtin(wanted);
   }
-  bool recording_initialized() override { return factory_ops::recording_is_initialized(factory_); }
-  bool recording() override { return factory_ops::recording_is_initialized(factory_); }
-  std::expected<void, std::string> start_recording() override {
-    if (!factory_ops::init_recording(factory_) || !factory_ops::start_recording(factory_)) {
-      return std::unexpected(std::string("запись не запустилась"));
-    }
-    return {};
-  }
-  std::expected<void, std::string> stop_recording() override {
-    if (!factory_ops::stop_recording(factory_)) return std::unexpected(std::string("запись не остановилась"));
-    return {};
-  }
+  std::expected<void, room::AudioFailure> start_recording() override { return audio_->start_recording(); }
+  std::expected<void, room::AudioFailure> stop_recording() override { return audio_->stop_recording(); }
 
  private:
-  PeerConnectionFactory factory_;
+  std::shared_ptr<room::PlatformAudio> audio_;
 };
 
 class Microphone final : public MicTrack {
@@ -193,13 +150,8 @@ class RoomAdapter final : public SessionRoom {
       rtc_binding::native::audio_track::set_volume(found->second, volume);
     }
   }
-  boost::asio::awaitable<std::expected<StatsReport, std::string>> stats() override {
-    auto report = co_await room_->stats();
-    if (!report) co_return std::unexpected(report.error());
-    StatsReport out;
-    for (const auto& e : report->publisher) out.publisher.push_back(e);
-    for (const auto& e : report->subscriber) out.subscriber.push_back(e);
-    co_return out;
+  boost::asio::awaitable<std::expected<room::StatsReport, std::string>> stats() override {
+    co_return co_await room_->stats();
   }
   boost::asio::awaitable<std::expected<void, std::string>> close() override {
     co_await room_->close();
@@ -250,12 +202,12 @@ class ProgramPlatform final : public SessionPlatform {
   std::expected<std::shared_ptr<AudioFacade>, std::string> create_facade() override {
     install_system_loopback();
     auto factory = factory_ops::create_peer_connection_factory(false, false);
-    if (!factory_ops::acquire_platform_adm(factory))
-      return std::unexpected(std::string("модуль устройств не поднялся"));
+    auto audio = room::PlatformAudio::create(factory);
+    if (!audio) return std::unexpected(display(audio.error()));
     factory_ops::set_playout_option(factory, true);
     factory_ops::set_recording_option(factory, true);
     factory_ = factory;
-    return std::make_shared<Facade>(std::move(factory));
+    return std::make_shared<Facade>(std::move(*audio));
   }
   std::optional<rtc_binding::native::ProbeHandle> lifetime_probe() override {
     return rtc_binding::native::runtime::current_lifetime_probe();

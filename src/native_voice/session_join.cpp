@@ -111,10 +111,10 @@ boost::asio::awaitable<std::optional<bool>> SessionTask::join() {
     co_return true;
   }
   *args_.probe_slot = *probe_;
-  if (auto configured = facade_->configure_processing(config_.echo_cancellation, config_.noise_suppression,
-                                                      config_.auto_gain_control && !args_.start_chain_active);
+  if (auto configured = facade_->set_builtin({config_.echo_cancellation, config_.noise_suppression,
+                                              config_.auto_gain_control && !args_.start_chain_active});
       !configured) {
-    map_error(std::string(context_processing) + configured.error());
+    map_error(std::string(context_processing) + display(configured.error()));
     co_return true;
   }
 
@@ -140,9 +140,10 @@ boost::asio::awaitable<std::optional<bool>> SessionTask::join() {
   playout_ = *playout;
   follows_default_recording_ = !honoured(recording_.label);
   follows_default_playout_ = !honoured(playout_.label);
-  const bool software_aec = !facade_->builtin_aec();
+  const auto builtin = facade_->builtin();
+  const bool software_aec = !builtin.echo_cancellation;
   logger()->info("[натив-голос] ADM: запись «{}», воспроизведение «{}», aec={} ns={} agc={}", recording_.name,
-                 playout_.name, software_aec, !facade_->builtin_ns(), !facade_->builtin_agc());
+                 playout_.name, software_aec, !builtin.noise_suppression, !builtin.gain_control);
 
   settings_ = config_.processing.value_or(default_settings(config_));
   chain_ = args_.start_chain_active ? native_dsp::MicChain::start(settings_, recording_.id)
@@ -213,7 +214,7 @@ boost::asio::awaitable<std::optional<bool>> SessionTask::join() {
                  publication_
                      ? "опубликован sid=" + publication_->sid + " muted=" + (mic_track_->muted() ? "true" : "false")
                      : std::string("не публикуется (слушатель)"),
-                 facade_->recording_initialized());
+                 facade_->initialized(Flow::recording));
 
   args_.entry.send(EntryReport{room_name_, identity_, recording_.name, playout_.name, software_aec ? "true" : "false"});
   if (!publication_) context_.emit(ev::ListenOnly{"нет права говорить в этой комнате"});

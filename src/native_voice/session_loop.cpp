@@ -270,7 +270,7 @@ records::VoiceStats SessionTask::session_stats() const {
   s.mic_muted = !mic_track_ || mic_track_->muted();
   s.gate_open = mic_.gate_open;
   s.listen_only = !publication_;
-  s.recording_initialized = facade_->recording_initialized();
+  s.recording_initialized = facade_->initialized(Flow::recording);
   if (echo_->aec_delay_known) s.aec_delay_ms = echo_->aec_delay_ms;
   s.capture_extra_delay_ms = echo_->capture_delay_in_force;
   s.echo_reference = echo_->reference_mode;
@@ -455,14 +455,14 @@ bool SessionTask::second_tick() {
   }
   const bool sender_expected = granted() && (publication_ || removed_during_reconnect_ ||
                                              (republish_ && !republish_->cancelled) || reconnecting());
-  if (sender_expected || !facade_->recording()) {
+  if (sender_expected || !facade_->initialized(Flow::recording)) {
     unsent_warned_ = false;
   } else if (auto stopped = facade_->stop_recording(); stopped) {
     unsent_warned_ = false;
     logger()->warn("[натив-голос] запись шла без отправителя — остановлена");
   } else if (!unsent_warned_) {
     unsent_warned_ = true;
-    logger()->error("[натив-голос] запись идёт без отправителя, остановить не удалось: {}", stopped.error());
+    logger()->error("[натив-голос] запись идёт без отправителя, остановить не удалось: {}", display(stopped.error()));
   }
   if (now >= next_sample_ && !sample_in_flight_) {
     next_sample_ = now + config_.sample_period;
@@ -476,15 +476,16 @@ void SessionTask::publication_check() {
   auto check = std::exchange(publication_check_, std::nullopt);
   if (!check || !publication_ || publication_->sid != check->sid || publication_epoch_ != check->epoch) return;
   if (context_.cancelled() || reconnecting() || !granted() || !mic_.transmits()) return;
-  if (facade_->recording_initialized() || args_.handle->mic_cut_pending() || !mic_track_ || mic_track_->muted() ||
+  if (facade_->initialized(Flow::recording) || args_.handle->mic_cut_pending() || !mic_track_ || mic_track_->muted() ||
       !mic_track_->media_enabled()) {
     return;
   }
   if (auto started = facade_->start_recording(); started) {
     logger()->warn("[натив-голос] ADM не запустил запись сам — запущена рукой");
   } else {
-    logger()->error("[натив-голос] {}{}", context_start_recording, started.error());
-    context_.emit(ev::CaptureFailed{started.error()});
+    const auto failure = display(started.error());
+    logger()->error("[натив-голос] {}{}", context_start_recording, failure);
+    context_.emit(ev::CaptureFailed{failure});
   }
 }
 

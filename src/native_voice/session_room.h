@@ -11,9 +11,9 @@
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
-#include <nlohmann/json.hpp>
 
 #include "platform/room/room_events.h"
+#include "platform/room/stats_report.h"
 
 namespace quorin::native_voice {
 
@@ -46,13 +46,6 @@ using SessionRoomEvent =
                  room::TrackSubscribed, room::Disconnected, room_event::Reconnecting, room_event::Reconnected,
                  room_event::OwnPublicationRemoved, room_event::TrackUnsubscribed>;
 
-// The room's statistics: the entries of its publisher and its subscriber connection, each with the
-// standard statistics field names.
-struct StatsReport {
-  std::vector<nlohmann::json> publisher;
-  std::vector<nlohmann::json> subscriber;
-};
-
 class SessionRoom {
  public:
   virtual ~SessionRoom() = default;
@@ -76,7 +69,7 @@ class SessionRoom {
   // The volume of a subscribed remote audio track's source (0..10).
   virtual void set_track_volume(const std::string& sid, double volume) = 0;
 
-  virtual boost::asio::awaitable<std::expected<StatsReport, std::string>> stats() = 0;
+  virtual boost::asio::awaitable<std::expected<room::StatsReport, std::string>> stats() = 0;
   virtual boost::asio::awaitable<std::expected<void, std::string>> close() = 0;
 };
 

@@ -25,7 +25,7 @@ bool audio(const nlohmann::json& e) { return e.value("kind", "") == "audio"; }
 
 }  // namespace
 
-records::VoiceStats condense_rtp_stats(const StatsReport& report) {
+records::VoiceStats condense_rtp_stats(const room::StatsReport& report) {
   records::VoiceStats s;
   double jb_delay = 0, jb_emitted = 0, playout_delay = 0;
   auto walk = [&](const nlohmann::json& e) {

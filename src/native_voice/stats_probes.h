@@ -8,7 +8,7 @@
 namespace quorin::native_voice {
 
 // Walks the publisher's entries, then the subscriber's; the session part stays empty.
-records::VoiceStats condense_rtp_stats(const StatsReport& report);
+records::VoiceStats condense_rtp_stats(const room::StatsReport& report);
 
 // The room's report within 2 s, condensed; none when no report came.
 boost::asio::awaitable<std::optional<records::VoiceStats>> collect_rtp_stats(std::shared_ptr<SessionRoom> room);

@@ -34,7 +34,7 @@ TEST(DeviceChoice, StrictAndLenientRules) {
   auto calls = std::make_shared<Calls>();
   auto devices = std::make_shared<FakeFacade::Devices>();
   devices->recording = {
-      {0, "id-x", "Mic (X)"}, {1, "id-y", "Mic (Y)"}, {2, "Mic (X)", "Headset"}, {3, "id-h", "Headset"}};
+      {0, "Mic (X)", "id-x"}, {1, "Mic (Y)", "id-y"}, {2, "Headset", "Mic (X)"}, {3, "Headset", "id-h"}};
   devices->default_recording = "id-y";
   FakeFacade facade(devices, calls, nullptr);
   struct Case {
@@ -81,8 +81,8 @@ class EndpointMoves : public testing::Test {
   void SetUp() override {
     session_clock::use_virtual();
     physical_admission::reset_for_test(0);
-    platform->devices->recording = {{0, "mic-1", "Микрофон"}, {1, "head-mic", "Гарнитура"}};
-    platform->devices->playout = {{0, "spk-1", "Колонки"}, {1, "head", "Гарнитура"}};
+    platform->devices->recording = {{0, "Микрофон", "mic-1"}, {1, "Гарнитура", "head-mic"}};
+    platform->devices->playout = {{0, "Колонки", "spk-1"}, {1, "Гарнитура", "head"}};
   }
   void TearDown() override {
     if (session) {
@@ -125,13 +125,13 @@ class EndpointMoves : public testing::Test {
 
 TEST_F(EndpointMoves, ThePickedHeadsetIsLostAndReturns) {
   join("Гарнитура");
-  set_devices([](auto& d) { d.playout = {{0, "spk-1", "Колонки"}}; });
+  set_devices([](auto& d) { d.playout = {{0, "Колонки", "spk-1"}}; });
   notice("head");
   ASSERT_EQ(moves().size(), 1U);
   EXPECT_EQ(moves()[0].flow, ev::DeviceFlow::playout);
   EXPECT_EQ(moves()[0].name, "Колонки");
   EXPECT_EQ(moves()[0].why, ev::DeviceMoveReason::lost);
-  set_devices([](auto& d) { d.playout = {{0, "spk-1", "Колонки"}, {1, "head", "Гарнитура"}}; });
+  set_devices([](auto& d) { d.playout = {{0, "Колонки", "spk-1"}, {1, "Гарнитура", "head"}}; });
   notice("head");
   ASSERT_EQ(moves().size(), 2U);
   EXPECT_EQ(moves()[1].name, "Гарнитура");

@@ -120,7 +120,7 @@ class FakeRoom final : public SessionRoom {
   void set_track_volume(const std::string& sid, double volume) override {
     calls_->add("volume " + sid + " " + std::to_string(volume));
   }
-  boost::asio::awaitable<std::expected<StatsReport, std::string>> stats() override {
+  boost::asio::awaitable<std::expected<room::StatsReport, std::string>> stats() override {
     std::lock_guard guard(lock_);
     co_return stats_report;
   }
@@ -143,7 +143,7 @@ class FakeRoom final : public SessionRoom {
   }
 
   std::shared_ptr<FakeTrack> last_track;
-  StatsReport stats_report;
+  room::StatsReport stats_report;
 
  private:
   room::EventStream<SessionRoomEvent> events_;
@@ -156,8 +156,8 @@ class FakeRoom final : public SessionRoom {
 class FakeFacade final : public AudioFacade {
  public:
   struct Devices {
-    std::vector<FacadeDevice> recording{{0, "mic-1", "Микрофон"}};
-    std::vector<FacadeDevice> playout{{0, "spk-1", "Колонки"}};
+    std::vector<room::AudioDevice> recording{{0, "Микрофон", "mic-1"}};
+    std::vector<room::AudioDevice> playout{{0, "Колонки", "spk-1"}};
     std::optional<std::string> default_recording{"mic-1"};
     std::optional<std::string> default_playout{"spk-1"};
     std::optional<std::string> refuse_select;  // this id is refused
@@ -171,8 +171,8 @@ class FakeFacade final : public AudioFacade {
   ~FakeFacade() override {
     if (probe_) probe_->destroyed = true;
   }
-  std::uint64_t device_count(Flow flow) override { return list(flow).size(); }
-  std::optional<FacadeDevice> device_at(Flow flow, std::uint64_t index) override {
+  std::uint16_t device_count(Flow flow) override { return static_cast<std::uint16_t>(list(flow).size()); }
+  std::optional<room::AudioDevice> device(Flow flow, std::uint16_t index) override {
     auto l = list(flow);
     if (index >= l.size()) return std::nullopt;
     return l[index];
@@ -181,38 +181,42 @@ class FakeFacade final : public AudioFacade {
     std::lock_guard guard(lock);
     return flow == Flow::recording ? devices_->default_recording : devices_->default_playout;
   }
-  std::expected<void, std::string> select(Flow flow, const std::string& id) override {
+  std::expected<void, room::AudioFailure> select(Flow flow, std::string_view id) override {
     return answer("select", flow, id);
   }
-  std::expected<void, std::string> select_with_restart(Flow flow, const std::string& id) override {
+  std::expected<void, room::AudioFailure> select_restarting(Flow flow, std::string_view id) override {
     return answer("restart", flow, id);
   }
-  bool builtin_aec() override { return false; }
-  bool builtin_ns() override { return false; }
-  bool builtin_agc() override { return false; }
-  std::expected<void, std::string> configure_processing(bool, bool, bool) override { return {}; }
-  bool recording_initialized() override { return true; }
-  bool recording() override { return false; }
-  std::expected<void, std::string> start_recording() override { return {}; }
-  std::expected<void, std::string> stop_recording() override { return {}; }
+  bool initialized(Flow flow) override { return flow == Flow::playout || recording_; }
+  room::BuiltinProcessing builtin() override { return {}; }
+  std::expected<void, room::AudioFailure> set_builtin(room::BuiltinProcessing) override { return {}; }
+  std::expected<void, room::AudioFailure> start_recording() override {
+    recording_ = true;
+    return {};
+  }
+  std::expected<void, room::AudioFailure> stop_recording() override {
+    recording_ = false;
+    return {};
+  }
 
   std::mutex own_lock;
   std::mutex& lock;
 
  private:
-  std::vector<FacadeDevice> list(Flow flow) {
+  std::vector<room::AudioDevice> list(Flow flow) {
     std::lock_guard guard(lock);
     return flow == Flow::recording ? devices_->recording : devices_->playout;
   }
-  std::expected<void, std::string> answer(const char* what, Flow flow, const std::string& id) {
-    calls_->add(std::string(what) + (flow == Flow::recording ? " recording " : " playout ") + id);
+  std::expected<void, room::AudioFailure> answer(const char* what, Flow flow, std::string_view id) {
+    calls_->add(std::string(what) + (flow == Flow::recording ? " recording " : " playout ") + std::string(id));
     std::lock_guard guard(lock);
-    if (devices_->refuse_select == id) return std::unexpected(std::string("device not found"));
+    if (devices_->refuse_select == id) return std::unexpected(room::AudioFailure{room::AudioFailure::Kind::not_found});
     return {};
   }
   std::shared_ptr<Devices> devices_;
   std::shared_ptr<Calls> calls_;
   std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> probe_;
+  std::atomic<bool> recording_{true};
 };
 
 // Endpoint notifications the test raises by hand.
