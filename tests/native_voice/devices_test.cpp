@@ -105,12 +105,12 @@ class EndpointMoves : public testing::Test {
     session = std::move(*started);
     platform->calls->take();
   }
-  // An endpoint notification, then the 300 ms debounce.
-  void notice(std::optional<std::string> id) {
+  // An endpoint notification, then the 300 ms debounce until `moved` more moves came or the session ended.
+  void notice(std::optional<std::string> id, std::size_t moved = 1) {
+    const auto before = moves().size();
     platform->endpoints->raise(std::move(id));
-    std::this_thread::sleep_for(20ms);
-    drive([] { return false; }, 400ms, 20ms);
-    std::this_thread::sleep_for(20ms);
+    drive([&] { return moves().size() >= before + moved || !events.of<ev::Ended>().empty(); }, 2s, 20ms);
+    std::this_thread::sleep_for(20ms);  // a move too many would show by now
   }
   void set_devices(auto change) {
     std::lock_guard guard(platform->devices_lock);
@@ -156,7 +156,7 @@ TEST_F(EndpointMoves, FollowingTheDefaultAndRestartsOfTouchedDevices) {
 TEST_F(EndpointMoves, OverflowRestartsBoth) {
   join();
   for (int i = 0; i < 40; ++i) platform->endpoints->raise("other-" + std::to_string(i));
-  notice(std::nullopt);
+  notice(std::nullopt, 2);
   ASSERT_EQ(moves().size(), 2U);
   EXPECT_EQ(moves()[0].why, ev::DeviceMoveReason::revive);
   EXPECT_EQ(moves()[1].why, ev::DeviceMoveReason::revive);
