@@ -1,6 +1,7 @@
 // What the stand keeps of channel feeds beyond their messages: the pin lists, kept beside the stored
 // chat so a stand reset (which replaces it) empties them, and messages dressed with their reactions.
 import { threadStoreOf } from './threadStore.js';
+import { liveInvite } from './inviteCards.js';
 
 const stores = new WeakMap();
 
@@ -14,7 +15,8 @@ export function feedStoreOf(state) {
 }
 
 /** A stored message as the reader sees it: with its reactions, own ones marked. */
-export function dressed(state, userId, message) {
+export function dressed(state, userId, stored) {
+  const message = stored.invite ? { ...stored, invite: liveInvite(state, stored.invite) } : stored;
   const entry = threadStoreOf(state).reactions.get(message.id);
   if (!entry) return message;
   const reactions = [...entry.byEmoji].filter(([, people]) => people.size > 0).map(([emoji, people]) => ({ emoji, count: people.size, ...(people.has(userId) ? { mine: true } : {}) }));

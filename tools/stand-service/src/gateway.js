@@ -5,6 +5,7 @@ import { acceptWebSocket } from './websocket.js';
 import { parseCookies, parseTarget } from './http.js';
 import { readFrame } from './frames.js';
 import { canSee } from './visibility.js';
+import { inviteCardFor } from './inviteCards.js';
 
 // What the test log keeps of the connections and frames, newest last: this many entries, and of
 // the frames no more than this much text, so that big frames cannot pile up in memory.
@@ -76,6 +77,8 @@ export function createGateway(state) {
     const quoted = d.replyTo ? findMessage(d.replyTo) : null;
     if (quoted) message.replyTo = { id: quoted.id, authorId: quoted.authorId, authorName: quoted.authorName, content: quoted.content };
     if (d.mentions?.length > 0) message.mentions = [...new Set(d.mentions)];
+    const invite = inviteCardFor(state, message.content);
+    if (invite) message.invite = invite;
     if (d.nonce) chat.byNonce.set(`${client.steamId64}:${d.nonce}`, message);
     const list = chat.channels.get(d.channelId) ?? [];
     list.push(message);

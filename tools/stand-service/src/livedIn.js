@@ -73,6 +73,45 @@ const TALK = [
   [LIVED_IN_THREADS[0].id, '76561198000000003', 'Берём палатки или едем на день?'],
 ];
 
+const BOT_ID = 'b0000000000000000pogodnik0';
+const KINO_CODE = 'kino-po-pyatnicam';
+
+/** Messages that carry more than text: an invite, a link preview, a forward and a bot's answer. */
+function richTalk(state, at) {
+  const general = '912000000000000001';
+  const news = state.chat.channels.get('912000000000000002')?.[0];
+  const id = (offset) => String((at + offset) * 1000 + 900 + offset).padStart(17, '0');
+  const when = (offset) => new Date(at + offset).toISOString();
+  return [
+    {
+      id: id(1), channelId: general, authorId: '76561198000000007', authorName: 'Женя', createdAt: when(1),
+      content: `Заходите к нам на киновечера: https://quoval.example/invite/${KINO_CODE}`,
+      invite: { channelId: null, channelName: null, guildId: LIVED_IN_GUILDS[1].id, guildName: LIVED_IN_GUILDS[1].name, guildIcon: null, code: KINO_CODE, memberCount: LIVED_IN_GUILDS[1].members.length, online: 3, guildCreatedAt: '2024-03-10T18:00:00.000Z' },
+    },
+    {
+      id: id(2), channelId: general, authorId: '76561198000000005', authorName: 'Дина Сокол', createdAt: when(2),
+      content: 'Нашла маршрут на субботу: https://example.com/marshrut-u-reki',
+      preview: { url: 'https://example.com/marshrut-u-reki', title: 'Маршрут выходного дня у реки', description: 'Двадцать километров вдоль берега, с привалом у старой мельницы и обратной дорогой через лес.', siteName: 'Тропы рядом' },
+    },
+    ...(news
+      ? [{
+          id: id(3), channelId: general, authorId: ALICE, authorName: state.accounts.get(ALICE)?.name ?? 'Алиса', createdAt: when(3),
+          content: news.content, forwardedFrom: news.authorName, forwardedSource: { messageId: news.id, channelId: news.channelId, at: news.createdAt },
+        }]
+      : []),
+    {
+      id: id(4), channelId: general, authorId: BOT_ID, authorName: 'Погодник', createdAt: when(4),
+      content: 'Прогноз на субботу:',
+      bot: {
+        app: '5b0c6f38-0d7e-4c55-9a53-3f2f4f0c9a11', ref: '8e2f1c44-7a1b-4f6e-b0d2-6c1e9f7a2b33', name: 'Погодник',
+        via: { userId: '76561198000000004', name: 'Глеб', command: 'погода' },
+        cards: [{ title: 'Суббота, у реки', description: 'Ясно, к вечеру облака.', color: '#f0a45c', fields: [{ name: 'Днём', value: '+4 °C' }, { name: 'Ветер', value: '3 м/с' }] }],
+        components: [{ type: 'button', id: 'refresh', label: 'Обновить', style: 'primary', disabled: false }, { type: 'button', id: 'week', label: 'На неделю', style: 'secondary', disabled: false }],
+      },
+    },
+  ];
+}
+
 function directId(a, b) {
   return `dm-${[a, b].sort().join('-').slice(-20)}`;
 }
@@ -94,6 +133,12 @@ export function seedLivedIn(state) {
     list.push({ id: String(at * 1000 + index).padStart(17, '0'), channelId, authorId, authorName: state.accounts.get(authorId)?.name ?? authorId, content, createdAt: new Date(at).toISOString() });
     state.chat.channels.set(channelId, list);
   });
+  if (!state.invites.has(KINO_CODE)) state.invites.set(KINO_CODE, { guildId: LIVED_IN_GUILDS[1].id });
+  const general = state.chat.channels.get('912000000000000001') ?? [];
+  for (const message of richTalk(state, base + TALK.length * 60_000)) {
+    if (!general.some((item) => item.id === message.id || (item.authorId === message.authorId && item.content === message.content))) general.push(message);
+  }
+  state.chat.channels.set('912000000000000001', general);
   const threads = threadStoreOf(state);
   for (const seeded of LIVED_IN_THREADS) {
     if (threads.threads.has(seeded.id)) continue;

@@ -46,4 +46,20 @@ describe('authors edit and delete their own messages', () => {
     const gone = await boris.next((frame) => frame.t === 'msg:delete');
     assert.deepEqual(gone.d, { channelId: CHANNEL, id: message.id });
   });
+
+  test('an invite link gives the message the card of its server or group, which reads dead once the code is gone', async () => {
+    stand.state.guilds.set('g2', { id: 'g2', name: 'Кино', online: 2, members: new Set([BORIS.steamId64]), channels: [] });
+    stand.state.invites.set('kino', { guildId: 'g2' });
+    stand.state.groupInvites.set('druzya', { id: 'dm-g', name: 'Друзья', members: new Set([BORIS.steamId64]) });
+    const server = await sent('к нам: https://quoval.example/invite/kino');
+    assert.deepEqual(server.invite, { channelId: null, channelName: null, guildId: 'g2', guildName: 'Кино', guildIcon: null, code: 'kino', memberCount: 1, online: 2 });
+    const group = await sent('и сюда http://quoval.example/invite/druzya');
+    assert.deepEqual(group.invite, { groupId: 'dm-g', groupName: 'Друзья', groupIcon: null, code: 'druzya', memberCount: 1 });
+    assert.equal((await sent('https://quoval.example/invite/nobody')).invite, undefined);
+    stand.state.invites.delete('kino');
+    const page = await fetch(`${stand.origin}/api/channels/${CHANNEL}/messages`, { headers: { cookie: await signIn(stand.origin, ALICE) } }).then((response) => response.json());
+    const list = Array.isArray(page) ? page : page.messages;
+    assert.equal(list.find((message) => message.id === server.id).invite.dead, true);
+    assert.equal(list.find((message) => message.id === group.id).invite.dead, undefined);
+  });
 });

@@ -77,3 +77,5 @@ export const { MobileCallDock } = куски('звонок-телефон', notB
 export const { CreateGuildModal } = куски('создание-сервера', notBuilt('CreateGuildModal'), ['CreateGuildModal']);
 export const { QuickAudioMenu } = куски('звук-быстро', notBuilt('QuickAudioMenu'), ['QuickAudioMenu']);
 export const { VorlaDock } = куски('vorla-dock', notBuilt('VorlaDock'), ['VorlaDock']);
+export const { VorlaCard } = куски('vorla-card', () => import('../chat/cards/VorlaCard'), ['VorlaCard']);
+export const { SharedProfileMessageCard } = куски('shared-profile-message', () => import('../chat/cards/SharedProfileMessageCard'), ['SharedProfileMessageCard']);

@@ -8,6 +8,7 @@ import { isTextField, readFieldState } from './fieldState';
 import { isLongPress } from './longPress';
 import { checkWord, type SpellVerdict } from './spellcheck';
 import { menuLabel, пунктыМенюТекста, type TextMenuRequest } from './textMenuItems';
+import { selectionUnder } from './selectionUnder';
 
 const SPELL_WAIT_MS = 80;
 const useTextMenu = create<{ request: TextMenuRequest | null; spell: SpellVerdict | null }>(() => ({ request: null, spell: null }));
@@ -74,7 +75,6 @@ function TextMenuNow() {
 const KEYBOARD_MS = 600;
 const OWN_SELECTION_MS = 1500;
 const TOUCH_MS = 1000;
-const NEAR_PX = 2;
 
 /** The caret or the selection of the page, for a menu that the keyboard asked for. */
 function caretBox(field: Element | null): DOMRect | null {
@@ -83,15 +83,6 @@ function caretBox(field: Element | null): DOMRect | null {
   if (!selection || selection.rangeCount === 0) return null;
   const box = selection.getRangeAt(0).getBoundingClientRect();
   return box.width === 0 && box.height === 0 ? null : box;
-}
-
-function selectionUnder(x: number, y: number): boolean {
-  const selection = document.getSelection();
-  if (!selection || selection.isCollapsed || selection.rangeCount === 0) return false;
-  const rects = selection.getRangeAt(0).getClientRects?.() ?? [];
-  // Without layout (no rectangles at all) the selection stands for the whole page.
-  if (rects.length === 0) return true;
-  return [...rects].some((rect) => x >= rect.left - NEAR_PX && x <= rect.right + NEAR_PX && y >= rect.top - NEAR_PX && y <= rect.bottom + NEAR_PX);
 }
 
 function readRange(field: HTMLInputElement | HTMLTextAreaElement): { start: number | null; end: number | null } {

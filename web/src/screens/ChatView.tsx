@@ -3,6 +3,7 @@
 // own channel.
 import { ChatsCircle, Hash, SpeakerHigh } from '@phosphor-icons/react';
 import { memo, useCallback, useMemo, useState, type ReactNode } from 'react';
+import { PrivateReplies } from '../chat/bots/PrivateReplies';
 import { Composer } from '../chat/composer';
 import { MessageFeed } from '../chat/feed/MessageFeed';
 import { ChatHeaderActions, type HeaderPanel } from '../chat/header/ChatHeaderActions';
@@ -104,7 +105,12 @@ function ChatViewBody(props: ChatViewProps) {
         onSetupChannel={props.onSetupChannel}
         onOpenPins={openPins}
         openReactions={openReactions}
-        composer={props.composer ?? <Composer channelId={channelId} composerBlocked={props.composerBlocked} thread={place === 'thread'} />}
+        composer={
+          <>
+            {isDm ? null : <PrivateReplies channelId={channelId} />}
+            {props.composer ?? <Composer channelId={channelId} composerBlocked={props.composerBlocked} thread={place === 'thread'} />}
+          </>
+        }
       />
       {panel === 'search' ? (
         <aside className="chat-search-column" aria-label="Поиск по сообщениям">

@@ -6,5 +6,5 @@ export { renderBlocks, type TextCallback } from './blocks';
 export { ROLE_PREFIX, type MentionContext, type MentionEntry } from './mentions';
 export type { ChannelLookup, ChannelInfo, ForeignChannelInfo } from './channelRefs';
 export { SingleEmoji, guildEmojiMap, type GuildEmojiMap, type MessageEmojis } from './customEmoji';
-export { handleLinkClick } from './linkClick';
+export { handleLinkClick, openAddress } from './linkClick';
 export { lowerScheme, safeHref, safeMediaSource } from './safeAddress';

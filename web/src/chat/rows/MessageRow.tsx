@@ -1,28 +1,28 @@
 // One message of the feed: reply quote, avatar and head, body, attachments, reactions, the failed
 // send's choices, the thread chip and the action toolbar; system messages draw as one line.
 import { ArrowBendUpLeft, ChatsCircle, DotsThree, PencilSimple, PushPin, ShareFat, Smiley } from '@phosphor-icons/react';
-import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent as ReactMouseEvent, type RefObject } from 'react';
+import { memo, useCallback, useMemo, useState, type KeyboardEvent, type MouseEvent as ReactMouseEvent } from 'react';
 import { Avatar } from '../../kit/Avatar';
 import { ContextMenu } from '../../menus/ContextMenu';
 import { isSystemKind } from '../../shared/messages';
 import { склонение } from '../../shared/text';
 import * as store from '../../store';
 import type { Message } from '../../store';
-import { InlineEditor } from '../composer';
 import { useComposerTargets } from '../composerTargets';
 import { ReactionEmojiPicker } from '../emoji/ReactionEmojiPicker';
 import { useFeedActions } from '../feed/feedContext';
 import type { RowRecord } from '../feed/rowRecords';
-import { InlinePreview } from '../markdown';
-import { MessageContent } from './MessageContent';
+import { RowBody } from './RowBody';
 import { buildMsgActions, QUICK_REACTIONS } from './msgActions';
 import { ReactionChips } from './ReactionChips';
 import { rowHandlers } from './rowHandlers';
 import { systemLine } from './systemText';
 import { useTouchGestures } from './touchGestures';
 import { ActionSheet } from './ActionSheet';
-
-const FOLD_CHARS = 600;
+import { underPointer, withPointerEntries, type UnderPointer } from './pointerEntries';
+import { browserEnvironment } from '../../menus/fieldActions';
+import { inShell } from '../../bridge/nativeBridge';
+import { InlinePreview, openAddress } from '../markdown';
 
 export interface MessageRowProps {
   message: Message;
@@ -44,7 +44,10 @@ interface MenuState {
   x: number;
   y: number;
   from: 'кнопка' | 'щелчок';
+  under?: UnderPointer;
 }
+
+const pointerActions = { copy: (text: string) => browserEnvironment(inShell()).copy(text), open: openAddress };
 
 function useAuthor(message: Message) {
   const member = store.useApp((state) => state.guild?.members.find((item) => item.steamId64 === message.authorId) ?? null);
@@ -216,6 +219,10 @@ function Toolbar({ message, mayReact, canEdit, onReply, onEdit, onForward, threa
   );
 }
 
+/** Cards, media or a poll under the text. */
+const carriesBlocks = (message: Message): boolean =>
+  !!(message.invite || message.preview || message.poll || message.sticker || message.gif || message.bot?.cards?.length || message.bot?.components?.length || message.attachments.length > 0);
+
 function MessageRowView({ message, record, fresh, flash, canManage, selecting, selected, onPick }: MessageRowProps) {
   const feed = useFeedActions();
   const { name, avatar } = useAuthor(message);
@@ -232,8 +239,6 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
   const [picker, setPicker] = useState<{ x: number; y: number } | null>(null);
   const closePicker = useCallback(() => setPicker(null), []);
   const [sheet, setSheet] = useState(false);
-  const [unfolded, setUnfolded] = useState(false);
-  const body = useRef<HTMLDivElement>(null);
   const isConfirmed = !message.id.startsWith('pending-');
   const system = isSystemKind(message.kind);
   const threadLabel = feed.rights.threads && isConfirmed ? store.threadActionLabel(message, threadMask) : null;
@@ -258,7 +263,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
       const target = event.target as HTMLElement;
       if (!isConfirmed || target.closest('input, textarea, [contenteditable="true"]') || !matchMedia('(hover: hover)').matches) return;
       event.preventDefault();
-      setMenu({ x: event.clientX, y: event.clientY, from: 'щелчок' });
+      setMenu({ x: event.clientX, y: event.clientY, from: 'щелчок', under: underPointer(target, event.clientX, event.clientY) });
     },
     [isConfirmed],
   );
@@ -274,7 +279,6 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
   if (flash) classes.push('flash');
   if (record.iMentioned) classes.push('mentioned');
   if (editing) classes.push('editing');
-  const long = message.content.length > FOLD_CHARS;
   const quickHeader = feed.rights.react ? (
     <div className="msg-menu-quick">
       {QUICK_REACTIONS.map((emoji) => {
@@ -298,6 +302,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
       data-menu-open={menu ? '' : undefined}
       data-react-open={picker ? '' : undefined}
       data-reply={message.replyTo || message.bot?.via ? '' : undefined}
+      data-blocks={carriesBlocks(message) ? '' : undefined}
       onContextMenu={onContextMenu}
       onClickCapture={(event) => {
         if (touch.swallowClick()) {
@@ -329,7 +334,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
           </button>
         )}
       </div>
-      <div className="msg-main" ref={body}>
+      <div className="msg-main">
         {record.grouped ? null : (
           <p className="msg-head">
             <button type="button" className="msg-name" onClick={(event) => store.openProfile({ steamId64: message.authorId, name }, rectOf(event.currentTarget))}>
@@ -353,18 +358,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
             <PushPin size={12} aria-hidden="true" /> Закреплено
           </button>
         ) : null}
-        {message.forwardedFrom && !editing ? <p className="msg-forwarded">Переслано</p> : null}
-        {editing ? (
-          <div className="msg-editing-slot" data-editing={message.id}>
-            <InlineEditor message={message} />
-          </div>
-        ) : record.естьТекст ? (
-          <div className={`msg-body${long && !unfolded ? ' folded' : ''}`}>
-            <MessageContent text={message.content} emojis={message.emojis} />
-            {message.edited ? <span className="msg-edited">(изм.)</span> : null}
-            {long ? <FoldButton body={body} unfolded={unfolded} onToggle={() => setUnfolded((value) => !value)} /> : null}
-          </div>
-        ) : null}
+        <RowBody message={message} hasText={record.естьТекст} editing={editing} confirmed={isConfirmed} />
         <Attachments message={message} />
         <ReactionChips
           message={message}
@@ -390,28 +384,10 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
           onPicker={(rect) => setPicker({ x: rect.left, y: rect.bottom + 4 })}
         />
       ) : null}
-      {menu ? <ContextMenu x={menu.x} y={menu.y} width={286} items={items} ariaLabel="Действия над сообщением" header={quickHeader} onClose={() => setMenu(null)} /> : null}
+      {menu ? <ContextMenu x={menu.x} y={menu.y} width={286} items={withPointerEntries(menu.under ?? null, items, pointerActions)} ariaLabel="Действия над сообщением" header={quickHeader} onClose={() => setMenu(null)} /> : null}
       {picker ? <ReactionEmojiPicker at={picker} guildId={guildId} onPick={(emoji) => void store.toggleReaction(message.id, emoji)} onClose={closePicker} /> : null}
       {sheet ? <ActionSheet title={name} items={items} message={message} onClose={() => setSheet(false)} onMoreReactions={() => setPicker({ x: window.innerWidth / 2 - 130, y: window.innerHeight / 2 })} /> : null}
     </div>
-  );
-}
-
-/** "Показать целиком" only when the folded text really overflows by more than 4 px. */
-function FoldButton({ body, unfolded, onToggle }: { body: RefObject<HTMLDivElement | null>; unfolded: boolean; onToggle: () => void }) {
-  const [overflows, setOverflows] = useState(false);
-  useLayoutEffect(() => {
-    const text = body.current?.querySelector<HTMLElement>('.msg-body .msg-text');
-    if (!text || unfolded) return;
-    const observer = new ResizeObserver(() => setOverflows(text.scrollHeight - text.clientHeight > 4));
-    observer.observe(text);
-    return () => observer.disconnect();
-  }, [body, unfolded]);
-  if (!overflows && !unfolded) return null;
-  return (
-    <button type="button" className="link-button msg-fold" onClick={onToggle}>
-      {unfolded ? 'Свернуть' : 'Показать целиком'}
-    </button>
   );
 }
 

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { Message } from '../../store';
 import { editableMessage, mayEdit } from '../composer/editing';
+import { underPointer, withPointerEntries } from './pointerEntries';
 import { buildMsgActions, можноОтметить, type MsgHandlers } from './msgActions';
 import { reactionLabel } from './ReactionChips';
 import { swipeAxis, swipeOffset, swipeReplies } from './swipe';
@@ -159,5 +160,34 @@ describe('which messages may be edited in place', () => {
 
   it('an archived thread takes editing away', () => {
     expect(editableMessage(message(), true, true)).toBe(false);
+  });
+});
+
+describe('what a right click adds before the actions', () => {
+  const actions = [{ label: 'Ответить', onClick: vi.fn() }, { label: 'Переслать', onClick: vi.fn() }];
+  it.each([
+    ['nothing under the pointer', { selected: null, link: null }, ['Ответить', 'Переслать'], [undefined, undefined]],
+    ['a selection', { selected: 'текст', link: null }, ['Копировать', 'Ответить', 'Переслать'], [undefined, true, undefined]],
+    ['a link', { selected: null, link: 'https://example.com/' }, ['Открыть ссылку', 'Скопировать ссылку', 'Ответить', 'Переслать'], [false, undefined, true, undefined]],
+    ['both', { selected: 'текст', link: 'https://example.com/' }, ['Копировать', 'Открыть ссылку', 'Скопировать ссылку', 'Ответить', 'Переслать'], [undefined, true, undefined, true, undefined]],
+  ])('%s', (_, under, expected, seps) => {
+    const items = withPointerEntries(under, actions, { copy: vi.fn(), open: vi.fn() });
+    expect(labels(items)).toEqual(expected);
+    expect(items.map((item) => item.sep)).toEqual(seps);
+  });
+
+  it('the entries copy the selection and open or copy the link they were made for', () => {
+    const act = { copy: vi.fn(), open: vi.fn() };
+    const items = withPointerEntries({ selected: 'текст', link: 'https://example.com/' }, actions, act);
+    for (const item of items.slice(0, 3)) item.onClick?.();
+    expect(act.copy.mock.calls).toEqual([['текст'], ['https://example.com/']]);
+    expect(act.open).toHaveBeenCalledWith('https://example.com/');
+  });
+
+  it('a link whose address may not open adds nothing', () => {
+    const row = document.createElement('div');
+    row.innerHTML = '<a href="javascript:alert(1)">x</a><a href="https://example.com/a">y</a>';
+    expect(underPointer(row.querySelector('a')!, 0, 0).link).toBeNull();
+    expect(underPointer(row.querySelectorAll('a')[1], 0, 0).link).toBe('https://example.com/a');
   });
 });

@@ -72,15 +72,19 @@ export function dismissVoiceInvite(): void {
   setApp({ voiceInvite: null });
 }
 
-/** Accepts a voice room invitation: the guild opens (joined by its code when needed), then the room. */
+/**
+ * Accepts an invitation: the guild opens (joined by its code when needed), then the voice room when
+ * the invitation names one; a server invite without a room only opens the server.
+ */
 export async function enterVoiceInvite(invite: FrameBody | null = app().voiceInvite): Promise<boolean> {
   if (!invite) return false;
   setApp({ voiceInvite: null });
   const { channelId, channelName, guildId, code } = invite;
-  if (typeof channelId !== 'string' || typeof guildId !== 'string') return false;
+  if ((typeof channelId !== 'string' && channelId != null) || typeof guildId !== 'string') return false;
   const owner = captureSessionOwner();
   if (app().guilds.some((guild) => guild.id === guildId)) await selectGuild(guildId);
   else if (typeof code !== 'string' || !(await join(code))) return false;
+  if (typeof channelId !== 'string') return owner();
   const voice = mediaSide().голос;
   if (!owner() || !voice) return false;
   voice.join(channelId, typeof channelName === 'string' ? channelName : '', 'channel', undefined, { входРешён: () => openCallOverlay() });
