@@ -1,0 +1,73 @@
+// The rows that carry more than text, against the stand-in's lived-in channel: an invite, a link
+// preview, a forward with its source line and a bot's answer; an invite link sent from the composer
+// gets its card; a right click on a link offers it. Pictures of them land in build/shots/.
+import { mkdir } from 'node:fs/promises';
+import { resolve } from 'node:path';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { control, freshSignedIn, useHarness } from './harness';
+
+const h = useHarness();
+const SHOTS = resolve(__dirname, '../../build/shots');
+const GENERAL = '/channels/910000000000000001/912000000000000001';
+
+beforeEach(async () => {
+  await freshSignedIn(h);
+  await h.page.locator('main[data-app="quorin"]').waitFor();
+  await control(h.service, 'seed', {});
+  await h.page.goto(`${h.service.origin}${GENERAL}`);
+  await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+});
+
+describe('rows with cards', () => {
+  it('draws the invite, the preview, the forward and the bot answer, in both themes and on a narrow window', async () => {
+    const invite = h.page.locator('.invite-card');
+    await invite.waitFor();
+    expect(await invite.getByRole('button', { name: 'Профиль сервера Кино по пятницам' }).count()).toBe(1);
+    expect(await invite.getByRole('button', { name: 'Перейти на сервер' }).count()).toBe(1);
+    // The invite link itself is gone from the text.
+    expect(await h.page.getByText('Заходите к нам на киновечера:').locator('a').count()).toBe(0);
+
+    const preview = h.page.locator('a.link-card');
+    expect(await preview.getAttribute('href')).toBe('https://example.com/marshrut-u-reki');
+    expect(await preview.getAttribute('rel')).toBe('noreferrer noopener');
+    expect(await preview.getByText('Тропы рядом').count()).toBe(1);
+
+    const forward = h.page.locator('.msg-forward');
+    expect(await forward.getByText('Переслано').count()).toBe(1);
+    expect(await forward.locator('.msg-forward-author').textContent()).toBe('Борис');
+
+    expect(await h.page.getByText('Глеб использует /погода').count()).toBe(1);
+    expect(await h.page.locator('article.bot-card h4').textContent()).toBe('Суббота, у реки');
+    expect(await h.page.locator('.bot-control').first().isDisabled()).toBe(true);
+
+    await mkdir(SHOTS, { recursive: true });
+    for (const [name, width, height] of [['wide', 1280, 800], ['narrow', 600, 900]] as const) {
+      await h.page.setViewportSize({ width, height });
+      for (const theme of ['ash', 'light']) {
+        await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
+        await h.page.waitForTimeout(300);
+        await h.page.screenshot({ path: `${SHOTS}/rows-${name}-${theme}.png` });
+        await invite.scrollIntoViewIfNeeded();
+        await h.page.screenshot({ path: `${SHOTS}/rows-invite-${name}-${theme}.png` });
+        await h.page.locator('.msg-forward').scrollIntoViewIfNeeded();
+      }
+    }
+    await h.page.setViewportSize({ width: 1280, height: 800 });
+
+    await forward.getByRole('button', { name: '#новости' }).click();
+    await h.page.waitForURL(/\/channels\/910000000000000001\/912000000000000002\/\d+$/);
+  });
+
+  it('an invite link sent from the composer comes back with its card, and a right click on a link offers it', async () => {
+    const field = h.page.getByRole('textbox', { name: 'Написать в #общий' });
+    await field.fill(`${h.service.origin}/invite/kino-po-pyatnicam и ещё https://example.com/put`);
+    await field.press('Enter');
+    await h.page.locator('.invite-card').nth(1).waitFor();
+    const link = h.page.locator('a.msg-link', { hasText: 'https://example.com/put' });
+    await link.click({ button: 'right' });
+    const menu = h.page.getByRole('menu', { name: 'Действия над сообщением' });
+    await menu.waitFor();
+    const names = await menu.getByRole('menuitem').allTextContents();
+    expect(names.slice(0, 3)).toEqual(['Открыть ссылку', 'Скопировать ссылку', 'Добавить реакцию']);
+  });
+});
