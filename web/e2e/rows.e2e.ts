@@ -1,6 +1,6 @@
 // The rows that carry more than text, against the stand-in's lived-in channel: an invite, a link
 // preview, a forward with its source line and a bot's answer; an invite link sent from the composer
-// gets its card; a right click on a link offers it. Pictures of them land in build/shots/.
+// gets its card, a profile link its profile card; a right click on a link offers it. Pictures of them land in build/shots/.
 import { mkdir } from 'node:fs/promises';
 import { resolve } from 'node:path';
 import { beforeEach, describe, expect, it } from 'vitest';
@@ -58,11 +58,12 @@ describe('rows with cards', () => {
     await h.page.waitForURL(/\/channels\/910000000000000001\/912000000000000002\/\d+$/);
   });
 
-  it('an invite link sent from the composer comes back with its card, and a right click on a link offers it', async () => {
+  it('an invite link sent from the composer comes back with its card, a profile link shows the profile, and a right click on a link offers it', async () => {
     const field = h.page.getByRole('textbox', { name: 'Написать в #общий' });
-    await field.fill(`${h.service.origin}/invite/kino-po-pyatnicam и ещё https://example.com/put`);
+    await field.fill(`${h.service.origin}/invite/kino-po-pyatnicam и ещё https://example.com/put, а вот ${h.service.origin}/u/76561198000000002`);
     await field.press('Enter');
     await h.page.locator('.invite-card').nth(1).waitFor();
+    await h.page.locator('.profile-share-card', { hasText: 'Борис' }).waitFor();
     const link = h.page.locator('a.msg-link', { hasText: 'https://example.com/put' });
     await link.click({ button: 'right' });
     const menu = h.page.getByRole('menu', { name: 'Действия над сообщением' });

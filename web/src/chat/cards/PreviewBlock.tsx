@@ -11,7 +11,7 @@ export function PreviewBlock({ preview }: { preview: LinkPreview }) {
   if (preview.music?.via !== 'vorla') return plain;
   return (
     <FallbackBoundary fallback={plain} название="Карточка музыки">
-      <span className="visually-hidden">{`Музыка через Vorla: ${preview.title}${preview.description ? ` — ${preview.description}` : ''}`}</span>
+      <span className="sr-only">{`Музыка через Vorla: ${preview.title}${preview.description ? ` — ${preview.description}` : ''}`}</span>
       <Suspense fallback={<SpinnerLoader label="Открываем карточку музыки…" compact />}>
         <VorlaCard preview={preview} />
       </Suspense>

@@ -4,6 +4,7 @@ import { initialAppState, useApp } from '../../store/core/useApp';
 import { BotCards, BotControlsAtRest } from './BotContent';
 import { foundedText, InviteCard } from './InviteCard';
 import { LinkPreviewCard } from './LinkPreviewCard';
+import { PreviewBlock } from './PreviewBlock';
 import { profileLinkIn } from './profileLink';
 import { isVideoHost, previewAddress, previewLayout } from './previewRules';
 import { forwardedTimeLabel } from '../rows/forwardedSource';
@@ -169,5 +170,23 @@ describe('the forwarded source time', () => {
     ['нет', null],
   ])('%s reads %s', (at, label) => {
     expect(forwardedTimeLabel(at, now)).toBe(label);
+  });
+});
+
+describe('music previews', () => {
+  const music = { url: 'https://vorla.ru/track/abcdefghijk', title: 'Песня', description: 'Исполнитель' };
+  it('a card of the music service names the kind and opens the item there', async () => {
+    const { container } = render(<PreviewBlock preview={{ ...music, music: { via: 'vorla', kind: 'track', id: 'abcdefghijk' } }} />);
+    expect(container.querySelector('.sr-only')?.textContent).toBe('Музыка через Vorla: Песня — Исполнитель');
+    expect(await screen.findByText('Трек')).toBeTruthy();
+    expect(container.querySelector('a.vorla-card')?.getAttribute('href')).toBe('https://vorla.ru/track/abcdefghijk');
+  });
+
+  it('a card that cannot draw falls back to the plain link card', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const { container } = render(<PreviewBlock preview={{ ...music, music: { via: 'vorla', kind: 'track', id: 'short' } }} />);
+    await screen.findByText('vorla.ru');
+    expect(container.querySelector('a.link-card')).not.toBeNull();
+    expect(container.querySelector('.vorla-card')).toBeNull();
   });
 });

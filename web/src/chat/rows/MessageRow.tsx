@@ -238,7 +238,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
   const [menu, setMenu] = useState<MenuState | null>(null);
   const [picker, setPicker] = useState<{ x: number; y: number } | null>(null);
   const closePicker = useCallback(() => setPicker(null), []);
-  const [sheet, setSheet] = useState(false);
+  const [sheet, setSheet] = useState<UnderPointer | null>(null);
   const isConfirmed = !message.id.startsWith('pending-');
   const system = isSystemKind(message.kind);
   const threadLabel = feed.rights.threads && isConfirmed ? store.threadActionLabel(message, threadMask) : null;
@@ -253,7 +253,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
   const items = useMemo(() => buildMsgActions(message, record.mine, canManage, handlers, pinned, feed.rights.pin, !feed.isDm), [message, record.mine, canManage, handlers, pinned, feed.rights.pin, feed.isDm]);
   const touch = useTouchGestures({
     enabled: isConfirmed && !system && !selecting && !editing,
-    onLongPress: () => setSheet(true),
+    onLongPress: (target, x, y) => setSheet(underPointer(target, x, y)),
     onLongPressChip: (emoji) => feed.openReactions(message.id, emoji),
     onSwipeReply: handlers.reply,
   });
@@ -386,7 +386,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
       ) : null}
       {menu ? <ContextMenu x={menu.x} y={menu.y} width={286} items={withPointerEntries(menu.under ?? null, items, pointerActions)} ariaLabel="Действия над сообщением" header={quickHeader} onClose={() => setMenu(null)} /> : null}
       {picker ? <ReactionEmojiPicker at={picker} guildId={guildId} onPick={(emoji) => void store.toggleReaction(message.id, emoji)} onClose={closePicker} /> : null}
-      {sheet ? <ActionSheet title={name} items={items} message={message} onClose={() => setSheet(false)} onMoreReactions={() => setPicker({ x: window.innerWidth / 2 - 130, y: window.innerHeight / 2 })} /> : null}
+      {sheet ? <ActionSheet title={name} items={withPointerEntries(sheet, items, pointerActions)} message={message} onClose={() => setSheet(null)} onMoreReactions={() => setPicker({ x: window.innerWidth / 2 - 130, y: window.innerHeight / 2 })} /> : null}
     </div>
   );
 }

@@ -12,7 +12,8 @@ const NO_SWIPE = 'input, textarea, [contenteditable="true"], pre, code, [data-no
 
 interface Options {
   enabled: boolean;
-  onLongPress: () => void;
+  /** With what was under the finger: its element and the point. */
+  onLongPress: (target: Element, x: number, y: number) => void;
   onLongPressChip: (emoji: string) => void;
   onSwipeReply: () => void;
 }
@@ -55,7 +56,7 @@ export function useTouchGestures(options: Options) {
             s.timer = 0;
             s.swallowUntil = performance.now() + SWALLOW_MS;
             if (chip) latest.current.onLongPressChip(chip.querySelector('.reaction-emoji')?.textContent ?? '');
-            else latest.current.onLongPress();
+            else latest.current.onLongPress(target, s.x, s.y);
           }, LONG_PRESS_MS);
           const nearEdge = touch.clientX < EDGE_PX || touch.clientX > window.innerWidth - EDGE_PX;
           if (nearEdge || target.closest(NO_SWIPE)) s.axis = 'drop';
