@@ -34,7 +34,7 @@ describe('rows with cards', () => {
 
     const forward = h.page.locator('.msg-forward');
     expect(await forward.getByText('Переслано').count()).toBe(1);
-    expect(await forward.locator('.msg-forward-author').textContent()).toBe('Борис');
+    expect(await forward.locator('.msg-forward-author').textContent()).toBe('Женя');
 
     expect(await h.page.getByText('Глеб использует /погода').count()).toBe(1);
     expect(await h.page.locator('article.bot-card h4').textContent()).toBe('Суббота, у реки');
@@ -54,8 +54,9 @@ describe('rows with cards', () => {
     }
     await h.page.setViewportSize({ width: 1280, height: 800 });
 
-    await forward.getByRole('button', { name: '#новости' }).click();
-    await h.page.waitForURL(/\/channels\/910000000000000001\/912000000000000002\/\d+$/);
+    // The source channel is in another server: its card is looked up, then it opens there.
+    await forward.getByRole('button', { name: '#обсуждение' }).click();
+    await h.page.waitForURL(/\/channels\/910000000000000002\/912000000000000011\/\d+$/);
   });
 
   it('an invite link sent from the composer comes back with its card, a profile link shows the profile, and a right click on a link offers it', async () => {

@@ -79,7 +79,7 @@ const KINO_CODE = 'kino-po-pyatnicam';
 /** Messages that carry more than text: an invite, a link preview, a forward and a bot's answer. */
 function richTalk(state, at) {
   const general = '912000000000000001';
-  const news = state.chat.channels.get('912000000000000002')?.[0];
+  const source = state.chat.channels.get('912000000000000011')?.[0];
   const id = (offset) => String((at + offset) * 1000 + 900 + offset).padStart(17, '0');
   const when = (offset) => new Date(at + offset).toISOString();
   return [
@@ -93,10 +93,10 @@ function richTalk(state, at) {
       content: 'Нашла маршрут на субботу: https://example.com/marshrut-u-reki',
       preview: { url: 'https://example.com/marshrut-u-reki', title: 'Маршрут выходного дня у реки', description: 'Двадцать километров вдоль берега, с привалом у старой мельницы и обратной дорогой через лес.', siteName: 'Тропы рядом' },
     },
-    ...(news
+    ...(source
       ? [{
           id: id(3), channelId: general, authorId: ALICE, authorName: state.accounts.get(ALICE)?.name ?? 'Алиса', createdAt: when(3),
-          content: news.content, forwardedFrom: news.authorName, forwardedSource: { messageId: news.id, channelId: news.channelId, at: news.createdAt },
+          content: source.content, forwardedFrom: source.authorName, forwardedSource: { messageId: source.id, channelId: source.channelId, at: source.createdAt },
         }]
       : []),
     {
