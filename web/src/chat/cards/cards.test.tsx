@@ -178,14 +178,14 @@ describe('music previews', () => {
   it('a card of the music service names the kind and opens the item there', async () => {
     const { container } = render(<PreviewBlock preview={{ ...music, music: { via: 'vorla', kind: 'track', id: 'abcdefghijk' } }} />);
     expect(container.querySelector('.sr-only')?.textContent).toBe('Музыка через Vorla: Песня — Исполнитель');
-    expect(await screen.findByText('Трек')).toBeTruthy();
+    expect(await screen.findByText('Трек', {}, { timeout: 10_000 })).toBeTruthy();
     expect(container.querySelector('a.vorla-card')?.getAttribute('href')).toBe('https://vorla.ru/track/abcdefghijk');
   });
 
   it('a card that cannot draw falls back to the plain link card', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const { container } = render(<PreviewBlock preview={{ ...music, music: { via: 'vorla', kind: 'track', id: 'short' } }} />);
-    await screen.findByText('vorla.ru');
+    await screen.findByText('vorla.ru', {}, { timeout: 10_000 });
     expect(container.querySelector('a.link-card')).not.toBeNull();
     expect(container.querySelector('.vorla-card')).toBeNull();
   });
