@@ -51,6 +51,23 @@ describe('uploads and the stored files', () => {
     }
   });
 
+  test('media files are marked playable and play from /mf/ with byte ranges; other files do not', async () => {
+    const song = await (await post('/api/upload/file', form('песня.ogg', Buffer.from('OggS0123456789')))).json();
+    assert.deepEqual([song.play, song.kind, song.thumbUrl], [true, 'file', song.url]);
+    const playback = song.url.replace('/uploads/', '/mf/');
+    const whole = await fetch(`${stand.origin}${playback}`, { headers: { cookie: alice } });
+    assert.deepEqual([whole.status, whole.headers.get('content-type'), whole.headers.get('accept-ranges')], [200, 'audio/ogg', 'bytes']);
+    const part = await fetch(`${stand.origin}${playback}`, { headers: { cookie: alice, range: 'bytes=4-7' } });
+    assert.deepEqual([part.status, part.headers.get('content-range'), await part.text()], [206, 'bytes 4-7/14', '0123']);
+    const beyond = await fetch(`${stand.origin}${playback}`, { headers: { cookie: alice, range: 'bytes=99-' } });
+    assert.equal(beyond.status, 416);
+    assert.equal((await fetch(`${stand.origin}${playback}`)).status, 401);
+
+    const text = await (await post('/api/upload/file', form('заметка.txt', Buffer.from('x')))).json();
+    assert.equal(text.play, undefined);
+    assert.equal((await fetch(`${stand.origin}${text.url.replace('/uploads/', '/mf/')}`, { headers: { cookie: alice } })).status, 404);
+  });
+
   test('bad forms are refused with the codes the page maps', async () => {
     const cases = [
       ['/api/upload', form('a.txt', Buffer.from('just text')), 400, 'not-image'],

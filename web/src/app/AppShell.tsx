@@ -9,6 +9,7 @@ import { ColumnResizer } from '../frame/ColumnResizer';
 import { MembersList } from '../members/MembersList';
 import { useNarrow } from '../frame/narrow';
 import { PanelGuard } from '../frame/PanelGuard';
+import { MediaStage } from '../chat/media/MediaStage';
 import { ServerRail } from '../frame/ServerRail';
 import { AgeGate } from '../screens/channels/AgeGate';
 import { clampSidebar, initialSidebar, storeSidebar } from '../frame/sidebarWidth';
@@ -218,6 +219,7 @@ export default function AppShell() {
       <GuildSettings />
       <ServerCard />
       <Toaster />
+      <MediaStage />
       <ConfirmHost />
       <TextMenuHost />
       <AccountWindowHost />

@@ -16,6 +16,9 @@ const LIFETIME_MS = 24 * 3600 * 1000;
 const HEX32 = () => randomBytes(16).toString('hex');
 const PICTURE_PATH = /^\/(?:m|uploads)\/[0-9a-f]{32}\.webp$/;
 const STORED_PATH = /^\/(?:m|uploads)\/[0-9a-f]{32}(?:\.webp|\.f\.[a-z0-9]{1,8})$/;
+// The playback address of a stored audio or video file: served inline with its media type.
+const PLAYBACK_PATH = /^\/mf\/[0-9a-f]{32}\.f\.[a-z0-9]{1,8}$/;
+const MEDIA_TYPES = { mp4: 'video/mp4', webm: 'video/webm', mov: 'video/quicktime', mkv: 'video/x-matroska', mp3: 'audio/mpeg', wav: 'audio/wav', ogg: 'audio/ogg', opus: 'audio/ogg', flac: 'audio/flac', m4a: 'audio/mp4', aac: 'audio/aac' };
 
 const formType = z.string().regex(/^multipart\/form-data;\s*boundary=("?)([0-9A-Za-z'()+_,\-./:=? ]{1,70})\1\s*$/i);
 const partHeaders = z.object({
@@ -114,16 +117,23 @@ async function receivedFile(req, res) {
   return form;
 }
 
-function serveStored({ state, req, res, url, cookies }) {
+function storedEntry({ state, req, res, url, cookies }, path) {
   const session = sessionOf(state, req, cookies);
   if (!session || session.revoked) return send(res, 401, { error: 'unauthorized' });
   const until = expiry.safeParse(url.searchParams.get('e') ?? undefined);
   if (!until.success) return send(res, 400, { error: 'bad-request' });
-  const entry = storeOf(state).get(url.pathname);
+  const entry = storeOf(state).get(path);
   if (!entry) return send(res, 404, { error: 'not-found' });
   if ((until.data !== undefined && Number(until.data) * 1000 < Date.now()) || entry.at + LIFETIME_MS < Date.now()) {
     return send(res, 410, { error: 'expired' });
   }
+  return entry;
+}
+
+function serveStored(context) {
+  const { req, res, url } = context;
+  const entry = storedEntry(context, url.pathname);
+  if (!entry) return;
   res.writeHead(200, {
     'content-type': entry.type,
     'content-length': entry.bytes.length,
@@ -132,6 +142,39 @@ function serveStored({ state, req, res, url, cookies }) {
     'content-disposition': `attachment; filename*=UTF-8''${encodeURIComponent(entry.name)}`,
   });
   res.end(req.method === 'HEAD' ? undefined : entry.bytes);
+}
+
+/** Playback of a stored media file, with byte ranges so the element can seek. */
+function servePlayback(context) {
+  const { req, res, url } = context;
+  const entry = storedEntry(context, `/uploads/${url.pathname.slice('/mf/'.length)}`);
+  if (!entry) return;
+  if (!entry.media) return send(res, 404, { error: 'not-found' });
+  const total = entry.bytes.length;
+  const range = /^bytes=(\d{0,15})-(\d{0,15})$/.exec(req.headers.range ?? '');
+  let from = 0;
+  let to = total - 1;
+  if (range && (range[1] !== '' || range[2] !== '')) {
+    if (range[1] === '') from = Math.max(0, total - Number(range[2]));
+    else {
+      from = Number(range[1]);
+      if (range[2] !== '') to = Math.min(to, Number(range[2]));
+    }
+    if (from > to || from >= total) {
+      res.writeHead(416, { 'content-range': `bytes */${total}` });
+      return res.end();
+    }
+  }
+  const partial = Boolean(range);
+  res.writeHead(partial ? 206 : 200, {
+    'content-type': entry.media,
+    'content-length': to - from + 1,
+    'accept-ranges': 'bytes',
+    'cache-control': 'private, max-age=3600',
+    'x-content-type-options': 'nosniff',
+    ...(partial ? { 'content-range': `bytes ${from}-${to}/${total}` } : {}),
+  });
+  res.end(req.method === 'HEAD' ? undefined : entry.bytes.subarray(from, to + 1));
 }
 
 const route = (method, pattern, handle) => ({ method, pattern, handle });
@@ -147,7 +190,7 @@ export const uploadPatterns = [
     if (!size) return send(res, 400, { error: 'not-image' });
     const path = `/m/${HEX32()}.webp`;
     keep(state, path, { bytes: form.bytes, type: size.type, name: form.name, owner: session.steamId64, at: Date.now() });
-    return send(res, 200, { url: path, width: size.width, height: size.height, bytes: form.bytes.length, name: form.name });
+    return send(res, 200, { url: path, thumbUrl: path, width: size.width, height: size.height, bytes: form.bytes.length, name: form.name });
   }),
   route('POST', /^\/api\/upload\/file$/, async ({ state, req, res, cookies }) => {
     const session = signedInSession(state, req, cookies, res);
@@ -156,8 +199,10 @@ export const uploadPatterns = [
     if (!form) return;
     const extension = /\.([a-z0-9]{1,8})$/i.exec(form.name)?.[1]?.toLowerCase() ?? 'bin';
     const path = `/uploads/${HEX32()}.f.${extension}`;
-    keep(state, path, { bytes: form.bytes, type: 'application/octet-stream', name: form.name, owner: session.steamId64, at: Date.now() });
-    return send(res, 200, { url: path, name: form.name, bytes: form.bytes.length });
+    const playable = MEDIA_TYPES[extension];
+    keep(state, path, { bytes: form.bytes, type: 'application/octet-stream', media: playable, name: form.name, owner: session.steamId64, at: Date.now() });
+    const answer = { url: path, thumbUrl: path, width: 1, height: 1, kind: 'file', name: form.name, bytes: form.bytes.length };
+    return send(res, 200, playable ? { ...answer, play: true } : answer);
   }),
   route('POST', /^\/api\/upload\/release$/, async ({ state, req, res, cookies }) => {
     const session = signedInSession(state, req, cookies, res);
@@ -170,4 +215,6 @@ export const uploadPatterns = [
   }),
   route('GET', STORED_PATH, serveStored),
   route('HEAD', STORED_PATH, serveStored),
+  route('GET', PLAYBACK_PATH, servePlayback),
+  route('HEAD', PLAYBACK_PATH, servePlayback),
 ];

@@ -7,7 +7,8 @@ import { pushLayer } from '../../kit/layers';
 import { useSession } from '../../session/useSession';
 import * as store from '../../store';
 import type { Message } from '../../store';
-import { attachFiles, attachmentLimit, sendWithUploads } from '../staging/attach';
+import { attachFiles, attachmentLimit, keepAttachContext, sendWithUploads, type AttachContext } from '../staging/attach';
+import { DropOverlay } from '../staging/DropOverlay';
 import { StagingArea } from '../staging/StagingArea';
 import { CompletionList, optionId } from './CompletionList';
 import { completionRows, insertionOf, type CompletionRow, type CompletionSource } from './completion';
@@ -271,17 +272,23 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
     );
   };
 
-  const attachContext = {
-    channelId,
-    readOnly: rights.readOnly,
-    timedOut,
-    mayAttach: rights.mayAttach,
-    limit: attachmentLimit(),
-    isCurrent: () => store.видимаяЛента(store.useApp.getState()) === channelId,
-  };
+  const attachContext = useMemo<AttachContext>(
+    () => ({
+      channelId,
+      readOnly: rights.readOnly,
+      timedOut,
+      mayAttach: rights.mayAttach,
+      limit: attachmentLimit(),
+      isCurrent: () => store.видимаяЛента(store.useApp.getState()) === channelId,
+    }),
+    [channelId, rights.readOnly, timedOut, rights.mayAttach],
+  );
+  useEffect(() => keepAttachContext(attachContext), [attachContext]);
+  const [root, setRoot] = useState<HTMLDivElement | null>(null);
 
   return (
-    <div className="composer" data-narrow={narrow || undefined}>
+    <div ref={setRoot} className="composer" data-narrow={narrow || undefined}>
+      <DropOverlay context={attachContext} anchor={root} placeName={dm ? (directName ?? '') : (channel?.name ?? '')} direct={dm !== null} />
       {reply ? (
         <ReplyBar
           target={reply}

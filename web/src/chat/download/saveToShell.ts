@@ -23,9 +23,12 @@ let disabled = false;
 
 const lacksCommand = (error: unknown) => /not found|not recognised|not recognized/i.test(String(error));
 
+/** Why no save may start now, or null. */
+export const shellSaveRefusal = (): string | null => (disabled ? TEXTS.disabled : running ? TEXTS.busy : null);
+
 export async function saveToShell(bytes: Uint8Array, name: string, source: string, base: string): Promise<ShellSave> {
-  if (disabled) return { toast: TEXTS.disabled };
-  if (running) return { toast: TEXTS.busy };
+  const refusal = shellSaveRefusal();
+  if (refusal) return { toast: refusal };
   if (bytes.length > SHELL_SAVE_LIMIT) return { toast: TEXTS.tooLarge };
   running = true;
   const headers: Record<string, string> = { 'x-quoval-name': encodeURIComponent(name) };

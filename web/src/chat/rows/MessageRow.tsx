@@ -23,6 +23,11 @@ import { underPointer, withPointerEntries, type UnderPointer } from './pointerEn
 import { browserEnvironment } from '../../menus/fieldActions';
 import { inShell } from '../../bridge/nativeBridge';
 import { InlinePreview, openAddress } from '../markdown';
+import { Lightbox, type LightboxImage } from '../attachments/Lightbox';
+import { MessageAttachments } from '../attachments/MessageAttachments';
+import { QueuedUploads } from '../staging/QueuedUploads';
+import { retryQueuedUploads } from '../staging/attach';
+
 
 export interface MessageRowProps {
   message: Message;
@@ -122,21 +127,23 @@ function FailedSend({ message }: { message: Message }) {
   );
 }
 
-function Attachments({ message }: { message: Message }) {
+function Attachments({ message, guildId, authorName, avatar, timeLabel, where }: { message: Message; guildId: string | null; authorName: string; avatar: string | null; timeLabel: string; where: string }) {
+  const [shown, setShown] = useState<{ image: LightboxImage; siblings: LightboxImage[] } | null>(null);
+  const close = useCallback(() => setShown(null), []);
+  const source = useMemo(() => ({ messageId: message.id, channelId: message.channelId, guildId: guildId ?? undefined }), [message.id, message.channelId, guildId]);
   if (message.attachments.length === 0) return null;
   return (
-    <ul className="msg-attachments">
-      {message.attachments.map((attachment, index) => {
-        const name = typeof attachment.name === 'string' ? attachment.name : 'файл';
-        const bytes = typeof attachment.bytes === 'number' ? attachment.bytes : null;
-        return (
-          <li key={index} className="msg-file">
-            <span className="msg-file-name">{name}</span>
-            {bytes !== null ? <span className="msg-file-size">{bytes < 1024 ? `${bytes} Б` : `${Math.round(bytes / 1024)} КБ`}</span> : null}
-          </li>
-        );
-      })}
-    </ul>
+    <>
+      <MessageAttachments attachments={message.attachments} source={source} onLightbox={(image, siblings) => setShown({ image, siblings })} />
+      {shown ? (
+        <Lightbox
+          attachment={shown.image}
+          siblings={shown.siblings}
+          header={{ имя: authorName, время: timeLabel, где: where, аватар: avatar, семя: message.authorId, наИмя: () => store.openProfile({ steamId64: message.authorId, name: authorName }) }}
+          onClose={close}
+        />
+      ) : null}
+    </>
   );
 }
 
@@ -359,7 +366,8 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
           </button>
         ) : null}
         <RowBody message={message} hasText={record.естьТекст} editing={editing} confirmed={isConfirmed} />
-        <Attachments message={message} />
+        <Attachments message={message} guildId={guildId} authorName={name} avatar={avatar} timeLabel={record.timeLabel} where={feed.isDm ? '' : `#${feed.channelName}`} />
+        {message.загрузка ? <QueuedUploads row={message} onRetry={() => retryQueuedUploads(message)} /> : null}
         <ReactionChips
           message={message}
           mayReact={feed.rights.react && isConfirmed}

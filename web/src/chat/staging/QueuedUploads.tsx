@@ -1,6 +1,7 @@
 // The upload block of a message sent while its files were still on their way.
 import * as store from '../../store';
 import type { Message } from '../../store';
+import './staging.css';
 
 const lowerFirst = (text: string) => text.charAt(0).toLowerCase() + text.slice(1);
 

@@ -1,20 +1,14 @@
 // What is attached to the message being written: staged attachments, tiles on their way, the hint
 // under them and the upload errors. The composer hosts it above its field.
 import * as store from '../../store';
+import { Eye, EyeSlash, PencilSimple } from '@phosphor-icons/react';
+import { useState } from 'react';
+import { FileKindIcon } from '../../kit/FileKindIcon';
 import { attachmentWord, видВложения, type KindedAttachment } from '../../shared/attachments';
+import { sizeText } from '../attachments/media-player';
+import { EditStagedDialog } from './EditStagedDialog';
 import type { Tile } from './attach';
-
-const sizeText = (bytes: unknown) => {
-  if (typeof bytes !== 'number' || !Number.isFinite(bytes) || bytes <= 0) return '0 Б';
-  const units = ['Б', 'КБ', 'МБ', 'ГБ'];
-  let value = bytes;
-  let unit = 0;
-  while (value >= 1024 && unit < units.length - 1) {
-    value /= 1024;
-    unit += 1;
-  }
-  return `${unit >= 2 && value < 100 ? value.toFixed(1) : Math.round(value)} ${units[unit]}`;
-};
+import './staging.css';
 
 function nameOf(attachment: Record<string, unknown>, position: number): string {
   if (typeof attachment.name === 'string' && attachment.name !== '') return attachment.name;
@@ -28,6 +22,7 @@ export function StagingArea({ channelId, limit }: { channelId: string; limit: nu
   const arrived = store.useApp((state) => state.очередьДоехало[channelId]) ?? 0;
   const errors = store.useApp((state) => state.ошибкиЗагрузки[channelId]);
   const previews = store.useApp((state) => state.показыВложений[channelId]);
+  const [editing, setEditing] = useState<number | null>(null);
 
   const remove = (index: number) => {
     const attachment = staged[index];
@@ -50,21 +45,38 @@ export function StagingArea({ channelId, limit }: { channelId: string; limit: nu
       <ul className="staging-list">
         {staged.map((attachment, index) => {
           const name = nameOf(attachment, index);
-          const preview = typeof attachment.url === 'string' ? previews?.[attachment.url] : undefined;
+          const image = typeof attachment.url === 'string' && видВложения(attachment as unknown as KindedAttachment) === 'image';
+          const preview = (typeof attachment.url === 'string' ? previews?.[attachment.url] : undefined) ?? (image ? String(attachment.thumbUrl ?? attachment.url) : undefined);
           return (
             <li key={String(attachment.clientAttachmentId ?? index)} className="staging-card" data-spoiler={attachment.spoiler === true || undefined}>
               <div role="toolbar" aria-label={`Действия с вложением: ${name}`}>
-                <button type="button" title="Спойлер" aria-pressed={attachment.spoiler === true} onClick={() => toggleSpoiler(index)}>
-                  {attachment.spoiler === true ? 'Убрать спойлер' : 'Пометить как спойлер'}
+                <button
+                  type="button"
+                  title="Спойлер"
+                  aria-label={attachment.spoiler === true ? 'Убрать спойлер' : 'Пометить как спойлер'}
+                  aria-pressed={attachment.spoiler === true}
+                  disabled={editing !== null}
+                  onClick={() => toggleSpoiler(index)}
+                >
+                  {attachment.spoiler === true ? <Eye size={14} aria-hidden="true" /> : <EyeSlash size={14} aria-hidden="true" />}
                 </button>
-                <button type="button" title="Удалить" aria-label={`Убрать ${name}`} onClick={() => remove(index)}>
+                <button type="button" title="Изменить" aria-label={`Изменить ${name}`} disabled={editing !== null || tiles.length > 0} onClick={() => setEditing(index)}>
+                  <PencilSimple size={14} aria-hidden="true" />
+                </button>
+                <button type="button" title="Удалить" aria-label={`Убрать ${name}`} onClick={() => (editing === index && setEditing(null), remove(index))}>
                   ×
                 </button>
               </div>
-              {preview ? <img src={preview} alt="" /> : null}
+              {preview ? (
+                <img src={preview} alt="" />
+              ) : (
+                <span className="staging-icon">
+                  <FileKindIcon вложение={attachment as never} size={32} />
+                </span>
+              )}
               {attachment.spoiler === true ? <span className="staging-pill">СПОЙЛЕР</span> : null}
               <span className="staging-name">{name}</span>
-              <span className="staging-state">{sizeText(attachment.bytes)}</span>
+              <span className="staging-state">{editing === index ? 'Редактирование…' : sizeText(attachment.bytes)}</span>
             </li>
           );
         })}
@@ -93,6 +105,7 @@ export function StagingArea({ channelId, limit }: { channelId: string; limit: nu
           </button>
         </div>
       ) : null}
+      {editing !== null ? <EditStagedDialog channelId={channelId} index={editing} onClose={() => setEditing(null)} /> : null}
     </section>
   );
 }

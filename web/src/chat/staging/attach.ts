@@ -41,7 +41,7 @@ function myCeiling(key: string): number {
   const user = useSession.getState().user as { level?: unknown; ceilings?: Record<string, unknown> } | null;
   return мойПотолок(key, typeof user?.level === 'string' ? user.level : 'все', user?.ceilings);
 }
-const fileCeilingMb = () => myCeiling('мегабайт на файл');
+export const fileCeilingMb = () => myCeiling('мегабайт на файл');
 
 /** The ceiling of attachments in one message for the signed-in user. */
 export const attachmentLimit = () => myCeiling('вложений в сообщении');
@@ -218,3 +218,19 @@ export async function retryQueuedFiles(context: AttachContext, nonce: string): P
 }
 
 export const voiceTileKey = () => newKey('голос-');
+
+// The composer of each channel leaves its attach context here, so a queued message's row can retry
+// its files under the same rules.
+const composerContexts = new Map<string, AttachContext>();
+
+export function keepAttachContext(context: AttachContext): () => void {
+  composerContexts.set(context.channelId, context);
+  return () => {
+    if (composerContexts.get(context.channelId) === context) composerContexts.delete(context.channelId);
+  };
+}
+
+export function retryQueuedUploads(row: Message): void {
+  const context = composerContexts.get(row.channelId);
+  if (context) void retryQueuedFiles(context, row.id.slice(row.id.indexOf('-') + 1));
+}

@@ -33,6 +33,7 @@ export const attachmentSchema = z.object({
   duration: z.number().min(0).max(ДЛИТЕЛЬНОСТЬ_ПРЕДЕЛ_С).optional(),
   кадров: z.number().int().min(2).max(100_000).optional(),
   voice: z.literal(true).optional(),
+  play: z.boolean().optional(),
   waveform: z.string().max(ВОЛНА_ЗНАКОВ_ПРЕДЕЛ).regex(ОБРАЗЕЦ_ВОЛНЫ).optional(),
 }).transform((attachment) => {
   // An unusable type is left out rather than carried as an empty key.

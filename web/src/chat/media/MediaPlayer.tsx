@@ -1,0 +1,403 @@
+// The media element of the current item and its controls: voice notes with their waveform, audio
+// with its file line, video with its picture. It lives in the store's host element, which moves
+// between the message, the mini window and the parking place without this element restarting.
+import { ArrowCounterClockwise, CornersIn, CornersOut, DownloadSimple, Pause, PictureInPicture, Play, SpeakerHigh, SpeakerSlash } from '@phosphor-icons/react';
+import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { адресБезПодписи, адресПоказаМедиа, голосовоеВложение, type KindedAttachment } from '../../shared/attachments';
+import { времяМедиа } from '../../shared/messages';
+import * as media from '../../store/media';
+import { save } from '../download/download';
+import { downloadHref, sizeText, voiceBarCount, waveformPath } from '../attachments/media-player';
+import { volumeSettable } from './mediaVolume';
+import { forgetPosition, recalledPosition, rememberPosition } from './playbackMemory';
+import { nextRate, rateText, storedVoiceRate } from './voiceRate';
+import './media.css';
+
+export interface MediaPlayerProps {
+  вложение: KindedAttachment & Record<string, unknown>;
+  вид: 'audio' | 'video';
+  ключ: string;
+  пуск: boolean;
+  подпись: string;
+  номер: number;
+}
+
+const SLOW_MS = 10_000;
+const HIDE_CONTROLS_MS = 2500;
+
+export const EXPIRED_TEXT = 'Ссылка на просмотр устарела — обновите страницу или скачайте файл.';
+const NETWORK_TEXT = 'Связь оборвалась, пока файл загружался.';
+const UNPLAYABLE_TEXT = 'Этот браузер не умеет воспроизводить такой файл — его можно скачать.';
+const GONE_TEXT = 'Файла больше нет на сервере.';
+
+/** The title shown for an item: voice notes by their kind, files by their name without a media extension. */
+export function displayTitle(attachment: KindedAttachment & { name?: unknown }, kind: 'audio' | 'video'): string {
+  if (голосовоеВложение(attachment)) return 'Голосовое сообщение';
+  const name = typeof attachment.name === 'string' ? attachment.name.replace(/\.(mp3|wav|ogg|opus|flac|m4a|aac|mp4|webm|mkv|mov|avi)$/i, '') : '';
+  return name || (kind === 'video' ? 'Видео' : 'Аудио');
+}
+
+const expired = (address: string) => {
+  const e = new URL(address, location.href).searchParams.get('e');
+  return e !== null && /^\d+$/.test(e) && Number(e) * 1000 < Date.now();
+};
+
+let headRunning = false;
+
+/** One HEAD at a time refines a same-origin playback failure: gone or expired. */
+async function refineFailure(address: string): Promise<string | null> {
+  const url = new URL(address, location.href);
+  if (url.origin !== location.origin || headRunning) return null;
+  headRunning = true;
+  try {
+    const response = await fetch(url, { method: 'HEAD', credentials: 'same-origin' });
+    if (response.status === 403 || response.status === 410) return EXPIRED_TEXT;
+    if (response.status === 404) return GONE_TEXT;
+    return null;
+  } catch {
+    return null;
+  } finally {
+    headRunning = false;
+  }
+}
+
+export function MediaPlayer({ вложение, вид, ключ, пуск, подпись, номер }: MediaPlayerProps) {
+  const element = useRef<HTMLVideoElement & HTMLAudioElement>(null);
+  const playButton = useRef<HTMLButtonElement>(null);
+  const voice = голосовоеВложение(вложение);
+  const storedDuration = typeof вложение.duration === 'number' ? вложение.duration : 0;
+  const address = адресПоказаМедиа(вложение.url) ?? вложение.url;
+  const [status, setStatus] = useState<'грузится' | 'пауза' | 'идёт' | 'конец' | 'отказ'>('грузится');
+  const [position, setPosition] = useState(0);
+  const [dragging, setDragging] = useState<number | null>(null);
+  const [duration, setDuration] = useState(storedDuration);
+  const [rate, setRate] = useState(() => (voice ? storedVoiceRate() : 1));
+  const [failure, setFailure] = useState<string | null>(null);
+  const [slow, setSlow] = useState(false);
+  const [audioOnly, setAudioOnly] = useState(вид === 'audio');
+  const [controlsShown, setControlsShown] = useState(true);
+  const volume = media.useMediaPlayer((state) => state.volume);
+  const current = media.useMediaPlayer((state) => state.item?.id === номер);
+
+  const report = useCallback(
+    (next: typeof status) => {
+      setStatus(next);
+      media.reportStatus(номер, next);
+    },
+    [номер],
+  );
+
+  const start = useCallback(() => {
+    const node = element.current;
+    if (!node) return;
+    node.play().catch((error: unknown) => {
+      if (error instanceof DOMException && error.name === 'AbortError') return;
+      report('пауза');
+    });
+  }, [report]);
+
+  const toggle = useCallback(() => {
+    const node = element.current;
+    if (!node) return;
+    if (status === 'отказ') {
+      setFailure(null);
+      node.load();
+      return start();
+    }
+    if (node.paused || node.ended) start();
+    else node.pause();
+  }, [start, status]);
+
+  useEffect(() => {
+    const node = element.current;
+    if (!node || !current) return;
+    node.playbackRate = rate;
+    const release = media.registerController(номер, {
+      element: node,
+      toggle: () => (node.paused || node.ended ? start() : node.pause()),
+      retry: () => {
+        const at = node.currentTime;
+        setFailure(null);
+        node.load();
+        node.currentTime = at;
+        start();
+      },
+      pause: () => node.pause(),
+      retire: () => undefined,
+    });
+    if (пуск) {
+      if (!document.activeElement || document.activeElement === document.body) playButton.current?.focus({ preventScroll: true });
+      start();
+    }
+    return () => {
+      release();
+      if (!node.ended && node.currentTime > 0) rememberPosition(ключ, node.currentTime, !node.paused);
+      node.pause();
+    };
+    // The element is set up once per item.
+  }, [номер, current]);
+
+  useEffect(() => {
+    if (status !== 'грузится') return setSlow(false);
+    const timer = setTimeout(() => setSlow(true), SLOW_MS);
+    return () => clearTimeout(timer);
+  }, [status]);
+
+  useEffect(() => {
+    if (вид !== 'video' || status !== 'идёт') return setControlsShown(true);
+    let timer = setTimeout(() => setControlsShown(false), HIDE_CONTROLS_MS);
+    const node = element.current?.parentElement;
+    const onMove = () => {
+      setControlsShown(true);
+      clearTimeout(timer);
+      timer = setTimeout(() => setControlsShown(false), HIDE_CONTROLS_MS);
+    };
+    node?.addEventListener('pointermove', onMove);
+    return () => {
+      clearTimeout(timer);
+      node?.removeEventListener('pointermove', onMove);
+    };
+  }, [вид, status]);
+
+  const onError = async () => {
+    const code = element.current?.error?.code;
+    report('отказ');
+    if (expired(address)) return setFailure(EXPIRED_TEXT);
+    setFailure(code === 2 ? NETWORK_TEXT : UNPLAYABLE_TEXT);
+    const refined = await refineFailure(address);
+    if (refined) setFailure(refined);
+  };
+
+  const onLoadedMetadata = () => {
+    const node = element.current!;
+    if (!voice && Number.isFinite(node.duration)) setDuration(node.duration);
+    if (вид === 'video' && node.videoWidth === 0) setAudioOnly(true);
+    const kept = recalledPosition(ключ);
+    if (kept && kept.at < (Number.isFinite(node.duration) ? node.duration : Infinity)) node.currentTime = kept.at;
+  };
+
+  const seekTo = (seconds: number) => {
+    const node = element.current;
+    if (!node || (voice && (status === 'грузится' || status === 'отказ'))) return;
+    node.currentTime = Math.max(0, Math.min(seconds, duration || seconds));
+    setPosition(node.currentTime);
+  };
+
+  const jump = (by: number) => element.current && seekTo(element.current.currentTime + by);
+
+  const fullScreen = () => {
+    const node = element.current as (HTMLVideoElement & { webkitEnterFullscreen?: () => void }) | null;
+    if (!node) return;
+    if (document.fullscreenElement) return void document.exitFullscreen().catch(() => undefined);
+    const box = node.closest<HTMLElement>('.media-player') ?? node;
+    if (typeof box.requestFullscreen === 'function') void box.requestFullscreen().catch(() => undefined);
+    else node.webkitEnterFullscreen?.();
+  };
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.ctrlKey || event.metaKey || event.altKey) return;
+    const target = event.target as HTMLElement;
+    const inInput = target.tagName === 'INPUT';
+    const key = event.key.toLowerCase();
+    if ((event.key === ' ' && !target.closest('button, a, input')) || key === 'k' || key === 'л') toggle();
+    else if (key === 'j' || key === 'о') jump(-10);
+    else if (key === 'l' || key === 'д') jump(10);
+    else if (event.key === 'ArrowLeft' && !inInput) jump(-5);
+    else if (event.key === 'ArrowRight' && !inInput) jump(5);
+    else if (key === 'm' || key === 'ь') media.toggleMute();
+    else if ((key === 'f' || key === 'а') && вид === 'video') fullScreen();
+    else return;
+    event.preventDefault();
+  };
+
+  const shown = dragging ?? position;
+  const atEdge = status === 'конец' || shown === 0;
+  const timeText = voice ? времяМедиа(atEdge ? duration : shown) : `${времяМедиа(shown)} / ${времяМедиа(duration)}`;
+  const playWord = status === 'конец' ? 'Сначала' : status === 'идёт' ? 'Пауза' : вид === 'video' && !audioOnly ? 'Играть' : 'Слушать';
+  const name = typeof вложение.name === 'string' && вложение.name !== '' ? вложение.name : displayTitle(вложение, вид);
+  const size = sizeText(вложение.bytes);
+  const muted = volume.тихо || volume.уровень === 0;
+  const poster = вид === 'video' && typeof вложение.thumbUrl === 'string' && вложение.thumbUrl !== вложение.url ? вложение.thumbUrl : undefined;
+
+  const seekRange = (
+    <input
+      type="range"
+      className="media-seek"
+      min={0}
+      max={duration || 0}
+      step={0.1}
+      value={Math.min(shown, duration || 0)}
+      aria-label={voice ? `Перемотка: ${подпись}` : 'Перемотка'}
+      aria-valuetext={`${времяМедиа(shown)} из ${времяМедиа(duration)}`}
+      disabled={voice && (status === 'грузится' || status === 'отказ')}
+      onPointerDown={() => setDragging(position)}
+      onChange={(event) => (dragging !== null ? setDragging(Number(event.target.value)) : seekTo(Number(event.target.value)))}
+      onPointerUp={(event) => {
+        seekTo(Number((event.target as HTMLInputElement).value));
+        setDragging(null);
+      }}
+    />
+  );
+  const controls = (
+    <>
+      <button ref={playButton} type="button" className="media-play" aria-label={`${status === 'отказ' ? 'Ещё раз' : playWord}: ${подпись}`} onClick={toggle}>
+        {status === 'идёт' ? <Pause size={18} weight="fill" /> : status === 'конец' ? <ArrowCounterClockwise size={18} /> : <Play size={18} weight="fill" />}
+      </button>
+      {voice ? (
+        <span className="media-wave" style={{ ['--played' as string]: `${duration > 0 ? (shown / duration) * 100 : 0}%` }}>
+          <svg viewBox={`0 0 ${4 * voiceBarCount(duration)} 32`} aria-hidden="true">
+            <path d={waveformPath(voiceBarCount(duration), typeof вложение.waveform === 'string' ? вложение.waveform : undefined)} />
+          </svg>
+          {seekRange}
+        </span>
+      ) : (
+        seekRange
+      )}
+      <span className="media-time">{timeText}</span>
+      <button
+        type="button"
+        className="media-rate"
+        aria-label={`Скорость ${rateText(rate)}`}
+        onClick={() => {
+          const next = nextRate(rate, voice);
+          setRate(next);
+          if (element.current) element.current.playbackRate = next;
+        }}
+      >
+        {rateText(rate)}
+      </button>
+      {voice ? null : (
+        <>
+          <button type="button" aria-pressed={muted} aria-label={muted ? 'Включить звук' : 'Выключить звук'} onClick={media.toggleMute}>
+            {muted ? <SpeakerSlash size={18} /> : <SpeakerHigh size={18} />}
+          </button>
+          {volumeSettable() ? (
+            <input
+              type="range"
+              className="media-volume"
+              min={0}
+              max={1}
+              step={0.05}
+              value={muted ? 0 : volume.уровень}
+              aria-label="Громкость"
+              aria-valuetext={`${Math.round((muted ? 0 : volume.уровень) * 100)} %`}
+              onChange={(event) => {
+                const level = Number(event.target.value);
+                media.setVolume(level, level === 0);
+              }}
+            />
+          ) : null}
+        </>
+      )}
+      {вид === 'video' && !audioOnly ? (
+        <>
+          {document.pictureInPictureEnabled ? (
+            <button type="button" aria-label="Картинка в картинке" onClick={() => void (element.current as HTMLVideoElement).requestPictureInPicture().catch(() => undefined)}>
+              <PictureInPicture size={18} />
+            </button>
+          ) : null}
+          <button type="button" aria-label={document.fullscreenElement ? 'Выйти из полноэкранного режима' : 'Во весь экран'} onClick={fullScreen}>
+            {document.fullscreenElement ? <CornersIn size={18} /> : <CornersOut size={18} />}
+          </button>
+        </>
+      ) : null}
+    </>
+  );
+
+  const notes = (
+    <>
+      {slow && status === 'грузится' ? (
+        <p className="media-note">
+          Долго загружается.{' '}
+          <a href={downloadHref(вложение)} download={name} onClick={(event) => (event.preventDefault(), void save(downloadHref(вложение), name, { сПропуском: true }))}>
+            Скачать файл
+          </a>
+        </p>
+      ) : null}
+      {failure ? (
+        <div className="media-note" role="alert">
+          <p>{failure}</p>
+          {failure !== EXPIRED_TEXT ? (
+            <button type="button" onClick={toggle}>
+              Ещё раз
+            </button>
+          ) : null}
+          <button type="button" onClick={() => void save(downloadHref(вложение), name, { сПропуском: true })}>
+            Скачать
+          </button>
+        </div>
+      ) : null}
+    </>
+  );
+
+  const Element = вид === 'video' ? 'video' : 'audio';
+  const mediaElement = (
+    <Element
+      ref={element}
+      src={address}
+      preload="metadata"
+      poster={Element === 'video' ? poster : undefined}
+      playsInline
+      onPlaying={() => report('идёт')}
+      onPause={() => report(element.current?.ended ? 'конец' : 'пауза')}
+      onWaiting={() => report('грузится')}
+      onCanPlay={() => status === 'грузится' && report(element.current?.paused ? 'пауза' : 'идёт')}
+      onEnded={() => (forgetPosition(ключ), report('конец'))}
+      onLoadedMetadata={onLoadedMetadata}
+      onTimeUpdate={() => setPosition(element.current?.currentTime ?? 0)}
+      onError={() => void onError()}
+      onClick={вид === 'video' ? toggle : undefined}
+      onDoubleClick={вид === 'video' ? fullScreen : undefined}
+    />
+  );
+
+  const groupLabel = voice ? подпись : `${вид === 'video' ? 'Видео' : 'Аудио'}: ${подпись}`;
+  return (
+    <div
+      className={`media-player media-${voice ? 'voice' : вид === 'video' && !audioOnly ? 'video' : 'audio'}`}
+      role="group"
+      aria-label={groupLabel}
+      data-item={номер}
+      data-status={status}
+      data-controls={controlsShown ? '' : undefined}
+      onKeyDown={onKeyDown}
+    >
+      {вид === 'video' && !audioOnly ? (
+        <>
+          <div className="media-topbar">
+            <span>{name}</span>
+            <span>{size}</span>
+            <button type="button" aria-label={`Скачать ${name}, ${size}`} onClick={() => void save(downloadHref(вложение), name, { сПропуском: true })}>
+              <DownloadSimple size={18} />
+            </button>
+          </div>
+          {mediaElement}
+          {status === 'грузится' ? <span className="media-spinner" aria-hidden="true" /> : null}
+          {notes}
+          <div className="media-controls">{controls}</div>
+        </>
+      ) : (
+        <>
+          {mediaElement}
+          {voice ? null : (
+            <div className="media-file">
+              <span className="media-name">{name}</span>
+              <a
+                href={downloadHref(вложение)}
+                download={name}
+                aria-label={`Скачать ${name}, ${size}`}
+                onClick={(event) => (event.preventDefault(), void save(downloadHref(вложение), name, { сПропуском: true }))}
+              >
+                <DownloadSimple size={16} />
+              </a>
+            </div>
+          )}
+          <div className="media-controls">{controls}</div>
+          {notes}
+        </>
+      )}
+    </div>
+  );
+}
+
+export const itemKey = (attachment: { url: string }) => адресБезПодписи(attachment.url);
