@@ -24,7 +24,8 @@ function focusSelect(field: FieldState): void {
   }
 }
 
-async function writeClipboard(text: string, what: string): Promise<boolean> {
+/** Writes text to the clipboard; a refusal says what did not go in. */
+export async function writeClipboard(text: string, what: string): Promise<boolean> {
   try {
     await navigator.clipboard.writeText(text);
     return true;

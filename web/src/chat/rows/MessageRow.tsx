@@ -5,6 +5,7 @@ import { memo, useCallback, useMemo, useState, type KeyboardEvent, type MouseEve
 import { Avatar } from '../../kit/Avatar';
 import { ContextMenu } from '../../menus/ContextMenu';
 import { isSystemKind } from '../../shared/messages';
+import { BOT_USER_ID } from '../../shared/wire/common';
 import { склонение } from '../../shared/text';
 import * as store from '../../store';
 import type { Message } from '../../store';
@@ -95,6 +96,7 @@ function ReplyQuote({ message }: { message: Message }) {
     <button type="button" className="msg-reply" title={`Перейти к сообщению ${author}`} data-seeking={feed.seekingId === reply.id ? '' : undefined} onClick={() => feed.jumpTo(reply.id)}>
       <Avatar name={author} seed={String(reply.authorId ?? author)} src={(reply.authorAvatar as string | null | undefined) ?? null} size={16} />
       <strong>{author}</strong>
+      {BOT_USER_ID.test(String(reply.authorId ?? '')) ? <span className="msg-bot-tag">бот</span> : null}
       <span className="msg-reply-text">{content !== '' ? <InlinePreview text={content} /> : fallback}</span>
     </button>
   );
@@ -347,8 +349,8 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
             <button type="button" className="msg-name" onClick={(event) => store.openProfile({ steamId64: message.authorId, name }, rectOf(event.currentTarget))}>
               {name}
             </button>
-            {message.bot ? (
-              <span className="msg-bot-tag" title={message.bot.hook ? 'Сообщение пришло через вебхук' : 'Это бот'}>
+            {message.bot || BOT_USER_ID.test(message.authorId) ? (
+              <span className="msg-bot-tag" title={message.bot?.hook ? 'Сообщение пришло через вебхук' : 'Это бот'}>
                 бот
               </span>
             ) : null}

@@ -1,6 +1,7 @@
 // What a row's menu, toolbar and sheet do: the store actions behind each item, with the
 // confirmations and the clipboard notices.
 import { ConfirmDialog } from '../../kit/confirm';
+import { writeClipboard } from '../../menus/fieldActions';
 import { путьСообщения } from '../../shared/messages';
 import * as store from '../../store';
 import type { Message } from '../../store';
@@ -81,7 +82,7 @@ export function rowHandlers(message: Message, authorName: string, place: RowPlac
           open: () => (message.thread ? void store.openThread(message.thread.id, feed.channelId) : openSatellite('ветка', message.id)),
         }
       : null,
-    copyText: () => void navigator.clipboard?.writeText(message.content).catch(() => undefined),
+    copyText: () => void writeClipboard(message.content, 'Текст сообщения'),
     copyLink: () => void copyMessageLink(guildId, message, feed.channelName),
     pin: () => void store.pinMessage(message.id, feed.channelId, !place.pinned),
     closePoll: async () => {

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { Message } from '../../store';
 import { editableMessage, mayEdit } from '../composer/editing';
 import { underPointer, withPointerEntries } from './pointerEntries';
+import { DM_RIGHTS } from './rights';
 import { buildMsgActions, можноОтметить, type MsgHandlers } from './msgActions';
 import { reactionLabel } from './ReactionChips';
 import { swipeAxis, swipeOffset, swipeReplies } from './swipe';
@@ -189,5 +190,16 @@ describe('what a right click adds before the actions', () => {
     row.innerHTML = '<a href="javascript:alert(1)">x</a><a href="https://example.com/a">y</a>';
     expect(underPointer(row.querySelector('a')!, 0, 0).link).toBeNull();
     expect(underPointer(row.querySelectorAll('a')[1], 0, 0).link).toBe('https://example.com/a');
+  });
+});
+
+describe('copying a message', () => {
+  it('a refused clipboard says what did not go in', async () => {
+    Object.assign(navigator, { clipboard: { writeText: vi.fn().mockRejectedValue(new Error('закрыт')) } });
+    const { rowHandlers } = await import('./rowHandlers');
+    const { useApp } = await import('../../store/core/useApp');
+    const place = { feed: { channelId: 'c', channelName: 'общий' }, rights: DM_RIGHTS, guildId: null, mine: true, pinned: false, threadLabel: null, openPicker: vi.fn() };
+    rowHandlers(message(), 'Аня', place as unknown as Parameters<typeof rowHandlers>[2]).copyText();
+    await vi.waitFor(() => expect(useApp.getState().toasts.at(-1)).toMatchObject({ preview: 'Текст сообщения: привет', where: 'Буфер обмена закрыт', тон: 'отказ' }));
   });
 });
