@@ -1,5 +1,6 @@
-// What the frame does once after it mounts: the store's start, the address and history, the tab
-// badge, the presence re-check, the preloads and the theme migration.
+// What the frame does once after it mounts: the store's start, the call restored after a reload,
+// the address and history, the tab badge, the presence, idle and game reports, the preloads and the
+// theme migration.
 import { useSession } from '../session/useSession';
 import * as store from '../store';
 import { startHistorySync } from './historySync';
@@ -16,6 +17,9 @@ import { installLongPress } from '../menus/longPress';
 import { listenGuildSettings } from './guildSettingsOpen';
 import { reportIdleness } from './idleReport';
 import { installOverlayScrollbars } from '../kit/overlayScrollbars';
+import { restoreVoiceHotkeys, useVoice } from '../store/voice';
+import { followAfkRule } from './afkRule';
+import { installGameReport } from './gameReport';
 
 const PRESENCE_EVERY_MS = 5 * 60_000;
 
@@ -94,7 +98,10 @@ export function startFrame(): () => void {
   const staff = user?.staff === true;
   takeStartQuery(staff);
   migrateTheme();
-  const stops = [followAppearance(), startHistorySync(isNarrow), installTabBadge(), presenceRecheck(), installHoverPreload(), threadsPreload(), installRangeFill(), installLongPress(), installOverlayScrollbars(), listenGuildSettings(), reportIdleness()];
+  restoreVoiceHotkeys();
+  void useVoice.getState().restore();
+  useVoice.getState().warmSfu();
+  const stops = [followAppearance(), startHistorySync(isNarrow), installTabBadge(), presenceRecheck(), installHoverPreload(), threadsPreload(), installRangeFill(), installLongPress(), installOverlayScrollbars(), listenGuildSettings(), reportIdleness(), installGameReport(), followAfkRule()];
   stops.push(preloadInIdle(staff ? [...START_PRELOADS, 'админка'] : START_PRELOADS), preloadInIdle(CALL_PRELOADS));
   const place = разобратьПутьКанала(address);
   if (place) void открытьКанал(place);

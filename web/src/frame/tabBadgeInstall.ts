@@ -2,6 +2,7 @@
 import { inShell } from '../bridge/nativeBridge';
 import { useSession } from '../session/useSession';
 import * as store from '../store';
+import { useVoice } from '../store/voice';
 import { iconMark, tabTitle, type IconMark } from './tabBadge';
 
 const BADGE_KEY = 'quoval_tab_badge';
@@ -44,8 +45,7 @@ export function installTabBadge(): () => void {
     const state = store.useApp.getState();
     const me = useSession.getState().user?.steamId64 ?? null;
     const title = tabTitle(state, me);
-    const inCall = me !== null && Object.values(state.voiceStates).some((people) => people.some((person) => person.id === me));
-    const mark = iconMark(state, inCall);
+    const mark = iconMark(state, useVoice.getState().connected);
     if (shown && shown.title === title && shown.mark === mark) return;
     document.title = title;
     if (!shown || shown.mark !== mark) {
@@ -56,10 +56,12 @@ export function installTabBadge(): () => void {
   };
   update();
   const stop = store.useApp.subscribe(update);
+  const stopVoice = useVoice.subscribe((voice, before) => voice.connected !== before.connected && update());
   const onStorage = (event: StorageEvent) => event.key === BADGE_KEY && update();
   window.addEventListener('storage', onStorage);
   return () => {
     stop();
+    stopVoice();
     window.removeEventListener('storage', onStorage);
     restore();
   };

@@ -1,0 +1,78 @@
+// The page's own voice keys: the mute and deafen bindings, and the push-to-talk key in "ptt" mode.
+import { micGate, pushToTalk, toggleDeafen, toggleMute } from './microphone';
+import { currentRoom } from './currentRoom';
+import { saveSetting } from './settings';
+import type { KeyBinding } from './storedSettings';
+import { setVoice, voice } from './voiceCell';
+
+function typing(target: EventTarget | null): boolean {
+  const element = target as HTMLElement | null;
+  if (!element || typeof element.closest !== 'function') return false;
+  return element.isContentEditable || element.closest('textarea, input, select, [contenteditable="true"]') !== null;
+}
+
+export function matchesBinding(event: KeyboardEvent, binding: KeyBinding | null): boolean {
+  if (!binding || event.code !== binding.code) return false;
+  return (event.ctrlKey || event.metaKey) === binding.ctrl && event.shiftKey === binding.shift && event.altKey === binding.alt;
+}
+
+const hasModifier = (binding: KeyBinding) => binding.ctrl || binding.shift || binding.alt;
+
+function onHotkey(event: KeyboardEvent): void {
+  if (event.repeat) return;
+  const { muteKey, deafenKey } = voice();
+  const binding = matchesBinding(event, muteKey) ? muteKey : matchesBinding(event, deafenKey) ? deafenKey : null;
+  if (!binding) return;
+  // While typing, only a combination acts: a bare letter is the user's text.
+  if (typing(event.target) && !hasModifier(binding)) return;
+  event.preventDefault();
+  if (binding === muteKey) toggleMute();
+  else toggleDeafen();
+}
+
+let hotkeysOn = false;
+
+export function attachVoiceHotkeys(): void {
+  if (hotkeysOn || typeof window === 'undefined') return;
+  hotkeysOn = true;
+  window.addEventListener('keydown', onHotkey);
+}
+
+export function detachVoiceHotkeys(): void {
+  hotkeysOn = false;
+  window.removeEventListener('keydown', onHotkey);
+  removePttListeners();
+}
+
+const onPttDown = (event: KeyboardEvent) => {
+  if (event.repeat || event.code !== voice().pttKey || typing(event.target)) return;
+  pushToTalk(true);
+};
+const onPttUp = (event: KeyboardEvent) => {
+  if (event.code === voice().pttKey) pushToTalk(false);
+};
+const onBlur = () => pushToTalk(false, true);
+
+function removePttListeners(): void {
+  window.removeEventListener('keydown', onPttDown);
+  window.removeEventListener('keyup', onPttUp);
+  window.removeEventListener('blur', onBlur);
+}
+
+export function setInputMode(mode: 'voice' | 'ptt'): void {
+  saveSetting('quoval_input_mode', mode);
+  removePttListeners();
+  if (mode === 'ptt') {
+    window.addEventListener('keydown', onPttDown);
+    window.addEventListener('keyup', onPttUp);
+    window.addEventListener('blur', onBlur);
+  }
+  setVoice({ inputMode: mode, pttHeld: false });
+  if (voice().connected) currentRoom()?.applyMic(micGate());
+}
+
+/** After sign-in: the key listeners again, as the stored mode wants them. */
+export function restoreVoiceHotkeys(): void {
+  attachVoiceHotkeys();
+  if (voice().inputMode === 'ptt') setInputMode('ptt');
+}

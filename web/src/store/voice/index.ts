@@ -1,0 +1,13 @@
+// What the frame, the call screens and the other domains use of the voice store.
+import { registerSignOutCleanup } from '../../session/signOutCleanup';
+import { teardownVoiceSession } from './useVoice';
+// Loading the domain registers it as the media side's voice.
+import './roomVoice';
+
+export { useVoice, teardownVoiceSession, selectLocalSpeaking, selectMyVoiceRoom, type VoiceState } from './useVoice';
+export { attachVoiceHotkeys, restoreVoiceHotkeys } from './hotkeys';
+export { provideVoiceRoom, type VoiceRoom, type VoiceRoomFactory, type RoomHandlers, type RoomGate } from './roomSeam';
+export { afkAfterMs } from './afk';
+export type { AfkRule, CallKind, CallPlace, Participant } from './state';
+
+registerSignOutCleanup('voice', (current) => teardownVoiceSession(current));

@@ -1,0 +1,67 @@
+// What the call and voice-room frames of the other domains ask of the voice store.
+import { sendFrame } from '../core/connection';
+import { connectMedia, type RoomVoice, type ShareViewers } from '../calls';
+import { currentRoom, voiceSeq } from './currentRoom';
+import { join, leave } from './join';
+import { задатьНагрузкуУзла } from './settings';
+import { setVoice, voice } from './voiceCell';
+
+const inChannel = (channelId: string) => voice().channelId === channelId;
+
+function setViewers(channelId: string, viewersBySharer: ShareViewers): void {
+  if (inChannel(channelId)) setVoice({ screenViewers: viewersBySharer });
+}
+
+export const roomVoice: RoomVoice = {
+  звонок() {
+    const now = voice();
+    return { channelId: now.channelId, connected: now.connected, kind: now.kind, regionConnection: now.regionConnection, нагрузкаУзла: now.нагрузкаУзла };
+  },
+  // The page joins rooms on the plain protocol only, which has no call session record.
+  currentVoiceCallSession: () => null,
+  rememberDmContinuation: () => undefined,
+  join: (channelId, name, kind, _unused, options) => void join(channelId, name, kind, undefined, options),
+  leave: (options) => void leave(options),
+  reannounce() {
+    const now = voice();
+    if (!now.connected || !now.channelId) return;
+    setVoice({ нагрузкаУзла: false });
+    sendFrame({ t: 'voice:join', d: { channelId: now.channelId, muted: now.selfMuted, deafened: now.selfDeafened } });
+    sendFrame({ t: 'voice:mic', d: { channelId: now.channelId, muted: now.selfMuted, deafened: now.selfDeafened } });
+  },
+  // Without a session a kick concerns a call that has none either.
+  voiceKickApplies: (channelId, session) => inChannel(channelId) && (session === undefined || session === null),
+  // No source is published through a session here, so no refusal can name one.
+  voiceSourceRefusalApplies: () => false,
+  dropPrefetchedToken: () => undefined,
+  проверкаЗвонка(channelId) {
+    if (!inChannel(channelId) || !currentRoom()) return null;
+    const seq = voiceSeq();
+    return () => seq === voiceSeq() && inChannel(channelId);
+  },
+  applyShareViewerFrame: () => undefined,
+  setShareViewer(channelId, viewer, sharer) {
+    if (!inChannel(channelId)) return;
+    const next: ShareViewers = {};
+    for (const [who, viewers] of Object.entries(voice().screenViewers)) next[who] = viewers.filter((id) => id !== viewer);
+    if (sharer) next[sharer] = [...(next[sharer] ?? []), viewer];
+    setVoice({ screenViewers: next });
+  },
+  replaceShareViewers: (channelId, viewersBySharer) => setViewers(channelId, viewersBySharer),
+  setShareViewers: (channelId, viewersBySharer) => setViewers(channelId, viewersBySharer),
+  зрительПоказа(viewer, on) {
+    const others = voice().зрители.filter((id) => id !== viewer);
+    setVoice({ зрители: on ? [...others, viewer] : others });
+  },
+  задатьНагрузкуУзла,
+  сверитьЗрителей(presentIds) {
+    const present = new Set(presentIds);
+    setVoice({ зрители: voice().зрители.filter((id) => present.has(id)) });
+  },
+  stopCamera: () => setVoice({ camOn: false }),
+  stopScreenShare: () => setVoice({ screenSharing: false }),
+  // A route notice moves a session-bound call; without a session there is nothing to move yet.
+  applyVoiceRouteNotice: () => Promise.resolve('wait'),
+};
+
+connectMedia('голос', roomVoice);

@@ -1,0 +1,176 @@
+// The settings actions: each stores its choice on the device and sets it in the store, where the
+// engine of a running call follows it.
+import { GUARDED_VOICE_KEYS, readVoiceKey, writePersonVolume, writeVoiceKey } from '../../cache/voiceDeviceStores';
+import { serviceToast } from '../view';
+import { setVoice, voice } from './voiceCell';
+import {
+  clampGate,
+  clampOutputVolume,
+  clampReleaseDelay,
+  INPUT_PROFILES,
+  writeText,
+  type Denoiser,
+  type EchoMode,
+  type InputProfile,
+  type KeyBinding,
+} from './storedSettings';
+import { currentRoom } from './currentRoom';
+
+const SAVE_FAILED = 'Не удалось сохранить настройки звука. Выбор останется в памяти этого окна до перезагрузки.';
+const MAX_VALUE = 64;
+
+/** Stores one device setting; a refusal keeps the choice for this window and says so. */
+export function saveSetting(key: string, value: string | null): void {
+  const text = value === null ? null : value.slice(0, MAX_VALUE);
+  const saved = (GUARDED_VOICE_KEYS as readonly string[]).includes(key) ? writeVoiceKey(key, text) : writeText(key, text);
+  if (!saved) serviceToast('voice-settings-save', 'Настройки звука', SAVE_FAILED);
+}
+
+const bindingText = (binding: KeyBinding | null) => (binding ? JSON.stringify(binding) : '');
+
+export function setMuteKey(binding: KeyBinding | null): void {
+  saveSetting('quoval_mute_key', bindingText(binding));
+  setVoice({ muteKey: binding });
+}
+
+export function setDeafenKey(binding: KeyBinding | null): void {
+  saveSetting('quoval_deafen_key', bindingText(binding));
+  setVoice({ deafenKey: binding });
+}
+
+export function setPttReleaseDelay(ms: number): void {
+  const value = clampReleaseDelay(ms);
+  saveSetting('quoval_ptt_release_ms', String(value));
+  setVoice({ pttReleaseDelayMs: value });
+}
+
+export const setMicBlocked = (blocked: boolean): void => setVoice({ micBlocked: blocked });
+
+export function setVolume(identity: string, volume: number): void {
+  const value = Math.min(2, Math.max(0, Number.isFinite(volume) ? volume : 1));
+  writePersonVolume(identity, value);
+  setVoice({ participants: voice().participants.map((person) => (person.identity === identity ? { ...person, volume: value } : person)) });
+  currentRoom()?.setVolume(identity, value);
+}
+
+export function setScreenAudioVolume(identity: string, volume: number): void {
+  setVoice({ screenVolumes: { ...voice().screenVolumes, [identity]: volume } });
+}
+
+export function setScreenQuality(identity: string, quality: string): void {
+  setVoice({ screenQualities: { ...voice().screenQualities, [identity]: quality } });
+}
+
+export const задатьНагрузкуУзла = (heavy: boolean): void => setVoice({ нагрузкаУзла: heavy });
+
+export function setInputDevice(id: string): void {
+  saveSetting('quoval_input_device', id);
+}
+
+export function setOutputDevice(id: string): void {
+  saveSetting('quoval_output_device', id);
+}
+
+const AUDIO_PREF_KEYS = { ec: 'quoval_audio_ec', ns: 'quoval_audio_ns', agc: 'quoval_audio_agc' } as const;
+
+export function setAudioPref(key: keyof typeof AUDIO_PREF_KEYS, on: boolean): void {
+  saveSetting(AUDIO_PREF_KEYS[key], on ? '1' : '0');
+  if (key === 'agc') setVoice({ agc: on });
+  if (key === 'ec') setVoice({ ecPin: on ? 'on' : 'off' });
+}
+
+export function setSystemEcho(on: boolean): void {
+  saveSetting('quoval_system_echo', on ? '1' : '0');
+}
+
+export function setEcPin(mode: EchoMode): void {
+  saveSetting('quoval_audio_ec', mode === 'auto' ? null : mode === 'on' ? '1' : '0');
+  setVoice({ ecPin: mode });
+}
+
+export const setEcAuto = (): void => setEcPin('auto');
+
+export function setAgc(on: boolean): void {
+  saveSetting('quoval_audio_agc', on ? '1' : '0');
+  setVoice({ agc: on });
+}
+
+const busy = () => voice().denoiseBusy;
+
+export function setGateOn(on: boolean): void {
+  if (busy()) return;
+  saveSetting('quoval_audio_gate', on ? '1' : '0');
+  setVoice({ gateOn: on });
+}
+
+export function setGateThreshold(db: number): void {
+  const value = clampGate(db);
+  saveSetting('quoval_gate_threshold', String(value));
+  setVoice({ gateThreshold: value, gateAuto: false });
+}
+
+export function setGateAuto(on: boolean): void {
+  if (on) saveSetting('quoval_gate_threshold', null);
+  setVoice({ gateAuto: on });
+}
+
+export function toggleShortMicPath(): void {
+  if (busy()) return;
+  const short = !voice().shortMicPath;
+  saveSetting('quoval_mic_transport', short ? 'box' : 'graph');
+  setVoice({ shortMicPath: short });
+}
+
+export function setMicBoost(value: number): void {
+  const boost = Math.min(2, Math.max(1, Number.isFinite(value) ? value : 1));
+  saveSetting('quoval_mic_boost', String(boost));
+  setVoice({ micBoost: boost });
+}
+
+export function setOutputVolume(value: number): void {
+  const volume = clampOutputVolume(value);
+  saveSetting('quoval_output_volume', String(volume));
+  setVoice({ outputVolume: volume });
+}
+
+const isModel = (name: Denoiser) => name === 'rnnoise' || name === 'deepfilter';
+
+export function setDenoiser(name: Denoiser): void {
+  if (name === 'deepfilter') saveSetting('quoval_denoise_df_chosen', '1');
+  if (isModel(name)) saveSetting('quoval_denoise_engine', name);
+  else saveSetting('quoval_denoise_last', name);
+  saveSetting('quoval_audio_rnnoise', isModel(name) ? '1' : '0');
+  saveSetting('quoval_audio_ns', name === 'off' ? '0' : '1');
+  setVoice({ denoiser: name, rnnoise: isModel(name) });
+}
+
+export function setRnnoise(on: boolean): void {
+  setDenoiser(on ? 'rnnoise' : 'browser');
+}
+
+export function toggleDenoise(): void {
+  const now = voice().denoiser;
+  if (isModel(now)) {
+    setDenoiser(readVoiceKey('quoval_denoise_last') === 'off' ? 'off' : 'browser');
+    return;
+  }
+  const engine = readVoiceKey('quoval_denoise_engine') === 'deepfilter' && readVoiceKey('quoval_denoise_df_chosen') === '1' ? 'deepfilter' : 'rnnoise';
+  setDenoiser(engine);
+}
+
+export function выбратьПрофильВвода(name: InputProfile): void {
+  if (busy()) return;
+  if (name === 'свой') {
+    saveSetting('quoval_input_profile_custom', '1');
+    setVoice({ профильСвой: true });
+    return;
+  }
+  saveSetting('quoval_input_profile_custom', null);
+  setVoice({ профильСвой: false });
+  const profile = INPUT_PROFILES[name];
+  const now = voice();
+  if (now.denoiser !== profile.denoiser) setDenoiser(profile.denoiser);
+  if (now.gateOn !== profile.gateOn) setGateOn(profile.gateOn);
+  if (now.agc !== profile.agc) setAgc(profile.agc);
+  if (now.ecPin !== profile.ecPin) setEcPin(profile.ecPin);
+}

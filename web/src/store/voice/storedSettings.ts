@@ -1,0 +1,174 @@
+// The user's voice settings as this device keeps them: read once at start (and again at sign-out),
+// with the one-time migrations of older stored values.
+import { readVoiceKey, writeVoiceKey } from '../../cache/voiceDeviceStores';
+
+export interface KeyBinding {
+  ctrl: boolean;
+  shift: boolean;
+  alt: boolean;
+  code: string;
+}
+
+export type ScreenQuality = '720p30' | '720p60' | '1080p30' | '1080p60' | '1440p30' | '1440p60' | 'text';
+export type Denoiser = 'rnnoise' | 'deepfilter' | 'browser' | 'off';
+export type EchoMode = 'auto' | 'on' | 'off';
+export type InputProfile = 'стандарт' | 'изоляция' | 'студия' | 'свой';
+
+export const DEFAULT_MUTE_KEY: KeyBinding = { ctrl: true, shift: true, alt: false, code: 'KeyM' };
+export const DEFAULT_DEAFEN_KEY: KeyBinding = { ctrl: true, shift: true, alt: false, code: 'KeyD' };
+
+export const GATE_MIN_DB = -60;
+export const GATE_MAX_DB = -42;
+const GATE_DEFAULT_DB = -45;
+export const PTT_RELEASE_MAX_MS = 2000;
+const PTT_RELEASE_DEFAULT_MS = 200;
+
+export function readText(key: string): string | null {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+/** Writes or removes a device key; false when storage refused. */
+export function writeText(key: string, value: string | null): boolean {
+  try {
+    if (value === null) localStorage.removeItem(key);
+    else localStorage.setItem(key, value);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
+
+export function clampReleaseDelay(ms: number): number {
+  return Number.isFinite(ms) ? clamp(Math.round(ms), 0, PTT_RELEASE_MAX_MS) : PTT_RELEASE_DEFAULT_MS;
+}
+
+export const clampGate = (db: number): number => clamp(db, GATE_MIN_DB, GATE_MAX_DB);
+export const clampOutputVolume = (volume: number): number => (Number.isFinite(volume) ? clamp(volume, 0, 2) : 1);
+
+/** A stored binding: "" is none, unreadable text the default. */
+export function readBinding(key: string, fallback: KeyBinding): KeyBinding | null {
+  const text = readText(key);
+  if (text === null) return fallback;
+  if (text === '') return null;
+  try {
+    const value = JSON.parse(text) as Partial<KeyBinding> | null;
+    if (value && typeof value.code === 'string' && value.code !== '') {
+      return { ctrl: value.ctrl === true, shift: value.shift === true, alt: value.alt === true, code: value.code };
+    }
+  } catch {
+    // Falls back below.
+  }
+  return fallback;
+}
+
+const OLD_QUALITIES: Record<string, ScreenQuality> = {
+  smooth: '720p60',
+  balanced: '1080p30',
+  h264: '1080p30',
+  crisp: '1080p60',
+  ultra: '1080p60',
+  qhd: '1440p60',
+};
+const QUALITIES: readonly string[] = ['720p30', '720p60', '1080p30', '1080p60', '1440p30', '1440p60', 'text'];
+
+export function screenQualityOf(text: string | null): ScreenQuality {
+  if (text !== null && QUALITIES.includes(text)) return text as ScreenQuality;
+  return (text !== null && OLD_QUALITIES[text]) || '1080p30';
+}
+
+export function denoiserOf(): Denoiser {
+  if (readVoiceKey('quoval_audio_rnnoise') === '1') {
+    const deep = readVoiceKey('quoval_denoise_engine') === 'deepfilter' && readVoiceKey('quoval_denoise_df_chosen') === '1';
+    return deep ? 'deepfilter' : 'rnnoise';
+  }
+  return readVoiceKey('quoval_audio_ns') === '0' ? 'off' : 'browser';
+}
+
+function echoModeOf(): EchoMode {
+  const text = readVoiceKey('quoval_audio_ec');
+  return text === '1' ? 'on' : text === '0' ? 'off' : 'auto';
+}
+
+export const INPUT_PROFILES: Record<Exclude<InputProfile, 'свой'>, { denoiser: Denoiser; gateOn: boolean; agc: boolean; ecPin: EchoMode }> = {
+  стандарт: { denoiser: 'browser', gateOn: true, agc: true, ecPin: 'auto' },
+  изоляция: { denoiser: 'rnnoise', gateOn: true, agc: true, ecPin: 'auto' },
+  студия: { denoiser: 'off', gateOn: false, agc: false, ecPin: 'off' },
+};
+
+export function inputProfileOf(settings: { denoiser: Denoiser; gateOn: boolean; agc: boolean; ecPin: EchoMode }): InputProfile {
+  for (const [name, profile] of Object.entries(INPUT_PROFILES)) {
+    if (profile.denoiser === settings.denoiser && profile.gateOn === settings.gateOn && profile.agc === settings.agc && profile.ecPin === settings.ecPin) {
+      return name as InputProfile;
+    }
+  }
+  return 'свой';
+}
+
+function readNumber(key: string): number | null {
+  const text = readText(key);
+  if (text === null || text.trim() === '') return null;
+  const value = Number(text);
+  return Number.isFinite(value) ? value : null;
+}
+
+/** Each migration runs once per device, marked by its own key. */
+export function migrateStoredSettings(): void {
+  const once = (mark: string, step: () => void) => {
+    if (readText(mark) !== null) return;
+    step();
+    writeText(mark, '1');
+  };
+  once('quoval_agc_default_on', () => writeVoiceKey('quoval_audio_agc', '1'));
+  once('quoval_mic_boost_reset_v2', () => {
+    if (readNumber('quoval_mic_boost') === 3) writeText('quoval_mic_boost', null);
+  });
+  once('quoval_mic_boost_reset_v3', () => {
+    if (readNumber('quoval_mic_boost') === 1.5) writeText('quoval_mic_boost', null);
+  });
+  once('quoval_mic_boost_cap_v4', () => {
+    const boost = readNumber('quoval_mic_boost');
+    if (boost !== null && boost > 2) writeText('quoval_mic_boost', '2');
+  });
+}
+
+export function readStoredSettings() {
+  const threshold = readNumber('quoval_gate_threshold');
+  const boost = readNumber('quoval_mic_boost');
+  const volume = readNumber('quoval_output_volume');
+  const release = readNumber('quoval_ptt_release_ms');
+  const quality = readText('quoval_screen_quality');
+  const ecPin = echoModeOf();
+  return {
+    inputMode: (readText('quoval_input_mode') === 'ptt' ? 'ptt' : 'voice') as 'ptt' | 'voice',
+    pttKey: readText('quoval_ptt_key') || 'KeyT',
+    pttReleaseDelayMs: release === null ? PTT_RELEASE_DEFAULT_MS : clampReleaseDelay(release),
+    muteKey: readBinding('quoval_mute_key', DEFAULT_MUTE_KEY),
+    deafenKey: readBinding('quoval_deafen_key', DEFAULT_DEAFEN_KEY),
+    camDeviceId: readText('quoval_cam_device') ?? '',
+    camFacing: (readText('quoval_cam_facing') === 'environment' ? 'environment' : 'user') as 'environment' | 'user',
+    hideSelfView: readText('quoval_hide_selfview') === '1',
+    hideNonVideo: readText('quoval_hide_nonvideo') === '1',
+    speakerView: readText('quoval_call_speaker') === '1',
+    screenQuality: screenQualityOf(quality),
+    screenQualityPicked: quality !== null,
+    rnnoise: readVoiceKey('quoval_audio_rnnoise') === '1',
+    denoiser: denoiserOf(),
+    gateOn: readText('quoval_audio_gate') !== '0',
+    gateThreshold: threshold === null ? GATE_DEFAULT_DB : clampGate(threshold),
+    gateAuto: threshold === null,
+    agc: readVoiceKey('quoval_audio_agc') !== '0',
+    ecPin,
+    профильСвой: readText('quoval_input_profile_custom') === '1',
+    shortMicPath: readText('quoval_mic_transport') !== 'graph',
+    micBoost: boost !== null && boost >= 1 ? boost : 1,
+    outputVolume: volume === null ? 1 : clampOutputVolume(volume),
+  };
+}
+
+export type StoredSettings = ReturnType<typeof readStoredSettings>;

@@ -1,0 +1,89 @@
+// `useVoice`: the page's one store of the current call and the user's voice settings. Its actions
+// live in their own modules; this one puts them together with the fields.
+import { create } from 'zustand';
+import { followAfk, setAfkRule, вернутьсяИзAfk, прибылВAfk } from './afk';
+import { removeCallRecord } from './callRecord';
+import { rememberMutedBeforeDeafen } from './callKeeping';
+import { attachVoiceHotkeys, detachVoiceHotkeys, setInputMode } from './hotkeys';
+import { join, leave, restore } from './join';
+import { resetJoinRate } from './joinRate';
+import { pushToTalk, setPttKey, toggleDeafen, toggleMute } from './microphone';
+import * as settings from './settings';
+import { initialVoiceFields, type VoiceFields } from './state';
+import { migrateStoredSettings, readStoredSettings } from './storedSettings';
+import { bindVoiceStore } from './voiceCell';
+import { warmSfu } from './warmSfu';
+
+const actions = {
+  join,
+  leave,
+  restore,
+  warmSfu,
+  setAfkRule,
+  прибылВAfk,
+  вернутьсяИзAfk,
+  toggleMute,
+  toggleDeafen,
+  pushToTalk,
+  setPttKey,
+  setInputMode,
+  setPttReleaseDelay: settings.setPttReleaseDelay,
+  setMuteKey: settings.setMuteKey,
+  setDeafenKey: settings.setDeafenKey,
+  setMicBlocked: settings.setMicBlocked,
+  setVolume: settings.setVolume,
+  setScreenAudioVolume: settings.setScreenAudioVolume,
+  setScreenQuality: settings.setScreenQuality,
+  задатьНагрузкуУзла: settings.задатьНагрузкуУзла,
+  setInputDevice: settings.setInputDevice,
+  setOutputDevice: settings.setOutputDevice,
+  setAudioPref: settings.setAudioPref,
+  setSystemEcho: settings.setSystemEcho,
+  setEcAuto: settings.setEcAuto,
+  setEcPin: settings.setEcPin,
+  setAgc: settings.setAgc,
+  setGateOn: settings.setGateOn,
+  setGateThreshold: settings.setGateThreshold,
+  setGateAuto: settings.setGateAuto,
+  toggleShortMicPath: settings.toggleShortMicPath,
+  setMicBoost: settings.setMicBoost,
+  setOutputVolume: settings.setOutputVolume,
+  setDenoiser: settings.setDenoiser,
+  setRnnoise: settings.setRnnoise,
+  toggleDenoise: settings.toggleDenoise,
+  выбратьПрофильВвода: settings.выбратьПрофильВвода,
+};
+
+export type VoiceState = VoiceFields & typeof actions;
+
+function startFields(): VoiceFields {
+  migrateStoredSettings();
+  return initialVoiceFields(readStoredSettings(), null);
+}
+
+export const useVoice = create<VoiceState>()(() => ({ ...startFields(), ...actions }));
+bindVoiceStore(useVoice);
+
+followAfk();
+attachVoiceHotkeys();
+
+/** Sign-out: the call ends, the keys stop, and the store goes back to this device's settings. */
+export async function teardownVoiceSession(current: () => boolean): Promise<void> {
+  await leave({ by: 'account' });
+  if (!current()) return;
+  detachVoiceHotkeys();
+  removeCallRecord();
+  resetJoinRate();
+  rememberMutedBeforeDeafen(null);
+  useVoice.setState({ ...initialVoiceFields(readStoredSettings(), null) });
+}
+
+/** Connected, not muted or deafened, and talking (holding the key in "ptt" mode). */
+export function selectLocalSpeaking(state: VoiceFields): boolean {
+  if (!state.connected || state.selfMuted || state.selfDeafened) return false;
+  if (state.inputMode === 'ptt') return state.pttHeld;
+  return state.participants.some((person) => person.isLocal && person.speaking);
+}
+
+/** The room of the user's call while connecting or connected. */
+export const selectMyVoiceRoom = (state: VoiceFields): string | null => (state.connected || state.connecting ? state.channelId : null);
