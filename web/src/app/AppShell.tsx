@@ -3,7 +3,7 @@
 import { Info, List, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState, type RefObject } from 'react';
 import { closeServerCard, useServerTagCard } from '../kit/serverTagCard';
-import { ChannelList, ChatView, GuildProfileDialog, GuildSettingsModal, HomeList, HomeView, SettingsModal, ThreadPanel } from '../frame/chunkTable';
+import { ChannelList, ChatView, GuildProfileDialog, GuildSettingsModal, HomeList, HomeView, SettingsModal, TextMenuHost, ThreadPanel } from '../frame/chunkTable';
 import { closeGuildSettings, useGuildSettingsOpen } from '../frame/guildSettingsOpen';
 import { ColumnResizer } from '../frame/ColumnResizer';
 import { MembersList } from '../members/MembersList';
@@ -28,7 +28,7 @@ import { NoticesStack } from '../frame/NoticesStack';
 import { AccountWindowHost } from '../accounts/AccountSwitcher';
 import { TooltipHost } from '../kit/TooltipHost';
 import { BadgeTipHost } from '../kit/Badges';
-import { TextMenuHost, useTextMenuInterception } from '../menus/TextMenu';
+import { useTextMenuInterception, useTextMenuLoaded } from '../menus/textMenuInterception';
 import { inShell } from '../bridge/nativeBridge';
 import './frame.css';
 
@@ -162,6 +162,17 @@ function GuildSettings() {
   );
 }
 
+// Mounted once the menu's chunk is in, so that nothing waits for it on screen.
+function TextMenu() {
+  const loaded = useTextMenuLoaded((state) => state.loaded);
+  if (!loaded) return null;
+  return (
+    <PanelGuard название="меню текста" тесно ждём={null}>
+      <TextMenuHost />
+    </PanelGuard>
+  );
+}
+
 function Settings() {
   const open = store.useApp((state) => state.settingsSection !== null);
   if (!open) return null;
@@ -221,7 +232,7 @@ export default function AppShell() {
       <Toaster />
       <MediaStage />
       <ConfirmHost />
-      <TextMenuHost />
+      <TextMenu />
       <AccountWindowHost />
       <TooltipHost />
       <BadgeTipHost />

@@ -9,8 +9,8 @@ interface Props {
   название: string;
   тесно?: boolean;
   приЗакрытии?: () => void;
-  /** What the placeholder says while the chunk loads ("Открываем настройки…"). */
-  ждём?: string;
+  /** What the placeholder says while the chunk loads ("Открываем настройки…"); null shows nothing. */
+  ждём?: string | null;
   вЗвонке?: boolean;
   children: ReactNode;
 }
@@ -34,7 +34,7 @@ export class PanelGuard extends Component<Props, { failed: unknown; attempt: num
     const { failed, attempt } = this.state;
     if (failed === null) {
       return (
-        <Suspense key={attempt} fallback={<SpinnerLoader label={ждём ?? `Открываем ${название}…`} compact={тесно} />}>
+        <Suspense key={attempt} fallback={ждём === null ? null : <SpinnerLoader label={ждём ?? `Открываем ${название}…`} compact={тесно} />}>
           {children}
         </Suspense>
       );

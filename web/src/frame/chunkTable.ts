@@ -7,6 +7,7 @@ export const HomeList = кусок('список-личных', () => import('..
 export const HomeView = кусок('друзья', () => import('../screens/HomeView'));
 export const SettingsModal = кусок('настройки', () => import('../screens/SettingsModal'));
 export const { ThreadPanel } = куски('ветки', () => import('../screens/Threads'), ['ThreadPanel', 'ThreadDialogs', 'CreateThreadPanel']);
+export const { TextMenuHost } = куски('меню-текста', () => import('../menus/TextMenu'), ['TextMenuHost']);
 export const { SearchResults } = куски('поиск', () => import('../screens/SearchPanel'), ['SearchDropdown', 'SearchResults', 'SearchFiltersModal']);
 
 // Screens still to be written load a stand-in under their export names; each line gets its own

@@ -18,15 +18,33 @@ export function preloadingAllowed(): boolean {
   return !(connection?.saveData === true || connection?.effectiveType === '2g' || connection?.effectiveType === 'slow-2g');
 }
 
-const inBackground = () => document.visibilityState === 'hidden' || document.documentElement.hasAttribute('data-фон');
+export const inBackground = (): boolean => document.visibilityState === 'hidden' || document.documentElement.hasAttribute('data-фон');
 
-function nextIdle(step: () => void): () => void {
+/** Runs `then` once the page is back in the foreground; returns a cancel. */
+export function afterBackground(then: () => void): () => void {
+  const observer = new MutationObserver(() => back());
+  const back = () => {
+    if (inBackground()) return;
+    stop();
+    then();
+  };
+  const stop = () => {
+    observer.disconnect();
+    document.removeEventListener('visibilitychange', back);
+  };
+  observer.observe(document.documentElement, { attributes: true, attributeFilter: ['data-фон'] });
+  document.addEventListener('visibilitychange', back);
+  return stop;
+}
+
+/** Runs `step` when the page is idle (within 4 s), or after `withoutIdleMs` where idle callbacks are missing. */
+export function nextIdle(step: () => void, withoutIdleMs = WITHOUT_IDLE_MS): () => void {
   const idle = (window as { requestIdleCallback?: (run: () => void, options: { timeout: number }) => number }).requestIdleCallback;
   if (idle) {
     const handle = idle(step, { timeout: IDLE_TIMEOUT_MS });
     return () => window.cancelIdleCallback(handle);
   }
-  const timer = setTimeout(step, WITHOUT_IDLE_MS);
+  const timer = setTimeout(step, withoutIdleMs);
   return () => clearTimeout(timer);
 }
 
@@ -37,24 +55,7 @@ export function preloadInIdle(names: readonly string[]): () => void {
   let cancel: (() => void) | null = null;
   let stopped = false;
   const waitForForeground = () => {
-    const observer = new MutationObserver(() => {
-      if (inBackground()) return;
-      observer.disconnect();
-      document.removeEventListener('visibilitychange', onVisible);
-      schedule();
-    });
-    const onVisible = () => {
-      if (inBackground()) return;
-      observer.disconnect();
-      document.removeEventListener('visibilitychange', onVisible);
-      schedule();
-    };
-    observer.observe(document.documentElement, { attributes: true, attributeFilter: ['data-фон'] });
-    document.addEventListener('visibilitychange', onVisible);
-    cancel = () => {
-      observer.disconnect();
-      document.removeEventListener('visibilitychange', onVisible);
-    };
+    cancel = afterBackground(schedule);
   };
   const schedule = () => {
     if (stopped || index >= names.length) return;

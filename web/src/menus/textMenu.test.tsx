@@ -1,13 +1,19 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import type { ReactNode } from 'react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installTextMenu, TextMenuHost } from './TextMenu';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import '../frame/chunkTable';
+import { installTextMenu, loadTextMenu } from './textMenuInterception';
+// The chunk's own host, drawn here without its lazy wrapper.
+import { TextMenuHost } from './TextMenu';
 import { resetSpellcheckForTests } from './spellcheck';
 import { registerComposerField } from './composerFields';
 
 const calls: { command: string; args: unknown }[] = [];
 let verdict: unknown = { available: true, misspelled: true, suggestions: ['привет', 'приветы'] };
 
+beforeAll(async () => {
+  await loadTextMenu();
+});
 beforeEach(() => {
   calls.length = 0;
   resetSpellcheckForTests();
