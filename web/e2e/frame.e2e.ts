@@ -87,6 +87,36 @@ describe('lazy screens', () => {
   });
 });
 
+describe('text menu', () => {
+  it('its chunk comes with the first right-click, which the browser keeps; the next one opens the menu', async () => {
+    const page = await h.context.newPage();
+    // With save-data on nothing is preloaded, so the first use is what fetches the chunk.
+    await page.addInitScript(() => Object.defineProperty(navigator, 'connection', { value: { saveData: true }, configurable: true }));
+    const fetched: string[] = [];
+    page.on('request', (request) => {
+      if (/\/assets\/TextMenu-[^/]+\.js$/.test(request.url())) fetched.push(request.url());
+    });
+    await page.goto(`${h.service.origin}/channels/@me`);
+    await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    const heading = page.getByRole('heading', { name: 'Друзья' });
+    await heading.waitFor();
+    await page.waitForTimeout(2500);
+    expect(fetched).toEqual([]);
+    await heading.evaluate((element) => {
+      const range = document.createRange();
+      range.selectNodeContents(element);
+      document.getSelection()?.removeAllRanges();
+      document.getSelection()?.addRange(range);
+    });
+    await heading.click({ button: 'right' });
+    await expect.poll(() => fetched.length).toBe(1);
+    expect(await page.getByRole('menu').count()).toBe(0);
+    await heading.click({ button: 'right' });
+    await page.getByRole('menu', { name: 'Действия с текстом' }).getByRole('menuitem', { name: /^Копировать/ }).waitFor();
+    await page.close();
+  });
+});
+
 describe('connection island', () => {
   const island = () => h.page.locator('.title-bar .connection-island');
   const seen = (page: Page) =>

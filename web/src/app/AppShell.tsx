@@ -19,6 +19,7 @@ import { UserPanel } from '../frame/UserPanel';
 import { takeRememberedProfile } from '../session/profileMemory';
 import { useSession } from '../session/useSession';
 import * as store from '../store';
+import * as voice from '../store/voice';
 import { ServerSkeleton } from '../kit/Skeletons';
 import { ConfirmHost } from '../kit/confirm';
 import { Toaster } from '../kit/Toaster';
@@ -137,7 +138,7 @@ function useFrameStart(): void {
     if (profile !== null) store.openProfile({ steamId64: profile, name: '' });
     // The development handle (local pages only) also reaches the stores.
     const handle = (window as { __quoval?: Record<string, unknown> }).__quoval;
-    if (handle) handle.store = store;
+    if (handle) Object.assign(handle, { store, voice });
     return stop;
   }, []);
 }

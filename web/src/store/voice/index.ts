@@ -4,7 +4,8 @@ import { teardownVoiceSession } from './useVoice';
 // Loading the domain registers it as the media side's voice.
 import './roomVoice';
 
-export { useVoice, teardownVoiceSession, selectLocalSpeaking, selectMyVoiceRoom, type VoiceState } from './useVoice';
+export { useVoice, teardownVoiceSession, selectMyVoiceRoom, type VoiceState } from './useVoice';
+export { selectLocalSpeaking } from './speaking';
 export { attachVoiceHotkeys, restoreVoiceHotkeys } from './hotkeys';
 export { provideVoiceRoom, type VoiceRoom, type VoiceRoomFactory, type RoomHandlers, type RoomGate } from './roomSeam';
 export { afkAfterMs } from './afk';

@@ -9,6 +9,7 @@ import { join, leave, restore } from './join';
 import { resetJoinRate } from './joinRate';
 import { pushToTalk, setPttKey, toggleDeafen, toggleMute } from './microphone';
 import * as settings from './settings';
+import { followSpeaking } from './speakingToShell';
 import { initialVoiceFields, type VoiceFields } from './state';
 import { migrateStoredSettings, readStoredSettings } from './storedSettings';
 import { bindVoiceStore } from './voiceCell';
@@ -65,6 +66,7 @@ export const useVoice = create<VoiceState>()(() => ({ ...startFields(), ...actio
 bindVoiceStore(useVoice);
 
 followAfk();
+followSpeaking();
 attachVoiceHotkeys();
 
 /** Sign-out: the call ends, the keys stop, and the store goes back to this device's settings. */
@@ -76,13 +78,6 @@ export async function teardownVoiceSession(current: () => boolean): Promise<void
   resetJoinRate();
   rememberMutedBeforeDeafen(null);
   useVoice.setState({ ...initialVoiceFields(readStoredSettings(), null) });
-}
-
-/** Connected, not muted or deafened, and talking (holding the key in "ptt" mode). */
-export function selectLocalSpeaking(state: VoiceFields): boolean {
-  if (!state.connected || state.selfMuted || state.selfDeafened) return false;
-  if (state.inputMode === 'ptt') return state.pttHeld;
-  return state.participants.some((person) => person.isLocal && person.speaking);
 }
 
 /** The room of the user's call while connecting or connected. */

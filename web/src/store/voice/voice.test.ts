@@ -224,6 +224,24 @@ describe('the AFK rule', () => {
   });
 });
 
+it('the shell hears speech at once and its end 250 ms later, a short pause not at all', async () => {
+  const emitted: unknown[] = [];
+  window.__QUORIN_INTERNALS__ = { invoke: async () => undefined, listen: () => () => undefined, emit: (event: string, payload: unknown) => void emitted.push([event, payload]) };
+  await voice().join('v1', 'Общий', 'channel');
+  const speak = (speaking: boolean) =>
+    useVoice.setState({ participants: [{ identity: ME, speaking, muted: false, sharingScreen: false, camOn: false, volume: 1, volumeBlocked: null, isLocal: true }] });
+  speak(true);
+  speak(false);
+  vi.advanceTimersByTime(200);
+  speak(true);
+  speak(false);
+  vi.advanceTimersByTime(249);
+  expect(emitted).toEqual([['voice-speaking', true]]);
+  vi.advanceTimersByTime(1);
+  expect(emitted).toEqual([['voice-speaking', true], ['voice-speaking', false]]);
+  delete window.__QUORIN_INTERNALS__;
+});
+
 it('warms the stored room server over https without reading the answer', () => {
   localStorage.setItem('quoval_sfu_url', 'wss://room.example/rtc');
   warmSfu();

@@ -1,0 +1,35 @@
+// Tells the desktop shell while the user speaks in a call: at once when speech starts, 250 ms after
+// it stops, so that a breath between words does not flicker the shell's mark.
+import { emitQuietly } from '../../bridge/nativeBridge';
+import type { VoiceFields } from './state';
+import { subscribeVoice, voice } from './voiceCell';
+import { selectLocalSpeaking } from './speaking';
+
+const STOP_AFTER_MS = 250;
+
+export function followSpeaking(): () => void {
+  let told = false;
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const update = (state: VoiceFields) => {
+    const speaking = selectLocalSpeaking(state);
+    if (speaking) {
+      if (timer !== null) clearTimeout(timer);
+      timer = null;
+      if (!told) emitQuietly('voice-speaking', true);
+      told = true;
+      return;
+    }
+    if (!told || timer !== null) return;
+    timer = setTimeout(() => {
+      timer = null;
+      told = false;
+      emitQuietly('voice-speaking', false);
+    }, STOP_AFTER_MS);
+  };
+  const stop = subscribeVoice(update);
+  update(voice());
+  return () => {
+    stop();
+    if (timer !== null) clearTimeout(timer);
+  };
+}
