@@ -150,6 +150,20 @@ class RoomAdapter final : public SessionRoom {
       rtc_binding::native::audio_track::set_volume(found->second, volume);
     }
   }
+  std::optional<std::string> remote_track_id(const std::string& sid) override {
+    std::lock_guard lock(lock_);
+    const auto found = remote_tracks_.find(sid);
+    if (found == remote_tracks_.end()) return std::nullopt;
+    return rtc_binding::native::media_stream_track::id(found->second);
+  }
+  bool set_jitter_floor(const std::string& sid, double seconds) override {
+    std::optional<rtc_binding::RtcAudioTrack> track;
+    {
+      std::lock_guard lock(lock_);
+      if (auto found = remote_tracks_.find(sid); found != remote_tracks_.end()) track = found->second;
+    }
+    return track && room_->set_jitter_buffer_minimum_delay(*track, seconds);
+  }
   boost::asio::awaitable<std::expected<room::StatsReport, std::string>> stats() override {
     co_return co_await room_->stats();
   }

@@ -68,6 +68,10 @@ class SessionRoom {
   virtual void set_enabled(const std::string& identity, const std::string& sid, bool enabled) = 0;
   // The volume of a subscribed remote audio track's source (0..10).
   virtual void set_track_volume(const std::string& sid, double volume) = 0;
+  // The WebRTC media-track id of a subscribed remote audio track; none while it has no track.
+  virtual std::optional<std::string> remote_track_id(const std::string& sid) = 0;
+  // The floor of its jitter buffer, in seconds; false when the track has no receiver now.
+  virtual bool set_jitter_floor(const std::string& sid, double seconds) = 0;
 
   virtual boost::asio::awaitable<std::expected<room::StatsReport, std::string>> stats() = 0;
   virtual boost::asio::awaitable<std::expected<void, std::string>> close() = 0;

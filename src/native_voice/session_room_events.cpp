@@ -60,6 +60,7 @@ bool SessionTask::handle_room_event(SessionRoomEvent event) {
       }
       list.push_back({publication.sid, publication.source, true, true, true});
     }
+    apply_default_floor(receive_floors_, *room_, publication.sid);
     mix_.applied.erase(publication.sid);
     mix();
   } else if (auto* unsubscribed = std::get_if<room_event::TrackUnsubscribed>(&event)) {
@@ -221,6 +222,7 @@ bool SessionTask::handle_sample(std::optional<records::VoiceStats> sample) {
   const bool playout_stalled =
       inbound_stalled(inbound_, inbound, !rebaselined && !deafened_ && !reconnecting() && any_track);
   inbound_ = std::move(inbound);
+  log_jitter_floor(receive_floors_, sample->inbound_loss, subscriptions_, rebaselined, *room_);
   auto strike = [](bool stalled, std::uint8_t& strikes, bool& reported) {
     if (stalled) {
       if (strikes < 255) ++strikes;

@@ -3,6 +3,7 @@
 // session_loop.cpp, session_room_events.cpp and session_leave.cpp.
 #include <random>
 
+#include "src/native_voice/receive_floor.h"
 #include "src/native_voice/session.h"
 
 namespace quorin::native_voice {
@@ -101,6 +102,7 @@ class SessionTask {
   Volumes peer_volumes_, screen_volumes_;
   Subscriptions subscriptions_;
   MixState mix_;
+  ReceiveFloors receive_floors_;
   bool deafened_ = false;
   bool mix_claimed_ = false;
   // The loop's own state.

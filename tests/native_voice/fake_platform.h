@@ -6,7 +6,9 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <boost/asio/steady_timer.hpp>
@@ -120,6 +122,16 @@ class FakeRoom final : public SessionRoom {
   void set_track_volume(const std::string& sid, double volume) override {
     calls_->add("volume " + sid + " " + std::to_string(volume));
   }
+  std::optional<std::string> remote_track_id(const std::string& sid) override {
+    std::lock_guard guard(lock_);
+    if (auto found = track_ids.find(sid); found != track_ids.end()) return found->second;
+    return std::nullopt;
+  }
+  bool set_jitter_floor(const std::string& sid, double seconds) override {
+    calls_->add("floor " + sid + " " + std::to_string(static_cast<int>(seconds * 1000 + 0.5)));
+    std::lock_guard guard(lock_);
+    return !no_receiver.contains(sid);
+  }
   boost::asio::awaitable<std::expected<room::StatsReport, std::string>> stats() override {
     std::lock_guard guard(lock_);
     co_return stats_report;
@@ -137,6 +149,14 @@ class FakeRoom final : public SessionRoom {
     std::lock_guard guard(lock_);
     script_.permission = std::move(permission);
   }
+  void set_track_id(const std::string& sid, std::string id) {
+    std::lock_guard guard(lock_);
+    track_ids[sid] = std::move(id);
+  }
+  void set_stats(room::StatsReport report) {
+    std::lock_guard guard(lock_);
+    stats_report = std::move(report);
+  }
   void set_remotes(std::vector<room::Participant> remotes) {
     std::lock_guard guard(lock_);
     script_.remotes = std::move(remotes);
@@ -144,6 +164,9 @@ class FakeRoom final : public SessionRoom {
 
   std::shared_ptr<FakeTrack> last_track;
   room::StatsReport stats_report;
+  // Remote publications' receive track ids, and those without a receiver.
+  std::map<std::string, std::string> track_ids;
+  std::set<std::string> no_receiver;
 
  private:
   room::EventStream<SessionRoomEvent> events_;

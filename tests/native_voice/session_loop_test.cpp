@@ -251,6 +251,29 @@ TEST_F(SessionLoop, StatisticsCarryTheSessionPart) {
   EXPECT_EQ(answer->connection, quorin::records::RoomConnection::connected);
 }
 
+TEST_F(SessionLoop, AReceiveTrackGetsItsFloorAtSubscriptionAndALossyLineFromTheSamples) {
+  join();
+  room_->set_track_id("TR_anna", "t-anna");
+  room_->push(room::TrackSubscribed{"anna", {"TR_anna", "microphone", room::TrackSource::microphone}, {}, {}});
+  settle();
+  EXPECT_TRUE(platform->calls->contains("floor TR_anna 20"));
+  std::uint64_t received = 0, lost = 0;
+  for (int i = 0; i < 3; ++i) {
+    received += 95, lost += 5;
+    room_->set_stats({{},
+                      nlohmann::json::array({{{"type", "inbound-rtp"},
+                                              {"kind", "audio"},
+                                              {"ssrc", 9},
+                                              {"trackIdentifier", "t-anna"},
+                                              {"packetsReceived", received},
+                                              {"packetsLost", lost},
+                                              {"totalSamplesReceived", received * 960}}})});
+    ASSERT_TRUE(heartbeat(*session->commands, false));
+    pass(2s);
+  }
+  EXPECT_TRUE(eventually([&] { return platform->calls->contains("floor TR_anna 45"); }));
+}
+
 TEST_F(SessionLoop, ACaptureStallRestartsOnceAndReportsOnce) {
   join();
   room_->stats_report.publisher = {{{"type", "outbound-rtp"}, {"kind", "audio"}, {"ssrc", 1}, {"packetsSent", 0}}};
