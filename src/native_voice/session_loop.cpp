@@ -113,6 +113,10 @@ bool SessionTask::reconnecting() const {
 
 bool SessionTask::granted() { return may_publish_microphone(room_->local_permission(), grant_); }
 
+bool SessionTask::capture_watch_holds_now() const {
+  return capture_watch_holds(capture_watch_, publication_, mic_track_, publication_epoch_, recording_.id);
+}
+
 bool SessionTask::leave_with(Event event) {
   context_.emit(std::move(event));
   return false;
@@ -234,6 +238,7 @@ bool SessionTask::upkeep() {
       republish_->snapshot = mic_;
     }
   }
+  if (capture_watch_ && !(mic_.transmits() && !reconnecting() && capture_watch_holds_now())) capture_watch_.reset();
   return pending_failure_ ? leave_with(ev::Disconnected{*std::exchange(pending_failure_, std::nullopt)}) : true;
 }
 
@@ -294,6 +299,7 @@ std::expected<std::vector<native_dsp::MicEvent>, std::string> SessionTask::switc
 }
 
 DevicesAnswer SessionTask::set_devices(const command::SetDevices& request) {
+  capture_watch_.reset();
   requested_recording_ = request.recording;
   requested_playout_ = request.playout;
   std::optional<std::string> failure;
@@ -467,6 +473,10 @@ bool SessionTask::second_tick() {
   if (now >= next_sample_ && !sample_in_flight_) {
     next_sample_ = now + config_.sample_period;
     sample_in_flight_ = true;
+    capture_watch_.reset();
+    if (mic_.transmits() && !reconnecting() && !context_.cancelled() && granted()) {
+      capture_watch_ = take_capture_watch(publication_, mic_track_, publication_epoch_, recording_.id, *args_.handle);
+    }
     tasks_.spawn(sample_stats(room_, inbox_));
   }
   return true;
@@ -480,6 +490,7 @@ void SessionTask::publication_check() {
       !mic_track_->media_enabled()) {
     return;
   }
+  capture_watch_.reset();
   if (auto started = facade_->start_recording(); started) {
     logger()->warn("[натив-голос] ADM не запустил запись сам — запущена рукой");
   } else {

@@ -204,15 +204,19 @@ bool SessionTask::handle_republish(RepublishResult result) {
 
 bool SessionTask::handle_sample(std::optional<records::VoiceStats> sample) {
   sample_in_flight_ = false;
-  if (!sample) return true;
+  if (!sample) {
+    capture_watch_.reset();
+    return true;
+  }
+  const bool watch_held = capture_watch_holds_now();
+  capture_watch_.reset();
   const bool rebaselined = std::exchange(rebaseline_, false);
   OutboundCounters outbound;
   for (const auto& [ssrc, sent] : sample->outbound_streams) outbound[ssrc] = sent;
   InboundCounters inbound;
   for (const auto& [ssrc, received, samples] : sample->inbound_streams) inbound[ssrc] = {received, samples};
   const bool transmitting = !rebaselined && mic_.transmits() && !reconnecting() && !context_.cancelled() &&
-                            !args_.handle->mic_cut_pending() && granted() && publication_ && mic_track_ &&
-                            !mic_track_->muted() && mic_track_->media_enabled();
+                            !args_.handle->mic_cut_pending() && granted() && watch_held;
   const bool capture_stalled = outbound_stalled(outbound_, outbound, transmitting);
   outbound_ = std::move(outbound);
   bool any_track = false;
@@ -251,8 +255,8 @@ bool SessionTask::handle_sample(std::optional<records::VoiceStats> sample) {
   }
   if (capture_strikes_ == 1) {
     auto choice = choose_device_or_fallback(*facade_, Flow::recording, requested_recording_);
-    const bool still = !reconnecting() && mic_.transmits() && granted() && !context_.cancelled() &&
-                       !args_.handle->mic_cut_pending() && publication_ && mic_track_;
+    const bool still = !reconnecting() && mic_.transmits() && granted() && watch_held && !context_.cancelled() &&
+                       !args_.handle->mic_cut_pending();
     if (!still) {
       capture_strikes_ = 0;
       capture_reported_ = false;
@@ -320,6 +324,7 @@ bool SessionTask::endpoint_change() {
     if (flow == Flow::playout) {
       if (auto applied = apply_device(*facade_, flow, *choice, mode); !applied) return fail(applied.error());
     } else {
+      capture_watch_.reset();
       bool changed = false;
       auto switched = switch_recording_device(*choice, mode, changed);
       if (!switched) return fail(switched.error());

@@ -3,6 +3,7 @@
 // session_loop.cpp, session_room_events.cpp and session_leave.cpp.
 #include <random>
 
+#include "src/native_voice/capture_watch.h"
 #include "src/native_voice/receive_floor.h"
 #include "src/native_voice/session.h"
 
@@ -56,6 +57,7 @@ class SessionTask {
   bool leave_with(Event event);
   bool reconnecting() const;
   bool granted();
+  bool capture_watch_holds_now() const;
 
   // Leaving.
   boost::asio::awaitable<bool> close_room_with_timeout();
@@ -116,6 +118,7 @@ class SessionTask {
   std::optional<Instant> endpoint_deadline_;
   bool rebaseline_ = false;
   bool sample_in_flight_ = false;
+  std::optional<CaptureWatch> capture_watch_;
   OutboundCounters outbound_;
   InboundCounters inbound_;
   std::uint8_t capture_strikes_ = 0, playout_strikes_ = 0;
