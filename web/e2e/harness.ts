@@ -33,14 +33,15 @@ function controlToken(): string {
   return token;
 }
 
-export async function startHarness(): Promise<Harness> {
+/** `extraArgs`: more Chromium switches, such as the fake microphone. */
+export async function startHarness(extraArgs: string[] = []): Promise<Harness> {
   const profile = await mkdtemp(join(tmpdir(), 'quorin-e2e-'));
   // The stand-in keeps its accounts and sessions beside the browser profile, gone with it.
   const service = await startStandService({ webRoot: WEB_OUT, dataDir: join(profile, 'stand'), controlToken: controlToken() });
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
-    args: CHROMIUM_ARGS,
+    args: [...CHROMIUM_ARGS, ...extraArgs],
   });
   const page = context.pages()[0] ?? (await context.newPage());
   return {
@@ -56,10 +57,10 @@ export async function startHarness(): Promise<Harness> {
 }
 
 /** One browser and stand-in for the file's tests, started before them and closed after them. */
-export function useHarness(): Harness {
+export function useHarness(extraArgs: string[] = []): Harness {
   const h = {} as Harness;
   beforeAll(async () => {
-    Object.assign(h, await startHarness());
+    Object.assign(h, await startHarness(extraArgs));
   });
   afterAll(async () => {
     await h.close?.();

@@ -140,7 +140,7 @@ function MediaCard({ attachment, kind, source }: { attachment: ShownAttachment; 
         <button type="button" className="media-play" aria-label={elsewhere ? 'Голосовое сообщение в мини-плеере' : action} onClick={activate}>
           {playing ? <Pause size={18} weight="fill" /> : <Play size={18} weight="fill" />}
         </button>
-        <span className="media-wave">
+        <span className="media-wave" style={{ width: 4 * bars }}>
           <svg viewBox={`0 0 ${4 * bars} 32`} aria-hidden="true">
             <path d={waveformPath(bars, textOf(attachment.waveform) ?? undefined)} />
           </svg>

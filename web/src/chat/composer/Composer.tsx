@@ -7,7 +7,9 @@ import { pushLayer } from '../../kit/layers';
 import { useSession } from '../../session/useSession';
 import * as store from '../../store';
 import type { Message } from '../../store';
-import { attachFiles, attachmentLimit, keepAttachContext, sendWithUploads, type AttachContext } from '../staging/attach';
+import { attachFiles, attachmentLimit, keepAttachContext, sendVoiceNote, sendWithUploads, type AttachContext } from '../staging/attach';
+import { RecordButton } from '../voice/RecordButton';
+import { длительностьМедиа } from '../../shared/messages';
 import { DropOverlay } from '../staging/DropOverlay';
 import { StagingArea } from '../staging/StagingArea';
 import { CompletionList, optionId } from './CompletionList';
@@ -285,9 +287,10 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
   );
   useEffect(() => keepAttachContext(attachContext), [attachContext]);
   const [root, setRoot] = useState<HTMLDivElement | null>(null);
+  const [voice, setVoice] = useState<'держу' | 'закреплено' | null>(null);
 
   return (
-    <div ref={setRoot} className="composer" data-narrow={narrow || undefined}>
+    <div ref={setRoot} className="composer" data-narrow={narrow || undefined} data-voice={voice ?? undefined}>
       <DropOverlay context={attachContext} anchor={root} placeName={dm ? (directName ?? '') : (channel?.name ?? '')} direct={dm !== null} />
       {reply ? (
         <ReplyBar
@@ -347,6 +350,23 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
             onCompositionEnd={() => (composing.current = false)}
           />
         </div>
+        {rights.mayAttach ? (
+          <RecordButton
+            заперто={frozen || slowWait}
+            звонокИдёт={false}
+            onАктивна={setVoice}
+            onОтправить={(result) =>
+              void sendVoiceNote(attachContext, result.файл, `Голосовое сообщение, ${длительностьМедиа(result.длительность)}`, {
+                duration: result.длительность,
+                waveform: result.волна,
+                current: attachContext.isCurrent,
+              })
+            }
+            onЗакрыта={(byFinger) => {
+              if (!byFinger) field.current?.focus();
+            }}
+          />
+        ) : null}
         <button type="button" className="composer-send" aria-label="Отправить" title={sendTip(sendState)} disabled={!canSend} onClick={submit}>
           <PaperPlaneRight size={20} aria-hidden="true" />
         </button>

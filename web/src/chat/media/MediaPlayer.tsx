@@ -244,7 +244,7 @@ export function MediaPlayer({ вложение, вид, ключ, пуск, по
         {status === 'идёт' ? <Pause size={18} weight="fill" /> : status === 'конец' ? <ArrowCounterClockwise size={18} /> : <Play size={18} weight="fill" />}
       </button>
       {voice ? (
-        <span className="media-wave" style={{ ['--played' as string]: `${duration > 0 ? (shown / duration) * 100 : 0}%` }}>
+        <span className="media-wave" style={{ width: 4 * voiceBarCount(duration), ['--played' as string]: `${duration > 0 ? (shown / duration) * 100 : 0}%` }}>
           <svg viewBox={`0 0 ${4 * voiceBarCount(duration)} 32`} aria-hidden="true">
             <path d={waveformPath(voiceBarCount(duration), typeof вложение.waveform === 'string' ? вложение.waveform : undefined)} />
           </svg>

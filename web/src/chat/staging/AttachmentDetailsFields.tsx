@@ -15,7 +15,7 @@ export function AttachmentDetailsFields({ value, sourceName, onChange, disabled 
   const tooLong = value.base.trim().length > NAME_MAX - extension.length;
   return (
     <fieldset className="attachment-details" disabled={disabled}>
-      <legend className="visually-hidden">Сведения о вложении</legend>
+      <legend className="sr-only">Сведения о вложении</legend>
       <label htmlFor={`${id}-name`}>Имя файла</label>
       <div className="attachment-details-name">
         <input id={`${id}-name`} value={value.base} aria-invalid={tooLong || undefined} onChange={(event) => onChange({ ...value, base: event.target.value })} />

@@ -92,7 +92,7 @@ export function StagingArea({ channelId, limit }: { channelId: string; limit: nu
         ))}
       </ul>
       <p className="staging-hint">{hint}</p>
-      <p className="visually-hidden" aria-live="polite">
+      <p className="sr-only" aria-live="polite">
         {tiles.length > 0 ? hint : ''}
       </p>
       {errors ? (

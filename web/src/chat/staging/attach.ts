@@ -234,3 +234,24 @@ export function retryQueuedUploads(row: Message): void {
   const context = composerContexts.get(row.channelId);
   if (context) void retryQueuedFiles(context, row.id.slice(row.id.indexOf('-') + 1));
 }
+
+/** A recorded voice note: a message of its own with the note as its one file, uploaded in turn. */
+export async function sendVoiceNote(context: AttachContext, file: File, label: string, mark: { duration: number; waveform: string; current: () => boolean }): Promise<void> {
+  store.markVoiceMessage(file, mark);
+  const tile: Tile = { ключ: voiceTileKey(), имя: label, kind: 'file', показ: null };
+  store.запомнитьФайлПлитки(tile.ключ, file);
+  const nonce = store.поставитьСЗагрузкой({ channelId: context.channelId, content: '', упоминания: [], плитки: [tile], готовые: [], ответНа: null });
+  if (nonce === null) return;
+  // One upload at a time in a channel: the note waits for the one running.
+  while (state().uploading[context.channelId]) {
+    await new Promise<void>((resolve) => {
+      const stopWatch = store.useApp.subscribe((now) => {
+        if (!now.uploading[context.channelId]) {
+          stopWatch();
+          resolve();
+        }
+      });
+    });
+  }
+  await uploadTile(context, tile, file);
+}
