@@ -28,6 +28,8 @@ export interface StandConfig {
   challengeDifficulty: number;
   turnstileSiteKey: string | null;
   consentCaptcha: boolean;
+  /** Searches an account may start per ten seconds. */
+  searchLimit?: number;
 }
 
 export interface StandGuild {

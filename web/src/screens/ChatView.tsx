@@ -115,7 +115,7 @@ function ChatViewBody(props: ChatViewProps) {
       {panel === 'search' ? (
         <aside className="chat-search-column" aria-label="Поиск по сообщениям">
           <PanelGuard название="поиск" тесно ждём="Открываем поиск…">
-            <SearchResults />
+            <SearchResults channelId={channelId} guildId={guildId} placeName={isDm ? name : `#${name}`} onClose={closePanel} />
           </PanelGuard>
         </aside>
       ) : null}

@@ -1,9 +1,4 @@
-// Message search, in its plain form.
-import { MagnifyingGlass } from '@phosphor-icons/react';
-import { ScreenPlaceholder } from './ScreenPlaceholder';
-
-export const SearchDropdown = () => null;
-export const SearchFiltersModal = () => null;
-export function SearchResults() {
-  return <ScreenPlaceholder icon={<MagnifyingGlass size={36} />} title="Поиск по сообщениям" />;
-}
+// Message search: the results column with its field, and the filters window.
+export { SearchResults, подписьЧисла } from '../chat/search/SearchResults';
+export { SearchField as SearchDropdown } from '../chat/search/SearchField';
+export { SearchFiltersModal } from '../chat/search/SearchFiltersModal';

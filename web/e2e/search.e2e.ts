@@ -1,0 +1,112 @@
+// Message search against the stand-in: pages of 25 with "Показать ещё", the rate refusal with its
+// wait, jumps to a found message and into a thread, and the history per account.
+import { beforeEach, describe, expect, it } from 'vitest';
+import { control, freshSignedIn, useHarness } from './harness';
+
+const h = useHarness();
+const GUILD = '910000000000000001';
+const GENERAL = '912000000000000001';
+const ALICE = '76561198000000001';
+
+const frame = () => h.page.locator('main[data-app="quorin"][data-gateway="up"]');
+const field = () => h.page.getByRole('combobox', { name: 'Поиск по сообщениям' });
+const column = () => h.page.locator('.chat-search-column');
+
+/** Adds `count` messages with `word` to the channel, oldest first, a day ago and earlier. */
+function addMessages(word: string, count: number, startAt = Date.now() - 86_400_000 * 3) {
+  const list = h.service.state.chat.channels.get(GENERAL) ?? [];
+  for (let index = 0; index < count; index += 1) {
+    const at = startAt + index * 60_000;
+    list.push({ id: String(at * 1000 + index).padStart(17, '0'), channelId: GENERAL, authorId: ALICE, authorName: 'Алиса', content: `${word} номер ${index}`, createdAt: new Date(at).toISOString() });
+  }
+  list.sort((a: { id: string }, b: { id: string }) => (a.id < b.id ? -1 : 1));
+  h.service.state.chat.channels.set(GENERAL, list);
+}
+
+async function openSearch() {
+  await h.page.goto(`${h.service.origin}/channels/${GUILD}/${GENERAL}`);
+  await frame().waitFor();
+  await h.page.getByRole('button', { name: 'Поиск по сообщениям' }).click();
+  await field().waitFor();
+}
+
+async function search(text: string) {
+  await field().fill(text);
+  await field().press('Enter');
+}
+
+beforeEach(async () => {
+  await h.page.setViewportSize({ width: 1280, height: 800 });
+  await freshSignedIn(h);
+  await frame().waitFor();
+  await control(h.service, 'seed', {});
+});
+
+describe('message search', () => {
+  it('25 results offer "Показать ещё", which asks with before=<last id>; 24 do not', async () => {
+    addMessages('палатка', 30);
+    addMessages('костёр', 24);
+    await openSearch();
+    const asked: string[] = [];
+    h.page.on('request', (request) => {
+      if (request.url().includes('/search')) asked.push(request.url());
+    });
+    await search('палатка');
+    await column().getByRole('heading', { name: '25+ результатов' }).waitFor();
+    const cards = column().locator('.search-card');
+    expect(await cards.count()).toBe(25);
+    const last = await cards.last().getAttribute('data-message-id');
+    await column().getByRole('button', { name: 'Показать ещё' }).click();
+    await column().getByRole('heading', { name: '30 результатов' }).waitFor();
+    expect(new URL(asked.at(-1)!).searchParams.get('before')).toBe(last);
+    expect(await column().getByRole('button', { name: 'Показать ещё' }).count()).toBe(0);
+
+    await search('костёр');
+    await column().getByRole('heading', { name: '24 результата' }).waitFor();
+    expect(await column().getByRole('button', { name: 'Показать ещё' }).count()).toBe(0);
+    expect(await column().locator('.search-card mark').first().textContent()).toBe('костёр');
+  });
+
+  it('a 429 shows its text with the wait, and "Повторить" runs again', async () => {
+    await openSearch();
+    h.service.state.config.searchLimit = 0;
+    await search('привет');
+    await column().getByText(/^Поиск просят слишком часто\. Подождите \d+ с и повторите — это не значит, что сообщений нет\.$/).waitFor();
+    await column().getByRole('heading', { name: 'Поиск не отработал' }).waitFor();
+    h.service.state.config.searchLimit = undefined;
+    await column().getByRole('button', { name: 'Повторить' }).click();
+    await column().getByRole('heading', { name: /результат/ }).waitFor();
+  });
+
+  it('a result jumps to its message; a thread result opens the thread', async () => {
+    await control(h.service, 'seed-channel', { channelId: GENERAL, count: 300 });
+    addMessages('редкое-слово', 1, Date.now() - 86_400_000 * 30);
+    await openSearch();
+    await search('редкое-слово');
+    await column().locator('.search-card').first().click();
+    await h.page.locator('.chat-vrow', { hasText: 'редкое-слово номер 0' }).waitFor();
+
+    await search('палатки');
+    await column().getByRole('heading', { name: 'Канал «общий», ветка «Поход в субботу»' }).waitFor();
+    await column().getByRole('button', { name: 'Перейти к сообщению: Канал «общий», ветка «Поход в субботу»' }).click();
+    await h.page.waitForURL(/\?thread=913000000000000001/);
+    await h.page.locator('.thread-panel').getByText('Берём палатки или едем на день?').waitFor();
+  });
+
+  it('the history offers the last searches of this scope, newest first, and is gone after sign-out', async () => {
+    await openSearch();
+    await search('первый поиск');
+    await column().getByRole('heading', { name: 'Ничего не нашлось' }).waitFor();
+    await search('второй поиск');
+    await field().fill('');
+    await field().focus();
+    const history = h.page.getByRole('group', { name: 'История' });
+    await history.waitFor();
+    expect(await history.getByRole('option').allTextContents()).toEqual(['второй поиск', 'первый поиск']);
+    const key = `quoval.search.history.${ALICE}`;
+    expect(Object.keys(JSON.parse((await h.page.evaluate((name) => localStorage.getItem(name), key))!))).toEqual([GUILD]);
+    await h.page.getByRole('button', { name: 'Выйти' }).click();
+    await h.page.waitForURL(`${h.service.origin}/login`);
+    expect(await h.page.evaluate((name) => localStorage.getItem(name), key)).toBeNull();
+  });
+});

@@ -1,0 +1,159 @@
+// The filters window: people, channels, kinds, dates and pinning as form fields over the query's
+// tokens. "Применить" writes them back and runs when a run was showing or a filter is set.
+import { useMemo, useState } from 'react';
+import { DatePicker } from '../../kit/DatePicker';
+import { Modal } from '../../kit/Modal';
+import { Toggle } from '../../kit/Toggle';
+import { useSession } from '../../session/useSession';
+import { useSearch, исполнить, открытьФильтры } from './searchState';
+import type { RunPlace } from './searchRequest';
+import { dayLabel, matching, type ChannelChoice, type Person } from './suggestions';
+import { addToken, HAS_KINDS, SEVERAL_MAX, WHEN_CHOICES, WHOLE_SERVER, type ВидЖетона, type Жетон } from './tokens';
+
+const OPTIONS_MAX = 50;
+
+interface Option {
+  value: string;
+  label: string;
+}
+
+function MultiPick({ title, hint, example, options, picked, onChange }: { title: string; hint: string; example: string; options: Option[]; picked: Жетон[]; onChange: (values: Жетон[]) => void }) {
+  const [text, setText] = useState('');
+  const shown = matching(options, text, (option) => [option.label]).filter((option) => !picked.some((token) => token.значение === option.value)).slice(0, OPTIONS_MAX);
+  const full = picked.length >= SEVERAL_MAX;
+  return (
+    <fieldset className="search-filter">
+      <legend>{title}</legend>
+      <p className="search-filter-hint">{hint}</p>
+      <div className="search-filter-tags">
+        {picked.map((token) => (
+          <button key={token.значение} type="button" className="search-chip" aria-label={`Убрать «${token.подпись}»`} onClick={() => onChange(picked.filter((item) => item !== token))}>
+            {token.подпись} ×
+          </button>
+        ))}
+      </div>
+      <input aria-label={title} placeholder={example} value={text} disabled={full} onChange={(event) => setText(event.target.value)} />
+      {text.trim() ? (
+        <ul className="search-filter-options" role="listbox" aria-label={title}>
+          {shown.length === 0 ? <li className="search-filter-hint">Никого не нашлось</li> : null}
+          {shown.map((option) => (
+            <li key={option.value} role="option" aria-selected={false} onClick={() => {
+                setText('');
+                onChange([...picked, { вид: 'от', значение: option.value, подпись: option.label }]);
+              }}>
+              {option.label}
+            </li>
+          ))}
+        </ul>
+      ) : null}
+    </fieldset>
+  );
+}
+
+const DATE_KINDS: { вид: ВидЖетона; label: string }[] = [
+  { вид: 'до', label: 'До' },
+  { вид: 'во время', label: 'В этот день' },
+  { вид: 'после', label: 'После' },
+];
+
+export interface SearchFiltersModalProps {
+  place: RunPlace & { место: string };
+  people: readonly Person[];
+  channels: readonly ChannelChoice[];
+}
+
+export function SearchFiltersModal({ place, people, channels }: SearchFiltersModalProps) {
+  const query = useSearch((state) => state.черновик);
+  const running = useSearch((state) => state.исполнен !== null);
+  const me = useSession((state) => state.user?.steamId64);
+  const [tokens, setTokens] = useState<Жетон[]>(query.жетоны);
+  const of = (вид: ВидЖетона) => tokens.filter((token) => token.вид === вид);
+  const replaceKind = (вид: ВидЖетона, list: Жетон[]) => setTokens([...tokens.filter((token) => token.вид !== вид), ...list.map((token) => ({ ...token, вид }))]);
+  const personOptions = useMemo(() => people.map((person) => ({ value: person.id, label: person.id === me ? `${person.name} (это вы)` : person.name })), [people, me]);
+  const channelOptions = useMemo(() => channels.map((channel) => ({ value: channel.id, label: `#${channel.name}` })), [channels]);
+  const counted = tokens.filter((token) => !(token.вид === 'в' && token.значение === WHOLE_SERVER)).length;
+  const close = () => открытьФильтры(false);
+  const apply = () => {
+    const next = { текст: query.текст, жетоны: tokens };
+    if (running || tokens.some((token) => token.вид !== 'в') || query.текст.trim()) исполнить(place, next);
+    else useSearch.setState({ черновик: next, окноФильтров: false });
+  };
+  const toggle = (вид: ВидЖетона, value: string, label: string) =>
+    setTokens(tokens.some((token) => token.вид === вид && token.значение === value) ? tokens.filter((token) => !(token.вид === вид && token.значение === value)) : addToken(tokens, { вид, значение: value, подпись: label }));
+  return (
+    <Modal
+      title="Фильтры"
+      onClose={close}
+      footer={
+        <>
+          <button type="button" className="secondary" onClick={() => setTokens(tokens.filter((token) => token.вид === 'в' && token.значение === WHOLE_SERVER))}>
+            {counted > 0 ? `Сбросить фильтры (${counted})` : 'Сбросить фильтры'}
+          </button>
+          <button type="button" className="secondary" onClick={close}>
+            Отмена
+          </button>
+          <button type="button" className="primary" onClick={apply}>
+            Применить
+          </button>
+        </>
+      }
+    >
+      <MultiPick title="От" hint="Отправлено любым из выбранных пользователей" example="например, Петя" options={personOptions} picked={of('от')} onChange={(list) => replaceKind('от', list)} />
+      <MultiPick
+        title="С упоминанием"
+        hint="Упоминает любого из выбранных пользователей"
+        example="например, Петя"
+        options={place.сервер ? [{ value: 'everyone', label: '@everyone' }, ...personOptions] : personOptions}
+        picked={of('упоминает')}
+        onChange={(list) => replaceKind('упоминает', list)}
+      />
+      {place.сервер ? (
+        <MultiPick title="В канале" hint="Отправлено в любом из выбранных каналов" example="например, #общий" options={channelOptions} picked={of('в').filter((token) => token.значение !== WHOLE_SERVER)} onChange={(list) => replaceKind('в', list)} />
+      ) : null}
+      <fieldset className="search-filter">
+        <legend>Имеет</legend>
+        <p className="search-filter-hint">Содержит любой из выбранных типов данных</p>
+        {HAS_KINDS.map((kind) => (
+          <Toggle key={kind.value} label={kind.label} on={of('имеет').some((token) => token.значение === kind.value)} onToggle={() => toggle('имеет', kind.value, kind.label)} />
+        ))}
+      </fieldset>
+      <fieldset className="search-filter">
+        <legend>Дата</legend>
+        <p className="search-filter-hint">Когда отправлено сообщение</p>
+        {DATE_KINDS.map(({ вид, label }) => (
+          <div key={вид} className="search-filter-date">
+            <span>{label}</span>
+            <DatePicker value={of(вид)[0]?.значение ?? null} label={`Дата «${label}»`} onChange={(value) => setTokens(addToken(tokens, { вид, значение: value, подпись: dayLabel(value) }))} />
+            {of(вид).length > 0 ? (
+              <button type="button" className="secondary small" onClick={() => replaceKind(вид, [])}>
+                Убрать дату
+              </button>
+            ) : null}
+          </div>
+        ))}
+        {WHEN_CHOICES.map((choice, index) => (
+          <Toggle key={choice.value} label={['За сегодня', 'За неделю', 'За месяц'][index]} on={of('когда').some((token) => token.значение === choice.value)} onToggle={() => toggle('когда', choice.value, choice.label)} />
+        ))}
+      </fieldset>
+      <fieldset className="search-filter" role="radiogroup" aria-label="Закреплено">
+        <legend>Закреплено</legend>
+        <p className="search-filter-hint">Закреплено ли сообщение в канале</p>
+        {[
+          { value: null, label: 'Неважно' },
+          { value: 'true', label: 'Да' },
+          { value: 'false', label: 'Нет' },
+        ].map((choice) => (
+          <label key={choice.label} className="search-filter-radio">
+            <input
+              type="radio"
+              name="search-pinned"
+              checked={(of('закреплено')[0]?.значение ?? null) === choice.value}
+              onChange={() => replaceKind('закреплено', choice.value ? [{ вид: 'закреплено', значение: choice.value, подпись: choice.label.toLowerCase() }] : [])}
+            />
+            {choice.label}
+          </label>
+        ))}
+      </fieldset>
+    </Modal>
+  );
+}

@@ -1,0 +1,303 @@
+// The results column: the field on top, then the run's title, notes, failures, and the found
+// messages grouped by channel, with the next page and a jump to each.
+import { CaretDown, X } from '@phosphor-icons/react';
+import { Fragment, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { Avatar } from '../../kit/Avatar';
+import { ContextMenu } from '../../menus/ContextMenu';
+import { склонение } from '../../shared/text';
+import type { WireMessage } from '../../shared/wire/chat';
+import * as store from '../../store';
+import { SearchField } from './SearchField';
+import { SearchFiltersModal } from './SearchFiltersModal';
+import { isFinalFailure, type ThreadContext } from './searchReply';
+import { wordsOf, type RunPlace } from './searchRequest';
+import { useSearch, закрытьВыдачу, исполнить, очистить, показатьЕщё, повторить, поставитьПорядок, открытьФильтры, войтиВМесто, type SearchShown } from './searchState';
+import type { ChannelChoice, Person } from './suggestions';
+import { WHOLE_SERVER, type Черновик } from './tokens';
+import './search.css';
+
+const PREVIEW_MAX = 600;
+const MARKS_MAX = 6;
+const IMAGES_MAX = 4;
+const FILES_MAX = 3;
+const PEOPLE_MAX = 400;
+
+export const подписьЧисла = (n: number, more = false): string => `${n}${more ? '+' : ''} ${склонение(n, ['результат', 'результата', 'результатов'])}`;
+
+export interface SearchResultsProps {
+  channelId: string;
+  guildId: string | null;
+  placeName: string;
+  onClose: () => void;
+}
+
+/** The words marked where they occur, at most six times. */
+export function marked(text: string, words: string): ReactNode[] {
+  const terms = words.split(/\s+/).filter(Boolean).map((term) => term.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'));
+  if (terms.length === 0) return [text];
+  const parts: ReactNode[] = [];
+  let at = 0;
+  let marks = 0;
+  for (const match of text.matchAll(new RegExp(terms.join('|'), 'giu'))) {
+    if (marks >= MARKS_MAX) break;
+    parts.push(text.slice(at, match.index), <mark key={match.index}>{match[0]}</mark>);
+    at = match.index + match[0].length;
+    marks += 1;
+  }
+  parts.push(text.slice(at));
+  return parts;
+}
+
+function timeLabel(iso: string, now = new Date()): string {
+  const at = new Date(iso);
+  const clock = at.toLocaleTimeString('ru-RU', { hour: '2-digit', minute: '2-digit' });
+  const day = (date: Date) => new Date(date.getFullYear(), date.getMonth(), date.getDate()).getTime();
+  const days = Math.round((day(now) - day(at)) / 86_400_000);
+  if (days === 0) return `сегодня в ${clock}`;
+  if (days === 1) return `вчера в ${clock}`;
+  return `${at.toLocaleDateString('ru-RU')}, ${clock}`;
+}
+
+function usePeopleAndChannels(channelId: string, guildId: string | null): { people: Person[]; channels: ChannelChoice[]; channelName: (id: string) => string | null } {
+  const guild = store.useApp((state) => (guildId && state.guild?.id === guildId ? state.guild : null));
+  const dm = store.useApp((state) => state.dms.find((item) => item.id === channelId) ?? null);
+  return useMemo(() => {
+    const members = guild ? guild.members.slice(0, PEOPLE_MAX) : (dm?.members ?? []);
+    const people = members.map((member) => ({ id: member.steamId64, name: member.nickname || member.name, second: member.nickname ? member.name : null }));
+    const categories = new Map((guild?.categories ?? []).map((category) => [category.id, category.name]));
+    const channels = (guild?.channels ?? [])
+      .filter((channel) => channel.type === 'text' || channel.type === 'voice')
+      .map((channel) => ({ id: channel.id, name: channel.name, category: channel.categoryId ? (categories.get(channel.categoryId) ?? null) : null }));
+    const names = new Map((guild?.channels ?? []).map((channel) => [channel.id, channel.name]));
+    return { people, channels, channelName: (id: string) => names.get(id) ?? null };
+  }, [guild, dm]);
+}
+
+function jump(message: WireMessage, thread: ThreadContext | undefined, inConversation: boolean): void {
+  const state = store.useApp.getState();
+  if (thread) {
+    if (state.currentChannelId !== thread.parentId) store.selectChannel(thread.parentId);
+    void store.openThread(thread.id, thread.parentId);
+    store.requestJump(thread.id, message.id);
+    return;
+  }
+  const voice = state.guild?.channels.find((channel) => channel.id === message.channelId)?.type === 'voice';
+  if (voice) store.показатьЧатГолосового(message.channelId);
+  else if (!inConversation && state.currentChannelId !== message.channelId) store.selectChannel(message.channelId);
+  store.requestJump(message.channelId, message.id);
+}
+
+function ResultCard({ message, words, place, onJump }: { message: WireMessage; words: string; place: string | null; onJump: () => void }) {
+  const text = message.content.slice(0, PREVIEW_MAX);
+  const images = (message.attachments ?? []).filter((item) => item.kind !== 'file').slice(0, IMAGES_MAX);
+  const files = (message.attachments ?? []).filter((item) => item.kind === 'file').slice(0, FILES_MAX);
+  const sticker = message.sticker && 'name' in message.sticker ? message.sticker.name : message.sticker ? 'Стикер удалён' : null;
+  return (
+    <article className="search-card" data-message-id={message.id} onClick={onJump}>
+      <Avatar name={message.authorName} seed={message.authorId} src={message.authorAvatar ?? undefined} size={32} />
+      <div className="search-card-body">
+        <div className="search-card-head">
+          <span className="search-card-author">{message.authorName}</span>
+          <time dateTime={message.createdAt}>{timeLabel(message.createdAt)}</time>
+        </div>
+        {text ? <p className="search-card-text">{marked(text, words)}</p> : null}
+        {sticker ? <p className="search-card-extra">{sticker}</p> : null}
+        {message.gif ? <p className="search-card-extra">GIF</p> : null}
+        {images.length > 0 ? (
+          <div className="search-card-images">
+            {images.map((image) =>
+              image.spoiler ? (
+                <span key={image.url} className="search-card-spoiler" aria-label="Скрытое изображение. Откройте сообщение, чтобы показать.">
+                  СПОЙЛЕР
+                </span>
+              ) : (
+                <img key={image.url} src={image.thumbUrl ?? image.url} alt={image.name ?? ''} loading="lazy" />
+              ),
+            )}
+          </div>
+        ) : null}
+        {files.map((file) => (
+          <p key={file.url} className="search-card-extra">
+            {file.spoiler ? 'Скрытое вложение' : (file.name ?? 'Файл')}
+          </p>
+        ))}
+      </div>
+      <button
+        type="button"
+        className="search-card-jump"
+        aria-label={place ? `Перейти к сообщению: ${place}` : undefined}
+        onClick={(event) => {
+          event.stopPropagation();
+          onJump();
+        }}
+      >
+        Перейти
+      </button>
+    </article>
+  );
+}
+
+function Body({ shown, run, inGuild, currentChannel, channelName }: { shown: SearchShown; run: { черновик: Черновик } & RunPlace & { место: string }; inGuild: boolean; currentChannel: string; channelName: (id: string) => string | null }) {
+  const words = wordsOf(run.черновик.текст);
+  if (shown.refused) {
+    return (
+      <div className="search-empty">
+        <h3>Что ищем?</h3>
+        <p>{shown.refused === 'мало букв' ? 'Слово поиска — от трёх букв.' : 'Добавьте слова или отбор: от кого, что имеет, когда.'}</p>
+      </div>
+    );
+  }
+  if (shown.failure) {
+    const code = shown.failure.code;
+    return (
+      <div className="search-empty" role="alert">
+        <p>{shown.failure.text}</p>
+        {code === -2 ? (
+          <button type="button" className="secondary" onClick={() => очистить()}>
+            Новый поиск
+          </button>
+        ) : isFinalFailure(code) ? null : (
+          <button type="button" className="secondary" onClick={() => повторить()}>
+            Повторить
+          </button>
+        )}
+      </div>
+    );
+  }
+  if (shown.loading) return <div className="search-loading" aria-hidden="true" />;
+  if (shown.results.length === 0) {
+    const others = run.черновик.жетоны.filter((token) => token.вид !== 'в');
+    const channelScope = inGuild && !run.черновик.жетоны.some((token) => token.вид === 'в');
+    return (
+      <div className="search-empty">
+        <h3>Ничего не нашлось</h3>
+        <p>
+          {words ? `По запросу «${words}» ` : 'По этим отборам '}
+          {channelScope || !inGuild ? 'здесь' : 'на сервере'} пусто.
+        </p>
+        {words && others.length > 0 ? (
+          <button type="button" className="secondary" onClick={() => исполнить(run, { текст: run.черновик.текст, жетоны: run.черновик.жетоны.filter((token) => token.вид === 'в') })}>
+            Снять отборы и поискать у всех
+          </button>
+        ) : null}
+        {channelScope ? (
+          <button type="button" className="secondary" onClick={() => исполнить(run, { ...run.черновик, жетоны: [...run.черновик.жетоны, { вид: 'в', значение: WHOLE_SERVER, подпись: 'весь сервер' }] })}>
+            Поискать по всему серверу
+          </button>
+        ) : null}
+      </div>
+    );
+  }
+  const groups = shown.results.reduce<{ channelId: string; messages: WireMessage[] }[]>((list, message) => {
+    const last = list.at(-1);
+    if (last?.channelId === message.channelId) last.messages.push(message);
+    else list.push({ channelId: message.channelId, messages: [message] });
+    return list;
+  }, []);
+  return (
+    <div className="search-list">
+      {groups.map((group, index) => {
+        const thread = shown.threads[group.channelId];
+        const parentName = channelName(thread?.parentId ?? group.channelId);
+        const head = thread ? `Канал «${parentName ?? 'канал'}», ветка «${thread.name}»` : parentName ? `#${parentName}` : null;
+        return (
+          <Fragment key={`${group.channelId}-${index}`}>
+            {head ? (
+              <h4 className="search-group-head">
+                {head}
+                {!thread && group.channelId === currentChannel ? <span className="search-here"> · этот канал</span> : null}
+              </h4>
+            ) : null}
+            {group.messages.map((message) => (
+              <ResultCard key={message.id} message={message} words={words} place={thread ? head : null} onJump={() => jump(message, thread, !inGuild)} />
+            ))}
+          </Fragment>
+        );
+      })}
+      {shown.pageError ? <p className="search-page-error">{shown.pageError}</p> : null}
+      {shown.more ? (
+        <button type="button" className="secondary search-more" disabled={shown.pageLoading} onClick={() => void показатьЕщё()}>
+          {shown.pageLoading ? 'Ищем дальше…' : shown.pageError ? 'Повторить загрузку' : 'Показать ещё'}
+        </button>
+      ) : null}
+    </div>
+  );
+}
+
+export function SearchResults({ channelId, guildId, placeName, onClose }: SearchResultsProps) {
+  const место = guildId ?? channelId;
+  const run = useSearch((state) => state.исполнен);
+  const shown = useSearch((state) => state.выдача);
+  const order = useSearch((state) => state.порядок);
+  const query = useSearch((state) => state.черновик);
+  const filtersOpen = useSearch((state) => state.окноФильтров);
+  const [orderAt, setOrderAt] = useState<{ x: number; y: number } | null>(null);
+  const { people, channels, channelName } = usePeopleAndChannels(channelId, guildId);
+  const place = useMemo(() => ({ место, канал: channelId, сервер: guildId }), [место, channelId, guildId]);
+
+  useEffect(() => войтиВМесто(место), [место]);
+
+  const title = !shown ? null : shown.loading ? 'Ищем…' : shown.refused ? 'Нечего искать' : shown.failure ? 'Поиск не отработал' : подписьЧисла(shown.results.length, shown.more);
+  const filters = query.жетоны.filter((token) => !(token.вид === 'в' && token.значение === WHOLE_SERVER)).length;
+  const close = () => {
+    закрытьВыдачу();
+    onClose();
+  };
+  return (
+    <div
+      className="search-results"
+      onKeyDown={(event) => {
+        if (event.key === 'Escape' && !orderAt && !event.defaultPrevented) close();
+      }}
+    >
+      <div className="search-top">
+        <SearchField place={place} placeName={placeName} people={people} channels={channels} />
+        <button type="button" className="icon-button" aria-label="Закрыть поиск" onClick={close}>
+          <X size={18} />
+        </button>
+      </div>
+      {run && shown ? (
+        <>
+          <div className="search-bar">
+            <h3 className="search-title" aria-live="polite">
+              {title}
+            </h3>
+            <button type="button" className="secondary small" onClick={() => открытьФильтры(true)}>
+              {filters > 0 ? `Фильтры (${filters})` : 'Фильтры'}
+            </button>
+            <button
+              type="button"
+              className="secondary small"
+              aria-label={`Порядок: ${order === 'новые' ? 'сначала новые' : 'сначала старые'}`}
+              onClick={(event) => {
+                const box = event.currentTarget.getBoundingClientRect();
+                setOrderAt({ x: box.right - 200, y: box.bottom + 4 });
+              }}
+            >
+              {order === 'новые' ? 'Новые' : 'Старые'} <CaretDown size={12} />
+            </button>
+          </div>
+          {shown.окноДней && run.сервер && run.черновик.жетоны.some((token) => token.вид === 'в') ? <p className="search-note">На сервере ищем за последние {shown.окноДней} дней.</p> : null}
+          {shown.охватОграничен ? <p className="search-note">Достигнут лимит охвата: первые 200 каналов и 1000 доступных веток. Сузьте поиск до родительского канала.</p> : null}
+          {shown.окноСообщений ? <p className="search-note">В канале ищем по последним {shown.окноСообщений.toLocaleString('ru-RU')} сообщениям.</p> : null}
+          <Body shown={shown} run={run} inGuild={run.сервер !== null} currentChannel={channelId} channelName={channelName} />
+        </>
+      ) : null}
+      {filtersOpen ? <SearchFiltersModal place={place} people={people} channels={channels} /> : null}
+      {orderAt ? (
+        <ContextMenu
+          x={orderAt.x}
+          y={orderAt.y}
+          width={200}
+          ariaLabel="Порядок"
+          items={[
+            { label: 'Сначала новые', checked: order === 'новые', onClick: () => поставитьПорядок('новые') },
+            { label: 'Сначала старые', checked: order === 'старые', onClick: () => поставитьПорядок('старые') },
+          ]}
+          onClose={() => setOrderAt(null)}
+        />
+      ) : null}
+    </div>
+  );
+}
+
