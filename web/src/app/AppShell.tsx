@@ -3,7 +3,7 @@
 import { Info, List, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState, type RefObject } from 'react';
 import { closeServerCard, useServerTagCard } from '../kit/serverTagCard';
-import { ChannelList, ChatView, GuildProfileDialog, GuildSettingsModal, HomeList, HomeView, SettingsModal, TextMenuHost, ThreadPanel } from '../frame/chunkTable';
+import { ChannelList, ChatView, CreateThreadPanel, GuildProfileDialog, GuildSettingsModal, HomeList, HomeView, SettingsModal, TextMenuHost, ThreadDialogs, ThreadPanel } from '../frame/chunkTable';
 import { closeGuildSettings, useGuildSettingsOpen } from '../frame/guildSettingsOpen';
 import { ColumnResizer } from '../frame/ColumnResizer';
 import { MembersList } from '../members/MembersList';
@@ -189,6 +189,8 @@ export default function AppShell() {
   const wsUp = store.useApp((state) => state.wsUp);
   const view = store.useApp((state) => state.view);
   const threadOpen = store.useApp((state) => state.веткаСправа !== null && state.threadParentId === state.currentChannelId);
+  const threadCreating = store.useApp((state) => state.threadCreate !== null && state.threadCreate.parentId === state.currentChannelId);
+  const threadBrowsing = store.useApp((state) => state.threadBrowser !== null);
   const narrow = useNarrow();
   const root = useRef<HTMLDivElement>(null);
   const [width, setWidth, commitWidth] = useSidebarWidth();
@@ -198,7 +200,8 @@ export default function AppShell() {
   useFrameStart();
   useTextMenuInterception();
   if (!user) return null;
-  const membersShown = membersAvailable && (narrow || !membersHidden) && !(threadOpen && !narrow);
+  const sideThread = threadOpen || threadCreating;
+  const membersShown = membersAvailable && (narrow || !membersHidden) && !(sideThread && !narrow);
   return (
     <div ref={root} className="app-frame" data-narrow={narrow ? '' : undefined} data-drawer={drawers.open ?? undefined}>
       {narrow || macShell() ? null : <TitleBar />}
@@ -215,9 +218,14 @@ export default function AppShell() {
           <NoticesStack />
           <MainColumn />
         </main>
-        {threadOpen && !narrow ? (
+        {sideThread ? (
           <PanelGuard название="ветка" ждём="Загружаем ветку…">
-            <ThreadPanel />
+            {threadCreating ? <CreateThreadPanel /> : <ThreadPanel />}
+          </PanelGuard>
+        ) : null}
+        {threadBrowsing ? (
+          <PanelGuard название="ветки" тесно ждём="Открываем ветки…">
+            <ThreadDialogs />
           </PanelGuard>
         ) : null}
         {membersShown ? (

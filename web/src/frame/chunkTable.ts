@@ -6,7 +6,7 @@ export const ChannelList = кусок('список-каналов', () => impor
 export const HomeList = кусок('список-личных', () => import('../screens/HomeList'));
 export const HomeView = кусок('друзья', () => import('../screens/HomeView'));
 export const SettingsModal = кусок('настройки', () => import('../screens/SettingsModal'));
-export const { ThreadPanel } = куски('ветки', () => import('../screens/Threads'), ['ThreadPanel', 'ThreadDialogs', 'CreateThreadPanel']);
+export const { ThreadPanel, ThreadDialogs, CreateThreadPanel } = куски('ветки', () => import('../screens/Threads'), ['ThreadPanel', 'ThreadDialogs', 'CreateThreadPanel']);
 export const { TextMenuHost } = куски('меню-текста', () => import('../menus/TextMenu'), ['TextMenuHost']);
 export const { SearchResults } = куски('поиск', () => import('../screens/SearchPanel'), ['SearchDropdown', 'SearchResults', 'SearchFiltersModal']);
 

@@ -27,6 +27,8 @@ export interface ChatViewProps {
   onSetupChannel?: () => void;
   intro?: ReactNode;
   threadParentId?: string;
+  /** Without its own head: the thread panel shows the thread's. */
+  headless?: boolean;
   composerBlocked?: boolean;
   /** The composer stack, mounted under the feed. */
   composer?: ReactNode;
@@ -90,9 +92,19 @@ function ChatViewBody(props: ChatViewProps) {
   if (!channelId) return null;
   return (
     <section className="chat chat-view" aria-label={isDm ? name : `#${name}`} data-search-open={panel === 'search' ? '' : undefined}>
-      <ChatHead name={name} topic={channel?.topic ?? null} place={place}>
-        <ChatHeaderActions channelId={channelId} guildId={guildId} conversation={dm ? (dm.type === 'group' ? 'group' : 'dm') : null} narrow={narrow} open={panel} onOpen={onOpen} />
-      </ChatHead>
+      {props.headless ? null : (
+        <ChatHead name={name} topic={channel?.topic ?? null} place={place}>
+          <ChatHeaderActions
+            channelId={channelId}
+            guildId={guildId}
+            conversation={dm ? (dm.type === 'group' ? 'group' : 'dm') : null}
+            narrow={narrow}
+            open={panel}
+            onOpen={onOpen}
+            onThreads={place === 'text' ? (at) => store.openThreadBrowser(channelId, { x: at.x - 420, y: at.y }) : undefined}
+          />
+        </ChatHead>
+      )}
       <div className="chat-columns">
       <MessageFeed
         key={channelId}

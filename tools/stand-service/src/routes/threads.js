@@ -36,6 +36,16 @@ function cleanName(value) {
 }
 
 const archived = (thread) => thread.archived || Date.parse(thread.archiveAt) <= Date.now();
+const MANAGE_THREADS = 2 ** 44;
+
+/** The server's owner and admins manage every thread; others by the parent channel's permissions. */
+function managesThreads(state, userId, thread) {
+  const guild = guildOfChannel(state, thread.parentId);
+  if (!guild) return false;
+  if (guild.ownerId === userId || guild.admins?.has(userId)) return true;
+  const mask = guild.channelPerms?.[thread.parentId] ?? 0;
+  return Math.floor(mask / MANAGE_THREADS) % 2 === 1;
+}
 const visible = (store, thread, userId) => thread.kind !== 'private' || joined(store, thread, userId);
 
 function addMember(store, thread, userId, addedBy) {
@@ -214,6 +224,8 @@ export const threadPatterns = [
   route('PATCH', /^\/api\/threads\/([^/]+)$/, ({ state, res, session, params, body }) => {
     const thread = threadFor(state, session, res, params[0]);
     if (!thread) return;
+    const manager = managesThreads(state, session.steamId64, thread);
+    if (!manager && (typeof body.locked === 'boolean' || (thread.locked && body.archived === false))) return send(res, 403, { error: 'missing-permission' });
     if (body.name !== undefined) {
       const name = cleanName(body.name);
       if (!name) return send(res, 400, { error: 'thread-name' });

@@ -3,6 +3,7 @@
 import { Bell, BellSlash, DotsThreeVertical, MagnifyingGlass, PushPin } from '@phosphor-icons/react';
 import { useEffect, useRef, useState } from 'react';
 import { ContextMenu } from '../../menus/ContextMenu';
+import { ЗнакВетки } from '../threads/ThreadGlyph';
 import { muteMenuItems } from '../../menus/muteMenuItems';
 import type { MenuItem } from '../../menus/menuItem';
 import * as store from '../../store';
@@ -20,6 +21,8 @@ export interface ChatHeaderActionsProps {
   open: HeaderPanel;
   onOpen: (panel: HeaderPanel, at?: { x: number; y: number }) => void;
   onMembers?: () => void;
+  /** The channel's thread browser, opened under the given point. */
+  onThreads?: (at: { x: number; y: number }) => void;
 }
 
 /** The bell's words: which mute holds, or the server's quiet level. */
@@ -55,7 +58,7 @@ function below(element: HTMLElement | null): { x: number; y: number } {
   return box && box.width > 0 ? { x: box.right, y: box.bottom + 6 } : { x: window.innerWidth - 8, y: 64 };
 }
 
-export function ChatHeaderActions({ channelId, guildId, conversation, безЛупы = false, narrow, open, onOpen, onMembers }: ChatHeaderActionsProps) {
+export function ChatHeaderActions({ channelId, guildId, conversation, безЛупы = false, narrow, open, onOpen, onMembers, onThreads }: ChatHeaderActionsProps) {
   const pinCount = store.useApp((state) => state.pins[channelId]?.length ?? 0);
   const bell = useBell(channelId, guildId, conversation);
   const pinsButton = useRef<HTMLButtonElement>(null);
@@ -86,6 +89,7 @@ export function ChatHeaderActions({ channelId, guildId, conversation, безЛу
   if (narrow) {
     const items: MenuItem[] = [
       ...(onMembers ? [{ label: 'Участники', onClick: onMembers }] : []),
+      ...(onThreads ? [{ label: 'Ветки', onClick: () => onThreads(below(toolsButton.current)) }] : []),
       { label: 'Поиск по сообщениям', onClick: () => onOpen('search') },
       { label: 'Закреплённые сообщения', trailing: pinCount > 0 ? String(pinCount) : undefined, onClick: () => onOpen('pins', below(toolsButton.current)) },
       ...bell.items.map((item, index) => (index === 0 ? { ...item, sep: true } : item)),
@@ -107,6 +111,11 @@ export function ChatHeaderActions({ channelId, guildId, conversation, безЛу
 
   return (
     <div className="chat-actions">
+      {onThreads ? (
+        <button type="button" className="icon-button" aria-label="Ветки" data-tip="Ветки" onClick={(event) => onThreads(below(event.currentTarget))}>
+          <ЗнакВетки />
+        </button>
+      ) : null}
       <button type="button" className="icon-button" aria-label={bell.label} data-tip={bell.label} aria-expanded={open === 'bell'} onClick={(event) => {
           setBellAt(below(event.currentTarget));
           onOpen(open === 'bell' ? null : 'bell');

@@ -79,7 +79,7 @@ export function rowHandlers(message: Message, authorName: string, place: RowPlac
     thread: place.threadLabel
       ? {
           label: place.threadLabel,
-          open: () => (message.thread ? void store.openThread(message.thread.id, feed.channelId) : openSatellite('ветка', message.id)),
+          open: () => (message.thread ? void store.openThread(message.thread.id, feed.channelId) : store.openThreadCreate(feed.channelId, message.id)),
         }
       : null,
     copyText: () => void writeClipboard(message.content, 'Текст сообщения'),

@@ -9,6 +9,7 @@ const ADMIN = 0;
 const VIEW_CHANNEL = 10;
 const SEND_MESSAGES = 11;
 const CREATE_PUBLIC_THREADS = 41;
+const CREATE_PRIVATE_THREADS = 42;
 const SEND_MESSAGES_IN_THREADS = 43;
 const MANAGE_THREADS = 44;
 const DEFAULT_NAME_LENGTH = 40;
@@ -17,6 +18,9 @@ export const hasBit = (mask: number, bit: number): boolean => Math.floor(mask / 
 const can = (mask: number, bit: number): boolean => hasBit(mask, ADMIN) || hasBit(mask, bit);
 
 export const canView = (mask: number): boolean => can(mask, VIEW_CHANNEL);
+
+export const canManageThreads = (mask: number): boolean => can(mask, MANAGE_THREADS);
+export const canCreateThreads = (mask: number): { public: boolean; private: boolean } => ({ public: can(mask, CREATE_PUBLIC_THREADS), private: can(mask, CREATE_PRIVATE_THREADS) });
 
 export function canPostInThread(mask: number, locked = false): boolean {
   return can(mask, SEND_MESSAGES_IN_THREADS) && (can(mask, SEND_MESSAGES) || can(mask, MANAGE_THREADS)) && (!locked || can(mask, MANAGE_THREADS));
