@@ -64,7 +64,7 @@ function Intro({ thread, parentName }: { thread: ThreadRecord; parentName: strin
       <span className="thread-intro-glyph">
         <ЗнакВетки size={28} />
       </span>
-      <h3>{thread.name}</h3>
+      <p className="thread-intro-name">{thread.name}</p>
       <p>
         {ownerName ? `Ветку начал(а) ${ownerName}` : 'Автор ветки удалён'} в #{parentName} ·{' '}
         {created ? <time title={new Date(created).toLocaleString('ru-RU')}>{timeAgo(created)}</time> : null}
