@@ -38,6 +38,7 @@ describe('a call and a reload', () => {
           applyMic: () => undefined,
           setDeafened: () => undefined,
           setVolume: () => undefined,
+          useDevice: () => undefined,
         }));
       }, 5);
     });

@@ -20,6 +20,8 @@ export interface VoiceRoom {
   applyMic(gate: RoomGate): void;
   setDeafened(deafened: boolean): void;
   setVolume(identity: string, volume: number): void;
+  /** Takes another microphone or output for the call. */
+  useDevice(flow: 'audioinput' | 'audiooutput', deviceId: string): void;
 }
 
 export type VoiceRoomFactory = (handlers: RoomHandlers) => VoiceRoom;

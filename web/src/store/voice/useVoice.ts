@@ -4,6 +4,7 @@ import { create } from 'zustand';
 import { followAfk, setAfkRule, вернутьсяИзAfk, прибылВAfk } from './afk';
 import { removeCallRecord } from './callRecord';
 import { rememberMutedBeforeDeafen } from './callKeeping';
+import { followDevices } from './devicePresence';
 import { attachVoiceHotkeys, detachVoiceHotkeys, setInputMode } from './hotkeys';
 import { join, leave, restore } from './join';
 import { resetJoinRate } from './joinRate';
@@ -67,6 +68,7 @@ bindVoiceStore(useVoice);
 
 followAfk();
 followSpeaking();
+followDevices();
 attachVoiceHotkeys();
 
 /** Sign-out: the call ends, the keys stop, and the store goes back to this device's settings. */

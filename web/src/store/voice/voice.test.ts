@@ -4,6 +4,7 @@ import { setGatewayConnection } from '../core/connection';
 import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import { useApp } from '../core/useApp';
 import { afkAfterMs } from './afk';
+import { followDevices } from './devicePresence';
 import { leave } from './join';
 import { resetJoinRate } from './joinRate';
 import { provideVoiceRoom, type RoomGate, type RoomHandlers } from './roomSeam';
@@ -15,7 +16,7 @@ import { warmSfu } from './warmSfu';
 setupRestStub();
 
 let link: FakeLink;
-let rooms: { connects: string[]; gates: RoomGate[]; disconnects: string[]; handlers: RoomHandlers | null };
+let rooms: { connects: string[]; gates: RoomGate[]; disconnects: string[]; devices: [string, string][]; handlers: RoomHandlers | null };
 let stopRoom: () => void;
 
 const voice = () => useVoice.getState();
@@ -30,7 +31,7 @@ beforeEach(() => {
   link = new FakeLink();
   setGatewayConnection(link);
   useVoice.setState(initialVoiceFields(readStoredSettings(), null));
-  rooms = { connects: [], gates: [], disconnects: [], handlers: null };
+  rooms = { connects: [], gates: [], disconnects: [], devices: [], handlers: null };
   stopRoom = provideVoiceRoom((handlers) => {
     rooms.handlers = handlers;
     return {
@@ -44,6 +45,7 @@ beforeEach(() => {
       applyMic: (gate) => rooms.gates.push(gate),
       setDeafened: () => undefined,
       setVolume: () => undefined,
+      useDevice: (flow, id) => rooms.devices.push([flow, id]),
     };
   });
   rest.answer = (url) => (url.includes('/voice-token') ? { status: 200, body: { url: 'wss://room.example/', token: 't' } } : { status: 200, body: {} });
@@ -186,7 +188,7 @@ describe('restore after a reload', () => {
     expect(useApp.getState().toasts.at(-1)?.preview).toBe('Не удалось восстановить звонок — вернём при появлении сети');
     expect(record()).toMatchObject({ channelId: 'v1', muted: true });
     expect(voice()).toMatchObject({ connected: false, channelId: null, восстановление: null });
-    stopRoom = provideVoiceRoom(() => ({ connect: async () => undefined, disconnect: async () => undefined, applyMic: () => undefined, setDeafened: () => undefined, setVolume: () => undefined }));
+    stopRoom = provideVoiceRoom(() => ({ connect: async () => undefined, disconnect: async () => undefined, applyMic: () => undefined, setDeafened: () => undefined, setVolume: () => undefined, useDevice: () => undefined }));
     window.dispatchEvent(new Event('online'));
     await settle();
     expect(voice()).toMatchObject({ connected: true, channelId: 'v1' });
@@ -240,6 +242,37 @@ it('the shell hears speech at once and its end 250 ms later, a short pause not a
   vi.advanceTimersByTime(1);
   expect(emitted).toEqual([['voice-speaking', true], ['voice-speaking', false]]);
   delete window.__QUORIN_INTERNALS__;
+});
+
+it('a pulled microphone is replaced for the call and taken again when it returns; with none left the user hears why', async () => {
+  const mic = (deviceId: string) => ({ deviceId, kind: 'audioinput', label: '', groupId: '' });
+  let listed = [mic('default'), mic('m1'), { deviceId: 'c1', kind: 'videoinput', label: '', groupId: '' }];
+  const devices = Object.assign(new EventTarget(), { enumerateDevices: async () => listed });
+  Object.defineProperty(navigator, 'mediaDevices', { value: devices, configurable: true });
+  localStorage.setItem('quoval_input_device', 'm1');
+  const stop = followDevices();
+  await voice().join('v1', 'Общий', 'channel');
+  const change = async (next: typeof listed) => {
+    listed = next;
+    devices.dispatchEvent(new Event('devicechange'));
+    await vi.advanceTimersByTimeAsync(300);
+  };
+  await change([mic('default')]);
+  expect(rooms.devices).toEqual([['audioinput', 'default']]);
+  expect(useApp.getState().toasts.at(-1)).toMatchObject({ id: 'device-gone-in', действие: { label: 'Выбрать устройство' } });
+  await change([mic('default'), mic('m1')]);
+  expect(rooms.devices.at(-1)).toEqual(['audioinput', 'm1']);
+  expect(useApp.getState().toasts.at(-1)).toMatchObject({ id: 'device-back-вход', тон: 'успех', preview: 'Твой микрофон снова на месте — вернулись к нему.' });
+  await change([{ deviceId: 'c1', kind: 'videoinput', label: '', groupId: '' }]);
+  await change([mic('m1')]);
+  await change([{ deviceId: 'c2', kind: 'videoinput', label: '', groupId: '' }]);
+  expect(useApp.getState().toasts.at(-1)?.preview).toBe('Микрофон отключён, а другого в системе нет. Тебя сейчас не слышно.');
+  expect(rest.fetches.filter((fetch) => fetch.url.endsWith('/api/client-report')).map((fetch) => fetch.body)).toEqual([
+    { вид: 'mic-none', kind: 'mic-none', engine: expect.any(String), platform: expect.any(String) },
+  ]);
+  expect(voice().camCount).toBe(1);
+  stop();
+  Reflect.deleteProperty(navigator, 'mediaDevices');
 });
 
 it('warms the stored room server over https without reading the answer', () => {
