@@ -1,6 +1,13 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
-import { куски } from '../frame/chunks';
-import { installTextMenu, TEXT_MENU_CHUNK, useTextMenuLoaded } from './textMenuInterception';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+// Each test starts with the chunk never fetched.
+let chunks: typeof import('../frame/chunks');
+let menu: typeof import('./textMenuInterception');
+beforeEach(async () => {
+  vi.resetModules();
+  chunks = await import('../frame/chunks');
+  menu = await import('./textMenuInterception');
+});
 
 afterEach(() => {
   delete window.__QUORIN_INTERNALS__;
@@ -28,23 +35,33 @@ describe('the text menu chunk', () => {
     const openTextMenu = vi.fn(async () => undefined);
     const warmSpelling = vi.fn();
     const load = vi.fn().mockRejectedValueOnce(new Error('offline')).mockResolvedValue({ openTextMenu, warmSpelling, TextMenuHost: () => null });
-    куски(TEXT_MENU_CHUNK, load, ['TextMenuHost']);
-    const stop = installTextMenu();
+    chunks.куски(menu.TEXT_MENU_CHUNK, load, ['TextMenuHost']);
+    const stop = menu.installTextMenu();
     const target = selectedText();
 
     expect(rightClick(target)).toBe(false);
     await vi.waitFor(() => expect(load).toHaveBeenCalledTimes(1));
     await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(useTextMenuLoaded.getState().loaded).toBe(false);
+    expect(menu.useTextMenuLoaded.getState().loaded).toBe(false);
 
     expect(rightClick(target)).toBe(false);
-    await vi.waitFor(() => expect(useTextMenuLoaded.getState().loaded).toBe(true));
+    await vi.waitFor(() => expect(menu.useTextMenuLoaded.getState().loaded).toBe(true));
     expect(load).toHaveBeenCalledTimes(2);
     expect(warmSpelling).toHaveBeenCalledTimes(1);
     expect(openTextMenu).not.toHaveBeenCalled();
 
     expect(rightClick(target)).toBe(true);
     expect(openTextMenu).toHaveBeenCalledWith(expect.objectContaining({ выделено: 'выделенный текст', поле: null }));
+    stop();
+  });
+
+  it('in the shell the first right-click already opens the menu, once its chunk is in', async () => {
+    window.__QUORIN_INTERNALS__ = { invoke: async () => undefined, listen: () => () => undefined, emit: () => undefined };
+    const openTextMenu = vi.fn(async () => undefined);
+    chunks.куски(menu.TEXT_MENU_CHUNK, async () => ({ openTextMenu, warmSpelling: () => undefined, TextMenuHost: () => null }), ['TextMenuHost']);
+    const stop = menu.installTextMenu();
+    expect(rightClick(selectedText())).toBe(true);
+    await vi.waitFor(() => expect(openTextMenu).toHaveBeenCalledWith(expect.objectContaining({ выделено: 'выделенный текст' })));
     stop();
   });
 });
