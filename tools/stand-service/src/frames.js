@@ -17,6 +17,7 @@ const payloads = {
     retry: z.literal(true).optional(),
     replyTo: clientId.optional(),
     mentions: z.array(clientId).max(100).optional(),
+    stickerId: clientId.optional(),
   }),
   'msg:edit': z.looseObject({
     id: clientId,

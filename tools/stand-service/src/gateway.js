@@ -6,6 +6,7 @@ import { parseCookies, parseTarget } from './http.js';
 import { readFrame } from './frames.js';
 import { canSee } from './visibility.js';
 import { inviteCardFor } from './inviteCards.js';
+import { stickerToSend } from './routes/expressions.js';
 
 // What the test log keeps of the connections and frames, newest last: this many entries, and of
 // the frames no more than this much text, so that big frames cannot pile up in memory.
@@ -74,6 +75,7 @@ export function createGateway(state) {
       createdAt: new Date().toISOString(),
     };
     if (d.attachments?.length > 0) message.attachments = d.attachments;
+    if (d.sticker) message.sticker = d.sticker;
     const quoted = d.replyTo ? findMessage(d.replyTo) : null;
     if (quoted) message.replyTo = { id: quoted.id, authorId: quoted.authorId, authorName: quoted.authorName, content: quoted.content };
     if (d.mentions?.length > 0) message.mentions = [...new Set(d.mentions)];
@@ -86,12 +88,14 @@ export function createGateway(state) {
     return { message, fresh: true };
   }
 
+  const refuse = (client, d, refusal) => client.ws.send(JSON.stringify({ t: 'send-refused', d: { channelId: d.channelId, nonce: d.nonce ?? null, ...refusal } }));
+
   function onSend(client, d) {
     const mode = state.gateway.sendMode;
-    if (mode === 'refuse') {
-      client.ws.send(JSON.stringify({ t: 'send-refused', d: { channelId: d.channelId, nonce: d.nonce ?? null, ...state.gateway.refusal } }));
-      return;
-    }
+    if (mode === 'refuse') return refuse(client, d, state.gateway.refusal);
+    const sticker = d.stickerId ? stickerToSend(state, d.stickerId) : null;
+    if (d.stickerId && !sticker) return refuse(client, d, { reason: 'sticker-gone' });
+    if (sticker) d = { ...d, sticker };
     const { message } = storeMessage(client, d);
     if (mode === 'silent') return;
     if (mode === 'store-and-drop') {

@@ -15,7 +15,7 @@ import { controlRoutes, takeScript } from './routes/control.js';
 import { healthRoutes } from './routes/health.js';
 import { matchPatternRoute } from './routes/invites.js';
 import { moderationPatterns } from './routes/moderation.js';
-import { expressionPatterns } from './routes/expressions.js';
+import { expressionPatterns, expressionSeedRoutes } from './routes/expressions.js';
 import { pushRoutes } from './routes/push.js';
 import { threadPatterns } from './routes/threads.js';
 import { searchPatterns } from './routes/search.js';
@@ -32,7 +32,7 @@ import { peopleSeedRoutes } from './routes/peopleSeed.js';
 import { friendPatterns } from './routes/friends.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
-Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes);
+Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes);
 const PATTERNS = [...chatPatterns, ...moderationPatterns, ...expressionPatterns];
 PATTERNS.push(...threadPatterns, ...searchPatterns);
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/'];

@@ -21,7 +21,7 @@ const notBuilt =
 export const { MediaPlayer, MediaStage, MediaPanel } = куски('плеер', notBuilt('MediaPlayer', 'MediaStage', 'MediaPanel'), ['MediaPlayer', 'MediaStage', 'MediaPanel']);
 export const { GuildFolderEditor } = куски('папка-сервера', () => import('../screens/GuildFolderEditor'), ['GuildFolderEditor']);
 export const { EmojiPicker } = куски('эмодзи', () => import('../screens/EmojiPicker'), ['EmojiPicker']);
-export const { StickerPicker } = куски('стикеры', notBuilt('StickerPicker'), ['StickerPicker']);
+export const { StickerPicker } = куски('стикеры', () => import('../screens/StickerPicker'), ['StickerPicker']);
 export const { GifPicker } = куски('gif', notBuilt('GifPicker'), ['GifPicker']);
 export const { AvatarCropper } = куски('обрезка', notBuilt('AvatarCropper'), ['AvatarCropper']);
 export const { GuildMembersTable } = куски('участники-таблица', notBuilt('GuildMembersTable'), ['GuildMembersTable']);

@@ -1,7 +1,9 @@
 // "/api/…" stickers of servers, favourite GIFs, the emoji and sticker catalogues of the account and
 // the servers two people share. Kept in memory per stand; servers come from the stand's own list.
 import { randomBytes } from 'node:crypto';
+import { z } from 'zod';
 import { readJson, send } from '../http.js';
+import { colourOf, drawPng } from '../pictures.js';
 import { sessionOf } from './auth.js';
 
 const GIF_PLACES = 250;
@@ -54,10 +56,56 @@ const onGuild = (method, pattern, handle) =>
     if (guild) return handle({ res, me, guild, library: libraryOf(state, guild.id), body, params });
   });
 
+// Sticker pictures the stand-in drew for seeded stickers, by path.
+const drawn = new WeakMap();
+const drawnOf = (state) => (drawn.has(state) ? drawn.get(state) : (drawn.set(state, new Map()), drawn.get(state)));
+const SEED = z.object({
+  guildId: z.string().min(1).max(64),
+  stickers: z
+    .array(z.object({ name: z.string().min(2).max(30), emoji: z.string().min(1).max(64), tags: z.string().max(200).default(''), description: z.string().max(100).default(''), frozen: z.boolean().default(false) }))
+    .min(1)
+    .max(20),
+});
+
+/** The sendable record of a server's sticker, or null when there is none of that id or it is frozen. */
+export function stickerToSend(state, id) {
+  for (const library of shelfOf(state).stickers.values()) {
+    const sticker = library.stickers.find((item) => item.id === id);
+    if (sticker) {
+      if (sticker.frozen || !library.enabled) return null;
+      const { guildId, name, description, url, width, height, animated } = sticker;
+      return { id, guildId, name, description, url, width, height, animated };
+    }
+  }
+  return null;
+}
+
+export const expressionSeedRoutes = {
+  // Stickers for a server, each with a picture the stand-in draws.
+  'POST /__stand/stickers': async ({ state, req, res }) => {
+    const body = SEED.safeParse(await readJson(req));
+    if (!body.success) return send(res, 400, { error: 'bad-request' });
+    const library = libraryOf(state, body.data.guildId);
+    const made = body.data.stickers.map((seed) => {
+      const url = `/uploads/${randomBytes(16).toString('hex')}.png`;
+      drawnOf(state).set(url, drawPng(160, 160, colourOf(seed.name)));
+      return { id: randomBytes(8).toString('hex'), guildId: body.data.guildId, ...seed, url, width: 160, height: 160, animated: false, createdBy: null, createdAt: new Date().toISOString() };
+    });
+    library.stickers.push(...made);
+    return send(res, 200, { stickers: made });
+  },
+};
+
 const libraryAnswer = (library) => ({ stickers: library.stickers, max: STICKERS_PER_GUILD, enabled: library.enabled });
 const stickerAt = (library, id) => library.stickers.findIndex((sticker) => sticker.id === decodeURIComponent(id));
 
 export const expressionPatterns = [
+  route('GET', /^\/uploads\/[0-9a-f]{32}\.png$/, ({ state, res, url }) => {
+    const picture = drawnOf(state).get(url.pathname);
+    if (!picture) return send(res, 404, { error: 'not-found' });
+    res.writeHead(200, { 'content-type': 'image/png', 'cache-control': 'max-age=3600' });
+    res.end(picture);
+  }),
   onGuild('GET', /^\/api\/guilds\/([^/]+)\/stickers$/, ({ res, library }) => send(res, 200, libraryAnswer(library))),
   onGuild('POST', /^\/api\/guilds\/([^/]+)\/stickers$/, ({ res, me, guild, library, body }) => {
     if (typeof body.name !== 'string' || typeof body.emoji !== 'string' || !STICKER_PATH.test(body.url ?? '')) return send(res, 422, { error: 'sticker-invalid' });

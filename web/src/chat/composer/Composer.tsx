@@ -1,7 +1,12 @@
 // The writing area under the message list: the draft field with its markup mirror, completion, the
 // reply bar, staged files, the notes that say why one cannot write, the counter and the keys.
-import { PaperPlaneRight, Plus } from '@phosphor-icons/react';
+import { PaperPlaneRight, Plus, Smiley, Sticker } from '@phosphor-icons/react';
 import { useShallow } from 'zustand/react/shallow';
+import type { Expression } from '../../kit/ExpressionTabs';
+import type { GuildSticker } from '../../shared/wire/bots';
+import type { PickerCustomEmoji } from '../emoji/pickerSections';
+import { ExpressionPicker, preloadExpression } from '../expressions/ExpressionPicker';
+import { draftGoesAlong, stickerRecord, withEmoji } from './expressionSends';
 import { useEffect, useMemo, useRef, useState, type ChangeEvent, type FocusEvent, type KeyboardEvent } from 'react';
 import { pushLayer } from '../../kit/layers';
 import { useSession } from '../../session/useSession';
@@ -25,6 +30,7 @@ import { useMediaQuery } from './useMediaQuery';
 import { useTicker } from './useTicker';
 
 const TYPING_GAP_MS = 2000;
+const NO_EMOJI: PickerCustomEmoji[] = [];
 const NOTICE_MS = 4000;
 
 function useWriter(): Writer | null {
@@ -107,6 +113,11 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
   const [active, setActive] = useState(0);
   const [notice, setNotice] = useState('');
   const composing = useRef(false);
+  const [expression, setExpression] = useState<Expression | null>(null);
+  const [expressionRow, setExpressionRow] = useState<HTMLDivElement | null>(null);
+  const guildId = store.useApp((state) => (dm ? null : (state.guild?.id ?? null)));
+  const guildName = store.useApp((state) => (dm ? null : (state.guild?.name ?? null)));
+  const custom = store.useApp((state) => (guildId ? (state.emoji[guildId] as PickerCustomEmoji[] | undefined) : undefined)) ?? NO_EMOJI;
 
   const source = useCompletionSource(channelId, selfId, rights.mayMentionEveryone);
   const rows = useMemo(() => (completion ? completionRows(completion.sigil, completion.query, source) : []), [completion, source]);
@@ -196,6 +207,30 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
     }
     store.send({ content: draft, attachments: staged, replyTo: replyRecord(reply, replied), mentions, channelId });
     clearAfterSend();
+  };
+
+  const openExpression = (kind: Expression) => setExpression((open) => (open === kind ? null : kind));
+  const closeExpression = () => setExpression(null);
+  const focusField = () => requestAnimationFrame(() => field.current?.focus());
+
+  const sendSticker = (sticker: GuildSticker) => {
+    if (frozen || slowWait) return;
+    armSlowmode();
+    if (selfId) store.rememberRecent(selfId, sticker.id);
+    const record = stickerRecord(sticker);
+    if (draftGoesAlong(tiles.length, draft.length, rights.limit)) {
+      const mentions = mentionsToSend(picked, draft, selfId, reply, ping);
+      store.send({ content: draft, attachments: staged, replyTo: replyRecord(reply, replied), mentions, channelId, sticker: record });
+      clearAfterSend();
+    } else {
+      store.send({ content: '', channelId, sticker: record });
+    }
+    focusField();
+  };
+
+  const pickEmoji = (code: string) => {
+    store.setDraft(channelId, withEmoji(store.useApp.getState().drafts[channelId] ?? '', code));
+    focusField();
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
@@ -350,6 +385,16 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
             onCompositionEnd={() => (composing.current = false)}
           />
         </div>
+        <div className="composer-expressions" ref={setExpressionRow}>
+          {narrow ? null : (
+            <button type="button" aria-label="Выбрать стикер" data-tip="Стикеры" aria-expanded={expression === 'стикеры'} disabled={frozen} onPointerEnter={() => preloadExpression('стикеры')} onClick={() => openExpression('стикеры')}>
+              <Sticker size={20} aria-hidden="true" />
+            </button>
+          )}
+          <button type="button" aria-label="Выбрать эмодзи" data-tip="Эмодзи" aria-expanded={expression === 'эмодзи'} disabled={frozen} onPointerEnter={() => preloadExpression('эмодзи')} onClick={() => openExpression('эмодзи')}>
+            <Smiley size={20} aria-hidden="true" />
+          </button>
+        </div>
         {rights.mayAttach ? (
           <RecordButton
             заперто={frozen || slowWait}
@@ -371,6 +416,20 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
           <PaperPlaneRight size={20} aria-hidden="true" />
         </button>
       </div>
+      {expression ? (
+        <ExpressionPicker
+          kind={expression}
+          anchor={expressionRow}
+          guildId={guildId}
+          guildName={guildName}
+          custom={custom}
+          чужиеСтикеры={rights.mayExternalStickers}
+          onEmoji={pickEmoji}
+          onSticker={sendSticker}
+          onSwitch={setExpression}
+          onClose={closeExpression}
+        />
+      ) : null}
       <div className="composer-foot">
         {timedOut ? <span className="composer-note">Вы в тайм-ауте на этом сервере — писать можно с {rights.timedOutUntil}</span> : null}
         {!timedOut && rights.readOnly && draft !== '' ? <span className="composer-note">В этом канале можно только читать</span> : null}

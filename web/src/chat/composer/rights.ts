@@ -10,6 +10,7 @@ const MANAGE_MESSAGES = 14;
 const MENTION_EVERYONE = 15;
 const SEND_POLLS = 23;
 const BYPASS_SLOWMODE = 27;
+const USE_EXTERNAL_STICKERS = 38;
 const SEND_VOICE_MESSAGES = 40;
 
 const bit = (mask: number, n: number) => Math.floor(mask / 2 ** n) % 2 === 1;
@@ -28,6 +29,7 @@ export interface ComposerRights {
   mayAttach: boolean;
   mayPoll: boolean;
   mayVoice: boolean;
+  mayExternalStickers: boolean;
   mayMentionEveryone: boolean;
   slowmode: number;
   bypassSlowmode: boolean;
@@ -52,7 +54,7 @@ export function composerRights(state: AppState, channelId: string, writer: Write
   const limits = limitsOf(writer);
   const dm = state.dms.find((item) => item.id === channelId);
   if (dm || state.view === 'dm') {
-    return { readOnly: blocked, timedOutUntil: null, mayAttach: true, mayPoll: true, mayVoice: true, mayMentionEveryone: dm?.type === 'group', slowmode: 0, bypassSlowmode: true, ...limits };
+    return { readOnly: blocked, timedOutUntil: null, mayAttach: true, mayPoll: true, mayVoice: true, mayExternalStickers: true, mayMentionEveryone: dm?.type === 'group', slowmode: 0, bypassSlowmode: true, ...limits };
   }
   const guild = state.guild;
   const channel = guild?.channels.find((item) => item.id === channelId);
@@ -67,6 +69,7 @@ export function composerRights(state: AppState, channelId: string, writer: Write
     mayAttach: can(mask, ATTACH_FILES),
     mayPoll: can(mask, SEND_POLLS),
     mayVoice: can(mask, SEND_VOICE_MESSAGES),
+    mayExternalStickers: can(mask, USE_EXTERNAL_STICKERS),
     mayMentionEveryone: can(mask, MENTION_EVERYONE),
     slowmode: channel?.slowmode ?? 0,
     bypassSlowmode: bypass,

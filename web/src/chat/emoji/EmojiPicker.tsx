@@ -3,8 +3,11 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { EmojiPicture } from '../../kit/EmojiPicture';
-import { pushLayer } from '../../kit/layers';
+import { ExpressionTabs, type Expression } from '../../kit/ExpressionTabs';
 import type { Rect } from '../../kit/placement';
+import { PICKER_BOX } from '../expressions/pickerBox';
+import { useDockedPlace } from '../expressions/useDockedPlace';
+import { usePickerClosing } from '../expressions/usePickerClosing';
 import './emojiPicker.css';
 import { anchoredPlacement } from './anchoredPlacement';
 import { collapsedSections, favouriteEmoji, recentEmoji, rememberEmoji, toggleCollapsed, toggleFavouriteEmoji } from './emojiMemory';
@@ -23,6 +26,9 @@ export interface EmojiPickerProps {
   onClose(): void;
   /** A frozen emoji comes back with boosts; the caller knows where they are bought. */
   onFrozen?(): void;
+  /** Docked to a composer button, as the emoji tab of the expression picker. */
+  dock?: { anchor: HTMLElement | null; align: 'left' | 'right' };
+  onSwitch?(next: Expression): void;
 }
 
 const coarse = () => typeof matchMedia === 'function' && matchMedia('(pointer: coarse)').matches;
@@ -42,24 +48,7 @@ function useEmojiSet(): { set: EmojiSet | null; failed: boolean; retry(): void }
   return { set, failed, retry: () => (setFailed(false), setAttempt((n) => n + 1)) };
 }
 
-function useClosing(box: React.RefObject<HTMLDivElement | null>, onClose: () => void): void {
-  useEffect(() => {
-    const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    const release = pushLayer(onClose);
-    const outside = (event: PointerEvent) => {
-      if (!box.current?.contains(event.target as Node)) onClose();
-    };
-    const timer = setTimeout(() => window.addEventListener('pointerdown', outside, true));
-    return () => {
-      release();
-      clearTimeout(timer);
-      window.removeEventListener('pointerdown', outside, true);
-      if (before?.isConnected && !before.matches(':disabled')) before.focus();
-    };
-  }, [box, onClose]);
-}
-
-export function EmojiPicker({ at, avoid, guildName = null, custom = [], onPick, onClose, onFrozen }: EmojiPickerProps) {
+export function EmojiPicker({ at, avoid, guildName = null, custom = [], onPick, onClose, onFrozen, dock, onSwitch }: EmojiPickerProps) {
   const box = useRef<HTMLDivElement>(null);
   const grid = useRef<HTMLDivElement>(null);
   const { set, failed, retry } = useEmojiSet();
@@ -70,11 +59,12 @@ export function EmojiPicker({ at, avoid, guildName = null, custom = [], onPick, 
   const [collapsed, setCollapsed] = useState(collapsedSections);
   const [hover, setHover] = useState<PickerCell | null>(null);
   const [touch] = useState(coarse);
-  useClosing(box, onClose);
+  usePickerClosing(box, onClose);
 
   const sections = useMemo(() => pickerSections({ set, favourites, recents, guildName, custom }, query), [set, favourites, recents, guildName, custom, query]);
   const searching = query.trim() !== '';
-  const place = anchoredPlacement(at, PICKER_SIZE, { width: window.innerWidth, height: window.innerHeight }, avoid);
+  const docked = useDockedPlace(dock?.anchor ?? null, dock?.align);
+  const place = dock ? { ...docked, ...PICKER_BOX } : anchoredPlacement(at, PICKER_SIZE, { width: window.innerWidth, height: window.innerHeight }, avoid);
 
   const pick = (cell: PickerCell) => {
     if (cell.frozen) {
@@ -94,6 +84,7 @@ export function EmojiPicker({ at, avoid, guildName = null, custom = [], onPick, 
   const status = failed ? null : !set ? (sections.length ? 'Остальные подгружаются…' : 'Загружаем набор…') : null;
   return createPortal(
     <div ref={box} className="emoji-picker" role="dialog" aria-label="Выбор эмодзи" style={place}>
+      {onSwitch ? <ExpressionTabs текущая="эмодзи" onSwitch={onSwitch} /> : null}
       <input
         className="emoji-picker-search"
         type="search"

@@ -1,5 +1,6 @@
 // One message of the feed: reply quote, avatar and head, body, attachments, reactions, the failed
 // send's choices, the thread chip and the action toolbar; system messages draw as one line.
+import { MessageStickerArt } from '../stickers/StickerArt';
 import { ArrowBendUpLeft, ChatsCircle, DotsThree, PencilSimple, PushPin, ShareFat, Smiley } from '@phosphor-icons/react';
 import { memo, useCallback, useMemo, useState, type KeyboardEvent, type MouseEvent as ReactMouseEvent } from 'react';
 import { Avatar } from '../../kit/Avatar';
@@ -368,6 +369,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
           </button>
         ) : null}
         <RowBody message={message} hasText={record.естьТекст} editing={editing} confirmed={isConfirmed} />
+        {message.sticker ? <MessageStickerArt sticker={message.sticker} /> : null}
         <Attachments message={message} guildId={guildId} authorName={name} avatar={avatar} timeLabel={record.timeLabel} where={feed.isDm ? '' : `#${feed.channelName}`} />
         {message.загрузка ? <QueuedUploads row={message} onRetry={() => retryQueuedUploads(message)} /> : null}
         <ReactionChips
