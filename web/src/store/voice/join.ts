@@ -20,7 +20,6 @@ import { SFU_URL_KEY } from './warmSfu';
 export interface JoinOptions {
   безВопроса?: boolean;
   безВида?: boolean;
-  сменаРешена?: boolean;
   входРешён?: () => void;
 }
 export interface Rejoin {
@@ -208,7 +207,7 @@ export async function leave(options: LeaveOptions = {}): Promise<void> {
   }
   if (room) await within(room.disconnect(options.by ?? 'button'), LEAVE_WAIT_MS, 'leave').catch(() => undefined);
   if (seq !== voiceSeq()) return;
-  setVoice({ ...callFields(), ...(options.изJoin ? {} : { восстановление: null, унесенИз: null }) });
+  setVoice({ ...callFields(), ...(options.изJoin ? {} : { восстановление: null, унесенИз: null, переходВ: null }) });
 }
 
 /** Rejoins the call this tab was in before a reload. */

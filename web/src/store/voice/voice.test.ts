@@ -139,6 +139,30 @@ describe('joining, leaving and the call record', () => {
     expect(rooms.disconnects).toEqual(['button']);
   });
 
+  it('a leave while the room connects closes that room as superseded and leaves the store idle', async () => {
+    let connected: () => void = () => undefined;
+    stopRoom();
+    const closed: string[] = [];
+    stopRoom = provideVoiceRoom(() => ({
+      connect: () => new Promise<void>((resolve) => (connected = resolve)),
+      disconnect: async (reason) => void closed.push(reason),
+      applyMic: () => undefined,
+      setDeafened: () => undefined,
+      setVolume: () => undefined,
+      useDevice: () => undefined,
+    }));
+    const joining = voice().join('v1', 'Общий', 'channel');
+    await vi.waitFor(() => expect(voice().переходВ).toEqual({ channelId: 'v1', guildId: 'g1' }));
+    await vi.advanceTimersByTimeAsync(10);
+    await voice().leave({ by: 'button' });
+    connected();
+    await joining;
+    expect(closed).toContain('switch');
+    expect(voice()).toMatchObject({ channelId: null, connected: false, connecting: false, переходВ: null });
+    expect(record()).toBeNull();
+    expect(sent('voice:join')).toEqual([]);
+  });
+
   it('a refused grant leaves the store idle with the service words', async () => {
     rest.answer = () => ({ status: 403, body: { error: 'dm-closed' } });
     await voice().join('v1', 'Общий', 'channel');
