@@ -67,11 +67,11 @@ describe('recording voice notes', () => {
     await h.page.locator('.att-voice').getByRole('button', { name: /^Слушать: Голосовое сообщение, \d+ секунд/ }).waitFor();
   });
 
-  it('a note shorter than a second is not sent and says how to record', async () => {
+  it('a 0.8-second note is not sent and says how to record', async () => {
     await openChannel();
     await recordButton().click();
     await recording();
-    await h.page.waitForTimeout(300);
+    await h.page.waitForTimeout(700);
     await session().getByRole('button', { name: 'Отправить голосовое' }).click();
     await h.page.getByText('Удерживайте, чтобы записать, и отпустите, чтобы отправить').waitFor();
     await h.page.waitForTimeout(800);

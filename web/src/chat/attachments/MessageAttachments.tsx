@@ -75,7 +75,15 @@ function ImageTile({ image, single, onOpen }: { image: ShownAttachment; single: 
       {state === 'беда' ? (
         <span className="att-image-failed">Картинку не удалось загрузить</span>
       ) : (
-        <img src={image.thumbUrl ?? image.url} alt={alt} loading="lazy" onLoad={() => setState('готово')} onError={() => setState('беда')} />
+        <img
+          src={image.thumbUrl ?? image.url}
+          alt={alt}
+          loading="lazy"
+          data-address={image.url}
+          data-name={textOf(image.name) ?? 'картинка'}
+          onLoad={() => setState('готово')}
+          onError={() => setState('беда')}
+        />
       )}
       {state === 'грузится' ? <span className="att-image-wait" aria-hidden="true" /> : null}
     </button>

@@ -185,6 +185,20 @@ describe('what a right click adds before the actions', () => {
     expect(act.open).toHaveBeenCalledWith('https://example.com/');
   });
 
+  it('a picture under the pointer: an outside one is opened or its address copied, one of ours is saved', () => {
+    const row = document.createElement('div');
+    row.className = 'msg';
+    row.innerHTML = `<img src="https://elsewhere.test/cat.png"><img src="/m/${'ab'.repeat(16)}.webp?thumb" data-address="/m/${'ab'.repeat(16)}.webp" data-name="кот.png">`;
+    const [outside, own] = row.querySelectorAll('img');
+    const act = { copy: vi.fn(), open: vi.fn() };
+    const outsideItems = withPointerEntries(underPointer(outside, 0, 0), actions, act);
+    expect(labels(outsideItems)).toEqual(['Открыть картинку', 'Копировать адрес картинки', 'Ответить', 'Переслать']);
+    outsideItems[1].onClick?.();
+    expect(act.copy).toHaveBeenCalledWith('https://elsewhere.test/cat.png');
+    expect(underPointer(own, 0, 0).image).toEqual({ address: `/m/${'ab'.repeat(16)}.webp`, name: 'кот.png' });
+    expect(labels(withPointerEntries(underPointer(own, 0, 0), actions, act))).toEqual(['Скачать картинку', 'Ответить', 'Переслать']);
+  });
+
   it('a link whose address may not open adds nothing', () => {
     const row = document.createElement('div');
     row.innerHTML = '<a href="javascript:alert(1)">x</a><a href="https://example.com/a">y</a>';
