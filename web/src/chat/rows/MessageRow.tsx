@@ -7,7 +7,7 @@ import { Avatar } from '../../kit/Avatar';
 import { ContextMenu } from '../../menus/ContextMenu';
 import { isSystemKind } from '../../shared/messages';
 import { BOT_USER_ID } from '../../shared/wire/common';
-import { склонение } from '../../shared/text';
+import { relativeTime, склонение } from '../../shared/text';
 import * as store from '../../store';
 import type { Message } from '../../store';
 import { useComposerTargets } from '../composerTargets';
@@ -15,6 +15,7 @@ import { ReactionEmojiPicker } from '../emoji/ReactionEmojiPicker';
 import { useFeedActions } from '../feed/feedContext';
 import type { RowRecord } from '../feed/rowRecords';
 import { RowBody } from './RowBody';
+import { replyFallback } from './replyFallback';
 import { buildMsgActions, QUICK_REACTIONS } from './msgActions';
 import { ReactionChips } from './ReactionChips';
 import { rowHandlers } from './rowHandlers';
@@ -92,7 +93,7 @@ function ReplyQuote({ message }: { message: Message }) {
   if (reply.deleted) return <p className="msg-reply msg-reply-gone">Исходное сообщение удалено</p>;
   const author = String(reply.authorName ?? '');
   const content = String(reply.content ?? '');
-  const fallback = reply.gif ? 'GIF' : reply.sticker !== undefined ? (reply.sticker ? `Стикер «${String(reply.sticker)}»` : 'Стикер удалён') : 'Нажмите, чтобы увидеть вложение';
+  const fallback = replyFallback(reply);
   return (
     <button type="button" className="msg-reply" title={`Перейти к сообщению ${author}`} data-seeking={feed.seekingId === reply.id ? '' : undefined} onClick={() => feed.jumpTo(reply.id)}>
       <Avatar name={author} seed={String(reply.authorId ?? author)} src={(reply.authorAvatar as string | null | undefined) ?? null} size={16} />
@@ -154,11 +155,14 @@ function ThreadChip({ message }: { message: Message }) {
   const feed = useFeedActions();
   const thread = message.thread!;
   const count = thread.messageCount === 0 ? 'Нет сообщений' : `${thread.messageCount} ${склонение(thread.messageCount, ['сообщение', 'сообщения', 'сообщений'])}`;
+  const last = thread.lastAuthorName && thread.lastMessageAt ? `последнее от ${thread.lastAuthorName} ${relativeTime.relative(thread.lastMessageAt)}` : null;
+  const label = `Ветка «${thread.name}», ${count}${last ? `, ${last}` : ''}${thread.archived ? ', в архиве' : ''}${thread.locked ? ', заблокирована' : ''}. Открыть`;
   return (
-    <button type="button" className="msg-thread" aria-label={`Ветка «${thread.name}», ${count}${thread.archived ? ', в архиве' : ''}${thread.locked ? ', заблокирована' : ''}. Открыть`} onClick={() => void store.openThread(thread.id, feed.channelId)}>
+    <button type="button" className="msg-thread" aria-label={label} onClick={() => void store.openThread(thread.id, feed.channelId)}>
       <ChatsCircle size={16} aria-hidden="true" />
       <strong>{thread.name}</strong>
       <span>{count}</span>
+      {last ? <span className="msg-thread-last">{last}</span> : null}
       {thread.archived ? <span className="msg-thread-mark">В архиве</span> : null}
       {thread.locked ? <span className="msg-thread-mark">Заблокирована</span> : null}
     </button>

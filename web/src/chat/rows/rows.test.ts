@@ -3,6 +3,7 @@ import type { Message } from '../../store';
 import { editableMessage, mayEdit } from '../composer/editing';
 import { underPointer, withPointerEntries } from './pointerEntries';
 import { DM_RIGHTS } from './rights';
+import { replyFallback } from './replyFallback';
 import { buildMsgActions, можноОтметить, type MsgHandlers } from './msgActions';
 import { reactionLabel } from './ReactionChips';
 import { swipeAxis, swipeOffset, swipeReplies } from './swipe';
@@ -215,5 +216,18 @@ describe('copying a message', () => {
     const place = { feed: { channelId: 'c', channelName: 'общий' }, rights: DM_RIGHTS, guildId: null, mine: true, pinned: false, threadLabel: null, openPicker: vi.fn() };
     rowHandlers(message(), 'Аня', place as unknown as Parameters<typeof rowHandlers>[2]).copyText();
     await vi.waitFor(() => expect(useApp.getState().toasts.at(-1)).toMatchObject({ preview: 'Текст сообщения: привет', where: 'Буфер обмена закрыт', тон: 'отказ' }));
+  });
+});
+
+describe('a reply quote without text', () => {
+  it.each([
+    [{ gif: true }, 'GIF'],
+    [{ attachmentKind: 'image' }, 'Изображение'],
+    [{ attachmentKind: 'audio', voice: true }, 'Голосовое сообщение'],
+    [{ sticker: 'кот' }, 'Стикер «кот»'],
+    [{ sticker: '' }, 'Стикер удалён'],
+    [{}, 'Нажмите, чтобы увидеть вложение'],
+  ])('%o reads %s', (reply, text) => {
+    expect(replyFallback(reply)).toBe(text);
   });
 });
