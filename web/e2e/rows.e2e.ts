@@ -59,7 +59,7 @@ describe('rows with cards', () => {
     await h.page.waitForURL(/\/channels\/910000000000000002\/912000000000000011\/\d+$/);
   });
 
-  it('an invite link sent from the composer comes back with its card, a profile link shows the profile, and a right click on a link offers it', async () => {
+  it('an invite link sent from the composer comes back with its card, a profile link shows the profile, a right click on a link offers it, and one on the avatar the person menu', async () => {
     const field = h.page.getByRole('textbox', { name: 'Написать в #общий' });
     await field.fill(`${h.service.origin}/invite/kino-po-pyatnicam и ещё https://example.com/put, а вот ${h.service.origin}/u/76561198000000002`);
     await field.press('Enter');
@@ -71,5 +71,9 @@ describe('rows with cards', () => {
     await menu.waitFor();
     const names = await menu.getByRole('menuitem').allTextContents();
     expect(names.slice(0, 3)).toEqual(['Открыть ссылку', 'Скопировать ссылку', 'Добавить реакцию']);
+    await h.page.keyboard.press('Escape');
+    // The author's avatar answers a right click with the person menu, not the message menu.
+    await h.page.getByRole('button', { name: 'Профиль Погодник' }).click({ button: 'right' });
+    await h.page.getByRole('menu', { name: 'Погодник' }).getByRole('menuitem', { name: 'Открыть профиль' }).waitFor();
   });
 });

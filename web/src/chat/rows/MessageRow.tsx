@@ -22,6 +22,10 @@ import { rowHandlers } from './rowHandlers';
 import { systemLine } from './systemText';
 import { useTouchGestures } from './touchGestures';
 import { ActionSheet } from './ActionSheet';
+import { captureOpening } from '../../members/personGuard';
+import { personItems } from '../../members/personMenu';
+import type { MenuItem } from '../../menus/menuItem';
+import { useSession } from '../../session/useSession';
 import { underPointer, withPointerEntries, type UnderPointer } from './pointerEntries';
 import { browserEnvironment } from '../../menus/fieldActions';
 import { inShell } from '../../bridge/nativeBridge';
@@ -155,8 +159,10 @@ function ThreadChip({ message }: { message: Message }) {
   const feed = useFeedActions();
   const thread = message.thread!;
   const count = thread.messageCount === 0 ? 'Нет сообщений' : `${thread.messageCount} ${склонение(thread.messageCount, ['сообщение', 'сообщения', 'сообщений'])}`;
+  const unread = store.useApp((state) => (state.threadUnread[thread.id] ?? 0) > 0);
+  const mentioned = store.useApp((state) => state.threadMentioned[thread.id] === true);
   const last = thread.lastAuthorName && thread.lastMessageAt ? `последнее от ${thread.lastAuthorName} ${relativeTime.relative(thread.lastMessageAt)}` : null;
-  const label = `Ветка «${thread.name}», ${count}${last ? `, ${last}` : ''}${thread.archived ? ', в архиве' : ''}${thread.locked ? ', заблокирована' : ''}. Открыть`;
+  const label = `Ветка «${thread.name}», ${count}${last ? `, ${last}` : ''}${thread.archived ? ', в архиве' : ''}${thread.locked ? ', заблокирована' : ''}${unread ? ', непрочитанные' : ''}${mentioned ? ', есть упоминание' : ''}. Открыть`;
   return (
     <button type="button" className="msg-thread" aria-label={label} onClick={() => void store.openThread(thread.id, feed.channelId)}>
       <ChatsCircle size={16} aria-hidden="true" />
@@ -165,6 +171,8 @@ function ThreadChip({ message }: { message: Message }) {
       {last ? <span className="msg-thread-last">{last}</span> : null}
       {thread.archived ? <span className="msg-thread-mark">В архиве</span> : null}
       {thread.locked ? <span className="msg-thread-mark">Заблокирована</span> : null}
+      {unread ? <span className="msg-thread-mark">Непрочитанные</span> : null}
+      {mentioned ? <span className="msg-thread-mark msg-thread-mention">Упоминание</span> : null}
     </button>
   );
 }
@@ -253,6 +261,16 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
   const [picker, setPicker] = useState<{ x: number; y: number } | null>(null);
   const closePicker = useCallback(() => setPicker(null), []);
   const [sheet, setSheet] = useState<UnderPointer | null>(null);
+  const [personMenu, setPersonMenu] = useState<{ x: number; y: number; items: MenuItem[] } | null>(null);
+  const openPersonMenu = (event: ReactMouseEvent) => {
+    event.preventDefault();
+    event.stopPropagation();
+    const person = { steamId64: message.authorId, name, avatar };
+    const me = useSession.getState().user?.steamId64 ?? '';
+    void store.loadSharedGuilds(message.authorId);
+    const opening = captureOpening(() => feed.channelId);
+    setPersonMenu({ x: event.clientX, y: event.clientY, items: personItems(person, { guildId }, store.useApp.getState(), me, opening, store.useSharedGuilds.getState().списки[message.authorId]) });
+  };
   const isConfirmed = !message.id.startsWith('pending-');
   const system = isSystemKind(message.kind);
   const threadLabel = feed.rights.threads && isConfirmed ? store.threadActionLabel(message, threadMask) : null;
@@ -343,7 +361,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
             {record.timeLabel}
           </time>
         ) : (
-          <button type="button" className="msg-avatar" aria-label={`Профиль ${name}`} onClick={(event) => store.openProfile({ steamId64: message.authorId, name }, rectOf(event.currentTarget))}>
+          <button type="button" className="msg-avatar" aria-label={`Профиль ${name}`} onClick={(event) => store.openProfile({ steamId64: message.authorId, name, guildId }, rectOf(event.currentTarget))} onContextMenu={openPersonMenu}>
             <Avatar name={name} seed={message.authorId} src={avatar} size={38} />
           </button>
         )}
@@ -351,7 +369,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
       <div className="msg-main">
         {record.grouped ? null : (
           <p className="msg-head">
-            <button type="button" className="msg-name" onClick={(event) => store.openProfile({ steamId64: message.authorId, name }, rectOf(event.currentTarget))}>
+            <button type="button" className="msg-name" onClick={(event) => store.openProfile({ steamId64: message.authorId, name, guildId }, rectOf(event.currentTarget))} onContextMenu={openPersonMenu}>
               {name}
             </button>
             {message.bot || BOT_USER_ID.test(message.authorId) ? (
@@ -401,6 +419,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
         />
       ) : null}
       {menu ? <ContextMenu x={menu.x} y={menu.y} width={286} items={withPointerEntries(menu.under ?? null, items, pointerActions)} ariaLabel="Действия над сообщением" header={quickHeader} onClose={() => setMenu(null)} /> : null}
+      {personMenu ? <ContextMenu x={personMenu.x} y={personMenu.y} items={personMenu.items} ariaLabel={name} onClose={() => setPersonMenu(null)} /> : null}
       {picker ? <ReactionEmojiPicker at={picker} guildId={guildId} onPick={(emoji) => void store.toggleReaction(message.id, emoji)} onClose={closePicker} /> : null}
       {sheet ? <ActionSheet title={name} items={withPointerEntries(sheet, items, pointerActions)} message={message} onClose={() => setSheet(null)} onMoreReactions={() => setPicker({ x: window.innerWidth / 2 - 130, y: window.innerHeight / 2 })} /> : null}
     </div>
