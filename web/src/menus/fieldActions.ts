@@ -1,6 +1,7 @@
 // What the text menu's rows do to a field: editing commands first, the clipboard when they fail.
 import { notice } from '../kit/notice';
 import { addWord } from './spellcheck';
+import { writeClipboard } from './clipboard';
 import type { Environment, FieldState } from './textMenuItems';
 
 const SPELL_KEY = 'quoval_spellcheck';
@@ -21,17 +22,6 @@ function focusSelect(field: FieldState): void {
     field.поле.setSelectionRange(field.начало, field.конец);
   } catch {
     // Fields without a selection keep their caret.
-  }
-}
-
-/** Writes text to the clipboard; a refusal says what did not go in. */
-export async function writeClipboard(text: string, what: string): Promise<boolean> {
-  try {
-    await navigator.clipboard.writeText(text);
-    return true;
-  } catch {
-    notice(`${what}: ${text.length > 140 ? `${text.slice(0, 140)}…` : text}`, 'Буфер обмена закрыт', 'отказ');
-    return false;
   }
 }
 

@@ -27,8 +27,7 @@ import { personItems } from '../../members/personMenu';
 import type { MenuItem } from '../../menus/menuItem';
 import { useSession } from '../../session/useSession';
 import { underPointer, withPointerEntries, type UnderPointer } from './pointerEntries';
-import { browserEnvironment } from '../../menus/fieldActions';
-import { inShell } from '../../bridge/nativeBridge';
+import { writeClipboard } from '../../menus/clipboard';
 import { InlinePreview, openAddress } from '../markdown';
 import { Lightbox, type LightboxImage } from '../attachments/Lightbox';
 import { MessageAttachments } from '../attachments/MessageAttachments';
@@ -59,7 +58,7 @@ interface MenuState {
   under?: UnderPointer;
 }
 
-const pointerActions = { copy: (text: string) => browserEnvironment(inShell()).copy(text), open: openAddress };
+const pointerActions = { copy: (text: string) => void writeClipboard(text, 'Копировать'), open: openAddress };
 
 function useAuthor(message: Message) {
   const member = store.useApp((state) => state.guild?.members.find((item) => item.steamId64 === message.authorId) ?? null);
