@@ -389,8 +389,9 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
             <PushPin size={12} aria-hidden="true" /> Закреплено
           </button>
         ) : null}
-        <RowBody message={message} hasText={record.естьТекст} editing={editing} confirmed={isConfirmed} />
-        {message.sticker ? <MessageStickerArt sticker={message.sticker} /> : null}
+        <RowBody message={message} hasText={record.естьТекст} editing={editing} confirmed={isConfirmed}>
+          {message.sticker ? <MessageStickerArt sticker={message.sticker} /> : null}
+        </RowBody>
         <Attachments message={message} guildId={guildId} authorName={name} avatar={avatar} timeLabel={record.timeLabel} where={feed.isDm ? '' : `#${feed.channelName}`} />
         {message.загрузка ? <QueuedUploads row={message} onRetry={() => retryQueuedUploads(message)} /> : null}
         <ReactionChips

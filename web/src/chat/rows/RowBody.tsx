@@ -1,7 +1,7 @@
 // The body of an ordinary message under its head: the text (folded when long, with the inline editor
 // while editing), inside the forwarded block for a forward; then the invite card, the shared profile
 // or the link preview, and what a bot added.
-import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
+import { useLayoutEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from 'react';
 import { SharedProfileMessageCard } from '../../frame/chunkTable';
 import { PanelGuard } from '../../frame/PanelGuard';
 import { useSession } from '../../session/useSession';
@@ -49,16 +49,20 @@ function TextBody({ message, text }: { message: Message; text: string }) {
   );
 }
 
-export function RowBody({ message, hasText, editing, confirmed }: { message: Message; hasText: boolean; editing: boolean; confirmed: boolean }) {
+/** `children`: the message's own media (sticker, GIF, poll), drawn after the invite card. */
+export function RowBody({ message, hasText, editing, confirmed, children }: { message: Message; hasText: boolean; editing: boolean; confirmed: boolean; children?: ReactNode }) {
   const viewerId = useSession((state) => state.user?.steamId64 ?? null);
   const code = message.invite?.code ?? null;
   const text = useMemo(() => (hasText && code ? безСсылкиПриглашения(message.content, code) : message.content), [hasText, code, message.content]);
   const profileId = useMemo(() => (confirmed && !editing ? profileLinkIn(message.content) : null), [confirmed, editing, message.content]);
   if (editing) {
     return (
-      <div className="msg-editing-slot" data-editing={message.id}>
-        <InlineEditor message={message} />
-      </div>
+      <>
+        <div className="msg-editing-slot" data-editing={message.id}>
+          <InlineEditor message={message} />
+        </div>
+        {children}
+      </>
     );
   }
   const textBlock = hasText && text.trim() !== '' ? <TextBody message={message} text={text} /> : null;
@@ -67,6 +71,7 @@ export function RowBody({ message, hasText, editing, confirmed }: { message: Mes
     <>
       {message.forwardedFrom || message.forwardedSource ? <ForwardedBlock message={message}>{textBlock}</ForwardedBlock> : textBlock}
       {message.invite ? <InviteCard invite={message.invite} /> : null}
+      {children}
       {profileId ? (
         <PanelGuard название="Карточка профиля" тесно ждём="Открываем карточку профиля…">
           <SharedProfileMessageCard message={message} id={profileId} viewerId={viewerId} />
