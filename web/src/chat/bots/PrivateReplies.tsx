@@ -3,7 +3,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { botsFeatureEnabled } from '../../session/featureFlags';
 import { useSession } from '../../session/useSession';
-import { dropPendingInteraction, dropPrivateReply, usePendingInteractions, usePrivateReplies, type BotPrivateReply, type PendingInteraction } from '../../store/chat/privateReplies';
+import { dropPendingInteraction, dropPrivateReply, usePendingInteractions, usePrivateReplies, type BotPrivateReply, type PendingInteraction } from '../../store/chat';
 import type { z } from 'zod';
 import type { botMessageInput } from '../../shared/wire/bots';
 import { BotCards, BotControlsAtRest } from '../cards/BotContent';
