@@ -122,7 +122,11 @@ class RoomAdapter final : public SessionRoom {
     }
   }
 
-  std::shared_ptr<MicTrack> create_microphone_track() override {
+  std::shared_ptr<MicTrack> create_microphone_track(const MicSource& source) override {
+    if (source.native) {
+      return std::make_shared<Microphone>(
+          room::LocalAudioTrack::create(factory_ops::create_audio_track(factory_, "microphone", *source.native)));
+    }
     auto device = factory_ops::create_device_audio_source(factory_, "microphone");
     if (!device) return nullptr;
     return std::make_shared<Microphone>(room::LocalAudioTrack::create(*device));

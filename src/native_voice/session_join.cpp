@@ -177,6 +177,13 @@ boost::asio::awaitable<std::optional<bool>> SessionTask::join() {
   room_name_ = room_->name();
   if (!refresh_known()) co_return co_await fail_after_room(*pending_failure_);
   logger()->info("[натив-голос] вошёл в комнату");
+  if (config_.tone_hz) {
+    auto source = new_tone_source();
+    if (!source) co_return co_await fail_after_room(std::string(context_audio_device) + source.error());
+    mic_source_.native = *source;
+    feed_ =
+        tasks_.spawn(feed_audio_source(*config_.tone_hz, pulse_period_of(config_.tone_pulse_ms), deliver_to(*source)));
+  }
   if (context_.cancelled()) co_return co_await fail_after_room("вход отменён после подключения");
 
   grant_ = grant_unknown;
@@ -185,11 +192,12 @@ boost::asio::awaitable<std::optional<bool>> SessionTask::join() {
 
   if (context_.cancelled()) co_return co_await fail_after_room("вход отменён перед публикацией");
   chain_->set_capture(mic_.gate_open, !mic_.live());
-  chain_->install_capture_post_processor();
+  // The tone reaches the track unprocessed.
+  if (!mic_source_.native) chain_->install_capture_post_processor();
   confirm_apm_request();
 
   if (granted()) {
-    auto track = room_->create_microphone_track();
+    auto track = room_->create_microphone_track(mic_source_);
     apply_mic_state(track.get(), mic_);
     std::string failure;
     auto published = co_await publish_microphone(track, failure);

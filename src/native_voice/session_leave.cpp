@@ -17,6 +17,7 @@ auto logger() { return log::to("app_lib::native_voice"); }
 
 boost::asio::awaitable<bool> SessionTask::close_room_with_timeout() {
   capture_output_owner::silence_if_owner(args_.capture_token);
+  if (auto feed = std::exchange(feed_, std::nullopt)) feed->abort();
   const auto deadline = SessionClock::now() + std::chrono::seconds(3);
   bool confirmed = false;
   auto closed = co_await within(args_.workers, room_->close(), deadline);

@@ -189,7 +189,7 @@ void SessionTask::start_republish(const char* reason) {
     return;
   }
   const auto generation = ++publish_generation_;
-  auto track = room_->create_microphone_track();
+  auto track = room_->create_microphone_track(mic_source_);
   apply_mic_state(track.get(), mic_);
   room::PublishOptions options;
   options.max_bitrate = 64000;

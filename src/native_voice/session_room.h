@@ -14,6 +14,7 @@
 
 #include "platform/room/room_events.h"
 #include "platform/room/stats_report.h"
+#include "src/native_voice/mic_feed.h"
 
 namespace quorin::native_voice {
 
@@ -57,8 +58,9 @@ class SessionRoom {
   // None once the stream has ended.
   virtual boost::asio::awaitable<std::optional<SessionRoomEvent>> next_event() = 0;
 
-  // A local track fed by the audio device module (the chosen recording device).
-  virtual std::shared_ptr<MicTrack> create_microphone_track() = 0;
+  // A local track "microphone" fed by the audio device module (the chosen recording device) or by
+  // the source's native source.
+  virtual std::shared_ptr<MicTrack> create_microphone_track(const MicSource& source) = 0;
   virtual boost::asio::awaitable<std::expected<room::Publication, std::string>> publish(
       std::shared_ptr<MicTrack> track, room::PublishOptions options) = 0;
   virtual boost::asio::awaitable<std::expected<void, std::string>> unpublish(std::string sid) = 0;

@@ -83,6 +83,8 @@ class SessionTask {
   MicState mic_;
   std::uint8_t grant_ = 2;
   bool mute_noticed_ = false;
+  MicSource mic_source_;
+  std::optional<TaskSet::AbortHandle> feed_;
   std::shared_ptr<MicTrack> mic_track_;
   std::optional<room::Publication> publication_;
   std::uint64_t publication_epoch_ = 0, publish_generation_ = 0;

@@ -96,7 +96,8 @@ class FakeRoom final : public SessionRoom {
     return script_.remotes;
   }
   boost::asio::awaitable<std::optional<SessionRoomEvent>> next_event() override { co_return co_await events_.next(); }
-  std::shared_ptr<MicTrack> create_microphone_track() override {
+  std::shared_ptr<MicTrack> create_microphone_track(const MicSource& source) override {
+    ++(source.native ? native_tracks : device_tracks);
     auto track = std::make_shared<FakeTrack>(calls_);
     last_track = track;
     return track;
@@ -163,6 +164,7 @@ class FakeRoom final : public SessionRoom {
   }
 
   std::shared_ptr<FakeTrack> last_track;
+  std::atomic<int> native_tracks{0}, device_tracks{0};
   room::StatsReport stats_report;
   // Remote publications' receive track ids, and those without a receiver.
   std::map<std::string, std::string> track_ids;

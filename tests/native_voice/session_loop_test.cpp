@@ -203,6 +203,7 @@ TEST_F(SessionLoop, AGrantRevokeMutesAndARestoreRepublishes) {
   join();
   room_->set_permission(room::Permission{.can_publish = false});
   room_->push(room::PermissionChanged{"me", true, {}});
+  ASSERT_TRUE(eventually([&] { return count<ev::MicMuted>() > 0; }));
   settle();
   ASSERT_EQ(count<ev::MicMuted>(), 1U);
   EXPECT_TRUE(events.of<ev::MicMuted>()[0].muted);
@@ -225,6 +226,22 @@ TEST_F(SessionLoop, ARemovedPublicationIsRepublishedAfterTenSeconds) {
   EXPECT_FALSE(platform->calls->contains("publish dtx=true"));
   pass(2s);
   EXPECT_TRUE(eventually([&] { return platform->calls->contains("publish dtx=true"); }));
+}
+
+TEST_F(SessionLoop, TheMicrophoneComesFromTheDeviceModule) {
+  join();
+  EXPECT_EQ(room_->device_tracks.load(), 1);
+  EXPECT_EQ(room_->native_tracks.load(), 0);
+}
+
+TEST_F(SessionLoop, ATestToneFeedsTheMicrophoneFromANativeSource) {
+  SessionConfig tone;
+  tone.tone_hz = 440.0F;
+  tone.tone_pulse_ms = 255;
+  join(tone);
+  EXPECT_EQ(room_->native_tracks.load(), 1);
+  EXPECT_EQ(room_->device_tracks.load(), 0);
+  pass(1s);  // the feed runs beside the loop until the stop aborts it
 }
 
 TEST_F(SessionLoop, AListenerJoinsWithoutPublishing) {

@@ -92,7 +92,8 @@ TEST_F(SessionStart, ASilentTaskIsStoppedAfterThirtySeconds) {
   ASSERT_TRUE(eventually([&] { return platform->facade_entered.load(); }));
   ASSERT_TRUE(drive([&] { return cancel->load(); }, 31s));
   platform->release_facade();
-  ASSERT_TRUE(drive([&] { return ready(f); }, 10s));
+  // Close to real time now: a loaded machine still lets the released thread end within its limit.
+  ASSERT_TRUE(drive([&] { return ready(f); }, 10s, 1ms));
   EXPECT_EQ(f.get().error(), "NATIVE_VOICE_CLOSED:вход не завершился за 30 с");
   EXPECT_TRUE(physical_admission::claim()) << "the thread ended in time";
 }
