@@ -14,6 +14,7 @@ import * as store from '../../store';
 import type { Message } from '../../store';
 import { attachFiles, attachmentLimit, keepAttachContext, sendVoiceNote, sendWithUploads, type AttachContext } from '../staging/attach';
 import { RecordButton } from '../voice/RecordButton';
+import { useVoiceConnected } from '../media/callActivity';
 import { длительностьМедиа } from '../../shared/messages';
 import { DropOverlay } from '../staging/DropOverlay';
 import { StagingArea } from '../staging/StagingArea';
@@ -323,6 +324,7 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
   useEffect(() => keepAttachContext(attachContext), [attachContext]);
   const [root, setRoot] = useState<HTMLDivElement | null>(null);
   const [voice, setVoice] = useState<'держу' | 'закреплено' | null>(null);
+  const voiceConnected = useVoiceConnected();
 
   return (
     <div ref={setRoot} className="composer" data-narrow={narrow || undefined} data-voice={voice ?? undefined}>
@@ -398,7 +400,7 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
         {rights.mayAttach ? (
           <RecordButton
             заперто={frozen || slowWait}
-            звонокИдёт={false}
+            звонокИдёт={voiceConnected}
             onАктивна={setVoice}
             onОтправить={(result) =>
               void sendVoiceNote(attachContext, result.файл, `Голосовое сообщение, ${длительностьМедиа(result.длительность)}`, {

@@ -8,6 +8,8 @@ import { ДОМ } from '../../shared/messages';
 import * as store from '../../store';
 import * as media from '../../store/media';
 import { displayTitle, MediaPlayer } from './MediaPlayer';
+import { useInCall, useRemoteSpeaking } from './callActivity';
+import { useSystemMediaSession } from './systemMediaSession';
 import { cornerOfPoint, NEXT_CORNER, type Corner } from './miniWindowCorner';
 
 function MiniWindow() {
@@ -92,9 +94,26 @@ function labelSource(source: media.MediaSource): { source: media.MediaSource; la
   return { source, label: channel && app.guild ? `#${channel.name} · ${app.guild.name}` : '' };
 }
 
+const SPEECH_RELEASE_MS = 700;
+
+/** Tells the player about calls; with the "speech" duck a pause in speech lifts it after 700 ms. */
+function useDuckingReports() {
+  const inCall = useInCall();
+  const speaking = useRemoteSpeaking();
+  const [heard, setHeard] = useState(false);
+  useEffect(() => {
+    if (speaking) return setHeard(true);
+    const timer = setTimeout(() => setHeard(false), SPEECH_RELEASE_MS);
+    return () => clearTimeout(timer);
+  }, [speaking]);
+  useEffect(() => media.reportCall(inCall, inCall && heard), [inCall, heard]);
+  useSystemMediaSession(inCall);
+}
+
 export function MediaStage() {
   const item = media.useMediaPlayer((state) => state.item);
   useEffect(() => media.setSourceLabeller(labelSource), []);
+  useDuckingReports();
   return (
     <>
       {item && media.host

@@ -145,6 +145,7 @@ export function RecordButton({ заперто, звонокИдёт, onАкти�
           палец={active.палец}
           контекст={active.контекст}
           deviceId={localStorage.getItem(INPUT_DEVICE_KEY)}
+          звонокИдёт={звонокИдёт}
           актуальна={() => active.владелец() && !заперто}
           onОтправить={(result) => active.владелец() && onОтправить(result, active.владелец)}
           onЗакрыть={onClose}

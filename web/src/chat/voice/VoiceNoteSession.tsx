@@ -34,6 +34,7 @@ export interface VoiceNoteSessionProps {
   палец: boolean;
   контекст: AudioContext | null;
   deviceId: string | null;
+  звонокИдёт: boolean;
   актуальна: () => boolean;
   onОтправить: (result: VoiceResult) => void;
   onЗакрыть: (outcome?: SessionEnd) => void;
@@ -77,7 +78,7 @@ function Preview({ result }: { result: VoiceResult }) {
   );
 }
 
-export function VoiceNoteSession({ жест, палец, контекст, deviceId, актуальна, onОтправить, onЗакрыть }: VoiceNoteSessionProps) {
+export function VoiceNoteSession({ жест, палец, контекст, deviceId, звонокИдёт, актуальна, onОтправить, onЗакрыть }: VoiceNoteSessionProps) {
   const [stage, setStage] = useState<Stage>('старт');
   const [note, setNote] = useState<string | null>(null);
   const [result, setResult] = useState<VoiceResult | null>(null);
@@ -162,6 +163,12 @@ export function VoiceNoteSession({ жест, палец, контекст, devic
     else if (жест === 'отпущено' && stage === 'запись') void sendNow();
     else if (жест === 'отпущено' && stage === 'старт') close({ вид: 'подсказка', слово: HOLD_HINT });
   }, [жест, stage]);
+
+  useEffect(() => {
+    if (!звонокИдёт) return;
+    if (stage === 'старт') close({ вид: 'подсказка', слово: 'Начался звонок — запись не началась.' });
+    else if (stage === 'запись') void stopToPreview().then(() => setNote('Начался звонок — запись остановлена, её можно отправить.'));
+  }, [звонокИдёт, stage]);
 
   useEffect(() => {
     if (stage !== 'запись') return;
