@@ -31,6 +31,7 @@ import { TooltipHost } from '../kit/TooltipHost';
 import { BadgeTipHost } from '../kit/Badges';
 import { useTextMenuInterception, useTextMenuLoaded } from '../menus/textMenuInterception';
 import { inShell } from '../bridge/nativeBridge';
+import { SwitcherHost } from '../frame/switcher/SwitcherHost';
 import './frame.css';
 
 // On macOS the system draws the shell's title bar.
@@ -238,6 +239,7 @@ export default function AppShell() {
       <Settings />
       <GuildSettings />
       <ServerCard />
+      <SwitcherHost />
       <Toaster />
       <MediaStage />
       <ConfirmHost />

@@ -88,7 +88,7 @@ export function TitleBar() {
         <ConnectionIsland />
       </div>
       <div className="title-actions">
-        <button type="button" className="icon-button" aria-label="Быстрый переход" data-tip="Быстрый переход" data-tip-sub="Ctrl+K" data-tip-side="bottom" data-предзагрузка="быстрый-переход">
+        <button type="button" className="icon-button" aria-label="Быстрый переход" data-tip="Быстрый переход" data-tip-sub="Ctrl+K" data-tip-side="bottom" data-предзагрузка="быстрый-переход" onClick={() => store.открытьПереход()}>
           <MagnifyingGlass size={16} />
         </button>
         <button

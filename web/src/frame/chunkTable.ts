@@ -70,7 +70,7 @@ export const { ScreenSourcePicker } = куски('выбор-экрана', notB
 export const { VoiceInvitePicker } = куски('приглашение-в-голосовой', notBuilt('VoiceInvitePicker'), ['VoiceInvitePicker']);
 export const { CustomStatusModalHost } = куски('статус', notBuilt('CustomStatusModalHost'), ['CustomStatusModalHost']);
 export const { PinsPopover } = куски('закреплённые', () => import('../screens/PinsPopover'), ['PinsPopover']);
-export const { QuickSwitcher } = куски('быстрый-переход', notBuilt('QuickSwitcher'), ['QuickSwitcher']);
+export const { QuickSwitcher } = куски('быстрый-переход', () => import('../screens/QuickSwitcher'), ['QuickSwitcher']);
 export const { ShortcutsModal } = куски('сочетания', notBuilt('ShortcutsModal'), ['ShortcutsModal']);
 export const { VoiceLobby } = куски('прихожая-голоса', notBuilt('VoiceLobby'), ['VoiceLobby']);
 export const { DesktopCallOverlay } = куски('звонок-окно', notBuilt('DesktopCallOverlay'), ['DesktopCallOverlay']);
