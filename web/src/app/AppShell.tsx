@@ -32,6 +32,7 @@ import { BadgeTipHost } from '../kit/Badges';
 import { useTextMenuInterception, useTextMenuLoaded } from '../menus/textMenuInterception';
 import { inShell } from '../bridge/nativeBridge';
 import { SwitcherHost } from '../frame/switcher/SwitcherHost';
+import { ShortcutsHost } from '../frame/shortcuts/ShortcutsHost';
 import './frame.css';
 
 // On macOS the system draws the shell's title bar.
@@ -50,7 +51,7 @@ const membersHiddenByUser = (): boolean => {
 export function MembersPane() {
   const guild = store.useApp((state) => state.guild);
   return (
-    <aside className="members-pane" aria-label="Участники">
+    <aside className="members-pane" aria-label="Участники" data-область="участники">
       {guild ? <MembersList /> : null}
     </aside>
   );
@@ -82,7 +83,7 @@ function Sidebar({ width }: { width: number | null }) {
   const view = store.useApp((state) => state.view);
   const guildShown = view === 'guild';
   return (
-    <aside className="sidebar" style={width === null ? undefined : { width }}>
+    <aside className="sidebar" style={width === null ? undefined : { width }} data-область="каналы">
       <PanelGuard key={guildShown ? 'guild' : 'home'} название="список каналов" тесно ждём="Загружаем каналы…">
         {guildShown ? <ChannelList /> : <HomeList />}
       </PanelGuard>
@@ -212,7 +213,7 @@ export default function AppShell() {
           <Sidebar width={narrow ? null : width} />
         </div>
         {narrow ? null : <ColumnResizer width={width} onChange={setWidth} onCommit={commitWidth} />}
-        <main className="main-column" data-app="quorin" data-gateway={wsUp ? 'up' : 'down'}>
+        <main className="main-column" data-app="quorin" data-gateway={wsUp ? 'up' : 'down'} data-область="беседа">
           {narrow ? (
             <NarrowBar onMenu={() => drawers.setOpen(drawers.open === 'left' ? null : 'left')} onMembers={() => drawers.setOpen(drawers.open === 'right' ? null : 'right')} membersAvailable={membersAvailable} />
           ) : null}
@@ -240,6 +241,7 @@ export default function AppShell() {
       <GuildSettings />
       <ServerCard />
       <SwitcherHost />
+      <ShortcutsHost />
       <Toaster />
       <MediaStage />
       <ConfirmHost />

@@ -226,11 +226,12 @@ export function ServerRail({ closeDrawers }: { closeDrawers: () => void }) {
   );
 
   return (
-    <nav ref={root} className="server-rail" aria-label="Серверы">
+    <nav ref={root} className="server-rail" aria-label="Серверы" data-область="серверы">
       <div ref={scroller} className="rail-scroll">
         <button
           type="button"
           className="rail-item home"
+          data-nav="place"
           aria-label="Личные сообщения"
           aria-current={homeActive ? 'page' : undefined}
           data-active={homeActive ? 'true' : view === 'dm' && held !== null ? 'section' : undefined}

@@ -71,7 +71,7 @@ export const { VoiceInvitePicker } = куски('приглашение-в-го�
 export const { CustomStatusModalHost } = куски('статус', notBuilt('CustomStatusModalHost'), ['CustomStatusModalHost']);
 export const { PinsPopover } = куски('закреплённые', () => import('../screens/PinsPopover'), ['PinsPopover']);
 export const { QuickSwitcher } = куски('быстрый-переход', () => import('../screens/QuickSwitcher'), ['QuickSwitcher']);
-export const { ShortcutsModal } = куски('сочетания', notBuilt('ShortcutsModal'), ['ShortcutsModal']);
+export const { ShortcutsModal } = куски('сочетания', () => import('../screens/ShortcutList'), ['ShortcutsModal']);
 export const { VoiceLobby } = куски('прихожая-голоса', notBuilt('VoiceLobby'), ['VoiceLobby']);
 export const { DesktopCallOverlay } = куски('звонок-окно', notBuilt('DesktopCallOverlay'), ['DesktopCallOverlay']);
 export const { MobileCallDock } = куски('звонок-телефон', notBuilt('MobileCallDock'), ['MobileCallDock']);

@@ -7,6 +7,7 @@ import { startHistorySync } from './historySync';
 import { CALL_PRELOADS, START_PRELOADS, installHoverPreload, preloadInIdle } from './idlePreload';
 import { isNarrow } from './narrow';
 import { открытьКанал } from './openPlace';
+import { installShortcuts } from './shortcuts/installShortcuts';
 import { разобратьПутьКанала } from '../shared/messages';
 import { installTabBadge } from './tabBadgeInstall';
 import { takeStartQuery } from './startQuery';
@@ -101,7 +102,7 @@ export function startFrame(): () => void {
   restoreVoiceHotkeys();
   void useVoice.getState().restore();
   useVoice.getState().warmSfu();
-  const stops = [followAppearance(), startHistorySync(isNarrow), installTabBadge(), presenceRecheck(), installHoverPreload(), threadsPreload(), installRangeFill(), installLongPress(), installOverlayScrollbars(), listenGuildSettings(), reportIdleness(), installGameReport(), followAfkRule()];
+  const stops = [followAppearance(), startHistorySync(isNarrow), installTabBadge(), presenceRecheck(), installHoverPreload(), threadsPreload(), installRangeFill(), installLongPress(), installOverlayScrollbars(), listenGuildSettings(), reportIdleness(), installGameReport(), followAfkRule(), installShortcuts()];
   stops.push(preloadInIdle(staff ? [...START_PRELOADS, 'админка'] : START_PRELOADS), preloadInIdle(CALL_PRELOADS));
   const place = разобратьПутьКанала(address);
   if (place) void открытьКанал(place);

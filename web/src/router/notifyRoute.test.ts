@@ -1,4 +1,6 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { navigationGuard } from '../store/view';
+import { useApp } from '../store/core/useApp';
 import { takeRememberedPlace } from '../session/placeMemory';
 import { useSession } from '../session/useSession';
 import { открытьАдресУведомления, разобратьАдресУведомления } from './notifyRoute';
@@ -13,6 +15,7 @@ describe('notification addresses', () => {
     { address: '/?support=1', target: { вид: 'поддержка' } },
     { address: '/?admin=1', target: { вид: 'админка' } },
     { address: '//evil.test/channels/g1/c1', target: { вид: 'корень' } },
+    { address: '//x', target: { вид: 'корень' } },
     { address: '/\\evil.test/channels/g1/c1', target: { вид: 'корень' } },
     { address: '/\t/evil.test/channels/g1/c1', target: { вид: 'корень' } },
     { address: 'https://quoval.test/channels/g1/c1', target: { вид: 'корень' } },
@@ -47,5 +50,53 @@ describe('opening a notification address', () => {
     useSession.setState({ status: 'in', user: { steamId64: '76561198000000001', name: 'Алиса' } as never });
     await открытьАдресУведомления(address);
     expect(location.pathname + location.search).toBe(path);
+  });
+});
+
+describe('notification clicks in a row', () => {
+  const signIn = (staff = false) => useSession.setState({ status: 'in', user: { steamId64: '76561198000000001', name: 'Алиса', staff } as never });
+  beforeEach(() => {
+    localStorage.clear();
+    history.replaceState(null, '', '/');
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it('a second click overtakes the first before it opens anything', async () => {
+    signIn();
+    navigationGuard.mark('home');
+    const first = открытьАдресУведомления('/events/g1/e1');
+    const second = открытьАдресУведомления('/channels/@me/');
+    await Promise.all([first, second]);
+    expect(navigationGuard.latest()).toMatchObject({ view: 'home' });
+    expect(location.pathname).toBe('/channels/@me');
+  });
+
+  it('a caller whose click is no longer current opens nothing', async () => {
+    signIn();
+    await открытьАдресУведомления('/channels/@me/', { current: () => false });
+    expect(location.pathname).toBe('/');
+  });
+
+  it.each([
+    { staff: false, view: 'home' },
+    { staff: true, view: 'admin' },
+  ])('the staff console opens only for staff ($staff)', async ({ staff, view }) => {
+    signIn(staff);
+    useApp.setState({ view: 'home' });
+    await открытьАдресУведомления('/?admin=1');
+    expect(useApp.getState().view).toBe(view);
+    await открытьАдресУведомления('/?support=1');
+    expect(useApp.getState().view).toBe('support');
+  });
+
+  it('an event clicked while signed out is kept for an hour, and not longer', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date('2026-12-16T10:00:00Z'));
+    useSession.setState({ status: 'out', user: null });
+    await открытьАдресУведомления('/events/g1/e1');
+    const at = Date.now();
+    expect(takeRememberedPlace(at + 59 * 60_000)).toEqual({ guildId: 'g1', eventId: 'e1' });
+    await открытьАдресУведомления('/events/g1/e1');
+    expect(takeRememberedPlace(at + 61 * 60_000)).toBeNull();
   });
 });

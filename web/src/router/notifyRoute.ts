@@ -1,7 +1,10 @@
 // The address a clicked notification carries, turned into a place in the client.
 import { rememberPlace } from '../session/placeMemory';
+import { sessionGeneration } from '../session/signOutCleanup';
 import { useSession } from '../session/useSession';
 import { разобратьПутьКанала, разобратьПутьСобытия, type MessagePlace } from '../shared/messages';
+import * as store from '../store';
+import { открытьСобытия } from '../store/guilds';
 import { navigateWithin } from './navigate';
 
 export type NotificationTarget =
@@ -35,15 +38,70 @@ export function разобратьАдресУведомления(address: unkn
   return { вид: 'корень' };
 }
 
-/** Opens the place; signed out, a channel or event is kept for after sign-in. */
-export async function открытьАдресУведомления(address: string, options: { current?: () => boolean } = {}): Promise<void> {
-  if (options.current?.() === false) return;
-  const target = разобратьАдресУведомления(address);
-  if (useSession.getState().status !== 'in') {
-    if (target.вид === 'канал' || target.вид === 'событие') rememberPlace(target.path);
-    return;
+let running: AbortController | null = null;
+let calls = 0;
+
+interface OpenOptions {
+  current?: () => boolean;
+  signal?: AbortSignal;
+}
+
+/** Opens the place; signed out, a channel or event is kept for after sign-in. Only the newest call acts. */
+export async function открытьАдресУведомления(address: string, options: OpenOptions = {}): Promise<void> {
+  running?.abort();
+  const controller = new AbortController();
+  running = controller;
+  const number = (calls += 1);
+  const generation = sessionGeneration();
+  const onCallerAbort = () => controller.abort();
+  options.signal?.addEventListener('abort', onCallerAbort, { once: true });
+  if (options.signal?.aborted) controller.abort();
+  const held = () => !controller.signal.aborted && number === calls && generation === sessionGeneration() && (options.current?.() ?? true);
+  let unwatch = () => undefined as void;
+  try {
+    if (!held()) return;
+    const target = разобратьАдресУведомления(address);
+    const session = useSession.getState();
+    if (session.status !== 'in') {
+      if (target.вид === 'канал' || target.вид === 'событие') rememberPlace(target.path);
+      return;
+    }
+    const user = session.user?.steamId64;
+    unwatch = useSession.subscribe((state) => {
+      if (state.status !== 'in' || state.user?.steamId64 !== user) controller.abort();
+    });
+    await follow(target, held, controller.signal);
+  } finally {
+    unwatch();
+    options.signal?.removeEventListener('abort', onCallerAbort);
+    if (running === controller) running = null;
   }
-  // The frame follows channel and home addresses the way it follows the back button.
-  if (target.вид === 'канал') navigateWithin(target.path);
-  else if (target.вид === 'дом') navigateWithin('/channels/@me');
+}
+
+async function follow(target: NotificationTarget, held: () => boolean, signal: AbortSignal): Promise<void> {
+  switch (target.вид) {
+    // The frame follows channel and home addresses the way it follows the back button, through the
+    // one place opening that a newer move overtakes.
+    case 'канал':
+      return navigateWithin(target.path);
+    case 'событие': {
+      await store.ждатьСтарт(signal);
+      if (!held()) return;
+      const loading = store.selectGuild(target.guildId);
+      const destination = store.navigationGuard.latest();
+      await loading;
+      const state = store.useApp.getState();
+      if (!held() || !store.navigationGuard.current(destination) || state.view !== 'guild' || state.guild?.id !== target.guildId || state.guildLoading !== null) return;
+      return открытьСобытия(target.guildId, { событие: target.eventId });
+    }
+    case 'дом':
+      return navigateWithin('/channels/@me');
+    case 'поддержка':
+      return store.goSupport();
+    case 'админка':
+      if (useSession.getState().user?.staff === true) store.goAdmin();
+      return;
+    case 'корень':
+      return;
+  }
 }

@@ -327,7 +327,7 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
   const voiceConnected = useVoiceConnected();
 
   return (
-    <div ref={setRoot} className="composer" data-narrow={narrow || undefined} data-voice={voice ?? undefined}>
+    <div ref={setRoot} className="composer" data-composer="" data-narrow={narrow || undefined} data-voice={voice ?? undefined}>
       <DropOverlay context={attachContext} anchor={root} placeName={dm ? (directName ?? '') : (channel?.name ?? '')} direct={dm !== null} />
       {reply ? (
         <ReplyBar
@@ -348,6 +348,7 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
         <button
           type="button"
           className="composer-plus"
+          data-shortcut="upload"
           aria-label="Прикрепить файл"
           title={rights.mayAttach ? 'Прикрепить файл' : 'В этом канале нельзя прикреплять файлы'}
           disabled={frozen || !rights.mayAttach || tiles.length > 0}
@@ -370,6 +371,7 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
           <FieldMirror text={draft} field={field} />
           <textarea
             ref={field}
+            data-область-фокус=""
             rows={1}
             value={draft}
             placeholder={placeholder}

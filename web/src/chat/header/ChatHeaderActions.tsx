@@ -71,17 +71,18 @@ export function ChatHeaderActions({ channelId, guildId, conversation, безЛу
     const tools = toolsButton.current;
     if (!tools) return;
     const onShortcut = (event: Event) => {
-      const id = (event as CustomEvent<{ id?: string }>).detail?.id;
-      if (id === 'search' && !безЛупы) onOpen('search');
-      else if (id === 'pins') onOpen('pins', below(tools));
+      const detail = (event as CustomEvent<{ id?: string; сделано?: boolean }>).detail;
+      if (detail?.id === 'search' && !безЛупы) onOpen('search');
+      else if (detail?.id === 'pins') onOpen('pins', below(tools));
       else return;
+      detail.сделано = true;
       setSheet(null);
     };
     const onDetails = () => tools.click();
-    tools.addEventListener('quoval:shortcut', onShortcut);
+    tools.addEventListener('quoval:клавиша', onShortcut);
     window.addEventListener('quoval:chat-details', onDetails);
     return () => {
-      tools.removeEventListener('quoval:shortcut', onShortcut);
+      tools.removeEventListener('quoval:клавиша', onShortcut);
       window.removeEventListener('quoval:chat-details', onDetails);
     };
   }, [безЛупы, onOpen, narrow]);
@@ -101,7 +102,7 @@ export function ChatHeaderActions({ channelId, guildId, conversation, безЛу
             <MagnifyingGlass size={20} />
           </button>
         )}
-        <button ref={toolsButton} type="button" className="icon-button" aria-label="Действия чата" data-shortcut-tools="" onClick={(event) => setSheet(sheet ? null : below(event.currentTarget))}>
+        <button ref={toolsButton} type="button" className="icon-button" aria-label="Действия чата" data-shortcut-tools={безЛупы ? 'pins' : 'search pins'} onClick={(event) => setSheet(sheet ? null : below(event.currentTarget))}>
           <DotsThreeVertical size={20} />
         </button>
         {sheet ? <ContextMenu x={sheet.x - 240} y={sheet.y} width={240} items={items} ariaLabel="Действия чата" header="Действия чата" onClose={() => setSheet(null)} /> : null}

@@ -70,6 +70,7 @@ export function GuildEntry({ guild, count, voice, muted, active, hiddenInFolder,
       aria-current={active ? 'page' : undefined}
       tabIndex={focusKey === key ? 0 : -1}
       data-rail-key={key}
+      data-nav="place"
       data-sort-key={key}
       data-sort-folder={folderId ?? undefined}
       data-active={active ? 'true' : undefined}

@@ -118,6 +118,7 @@ export function ChannelRow(props: Props) {
           <button
             type="button"
             className="channel"
+            data-nav="channel"
             aria-current={state.active ? 'page' : undefined}
             aria-disabled={state.entry.refusal ? true : undefined}
             data-active={state.active ? 'true' : undefined}

@@ -2,4 +2,4 @@
 export { CAT_COLLAPSED_PREFIX, HIDE_MUTED_PREFIX, loadBootstrap, ждатьСтарт, стартЦеликом } from './bootstrap';
 export { onEvent } from './frames';
 export { init, teardown } from './lifecycle';
-export { save } from './settingsSync';
+export { save, SAVE_TEXTS } from './settingsSync';
