@@ -1,10 +1,11 @@
-// The person menu: profile, message, nickname, friendship, invitations, ignore and block, for a person
+// The person menu: profile, message, calls, nickname, friendship, invitations, ignore and block, for a person
 // wherever a list shows them (members, home, friends).
 import { ConfirmDialog, promptDialog } from '../kit/confirm';
 import type { MenuItem } from '../menus/menuItem';
 import { hasPerm } from '../shared/permissionBits';
 import { isBotUserId } from '../shared/wire/people';
 import * as store from '../store';
+import { callItems } from './callItems';
 import { friendRequestText } from './friendRequestText';
 import { guarded, personActionRunning, type Opening } from './personGuard';
 import { ownPermissions } from './rank';
@@ -169,11 +170,10 @@ export function personItems(person: Person, options: PersonMenuOptions, state: s
   }
   if (id === me || isBotUserId(id)) return items;
   const blocked = has(state.blocked, id);
-  if (!options.withoutMessage) {
-    const friendsOnly = store.useSharedGuilds.getState().флаги[id] === false;
-    const hint = blocked ? 'Вы заблокировали этого человека' : friendsOnly ? 'Принимает сообщения и звонки только от друзей' : undefined;
-    items.push({ label: 'Написать', disabled: hint !== undefined, hint, onClick: () => void store.openDm(id) });
-  }
+  const friendsOnly = store.useSharedGuilds.getState().флаги[id] === false;
+  const hint = blocked ? 'Вы заблокировали этого человека' : friendsOnly ? 'Принимает сообщения и звонки только от друзей' : undefined;
+  if (!options.withoutMessage) items.push({ label: 'Написать', disabled: hint !== undefined, hint, onClick: () => void store.openDm(id) });
+  items.push(...callItems(person, state, opening, hint));
   items.push(nicknameItem(person, state, opening));
   const friendship = friendshipItem(person, state, opening);
   if (friendship) items.push(friendship);
