@@ -26,6 +26,31 @@ function useEntries(list: Record<string, unknown>[]): FriendEntry[] {
   });
 }
 
+/** A list that did not arrive says so, so that it never reads as an empty one. */
+function ListFailed({ text, onRetry }: { text: string; onRetry: () => void }) {
+  return (
+    <div className="friends-failed" role="alert">
+      <p>{text}</p>
+      <button type="button" className="button secondary" onClick={onRetry}>
+        Попробовать снова
+      </button>
+    </div>
+  );
+}
+
+function FriendsSkeleton() {
+  return (
+    <ul className="friends-list friends-skeleton" role="status" aria-label="Загружаем список…">
+      {[52, 38, 64, 45].map((width) => (
+        <li key={width} className="friend-row">
+          <span className="skeleton-face small" />
+          <span className="skeleton-bar" style={{ width: `${width}%` }} />
+        </li>
+      ))}
+    </ul>
+  );
+}
+
 function FriendRow({ entry, children, onMenu }: { entry: FriendEntry; children?: React.ReactNode; onMenu?: (event: MouseEvent, entry: FriendEntry) => void }) {
   const handle = typeof entry.raw.username === 'string' ? entry.raw.username : null;
   return (
@@ -129,9 +154,14 @@ export function FriendsPage() {
     return () => clearTimeout(timer);
   }, []);
   useEffect(() => listenFriendsAdd(() => setAdding(true)), []);
+  const friendsLoaded = store.useApp((state) => state.friendsLoaded);
+  const friendsFailed = store.useApp((state) => state.friendsFailed);
+  const blocks = store.useApp((state) => (state.blocksFailed ? 'failed' : state.blocksLoaded ? 'loaded' : state.blocksLoading ? 'loading' : 'none'));
   useEffect(() => {
-    if (tab === 'blocked') void store.loadBlocks();
-  }, [tab]);
+    if (tab === 'blocked' && friendsLoaded && blocks === 'none') void store.loadBlocks();
+  }, [tab, friendsLoaded, blocks]);
+  const friendsState = friendsFailed && !friendsLoaded ? 'failed' : friendsLoaded ? 'loaded' : 'loading';
+  const friendsFailure = <ListFailed text="Список друзей не загрузился — это не «друзей нет»." onRetry={() => void store.loadFriends()} />;
   const openMenu = (event: MouseEvent, entry: FriendEntry, at?: DOMRect) => {
     event.preventDefault();
     const opening = captureOpening(() => 'home');
@@ -180,10 +210,16 @@ export function FriendsPage() {
       <div className="friends-body">
         {adding ? (
           <AddFriend me={me} />
+        ) : tab !== 'blocked' && friendsState !== 'loaded' ? (
+          friendsState === 'failed' ? friendsFailure : <FriendsSkeleton />
         ) : tab === 'pending' ? (
           <PendingList onMenu={openMenu} />
         ) : tab === 'blocked' ? (
-          blocked.length === 0 ? (
+          blocks === 'failed' ? (
+            <ListFailed text="Список заблокированных не загрузился — это не «никого нет»." onRetry={() => void store.loadBlocks()} />
+          ) : blocks !== 'loaded' ? (
+            <FriendsSkeleton />
+          ) : blocked.length === 0 ? (
             <p className="friends-empty">Никого не заблокировано.</p>
           ) : (
             <>

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { navigationGuard } from '../store/view';
+// The store is loaded up front, as in the frame, so its on-demand import is at once.
+import { navigationGuard } from '../store';
 import { useApp } from '../store/core/useApp';
 import { takeRememberedPlace } from '../session/placeMemory';
 import { useSession } from '../session/useSession';

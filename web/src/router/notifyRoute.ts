@@ -3,8 +3,6 @@ import { rememberPlace } from '../session/placeMemory';
 import { sessionGeneration } from '../session/signOutCleanup';
 import { useSession } from '../session/useSession';
 import { разобратьПутьКанала, разобратьПутьСобытия, type MessagePlace } from '../shared/messages';
-import * as store from '../store';
-import { открытьСобытия } from '../store/guilds';
 import { navigateWithin } from './navigate';
 
 export type NotificationTarget =
@@ -79,29 +77,25 @@ export async function открытьАдресУведомления(address: st
 }
 
 async function follow(target: NotificationTarget, held: () => boolean, signal: AbortSignal): Promise<void> {
-  switch (target.вид) {
-    // The frame follows channel and home addresses the way it follows the back button, through the
-    // one place opening that a newer move overtakes.
-    case 'канал':
-      return navigateWithin(target.path);
-    case 'событие': {
-      await store.ждатьСтарт(signal);
-      if (!held()) return;
-      const loading = store.selectGuild(target.guildId);
-      const destination = store.navigationGuard.latest();
-      await loading;
-      const state = store.useApp.getState();
-      if (!held() || !store.navigationGuard.current(destination) || state.view !== 'guild' || state.guild?.id !== target.guildId || state.guildLoading !== null) return;
-      return открытьСобытия(target.guildId, { событие: target.eventId });
-    }
-    case 'дом':
-      return navigateWithin('/channels/@me');
-    case 'поддержка':
-      return store.goSupport();
-    case 'админка':
-      if (useSession.getState().user?.staff === true) store.goAdmin();
-      return;
-    case 'корень':
-      return;
+  // The frame follows channel and home addresses the way it follows the back button, through the
+  // one place opening that a newer move overtakes.
+  if (target.вид === 'канал') return navigateWithin(target.path);
+  if (target.вид === 'дом') return navigateWithin('/channels/@me');
+  if (target.вид === 'корень') return;
+  // The frame has the store loaded already; this module stays light for the callers that only parse.
+  const store = await import('../store');
+  if (!held()) return;
+  if (target.вид === 'поддержка') return store.goSupport();
+  if (target.вид === 'админка') {
+    if (useSession.getState().user?.staff === true) store.goAdmin();
+    return;
   }
+  await store.ждатьСтарт(signal);
+  if (!held()) return;
+  const loading = store.selectGuild(target.guildId);
+  const destination = store.navigationGuard.latest();
+  await loading;
+  const state = store.useApp.getState();
+  if (!held() || !store.navigationGuard.current(destination) || state.view !== 'guild' || state.guild?.id !== target.guildId || state.guildLoading !== null) return;
+  store.открытьСобытия(target.guildId, { событие: target.eventId });
 }

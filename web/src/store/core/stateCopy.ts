@@ -37,7 +37,7 @@ export function copyAppState(s: AppState): AppState {
     threadBrowser: s.threadBrowser, threadCreate: s.threadCreate,
     // people
     dms: s.dms, dmOrder: s.dmOrder, dmPins: s.dmPins, friends: s.friends, incoming: s.incoming, outgoing: s.outgoing, incomingTotal: s.incomingTotal,
-    incomingTotalT: s.incomingTotalT, friendsLoaded: s.friendsLoaded, friendNicknames: s.friendNicknames, blocked: s.blocked, ignored: s.ignored,
+    incomingTotalT: s.incomingTotalT, friendsLoaded: s.friendsLoaded, friendsFailed: s.friendsFailed, blocksLoaded: s.blocksLoaded, blocksFailed: s.blocksFailed, blocksLoading: s.blocksLoading, friendNicknames: s.friendNicknames, blocked: s.blocked, ignored: s.ignored,
     presence: s.presence, activity: s.activity, контакты: s.контакты, активныеРазрешили: s.активныеРазрешили, incomingSeenActor: s.incomingSeenActor,
     incomingSeenThrough: s.incomingSeenThrough, incomingLegacySeen: s.incomingLegacySeen,
   };

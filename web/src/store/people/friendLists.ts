@@ -16,6 +16,7 @@ export function takeFriends(body: Record<string, unknown>): void {
     incomingTotalT: typeof body.incomingTotalT === 'number' ? body.incomingTotalT : state.incomingTotalT,
     ...(body.nicknames && typeof body.nicknames === 'object' ? { friendNicknames: body.nicknames as Record<string, string> } : {}),
     friendsLoaded: true,
+    friendsFailed: false,
   }));
 }
 
@@ -23,9 +24,12 @@ export async function loadFriends(data?: Record<string, unknown>): Promise<void>
   if (data) return takeFriends(data);
   const owner = me()?.steamId64;
   const outcome = await запрос('/api/friends');
-  if (!outcome.ok || me()?.steamId64 !== owner) return;
-  const body = await outcome.json().catch(() => null);
+  if (me()?.steamId64 !== owner) return;
+  const body = outcome.ok ? await outcome.json().catch(() => null) : null;
+  if (me()?.steamId64 !== owner) return;
+  // A failed load is told apart from an empty list.
   if (body && typeof body === 'object') takeFriends(body as Record<string, unknown>);
+  else setApp({ friendsFailed: true });
 }
 
 let friendsOnce: Promise<void> | null = null;

@@ -140,17 +140,27 @@ export async function setFriendNickname(userId: string, nickname: string | null)
 }
 
 // Blocks and ignores.
-async function personList(path: string, field: 'blocked' | 'ignored'): Promise<void> {
+/** True when the list arrived, false when it failed, null when the account changed meanwhile. */
+async function personList(path: string, field: 'blocked' | 'ignored'): Promise<boolean | null> {
   const owner = me()?.steamId64;
   const outcome = await запрос(path);
-  if (!outcome.ok || me()?.steamId64 !== owner) return;
-  const body = (await outcome.json()) as unknown;
-  const list = Array.isArray(body) ? body : Array.isArray((body as Record<string, unknown> | null)?.[field]) ? ((body as Record<string, unknown>)[field] as unknown[]) : [];
+  if (me()?.steamId64 !== owner) return null;
+  const body = outcome.ok ? ((await outcome.json().catch(() => null)) as unknown) : null;
+  if (me()?.steamId64 !== owner) return null;
+  const list = Array.isArray(body) ? body : Array.isArray((body as Record<string, unknown> | null)?.[field]) ? ((body as Record<string, unknown>)[field] as unknown[]) : null;
+  if (!list) return false;
   setApp({ [field]: list.filter((item): item is Record<string, unknown> => typeof (item as { steamId64?: unknown } | null)?.steamId64 === 'string') });
+  return true;
 }
 
-export const loadBlocks = () => personList('/api/me/blocks', 'blocked');
-export const loadIgnores = () => personList('/api/me/ignores', 'ignored');
+export async function loadBlocks(): Promise<void> {
+  setApp({ blocksLoading: true });
+  const loaded = await personList('/api/me/blocks', 'blocked');
+  if (loaded === null) return setApp({ blocksLoading: false });
+  setApp(loaded ? { blocksLoading: false, blocksLoaded: true, blocksFailed: false } : { blocksLoading: false, blocksFailed: true });
+}
+
+export const loadIgnores = async (): Promise<void> => void (await personList('/api/me/ignores', 'ignored'));
 
 async function personChange(path: string, method: 'DELETE' | 'POST', title: string, unconfirmed: string): Promise<boolean> {
   const outcome = await запрос(path, { method });

@@ -12,6 +12,10 @@ export interface PeopleState {
   incomingTotal: number;
   incomingTotalT: number;
   friendsLoaded: boolean;
+  friendsFailed: boolean;
+  blocksLoaded: boolean;
+  blocksFailed: boolean;
+  blocksLoading: boolean;
   friendNicknames: Record<string, string>;
   blocked: Record<string, unknown>[];
   ignored: Record<string, unknown>[];
@@ -34,6 +38,10 @@ export const initialPeopleState = (): PeopleState => ({
   incomingTotal: 0,
   incomingTotalT: 0,
   friendsLoaded: false,
+  friendsFailed: false,
+  blocksLoaded: false,
+  blocksFailed: false,
+  blocksLoading: false,
   friendNicknames: {},
   blocked: [],
   ignored: [],
