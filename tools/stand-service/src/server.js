@@ -19,6 +19,8 @@ import { expressionPatterns, expressionSeedRoutes } from './routes/expressions.j
 import { pushRoutes } from './routes/push.js';
 import { threadPatterns } from './routes/threads.js';
 import { searchPatterns } from './routes/search.js';
+import { reportPatterns, reportRoutes } from './routes/reports.js';
+import { forwardTargetPatterns } from './routes/forwardTargets.js';
 import { serveStatic } from './static.js';
 import { directPatterns } from './routes/directs.js';
 import { historyPatterns } from './routes/history.js';
@@ -34,7 +36,8 @@ import { friendPatterns } from './routes/friends.js';
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes);
 const PATTERNS = [...chatPatterns, ...moderationPatterns, ...expressionPatterns];
-PATTERNS.push(...threadPatterns, ...searchPatterns);
+PATTERNS.push(...threadPatterns, ...searchPatterns, ...reportPatterns, ...forwardTargetPatterns);
+Object.assign(ROUTES, reportRoutes);
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/'];
 PATTERNS.push(...directPatterns);
 PATTERNS.unshift(...historyPatterns, ...uploadPatterns);

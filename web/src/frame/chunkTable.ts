@@ -38,7 +38,7 @@ export const { JoinRequestsPanel } = куски('заявки', notBuilt('JoinRe
 export const { AutomodSettings } = куски('автомодерация', notBuilt('AutomodSettings'), ['AutomodSettings']);
 export const { GuildIntegrations } = куски('интеграции', notBuilt('GuildIntegrations'), ['GuildIntegrations']);
 export const { SoundboardSettings } = куски('звуки-сервера', notBuilt('SoundboardSettings'), ['SoundboardSettings']);
-export const { ForwardModal } = куски('пересылка', notBuilt('ForwardModal'), ['ForwardModal']);
+export const { ForwardModal } = куски('пересылка', () => import('../screens/ForwardModal'), ['ForwardModal']);
 export const { ReactionsModal } = куски('реакции', () => import('../screens/ReactionsModal'), ['ReactionsModal']);
 export const { ProfileEditorDialog, ProfileEditorPlaceholder } = куски('рамка-редактора-профиля', notBuilt('ProfileEditorDialog', 'ProfileEditorPlaceholder'), ['ProfileEditorDialog', 'ProfileEditorPlaceholder']);
 export const { ProfileEditor } = куски('редактор-профиля', notBuilt('ProfileEditor'), ['ProfileEditor']);
@@ -58,8 +58,8 @@ export const { GuildNotifySettings } = куски('уведомления-сер
 export const { GuildPrivacy } = куски('приватность-сервера', notBuilt('GuildPrivacy'), ['GuildPrivacy']);
 export const { RoleMembersModal } = куски('участники-роли', notBuilt('RoleMembersModal'), ['RoleMembersModal']);
 export const { GuildEventsModal } = куски('события', notBuilt('GuildEventsModal'), ['GuildEventsModal']);
-export const { ReportModal } = куски('жалоба', notBuilt('ReportModal'), ['ReportModal']);
-export const { ReportMessageModal } = куски('жалоба-сообщение', notBuilt('ReportMessageModal'), ['ReportMessageModal']);
+export const { ReportModal } = куски('жалоба', () => import('../screens/ReportMessageModal'), ['ReportModal']);
+export const { ReportMessageModal } = куски('жалоба-сообщение', () => import('../screens/ReportMessageModal'), ['ReportMessageModal']);
 export const { BotCommandsPanel } = куски('команды-ботов', notBuilt('BotCommandsPanel'), ['BotCommandsPanel']);
 export const { NewDmModal } = куски('новое-сообщение', notBuilt('NewDmModal'), ['NewDmModal']);
 export const { GroupSettingsModal } = куски('настройки-группы', notBuilt('GroupSettingsModal'), ['GroupSettingsModal']);

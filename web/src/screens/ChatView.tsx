@@ -8,7 +8,8 @@ import { Composer } from '../chat/composer';
 import { MessageFeed } from '../chat/feed/MessageFeed';
 import { ChatHeaderActions, type HeaderPanel } from '../chat/header/ChatHeaderActions';
 import { DM_RIGHTS, guildRights } from '../chat/rows/rights';
-import { PinsPopover, ReactionsModal, SearchResults } from '../frame/chunkTable';
+import { ForwardModal, PinsPopover, ReactionsModal, ReportMessageModal, SearchResults } from '../frame/chunkTable';
+import { useMessageWindows } from '../chat/rows/messageWindows';
 import { useNarrow } from '../frame/narrow';
 import { PanelGuard } from '../frame/PanelGuard';
 import { useSession } from '../session/useSession';
@@ -88,6 +89,8 @@ function ChatViewBody(props: ChatViewProps) {
   const closePanel = useCallback(() => setPanel(null), []);
   const openReactions = useCallback((messageId: string, emoji?: string) => setReactions({ messageId, emoji }), []);
   const closeReactions = useCallback(() => setReactions(null), []);
+  const [messageWindow, closeMessageWindow] = useMessageWindows(channelId);
+  const windowMessage = store.useApp((state) => (messageWindow && channelId ? state.messages[channelId]?.get(messageWindow.messageId) : undefined));
   const reactionsOf = store.useApp((state) => (reactions && channelId ? state.messages[channelId]?.get(reactions.messageId)?.reactions : undefined)) ?? NO_REACTIONS;
   if (!channelId) return null;
   return (
@@ -140,6 +143,16 @@ function ChatViewBody(props: ChatViewProps) {
       {reactions ? (
         <PanelGuard название="Реакции" приЗакрытии={closeReactions} ждём="Открываем реакции…">
           <ReactionsModal messageId={reactions.messageId} channelId={channelId} isDm={isDm} initialEmoji={reactions.emoji} reactions={reactionsOf} canManage={rights.manageMessages} onClose={closeReactions} />
+        </PanelGuard>
+      ) : null}
+      {messageWindow?.panel === 'жалоба' && windowMessage ? (
+        <PanelGuard название="Жалоба" приЗакрытии={closeMessageWindow} ждём="Открываем жалобу…">
+          <ReportMessageModal message={windowMessage} onClose={closeMessageWindow} />
+        </PanelGuard>
+      ) : null}
+      {messageWindow?.panel === 'пересылка' && windowMessage ? (
+        <PanelGuard название="Пересылка" приЗакрытии={closeMessageWindow} ждём="Открываем пересылку…">
+          <ForwardModal message={windowMessage} onClose={closeMessageWindow} />
         </PanelGuard>
       ) : null}
     </section>

@@ -61,8 +61,9 @@ export function replyTargetOf(message: Message, authorName: string) {
   return { id: message.id, authorId: message.authorId, authorName, authorAvatar: message.authorAvatar ?? null, content: message.content, ...(message.sticker ? { sticker: 'name' in message.sticker ? message.sticker.name : '' } : {}), ...(message.gif ? { gif: true } : {}) };
 }
 
-function openSatellite(panel: string, messageId: string): void {
-  window.dispatchEvent(new CustomEvent('quoval:open', { detail: { panel, messageId } }));
+/** Asks the chat view of the channel to open one of its windows about the message. */
+function openSatellite(panel: string, channelId: string, messageId: string): void {
+  window.dispatchEvent(new CustomEvent('quoval:open', { detail: { panel, channelId, messageId } }));
 }
 
 export function rowHandlers(message: Message, authorName: string, place: RowPlace): MsgHandlers {
@@ -75,7 +76,7 @@ export function rowHandlers(message: Message, authorName: string, place: RowPlac
       replyTo(feed.channelId, replyTargetOf(message, authorName));
       feed.focusComposer();
     },
-    forward: () => openSatellite('пересылка', message.id),
+    forward: () => openSatellite('пересылка', feed.channelId, message.id),
     thread: place.threadLabel
       ? {
           label: place.threadLabel,
@@ -89,7 +90,7 @@ export function rowHandlers(message: Message, authorName: string, place: RowPlac
       const yes = await ConfirmDialog({ title: 'Завершить опрос?', message: 'Голоса перестанут приниматься, и все увидят итог. Вернуть опрос в работу будет нельзя.', confirmLabel: 'Завершить' });
       if (yes) store.closePoll(message.id);
     },
-    report: () => openSatellite('жалоба', message.id),
+    report: () => openSatellite('жалоба', feed.channelId, message.id),
     select: () => feed.startSelection(message.id),
     clearEmojiReactions: async (emoji, count) => {
       if (count > 1) {

@@ -1,0 +1,76 @@
+// Forwarding and reporting a message against the stand-in: the cap of five targets, a target whose
+// send went unconfirmed locked with its reason, a comment of spaces sent as no details, and the
+// pending report refused with 409.
+import { beforeEach, describe, expect, it } from 'vitest';
+import { control, freshSignedIn, standRecord, useHarness } from './harness';
+
+const h = useHarness();
+const GUILD = '910000000000000001';
+const GENERAL = '912000000000000001';
+
+const frame = () => h.page.locator('main[data-app="quorin"][data-gateway="up"]');
+const modal = (name: string) => h.page.getByRole('dialog', { name });
+
+async function openMenuOf(text: string, item: string) {
+  await h.page.goto(`${h.service.origin}/channels/${GUILD}/${GENERAL}`);
+  await frame().waitFor();
+  await h.page.locator('main .chat-vrow', { hasText: text }).click({ button: 'right' });
+  await h.page.getByRole('menuitem', { name: item }).click();
+}
+
+beforeEach(async () => {
+  await h.page.setViewportSize({ width: 1280, height: 800 });
+  await freshSignedIn(h);
+  await frame().waitFor();
+  await control(h.service, 'seed', {});
+  await control(h.service, 'gateway/config', { sendMode: 'confirm' });
+});
+
+describe('forwarding', () => {
+  it('a sixth target shows the cap notice and selects nothing', async () => {
+    await openMenuOf('Я буду после восьми.', 'Переслать');
+    const options = modal('Переслать').getByRole('option');
+    await expect.poll(() => options.count()).toBeGreaterThan(6);
+    for (let index = 0; index < 6; index += 1) await options.nth(index).click();
+    await h.page.getByText('Больше 5 за раз нельзя').waitFor();
+    expect(await modal('Переслать').locator('[role="option"][aria-selected="true"]').count()).toBe(5);
+  });
+
+  it('a target whose send went unconfirmed is locked with its reason; a confirmed forward closes the window', async () => {
+    await openMenuOf('Я буду после восьми.', 'Переслать');
+    await control(h.service, 'gateway/config', { sendMode: 'silent' });
+    const news = modal('Переслать').getByRole('option', { name: 'Канал новости, сервер Северный клуб' });
+    await news.click();
+    await modal('Переслать').getByRole('button', { name: 'Отправить' }).click();
+    await modal('Переслать').getByText('Отправка не подтверждена. Проверьте переписку перед новой отправкой.').waitFor({ timeout: 20_000 });
+    expect(await news.getAttribute('aria-disabled')).toBe('true');
+    expect(await news.getAttribute('title')).toBe('отправка не подтверждена. Проверьте переписку перед новой отправкой');
+    expect(await modal('Переслать').getByRole('button', { name: 'Отправить' }).isDisabled()).toBe(true);
+
+    await control(h.service, 'gateway/config', { sendMode: 'confirm' });
+    await modal('Переслать').getByRole('option', { name: 'Канал фото, сервер Северный клуб' }).click();
+    await modal('Переслать').getByRole('button', { name: 'Отправить' }).click();
+    await h.page.locator('.toast-head', { hasText: 'Переслано' }).waitFor();
+    expect(await modal('Переслать').count()).toBe(0);
+  });
+});
+
+describe('reports', () => {
+  it('a comment of spaces sends no details; a second report while the first is pending shows the 409 text', async () => {
+    await openMenuOf('Я буду после восьми.', 'Пожаловаться');
+    const window = modal('Пожаловаться на сообщение');
+    await window.getByPlaceholder('Что именно нарушает правила?').fill('    ');
+    await window.getByRole('button', { name: 'Отправить жалобу' }).click();
+    await window.getByText('Жалоба отправлена').waitFor();
+    const reports = await standRecord<{ reason: string; details?: string }[]>(h.service, 'reports');
+    expect(reports).toHaveLength(1);
+    expect(reports[0]).toMatchObject({ type: 'message', reason: 'spam' });
+    expect(reports[0]).not.toHaveProperty('details');
+    await window.getByRole('button', { name: 'Готово' }).click();
+
+    await openMenuOf('Я буду после восьми.', 'Пожаловаться');
+    await modal('Пожаловаться на сообщение').getByRole('button', { name: 'Отправить жалобу' }).click();
+    await modal('Пожаловаться на сообщение').getByText('Ваша прошлая жалоба на это ещё не разобрана — она уже в очереди.').waitFor();
+    expect(await modal('Пожаловаться на сообщение').getByRole('button', { name: 'Отправить жалобу' }).isEnabled()).toBe(true);
+  });
+});

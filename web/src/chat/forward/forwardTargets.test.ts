@@ -1,0 +1,50 @@
+import { describe, expect, it } from 'vitest';
+import { forwardOptions, readForwardTargets, type OptionsInput } from './forwardTargets';
+
+const targets = readForwardTargets({
+  channels: [
+    { id: 'c-src', guildId: 'g1', name: 'общий', nsfw: true },
+    { id: 'c-adult', guildId: 'g1', name: 'взрослое', nsfw: true },
+    { id: 'c-news', guildId: 'g1', name: 'новости' },
+    { id: 'c-far', guildId: 'g2', name: 'далеко' },
+    { id: 'c-far-adult', guildId: 'g2', name: 'далеко-18', nsfw: true, voice: true },
+  ],
+  guilds: [
+    { id: 'g1', name: 'Клуб' },
+    { id: 'g2', name: 'Кино' },
+  ],
+});
+
+const input = (extra: Partial<OptionsInput>): OptionsInput => ({
+  sourceChannelId: 'c-src',
+  sourceNsfw: false,
+  currentGuildId: 'g1',
+  conversations: [
+    { id: 'dm-old', type: 'dm', label: 'Вера', memberCount: 2, handle: 'vera', otherId: 'u-vera', freshness: '2026-01-01T00:00:00Z' },
+    { id: 'grp', type: 'group', label: 'Поход', memberCount: 3, handle: '', otherId: null, freshness: '2026-02-01T00:00:00Z' },
+  ],
+  friends: [
+    { id: 'u-vera', name: 'Вера', handle: '@vera' },
+    { id: 'u-gleb', name: 'Глеб', handle: '@gleb' },
+  ],
+  targets,
+  ...extra,
+});
+
+describe('forward targets', () => {
+  it('conversations by freshness, this server, friends without one, other servers; never the source', () => {
+    expect(forwardOptions(input({})).map((option) => option.key)).toEqual(['group-grp', 'dm-dm-old', 'channel-c-adult', 'channel-c-news', 'person-u-gleb', 'channel-c-far', 'channel-c-far-adult']);
+    expect(forwardOptions(input({})).find((option) => option.key === 'group-grp')?.sub).toBe('3 участника');
+  });
+
+  it('from an 18+ channel only 18+ channels are offered, this server first', () => {
+    const offered = forwardOptions(input({ sourceNsfw: true }));
+    expect(offered.map((option) => option.key)).toEqual(['channel-c-adult', 'channel-c-far-adult']);
+    expect(offered[1].spoken).toBe('Чат голосового канала далеко-18, сервер Кино');
+  });
+
+  it('an answer with repeated ids or a bad channel is not read', () => {
+    expect(readForwardTargets({ channels: [{ id: 'a', guildId: 'g', name: 'x' }, { id: 'a', guildId: 'g', name: 'y' }] })).toBeNull();
+    expect(readForwardTargets({ channels: [{ id: '', guildId: 'g', name: 'x' }] })).toBeNull();
+  });
+});
