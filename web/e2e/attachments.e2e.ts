@@ -140,6 +140,19 @@ describe('pictures of a message', () => {
     await expect.poll(() => h.page.getByRole('dialog').count()).toBe(0);
   });
 
+  it('a GIF message is drawn at its scaled size and, when no rendition loads, says so', async () => {
+    await openGeneral();
+    const stored = h.service.state.chat.channels.get(GENERAL)!.at(-1)!;
+    const base = 'https://static.klipy.com/ii/kot';
+    const gif = { provider: 'klipy', slug: 'kot-1', title: 'кот', mp4: `${base}/a.mp4`, webp: `${base}/a.webp`, jpg: `${base}/a.jpg`, width: 800, height: 400 };
+    const message = { ...stored, id: '999000000000000001', content: '', attachments: [], reactions: [], gif, createdAt: new Date().toISOString() };
+    await control(h.service, 'gateway/push', { frame: { t: 'msg:new', d: { message } } });
+    const shown = h.page.getByRole('img', { name: 'GIF «кот»' });
+    await shown.waitFor();
+    expect(await shown.evaluate((node) => [node.clientWidth, node.clientHeight])).toEqual([400, 200]);
+    await shown.getByText('кот — не загрузился').waitFor({ timeout: 20_000 });
+  });
+
   it('a spoiler picture stays hidden after its description is edited', async () => {
     await openGeneral();
     await fileInput().setInputFiles([{ name: 'тайна.png', mimeType: 'image/png', buffer: solidPng(80, 60, [10, 10, 10]) }]);

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { gifSize } from './GifMessage';
 import { lightboxGesture } from './lightboxGesture';
 import { pictureFileName } from './Lightbox';
 import { downloadHref, durationWords, sizeText, voiceBarCount, waveformPath } from './media-player';
@@ -40,6 +41,12 @@ describe('attachment figures', () => {
     expect(singleImageWidth(200, 100)).toBe(200);
     expect(singleImageWidth(2000, 1000)).toBe(400);
     expect(singleImageWidth(1000, 2000)).toBe(160);
+  });
+
+  it('a GIF message is scaled down to fit 400 × 300, never up', () => {
+    expect(gifSize(200, 100)).toEqual({ width: 200, height: 100 });
+    expect(gifSize(800, 400)).toEqual({ width: 400, height: 200 });
+    expect(gifSize(300, 600)).toEqual({ width: 150, height: 300 });
   });
 
   it('saved pictures without a name take the start of their address', () => {

@@ -31,6 +31,7 @@ import { writeClipboard } from '../../menus/clipboard';
 import { InlinePreview, openAddress } from '../markdown';
 import { Lightbox, type LightboxImage } from '../attachments/Lightbox';
 import { MessageAttachments } from '../attachments/MessageAttachments';
+import { GifMessage } from '../attachments/GifMessage';
 import { QueuedUploads } from '../staging/QueuedUploads';
 import { retryQueuedUploads } from '../staging/attach';
 
@@ -391,6 +392,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
         ) : null}
         <RowBody message={message} hasText={record.естьТекст} editing={editing} confirmed={isConfirmed}>
           {message.sticker ? <MessageStickerArt sticker={message.sticker} /> : null}
+          {message.gif ? <GifMessage gif={message.gif} /> : null}
         </RowBody>
         <Attachments message={message} guildId={guildId} authorName={name} avatar={avatar} timeLabel={record.timeLabel} where={feed.isDm ? '' : `#${feed.channelName}`} />
         {message.загрузка ? <QueuedUploads row={message} onRetry={() => retryQueuedUploads(message)} /> : null}
