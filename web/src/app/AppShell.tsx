@@ -32,6 +32,7 @@ import { BadgeTipHost } from '../kit/Badges';
 import { useTextMenuInterception, useTextMenuLoaded } from '../menus/textMenuInterception';
 import { inShell } from '../bridge/nativeBridge';
 import { SwitcherHost } from '../frame/switcher/SwitcherHost';
+import { ChannelSettingsHost } from '../frame/ChannelSettingsHost';
 import { ShortcutsHost } from '../frame/shortcuts/ShortcutsHost';
 import './frame.css';
 
@@ -241,6 +242,7 @@ export default function AppShell() {
       <GuildSettings />
       <ServerCard />
       <SwitcherHost />
+      <ChannelSettingsHost />
       <ShortcutsHost />
       <Toaster />
       <MediaStage />

@@ -14,6 +14,7 @@ import { categoryDropIndex, channelLayout, dropIndex, UNCATEGORISED, type Channe
 import { ChannelRow, type RowState } from './channels/ChannelRow';
 import { CreateCategoryDialog, CreateChannelDialog } from './channels/CreateDialogs';
 import { entryOf, managesChannels } from './channels/entryRules';
+import { openChannelSettings } from '../frame/channelSettingsOpen';
 import { GuildHeader } from './channels/GuildHeader';
 import { JumpPills } from '../frame/JumpPills';
 import { useChannelDrag, type ChannelDropTarget } from './channels/useChannelDrag';
@@ -200,6 +201,7 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
             if (yes) await store.cloneChannel(channel.id);
           },
         },
+        { label: 'Настройки канала', onClick: () => openChannelSettings(channel.id) },
       );
       if (channel.type === 'text' && !channel.private) {
         const already = guild.systemChannelId === channel.id;
@@ -266,6 +268,7 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
       onMenu={channelMenu}
       onFold={(item) => store.toggleCollapsed(item.id)}
       onChat={(item) => store.показатьЧатГолосового(item.id)}
+      onSettings={(item) => openChannelSettings(item.id)}
     />
   );
 

@@ -1,6 +1,6 @@
 // One row of the channel list: the channel button with its marks, the voice room's buttons and
 // occupants, inline renaming, and Alt+arrows for managers.
-import { BellSlash, CaretDown, CaretRight, ChatCircle, Clock, Hash, Lock, SpeakerHigh, SpeakerSimpleSlash, SpeakerSimpleHigh } from '@phosphor-icons/react';
+import { BellSlash, CaretDown, CaretRight, ChatCircle, Clock, GearSix, Hash, Lock, SpeakerHigh, SpeakerSimpleSlash, SpeakerSimpleHigh } from '@phosphor-icons/react';
 import { useState, type KeyboardEvent, type MouseEvent } from 'react';
 import type { Channel } from '../../shared/wire/guilds';
 import type { VoiceUser } from '../../store';
@@ -40,6 +40,7 @@ interface Props {
   onMenu: (channel: Channel, x: number, y: number) => void;
   onFold: (channel: Channel) => void;
   onChat: (channel: Channel) => void;
+  onSettings: (channel: Channel) => void;
 }
 
 const badgeText = (count: number) => (count > 99 ? '99+' : String(count));
@@ -183,6 +184,11 @@ export function ChannelRow(props: Props) {
             {!state.entry.locked ? (
               <button type="button" className="row-tool" aria-label={`Открыть чат канала «${channel.name}»`} data-tip="Открыть чат" onClick={() => props.onChat(channel)}>
                 <ChatCircle size={14} />
+              </button>
+            ) : null}
+            {manager ? (
+              <button type="button" className="row-tool" aria-label={`Настройки канала «${channel.name}»`} data-tip="Настройки канала" onClick={() => props.onSettings(channel)}>
+                <GearSix size={14} />
               </button>
             ) : null}
           </span>

@@ -1,0 +1,16 @@
+// Shows the settings window of the channel it was opened for.
+import { useEffect } from 'react';
+import { ChannelSettingsModal } from './chunkTable';
+import { closeChannelSettings, followChannelSettings, useChannelSettingsOpen } from './channelSettingsOpen';
+import { PanelGuard } from './PanelGuard';
+
+export function ChannelSettingsHost() {
+  const channelId = useChannelSettingsOpen((state) => state.channelId);
+  useEffect(() => followChannelSettings(), []);
+  if (channelId === null) return null;
+  return (
+    <PanelGuard название="Настройки канала" приЗакрытии={closeChannelSettings} ждём="Открываем настройки канала…">
+      <ChannelSettingsModal channelId={channelId} onClose={closeChannelSettings} />
+    </PanelGuard>
+  );
+}
