@@ -20,7 +20,7 @@ const context = await launchBrowser(profile);
 try {
   const { guildId } = await control('seed-people', { members: MEMBERS });
   const page = await signIn(context, service.origin);
-  await page.goto(`${service.origin}/channels/${guildId}`);
+  await page.goto(`${service.origin}/channels/${guildId}/921000000000000001`);
   await page.locator('.members-list .member').first().waitFor({ timeout: 30_000 });
   await page.waitForTimeout(1000);
 
