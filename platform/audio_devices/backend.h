@@ -28,7 +28,8 @@ struct StreamFormat {
   size_t frames() const { return sample_rate / 100; }
 };
 
-enum class DeviceEventKind { Added, Removed, DefaultChanged };
+// FormatChanged: the device stays, its mix format changed and its streams must be opened again.
+enum class DeviceEventKind { Added, Removed, DefaultChanged, FormatChanged };
 
 struct DeviceEvent {
   DeviceEventKind kind;

@@ -159,6 +159,17 @@ void SimulatedBackend::set_default(Direction direction, const std::string& id) {
   state_->notify({{DeviceEventKind::DefaultChanged, direction, id}});
 }
 
+void SimulatedBackend::change_format(const std::string& id) {
+  Direction direction;
+  {
+    std::lock_guard guard(state_->lock);
+    const auto* device = state_->find(id);
+    if (device == nullptr) return;
+    direction = device->direction;
+  }
+  state_->notify({{DeviceEventKind::FormatChanged, direction, id}});
+}
+
 SimulatedBackend::Played SimulatedBackend::played(const std::string& id) const {
   std::lock_guard guard(state_->lock);
   const auto* device = state_->find(id);

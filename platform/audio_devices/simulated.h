@@ -30,6 +30,8 @@ class SimulatedBackend final : public Backend {
   // Open streams of the device end with their `lost` callback.
   void unplug(const std::string& id);
   void set_default(Direction direction, const std::string& id);
+  // Tells that the device's format changed; an unknown id is ignored.
+  void change_format(const std::string& id);
   Played played(const std::string& id) const;
   size_t open_streams(const std::string& id) const;
 

@@ -245,7 +245,7 @@ class ProgramPlatform final : public SessionPlatform {
   std::unique_ptr<EndpointSource> endpoint_source() override {
     auto backend = audio_devices::installed_backend();
     if (!backend) return nullptr;
-    return std::make_unique<BackendEndpoints>(std::move(backend));
+    return backend_endpoints(std::move(backend));
   }
 
  private:
@@ -255,5 +255,9 @@ class ProgramPlatform final : public SessionPlatform {
 }  // namespace
 
 std::shared_ptr<SessionPlatform> program_platform() { return std::make_shared<ProgramPlatform>(); }
+
+std::unique_ptr<EndpointSource> backend_endpoints(std::shared_ptr<audio_devices::Backend> backend) {
+  return std::make_unique<BackendEndpoints>(std::move(backend));
+}
 
 }  // namespace quorin::native_voice

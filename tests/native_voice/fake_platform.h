@@ -308,7 +308,10 @@ class FakePlatform final : public SessionPlatform {
     }
     co_return fake;
   }
-  std::unique_ptr<EndpointSource> endpoint_source() override { return std::make_unique<FakeEndpoints>(endpoints); }
+  std::unique_ptr<EndpointSource> endpoint_source() override {
+    if (endpoints_from) return endpoints_from();
+    return std::make_unique<FakeEndpoints>(endpoints);
+  }
 
   // The room lives only as long as the session holds it.
   std::shared_ptr<FakeRoom> joined_room() {
@@ -328,6 +331,8 @@ class FakePlatform final : public SessionPlatform {
   std::shared_ptr<FakeFacade::Devices> devices = std::make_shared<FakeFacade::Devices>();
   std::mutex devices_lock;
   std::shared_ptr<FakeEndpoints::Shared> endpoints = std::make_shared<FakeEndpoints::Shared>();
+  // Another source of endpoint notifications, such as a sound backend's.
+  std::function<std::unique_ptr<EndpointSource>()> endpoints_from;
   std::optional<std::string> facade_failure;
   bool keep_runtime = false;  // the runtime is never reported destroyed
   std::atomic<bool> facade_entered{false}, connect_called{false};
@@ -379,6 +384,18 @@ bool drive(Done done, Duration limit, Duration step = 50ms) {
 template <class T>
 bool ready(std::future<T>& f) {
   return f.wait_for(0s) == std::future_status::ready;
+}
+
+// Starts a session on the virtual clock, driving it up to the start's 30 s: the session or the failure text.
+inline std::expected<std::unique_ptr<NativeSession>, std::string> start_on_virtual_clock(
+    SessionConfig config, std::shared_ptr<FakePlatform> platform, std::shared_ptr<EventSink> sink) {
+  config.url = "ws://room.invalid";
+  config.event_sink = std::move(sink);
+  auto f = std::async(std::launch::async, [&] { return start_session(config, platform); });
+  if (!drive([&] { return f.wait_for(0s) == std::future_status::ready; }, 30s, 10ms)) {
+    return std::unexpected(std::string("the start did not answer"));
+  }
+  return f.get();
 }
 
 // Waits in real time (the virtual clock stands still) for a condition of the session's threads.

@@ -38,11 +38,7 @@ class SessionLoop : public testing::Test {
   }
 
   void join(SessionConfig c = {}) {
-    c.url = "ws://room.invalid";
-    c.event_sink = events.sink();
-    auto f = std::async(std::launch::async, [&] { return start_session(c, platform); });
-    ASSERT_TRUE(drive([&] { return ready(f); }, 30s, 10ms));
-    auto started = f.get();
+    auto started = start_on_virtual_clock(std::move(c), platform, events.sink());
     ASSERT_TRUE(started) << started.error();
     session = std::move(*started);
     auto joined = platform->joined_room();
