@@ -203,7 +203,7 @@ export function ForwardModal({ message, onClose }: { message: Message; onClose: 
               }
             }}
           />
-          <button type="button" className="primary" disabled={sending || picked.every(locked)} onClick={() => void send()}>
+          <button type="button" className="button primary" disabled={sending || picked.every(locked)} onClick={() => void send()}>
             Отправить
           </button>
         </div>
@@ -229,7 +229,7 @@ export function ForwardModal({ message, onClose }: { message: Message; onClose: 
       {load.state === 'failed' ? (
         <p className="forward-note">
           Каналы серверов не загрузились. {load.text} Людям и группам это не мешает.{' '}
-          <button type="button" className="secondary small" onClick={() => setAttempt(attempt + 1)}>
+          <button type="button" className="button secondary small" onClick={() => setAttempt(attempt + 1)}>
             Повторить
           </button>
         </p>
@@ -252,7 +252,7 @@ export function ForwardModal({ message, onClose }: { message: Message; onClose: 
             <div className="forward-empty">
               <h4>По запросу «{search.trim()}» никого</h4>
               <p>Ищется по имени человека, названию группы, каналу и серверу.</p>
-              <button type="button" className="secondary small" onClick={() => setSearch('')}>
+              <button type="button" className="button secondary small" onClick={() => setSearch('')}>
                 Показать всех
               </button>
             </div>

@@ -33,7 +33,7 @@ export function ReportModal({ target, onClose }: ReportModalProps) {
         title={TITLES[target.type]}
         onClose={onClose}
         footer={
-          <button type="button" className="primary" onClick={onClose}>
+          <button type="button" className="button primary" onClick={onClose}>
             Готово
           </button>
         }
@@ -51,10 +51,10 @@ export function ReportModal({ target, onClose }: ReportModalProps) {
       onClose={onClose}
       footer={
         <>
-          <button type="button" className="secondary" disabled={sending} onClick={onClose}>
+          <button type="button" className="button secondary" disabled={sending} onClick={onClose}>
             Отмена
           </button>
-          <button type="button" className="danger" disabled={sending} onClick={() => void send()}>
+          <button type="button" className="button danger" disabled={sending} onClick={() => void send()}>
             {sending ? 'Отправка…' : 'Отправить жалобу'}
           </button>
         </>

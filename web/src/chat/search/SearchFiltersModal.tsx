@@ -86,13 +86,13 @@ export function SearchFiltersModal({ place, people, channels }: SearchFiltersMod
       onClose={close}
       footer={
         <>
-          <button type="button" className="secondary" onClick={() => setTokens(tokens.filter((token) => token.вид === 'в' && token.значение === WHOLE_SERVER))}>
+          <button type="button" className="button secondary" onClick={() => setTokens(tokens.filter((token) => token.вид === 'в' && token.значение === WHOLE_SERVER))}>
             {counted > 0 ? `Сбросить фильтры (${counted})` : 'Сбросить фильтры'}
           </button>
-          <button type="button" className="secondary" onClick={close}>
+          <button type="button" className="button secondary" onClick={close}>
             Отмена
           </button>
-          <button type="button" className="primary" onClick={apply}>
+          <button type="button" className="button primary" onClick={apply}>
             Применить
           </button>
         </>
@@ -125,7 +125,7 @@ export function SearchFiltersModal({ place, people, channels }: SearchFiltersMod
             <span>{label}</span>
             <DatePicker value={of(вид)[0]?.значение ?? null} label={`Дата «${label}»`} onChange={(value) => setTokens(addToken(tokens, { вид, значение: value, подпись: dayLabel(value) }))} />
             {of(вид).length > 0 ? (
-              <button type="button" className="secondary small" onClick={() => replaceKind(вид, [])}>
+              <button type="button" className="button secondary small" onClick={() => replaceKind(вид, [])}>
                 Убрать дату
               </button>
             ) : null}

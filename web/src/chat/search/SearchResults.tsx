@@ -153,11 +153,11 @@ function Body({ shown, run, inGuild, currentChannel, channelName }: { shown: Sea
       <div className="search-empty" role="alert">
         <p>{shown.failure.text}</p>
         {code === -2 ? (
-          <button type="button" className="secondary" onClick={() => очистить()}>
+          <button type="button" className="button secondary" onClick={() => очистить()}>
             Новый поиск
           </button>
         ) : isFinalFailure(code) ? null : (
-          <button type="button" className="secondary" onClick={() => повторить()}>
+          <button type="button" className="button secondary" onClick={() => повторить()}>
             Повторить
           </button>
         )}
@@ -176,12 +176,12 @@ function Body({ shown, run, inGuild, currentChannel, channelName }: { shown: Sea
           {channelScope || !inGuild ? 'здесь' : 'на сервере'} пусто.
         </p>
         {words && others.length > 0 ? (
-          <button type="button" className="secondary" onClick={() => исполнить(run, { текст: run.черновик.текст, жетоны: run.черновик.жетоны.filter((token) => token.вид === 'в') })}>
+          <button type="button" className="button secondary" onClick={() => исполнить(run, { текст: run.черновик.текст, жетоны: run.черновик.жетоны.filter((token) => token.вид === 'в') })}>
             Снять отборы и поискать у всех
           </button>
         ) : null}
         {channelScope ? (
-          <button type="button" className="secondary" onClick={() => исполнить(run, { ...run.черновик, жетоны: [...run.черновик.жетоны, { вид: 'в', значение: WHOLE_SERVER, подпись: 'весь сервер' }] })}>
+          <button type="button" className="button secondary" onClick={() => исполнить(run, { ...run.черновик, жетоны: [...run.черновик.жетоны, { вид: 'в', значение: WHOLE_SERVER, подпись: 'весь сервер' }] })}>
             Поискать по всему серверу
           </button>
         ) : null}
@@ -216,7 +216,7 @@ function Body({ shown, run, inGuild, currentChannel, channelName }: { shown: Sea
       })}
       {shown.pageError ? <p className="search-page-error">{shown.pageError}</p> : null}
       {shown.more ? (
-        <button type="button" className="secondary search-more" disabled={shown.pageLoading} onClick={() => void показатьЕщё()}>
+        <button type="button" className="button secondary search-more" disabled={shown.pageLoading} onClick={() => void показатьЕщё()}>
           {shown.pageLoading ? 'Ищем дальше…' : shown.pageError ? 'Повторить загрузку' : 'Показать ещё'}
         </button>
       ) : null}
@@ -262,12 +262,12 @@ export function SearchResults({ channelId, guildId, placeName, onClose }: Search
             <h3 className="search-title" aria-live="polite">
               {title}
             </h3>
-            <button type="button" className="secondary small" onClick={() => открытьФильтры(true)}>
+            <button type="button" className="button secondary small" onClick={() => открытьФильтры(true)}>
               {filters > 0 ? `Фильтры (${filters})` : 'Фильтры'}
             </button>
             <button
               type="button"
-              className="secondary small"
+              className="button secondary small"
               aria-label={`Порядок: ${order === 'новые' ? 'сначала новые' : 'сначала старые'}`}
               onClick={(event) => {
                 const box = event.currentTarget.getBoundingClientRect();

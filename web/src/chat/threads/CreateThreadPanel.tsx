@@ -115,7 +115,7 @@ function CreateThreadForm({ target }: { target: { parentId: string; messageId?: 
             {error}
           </p>
         ) : null}
-        <button type="submit" className="primary" disabled={!valid || busy}>
+        <button type="submit" className="button primary" disabled={!valid || busy}>
           {busy ? 'Создаём…' : 'Создать'}
         </button>
       </form>

@@ -33,7 +33,7 @@ export function ThreadMembers({ thread, rights, onClose }: { thread: ThreadRecor
       {list?.error ? (
         <p className="thread-error">
           {list.error}{' '}
-          <button type="button" className="secondary small" onClick={() => void store.loadThreadMembers(thread.id)}>
+          <button type="button" className="button secondary small" onClick={() => void store.loadThreadMembers(thread.id)}>
             Повторить
           </button>
         </p>
@@ -54,7 +54,7 @@ export function ThreadMembers({ thread, rights, onClose }: { thread: ThreadRecor
         ))}
       </ul>
       {list?.next ? (
-        <button type="button" className="secondary small" disabled={list.loading} onClick={() => void store.loadThreadMembers(thread.id, list.next ?? undefined)}>
+        <button type="button" className="button secondary small" disabled={list.loading} onClick={() => void store.loadThreadMembers(thread.id, list.next ?? undefined)}>
           Показать ещё
         </button>
       ) : null}
@@ -75,7 +75,7 @@ export function ThreadMembers({ thread, rights, onClose }: { thread: ThreadRecor
               </option>
             ))}
           </select>
-          <button type="submit" className="primary small" disabled={!adding}>
+          <button type="submit" className="button primary small" disabled={!adding}>
             Добавить
           </button>
         </form>

@@ -219,7 +219,7 @@ export function ThreadPanel() {
         {thread?.locked ? <LockSimple size={20} aria-hidden="true" /> : <ЗнакВетки />}
         {thread ? <NameHeading thread={thread} canRename={rights.edit} /> : <h2 className="thread-name">Загружаем ветку…</h2>}
         {thread && !thread.joined && !archived ? (
-          <button type="button" className="secondary small" onClick={() => void store.joinThread(thread.id)}>
+          <button type="button" className="button secondary small" onClick={() => void store.joinThread(thread.id)}>
             Вступить
           </button>
         ) : null}

@@ -36,7 +36,7 @@ export function ThreadSettingsModal({ thread, rights, onClose }: { thread: Threa
       title="Настройки ветки"
       onClose={onClose}
       footer={
-        <button type="button" className="primary" disabled={busy || !parsedName.success || Object.keys(patch).length === 0} onClick={() => void save()}>
+        <button type="button" className="button primary" disabled={busy || !parsedName.success || Object.keys(patch).length === 0} onClick={() => void save()}>
           {busy ? 'Сохраняем…' : 'Сохранить'}
         </button>
       }

@@ -117,7 +117,7 @@ export function ThreadsBrowser({ parentId, anchor }: { parentId: string; anchor?
           <p>#{channelName}</p>
         </div>
         {rights.createPublic || rights.createPrivate ? (
-          <button type="button" className="primary small" onClick={create}>
+          <button type="button" className="button primary small" onClick={create}>
             Создать
           </button>
         ) : null}
@@ -144,7 +144,7 @@ export function ThreadsBrowser({ parentId, anchor }: { parentId: string; anchor?
         {page?.error ? (
           <p className="thread-error">
             {page.error}{' '}
-            <button type="button" className="secondary small" onClick={() => void store.loadThreads(parentId, tab)}>
+            <button type="button" className="button secondary small" onClick={() => void store.loadThreads(parentId, tab)}>
               Повторить
             </button>
           </p>
@@ -159,7 +159,7 @@ export function ThreadsBrowser({ parentId, anchor }: { parentId: string; anchor?
             <h4>Веток пока нет</h4>
             <p>Ветка уводит обсуждение в сторону и не забирает канал.</p>
             {rights.createPublic || rights.createPrivate ? (
-              <button type="button" className="primary small" onClick={create}>
+              <button type="button" className="button primary small" onClick={create}>
                 Создать ветку
               </button>
             ) : null}
@@ -181,7 +181,7 @@ export function ThreadsBrowser({ parentId, anchor }: { parentId: string; anchor?
           })}
         </div>
         {page?.next ? (
-          <button type="button" className="secondary small threads-more" disabled={page.loading} onClick={() => void store.loadThreads(parentId, tab, page.next ?? undefined)}>
+          <button type="button" className="button secondary threads-more" disabled={page.loading} onClick={() => void store.loadThreads(parentId, tab, page.next ?? undefined)}>
             {page.loading ? 'Загружаем…' : 'Показать ещё'}
           </button>
         ) : null}
