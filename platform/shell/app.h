@@ -42,6 +42,8 @@ class App {
   virtual Status unminimize_window(std::string_view label) = 0;
   virtual Status minimize_window(std::string_view label) = 0;
   virtual std::expected<bool, std::string> window_minimized(std::string_view label) const = 0;
+  // Whether the window has the input focus.
+  virtual std::expected<bool, std::string> window_focused(std::string_view label) const = 0;
   virtual Status toggle_maximize_window(std::string_view label) = 0;
   // Lets the window manager move the window with the pointer (a custom title bar's drag).
   virtual Status start_dragging(std::string_view label) = 0;

@@ -251,6 +251,12 @@ std::expected<bool, std::string> HeadlessShell::window_minimized(std::string_vie
   return record->minimized;
 }
 
+std::expected<bool, std::string> HeadlessShell::window_focused(std::string_view label) const {
+  const auto* record = find(label);
+  if (!record) return std::unexpected(no_window(label));
+  return record->focused;
+}
+
 Status HeadlessShell::toggle_maximize_window(std::string_view label) {
   auto* record = find(label);
   if (!record) return std::unexpected(no_window(label));

@@ -183,6 +183,7 @@ class Host final : public App {
   Status unminimize_window(std::string_view label) override;
   Status minimize_window(std::string_view label) override;
   std::expected<bool, std::string> window_minimized(std::string_view label) const override;
+  std::expected<bool, std::string> window_focused(std::string_view label) const override;
   Status toggle_maximize_window(std::string_view label) override;
   Status start_dragging(std::string_view label) override;
   Status close_window(std::string_view label) override;

@@ -402,6 +402,12 @@ std::expected<bool, std::string> Host::window_minimized(std::string_view label) 
   return entry->view->isMinimized();
 }
 
+std::expected<bool, std::string> Host::window_focused(std::string_view label) const {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  return entry->view->isActiveWindow();
+}
+
 Status Host::toggle_maximize_window(std::string_view label) {
   auto* entry = find(label);
   if (!entry) return std::unexpected(no_window(label));
