@@ -11,6 +11,10 @@ inline constexpr std::string_view cdn_host = "cdn.quoval.ru";
 inline constexpr std::string_view second_web_host = "quoval.app";
 inline constexpr std::string_view media_host_1 = "media1.quoval.ru";
 inline constexpr std::string_view media_host_2 = "media2.quoval.ru";
+// The regional media hosts that native voice joins besides the two above.
+inline constexpr std::string_view media_host_msk_1 = "media-msk-1.quoval.ru";
+inline constexpr std::string_view media_host_msk_2 = "media-msk-2.quoval.ru";
+inline constexpr std::string_view media_host_fi_1 = "media-fi-1.quoval.ru";
 inline constexpr std::string_view achievements_api_host = "achievements.quoval.ru";
 
 // The GIF service, reached through the service's own GIF front.

@@ -74,9 +74,10 @@ TEST_F(Chain, NamesWithoutABodyAreNotFound) {
 }
 
 TEST_F(Chain, TheGuardAnswersBeforeAnyArm) {
-  auto at_budget = call("main", "native_voice_set_mic", Json{{"enabled", std::string(65'536 - 14, 'a')}});
-  EXPECT_EQ(at_budget.value, "Command native_voice_set_mic not found");
-  auto over = call("main", "native_voice_set_mic", Json{{"enabled", std::string(65'536 - 13, 'a')}});
+  // The bare prefix is guarded like every voice command, and no arm serves it.
+  auto at_budget = call("main", "native_voice_", Json{{"enabled", std::string(65'536 - 14, 'a')}});
+  EXPECT_EQ(at_budget.value, "Command native_voice_ not found");
+  auto over = call("main", "native_voice_", Json{{"enabled", std::string(65'536 - 13, 'a')}});
   EXPECT_FALSE(over.ok);
   EXPECT_EQ(over.value, "invalid native voice IPC body");
   EXPECT_EQ(call("main", "native_voice_stats", shell::Bytes{1}).value, "invalid native voice IPC body");

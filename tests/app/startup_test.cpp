@@ -189,7 +189,7 @@ TEST_F(Started, MainPageLoadResetsWhatTheOldPageStarted) {
   capture->gate.current = 41;
   // The window's first page load already ran one reset; this one must run another.
   const auto entry = downloads->entry.load();
-  const auto stops = voice->stop_counter.load();
+  const auto stops = voice->start_generation->load();
   const auto generation = capture->gate.generation;
   const auto epoch = share->page_epoch.load();
 
@@ -199,7 +199,7 @@ TEST_F(Started, MainPageLoadResetsWhatTheOldPageStarted) {
   EXPECT_EQ(downloads->entry.load(), entry + 1);
   EXPECT_FALSE(music->fields.preview.has_value());
   EXPECT_FALSE(worker_active->load()) << "the preview worker is told to end";
-  EXPECT_EQ(voice->stop_counter.load(), stops + 1);
+  EXPECT_EQ(voice->start_generation->load(), stops + 1);
   EXPECT_EQ(capture->gate.generation, generation + 1);
   EXPECT_EQ(capture->gate.cancelled, std::deque<std::uint64_t>{41});
   EXPECT_EQ(share->page_epoch.load(), epoch + 1);
@@ -240,7 +240,7 @@ TEST_F(Started, CommandRoadWithTheBuiltInAccessTable) {
   ASSERT_TRUE(host_->create_window({.label = "offline", .url = "offline.html"}));
   ASSERT_TRUE(host_->create_window({.label = "screen-viewer", .url = "about:blank"}));
   // Admitted, but no body serves it yet.
-  EXPECT_EQ(reply_text("main", main_page, "native_voice_start"), "Command native_voice_start not found");
+  EXPECT_EQ(reply_text("main", main_page, "music_native_stop"), "Command music_native_stop not found");
   EXPECT_EQ(reply_text("main", main_page, "no_such_command"), "Command no_such_command not allowed by ACL");
   EXPECT_EQ(reply_text("offline", "quorin://localhost/offline.html", "native_voice_start"),
             "Command native_voice_start not allowed by ACL");

@@ -5,6 +5,7 @@
 #include "src/lib/commands/registry.h"
 #include "src/lib/login/commands.h"
 #include "src/lib/webview/permissions.h"
+#include "src/native_voice/glue/commands.h"
 
 namespace quorin {
 
@@ -17,6 +18,7 @@ const commands::Registry& registry() {
     app_commands::register_commands(registry);
     login_commands::register_commands(registry);
     downloads::register_commands(registry, webview::is_local_build_url);
+    native_voice_glue::register_commands(registry);
     return registry;
   }();
   return bodies;

@@ -29,6 +29,7 @@
 #include "src/managed_update/state.h"
 #include "src/music/state.h"
 #include "src/native_share/state.h"
+#include "src/native_voice/glue/media_room.h"
 #include "src/native_voice/state.h"
 #include "src/screen_capture/states.h"
 
@@ -211,6 +212,7 @@ shell::ShellSpec assemble(const config::StartupContext& context, std::vector<std
 
 int run(int argc, char** argv, const ContextBuilder& build_context, const ShellFactory& build_shell) {
   auto flags = browser_args::apply_to_environment();
+  native_voice_glue::trust_media_room_certificate(native_voice_glue::media_room_setting_from_environment());
   auto context = build_context();
   if (!context) {
     std::fprintf(stderr, "generating the application context failed during creation: %s\n", context.error().c_str());
