@@ -7,31 +7,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 
-#include "config/startup_context.h"
-#include "platform/shell/qt/qt_shell.h"
-#include "src/lib/windows/state.h"
-#include "src/lib/app/main_window.h"
-#include "src/lib/app/startup.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/qt_program.h"
 
 namespace quorin {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Probe {
-  std::mutex mutex;
-  std::vector<shell::Json> answers;
-  int main_loads = 0;
-
-  std::size_t count() {
-    std::lock_guard lock(mutex);
-    return answers.size();
-  }
-};
 
 class MainWindow : public ::testing::Test {
  protected:
@@ -46,57 +30,27 @@ class MainWindow : public ::testing::Test {
     setenv("QUORIN_OPENED", (data_home / "opened").c_str(), 1);
     // Without a session bus libdbus would autolaunch one and the toolkit may wait on it forever.
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorin-test-bus", 0);
-    auto context = config::build_context(assets::embedded());
-    ASSERT_TRUE(context) << context.error();
-    auto spec = startup::assemble(*context, {});
-    spec.identifier += ".app-test";  // never hand over to a running copy of the program
-    auto page_load = spec.page_load;
-    spec.page_load = [page_load](shell::App& app, const shell::PageLoadEvent& event) {
-      page_load(app, event);
-      if (event.label == "main" && event.phase == shell::PageLoadPhase::finished) {
-        std::lock_guard lock(probe.mutex);
-        ++probe.main_loads;
-      }
-    };
-    static char name[] = "app_qt_test";
-    static char* argv[] = {name, nullptr};
-    auto built = shell::qt::build_shell(std::move(spec), 1, argv);
-    ASSERT_TRUE(built) << built.error();
-    shell = std::move(*built);
-    ASSERT_TRUE(shell->start(main_window::handle_run_event));
-    shell->app().listen("probe", [](const shell::PageEvent& event) {
-      std::lock_guard lock(probe.mutex);
-      probe.answers.push_back(shell::Json::parse(event.payload, nullptr, false));
-    });
-    ASSERT_TRUE(shell->spin_until(
-        [] {
-          std::lock_guard lock(probe.mutex);
-          return probe.main_loads > 0;
-        },
-        60s))
-        << "the main page never finished loading";
+    program = std::make_unique<testing::QtProgram>();
+    auto failure = program->start(".app-test");
+    ASSERT_FALSE(failure) << *failure;
+    shell = program->shell.get();
   }
 
   static void TearDownTestSuite() {
-    if (shell) shell->app().state().get<Boot>()->ready.store(true);
-    shell.reset();
+    program.reset();
     std::filesystem::remove_all(data_home);
   }
 
   // Runs script in the main page that emits "probe" with a value; returns that value.
   static shell::Json ask(const std::string& script) {
-    const auto before = probe.count();
-    EXPECT_TRUE(shell->app().eval("main", script));
-    bool answered = shell->spin_until([&] { return probe.count() > before; }, 20s);
-    EXPECT_TRUE(answered) << script;
-    if (!answered) return nullptr;
-    std::lock_guard lock(probe.mutex);
-    return probe.answers.back();
+    auto answer = program->ask(script, 20s);
+    EXPECT_TRUE(answer) << script;
+    return answer.value_or(nullptr);
   }
 
   static inline std::filesystem::path data_home;
-  static inline std::unique_ptr<shell::qt::QtShell> shell;
-  static inline Probe probe;
+  static inline std::unique_ptr<testing::QtProgram> program;
+  static inline shell::qt::QtShell* shell = nullptr;
 };
 
 TEST_F(MainWindow, ServesTheEmbeddedIndexPageOnTheOwnScheme) {

@@ -6,33 +6,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 
-#include "config/startup_context.h"
 #include "platform/audio_devices/simulated.h"
-#include "platform/shell/qt/qt_shell.h"
-#include "src/lib/app/main_window.h"
-#include "src/lib/app/startup.h"
-#include "src/lib/windows/state.h"
 #include "src/native_voice/glue/media_room.h"
 #include "tests/room/stand_room.h"
 #include "tests/support/child_process.h"
+#include "tests/support/qt_program.h"
 
 namespace quorin {
 namespace {
 
 using namespace std::chrono_literals;
 using Json = shell::Json;
-
-struct Probe {
-  std::mutex mutex;
-  std::vector<Json> answers;
-  int main_loads = 0;
-  std::size_t count() {
-    std::lock_guard lock(mutex);
-    return answers.size();
-  }
-};
 
 class NativeVoicePage : public ::testing::Test {
  protected:
@@ -51,39 +36,14 @@ class NativeVoicePage : public ::testing::Test {
     data_home = std::filesystem::temp_directory_path() / ("quorin-voice-qt-" + std::to_string(::getpid()));
     setenv("XDG_DATA_HOME", data_home.c_str(), 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorin-test-bus", 0);
-    auto context = config::build_context(assets::embedded());
-    ASSERT_TRUE(context) << context.error();
-    auto spec = startup::assemble(*context, {});
-    spec.identifier += ".voice-test";
-    auto page_load = spec.page_load;
-    spec.page_load = [page_load](shell::App& app, const shell::PageLoadEvent& event) {
-      page_load(app, event);
-      if (event.label == "main" && event.phase == shell::PageLoadPhase::finished) {
-        std::lock_guard lock(probe.mutex);
-        ++probe.main_loads;
-      }
-    };
-    static char name[] = "voice_qt_test";
-    static char* argv[] = {name, nullptr};
-    auto built = shell::qt::build_shell(std::move(spec), 1, argv);
-    ASSERT_TRUE(built) << built.error();
-    qt = std::move(*built);
-    ASSERT_TRUE(qt->start(main_window::handle_run_event));
-    qt->app().listen("probe", [](const shell::PageEvent& event) {
-      std::lock_guard lock(probe.mutex);
-      probe.answers.push_back(Json::parse(event.payload, nullptr, false));
-    });
-    ASSERT_TRUE(qt->spin_until(
-        [] {
-          std::lock_guard lock(probe.mutex);
-          return probe.main_loads > 0;
-        },
-        60s));
+    program = std::make_unique<testing::QtProgram>();
+    auto failure = program->start(".voice-test");
+    ASSERT_FALSE(failure) << *failure;
+    qt = program->shell.get();
   }
 
   static void TearDownTestSuite() {
-    if (qt) qt->app().state().get<Boot>()->ready.store(true);
-    qt.reset();
+    program.reset();
     audio_devices::install_backend(nullptr);
     room.reset();
     std::filesystem::remove_all(data_home);
@@ -91,13 +51,9 @@ class NativeVoicePage : public ::testing::Test {
 
   // Runs script in the main page that emits "probe" once; that value.
   static Json ask(const std::string& script, std::chrono::seconds limit = 30s) {
-    const auto before = probe.count();
-    EXPECT_TRUE(qt->app().eval("main", script));
-    bool answered = qt->spin_until([&] { return probe.count() > before; }, limit);
-    EXPECT_TRUE(answered) << script;
-    if (!answered) return nullptr;
-    std::lock_guard lock(probe.mutex);
-    return probe.answers.back();
+    auto answer = program->ask(script, limit);
+    EXPECT_TRUE(answer) << script;
+    return answer.value_or(nullptr);
   }
   static void spin(std::chrono::milliseconds time) {
     qt->spin_until([] { return false; }, time);
@@ -106,8 +62,8 @@ class NativeVoicePage : public ::testing::Test {
   static inline std::unique_ptr<room_test::StandRoom> room;
   static inline std::shared_ptr<audio_devices::SimulatedBackend> backend;
   static inline std::filesystem::path data_home;
-  static inline std::unique_ptr<shell::qt::QtShell> qt;
-  static inline Probe probe;
+  static inline std::unique_ptr<testing::QtProgram> program;
+  static inline shell::qt::QtShell* qt = nullptr;
 };
 
 // The page's side: every event is kept and acknowledged at once; heartbeats every second.

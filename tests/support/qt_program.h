@@ -1,0 +1,86 @@
+#pragma once
+// The program's own start-up on the Qt shell, for tests: the shell assembled from the embedded
+// context under an identifier of the test's (so it never hands over to a running copy), started,
+// and its main page loaded. Script run in the main page answers through the event "probe".
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/startup_context.h"
+#include "platform/shell/qt/qt_shell.h"
+#include "src/lib/app/main_window.h"
+#include "src/lib/app/startup.h"
+#include "src/lib/windows/state.h"
+
+namespace quorin::testing {
+
+class QtProgram {
+ public:
+  QtProgram() = default;
+  QtProgram(const QtProgram&) = delete;
+  QtProgram& operator=(const QtProgram&) = delete;
+  ~QtProgram() {
+    if (shell) shell->app().state().get<Boot>()->ready.store(true);
+    shell.reset();
+  }
+
+  // None once the main page has loaded, else what went wrong.
+  std::optional<std::string> start(const std::string& identifier_suffix) {
+    using namespace std::chrono_literals;
+    auto context = config::build_context(assets::embedded());
+    if (!context) return context.error();
+    auto spec = startup::assemble(*context, {});
+    spec.identifier += identifier_suffix;
+    auto page_load = spec.page_load;
+    spec.page_load = [this, page_load](shell::App& app, const shell::PageLoadEvent& event) {
+      page_load(app, event);
+      if (event.label == "main" && event.phase == shell::PageLoadPhase::finished) {
+        std::lock_guard lock(mutex_);
+        ++main_loads_;
+      }
+    };
+    static char name[] = "quorin_test";
+    static char* argv[] = {name, nullptr};
+    auto built = shell::qt::build_shell(std::move(spec), 1, argv);
+    if (!built) return built.error();
+    shell = std::move(*built);
+    if (!shell->start(main_window::handle_run_event)) return "the shell did not start";
+    shell->app().listen("probe", [this](const shell::PageEvent& event) {
+      std::lock_guard lock(mutex_);
+      answers_.push_back(shell::Json::parse(event.payload, nullptr, false));
+    });
+    if (!shell->spin_until([this] { return main_loads() > 0; }, 60s)) return "the main page never finished loading";
+    return std::nullopt;
+  }
+
+  // Runs script in the main page that emits "probe" with a value; that value, or none.
+  std::optional<shell::Json> ask(const std::string& script, std::chrono::seconds limit) {
+    const auto before = answers();
+    if (!shell->app().eval("main", script)) return std::nullopt;
+    if (!shell->spin_until([&] { return answers() > before; }, limit)) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    return answers_.back();
+  }
+
+  int main_loads() {
+    std::lock_guard lock(mutex_);
+    return main_loads_;
+  }
+
+  std::unique_ptr<shell::qt::QtShell> shell;
+
+ private:
+  std::size_t answers() {
+    std::lock_guard lock(mutex_);
+    return answers_.size();
+  }
+
+  std::mutex mutex_;
+  std::vector<shell::Json> answers_;
+  int main_loads_ = 0;
+};
+
+}  // namespace quorin::testing
