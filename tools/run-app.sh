@@ -15,6 +15,21 @@ export QUORIN_SERVICE_ORIGIN=$origin
 export QUORIN_LOGIN_ORIGIN=$origin
 echo "Сервис-заглушка: $origin (вход: alice@example.test / пароль-алисы)"
 
+# The local media room for native voice, on wss's own port (the voice commands take no other), with
+# the setting naming its host and its certificate. Binding port 443 needs root; without it native
+# voice keeps the service's own media hosts.
+room_out=$(mktemp)
+node tools/stand-room/src/main.js --tls-port 443 > "$room_out" 2>/dev/null &
+room_pid=$!
+trap 'kill "$(cat "$STAND_PID_FILE")" "$room_pid" 2>/dev/null || true; rm -f "$room_out"' EXIT
+for _ in $(seq 100); do [ -s "$room_out" ] || ! kill -0 "$room_pid" 2>/dev/null && break; sleep 0.1; done
+if [ -s "$room_out" ]; then
+  export QUORIN_MEDIA_HOSTS=localhost
+  QUORIN_MEDIA_CA_FILE=$(node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1], "utf8").split("\n")[0]).caFile)' "$room_out")
+  export QUORIN_MEDIA_CA_FILE
+  echo "Медиакомната-заглушка: wss://localhost"
+fi
+
 if [ -z "${DISPLAY:-}" ]; then
   # A virtual display has no session bus; without one libdbus would try to start one and may hang.
   export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/quorin-bus}
