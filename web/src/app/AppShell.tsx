@@ -245,7 +245,7 @@ export default function AppShell() {
       <ChannelSettingsHost />
       <ShortcutsHost />
       <Toaster />
-      <MediaStage />
+      <MediaStage narrow={narrow} />
       <ConfirmHost />
       <TextMenu />
       <AccountWindowHost />

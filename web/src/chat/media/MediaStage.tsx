@@ -10,6 +10,7 @@ import * as media from '../../store/media';
 import { displayTitle, MediaPlayer } from './MediaPlayer';
 import { useInCall, useRemoteSpeaking } from './callActivity';
 import { useSystemMediaSession } from './systemMediaSession';
+import { MediaPanel } from './MediaPanel';
 import { cornerOfPoint, NEXT_CORNER, type Corner } from './miniWindowCorner';
 
 function MiniWindow() {
@@ -110,8 +111,10 @@ function useDuckingReports() {
   useSystemMediaSession(inCall);
 }
 
-export function MediaStage() {
+export function MediaStage({ narrow }: { narrow: boolean }) {
   const item = media.useMediaPlayer((state) => state.item);
+  const panel = media.useMediaPlayer((state) => state.prefs.panel);
+  const ended = media.useMediaPlayer((state) => state.status === 'конец');
   useEffect(() => media.setSourceLabeller(labelSource), []);
   useDuckingReports();
   return (
@@ -123,6 +126,7 @@ export function MediaStage() {
           )
         : null}
       <MiniWindow />
+      {narrow && panel !== 'off' && !ended ? <MediaPanel /> : null}
     </>
   );
 }
