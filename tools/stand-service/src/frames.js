@@ -18,6 +18,7 @@ const payloads = {
     replyTo: clientId.optional(),
     mentions: z.array(clientId).max(100).optional(),
     stickerId: clientId.optional(),
+    gif: z.looseObject({ provider: z.literal('klipy'), slug: z.string().max(160), mp4: z.string().max(600), webp: z.string().max(600), jpg: z.string().max(600), width: z.number(), height: z.number() }).optional(),
   }),
   'msg:edit': z.looseObject({
     id: clientId,

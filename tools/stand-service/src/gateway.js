@@ -76,6 +76,7 @@ export function createGateway(state) {
     };
     if (d.attachments?.length > 0) message.attachments = d.attachments;
     if (d.sticker) message.sticker = d.sticker;
+    if (d.gif) message.gif = d.gif;
     const quoted = d.replyTo ? findMessage(d.replyTo) : null;
     if (quoted) message.replyTo = { id: quoted.id, authorId: quoted.authorId, authorName: quoted.authorName, content: quoted.content };
     if (d.mentions?.length > 0) message.mentions = [...new Set(d.mentions)];

@@ -16,6 +16,7 @@ import { healthRoutes } from './routes/health.js';
 import { matchPatternRoute } from './routes/invites.js';
 import { moderationPatterns } from './routes/moderation.js';
 import { expressionPatterns, expressionSeedRoutes } from './routes/expressions.js';
+import { GIF_BASE_PATH, gifServiceControlRoutes, gifServicePatterns, originOf } from './routes/gifService.js';
 import { pushRoutes } from './routes/push.js';
 import { threadPatterns } from './routes/threads.js';
 import { searchPatterns } from './routes/search.js';
@@ -34,12 +35,12 @@ import { peopleSeedRoutes } from './routes/peopleSeed.js';
 import { friendPatterns } from './routes/friends.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
-Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes);
+Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes, gifServiceControlRoutes);
 const PATTERNS = [...chatPatterns, ...moderationPatterns, ...expressionPatterns];
 PATTERNS.push(...threadPatterns, ...searchPatterns, ...reportPatterns, ...forwardTargetPatterns);
 Object.assign(ROUTES, reportRoutes);
-const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/'];
-PATTERNS.push(...directPatterns);
+const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/', '/gif-service/'];
+PATTERNS.push(...directPatterns, ...gifServicePatterns);
 PATTERNS.unshift(...historyPatterns, ...uploadPatterns);
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -125,7 +126,7 @@ export async function startStandService(options = {}) {
       if (pathname === '/health' || SERVICE_PREFIXES.some((prefix) => pathname.startsWith(prefix))) {
         return send(res, 404, { error: 'not-found' });
       }
-      if (webRoot && (req.method === 'GET' || req.method === 'HEAD') && (await serveStatic(webRoot, pathname, res))) return;
+      if (webRoot && (req.method === 'GET' || req.method === 'HEAD') && (await serveStatic(webRoot, pathname, res, originOf(req) ? `<meta name="quoval-gif-service" content="${originOf(req)}${GIF_BASE_PATH}">` : ''))) return;
       return send(res, 404, { error: 'not-found' });
     } catch (error) {
       const [status, code] = failureStatus(error);

@@ -26,11 +26,13 @@ async function fileIn(root, path) {
   }
 }
 
-export async function serveStatic(root, pathname, res) {
+/** `head` is markup put at the end of an HTML document's head, where the stand-in names its services. */
+export async function serveStatic(root, pathname, res, head = '') {
   let file = await fileIn(root, pathname === '/' ? '/index.html' : pathname);
   if (!file && extname(pathname) === '') file = await fileIn(root, '/index.html');
   if (!file) return false;
-  const body = await readFile(file);
+  let body = await readFile(file);
+  if (head && extname(file) === '.html') body = Buffer.from(body.toString('utf8').replace('</head>', `${head}</head>`));
   res.writeHead(200, {
     'content-type': TYPES[extname(file)] ?? 'application/octet-stream',
     'cache-control': 'no-cache',

@@ -22,7 +22,7 @@ export const { MediaPlayer, MediaStage, MediaPanel } = куски('плеер', 
 export const { GuildFolderEditor } = куски('папка-сервера', () => import('../screens/GuildFolderEditor'), ['GuildFolderEditor']);
 export const { EmojiPicker } = куски('эмодзи', () => import('../screens/EmojiPicker'), ['EmojiPicker']);
 export const { StickerPicker } = куски('стикеры', () => import('../screens/StickerPicker'), ['StickerPicker']);
-export const { GifPicker } = куски('gif', notBuilt('GifPicker'), ['GifPicker']);
+export const { GifPicker } = куски('gif', () => import('../screens/GifPicker'), ['GifPicker']);
 export const { AvatarCropper } = куски('обрезка', notBuilt('AvatarCropper'), ['AvatarCropper']);
 export const { GuildMembersTable } = куски('участники-таблица', notBuilt('GuildMembersTable'), ['GuildMembersTable']);
 export const { BoostsPanel } = куски('бусты', notBuilt('BoostsPanel'), ['BoostsPanel']);

@@ -5,6 +5,7 @@ import { z } from 'zod';
 import { readJson, send } from '../http.js';
 import { colourOf, drawPng } from '../pictures.js';
 import { sessionOf } from './auth.js';
+import { gifAccessFor } from './gifService.js';
 
 const GIF_PLACES = 250;
 const STICKERS_PER_GUILD = 5;
@@ -154,7 +155,7 @@ export const expressionPatterns = [
   }),
   route('GET', /^\/api\/me\/gifs$/, ({ state, req, res, cookies }) => {
     const me = caller(state, req, cookies, res);
-    if (me) send(res, 200, { favorites: shelfOf(state).gifs.get(me) ?? [], max: GIF_PLACES, klipy: null });
+    if (me) send(res, 200, { favorites: shelfOf(state).gifs.get(me) ?? [], max: GIF_PLACES, klipy: gifAccessFor(me) });
   }),
   route('PUT', /^\/api\/me\/gifs$/, async ({ state, req, res, cookies }) => {
     const me = caller(state, req, cookies, res);

@@ -1,11 +1,14 @@
 // The writing area under the message list: the draft field with its markup mirror, completion, the
 // reply bar, staged files, the notes that say why one cannot write, the counter and the keys.
-import { PaperPlaneRight, Plus, Smiley, Sticker } from '@phosphor-icons/react';
+import { Gif, PaperPlaneRight, Plus, Smiley, Sticker } from '@phosphor-icons/react';
 import { useShallow } from 'zustand/react/shallow';
 import type { Expression } from '../../kit/ExpressionTabs';
 import type { GuildSticker } from '../../shared/wire/bots';
 import type { PickerCustomEmoji } from '../emoji/pickerSections';
 import { ExpressionPicker, preloadExpression } from '../expressions/ExpressionPicker';
+import type { GifChoice } from '../gifs/GifPicker';
+import { messageGif } from '../gifs/gifRecords';
+import { reportGifShare } from '../gifs/gifShareReport';
 import { draftGoesAlong, stickerRecord, withEmoji } from './expressionSends';
 import { useEffect, useMemo, useRef, useState, type ChangeEvent, type FocusEvent, type KeyboardEvent } from 'react';
 import { pushLayer } from '../../kit/layers';
@@ -229,6 +232,13 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
     focusField();
   };
 
+  const sendGif = ({ gif, query, access }: GifChoice) => {
+    if (frozen || slowWait || !rights.mayAttach) return;
+    armSlowmode();
+    if (store.send({ content: '', channelId, gif: messageGif(gif) }) !== null) reportGifShare(access, gif.slug, query);
+    focusField();
+  };
+
   const pickEmoji = (code: string) => {
     store.setDraft(channelId, withEmoji(store.useApp.getState().drafts[channelId] ?? '', code));
     focusField();
@@ -391,6 +401,19 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
         </div>
         <div className="composer-expressions" ref={setExpressionRow}>
           {narrow ? null : (
+            <button
+              type="button"
+              aria-label="Выбрать GIF"
+              data-tip={rights.mayAttach ? 'GIF' : 'В этом канале нельзя прикладывать файлы'}
+              aria-expanded={expression === 'gif'}
+              disabled={frozen || !rights.mayAttach}
+              onPointerEnter={() => preloadExpression('gif')}
+              onClick={() => openExpression('gif')}
+            >
+              <Gif size={20} aria-hidden="true" />
+            </button>
+          )}
+          {narrow ? null : (
             <button type="button" aria-label="Выбрать стикер" data-tip="Стикеры" aria-expanded={expression === 'стикеры'} disabled={frozen} onPointerEnter={() => preloadExpression('стикеры')} onClick={() => openExpression('стикеры')}>
               <Sticker size={20} aria-hidden="true" />
             </button>
@@ -430,6 +453,8 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
           чужиеСтикеры={rights.mayExternalStickers}
           onEmoji={pickEmoji}
           onSticker={sendSticker}
+          onGif={sendGif}
+          onUpload={() => files.current?.click()}
           onSwitch={setExpression}
           onClose={closeExpression}
         />

@@ -9,6 +9,7 @@ import type { GuildSticker } from '../../shared/wire/bots';
 import type { EmojiPickerProps } from '../emoji/EmojiPicker';
 import type { PickerCustomEmoji } from '../emoji/pickerSections';
 import type { StickerPickerProps } from '../stickers/StickerPicker';
+import type { GifChoice, GifPickerProps } from '../gifs/GifPicker';
 import { useDockedPlace } from './useDockedPlace';
 import './expressions.css';
 
@@ -16,6 +17,7 @@ const CHUNK: Record<Expression, string> = { gif: 'gif', стикеры: 'сти�
 const WAIT: Record<Expression, string> = { gif: 'Открываем GIF…', стикеры: 'Открываем стикеры…', эмодзи: 'Открываем эмодзи…' };
 
 const EmojiPicker = lazy(async () => ({ default: (await loadChunk('эмодзи')).EmojiPicker as ComponentType<EmojiPickerProps> }));
+const GifPicker = lazy(async () => ({ default: (await loadChunk('gif')).GifPicker as ComponentType<GifPickerProps> }));
 const StickerPicker = lazy(async () => ({ default: (await loadChunk('стикеры')).StickerPicker as ComponentType<StickerPickerProps> }));
 
 export const preloadExpression = (kind: Expression) => preloadChunk(CHUNK[kind]);
@@ -29,6 +31,8 @@ export interface ExpressionPickerProps {
   чужиеСтикеры: boolean;
   onEmoji(code: string): void;
   onSticker(sticker: GuildSticker): void;
+  onGif(choice: GifChoice): void;
+  onUpload(): void;
   onSwitch(next: Expression): void;
   onClose(): void;
 }
@@ -50,8 +54,10 @@ export function ExpressionPicker(props: ExpressionPickerProps) {
       <Suspense fallback={<Waiting kind={kind} anchor={anchor} />}>
         {kind === 'эмодзи' ? (
           <EmojiPicker dock={{ anchor, align: 'right' }} at={{ x: 0, y: 0 }} guildName={props.guildName} custom={props.custom} onPick={props.onEmoji} onClose={onClose} onSwitch={onSwitch} />
-        ) : (
+        ) : kind === 'стикеры' ? (
           <StickerPicker guildId={props.guildId} чужиеВКанале={props.чужиеСтикеры} anchor={anchor} onPick={props.onSticker} onClose={onClose} onSwitch={onSwitch} />
+        ) : (
+          <GifPicker anchor={anchor} onPick={props.onGif} onUpload={props.onUpload} onClose={onClose} onSwitch={onSwitch} />
         )}
       </Suspense>
     </PanelGuard>

@@ -1,4 +1,5 @@
 // Wire records of what bots send, of server stickers and of GIFs.
+import { gifFilePrefixes } from '../gifService';
 import { z } from 'zod';
 import { BOT_USER_ID, hexColor, safeInt, uploadPathSchema, uuidSchema, codePoints } from './common';
 import { чистыйТекст } from '../text';
@@ -227,21 +228,21 @@ export const КОДЫ_ОТКАЗА_СТИКЕРА = ['sticker-gone', 'sticker-fr
 export const этоОтказСтикера = (code: unknown): boolean => (КОДЫ_ОТКАЗА_СТИКЕРА as readonly unknown[]).includes(code);
 
 // GIFs of the outside GIF service.
-export const KLIPY_HOSTS = ['static.klipy.com', 'static2.klipy.com', 'media.klipy.com'] as const;
-const KLIPY_FILE = new RegExp(`^https://(?:${KLIPY_HOSTS.map((host) => host.replace(/\./g, '\\.')).join('|')})/([A-Za-z0-9][A-Za-z0-9/_.-]{0,300})$`);
-const klipyFile = (format: 'mp4' | 'webp' | 'jpg' | 'gif' | 'webm') =>
+const GIF_FILE_PATH = /^[A-Za-z0-9][A-Za-z0-9/_.-]{0,300}$/;
+const gifFile = (format: 'mp4' | 'webp' | 'jpg' | 'gif' | 'webm') =>
   z.string().refine((url) => {
-    const match = KLIPY_FILE.exec(url);
-    return match !== null && !match[1].includes('..') && match[1].endsWith(`.${format}`);
-  }, 'Не тот файл Klipy');
+    const prefix = gifFilePrefixes().find((start) => url.startsWith(start));
+    const path = prefix ? url.slice(prefix.length) : '';
+    return GIF_FILE_PATH.test(path) && !path.includes('..') && path.endsWith(`.${format}`);
+  }, 'Не тот файл GIF-сервиса');
 
 export const messageGifSchema = z.object({
   provider: z.literal('klipy'),
   slug: z.string().regex(/^[A-Za-z0-9][A-Za-z0-9_-]{0,159}$/),
   title: z.string().max(200).optional(),
-  mp4: klipyFile('mp4'),
-  webp: klipyFile('webp'),
-  jpg: klipyFile('jpg'),
+  mp4: gifFile('mp4'),
+  webp: gifFile('webp'),
+  jpg: gifFile('jpg'),
   width: z.number().int().min(1).max(10_000),
   height: z.number().int().min(1).max(10_000),
 });
@@ -258,13 +259,39 @@ export const gifFavoriteSchema = z.object({
   addedAt: z.string(),
   unavailable: z.enum(['access', 'unchecked']).optional(),
 });
-export const klipyAccessSchema = z.object({ key: z.string().regex(/^[A-Za-z0-9_-]{8,200}$/), customer: z.string().regex(/^[0-9a-f]{8,64}$/) });
+export const gifAccessSchema = z.object({ key: z.string().regex(/^[A-Za-z0-9_-]{8,200}$/), customer: z.string().regex(/^[0-9a-f]{8,64}$/) });
 export const gifFavoritesSchema = z.object({
   favorites: z.array(gifFavoriteSchema).max(1000),
   max: z.number().int().min(0),
-  klipy: klipyAccessSchema.nullable(),
+  klipy: gifAccessSchema.nullable(),
 });
 export const gifFavoritesFrameSchema = z.discriminatedUnion('op', [
   z.object({ op: z.literal('add'), item: gifFavoriteSchema }),
   z.object({ op: z.literal('remove'), url: z.string().max(600) }),
 ]);
+
+// The GIF service's answers.
+const gifSize = z.object({ url: z.string().max(600), width: z.number().int().min(1).max(10_000), height: z.number().int().min(1).max(10_000) });
+const gifSizes = z.object({ mp4: gifSize.optional(), webp: gifSize.optional(), jpg: gifSize.optional(), gif: gifSize.optional() });
+const BLUR = /^data:image\/(?:jpeg|png|webp);base64,[A-Za-z0-9+/]+={0,2}$/;
+export const gifItemSchema = z.object({
+  slug: z.string().max(160),
+  title: z.string().max(400).nullable().optional(),
+  type: z.string().max(20).optional(),
+  file: z.object({ md: gifSizes.optional(), sm: gifSizes.optional(), xs: gifSizes.optional(), hd: gifSizes.optional() }),
+  // A placeholder that does not fit is dropped, not the item.
+  blur_preview: z
+    .unknown()
+    .transform((value) => (typeof value === 'string' && value.length <= 8000 && BLUR.test(value) ? value : undefined))
+    .optional(),
+});
+export type GifItem = z.infer<typeof gifItemSchema>;
+export const gifPageSchema = z.object({
+  result: z.literal(true),
+  data: z.object({ data: z.array(gifItemSchema).max(100), current_page: z.number().int().min(1), has_next: z.boolean() }),
+});
+export const gifCategoriesSchema = z.object({
+  result: z.literal(true),
+  data: z.object({ categories: z.array(z.object({ category: z.string().max(80), query: z.string().max(80), preview_url: gifFile('gif').or(gifFile('webp')).or(gifFile('jpg')) })).max(60) }),
+});
+export type GifCategory = z.infer<typeof gifCategoriesSchema>['data']['categories'][number];

@@ -11,9 +11,9 @@ const attachment = { url: `/uploads/${HEX32}.webp`, thumbUrl: `/uploads/${HEX32}
 const gif = {
   provider: 'klipy',
   slug: 'cat',
-  mp4: 'https://static.klipy.com/a/cat.mp4',
-  webp: 'https://static.klipy.com/a/cat.webp',
-  jpg: 'https://static.klipy.com/a/cat.jpg',
+  mp4: 'https://gif-media1.quoval.ru/a/cat.mp4',
+  webp: 'https://gif-media1.quoval.ru/a/cat.webp',
+  jpg: 'https://gif-media1.quoval.ru/a/cat.jpg',
   width: 100,
   height: 100,
 };
@@ -88,8 +88,8 @@ const table: { schema: keyof typeof wire; accepted: Case[]; rejected: Case[] }[]
       ['nothing to send', { channelId: 'c', content: '   ' }],
       ['a GIF with an attachment', { channelId: 'c', gif, attachments: [attachment] }],
       ['8001 characters', { channelId: 'c', content: 'x'.repeat(8001) }],
-      ['a GIF pointing mp4 at a webp file', { channelId: 'c', gif: { ...gif, mp4: 'https://static.klipy.com/a/cat.webp' } }],
-      ['a GIF path with ..', { channelId: 'c', gif: { ...gif, jpg: 'https://static.klipy.com/a/../cat.jpg' } }],
+      ['a GIF pointing mp4 at a webp file', { channelId: 'c', gif: { ...gif, mp4: 'https://gif-media1.quoval.ru/a/cat.webp' } }],
+      ['a GIF path with ..', { channelId: 'c', gif: { ...gif, jpg: 'https://gif-media1.quoval.ru/a/../cat.jpg' } }],
     ],
   },
   {

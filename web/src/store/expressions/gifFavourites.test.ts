@@ -58,7 +58,7 @@ describe('GIF favourites', () => {
 
   it('a provider GIF is stored by its still pictures and sent whole', async () => {
     await loaded(own(1));
-    const host = 'https://static.klipy.com/';
+    const host = 'https://gif-media1.quoval.ru/';
     const gif = { provider: 'klipy' as const, slug: 'cat', mp4: `${host}a.mp4`, webp: `${host}a.webp`, jpg: `${host}a.jpg`, width: 200, height: 100 };
     rest.answer = () => ({ status: 200, body: { ok: true } });
     expect(await store().добавить({ gif })).toEqual({ ok: true });

@@ -5,7 +5,7 @@ import { create } from 'zustand';
 import { запрос } from '../../api/apiClient';
 import { captureSessionOwner } from '../../session/useSession';
 import { loadWireValidation, проверитьБезопасно } from '../../shared/wireValidation';
-import type { gifFavoriteSchema, gifFavoritesFrameSchema, gifFavoritesSchema, klipyAccessSchema, messageGifSchema } from '../../shared/wire/bots';
+import type { gifFavoriteSchema, gifFavoritesFrameSchema, gifFavoritesSchema, gifAccessSchema, messageGifSchema } from '../../shared/wire/bots';
 import { текстНеСохранилось } from '../../refusals/refusalTexts';
 import { OneAtATime } from '../core/serialLoad';
 import { createSessionEpoch } from '../core/sessionEpoch';
@@ -27,7 +27,7 @@ export const isOwnGif = (url: string): boolean => OWN_PICTURE.test(withoutReques
 interface GifFavourites {
   избранные: GifFavourite[] | null;
   мест: number;
-  klipy: z.infer<typeof klipyAccessSchema> | null;
+  klipy: z.infer<typeof gifAccessSchema> | null;
   адреса: ReadonlySet<string>;
   загрузить(force?: boolean, owner?: () => boolean): Promise<'есть' | 'не-пришло'>;
   кадр(frame: unknown): void;
