@@ -19,9 +19,7 @@ function sound(value: unknown): string | null {
 }
 
 function declared(): string | null {
-  if (typeof window === 'undefined') return null;
-  const shell = (window as { __QUORIN_SHELL_GIF_SERVICE__?: unknown }).__QUORIN_SHELL_GIF_SERVICE__;
-  if (shell !== undefined) return sound(shell);
+  if (typeof document === 'undefined') return null;
   return sound(document.querySelector('meta[name="quoval-gif-service"]')?.getAttribute('content'));
 }
 
