@@ -1,5 +1,5 @@
 // What a right click on a message adds before its actions: copying the selected text under the
-// pointer, and opening or copying the link under it.
+// pointer, the picture's entries, then opening or copying the link under it.
 import type { MenuItem } from '../../menus/menuItem';
 import { selectionUnder } from '../../menus/selectionUnder';
 import { safeHref } from '../markdown/safeAddress';
@@ -21,11 +21,11 @@ export function withPointerEntries(under: UnderPointer | null, items: MenuItem[]
   const entries: MenuItem[] = [];
   const { selected, link, image } = under ?? { selected: null, link: null, image: null };
   if (selected) entries.push({ label: 'Копировать', onClick: () => act.copy(selected) });
+  if (image) entries.push(...imageEntries(image, act).map((item, index) => (index === 0 && entries.length > 0 ? { ...item, sep: true } : item)));
   if (link) {
     entries.push({ label: 'Открыть ссылку', sep: entries.length > 0, onClick: () => act.open(link) });
     entries.push({ label: 'Скопировать ссылку', onClick: () => act.copy(link) });
   }
-  if (image) entries.push(...imageEntries(image, act).map((item, index) => (index === 0 && entries.length > 0 ? { ...item, sep: true } : item)));
   if (entries.length === 0) return items;
   return [...entries, ...items.map((item, index) => (index === 0 ? { ...item, sep: true } : item))];
 }

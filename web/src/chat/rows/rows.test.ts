@@ -172,6 +172,12 @@ describe('what a right click adds before the actions', () => {
     ['a selection', { selected: 'текст', link: null }, ['Копировать', 'Ответить', 'Переслать'], [undefined, true, undefined]],
     ['a link', { selected: null, link: 'https://example.com/' }, ['Открыть ссылку', 'Скопировать ссылку', 'Ответить', 'Переслать'], [false, undefined, true, undefined]],
     ['both', { selected: 'текст', link: 'https://example.com/' }, ['Копировать', 'Открыть ссылку', 'Скопировать ссылку', 'Ответить', 'Переслать'], [undefined, true, undefined, true, undefined]],
+    [
+      'a picture in a link',
+      { selected: null, link: 'https://example.com/', image: { address: 'https://elsewhere.test/cat.png' } },
+      ['Открыть картинку', 'Копировать адрес картинки', 'Открыть ссылку', 'Скопировать ссылку', 'Ответить', 'Переслать'],
+      [undefined, undefined, true, undefined, true, undefined],
+    ],
   ])('%s', (_, under, expected, seps) => {
     const items = withPointerEntries(under, actions, { copy: vi.fn(), open: vi.fn() });
     expect(labels(items)).toEqual(expected);
