@@ -174,7 +174,7 @@ describe('what a right click adds before the actions', () => {
     ['both', { selected: 'текст', link: 'https://example.com/' }, ['Копировать', 'Открыть ссылку', 'Скопировать ссылку', 'Ответить', 'Переслать'], [undefined, true, undefined, true, undefined]],
     [
       'a picture in a link',
-      { selected: null, link: 'https://example.com/', image: { address: 'https://elsewhere.test/cat.png' } },
+      { selected: null, link: 'https://example.com/', image: { address: 'https://elsewhere.test/cat.png', name: 'cat.png' } },
       ['Открыть картинку', 'Копировать адрес картинки', 'Открыть ссылку', 'Скопировать ссылку', 'Ответить', 'Переслать'],
       [undefined, undefined, true, undefined, true, undefined],
     ],
