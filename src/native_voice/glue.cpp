@@ -11,10 +11,10 @@ namespace quorin::native_voice_glue {
 
 namespace {
 
+using native_voice::DetachOutcome;
 using голос_натив::Empty;
 using голос_натив::Running;
 using голос_натив::Starting;
-using native_voice::DetachOutcome;
 using namespace std::chrono_literals;
 
 auto logger() { return log::to("app_lib::голос_натив"); }
@@ -72,7 +72,8 @@ void on_exit(const std::shared_ptr<голос_натив::ГолосНатив>&
   std::shared_ptr<EventStream> stream;
   {
     std::lock_guard guard(voice->event_stream->lock);
-    if (voice->event_stream->stream && voice->event_stream->stream->session() <= n) stream = voice->event_stream->stream;
+    if (voice->event_stream->stream && voice->event_stream->stream->session() <= n)
+      stream = voice->event_stream->stream;
   }
   if (stream) stream->close();
   {

@@ -11,12 +11,24 @@ namespace {
 using VoiceChecks = VoiceShell;
 
 TEST_F(VoiceChecks, EveryCommandChecksTheWindowThenThePage) {
-  const char* names[] = {"native_voice_supported",       "native_voice_capabilities",   "native_voice_devices",
-                         "native_voice_start",           "native_voice_stop",           "native_voice_event_ack",
-                         "native_voice_alive",           "native_voice_stats",          "native_voice_set_mic",
-                         "native_voice_set_deafen",      "native_voice_set_peer_volume", "native_voice_heartbeat",
-                         "native_voice_set_screen_volume", "native_voice_set_gate",     "native_voice_ptt_follow",
-                         "native_voice_set_devices",     "native_voice_set_processing", "native_voice_set_meters"};
+  const char* names[] = {"native_voice_supported",
+                         "native_voice_capabilities",
+                         "native_voice_devices",
+                         "native_voice_start",
+                         "native_voice_stop",
+                         "native_voice_event_ack",
+                         "native_voice_alive",
+                         "native_voice_stats",
+                         "native_voice_set_mic",
+                         "native_voice_set_deafen",
+                         "native_voice_set_peer_volume",
+                         "native_voice_heartbeat",
+                         "native_voice_set_screen_volume",
+                         "native_voice_set_gate",
+                         "native_voice_ptt_follow",
+                         "native_voice_set_devices",
+                         "native_voice_set_processing",
+                         "native_voice_set_meters"};
   for (const char* name : names) {
     EXPECT_EQ(outcome(name, Json::object(), "overlay"), "не для этого окна") << name;
     host->page_loaded("main", foreign_page);
@@ -144,10 +156,14 @@ TEST_F(VoiceChecks, TheSessionRuleForIdleRaisingAndRunning) {
     std::string outcome;
   };
   const Case cases[] = {
-      {"idle", nullptr, "сеанса нет"}, {"idle", 3, "сеанса нет"},
-      {"raising", nullptr, "сеанса нет"}, {"raising", 3, "сеанс сменился"},
-      {"raising", 4, "сеанс сменился"}, {"running", nullptr, "ok"},
-      {"running", 3, "ok"},             {"running", 4, "сеанс сменился"},
+      {"idle", nullptr, "сеанса нет"},
+      {"idle", 3, "сеанса нет"},
+      {"raising", nullptr, "сеанса нет"},
+      {"raising", 3, "сеанс сменился"},
+      {"raising", 4, "сеанс сменился"},
+      {"running", nullptr, "ok"},
+      {"running", 3, "ok"},
+      {"running", 4, "сеанс сменился"},
   };
   for (const auto& c : cases) {
     const std::string state = c.state;
@@ -157,7 +173,8 @@ TEST_F(VoiceChecks, TheSessionRuleForIdleRaisingAndRunning) {
     EXPECT_EQ(outcome("native_voice_set_mic", args), c.outcome) << c.state << " " << c.session;
     EXPECT_EQ(outcome("native_voice_heartbeat", {{"session", c.session}}), c.outcome) << c.state << " " << c.session;
     auto v = voice();
-    auto found = glue::current_session(*v->slot, c.session.is_null() ? std::nullopt : std::optional<std::uint64_t>(c.session.get<std::uint64_t>()));
+    auto found = glue::current_session(
+        *v->slot, c.session.is_null() ? std::nullopt : std::optional<std::uint64_t>(c.session.get<std::uint64_t>()));
     if (c.outcome == "сеанс сменился") {
       EXPECT_EQ(found.error(), "сеанс сменился") << c.state;
     } else {

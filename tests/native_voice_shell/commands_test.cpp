@@ -11,7 +11,6 @@ namespace {
 namespace ev = quorin::records::voice_event;
 using VoiceCommands = VoiceShell;
 
-
 TEST_F(VoiceCommands, WithoutASession) {
   EXPECT_EQ(outcome("native_voice_set_mic", {{"session", nullptr}, {"enabled", true}}), "сеанса нет");
   EXPECT_EQ(call("native_voice_alive").value, false);
@@ -41,7 +40,8 @@ TEST_F(VoiceCommands, TheStartsChecksRefuseWithTheirReasons) {
       {start_args("wss://media1.quoval.ru/", "aaa..ccc"), token},
       {start_args("wss://media1.quoval.ru/", "a+a.bbb.ccc"), token},
       {start_args("wss://media1.quoval.ru/", "aaa.b/b.ccc"), token},
-      {{{"args", {{"url", "wss://media1.quoval.ru/"}, {"token", "a.b.c"}, {"recording_device", std::string(1025, 'm')}}}},
+      {{{"args",
+         {{"url", "wss://media1.quoval.ru/"}, {"token", "a.b.c"}, {"recording_device", std::string(1025, 'm')}}}},
        "NATIVE_VOICE_CLOSED:invalid native audio device"},
       {{{"args", {{"url", "wss://media1.quoval.ru/"}, {"token", "a.b.c"}, {"playout_device", "spk\x01"}}}},
        "NATIVE_VOICE_CLOSED:invalid native audio device"},
@@ -74,8 +74,8 @@ TEST_F(VoiceCommands, AcknowledgementNumbersOutsideThePageRangeAreRefused) {
     Json session, sequence;
     bool accepted;
   };
-  const Case cases[] = {{0, 1, false}, {1, 0, false}, {top + 1, 1, false}, {1, top + 1, false},
-                        {top, top, true}, {1, 1, true}};
+  const Case cases[] = {{0, 1, false},       {1, 0, false},    {top + 1, 1, false},
+                        {1, top + 1, false}, {top, top, true}, {1, 1, true}};
   for (const auto& c : cases) {
     auto answer = outcome("native_voice_event_ack", {{"session", c.session}, {"sequence", c.sequence}});
     EXPECT_EQ(answer, c.accepted ? "ok" : "invalid native event acknowledgement") << c.session << " " << c.sequence;
@@ -92,7 +92,8 @@ TEST_F(VoiceCommands, EventsReachThePageOneAtATimeReleasedByAcknowledgements) {
   (*sink)(ev::MicMuted{true});
   host->run_pending();
   ASSERT_EQ(page_events().size(), 1U);
-  EXPECT_EQ(page_events()[0], Json::parse(R"({"session":3,"sequence":1,"вид":"participant-joined","identity":"anna"})"));
+  EXPECT_EQ(page_events()[0],
+            Json::parse(R"({"session":3,"sequence":1,"вид":"participant-joined","identity":"anna"})"));
 
   EXPECT_EQ(outcome("native_voice_event_ack", {{"session", 2}, {"sequence", 1}}), "ok") << "another session";
   EXPECT_EQ(outcome("native_voice_event_ack", {{"session", 3}, {"sequence", 2}}), "ok") << "not in flight";

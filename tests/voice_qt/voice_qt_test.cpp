@@ -97,10 +97,10 @@ TEST_F(NativeVoicePage, StartsAcknowledgesKeepsAliveAndStopsClean) {
   EXPECT_EQ(started["started"]["identity"], "quorin");
 
   // A peer joins: the session tells the page, which acknowledges every event.
-  test_support::ChildProcess peer({"node", std::string(std::getenv("QUORIN_SOURCE_DIR")) +
-                                               "/tools/stand-room/test/peerProcess.js",
-                                   room->ws(), room->token("peer", "hall"), "1000"},
-                                  true);
+  test_support::ChildProcess peer(
+      {"node", std::string(std::getenv("QUORIN_SOURCE_DIR")) + "/tools/stand-room/test/peerProcess.js", room->ws(),
+       room->token("peer", "hall"), "1000"},
+      true);
   auto microphone_received = [] {
     auto us = room->participant("hall", "quorin");
     if (us.is_null()) return false;
@@ -137,11 +137,13 @@ TEST_F(NativeVoicePage, StartsAcknowledgesKeepsAliveAndStopsClean) {
     EXPECT_EQ(seen[i]["sequence"], i + 1) << "numbered from 1 without a gap, one at a time";
   }
 
-  auto stopped = ask("clearInterval(window.__voiceBeat); window.__QUORIN_INTERNALS__.invoke('native_voice_stop', "
-                     "{ session: " + std::to_string(session) +
-                     " }).then(outcome => window.__QUORIN_INTERNALS__.emit('probe', { outcome }),"
-                     " error => window.__QUORIN_INTERNALS__.emit('probe', { error: String(error) }))",
-                     30s);
+  auto stopped =
+      ask("clearInterval(window.__voiceBeat); window.__QUORIN_INTERNALS__.invoke('native_voice_stop', "
+          "{ session: " +
+              std::to_string(session) +
+              " }).then(outcome => window.__QUORIN_INTERNALS__.emit('probe', { outcome }),"
+              " error => window.__QUORIN_INTERNALS__.emit('probe', { error: String(error) }))",
+          30s);
   EXPECT_EQ(stopped["outcome"], "Clean") << stopped.dump();
   EXPECT_TRUE(qt->spin_until([] { return room->participant("hall", "quorin").is_null(); }, 20s));
 }

@@ -56,7 +56,7 @@ std::expected<std::shared_ptr<native_voice::SessionHandle>, std::string> current
 }
 
 std::expected<голос_натив::Running*, std::string> session_rule(голос_натив::SlotState& state,
-                                                                std::optional<std::uint64_t> session) {
+                                                               std::optional<std::uint64_t> session) {
   if (std::holds_alternative<голос_натив::Empty>(state)) return std::unexpected(no_session);
   if (std::holds_alternative<голос_натив::Starting>(state)) {
     return std::unexpected(session ? session_changed : no_session);

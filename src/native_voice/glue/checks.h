@@ -37,7 +37,7 @@ std::expected<std::shared_ptr<native_voice::SessionHandle>, std::string> current
 // The steering commands' rule, under the slot's lock already held: the running session, or
 // "сеанса нет" / "сеанс сменился".
 std::expected<голос_натив::Running*, std::string> session_rule(голос_натив::SlotState& state,
-                                                                std::optional<std::uint64_t> session);
+                                                               std::optional<std::uint64_t> session);
 
 std::string closed_reason(std::string_view reason);
 

@@ -52,8 +52,8 @@ void hand_to_pool(shell::Responder responder, native_voice::Permit permit, Job j
     if (unfinished) return *unfinished;
     return records::fail(task_failed_prefix + description);
   };
-  auto spawned = command_runtime().spawn_blocking(
-      [responder, failed, permit = std::move(permit), job = std::move(job)]() mutable {
+  auto spawned =
+      command_runtime().spawn_blocking([responder, failed, permit = std::move(permit), job = std::move(job)]() mutable {
         Outcome outcome = failed("задача прервана");
         try {
           outcome = job();
@@ -127,15 +127,15 @@ void register_setters(commands::Registry& registry) {
   });
   for (const bool screen : {false, true}) {
     auto arm = [screen](shell::Invocation& call) {
-      setter(call, [screen](const commands::Args& args, ГолосНатив& voice,
-                            std::optional<std::uint64_t> session) -> Outcome {
-        auto identity = args.text("identity");
-        if (!identity) return records::fail(identity.error());
-        auto volume = args.f32("volume");
-        if (!volume) return records::fail(volume.error());
-        return on_running(voice, session,
-                          [&](auto& h) { return native_voice::set_peer_volume(h, *identity, *volume, screen); });
-      });
+      setter(call,
+             [screen](const commands::Args& args, ГолосНатив& voice, std::optional<std::uint64_t> session) -> Outcome {
+               auto identity = args.text("identity");
+               if (!identity) return records::fail(identity.error());
+               auto volume = args.f32("volume");
+               if (!volume) return records::fail(volume.error());
+               return on_running(voice, session,
+                                 [&](auto& h) { return native_voice::set_peer_volume(h, *identity, *volume, screen); });
+             });
     };
     if (screen) {
       registry.add("native_voice_set_screen_volume", arm);
@@ -160,8 +160,8 @@ void set_gate(shell::Invocation& call) {
         if (f.stale_page_gates < UINT32_MAX) ++f.stale_page_gates;
         const auto since = f.last_change ? std::chrono::steady_clock::now() - *f.last_change
                                          : std::chrono::steady_clock::duration::zero();
-        const auto lateness = static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+        const auto lateness =
+            static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
         f.worst_lateness_ms = std::max(f.worst_lateness_ms, lateness);
         return Json();
       }
@@ -251,7 +251,8 @@ void start(shell::Invocation& call, const Environment& environment) {
     return refused(closed_reason(invalid_start_arguments));
   }
   for (const auto* device : {&args->recording_device, &args->playout_device}) {
-    if (auto valid = native_voice::validate_device_argument(*device); !valid) return refused(closed_reason(valid.error()));
+    if (auto valid = native_voice::validate_device_argument(*device); !valid)
+      return refused(closed_reason(valid.error()));
   }
   auto voice = voice_of(call);
   StartRequest request{call.app,
@@ -342,8 +343,7 @@ void change_devices(shell::Invocation& call) {
   hand_to_pool(call.responder, std::move(*permit),
                [handle = std::move(*handle), recording = std::move(*recording),
                 playout = std::move(*playout)]() mutable -> Outcome {
-                 auto names = set_devices(std::move(handle), std::move(recording),
-                                                            std::move(playout));
+                 auto names = set_devices(std::move(handle), std::move(recording), std::move(playout));
                  if (!names) return records::fail(names.error());
                  return Json::array({names->recording, names->playout});
                });
@@ -378,7 +378,8 @@ void devices(shell::Invocation& call, const Environment& environment) {
   {
     std::lock_guard guard(voice->slot->lock);
     if (std::holds_alternative<Starting>(voice->slot->state)) return refused(session_starting);
-    if (auto* running = std::get_if<Running>(&voice->slot->state)) handle = native_voice::shared_state(*running->handle);
+    if (auto* running = std::get_if<Running>(&voice->slot->state))
+      handle = native_voice::shared_state(*running->handle);
   }
   auto permit = voice->permits->devices->try_take();
   if (!permit) {

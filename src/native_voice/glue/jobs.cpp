@@ -11,10 +11,10 @@ namespace quorin::native_voice_glue {
 namespace {
 
 using namespace std::chrono_literals;
+using native_voice::DetachOutcome;
 using голос_натив::Empty;
 using голос_натив::Running;
 using голос_натив::Starting;
-using native_voice::DetachOutcome;
 
 constexpr auto stop_limit = 5s;
 
@@ -136,14 +136,15 @@ DetachOutcome stop_session(const StopRequest& request) {
     std::lock_guard guard(voice.slot->lock);
     auto& state = voice.slot->state;
     if (!std::holds_alternative<Empty>(state)) {
-      const std::uint64_t number =
-          std::visit([](const auto& s) -> std::uint64_t {
+      const std::uint64_t number = std::visit(
+          [](const auto& s) -> std::uint64_t {
             if constexpr (std::is_same_v<std::decay_t<decltype(s)>, Empty>) {
               return 0;
             } else {
               return s.session;
             }
-          }, state);
+          },
+          state);
       if (number > request.limit || (request.session && *request.session != number)) {
         return DetachOutcome::AlreadyGone;
       }
