@@ -114,12 +114,15 @@ export function Lightbox({ attachment, siblings, header, onClose }: LightboxProp
     [list.length],
   );
 
-  useEffect(() => {
+  // A new picture starts unzoomed and loading; reset while rendering, not after.
+  const [shownUrl, setShownUrl] = useState(current.url);
+  if (shownUrl !== current.url) {
+    setShownUrl(current.url);
     setStatus('грузится');
     setScale(1);
     setPan({ x: 0, y: 0 });
     setOffset({ x: 0, y: 0 });
-  }, [current.url]);
+  }
 
   useLayoutEffect(() => {
     const before = document.activeElement as HTMLElement | null;
@@ -168,7 +171,9 @@ export function Lightbox({ attachment, siblings, header, onClose }: LightboxProp
   }, []);
 
   const scaleNow = useRef(1);
-  scaleNow.current = scale;
+  useLayoutEffect(() => {
+    scaleNow.current = scale;
+  }, [scale]);
   const zoomAround = useCallback(
     (next: number, clientX: number, clientY: number) => {
       const image = picture.current;

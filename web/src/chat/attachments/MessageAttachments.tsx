@@ -1,7 +1,7 @@
 // A message's attachments: pictures first in their grid, then media cards and file rows; spoilers
 // stay covered until revealed for this message and sign-in.
 import { FileText, Play, Pause } from '@phosphor-icons/react';
-import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { useLayoutEffect, useState, type ReactNode } from 'react';
 import { адресБезПодписи, видВложения, голосовоеВложение, обложкаВложения, type KindedAttachment } from '../../shared/attachments';
 import { времяМедиа } from '../../shared/messages';
 import { склонение } from '../../shared/text';
@@ -108,23 +108,23 @@ function FileRow({ attachment }: { attachment: ShownAttachment }) {
 
 /** A media card: the player's inline place while its item is this attachment and in sight. */
 function MediaCard({ attachment, kind, source }: { attachment: ShownAttachment; kind: 'audio' | 'video'; source: MessageAttachmentsProps['source'] }) {
-  const box = useRef<HTMLDivElement>(null);
+  // Kept in state so that rendering may compare it with the player's host.
+  const [box, setBox] = useState<HTMLDivElement | null>(null);
   const key = адресБезПодписи(attachment.url);
   const mine = media.useMediaPlayer((state) => state.item?.key === key);
   const place = media.useMediaPlayer((state) => (state.item?.key === key ? state.place : null));
   const status = media.useMediaPlayer((state) => (state.item?.key === key ? state.status : null));
   const voice = голосовоеВложение(attachment);
   const label = cardLabel(attachment, kind);
-  const hosting = mine && place === 'inline' && media.host?.parentElement === box.current;
+  const hosting = mine && place === 'inline' && box !== null && media.host?.parentElement === box;
 
   useLayoutEffect(() => {
-    const element = box.current;
-    return element ? media.registerViewport(key, element) : undefined;
-  }, [key]);
+    return box ? media.registerViewport(key, box) : undefined;
+  }, [key, box]);
 
   const activate = () => {
     if (!mine) return media.play(attachment, source);
-    if (box.current) media.markViewportSeen(box.current);
+    if (box) media.markViewportSeen(box);
     if (kind === 'audio' || status !== 'идёт') media.toggle();
   };
 
@@ -199,7 +199,7 @@ function MediaCard({ attachment, kind, source }: { attachment: ShownAttachment; 
     );
   }
   return (
-    <div ref={box} className={`att-media att-${voice ? 'voice' : kind}`} data-hosting={hosting ? '' : undefined}>
+    <div ref={setBox} className={`att-media att-${voice ? 'voice' : kind}`} data-hosting={hosting ? '' : undefined}>
       {kind === 'video' && !hosting ? (
         <div className="media-topbar">
           <span>{name}</span>

@@ -101,9 +101,15 @@ const SPEECH_RELEASE_MS = 700;
 function useDuckingReports() {
   const inCall = useInCall();
   const speaking = useRemoteSpeaking();
-  const [heard, setHeard] = useState(false);
+  const [heard, setHeard] = useState(speaking);
+  // Speech starting counts at once; adjusted while rendering, not in an effect.
+  const [speakingSeen, setSpeakingSeen] = useState(speaking);
+  if (speakingSeen !== speaking) {
+    setSpeakingSeen(speaking);
+    if (speaking) setHeard(true);
+  }
   useEffect(() => {
-    if (speaking) return setHeard(true);
+    if (speaking) return;
     const timer = setTimeout(() => setHeard(false), SPEECH_RELEASE_MS);
     return () => clearTimeout(timer);
   }, [speaking]);

@@ -17,8 +17,14 @@ export function useSystemMediaSession(inCall: boolean): void {
   const item = media.useMediaPlayer((state) => state.item);
   const status = media.useMediaPlayer((state) => state.status);
   const [allowed, setAllowed] = useState(!inCall);
+  // A call starting withdraws the controls at once; adjusted while rendering, not in an effect.
+  const [callSeen, setCallSeen] = useState(inCall);
+  if (callSeen !== inCall) {
+    setCallSeen(inCall);
+    if (inCall) setAllowed(false);
+  }
   useEffect(() => {
-    if (inCall) return setAllowed(false);
+    if (inCall) return;
     const timer = setTimeout(() => setAllowed(true), BACK_AFTER_CALL_MS);
     return () => clearTimeout(timer);
   }, [inCall]);

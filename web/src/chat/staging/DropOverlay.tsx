@@ -1,6 +1,6 @@
 // The card over the whole chat while files are dragged onto it: what a drop would attach, or why
 // nothing can be attached here.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import * as store from '../../store';
 import { atMostPhrase, decideAdd, filesWord, type AddDecision } from './addDecision';
@@ -42,7 +42,9 @@ export function DropOverlay({ context, anchor, placeName, direct }: { context: A
   const [shown, setShown] = useState<{ decision: AddDecision; files: number } | null>(null);
   const chat = anchor?.closest<HTMLElement>('.chat') ?? null;
   const live = useRef(context);
-  live.current = context;
+  useLayoutEffect(() => {
+    live.current = context;
+  }, [context]);
 
   useEffect(() => {
     if (!chat) return;

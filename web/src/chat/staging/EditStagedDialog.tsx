@@ -47,7 +47,10 @@ export function EditStagedDialog({ channelId, index, onClose }: { channelId: str
   const abort = useRef(new AbortController());
   const label0 = typeof attachment?.name === 'string' && attachment.name !== '' ? attachment.name : 'Изображение';
 
+  // Fetched once when the dialog opens, with what it opened on.
+  const [opening] = useState(() => ({ image, attachment, sourceName, label0 }));
   useEffect(() => {
+    const { image, attachment, sourceName, label0 } = opening;
     const controller = abort.current;
     const timer = setTimeout(() => controller.abort(), EDIT_MS);
     if (image && attachment) {
@@ -61,8 +64,7 @@ export function EditStagedDialog({ channelId, index, onClose }: { channelId: str
       clearTimeout(timer);
       controller.abort();
     };
-    // Fetched once when the dialog opens.
-  }, []);
+  }, [opening]);
   useEffect(() => () => void (picture && URL.revokeObjectURL(picture.url)), [picture]);
 
   if (!attachment) return null;
