@@ -2,7 +2,7 @@
 // with its file line, video with its picture. It lives in the store's host element, which moves
 // between the message, the mini window and the parking place without this element restarting.
 import { ArrowCounterClockwise, CornersIn, CornersOut, DownloadSimple, Pause, PictureInPicture, Play, SpeakerHigh, SpeakerSlash } from '@phosphor-icons/react';
-import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useEffectEvent, useRef, useState, type KeyboardEvent } from 'react';
 import { адресБезПодписи, адресПоказаМедиа, голосовоеВложение, type KindedAttachment } from '../../shared/attachments';
 import { времяМедиа } from '../../shared/messages';
 import * as media from '../../store/media';
@@ -108,9 +108,8 @@ export function MediaPlayer({ вложение, вид, ключ, пуск, по
     else node.pause();
   }, [start, status]);
 
-  useEffect(() => {
-    const node = element.current;
-    if (!node || !current) return;
+  // The element is set up once per item, with the rate, key and autoplay of that moment.
+  const setUp = useEffectEvent((node: HTMLVideoElement & HTMLAudioElement) => {
     node.playbackRate = rate;
     const release = media.registerController(номер, {
       element: node,
@@ -134,17 +133,30 @@ export function MediaPlayer({ вложение, вид, ключ, пуск, по
       if (!node.ended && node.currentTime > 0) rememberPosition(ключ, node.currentTime, !node.paused);
       node.pause();
     };
-    // The element is set up once per item.
+  });
+  useEffect(() => {
+    const node = element.current;
+    if (!node || !current) return;
+    return setUp(node);
   }, [номер, current]);
 
+  // Leaving the loading state clears "slow"; anything but playing video shows the controls.
+  // Adjusted while rendering, not in an effect.
+  const [seen, setSeen] = useState({ status, вид });
+  if (seen.status !== status || seen.вид !== вид) {
+    setSeen({ status, вид });
+    if (status !== 'грузится') setSlow(false);
+    if (вид !== 'video' || status !== 'идёт') setControlsShown(true);
+  }
+
   useEffect(() => {
-    if (status !== 'грузится') return setSlow(false);
+    if (status !== 'грузится') return;
     const timer = setTimeout(() => setSlow(true), SLOW_MS);
     return () => clearTimeout(timer);
   }, [status]);
 
   useEffect(() => {
-    if (вид !== 'video' || status !== 'идёт') return setControlsShown(true);
+    if (вид !== 'video' || status !== 'идёт') return;
     let timer = setTimeout(() => setControlsShown(false), HIDE_CONTROLS_MS);
     const node = element.current?.parentElement;
     const onMove = () => {

@@ -1,7 +1,7 @@
 // The composer's record button: held by touch or pen it records while held (left cancels, up locks
 // hands-free), a mouse click records hands-free; the recording sheet takes the field's place.
 import { Microphone } from '@phosphor-icons/react';
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { useEffect, useEffectEvent, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { captureSessionOwner } from '../../session/useSession';
 import * as store from '../../store';
 import { holdStep, type Gesture } from './recordGesture';
@@ -31,14 +31,13 @@ export interface RecordButtonProps {
   onЗакрыта?: (byFinger: boolean) => void;
 }
 
-let counter = 0;
-
 export function RecordButton({ заперто, звонокИдёт, onАктивна, onОтправить, onЗакрыта }: RecordButtonProps) {
   const [active, setActive] = useState<Active | null>(null);
   const [hint, setHint] = useState<string | null>(null);
   const hold = useRef<{ x0: number; y0: number; pointerId: number } | null>(null);
   const lastTouch = useRef(0);
   const button = useRef<HTMLButtonElement>(null);
+  const counter = useRef(0);
   const refusal = звонокИдёт ? CALL_HINT : chooseFormat() ? null : NO_RECORDER;
 
   useEffect(() => {
@@ -47,15 +46,19 @@ export function RecordButton({ заперто, звонокИдёт, onАкти�
     return () => clearTimeout(timer);
   }, [hint]);
 
+  // Reported on each change of gesture only, with the parent's latest callback.
+  const reportActive = useEffectEvent(onАктивна);
+  const gestureNow = active?.жест;
   useEffect(() => {
-    onАктивна(active && (active.жест === 'держу' || active.жест === 'закреплено') ? active.жест : null);
-  }, [active?.жест, active === null]);
+    reportActive(gestureNow === 'держу' || gestureNow === 'закреплено' ? gestureNow : null);
+  }, [gestureNow]);
 
-  useEffect(() => {
-    if (заперто && active) setActive(null);
-  }, [заперто, active]);
+  // A lock ends the session; adjusted while rendering, not in an effect.
+  if (заперто && active) setActive(null);
 
-  useEffect(() => () => void active?.контекст?.close().catch(() => undefined), [active?.ключ]);
+  // Each session has its own audio context, closed when the session ends.
+  const контекстNow = active?.контекст ?? null;
+  useEffect(() => () => void контекстNow?.close().catch(() => undefined), [контекстNow]);
 
   const begin = (жест: Gesture, палец: boolean) => {
     if (active || заперто) return false;
@@ -71,8 +74,8 @@ export function RecordButton({ заперто, звонокИдёт, onАкти�
     } catch {
       контекст = null;
     }
-    counter += 1;
-    setActive({ ключ: counter, жест, палец, контекст, владелец: owner });
+    counter.current += 1;
+    setActive({ ключ: counter.current, жест, палец, контекст, владелец: owner });
     return true;
   };
 
@@ -104,7 +107,7 @@ export function RecordButton({ заперто, звонокИдёт, onАкти�
       setGesture(step.жест);
     }
   };
-  const release = (жест: Gesture) => (event: ReactPointerEvent<HTMLButtonElement>) => {
+  const release = (жест: Gesture, event: ReactPointerEvent<HTMLButtonElement>) => {
     const held = hold.current;
     if (!held || held.pointerId !== event.pointerId) return;
     hold.current = null;
@@ -167,8 +170,8 @@ export function RecordButton({ заперто, звонокИдёт, onАкти�
           disabled={заперто}
           onPointerDown={onPointerDown}
           onPointerMove={onPointerMove}
-          onPointerUp={release('отпущено')}
-          onPointerCancel={release('закреплено')}
+          onPointerUp={(event) => release('отпущено', event)}
+          onPointerCancel={(event) => release('закреплено', event)}
           onClick={onClick}
         >
           <Microphone size={20} aria-hidden="true" />

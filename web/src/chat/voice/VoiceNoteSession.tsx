@@ -1,7 +1,7 @@
 // The recording sheet: connecting the microphone, recording (held or hands-free), preparing, the
 // preview before sending; it ends by sending, by a hint, or by a failure the composer reports.
 import { Pause, Play, Stop, Trash, PaperPlaneRight, LockSimple } from '@phosphor-icons/react';
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useEffectEvent, useLayoutEffect, useRef, useState } from 'react';
 import { pushLayer } from '../../kit/layers';
 import { времяМедиа } from '../../shared/messages';
 import type { Gesture } from './recordGesture';
@@ -86,7 +86,9 @@ export function VoiceNoteSession({ жест, палец, контекст, devic
   const recording = useRef<Recording | null>(null);
   const closed = useRef(false);
   const gesture = useRef(жест);
-  gesture.current = жест;
+  useLayoutEffect(() => {
+    gesture.current = жест;
+  }, [жест]);
   const send = useRef<HTMLButtonElement>(null);
 
   const close = (outcome?: SessionEnd) => {
@@ -130,22 +132,28 @@ export function VoiceNoteSession({ жест, палец, контекст, devic
     onЗакрыть();
   };
 
+  // Effects below call these with the latest props and state without rerunning on their change.
+  const closeLatest = useEffectEvent((outcome?: SessionEnd) => close(outcome));
+  const stopLatest = useEffectEvent((why?: StopReason) => stopToPreview(why));
+  const sendLatest = useEffectEvent(() => sendNow());
+  const recordingOptions = useEffectEvent((alive: () => boolean) => ({
+    deviceId,
+    context: контекст,
+    alive: () => alive() && актуальна() && gesture.current !== 'отменено',
+    onStop: (why?: StopReason) => void (why ? stopLatest(why) : closeLatest()),
+  }));
+
   useEffect(() => {
     let cancelled = false;
-    void startRecording({
-      deviceId,
-      context: контекст,
-      alive: () => !cancelled && актуальна() && gesture.current !== 'отменено',
-      onStop: (why) => void (why ? stopToPreview(why) : close()),
-    }).then((started) => {
+    void startRecording(recordingOptions(() => !cancelled)).then((started) => {
       if (cancelled) return 'cancel' in started ? started.cancel() : undefined;
       if ('reason' in started) {
-        if (started.reason === 'отмена') return close(gesture.current === 'отпущено' ? { вид: 'подсказка', слово: HOLD_HINT } : undefined);
-        return close({ вид: 'беда', слово: REASON_WORDS[started.reason] });
+        if (started.reason === 'отмена') return closeLatest(gesture.current === 'отпущено' ? { вид: 'подсказка', слово: HOLD_HINT } : undefined);
+        return closeLatest({ вид: 'беда', слово: REASON_WORDS[started.reason] });
       }
       if (gesture.current === 'отменено' || gesture.current === 'отпущено') {
         started.cancel();
-        return close(gesture.current === 'отпущено' ? { вид: 'подсказка', слово: HOLD_HINT } : undefined);
+        return closeLatest(gesture.current === 'отпущено' ? { вид: 'подсказка', слово: HOLD_HINT } : undefined);
       }
       recording.current = started;
       setStage('запись');
@@ -159,15 +167,17 @@ export function VoiceNoteSession({ жест, палец, контекст, devic
   }, []);
 
   useEffect(() => {
-    if (жест === 'отменено') close();
-    else if (жест === 'отпущено' && stage === 'запись') void sendNow();
-    else if (жест === 'отпущено' && stage === 'старт') close({ вид: 'подсказка', слово: HOLD_HINT });
+    if (жест === 'отменено') closeLatest();
+    else if (жест === 'отпущено' && stage === 'запись') void sendLatest();
+    else if (жест === 'отпущено' && stage === 'старт') closeLatest({ вид: 'подсказка', слово: HOLD_HINT });
   }, [жест, stage]);
 
   useEffect(() => {
     if (!звонокИдёт) return;
-    if (stage === 'старт') close({ вид: 'подсказка', слово: 'Начался звонок — запись не началась.' });
-    else if (stage === 'запись') void stopToPreview().then(() => setNote('Начался звонок — запись остановлена, её можно отправить.'));
+    if (stage === 'старт') closeLatest({ вид: 'подсказка', слово: 'Начался звонок — запись не началась.' });
+    // Stopping the recorder is the external effect here; its "preparing" stage comes with it.
+    // eslint-disable-next-line react-hooks/set-state-in-effect
+    else if (stage === 'запись') void stopLatest().then(() => setNote('Начался звонок — запись остановлена, её можно отправить.'));
   }, [звонокИдёт, stage]);
 
   useEffect(() => {
