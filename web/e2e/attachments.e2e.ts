@@ -143,7 +143,7 @@ describe('pictures of a message', () => {
   it('a GIF message is drawn at its scaled size and, when no rendition loads, says so', async () => {
     await openGeneral();
     const stored = h.service.state.chat.channels.get(GENERAL)!.at(-1)!;
-    const base = 'https://static.klipy.com/ii/kot';
+    const base = 'https://gif-media1.quoval.ru/ii/kot';
     const gif = { provider: 'klipy', slug: 'kot-1', title: 'кот', mp4: `${base}/a.mp4`, webp: `${base}/a.webp`, jpg: `${base}/a.jpg`, width: 800, height: 400 };
     const message = { ...stored, id: '999000000000000001', content: '', attachments: [], reactions: [], gif, createdAt: new Date().toISOString() };
     await control(h.service, 'gateway/push', { frame: { t: 'msg:new', d: { message } } });
