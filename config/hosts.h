@@ -15,6 +15,7 @@ inline constexpr std::string_view media_host_2 = "media2.quoval.ru";
 inline constexpr std::string_view media_host_msk_1 = "media-msk-1.quoval.ru";
 inline constexpr std::string_view media_host_msk_2 = "media-msk-2.quoval.ru";
 inline constexpr std::string_view media_host_fi_1 = "media-fi-1.quoval.ru";
+inline constexpr std::string_view media_host_fi_2 = "media-fi-2.quoval.ru";
 inline constexpr std::string_view achievements_api_host = "achievements.quoval.ru";
 
 // The GIF service, reached through the service's own GIF front.

@@ -62,7 +62,7 @@ TEST_F(VoiceChecks, OnlyTheShellsOwnOriginIsItsPage) {
 
 TEST(RoomAddress, AllowListedWssHostsWithoutPortOrQuery) {
   const std::vector<std::string> hosts = glue::default_media_hosts();
-  ASSERT_EQ(hosts.size(), 5U);
+  ASSERT_EQ(hosts.size(), 6U);
   struct Case {
     std::string url;
     bool allowed;
@@ -71,6 +71,7 @@ TEST(RoomAddress, AllowListedWssHostsWithoutPortOrQuery) {
       {"wss://media1.quoval.ru", true},
       {"wss://media1.quoval.ru/rtc/any?", false},
       {"wss://media-fi-1.quoval.ru/some/path", true},
+      {"wss://media-fi-2.quoval.ru/rtc", true},
       {"wss://MEDIA1.Quoval.RU/", true},
       {"wss://media1.quoval.ru:443/", true},
       {"wss://media1.quoval.ru:8443/", false},

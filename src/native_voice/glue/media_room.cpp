@@ -18,8 +18,9 @@ std::optional<std::string_view> environment(std::string_view name) {
 
 std::vector<std::string> default_media_hosts() {
   namespace hosts = config::hosts;
-  return {std::string(hosts::media_host_1), std::string(hosts::media_host_2), std::string(hosts::media_host_msk_1),
-          std::string(hosts::media_host_msk_2), std::string(hosts::media_host_fi_1)};
+  return {std::string(hosts::media_host_1),     std::string(hosts::media_host_2),
+          std::string(hosts::media_host_msk_1), std::string(hosts::media_host_msk_2),
+          std::string(hosts::media_host_fi_1),  std::string(hosts::media_host_fi_2)};
 }
 
 MediaRoomSetting media_room_setting(std::optional<std::string_view> hosts, std::optional<std::string_view> ca_file) {
