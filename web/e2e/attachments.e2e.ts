@@ -2,7 +2,7 @@
 // sending while files upload with the retry and send-without choices, and pictures of a message in
 // their grid and the viewer.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, seededSignedIn, useHarness } from './harness';
 import { solidPng } from './pictures';
 
 const h = useHarness();
@@ -43,10 +43,7 @@ async function dropFiles(names: string[], { release = true } = {}) {
 }
 
 beforeEach(async () => {
-  await h.page.setViewportSize({ width: 1280, height: 800 });
-  await freshSignedIn(h);
-  await frame().waitFor();
-  await control(h.service, 'seed', {});
+  await seededSignedIn(h);
   await control(h.service, 'gateway/config', { sendMode: 'confirm' });
 });
 

@@ -1,7 +1,7 @@
 // Sending from the composer against the stand-in: the pending row at once, its confirmation by the
 // echo's nonce in the same row, a refusal with its words and retry, and a pending row across a reload.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, standRecord, useHarness } from './harness';
+import { control, seededSignedIn, standRecord, useHarness } from './harness';
 import type { StandGatewayLog } from '../../tools/stand-service/src/server.js';
 
 const h = useHarness();
@@ -23,10 +23,7 @@ async function write(text: string) {
 }
 
 beforeEach(async () => {
-  await h.page.setViewportSize({ width: 1280, height: 800 });
-  await freshSignedIn(h);
-  await frame().waitFor();
-  await control(h.service, 'seed', {});
+  await seededSignedIn(h);
   await control(h.service, 'gateway/config', { sendMode: 'confirm' });
 });
 

@@ -1,7 +1,7 @@
 // The composer's expression pickers against the stand-in: stickers, GIFs from the local GIF
 // service, polls and the formatting toolbar.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, standRecord, useHarness } from './harness';
+import { control, seededSignedIn, standRecord, useHarness } from './harness';
 import type { StandGatewayLog } from '../../tools/stand-service/src/server.js';
 
 const h = useHarness();
@@ -20,10 +20,7 @@ async function openGeneral() {
 const sent = async () => (await standRecord<StandGatewayLog>(h.service, 'gateway/log')).received.filter((entry) => entry.t === 'msg:send').map((entry) => entry.d as Record<string, unknown>);
 
 beforeEach(async () => {
-  await h.page.setViewportSize({ width: 1280, height: 800 });
-  await freshSignedIn(h);
-  await frame().waitFor();
-  await control(h.service, 'seed', {});
+  await seededSignedIn(h);
   await control(h.service, 'gateway/config', { sendMode: 'confirm' });
 });
 

@@ -2,7 +2,7 @@
 // send went unconfirmed locked with its reason, a comment of spaces sent as no details, and the
 // pending report refused with 409.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, standRecord, useHarness } from './harness';
+import { control, seededSignedIn, standRecord, useHarness } from './harness';
 
 const h = useHarness();
 const GUILD = '910000000000000001';
@@ -19,10 +19,7 @@ async function openMenuOf(text: string, item: string) {
 }
 
 beforeEach(async () => {
-  await h.page.setViewportSize({ width: 1280, height: 800 });
-  await freshSignedIn(h);
-  await frame().waitFor();
-  await control(h.service, 'seed', {});
+  await seededSignedIn(h);
   await control(h.service, 'gateway/config', { sendMode: 'confirm' });
 });
 

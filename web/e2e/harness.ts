@@ -103,3 +103,11 @@ export async function freshSignedIn(h: Harness): Promise<void> {
   await freshLoginPage(h);
   await signInByMail(h.page, 'alice', 'пароль-алисы');
 }
+
+/** Signed in on a wide window with the frame up and the stand-in seeded: where the chat tests start. */
+export async function seededSignedIn(h: Harness): Promise<void> {
+  await h.page.setViewportSize({ width: 1280, height: 800 });
+  await freshSignedIn(h);
+  await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  await control(h.service, 'seed', {});
+}

@@ -1,7 +1,7 @@
 // Message search against the stand-in: pages of 25 with "Показать ещё", the rate refusal with its
 // wait, jumps to a found message and into a thread, and the history per account.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, seededSignedIn, useHarness } from './harness';
 
 const h = useHarness();
 const GUILD = '910000000000000001';
@@ -36,10 +36,7 @@ async function search(text: string) {
 }
 
 beforeEach(async () => {
-  await h.page.setViewportSize({ width: 1280, height: 800 });
-  await freshSignedIn(h);
-  await frame().waitFor();
-  await control(h.service, 'seed', {});
+  await seededSignedIn(h);
 });
 
 describe('message search', () => {

@@ -2,7 +2,7 @@
 // note, a sent note; and the page-wide player carrying one media element from its message to the
 // mini window and the parking place without restarting it.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, seededSignedIn, useHarness } from './harness';
 
 const h = useHarness(['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required']);
 const GENERAL = '912000000000000001';
@@ -34,10 +34,7 @@ async function touch(phase: 'down' | 'move' | 'up', dx = 0, dy = 0) {
 const recording = () => h.page.locator('.voice-session[data-stage="запись"]').waitFor();
 
 beforeEach(async () => {
-  await h.page.setViewportSize({ width: 1280, height: 800 });
-  await freshSignedIn(h);
-  await frame().waitFor();
-  await control(h.service, 'seed', {});
+  await seededSignedIn(h);
   await control(h.service, 'gateway/config', { sendMode: 'confirm' });
 });
 
