@@ -138,13 +138,19 @@ function messageToast(d: FrameBody, message: Message, channelId: string, guildId
   const name = channelName(app(), channelId) ?? (str(d.channelName) ? d.channelName : undefined);
   const group = app().dms.find((item) => item.id === channelId && item.type === 'group');
   const where = guildId ? `#${name ?? 'канал'} · ${guild?.name ?? 'сервер'}` : (group?.name ?? '');
-  const preview = d.nsfw === true ? 'Сообщение в канале 18+' : message.content.trim() !== '' ? строкаПревью(message.content, {}, 200) : attachmentPreviewLabel(attachmentListPreview(message.attachments));
+  const line = () =>
+    d.nsfw === true ? 'Сообщение в канале 18+' : message.content.trim() !== '' ? строкаПревью(message.content, {}, 200) : attachmentPreviewLabel(attachmentListPreview(message.attachments));
+  let preview: string | undefined;
   return {
     id: message.id,
     authorName: message.bot?.name ?? message.authorName,
     authorSeed: message.authorId,
     authorAvatar: message.authorAvatar ?? null,
-    preview,
+    // Made when first read: a burst of messages replaces most toasts before one is drawn.
+    get preview() {
+      return (preview ??= line());
+    },
+    повторов: 1,
     where,
     target: guildId ? { kind: 'guild', guildId, channelId } : { kind: 'dm', dmId: channelId },
   };

@@ -57,6 +57,31 @@ function holdsLocal(chunk: Chunk): boolean {
   return known;
 }
 
+const ascending = new WeakMap<Chunk, boolean>();
+/** Whether a chunk holds confirmed rows only, in ascending id order, so a row is found by halving. */
+function ascends(chunk: Chunk): boolean {
+  let known = ascending.get(chunk);
+  if (known === undefined) {
+    known = !holdsLocal(chunk) && chunk.every((message, i) => i === 0 || compareIds(chunk[i - 1].id, message.id) < 0);
+    ascending.set(chunk, known);
+  }
+  return known;
+}
+
+/** The row's index in an ascending chunk; -1 when it is not there. */
+function indexInOrder(chunk: Chunk, id: string): number {
+  let low = 0;
+  let high = chunk.length - 1;
+  while (low <= high) {
+    const mid = (low + high) >> 1;
+    const order = compareIds(chunk[mid].id, id);
+    if (order === 0) return mid;
+    if (order < 0) low = mid + 1;
+    else high = mid - 1;
+  }
+  return -1;
+}
+
 function chunked(messages: readonly Message[]): Chunk[] {
   const chunks: Chunk[] = [];
   for (let at = 0; at < messages.length; at += CHUNK) chunks.push(messages.slice(at, at + CHUNK));
@@ -177,7 +202,8 @@ export class Feed implements Iterable<Message> {
    */
   private locate(id: string): { c: number; i: number } | null {
     const inChunk = (c: number) => {
-      const i = this.chunkAt(c).findIndex((message) => message.id === id);
+      const chunk = this.chunkAt(c);
+      const i = ascends(chunk) ? indexInOrder(chunk, id) : chunk.findIndex((message) => message.id === id);
       return i >= 0 ? { c, i } : null;
     };
     const everywhere = () => {

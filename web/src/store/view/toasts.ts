@@ -8,13 +8,18 @@ const sameTarget = (a: Target, b: Target) =>
 
 const same = (a: Toast, b: Toast) =>
   a.id === b.id ||
-  (a.вид === b.вид && a.authorName === b.authorName && a.preview === b.preview && (a.where ?? '') === (b.where ?? '') && sameTarget(a.target, b.target));
+  (a.вид === b.вид && a.authorName === b.authorName && (a.where ?? '') === (b.where ?? '') && sameTarget(a.target, b.target) && a.preview === b.preview);
 
 /** The toast list once `toast` is raised, for an update that changes more than the toasts. */
 export function toastsWith(toasts: readonly Toast[], toast: Toast): Toast[] {
   const match = toasts.find((item) => same(item, toast));
   // Assigned rather than spread: a key added to a spread copy gives every toast a shape of its own.
-  const merged: Toast = Object.assign({}, toast, match ? { id: match.id, повторов: (match.повторов ?? 1) + 1 } : { повторов: toast.повторов ?? 1 });
+  // A first toast that counts itself is kept as it is, so a preview made on first read stays unmade.
+  const merged: Toast = match
+    ? Object.assign({}, toast, { id: match.id, повторов: (match.повторов ?? 1) + 1 })
+    : toast.повторов === undefined
+      ? Object.assign({}, toast, { повторов: 1 })
+      : toast;
   const others = toasts.filter((item) => item !== match);
   return [...others.slice(-3), merged];
 }
