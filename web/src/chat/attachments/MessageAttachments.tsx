@@ -6,9 +6,7 @@ import { адресБезПодписи, видВложения, голосов�
 import { времяМедиа } from '../../shared/messages';
 import { склонение } from '../../shared/text';
 import * as media from '../../store/media';
-import { inShell } from '../../bridge/nativeBridge';
-import { isShellPage } from '../../api/serviceOrigins';
-import { save } from '../download/download';
+import { saveAttachment, savesItself } from '../download/download';
 import { displayTitle } from '../media/MediaPlayer';
 import { downloadHref, durationWords, sizeText, voiceBarCount, waveformPath } from './media-player';
 import { revealKey, revealScope, useReveals } from './spoilerReveal';
@@ -40,10 +38,10 @@ function cardLabel(attachment: ShownAttachment, kind: 'audio' | 'video'): string
   return typeof attachment.duration === 'number' && attachment.duration > 0 ? `${base}, ${durationWords(attachment.duration)}` : base;
 }
 
-function onDownloadClick(event: React.MouseEvent<HTMLAnchorElement>, href: string, name: string) {
-  if (!inShell() && !isShellPage()) return;
+function onDownloadClick(event: React.MouseEvent<HTMLAnchorElement>, attachment: ShownAttachment, name: string) {
+  if (!savesItself(attachment)) return;
   event.preventDefault();
-  void save(href, name, { сПропуском: true });
+  void saveAttachment(attachment as { url: string }, name);
 }
 
 function Spoiler({ word, kind, thumb, onShow }: { word: string; kind: 'picture' | 'file'; thumb?: string; onShow: () => void }) {
@@ -98,7 +96,7 @@ function FileRow({ attachment }: { attachment: ShownAttachment }) {
   return (
     <div className="att-file">
       <FileText size={28} aria-hidden="true" />
-      <a href={href} download={name} aria-description={voice ? 'Скачать голосовое сообщение' : undefined} onClick={(event) => onDownloadClick(event, href, name)}>
+      <a href={href} download={name} aria-description={voice ? 'Скачать голосовое сообщение' : undefined} onClick={(event) => onDownloadClick(event, attachment, name)}>
         {voice ? `Голосовое сообщение${duration}` : name}
       </a>
       <span className="att-size">{sizeText(attachment.bytes)}</span>
@@ -204,7 +202,7 @@ function MediaCard({ attachment, kind, source }: { attachment: ShownAttachment; 
         <div className="media-topbar">
           <span>{name}</span>
           <span>{size}</span>
-          <a href={downloadHref(attachment as { url: string })} download={name} aria-label={`Скачать ${name}, ${size}`} onClick={(event) => onDownloadClick(event, downloadHref(attachment as { url: string }), name)}>
+          <a href={downloadHref(attachment as { url: string })} download={name} aria-label={`Скачать ${name}, ${size}`} onClick={(event) => onDownloadClick(event, attachment, name)}>
             ↓
           </a>
         </div>

@@ -1,11 +1,15 @@
 // Saving an attachment: a plain download in a browser; in the desktop shell the bytes are fetched
 // with the user's token and handed to the shell, which writes them into Downloads.
+import { api } from '../../api/apiClient';
 import { currentAppToken } from '../../api/appTokenBridge';
-import { isShellPage, resolveApiUrl } from '../../api/serviceOrigins';
+import { isShellPage, resolveApiUrl, SERVICE_ORIGINS } from '../../api/serviceOrigins';
 import { inShell } from '../../bridge/nativeBridge';
+import { isPhoneHost } from '../../bridge/phoneHost';
+import { КОДЫ_ОТКАЗА } from '../../refusals/codeTable';
 import * as store from '../../store';
+import { downloadHref } from '../attachments/media-player';
 import { fileCeilingMb } from '../staging/attach';
-import { privateDownloadUrl } from './saveAddresses';
+import { evidencePath, privateDownloadUrl } from './saveAddresses';
 import { saveToShell, shellSaveRefusal } from './saveToShell';
 
 const FETCH_MS = 60_000;
@@ -15,7 +19,11 @@ export const DOWNLOAD_TEXTS = {
   tooLarge: 'Файл превышает допустимый размер скачивания.',
   failed: 'Не удалось скачать — проверьте связь и попробуйте ещё раз.',
   noBridge: 'Сохранение в приложении сейчас недоступно. Попробуйте через сайт.',
+  evidenceExpired: КОДЫ_ОТКАЗА.get('evidence-expired') ?? 'Срок доступа истёк — обновите вложения.',
 } as const;
+
+export const phoneHostText = () =>
+  `В приложении для Android этот файл пока не сохраняется. Откройте ${new URL(SERVICE_ORIGINS[0]).host} в браузере — там он скачается.`;
 
 export const saveToast = (text: string) => store.showToast({ вид: 'служебное', id: `dl-${Date.now()}`, authorName: 'Файл', preview: text });
 
@@ -37,6 +45,7 @@ function downloadBlob(blob: Blob, name: string): void {
 }
 
 export class BodyTooLarge extends Error {}
+class EvidenceExpired extends Error {}
 
 /** The whole body, at most `maxBytes`, aborted when no chunk comes for `тишинаМс`. */
 export async function readBody(response: Response, options: { maxBytes: number; signal?: AbortSignal; тишинаМс?: number; оборвать?: () => void }): Promise<Uint8Array> {
@@ -81,6 +90,7 @@ export async function readBody(response: Response, options: { maxBytes: number; 
 /** Hands the bytes over: the shell's save, or an object URL's download in a browser. */
 export async function saveBlob(blob: Blob, name: string, current: () => boolean, source: string): Promise<boolean> {
   if (!current()) return false;
+  if (isPhoneHost()) return (saveToast(phoneHostText()), false);
   if (!inShell()) {
     if (isShellPage()) return (saveToast(DOWNLOAD_TEXTS.noBridge), false);
     downloadBlob(blob, name);
@@ -97,17 +107,23 @@ export async function saveBlob(blob: Blob, name: string, current: () => boolean,
 
 let fetching = false;
 
-/** Saves an attachment; true when it was handed over to the browser or the shell. */
-export async function save(address: string, name: string, options: { сПропуском?: boolean; current?: () => boolean; signal?: AbortSignal } = {}): Promise<boolean> {
+/** Saves an attachment; true when it was handed over to the browser or the shell. Staff evidence
+ *  (`админ`) goes through the service client in a browser too. */
+export async function save(
+  address: string,
+  name: string,
+  options: { админ?: boolean; сПропуском?: boolean; current?: () => boolean; signal?: AbortSignal } = {},
+): Promise<boolean> {
   const current = options.current ?? (() => true);
-  if (!isShellPage() && !inShell()) {
+  if (!options.админ && !isShellPage() && !inShell()) {
     clickLink(address, name);
     return true;
   }
   const refusal = fetching ? 'Другой файл ещё скачивается или сохраняется. Дождитесь завершения.' : shellSaveRefusal();
   if (refusal) return (saveToast(refusal), false);
   const service = new URL(resolveApiUrl('/'), location.href).origin;
-  const url = privateDownloadUrl(address, service);
+  const evidence = options.админ ? evidencePath(address, service) : null;
+  const url = evidence ? new URL(resolveApiUrl(evidence), location.href) : privateDownloadUrl(address, service);
   if (!url) return (saveToast(DOWNLOAD_TEXTS.failed), false);
   fetching = true;
   const controller = new AbortController();
@@ -116,16 +132,19 @@ export async function save(address: string, name: string, options: { сПроп�
   let bytes: Uint8Array;
   try {
     const token = currentAppToken();
-    const response = await fetch(url, {
-      credentials: 'omit',
-      redirect: 'error',
-      signal: controller.signal,
-      headers: token ? { authorization: `Bearer ${token}` } : {},
-    });
+    const response = evidence
+      ? await api(evidence, { signal: controller.signal })
+      : await fetch(url, {
+          credentials: 'omit',
+          redirect: 'error',
+          signal: controller.signal,
+          headers: token ? { authorization: `Bearer ${token}` } : {},
+        });
+    if (evidence && response.status === 410) throw new EvidenceExpired();
     if (!response.ok) throw new Error(String(response.status));
     bytes = await readBody(response, { maxBytes: fileCeilingMb() * 1024 * 1024, signal: controller.signal, оборвать: () => controller.abort() });
   } catch (error) {
-    saveToast(error instanceof BodyTooLarge ? DOWNLOAD_TEXTS.tooLarge : DOWNLOAD_TEXTS.failed);
+    saveToast(error instanceof BodyTooLarge ? DOWNLOAD_TEXTS.tooLarge : error instanceof EvidenceExpired ? DOWNLOAD_TEXTS.evidenceExpired : DOWNLOAD_TEXTS.failed);
     return false;
   } finally {
     clearTimeout(timer);
@@ -133,3 +152,10 @@ export async function save(address: string, name: string, options: { сПроп�
   }
   return saveBlob(new Blob([bytes as BlobPart]), name, current, url.origin + url.pathname);
 }
+
+/** Whether a click on an attachment's download link is ours to handle: in the shell, and for staff evidence. */
+export const savesItself = (attachment: { downloadUrl?: unknown }) => inShell() || isShellPage() || typeof attachment.downloadUrl === 'string';
+
+/** Saves an attachment by its download link: evidence as staff requests it, anything else as a private download. */
+export const saveAttachment = (attachment: { url: string; downloadUrl?: unknown; name?: unknown }, name: string) =>
+  save(downloadHref(attachment), name, typeof attachment.downloadUrl === 'string' ? { админ: true } : { сПропуском: true });

@@ -1,6 +1,8 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ATTACHMENT_SECURITY_REFUSAL } from '../../refusals/refusalTexts';
-import { ADDRESS_CHANGED, fetchBackUrl, NOT_EDITABLE, privateDownloadUrl, savedText } from './saveAddresses';
+import * as store from '../../store';
+import { DOWNLOAD_TEXTS, phoneHostText, save } from './download';
+import { ADDRESS_CHANGED, evidencePath, fetchBackUrl, NOT_EDITABLE, privateDownloadUrl, savedText } from './saveAddresses';
 import { resetShellSaves, saveToShell, TEXTS } from './saveToShell';
 
 const SERVICE = 'https://quoval.ru';
@@ -19,6 +21,18 @@ describe('service addresses', () => {
     ['/api/me', false],
   ])('%s may be fetched privately: %s', (address, allowed) => {
     expect(privateDownloadUrl(address, SERVICE) !== null).toBe(allowed);
+  });
+
+  it.each([
+    ['/api/admin/evidence/message/m_1-a/0?t=abc', '/api/admin/evidence/message/m_1-a/0?t=abc'],
+    [`${SERVICE}/api/admin/evidence/report/r9/123?t=1`, '/api/admin/evidence/report/r9/123?t=1'],
+    ['/api/admin/evidence/report/r9/1234?t=1', null],
+    ['/api/admin/evidence/user/r9/1?t=1', null],
+    ['/api/admin/evidence/message/r9/1', null],
+    [`/api/admin/evidence/message/${'x'.repeat(65)}/1?t=1`, null],
+    ['https://elsewhere.test/api/admin/evidence/message/a/1?t=1', null],
+  ])('evidence %s reads as %s', (address, path) => {
+    expect(evidencePath(address, SERVICE)).toBe(path);
   });
 
   it('fetches pictures back for the editor from the service, whatever origin the page has', () => {
@@ -85,5 +99,55 @@ describe('saving through the shell', () => {
     expect(await saveToShell(bytes, 'b', '', SERVICE)).toEqual({ toast: TEXTS.busy });
     finish('/d/a');
     expect(await first).toEqual({ toast: 'Сохранено: d/a' });
+  });
+});
+
+describe('staff evidence in a browser', () => {
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    store.useApp.setState({ toasts: [] });
+  });
+  const evidence = '/api/admin/evidence/report/r1/2?t=x&n=a.pdf';
+
+  it.each([
+    [410, DOWNLOAD_TEXTS.evidenceExpired],
+    [500, DOWNLOAD_TEXTS.failed],
+  ])('an answer %i saves nothing and says why', async (status, text) => {
+    const calls: string[] = [];
+    vi.stubGlobal('fetch', (input: RequestInfo | URL) => (calls.push(String(input)), Promise.resolve(new Response('{}', { status }))));
+    expect(await save(evidence, 'a.pdf', { админ: true })).toBe(false);
+    expect(calls).toEqual([evidence]);
+    expect(store.useApp.getState().toasts.at(-1)).toMatchObject({ authorName: 'Файл', preview: text });
+  });
+
+  it('fetches the bytes through the service client and downloads them', async () => {
+    vi.stubGlobal('fetch', () => Promise.resolve(new Response(new Uint8Array([1, 2]), { status: 200 })));
+    URL.createObjectURL = vi.fn(() => 'blob:evidence');
+    URL.revokeObjectURL = vi.fn();
+    const clicked: string[] = [];
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      clicked.push(`${this.href} ${this.download}`);
+    });
+    expect(await save(evidence, 'a.pdf', { админ: true })).toBe(true);
+    expect(clicked).toEqual(['blob:evidence a.pdf']);
+  });
+
+  it('inside the phone application names the site instead of saving', async () => {
+    vi.stubGlobal('fetch', () => Promise.resolve(new Response(new Uint8Array([1]), { status: 200 })));
+    window.ReactNativeWebView = { postMessage: () => undefined };
+    try {
+      expect(await save(evidence, 'a.pdf', { админ: true })).toBe(false);
+    } finally {
+      delete window.ReactNativeWebView;
+    }
+    expect(store.useApp.getState().toasts.at(-1)?.preview).toBe(phoneHostText());
+    expect(phoneHostText()).toMatch(/^В приложении для Android этот файл пока не сохраняется\. Откройте [^ ]+ в браузере — там он скачается\.$/);
+  });
+
+  it('refuses an evidence address off the staff path', async () => {
+    const fetchSpy = vi.fn();
+    vi.stubGlobal('fetch', fetchSpy);
+    expect(await save('/uploads/x.pdf', 'x.pdf', { админ: true })).toBe(false);
+    expect(fetchSpy).not.toHaveBeenCalled();
   });
 });

@@ -26,6 +26,14 @@ export function privateDownloadUrl(address: string, serviceOrigin: string): URL 
   return url && SAVABLE_PATH.test(url.pathname) ? url : null;
 }
 
+const EVIDENCE_PATH = /^\/api\/admin\/evidence\/(?:message|report)\/[A-Za-z0-9_-]{1,64}\/\d{1,3}$/;
+
+/** Staff evidence on the service: a message's or a report's attachment, with its access query; the path and query. */
+export function evidencePath(address: string, serviceOrigin: string): string | null {
+  const url = onService(address, serviceOrigin);
+  return url && EVIDENCE_PATH.test(url.pathname) && url.search.length > 1 ? url.pathname + url.search : null;
+}
+
 /** A staged picture fetched back for the editor: a stored WebP of the service, resolved on the service's origin. */
 export function fetchBackUrl(address: string, serviceOrigin: string): URL | string {
   const at = address.indexOf('?');

@@ -6,7 +6,7 @@ import { useCallback, useEffect, useEffectEvent, useRef, useState, type Keyboard
 import { адресБезПодписи, адресПоказаМедиа, голосовоеВложение, type KindedAttachment } from '../../shared/attachments';
 import { времяМедиа } from '../../shared/messages';
 import * as media from '../../store/media';
-import { save } from '../download/download';
+import { saveAttachment } from '../download/download';
 import { downloadHref, sizeText, voiceBarCount, waveformPath } from '../attachments/media-player';
 import { volumeSettable } from './mediaVolume';
 import { forgetPosition, recalledPosition, rememberPosition } from './playbackMemory';
@@ -321,7 +321,7 @@ export function MediaPlayer({ вложение, вид, ключ, пуск, по
       {slow && status === 'грузится' ? (
         <p className="media-note">
           Долго загружается.{' '}
-          <a href={downloadHref(вложение)} download={name} onClick={(event) => (event.preventDefault(), void save(downloadHref(вложение), name, { сПропуском: true }))}>
+          <a href={downloadHref(вложение)} download={name} onClick={(event) => (event.preventDefault(), void saveAttachment(вложение, name))}>
             Скачать файл
           </a>
         </p>
@@ -334,7 +334,7 @@ export function MediaPlayer({ вложение, вид, ключ, пуск, по
               Ещё раз
             </button>
           ) : null}
-          <button type="button" onClick={() => void save(downloadHref(вложение), name, { сПропуском: true })}>
+          <button type="button" onClick={() => void saveAttachment(вложение, name)}>
             Скачать
           </button>
         </div>
@@ -379,7 +379,7 @@ export function MediaPlayer({ вложение, вид, ключ, пуск, по
           <div className="media-topbar">
             <span>{name}</span>
             <span>{size}</span>
-            <button type="button" aria-label={`Скачать ${name}, ${size}`} onClick={() => void save(downloadHref(вложение), name, { сПропуском: true })}>
+            <button type="button" aria-label={`Скачать ${name}, ${size}`} onClick={() => void saveAttachment(вложение, name)}>
               <DownloadSimple size={18} />
             </button>
           </div>
@@ -398,7 +398,7 @@ export function MediaPlayer({ вложение, вид, ключ, пуск, по
                 href={downloadHref(вложение)}
                 download={name}
                 aria-label={`Скачать ${name}, ${size}`}
-                onClick={(event) => (event.preventDefault(), void save(downloadHref(вложение), name, { сПропуском: true }))}
+                onClick={(event) => (event.preventDefault(), void saveAttachment(вложение, name))}
               >
                 <DownloadSimple size={16} />
               </a>
