@@ -99,6 +99,33 @@ describe('the page-wide player', () => {
     expect(parked).toMatchObject({ mark: 'тот же', paused: false, hidden: true });
   });
 
+  it.each([
+    ['WebM', ['ogg']],
+    ['WAV', ['ogg', 'webm']],
+  ])('on an engine without Ogg Opus a voice note plays through the %s rendition', async (kind, unplayable) => {
+    await openChannel();
+    await recordButton().click();
+    await recording();
+    await h.page.waitForTimeout(2500);
+    await session().getByRole('button', { name: 'Отправить голосовое' }).click();
+    const card = h.page.locator('.att-voice').last();
+    await card.getByRole('button', { name: /^Слушать: / }).waitFor({ timeout: 15_000 });
+    await h.page.evaluate((types) => {
+      const own = HTMLMediaElement.prototype.canPlayType;
+      HTMLMediaElement.prototype.canPlayType = function (type: string) {
+        return types.some((word) => type.includes(word)) ? '' : own.call(this, type);
+      };
+    }, unplayable);
+    const stored: string[] = [];
+    h.page.on('request', (request) => void (/\/mf\//.test(request.url()) && stored.push(request.url())));
+    await card.getByRole('button', { name: /^Слушать: / }).click();
+    const audio = card.locator('audio');
+    await expect.poll(() => audio.evaluate((element: HTMLAudioElement) => !element.paused && element.currentTime > 0.2), { timeout: 15_000 }).toBe(true);
+    const played = await audio.evaluate(async (element: HTMLAudioElement) => (await (await fetch(element.src)).blob()).type);
+    expect({ src: (await audio.getAttribute('src'))!.slice(0, 5), type: played }).toEqual({ src: 'blob:', type: kind === 'WebM' ? 'audio/webm' : 'audio/wav' });
+    expect(stored).toHaveLength(1);
+  });
+
   it('a video moves inline → mini window → parked without restarting', async () => {
     await openChannel();
     const bytes = await h.page.evaluate(async () => {

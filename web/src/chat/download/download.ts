@@ -154,7 +154,7 @@ export async function save(
 }
 
 /** Whether a click on an attachment's download link is ours to handle: in the shell, and for staff evidence. */
-export const savesItself = (attachment: { downloadUrl?: unknown }) => inShell() || isShellPage() || typeof attachment.downloadUrl === 'string';
+export const savesItself = (attachment: object & { downloadUrl?: unknown }) => inShell() || isShellPage() || typeof attachment.downloadUrl === 'string';
 
 /** Saves an attachment by its download link: evidence as staff requests it, anything else as a private download. */
 export const saveAttachment = (attachment: { url: string; downloadUrl?: unknown; name?: unknown }, name: string) =>

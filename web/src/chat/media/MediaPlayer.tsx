@@ -2,7 +2,7 @@
 // with its file line, video with its picture. It lives in the store's host element, which moves
 // between the message, the mini window and the parking place without this element restarting.
 import { ArrowCounterClockwise, CornersIn, CornersOut, DownloadSimple, Pause, PictureInPicture, Play, SpeakerHigh, SpeakerSlash } from '@phosphor-icons/react';
-import { useCallback, useEffect, useEffectEvent, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useEffectEvent, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { адресБезПодписи, адресПоказаМедиа, голосовоеВложение, type KindedAttachment } from '../../shared/attachments';
 import { времяМедиа } from '../../shared/messages';
 import * as media from '../../store/media';
@@ -10,6 +10,8 @@ import { saveAttachment } from '../download/download';
 import { downloadHref, sizeText, voiceBarCount, waveformPath } from '../attachments/media-player';
 import { volumeSettable } from './mediaVolume';
 import { forgetPosition, recalledPosition, rememberPosition } from './playbackMemory';
+import { watchVoiceBlob } from '../voice/voicePlayback';
+import { AID_TEXTS, playsOggOpus, useVoiceAid } from './voiceAid';
 import { nextRate, rateText, storedVoiceRate } from './voiceRate';
 import './media.css';
 
@@ -29,6 +31,7 @@ export const EXPIRED_TEXT = 'Ссылка на просмотр устарела
 const NETWORK_TEXT = 'Связь оборвалась, пока файл загружался.';
 const UNPLAYABLE_TEXT = 'Этот браузер не умеет воспроизводить такой файл — его можно скачать.';
 const GONE_TEXT = 'Файла больше нет на сервере.';
+const STATUS_TEXTS = { expired: EXPIRED_TEXT, gone: GONE_TEXT };
 
 /** The title shown for an item: voice notes by their kind, files by their name without a media extension. */
 export function displayTitle(attachment: KindedAttachment & { name?: unknown }, kind: 'audio' | 'video'): string {
@@ -78,6 +81,8 @@ export function MediaPlayer({ вложение, вид, ключ, пуск, по
   const [controlsShown, setControlsShown] = useState(true);
   const volume = media.useMediaPlayer((state) => state.volume);
   const current = media.useMediaPlayer((state) => state.item?.id === номер);
+  // Whether playing is wanted, kept across a voice aid being prepared.
+  const wanted = useRef(пуск);
 
   const report = useCallback(
     (next: typeof status) => {
@@ -87,47 +92,96 @@ export function MediaPlayer({ вложение, вид, ключ, пуск, по
     [номер],
   );
 
+  const fail = useCallback(
+    (text: string) => {
+      setFailure(text);
+      report('отказ');
+    },
+    [report],
+  );
+  const aid = useVoiceAid(address, storedDuration || undefined, STATUS_TEXTS, fail);
+  // An engine without Ogg Opus never gets the stored file: the aid comes first.
+  const [aidFirst] = useState(() => voice && адресБезПодписи(вложение.url).endsWith('.ogg') && !playsOggOpus());
+  const source = aid.step !== 'none' ? (aid.url ?? undefined) : aidFirst ? undefined : address;
+
+  /** The next voice aid, or the final failure when none is left. */
+  const nextAid = useCallback(() => {
+    if (aid.next()) report('грузится');
+    else fail(AID_TEXTS.failed);
+  }, [aid, fail, report]);
+
   const start = useCallback(() => {
+    wanted.current = true;
     const node = element.current;
-    if (!node) return;
+    if (!node || aid.pending) return;
     node.play().catch((error: unknown) => {
       if (error instanceof DOMException && error.name === 'AbortError') return;
+      if (error instanceof DOMException && error.name === 'NotSupportedError' && voice) return nextAid();
       report('пауза');
     });
-  }, [report]);
+  }, [aid.pending, nextAid, report, voice]);
+
+  const pause = useCallback(() => {
+    wanted.current = false;
+    element.current?.pause();
+  }, []);
+
+  const retry = useCallback(() => {
+    const node = element.current;
+    if (!node) return;
+    setFailure(null);
+    if (aid.step !== 'none') {
+      report('грузится');
+      return aid.retry();
+    }
+    const at = node.currentTime;
+    node.load();
+    node.currentTime = at;
+    start();
+  }, [aid, report, start]);
 
   const toggle = useCallback(() => {
     const node = element.current;
     if (!node) return;
-    if (status === 'отказ') {
-      setFailure(null);
-      node.load();
-      return start();
+    if (aid.pending) {
+      wanted.current = !wanted.current;
+      return;
     }
+    if (status === 'отказ') return retry();
     if (node.paused || node.ended) start();
-    else node.pause();
-  }, [start, status]);
+    else pause();
+  }, [aid.pending, pause, retry, start, status]);
+
+  // The store's controller acts through the latest handlers.
+  const handlers = useRef({ toggle, retry, pause });
+  useLayoutEffect(() => {
+    handlers.current = { toggle, retry, pause };
+  });
+
+  // A finished aid becomes the source with the chosen rate, watched for stalls; playing resumes if wanted.
+  const adoptRendition = useEffectEvent((node: HTMLMediaElement) => {
+    node.defaultPlaybackRate = node.playbackRate = rate;
+    if (wanted.current) start();
+    return watchVoiceBlob(node, nextAid);
+  });
+  useEffect(() => {
+    const node = element.current;
+    return aid.url && node ? adoptRendition(node) : undefined;
+  }, [aid.url]);
 
   // The element is set up once per item, with the rate, key and autoplay of that moment.
   const setUp = useEffectEvent((node: HTMLVideoElement & HTMLAudioElement) => {
     node.playbackRate = rate;
     const release = media.registerController(номер, {
       element: node,
-      toggle: () => (node.paused || node.ended ? start() : node.pause()),
-      retry: () => {
-        const at = node.currentTime;
-        setFailure(null);
-        node.load();
-        node.currentTime = at;
-        start();
-      },
-      pause: () => node.pause(),
+      toggle: () => handlers.current.toggle(),
+      retry: () => handlers.current.retry(),
+      pause: () => handlers.current.pause(),
       retire: () => undefined,
     });
-    if (пуск) {
-      if (!document.activeElement || document.activeElement === document.body) playButton.current?.focus({ preventScroll: true });
-      start();
-    }
+    if (пуск && (!document.activeElement || document.activeElement === document.body)) playButton.current?.focus({ preventScroll: true });
+    if (aidFirst) nextAid();
+    else if (пуск) start();
     return () => {
       release();
       if (!node.ended && node.currentTime > 0) rememberPosition(ключ, node.currentTime, !node.paused);
@@ -173,6 +227,8 @@ export function MediaPlayer({ вложение, вид, ключ, пуск, по
 
   const onError = async () => {
     const code = element.current?.error?.code;
+    // A voice note the engine cannot decode, or a rendition that failed, goes on to the next aid.
+    if (voice && (aid.step !== 'none' || code === 3 || code === 4)) return nextAid();
     report('отказ');
     if (expired(address)) return setFailure(EXPIRED_TEXT);
     setFailure(code === 2 ? NETWORK_TEXT : UNPLAYABLE_TEXT);
@@ -346,7 +402,7 @@ export function MediaPlayer({ вложение, вид, ключ, пуск, по
   const mediaElement = (
     <Element
       ref={element}
-      src={address}
+      src={source}
       preload="metadata"
       poster={Element === 'video' ? poster : undefined}
       playsInline
