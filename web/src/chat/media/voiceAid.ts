@@ -49,25 +49,27 @@ export function useVoiceAid(address: string, duration: number | undefined, texts
   useEffect(() => () => void (url && URL.revokeObjectURL(url)), [url]);
 
   const run = useCallback(
-    async (which: 'webm' | 'wav') => {
+    async (first: 'webm' | 'wav') => {
       const controller = life.current;
       if (!controller || controller.signal.aborted) return;
       const alive = () => !controller.signal.aborted;
-      tried.current = which;
       running.current = true;
-      setStep(which);
       setPending(true);
       setUrl(null);
-      const result =
-        which === 'webm' ? await voiceToWebm(address, controller.signal, alive, cache.current) : await voiceToWav(address, controller.signal, alive, cache.current, duration);
-      if (!alive()) return;
-      running.current = false;
-      if (result instanceof Blob) {
-        setPending(false);
-        return setUrl(URL.createObjectURL(result));
+      let which = first;
+      let result: Awaited<ReturnType<typeof voiceToWebm>>;
+      for (;;) {
+        tried.current = which;
+        setStep(which);
+        result = which === 'webm' ? await voiceToWebm(address, controller.signal, alive, cache.current) : await voiceToWav(address, controller.signal, alive, cache.current, duration);
+        if (!alive()) return;
+        // WebM that yields nothing from fetched bytes may still decode as WAV.
+        if (which === 'webm' && result === null && cache.current.ogg) which = 'wav';
+        else break;
       }
-      if (which === 'webm' && result === null && cache.current.ogg) return run('wav');
+      running.current = false;
       setPending(false);
+      if (result instanceof Blob) return setUrl(URL.createObjectURL(result));
       if (result && 'застряло' in result) return onFailure(AID_TEXTS.unfinished);
       if (result && 'статус' in result) {
         const status = result.статус;
