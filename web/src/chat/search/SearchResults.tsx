@@ -14,6 +14,7 @@ import { wordsOf, type RunPlace } from './searchRequest';
 import { useSearch, закрытьВыдачу, исполнить, очистить, показатьЕщё, повторить, поставитьПорядок, открытьФильтры, войтиВМесто, type SearchShown } from './searchState';
 import type { ChannelChoice, Person } from './suggestions';
 import { WHOLE_SERVER, type Черновик } from './tokens';
+import { PreviewPicture } from '../attachments/PreviewPicture';
 import './search.css';
 
 const PREVIEW_MAX = 600;
@@ -111,7 +112,7 @@ function ResultCard({ message, words, place, onJump }: { message: WireMessage; w
                   СПОЙЛЕР
                 </span>
               ) : (
-                <img key={image.url} src={image.thumbUrl ?? image.url} alt={image.name ?? ''} loading="lazy" />
+                <PreviewPicture key={image.url} url={image.url} thumbUrl={image.thumbUrl} alt={image.name ?? undefined} loading="lazy" />
               ),
             )}
           </div>
