@@ -177,3 +177,54 @@ describe('screenshots of home', () => {
     }
   });
 });
+
+/** A second of a quiet tone as 16-bit mono WAV. */
+function toneWav(seconds: number): Buffer {
+  const rate = 8000;
+  const samples = rate * seconds;
+  const bytes = Buffer.alloc(44 + samples * 2);
+  bytes.write('RIFF', 0);
+  bytes.writeUInt32LE(bytes.length - 8, 4);
+  bytes.write('WAVEfmt ', 8);
+  bytes.writeUInt32LE(16, 16);
+  bytes.writeUInt16LE(1, 20);
+  bytes.writeUInt16LE(1, 22);
+  bytes.writeUInt32LE(rate, 24);
+  bytes.writeUInt32LE(rate * 2, 28);
+  bytes.writeUInt16LE(2, 32);
+  bytes.writeUInt16LE(16, 34);
+  bytes.write('data', 36);
+  bytes.writeUInt32LE(samples * 2, 40);
+  for (let i = 0; i < samples; i += 1) bytes.writeInt16LE(Math.round(Math.sin(i / 10) * 800), 44 + i * 2);
+  return bytes;
+}
+
+describe('screenshots of the player', () => {
+  it.each([
+    { name: 'wide', width: 1280, height: 800 },
+    { name: 'narrow', width: 600, height: 900 },
+  ])('the now-playing panel, $name', async ({ name, width, height }) => {
+    await mkdir(SHOTS, { recursive: true });
+    await h.page.setViewportSize({ width, height });
+    await freshSignedIn(h);
+    await h.page.locator('main[data-app="quorin"]').waitFor();
+    await control(h.service, 'seed', {});
+    await h.page.goto(`${h.service.origin}/channels/910000000000000001/912000000000000001`);
+    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    await h.page.locator('.composer input[type="file"]').setInputFiles([{ name: 'вечерний эфир.wav', mimeType: 'audio/wav', buffer: toneWav(40) }]);
+    await h.page.locator('.staging-card:not(.staging-tile)').waitFor({ timeout: 15_000 });
+    await h.page.locator('.composer textarea').press('Enter');
+    await h.page.getByRole('button', { name: /^Слушать: вечерний эфир\.wav/ }).click({ timeout: 15_000 });
+    await h.page.getByRole('region', { name: 'Сейчас играет: вечерний эфир' }).waitFor();
+    for (const theme of ['ash', 'light']) {
+      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
+      await h.page.waitForTimeout(400);
+      await h.page.screenshot({ path: `${SHOTS}/player-${name}-${theme}.png` });
+    }
+    if (name === 'wide') {
+      await h.page.getByRole('button', { name: /^Громкость: \d+ %$/ }).click();
+      await h.page.waitForTimeout(200);
+      await h.page.locator('.sidebar').screenshot({ path: `${SHOTS}/player-wide-light-volume.png` });
+    }
+  });
+});

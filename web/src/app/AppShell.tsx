@@ -9,6 +9,7 @@ import { ColumnResizer } from '../frame/ColumnResizer';
 import { MembersList } from '../members/MembersList';
 import { useNarrow } from '../frame/narrow';
 import { PanelGuard } from '../frame/PanelGuard';
+import { MediaPanel } from '../chat/media/MediaPanel';
 import { MediaStage } from '../chat/media/MediaStage';
 import { ServerRail } from '../frame/ServerRail';
 import { AgeGate } from '../screens/channels/AgeGate';
@@ -80,7 +81,7 @@ function MainColumn() {
   );
 }
 
-function Sidebar({ width }: { width: number | null }) {
+function Sidebar({ width, narrow }: { width: number | null; narrow: boolean }) {
   const view = store.useApp((state) => state.view);
   const guildShown = view === 'guild';
   return (
@@ -88,6 +89,7 @@ function Sidebar({ width }: { width: number | null }) {
       <PanelGuard key={guildShown ? 'guild' : 'home'} название="список каналов" тесно ждём="Загружаем каналы…">
         {guildShown ? <ChannelList /> : <HomeList />}
       </PanelGuard>
+      {narrow ? null : <MediaPanel variant="panel" />}
       <UserPanel />
     </aside>
   );
@@ -211,7 +213,7 @@ export default function AppShell() {
       <div className="frame-body">
         <div className="nav-drawer">
           <ServerRail closeDrawers={() => drawers.setOpen(null)} />
-          <Sidebar width={narrow ? null : width} />
+          <Sidebar width={narrow ? null : width} narrow={narrow} />
         </div>
         {narrow ? null : <ColumnResizer width={width} onChange={setWidth} onCommit={commitWidth} />}
         <main className="main-column" data-app="quorin" data-gateway={wsUp ? 'up' : 'down'} data-область="беседа">

@@ -3,8 +3,6 @@
 import { ArrowSquareOut, ArrowsOutCardinal, SpeakerSimpleHigh, X } from '@phosphor-icons/react';
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { createPortal } from 'react-dom';
-import { открытьКанал } from '../../frame/openPlace';
-import { ДОМ } from '../../shared/messages';
 import * as store from '../../store';
 import * as media from '../../store/media';
 import { displayTitle, MediaPlayer } from './MediaPlayer';
@@ -12,6 +10,7 @@ import { useInCall, useRemoteSpeaking } from './callActivity';
 import { useSystemMediaSession } from './systemMediaSession';
 import { MediaPanel } from './MediaPanel';
 import { cornerOfPoint, NEXT_CORNER, type Corner } from './miniWindowCorner';
+import { goToSource } from './sourcePlace';
 
 function MiniWindow() {
   const item = media.useMediaPlayer((state) => state.item);
@@ -64,10 +63,7 @@ function MiniWindow() {
         <button
           type="button"
           aria-label="К сообщению"
-          onClick={() => {
-            const source = item?.source;
-            if (source?.channelId) void открытьКанал({ guildId: source.guildId || ДОМ, channelId: source.channelId, messageId: source.messageId });
-          }}
+          onClick={() => item && goToSource(item.source)}
         >
           <ArrowSquareOut size={16} />
         </button>
@@ -132,7 +128,7 @@ export function MediaStage({ narrow }: { narrow: boolean }) {
           )
         : null}
       <MiniWindow />
-      {narrow && panel !== 'off' && !ended ? <MediaPanel /> : null}
+      {narrow && panel !== 'off' && !ended ? <MediaPanel variant="strip" /> : null}
     </>
   );
 }

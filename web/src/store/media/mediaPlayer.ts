@@ -233,6 +233,7 @@ export function setWindowElement(element: HTMLElement | null): void {
 }
 
 export const hideVideo = () => (set({ videoHidden: true }), place());
+export const showVideo = () => (set({ videoHidden: false }), place());
 
 // Volume: the level times the duck level while ducked; ducking fades, everything else applies at once.
 const targetVolume = () => {
