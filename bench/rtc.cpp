@@ -1,11 +1,16 @@
 // WebRTC core: time from a new loopback pair to both sides connected, and the process CPU spent
-// per second of a flowing Opus stream fed 10 ms at a time, one way and both ways.
+// per second of a flowing Opus stream, one way and both ways, with the context switches and the
+// share of each thread group (counters "ms/s <threads>" and "cs/s <threads>").
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <cmath>
+#include <map>
+#include <span>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "bench/process_usage.h"
 
 #include "rtc_binding/audio_source.h"
 #include "rtc_binding/rtp_parameters.h"
@@ -16,12 +21,6 @@ namespace {
 using namespace rtc_test;
 namespace pc = rtc_binding::peer_connection;
 namespace factory_ops = rtc_binding::peer_connection_factory;
-
-double process_cpu_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 void LoopbackTimeToConnected(benchmark::State& state) {
   auto factory = factory_ops::create_peer_connection_factory(false, true);
@@ -39,18 +38,28 @@ void LoopbackTimeToConnected(benchmark::State& state) {
 }
 BENCHMARK(LoopbackTimeToConnected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Feeds a 440 Hz tone into a source 10 ms at a time, paced by the clock, until destroyed.
-class PacedTone {
+// One thread feeds every sender its tone, so that the benchmark's own wake-ups stay few beside the
+// call's: each 20 ms it pushes two 10 ms frames of a 440 Hz tone into each source (a source that
+// queues, as the voice engine's does, hands its sinks 10 ms at a time at its own pace).
+class PacedTones {
  public:
-  explicit PacedTone(rtc_binding::AudioSource source)
-      : thread_([source = std::move(source)](std::stop_token stop) {
-          std::vector<int16_t> frame(480);
-          size_t n = 0;
+  explicit PacedTones(std::vector<rtc_binding::AudioSource> sources)
+      : thread_([sources = std::move(sources)](std::stop_token stop) {
+          // 440 Hz fits a second at 48 kHz exactly, so one second of samples repeats seamlessly.
+          std::vector<int16_t> second(48000);
+          for (size_t n = 0; n < second.size(); ++n) {
+            second[n] = static_cast<int16_t>(6000 * std::sin(2 * M_PI * 440 * double(n) / 48000));
+          }
+          size_t offset = 0;
           auto next = std::chrono::steady_clock::now();
           while (!stop.stop_requested()) {
-            for (auto& s : frame) s = static_cast<int16_t>(6000 * std::sin(2 * M_PI * 440 * double(n++) / 48000));
-            (void)rtc_binding::audio_source::capture_frame(source, {frame, 48000, 1, 480});
-            next += 10ms;
+            for (int frame = 0; frame < 2; ++frame) {
+              const std::span<const int16_t> samples(second.data() + offset, 480);
+              for (const auto& source : sources)
+                (void)rtc_binding::audio_source::capture_frame(source, {samples, 48000, 1, 480});
+              offset = (offset + 480) % second.size();
+            }
+            next += 20ms;
             std::this_thread::sleep_until(next);
           }
         }) {}
@@ -59,22 +68,38 @@ class PacedTone {
   std::jthread thread_;
 };
 
-// Process CPU per wall second over the benchmark's iterations of one second each.
+// Process CPU per wall second in windows of one second (the benchmark's iterations) once the call
+// has settled: the median window, its context switches, and each thread group's share.
 void measure_cpu_per_second(benchmark::State& state) {
-  std::this_thread::sleep_for(500ms);  // let the encoder and the bandwidth estimate settle
-  double cpu = 0, wall = 0;
+  std::this_thread::sleep_for(1s);  // let the encoder and the bandwidth estimate settle
+  std::vector<bench_usage::Window> windows;
   for (auto _ : state) {
-    const double cpu_begin = process_cpu_seconds();
-    const auto wall_begin = std::chrono::steady_clock::now();
+    const auto begin = bench_usage::sample_now();
     std::this_thread::sleep_for(1s);
-    cpu += process_cpu_seconds() - cpu_begin;
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_begin).count();
+    windows.push_back(bench_usage::between(begin, bench_usage::sample_now()));
   }
-  state.counters["cpu_s_per_s"] = cpu / wall;
+  std::vector<double> cpu, switches;
+  std::map<std::string, std::vector<double>> group_cpu, group_switches;
+  for (const auto& window : windows) {
+    cpu.push_back(window.cpu_s_per_s);
+    switches.push_back(window.switches_per_s);
+    for (const auto& [name, rate] : window.groups) {
+      group_cpu[name].push_back(rate.cpu_ms_per_s);
+      group_switches[name].push_back(rate.switches_per_s);
+    }
+  }
+  state.counters["cpu_s_per_s"] = bench_usage::median(cpu);
+  state.counters["switches_per_s"] = bench_usage::median(switches);
+  state.counters["load_1m"] = bench_usage::load_average();
+  for (const auto& [name, values] : group_cpu) {
+    state.counters["ms/s " + name] = bench_usage::median(values);
+    state.counters["cs/s " + name] = bench_usage::median(group_switches[name]);
+  }
 }
 
 rtc_binding::AudioSource add_tone_sender(rtc_binding::PeerConnectionFactory& factory, Peer& peer) {
-  auto source = *rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 0);
+  // As the voice engine makes its microphone source: 48 kHz mono, a 100 ms queue, no processing.
+  auto source = *rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
   auto track = factory_ops::create_audio_track(factory, "mic", source);
   (void)pc::add_transceiver(peer.pc, track, {rtc_binding::RtpTransceiverDirection::SendOnly, {"v"}, {}});
   return source;
@@ -96,10 +121,10 @@ void OpusStreamCpuPerSecond(benchmark::State& state) {
   LoopbackPair pair;
   auto source = add_tone_sender(pair.factory, pair.offerer);
   if (!negotiate(pair.offerer, pair.answerer)) return state.SkipWithError("did not connect");
-  PacedTone tone(source);
+  PacedTones tone({source});
   measure_cpu_per_second(state);
 }
-BENCHMARK(OpusStreamCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(OpusStreamCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // A call both ways: each side sends its own tone and plays the other's. The goal: under 0.03.
 void TwoWayCallCpuPerSecond(benchmark::State& state) {
@@ -108,10 +133,10 @@ void TwoWayCallCpuPerSecond(benchmark::State& state) {
   if (!negotiate(pair.offerer, pair.answerer)) return state.SkipWithError("did not connect");
   auto answerer_source = add_tone_sender(pair.factory, pair.answerer);
   if (!negotiate(pair.answerer, pair.offerer)) return state.SkipWithError("did not renegotiate");
-  PacedTone offerer_tone(offerer_source), answerer_tone(answerer_source);
+  PacedTones tones({offerer_source, answerer_source});
   measure_cpu_per_second(state);
 }
-BENCHMARK(TwoWayCallCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(TwoWayCallCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
 
