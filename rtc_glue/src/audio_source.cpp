@@ -82,6 +82,11 @@ bool AudioTrackSource::InternalSource::capture_frame(const int16_t* data, size_t
 
 ::webrtc::TimeDelta AudioTrackSource::InternalSource::pull() {
   std::lock_guard lock(lock_);
+  for (int chunk = 0; chunk < kChunksPerPull; ++chunk) drain_chunk();
+  return ::webrtc::TimeDelta::Millis(10 * kChunksPerPull);
+}
+
+void AudioTrackSource::InternalSource::drain_chunk() {
   const size_t chunk = silence_.size();
   const size_t frames = chunk / static_cast<size_t>(num_channels_);
   if (buffer_.size() >= chunk) {
@@ -94,7 +99,6 @@ bool AudioTrackSource::InternalSource::capture_frame(const int16_t* data, size_t
     const RawCompletion callback = std::exchange(pending_callback_, nullptr);
     callback(std::exchange(pending_context_, nullptr));
   }
-  return ::webrtc::TimeDelta::Millis(10);
 }
 
 }  // namespace rtc_glue

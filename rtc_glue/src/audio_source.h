@@ -1,5 +1,6 @@
 // The self-fed audio source: PCM pushed by the program, handed to libwebrtc's send paths either at
-// once (direct mode) or 10 ms at a time from a queue drained by its own task queue.
+// once (direct mode) or from a queue drained by its own task queue in 10 ms chunks, two chunks
+// every 20 ms: the encoder packs 20 ms a packet, so waking once per packet costs nothing in delay.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,12 @@ class AudioTrackSource {
     bool capture_frame(const int16_t* data, size_t length, uint32_t sample_rate, uint32_t num_channels,
                        size_t number_of_frames, void* context, RawCompletion on_complete);
 
+    // The drain wakes once per this many 10 ms chunks.
+    static constexpr int kChunksPerPull = 2;
+
    private:
     webrtc::TimeDelta pull();
+    void drain_chunk();
     void deliver(const int16_t* samples, int32_t sample_rate, size_t channels, size_t frames);
 
     mutable std::mutex lock_;

@@ -75,14 +75,14 @@ int32_t SyntheticAudioDevice::StereoRecording(bool* enabled) const {
 ::webrtc::TimeDelta SyntheticAudioDevice::pull() {
   std::lock_guard lock(lock_);
   if (!playing_) return ::webrtc::TimeDelta::Millis(100);
-  if (audio_transport_ != nullptr) {
+  for (int n = 0; n < kPullsPerWake && audio_transport_ != nullptr; ++n) {
     size_t samples_out = 0;
     int64_t elapsed_ms = -1;
     int64_t ntp_ms = -1;
     audio_transport_->NeedMorePlayData(kSamplesPerPull, kBytesPerFrame, kChannels, kSampleRate, play_buffer_.data(),
                                        samples_out, &elapsed_ms, &ntp_ms);
   }
-  return ::webrtc::TimeDelta::Millis(10);
+  return ::webrtc::TimeDelta::Millis(10 * kPullsPerWake);
 }
 
 }  // namespace rtc_glue

@@ -1,6 +1,7 @@
-// A device-less audio device: while playout is on it pulls 10 ms of 48 kHz stereo from the
-// registered transport every 10 ms and discards it, so the receive path runs without a sound
-// device. It never records.
+// A device-less audio device: while playout is on it pulls 48 kHz stereo from the registered
+// transport at real-time pace and discards it, so the receive path runs without a sound device.
+// The transport mixes 10 ms a pull; the device wakes every 20 ms and pulls twice, as nothing is
+// heard and every wake-up costs. It never records.
 #pragma once
 
 #include <array>
@@ -20,6 +21,7 @@ class SyntheticAudioDevice : public webrtc::AudioDeviceModule {
   static constexpr size_t kSamplesPerPull = 480;
   static constexpr size_t kChannels = 2;
   static constexpr size_t kBytesPerFrame = 4;
+  static constexpr int kPullsPerWake = 2;
 
   explicit SyntheticAudioDevice(webrtc::TaskQueueFactory* task_queue_factory);
   ~SyntheticAudioDevice() override;

@@ -135,7 +135,7 @@ TEST(AudioTrackSource, DirectModeDeliversAtOnceWithTheCallsFormat) {
 TEST(AudioTrackSource, QueueHoldsTwiceItsLengthAndPacesTheProducer) {
   EXPECT_EQ(rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 0, 100), nullptr);
   EXPECT_EQ(rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 22050, 1, 100), nullptr);
-  // The sequence below must fall between two pulls of the 10 ms loop; on a busy machine a pull
+  // The sequence below must fall between two runs of the drain; on a busy machine a pull
   // may land inside it, and then the attempt is made again on a fresh source.
   for (int attempt = 0; attempt < 5; ++attempt) {
     auto source = rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 1, 100);
@@ -173,6 +173,20 @@ TEST(AudioTrackSource, QueueHoldsTwiceItsLengthAndPacesTheProducer) {
     return;
   }
   FAIL() << "no attempt ran between two pulls";
+}
+
+TEST(AudioTrackSource, QueueKeepsRealTimeInTenMillisecondChunks) {
+  auto source = rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 1, 100);
+  CountingSink sink;
+  source->source()->AddSink(&sink);
+  std::this_thread::sleep_for(100ms);
+  const int before = sink.deliveries;
+  std::this_thread::sleep_for(1s);
+  const int in_a_second = sink.deliveries - before;
+  source->source()->RemoveSink(&sink);
+  EXPECT_GE(in_a_second, 80);
+  EXPECT_LE(in_a_second, 110);
+  EXPECT_EQ(sink.last_frames, 480u);
 }
 
 TEST(EncoderSelector, SwitchesOnceOnMismatchAndAlwaysWhenBroken) {
