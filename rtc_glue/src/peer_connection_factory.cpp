@@ -41,6 +41,10 @@ std::string EnableWarpFieldTrials::Lookup(absl::string_view key) const {
   return key == "WebRTC-IceHandshakeDtls" ? "Enabled" : "";
 }
 
+std::string PacketsOnWorkerFieldTrials::Lookup(absl::string_view key) const {
+  return key == "WebRTC-SendPacketsOnWorkerThread" ? "Enabled" : "";
+}
+
 std::string CompositeFieldTrials::Lookup(absl::string_view key) const {
   for (const auto& member : members_) {
     if (std::string answer = member->Lookup(key); !answer.empty()) return answer;
@@ -56,6 +60,13 @@ std::unique_ptr<::webrtc::FieldTrialsView> build_field_trials(bool zero_playout_
   return std::make_unique<CompositeFieldTrials>(std::move(members));
 }
 
+std::unique_ptr<::webrtc::FieldTrialsView> build_factory_field_trials(bool zero_playout_delay, bool warp) {
+  std::vector<std::unique_ptr<::webrtc::FieldTrialsView>> members;
+  if (auto switches = build_field_trials(zero_playout_delay, warp)) members.push_back(std::move(switches));
+  members.push_back(std::make_unique<PacketsOnWorkerFieldTrials>());
+  return std::make_unique<CompositeFieldTrials>(std::move(members));
+}
+
 PeerConnectionFactory::PeerConnectionFactory(std::shared_ptr<RtcRuntime> runtime, bool zero_playout_delay, bool warp)
     : rtc_runtime_(std::move(runtime)), device_queues_(std::make_unique<AudioPathTaskQueueFactory>()) {
   ::webrtc::PeerConnectionFactoryDependencies dependencies;
@@ -67,7 +78,7 @@ PeerConnectionFactory::PeerConnectionFactory(std::shared_ptr<RtcRuntime> runtime
   dependencies.event_log_factory =
       std::make_unique<::webrtc::RtcEventLogFactory>(dependencies.task_queue_factory.get());
   dependencies.call_factory = ::webrtc::CreateCallFactory();
-  dependencies.trials = build_field_trials(zero_playout_delay, warp);
+  dependencies.trials = build_factory_field_trials(zero_playout_delay, warp);
   if (zero_playout_delay) {
     RTC_LOG(LS_INFO) << "WebRTC zero playout delay enabled with field trial: "
                      << "WebRTC-ForcePlayoutDelay/min_ms:0,max_ms:0/";

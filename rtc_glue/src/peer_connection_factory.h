@@ -28,6 +28,13 @@ class EnableWarpFieldTrials final : public webrtc::FieldTrialsView {
   std::string Lookup(absl::string_view key) const override;
 };
 
+// RTP packets are paced and handed to the network from the worker thread rather than from two
+// task queues of their own per connection, which saves two thread hops for every packet.
+class PacketsOnWorkerFieldTrials final : public webrtc::FieldTrialsView {
+ public:
+  std::string Lookup(absl::string_view key) const override;
+};
+
 // Asks its members in order; the first non-empty answer wins.
 class CompositeFieldTrials final : public webrtc::FieldTrialsView {
  public:
@@ -41,6 +48,9 @@ class CompositeFieldTrials final : public webrtc::FieldTrialsView {
 
 // The field trials for the two switches; null when both are off (libwebrtc's defaults apply).
 std::unique_ptr<webrtc::FieldTrialsView> build_field_trials(bool zero_playout_delay, bool warp);
+
+// What the factory runs with: the two switches first, then packets sent from the worker thread.
+std::unique_ptr<webrtc::FieldTrialsView> build_factory_field_trials(bool zero_playout_delay, bool warp);
 
 class PeerConnectionFactory {
  public:

@@ -34,6 +34,16 @@ TEST(FieldTrials, TheTwoSwitchesAnswerTheirKeysInOrder) {
   EXPECT_EQ(rtc_glue::build_field_trials(false, true)->Lookup("WebRTC-ForcePlayoutDelay"), "");
 }
 
+TEST(FieldTrials, TheFactorySendsPacketsFromTheWorkerWhateverTheSwitches) {
+  for (const bool on : {false, true}) {
+    auto trials = rtc_glue::build_factory_field_trials(on, on);
+    EXPECT_EQ(trials->Lookup("WebRTC-SendPacketsOnWorkerThread"), "Enabled");
+    EXPECT_EQ(trials->Lookup("WebRTC-ForcePlayoutDelay"), on ? "min_ms:0,max_ms:0" : "");
+    EXPECT_EQ(trials->Lookup("WebRTC-IceHandshakeDtls"), on ? "Enabled" : "");
+    EXPECT_EQ(trials->Lookup("WebRTC-SendPacketsOnWorkerThread/"), "");
+  }
+}
+
 TEST(SdpParseErrorText, CarriesTheLineLengthInEightHexDigits) {
   webrtc::SdpParseError error;
   error.line = std::string(300, 'x');
