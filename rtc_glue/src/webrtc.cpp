@@ -155,7 +155,8 @@ AudioPathTaskQueueFactory::AudioPathTaskQueueFactory() : inner_(::webrtc::Create
 std::unique_ptr<::webrtc::TaskQueueBase, ::webrtc::TaskQueueDeleter> AudioPathTaskQueueFactory::CreateTaskQueue(
     absl::string_view name, Priority priority) const {
   auto queue = inner_->CreateTaskQueue(name, priority);
-  if (queue && name == "AudioEncoderQueue") {
+  // This libwebrtc names the audio encoder's queue "AudioEncoder".
+  if (queue && name == kAudioEncoderQueueName) {
     queue->PostTask([] { register_task_queue_thread_mmcss("AudioEncoderQueue", 0); });
   }
   return queue;

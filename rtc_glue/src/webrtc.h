@@ -71,7 +71,9 @@ class RtcRuntime : public std::enable_shared_from_this<RtcRuntime> {
 // Registers the calling thread with the multimedia scheduler; false when it stays at normal priority.
 bool register_task_queue_thread_mmcss(const std::string& name, int32_t level);
 
-// libwebrtc's default task queues; the "AudioEncoderQueue" asks for real-time scheduling.
+inline constexpr char kAudioEncoderQueueName[] = "AudioEncoder";
+
+// libwebrtc's default task queues; the audio encoder's queue asks for real-time scheduling.
 class AudioPathTaskQueueFactory final : public webrtc::TaskQueueFactory {
  public:
   AudioPathTaskQueueFactory();

@@ -1,6 +1,7 @@
 // Glue pieces over libwebrtc: field trials, parse-error text, record conversions, the audio
 // source's queue, the encoder selector, the runtime's track map, lifetime probe and thread names.
 #include <pthread.h>
+#include <sched.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <thread>
 
+#include "platform/rt_sched/rt_sched.h"
+#include "rtc_base/event.h"
 #include "rtc_glue/src/audio_source.h"
 #include "rtc_glue/src/data_channel.h"
 #include "rtc_glue/src/ffi.h"
@@ -247,6 +250,29 @@ TEST(Runtime, ThreadsGoByTheirBareNames) {
   EXPECT_EQ(name_of(runtime->worker_thread()), "worker_thread");
   EXPECT_EQ(name_of(runtime->signaling_thread()), std::string("signaling_thread").substr(0, 15))
       << "the kernel keeps 15 bytes of a name";
+}
+
+TEST(Runtime, OnlyTheAudioEncodersQueueAsksForRealTime) {
+  {
+    auto probe = rt_sched::join_task(rt_sched::Task::ProAudio);
+    if (!probe) GTEST_SKIP() << "real-time scheduling is refused here: " << probe.error().text;
+  }
+  rtc_glue::AudioPathTaskQueueFactory factory;
+  auto policy_of = [&](const char* name) {
+    auto queue = factory.CreateTaskQueue(name, webrtc::TaskQueueFactory::Priority::NORMAL);
+    rtc::Event ran;
+    int policy = -1;
+    queue->PostTask([&] {
+      sched_param param{};
+      pthread_getschedparam(pthread_self(), &policy, &param);
+      ran.Set();
+    });
+    ran.Wait(rtc::Event::kForever);
+    return policy;
+  };
+  EXPECT_EQ(policy_of(rtc_glue::kAudioEncoderQueueName), SCHED_RR);
+  EXPECT_NE(policy_of("AudioEncoderQueue"), SCHED_RR);
+  EXPECT_NE(policy_of("rtp_send_controller"), SCHED_RR);
 }
 
 }  // namespace
