@@ -106,6 +106,32 @@ describe('staging attachments', () => {
   });
 });
 
+describe('editing a staged picture', () => {
+  it('opens the cropper on the stored picture; a square crop with a new name replaces the staged entry', async () => {
+    await openGeneral();
+    await fileInput().setInputFiles([{ name: 'закат.png', mimeType: 'image/png', buffer: solidPng(160, 90, [200, 90, 20]) }]);
+    await expect.poll(() => stagedCards().count(), { timeout: 20_000 }).toBe(1);
+    const before = await h.page.evaluate(() => document.querySelector('.staging-card img')?.getAttribute('src'));
+    await staging().getByRole('button', { name: 'Изменить закат.png' }).click();
+    const dialog = h.page.getByRole('dialog', { name: 'Изменить вложение' });
+    await dialog.locator('.cropper-frame img').waitFor();
+    expect(await dialog.getByRole('radio', { name: 'Целиком' }).getAttribute('aria-checked')).toBe('true');
+    await dialog.getByRole('radio', { name: 'Обрезать' }).click();
+    await dialog.getByRole('radio', { name: '1:1' }).click();
+    await dialog.getByLabel('Имя файла').fill('квадрат');
+    await dialog.getByRole('button', { name: 'Применить' }).click();
+    await expect.poll(() => staging().getByText('квадрат.png').count(), { timeout: 15_000 }).toBe(1);
+    expect(await dialog.count()).toBe(0);
+    expect(await h.page.evaluate(() => document.querySelector('.staging-card img')?.getAttribute('src'))).not.toBe(before);
+    await field().fill('квадратный закат');
+    await field().press('Enter');
+    await expect.poll(() => h.service.state.chat.channels.get(GENERAL)!.some((message) => message.content === 'квадратный закат'), { timeout: 15_000 }).toBe(true);
+    const sent = h.service.state.chat.channels.get(GENERAL)!.find((message) => message.content === 'квадратный закат')!;
+    expect(sent.attachments).toHaveLength(1);
+    expect(sent.attachments![0]).toMatchObject({ name: 'квадрат.png', width: 1600, height: 1600 });
+  });
+});
+
 describe('pictures of a message', () => {
   it('seven pictures form a grid of five columns and open the viewer with seven siblings', async () => {
     await openGeneral();

@@ -23,7 +23,7 @@ export const { GuildFolderEditor } = куски('папка-сервера', () 
 export const { EmojiPicker } = куски('эмодзи', () => import('../screens/EmojiPicker'), ['EmojiPicker']);
 export const { StickerPicker } = куски('стикеры', () => import('../screens/StickerPicker'), ['StickerPicker']);
 export const { GifPicker } = куски('gif', () => import('../screens/GifPicker'), ['GifPicker']);
-export const { AvatarCropper } = куски('обрезка', notBuilt('AvatarCropper'), ['AvatarCropper']);
+export const { AvatarCropper } = куски('обрезка', () => import('../screens/AvatarCropper'), ['AvatarCropper']);
 export const { GuildMembersTable } = куски('участники-таблица', notBuilt('GuildMembersTable'), ['GuildMembersTable']);
 export const { BoostsPanel } = куски('бусты', notBuilt('BoostsPanel'), ['BoostsPanel']);
 export const { BoostsPage } = куски('бусты-страница', notBuilt('BoostsPage'), ['BoostsPage']);

@@ -6,7 +6,8 @@ import { useState } from 'react';
 import { FileKindIcon } from '../../kit/FileKindIcon';
 import { attachmentWord, видВложения, type KindedAttachment } from '../../shared/attachments';
 import { sizeText } from '../attachments/media-player';
-import { EditStagedDialog } from './EditStagedDialog';
+import { useImageEditor } from '../images/imageEditor';
+import { EditStagedDialog, editStagedImage } from './EditStagedDialog';
 import type { Tile } from './attach';
 import './staging.css';
 
@@ -23,6 +24,16 @@ export function StagingArea({ channelId, limit }: { channelId: string; limit: nu
   const errors = store.useApp((state) => state.ошибкиЗагрузки[channelId]);
   const previews = store.useApp((state) => state.показыВложений[channelId]);
   const [editing, setEditing] = useState<number | null>(null);
+  const [editingPicture, setEditingPicture] = useState<unknown>(null);
+  const { edit, editor } = useImageEditor();
+
+  const startEdit = (index: number) => {
+    const attachment = staged[index] as KindedAttachment & Record<string, unknown>;
+    if (видВложения(attachment) !== 'image') return setEditing(index);
+    setEditingPicture(attachment.clientAttachmentId);
+    void editStagedImage(channelId, attachment, edit).finally(() => setEditingPicture(null));
+  };
+  const busy = editing !== null || editingPicture !== null;
 
   const remove = (index: number) => {
     const attachment = staged[index];
@@ -55,12 +66,12 @@ export function StagingArea({ channelId, limit }: { channelId: string; limit: nu
                   title="Спойлер"
                   aria-label={attachment.spoiler === true ? 'Убрать спойлер' : 'Пометить как спойлер'}
                   aria-pressed={attachment.spoiler === true}
-                  disabled={editing !== null}
+                  disabled={busy}
                   onClick={() => toggleSpoiler(index)}
                 >
                   {attachment.spoiler === true ? <Eye size={14} aria-hidden="true" /> : <EyeSlash size={14} aria-hidden="true" />}
                 </button>
-                <button type="button" title="Изменить" aria-label={`Изменить ${name}`} disabled={editing !== null || tiles.length > 0} onClick={() => setEditing(index)}>
+                <button type="button" title="Изменить" aria-label={`Изменить ${name}`} disabled={busy || tiles.length > 0} onClick={() => startEdit(index)}>
                   <PencilSimple size={14} aria-hidden="true" />
                 </button>
                 <button type="button" title="Удалить" aria-label={`Убрать ${name}`} onClick={() => (editing === index && setEditing(null), remove(index))}>
@@ -76,7 +87,7 @@ export function StagingArea({ channelId, limit }: { channelId: string; limit: nu
               )}
               {attachment.spoiler === true ? <span className="staging-pill">СПОЙЛЕР</span> : null}
               <span className="staging-name">{name}</span>
-              <span className="staging-state">{editing === index ? 'Редактирование…' : sizeText(attachment.bytes)}</span>
+              <span className="staging-state">{editing === index || (editingPicture !== null && editingPicture === attachment.clientAttachmentId) ? 'Редактирование…' : sizeText(attachment.bytes)}</span>
             </li>
           );
         })}
@@ -106,6 +117,7 @@ export function StagingArea({ channelId, limit }: { channelId: string; limit: nu
         </div>
       ) : null}
       {editing !== null ? <EditStagedDialog channelId={channelId} index={editing} onClose={() => setEditing(null)} /> : null}
+      {editor}
     </section>
   );
 }
