@@ -40,6 +40,14 @@ describe('rows with cards', () => {
     expect(await h.page.locator('article.bot-card h4').textContent()).toBe('Суббота, у реки');
     expect(await h.page.locator('.bot-control').first().isDisabled()).toBe(true);
 
+    // Heads wear the members' badges, worn server tags, frames and name styles.
+    const vera = h.page.locator('.msg', { hasText: 'Всем привет! Кто сегодня вечером?' });
+    expect(await vera.locator('.msg-name').getAttribute('data-name-style')).toBe('заря');
+    expect(await vera.locator('.msg-head .badge-chip').evaluateAll((chips) => chips.map((chip) => chip.getAttribute('aria-label')))).toEqual(['Подтверждённый профиль', 'Разработчик']);
+    expect(await h.page.locator('.msg', { hasText: 'Я буду после восьми.' }).getByRole('button', { name: 'Тег сервера СЕВ' }).count()).toBe(1);
+    expect(await h.page.locator('.msg', { hasText: 'Нашла маршрут на субботу' }).locator('.msg-avatar .avatar-frame').count()).toBe(1);
+    expect(await h.page.locator('.msg', { hasText: 'Прогноз на субботу' }).locator('.msg-head .badge-chip, .msg-head .server-tag').count()).toBe(0);
+
     await mkdir(SHOTS, { recursive: true });
     for (const [name, width, height] of [['wide', 1280, 800], ['narrow', 600, 900]] as const) {
       await h.page.setViewportSize({ width, height });
@@ -49,6 +57,8 @@ describe('rows with cards', () => {
         await h.page.screenshot({ path: `${SHOTS}/rows-${name}-${theme}.png` });
         await invite.scrollIntoViewIfNeeded();
         await h.page.screenshot({ path: `${SHOTS}/rows-invite-${name}-${theme}.png` });
+        await vera.scrollIntoViewIfNeeded();
+        await h.page.screenshot({ path: `${SHOTS}/rows-heads-${name}-${theme}.png` });
         await h.page.locator('.msg-forward').scrollIntoViewIfNeeded();
       }
     }

@@ -15,6 +15,13 @@ export const LIVED_IN_PEOPLE = [
   { steamId64: '76561198000000007', username: 'zhenya', name: 'Женя', status: 'online' },
 ];
 
+/** What some of them wear beside their names: badges, a server's tag, a frame, a name style. */
+export const LIVED_IN_LOOKS = {
+  [BORIS]: { guildTag: { guildId: '910000000000000001', identityVersion: 1, revision: 1, config: { text: 'СЕВ', icon: 'snowflake', color: '#3d8bd4' } } },
+  '76561198000000003': { badge: 'разработчик,подтверждён', nameStyle: 'заря' },
+  '76561198000000005': { frame: 'листопад', badge: 'подписчик' },
+};
+
 const channel = (guildId, id, name, position, extra = {}) => ({ id, guildId, categoryId: null, type: 'text', name, position, topic: null, ...extra });
 
 export const LIVED_IN_GUILDS = [
@@ -123,6 +130,7 @@ export function seedLivedIn(state) {
     presence.set(person.steamId64, status);
     if (!state.accounts.has(person.steamId64)) state.accounts.set(person.steamId64, { ...person, email: `${person.username}@example.test`, passwordHash: null, verified: true });
   }
+  for (const [steamId64, look] of Object.entries(LIVED_IN_LOOKS)) Object.assign(state.accounts.get(steamId64) ?? {}, look);
   for (const guild of LIVED_IN_GUILDS) state.guilds.set(guild.id, { ...guild, online: guild.members.length, members: new Set(guild.members) });
   for (const other of [BORIS, '76561198000000003', '76561198000000005']) state.conversations.set(directId(ALICE, other), new Set([ALICE, other]));
   const base = Date.now() - TALK.length * 60_000;

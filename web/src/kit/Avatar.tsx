@@ -1,6 +1,7 @@
 import './kit.css';
 import { useState } from 'react';
 import { initials, presenceDot, seededColour } from './avatarLook';
+import { cosmeticHues, FRAME_MIN_SIZE } from './cosmeticLook';
 import { PRESENCE_NAMES, type PresenceStatus } from './presence';
 
 export interface AvatarProps {
@@ -10,6 +11,8 @@ export interface AvatarProps {
   size?: number;
   presence?: PresenceStatus | null;
   печатает?: boolean;
+  /** The decorative frame's key; drawn from 26 px up. */
+  рамка?: string | null;
 }
 
 export function PresenceDot({ status, typing = false, size }: { status: PresenceStatus; typing?: boolean; size: number }) {
@@ -34,11 +37,12 @@ export function PresenceDot({ status, typing = false, size }: { status: Presence
 }
 
 /** A picture, or the initials on the seeded colour when there is none or it fails to load. */
-export function Avatar({ name, seed, src, size = 40, presence, печатает = false }: AvatarProps) {
+export function Avatar({ name, seed, src, size = 40, presence, печатает = false, рамка = null }: AvatarProps) {
   const [failed, setFailed] = useState<string | null>(null);
   const picture = src && failed !== src ? src : null;
   const letters = initials(name);
   const two = letters.length > 1 && letters !== '?';
+  const frame = size >= FRAME_MIN_SIZE ? cosmeticHues(рамка) : null;
   return (
     <span className="avatar" style={{ width: size, height: size }}>
       <span
@@ -52,6 +56,7 @@ export function Avatar({ name, seed, src, size = 40, presence, печатает 
       >
         {picture ? <img src={picture} alt="" loading="lazy" decoding="async" draggable={false} onError={() => setFailed(picture)} /> : letters}
       </span>
+      {frame ? <span className="avatar-frame" data-frame={рамка ?? undefined} style={{ ['--frame-hue-a' as string]: frame[0], ['--frame-hue-b' as string]: frame[1] }} aria-hidden="true" /> : null}
       {presence ? <PresenceDot status={presence} typing={печатает} size={size} /> : null}
     </span>
   );

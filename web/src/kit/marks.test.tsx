@@ -8,6 +8,7 @@ import { friendsActivity, type FriendsActivityInput } from './friendsActivity';
 import { gameArtSources, liveSources, markDead } from './gameArt';
 import { playedWords } from './playClock';
 import { ServerTagMark } from './ServerTagMark';
+import { Avatar } from './Avatar';
 import { useServerTagCard } from './serverTagCard';
 
 afterEach(() => {
@@ -54,6 +55,20 @@ describe('badges', () => {
     const viewport = { width: 800, height: 600 };
     expect(placeBadgeTip({ left: 100, top: 300, width: 15, height: 15 }, { width: 220, height: 120 }, viewport)).toEqual({ left: 8, top: 170, side: 'top', arrowX: 99.5 });
     expect(placeBadgeTip({ left: 790, top: 40, width: 10, height: 10 }, { width: 220, height: 120 }, viewport)).toMatchObject({ top: 60, side: 'bottom', arrowX: 208 });
+  });
+
+  it('a frame is drawn from 26 px up, the same key in the same hues', () => {
+    const { container } = render(
+      <>
+        <Avatar name="Аня" size={38} рамка="листопад" />
+        <Avatar name="Боря" size={40} рамка="листопад" />
+        <Avatar name="Вера" size={24} рамка="листопад" />
+        <Avatar name="Глеб" size={38} рамка="" />
+      </>,
+    );
+    const frames = [...container.querySelectorAll<HTMLElement>('.avatar-frame')];
+    expect(frames).toHaveLength(2);
+    expect(frames[0].getAttribute('style')).toBe(frames[1].getAttribute('style'));
   });
 
   it('a server tag names itself and opens its server’s card', () => {

@@ -8,11 +8,13 @@ const PAGE = 100;
 const ADMIN = 1;
 const ADMIN_RANK = 1_000_000;
 
-/** A member in the slim wire form: avatar and nickname only when set. */
+/** A member in the slim wire form: avatar, nickname and looks only when set. */
 function memberOf(state, guild, id) {
   const account = state.accounts.get(id);
   const member = { steamId64: id, name: account?.name ?? id, role: id === guild.ownerId ? 'owner' : guild.admins?.has(id) ? 'admin' : 'member' };
   if (account?.avatar) member.avatar = account.avatar;
+  // Badges, the worn server tag and the paid looks travel only when the person has them.
+  for (const key of ['badge', 'guildTag', 'frame', 'nameStyle']) if (account?.[key]) member[key] = account[key];
   if (guild.onlineIds?.has(id)) member.online = true;
   return member;
 }

@@ -21,6 +21,10 @@ import { ReactionChips } from './ReactionChips';
 import { rowHandlers } from './rowHandlers';
 import { systemLine } from './systemText';
 import { useTouchGestures } from './touchGestures';
+import { useAuthor } from './useAuthor';
+import { BadgeRow } from '../../kit/Badges';
+import { ServerTagMark } from '../../kit/ServerTagMark';
+import { nameStyleAttributes } from '../../kit/cosmeticLook';
 import { ActionSheet } from './ActionSheet';
 import { captureOpening } from '../../members/personGuard';
 import { personItems } from '../../members/personMenu';
@@ -60,13 +64,6 @@ interface MenuState {
 }
 
 const pointerActions = { copy: (text: string) => void writeClipboard(text, 'Копировать'), open: openAddress };
-
-function useAuthor(message: Message) {
-  const member = store.useApp((state) => state.guild?.members.find((item) => item.steamId64 === message.authorId) ?? null);
-  const name = message.bot?.name ?? (member?.nickname || member?.name || message.authorName);
-  const avatar = message.bot?.icon ?? member?.avatar ?? message.authorAvatar ?? null;
-  return { name, avatar };
-}
 
 function SystemRow({ message, record }: { message: Message; record: RowRecord }) {
   const { name } = useAuthor(message);
@@ -247,7 +244,8 @@ const carriesBlocks = (message: Message): boolean =>
 
 function MessageRowView({ message, record, fresh, flash, canManage, selecting, selected, onPick }: MessageRowProps) {
   const feed = useFeedActions();
-  const { name, avatar } = useAuthor(message);
+  const look = useAuthor(message);
+  const { name, avatar } = look;
   const members = store.useApp((state) => state.guild?.members);
   const nameOf = useCallback((id: string) => {
     const member = members?.find((item) => item.steamId64 === id);
@@ -362,16 +360,18 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
           </time>
         ) : (
           <button type="button" className="msg-avatar" aria-label={`Профиль ${name}`} onClick={(event) => store.openProfile({ steamId64: message.authorId, name, guildId }, rectOf(event.currentTarget))} onContextMenu={openPersonMenu}>
-            <Avatar name={name} seed={message.authorId} src={avatar} size={38} />
+            <Avatar name={name} seed={message.authorId} src={avatar} size={38} рамка={look.frame} />
           </button>
         )}
       </div>
       <div className="msg-main">
         {record.grouped ? null : (
           <p className="msg-head">
-            <button type="button" className="msg-name" onClick={(event) => store.openProfile({ steamId64: message.authorId, name, guildId }, rectOf(event.currentTarget))} onContextMenu={openPersonMenu}>
+            <button type="button" className="msg-name" {...nameStyleAttributes(look.nameStyle)} onClick={(event) => store.openProfile({ steamId64: message.authorId, name, guildId }, rectOf(event.currentTarget))} onContextMenu={openPersonMenu}>
               {name}
             </button>
+            <BadgeRow keys={look.badges} />
+            {look.tag ? <ServerTagMark tag={look.tag} /> : null}
             {message.bot || BOT_USER_ID.test(message.authorId) ? (
               <span className="msg-bot-tag" title={message.bot?.hook ? 'Сообщение пришло через вебхук' : 'Это бот'}>
                 бот

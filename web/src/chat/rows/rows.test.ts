@@ -8,6 +8,8 @@ import { buildMsgActions, можноОтметить, type MsgHandlers } from '.
 import { reactionLabel } from './ReactionChips';
 import { swipeAxis, swipeOffset, swipeReplies } from './swipe';
 import { callDuration, systemLine } from './systemText';
+import { authorLook } from './useAuthor';
+import type { Member } from '../../shared/wire/people';
 
 const message = (extra: Partial<Message> = {}): Message => ({
   id: '100',
@@ -235,5 +237,22 @@ describe('a reply quote without text', () => {
     [{}, 'Нажмите, чтобы увидеть вложение'],
   ])('%o reads %s', (reply, text) => {
     expect(replyFallback(reply)).toBe(text);
+  });
+});
+
+describe('the look of a message head', () => {
+  const tag = { guildId: 'g1', identityVersion: 1, revision: 1, config: { text: 'СЕВ', icon: 'snowflake' as const } };
+  const member = (extra: Partial<Member> = {}): Member => ({ steamId64: 'a', name: 'Аня', avatar: null, nickname: null, ...extra });
+  const none = { frame: undefined, nameStyle: undefined };
+  it.each([
+    ['badges in their order, at most three, and the worn tag', message(), member({ badge: 'подписчик,команда,свой,подтверждён', guildTag: tag }), none, { badges: ['подтверждён', 'команда', 'подписчик'], tag }],
+    ['the server look wins over the profile and the cache', message({ authorFrame: 'старая' }), member({ frame: 'профиль', look: { frame: 'сервер', nameStyle: 'сервер' } }), { frame: 'кэш', nameStyle: 'кэш' }, { frame: 'сервер', nameStyle: 'сервер' }],
+    ['the cache says what changed since the member list came', message({ authorNameStyle: 'из-сообщения' }), member({ nameStyle: 'профиль' }), { frame: 'кэш', nameStyle: undefined }, { frame: 'кэш', nameStyle: 'профиль' }],
+    ['a look taken off stays off', message({ authorFrame: 'из-сообщения' }), member({ frame: 'профиль' }), { frame: null, nameStyle: undefined }, { frame: null }],
+    ['without a member record the message’s own look and name', message({ authorFrame: 'из-сообщения', authorNameStyle: 'заря' }), null, none, { name: 'Аня', frame: 'из-сообщения', nameStyle: 'заря', badges: [], tag: null }],
+    ['a nickname names the author', message(), member({ nickname: 'Анечка' }), none, { name: 'Анечка' }],
+    ['a bot’s message wears none of the person’s looks', message({ bot: { app: '5b0c6f38-0d7e-4c55-9a53-3f2f4f0c9a11', ref: '8e2f1c44-7a1b-4f6e-b0d2-6c1e9f7a2b33', name: 'Погодник' } }), member({ badge: 'команда', frame: 'ф', guildTag: tag }), none, { name: 'Погодник', frame: null, badges: [], tag: null }],
+  ])('%s', (_, row, record, cached, expected) => {
+    expect(authorLook(row, record, cached)).toMatchObject(expected);
   });
 });

@@ -10,6 +10,7 @@ import { CUSTOM_STATUS_MAX, ДЛИНА_ПАРОЛЯ } from '../limits';
 import { parseProfileWidgets } from '../profileWidgets';
 import { внешнееИмя, чистоеИмя, чистыйТекст } from '../text';
 import { guildRailSchema } from './guildRail';
+import { publicGuildTagSchema } from './guildTag';
 
 export const steamId64 = z.string().regex(/^\d{17}$/, 'invalid steamId64');
 export const userId = z.string().regex(/^(?:\d{17}|u[a-z0-9]{16,40})$/, 'invalid user id');
@@ -203,7 +204,7 @@ export const memberSchema = z.object({
   nameplate: optionalText,
   nameStyle: optionalText,
   badge: optionalText,
-  guildTag: z.unknown().optional(),
+  guildTag: publicGuildTagSchema.nullable().optional(),
   nickname: z.string().nullable(),
   look: memberLookSchema.optional(),
   role: guildRoleSchema.optional(),
