@@ -24,6 +24,7 @@ describe('rows with cards', () => {
     await invite.waitFor();
     expect(await invite.getByRole('button', { name: 'Профиль сервера Кино по пятницам' }).count()).toBe(1);
     expect(await invite.getByRole('button', { name: 'Перейти на сервер' }).count()).toBe(1);
+    expect(await invite.getByRole('img', { name: 'Партнёр' }).count()).toBe(1);
     // The invite link itself is gone from the text.
     expect(await h.page.getByText('Заходите к нам на киновечера:').locator('a').count()).toBe(0);
 

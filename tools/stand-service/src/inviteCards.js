@@ -17,6 +17,7 @@ function serverCard(state, code) {
     memberCount: guild.members.size,
     online: guild.online ?? 0,
     ...(guild.createdAt ? { guildCreatedAt: guild.createdAt } : {}),
+    ...(guild.badge ? { guildBadge: guild.badge } : {}),
   };
 }
 

@@ -45,6 +45,7 @@ export const LIVED_IN_GUILDS = [
     id: '910000000000000002',
     name: 'Кино по пятницам',
     ownerId: BORIS,
+    badge: 'партнёр',
     members: [ALICE, BORIS, '76561198000000007', '76561198000000003'],
     categories: [],
     channels: [
@@ -93,7 +94,7 @@ function richTalk(state, at) {
     {
       id: id(1), channelId: general, authorId: '76561198000000007', authorName: 'Женя', createdAt: when(1),
       content: `Заходите к нам на киновечера: https://quoval.example/invite/${KINO_CODE}`,
-      invite: { channelId: null, channelName: null, guildId: LIVED_IN_GUILDS[1].id, guildName: LIVED_IN_GUILDS[1].name, guildIcon: null, code: KINO_CODE, memberCount: LIVED_IN_GUILDS[1].members.length, online: 3, guildCreatedAt: '2024-03-10T18:00:00.000Z' },
+      invite: { channelId: null, channelName: null, guildId: LIVED_IN_GUILDS[1].id, guildName: LIVED_IN_GUILDS[1].name, guildIcon: null, guildBadge: LIVED_IN_GUILDS[1].badge, code: KINO_CODE, memberCount: LIVED_IN_GUILDS[1].members.length, online: 3, guildCreatedAt: '2024-03-10T18:00:00.000Z' },
     },
     {
       id: id(2), channelId: general, authorId: '76561198000000005', authorName: 'Дина Сокол', createdAt: when(2),

@@ -9,7 +9,7 @@ import { sessionOf } from './auth.js';
 export function guildsOf(state, me) {
   return [...state.guilds.values()]
     .filter((guild) => guild.members.has(me))
-    .map((guild) => ({ id: guild.id, name: guild.name, icon: guild.icon ?? null, ownerId: guild.ownerId ?? '' }));
+    .map((guild) => ({ id: guild.id, name: guild.name, icon: guild.icon ?? null, ownerId: guild.ownerId ?? '', ...(guild.badge ? { badge: guild.badge } : {}) }));
 }
 
 /** The caller's direct and group conversations. */

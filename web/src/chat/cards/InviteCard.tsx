@@ -1,9 +1,11 @@
 // The card of an invite a message carries: a group conversation, a server, or a server's voice room.
 import { useEffect, useState } from 'react';
 import { Avatar } from '../../kit/Avatar';
+import { BadgeRow } from '../../kit/Badges';
 import { openServerCard } from '../../kit/serverTagCard';
 import { склонение, участниковСловами } from '../../shared/text';
 import type { groupInviteSchema, voiceInviteSchema } from '../../shared/wire/chat';
+import { званиеПодходит, званияИзПоля } from '../../shared/wire/people';
 import * as store from '../../store';
 import { safeMediaSource } from '../markdown';
 import type { z } from 'zod';
@@ -73,6 +75,8 @@ function CopyInvite({ code }: { code: string }) {
 function ServerCard({ invite }: { invite: ServerInvite }) {
   const member = store.useApp((state) => state.guilds.some((guild) => guild.id === invite.guildId));
   const viewing = store.useApp((state) => state.currentGuildId === invite.guildId);
+  const known = store.useApp((state) => state.guilds.find((guild) => guild.id === invite.guildId)?.badge ?? null);
+  const badges = званияИзПоля(invite.guildBadge ?? known).filter((key) => званиеПодходит(key, 'сервер'));
   const dead = invite.dead === true && !member;
   const banner = safeMediaSource(invite.guildBanner);
   const founded = foundedText(invite.guildCreatedAt);
@@ -86,9 +90,12 @@ function ServerCard({ invite }: { invite: ServerInvite }) {
       <div className="invite-row">
         <Avatar name={invite.guildName} seed={invite.guildId} src={safeMediaSource(invite.guildIcon)} size={56} />
         <div className="invite-text">
-          <button type="button" className="invite-name" aria-label={`Профиль сервера ${invite.guildName}`} onClick={() => openServerCard(invite.guildId)}>
-            {invite.guildName}
-          </button>
+          <span className="invite-title">
+            <button type="button" className="invite-name" aria-label={`Профиль сервера ${invite.guildName}`} onClick={() => openServerCard(invite.guildId)}>
+              {invite.guildName}
+            </button>
+            <BadgeRow keys={badges} />
+          </span>
           <span>
             {invite.online !== undefined ? <span className="invite-online">{`${invite.online} в сети`}</span> : null}
             {invite.memberCount !== undefined ? <span>{участниковСловами(invite.memberCount)}</span> : null}

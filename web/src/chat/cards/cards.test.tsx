@@ -125,6 +125,16 @@ describe('invite cards', () => {
     expect(screen.getByRole('button', { name: button })).toBeTruthy();
   });
 
+  it.each([
+    ['the card’s own badge, only the server kinds', { guildBadge: 'партнёр,команда' }, [], ['Партнёр']],
+    ['the badge of a server the reader is in', {}, [{ id: 's1', badge: 'официальный' }], ['Официальный']],
+    ['no badge', {}, [{ id: 's1' }], []],
+  ])('a server card wears %s', (_, extra, guilds, names) => {
+    useApp.setState({ guilds: guilds as never, currentGuildId: null });
+    const { container } = render(<InviteCard invite={{ ...server, ...extra }} />);
+    expect([...container.querySelectorAll('.badge-chip')].map((chip) => chip.getAttribute('aria-label'))).toEqual(names);
+  });
+
   it('a dead server link tells a stranger to ask again and offers no way in', () => {
     render(<InviteCard invite={{ ...server, dead: true }} />);
     expect(screen.getByText('Ссылка больше не работает: срок истёк или приглашение отозвали. Попросите новое.')).toBeTruthy();

@@ -175,6 +175,8 @@ export const voiceInviteSchema = z.object({
   guildCreatedAt: z.string().optional(),
   guildBanner: z.string().nullable().optional(),
   guildBannerColor: z.string().nullable().optional(),
+  /** The server's platform badges, as the summary's `badge` field holds them. */
+  guildBadge: z.string().max(64).nullable().optional(),
   dead: z.boolean().optional(),
 });
 export const groupInviteSchema = z.object({
