@@ -9,7 +9,8 @@ type BotComponent = z.infer<typeof botComponentInput>;
 
 const COLOUR = /^#[0-9a-f]{6}$/i;
 
-export function BotCards({ cards }: { cards: readonly BotCard[] }) {
+/** `withColour`: review screens also name each card's colour. */
+export function BotCards({ cards, withColour = false }: { cards: readonly BotCard[]; withColour?: boolean }) {
   if (cards.length === 0) return null;
   return (
     <div className="bot-cards">
@@ -17,6 +18,7 @@ export function BotCards({ cards }: { cards: readonly BotCard[] }) {
         <article key={index} className="bot-card" style={card.color && COLOUR.test(card.color) ? { ['--bot-stripe' as string]: card.color } : undefined} data-striped={card.color ? '' : undefined}>
           {card.title ? <h4>{card.title}</h4> : null}
           {card.description ? <p>{card.description}</p> : null}
+          {withColour && card.color ? <p className="bot-card-colour">{`Цвет: ${card.color}`}</p> : null}
           {card.fields && card.fields.length > 0 ? (
             <dl>
               {card.fields.map((field, at) => (

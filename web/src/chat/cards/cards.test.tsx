@@ -2,6 +2,8 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { initialAppState, useApp } from '../../store/core/useApp';
 import { BotCards, BotControlsAtRest } from './BotContent';
+import { BotBodyReview, controlSummary } from './BotBodyReview';
+import { botMessageInput } from '../../shared/wire/bots';
 import { foundedText, InviteCard } from './InviteCard';
 import { LinkPreviewCard } from './LinkPreviewCard';
 import { PreviewBlock } from './PreviewBlock';
@@ -169,6 +171,39 @@ describe('what bots add', () => {
     const button = container.querySelector('.bot-control') as HTMLButtonElement;
     expect(button.disabled).toBe(true);
     expect(button.textContent).toBe('Обновить');
+  });
+});
+
+describe('a bot message for review', () => {
+  const body = botMessageInput.parse({
+    content: 'Прогноз',
+    cards: [{ title: 'Суббота', color: '#f0a45c' }],
+    components: [
+      { type: 'button', id: 'refresh', label: 'Обновить', style: 'danger', disabled: true },
+      { type: 'select', id: 'day', label: 'День', options: [{ label: 'Суббота', value: 'sat' }] },
+      { type: 'form', id: 'ask', label: 'Спросить', fields: [{ id: 'city', label: 'Город', required: true }, { id: 'note', label: 'Заметка', maxLength: 40 }] },
+    ],
+  });
+
+  it.each([
+    [body.components[0], 'Кнопка: Обновить · отключена'],
+    [{ ...body.components[0], disabled: false }, 'Кнопка: Обновить'],
+    [body.components[1], 'Выбор: День'],
+    [body.components[2], 'Форма: Спросить'],
+  ])('%o reads %s', (component, summary) => {
+    expect(controlSummary(component as (typeof body.components)[number])).toBe(summary);
+  });
+
+  it('spells out the sender, the colours, the ids, the style, the options and the fields, with nothing to press', () => {
+    const { container } = render(<BotBodyReview viaWebhook displayName="Погодник" body={body} />);
+    const text = container.textContent ?? '';
+    for (const words of ['Через вебхук', 'Погодник', 'Прогноз', 'Цвет: #f0a45c', 'ID элемента: refresh', 'Оформление: Опасное действие', 'Суббота · значение sat', 'ID: city', 'Обязательное поле, до 200 символов.', 'Необязательное поле, до 40 символов.']) {
+      expect(text).toContain(words);
+    }
+    expect(container.querySelectorAll('button, input, select, a[href]')).toHaveLength(0);
+    cleanup();
+    render(<BotBodyReview viaWebhook={false} displayName="Погодник" body={body} />);
+    expect(screen.getByText('Бот')).toBeTruthy();
   });
 });
 
