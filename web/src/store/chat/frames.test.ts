@@ -7,6 +7,7 @@ import { send, resetOutbox } from './outbox';
 import { useGuildEvents, засеять } from '../guilds/guildEvents';
 import { stubVoice } from '../core/mediaStubForTests';
 import { Feed } from './messageFeed';
+import { addPendingInteraction, usePrivateReplyStore } from './privateReplies';
 import type { Message } from '../core/types';
 import { app, initialAppState, setApp, useApp } from '../core/useApp';
 
@@ -56,6 +57,15 @@ describe('message frames', () => {
     expect(app().channelGuild).toBe(known);
     onEvent({ t: 'msg:new', d: { message: wire({ channelId: 'c2' }), guildId: 'g1' } });
     expect(app().channelGuild).toEqual({ c1: 'g1', c2: 'g1' });
+  });
+
+  it('a bot’s public answer settles the call waiting for it, and only that one', () => {
+    const bot = (interaction: string) => ({ app: U, ref: U, name: 'Погодник', via: { userId: ME, name: 'Алиса', interaction } });
+    const other = '3f2504e0-4f89-41d3-9a0c-0305e82c3302';
+    addPendingInteraction({ interactionId: U, accountId: ME, channelId: 'c1', name: 'Погодник' });
+    addPendingInteraction({ interactionId: other, accountId: ME, channelId: 'c1', name: 'Погодник' });
+    onEvent({ t: 'msg:new', d: { message: wire({ content: 'ответ', bot: bot(U) as Message['bot'] }) } });
+    expect(usePrivateReplyStore.getState().ждут.map((item) => item.interactionId)).toEqual([other]);
   });
 
   it('an out-of-order message goes to its place in time, never past a pending row', () => {

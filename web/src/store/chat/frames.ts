@@ -22,7 +22,7 @@ import { intoReserve } from './historyWindow';
 import { acknowledge, refuse, ownSendTime, finalRefusalText } from './outbox';
 import { changeReactions, readReactionPatch, withReactionsOf } from './reactionCopies';
 import { receiveMessage } from './receiveMessage';
-import { takePrivateReply } from './privateReplies';
+import { dropPendingInteraction, takePrivateReply } from './privateReplies';
 import { noteCursor, takeResume } from './resume';
 import { dismissToast, toastsWith, serviceToast } from '../view';
 import { Feed } from './messageFeed';
@@ -79,6 +79,8 @@ function onMessageNew(d: FrameBody): void {
   const nonce = str(d.nonce) ? d.nonce : null;
   const pendingId = nonce ? МЕСТНЫЙ_НОМЕР + nonce : null;
   if (nonce) acknowledge(nonce, message);
+  // A bot's public answer settles the call that waited for it.
+  if (message.bot?.via?.interaction) dropPendingInteraction(message.bot.via.interaction);
   if (isDenied(state, channelId)) return dropTyping(channelId, message.authorId);
   const guildId = str(d.guildId) ? d.guildId : (state.channelGuild[channelId] ?? null);
   const own = message.authorId === user?.steamId64;
