@@ -10,6 +10,20 @@ const h = useHarness();
 const SHOTS = resolve(__dirname, '../../build/shots');
 const GENERAL = '/channels/910000000000000001/912000000000000001';
 
+/** Runs `shoot` on a wide and a narrow window in both themes, then goes back to the wide one. */
+async function inEveryLook(shoot: (look: string) => Promise<void>): Promise<void> {
+  await mkdir(SHOTS, { recursive: true });
+  for (const [name, width, height] of [['wide', 1280, 800], ['narrow', 600, 900]] as const) {
+    await h.page.setViewportSize({ width, height });
+    for (const theme of ['ash', 'light']) {
+      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
+      await h.page.waitForTimeout(300);
+      await shoot(`${name}-${theme}`);
+    }
+  }
+  await h.page.setViewportSize({ width: 1280, height: 800 });
+}
+
 beforeEach(async () => {
   await freshSignedIn(h);
   await h.page.locator('main[data-app="quorin"]').waitFor();
@@ -39,7 +53,9 @@ describe('rows with cards', () => {
 
     expect(await h.page.getByText('Глеб использует /погода').count()).toBe(1);
     expect(await h.page.locator('article.bot-card h4').textContent()).toBe('Суббота, у реки');
-    expect(await h.page.locator('.bot-control').first().isDisabled()).toBe(true);
+    // Bot features are on for this account: the controls act.
+    await h.page.locator('.bot-controls-live').waitFor();
+    expect(await h.page.getByRole('button', { name: 'Обновить' }).isEnabled()).toBe(true);
 
     // Heads wear the members' badges, worn server tags, frames and name styles.
     const vera = h.page.locator('.msg', { hasText: 'Всем привет! Кто сегодня вечером?' });
@@ -49,21 +65,14 @@ describe('rows with cards', () => {
     expect(await h.page.locator('.msg', { hasText: 'Нашла маршрут на субботу' }).locator('.msg-avatar .avatar-frame').count()).toBe(1);
     expect(await h.page.locator('.msg', { hasText: 'Прогноз на субботу' }).locator('.msg-head .badge-chip, .msg-head .server-tag').count()).toBe(0);
 
-    await mkdir(SHOTS, { recursive: true });
-    for (const [name, width, height] of [['wide', 1280, 800], ['narrow', 600, 900]] as const) {
-      await h.page.setViewportSize({ width, height });
-      for (const theme of ['ash', 'light']) {
-        await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
-        await h.page.waitForTimeout(300);
-        await h.page.screenshot({ path: `${SHOTS}/rows-${name}-${theme}.png` });
-        await invite.scrollIntoViewIfNeeded();
-        await h.page.screenshot({ path: `${SHOTS}/rows-invite-${name}-${theme}.png` });
-        await vera.scrollIntoViewIfNeeded();
-        await h.page.screenshot({ path: `${SHOTS}/rows-heads-${name}-${theme}.png` });
-        await h.page.locator('.msg-forward').scrollIntoViewIfNeeded();
-      }
-    }
-    await h.page.setViewportSize({ width: 1280, height: 800 });
+    await inEveryLook(async (look) => {
+      await h.page.screenshot({ path: `${SHOTS}/rows-${look}.png` });
+      await invite.scrollIntoViewIfNeeded();
+      await h.page.screenshot({ path: `${SHOTS}/rows-invite-${look}.png` });
+      await vera.scrollIntoViewIfNeeded();
+      await h.page.screenshot({ path: `${SHOTS}/rows-heads-${look}.png` });
+      await h.page.locator('.msg-forward').scrollIntoViewIfNeeded();
+    });
 
     // The source channel is in another server: its card is looked up, then it opens there.
     await forward.getByRole('button', { name: '#обсуждение' }).click();
@@ -86,5 +95,21 @@ describe('rows with cards', () => {
     // The author's avatar answers a right click with the person menu, not the message menu.
     await h.page.getByRole('button', { name: 'Профиль Погодник' }).click({ button: 'right' });
     await h.page.getByRole('menu', { name: 'Погодник' }).getByRole('menuitem', { name: 'Открыть профиль' }).waitFor();
+  });
+
+  it('a bot’s button answers for all, another answers privately with a menu that acts too', async () => {
+    await h.page.getByRole('button', { name: 'Обновить' }).click();
+    await h.page.getByText('Свежий прогноз:').waitFor();
+    expect(await h.page.locator('.msg', { hasText: 'Свежий прогноз:' }).getByText('Алиса нажимает на элемент бота').count()).toBe(1);
+    // The public answer settled the call: nothing waits in the tray.
+    expect(await h.page.locator('.private-reply-wait').count()).toBe(0);
+
+    await h.page.getByRole('button', { name: 'На неделю' }).click();
+    const tray = h.page.locator('.private-replies');
+    const week = tray.getByRole('region', { name: 'Личный ответ: Погодник' }).first();
+    await week.getByRole('combobox', { name: 'День недели' }).selectOption('sat');
+    await tray.locator('article.bot-card', { hasText: 'Днём +4 °C, ясно.' }).waitFor();
+    expect(await tray.getByText('Только вы видите это сообщение').count()).toBe(2);
+    await inEveryLook((look) => h.page.screenshot({ path: `${SHOTS}/rows-bot-${look}.png` }).then(() => undefined));
   });
 });

@@ -1,6 +1,7 @@
 // A lived-in account for `make run` and the frame's browser tests: a few servers with channels and
 // talk, a few people, direct messages, a thread and a service notice. Alice belongs to all of it;
 // the data is laid over the stand's state, never in place of the accounts tests sign in with.
+import { botPlatformOf } from './botPlatform.js';
 import { threadStoreOf } from './threadStore.js';
 
 const ALICE = '76561198000000001';
@@ -81,7 +82,9 @@ const TALK = [
   [LIVED_IN_THREADS[0].id, '76561198000000003', 'Берём палатки или едем на день?'],
 ];
 
-const BOT_ID = 'b0000000000000000pogodnik0';
+const BOT_ID = 'b000000000000000pogodnik0';
+const WEATHER_APP = '5b0c6f38-0d7e-4c55-9a53-3f2f4f0c9a11';
+const WEATHER_INSTALL = { applicationId: WEATHER_APP, serviceId: BOT_ID, installationId: '6c1d7a49-1e8f-4d66-8b64-4a3a5a1d0b22', name: 'Погодник', description: 'Прогноз погоды для прогулок', icon: null, installationVersion: 1, tokenVersion: 1 };
 const KINO_CODE = 'kino-po-pyatnicam';
 
 /** Messages that carry more than text: an invite, a link preview, a forward and a bot's answer. */
@@ -111,7 +114,7 @@ function richTalk(state, at) {
       id: id(4), channelId: general, authorId: BOT_ID, authorName: 'Погодник', createdAt: when(4),
       content: 'Прогноз на субботу:',
       bot: {
-        app: '5b0c6f38-0d7e-4c55-9a53-3f2f4f0c9a11', ref: '8e2f1c44-7a1b-4f6e-b0d2-6c1e9f7a2b33', name: 'Погодник',
+        app: WEATHER_APP, ref: '8e2f1c44-7a1b-4f6e-b0d2-6c1e9f7a2b33', name: 'Погодник',
         via: { userId: '76561198000000004', name: 'Глеб', command: 'погода' },
         cards: [{ title: 'Суббота, у реки', description: 'Ясно, к вечеру облака.', color: '#f0a45c', fields: [{ name: 'Днём', value: '+4 °C' }, { name: 'Ветер', value: '3 м/с' }] }],
         components: [{ type: 'button', id: 'refresh', label: 'Обновить', style: 'primary', disabled: false }, { type: 'button', id: 'week', label: 'На неделю', style: 'secondary', disabled: false }],
@@ -131,6 +134,9 @@ export function seedLivedIn(state) {
     presence.set(person.steamId64, status);
     if (!state.accounts.has(person.steamId64)) state.accounts.set(person.steamId64, { ...person, email: `${person.username}@example.test`, passwordHash: null, verified: true });
   }
+  // Alice may use bots; the weather bot listens in the first server.
+  Object.assign(state.accounts.get(ALICE) ?? {}, { bots: true });
+  botPlatformOf(state).installs.set(LIVED_IN_GUILDS[0].id, [WEATHER_INSTALL]);
   for (const [steamId64, look] of Object.entries(LIVED_IN_LOOKS)) Object.assign(state.accounts.get(steamId64) ?? {}, look);
   for (const guild of LIVED_IN_GUILDS) state.guilds.set(guild.id, { ...guild, online: guild.members.length, members: new Set(guild.members) });
   for (const other of [BORIS, '76561198000000003', '76561198000000005']) state.conversations.set(directId(ALICE, other), new Set([ALICE, other]));

@@ -33,6 +33,7 @@ import { seedLivedIn } from './livedIn.js';
 import { channelPatterns, channelSeedRoutes } from './routes/channels.js';
 import { peopleSeedRoutes } from './routes/peopleSeed.js';
 import { friendPatterns } from './routes/friends.js';
+import { botPlatformPatterns } from './routes/botPlatform.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes, gifServiceControlRoutes);
@@ -64,6 +65,7 @@ PATTERNS.unshift(...channelPatterns);
 Object.assign(ROUTES, channelSeedRoutes);
 PATTERNS.unshift(...feedPatterns);
 PATTERNS.unshift(...friendPatterns);
+PATTERNS.push(...botPlatformPatterns);
 
 // The origins of the desktop shell's own page: its scheme, or the host "quorin.localhost" where an
 // engine serves custom schemes over http(s), as the browser tests' copy of that page does.

@@ -179,5 +179,6 @@ export function publicUser(account) {
     provider: 'local',
     settings: account.settings ?? {},
     suspended: account.suspended === true,
+    ...(account.bots ? { bots: true } : {}),
   };
 }

@@ -80,3 +80,4 @@ export const { QuickAudioMenu } = куски('звук-быстро', notBuilt('
 export const { VorlaDock } = куски('vorla-dock', notBuilt('VorlaDock'), ['VorlaDock']);
 export const { VorlaCard } = куски('vorla-card', () => import('../chat/cards/VorlaCard'), ['VorlaCard']);
 export const { SharedProfileMessageCard } = куски('shared-profile-message', () => import('../chat/cards/SharedProfileMessageCard'), ['SharedProfileMessageCard']);
+export const { BotControls } = куски('управление-приложением', () => import('../chat/bots/BotControls'), ['BotControls']);

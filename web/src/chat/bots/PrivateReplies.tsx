@@ -6,7 +6,8 @@ import { useSession } from '../../session/useSession';
 import { dropPendingInteraction, dropPrivateReply, usePendingInteractions, usePrivateReplies, type BotPrivateReply, type PendingInteraction } from '../../store/chat';
 import type { z } from 'zod';
 import type { botMessageInput } from '../../shared/wire/bots';
-import { BotCards, BotControlsAtRest } from '../cards/BotContent';
+import { BotCards } from '../cards/BotContent';
+import { BotControlsSlot } from './BotControlsSlot';
 import { Markdown } from '../markdown';
 import '../cards/cards.css';
 
@@ -26,7 +27,7 @@ function Reply({ reply }: { reply: BotPrivateReply }) {
         </div>
       ) : null}
       <BotCards cards={body.data.cards} />
-      <BotControlsAtRest components={body.data.components} />
+      <BotControlsSlot source={{ kind: 'private', reply }} components={body.data.components} />
       <p className="private-reply-foot">
         Только вы видите это сообщение ·{' '}
         <button type="button" className="link-button" onClick={() => dropPrivateReply(reply.channelId, reply.id)}>

@@ -7,7 +7,8 @@ import { PanelGuard } from '../../frame/PanelGuard';
 import { useSession } from '../../session/useSession';
 import { безСсылкиПриглашения } from '../../shared/text';
 import type { Message } from '../../store';
-import { BotCards, BotControlsAtRest } from '../cards/BotContent';
+import { BotControlsSlot } from '../bots/BotControlsSlot';
+import { BotCards } from '../cards/BotContent';
 import { InviteCard } from '../cards/InviteCard';
 import { PreviewBlock } from '../cards/PreviewBlock';
 import { profileLinkIn } from '../cards/profileLink';
@@ -80,7 +81,7 @@ export function RowBody({ message, hasText, editing, confirmed, children }: { me
         <PreviewBlock preview={message.preview} />
       ) : null}
       {bot?.cards ? <BotCards cards={bot.cards} /> : null}
-      {bot?.components && !bot.hook ? <BotControlsAtRest components={bot.components} /> : null}
+      {bot?.components && !bot.hook ? <BotControlsSlot source={{ kind: 'message', channelId: message.channelId, applicationId: bot.app, ref: bot.ref, name: bot.name ?? message.authorName }} components={bot.components} /> : null}
     </>
   );
 }

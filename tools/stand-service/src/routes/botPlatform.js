@@ -1,0 +1,81 @@
+// "/api/bot-platform/…" reads and calls a press on a bot's control makes: the bots installed in a
+// server, a control's current definition, and the call itself with its receipt. A call's key makes
+// a repeat of it answer the first receipt again.
+import { randomUUID } from 'node:crypto';
+import { readJson, send } from '../http.js';
+import { answerPress, botPlatformOf, controlOf, digestOf, installationOf } from '../botPlatform.js';
+import { signedInSession as signedIn } from './auth.js';
+
+const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
+const text = (value, max) => typeof value === 'string' && value.length >= 1 && value.length <= max;
+
+const memberOf = (state, guildId, userId) => state.guilds.get(guildId)?.members.has(userId) === true;
+const publicInstall = ({ applicationId, serviceId, installationId, name, description, icon, installationVersion, tokenVersion }) => ({ applicationId, serviceId, installationId, name, description, icon, installationVersion, tokenVersion });
+
+function withInstall(state, req, cookies, res, params) {
+  const session = signedIn(state, req, cookies, res);
+  if (!session) return null;
+  const install = installationOf(state, decodeURIComponent(params[0]), decodeURIComponent(params[1]));
+  if (!install || !memberOf(state, install.guildId, session.steamId64)) {
+    send(res, 404, { error: 'bot_not_found' });
+    return null;
+  }
+  return { session, install };
+}
+
+export const botPlatformPatterns = [
+  {
+    method: 'GET',
+    pattern: /^\/api\/bot-platform\/guilds\/([^/]+)\/channels\/([^/]+)\/command-applications$/,
+    handle: ({ state, req, res, cookies, params }) => {
+      const session = signedIn(state, req, cookies, res);
+      if (!session) return;
+      const guildId = decodeURIComponent(params[0]);
+      if (!memberOf(state, guildId, session.steamId64)) return send(res, 403, { error: 'bot_forbidden' });
+      return send(res, 200, { items: (botPlatformOf(state).installs.get(guildId) ?? []).map(publicInstall), nextCursor: null });
+    },
+  },
+  {
+    method: 'GET',
+    pattern: /^\/api\/bot-platform\/apps\/([^/]+)\/installations\/([^/]+)\/channels\/([^/]+)\/messages\/([^/]+)\/components\/([^/]+)$/,
+    handle: ({ state, req, res, cookies, params }) => {
+      const found = withInstall(state, req, cookies, res, params);
+      if (!found) return;
+      const [channelId, messageId, componentId] = params.slice(2).map(decodeURIComponent);
+      const definition = controlOf(state, found.install, channelId, messageId, componentId);
+      if (!definition) return send(res, 404, { error: 'bot_not_found' });
+      const { applicationId, installationId, installationVersion, tokenVersion } = found.install;
+      return send(res, 200, { applicationId, installationId, installationVersion, tokenVersion, channelId, messageId, definition, definitionDigest: digestOf(definition) });
+    },
+  },
+  {
+    method: 'POST',
+    pattern: /^\/api\/bot-platform\/apps\/([^/]+)\/installations\/([^/]+)\/interactions$/,
+    handle: async ({ state, req, res, cookies, params }) => {
+      const found = withInstall(state, req, cookies, res, params);
+      if (!found) return;
+      const { install, session } = found;
+      if (req.headers['x-quorin-bot-portal'] !== '1') return send(res, 403, { error: 'bot_forbidden' });
+      const key = String(req.headers['idempotency-key'] ?? '');
+      if (!UUID.test(key)) return send(res, 400, { error: 'bot_invalid_request' });
+      const receipts = botPlatformOf(state).receipts;
+      const earlier = receipts.get(`${session.steamId64}:${key}`);
+      if (earlier) return send(res, 200, { ...earlier, replayed: true });
+      if (req.headers['x-quorin-bot-token-version'] !== String(install.tokenVersion) || req.headers['x-quorin-bot-installation-version'] !== String(install.installationVersion)) {
+        return send(res, 409, { error: 'bot_context_changed' });
+      }
+      const body = await readJson(req);
+      const values = body?.values;
+      if (!text(body?.channelId, 64) || !text(body?.messageId, 64) || !text(body?.componentId, 64) || values === null || typeof values !== 'object' || Array.isArray(values)) {
+        return send(res, 400, { error: 'bot_invalid_request' });
+      }
+      const definition = controlOf(state, install, body.channelId, body.messageId, body.componentId);
+      if (!definition) return send(res, 404, { error: 'bot_not_found' });
+      if (digestOf(definition) !== body.definitionDigest) return send(res, 409, { error: 'bot_definition_changed' });
+      const receipt = { id: randomUUID(), installationId: install.installationId, installationVersion: install.installationVersion, tokenVersion: install.tokenVersion, channelId: body.channelId, expiresIn: 900, replied: false, replayed: false };
+      receipts.set(`${session.steamId64}:${key}`, receipt);
+      answerPress(state, install, { channelId: body.channelId, componentId: body.componentId, values, receiptId: receipt.id }, session.steamId64);
+      return send(res, 200, receipt);
+    },
+  },
+];

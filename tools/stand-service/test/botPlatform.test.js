@@ -1,0 +1,84 @@
+import assert from 'node:assert/strict';
+import { randomUUID } from 'node:crypto';
+import { after, before, describe, test } from 'node:test';
+import { ALICE, signIn, signedInSocket, startTestStand } from './client.js';
+
+const GUILD = '910000000000000001';
+const CHANNEL = '912000000000000001';
+const APP = '5b0c6f38-0d7e-4c55-9a53-3f2f4f0c9a11';
+const INST = '6c1d7a49-1e8f-4d66-8b64-4a3a5a1d0b22';
+const REF = '8e2f1c44-7a1b-4f6e-b0d2-6c1e9f7a2b33';
+const APPS = `/api/bot-platform/apps/${APP}/installations/${INST}`;
+
+describe('the bot platform of the lived-in server', () => {
+  let stand;
+  let cookie;
+  const get = (path) => fetch(`${stand.origin}${path}`, { headers: { cookie } });
+  const call = (body, headers = {}) =>
+    fetch(`${stand.origin}${APPS}/interactions`, {
+      method: 'POST',
+      headers: { cookie, 'content-type': 'application/json', 'x-quorin-bot-portal': '1', 'idempotency-key': randomUUID(), 'x-quorin-bot-token-version': '1', 'x-quorin-bot-installation-version': '1', ...headers },
+      body: JSON.stringify(body),
+    });
+  const definitionOf = async (messageId, componentId) => (await get(`${APPS}/channels/${CHANNEL}/messages/${messageId}/components/${componentId}`)).json();
+  before(async () => {
+    stand = await startTestStand({ livedIn: true });
+    cookie = await signIn(stand.origin, ALICE);
+  });
+  after(() => stand.close());
+
+  test('lists the bot, gives a control’s definition, and a press answers for all through the gateway', async () => {
+    const me = await (await get('/auth/me')).json();
+    assert.equal(me.bots, true);
+    const bots = await (await get(`/api/bot-platform/guilds/${GUILD}/channels/${CHANNEL}/command-applications`)).json();
+    assert.deepEqual(bots.items.map((bot) => [bot.applicationId, bot.installationId]), [[APP, INST]]);
+    const current = await definitionOf(REF, 'refresh');
+    assert.equal(current.definition.label, 'Обновить');
+    assert.match(current.definitionDigest, /^[0-9a-f]{64}$/);
+    const ws = await signedInSocket(stand.origin, cookie);
+    const key = randomUUID();
+    const body = { channelId: CHANNEL, definitionDigest: current.definitionDigest, messageId: REF, componentId: 'refresh', values: {} };
+    const receipt = await (await call(body, { 'idempotency-key': key })).json();
+    assert.deepEqual({ ...receipt, id: undefined }, { id: undefined, installationId: INST, installationVersion: 1, tokenVersion: 1, channelId: CHANNEL, expiresIn: 900, replied: false, replayed: false });
+    const again = await (await call(body, { 'idempotency-key': key })).json();
+    assert.deepEqual(again, { ...receipt, replayed: true });
+    const frame = await ws.next((item) => item.t === 'msg:new' && item.d.message.bot?.via?.interaction === receipt.id);
+    assert.equal(frame.d.message.authorName, 'Погодник');
+    ws.end();
+  });
+
+  test('a press on “На неделю” answers only the caller, and the answer’s own select can be pressed', async () => {
+    const ws = await signedInSocket(stand.origin, cookie);
+    const week = await definitionOf(REF, 'week');
+    const receipt = await (await call({ channelId: CHANNEL, definitionDigest: week.definitionDigest, messageId: REF, componentId: 'week', values: {} })).json();
+    const frame = await ws.next((item) => item.t === 'bot:private' && item.d.reply.interactionId === receipt.id);
+    const { reply } = frame.d;
+    assert.equal(frame.d.guildId, GUILD);
+    assert.equal(reply.body.components[0].type, 'select');
+    const day = await definitionOf(reply.id, 'day');
+    const second = await (await call({ channelId: CHANNEL, definitionDigest: day.definitionDigest, messageId: reply.id, componentId: 'day', values: { value: 'sat' } })).json();
+    const answer = await ws.next((item) => item.t === 'bot:private' && item.d.reply.interactionId === second.id);
+    assert.equal(answer.d.reply.body.cards[0].title, 'Суббота');
+    ws.end();
+  });
+
+  test('refuses what does not match', async () => {
+    const current = await definitionOf(REF, 'refresh');
+    const body = { channelId: CHANNEL, definitionDigest: current.definitionDigest, messageId: REF, componentId: 'refresh', values: {} };
+    const cases = [
+      [{ 'x-quorin-bot-installation-version': '2' }, body, 409, 'bot_context_changed'],
+      [{ 'x-quorin-bot-portal': '' }, body, 403, 'bot_forbidden'],
+      [{ 'idempotency-key': 'nope' }, body, 400, 'bot_invalid_request'],
+      [{}, { ...body, definitionDigest: '0'.repeat(64) }, 409, 'bot_definition_changed'],
+      [{}, { ...body, componentId: 'gone' }, 404, 'bot_not_found'],
+      [{}, { ...body, values: [] }, 400, 'bot_invalid_request'],
+    ];
+    for (const [headers, sent, status, error] of cases) {
+      const answer = await call(sent, headers);
+      assert.equal(answer.status, status, error);
+      assert.deepEqual(await answer.json(), { error });
+    }
+    assert.equal((await get(`${APPS}/channels/${CHANNEL}/messages/${REF}/components/gone`)).status, 404);
+    assert.equal((await fetch(`${stand.origin}/api/bot-platform/guilds/${GUILD}/channels/${CHANNEL}/command-applications`)).status, 401);
+  });
+});
