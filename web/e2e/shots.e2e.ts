@@ -228,3 +228,41 @@ describe('screenshots of the player', () => {
     }
   });
 });
+
+describe('screenshots of polls', () => {
+  it.each([
+    { name: 'wide', width: 1280, height: 800, plus: 'Вложение и опрос' },
+    { name: 'narrow', width: 480, height: 900, plus: 'Дополнительные действия' },
+  ])('poll cards and the poll dialog, $name', async ({ name, width, height, plus }) => {
+    await mkdir(SHOTS, { recursive: true });
+    await h.page.setViewportSize({ width, height });
+    await freshSignedIn(h);
+    await h.page.locator('main[data-app="quorin"]').waitFor();
+    await control(h.service, 'seed', {});
+    await h.page.goto(`${h.service.origin}/channels/910000000000000001/912000000000000001`);
+    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    const push = (id: string, poll: unknown) =>
+      control(h.service, 'gateway/push', { frame: { t: 'msg:new', d: { guildId: '910000000000000001', message: { id, channelId: '912000000000000001', authorId: '76561198000000003', authorName: 'Вера Лунная', content: '', kind: 'poll', poll, createdAt: new Date().toISOString() } } } });
+    await push('99000000000000021', { question: 'Во сколько собираемся?', options: [{ text: 'в восемь', votes: 3 }, { text: 'в девять', votes: 3 }], multi: false, closesAt: '2026-01-01T00:00:00.000Z', total: 6 });
+    await push('99000000000000022', { question: 'Что взять с собой на выезд за город в субботу?', options: [{ text: '🍕 пиццу', votes: 4 }, { text: 'мяч', votes: 1 }, { text: 'гитару и всё, что нужно для песен у костра до самого утра', votes: 2 }], multi: true, closesAt: new Date(Date.now() + 3 * 3_600_000).toISOString(), total: 5, mine: [0, 2] });
+    await h.page.getByRole('region', { name: /Опрос: Что взять/ }).waitFor();
+    for (const theme of ['ash', 'light']) {
+      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
+      await h.page.waitForTimeout(300);
+      await h.page.screenshot({ path: `${SHOTS}/polls-${name}-${theme}.png` });
+    }
+    await h.page.getByRole('button', { name: plus }).click();
+    await h.page.getByRole('button', { name: 'Создать опрос' }).click();
+    const dialog = h.page.getByRole('dialog', { name: 'Создание опроса' });
+    await dialog.getByPlaceholder('Какой вопрос вы хотите задать?').fill('Куда пойдём?');
+    await dialog.getByRole('textbox', { name: 'Ответ 1', exact: true }).fill('в кино');
+    await dialog.getByRole('combobox', { name: 'Срок' }).selectOption({ label: 'Свой срок…' });
+    await dialog.getByRole('textbox', { name: 'Сколько', exact: true }).fill('40');
+    await dialog.getByLabel('Единица срока').selectOption({ label: 'дни' });
+    for (const theme of ['ash', 'light']) {
+      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
+      await h.page.waitForTimeout(400);
+      await h.page.screenshot({ path: `${SHOTS}/poll-dialog-${name}-${theme}.png` });
+    }
+  });
+});

@@ -2,6 +2,7 @@
 // chat so a stand reset (which replaces it) empties them, and messages dressed with their reactions.
 import { threadStoreOf } from './threadStore.js';
 import { liveInvite } from './inviteCards.js';
+import { pollFor } from './polls.js';
 
 const stores = new WeakMap();
 
@@ -14,9 +15,10 @@ export function feedStoreOf(state) {
   return store;
 }
 
-/** A stored message as the reader sees it: with its reactions, own ones marked. */
+/** A stored message as the reader sees it: with its reactions, own ones marked, and own poll choice. */
 export function dressed(state, userId, stored) {
-  const message = stored.invite ? { ...stored, invite: liveInvite(state, stored.invite) } : stored;
+  let message = stored.invite ? { ...stored, invite: liveInvite(state, stored.invite) } : stored;
+  if (message.poll) message = { ...message, poll: pollFor(state, userId, message) };
   const entry = threadStoreOf(state).reactions.get(message.id);
   if (!entry) return message;
   const reactions = [...entry.byEmoji].filter(([, people]) => people.size > 0).map(([emoji, people]) => ({ emoji, count: people.size, ...(people.has(userId) ? { mine: true } : {}) }));

@@ -18,6 +18,14 @@ const payloads = {
     replyTo: clientId.optional(),
     mentions: z.array(clientId).max(100).optional(),
     stickerId: clientId.optional(),
+    poll: z
+      .looseObject({
+        question: z.string().trim().min(1).max(200),
+        options: z.array(z.string().trim().min(1).max(80)).min(2).max(100),
+        multi: z.boolean().default(false),
+        minutes: z.number().int().min(0).max(43_200).default(0),
+      })
+      .optional(),
     gif: z.looseObject({ provider: z.literal('klipy'), slug: z.string().max(160), mp4: z.string().max(600), webp: z.string().max(600), jpg: z.string().max(600), width: z.number(), height: z.number() }).optional(),
   }),
   'msg:edit': z.looseObject({
@@ -26,6 +34,8 @@ const payloads = {
     attachments: z.array(z.record(z.string(), z.unknown())).max(10).optional(),
   }),
   'msg:delete': z.looseObject({ id: clientId }),
+  'poll:vote': z.looseObject({ messageId: clientId, options: z.array(z.number().int().min(0).max(99)).max(100) }),
+  'poll:close': z.looseObject({ messageId: clientId }),
   typing: z.looseObject({ channelId: clientId }),
 };
 

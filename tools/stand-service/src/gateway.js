@@ -1,12 +1,14 @@
 // The stand-in's realtime gateway "/ws": it greets, answers pings, stores sent messages by nonce
 // (a re-sent nonce gets the stored message again, never a second one) and lets tests push frames,
-// refuse sends or drop connections. Authors edit and delete their own messages. A frame of a channel goes only to those who can see it.
+// refuse sends or drop connections. Authors edit and delete their own messages and close their own
+// polls; everybody who sees a poll votes in it. A frame of a channel goes only to those who can see it.
 import { acceptWebSocket } from './websocket.js';
 import { parseCookies, parseTarget } from './http.js';
 import { readFrame } from './frames.js';
 import { canSee } from './visibility.js';
 import { inviteCardFor } from './inviteCards.js';
 import { stickerToSend } from './routes/expressions.js';
+import { castVote, closePoll, newPoll, pollClosed, pollFor, pollRefusal } from './polls.js';
 
 // What the test log keeps of the connections and frames, newest last: this many entries, and of
 // the frames no more than this much text, so that big frames cannot pile up in memory.
@@ -77,6 +79,10 @@ export function createGateway(state) {
     if (d.attachments?.length > 0) message.attachments = d.attachments;
     if (d.sticker) message.sticker = d.sticker;
     if (d.gif) message.gif = d.gif;
+    if (d.poll) {
+      message.kind = 'poll';
+      message.poll = newPoll(d.poll);
+    }
     const quoted = d.replyTo ? findMessage(d.replyTo) : null;
     if (quoted) message.replyTo = { id: quoted.id, authorId: quoted.authorId, authorName: quoted.authorName, content: quoted.content };
     if (d.mentions?.length > 0) message.mentions = [...new Set(d.mentions)];
@@ -97,6 +103,8 @@ export function createGateway(state) {
     const sticker = d.stickerId ? stickerToSend(state, d.stickerId) : null;
     if (d.stickerId && !sticker) return refuse(client, d, { reason: 'sticker-gone' });
     if (sticker) d = { ...d, sticker };
+    const pollRefused = d.poll ? pollRefusal(d.poll) : null;
+    if (pollRefused) return refuse(client, d, pollRefused);
     const { message } = storeMessage(client, d);
     if (mode === 'silent') return;
     if (mode === 'store-and-drop') {
@@ -108,8 +116,34 @@ export function createGateway(state) {
     const own = (other) => other.steamId64 === client.steamId64;
     for (const other of sockets) {
       if (!own(other) && !canSee(state, other.steamId64, d.channelId)) continue;
-      other.ws.send(JSON.stringify({ t: 'msg:new', d: { message, ...(own(other) && d.nonce ? { nonce: d.nonce } : {}) } }));
+      const seen = message.poll ? { ...message, poll: pollFor(state, other.steamId64, message) } : message;
+      other.ws.send(JSON.stringify({ t: 'msg:new', d: { message: seen, ...(own(other) && d.nonce ? { nonce: d.nonce } : {}) } }));
     }
+  }
+
+  /** Everybody's counts to the viewers; the voter's own choice to the voter's sockets. */
+  function announcePoll(message, voterId, mine) {
+    const { poll } = message;
+    pushToViewers({ t: 'poll:update', d: { messageId: message.id, channelId: message.channelId, poll } }, message.channelId);
+    if (voterId) push({ t: 'poll:mine', d: { messageId: message.id, mine } }, voterId);
+  }
+
+  function onVote(client, d) {
+    const message = findMessage(d.messageId);
+    if (!message?.poll || !canSee(state, client.steamId64, message.channelId)) return;
+    const mine = castVote(state, message, client.steamId64, d.options);
+    // A vote that does not count is answered with the poll as it stands, so the voter's card settles.
+    if (mine === null) return announcePoll(message, client.steamId64, pollFor(state, client.steamId64, message).mine);
+    announcePoll(message, client.steamId64, mine);
+  }
+
+  function onClosePoll(client, d) {
+    const message = findMessage(d.messageId);
+    if (!message?.poll || !canSee(state, client.steamId64, message.channelId)) return;
+    if (message.authorId !== client.steamId64) return refuse(client, { channelId: message.channelId }, { reason: 'no-poll-close' });
+    if (pollClosed(message.poll)) return;
+    closePoll(message);
+    announcePoll(message, null, null);
   }
 
   function findMessage(id) {
@@ -129,6 +163,7 @@ export function createGateway(state) {
   function onEdit(client, d) {
     const message = ownMessage(client, d.id);
     if (!message) return;
+    if (message.poll) return refuse(client, { channelId: message.channelId }, { reason: 'no-poll-edit' });
     const content = d.content.trim();
     const attachments = d.attachments ?? message.attachments ?? [];
     if (content === '' && attachments.length === 0) return;
@@ -168,6 +203,8 @@ export function createGateway(state) {
     else if (frame.t === 'typing') onTyping(client, frame.d);
     else if (frame.t === 'msg:edit') onEdit(client, frame.d);
     else if (frame.t === 'msg:delete') onDelete(client, frame.d);
+    else if (frame.t === 'poll:vote') onVote(client, frame.d);
+    else if (frame.t === 'poll:close') onClosePoll(client, frame.d);
   }
 
   function onUpgrade(req, socket, head) {

@@ -1,6 +1,6 @@
 // The writing area under the message list: the draft field with its markup mirror, completion, the
 // reply bar, staged files, the notes that say why one cannot write, the counter and the keys.
-import { Gif, PaperPlaneRight, Plus, Smiley, Sticker } from '@phosphor-icons/react';
+import { Gif, PaperPlaneRight, Smiley, Sticker } from '@phosphor-icons/react';
 import { useShallow } from 'zustand/react/shallow';
 import type { Expression } from '../../kit/ExpressionTabs';
 import type { GuildSticker } from '../../shared/wire/bots';
@@ -26,6 +26,9 @@ import { completionRows, insertionOf, type CompletionRow, type CompletionSource 
 import { clearReply, startEditing, useComposerTargets, type ReplyTarget } from '../composerTargets';
 import { newestEditable } from './editing';
 import { FieldMirror } from './FieldMirror';
+import { PlusMenu, type PlusAction } from './PlusMenu';
+import { plusItems as plusMenuItems } from './plusItems';
+import { PollDialog } from '../polls/PollDialog';
 import { ReplyBar } from './ReplyBar';
 import { composerRights, type Writer } from './rights';
 import { completionAt, counterOf, intervalWords, maySend, mentionsToSend, placeholderOf, sendTip, slowSecondsLeft, type Completion } from './rules';
@@ -215,6 +218,16 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
 
   const openExpression = (kind: Expression) => setExpression((open) => (open === kind ? null : kind));
   const closeExpression = () => setExpression(null);
+  const [pollOpen, setPollOpen] = useState(false);
+  const plusItems = plusMenuItems({ narrow, direct: dm?.type === 'dm', uploading: tiles.length > 0, frozen, slowWait, timedOut, rights });
+  const onPlus = (action: PlusAction) => {
+    if (action === 'attach') files.current?.click();
+    else if (action === 'poll') setPollOpen(true);
+    else openExpression(action === 'gif' ? 'gif' : 'стикеры');
+  };
+  const uploadCommand = () => {
+    if (!frozen && rights.mayAttach) files.current?.click();
+  };
   const focusField = () => requestAnimationFrame(() => field.current?.focus());
 
   const sendSticker = (sticker: GuildSticker) => {
@@ -355,17 +368,7 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
       <StagingArea channelId={channelId} limit={attachmentLimit()} />
       {completion && rows.length > 0 ? <CompletionList rows={rows} active={active} sigil={completion.sigil} onPick={pick} /> : null}
       <div className="composer-row">
-        <button
-          type="button"
-          className="composer-plus"
-          data-shortcut="upload"
-          aria-label="Прикрепить файл"
-          title={rights.mayAttach ? 'Прикрепить файл' : 'В этом канале нельзя прикреплять файлы'}
-          disabled={frozen || !rights.mayAttach || tiles.length > 0}
-          onClick={() => files.current?.click()}
-        >
-          <Plus size={20} aria-hidden="true" />
-        </button>
+        <PlusMenu narrow={narrow} disabled={frozen} items={plusItems} onPick={onPlus} onUploadCommand={uploadCommand} />
         <input
           ref={files}
           type="file"
@@ -457,6 +460,13 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
           onUpload={() => files.current?.click()}
           onSwitch={setExpression}
           onClose={closeExpression}
+        />
+      ) : null}
+      {pollOpen ? (
+        <PollDialog
+          limit={rights.pollOptions}
+          onPublish={(poll) => store.send({ content: '', poll, channelId })}
+          onClose={() => setPollOpen(false)}
         />
       ) : null}
       <div className="composer-foot">

@@ -34,18 +34,21 @@ export interface ComposerRights {
   slowmode: number;
   bypassSlowmode: boolean;
   limit: number;
+  /** The most answers a poll of this writer may have. */
+  pollOptions: number;
   /** The higher subscription ceiling to offer beside the counter, else null. */
   subscriptionLimit: number | null;
 }
 
 const LIMIT_KEY = 'символов в сообщении';
 
-function limitsOf(writer: Writer | null): { limit: number; subscriptionLimit: number | null } {
+function limitsOf(writer: Writer | null): { limit: number; pollOptions: number; subscriptionLimit: number | null } {
   const level = typeof writer?.level === 'string' ? writer.level : 'все';
   const limit = мойПотолок(LIMIT_KEY, level, writer?.ceilings ?? undefined);
   const personal = typeof writer?.ceilings?.[LIMIT_KEY] === 'number';
   const higher = потолок(LIMIT_KEY, 'подписка');
-  return { limit, subscriptionLimit: level !== 'подписка' && !personal && higher > limit ? higher : null };
+  const pollOptions = мойПотолок('вариантов в опросе', level, writer?.ceilings ?? undefined);
+  return { limit, pollOptions, subscriptionLimit: level !== 'подписка' && !personal && higher > limit ? higher : null };
 }
 
 const clock = (at: number) => new Date(at).toLocaleTimeString('ru-RU', { hour: '2-digit', minute: '2-digit' });

@@ -36,6 +36,7 @@ import { InlinePreview, openAddress } from '../markdown';
 import { Lightbox, type LightboxImage } from '../attachments/Lightbox';
 import { MessageAttachments } from '../attachments/MessageAttachments';
 import { GifMessage } from '../attachments/GifMessage';
+import { PollCard } from '../polls/PollCard';
 import { QueuedUploads } from '../staging/QueuedUploads';
 import { retryQueuedUploads } from '../staging/attach';
 
@@ -393,6 +394,9 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
         <RowBody message={message} hasText={record.естьТекст} editing={editing} confirmed={isConfirmed}>
           {message.sticker ? <MessageStickerArt sticker={message.sticker} /> : null}
           {message.gif ? <GifMessage gif={message.gif} /> : null}
+          {message.poll ? (
+            <PollCard poll={message.poll} mayVote={isConfirmed} onVote={(indices) => store.votePoll(message.id, indices)} onClosePoll={record.mine || (!feed.isDm && canManage) ? handlers.closePoll : null} />
+          ) : null}
         </RowBody>
         <Attachments message={message} guildId={guildId} authorName={name} avatar={avatar} timeLabel={record.timeLabel} where={feed.isDm ? '' : `#${feed.channelName}`} />
         {message.загрузка ? <QueuedUploads row={message} onRetry={() => retryQueuedUploads(message)} /> : null}

@@ -87,6 +87,11 @@ export function pressMarked(id: string): boolean {
     if (control instanceof HTMLInputElement || control instanceof HTMLTextAreaElement) control.select();
     return true;
   }
+  // A control whose click means something else (a menu button) takes the command as an event.
+  if (control.hasAttribute('data-shortcut-command')) {
+    control.dispatchEvent(new CustomEvent('shortcut-command', { detail: id }));
+    return true;
+  }
   control.click();
   return true;
 }
