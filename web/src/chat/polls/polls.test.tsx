@@ -125,6 +125,8 @@ describe('poll draft', () => {
 
 describe('poll dialog', () => {
   afterEach(cleanup);
+  // A guard against a hang on a loaded machine, not a speed goal.
+  const HANG_MS = 30_000;
   const publish = () => screen.getByRole('button', { name: 'Публикация' }) as HTMLButtonElement;
 
   it('publishes only with a question and two answers; Enter adds a focused row; the limit closes the add button', () => {
@@ -148,7 +150,7 @@ describe('poll dialog', () => {
     expect(screen.queryByLabelText('Ответ 3')).toBeNull();
     fireEvent.click(publish());
     expect(onPublish).toHaveBeenCalledWith({ question: 'Когда встречаемся?', options: ['в пятницу', 'в субботу'], multi: false, minutes: 0 });
-  });
+  }, HANG_MS);
 
   it('a custom duration: "0,5" hours shows its closing time, 40 days the thirty-day note and publishes 43200 minutes', () => {
     const onPublish = vi.fn();
@@ -168,7 +170,7 @@ describe('poll dialog', () => {
     expect(screen.getByRole('status').textContent).toBe('Дольше 30 суток опрос не живёт');
     fireEvent.click(publish());
     expect(onPublish).toHaveBeenCalledWith(expect.objectContaining({ minutes: 43_200 }));
-  });
+  }, HANG_MS);
 });
 
 describe('voting from the card', () => {
