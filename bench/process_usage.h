@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@ struct ThreadSample {
   std::string group;
   double cpu_s = 0;
   long switches = 0;
+  bool realtime = false;
 };
 
 struct Sample {
@@ -49,6 +51,14 @@ inline ThreadSample read_thread(const std::filesystem::path& task) {
   long long run_ns = 0;
   schedstat >> run_ns;
   sample.cpu_s = double(run_ns) / 1e9;
+  // The scheduling policy is the 41st field of stat, the 39th after the parenthesised name.
+  std::ifstream stat(task / "stat");
+  const std::string text(std::istreambuf_iterator<char>(stat), {});
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  for (int n = 0; n < 39 && fields >> field; ++n) {
+  }
+  sample.realtime = field == "1" || field == "2";  // SCHED_FIFO, SCHED_RR
   std::ifstream status(task / "status");
   for (std::string line; std::getline(status, line);) {
     if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:")) {
@@ -82,6 +92,7 @@ struct GroupRate {
 struct Window {
   double cpu_s_per_s = 0;
   double switches_per_s = 0;
+  int realtime_threads = 0;
   std::map<std::string, GroupRate> groups;  // threads alive over the whole window
 };
 
@@ -93,6 +104,7 @@ inline Window between(const Sample& begin, const Sample& end) {
   for (const auto& [id, thread] : end.threads) {
     const auto start = begin.threads.find(id);
     if (start == begin.threads.end()) continue;
+    window.realtime_threads += thread.realtime ? 1 : 0;
     auto& group = window.groups[thread.group];
     group.cpu_ms_per_s += (thread.cpu_s - start->second.cpu_s) * 1000 / wall;
     group.switches_per_s += double(thread.switches - start->second.switches) / wall;

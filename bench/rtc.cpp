@@ -1,6 +1,9 @@
 // WebRTC core: time from a new loopback pair to both sides connected, and the process CPU spent
 // per second of a flowing Opus stream, one way and both ways, with the context switches and the
-// share of each thread group (counters "ms/s <threads>" and "cs/s <threads>").
+// share of each thread group (counters "ms/s <threads>" and "cs/s <threads>"). Run as root, every
+// libwebrtc thread gets real-time scheduling, which a desktop user's process is refused; to
+// measure what a user's call costs, run it without that right:
+//   capsh --drop=cap_sys_nice -- -c build-bench/bench/bench_rtc
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -91,6 +94,8 @@ void measure_cpu_per_second(benchmark::State& state) {
   state.counters["cpu_s_per_s"] = bench_usage::median(cpu);
   state.counters["switches_per_s"] = bench_usage::median(switches);
   state.counters["load_1m"] = bench_usage::load_average();
+  // Real-time threads cost more per wake-up; as root every libwebrtc queue asks for and gets it.
+  state.counters["realtime_threads"] = windows.empty() ? 0 : windows.back().realtime_threads;
   for (const auto& [name, values] : group_cpu) {
     state.counters["ms/s " + name] = bench_usage::median(values);
     state.counters["cs/s " + name] = bench_usage::median(group_switches[name]);
