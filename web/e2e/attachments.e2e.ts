@@ -132,6 +132,31 @@ describe('editing a staged picture', () => {
   });
 });
 
+describe('attachments of a sent message', () => {
+  it('an edit removes one file and adds another, and the saved message carries the new list', async () => {
+    await openGeneral();
+    await fileInput().setInputFiles([textFile('а.txt'), textFile('б.txt')]);
+    await expect.poll(() => stagedCards().count(), { timeout: 20_000 }).toBe(2);
+    await field().fill('два файла');
+    await field().press('Enter');
+    await expect.poll(() => h.service.state.chat.channels.get(GENERAL)!.some((message) => message.content === 'два файла'), { timeout: 15_000 }).toBe(true);
+    await expect.poll(() => rowOf('два файла').locator('.pending').count()).toBe(0);
+    await field().press('ArrowUp');
+    const editor = h.page.getByRole('region', { name: '2 вложения в сообщении' });
+    await editor.waitFor();
+    await editor.getByRole('button', { name: 'Убрать б.txt' }).click();
+    await h.page.getByRole('region', { name: '1 вложение в сообщении' }).waitFor();
+    await h.page.locator('.message-attachments-editor input[type="file"]').setInputFiles([textFile('в.txt')]);
+    const after = h.page.getByRole('region', { name: '2 вложения в сообщении' });
+    await after.getByText('в.txt').waitFor({ timeout: 15_000 });
+    await h.page.getByRole('textbox', { name: 'Правка сообщения' }).press('Enter');
+    await expect
+      .poll(() => h.service.state.chat.channels.get(GENERAL)!.find((message) => message.content === 'два файла')?.attachments?.map((item) => item.name), { timeout: 15_000 })
+      .toEqual(['а.txt', 'в.txt']);
+    await rowOf('два файла').getByText('(изм.)').waitFor();
+  });
+});
+
 describe('pictures of a message', () => {
   it('seven pictures form a grid of five columns and open the viewer with seven siblings', async () => {
     await openGeneral();

@@ -7,15 +7,18 @@ import type { Message } from '../../store';
 import { stopEditing } from '../composerTargets';
 import { editHolds, fingerprintOf } from './editing';
 import { FieldMirror } from './FieldMirror';
+import { attachmentsDiffer, MessageAttachmentEditor } from '../staging/MessageAttachmentEditor';
 import { composerRights } from './rights';
 import { useAutoGrow } from './useAutoGrow';
 
 const MAX_HEIGHT = 320;
 
-/** Whether the edited text may be saved: something left, and something changed. */
-export function maySave(text: string, original: string): boolean {
+/** Whether the edit may be saved: something left, something changed, and no attachment work running. */
+export function maySave(text: string, original: string, attachments?: { now: readonly Record<string, unknown>[]; before: readonly Record<string, unknown>[]; busy: boolean }): boolean {
   const trimmed = text.trim();
-  return trimmed !== '' && trimmed !== original.trim();
+  if (attachments?.busy) return false;
+  const left = trimmed !== '' || (attachments !== undefined && attachments.now.length > 0);
+  return left && (trimmed !== original.trim() || (attachments !== undefined && attachmentsDiffer(attachments.now, attachments.before)));
 }
 
 export function InlineEditor({ message }: { message: Message }) {
@@ -25,10 +28,20 @@ export function InlineEditor({ message }: { message: Message }) {
   const [start] = useState(() => ({ fingerprint: fingerprintOf(message), owner: captureSessionOwner() }));
   const live = store.useApp((state) => state.messages[message.channelId]?.get(message.id));
   const removed = store.useApp((state) => state.снятыеКаналы);
-  const limit = store.useApp((state) => {
+  const rightsOf = (state: store.AppState) => {
     const user = useSession.getState().user as { steamId64?: string; level?: unknown; ceilings?: Record<string, unknown> } | null;
-    return composerRights(state, message.channelId, user?.steamId64 ? { id: user.steamId64, level: user.level, ceilings: user.ceilings } : null, false).limit;
+    return composerRights(state, message.channelId, user?.steamId64 ? { id: user.steamId64, level: user.level, ceilings: user.ceilings } : null, false);
+  };
+  const limit = store.useApp((state) => rightsOf(state).limit);
+  const mayAttach = store.useApp((state) => {
+    const rights = rightsOf(state);
+    return rights.mayAttach && !rights.readOnly;
   });
+  const before = message.attachments ?? [];
+  // The attachment list is sent only once the attachment editor has produced one.
+  const [attachments, setAttachments] = useState<Record<string, unknown>[] | null>(null);
+  const [attachmentWork, setAttachmentWork] = useState(false);
+  const check = { now: attachments ?? before, before, busy: attachmentWork };
   useAutoGrow(field, text, MAX_HEIGHT);
 
   useLayoutEffect(() => {
@@ -43,8 +56,8 @@ export function InlineEditor({ message }: { message: Message }) {
   }, [start, live, removed]);
 
   const save = () => {
-    if (!maySave(text, message.content)) return;
-    store.editMessage(message.id, text.trim());
+    if (!maySave(text, message.content, check)) return;
+    store.editMessage(message.id, text.trim(), attachments ?? undefined);
     stopEditing();
   };
 
@@ -66,8 +79,15 @@ export function InlineEditor({ message }: { message: Message }) {
         <FieldMirror text={text} field={field} />
         <textarea ref={field} rows={1} aria-label="Правка сообщения" value={text} maxLength={limit} onChange={(event) => setText(event.target.value)} onKeyDown={onKeyDown} />
       </div>
+      <MessageAttachmentEditor
+        attachments={before}
+        mayAttach={mayAttach}
+        current={() => editHolds(start.fingerprint, start.owner(), store.useApp.getState().messages[message.channelId]?.get(message.id), store.useApp.getState().снятыеКаналы)}
+        onChange={setAttachments}
+        onBusy={setAttachmentWork}
+      />
       <p className="inline-editor-foot">
-        Esc — <button type="button" onClick={() => stopEditing()}>отмена</button> · Enter — <button type="button" onClick={save} disabled={!maySave(text, message.content)}>сохранить</button> · Shift+Enter — перенос
+        Esc — <button type="button" onClick={() => stopEditing()}>отмена</button> · Enter — <button type="button" onClick={save} disabled={!maySave(text, message.content, check)}>сохранить</button> · Shift+Enter — перенос
       </p>
     </div>
   );

@@ -14,18 +14,26 @@ import { fetchBackImage } from './fetchBack';
 
 const EDIT_MS = 30_000;
 const PICTURE_NAME = 'изображение.webp';
-const ABORTED = 'Правка прервана. Можно попробовать снова.';
 
 /** The staged entry with this id, wherever the list has moved it. */
 const stagedEntry = (channelId: string, id: unknown) => (store.useApp.getState().staged[channelId] ?? []).find((item) => item.clientAttachmentId === id);
 
-/** Edits a staged picture in the cropper: fetched back from the service, cropped, uploaded again in its place. */
-export async function editStagedImage(channelId: string, attachment: KindedAttachment & Record<string, unknown>, edit: ReturnType<typeof useImageEditor>['edit']): Promise<void> {
+/** The texts of a picture edit that differ between the staged list and a sent message's editor. */
+export interface PictureEditTexts {
+  aborted: string;
+  failed: string;
+}
+const STAGED_TEXTS: PictureEditTexts = { aborted: 'Правка прервана. Можно попробовать снова.', failed: 'Не удалось изменить изображение.' };
+
+/** A stored picture fetched back, framed in the cropper and uploaded again: the new attachment, a
+ *  failure text, or null when the user cancelled or the picture is no longer wanted. */
+export async function editPicture(
+  attachment: KindedAttachment & Record<string, unknown>,
+  edit: ReturnType<typeof useImageEditor>['edit'],
+  stillWanted: () => boolean,
+  texts: PictureEditTexts,
+): Promise<Record<string, unknown> | string | null> {
   const name = typeof attachment.name === 'string' && attachment.name !== '' ? attachment.name : PICTURE_NAME;
-  const label = typeof attachment.name === 'string' && attachment.name !== '' ? attachment.name : 'Изображение';
-  const line = (text: string) => store.дописатьОшибкуЗагрузки(channelId, `«${label}» — ${text}`);
-  const id = attachment.clientAttachmentId;
-  const stillStaged = () => stagedEntry(channelId, id) !== undefined;
   const maxBytes = КАРТИНКА_ПРЕДЕЛ_МБ * 1024 * 1024;
   // The work of the edit, fetching back and uploading, has 30 s each; the user's framing has no limit.
   const withDeadline = async <T,>(work: (signal: AbortSignal) => Promise<T>): Promise<T | 'прервано'> => {
@@ -38,38 +46,45 @@ export async function editStagedImage(channelId: string, attachment: KindedAttac
       clearTimeout(timer);
     }
   };
-  let interrupted = false;
   const result = await edit(
     async () => {
       const fetched = await withDeadline((signal) => fetchBackImage(attachment.url, name, maxBytes, signal));
-      if (fetched === 'прервано') interrupted = true;
-      return fetched === 'прервано' ? ABORTED : fetched;
+      return fetched === 'прервано' ? texts.aborted : fetched;
     },
-    stillStaged,
+    stillWanted,
     {
       title: 'Изменить вложение',
       maxBytes,
       attachment: { name, description: typeof attachment.description === 'string' ? attachment.description : undefined, spoiler: attachment.spoiler === true },
     },
   );
-  if (result === null) return;
-  if ('error' in result) return line(interrupted ? ABORTED : result.error);
+  if (result === null) return null;
+  if ('error' in result) return result.error;
   let answer: Awaited<ReturnType<typeof store.uploadImage>> | 'прервано';
   try {
     const transform = result.editToken ? (parseImageTransform(result.editToken) ?? undefined) : undefined;
     answer = await withDeadline((signal) => store.uploadImage(result.file, 'сообщение', transform, undefined, signal));
   } catch {
-    return line('Не удалось изменить изображение.');
+    return texts.failed;
   }
-  if (answer === 'прервано') return line(ABORTED);
-  if (store.isUploadFail(answer)) return line(store.uploadRefusalText(answer, false));
-  if (typeof answer.url !== 'string' || answer.url === '') return line('Сервер вернул пустой ответ на загрузку.');
+  if (answer === 'прервано') return texts.aborted;
+  if (store.isUploadFail(answer)) return store.uploadRefusalText(answer, false);
+  if (typeof answer.url !== 'string' || answer.url === '') return 'Сервер вернул пустой ответ на загрузку.';
   const fresh = answer as Record<string, unknown> & { url: string };
-  // Removed meanwhile: the new upload is given back, the old one went with the entry.
-  if (!stillStaged()) return store.вернутьВложение(fresh);
-  const next = { ...fresh, ...result.metadata, clientAttachmentId: id };
-  store.setStaged(channelId, (store.useApp.getState().staged[channelId] ?? []).map((item) => (item.clientAttachmentId === id ? next : item)));
-  if (fresh.url !== attachment.url) store.вернутьВложение(attachment);
+  // No longer wanted meanwhile: the new upload is given back.
+  if (!stillWanted()) return (store.вернутьВложение(fresh), null);
+  return { ...fresh, ...result.metadata, clientAttachmentId: attachment.clientAttachmentId };
+}
+
+/** Edits a staged picture in place; failures become upload error lines with its name. */
+export async function editStagedImage(channelId: string, attachment: KindedAttachment & Record<string, unknown>, edit: ReturnType<typeof useImageEditor>['edit']): Promise<void> {
+  const label = typeof attachment.name === 'string' && attachment.name !== '' ? attachment.name : 'Изображение';
+  const id = attachment.clientAttachmentId;
+  const outcome = await editPicture(attachment, edit, () => stagedEntry(channelId, id) !== undefined, STAGED_TEXTS);
+  if (outcome === null) return;
+  if (typeof outcome === 'string') return store.дописатьОшибкуЗагрузки(channelId, `«${label}» — ${outcome}`);
+  store.setStaged(channelId, (store.useApp.getState().staged[channelId] ?? []).map((item) => (item.clientAttachmentId === id ? outcome : item)));
+  if (outcome.url !== attachment.url) store.вернутьВложение(attachment);
 }
 
 /** Name, description and spoiler of a staged file. */

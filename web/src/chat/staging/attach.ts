@@ -64,7 +64,7 @@ function replaceTile(channelId: string, key: string, change: (tile: Tile) => Til
 
 const defaultPrepare = (file: File, alive: () => boolean, maxBytes: number) => prepareImage(file, alive, { maxBytes }, pictureCodec());
 
-async function readable(file: Blob): Promise<boolean> {
+export async function readable(file: Blob): Promise<boolean> {
   try {
     await file.slice(0, 1).arrayBuffer();
     return true;
