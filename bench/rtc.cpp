@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 
 #include "rtc_binding/audio_source.h"
 #include "rtc_binding/rtp_parameters.h"
+#include "rtc_binding/stats_request.h"
 #include "tests/rtc_binding/loopback.h"
 
 namespace {
@@ -71,10 +73,27 @@ class PacedTones {
   std::jthread thread_;
 };
 
+// Audio packets received so far by a connection, from its statistics.
+int64_t audio_packets_received(Peer& peer) {
+  auto report = pc::get_stats(peer.pc).get();
+  if (!report) return 0;
+  int64_t packets = 0;
+  for (const auto& entry : nlohmann::json::parse(*report)) {
+    if (entry.value("type", "") == "inbound-rtp" && entry.value("kind", "") == "audio") {
+      packets += entry.value("packetsReceived", int64_t{0});
+    }
+  }
+  return packets;
+}
+
 // Process CPU per wall second in windows of one second (the benchmark's iterations) once the call
 // has settled: the median window, its context switches, and each thread group's share.
-void measure_cpu_per_second(benchmark::State& state) {
+void measure_cpu_per_second(benchmark::State& state, std::vector<Peer*> listeners) {
   std::this_thread::sleep_for(1s);  // let the encoder and the bandwidth estimate settle
+  // Each listener must hear its stream all along (20 ms a packet), or the figure is of no call.
+  std::vector<int64_t> heard_before;
+  for (auto* listener : listeners) heard_before.push_back(audio_packets_received(*listener));
+  const auto heard_from = std::chrono::steady_clock::now();
   std::vector<bench_usage::Window> windows;
   for (auto _ : state) {
     const auto begin = bench_usage::sample_now();
@@ -90,6 +109,12 @@ void measure_cpu_per_second(benchmark::State& state) {
       group_cpu[name].push_back(rate.cpu_ms_per_s);
       group_switches[name].push_back(rate.switches_per_s);
     }
+  }
+  const double heard_for = std::chrono::duration<double>(std::chrono::steady_clock::now() - heard_from).count();
+  for (size_t n = 0; n < listeners.size(); ++n) {
+    const double per_second = double(audio_packets_received(*listeners[n]) - heard_before[n]) / heard_for;
+    state.counters["packets_per_s " + std::to_string(n)] = per_second;
+    if (per_second < 45) state.SkipWithError("a listener hears fewer than 45 packets a second");
   }
   state.counters["cpu_s_per_s"] = bench_usage::median(cpu);
   state.counters["switches_per_s"] = bench_usage::median(switches);
@@ -112,9 +137,8 @@ rtc_binding::AudioSource add_tone_sender(rtc_binding::PeerConnectionFactory& fac
 
 // Two connections of one factory, each with the recorders of the loopback helpers.
 struct LoopbackPair {
-  rtc_binding::PeerConnectionFactory factory = factory_ops::create_peer_connection_factory(false, true);
   Peer offerer, answerer;
-  LoopbackPair() {
+  explicit LoopbackPair(rtc_binding::PeerConnectionFactory& factory) {
     offerer.pc = *factory_ops::create_peer_connection(factory, loopback_configuration());
     answerer.pc = *factory_ops::create_peer_connection(factory, loopback_configuration());
     record_events(offerer);
@@ -123,23 +147,29 @@ struct LoopbackPair {
 };
 
 void OpusStreamCpuPerSecond(benchmark::State& state) {
-  LoopbackPair pair;
-  auto source = add_tone_sender(pair.factory, pair.offerer);
+  auto factory = factory_ops::create_peer_connection_factory(false, true);
+  LoopbackPair pair(factory);
+  auto source = add_tone_sender(factory, pair.offerer);
   if (!negotiate(pair.offerer, pair.answerer)) return state.SkipWithError("did not connect");
   PacedTones tone({source});
-  measure_cpu_per_second(state);
+  measure_cpu_per_second(state, {&pair.answerer});
 }
 BENCHMARK(OpusStreamCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// A call both ways: each side sends its own tone and plays the other's. The goal: under 0.03.
+// A call both ways as the media room carries it: each side publishes its tone on a connection of
+// its own and hears the other's on another, so two one-way pairs of one factory. The goal: under
+// 0.03.
 void TwoWayCallCpuPerSecond(benchmark::State& state) {
-  LoopbackPair pair;
-  auto offerer_source = add_tone_sender(pair.factory, pair.offerer);
-  if (!negotiate(pair.offerer, pair.answerer)) return state.SkipWithError("did not connect");
-  auto answerer_source = add_tone_sender(pair.factory, pair.answerer);
-  if (!negotiate(pair.answerer, pair.offerer)) return state.SkipWithError("did not renegotiate");
-  PacedTones tones({offerer_source, answerer_source});
-  measure_cpu_per_second(state);
+  auto factory = factory_ops::create_peer_connection_factory(false, true);
+  LoopbackPair first_to_second(factory), second_to_first(factory);
+  auto first_source = add_tone_sender(factory, first_to_second.offerer);
+  auto second_source = add_tone_sender(factory, second_to_first.offerer);
+  if (!negotiate(first_to_second.offerer, first_to_second.answerer) ||
+      !negotiate(second_to_first.offerer, second_to_first.answerer)) {
+    return state.SkipWithError("did not connect");
+  }
+  PacedTones tones({first_source, second_source});
+  measure_cpu_per_second(state, {&first_to_second.answerer, &second_to_first.answerer});
 }
 BENCHMARK(TwoWayCallCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(7);
 
