@@ -11,6 +11,7 @@ const GENERAL = '912000000000000001';
 const NEWS = '912000000000000002';
 const PHOTO = '912000000000000003';
 const LOUNGE = '912000000000000004';
+const VERA = '76561198000000003';
 
 type Channel = { id: string; name: string; pinned?: boolean; nsfw?: boolean; position: number; categoryId: string | null };
 const club = () => h.service.state.guilds.get(GUILD) as unknown as { channels: Channel[]; channelPerms?: Record<string, number> };
@@ -108,5 +109,56 @@ describe('channel list', () => {
     await gate.getByRole('button', { name: 'Открыть канал' }).click();
     await h.page.getByText('Обновили правила сервера — загляните.').waitFor();
     await gate.waitFor({ state: 'detached' });
+  });
+
+  it('a manager drags a person between voice rooms: a full room refuses with its toast, a free one takes them from the stand-in frames', async () => {
+    const room = (id: string, name: string, position: number, userLimit?: number) => ({ id, guildId: GUILD, categoryId: null, type: 'voice', name, position, topic: null, ...(userLimit ? { userLimit } : {}) });
+    club().channels.push(room('912000000000000008', 'Тесная', 8, 1) as Channel, room('912000000000000009', 'Сцена', 9) as Channel);
+    await openClub();
+    await push({ t: 'voice:state', d: { channelId: LOUNGE, users: [{ id: VERA, name: 'Вера Лунная' }, { id: '76561198000000004', name: 'Глеб' }] } });
+    await push({ t: 'voice:state', d: { channelId: '912000000000000008', users: [{ id: '76561198000000005', name: 'Дина Сокол' }] } });
+    const vera = row('Гостиная').getByRole('button', { name: /Вера Лунная/ });
+    const dragOnto = async (target: string, check: (ghost: string) => Promise<void>) => {
+      const from = await vera.boundingBox();
+      const to = await row(target).locator('.channel').boundingBox();
+      if (!from || !to) throw new Error('rows are not on screen');
+      await h.page.mouse.move(from.x + 30, from.y + from.height / 2);
+      await h.page.mouse.down();
+      await h.page.mouse.move(to.x + 40, to.y + to.height / 2, { steps: 10 });
+      await check((await h.page.locator('.voice-drag-ghost').textContent()) ?? '');
+      expect(await h.page.evaluate(() => document.body.dataset.voiceDrag)).toBe('1');
+      await h.page.mouse.up();
+      expect(await h.page.evaluate(() => document.body.dataset.voiceDrag)).toBeUndefined();
+    };
+
+    await dragOnto('Тесная', async (ghost) => {
+      expect(ghost).toContain('Комната заполнена — 1 из 1');
+      expect(await row('Тесная').getAttribute('data-voice-drop')).toBe('no');
+    });
+    await h.page.getByText('Комната заполнена — 1 из 1').first().waitFor();
+    const moves = async () => (await standRecord<{ method: string; path: string }[]>(h.service, 'log')).filter((entry) => entry.path.endsWith('/voice-move'));
+    expect(await moves()).toEqual([]);
+
+    await dragOnto('Сцена', async (ghost) => {
+      expect(ghost).toContain('→ Сцена');
+      expect(await row('Сцена').getAttribute('data-voice-drop')).toBe('ok');
+    });
+    await row('Сцена').getByRole('button', { name: /Вера Лунная/ }).waitFor();
+    expect(await row('Гостиная').getByRole('button', { name: /Вера Лунная/ }).count()).toBe(0);
+    expect(await moves()).toEqual([expect.objectContaining({ method: 'POST', path: `/api/channels/${LOUNGE}/voice-move` })]);
+    // The click that ended the drag opened no profile card.
+    expect(await h.page.getByRole('dialog').count()).toBe(0);
+  });
+
+  it('the voice member menu offers the moderator the room items for a person in the room', async () => {
+    await openClub();
+    await push({ t: 'voice:state', d: { channelId: LOUNGE, users: [{ id: VERA, name: 'Вера Лунная' }] } });
+    await row('Гостиная').getByRole('button', { name: /Вера Лунная/ }).click({ button: 'right' });
+    const menu = h.page.getByRole('menu', { name: 'Вера Лунная' });
+    await menu.waitFor();
+    const items = await menu.getByRole('menuitem').allTextContents();
+    expect(items).toEqual(expect.arrayContaining(['Открыть профиль', 'Заглушить для всех', 'Отключить звук участнику', 'Переместить в канал', 'Отключить от звонка', 'Забанить']));
+    await h.page.mouse.click(5, 5);
+    await menu.waitFor({ state: 'detached' });
   });
 });

@@ -15,6 +15,7 @@ import { controlRoutes, takeScript } from './routes/control.js';
 import { healthRoutes } from './routes/health.js';
 import { matchPatternRoute } from './routes/invites.js';
 import { moderationPatterns } from './routes/moderation.js';
+import { voiceRoomPatterns } from './routes/voiceRooms.js';
 import { expressionPatterns, expressionSeedRoutes } from './routes/expressions.js';
 import { GIF_BASE_PATH, gifServiceControlRoutes, gifServicePatterns, originOf } from './routes/gifService.js';
 import { pushRoutes } from './routes/push.js';
@@ -58,7 +59,7 @@ function record(state, req, pathname) {
   if (state.log.length > 1000) state.log.shift();
 }
 
-PATTERNS.push(...guildReadPatterns);
+PATTERNS.push(...guildReadPatterns, ...voiceRoomPatterns);
 PATTERNS.push(...guildEventPatterns);
 PATTERNS.unshift(...framePatterns);
 PATTERNS.unshift(...channelPatterns);

@@ -87,6 +87,8 @@ export async function createState(options = {}) {
     conversations: new Map(),
     // Accounts saved on this device, by id, newest last.
     savedAccounts: [],
+    // Who sits in which voice room, by channel id, as the last `voice:state` frame said.
+    voiceRooms: new Map(),
     // The Steam sign-in waiting for consent: {steamId64, name, avatar, isNew, view, pendingRef} or null.
     steamPending: null,
   };
@@ -158,6 +160,7 @@ export async function createState(options = {}) {
     state.conversations.clear();
     state.savedAccounts.length = 0;
     state.circles?.clear();
+    state.voiceRooms.clear();
     state.steamPending = null;
     state.chat = { channels: new Map(), byNonce: new Map(), counter: 0 };
     state.gateway = freshGateway();

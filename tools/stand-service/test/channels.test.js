@@ -56,4 +56,22 @@ describe('channel changes', () => {
     assert.deepEqual(seeded, { guildId: MOVIES, channels: 500, categories: 20 });
     assert.equal((await control('seed-channels', { guildId: MOVIES, channels: 501 })).status, 400);
   });
+
+  test('moves a person between voice rooms it last told about, refusing a full room and bad input', async () => {
+    const LOUNGE = '912000000000000004';
+    const SMALL = '912000000000000009';
+    club().channels.push({ id: SMALL, guildId: CLUB, categoryId: null, type: 'voice', name: 'Тесная', position: 9, topic: null, userLimit: 1 });
+    const vera = { id: '76561198000000003', name: 'Вера Лунная' };
+    const gleb = { id: '76561198000000004', name: 'Глеб' };
+    await control('gateway/push', { frame: { t: 'voice:state', d: { channelId: LOUNGE, users: [vera, gleb] } } });
+    const move = (from, body) => call('POST', `/api/channels/${from}/voice-move`, body);
+    assert.equal((await move(LOUNGE, { steamId64: vera.id, toChannelId: SMALL })).status, 200);
+    assert.deepEqual(stand.state.voiceRooms.get(SMALL), [vera]);
+    assert.deepEqual(stand.state.voiceRooms.get(LOUNGE), [gleb]);
+    const full = await move(LOUNGE, { steamId64: gleb.id, toChannelId: SMALL });
+    assert.deepEqual([full.status, (await full.json()).error], [409, 'channel-full']);
+    assert.equal((await move(LOUNGE, { steamId64: vera.id, toChannelId: SMALL })).status, 409);
+    for (const body of [null, { steamId64: 'x', toChannelId: SMALL }, { steamId64: gleb.id, toChannelId: { id: SMALL } }]) assert.equal((await move(LOUNGE, body)).status, 400);
+    assert.equal((await move(LOUNGE, { steamId64: gleb.id, toChannelId: GENERAL })).status, 404);
+  });
 });

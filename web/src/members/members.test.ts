@@ -3,7 +3,7 @@ import type { GuildDetail } from '../shared/wire/guilds';
 import type { Member } from '../shared/wire/people';
 import { permMask } from '../shared/permissionBits';
 import { memberRows, displayName } from './memberRows';
-import { moderationItems } from './moderationMenu';
+import { mayMoveBetweenRooms, moderationItems } from './moderationMenu';
 import { outranks, ownRank, rankOf } from './rank';
 
 const OWNER = '76561198000000001';
@@ -113,5 +113,48 @@ describe('moderation menu', () => {
       restriction: undefined,
     });
     expect(items.map((item) => item.label)).toContain('Снять тайм-аут');
+  });
+});
+
+describe('voice rooms in the moderation menu', () => {
+  const room = (id: string, extra: Partial<GuildDetail['channels'][number]> = {}) => ({ id, guildId: 'g1', categoryId: null, type: 'voice' as const, name: id, position: 0, topic: null, ...extra });
+  const rooms = [room('лобби'), room('тесная', { position: 1, userLimit: 1 }), room('закрытая', { position: 2, private: true })];
+  const [owner, adminA, adminB, plain] = guild().members;
+
+  it('lets the user switch to the other rooms, refused ones disabled with the reason', () => {
+    const items = moderationItems({
+      guild: guild({ channels: rooms, me: { permissions: 0, topRole: 0, owner: false, roleIds: [] } }),
+      me: PLAIN,
+      target: plain,
+      name: 'Ваня',
+      now: Date.now(),
+      timeouts: {},
+      voiceStates: { лобби: [{ id: PLAIN }], тесная: [{ id: OWNER }] },
+      restriction: undefined,
+    });
+    const switching = items.find((item) => item.label === 'Перейти в канал');
+    expect(switching?.submenu?.map((item) => [item.label, item.disabled, item.hint ?? null, item.trailing ?? null])).toEqual([
+      ['тесная', true, 'Комната заполнена — 1 из 1', '1/1'],
+      ['закрытая', true, 'Только для админов', null],
+    ]);
+  });
+
+  it('says there is nowhere to go when the guild has one room, and offers nothing outside a room', () => {
+    const inputs = { me: PLAIN, target: plain, name: 'Ваня', now: Date.now(), timeouts: {}, restriction: undefined };
+    const single = moderationItems({ ...inputs, guild: guild({ channels: [rooms[0]] }), voiceStates: { лобби: [{ id: PLAIN }] } });
+    expect(single.find((item) => item.label === 'Перейти в канал')?.submenu).toEqual([{ label: 'Других голосовых каналов нет', disabled: true }]);
+    expect(moderationItems({ ...inputs, guild: guild({ channels: rooms }), voiceStates: {} }).map((item) => item.label)).not.toContain('Перейти в канал');
+  });
+
+  it.each([
+    ['the owner may move an admin', OWNER, adminA, 0, true],
+    ['an admin with the move right may move a member', ADMIN_A, plain, permMask('MOVE_MEMBERS'), true],
+    ['an admin may not move another admin', ADMIN_A, adminB, permMask('MOVE_MEMBERS'), false],
+    ['nobody moves the owner', ADMIN_A, owner, permMask('MOVE_MEMBERS'), false],
+    ['without the move right nobody is moved', ADMIN_A, plain, 0, false],
+    ['the user does not move themself this way', OWNER, owner, 0, false],
+  ])('%s', (_, me, target, permissions, expected) => {
+    const g = guild({ me: { permissions, topRole: me === OWNER ? 0 : 1_000_000, owner: me === OWNER, roleIds: [] } });
+    expect(mayMoveBetweenRooms(g, me, target, target.steamId64)).toBe(expected);
   });
 });

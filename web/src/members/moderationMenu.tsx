@@ -5,6 +5,8 @@ import { hasPerm, withinMask } from '../shared/permissionBits';
 import type { GuildDetail } from '../shared/wire/guilds';
 import { isBotUserId, type Member } from '../shared/wire/people';
 import * as store from '../store';
+import { entryOf, managesChannels } from '../screens/channels/entryRules';
+import { joinVoice } from '../screens/channels/joinRoom';
 import { outranks, ownPermissions, ownRank, rankOf } from './rank';
 
 const NICKNAME_MAX = 32;
@@ -25,6 +27,33 @@ export interface ModerationInputs {
 export function voiceRoomOf(guild: GuildDetail, voiceStates: ModerationInputs['voiceStates'], id: string): string | null {
   for (const channel of guild.channels) if (channel.type === 'voice' && voiceStates[channel.id]?.some((user) => user.id === id)) return channel.id;
   return null;
+}
+
+const roomBadge = (count: number, limit: number) => (limit > 0 ? `${count}/${limit}` : undefined);
+
+/** The other voice rooms of the guild the user may switch to, refused ones disabled with the reason. */
+function switchRoomItems(inputs: ModerationInputs, from: string): MenuItem[] {
+  const { guild, me } = inputs;
+  const manager = managesChannels(guild, me);
+  const rooms = guild.channels.filter((channel) => channel.type === 'voice' && channel.id !== from).sort((a, b) => a.position - b.position);
+  if (rooms.length === 0) return [{ label: 'Других голосовых каналов нет', disabled: true }];
+  return rooms.map((channel) => {
+    const occupants = inputs.voiceStates[channel.id] ?? [];
+    const entry = entryOf(channel, { guild, manager, timeoutUntil: inputs.timeouts[me], occupants, userId: me, now: inputs.now });
+    return {
+      label: channel.name,
+      disabled: entry.locked || entry.refusal !== null,
+      hint: entry.refusal ?? undefined,
+      trailing: roomBadge(occupants.length, channel.userLimit ?? 0),
+      onClick: () => joinVoice(channel),
+    };
+  });
+}
+
+/** Whether the user may drag the person between voice rooms: an outranked member, with the move right. */
+export function mayMoveBetweenRooms(guild: GuildDetail, me: string, target: Member | undefined, targetId: string): boolean {
+  if (targetId === me || !hasPerm(ownPermissions(guild, me), 'MOVE_MEMBERS')) return false;
+  return outranks(ownRank(guild, me), rankOf(guild, target), targetId, me);
 }
 
 /** Roles the user may hand out: every role for the owner, else those below their rank within their bits. */
@@ -104,6 +133,8 @@ export function moderationItems(inputs: ModerationInputs): MenuItem[] {
       },
     );
   }
+  const ownRoom = self ? voiceRoomOf(guild, inputs.voiceStates, me) : null;
+  if (ownRoom !== null) items.push({ label: 'Перейти в канал', submenu: switchRoomItems(inputs, ownRoom) });
   const room = voiceRoomOf(guild, inputs.voiceStates, id);
   if (above && (room !== null || inputs.restriction)) {
     const voice: MenuItem[] = [];
@@ -125,7 +156,7 @@ export function moderationItems(inputs: ModerationInputs): MenuItem[] {
             return {
               label: channel.name,
               disabled: limit > 0 && count >= limit,
-              trailing: limit > 0 ? `${count}/${limit}` : undefined,
+              trailing: roomBadge(count, limit),
               onClick: () => void store.moveToVoice(room, id, channel.id),
             };
           }),

@@ -22,6 +22,8 @@ export interface ContextMenuProps {
   header?: ReactNode;
   variant?: string;
   quickActions?: QuickAction[];
+  /** Controls below the items, such as a volume slider; the menu's keys leave them alone. */
+  footer?: ReactNode;
   width?: number;
   якорь?: Rect | null;
   сторона?: Side;
@@ -78,7 +80,7 @@ function Row({ item, role, focusable, children, ...handlers }: { item: MenuItem;
 const itemRole = (item: MenuItem) => (item.checked !== undefined ? 'menuitemcheckbox' : 'menuitem');
 
 export function ContextMenu(props: ContextMenuProps) {
-  const { x, y, items, onClose, onPick, ariaLabel, header, variant, quickActions, width = 216, якорь, сторона = 'низ', край = 'начало', лист = false } = props;
+  const { x, y, items, onClose, onPick, ariaLabel, header, variant, quickActions, footer, width = 216, якорь, сторона = 'низ', край = 'начало', лист = false } = props;
   const menu = useRef<HTMLDivElement>(null);
   const subRef = useRef<HTMLDivElement>(null);
   const [place, setPlace] = useState<MenuPlace | null>(null);
@@ -257,7 +259,7 @@ export function ContextMenu(props: ContextMenuProps) {
   };
   const onKeyDown = (event: KeyboardEvent) => {
     const active = document.activeElement as HTMLElement | null;
-    if (subRef.current?.contains(active)) return;
+    if (subRef.current?.contains(active) || active?.closest('.ctx-footer')) return;
     const inQuick = !!active?.closest('.ctx-quick');
     if (inQuick && (event.key === 'ArrowLeft' || event.key === 'ArrowRight')) {
       const quick = [...(menu.current?.querySelectorAll<HTMLElement>('.ctx-quick [role="menuitem"]') ?? [])];
@@ -406,6 +408,7 @@ export function ContextMenu(props: ContextMenuProps) {
           </div>
         ) : null}
         <div className="ctx-list">{items.map((item, index) => row(item, index))}</div>
+        {footer ? <div className="ctx-footer">{footer}</div> : null}
       </div>
       {!лист && subItem?.submenu ? (
         <div

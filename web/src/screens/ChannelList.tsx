@@ -16,8 +16,10 @@ import { CreateCategoryDialog, CreateChannelDialog } from './channels/CreateDial
 import { entryOf, managesChannels } from './channels/entryRules';
 import { openChannelSettings } from '../frame/channelSettingsOpen';
 import { GuildHeader } from './channels/GuildHeader';
+import { joinVoice } from './channels/joinRoom';
 import { JumpPills } from '../frame/JumpPills';
 import { useChannelDrag, type ChannelDropTarget } from './channels/useChannelDrag';
+import { useVoiceRoomTools } from './channels/useVoiceRoomTools';
 import './channels/channels.css';
 
 type Menu = { x: number; y: number; items: MenuItem[]; label: string; target: string };
@@ -46,12 +48,6 @@ function copyLink(guildId: string, channelId: string): void {
     () => told(true),
     () => told(false),
   );
-}
-
-function joinVoice(channel: Channel): void {
-  const voice = store.mediaSide().голос;
-  if (!voice) return store.показатьЧатГолосового(channel.id);
-  voice.join(channel.id, channel.name, 'channel', undefined, { входРешён: () => store.openCallOverlay() });
 }
 
 export default function ChannelList() {
@@ -137,6 +133,8 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
     if (channel.type === 'voice') joinVoice(channel);
     else store.selectChannel(channel.id);
   };
+
+  const voiceTools = useVoiceRoomTools({ guild, userId, openRoom: open });
 
   const siblingsOf = (channel: Channel) =>
     guild.channels.filter((item) => (item.categoryId ?? null) === (channel.categoryId ?? null) && !item.pinned === !channel.pinned).sort((a, b) => a.position - b.position);
@@ -255,6 +253,8 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
       manager={manager}
       ownerId={guild.ownerId}
       admins={admins}
+      occupantTools={voiceTools.tools(channel)}
+      voiceDrop={voiceTools.dropFor(channel.id)}
       dragging={drag?.kind === 'channel' && drag.id === channel.id}
       drop={drag?.target?.kind === 'channel' && drag.target.id === channel.id ? (drag.target.after ? 'after' : 'before') : null}
       renaming={renamingChannel === channel.id}
@@ -343,6 +343,7 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
         {blocks.map(block)}
       </div>
       <JumpPills area={list} voice={voiceRooms} />
+      {voiceTools.overlay}
       {menu ? <ContextMenu x={menu.x} y={menu.y} items={menu.items} ariaLabel={menu.label} width={248} onClose={() => setMenu(null)} /> : null}
       {creating?.kind === 'channel' ? (
         <CreateChannelDialog

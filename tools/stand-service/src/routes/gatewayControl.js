@@ -1,10 +1,12 @@
 // "/__stand/gateway/…": tests play the service's side of the realtime link.
 import { readJson, send } from '../http.js';
+import { noteVoiceFrame } from './voiceRooms.js';
 
 export const gatewayControlRoutes = {
   'POST /__stand/gateway/push': async ({ state, req, res }) => {
     const body = await readJson(req, 4 << 20);
     if (!body || typeof body.frame?.t !== 'string') return send(res, 400, { error: 'bad-request' });
+    if (body.steamId64 === undefined) noteVoiceFrame(state, body.frame);
     return send(res, 200, { sent: state.gatewayServer.push(body.frame, body.steamId64) });
   },
   'POST /__stand/gateway/drop': async ({ state, req, res }) => {

@@ -86,7 +86,6 @@ export const moderationPatterns = [
   plainChange('DELETE', /^\/api\/categories\/([^/]+)$/),
   plainChange('PATCH', /^\/api\/categories\/([^/]+)\/move$/),
   plainChange('POST', /^\/api\/channels\/([^/]+)\/voice-kick$/),
-  plainChange('POST', /^\/api\/channels\/([^/]+)\/voice-move$/),
   plainChange('PATCH', /^\/api\/dms\/([^/]+)$/),
   plainChange('DELETE', /^\/api\/dms\/([^/]+)$/),
   plainChange('POST', /^\/api\/dms\/([^/]+)\/leave$/),

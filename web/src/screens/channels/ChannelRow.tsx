@@ -6,6 +6,7 @@ import type { Channel } from '../../shared/wire/guilds';
 import type { VoiceUser } from '../../store';
 import { occupancyBadge, type Entry } from './entryRules';
 import { slowmodeWords } from './slowmodeWords';
+import type { OccupantTools } from './useVoiceRoomTools';
 import { FoldedFaces, Occupants, RoomTimer } from './VoiceRoom';
 
 export interface RowState {
@@ -29,6 +30,9 @@ interface Props {
   manager: boolean;
   ownerId: string;
   admins: ReadonlySet<string>;
+  occupantTools: OccupantTools;
+  /** Whether a person dragged over this room may be dropped here. */
+  voiceDrop: 'ok' | 'no' | null;
   dragging: boolean;
   drop: 'before' | 'after' | null;
   renaming: boolean;
@@ -104,6 +108,7 @@ export function ChannelRow(props: Props) {
       data-dragging={dragging ? 'true' : undefined}
       data-drop-before={drop === 'before' ? 'true' : undefined}
       data-drop-after={drop === 'after' ? 'true' : undefined}
+      data-voice-drop={props.voiceDrop ?? undefined}
       onContextMenu={onContextMenu}
     >
       <div className="channel-line">
@@ -194,7 +199,7 @@ export function ChannelRow(props: Props) {
           </span>
         ) : null}
       </div>
-      {live && !state.folded ? <Occupants people={state.occupants} ownerId={props.ownerId} admins={props.admins} /> : null}
+      {live && !state.folded ? <Occupants people={state.occupants} ownerId={props.ownerId} admins={props.admins} {...props.occupantTools} /> : null}
     </div>
   );
 }

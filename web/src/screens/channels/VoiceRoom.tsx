@@ -1,7 +1,7 @@
 // What a voice room row carries below itself: who sits there and in what state, the folded faces,
 // and how long the room has been occupied.
 import { Crown, MicrophoneSlash, SpeakerSimpleSlash, VideoCamera } from '@phosphor-icons/react';
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent } from 'react';
 import { Avatar } from '../../kit/Avatar';
 import type { VoiceUser } from '../../store';
 import * as store from '../../store';
@@ -51,6 +51,14 @@ export function FoldedFaces({ people }: { people: readonly VoiceUser[] }) {
   );
 }
 
+/** The user's own live call state, which stands in for the server's record of their row. */
+export interface OwnLive {
+  muted: boolean;
+  deafened: boolean;
+  sharing: boolean;
+  cam: boolean;
+}
+
 function soundMark(person: VoiceUser) {
   if (person.srvDeafened) return { icon: <SpeakerSimpleSlash size={14} />, text: 'Звук отключён модератором', mod: true };
   if (person.deafened) return { icon: <SpeakerSimpleSlash size={14} />, text: 'Не слышит', mod: false };
@@ -63,28 +71,69 @@ interface OccupantsProps {
   people: readonly VoiceUser[];
   ownerId: string;
   admins: ReadonlySet<string>;
+  me: string | undefined;
+  /** Set while the user is connected to this room's call. */
+  own: OwnLive | null;
+  speaking: ReadonlySet<string>;
+  nameOf: (person: VoiceUser) => string;
+  mayDrag: (person: VoiceUser) => boolean;
+  onDragStart: (event: ReactPointerEvent<HTMLElement>, person: VoiceUser) => void;
+  onMenu: (event: ReactMouseEvent, person: VoiceUser) => void;
+  onWatch: (person: VoiceUser) => void;
 }
 
-export function Occupants({ people, ownerId, admins }: OccupantsProps) {
+export function Occupants({ people, ownerId, admins, me, own, speaking, nameOf, mayDrag, onDragStart, onMenu, onWatch }: OccupantsProps) {
   return (
     <ul className="voice-members">
-      {people.map((person) => {
+      {people.map((listed) => {
+        const person = own && listed.id === me ? { ...listed, ...own } : listed;
         const sound = soundMark(person);
+        const name = nameOf(person);
+        const talking = own !== null && speaking.has(person.id);
         return (
           <li key={person.id}>
-            <button
-              type="button"
+            <div
+              role="button"
+              tabIndex={0}
               className="voice-member"
               data-voice-member={person.id}
+              data-speaking={talking ? 'true' : undefined}
+              data-draggable={mayDrag(person) ? 'true' : undefined}
+              onPointerDown={(event) => mayDrag(person) && onDragStart(event, person)}
+              onContextMenu={(event) => {
+                event.preventDefault();
+                event.stopPropagation();
+                onMenu(event, person);
+              }}
               onClick={(event) => {
                 const rect = event.currentTarget.getBoundingClientRect();
-                store.openProfile({ steamId64: person.id, name: person.name, avatar: person.avatar ?? null }, { x: rect.left, y: rect.top, w: rect.width, h: rect.height });
+                store.openProfile({ steamId64: person.id, name, avatar: person.avatar ?? null }, { x: rect.left, y: rect.top, w: rect.width, h: rect.height });
+              }}
+              onKeyDown={(event) => {
+                if (event.target !== event.currentTarget || (event.key !== 'Enter' && event.key !== ' ')) return;
+                event.preventDefault();
+                event.currentTarget.click();
               }}
             >
-              <Avatar name={person.name} seed={person.id} src={person.avatar ?? null} size={26} />
-              <span className="voice-member-name">{person.name}</span>
+              <span className="voice-avatar">
+                <Avatar name={name} seed={person.id} src={person.avatar ?? null} size={26} />
+              </span>
+              {talking ? <span className="sr-only">Говорит</span> : null}
+              <span className="voice-member-name">{name}</span>
               {person.id === ownerId || admins.has(person.id) ? <Crown size={12} weight="fill" className="voice-crown" aria-label={person.id === ownerId ? 'Владелец' : 'Админ'} /> : null}
-              {person.sharing ? <span className="live-pill">В ЭФИРЕ</span> : null}
+              {person.sharing ? (
+                <button
+                  type="button"
+                  className="live-pill"
+                  data-tip={own ? 'Ведёт эфир' : 'Смотреть эфир'}
+                  onClick={(event) => {
+                    event.stopPropagation();
+                    onWatch(person);
+                  }}
+                >
+                  В ЭФИРЕ
+                </button>
+              ) : null}
               {person.cam ? <VideoCamera size={14} aria-label="Включена камера" /> : null}
               {sound ? (
                 <span className="voice-sound" aria-label={sound.text} data-tip={sound.text}>
@@ -92,7 +141,7 @@ export function Occupants({ people, ownerId, admins }: OccupantsProps) {
                   {sound.mod ? <small>мод.</small> : null}
                 </span>
               ) : null}
-            </button>
+            </div>
           </li>
         );
       })}

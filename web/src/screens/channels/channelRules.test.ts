@@ -4,6 +4,7 @@ import { categoryDropIndex, channelLayout, dropIndex, type LayoutInput } from '.
 import { entryOf, occupancyBadge } from './entryRules';
 import { slowmodeWords } from './slowmodeWords';
 import { foldedTip, roomAge } from './VoiceRoom';
+import { dropRefusal, edgeScroll } from './voiceDrop';
 
 const channel = (id: string, extra: Partial<Channel> = {}): Channel => ({ id, guildId: 'g', categoryId: null, type: 'text', name: id, position: 0, topic: null, ...extra });
 const guild = (extra: Partial<GuildDetail> = {}): GuildDetail => ({ id: 'g', name: 'Клуб', icon: null, ownerId: 'owner', categories: [], channels: [], members: [], ...extra });
@@ -114,5 +115,35 @@ describe('voice room and slow mode words', () => {
   it('the room timer speaks under a minute and then in minutes', () => {
     expect(roomAge(0, 30_000).spoken).toBe('в голосе меньше минуты');
     expect(roomAge(0, 61 * 60_000)).toEqual({ shown: '1:01', spoken: 'в голосе уже 1 ч 1 мин' });
+  });
+});
+
+describe('dropping a person into a voice room', () => {
+  const room = channel('v', { type: 'voice', userLimit: 3 });
+  it.each([
+    ['a room that is gone', { self: false, room: undefined, entry: null, occupants: 0 }, 'Канала больше нет'],
+    ['a full room for someone else', { self: false, room, entry: null, occupants: 3 }, 'Комната заполнена — 3 из 3'],
+    ['a room with space for someone else', { self: false, room, entry: null, occupants: 2 }, null],
+    ['the user follows their own entry rules', { self: true, room, entry: { locked: false, mayConnect: false, refusal: 'Входить сюда запрещено правилами канала' }, occupants: 0 }, 'Входить сюда запрещено правилами канала'],
+    ['the user may enter a full room their rules let them into', { self: true, room, entry: { locked: false, mayConnect: true, refusal: null }, occupants: 3 }, null],
+  ])('%s', (_name, inputs, expected) => {
+    expect(dropRefusal(inputs)).toBe(expected);
+  });
+
+  const box = { top: 100, bottom: 500, left: 0, right: 240 };
+  it.each([
+    ['the middle does not scroll', 120, 300, 0],
+    ['the top edge scrolls up by depth', 120, 100 + 28, -8],
+    ['at the very top edge the step is full', 120, 100, -16],
+    ['above the area the step stays full', 120, 40, -16],
+    ['the bottom edge scrolls down', 120, 500 - 14, 12],
+    ['beside the area nothing scrolls', 300, 100, 0],
+  ])('%s', (_name, x, y, step) => {
+    expect(edgeScroll(box, x, y)).toBe(step);
+  });
+
+  it('a short area shrinks the edge zone to a quarter of its height', () => {
+    expect(edgeScroll({ top: 0, bottom: 80, left: 0, right: 100 }, 50, 10)).toBe(-Math.ceil((10 / 20) * 16));
+    expect(edgeScroll({ top: 0, bottom: 80, left: 0, right: 100 }, 50, 21)).toBe(0);
   });
 });

@@ -53,6 +53,12 @@ export function setVolume(identity: string, volume: number): void {
   currentRoom()?.setVolume(identity, value);
 }
 
+/** Hides or shows one person's camera for the user alone. */
+export function toggleCamHidden(identity: string): void {
+  const hidden = voice().hiddenCams;
+  setVoice({ hiddenCams: hidden.includes(identity) ? hidden.filter((id) => id !== identity) : [...hidden, identity] });
+}
+
 export function setScreenAudioVolume(identity: string, volume: number): void {
   setVoice({ screenVolumes: { ...voice().screenVolumes, [identity]: volume } });
 }

@@ -34,6 +34,7 @@ const actions = {
   setDeafenKey: settings.setDeafenKey,
   setMicBlocked: settings.setMicBlocked,
   setVolume: settings.setVolume,
+  toggleCamHidden: settings.toggleCamHidden,
   setScreenAudioVolume: settings.setScreenAudioVolume,
   setScreenQuality: settings.setScreenQuality,
   задатьНагрузкуУзла: settings.задатьНагрузкуУзла,
