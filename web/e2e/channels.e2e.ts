@@ -161,4 +161,18 @@ describe('channel list', () => {
     await h.page.mouse.click(5, 5);
     await menu.waitFor({ state: 'detached' });
   });
+
+  it('a server whose level unlocks a banner shows it from the header read, keeps its path and shows the boost bar', async () => {
+    await control(h.service, 'guild-banner', { guildId: GUILD, level: 'буст 2', boosts: 9, boostGoal: 14, boostBarShown: true });
+    const banner = (club() as unknown as { banner: string }).banner;
+    await openClub();
+    const picture = list().locator('.guild-banner img').first();
+    await expect.poll(() => picture.evaluate((image: HTMLImageElement) => image.complete && image.naturalWidth)).toBe(480);
+    expect(await picture.getAttribute('src')).toBe(banner);
+    expect(await h.page.evaluate(() => JSON.parse(localStorage.getItem('quoval_guild_banners') ?? '{}'))).toEqual({ [GUILD]: banner });
+    const bar = list().getByRole('button', { name: 'Бусты сервера: 9 из 14 бустов' });
+    await bar.waitFor();
+    const log = await standRecord<{ method: string; path: string }[]>(h.service, 'log');
+    expect(log.filter((entry) => entry.path === `/api/guilds/${GUILD}/profile`)).toHaveLength(1);
+  });
 });

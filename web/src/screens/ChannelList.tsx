@@ -15,6 +15,7 @@ import { ChannelRow, type RowState } from './channels/ChannelRow';
 import { CreateCategoryDialog, CreateChannelDialog } from './channels/CreateDialogs';
 import { entryOf, managesChannels } from './channels/entryRules';
 import { openChannelSettings } from '../frame/channelSettingsOpen';
+import { BoostBar, GuildBanner } from './channels/GuildBanner';
 import { GuildHeader } from './channels/GuildHeader';
 import { joinVoice } from './channels/joinRoom';
 import { JumpPills } from '../frame/JumpPills';
@@ -324,6 +325,8 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
     <nav className="channel-list guild-channels" aria-label={`Каналы сервера ${guild.name}`}>
       <GuildHeader guild={guild} manager={manager} onCreateChannel={() => setCreating({ kind: 'channel', categoryId: null })} onCreateCategory={() => setCreating({ kind: 'category' })} />
       <div className="channel-scroll" ref={list}>
+        <GuildBanner key={guild.id} guild={guild} area={list} />
+        <BoostBar guild={guild} />
         <div className="sr-only" role="status" aria-live="polite">
           {announce}
         </div>

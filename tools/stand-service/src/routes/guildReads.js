@@ -46,6 +46,8 @@ function detailOf(state, guild, me) {
     level: guild.level ?? 'без буста',
     boosts: guild.boosts ?? 0,
     boostRevision: String(guild.boostRevision ?? 0),
+    ...(guild.boostGoal !== undefined ? { boostGoal: guild.boostGoal } : {}),
+    ...(guild.boostBarShown !== undefined ? { boostBarShown: guild.boostBarShown } : {}),
   };
 }
 

@@ -35,6 +35,11 @@ function storeOf(state) {
   return stores.get(state);
 }
 
+/** Keeps a picture the stand-in made itself (a server banner) under an upload path. */
+export function keepPicture(state, path, bytes, type) {
+  keep(state, path, { type, bytes, name: path.slice(path.lastIndexOf('/') + 1), at: Date.now() });
+}
+
 function keep(state, path, entry) {
   const store = storeOf(state);
   store.set(path, entry);
