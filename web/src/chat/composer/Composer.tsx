@@ -25,7 +25,7 @@ import { CompletionList, optionId } from './CompletionList';
 import { completionRows, insertionOf, type CompletionRow, type CompletionSource } from './completion';
 import { clearReply, startEditing, useComposerTargets, type ReplyTarget } from '../composerTargets';
 import { newestEditable } from './editing';
-import { FieldMirror } from './FieldMirror';
+import { FormattingBar, MarkupMirror, handleFormatKey } from '../formatting';
 import { PlusMenu, type PlusAction } from './PlusMenu';
 import { plusItems as plusMenuItems } from './plusItems';
 import { PollDialog } from '../polls/PollDialog';
@@ -259,6 +259,7 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
 
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     if (frozen || composing.current || event.nativeEvent.isComposing || event.keyCode === 229) return;
+    if (handleFormatKey(event)) return;
     if (rows.length > 0) {
       if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
         event.preventDefault();
@@ -381,7 +382,7 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
           }}
         />
         <div className="composer-field">
-          <FieldMirror text={draft} field={field} />
+          <MarkupMirror text={draft} field={field} />
           <textarea
             ref={field}
             data-область-фокус=""
@@ -401,6 +402,7 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
             onCompositionStart={() => (composing.current = true)}
             onCompositionEnd={() => (composing.current = false)}
           />
+          <FormattingBar field={field} />
         </div>
         <div className="composer-expressions" ref={setExpressionRow}>
           {narrow ? null : (

@@ -6,7 +6,7 @@ import * as store from '../../store';
 import type { Message } from '../../store';
 import { stopEditing } from '../composerTargets';
 import { editHolds, fingerprintOf } from './editing';
-import { FieldMirror } from './FieldMirror';
+import { FormattingBar, MarkupMirror, handleFormatKey } from '../formatting';
 import { attachmentsDiffer, MessageAttachmentEditor } from '../staging/MessageAttachmentEditor';
 import { composerRights } from './rights';
 import { useAutoGrow } from './useAutoGrow';
@@ -63,6 +63,7 @@ export function InlineEditor({ message }: { message: Message }) {
 
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     if (event.nativeEvent.isComposing || event.keyCode === 229) return;
+    if (handleFormatKey(event)) return;
     if (event.key === 'Escape') {
       event.preventDefault();
       event.stopPropagation();
@@ -76,8 +77,9 @@ export function InlineEditor({ message }: { message: Message }) {
   return (
     <div className="inline-editor" onClick={(event) => event.stopPropagation()}>
       <div className="composer-field">
-        <FieldMirror text={text} field={field} />
+        <MarkupMirror text={text} field={field} />
         <textarea ref={field} rows={1} aria-label="Правка сообщения" value={text} maxLength={limit} onChange={(event) => setText(event.target.value)} onKeyDown={onKeyDown} />
+        <FormattingBar field={field} />
       </div>
       <MessageAttachmentEditor
         attachments={before}
