@@ -382,7 +382,6 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
           }}
         />
         <div className="composer-field">
-          <MarkupMirror text={draft} field={field} />
           <textarea
             ref={field}
             data-область-фокус=""
@@ -402,6 +401,7 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
             onCompositionStart={() => (composing.current = true)}
             onCompositionEnd={() => (composing.current = false)}
           />
+          <MarkupMirror text={draft} field={field} />
           <FormattingBar field={field} />
         </div>
         <div className="composer-expressions" ref={setExpressionRow}>

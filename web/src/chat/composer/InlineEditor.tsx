@@ -77,8 +77,8 @@ export function InlineEditor({ message }: { message: Message }) {
   return (
     <div className="inline-editor" onClick={(event) => event.stopPropagation()}>
       <div className="composer-field">
-        <MarkupMirror text={text} field={field} />
         <textarea ref={field} rows={1} aria-label="Правка сообщения" value={text} maxLength={limit} onChange={(event) => setText(event.target.value)} onKeyDown={onKeyDown} />
+        <MarkupMirror text={text} field={field} />
         <FormattingBar field={field} />
       </div>
       <MessageAttachmentEditor

@@ -1,6 +1,7 @@
 // The layer behind a text field that draws its text with the markup: markers dimmed, styled text
 // styled. It covers the field's text box exactly and follows its scrolling, so every glyph sits
-// under the field's own (transparent) glyph and the caret.
+// under the field's own (transparent) glyph and the caret. It comes after the field, so that the
+// field is there when it mounts; the field stands above it.
 import { useLayoutEffect, useRef, type RefObject } from 'react';
 import { mirrorRuns } from './mirrorRuns';
 

@@ -11,8 +11,8 @@ function Field({ initial }: { initial: string }) {
   const field = useRef<HTMLTextAreaElement>(null);
   return (
     <div>
-      <MarkupMirror text={text} field={field} />
       <textarea ref={field} aria-label="поле" value={text} onChange={(event) => setText(event.target.value)} onKeyDown={(event) => handleFormatKey(event)} />
+      <MarkupMirror text={text} field={field} />
       <FormattingBar field={field} />
     </div>
   );
