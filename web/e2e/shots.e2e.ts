@@ -4,6 +4,7 @@ import { mkdir } from 'node:fs/promises';
 import { resolve } from 'node:path';
 import { describe, it } from 'vitest';
 import { control, freshSignedIn, useHarness } from './harness';
+import { solidPng } from './pictures';
 
 const h = useHarness();
 const SHOTS = resolve(__dirname, '../../build/shots');
@@ -263,6 +264,49 @@ describe('screenshots of polls', () => {
       await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
       await h.page.waitForTimeout(400);
       await h.page.screenshot({ path: `${SHOTS}/poll-dialog-${name}-${theme}.png` });
+    }
+  });
+});
+
+describe('screenshots of attachment editing', () => {
+  it.each([
+    { name: 'wide', width: 1280, height: 800 },
+    { name: 'narrow', width: 600, height: 900 },
+  ])('the cropper and a sent message\'s attachments, $name', async ({ name, width, height }) => {
+    await mkdir(SHOTS, { recursive: true });
+    await h.page.setViewportSize({ width, height });
+    await freshSignedIn(h);
+    await h.page.locator('main[data-app="quorin"]').waitFor();
+    await control(h.service, 'seed', {});
+    await h.page.goto(`${h.service.origin}/channels/910000000000000001/912000000000000001`);
+    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    const input = h.page.locator('.composer input[type="file"]');
+    await input.setInputFiles([
+      { name: 'закат.png', mimeType: 'image/png', buffer: solidPng(320, 180, [200, 90, 20]) },
+      { name: 'план.txt', mimeType: 'text/plain', buffer: Buffer.from('план') },
+    ]);
+    await h.page.locator('.staging-card:not(.staging-tile)').nth(1).waitFor({ timeout: 15_000 });
+    await h.page.getByRole('button', { name: 'Изменить закат.png' }).click();
+    const dialog = h.page.getByRole('dialog', { name: 'Изменить вложение' });
+    await dialog.locator('.cropper-frame img').waitFor();
+    await dialog.getByRole('radio', { name: 'Обрезать' }).click();
+    for (const theme of ['ash', 'light']) {
+      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
+      await h.page.waitForTimeout(300);
+      await h.page.screenshot({ path: `${SHOTS}/cropper-${name}-${theme}.png` });
+    }
+    await dialog.getByRole('button', { name: 'Отмена' }).click();
+    await h.page.locator('.composer textarea').fill('вложения на правку');
+    await h.page.locator('.composer textarea').press('Enter');
+    await h.page.locator('.chat-vrow', { hasText: 'вложения на правку' }).locator('.att-file').waitFor({ timeout: 15_000 });
+    await h.page.waitForTimeout(500);
+    await h.page.locator('.composer textarea').press('ArrowUp');
+    await h.page.getByRole('region', { name: '2 вложения в сообщении' }).waitFor();
+    await h.page.waitForTimeout(1500);
+    for (const theme of ['ash', 'light']) {
+      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
+      await h.page.waitForTimeout(300);
+      await h.page.screenshot({ path: `${SHOTS}/message-attachments-${name}-${theme}.png` });
     }
   });
 });
