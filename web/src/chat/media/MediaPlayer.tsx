@@ -11,6 +11,7 @@ import { downloadHref, sizeText, voiceBarCount, waveformPath } from '../attachme
 import { volumeSettable } from './mediaVolume';
 import { forgetPosition, recalledPosition, rememberPosition } from './playbackMemory';
 import { watchVoiceBlob } from '../voice/voicePlayback';
+import { bufferedFraction } from './buffered';
 import { AID_TEXTS, playsOggOpus, useVoiceAid } from './voiceAid';
 import { nextRate, rateText, storedVoiceRate } from './voiceRate';
 import './media.css';
@@ -79,6 +80,7 @@ export function MediaPlayer({ вложение, вид, ключ, пуск, по
   const [slow, setSlow] = useState(false);
   const [audioOnly, setAudioOnly] = useState(вид === 'audio');
   const [controlsShown, setControlsShown] = useState(true);
+  const [buffered, setBuffered] = useState(0);
   const volume = media.useMediaPlayer((state) => state.volume);
   const current = media.useMediaPlayer((state) => state.item?.id === номер);
   // Whether playing is wanted, kept across a voice aid being prepared.
@@ -244,6 +246,11 @@ export function MediaPlayer({ вложение, вид, ключ, пуск, по
     if (kept && kept.at < (Number.isFinite(node.duration) ? node.duration : Infinity)) node.currentTime = kept.at;
   };
 
+  const onBuffered = () => {
+    const node = element.current;
+    if (node) setBuffered(bufferedFraction(node.buffered, node.currentTime, node.duration));
+  };
+
   const seekTo = (seconds: number) => {
     const node = element.current;
     if (!node || (voice && (status === 'грузится' || status === 'отказ'))) return;
@@ -291,6 +298,7 @@ export function MediaPlayer({ вложение, вид, ключ, пуск, по
     <input
       type="range"
       className="media-seek"
+      style={{ ['--buffered' as string]: `${buffered * 100}%` }}
       min={0}
       max={duration || 0}
       step={0.1}
@@ -413,6 +421,8 @@ export function MediaPlayer({ вложение, вид, ключ, пуск, по
       onEnded={() => (forgetPosition(ключ), report('конец'))}
       onLoadedMetadata={onLoadedMetadata}
       onTimeUpdate={() => setPosition(element.current?.currentTime ?? 0)}
+      onProgress={onBuffered}
+      onSeeking={onBuffered}
       onError={() => void onError()}
       onClick={вид === 'video' ? toggle : undefined}
       onDoubleClick={вид === 'video' ? fullScreen : undefined}

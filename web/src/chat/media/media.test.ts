@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { bufferedFraction } from './buffered';
 import { displayTitle } from './MediaPlayer';
 import { cornerOfPoint, NEXT_CORNER } from './miniWindowCorner';
 import { forgetPosition, recalledPosition, rememberPosition } from './playbackMemory';
@@ -35,5 +36,15 @@ describe('media deck pieces', () => {
     expect(displayTitle({ url: `/uploads/${hex}.f.mp3`, name: 'песня.mp3' }, 'audio')).toBe('песня');
     expect(displayTitle({ url: `/uploads/${hex}.f.ogg`, voice: true }, 'audio')).toBe('Голосовое сообщение');
     expect(displayTitle({ url: `/uploads/${hex}.f.mp4` }, 'video')).toBe('Видео');
+  });
+
+  it.each([
+    [[[0, 30]], 10, 0.5],
+    [[[0, 5], [20, 40]], 10, 5 / 60],
+    [[[0, 5], [10.4, 40]], 10, 40 / 60],
+    [[[0, 90]], 10, 1],
+  ])('buffered %j at %d s of a minute reads %d', (spans, position, fraction) => {
+    const ranges = { length: spans.length, start: (i: number) => spans[i][0], end: (i: number) => spans[i][1] };
+    expect(bufferedFraction(ranges, position, 60)).toBeCloseTo(fraction, 9);
   });
 });

@@ -4,6 +4,7 @@ import { Pause, Play, Stop, Trash, PaperPlaneRight, LockSimple } from '@phosphor
 import { useEffect, useEffectEvent, useLayoutEffect, useRef, useState } from 'react';
 import { pushLayer } from '../../kit/layers';
 import { времяМедиа } from '../../shared/messages';
+import * as store from '../../store';
 import type { Gesture } from './recordGesture';
 import { startRecording, type MicReason, type Recording, type StopOutcome, type StopReason, type VoiceResult } from './voiceRecorder';
 import { VoiceLevels } from './VoiceLevels';
@@ -40,12 +41,28 @@ export interface VoiceNoteSessionProps {
   onЗакрыть: (outcome?: SessionEnd) => void;
 }
 
+/** The output the voice settings chose on this device; the system default needs no switching. */
+function storedOutputDevice(): string | null {
+  try {
+    const id = localStorage.getItem('quoval_output_device');
+    return id && id !== 'default' ? id : null;
+  } catch {
+    return null;
+  }
+}
+
 function Preview({ result }: { result: VoiceResult }) {
   const audio = useRef<HTMLAudioElement>(null);
   const [url] = useState(() => URL.createObjectURL(result.файл));
   const [playing, setPlaying] = useState(false);
   const [at, setAt] = useState(0);
   useEffect(() => () => URL.revokeObjectURL(url), [url]);
+  useEffect(() => {
+    const element = audio.current as (HTMLAudioElement & { setSinkId?: (id: string) => Promise<void> }) | null;
+    const device = storedOutputDevice();
+    if (!element || !device || typeof element.setSinkId !== 'function') return;
+    element.setSinkId(device).catch(() => store.showToast({ id: 'voice-note-output', authorName: 'Голосовое', preview: 'Не удалось включить выбранное устройство вывода' }));
+  }, []);
   const total = result.длительность;
   const seek = (seconds: number) => {
     if (audio.current) audio.current.currentTime = Math.max(0, Math.min(total, seconds));
