@@ -106,6 +106,25 @@ describe('staging attachments', () => {
   });
 });
 
+describe('pasting files', () => {
+  it('files pasted into the field are staged; text pasted alone stays text', async () => {
+    await openGeneral();
+    await field().evaluate((textarea) => {
+      const data = new DataTransfer();
+      data.items.add(new File(['раз'], 'вставка.txt', { type: 'text/plain' }));
+      textarea.dispatchEvent(new ClipboardEvent('paste', { bubbles: true, cancelable: true, clipboardData: data }));
+    });
+    await expect.poll(() => stagedCards().count(), { timeout: 15_000 }).toBe(1);
+    await staging().getByText('вставка.txt').waitFor();
+    const kept = await field().evaluate((textarea) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', 'просто текст');
+      return textarea.dispatchEvent(new ClipboardEvent('paste', { bubbles: true, cancelable: true, clipboardData: data }));
+    });
+    expect(kept).toBe(true);
+  });
+});
+
 describe('editing a staged picture', () => {
   it('opens the cropper on the stored picture; a square crop with a new name replaces the staged entry', async () => {
     await openGeneral();

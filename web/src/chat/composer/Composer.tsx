@@ -15,6 +15,7 @@ import { pushLayer } from '../../kit/layers';
 import { useSession } from '../../session/useSession';
 import * as store from '../../store';
 import type { Message } from '../../store';
+import { броскомФайла, файлыПереноса } from '../pasteFiles';
 import { attachFiles, attachmentLimit, keepAttachContext, sendVoiceNote, sendWithUploads, type AttachContext } from '../staging/attach';
 import { RecordButton } from '../voice/RecordButton';
 import { useVoiceConnected } from '../media/callActivity';
@@ -114,6 +115,8 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
   const field = useRef<HTMLTextAreaElement>(null);
   const files = useRef<HTMLInputElement>(null);
   const lastTyping = useRef(0);
+  // Firefox pastes only the first of several files from the file manager; the staged hint says so.
+  const [firefoxNote, setFirefoxNote] = useState({ channelId: '', on: false });
   const [ping, setPing] = useState(true);
   const [picked, setPicked] = useState<{ id: string; name: string }[]>([]);
   const [completion, setCompletion] = useState<Completion | null>(null);
@@ -366,7 +369,7 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
           }}
         />
       ) : null}
-      <StagingArea channelId={channelId} limit={attachmentLimit()} />
+      <StagingArea channelId={channelId} limit={attachmentLimit()} firefoxNote={firefoxNote.on && firefoxNote.channelId === channelId} />
       {completion && rows.length > 0 ? <CompletionList rows={rows} active={active} sigil={completion.sigil} onPick={pick} /> : null}
       <div className="composer-row">
         <PlusMenu narrow={narrow} disabled={frozen} items={plusItems} onPick={onPlus} onUploadCommand={uploadCommand} />
@@ -394,6 +397,13 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
             aria-activedescendant={completion && rows.length > 0 ? optionId(active) : undefined}
             onChange={onChange}
             onKeyDown={onKeyDown}
+            onPaste={(event) => {
+              const pasted = файлыПереноса(event.clipboardData);
+              if (pasted.length === 0) return;
+              event.preventDefault();
+              setFirefoxNote({ channelId, on: броскомФайла(event.clipboardData) });
+              void attachFiles(attachContext, pasted);
+            }}
             onSelect={(event) => {
               if (completion) evaluateCompletion(event.currentTarget.value, event.currentTarget.selectionStart ?? 0);
             }}

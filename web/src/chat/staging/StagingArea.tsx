@@ -16,7 +16,7 @@ function nameOf(attachment: Record<string, unknown>, position: number): string {
   return `${attachmentWord(видВложения(attachment as unknown as KindedAttachment))} ${position + 1}`;
 }
 
-export function StagingArea({ channelId, limit }: { channelId: string; limit: number }) {
+export function StagingArea({ channelId, limit, firefoxNote = false }: { channelId: string; limit: number; firefoxNote?: boolean }) {
   const staged = store.useApp((state) => state.staged[channelId]) ?? [];
   const tiles = (store.useApp((state) => state.едущие[channelId]) ?? []) as Tile[];
   const total = store.useApp((state) => state.очередьВсего[channelId]);
@@ -48,7 +48,9 @@ export function StagingArea({ channelId, limit }: { channelId: string; limit: nu
       ? `Загружено ${arrived} из ${total}`
       : staged.length >= limit
         ? `Больше ${limit} в одно сообщение не поместится`
-        : 'Добавьте подпись и отправьте';
+        : firefoxNote
+          ? 'Firefox вставляет из проводника только первый файл — остальные перетащите сюда или добавьте скрепкой'
+          : 'Добавьте подпись и отправьте';
 
   if (staged.length === 0 && tiles.length === 0 && !errors) return null;
   return (
