@@ -13,12 +13,12 @@ const STICKER_PATH = /^\/uploads\/[0-9a-f]{32}\.(?:webp|png)$/;
 const OWN_GIF = /^\/(?:m|uploads)\/[0-9a-f]{32}\.webp$/;
 const shelves = new WeakMap();
 
-/** Stickers by server {enabled, stickers} and favourite GIFs by account. */
+/** Stickers by server {enabled, stickers} and favourite GIFs by account, beside the stored chat so a stand reset empties them. */
 function shelfOf(state) {
-  let shelf = shelves.get(state);
+  let shelf = shelves.get(state.chat);
   if (!shelf) {
     shelf = { stickers: new Map(), gifs: new Map() };
-    shelves.set(state, shelf);
+    shelves.set(state.chat, shelf);
   }
   return shelf;
 }

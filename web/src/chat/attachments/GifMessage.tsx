@@ -3,6 +3,8 @@
 // the JPEG, stand in when the video fails.
 import { useEffect, useRef, useState } from 'react';
 import { reducedMotion } from '../../kit/motion';
+import { MessageGifStar } from '../gifs/GifTile';
+import type { GifRecord } from '../gifs/gifRecords';
 import './attachments.css';
 
 export interface MessageGif {
@@ -22,7 +24,8 @@ export function gifSize(width: number, height: number): { width: number; height:
 
 const present = () => document.visibilityState === 'visible' && document.hasFocus();
 
-export function GifMessage({ gif }: { gif: MessageGif }) {
+/** `starrable`: a GIF of the service in a live row, which can be kept among the favourites. */
+export function GifMessage({ gif, starrable = false }: { gif: MessageGif & { provider?: string; slug?: string }; starrable?: boolean }) {
   const box = useRef<HTMLDivElement>(null);
   const video = useRef<HTMLVideoElement>(null);
   const [near, setNear] = useState(false);
@@ -81,6 +84,7 @@ export function GifMessage({ gif }: { gif: MessageGif }) {
       onBlur={() => setPointed(false)}
     >
       {picture}
+      {starrable && gif.provider === 'klipy' && gif.slug ? <MessageGifStar gif={gif as GifRecord} /> : null}
     </div>
   );
 }

@@ -9,7 +9,7 @@ import { ExpressionPicker, preloadExpression } from '../expressions/ExpressionPi
 import type { GifChoice } from '../gifs/GifPicker';
 import { messageGif } from '../gifs/gifRecords';
 import { reportGifShare } from '../gifs/gifShareReport';
-import { draftGoesAlong, stickerRecord, withEmoji } from './expressionSends';
+import { draftGoesAlong, favouriteAttachment, stickerRecord, withEmoji } from './expressionSends';
 import { useEffect, useMemo, useRef, useState, type ChangeEvent, type FocusEvent, type KeyboardEvent } from 'react';
 import { pushLayer } from '../../kit/layers';
 import { useSession } from '../../session/useSession';
@@ -248,10 +248,11 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
     focusField();
   };
 
-  const sendGif = ({ gif, query, access }: GifChoice) => {
+  const sendGif = (choice: GifChoice) => {
     if (frozen || slowWait || !rights.mayAttach) return;
     armSlowmode();
-    if (store.send({ content: '', channelId, gif: messageGif(gif) }) !== null) reportGifShare(access, gif.slug, query);
+    if ('favourite' in choice) store.send({ content: '', channelId, attachments: [favouriteAttachment(choice.favourite)] });
+    else if (store.send({ content: '', channelId, gif: messageGif(choice.gif) }) !== null && choice.access) reportGifShare(choice.access, choice.gif.slug, choice.query);
     focusField();
   };
 

@@ -2,13 +2,12 @@
 // two-column masonry with further pages as the end nears, and the user's favourites. Every answer
 // belongs to the sign-in that opened the picker.
 import { Star } from '@phosphor-icons/react';
-import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type RefObject } from 'react';
 import { createPortal } from 'react-dom';
 import { ExpressionTabs, type Expression } from '../../kit/ExpressionTabs';
-import { reducedMotion } from '../../kit/motion';
-import { usePageForeground } from '../../kit/visibility';
 import { captureSessionOwner } from '../../session/useSession';
 import * as store from '../../store';
+import type { GifFavourite } from '../../store';
 import type { GifCategory } from '../../shared/wire/bots';
 import { useDockedPlace } from '../expressions/useDockedPlace';
 import { usePickerClosing } from '../expressions/usePickerClosing';
@@ -16,14 +15,14 @@ import { useRetryWhenOnline } from '../expressions/useRetryWhenOnline';
 import { FAILURE_TEXT, gifCategories, gifPage, type GifAccess, type GifFailure } from './gifClient';
 import { gifLocale } from './gifLocale';
 import { gifFromItem, masonry, newItems, stepInMasonry, type GifRecord } from './gifRecords';
+import { GifTile, type Announce } from './GifTile';
 import './gifPicker.css';
 
-/** What the composer receives: a service GIF with the search it came from. */
-export interface GifChoice {
-  gif: GifRecord;
-  query: string;
-  access: GifAccess;
-}
+/**
+ * What the composer receives: a service GIF with the search it came from (no access when it was
+ * picked among the favourites without GIF search), or a favourite that is the user's own picture.
+ */
+export type GifChoice = { gif: GifRecord; query: string; access: GifAccess | null } | { favourite: GifFavourite };
 
 export interface GifPickerProps {
   anchor: HTMLElement | null;
@@ -33,10 +32,12 @@ export interface GifPickerProps {
   onSwitch(next: Expression): void;
 }
 
-type View = { вид: 'разделы' } | { вид: 'поиск'; title: string; text: string };
+type View = { вид: 'разделы' } | { вид: 'избранное' } | { вид: 'поиск'; title: string; text: string };
 type Results = { key: string; gifs: GifRecord[]; page: number; hasNext: boolean; failed: GifFailure | null; loading: boolean };
 
 const DEBOUNCE_MS = 350;
+// Hovering starts no playback until the grid has been still this long.
+const SCROLL_SETTLE_MS = 150;
 const coarse = () => typeof matchMedia === 'function' && matchMedia('(pointer: coarse)').matches;
 const locale = () => gifLocale(typeof navigator === 'undefined' ? undefined : navigator.language);
 
@@ -92,6 +93,12 @@ function useCategories(access: GifAccess | null) {
   return { ...state, retry };
 }
 
+/** Whether the grid is being scrolled, read when the pointer enters a tile. */
+function useScrolling(): { onScroll: () => void; scrolling: () => boolean } {
+  const until = useRef(0);
+  return useMemo(() => ({ onScroll: () => void (until.current = Date.now() + SCROLL_SETTLE_MS), scrolling: () => Date.now() < until.current }), []);
+}
+
 export function GifPicker({ anchor, onPick, onUpload, onClose, onSwitch }: GifPickerProps) {
   const box = useRef<HTMLDivElement>(null);
   const search = useRef<HTMLInputElement>(null);
@@ -107,12 +114,21 @@ export function GifPicker({ anchor, onPick, onUpload, onClose, onSwitch }: GifPi
   const { results, more, retry } = useResults(access, view, setAnnouncement);
   const sections = useCategories(access);
   const [favouritesLoad, setFavouritesLoad] = useState<'грузим' | 'есть' | 'не-пришло'>('грузим');
+  const [loadAttempt, setLoadAttempt] = useState(0);
+  const grid = useScrolling();
 
   useEffect(() => {
     let live = true;
     void store.useGifFavourites.getState().загрузить(true).then((result) => live && setFavouritesLoad(result));
     return () => void (live = false);
+  }, [loadAttempt]);
+  const reloadFavourites = useCallback(() => {
+    setFavouritesLoad('грузим');
+    setLoadAttempt((n) => n + 1);
   }, []);
+  useRetryWhenOnline(favouritesLoad === 'не-пришло', reloadFavourites);
+  // Without GIF search the favourites are all there is.
+  const shown: View = access ? view : { вид: 'избранное' };
 
   // Typing settles for a moment before it searches; Enter searches at once.
   useEffect(() => {
@@ -137,19 +153,22 @@ export function GifPicker({ anchor, onPick, onUpload, onClose, onSwitch }: GifPi
     }
   };
   const pick = (gif: GifRecord) => {
-    if (!access) return;
     onPick({ gif, query: view.вид === 'поиск' ? view.text : '', access });
     onClose();
   };
+  const pickFavourite = (favourite: GifFavourite) => {
+    onPick(favourite.gif ? { gif: favourite.gif, query: '', access } : { favourite });
+    onClose();
+  };
 
-  const placeholder = view.вид === 'поиск' && view.title !== view.text ? `Поиск GIF · ${view.title}` : 'Поиск GIF';
+  const placeholder = shown.вид === 'избранное' ? 'Поиск GIF · Избранное' : shown.вид === 'поиск' && shown.title !== shown.text ? `Поиск GIF · ${shown.title}` : 'Поиск GIF';
   const footer = favourites ? `Избранное: ${favourites.length} из ${slots}` : 'Избранные GIF';
 
   return createPortal(
     <div ref={box} className="expression-picker gif-picker" role="dialog" aria-label="Выбор GIF" style={place}>
       <ExpressionTabs текущая="gif" onSwitch={onSwitch} />
       <div className="gif-picker-search">
-        {view.вид === 'поиск' ? (
+        {access && shown.вид !== 'разделы' ? (
           <button type="button" className="gif-picker-back" aria-label="Назад к разделам GIF" onClick={home}>
             ←
           </button>
@@ -172,20 +191,21 @@ export function GifPicker({ anchor, onPick, onUpload, onClose, onSwitch }: GifPi
           </button>
         ) : null}
       </div>
-      <div className="expression-picker-grid gif-picker-grid">
-        {view.вид === 'разделы' ? (
+      <div className="expression-picker-grid gif-picker-grid" onScroll={grid.onScroll}>
+        {shown.вид === 'разделы' ? (
           <HomeGrid
-            access={access}
             favourites={favourites?.length ?? null}
-            favouritesLoad={favouritesLoad}
             categories={sections.list}
             failed={sections.failed}
             onRetry={sections.retry}
+            onFavourites={() => setView({ вид: 'избранное' })}
             onTrending={() => setView({ вид: 'поиск', title: 'Популярные GIF', text: '' })}
             onCategory={(category) => setView({ вид: 'поиск', title: category.category, text: category.query })}
           />
+        ) : shown.вид === 'избранное' ? (
+          <FavouritesGrid titled={!access} favourites={favourites} load={favouritesLoad} onReload={reloadFavourites} onPick={pickFavourite} search={search} scrolling={grid.scrolling} announce={setAnnouncement} />
         ) : (
-          <ResultsGrid title={view.title} results={results} onMore={more} onRetry={retry} onPick={pick} search={search} />
+          <ResultsGrid title={shown.title} results={results} onMore={more} onRetry={retry} onPick={pick} search={search} scrolling={grid.scrolling} announce={setAnnouncement} />
         )}
       </div>
       <footer className="expression-picker-foot">
@@ -211,17 +231,16 @@ function Failure({ why, onRetry }: { why: GifFailure; onRetry: () => void }) {
 }
 
 interface HomeProps {
-  access: GifAccess | null;
   favourites: number | null;
-  favouritesLoad: 'грузим' | 'есть' | 'не-пришло';
   categories: GifCategory[] | null;
   failed: GifFailure | null;
   onRetry(): void;
+  onFavourites(): void;
   onTrending(): void;
   onCategory(category: GifCategory): void;
 }
 
-function HomeGrid({ access, favourites, favouritesLoad, categories, failed, onRetry, onTrending, onCategory }: HomeProps) {
+function HomeGrid({ favourites, categories, failed, onRetry, onFavourites, onTrending, onCategory }: HomeProps) {
   const onKey = (event: KeyboardEvent<HTMLDivElement>) => {
     const buttons = [...event.currentTarget.querySelectorAll<HTMLButtonElement>('button')];
     const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
@@ -230,14 +249,11 @@ function HomeGrid({ access, favourites, favouritesLoad, categories, failed, onRe
     event.preventDefault();
     buttons[Math.max(0, Math.min(buttons.length - 1, at + step))]?.focus();
   };
-  if (!access) {
-    return <p className="expression-picker-note">{favouritesLoad === 'не-пришло' ? 'Избранное не загрузилось.' : favourites === 0 ? 'Здесь будут ваши GIF. Нажмите звёздочку на GIF в переписке или в поиске — она появится тут.' : ' Избранное'}</p>;
-  }
   return (
     <>
       <h3 className="expression-picker-head">Разделы GIF</h3>
       <div className="gif-home" role="group" aria-label="Разделы GIF" onKeyDown={onKey}>
-        <button type="button" className="gif-home-tile">
+        <button type="button" className="gif-home-tile" onClick={onFavourites}>
           <Star size={22} weight="fill" aria-hidden="true" /> Избранное
           {favourites !== null ? <span className="sr-only">: {favourites}</span> : null}
         </button>
@@ -256,16 +272,104 @@ function HomeGrid({ access, favourites, favouritesLoad, categories, failed, onRe
   );
 }
 
+/** The grid's keys: columns and rows of the masonry, ArrowUp from the top back to the search. */
+function useMasonryKeys(tiles: ReturnType<typeof masonry>['tiles'], focused: number, setFocused: (index: number) => void, search: RefObject<HTMLInputElement | null>) {
+  return (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+    const to = stepInMasonry(tiles, focused, event.key);
+    if (to === null) return;
+    event.preventDefault();
+    if (to === -1) return search.current?.focus();
+    setFocused(to);
+    event.currentTarget.querySelector<HTMLElement>(`[data-gif-tile="${to}"]`)?.focus();
+  };
+}
+
+interface FavouritesProps {
+  /** Shown alone (no GIF search): the view carries its own title. */
+  titled: boolean;
+  favourites: GifFavourite[] | null;
+  load: 'грузим' | 'есть' | 'не-пришло';
+  onReload(): void;
+  onPick(favourite: GifFavourite): void;
+  search: RefObject<HTMLInputElement | null>;
+  scrolling: () => boolean;
+  announce: Announce;
+}
+
+function FavouritesGrid({ titled, favourites, load, onReload, onPick, search, scrolling, announce }: FavouritesProps) {
+  const [focused, setFocused] = useState(0);
+  const list = useMemo(() => favourites ?? [], [favourites]);
+  const layout = useMemo(() => masonry(list), [list]);
+  const onKey = useMasonryKeys(layout.tiles, focused, setFocused, search);
+  const head = titled ? <h3 className="expression-picker-head"> Избранное</h3> : null;
+  if (favourites === null && load === 'не-пришло') {
+    return (
+      <>
+        {head}
+        <p role="alert" className="expression-picker-note">
+          Избранное не загрузилось. <button type="button" onClick={onReload}>Повторить</button>
+        </p>
+      </>
+    );
+  }
+  if (favourites === null) return <div className="gif-masonry" role="status" aria-label="Загружаем избранное">{[0, 1].map((column) => <div key={column} className="gif-column"><span className="gif-skeleton" /><span className="gif-skeleton" /></div>)}</div>;
+  if (favourites.length === 0) {
+    return (
+      <>
+        {head}
+        <p className="expression-picker-note">Здесь будут ваши GIF. Нажмите звёздочку на GIF в переписке или в поиске — она появится тут.</p>
+      </>
+    );
+  }
+  const columns = [0, 1].map((column) => layout.tiles.filter((tile) => tile.column === column));
+  return (
+    <>
+      {head}
+      {list.some((entry) => entry.unavailable) ? (
+        <p className="expression-picker-note">
+          Часть GIF сейчас недоступна. Они сохранены — их можно убрать или проверить снова. <button type="button" onClick={onReload}>Проверить снова</button>
+        </p>
+      ) : null}
+      <div className="gif-masonry" onKeyDown={onKey}>
+        {columns.map((tiles, column) => (
+          <div key={column} className="gif-column">
+            {tiles.map((tile) => {
+              const entry = list[tile.index];
+              return (
+                <GifTile
+                  key={entry.url}
+                  gif={entry.gif ?? null}
+                  favourite={entry}
+                  index={tile.index}
+                  ratio={tile.height}
+                  tabbable={tile.index === Math.min(focused, list.length - 1)}
+                  scrolling={scrolling}
+                  announce={announce}
+                  onPick={() => onPick(entry)}
+                  onFocus={() => setFocused(tile.index)}
+                />
+              );
+            })}
+          </div>
+        ))}
+      </div>
+    </>
+  );
+}
+
 interface ResultsProps {
   title: string;
   results: Results | null;
   onMore(): void;
   onRetry(): void;
   onPick(gif: GifRecord): void;
-  search: React.RefObject<HTMLInputElement | null>;
+  search: RefObject<HTMLInputElement | null>;
+  scrolling: () => boolean;
+  announce: Announce;
 }
 
-function ResultsGrid({ title, results, onMore, onRetry, onPick, search }: ResultsProps) {
+function ResultsGrid({ title, results, onMore, onRetry, onPick, search, scrolling, announce }: ResultsProps) {
   const end = useRef<HTMLDivElement>(null);
   const [focused, setFocused] = useState(0);
   const gifs = useMemo(() => results?.gifs ?? [], [results]);
@@ -277,15 +381,7 @@ function ResultsGrid({ title, results, onMore, onRetry, onPick, search }: Result
     observer.observe(mark);
     return () => observer.disconnect();
   }, [onMore]);
-  const onKey = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
-    const to = stepInMasonry(layout.tiles, focused, event.key);
-    if (to === null) return;
-    event.preventDefault();
-    if (to === -1) return search.current?.focus();
-    setFocused(to);
-    event.currentTarget.querySelector<HTMLElement>(`[data-gif-tile="${to}"]`)?.focus();
-  };
+  const onKey = useMasonryKeys(layout.tiles, focused, setFocused, search);
   if (results && !results.loading && !results.failed && gifs.length === 0) return <p className="expression-picker-note">По запросу «{title}» GIF не нашлось.</p>;
   const columns = [0, 1].map((column) => layout.tiles.filter((tile) => tile.column === column));
   return (
@@ -303,7 +399,17 @@ function ResultsGrid({ title, results, onMore, onRetry, onPick, search }: Result
           {columns.map((tiles, column) => (
             <div key={column} className="gif-column">
               {tiles.map((tile) => (
-                <GifTile key={gifs[tile.index].slug} gif={gifs[tile.index]} index={tile.index} ratio={tile.height} tabbable={tile.index === Math.min(focused, gifs.length - 1)} onPick={onPick} onFocus={() => setFocused(tile.index)} />
+                <GifTile
+                  key={gifs[tile.index].slug}
+                  gif={gifs[tile.index]}
+                  index={tile.index}
+                  ratio={tile.height}
+                  tabbable={tile.index === Math.min(focused, gifs.length - 1)}
+                  scrolling={scrolling}
+                  announce={announce}
+                  onPick={() => onPick(gifs[tile.index])}
+                  onFocus={() => setFocused(tile.index)}
+                />
               ))}
             </div>
           ))}
@@ -312,45 +418,5 @@ function ResultsGrid({ title, results, onMore, onRetry, onPick, search }: Result
       {results?.failed ? <Failure why={results.failed} onRetry={onRetry} /> : null}
       <div ref={end} className="gif-end" />
     </>
-  );
-}
-
-interface TileProps {
-  gif: GifRecord;
-  index: number;
-  ratio: number;
-  tabbable: boolean;
-  onPick(gif: GifRecord): void;
-  onFocus(): void;
-}
-
-function GifTile({ gif, index, ratio, tabbable, onPick, onFocus }: TileProps) {
-  const box = useRef<HTMLDivElement>(null);
-  const [near, setNear] = useState(false);
-  const [hot, setHot] = useState(false);
-  const [broken, setBroken] = useState(false);
-  const active = usePageForeground();
-  const reduced = reducedMotion();
-  useEffect(() => {
-    const element = box.current;
-    if (!element || typeof IntersectionObserver !== 'function') return setNear(true);
-    const observer = new IntersectionObserver((entries) => entries.some((entry) => entry.isIntersecting) && setNear(true), { root: element.closest('.gif-picker-grid'), rootMargin: '120px 0px' });
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
-  const plays = near && (reduced ? hot : active);
-  const preview = gif.превью ?? { mp4: gif.mp4, jpg: gif.jpg };
-  const label = gif.title ? `Отправить GIF «${gif.title}»` : 'Отправить GIF';
-  return (
-    <div ref={box} className="gif-tile" style={{ aspectRatio: `1 / ${ratio}` }} onPointerEnter={() => setHot(true)} onPointerLeave={() => setHot(false)}>
-      {broken ? (
-        <span className="gif-broken">Недоступна</span>
-      ) : (
-        <button type="button" data-gif-tile={index} tabIndex={tabbable ? 0 : -1} aria-label={label} onClick={() => onPick(gif)} onFocus={() => (setHot(true), onFocus())} onBlur={() => setHot(false)}>
-          <img src={reduced ? gif.jpg : gif.webp} alt="" onError={() => setBroken(true)} draggable={false} />
-          {plays ? <video src={preview.mp4} muted loop playsInline autoPlay disablePictureInPicture aria-hidden="true" /> : null}
-        </button>
-      )}
-    </div>
   );
 }

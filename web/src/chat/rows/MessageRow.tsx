@@ -393,7 +393,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
         ) : null}
         <RowBody message={message} hasText={record.естьТекст} editing={editing} confirmed={isConfirmed}>
           {message.sticker ? <MessageStickerArt sticker={message.sticker} /> : null}
-          {message.gif ? <GifMessage gif={message.gif} /> : null}
+          {message.gif ? <GifMessage gif={message.gif} starrable={isConfirmed} /> : null}
           {message.poll ? (
             <PollCard poll={message.poll} mayVote={isConfirmed} onVote={(indices) => store.votePoll(message.id, indices)} onClosePoll={record.mine || (!feed.isDm && canManage) ? handlers.closePoll : null} />
           ) : null}

@@ -2,7 +2,7 @@
 export { resetExpressions } from './reset';
 // Loading the domain registers its gateway frames.
 import './frames';
-export { isOwnGif, useGifFavourites } from './gifFavourites';
+export { isOwnGif, useGifFavourites, withoutRequest, type GifFavourite } from './gifFavourites';
 export { loadEmoji, setEmojiLimit } from './guildEmoji';
 export { enableStickers, uploadStickerImage, editSticker, createSticker, deleteSticker } from './stickerChanges';
 export { useStickerLibraries } from './stickerLibraries';
