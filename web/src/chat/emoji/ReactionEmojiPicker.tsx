@@ -17,7 +17,7 @@ export function ReactionEmojiPicker({ at, guildId, onPick, onClose }: { at: { x:
   const custom = store.useApp((state) => (guildId ? (state.emoji[guildId] as PickerCustomEmoji[] | undefined) : undefined)) ?? NONE;
   const guildName = store.useApp((state) => (guildId && state.guild?.id === guildId ? state.guild.name : null));
   return (
-    <PanelGuard название="эмодзи" тесно приЗакрытии={onClose}>
+    <PanelGuard название="Выбор реакции" тесно приЗакрытии={onClose}>
       <Suspense fallback={<PickerPlaceholder at={at} />}>
         <EmojiPicker at={at} guildName={guildName} custom={custom} onPick={onPick} onClose={onClose} />
       </Suspense>

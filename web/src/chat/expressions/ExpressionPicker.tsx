@@ -14,6 +14,8 @@ import { useDockedPlace } from './useDockedPlace';
 import './expressions.css';
 
 const CHUNK: Record<Expression, string> = { gif: 'gif', стикеры: 'стикеры', эмодзи: 'эмодзи' };
+// The name a failed picker is reported under.
+const GUARD: Record<Expression, string> = { gif: 'Выбор GIF', стикеры: 'Выбор стикера', эмодзи: 'Выбор эмодзи' };
 const WAIT: Record<Expression, string> = { gif: 'Открываем GIF…', стикеры: 'Открываем стикеры…', эмодзи: 'Открываем эмодзи…' };
 
 const EmojiPicker = lazy(async () => ({ default: (await loadChunk('эмодзи')).EmojiPicker as ComponentType<EmojiPickerProps> }));
@@ -50,7 +52,7 @@ function Waiting({ kind, anchor }: { kind: Expression; anchor: HTMLElement | nul
 export function ExpressionPicker(props: ExpressionPickerProps) {
   const { kind, anchor, onClose, onSwitch } = props;
   return (
-    <PanelGuard название={CHUNK[kind]} тесно приЗакрытии={onClose}>
+    <PanelGuard название={GUARD[kind]} тесно приЗакрытии={onClose}>
       <Suspense fallback={<Waiting kind={kind} anchor={anchor} />}>
         {kind === 'эмодзи' ? (
           <EmojiPicker dock={{ anchor, align: 'right' }} at={{ x: 0, y: 0 }} guildName={props.guildName} custom={props.custom} onPick={props.onEmoji} onClose={onClose} onSwitch={onSwitch} />

@@ -34,6 +34,7 @@ import { underPointer, withPointerEntries, type UnderPointer } from './pointerEn
 import { writeClipboard } from '../../menus/clipboard';
 import { InlinePreview, openAddress } from '../markdown';
 import { Lightbox, type LightboxImage } from '../attachments/Lightbox';
+import { PanelGuard } from '../../frame/PanelGuard';
 import { MessageAttachments } from '../attachments/MessageAttachments';
 import { GifMessage } from '../attachments/GifMessage';
 import { PollCard } from '../polls/PollCard';
@@ -142,12 +143,14 @@ function Attachments({ message, guildId, authorName, avatar, timeLabel, where }:
     <>
       <MessageAttachments attachments={message.attachments} source={source} onLightbox={(image, siblings) => setShown({ image, siblings })} />
       {shown ? (
-        <Lightbox
-          attachment={shown.image}
-          siblings={shown.siblings}
-          header={{ имя: authorName, время: timeLabel, где: where, аватар: avatar, семя: message.authorId, наИмя: () => store.openProfile({ steamId64: message.authorId, name: authorName }) }}
-          onClose={close}
-        />
+        <PanelGuard название="Просмотр картинки" приЗакрытии={close}>
+          <Lightbox
+            attachment={shown.image}
+            siblings={shown.siblings}
+            header={{ имя: authorName, время: timeLabel, где: where, аватар: avatar, семя: message.authorId, наИмя: () => store.openProfile({ steamId64: message.authorId, name: authorName }) }}
+            onClose={close}
+          />
+        </PanelGuard>
       ) : null}
     </>
   );
