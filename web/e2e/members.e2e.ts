@@ -49,4 +49,19 @@ describe('members pane', () => {
     const other = page.getByRole('menu', { name: name.trim() });
     for (const label of ['Изменить ник', 'Тайм-аут', 'Удалить с сервера', 'Забанить']) await other.getByRole('menuitem', { name: label }).waitFor();
   });
+
+  it('Ctrl+U hides the members column on a wide window and shows it again, and the choice survives a reload', async () => {
+    const { page } = h;
+    const toggle = page.getByRole('button', { name: 'Участники', exact: true });
+    expect(await toggle.getAttribute('aria-pressed')).toBe('true');
+    await page.keyboard.press('Control+KeyU');
+    await pane().waitFor({ state: 'detached' });
+    expect(await toggle.getAttribute('aria-pressed')).toBe('false');
+    await page.reload();
+    await frame().waitFor();
+    await page.getByRole('button', { name: 'Участники', exact: true }).waitFor();
+    expect(await pane().count()).toBe(0);
+    await page.keyboard.press('Control+KeyU');
+    await boris().waitFor();
+  });
 });

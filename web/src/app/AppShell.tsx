@@ -7,6 +7,7 @@ import { ChannelList, ChatView, CreateThreadPanel, GuildProfileDialog, GuildSett
 import { closeGuildSettings, useGuildSettingsOpen } from '../frame/guildSettingsOpen';
 import { ColumnResizer } from '../frame/ColumnResizer';
 import { MembersList } from '../members/MembersList';
+import { useMembersColumn } from '../frame/membersColumn';
 import { useNarrow } from '../frame/narrow';
 import { PanelGuard } from '../frame/PanelGuard';
 import { MediaPanel } from '../chat/media/MediaPanel';
@@ -39,15 +40,6 @@ import './frame.css';
 
 // On macOS the system draws the shell's title bar.
 const macShell = (): boolean => inShell() && /Mac/.test(navigator.platform);
-
-const MEMBERS_HIDDEN_KEY = 'quoval_members_hidden';
-const membersHiddenByUser = (): boolean => {
-  try {
-    return localStorage.getItem(MEMBERS_HIDDEN_KEY) === '1';
-  } catch {
-    return false;
-  }
-};
 
 /** The members pane of the open server. */
 export function MembersPane() {
@@ -125,7 +117,7 @@ function NarrowBar({ onMenu, onMembers, membersAvailable }: { onMenu: () => void
         </button>
       ) : null}
       {membersAvailable ? (
-        <button type="button" className="icon-button" aria-label="Участники" onClick={onMembers}>
+        <button type="button" className="icon-button" aria-label="Участники" data-shortcut="members" onClick={onMembers}>
           <UsersThree size={22} />
         </button>
       ) : (
@@ -199,7 +191,7 @@ export default function AppShell() {
   const narrow = useNarrow();
   const root = useRef<HTMLDivElement>(null);
   const [width, setWidth, commitWidth] = useSidebarWidth();
-  const [membersHidden] = useState(membersHiddenByUser);
+  const membersHidden = useMembersColumn((state) => state.hidden);
   const membersAvailable = view === 'guild';
   const drawers = useDrawers(root as RefObject<HTMLElement | null>, narrow, membersAvailable);
   useFrameStart();

@@ -10,6 +10,7 @@ import { ChatHeaderActions, type HeaderPanel } from '../chat/header/ChatHeaderAc
 import { DM_RIGHTS, guildRights } from '../chat/rows/rights';
 import { ForwardModal, PinsPopover, ReactionsModal, ReportMessageModal, SearchResults } from '../frame/chunkTable';
 import { useMessageWindows } from '../chat/rows/messageWindows';
+import { toggleMembersColumn, useMembersColumn } from '../frame/membersColumn';
 import { useNarrow } from '../frame/narrow';
 import { PanelGuard } from '../frame/PanelGuard';
 import { useSession } from '../session/useSession';
@@ -73,6 +74,7 @@ interface ReactionsShown {
 function ChatViewBody(props: ChatViewProps) {
   const { channelId, channel, dm, isDm, guildId, name, place, rights } = usePlace(props);
   const narrow = useNarrow();
+  const membersHidden = useMembersColumn((state) => state.hidden);
   const [panel, setPanel] = useState<HeaderPanel>(null);
   const [pinsAt, setPinsAt] = useState<{ x: number; y: number } | null>(null);
   const [reactions, setReactions] = useState<ReactionsShown | null>(null);
@@ -104,6 +106,8 @@ function ChatViewBody(props: ChatViewProps) {
             narrow={narrow}
             open={panel}
             onOpen={onOpen}
+            onMembers={!narrow && !isDm ? toggleMembersColumn : undefined}
+            membersShown={!membersHidden}
             onThreads={place === 'text' ? (at) => store.openThreadBrowser(channelId, { x: at.x - 420, y: at.y }) : undefined}
           />
         </ChatHead>

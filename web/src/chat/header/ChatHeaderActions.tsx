@@ -1,6 +1,6 @@
 // The buttons at the right of the chat header: notifications (the bell), message search and pinned
 // messages; on phones one "Действия чата" sheet holds them all. Opening one closes the others.
-import { Bell, BellSlash, DotsThreeVertical, MagnifyingGlass, PushPin } from '@phosphor-icons/react';
+import { Bell, BellSlash, DotsThreeVertical, MagnifyingGlass, PushPin, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState } from 'react';
 import { ContextMenu } from '../../menus/ContextMenu';
 import { ЗнакВетки } from '../threads/ThreadGlyph';
@@ -21,6 +21,8 @@ export interface ChatHeaderActionsProps {
   open: HeaderPanel;
   onOpen: (panel: HeaderPanel, at?: { x: number; y: number }) => void;
   onMembers?: () => void;
+  /** Whether the members column is on screen, for the desktop toggle's pressed state. */
+  membersShown?: boolean;
   /** The channel's thread browser, opened under the given point. */
   onThreads?: (at: { x: number; y: number }) => void;
 }
@@ -58,7 +60,7 @@ function below(element: HTMLElement | null): { x: number; y: number } {
   return box && box.width > 0 ? { x: box.right, y: box.bottom + 6 } : { x: window.innerWidth - 8, y: 64 };
 }
 
-export function ChatHeaderActions({ channelId, guildId, conversation, безЛупы = false, narrow, open, onOpen, onMembers, onThreads }: ChatHeaderActionsProps) {
+export function ChatHeaderActions({ channelId, guildId, conversation, безЛупы = false, narrow, open, onOpen, onMembers, membersShown = false, onThreads }: ChatHeaderActionsProps) {
   const pinCount = store.useApp((state) => state.pins[channelId]?.length ?? 0);
   const bell = useBell(channelId, guildId, conversation);
   const pinsButton = useRef<HTMLButtonElement>(null);
@@ -123,6 +125,11 @@ export function ChatHeaderActions({ channelId, guildId, conversation, безЛу
         }}>
         {bell.quiet ? <BellSlash size={20} /> : <Bell size={20} />}
       </button>
+      {onMembers ? (
+        <button type="button" className="icon-button" aria-label="Участники" data-tip="Показать или скрыть участников" data-shortcut="members" aria-pressed={membersShown} onClick={onMembers}>
+          <UsersThree size={20} />
+        </button>
+      ) : null}
       {безЛупы ? null : (
         <button type="button" className="icon-button" aria-label="Поиск по сообщениям" data-tip="Поиск по сообщениям" data-shortcut="search" aria-pressed={open === 'search'} onClick={() => onOpen(open === 'search' ? null : 'search')}>
           <MagnifyingGlass size={20} />
