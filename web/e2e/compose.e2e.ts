@@ -61,6 +61,20 @@ describe('sending from the composer', () => {
     await expect.poll(() => rowOf('попробую ещё раз').locator('.failed, .pending').count()).toBe(0);
   });
 
+  it('a draft taller than the field\'s cap scrolls inside the field', async () => {
+    await openGeneral();
+    await field().fill(Array.from({ length: 60 }, (_, n) => `строка ${n + 1}`).join('\n'));
+    const box = await field().evaluate((node) => ({
+      overflow: getComputedStyle(node).overflowY,
+      height: node.clientHeight,
+      content: node.scrollHeight,
+      window: window.innerHeight,
+    }));
+    expect(box.height).toBeLessThanOrEqual(box.window * 0.4 + 1);
+    expect(box.content).toBeGreaterThan(box.height);
+    expect(box.overflow).toBe('auto');
+  });
+
   it('a reload keeps the pending row', async () => {
     await openGeneral();
     await control(h.service, 'gateway/config', { sendMode: 'silent' });

@@ -1,12 +1,19 @@
 // A text field one row high that grows with its content up to a height, re-measured when its width changes.
 import { useEffect, useLayoutEffect, useRef, type RefObject } from 'react';
 
+/** The lower of the given height and the style sheet's own cap. */
+function capOf(element: HTMLTextAreaElement, maxHeight: number | undefined): number {
+  const styled = Number.parseFloat(getComputedStyle(element).maxHeight);
+  return Math.min(maxHeight ?? Infinity, Number.isFinite(styled) ? styled : Infinity);
+}
+
 function fit(element: HTMLTextAreaElement, maxHeight: number | undefined): void {
   const style = element.style;
   style.height = 'auto';
-  const height = maxHeight ? Math.min(element.scrollHeight, maxHeight) : element.scrollHeight;
-  style.height = `${height}px`;
-  style.overflowY = maxHeight && element.scrollHeight > maxHeight ? 'auto' : 'hidden';
+  const cap = capOf(element, maxHeight);
+  style.height = `${Math.min(element.scrollHeight, cap)}px`;
+  // Past its cap the field scrolls; hidden overflow would leave the rest of the text out of reach.
+  style.overflowY = element.scrollHeight > cap ? 'auto' : 'hidden';
 }
 
 export function useAutoGrow(field: RefObject<HTMLTextAreaElement | null>, text: string, maxHeight?: number): void {
