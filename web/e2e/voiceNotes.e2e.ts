@@ -76,6 +76,19 @@ describe('recording voice notes', () => {
   });
 });
 
+describe('the voice preview', () => {
+  it('an output device that cannot be set is said so', async () => {
+    await openChannel();
+    await h.page.evaluate(() => localStorage.setItem('quoval_output_device', 'нет-такого-устройства'));
+    await recordButton().click();
+    await recording();
+    await h.page.waitForTimeout(1500);
+    await session().getByRole('button', { name: 'Остановить запись и прослушать' }).click();
+    await h.page.getByText('Не удалось включить выбранное устройство вывода').waitFor({ timeout: 15_000 });
+    await h.page.evaluate(() => localStorage.removeItem('quoval_output_device'));
+  });
+});
+
 describe('the page-wide player', () => {
   it('a voice note keeps playing in the same element after its channel is left', async () => {
     await openChannel();
