@@ -25,6 +25,14 @@ describe('polls', () => {
     await dialog.getByRole('textbox', { name: 'Ответ 1', exact: true }).fill('в кино');
     await dialog.getByRole('textbox', { name: 'Ответ 1', exact: true }).press('Enter');
     await dialog.getByRole('textbox', { name: 'Ответ 2', exact: true }).fill('в парк');
+    // An answer may lead with one emoji from the small picker.
+    await dialog.getByRole('button', { name: 'Выбрать эмодзи для ответа 2' }).click();
+    const emoji = h.page.getByRole('dialog', { name: 'Выбор эмодзи' });
+    const cell = emoji.locator('.emoji-picker-cells button').first();
+    await cell.waitFor();
+    const picked = (await cell.textContent())!.trim();
+    await cell.click();
+    await dialog.getByRole('button', { name: `Эмодзи ответа 2: ${picked}` }).waitFor();
     expect(await dialog.getByRole('button', { name: 'Публикация' }).isEnabled()).toBe(true);
     await dialog.getByRole('combobox', { name: 'Срок' }).selectOption({ label: '1 час' });
     await dialog.getByRole('button', { name: 'Публикация' }).click();
@@ -33,10 +41,11 @@ describe('polls', () => {
     const card = h.page.getByRole('region', { name: 'Опрос: Куда пойдём в субботу?' });
     await card.getByText('Один ответ').waitFor();
     await card.getByText('ещё 1 ч').waitFor();
-    expect((await frames('msg:send')).at(-1)).toMatchObject({ channelId: GENERAL, content: '', poll: { question: 'Куда пойдём в субботу?', options: ['в кино', 'в парк'], multi: false, minutes: 60 } });
+    expect((await frames('msg:send')).at(-1)).toMatchObject({ channelId: GENERAL, content: '', poll: { question: 'Куда пойдём в субботу?', options: ['в кино', `${picked} в парк`], multi: false, minutes: 60 } });
     await expect.poll(() => h.page.locator('.msg.pending').count()).toBe(0);
 
     const cinema = card.getByRole('radio', { name: /в кино/ });
+    await card.getByRole('radio', { name: `${picked} в парк`, exact: false }).waitFor();
     await cinema.click();
     await card.getByText('1 ответ', { exact: true }).waitFor();
     await expect.poll(() => cinema.getAttribute('aria-checked')).toBe('true');
