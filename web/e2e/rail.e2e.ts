@@ -79,4 +79,19 @@ describe('server rail', () => {
     await h.page.waitForTimeout(500);
     expect(await railNames()).toEqual(['Кино по пятницам', 'Северный клуб', 'Настолки']);
   });
+
+  it('hovering a server with people in voice shows a card of who is there beside the entry', async () => {
+    await h.page.goto(`${h.service.origin}/channels/${CLUB}/912000000000000001`);
+    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    await control(h.service, 'gateway/push', { frame: { t: 'voice:state', d: { channelId: '912000000000000004', users: [{ id: '76561198000000003', name: 'Вера Лунная' }] } } });
+    const club = entry('Северный клуб');
+    await club.locator('.rail-voice').waitFor();
+    await club.hover();
+    const card = h.page.getByRole('tooltip').filter({ hasText: 'Вера Лунная' });
+    await card.waitFor();
+    const [place, box] = [await club.boundingBox(), await card.boundingBox()];
+    expect(Math.round((box?.x ?? 0) - ((place?.x ?? 0) + (place?.width ?? 0)))).toBe(12);
+    await h.page.mouse.move(600, 400);
+    await card.waitFor({ state: 'detached' });
+  });
 });

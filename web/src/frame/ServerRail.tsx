@@ -13,6 +13,7 @@ import * as store from '../store';
 import { GuildFolderEditor } from './chunkTable';
 import { PanelGuard } from './PanelGuard';
 import { NewMessagesPill } from './rail/NewMessagesPill';
+import { RailCard, useRailCard } from './rail/RailCard';
 import { FolderEntry, GuildEntry, type GuildVoice, type TreePlace } from './rail/RailEntries';
 import { folderMenu, guildMenu, type FolderEditorRequest, type RailActions } from './rail/railMenus';
 import { railMoveByKey } from './rail/railKeys';
@@ -79,7 +80,7 @@ function DmShortcuts({ held, onOpen }: { held: string | null; onOpen: (id: strin
         const name = dm.name ?? others.map((member) => member.nickname ?? member.name).join(', ');
         const count = unread[dm.id] ?? 0;
         return (
-          <button key={dm.id} type="button" className="rail-item rail-dm" aria-label={count > 0 ? `${name}, непрочитанных: ${count}` : name} data-tip={name} data-tip-side="right" data-tip-variant="rail" data-unread={count > 0 ? 'true' : undefined} onClick={() => onOpen(dm.id)}>
+          <button key={dm.id} type="button" className="rail-item rail-dm" aria-label={count > 0 ? `${name}, непрочитанных: ${count}` : name} data-rail-card={`dm:${dm.id}`} data-unread={count > 0 ? 'true' : undefined} onClick={() => onOpen(dm.id)}>
             <Avatar name={name} seed={others[0]?.steamId64 ?? dm.id} src={dm.type === 'group' ? dm.icon : others[0]?.avatar} size={46} />
             {count > 0 ? (
               <span className="rail-badge" aria-hidden="true">
@@ -104,6 +105,7 @@ export function ServerRail({ closeDrawers }: { closeDrawers: () => void }) {
   const counts = useGuildCounts();
   const voices = useGuildVoices();
   const root = useRef<HTMLElement>(null);
+  const card = useRailCard(root);
   const scroller = useRef<HTMLDivElement>(null);
   const [pressed, setPressed] = useState<string | null>(null);
   const [held, setHeld] = useState<string | null>(null);
@@ -273,6 +275,7 @@ export function ServerRail({ closeDrawers }: { closeDrawers: () => void }) {
         </button>
       </div>
       <NewMessagesPill scroller={scroller} />
+      <RailCard shown={card} />
       {menu ? <ContextMenu x={menu.x} y={menu.y} items={menu.items} ariaLabel={menu.label} header={menu.header} width={276} onClose={() => setMenu(null)} /> : null}
       {editor ? (
         <PanelGuard название="Папка серверов" приЗакрытии={() => setEditor(null)}>

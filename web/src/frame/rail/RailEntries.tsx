@@ -76,7 +76,8 @@ export function GuildEntry({ guild, count, voice, muted, active, hiddenInFolder,
       data-active={active ? 'true' : undefined}
       data-muted={muted ? 'true' : undefined}
       data-unread={unread && !hiddenInFolder ? 'true' : undefined}
-      data-tip={guild.name}
+      data-rail-card={voice ? key : undefined}
+      data-tip={voice ? undefined : guild.name}
       data-tip-sub={sub || undefined}
       data-tip-side="right"
       data-tip-variant="rail"
