@@ -2,13 +2,13 @@
 // under them and the upload errors. The composer hosts it above its field.
 import * as store from '../../store';
 import { Eye, EyeSlash, PencilSimple } from '@phosphor-icons/react';
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { FileKindIcon } from '../../kit/FileKindIcon';
 import { attachmentWord, видВложения, type KindedAttachment } from '../../shared/attachments';
 import { sizeText } from '../attachments/media-player';
 import { useImageEditor } from '../images/imageEditor';
 import { EditStagedDialog, editStagedImage } from './EditStagedDialog';
-import type { Tile } from './attach';
+import { markStagedEdit, type Tile } from './attach';
 import './staging.css';
 
 function nameOf(attachment: Record<string, unknown>, position: number): string {
@@ -34,6 +34,10 @@ export function StagingArea({ channelId, limit, firefoxNote = false }: { channel
     void editStagedImage(channelId, attachment, edit).finally(() => setEditingPicture(null));
   };
   const busy = editing !== null || editingPicture !== null;
+  useEffect(() => {
+    markStagedEdit(channelId, busy);
+    return () => markStagedEdit(channelId, false);
+  }, [channelId, busy]);
 
   const remove = (index: number) => {
     const attachment = staged[index];

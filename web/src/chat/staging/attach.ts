@@ -162,8 +162,16 @@ export async function uploadTile(context: AttachContext, tile: Tile, file: File)
 }
 
 /** Adds files to the channel's message: refusals and cut notes become lines of the error box. */
+/** Channels whose staged list has an attachment being edited; nothing is added meanwhile. */
+const editingIn = new Set<string>();
+export function markStagedEdit(channelId: string, editing: boolean): void {
+  if (editing) editingIn.add(channelId);
+  else editingIn.delete(channelId);
+}
+
 export async function attachFiles(context: AttachContext, files: readonly File[]): Promise<void> {
   const { channelId, limit } = context;
+  if (editingIn.has(channelId)) return store.дописатьОшибкуЗагрузки(channelId, '«Файлы» — Сначала завершите правку вложения.');
   const label = filesLabel(files);
   const decision = decideAdd({
     readOnly: context.readOnly,

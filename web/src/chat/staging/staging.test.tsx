@@ -9,7 +9,7 @@ import { initialAppState, useApp } from '../../store/core/useApp';
 import { Feed } from '../../store/chat/messageFeed';
 import { resetOutbox } from '../../store/chat/outbox';
 import { resetUploadRows } from '../../store/chat/uploadRows';
-import { attachFiles, retryQueuedFiles, sendWithUploads, type AttachContext } from './attach';
+import { attachFiles, markStagedEdit, retryQueuedFiles, sendWithUploads, type AttachContext } from './attach';
 import { QueuedUploads } from './QueuedUploads';
 import { StagingArea } from './StagingArea';
 
@@ -103,6 +103,17 @@ describe('staging files for a message', () => {
   ])('refuses %o without uploading', async (change, line) => {
     await attachFiles({ ...context, ...change }, files(1));
     expect(useApp.getState().ошибкиЗагрузки.c1).toBe(line);
+    expect(waiting).toHaveLength(0);
+  });
+
+  it('adds nothing while a staged attachment is being edited', async () => {
+    markStagedEdit('c1', true);
+    try {
+      await attachFiles(context, files(1));
+    } finally {
+      markStagedEdit('c1', false);
+    }
+    expect(useApp.getState().ошибкиЗагрузки.c1).toBe('«Файлы» — Сначала завершите правку вложения.');
     expect(waiting).toHaveLength(0);
   });
 
