@@ -103,6 +103,29 @@ void Room::tell_mute(const std::string& sid, bool muted) {
   send(request);
 }
 
+bool Room::set_dtx(const std::string& sid, bool dtx) {
+  {
+    std::lock_guard lock(lock_);
+    if (!state_.set_local_dtx(sid, dtx)) return false;
+  }
+  post([sid, dtx](Room& r) { r.change_dtx(sid, dtx); });
+  return true;
+}
+
+void Room::change_dtx(const std::string& sid, bool dtx) {
+  auto it = sent_.find(sid);
+  if (it == sent_.end() || it->second.options.dtx == dtx) return;
+  // Kept in the options, so that a republication after a lost link sends the same way.
+  it->second.options.dtx = dtx;
+  dtx_ = dtx;
+  livekit::SignalRequest request;
+  auto* update = request.mutable_update_audio_track();
+  update->set_track_sid(sid);
+  if (!dtx) update->add_features(livekit::TF_NO_DTX);
+  send(request);
+  negotiate_publisher();
+}
+
 void Room::room_muted(const livekit::MuteTrackRequest& mute) {
   auto it = sent_.find(mute.sid());
   if (it == sent_.end()) return;

@@ -56,6 +56,9 @@ class Room : public std::enable_shared_from_this<Room> {
   // (a disabled one stays subscribed but silent). False when no remote participant has it.
   bool set_subscribed(const std::string& sid, bool subscribed);
   bool set_enabled(const std::string& sid, bool enabled);
+  // Whether one of our audio publications sends with DTX, changed in place: the room is told and
+  // the publisher connection is offered again. False when no publication of ours has the sid.
+  bool set_dtx(const std::string& sid, bool dtx);
   // The floor of a subscribed remote track's jitter buffer, in seconds; false when the track has
   // no receiver now.
   bool set_jitter_buffer_minimum_delay(const rtc_binding::RtcAudioTrack& track, double seconds);
@@ -107,6 +110,7 @@ class Room : public std::enable_shared_from_this<Room> {
   std::optional<Publication> take_down(const std::string& sid);
   // Our own mute or unmute of a published track, told to the room.
   void tell_mute(const std::string& sid, bool muted);
+  void change_dtx(const std::string& sid, bool dtx);
   void room_muted(const livekit::MuteTrackRequest& mute);
   void room_unpublished(const std::string& sid);
   void data_arrived(const std::string& label, std::string bytes);

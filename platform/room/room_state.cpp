@@ -205,6 +205,13 @@ bool RoomState::set_local_muted(const std::string& sid, bool muted) {
   return true;
 }
 
+bool RoomState::set_local_dtx(const std::string& sid, bool dtx) {
+  auto it = std::ranges::find(local_.publications, sid, &Publication::sid);
+  if (it == local_.publications.end()) return false;
+  it->dtx = dtx;
+  return true;
+}
+
 std::optional<std::string> RoomState::remote_owner(const std::string& track_sid) const {
   for (const auto& [sid, remote] : remotes_) {
     if (find(remote.participant.publications, track_sid)) return remote.participant.identity;

@@ -35,6 +35,8 @@ class RoomState {
   std::optional<Publication> remove_local(const std::string& sid);
   // False when we hold no such publication or it already was so.
   bool set_local_muted(const std::string& sid, bool muted);
+  // False when no publication of ours has the sid.
+  bool set_local_dtx(const std::string& sid, bool dtx);
 
   // The identity owning a remote publication; none when no remote participant has it.
   std::optional<std::string> remote_owner(const std::string& track_sid) const;

@@ -92,6 +92,28 @@ TEST_F(CallsTest, OurMuteAndUnpublishReachTheRoom) {
   runner_.run(room->close());
 }
 
+TEST_F(CallsTest, DtxIsChangedInPlaceOnTheSamePublication) {
+  auto room = runner_.join(room_->ws(), room_->token("olga", "dtx"));
+  Microphone mic(runner_.factory, "mic-dtx");
+  auto publication = runner_.run(room->publish_track(mic.track, {.dtx = true}));
+  ASSERT_TRUE(publication) << publication.error();
+  ASSERT_TRUE(eventually([&] { return room_track("dtx", "olga").value("receiving", false); }));
+  EXPECT_EQ(room_track("dtx", "olga")["dtx"], true);
+
+  for (bool dtx : {false, true, false}) {
+    SCOPED_TRACE(dtx);
+    ASSERT_TRUE(room->set_dtx(publication->sid, dtx));
+    EXPECT_EQ(room->local_participant().publications.at(0).dtx, dtx);
+    EXPECT_TRUE(eventually([&] { return room_track("dtx", "olga")["dtx"] == dtx; }));
+    EXPECT_EQ(room_track("dtx", "olga")["sid"], publication->sid) << "no new publication";
+  }
+  // The publisher connection was offered again and still sends.
+  const auto frames = room_track("dtx", "olga")["frames"].get<std::uint64_t>();
+  EXPECT_TRUE(eventually([&] { return room_track("dtx", "olga")["frames"].get<std::uint64_t>() > frames; }));
+  EXPECT_FALSE(room->set_dtx("TR_unknown", false));
+  runner_.run(room->close());
+}
+
 TEST_F(CallsTest, TheRoomsMuteAndUnpublishOfOurTrackArriveAsEvents) {
   auto room = runner_.join(room_->ws(), room_->token("boris", "strict"));
   Microphone mic(runner_.factory, "mic-strict");

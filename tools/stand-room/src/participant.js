@@ -77,6 +77,8 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
           return addTrack(value);
         case 'mute':
           return mute(value.sid, value.muted);
+        case 'updateAudioTrack':
+          return updateAudioTrack(value);
         case 'subscription': {
           const sids = [...value.trackSids, ...value.participantTracks.flatMap((pt) => pt.trackSids)];
           return sids.forEach((s) => room.subscribe(p, s, value.subscribe));
@@ -253,6 +255,15 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
     const track = tracks.get(trackSid);
     if (!track || track.muted === muted) return;
     track.muted = muted;
+    p.changed();
+  }
+
+  // DTX switched on or off in place for one of its tracks.
+  function updateAudioTrack({ trackSid, features }) {
+    const track = tracks.get(trackSid);
+    const disableDtx = features.includes(lk.AudioTrackFeature.TF_NO_DTX);
+    if (!track || track.disableDtx === disableDtx) return;
+    track.disableDtx = disableDtx;
     p.changed();
   }
 
