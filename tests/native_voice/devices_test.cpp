@@ -106,10 +106,16 @@ class EndpointMoves : public testing::Test {
     platform->calls->take();
   }
   // An endpoint notification, then the 300 ms debounce until `moved` more moves came or the session ended.
+  // The clock runs at about a fifth of real speed: a loop that wakes late under load still sees
+  // its debounce come due.
   void notice(std::optional<std::string> id, std::size_t moved = 1) {
     const auto before = moves().size();
     platform->endpoints->raise(std::move(id));
-    drive([&] { return moves().size() >= before + moved || !events.of<ev::Ended>().empty(); }, 2s, 20ms);
+    auto done = [&] { return moves().size() >= before + moved || !events.of<ev::Ended>().empty(); };
+    for (Duration passed{}; passed < 6s && !done(); passed += 20ms) {
+      std::this_thread::sleep_for(4ms);
+      session_clock::advance(20ms);
+    }
     std::this_thread::sleep_for(20ms);  // a move too many would show by now
   }
   void set_devices(auto change) {
