@@ -110,7 +110,12 @@ export function createAdmin({ rooms, settings, auth, dropLink }) {
     },
     'POST /admin/faults': (b) => {
       const stall = flag(b.stallForwarding, 'stallForwarding');
+      const nth = b.dropEveryNth;
+      if (nth !== undefined && (!Number.isInteger(nth) || nth < 0 || nth === 1 || nth > 100)) {
+        throw new BadRequest('dropEveryNth must be 0 (off) or 2..100');
+      }
       if (stall !== undefined) settings.faults.stallForwarding = stall;
+      if (nth !== undefined) settings.faults.dropEveryNth = nth;
       return settings.faults;
     },
     'POST /admin/delays': (b) => {

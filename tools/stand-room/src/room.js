@@ -85,6 +85,9 @@ function createRoom(name, settings, onEmpty) {
   const forward = (track, frame) => {
     track.analyser.push(frame);
     if (settings.faults.stallForwarding) return;
+    // A choppy line: every nth frame never reaches the subscribers.
+    track.forwarded = (track.forwarded ?? 0) + 1;
+    if (settings.faults.dropEveryNth > 0 && track.forwarded % settings.faults.dropEveryNth === 0) return;
     for (const p of participants.values()) {
       const sub = p.subscriptions.get(track.sid);
       if (!sub || !sub.enabled) continue;

@@ -17,7 +17,7 @@ const HOST = '127.0.0.1';
 const MAX_SIGNAL_MESSAGE = 1024 * 1024;
 
 export async function startStandRoom({ port = 0, tlsPort = 0, apiKey = 'stand-key', apiSecret = 'stand-secret-of-at-least-32-chars', departureMs = 10000, log = () => {} } = {}) {
-  const settings = { faults: { stallForwarding: false }, delays: { signalMs: 0, joinMs: 0, forwardMs: 0 }, departureMs };
+  const settings = { faults: { stallForwarding: false, dropEveryNth: 0 }, delays: { signalMs: 0, joinMs: 0, forwardMs: 0 }, departureMs };
   const auth = createAuth(apiKey, apiSecret);
   const rooms = createRooms(settings);
   const links = new Map();

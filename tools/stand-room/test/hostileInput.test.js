@@ -105,6 +105,8 @@ test('the admin interface refuses what it cannot read', async () => {
     ['mute', '[]', 400],
     ['mute', JSON.stringify({ room: 'none', identity: 'x' }), 400],
     ['delays', JSON.stringify({ signalMs: -1 }), 400],
+    ['faults', JSON.stringify({ dropEveryNth: 1 }), 400],
+    ['faults', JSON.stringify({ dropEveryNth: 2.5 }), 400],
     ['virtual', JSON.stringify({ room: 'r', identity: 'v', toneHz: 'loud' }), 400],
     ['remove', JSON.stringify({ room: 'r', identity: 'v', reason: 'BECAUSE' }), 400],
     ['nothing-here', '{}', 404],
