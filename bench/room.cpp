@@ -20,6 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using quorin::room::LocalAudioTrack;
+using room_test::next_record;
 namespace factory_ops = rtc_binding::peer_connection_factory;
 constexpr int kRounds = 20;
 
@@ -66,20 +67,6 @@ class ToneSwitch {
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
-
-// The listener's next record that has `key`; lines of the SDK's own output are passed over.
-std::optional<room_test::json> next_record(test_support::ChildProcess& listener, const char* key,
-                                           std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    const auto line = listener.read_line(
-        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
-    if (!line) return std::nullopt;
-    auto record = room_test::json::parse(*line, nullptr, false);
-    if (record.is_object() && record.contains(key)) return record;
-  }
-  return std::nullopt;
-}
 
 struct Stage {
   bool source_known = setenv("QUORIN_SOURCE_DIR", QUORIN_SOURCE_DIR_DEFAULT, 0) == 0;

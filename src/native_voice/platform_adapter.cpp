@@ -84,6 +84,14 @@ class RoomAdapter final : public SessionRoom {
   room::ConnectionState connection_state() const override { return room_->connection_state(); }
   std::optional<room::Permission> local_permission() const override { return room_->local_participant().permission; }
   std::vector<room::Participant> remote_participants() const override { return room_->remote_participants(); }
+  std::vector<LocalPublication> local_publications() const override {
+    std::vector<LocalPublication> ours;
+    for (auto& publication : room_->local_participant().publications) {
+      auto track = microphone_of(publication.track);
+      ours.push_back({std::move(publication), std::move(track)});
+    }
+    return ours;
+  }
 
   boost::asio::awaitable<std::optional<SessionRoomEvent>> next_event() override {
     for (;;) {
@@ -102,8 +110,10 @@ class RoomAdapter final : public SessionRoom {
         co_return room_event::TrackUnsubscribed{unpublished->identity, unpublished->publication.sid};
       }
       if (std::holds_alternative<room::DataReceived>(*event)) continue;
-      // The republication of our track is not followed by the session yet.
-      if (std::holds_alternative<room::TrackRepublished>(*event)) continue;
+      if (auto* republished = std::get_if<room::TrackRepublished>(&*event)) {
+        co_return room_event::OwnTrackRepublished{microphone_of(republished->track), republished->replaced_sid,
+                                                  std::move(republished->publication)};
+      }
       co_return std::visit(
           [](auto&& e) -> SessionRoomEvent {
             using E = std::decay_t<decltype(e)>;
@@ -123,13 +133,17 @@ class RoomAdapter final : public SessionRoom {
   }
 
   std::shared_ptr<MicTrack> create_microphone_track(const MicSource& source) override {
+    std::shared_ptr<room::LocalAudioTrack> local;
     if (source.native) {
-      return std::make_shared<Microphone>(
-          room::LocalAudioTrack::create(factory_ops::create_audio_track(factory_, "microphone", *source.native)));
+      // The device module would send what it captures into this track's stream too.
+      factory_ops::set_recording_option(factory_, false);
+      local = room::LocalAudioTrack::create(factory_ops::create_audio_track(factory_, "microphone", *source.native));
+    } else {
+      auto device = factory_ops::create_device_audio_source(factory_, "microphone");
+      if (!device) return nullptr;
+      local = room::LocalAudioTrack::create(*device);
     }
-    auto device = factory_ops::create_device_audio_source(factory_, "microphone");
-    if (!device) return nullptr;
-    return std::make_shared<Microphone>(room::LocalAudioTrack::create(*device));
+    return microphone_of(local);
   }
   boost::asio::awaitable<std::expected<room::Publication, std::string>> publish(std::shared_ptr<MicTrack> track,
                                                                                 room::PublishOptions options) override {
@@ -142,6 +156,7 @@ class RoomAdapter final : public SessionRoom {
     if (!removed) co_return std::unexpected(removed.error());
     co_return std::expected<void, std::string>{};
   }
+  void set_dtx(const std::string& sid, bool dtx) override { room_->set_dtx(sid, dtx); }
   void set_subscribed(const std::string&, const std::string& sid, bool subscribed) override {
     room_->set_subscribed(sid, subscribed);
   }
@@ -177,10 +192,22 @@ class RoomAdapter final : public SessionRoom {
   }
 
  private:
+  // The session's handle of a local track: the one it holds, or a new one once it holds none.
+  std::shared_ptr<MicTrack> microphone_of(const std::shared_ptr<room::LocalAudioTrack>& local) const {
+    if (!local) return nullptr;
+    std::lock_guard lock(lock_);
+    std::erase_if(microphones_, [](const auto& entry) { return entry.second.expired(); });
+    if (auto held = microphones_[local.get()].lock()) return held;
+    auto made = std::make_shared<Microphone>(local);
+    microphones_[local.get()] = made;
+    return made;
+  }
+
   std::shared_ptr<room::Room> room_;
   PeerConnectionFactory factory_;
-  std::mutex lock_;
+  mutable std::mutex lock_;
   std::map<std::string, rtc_binding::RtcAudioTrack> remote_tracks_;
+  mutable std::map<const room::LocalAudioTrack*, std::weak_ptr<Microphone>> microphones_;
 };
 
 class BackendEndpoints final : public EndpointSource {

@@ -69,11 +69,8 @@ boost::asio::awaitable<std::optional<bool>> SessionTask::fail_after_room(std::st
 
 boost::asio::awaitable<std::optional<room::Publication>> SessionTask::publish_microphone(
     std::shared_ptr<MicTrack> track, std::string& failure) {
-  room::PublishOptions options;
-  options.max_bitrate = 64000;
-  options.dtx = mic_.live() && mic_.gate_open && config_.dtx;
   const auto deadline = SessionClock::now() + config_.publish_deadline;
-  auto outcome = co_await within(args_.workers, room_->publish(track, options), deadline);
+  auto outcome = co_await within(args_.workers, room_->publish(track, publish_options()), deadline);
   if (!outcome) {
     failure = std::string(context_publication) + "срок " +
               std::to_string(session_clock::whole_seconds(config_.publish_deadline)) + " с вышел";
@@ -204,6 +201,8 @@ boost::asio::awaitable<std::optional<bool>> SessionTask::join() {
     if (!published) co_return co_await fail_after_room(failure);
     mic_track_ = track;
     publication_ = *published;
+    publication_sid_ = published->sid;
+    published_with_dtx_ = published->dtx;
   } else {
     logger()->warn("[натив-голос] гранта на микрофон нет — нога входит слушателем");
   }

@@ -67,13 +67,25 @@ boost::asio::awaitable<void> unpublish_task(std::shared_ptr<SessionRoom> room, s
 }
 
 boost::asio::awaitable<void> republish_task(std::shared_ptr<SessionRoom> room, std::shared_ptr<MicTrack> track,
-                                            room::PublishOptions options, Duration limit,
-                                            std::weak_ptr<LoopInbox> weak_inbox, const char* reason,
+                                            room::PublishOptions options, std::optional<std::string> take_down,
+                                            Duration limit, std::weak_ptr<LoopInbox> weak_inbox, const char* reason,
                                             std::uint64_t generation) {
+  const auto executor = co_await boost::asio::this_coro::executor;
   RepublishResult result{std::unexpected(std::string()), reason, generation};
-  auto outcome = co_await within(co_await boost::asio::this_coro::executor, room->publish(track, options),
-                                 SessionClock::now() + limit);
-  if (!outcome) {
+  std::optional<std::string> failure;
+  // The old publication goes first: the new one must not be sent beside it.
+  if (take_down) {
+    auto gone = co_await within(executor, room->unpublish(*take_down), SessionClock::now() + seconds(2));
+    if (!gone) {
+      failure = "снятие DTX-отправителя не уложилось в 2 с";
+    } else if (!*gone) {
+      failure = "снятие DTX-отправителя: " + gone->error();
+    }
+  }
+  if (failure) {
+    result.result = std::unexpected(std::move(*failure));
+  } else if (auto outcome = co_await within(executor, room->publish(track, options), SessionClock::now() + limit);
+             !outcome) {
     result.result = std::unexpected("срок " + std::to_string(session_clock::whole_seconds(limit)) + " с вышел");
   } else if (!*outcome) {
     result.result = std::unexpected(outcome->error());
@@ -183,19 +195,29 @@ void SessionTask::unpublish(std::string sid, const char* reason) {
   tasks_.spawn(unpublish_task(room_, std::move(sid), reason));
 }
 
-void SessionTask::start_republish(const char* reason) {
+bool SessionTask::dtx_wish() const {
+  return mic_.live() && mic_.gate_open && config_.dtx && !chain_->settings().echo_cancellation;
+}
+
+room::PublishOptions SessionTask::publish_options() const {
+  room::PublishOptions options;
+  options.max_bitrate = 64000;
+  options.dtx = dtx_wish();
+  return options;
+}
+
+bool SessionTask::start_republish(const char* reason, std::optional<std::string> take_down) {
   if (publish_generation_ == std::numeric_limits<std::uint64_t>::max()) {
     pending_failure_ = "native publish generation exhausted";
-    return;
+    return false;
   }
   const auto generation = ++publish_generation_;
   auto track = room_->create_microphone_track(mic_source_);
   apply_mic_state(track.get(), mic_);
-  room::PublishOptions options;
-  options.max_bitrate = 64000;
-  options.dtx = mic_.live() && mic_.gate_open && config_.dtx;
   republish_ = Republish{generation, mic_, false, track};
-  tasks_.spawn(republish_task(room_, track, options, config_.publish_deadline, inbox_, reason, generation));
+  tasks_.spawn(republish_task(room_, track, publish_options(), std::move(take_down), config_.publish_deadline, inbox_,
+                              reason, generation));
+  return true;
 }
 
 // Grant and publication upkeep of every turn.
@@ -236,10 +258,33 @@ bool SessionTask::upkeep() {
     } else if (!(republish_->snapshot == mic_)) {
       apply_mic_state(republish_->track.get(), mic_);
       republish_->snapshot = mic_;
+      if (republish_->republication) republish_->track->set_media_enabled(false);
     }
   }
   if (capture_watch_ && !(mic_.transmits() && !reconnecting() && capture_watch_holds_now())) capture_watch_.reset();
-  return pending_failure_ ? leave_with(ev::Disconnected{*std::exchange(pending_failure_, std::nullopt)}) : true;
+  if (pending_failure_) return leave_with(ev::Disconnected{*std::exchange(pending_failure_, std::nullopt)});
+  if (publication_ && publication_->dtx != dtx_wish()) {
+    publication_->dtx = dtx_wish();
+    room_->set_dtx(publication_->sid, publication_->dtx);
+  }
+  // The echo canceller cannot work on what DTX leaves out: such a publication is made again without.
+  if (chain_->settings().echo_cancellation && published_with_dtx_ && publication_ && !republish_ && !reconnecting() &&
+      !removed_during_reconnect_ && !args_.handle->mic_cut_pending()) {
+    auto old_sid = publication_->sid;
+    publication_.reset();
+    if (mic_track_) {
+      mic_track_->set_muted(true);
+      mic_track_->set_media_enabled(false);
+      mic_track_.reset();
+    }
+    publication_check_.reset();
+    capture_watch_.reset();
+    restore_deadline_.reset();
+    if (!start_republish("AEC без DTX", std::move(old_sid))) {
+      return leave_with(ev::CaptureFailed{*std::exchange(pending_failure_, std::nullopt)});
+    }
+  }
+  return true;
 }
 
 bool SessionTask::loop_head() {
@@ -456,8 +501,9 @@ bool SessionTask::second_tick() {
   if (restore_deadline_ && now >= *restore_deadline_ && !publication_ && !republish_ && !reconnecting() && granted()) {
     restore_deadline_.reset();
     logger()->warn("[натив-голос] публикация не вернулась за срок — публикую сам");
-    start_republish("после снятия");
-    if (pending_failure_) return leave_with(ev::Disconnected{*std::exchange(pending_failure_, std::nullopt)});
+    if (!start_republish("после снятия")) {
+      return leave_with(ev::Disconnected{*std::exchange(pending_failure_, std::nullopt)});
+    }
   }
   const bool sender_expected = granted() && (publication_ || removed_during_reconnect_ ||
                                              (republish_ && !republish_->cancelled) || reconnecting());

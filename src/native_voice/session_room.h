@@ -39,13 +39,25 @@ struct TrackUnsubscribed {
   std::string identity;
   std::string sid;
 };
+// The room client sent one of our tracks out again under a new publication (after a lost link).
+struct OwnTrackRepublished {
+  std::shared_ptr<MicTrack> track;
+  std::string replaced_sid;
+  room::Publication publication;
+};
 }  // namespace room_event
+
+// One of our publications with the track it sends.
+struct LocalPublication {
+  room::Publication publication;
+  std::shared_ptr<MicTrack> track;
+};
 
 using SessionRoomEvent =
     std::variant<room::ParticipantConnected, room::ParticipantDisconnected, room::ActiveSpeakersChanged,
                  room::PermissionChanged, room::TrackPublished, room::TrackUnpublished, room::TrackMuted,
                  room::TrackSubscribed, room::Disconnected, room_event::Reconnecting, room_event::Reconnected,
-                 room_event::OwnPublicationRemoved, room_event::TrackUnsubscribed>;
+                 room_event::OwnPublicationRemoved, room_event::TrackUnsubscribed, room_event::OwnTrackRepublished>;
 
 class SessionRoom {
  public:
@@ -55,6 +67,8 @@ class SessionRoom {
   virtual room::ConnectionState connection_state() const = 0;
   virtual std::optional<room::Permission> local_permission() const = 0;
   virtual std::vector<room::Participant> remote_participants() const = 0;
+  // A track the session holds comes back as the very handle it holds.
+  virtual std::vector<LocalPublication> local_publications() const = 0;
   // None once the stream has ended.
   virtual boost::asio::awaitable<std::optional<SessionRoomEvent>> next_event() = 0;
 
@@ -64,6 +78,8 @@ class SessionRoom {
   virtual boost::asio::awaitable<std::expected<room::Publication, std::string>> publish(
       std::shared_ptr<MicTrack> track, room::PublishOptions options) = 0;
   virtual boost::asio::awaitable<std::expected<void, std::string>> unpublish(std::string sid) = 0;
+  // Whether our publication sends with DTX, changed in place.
+  virtual void set_dtx(const std::string& sid, bool dtx) = 0;
 
   // A remote publication of `identity` by its SID.
   virtual void set_subscribed(const std::string& identity, const std::string& sid, bool subscribed) = 0;

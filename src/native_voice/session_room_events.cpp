@@ -105,6 +105,21 @@ bool SessionTask::handle_room_event(SessionRoomEvent event) {
       publication_.reset();
       mic_track_.reset();
     }
+  } else if (auto* republished = std::get_if<room_event::OwnTrackRepublished>(&event)) {
+    return handle_republication(std::move(*republished));
+  } else if (auto* early = std::get_if<room::TrackMuted>(&event);
+             early && early->local && early->muted && republish_ && republish_->republication &&
+             early->sid == republish_->republication->publication.sid) {
+    // The room muted the track of the republish in flight under its early publication.
+    if (republish_->track->muted() && mic_.live()) {
+      mute_noticed_ = true;
+      mic_.no_grant = true;
+      republish_->track->set_muted(true);
+      republish_->track->set_media_enabled(false);
+      republish_->snapshot = mic_;
+      publication_check_.reset();
+      context_.emit(ev::MicMuted{true, ev::MuteSource::server});
+    }
   } else if (auto* muted = std::get_if<room::TrackMuted>(&event)) {
     if (muted->local && publication_ && muted->sid == publication_->sid && mic_track_) {
       if (muted->muted && mic_.live()) {
@@ -146,11 +161,23 @@ bool SessionTask::handle_room_event(SessionRoomEvent event) {
       restore_deadline_ = now;
       if (lost && !republish_ && granted()) {
         logger()->warn("[натив-голос] SDK не вернул публикацию на переподключении — публикую сам");
-        start_republish("переподключение");
-        if (pending_failure_) return leave_with(ev::Disconnected{*std::exchange(pending_failure_, std::nullopt)});
+        if (!start_republish("переподключение")) {
+          return leave_with(ev::Disconnected{*std::exchange(pending_failure_, std::nullopt)});
+        }
       }
     }
-    if (publication_) watch_publication();
+    if (publication_) {
+      for (const auto& [other, other_track] : room_->local_publications()) {
+        if (other.source != room::TrackSource::microphone || other.sid == publication_sid_) continue;
+        if (republish_ && other_track == republish_->track) {
+          other_track->set_muted(true);
+          other_track->set_media_enabled(false);
+        } else {
+          drop_late_candidate(other_track, other.sid, "лишняя после переподключения");
+        }
+      }
+      watch_publication();
+    }
     context_.emit(ev::Reconnected{});
   } else if (auto* gone = std::get_if<room::Disconnected>(&event)) {
     logger()->warn("[натив-голос] комната отключила: {}", gone->reason);
@@ -175,6 +202,12 @@ bool SessionTask::handle_republish(RepublishResult result) {
     return leave_with(ev::CaptureFailed{public_failure_text(result.result.error())});
   }
   auto& [track, publication] = *result.result;
+  if (pending.republication) {
+    if (publication.sid != pending.republication->replaced_sid) {
+      return leave_with(ev::CaptureFailed{"перепубликация не связана с исходным publish"});
+    }
+    publication = pending.republication->publication;
+  }
   if (track != pending.track || publication.source != room::TrackSource::microphone) {
     return leave_with(ev::CaptureFailed{"publish result не связан с исходной дорожкой"});
   }
@@ -189,6 +222,8 @@ bool SessionTask::handle_republish(RepublishResult result) {
   }
   ++publication_epoch_;
   publication_ = publication;
+  publication_sid_ = publication.sid;
+  published_with_dtx_ = publication.dtx;
   mic_track_ = track;
   if (mic_.live() && track->muted()) {
     mute_noticed_ = mic_.no_grant = true;
@@ -199,6 +234,74 @@ bool SessionTask::handle_republish(RepublishResult result) {
   capture_strikes_ = 0;
   rebaseline_ = true;
   logger()->info("[натив-голос] микрофон опубликован заново ({})", result.reason);
+  return true;
+}
+
+void SessionTask::drop_late_candidate(const std::shared_ptr<MicTrack>& track, std::string sid, const char* reason) {
+  if ((publication_ && publication_->sid == sid) || (mic_track_ && track == mic_track_)) {
+    logger()->warn("[натив-голос] поздний кандидат совпал с текущей дорожкой; отдельное снятие пропущено ({})", reason);
+    return;
+  }
+  if (track) {
+    track->set_media_enabled(false);
+    track->set_muted(true);
+  }
+  unpublish(std::move(sid), reason);
+}
+
+bool SessionTask::handle_republication(room_event::OwnTrackRepublished republished) {
+  auto& [track, replaced_sid, publication] = republished;
+  // The room client sends only audio tracks, so every republication here is of an audio track.
+  if (republish_ && track && track == republish_->track) {
+    track->set_media_enabled(false);
+    if (republish_->cancelled) track->set_muted(true);
+    const bool carries = publication.source == room::TrackSource::microphone;
+    if (!carries || (republish_->republication && republish_->republication->publication.sid != publication.sid)) {
+      republish_->cancelled = true;
+      track->set_muted(true);
+      track->set_media_enabled(false);
+      return leave_with(ev::CaptureFailed{"неоднозначная перепубликация незавершённого микрофона"});
+    }
+    republish_->republication = Republication{replaced_sid, publication};
+    return true;
+  }
+  const bool wanted = granted() && !context_.cancelled();
+  if (track && track == mic_track_ && publication_ && publication.sid == publication_->sid) {
+    if (!wanted) {
+      mic_track_->set_muted(true);
+      mic_track_->set_media_enabled(false);
+      publication_check_.reset();
+    }
+    return true;
+  }
+  if (wanted && track && track == mic_track_ && publication.source == room::TrackSource::microphone &&
+      replaced_sid == publication_sid_) {
+    if (publication_epoch_ == std::numeric_limits<std::uint64_t>::max()) {
+      return leave_with(ev::CaptureFailed{"native publication epoch exhausted"});
+    }
+    ++publication_epoch_;
+    if (republish_) {
+      republish_->cancelled = true;
+      republish_->track->set_muted(true);
+      republish_->track->set_media_enabled(false);
+    }
+    if (mic_.live() && track->muted()) {
+      mute_noticed_ = mic_.no_grant = true;
+      context_.emit(ev::MicMuted{true, ev::MuteSource::server});
+    }
+    publication_sid_ = publication.sid;
+    published_with_dtx_ = publication.dtx;
+    publication_ = publication;
+    removed_during_reconnect_ = false;
+    restore_deadline_.reset();
+    apply_mic_state(mic_track_.get(), mic_);
+    if (!reconnecting()) watch_publication();
+    capture_strikes_ = 0;
+    rebaseline_ = true;
+    logger()->info("[натив-голос] исходная дорожка перепубликована SDK, мьют сохранён");
+    return true;
+  }
+  drop_late_candidate(track, publication.sid, "чужая или устаревшая перепубликация");
   return true;
 }
 

@@ -33,13 +33,20 @@ class SessionTask {
   bool handle_command(SessionCommand command);
   bool handle_room_event(SessionRoomEvent event);
   bool handle_republish(RepublishResult result);
+  bool handle_republication(room_event::OwnTrackRepublished republished);
+  // A publication the session has given up on: muted and taken down unless it is the current one.
+  void drop_late_candidate(const std::shared_ptr<MicTrack>& track, std::string sid, const char* reason);
   bool handle_sample(std::optional<records::VoiceStats> sample);
   bool second_tick();
   void chain_tick();
   bool endpoint_change();
   void publication_check();
   bool upkeep();
-  void start_republish(const char* reason);
+  // False when the generations are exhausted (`pending_failure_` says so); `take_down` goes first.
+  bool start_republish(const char* reason, std::optional<std::string> take_down = std::nullopt);
+  // DTX only while the microphone transmits and no echo canceller needs the whole signal.
+  bool dtx_wish() const;
+  room::PublishOptions publish_options() const;
   void unpublish(std::string sid, const char* reason);
   bool refresh_known();
   void keep_known_only();
@@ -88,11 +95,20 @@ class SessionTask {
   std::shared_ptr<MicTrack> mic_track_;
   std::optional<room::Publication> publication_;
   std::uint64_t publication_epoch_ = 0, publish_generation_ = 0;
+  bool published_with_dtx_ = false;
+  // The SID of the publication last adopted, kept after it is lost.
+  std::string publication_sid_;
+  struct Republication {
+    std::string replaced_sid;
+    room::Publication publication;
+  };
   struct Republish {
     std::uint64_t generation = 0;
     MicState snapshot;
     bool cancelled = false;
     std::shared_ptr<MicTrack> track;
+    // The room client sent its track out on its own before the result came.
+    std::optional<Republication> republication;
   };
   std::optional<Republish> republish_;
   std::optional<Instant> restore_deadline_;

@@ -75,6 +75,7 @@ struct RoomScript {
   Answer connect = Answer::ok;
   Answer publish = Answer::ok;
   Answer close = Answer::ok;
+  Answer unpublish = Answer::ok;
   std::optional<room::Permission> permission;
   std::vector<room::Participant> remotes;
 };
@@ -95,6 +96,10 @@ class FakeRoom final : public SessionRoom {
     std::lock_guard guard(lock_);
     return script_.remotes;
   }
+  std::vector<LocalPublication> local_publications() const override {
+    std::lock_guard guard(lock_);
+    return locals;
+  }
   boost::asio::awaitable<std::optional<SessionRoomEvent>> next_event() override { co_return co_await events_.next(); }
   std::shared_ptr<MicTrack> create_microphone_track(const MicSource& source) override {
     ++(source.native ? native_tracks : device_tracks);
@@ -112,7 +117,12 @@ class FakeRoom final : public SessionRoom {
   }
   boost::asio::awaitable<std::expected<void, std::string>> unpublish(std::string sid) override {
     calls_->add("unpublish " + sid);
+    if (script_.unpublish == Answer::hang) co_await hang();
+    if (script_.unpublish == Answer::fail) co_return std::unexpected(std::string("unknown sid"));
     co_return std::expected<void, std::string>{};
+  }
+  void set_dtx(const std::string& sid, bool dtx) override {
+    calls_->add("dtx " + sid + " " + (dtx ? "true" : "false"));
   }
   void set_subscribed(const std::string& identity, const std::string& sid, bool subscribed) override {
     calls_->add("subscribe " + identity + " " + sid + " " + (subscribed ? "true" : "false"));
@@ -158,6 +168,10 @@ class FakeRoom final : public SessionRoom {
     std::lock_guard guard(lock_);
     stats_report = std::move(report);
   }
+  void set_locals(std::vector<LocalPublication> publications) {
+    std::lock_guard guard(lock_);
+    locals = std::move(publications);
+  }
   void set_remotes(std::vector<room::Participant> remotes) {
     std::lock_guard guard(lock_);
     script_.remotes = std::move(remotes);
@@ -169,6 +183,7 @@ class FakeRoom final : public SessionRoom {
   // Remote publications' receive track ids, and those without a receiver.
   std::map<std::string, std::string> track_ids;
   std::set<std::string> no_receiver;
+  std::vector<LocalPublication> locals;
 
  private:
   room::EventStream<SessionRoomEvent> events_;

@@ -195,8 +195,15 @@ TEST_F(SessionLoop, AnInvalidSpeakerListEnds) {
   EXPECT_TRUE(ended_with("Некорректный состав участников голосовой комнаты"));
 }
 
+// DTX is wished for only without the echo canceller; these sessions publish with it.
+SessionConfig without_echo_canceller() {
+  SessionConfig c;
+  c.echo_cancellation = false;
+  return c;
+}
+
 TEST_F(SessionLoop, AGrantRevokeMutesAndARestoreRepublishes) {
-  join();
+  join(without_echo_canceller());
   room_->set_permission(room::Permission{.can_publish = false});
   room_->push(room::PermissionChanged{"me", true, {}});
   ASSERT_TRUE(eventually([&] { return count<ev::MicMuted>() > 0; }));
@@ -214,7 +221,7 @@ TEST_F(SessionLoop, AGrantRevokeMutesAndARestoreRepublishes) {
 }
 
 TEST_F(SessionLoop, ARemovedPublicationIsRepublishedAfterTenSeconds) {
-  join();
+  join(without_echo_canceller());
   room_->push(room_event::OwnPublicationRemoved{"TR_mic1"});
   settle();
   ASSERT_TRUE(heartbeat(*session->commands, false));
@@ -222,6 +229,131 @@ TEST_F(SessionLoop, ARemovedPublicationIsRepublishedAfterTenSeconds) {
   EXPECT_FALSE(platform->calls->contains("publish dtx=true"));
   pass(2s);
   EXPECT_TRUE(eventually([&] { return platform->calls->contains("publish dtx=true"); }));
+}
+
+TEST_F(SessionLoop, TheDtxWishFollowsTheMicrophoneInPlace) {
+  join(without_echo_canceller());
+  struct Step {
+    const char* what;
+    std::function<Outcome(SessionHandle&)> command;
+    const char* call;  // none: no change reaches the room
+  };
+  const Step steps[] = {
+      {"gate closed", [](SessionHandle& h) { return set_gate(h, false); }, "dtx TR_mic1 false"},
+      {"microphone off, gate still closed", [](SessionHandle& h) { return set_mic(h, false); }, nullptr},
+      {"gate open, microphone off", [](SessionHandle& h) { return set_gate(h, true); }, nullptr},
+      {"microphone on", [](SessionHandle& h) { return set_mic(h, true); }, "dtx TR_mic1 true"},
+      {"microphone off", [](SessionHandle& h) { return set_mic(h, false); }, "dtx TR_mic1 false"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(step.command(*session->commands));
+    settle();
+    auto calls = platform->calls->take();
+    const auto dtx_calls = std::ranges::count_if(calls, [](const auto& c) { return c.starts_with("dtx "); });
+    if (step.call) {
+      EXPECT_EQ(dtx_calls, 1);
+      EXPECT_NE(std::ranges::find(calls, step.call), calls.end());
+    } else {
+      EXPECT_EQ(dtx_calls, 0);
+    }
+    EXPECT_FALSE(std::ranges::any_of(calls, [](const auto& c) { return c.starts_with("publish"); }))
+        << "the publication stays";
+  }
+}
+
+TEST_F(SessionLoop, TheEchoCancellerOnADtxPublicationRepublishesOnceWithoutDtx) {
+  join(without_echo_canceller());
+  auto old_track = track;
+  const quorin::records::MicSettings settings;  // the echo canceller on
+  ASSERT_TRUE(set_processing(*session->commands, settings));
+  ASSERT_TRUE(eventually([&] { return platform->calls->contains("publish dtx=false"); }));
+  pass(3s);
+  auto calls = platform->calls->take();
+  const auto unpublished = std::ranges::find(calls, "unpublish TR_mic1");
+  const auto published = std::ranges::find(calls, "publish dtx=false");
+  ASSERT_NE(unpublished, calls.end());
+  EXPECT_LT(unpublished, published) << "the old publication is taken down first";
+  EXPECT_EQ(std::ranges::count_if(calls, [](const auto& c) { return c.starts_with("publish"); }), 1)
+      << "once, not again while the new publication lives";
+  EXPECT_TRUE(old_track->muted());
+  ASSERT_NE(room_->last_track, old_track);
+  EXPECT_FALSE(room_->last_track->muted());
+  auto stats = std::async(std::launch::async, [&] { return query_stats(*session->commands, 2s); });
+  ASSERT_TRUE(eventually([&] { return ready(stats); }));
+  EXPECT_FALSE(stats.get()->listen_only);
+  EXPECT_EQ(count<ev::CaptureFailed>(), 0U);
+}
+
+TEST_F(SessionLoop, AFailedTakeDownOfTheDtxPublicationEndsWithoutANewOne) {
+  for (auto answer : {Answer::fail, Answer::hang}) {
+    SCOPED_TRACE(answer == Answer::fail ? "refused" : "hangs");
+    TearDown();
+    SetUp();
+    platform->script.unpublish = answer;
+    const auto failures = count<ev::CaptureFailed>(), ends = count<ev::Ended>();
+    join(without_echo_canceller());
+    const quorin::records::MicSettings settings;  // the echo canceller on
+    ASSERT_TRUE(set_processing(*session->commands, settings));
+    ASSERT_TRUE(eventually([&] { return platform->calls->contains("unpublish TR_mic1"); }));
+    pass(3s);
+    ASSERT_TRUE(eventually([&] { return count<ev::CaptureFailed>() == failures + 1; }));
+    EXPECT_EQ(events.of<ev::CaptureFailed>().back().reason, "native voice operation failed");
+    EXPECT_TRUE(eventually([&] { return count<ev::Ended>() == ends + 1; }));
+    EXPECT_FALSE(platform->calls->contains("publish dtx=false"));
+  }
+}
+
+TEST_F(SessionLoop, TheRoomClientsRepublicationIsAdoptedAndStraysAreTakenDown) {
+  join(without_echo_canceller());
+  room_->push(room_event::Reconnecting{});
+  settle();
+  const room::Publication again{"TR_mic7", "microphone", room::TrackSource::microphone};
+  room_->push(room_event::OwnTrackRepublished{track, "TR_mic1", again});
+  auto stray = std::make_shared<FakeTrack>(platform->calls);
+  room_->set_locals({{again, track}, {{"TR_old", "microphone", room::TrackSource::microphone}, stray}});
+  room_->push(room_event::Reconnected{});
+  ASSERT_TRUE(eventually([&] { return count<ev::Reconnected>() == 1; }));
+  EXPECT_TRUE(eventually([&] { return platform->calls->contains("unpublish TR_old"); }));
+  EXPECT_TRUE(stray->muted());
+  EXPECT_FALSE(platform->calls->contains("unpublish TR_mic7"));
+  EXPECT_FALSE(platform->calls->contains("publish dtx=true")) << "nothing of our own to publish";
+  EXPECT_FALSE(track->muted());
+
+  // The adopted publication is the one followed from now on.
+  room_->push(room_event::OwnPublicationRemoved{"TR_mic7"});
+  settle();
+  ASSERT_TRUE(heartbeat(*session->commands, false));
+  pass(11s);
+  EXPECT_TRUE(eventually([&] { return platform->calls->contains("publish dtx=true"); }));
+}
+
+TEST_F(SessionLoop, ALateOrForeignRepublicationIsTakenDownUnlessItIsTheCurrentOne) {
+  join();
+  struct Case {
+    const char* what;
+    bool own_track;
+    const char* replaced;
+    const char* sid;
+    bool taken_down;
+  };
+  const Case cases[] = {
+      {"another track", false, "TR_mic1", "TR_foreign", true},
+      {"our track replacing a publication we never had", true, "TR_unknown", "TR_late", false},
+      {"our track on the current publication", true, "TR_mic1", "TR_mic1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto other = std::make_shared<FakeTrack>(platform->calls);
+    room_->push(room_event::OwnTrackRepublished{c.own_track ? std::shared_ptr<MicTrack>(track) : other,
+                                                c.replaced,
+                                                {c.sid, "microphone", room::TrackSource::microphone}});
+    settle();
+    EXPECT_EQ(platform->calls->contains(std::string("unpublish ") + c.sid), c.taken_down);
+    EXPECT_EQ(other->muted(), !c.own_track) << "a taken-down candidate is muted first";
+    EXPECT_FALSE(track->muted()) << "our microphone goes on";
+    platform->calls->take();
+  }
 }
 
 TEST_F(SessionLoop, TheMicrophoneComesFromTheDeviceModule) {

@@ -33,6 +33,7 @@ class SessionStart : public testing::Test {
     c.token = "t";
     c.event_sink = events.sink();
     c.cancel_flag = cancel;
+    c.echo_cancellation = false;  // so the microphone is published with DTX
     return c;
   }
 

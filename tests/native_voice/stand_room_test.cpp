@@ -1,6 +1,6 @@
-// A whole session against the local media room with a native-SDK peer: the entry report, the peer
-// hears our simulated microphone, we play the peer's tone, the statistics show what we send, and
-// the stop is clean well under 3 s.
+// A whole session against the local media room with native-SDK peers: the entry report, the peer
+// hears our simulated microphone or our test tone, we play the peer's tone, the statistics show
+// what we send and the receive floor we set, and the stop is clean well under 3 s.
 #include <gtest/gtest.h>
 
 #include "platform/audio_devices/simulated.h"
@@ -10,12 +10,14 @@
 #include "src/native_voice/voice_session.h"
 #include "tests/room/stand_room.h"
 #include "tests/support/child_process.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
 using namespace quorin::native_voice;
 using namespace std::chrono_literals;
 using room_test::json;
+using room_test::next_record;
 
 // The tone's frequency by rising zero crossings over the newest half second.
 double frequency_of(const std::vector<int16_t>& recent) {
@@ -44,14 +46,38 @@ std::optional<double> peer_hears(test_support::ChildProcess& peer, const std::st
   return last;
 }
 
-TEST(StandRoomSession, TalksBothWaysAndStopsClean) {
-  physical_admission::reset_for_test(0);
-  auto backend = std::make_shared<audio_devices::SimulatedBackend>();
-  backend->plug(audio_devices::Direction::Playout, "spk", "Колонки");
-  backend->plug(audio_devices::Direction::Recording, "mic", "Микрофон", 440.0);
-  audio_devices::install_backend(backend);
+// A native-SDK peer in a process of its own; `script` is one of the stand-room's test peers.
+test_support::ChildProcess node_peer(const char* script, std::vector<std::string> args) {
+  args.insert(args.begin(), std::string(std::getenv("QUORIN_SOURCE_DIR")) + "/tools/stand-room/test/" + script);
+  args.insert(args.begin(), "node");
+  return test_support::ChildProcess(args, true);
+}
 
+class StandRoomSession : public testing::Test {
+ protected:
+  void SetUp() override {
+    physical_admission::reset_for_test(0);
+    backend->plug(audio_devices::Direction::Playout, "spk", "Колонки");
+    backend->plug(audio_devices::Direction::Recording, "mic", "Микрофон", 440.0);
+    audio_devices::install_backend(backend);
+  }
+  void TearDown() override {
+    physical_admission::reset_for_test(0);
+    audio_devices::install_backend(nullptr);
+  }
+
+  SessionConfig config_for(const std::string& identity, const std::string& room) {
+    SessionConfig config;
+    config.url = stand.ws();
+    config.token = stand.token(identity, room);
+    return config;
+  }
+
+  std::shared_ptr<audio_devices::SimulatedBackend> backend = std::make_shared<audio_devices::SimulatedBackend>();
   room_test::StandRoom stand;
+};
+
+TEST_F(StandRoomSession, TalksBothWaysAndStopsClean) {
   SessionConfig config;
   config.url = stand.ws();
   config.token = stand.token("quorin", "choir");
@@ -67,10 +93,7 @@ TEST(StandRoomSession, TalksBothWaysAndStopsClean) {
   EXPECT_EQ((*session)->recording_device, "Микрофон");
   EXPECT_EQ((*session)->playout_device, "Колонки");
 
-  test_support::ChildProcess peer(
-      {"node", std::string(std::getenv("QUORIN_SOURCE_DIR")) + "/tools/stand-room/test/peerProcess.js", stand.ws(),
-       stand.token("peer", "choir"), "1000"},
-      true);
+  auto peer = node_peer("peerProcess.js", {stand.ws(), stand.token("peer", "choir"), "1000"});
   auto heard = peer_hears(peer, "quorin", 440);
   ASSERT_TRUE(heard);
   EXPECT_NEAR(*heard, 440, 15);
@@ -94,7 +117,99 @@ TEST(StandRoomSession, TalksBothWaysAndStopsClean) {
   session->reset();
   EXPECT_TRUE(physical_admission::claim()) << "the admission came back";
   physical_admission::release();
-  audio_devices::install_backend(nullptr);
+}
+
+// The jitter-buffer delay per emitted sample of the one received track between two answers, in ms.
+std::optional<double> receive_delay_ms(const quorin::records::VoiceStats& before,
+                                       const quorin::records::VoiceStats& after) {
+  if (before.inbound_loss.size() != 1 || after.inbound_loss.size() != 1) return std::nullopt;
+  const auto& a = before.inbound_loss[0];
+  const auto& b = after.inbound_loss[0];
+  if (a.track != b.track || b.jb_emitted <= a.jb_emitted) return std::nullopt;
+  return (b.jb_delay_s - a.jb_delay_s) / double(b.jb_emitted - a.jb_emitted) * 1000;
+}
+
+// A peer's track is floored at 20 ms when subscribed; a choppy line raises its floor to 45 ms, and
+// the jitter buffer of that track, as the session's statistics report it, holds at least that.
+TEST_F(StandRoomSession, TheReceiveFloorFollowsTheLineAndShowsInTheStatistics) {
+  quorin::testing::LogCapture log("app_lib::native_voice");
+  // The floor changes are info lines.
+  struct InfoLines {
+    std::shared_ptr<spdlog::logger> logger = quorin::log::to("app_lib::native_voice");
+    spdlog::level::level_enum level = logger->level();
+    InfoLines() { logger->set_level(spdlog::level::info); }
+    ~InfoLines() { logger->set_level(level); }
+  } info_lines;
+  auto config = config_for("quorin", "floor");
+  config.sample_period = 500ms;
+  auto session = start_session(config, program_platform());
+  ASSERT_TRUE(session) << session.error();
+  stand.admin("virtual", json{{"room", "floor"}, {"identity", "vera"}, {"toneHz", 1000}});
+  auto answer = [&] {
+    auto stats = query_stats(*(*session)->commands, 2s);
+    EXPECT_TRUE(stats) << stats.error();
+    return stats.value_or(quorin::records::VoiceStats{});
+  };
+  auto first = answer();
+  for (int i = 0; i < 100 && first.inbound_loss.empty(); ++i) {
+    std::this_thread::sleep_for(100ms);
+    first = answer();
+  }
+  ASSERT_EQ(first.inbound_loss.size(), 1U) << "the peer's track is received";
+  std::this_thread::sleep_for(2s);
+  auto clean = answer();
+  EXPECT_EQ(log.all().find("дорожка статистики не найдена среди подписок"), std::string::npos)
+      << "the samples name the track as the subscription does";
+  auto delay = receive_delay_ms(first, clean);
+  ASSERT_TRUE(delay);
+  EXPECT_GE(*delay, 20 * 0.9);
+
+  stand.admin("faults", json{{"dropEveryNth", 4}});
+  const auto raised = [&] {
+    return log.all().find("пол буфера приёма 45 мс (линия теряет пакеты)") != std::string::npos;
+  };
+  for (int i = 0; i < 100 && !raised(); ++i) std::this_thread::sleep_for(100ms);
+  stand.admin("faults", json{{"dropEveryNth", 0}});
+  ASSERT_TRUE(raised()) << log.all();
+  auto before = answer();
+  std::this_thread::sleep_for(1s);
+  delay = receive_delay_ms(before, answer());
+  ASSERT_TRUE(delay);
+  EXPECT_GE(*delay, 45 * 0.9) << "the buffer holds at least the 45 ms floor";
+  EXPECT_EQ(stop_session(**session, 5s), DetachOutcome::Clean);
+}
+
+TEST_F(StandRoomSession, APeerHearsTheTestToneInPlaceOfTheMicrophone) {
+  auto config = config_for("quorin", "tone");
+  config.tone_hz = 660.0F;
+  auto session = start_session(config, program_platform());
+  ASSERT_TRUE(session) << session.error();
+  auto peer = node_peer("peerProcess.js", {stand.ws(), stand.token("peer", "tone"), "1000"});
+  auto heard = peer_hears(peer, "quorin", 660);
+  ASSERT_TRUE(heard);
+  EXPECT_NEAR(*heard, 660, 15) << "the tone, not the simulated microphone's 440 Hz";
+  EXPECT_EQ(stop_session(**session, 5s), DetachOutcome::Clean);
+}
+
+TEST_F(StandRoomSession, APeerHearsEveryPulseOfThePulsedTestTone) {
+  auto config = config_for("quorin", "pulses");
+  config.tone_hz = 660.0F;
+  config.tone_pulse_ms = 500;
+  auto session = start_session(config, program_platform());
+  ASSERT_TRUE(session) << session.error();
+  auto listener = node_peer("onsetPeer.js", {stand.ws(), stand.token("ear", "pulses"), "quorin"});
+  ASSERT_TRUE(next_record(listener, "ready", 30s)) << "the listener did not hear our track";
+  std::vector<double> onsets_ms;
+  while (onsets_ms.size() < 6) {
+    auto onset = next_record(listener, "onset", 3s);
+    ASSERT_TRUE(onset) << "no pulse within 3 s";
+    onsets_ms.push_back(double(std::stoll((*onset)["onset"].get<std::string>())) / 1e6);
+  }
+  // After the first, which may follow the start of the stream, pulses come every 500 ms.
+  for (std::size_t i = 2; i < onsets_ms.size(); ++i) {
+    EXPECT_NEAR(onsets_ms[i] - onsets_ms[i - 1], 500, 80) << "pulse " << i;
+  }
+  EXPECT_EQ(stop_session(**session, 5s), DetachOutcome::Clean);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -89,5 +90,19 @@ class StandRoom {
   test_support::ChildProcess process_;
   json info_;
 };
+
+// A test peer's next record that has `key`; lines of the SDK's own output are passed over.
+inline std::optional<json> next_record(test_support::ChildProcess& peer, const char* key,
+                                       std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    const auto line =
+        peer.read_line(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
+    if (!line) return std::nullopt;
+    auto record = json::parse(*line, nullptr, false);
+    if (record.is_object() && record.contains(key)) return record;
+  }
+  return std::nullopt;
+}
 
 }  // namespace room_test
