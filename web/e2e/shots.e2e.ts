@@ -45,6 +45,7 @@ describe('screenshots of the frame', () => {
     await control(h.service, 'seed', {});
     const alice = h.service.state.accounts.get('76561198000000001');
     if (alice) alice.settings = { ...alice.settings, guildRail: [{ kind: 'guild', id: '910000000000000001' }, { kind: 'folder', id: 'f1', name: 'Вечера', color: '#3ba55d', collapsed: false, guildIds: ['910000000000000002', '910000000000000003'] }] };
+    await control(h.service, 'guild-banner', { guildId: '910000000000000001', level: 'буст 2', boosts: 9, boostGoal: 14, boostBarShown: true });
     await h.page.goto(`${h.service.origin}/channels/910000000000000001/912000000000000001`);
     await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
     const push = (frame: unknown) => control(h.service, 'gateway/push', { frame });
@@ -59,6 +60,18 @@ describe('screenshots of the frame', () => {
       await h.page.waitForTimeout(400);
       await h.page.screenshot({ path: `${SHOTS}/navigation-${name}-${theme}.png` });
     }
+    if (name === 'narrow') return;
+    // A person dragged from the room towards the text channels, and the room card on the rail.
+    const vera = await h.page.getByRole('button', { name: /Вера Лунная/ }).first().boundingBox();
+    if (!vera) return;
+    await h.page.mouse.move(vera.x + 30, vera.y + vera.height / 2);
+    await h.page.mouse.down();
+    await h.page.mouse.move(vera.x + 60, vera.y - 40, { steps: 6 });
+    await h.page.screenshot({ path: `${SHOTS}/navigation-voice-drag-light.png` });
+    await h.page.mouse.up();
+    await h.page.getByRole('treeitem', { name: /Северный клуб/ }).hover();
+    await h.page.waitForTimeout(300);
+    await h.page.screenshot({ path: `${SHOTS}/navigation-rail-card-light.png` });
   });
 });
 
