@@ -106,4 +106,63 @@ describe('message search', () => {
     await h.page.waitForURL(`${h.service.origin}/login`);
     expect(await h.page.evaluate((name) => localStorage.getItem(name), key)).toBeNull();
   });
+
+  it('a shown result follows an edit and leaves on delete; after the connection drops it is stale', async () => {
+    addMessages('рюкзак', 3);
+    await openSearch();
+    await search('рюкзак');
+    await column().getByRole('heading', { name: '3 результата' }).waitFor();
+    const cards = column().locator('.search-card');
+    const [first, second] = await cards.evaluateAll((list) => list.map((card) => card.getAttribute('data-message-id')!));
+    const stored = h.service.state.chat.channels.get(GENERAL)!.find((message: { id: string }) => message.id === first);
+    await control(h.service, 'gateway/push', { frame: { t: 'msg:edit', d: { message: { ...stored, content: 'рюкзак уже собран', edited: true } } } });
+    await column().locator(`[data-message-id="${first}"]`, { hasText: 'рюкзак уже собран' }).waitFor();
+    await control(h.service, 'gateway/push', { frame: { t: 'msg:delete', d: { channelId: GENERAL, id: second } } });
+    await column().locator(`[data-message-id="${second}"]`).waitFor({ state: 'detached' });
+    expect(await cards.count()).toBe(2);
+
+    await h.context.setOffline(true);
+    try {
+      await column().getByText('Выдача устарела: связь прервалась.').waitFor();
+      expect(await column().locator('.search-card-jump').first().isDisabled()).toBe(true);
+    } finally {
+      await h.context.setOffline(false);
+    }
+    await frame().waitFor();
+    // The frames above changed only the page's copy; the stand-in still holds all three.
+    await column().getByRole('button', { name: 'Повторить поиск' }).click();
+    await column().getByRole('heading', { name: '3 результата' }).waitFor();
+    expect(await column().getByText('Выдача устарела: связь прервалась.').count()).toBe(0);
+  });
+
+  it('the filters window finds people through the service and shows its refusal with the wait', async () => {
+    await openSearch();
+    await search('привет');
+    await column().getByRole('button', { name: 'Фильтры' }).click();
+    const from = h.page.getByRole('combobox', { name: 'От' });
+    await from.fill('лунная');
+    const options = h.page.getByRole('listbox', { name: 'От' }).getByRole('option');
+    await options.filter({ hasText: 'Вера Лунная' }).waitFor();
+    await options.filter({ hasText: 'Вера Лунная' }).click();
+    await h.page.getByRole('button', { name: 'Убрать «Вера Лунная»' }).waitFor();
+
+    h.service.state.config.memberSearchLimit = 0;
+    await from.fill('егор');
+    await h.page.getByRole('alert').filter({ hasText: /^Поиск недоступен\. Повторить поиск можно через \d+ с\./ }).waitFor();
+    h.service.state.config.memberSearchLimit = undefined;
+  });
+
+  it('a long list of results pages on and keeps only the cards near the view in the page', async () => {
+    addMessages('котелок', 90);
+    await openSearch();
+    await search('котелок');
+    await column().getByRole('heading', { name: '25+ результатов' }).waitFor();
+    for (const shown of ['50+', '75+', '90']) {
+      await column().getByRole('button', { name: 'Показать ещё' }).click();
+      await column().getByRole('heading', { name: `${shown} результатов` }).waitFor();
+    }
+    expect(await column().locator('.search-card').count()).toBeLessThan(60);
+    await column().locator('.search-list').evaluate((list) => list.scrollTo(0, list.scrollHeight));
+    await column().locator('.search-card', { hasText: 'котелок номер 0' }).waitFor();
+  });
 });

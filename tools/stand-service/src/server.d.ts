@@ -30,6 +30,8 @@ export interface StandConfig {
   consentCaptcha: boolean;
   /** Searches an account may start per ten seconds. */
   searchLimit?: number;
+  /** Member lookups an account may start per ten seconds. */
+  memberSearchLimit?: number;
 }
 
 export interface StandGuild {

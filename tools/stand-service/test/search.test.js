@@ -73,4 +73,22 @@ describe('message search', () => {
     assert.equal(refused.status, 429);
     assert.ok(refused.body.retryAfterMs >= 1);
   });
+
+  test('the member lookup finds a server\'s members by name, at most ten, and refuses with the wait', async () => {
+    const found = await get(`/api/guilds/${GUILD}/members/search?q=${encodeURIComponent('ВЕРА')}`);
+    assert.equal(found.status, 200);
+    assert.deepEqual(found.body, { members: [{ steamId64: VERA, name: 'Вера Лунная', nickname: null, avatar: null }], ещё: false });
+    for (let index = 0; index < 12; index += 1) stand.state.guilds.get(GUILD).members.add(`7656119900000${String(index).padStart(4, '0')}`);
+    const many = await get(`/api/guilds/${GUILD}/members/search?q=7656119900000`);
+    assert.equal(many.body.members.length, 10);
+    assert.equal(many.body.ещё, true);
+    assert.equal((await get(`/api/guilds/999/members/search?q=abc`)).status, 404);
+    assert.equal((await get(`/api/guilds/${GUILD}/members/search?q=%20`)).status, 400);
+    stand.state.config.memberSearchLimit = 0;
+    const response = await fetch(`${stand.origin}/api/guilds/${GUILD}/members/search?q=abc`, { headers: { cookie } });
+    stand.state.config.memberSearchLimit = undefined;
+    assert.equal(response.status, 429);
+    assert.ok(Number(response.headers.get('retry-after')) >= 1);
+    assert.ok((await response.json()).retryAfterMs >= 1);
+  });
 });

@@ -14,6 +14,7 @@ import { toggleMembersColumn, useMembersColumn } from '../frame/membersColumn';
 import { useNarrow } from '../frame/narrow';
 import { PanelGuard } from '../frame/PanelGuard';
 import { useSession } from '../session/useSession';
+import { useSearch, закрытьВыдачу } from '../chat/search/searchState';
 import * as store from '../store';
 import type { Message } from '../store';
 import '../chat/chat.css';
@@ -89,6 +90,16 @@ function ChatViewBody(props: ChatViewProps) {
     onOpen('pins', button ? { x: button.right, y: button.bottom + 6 } : undefined);
   }, [onOpenPins, onOpen]);
   const closePanel = useCallback(() => setPanel(null), []);
+  // A run on show keeps the results open across navigation and reloads of the server.
+  const searchRun = useSearch((state) => state.исполнен !== null && state.место === (guildId ?? channelId));
+  const shownPanel: HeaderPanel = props.headless ? panel : (panel ?? (searchRun ? 'search' : null));
+  const onHeaderOpen = useCallback(
+    (next: HeaderPanel, at?: { x: number; y: number }) => {
+      if (next === null && shownPanel === 'search') закрытьВыдачу();
+      onOpen(next, at);
+    },
+    [onOpen, shownPanel],
+  );
   const openReactions = useCallback((messageId: string, emoji?: string) => setReactions({ messageId, emoji }), []);
   const closeReactions = useCallback(() => setReactions(null), []);
   const [messageWindow, closeMessageWindow] = useMessageWindows(channelId);
@@ -96,7 +107,7 @@ function ChatViewBody(props: ChatViewProps) {
   const reactionsOf = store.useApp((state) => (reactions && channelId ? state.messages[channelId]?.get(reactions.messageId)?.reactions : undefined)) ?? NO_REACTIONS;
   if (!channelId) return null;
   return (
-    <section className="chat chat-view" aria-label={isDm ? name : `#${name}`} data-search-open={panel === 'search' ? '' : undefined}>
+    <section className="chat chat-view" aria-label={isDm ? name : `#${name}`} data-search-open={shownPanel === 'search' ? '' : undefined}>
       {props.headless ? null : (
         <ChatHead name={name} topic={channel?.topic ?? null} place={place}>
           <ChatHeaderActions
@@ -104,8 +115,8 @@ function ChatViewBody(props: ChatViewProps) {
             guildId={guildId}
             conversation={dm ? (dm.type === 'group' ? 'group' : 'dm') : null}
             narrow={narrow}
-            open={panel}
-            onOpen={onOpen}
+            open={shownPanel}
+            onOpen={onHeaderOpen}
             onMembers={!narrow && !isDm ? toggleMembersColumn : undefined}
             membersShown={!membersHidden}
             onThreads={place === 'text' ? (at) => store.openThreadBrowser(channelId, { x: at.x - 420, y: at.y }) : undefined}
@@ -131,7 +142,7 @@ function ChatViewBody(props: ChatViewProps) {
           </>
         }
       />
-      {panel === 'search' ? (
+      {shownPanel === 'search' ? (
         <aside className="chat-search-column" aria-label="Поиск по сообщениям">
           <PanelGuard название="поиск" тесно ждём="Открываем поиск…">
             <SearchResults channelId={channelId} guildId={guildId} placeName={isDm ? name : `#${name}`} onClose={closePanel} />

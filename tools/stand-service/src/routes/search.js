@@ -1,7 +1,7 @@
 // "/api/…" message search over the stored messages: one channel (or conversation, or thread) or a
 // server's channels and threads, filtered by words, authors, mentions, kinds of content, pinning and
-// time, newest first in pages of 25 with `before=`, or oldest first with `after_id=`. Searches are
-// rate-limited per account; a refusal carries `retryAfterMs`.
+// time, newest first in pages of 25 with `before=`, or oldest first with `after_id=`; and the lookup
+// of a server's members by name. Both are rate-limited per account; a refusal carries `retryAfterMs`.
 import { send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { dressedAll, feedStoreOf } from '../feedStore.js';
@@ -15,19 +15,22 @@ const WORDS_MAX = 200;
 const DEFAULT_LIMIT = 30;
 const WINDOW_MS = 10_000;
 
+const MEMBERS_MAX = 10;
+const MEMBER_TEXT_MAX = 32;
+
 const stores = new WeakMap();
-function recentOf(state, userId) {
+function recentOf(state, key) {
   let store = stores.get(state.chat);
   if (!store) stores.set(state.chat, (store = new Map()));
-  if (!store.has(userId)) store.set(userId, []);
-  return store.get(userId);
+  if (!store.has(key)) store.set(key, []);
+  return store.get(key);
 }
 
-/** Null when the account may search now, else how long it must wait. */
-function rateWait(state, userId) {
-  const limit = Number.isInteger(state.config.searchLimit) ? state.config.searchLimit : DEFAULT_LIMIT;
+/** Null when the account may search now, else how long it must wait; `limitName` names the stand's setting. */
+function rateWait(state, userId, limitName = 'searchLimit') {
+  const limit = Number.isInteger(state.config[limitName]) ? state.config[limitName] : DEFAULT_LIMIT;
   const now = Date.now();
-  const recent = recentOf(state, userId);
+  const recent = recentOf(state, `${limitName}:${userId}`);
   while (recent.length > 0 && recent[0] <= now - WINDOW_MS) recent.shift();
   if (recent.length >= limit) return recent.length > 0 ? Math.max(1, recent[0] + WINDOW_MS - now) : WINDOW_MS;
   recent.push(now);
@@ -146,6 +149,25 @@ export const searchPatterns = [
       const asked = list(url, 'in');
       if (asked.some((id) => !own.includes(id))) return send(res, 403, { error: 'forbidden' });
       return answer(state, session, res, url, withThreads(state, session.steamId64, asked.length > 0 ? asked : own));
+    },
+  },
+  {
+    method: 'GET',
+    pattern: /^\/api\/guilds\/([^/]+)\/members\/search$/,
+    handle: ({ state, req, res, cookies, url, params }) => {
+      const session = signedIn(state, req, cookies, res);
+      if (!session) return;
+      const guild = state.guilds.get(decodeURIComponent(params[0]));
+      if (!guild?.members.has(session.steamId64)) return send(res, 404, { error: 'not-found' });
+      const wait = rateWait(state, session.steamId64, 'memberSearchLimit');
+      if (wait !== null) return send(res, 429, { error: 'rate-limited', retryAfterMs: wait }, { 'retry-after': String(Math.ceil(wait / 1000)) });
+      const text = (url.searchParams.get('q') ?? '').trim().toLocaleLowerCase('ru');
+      if (!text || text.length > MEMBER_TEXT_MAX) return send(res, 400, { error: 'invalid' });
+      const found = [...guild.members]
+        .sort()
+        .map((id) => ({ steamId64: id, name: state.accounts.get(id)?.name ?? id, nickname: null, avatar: state.accounts.get(id)?.avatar ?? null }))
+        .filter((member) => member.name.toLocaleLowerCase('ru').includes(text));
+      return send(res, 200, { members: found.slice(0, MEMBERS_MAX), ещё: found.length > MEMBERS_MAX });
     },
   },
 ];

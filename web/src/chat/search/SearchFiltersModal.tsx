@@ -1,6 +1,7 @@
 // The filters window: people, channels, kinds, dates and pinning as form fields over the query's
 // tokens. "Применить" writes them back and runs when a run was showing or a filter is set.
-import { useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { найтиУчастников, забытьНайденных, type FoundMember } from './memberSearch';
 import { DatePicker } from '../../kit/DatePicker';
 import { Modal } from '../../kit/Modal';
 import { Toggle } from '../../kit/Toggle';
@@ -17,12 +18,73 @@ interface Option {
   label: string;
 }
 
-function MultiPick({ title, hint, example, options, picked, onChange }: { title: string; hint: string; example: string; options: Option[]; picked: Жетон[]; onChange: (values: Жетон[]) => void }) {
+const LOOKUP_AFTER_MS = 150;
+const CLOSE_AFTER_MS = 120;
+
+type Lookup = { state: 'idle' } | { state: 'loading' } | { state: 'failed'; text: string } | { state: 'found'; members: FoundMember[]; ещё: boolean };
+
+/** The service's members matching the typed text, asked once typing rests. */
+function useMemberLookup(guildId: string | null, text: string): { lookup: Lookup; retry: () => void } {
+  const [answer, setAnswer] = useState<{ key: string; lookup: Lookup } | null>(null);
+  const [asked, setAsked] = useState(0);
+  const typed = text.trim();
+  const key = guildId && typed ? `${guildId}\n${typed}\n${asked}` : null;
+  useEffect(() => {
+    if (!guildId || !key) return;
+    const controller = new AbortController();
+    const timer = window.setTimeout(() => {
+      void найтиУчастников(guildId, typed, controller.signal).then((found) => {
+        if (controller.signal.aborted) return;
+        setAnswer({ key, lookup: found.found ? { state: 'found', members: found.members, ещё: found.ещё } : { state: 'failed', text: found.text } });
+      });
+    }, LOOKUP_AFTER_MS);
+    return () => {
+      window.clearTimeout(timer);
+      controller.abort();
+    };
+  }, [guildId, typed, key]);
+  const retry = useCallback(() => {
+    if (guildId) забытьНайденных(guildId, typed);
+    setAsked((count) => count + 1);
+  }, [guildId, typed]);
+  const lookup: Lookup = !key ? { state: 'idle' } : answer?.key === key ? answer.lookup : { state: 'loading' };
+  return { lookup, retry };
+}
+
+interface MultiPickProps {
+  title: string;
+  hint: string;
+  example: string;
+  options: Option[];
+  picked: Жетон[];
+  onChange: (values: Жетон[]) => void;
+  /** People fields of a server also ask the service; found people are listed whatever the local filter says. */
+  lookup?: { guildId: string | null; label: (member: FoundMember) => string };
+}
+
+function MultiPick({ title, hint, example, options, picked, onChange, lookup }: MultiPickProps) {
   const [text, setText] = useState('');
-  const shown = matching(options, text, (option) => [option.label]).filter((option) => !picked.some((token) => token.значение === option.value)).slice(0, OPTIONS_MAX);
+  const [open, setOpen] = useState(false);
+  const closing = useRef<number | undefined>(undefined);
+  const { lookup: found, retry } = useMemberLookup(lookup?.guildId ?? null, open ? text : '');
+  const local = matching(options, text, (option) => [option.label]);
+  const fromService = found.state === 'found' && lookup ? found.members.map((member) => ({ value: member.steamId64, label: lookup.label(member) })) : [];
+  const merged = [...fromService, ...local.filter((option) => !fromService.some((item) => item.value === option.value))];
+  const shown = merged.filter((option) => !picked.some((token) => token.значение === option.value)).slice(0, OPTIONS_MAX);
   const full = picked.length >= SEVERAL_MAX;
+  useEffect(() => () => window.clearTimeout(closing.current), []);
   return (
-    <fieldset className="search-filter">
+    <fieldset
+      className="search-filter"
+      onFocus={() => {
+        window.clearTimeout(closing.current);
+        setOpen(true);
+      }}
+      onBlur={(event) => {
+        if (event.currentTarget.contains(event.relatedTarget as Node | null)) return;
+        closing.current = window.setTimeout(() => setOpen(false), CLOSE_AFTER_MS);
+      }}
+    >
       <legend>{title}</legend>
       <p className="search-filter-hint">{hint}</p>
       <div className="search-filter-tags">
@@ -32,19 +94,48 @@ function MultiPick({ title, hint, example, options, picked, onChange }: { title:
           </button>
         ))}
       </div>
-      <input aria-label={title} placeholder={example} value={text} disabled={full} onChange={(event) => setText(event.target.value)} />
-      {text.trim() ? (
-        <ul className="search-filter-options" role="listbox" aria-label={title}>
-          {shown.length === 0 ? <li className="search-filter-hint">Никого не нашлось</li> : null}
-          {shown.map((option) => (
-            <li key={option.value} role="option" aria-selected={false} onClick={() => {
-                setText('');
-                onChange([...picked, { вид: 'от', значение: option.value, подпись: option.label }]);
-              }}>
-              {option.label}
-            </li>
-          ))}
-        </ul>
+      <input
+        role="combobox"
+        aria-expanded={open && text.trim() !== ''}
+        aria-label={title}
+        placeholder={example}
+        value={text}
+        disabled={full}
+        onChange={(event) => {
+          setText(event.target.value);
+          setOpen(true);
+        }}
+      />
+      {open && text.trim() ? (
+        <div className="search-filter-options">
+          {found.state === 'loading' ? <p className="search-filter-hint">Ищем…</p> : null}
+          {found.state === 'failed' ? (
+            <p className="search-filter-hint" role="alert">
+              Поиск недоступен. {found.text}{' '}
+              <button type="button" className="link-button" onClick={retry}>
+                Повторить
+              </button>
+            </p>
+          ) : null}
+          {shown.length === 0 && found.state !== 'loading' ? <p className="search-filter-hint">Никого не нашлось</p> : null}
+          <ul role="listbox" aria-label={title}>
+            {shown.map((option) => (
+              <li
+                key={option.value}
+                role="option"
+                aria-selected={false}
+                tabIndex={-1}
+                onClick={() => {
+                  setText('');
+                  onChange([...picked, { вид: 'от', значение: option.value, подпись: option.label }]);
+                }}
+              >
+                {option.label}
+              </li>
+            ))}
+          </ul>
+          {found.state === 'found' && found.ещё ? <p className="search-filter-hint">Показаны первые совпадения — уточните имя.</p> : null}
+        </div>
       ) : null}
     </fieldset>
   );
@@ -69,7 +160,9 @@ export function SearchFiltersModal({ place, people, channels }: SearchFiltersMod
   const [tokens, setTokens] = useState<Жетон[]>(query.жетоны);
   const of = (вид: ВидЖетона) => tokens.filter((token) => token.вид === вид);
   const replaceKind = (вид: ВидЖетона, list: Жетон[]) => setTokens([...tokens.filter((token) => token.вид !== вид), ...list.map((token) => ({ ...token, вид }))]);
-  const personOptions = useMemo(() => people.map((person) => ({ value: person.id, label: person.id === me ? `${person.name} (это вы)` : person.name })), [people, me]);
+  const personLabel = useCallback((id: string, name: string) => (id === me ? `${name} (это вы)` : name), [me]);
+  const personOptions = useMemo(() => people.map((person) => ({ value: person.id, label: personLabel(person.id, person.name) })), [people, personLabel]);
+  const lookup = useMemo(() => ({ guildId: place.сервер, label: (member: FoundMember) => personLabel(member.steamId64, member.nickname || member.name) }), [place.сервер, personLabel]);
   const channelOptions = useMemo(() => channels.map((channel) => ({ value: channel.id, label: `#${channel.name}` })), [channels]);
   const counted = tokens.filter((token) => !(token.вид === 'в' && token.значение === WHOLE_SERVER)).length;
   const close = () => открытьФильтры(false);
@@ -98,7 +191,7 @@ export function SearchFiltersModal({ place, people, channels }: SearchFiltersMod
         </>
       }
     >
-      <MultiPick title="От" hint="Отправлено любым из выбранных пользователей" example="например, Петя" options={personOptions} picked={of('от')} onChange={(list) => replaceKind('от', list)} />
+      <MultiPick title="От" hint="Отправлено любым из выбранных пользователей" example="например, Петя" options={personOptions} picked={of('от')} onChange={(list) => replaceKind('от', list)} lookup={lookup} />
       <MultiPick
         title="С упоминанием"
         hint="Упоминает любого из выбранных пользователей"
@@ -106,6 +199,7 @@ export function SearchFiltersModal({ place, people, channels }: SearchFiltersMod
         options={place.сервер ? [{ value: 'everyone', label: '@everyone' }, ...personOptions] : personOptions}
         picked={of('упоминает')}
         onChange={(list) => replaceKind('упоминает', list)}
+        lookup={lookup}
       />
       {place.сервер ? (
         <MultiPick title="В канале" hint="Отправлено в любом из выбранных каналов" example="например, #общий" options={channelOptions} picked={of('в').filter((token) => token.значение !== WHOLE_SERVER)} onChange={(list) => replaceKind('в', list)} />

@@ -1,7 +1,8 @@
 // The results column: the field on top, then the run's title, notes, failures, and the found
 // messages grouped by channel, with the next page and a jump to each.
 import { CaretDown, X } from '@phosphor-icons/react';
-import { Fragment, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useVirtualizer } from '@tanstack/react-virtual';
+import { Fragment, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Avatar } from '../../kit/Avatar';
 import { ContextMenu } from '../../menus/ContextMenu';
 import { склонение } from '../../shared/text';
@@ -88,13 +89,13 @@ function jump(message: WireMessage, thread: ThreadContext | undefined, inConvers
   store.requestJump(message.channelId, message.id);
 }
 
-function ResultCard({ message, words, place, onJump }: { message: WireMessage; words: string; place: string | null; onJump: () => void }) {
+function ResultCard({ message, words, place, stale, onJump }: { message: WireMessage; words: string; place: string | null; stale: boolean; onJump: () => void }) {
   const text = message.content.slice(0, PREVIEW_MAX);
   const images = (message.attachments ?? []).filter((item) => item.kind !== 'file').slice(0, IMAGES_MAX);
   const files = (message.attachments ?? []).filter((item) => item.kind === 'file').slice(0, FILES_MAX);
   const sticker = message.sticker && 'name' in message.sticker ? message.sticker.name : message.sticker ? 'Стикер удалён' : null;
   return (
-    <article className="search-card" data-message-id={message.id} onClick={onJump}>
+    <article className="search-card" data-message-id={message.id} aria-disabled={stale || undefined} onClick={stale ? undefined : onJump}>
       <Avatar name={message.authorName} seed={message.authorId} src={message.authorAvatar ?? undefined} size={32} />
       <div className="search-card-body">
         <div className="search-card-head">
@@ -127,6 +128,7 @@ function ResultCard({ message, words, place, onJump }: { message: WireMessage; w
         type="button"
         className="search-card-jump"
         aria-label={place ? `Перейти к сообщению: ${place}` : undefined}
+        disabled={stale}
         onClick={(event) => {
           event.stopPropagation();
           onJump();
@@ -189,32 +191,69 @@ function Body({ shown, run, inGuild, currentChannel, channelName }: { shown: Sea
       </div>
     );
   }
-  const groups = shown.results.reduce<{ channelId: string; messages: WireMessage[] }[]>((list, message) => {
-    const last = list.at(-1);
-    if (last?.channelId === message.channelId) last.messages.push(message);
-    else list.push({ channelId: message.channelId, messages: [message] });
-    return list;
-  }, []);
+  return <ResultList shown={shown} words={words} inGuild={inGuild} currentChannel={currentChannel} channelName={channelName} />;
+}
+
+type Row = { kind: 'head'; key: string; text: string; here: boolean } | { kind: 'card'; key: string; message: WireMessage; thread: ThreadContext | undefined; place: string | null };
+
+/** Consecutive results of one channel under one head. */
+function rowsOf(shown: SearchShown, currentChannel: string, channelName: (id: string) => string | null): Row[] {
+  const rows: Row[] = [];
+  let channel: string | null = null;
+  let head: string | null = null;
+  for (const message of shown.results) {
+    const thread = shown.threads[message.channelId];
+    if (message.channelId !== channel) {
+      channel = message.channelId;
+      const parentName = channelName(thread?.parentId ?? channel);
+      head = thread ? `Канал «${parentName ?? 'канал'}», ветка «${thread.name}»` : parentName ? `#${parentName}` : null;
+      if (head) rows.push({ kind: 'head', key: `head-${message.id}`, text: head, here: !thread && channel === currentChannel });
+    }
+    rows.push({ kind: 'card', key: message.id, message, thread, place: thread ? head : null });
+  }
+  return rows;
+}
+
+// Long lists, grown page by page, keep only what is near the view in the page.
+const VIRTUAL_FROM = 60;
+const CARD_GUESS = 84;
+const HEAD_GUESS = 30;
+
+function ResultList({ shown, words, inGuild, currentChannel, channelName }: { shown: SearchShown; words: string; inGuild: boolean; currentChannel: string; channelName: (id: string) => string | null }) {
+  const scroller = useRef<HTMLDivElement>(null);
+  const rows = useMemo(() => rowsOf(shown, currentChannel, channelName), [shown, currentChannel, channelName]);
+  const virtual = rows.length > VIRTUAL_FROM;
+  // eslint-disable-next-line react-hooks/incompatible-library -- the component is left unmemoized; the virtualizer re-renders it itself
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: (index) => (rows[index].kind === 'head' ? HEAD_GUESS : CARD_GUESS),
+    getItemKey: (index) => rows[index].key,
+    overscan: 6,
+    enabled: virtual,
+  });
+  const render = (row: Row) =>
+    row.kind === 'head' ? (
+      <h4 className="search-group-head">
+        {row.text}
+        {row.here ? <span className="search-here"> · этот канал</span> : null}
+      </h4>
+    ) : (
+      <ResultCard message={row.message} words={words} place={row.place} stale={shown.устарела} onJump={() => jump(row.message, row.thread, !inGuild)} />
+    );
   return (
-    <div className="search-list">
-      {groups.map((group, index) => {
-        const thread = shown.threads[group.channelId];
-        const parentName = channelName(thread?.parentId ?? group.channelId);
-        const head = thread ? `Канал «${parentName ?? 'канал'}», ветка «${thread.name}»` : parentName ? `#${parentName}` : null;
-        return (
-          <Fragment key={`${group.channelId}-${index}`}>
-            {head ? (
-              <h4 className="search-group-head">
-                {head}
-                {!thread && group.channelId === currentChannel ? <span className="search-here"> · этот канал</span> : null}
-              </h4>
-            ) : null}
-            {group.messages.map((message) => (
-              <ResultCard key={message.id} message={message} words={words} place={thread ? head : null} onJump={() => jump(message, thread, !inGuild)} />
-            ))}
-          </Fragment>
-        );
-      })}
+    <div ref={scroller} className="search-list">
+      {virtual ? (
+        <div className="search-virtual" style={{ height: virtualizer.getTotalSize() }}>
+          {virtualizer.getVirtualItems().map((item) => (
+            <div key={item.key} ref={virtualizer.measureElement} data-index={item.index} className="search-virtual-row" style={{ transform: `translateY(${item.start}px)` }}>
+              {render(rows[item.index])}
+            </div>
+          ))}
+        </div>
+      ) : (
+        rows.map((row) => <Fragment key={row.key}>{render(row)}</Fragment>)
+      )}
       {shown.pageError ? <p className="search-page-error">{shown.pageError}</p> : null}
       {shown.more ? (
         <button type="button" className="button secondary search-more" disabled={shown.pageLoading} onClick={() => void показатьЕщё()}>
@@ -280,6 +319,14 @@ export function SearchResults({ channelId, guildId, placeName, onClose }: Search
           </div>
           {shown.окноДней && run.сервер && run.черновик.жетоны.some((token) => token.вид === 'в') ? <p className="search-note">На сервере ищем за последние {shown.окноДней} дней.</p> : null}
           {shown.охватОграничен ? <p className="search-note">Достигнут лимит охвата: первые 200 каналов и 1000 доступных веток. Сузьте поиск до родительского канала.</p> : null}
+          {shown.устарела ? (
+            <p className="search-note search-stale" role="status">
+              Выдача устарела: связь прервалась.{' '}
+              <button type="button" className="link-button" onClick={() => повторить()}>
+                Повторить поиск
+              </button>
+            </p>
+          ) : null}
           {shown.окноСообщений ? <p className="search-note">В канале ищем по последним {shown.окноСообщений.toLocaleString('ru-RU')} сообщениям.</p> : null}
           <Body shown={shown} run={run} inGuild={run.сервер !== null} currentChannel={channelId} channelName={channelName} />
         </>

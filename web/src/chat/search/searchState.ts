@@ -8,7 +8,9 @@ import { registerSignOutCleanup } from '../../session/signOutCleanup';
 import { captureSessionOwner, useSession } from '../../session/useSession';
 import { buildSearchRequest, type Order, type Refusal, type RunPlace } from './searchRequest';
 import { запомнитьПоиск } from './searchHistory';
-import { failureText, isFinalFailure, PAGE_SIZE, readSearchReply, type ThreadContext } from './searchReply';
+import { failureText, isFinalFailure, PAGE_SIZE, readSearchReply, type SearchPage, type ThreadContext } from './searchReply';
+import { applyChanges, changesOf, newChangeLog, noteChange, type ChangeLog } from './liveChanges';
+import { onMessageChange } from '../../store';
 import type { Черновик } from './tokens';
 
 export interface SearchRun extends RunPlace {
@@ -31,6 +33,8 @@ export interface SearchShown {
   охватОграничен: boolean;
   окноДней: number | null;
   окноСообщений: number | null;
+  /** The connection dropped after the answer: it may be out of date and jumps are off. */
+  устарела: boolean;
 }
 
 interface SearchState {
@@ -46,16 +50,19 @@ interface SearchState {
 
 const EMPTY: Черновик = { текст: '', жетоны: [] };
 const initial = (): SearchState => ({ место: null, черновик: EMPTY, исполнен: null, выдача: null, порядок: 'новые', окноФильтров: false, фокус: 0, лист: false });
-const blankShown = (): SearchShown => ({ loading: true, refused: null, failure: null, results: [], threads: {}, more: false, pageLoading: false, pageError: null, охватОграничен: false, окноДней: null, окноСообщений: null });
+const blankShown = (): SearchShown => ({ loading: true, refused: null, failure: null, results: [], threads: {}, more: false, pageLoading: false, pageError: null, охватОграничен: false, окноДней: null, окноСообщений: null, устарела: false });
 
 export const useSearch = create<SearchState>(initial);
 
 let runs = 0;
 let inFlight: AbortController | null = null;
+// What changed while the request in flight was out.
+let changesMeanwhile: ChangeLog | null = null;
 
 function cancel(): void {
   inFlight?.abort();
   inFlight = null;
+  changesMeanwhile = null;
 }
 
 const set = (change: Partial<SearchState> | ((state: SearchState) => Partial<SearchState>)) => useSearch.setState(change);
@@ -71,16 +78,25 @@ export function войтиВМесто(id: string): void {
 
 export const поставитьЧерновик = (черновик: Черновик): void => set({ черновик });
 
-async function fetchPage(run: SearchRun, cursor: string | null): Promise<{ ok: true; page: NonNullable<ReturnType<typeof readSearchReply>> } | { ok: false; code: number; retryAfterMs: number | null } | null> {
+/** A page as answered, with the changes met meanwhile applied; `full` when the service had a whole page. */
+type PageAnswer = { ok: true; page: SearchPage; full: boolean } | { ok: false; code: number; retryAfterMs: number | null };
+
+async function fetchPage(run: SearchRun, cursor: string | null): Promise<PageAnswer | null> {
   const built = buildSearchRequest(run.черновик, run, useSearch.getState().порядок);
   if ('refused' in built) return null;
   if (cursor) built.params.set(useSearch.getState().порядок === 'старые' ? 'after_id' : 'before', cursor);
   cancel();
   const controller = new AbortController();
+  const log = newChangeLog();
   inFlight = controller;
+  changesMeanwhile = log;
   const query = built.params.toString();
   const outcome = await запрос(`${built.path}${query ? `?${query}` : ''}`, { signal: controller.signal }, { retry: false });
-  if (inFlight === controller) inFlight = null;
+  const body = outcome.ok ? await outcome.json() : null;
+  if (inFlight === controller) {
+    inFlight = null;
+    changesMeanwhile = null;
+  }
   if (controller.signal.aborted || !current(run)) return null;
   if (!run.ownerCurrent()) return { ok: false, code: -2, retryAfterMs: null };
   if (!outcome.ok) {
@@ -88,9 +104,10 @@ async function fetchPage(run: SearchRun, cursor: string | null): Promise<{ ok: t
     const retryAfterMs = waits.length > 0 ? Math.max(...waits) : null;
     return { ok: false, code: outcome.status, retryAfterMs };
   }
-  const page = readSearchReply(await outcome.json());
-  if (!current(run)) return null;
-  return page ? { ok: true, page } : { ok: false, code: -1, retryAfterMs: null };
+  const page = readSearchReply(body);
+  if (!page) return { ok: false, code: -1, retryAfterMs: null };
+  if (log.overflow) return { ok: false, code: -3, retryAfterMs: null };
+  return { ok: true, page: { ...page, results: applyChanges(page.results, log.changes) }, full: page.results.length === PAGE_SIZE };
 }
 
 async function runFirstPage(run: SearchRun): Promise<void> {
@@ -105,7 +122,7 @@ async function runFirstPage(run: SearchRun): Promise<void> {
     loading: false,
     results: page.results,
     threads: Object.fromEntries(page.searchThreads.map((thread) => [thread.id, thread])),
-    more: page.results.length === PAGE_SIZE,
+    more: answer.full,
     охватОграничен: page.охватОграничен,
     окноДней: page.окноДней,
     окноСообщений: page.окноСообщений,
@@ -160,13 +177,13 @@ export async function показатьЕщё(): Promise<void> {
     const known = new Set(before.results.map((message) => message.id));
     const fresh = answer.page.results.filter((message) => !known.has(message.id));
     // An empty page ends the list; a page of only known results means the paging went wrong.
-    if (answer.page.results.length === 0) return { pageLoading: false, more: false };
+    if (answer.page.results.length === 0) return { pageLoading: false, more: answer.full };
     if (fresh.length === 0) return { pageLoading: false, pageError: `Не удалось загрузить следующие сообщения. ${failureText(-1)}` };
     return {
       pageLoading: false,
       results: [...before.results, ...fresh],
       threads: { ...before.threads, ...Object.fromEntries(answer.page.searchThreads.map((thread) => [thread.id, thread])) },
-      more: answer.page.results.length === PAGE_SIZE,
+      more: answer.full,
     };
   });
 }
@@ -188,6 +205,21 @@ export const вПоле = (): void => set((state) => ({ фокус: state.фок
 export function resetSearch(): void {
   cancel();
   set(initial());
+}
+
+onMessageChange((change) => {
+  if (changesMeanwhile) noteChange(changesMeanwhile, change);
+  const shown = useSearch.getState().выдача;
+  if (!shown) return;
+  const results = applyChanges(shown.results, changesOf(change));
+  if (results !== shown.results) setShown(() => ({ results }));
+});
+
+if (typeof window !== 'undefined') {
+  window.addEventListener('offline', () => {
+    const shown = useSearch.getState().выдача;
+    if (shown && !shown.loading && !shown.failure && !shown.refused) setShown(() => ({ устарела: true }));
+  });
 }
 
 registerSignOutCleanup('search', resetSearch);

@@ -31,6 +31,8 @@ import { app, setApp, type AppState } from '../core/useApp';
 import { dispatchFrame, onFrame, onRawFrame, type FrameBody } from '../core/frames';
 import { unverifiedText } from './sendRefusalText';
 import { markWatchedGone, updateWatched } from './watchedMessages';
+import { tellMessageChange } from './messageChanges';
+import type { WireMessage } from '../../shared/wire/chat';
 import { isDenied } from './channelAccess';
 
 type Handler = (d: FrameBody, reply?: ConnectionBoundReply) => void;
@@ -166,6 +168,7 @@ function onMessageEdit(d: FrameBody): void {
     row.replyTo?.id === message.id && !row.replyTo.deleted ? { ...row, replyTo: { ...row.replyTo, content: message.content } } : row;
   changeAside(message.channelId, (list) => list.map((row) => (row.id === message.id ? withReactionsOf(message, row) : quoteOf(row))));
   updateWatched(message.id, (row) => withReactionsOf(message, row));
+  tellMessageChange({ вид: 'edit', message: checked.data as WireMessage });
   setApp((state) => {
     const feed = state.messages[message.channelId];
     const update: Partial<AppState> = {};
@@ -182,6 +185,7 @@ function removeMessages(channelId: string, ids: readonly string[]): void {
   const gone = new Set(ids);
   for (const id of ids) dismissToast(id);
   markWatchedGone((message) => gone.has(message.id));
+  tellMessageChange({ вид: 'gone', channelId, ids });
   changeAside(channelId, (list) =>
     list.filter((row) => !gone.has(row.id)).map((row) => (row.replyTo && gone.has(row.replyTo.id) ? { ...row, replyTo: { ...row.replyTo, deleted: true } } : row)),
   );

@@ -32,6 +32,7 @@ export { отправитьБезУпавших, плиткаДоехала, п�
 export { isUploadFail, setUploading, uploadFile, uploadImage, вернутьВложение, вернутьЗагрузку, дописатьОшибкуЗагрузки, setInTransit, запомнитьПоказ, markVoiceMessage, отметитьДоехавшее, очиститьОшибкиЗагрузки, почиститьПоказы, uploadRefusalText, cutNoticeText } from './uploads';
 export { видимаяЛента } from './visibleFeed';
 export { markWatchedGone, watchMessage } from './watchedMessages';
+export { onMessageChange, type MessageChange } from './messageChanges';
 export { addPendingInteraction, dropPendingInteraction, dropPrivateReply, usePendingInteractions, usePrivateReplies, type BotPrivateReply, type PendingInteraction } from './privateReplies';
 export { строкаПревью } from './messagePreview';
 export { КАРТИНКА_ПРЕДЕЛ_МБ } from './uploads';
