@@ -117,4 +117,36 @@ describe('threads', () => {
     await panel().getByText('Ветка в архиве').waitFor();
     expect(await panel().getByRole('button', { name: 'Вступить' }).count()).toBe(0);
   });
+
+  it('closing the panel gives focus back to the parent channel\'s row when the feed shows no chip of the thread', async () => {
+    await openGeneral();
+    await h.page.getByRole('button', { name: 'Ветки', exact: true }).click();
+    await h.page.getByRole('dialog', { name: 'Ветки' }).getByRole('button', { name: /^Ветка «Поход в субботу»/ }).click();
+    await panel().getByText('Берём палатки или едем на день?').waitFor();
+    await panel().getByRole('button', { name: 'Закрыть ветку' }).click();
+    await expect.poll(() => h.page.evaluate(() => document.activeElement?.closest('.channel-row')?.getAttribute('data-ch-id'))).toBe(GENERAL);
+  });
+
+  it('on a phone the thread is a sheet: Back closes it and stays in the channel; its close button steps back over its entry', async () => {
+    await h.page.setViewportSize({ width: 390, height: 800 });
+    const thread = '913000000000000001';
+    await h.page.goto(`${h.service.origin}/channels/${GUILD}/${GENERAL}?thread=${thread}`);
+    const sheet = h.page.locator('.thread-panel[data-sheet]');
+    await sheet.getByText('Берём палатки или едем на день?').waitFor();
+    const marker = () => h.page.evaluate(() => (history.state as Record<string, unknown> | null)?.quovalЛист ?? null);
+    expect(await marker()).toBe(`thread:${thread}`);
+    await h.page.goBack();
+    await sheet.waitFor({ state: 'detached' });
+    expect(new URL(h.page.url()).pathname).toBe(`/channels/${GUILD}/${GENERAL}`);
+    expect(new URL(h.page.url()).searchParams.get('thread')).toBeNull();
+    await h.page.getByRole('textbox', { name: 'Сообщение' }).waitFor();
+
+    await h.page.goForward();
+    await sheet.getByText('Берём палатки или едем на день?').waitFor();
+    await sheet.getByRole('button', { name: 'Закрыть ветку и вернуться в канал' }).click();
+    await sheet.waitFor({ state: 'detached' });
+    await expect.poll(marker).toBeNull();
+    expect(new URL(h.page.url()).searchParams.get('thread')).toBeNull();
+    await h.page.getByRole('textbox', { name: 'Сообщение' }).waitFor();
+  });
 });

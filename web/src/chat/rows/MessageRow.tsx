@@ -165,7 +165,7 @@ function ThreadChip({ message }: { message: Message }) {
   const last = thread.lastAuthorName && thread.lastMessageAt ? `последнее от ${thread.lastAuthorName} ${relativeTime.relative(thread.lastMessageAt)}` : null;
   const label = `Ветка «${thread.name}», ${count}${last ? `, ${last}` : ''}${thread.archived ? ', в архиве' : ''}${thread.locked ? ', заблокирована' : ''}${unread ? ', непрочитанные' : ''}${mentioned ? ', есть упоминание' : ''}. Открыть`;
   return (
-    <button type="button" className="msg-thread" aria-label={label} onClick={() => void store.openThread(thread.id, feed.channelId)}>
+    <button type="button" className="msg-thread" data-thread-id={thread.id} aria-label={label} onClick={() => void store.openThread(thread.id, feed.channelId)}>
       <ChatsCircle size={16} aria-hidden="true" />
       <strong>{thread.name}</strong>
       <span>{count}</span>

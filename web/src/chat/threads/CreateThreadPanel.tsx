@@ -11,6 +11,8 @@ import * as store from '../../store';
 import { ЗнакВетки } from './ThreadGlyph';
 import { ArchiveSelect } from './ArchiveSelect';
 import { threadRights, useParentMask } from './threadRights';
+import { useSheetHistory } from './sheetHistory';
+import { useNarrow } from '../../frame/narrow';
 import './threads.css';
 
 const FIRST_MESSAGE_MAX = 8000;
@@ -54,7 +56,8 @@ function CreateThreadForm({ target }: { target: { parentId: string; messageId?: 
     else await store.createThread(parentId, { name: cleanName, ...rest });
     setBusy(false);
   };
-  const narrow = document.querySelector('.app-frame[data-narrow]') !== null;
+  const narrow = useNarrow();
+  useSheetHistory(narrow ? `thread-new:${parentId}:${target.messageId ?? ''}` : null, close);
   return (
     <aside className="thread-panel thread-create" aria-label="Новая ветка" data-sheet={narrow ? '' : undefined}>
       <header className="thread-head">

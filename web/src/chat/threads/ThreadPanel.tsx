@@ -1,7 +1,8 @@
 // An open thread beside its channel (a full-screen sheet on phones): the head with membership,
 // notifications, members and actions, the state line, the thread's chat with its intro.
 import { Bell, BellSlash, DotsThreeVertical, LockSimple, Users, X } from '@phosphor-icons/react';
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { useNarrow } from '../../frame/narrow';
 import { ConfirmDialog } from '../../kit/confirm';
 import { ContextMenu } from '../../menus/ContextMenu';
 import type { MenuItem } from '../../menus/menuItem';
@@ -19,6 +20,10 @@ import { ThreadMembers } from './ThreadMembers';
 import { ThreadSettingsModal } from './ThreadSettingsModal';
 import { ЗнакВетки } from './ThreadGlyph';
 import { isArchived, threadRights, useParentMask, type ThreadRights } from './threadRights';
+import { attachEdgeClose } from './edgeSwipe';
+import { focusAfterThread } from './focusReturn';
+import { useSheetHistory } from './sheetHistory';
+import { useThreadAnnouncement } from './threadAnnouncer';
 import './threads.css';
 
 export const threadAddress = (thread: ThreadRecord): string => new URL(`/channels/${thread.guildId}/${thread.parentId}?thread=${encodeURIComponent(thread.id)}`, location.origin).href;
@@ -206,15 +211,37 @@ export function ThreadPanel() {
   const [menuAt, setMenuAt] = useState<{ x: number; y: number } | null>(null);
   const [membersOpen, setMembersOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
-  const narrow = document.querySelector('.app-frame[data-narrow]') !== null;
+  const narrow = useNarrow();
   const openSettings = useCallback(() => setSettingsOpen(true), []);
   const actions = useActions(thread ?? ({ id: '', parentId: '', guildId: '', name: '' } as ThreadRecord), rights, openSettings);
+  const panel = useRef<HTMLElement>(null);
+  const spoken = useThreadAnnouncement(id ?? '', userId);
+  useSheetHistory(narrow && id ? `thread:${id}` : null, store.closeThread, thread ? threadAddress(thread) : null);
+  useSheetHistory(narrow && id && membersOpen ? `thread-members:${id}` : null, () => setMembersOpen(false));
+  useEffect(() => {
+    const element = panel.current;
+    if (!narrow || !element) return;
+    return attachEdgeClose(element, store.closeThread);
+  }, [narrow, id]);
+  useEffect(() => {
+    if (!id || !parentId) return;
+    return () => {
+      // Only a real close moves focus; another thread taking the panel keeps it there.
+      if (store.useApp.getState().веткаСправа !== null) return;
+      const active = document.activeElement;
+      if (active && active !== document.body && active.isConnected) return;
+      setTimeout(() => focusAfterThread(id, parentId), 0);
+    };
+  }, [id, parentId]);
 
   if (!id) return null;
   const archived = thread ? isArchived(thread) : false;
   const line = thread ? stateLine(thread, rights) : null;
   return (
-    <aside className="thread-panel" aria-label={thread ? `Ветка «${thread.name}»` : 'Ветка'} data-sheet={narrow ? '' : undefined}>
+    <aside ref={panel} className="thread-panel" aria-label={thread ? `Ветка «${thread.name}»` : 'Ветка'} data-sheet={narrow ? '' : undefined}>
+      <div className="sr-only" aria-live="polite">
+        {spoken}
+      </div>
       <header className="thread-head">
         {thread?.locked ? <LockSimple size={20} aria-hidden="true" /> : <ЗнакВетки />}
         {thread ? <NameHeading thread={thread} canRename={rights.edit} /> : <h2 className="thread-name">Загружаем ветку…</h2>}

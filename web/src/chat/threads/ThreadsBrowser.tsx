@@ -4,6 +4,8 @@ import { LockSimple, X } from '@phosphor-icons/react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { pushLayer } from '../../kit/layers';
+import { useNarrow } from '../../frame/narrow';
+import { useSheetHistory } from './sheetHistory';
 import { склонение } from '../../shared/text';
 import { timeAgo } from '../../shared/timeTexts';
 import { useSession } from '../../session/useSession';
@@ -66,6 +68,8 @@ export function ThreadsBrowser({ parentId, anchor }: { parentId: string; anchor?
   const box = useRef<HTMLDivElement>(null);
   const scroller = useRef<HTMLDivElement>(null);
   const close = () => store.closeThreadBrowser();
+  const narrow = useNarrow();
+  useSheetHistory(narrow ? `threads:${parentId}` : null, close);
 
   useEffect(() => void store.loadThreads(parentId, tab), [parentId, tab]);
   useEffect(() => {
@@ -109,7 +113,7 @@ export function ThreadsBrowser({ parentId, anchor }: { parentId: string; anchor?
   const left = Math.max(8, Math.min(anchor?.x ?? window.innerWidth - WIDTH - 8, window.innerWidth - WIDTH));
   const empty = !page?.loading && !page?.error && rows.length === 0;
   return (
-    <div ref={box} className="threads-browser" role="dialog" aria-label="Ветки" style={{ left, top: anchor?.y ?? 64, width: Math.min(WIDTH, window.innerWidth - 16) }}>
+    <div ref={box} className="threads-browser" role="dialog" aria-label="Ветки" data-sheet={narrow ? '' : undefined} style={narrow ? undefined : { left, top: anchor?.y ?? 64, width: Math.min(WIDTH, window.innerWidth - 16) }}>
       <header className="threads-browser-head">
         <ЗнакВетки />
         <div>
