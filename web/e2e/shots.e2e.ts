@@ -279,6 +279,40 @@ describe('screenshots of polls', () => {
       await h.page.screenshot({ path: `${SHOTS}/poll-dialog-${name}-${theme}.png` });
     }
   });
+
+  it.each([
+    { name: 'wide', width: 1280, height: 800 },
+    { name: 'narrow', width: 600, height: 900 },
+  ])('the search column and the thread panel, $name', async ({ name, width, height }) => {
+    await mkdir(SHOTS, { recursive: true });
+    await h.page.setViewportSize({ width, height });
+    await freshSignedIn(h);
+    await h.page.locator('main[data-app="quorin"]').waitFor();
+    await control(h.service, 'seed', {});
+    await h.page.goto(`${h.service.origin}/channels/910000000000000001/912000000000000001`);
+    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    await h.page.getByText('Договорились, в девять.').waitFor();
+    const themes = async (file: string) => {
+      for (const theme of ['ash', 'light']) {
+        await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
+        await h.page.waitForTimeout(300);
+        await h.page.screenshot({ path: `${SHOTS}/${file}-${name}-${theme}.png` });
+      }
+    };
+    const field = h.page.getByRole('combobox', { name: 'Поиск по сообщениям' });
+    if (name === 'narrow') {
+      await h.page.getByRole('button', { name: 'О чате' }).click();
+      await h.page.getByRole('menuitem', { name: 'Поиск по сообщениям' }).click();
+    } else await h.page.getByRole('button', { name: 'Поиск по сообщениям' }).click();
+    await field.fill('девять');
+    await field.press('Enter');
+    await h.page.locator('.search-card').first().waitFor();
+    await themes('search');
+    await h.page.getByRole('button', { name: 'Закрыть поиск' }).click();
+    await h.page.goto(`${h.service.origin}/channels/910000000000000001/912000000000000001?thread=913000000000000001`);
+    await h.page.locator('.thread-panel .chat-vrow', { hasText: 'Берём палатки или едем на день?' }).waitFor();
+    await themes('thread');
+  });
 });
 
 describe('screenshots of attachment editing', () => {
