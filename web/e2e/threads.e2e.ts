@@ -134,11 +134,10 @@ describe('threads', () => {
     const sheet = h.page.locator('.thread-panel[data-sheet]');
     await sheet.getByText('Берём палатки или едем на день?').waitFor();
     const marker = () => h.page.evaluate(() => (history.state as Record<string, unknown> | null)?.quovalЛист ?? null);
-    expect(await marker()).toBe(`thread:${thread}`);
+    await expect.poll(marker).toBe(`thread:${thread}`);
     await h.page.goBack();
     await sheet.waitFor({ state: 'detached' });
-    expect(new URL(h.page.url()).pathname).toBe(`/channels/${GUILD}/${GENERAL}`);
-    expect(new URL(h.page.url()).searchParams.get('thread')).toBeNull();
+    await expect.poll(() => new URL(h.page.url()).pathname + new URL(h.page.url()).search).toBe(`/channels/${GUILD}/${GENERAL}`);
     await h.page.getByRole('textbox', { name: 'Сообщение' }).waitFor();
 
     await h.page.goForward();
@@ -146,7 +145,7 @@ describe('threads', () => {
     await sheet.getByRole('button', { name: 'Закрыть ветку и вернуться в канал' }).click();
     await sheet.waitFor({ state: 'detached' });
     await expect.poll(marker).toBeNull();
-    expect(new URL(h.page.url()).searchParams.get('thread')).toBeNull();
+    await expect.poll(() => new URL(h.page.url()).searchParams.get('thread')).toBeNull();
     await h.page.getByRole('textbox', { name: 'Сообщение' }).waitFor();
   });
 });
