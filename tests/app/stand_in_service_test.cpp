@@ -31,9 +31,13 @@ TEST(StandInService, PolicyAllowsConnectionsToTheStandIn) {
       allow_connections("default-src 'self'; connect-src 'self' https://a; object-src 'none'", "http://127.0.0.1:1"),
       "default-src 'self'; connect-src 'self' https://a http://127.0.0.1:1 ws://127.0.0.1:1; object-src 'none'");
   EXPECT_EQ(allow_connections("connect-src 'self'", "https://s"), "connect-src 'self' https://s wss://s");
-  EXPECT_EQ(page_script("http://127.0.0.1:1"),
-            "Object.defineProperty(window, '__QUORIN_SHELL_SERVICE_ORIGINS__', {value: "
-            "Object.freeze([\"http://127.0.0.1:1\"])});");
+  EXPECT_EQ(allow_connections("img-src 'self' data:; media-src 'self'; connect-src 'self'", "https://s"),
+            "img-src 'self' data: https://s; media-src 'self' https://s; connect-src 'self' https://s wss://s");
+  EXPECT_EQ(
+      page_script("http://127.0.0.1:1"),
+      "Object.defineProperty(window, '__QUORIN_SHELL_SERVICE_ORIGINS__', {value: "
+      "Object.freeze([\"http://127.0.0.1:1\"])});"
+      "Object.defineProperty(window, '__QUORIN_GIF_SERVICE__', {value: \"http://127.0.0.1:1/gif-service/api/v1\"});");
 }
 
 TEST(StandInService, SameOriginComparesSchemeHostAndPort) {

@@ -39,22 +39,34 @@ bool is_login_command(std::string_view command) {
   });
 }
 
+namespace {
+
+// The policy with `sources` appended to one directive; a policy without it is left as it is.
+std::string add_sources(std::string policy, std::string_view directive, std::string_view sources) {
+  const auto at = policy.find(directive);
+  if (at == std::string::npos) return policy;
+  auto end = policy.find(';', at);
+  if (end == std::string::npos) end = policy.size();
+  policy.insert(end, " " + std::string(sources));
+  return policy;
+}
+
+}  // namespace
+
 std::string allow_connections(std::string_view policy, std::string_view origin) {
   const std::string socket =
       (origin.starts_with("https:") ? "wss" : "ws") + std::string(origin.substr(origin.find(':')));
-  std::string out(policy);
-  const auto at = out.find("connect-src");
-  if (at == std::string::npos) return out;
-  auto end = out.find(';', at);
-  if (end == std::string::npos) end = out.size();
-  out.insert(end, " " + std::string(origin) + " " + socket);
-  return out;
+  std::string out = add_sources(std::string(policy), "connect-src", std::string(origin) + " " + socket);
+  // The stand-in's GIF service serves its own pictures and clips.
+  out = add_sources(std::move(out), "img-src", origin);
+  return add_sources(std::move(out), "media-src", origin);
 }
 
 std::string page_script(std::string_view origin) {
   const nlohmann::json origins = nlohmann::json::array({std::string(origin)});
+  const nlohmann::json gif_base = std::string(origin) + std::string(gif_base_path);
   return "Object.defineProperty(window, '__QUORIN_SHELL_SERVICE_ORIGINS__', {value: Object.freeze(" + origins.dump() +
-         ")});";
+         ")});Object.defineProperty(window, '__QUORIN_GIF_SERVICE__', {value: " + gif_base.dump() + "});";
 }
 
 }  // namespace quorin::stand_in_service

@@ -22,10 +22,15 @@ bool same_origin(std::string_view url, std::string_view origin);
 // The three commands the login window's pages may call: those its own permissions allow.
 bool is_login_command(std::string_view command);
 
-// The policy with the origin (and its WebSocket form) added to "connect-src".
+// Where the stand-in serves its GIF service, below its origin.
+inline constexpr std::string_view gif_base_path = "/gif-service/api/v1";
+
+// The policy with the origin (and its WebSocket form) added to "connect-src", and the origin to
+// "img-src" and "media-src".
 std::string allow_connections(std::string_view policy, std::string_view origin);
 
-// The page script that names the origin to the web client before its own scripts run.
+// The page script that names the origin and its GIF service to the web client before its own
+// scripts run.
 std::string page_script(std::string_view origin);
 
 }  // namespace quorin::stand_in_service

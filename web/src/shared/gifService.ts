@@ -19,7 +19,9 @@ function sound(value: unknown): string | null {
 }
 
 function declared(): string | null {
-  if (typeof document === 'undefined') return null;
+  // The desktop shell's development run names its stand-in before the page's scripts run.
+  const shell = typeof window === 'undefined' ? null : sound((window as { __QUORIN_GIF_SERVICE__?: unknown }).__QUORIN_GIF_SERVICE__);
+  if (shell || typeof document === 'undefined') return shell;
   return sound(document.querySelector('meta[name="quoval-gif-service"]')?.getAttribute('content'));
 }
 
