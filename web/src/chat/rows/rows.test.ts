@@ -10,6 +10,8 @@ import { swipeAxis, swipeOffset, swipeReplies } from './swipe';
 import { callDuration, systemLine } from './systemText';
 import { authorLook } from './useAuthor';
 import type { Member } from '../../shared/wire/people';
+import { useApp } from '../../store/core/useApp';
+import { rowHandlers } from './rowHandlers';
 
 const message = (extra: Partial<Message> = {}): Message => ({
   id: '100',
@@ -219,8 +221,6 @@ describe('what a right click adds before the actions', () => {
 describe('copying a message', () => {
   it('a refused clipboard says what did not go in', async () => {
     Object.assign(navigator, { clipboard: { writeText: vi.fn().mockRejectedValue(new Error('закрыт')) } });
-    const { rowHandlers } = await import('./rowHandlers');
-    const { useApp } = await import('../../store/core/useApp');
     const place = { feed: { channelId: 'c', channelName: 'общий' }, rights: DM_RIGHTS, guildId: null, mine: true, pinned: false, threadLabel: null, openPicker: vi.fn() };
     rowHandlers(message(), 'Аня', place as unknown as Parameters<typeof rowHandlers>[2]).copyText();
     await vi.waitFor(() => expect(useApp.getState().toasts.at(-1)).toMatchObject({ preview: 'Текст сообщения: привет', where: 'Буфер обмена закрыт', тон: 'отказ' }));
