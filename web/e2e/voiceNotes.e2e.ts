@@ -187,7 +187,8 @@ describe('the page-wide player', () => {
     expect(windowed).toMatchObject({ mark: 'тот же', paused: false, where: 'window' });
     expect(windowed.at).toBeGreaterThan(inline.at);
 
-    await h.page.getByRole('button', { name: 'Скрыть видео, звук оставить' }).click();
+    // The now-playing panel has the same switch; this one is the mini window's.
+    await h.page.getByRole('region', { name: /^Видео в мини-окне/ }).getByRole('button', { name: 'Скрыть видео, звук оставить' }).click();
     await expect.poll(async () => (await state()).where).toBe('park');
     const parked = await state();
     expect(parked).toMatchObject({ mark: 'тот же', paused: false });
