@@ -5,7 +5,7 @@
 import { acceptWebSocket } from './websocket.js';
 import { parseCookies, parseTarget } from './http.js';
 import { readFrame } from './frames.js';
-import { canSee } from './visibility.js';
+import { canSee, findMessage as findStored } from './visibility.js';
 import { inviteCardFor } from './inviteCards.js';
 import { stickerToSend } from './routes/expressions.js';
 import { castVote, closePoll, newPoll, pollClosed, pollFor, pollRefusal } from './polls.js';
@@ -146,13 +146,7 @@ export function createGateway(state) {
     announcePoll(message, null, null);
   }
 
-  function findMessage(id) {
-    for (const list of state.chat.channels.values()) {
-      const message = list.find((item) => item.id === id);
-      if (message) return message;
-    }
-    return null;
-  }
+  const findMessage = (id) => findStored(state, id)?.message ?? null;
 
   /** The author's own message, else null: others' messages are not theirs to change. */
   function ownMessage(client, id) {

@@ -3,6 +3,8 @@
 // channel the stand-in has no record of is seen by nobody; its author still gets their own echo.
 import { joinedThread, threadStoreOf } from './threadStore.js';
 
+const MANAGE_MESSAGES = 2 ** 14;
+
 export function guildOfChannel(state, channelId) {
   for (const guild of state.guilds.values()) {
     if (Array.isArray(guild.channels) && guild.channels.some((channel) => channel?.id === channelId)) return guild;
@@ -20,4 +22,30 @@ export function canSee(state, userId, channelId) {
   if (!thread) return false;
   if (joinedThread(store, thread, userId)) return true;
   return thread.kind !== 'private' && thread.parentId !== channelId && canSee(state, userId, thread.parentId);
+}
+
+/** A channel the stand-in knows (a server's, a conversation or a thread) that this person cannot see. */
+export function hiddenFrom(state, userId, channelId) {
+  const known = guildOfChannel(state, channelId) !== null || state.conversations.has(channelId) || threadStoreOf(state).threads.has(channelId);
+  return known && !canSee(state, userId, channelId);
+}
+
+/** The stored message with this id and the channel that holds it. */
+export function findMessage(state, messageId) {
+  for (const [channelId, list] of state.chat.channels) {
+    const message = list.find((item) => item.id === messageId);
+    if (message) return { channelId, message };
+  }
+  return null;
+}
+
+/** The server's owner and admins, or whoever holds the manage-messages bit in the channel; in a conversation nobody. */
+export function managesMessages(state, userId, channelId) {
+  const thread = threadStoreOf(state).threads.get(channelId);
+  const guild = guildOfChannel(state, thread ? thread.parentId : channelId);
+  // A channel the stand-in has no record of carries no rights to check.
+  if (!guild) return !thread && !state.conversations.has(channelId);
+  if (guild.ownerId === userId || guild.admins?.has(userId)) return true;
+  const mask = guild.channelPerms?.[channelId] ?? 0;
+  return Math.floor(mask / MANAGE_MESSAGES) % 2 === 1;
 }

@@ -6,21 +6,28 @@ import { ALICE, BORIS, roundTrip, signIn, signedInSocket, startTestStand } from 
 const KIRA = { identifier: 'kira', password: 'пароль-киры', steamId64: '76561198000000003' };
 const GUILD_CHANNEL = 'c-guild';
 
+/** A stand whose server g1 holds Alice (its owner) and Boris but not Kira, with all three signed in. */
+async function standWithGuild() {
+  const kira = { steamId64: KIRA.steamId64, username: 'kira', email: 'kira@example.test', password: KIRA.password, name: 'Кира', verified: true };
+  const stand = await startTestStand({ accounts: [...DEFAULT_ACCOUNTS, kira] });
+  stand.state.guilds.set('g1', {
+    id: 'g1',
+    name: 'Курилка',
+    ownerId: ALICE.steamId64,
+    members: new Set([ALICE.steamId64, BORIS.steamId64]),
+    channels: [{ id: GUILD_CHANNEL, name: 'общий', type: 'text' }],
+  });
+  const cookies = { alice: await signIn(stand.origin, ALICE), boris: await signIn(stand.origin, BORIS), kira: await signIn(stand.origin, KIRA) };
+  return { stand, cookies };
+}
+
 describe('frames of a channel reach only those who can see it', () => {
   let stand;
   let cookies;
   let links;
   let direct;
   before(async () => {
-    const kira = { steamId64: KIRA.steamId64, username: 'kira', email: 'kira@example.test', password: KIRA.password, name: 'Кира', verified: true };
-    stand = await startTestStand({ accounts: [...DEFAULT_ACCOUNTS, kira] });
-    stand.state.guilds.set('g1', {
-      id: 'g1',
-      name: 'Курилка',
-      members: new Set([ALICE.steamId64, BORIS.steamId64]),
-      channels: [{ id: GUILD_CHANNEL, name: 'общий', type: 'text' }],
-    });
-    cookies = { alice: await signIn(stand.origin, ALICE), boris: await signIn(stand.origin, BORIS), kira: await signIn(stand.origin, KIRA) };
+    ({ stand, cookies } = await standWithGuild());
     links = {};
     for (const [name, cookie] of Object.entries(cookies)) links[name] = await signedInSocket(stand.origin, cookie);
     const opened = await fetch(`${stand.origin}/api/dms`, {
@@ -87,5 +94,59 @@ describe('frames of a channel reach only those who can see it', () => {
     assert.deepEqual(await othersGot('thread:delete'), { boris: 1, kira: 0 });
     await remove(closed);
     assert.deepEqual(await othersGot('thread:delete'), { boris: 0, kira: 0 });
+  });
+});
+
+describe('reads and reactions of a channel are refused to those who cannot see it', () => {
+  let stand;
+  let cookies;
+  let message;
+  before(async () => {
+    ({ stand, cookies } = await standWithGuild());
+    const link = await signedInSocket(stand.origin, cookies.alice);
+    link.send({ t: 'msg:send', d: { channelId: GUILD_CHANNEL, content: 'только для своих', nonce: 'n-own' } });
+    message = (await link.next((frame) => frame.t === 'msg:new')).d.message;
+    link.end();
+  });
+  after(() => stand.close());
+
+  const call = (who, method, path, body) =>
+    fetch(`${stand.origin}${path}`, {
+      method,
+      headers: { cookie: cookies[who], ...(body ? { 'content-type': 'application/json' } : {}) },
+      ...(body ? { body: JSON.stringify(body) } : {}),
+    });
+
+  test('history pages, pins and reactions answer 404 to a stranger and 200 to a member', async () => {
+    const reads = [
+      `/api/channels/${GUILD_CHANNEL}/messages`,
+      `/api/channels/${GUILD_CHANNEL}/messages?after=0`,
+      `/api/channels/${GUILD_CHANNEL}/messages?around=${message.id}`,
+      `/api/channels/${GUILD_CHANNEL}/pins`,
+      `/api/channels/${GUILD_CHANNEL}/pin-ids`,
+      `/api/messages/${message.id}/reactions`,
+      `/api/messages/${message.id}/reactions/${encodeURIComponent('👍')}`,
+    ];
+    for (const path of reads) {
+      assert.equal((await call('kira', 'GET', path)).status, 404, path);
+      assert.equal((await call('boris', 'GET', path)).status, 200, path);
+    }
+    const react = await call('kira', 'POST', `/api/messages/${message.id}/reactions`, { emoji: '👍', on: true });
+    assert.equal(react.status, 404);
+    assert.equal((await call('kira', 'PUT', `/api/messages/${message.id}/pin`)).status, 404);
+  });
+
+  test('only a manager takes away other people\'s reactions; anyone takes away their own', async () => {
+    const base = `/api/messages/${message.id}/reactions`;
+    const thumbs = encodeURIComponent('👍');
+    assert.equal((await call('alice', 'POST', base, { emoji: '👍', on: true })).status, 200);
+    assert.equal((await call('boris', 'POST', base, { emoji: '👍', on: true })).status, 200);
+    for (const path of [`${base}/${thumbs}/${ALICE.steamId64}`, `${base}/${thumbs}`, base]) {
+      assert.equal((await call('boris', 'DELETE', path)).status, 403, path);
+    }
+    assert.equal((await (await call('boris', 'GET', base)).json()).reactions[0].count, 2);
+    assert.equal((await call('boris', 'DELETE', `${base}/${thumbs}/${BORIS.steamId64}`)).status, 200);
+    assert.equal((await call('alice', 'DELETE', base)).status, 200);
+    assert.deepEqual((await (await call('boris', 'GET', base)).json()).reactions, []);
   });
 });

@@ -3,6 +3,7 @@ import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { dressedAll } from '../feedStore.js';
 import { pinIdsOf } from './feed.js';
+import { hiddenFrom } from '../visibility.js';
 
 export const chatPatterns = [
   {
@@ -12,6 +13,7 @@ export const chatPatterns = [
       const session = signedIn(state, req, cookies, res);
       if (!session) return;
       const channelId = decodeURIComponent(params[0]);
+      if (hiddenFrom(state, session.steamId64, channelId)) return send(res, 404, { error: 'not-found' });
       const all = state.chat.channels.get(channelId) ?? [];
       const before = url.searchParams.get('before');
       const page = dressedAll(state, session.steamId64, (before ? all.filter((message) => message.id < before) : all).slice(-50));

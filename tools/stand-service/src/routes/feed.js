@@ -4,6 +4,7 @@ import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { dressedAll, feedStoreOf } from '../feedStore.js';
 import { seedChannel, SEED_MAX } from '../feedSeed.js';
+import { findMessage, hiddenFrom } from '../visibility.js';
 
 const PINS_MAX = 50;
 const id = (text) => decodeURIComponent(text);
@@ -11,19 +12,12 @@ const route = (method, pattern, handle) => ({ method, pattern, handle });
 
 export const pinIdsOf = (state, channelId) => feedStoreOf(state).pins.get(channelId) ?? [];
 
-function findMessage(state, messageId) {
-  for (const [channelId, list] of state.chat.channels) {
-    const message = list.find((item) => item.id === messageId);
-    if (message) return { channelId, message };
-  }
-  return null;
-}
-
 function pinChange(method) {
   return route(method, /^\/api\/messages\/([^/]+)\/pin$/, ({ state, req, res, cookies, params }) => {
-    if (!signedIn(state, req, cookies, res)) return;
+    const session = signedIn(state, req, cookies, res);
+    if (!session) return;
     const found = findMessage(state, id(params[0]));
-    if (!found) return send(res, 404, { error: 'message-gone' });
+    if (!found || hiddenFrom(state, session.steamId64, found.channelId)) return send(res, 404, { error: 'message-gone' });
     const pins = feedStoreOf(state).pins;
     const now = pinIdsOf(state, found.channelId).filter((pinned) => pinned !== found.message.id);
     if (method === 'PUT') {
@@ -41,12 +35,17 @@ export const feedPatterns = [
     const session = signedIn(state, req, cookies, res);
     if (!session) return;
     const channelId = id(params[0]);
+    if (hiddenFrom(state, session.steamId64, channelId)) return send(res, 404, { error: 'not-found' });
     const all = state.chat.channels.get(channelId) ?? [];
     const pinned = new Set(pinIdsOf(state, channelId));
     return send(res, 200, { pins: dressedAll(state, session.steamId64, all.filter((message) => pinned.has(message.id)).reverse()) });
   }),
   route('GET', /^\/api\/channels\/([^/]+)\/pin-ids$/, ({ state, req, res, cookies, params }) => {
-    if (signedIn(state, req, cookies, res)) send(res, 200, pinIdsOf(state, id(params[0])));
+    const session = signedIn(state, req, cookies, res);
+    if (!session) return;
+    const channelId = id(params[0]);
+    if (hiddenFrom(state, session.steamId64, channelId)) return send(res, 404, { error: 'not-found' });
+    return send(res, 200, pinIdsOf(state, channelId));
   }),
   pinChange('PUT'),
   pinChange('DELETE'),

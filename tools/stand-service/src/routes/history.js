@@ -5,6 +5,7 @@ import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { chatPatterns } from './chat.js';
 import { dressedAll } from '../feedStore.js';
+import { hiddenFrom } from '../visibility.js';
 
 const PAGE = 50;
 const HALF = PAGE / 2;
@@ -29,7 +30,9 @@ const messagesPage = {
     if (after === null && around === null) return latestPage.handle(context);
     const session = signedIn(state, req, cookies, res);
     if (!session) return;
-    const all = state.chat.channels.get(decodeURIComponent(params[0])) ?? [];
+    const channelId = decodeURIComponent(params[0]);
+    if (hiddenFrom(state, session.steamId64, channelId)) return send(res, 404, { error: 'not-found' });
+    const all = state.chat.channels.get(channelId) ?? [];
     const dress = (list) => dressedAll(state, session.steamId64, list);
     if (after !== null) return send(res, 200, dress(all.filter((message) => message.id > after).slice(0, PAGE)));
     const at = all.findIndex((message) => message.id === around);

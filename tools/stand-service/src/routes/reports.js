@@ -2,6 +2,7 @@
 // and target; a second one is refused with 409 until staff handle the first.
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
+import { findMessage } from '../visibility.js';
 
 const REASONS = new Set(['spam', 'harassment', 'hate', 'sexual', 'violence', 'illegal', 'other']);
 const DETAILS_MAX = 500;
@@ -12,14 +13,6 @@ function reportsOf(state) {
   let list = stores.get(state.chat);
   if (!list) stores.set(state.chat, (list = []));
   return list;
-}
-
-function findMessage(state, messageId) {
-  for (const list of state.chat.channels.values()) {
-    const message = list.find((item) => item.id === messageId);
-    if (message) return message;
-  }
-  return null;
 }
 
 /** Checks the body and files the report, or answers why not. */
@@ -49,7 +42,7 @@ const route = (pattern, handle) => ({
 
 export const reportPatterns = [
   route(/^\/api\/messages\/([^/]+)\/reports$/, ({ state, res, session, body, params }) => {
-    const message = findMessage(state, params[0]);
+    const message = findMessage(state, params[0])?.message;
     if (!message) return send(res, 404, { error: 'not-found' });
     if (message.authorId === session.steamId64) return send(res, 400, { error: 'cannot report yourself' });
     return file(state, res, session, body, { type: 'message', id: message.id });

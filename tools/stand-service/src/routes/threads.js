@@ -3,7 +3,7 @@
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { joinedThread as joined, threadStoreOf as storeOf } from '../threadStore.js';
-import { guildOfChannel } from '../visibility.js';
+import { findMessage, guildOfChannel, hiddenFrom, managesMessages } from '../visibility.js';
 
 const PAGE_MAX = 100;
 const MEMBERS_PAGE = 100;
@@ -14,14 +14,6 @@ const ARCHIVE_MINUTES = [60, 1440, 4320, 10080];
 const id = (text) => decodeURIComponent(text);
 // A thread's frames go to those who can see the thread.
 const push = (state, frame, threadId) => state.gatewayServer?.pushToViewers(frame, threadId);
-
-function findMessage(state, messageId) {
-  for (const [channelId, list] of state.chat.channels) {
-    const message = list.find((item) => item.id === messageId);
-    if (message) return { channelId, message };
-  }
-  return null;
-}
 
 function guildOf(state, session, channelId) {
   const owner = guildOfChannel(state, channelId);
@@ -159,10 +151,19 @@ function patchFor(store, messageId, userId) {
   return { messageId, rev: String(entry.rev), reactions, mine };
 }
 
-function reactionChange(pattern, change) {
+/** The stored message, unless it is gone or its channel is hidden from this person. */
+function seenMessage(state, session, messageId) {
+  const found = findMessage(state, messageId);
+  return found && !hiddenFrom(state, session.steamId64, found.channelId) ? found : null;
+}
+
+/** Taking away other people's reactions is moderation. */
+function reactionChange(pattern, change, othersToo = () => false) {
   return route(pattern.method, pattern.path, ({ state, res, session, store, params, body }) => {
     const messageId = id(params[0]);
-    if (!findMessage(state, messageId)) return send(res, 404, { error: 'message-gone' });
+    const found = seenMessage(state, session, messageId);
+    if (!found) return send(res, 404, { error: 'message-gone' });
+    if (othersToo(session, params.slice(1).map(id)) && !managesMessages(state, session.steamId64, found.channelId)) return send(res, 403, { error: 'missing-permission' });
     const entry = reactionsOf(store, messageId);
     const refusal = change(entry, session, params.slice(1).map(id), body);
     if (refusal) return send(res, 400, { error: refusal });
@@ -261,12 +262,12 @@ export const threadPatterns = [
   membership('DELETE'),
   route('GET', /^\/api\/messages\/([^/]+)\/reactions$/, ({ state, res, session, store, params }) => {
     const messageId = id(params[0]);
-    if (!findMessage(state, messageId)) return send(res, 404, { error: 'message-gone' });
+    if (!seenMessage(state, session, messageId)) return send(res, 404, { error: 'message-gone' });
     return send(res, 200, patchFor(store, messageId, session.steamId64));
   }),
-  route('GET', /^\/api\/messages\/([^/]+)\/reactions\/([^/]+)$/, ({ state, res, store, params, url }) => {
+  route('GET', /^\/api\/messages\/([^/]+)\/reactions\/([^/]+)$/, ({ state, res, session, store, params, url }) => {
     const messageId = id(params[0]);
-    if (!findMessage(state, messageId)) return send(res, 404, { error: 'message-gone' });
+    if (!seenMessage(state, session, messageId)) return send(res, 404, { error: 'message-gone' });
     const limit = Math.min(100, Math.max(1, Number(url.searchParams.get('limit')) || 50));
     const after = url.searchParams.get('after');
     const people = [...(reactionsOf(store, messageId).byEmoji.get(id(params[1])) ?? [])].sort().filter((userId) => !after || userId > after);
@@ -284,16 +285,28 @@ export const threadPatterns = [
     entry.byEmoji.set(body.emoji, people);
     return null;
   }),
-  reactionChange({ method: 'DELETE', path: /^\/api\/messages\/([^/]+)\/reactions\/([^/]+)\/([^/]+)$/ }, (entry, _session, [emoji, userId]) => {
-    entry.byEmoji.get(emoji)?.delete(userId);
-    return null;
-  }),
-  reactionChange({ method: 'DELETE', path: /^\/api\/messages\/([^/]+)\/reactions\/([^/]+)$/ }, (entry, _session, [emoji]) => {
-    entry.byEmoji.delete(emoji);
-    return null;
-  }),
-  reactionChange({ method: 'DELETE', path: /^\/api\/messages\/([^/]+)\/reactions$/ }, (entry) => {
-    entry.byEmoji.clear();
-    return null;
-  }),
+  reactionChange(
+    { method: 'DELETE', path: /^\/api\/messages\/([^/]+)\/reactions\/([^/]+)\/([^/]+)$/ },
+    (entry, _session, [emoji, userId]) => {
+      entry.byEmoji.get(emoji)?.delete(userId);
+      return null;
+    },
+    (session, [, userId]) => userId !== session.steamId64,
+  ),
+  reactionChange(
+    { method: 'DELETE', path: /^\/api\/messages\/([^/]+)\/reactions\/([^/]+)$/ },
+    (entry, _session, [emoji]) => {
+      entry.byEmoji.delete(emoji);
+      return null;
+    },
+    () => true,
+  ),
+  reactionChange(
+    { method: 'DELETE', path: /^\/api\/messages\/([^/]+)\/reactions$/ },
+    (entry) => {
+      entry.byEmoji.clear();
+      return null;
+    },
+    () => true,
+  ),
 ];
