@@ -8,25 +8,38 @@ import { solidPng } from './pictures';
 
 const h = useHarness();
 const SHOTS = resolve(__dirname, '../../build/shots');
+const SIZES = [
+  { name: 'wide', width: 1280, height: 800 },
+  { name: 'narrow', width: 600, height: 900 },
+];
+const GENERAL = '/channels/910000000000000001/912000000000000001';
+const PEOPLE_GENERAL = '/channels/920000000000000001/921000000000000001';
+
+/** A fresh sign-in on a window of this size, the stand-in filled by `seed`, then `route` with the gateway up. */
+async function signedInAt(size: { width: number; height: number }, route: string, seed = () => control(h.service, 'seed', {})): Promise<void> {
+  await mkdir(SHOTS, { recursive: true });
+  await h.page.setViewportSize(size);
+  await freshSignedIn(h);
+  await h.page.locator('main[data-app="quorin"]').waitFor();
+  await seed();
+  await h.page.goto(`${h.service.origin}${route}`);
+  await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+}
+
+/** The page as it stands, once in the dark theme and once in the light, as `<file>-<theme>.png`. */
+async function inBothThemes(file: string, settleMs = 300): Promise<void> {
+  for (const theme of ['ash', 'light']) {
+    await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
+    await h.page.waitForTimeout(settleMs);
+    await h.page.screenshot({ path: `${SHOTS}/${file}-${theme}.png` });
+  }
+}
 
 describe('screenshots of the frame', () => {
-  it.each([
-    { name: 'wide', width: 1280, height: 800 },
-    { name: 'narrow', width: 600, height: 900 },
-  ])('$name, dark and light', async ({ name, width, height }) => {
-    await mkdir(SHOTS, { recursive: true });
-    await h.page.setViewportSize({ width, height });
-    await freshSignedIn(h);
-    await h.page.locator('main[data-app="quorin"]').waitFor();
-    await control(h.service, 'seed', {});
-    await h.page.goto(`${h.service.origin}/channels/910000000000000001/912000000000000001`);
-    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  it.each(SIZES)('$name, dark and light', async ({ name, ...size }) => {
+    await signedInAt(size, GENERAL);
     await h.page.getByText('Договорились, в девять.').waitFor();
-    for (const theme of ['ash', 'light']) {
-      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
-      await h.page.waitForTimeout(300);
-      await h.page.screenshot({ path: `${SHOTS}/frame-${name}-${theme}.png` });
-    }
+    await inBothThemes(`frame-${name}`);
     if (name === 'narrow') {
       await h.page.getByRole('button', { name: 'Меню' }).click();
       await h.page.waitForTimeout(400);
@@ -34,20 +47,13 @@ describe('screenshots of the frame', () => {
     }
   });
 
-  it.each([
-    { name: 'wide', width: 1280, height: 800 },
-    { name: 'narrow', width: 600, height: 900 },
-  ])('navigation with a folder, marks and a voice room, $name', async ({ name, width, height }) => {
-    await mkdir(SHOTS, { recursive: true });
-    await h.page.setViewportSize({ width, height });
-    await freshSignedIn(h);
-    await h.page.locator('main[data-app="quorin"]').waitFor();
-    await control(h.service, 'seed', {});
-    const alice = h.service.state.accounts.get('76561198000000001');
-    if (alice) alice.settings = { ...alice.settings, guildRail: [{ kind: 'guild', id: '910000000000000001' }, { kind: 'folder', id: 'f1', name: 'Вечера', color: '#3ba55d', collapsed: false, guildIds: ['910000000000000002', '910000000000000003'] }] };
-    await control(h.service, 'guild-banner', { guildId: '910000000000000001', level: 'буст 2', boosts: 9, boostGoal: 14, boostBarShown: true });
-    await h.page.goto(`${h.service.origin}/channels/910000000000000001/912000000000000001`);
-    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  it.each(SIZES)('navigation with a folder, marks and a voice room, $name', async ({ name, ...size }) => {
+    await signedInAt(size, GENERAL, async () => {
+      await control(h.service, 'seed', {});
+      const alice = h.service.state.accounts.get('76561198000000001');
+      if (alice) alice.settings = { ...alice.settings, guildRail: [{ kind: 'guild', id: '910000000000000001' }, { kind: 'folder', id: 'f1', name: 'Вечера', color: '#3ba55d', collapsed: false, guildIds: ['910000000000000002', '910000000000000003'] }] };
+      await control(h.service, 'guild-banner', { guildId: '910000000000000001', level: 'буст 2', boosts: 9, boostGoal: 14, boostBarShown: true });
+    });
     const push = (frame: unknown) => control(h.service, 'gateway/push', { frame });
     await push({ t: 'voice:state', d: { channelId: '912000000000000004', users: [{ id: '76561198000000003', name: 'Вера Лунная' }, { id: '76561198000000004', name: 'Глеб', srvMuted: true, sharing: true }] } });
     const at = new Date().toISOString();
@@ -55,11 +61,7 @@ describe('screenshots of the frame', () => {
     await push({ t: 'msg:new', d: { guildId: '910000000000000001', message: { id: '99000000000000012', channelId: '912000000000000003', authorId: '76561198000000003', authorName: 'Вера Лунная', content: 'Фото', createdAt: at } } });
     if (name === 'narrow') await h.page.getByRole('button', { name: 'Меню' }).click();
     await h.page.getByText('Глеб').first().waitFor();
-    for (const theme of ['ash', 'light']) {
-      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
-      await h.page.waitForTimeout(400);
-      await h.page.screenshot({ path: `${SHOTS}/navigation-${name}-${theme}.png` });
-    }
+    await inBothThemes(`navigation-${name}`, 400);
     if (name === 'narrow') return;
     // A person dragged from the room towards the text channels, and the room card on the rail.
     const vera = await h.page.getByRole('button', { name: /Вера Лунная/ }).first().boundingBox();
@@ -76,43 +78,17 @@ describe('screenshots of the frame', () => {
 });
 
 describe('screenshots of the people screens', () => {
-  const sizes = [
-    { name: 'wide', width: 1280, height: 800 },
-    { name: 'narrow', width: 600, height: 900 },
-  ];
-  const themes = async (file: string) => {
-    for (const theme of ['ash', 'light']) {
-      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
-      await h.page.waitForTimeout(300);
-      await h.page.screenshot({ path: `${SHOTS}/${file}-${theme}.png` });
-    }
-  };
-  it.each(sizes)('members pane, $name', async ({ name, width, height }) => {
-    await mkdir(SHOTS, { recursive: true });
-    await h.page.setViewportSize({ width, height });
-    await freshSignedIn(h);
-    await h.page.locator('main[data-app="quorin"]').waitFor();
-    await control(h.service, 'seed-people', { members: 300, conversations: 12 });
-    await h.page.goto(`${h.service.origin}/channels/920000000000000001/921000000000000001`);
-    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  it.each(SIZES)('members pane, $name', async ({ name, ...size }) => {
+    await signedInAt(size, PEOPLE_GENERAL, () => control(h.service, 'seed-people', { members: 300, conversations: 12 }));
     if (name === 'narrow') await h.page.getByRole('button', { name: 'Участники' }).click();
     await h.page.locator('button.member').first().waitFor();
-    await themes(`members-${name}`);
+    await inBothThemes(`members-${name}`);
   });
 });
 
 describe('screenshots of the kit', () => {
-  it.each([
-    { name: 'wide', width: 1280, height: 800 },
-    { name: 'narrow', width: 600, height: 900 },
-  ])('a member’s menu with its submenu, $name', async ({ name, width, height }) => {
-    await mkdir(SHOTS, { recursive: true });
-    await h.page.setViewportSize({ width, height });
-    await freshSignedIn(h);
-    await h.page.locator('main[data-app="quorin"]').waitFor();
-    await control(h.service, 'seed-people', { members: 40, conversations: 4 });
-    await h.page.goto(`${h.service.origin}/channels/920000000000000001/921000000000000001`);
-    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  it.each(SIZES)('a member’s menu with its submenu, $name', async ({ name, ...size }) => {
+    await signedInAt(size, PEOPLE_GENERAL, () => control(h.service, 'seed-people', { members: 40, conversations: 4 }));
     if (name === 'narrow') await h.page.getByRole('button', { name: 'Участники' }).click();
     const member = h.page.locator('button.member').nth(2);
     await member.waitFor();
@@ -121,74 +97,43 @@ describe('screenshots of the kit', () => {
     await menu.waitFor();
     const withSub = menu.locator('[aria-haspopup="menu"]').first();
     if ((await withSub.count()) > 0) await withSub.hover();
-    for (const theme of ['ash', 'light']) {
-      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
-      await h.page.waitForTimeout(300);
-      await h.page.screenshot({ path: `${SHOTS}/menu-${name}-${theme}.png` });
-    }
+    await inBothThemes(`menu-${name}`);
   });
 });
 
 describe('screenshots of the chat', () => {
-  const themes = async (file: string) => {
-    for (const theme of ['ash', 'light']) {
-      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
-      await h.page.waitForTimeout(300);
-      await h.page.screenshot({ path: `${SHOTS}/${file}-${theme}.png` });
-    }
-  };
-  it.each([
-    { name: 'wide', width: 1280, height: 800 },
-    { name: 'narrow', width: 600, height: 900 },
-  ])('feed with its bars, reactions and pins, $name', async ({ name, width, height }) => {
-    await mkdir(SHOTS, { recursive: true });
-    await h.page.setViewportSize({ width, height });
-    await freshSignedIn(h);
-    await h.page.locator('main[data-app="quorin"]').waitFor();
-    await control(h.service, 'seed', {});
-    await control(h.service, 'seed-channel', { channelId: '912000000000000001', count: 300, pinned: [290, 296], crowd: 12 });
-    await h.page.goto(`${h.service.origin}/channels/910000000000000001/912000000000000001`);
-    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  it.each(SIZES)('feed with its bars, reactions and pins, $name', async ({ name, ...size }) => {
+    await signedInAt(size, GENERAL, async () => {
+      await control(h.service, 'seed', {});
+      await control(h.service, 'seed-channel', { channelId: '912000000000000001', count: 300, pinned: [290, 296], crowd: 12 });
+    });
     await h.page.locator('.chat-vrow[data-anchor-id]').first().waitFor();
     await h.page.waitForTimeout(800);
-    await themes(`chat-${name}`);
+    await inBothThemes(`chat-${name}`);
     await h.page.locator('.chat-scroll').hover();
     for (let step = 0; step < 6; step += 1) await h.page.mouse.wheel(0, -500);
     await h.page.waitForTimeout(800);
-    await themes(`chat-${name}-history`);
+    await inBothThemes(`chat-${name}-history`);
     if (name === 'wide') {
       await h.page.getByRole('button', { name: 'Перейти к последним сообщениям' }).click();
       await h.page.waitForTimeout(600);
       await h.page.getByRole('button', { name: 'Закреплённые сообщения' }).click();
       await h.page.getByRole('dialog', { name: 'Закреплённые сообщения' }).locator('.pins-row').first().waitFor();
-      await themes('chat-pins');
+      await inBothThemes('chat-pins');
       await h.page.keyboard.press('Escape');
       await h.page.locator('.reaction-chip', { hasText: '👍' }).last().click({ button: 'right' });
       await h.page.getByRole('dialog', { name: 'Реакции' }).getByRole('listitem').first().waitFor();
-      await themes('chat-reactions');
+      await inBothThemes('chat-reactions');
     }
   });
 });
 
 describe('screenshots of home', () => {
-  it.each([
-    { name: 'wide', width: 1280, height: 800 },
-    { name: 'narrow', width: 600, height: 900 },
-  ])('conversations and friends, $name', async ({ name, width, height }) => {
-    await mkdir(SHOTS, { recursive: true });
-    await h.page.setViewportSize({ width, height });
-    await freshSignedIn(h);
-    await h.page.locator('main[data-app="quorin"]').waitFor();
-    await control(h.service, 'seed-people', { conversations: 70, friends: 12, incoming: 2 });
-    await h.page.goto(`${h.service.origin}/channels/@me`);
-    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  it.each(SIZES)('conversations and friends, $name', async ({ name, ...size }) => {
+    await signedInAt(size, '/channels/@me', () => control(h.service, 'seed-people', { conversations: 70, friends: 12, incoming: 2 }));
     await h.page.getByRole('heading', { name: /В сети — / }).waitFor();
     if (name === 'narrow') await h.page.getByRole('button', { name: 'Меню' }).click();
-    for (const theme of ['ash', 'light']) {
-      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
-      await h.page.waitForTimeout(300);
-      await h.page.screenshot({ path: `${SHOTS}/home-${name}-${theme}.png` });
-    }
+    await inBothThemes(`home-${name}`);
   });
 });
 
@@ -214,27 +159,14 @@ function toneWav(seconds: number): Buffer {
 }
 
 describe('screenshots of the player', () => {
-  it.each([
-    { name: 'wide', width: 1280, height: 800 },
-    { name: 'narrow', width: 600, height: 900 },
-  ])('the now-playing panel, $name', async ({ name, width, height }) => {
-    await mkdir(SHOTS, { recursive: true });
-    await h.page.setViewportSize({ width, height });
-    await freshSignedIn(h);
-    await h.page.locator('main[data-app="quorin"]').waitFor();
-    await control(h.service, 'seed', {});
-    await h.page.goto(`${h.service.origin}/channels/910000000000000001/912000000000000001`);
-    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  it.each(SIZES)('the now-playing panel, $name', async ({ name, ...size }) => {
+    await signedInAt(size, GENERAL);
     await h.page.locator('.composer input[type="file"]').setInputFiles([{ name: 'вечерний эфир.wav', mimeType: 'audio/wav', buffer: toneWav(40) }]);
     await h.page.locator('.staging-card:not(.staging-tile)').waitFor({ timeout: 15_000 });
     await h.page.locator('.composer textarea').press('Enter');
     await h.page.getByRole('button', { name: /^Слушать: вечерний эфир\.wav/ }).click({ timeout: 15_000 });
     await h.page.getByRole('region', { name: 'Сейчас играет: вечерний эфир' }).waitFor();
-    for (const theme of ['ash', 'light']) {
-      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
-      await h.page.waitForTimeout(400);
-      await h.page.screenshot({ path: `${SHOTS}/player-${name}-${theme}.png` });
-    }
+    await inBothThemes(`player-${name}`, 400);
     if (name === 'wide') {
       await h.page.getByRole('button', { name: /^Громкость: \d+ %$/ }).click();
       await h.page.waitForTimeout(200);
@@ -247,24 +179,14 @@ describe('screenshots of polls', () => {
   it.each([
     { name: 'wide', width: 1280, height: 800, plus: 'Вложение и опрос' },
     { name: 'narrow', width: 480, height: 900, plus: 'Дополнительные действия' },
-  ])('poll cards and the poll dialog, $name', async ({ name, width, height, plus }) => {
-    await mkdir(SHOTS, { recursive: true });
-    await h.page.setViewportSize({ width, height });
-    await freshSignedIn(h);
-    await h.page.locator('main[data-app="quorin"]').waitFor();
-    await control(h.service, 'seed', {});
-    await h.page.goto(`${h.service.origin}/channels/910000000000000001/912000000000000001`);
-    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  ])('poll cards and the poll dialog, $name', async ({ name, plus, ...size }) => {
+    await signedInAt(size, GENERAL);
     const push = (id: string, poll: unknown) =>
       control(h.service, 'gateway/push', { frame: { t: 'msg:new', d: { guildId: '910000000000000001', message: { id, channelId: '912000000000000001', authorId: '76561198000000003', authorName: 'Вера Лунная', content: '', kind: 'poll', poll, createdAt: new Date().toISOString() } } } });
     await push('99000000000000021', { question: 'Во сколько собираемся?', options: [{ text: 'в восемь', votes: 3 }, { text: 'в девять', votes: 3 }], multi: false, closesAt: '2026-01-01T00:00:00.000Z', total: 6 });
     await push('99000000000000022', { question: 'Что взять с собой на выезд за город в субботу?', options: [{ text: '🍕 пиццу', votes: 4 }, { text: 'мяч', votes: 1 }, { text: 'гитару и всё, что нужно для песен у костра до самого утра', votes: 2 }], multi: true, closesAt: new Date(Date.now() + 3 * 3_600_000).toISOString(), total: 5, mine: [0, 2] });
     await h.page.getByRole('region', { name: /Опрос: Что взять/ }).waitFor();
-    for (const theme of ['ash', 'light']) {
-      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
-      await h.page.waitForTimeout(300);
-      await h.page.screenshot({ path: `${SHOTS}/polls-${name}-${theme}.png` });
-    }
+    await inBothThemes(`polls-${name}`);
     await h.page.getByRole('button', { name: plus }).click();
     await h.page.getByRole('button', { name: 'Создать опрос' }).click();
     const dialog = h.page.getByRole('dialog', { name: 'Создание опроса' });
@@ -273,32 +195,12 @@ describe('screenshots of polls', () => {
     await dialog.getByRole('combobox', { name: 'Срок' }).selectOption({ label: 'Свой срок…' });
     await dialog.getByRole('textbox', { name: 'Сколько', exact: true }).fill('40');
     await dialog.getByLabel('Единица срока').selectOption({ label: 'дни' });
-    for (const theme of ['ash', 'light']) {
-      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
-      await h.page.waitForTimeout(400);
-      await h.page.screenshot({ path: `${SHOTS}/poll-dialog-${name}-${theme}.png` });
-    }
+    await inBothThemes(`poll-dialog-${name}`, 400);
   });
 
-  it.each([
-    { name: 'wide', width: 1280, height: 800 },
-    { name: 'narrow', width: 600, height: 900 },
-  ])('the search column and the thread panel, $name', async ({ name, width, height }) => {
-    await mkdir(SHOTS, { recursive: true });
-    await h.page.setViewportSize({ width, height });
-    await freshSignedIn(h);
-    await h.page.locator('main[data-app="quorin"]').waitFor();
-    await control(h.service, 'seed', {});
-    await h.page.goto(`${h.service.origin}/channels/910000000000000001/912000000000000001`);
-    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  it.each(SIZES)('the search column and the thread panel, $name', async ({ name, ...size }) => {
+    await signedInAt(size, GENERAL);
     await h.page.getByText('Договорились, в девять.').waitFor();
-    const themes = async (file: string) => {
-      for (const theme of ['ash', 'light']) {
-        await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
-        await h.page.waitForTimeout(300);
-        await h.page.screenshot({ path: `${SHOTS}/${file}-${name}-${theme}.png` });
-      }
-    };
     const field = h.page.getByRole('combobox', { name: 'Поиск по сообщениям' });
     if (name === 'narrow') {
       await h.page.getByRole('button', { name: 'О чате' }).click();
@@ -307,26 +209,17 @@ describe('screenshots of polls', () => {
     await field.fill('девять');
     await field.press('Enter');
     await h.page.locator('.search-card').first().waitFor();
-    await themes('search');
+    await inBothThemes(`search-${name}`);
     await h.page.getByRole('button', { name: 'Закрыть поиск' }).click();
-    await h.page.goto(`${h.service.origin}/channels/910000000000000001/912000000000000001?thread=913000000000000001`);
+    await h.page.goto(`${h.service.origin}${GENERAL}?thread=913000000000000001`);
     await h.page.locator('.thread-panel .chat-vrow', { hasText: 'Берём палатки или едем на день?' }).waitFor();
-    await themes('thread');
+    await inBothThemes(`thread-${name}`);
   });
 });
 
 describe('screenshots of attachment editing', () => {
-  it.each([
-    { name: 'wide', width: 1280, height: 800 },
-    { name: 'narrow', width: 600, height: 900 },
-  ])('the cropper and a sent message\'s attachments, $name', async ({ name, width, height }) => {
-    await mkdir(SHOTS, { recursive: true });
-    await h.page.setViewportSize({ width, height });
-    await freshSignedIn(h);
-    await h.page.locator('main[data-app="quorin"]').waitFor();
-    await control(h.service, 'seed', {});
-    await h.page.goto(`${h.service.origin}/channels/910000000000000001/912000000000000001`);
-    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  it.each(SIZES)('the cropper and a sent message\'s attachments, $name', async ({ name, ...size }) => {
+    await signedInAt(size, GENERAL);
     const input = h.page.locator('.composer input[type="file"]');
     await input.setInputFiles([
       { name: 'закат.png', mimeType: 'image/png', buffer: solidPng(320, 180, [200, 90, 20]) },
@@ -337,11 +230,7 @@ describe('screenshots of attachment editing', () => {
     const dialog = h.page.getByRole('dialog', { name: 'Изменить вложение' });
     await dialog.locator('.cropper-frame img').waitFor();
     await dialog.getByRole('radio', { name: 'Обрезать' }).click();
-    for (const theme of ['ash', 'light']) {
-      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
-      await h.page.waitForTimeout(300);
-      await h.page.screenshot({ path: `${SHOTS}/cropper-${name}-${theme}.png` });
-    }
+    await inBothThemes(`cropper-${name}`);
     await dialog.getByRole('button', { name: 'Отмена' }).click();
     await h.page.locator('.composer textarea').fill('вложения на правку');
     await h.page.locator('.composer textarea').press('Enter');
@@ -350,10 +239,6 @@ describe('screenshots of attachment editing', () => {
     await h.page.locator('.composer textarea').press('ArrowUp');
     await h.page.getByRole('region', { name: '2 вложения в сообщении' }).waitFor();
     await h.page.waitForTimeout(1500);
-    for (const theme of ['ash', 'light']) {
-      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
-      await h.page.waitForTimeout(300);
-      await h.page.screenshot({ path: `${SHOTS}/message-attachments-${name}-${theme}.png` });
-    }
+    await inBothThemes(`message-attachments-${name}`);
   });
 });
