@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { запрос } from '../api/apiClient';
 import { текстНеЗагрузилось } from '../refusals/refusalTexts';
-import { pluralForm } from '../shared/plural';
+import { склонение } from '../shared/text';
 import { join, useApp, закрытьДверьСервера } from '../store';
 
 const MEMBERS: readonly [string, string, string] = ['участник', 'участника', 'участников'];
@@ -48,7 +48,7 @@ export function GuildDoorPrompt() {
         </div>
         {door.members !== null ? (
           <p className="invite-counts">
-            {door.members} {pluralForm(door.members, MEMBERS)}
+            {door.members} {склонение(door.members, MEMBERS)}
           </p>
         ) : null}
         <p className="invite-note">Канал, на который вы нажали, — на этом сервере. Ваше имя, состояние и игра станут видны его участникам.</p>

@@ -1,6 +1,6 @@
 // The card of an invite link: for a guest as its own page, for a signed-in person over the frame.
 import { useEffect, useState } from 'react';
-import { pluralForm } from '../shared/plural';
+import { склонение } from '../shared/text';
 import { invitePath, rememberInvite, type InviteKind } from '../session/pendingInvite';
 import { captureSessionOwner } from '../session/useSession';
 import { join, joinGroup, useApp, открытьЗаявкуНаВход } from '../store';
@@ -140,7 +140,7 @@ export function InviteLanding(props: { code: string; kind: InviteKind; guest: bo
         <p className="invite-counts">
           {card.online !== null ? <span>{card.online} в сети</span> : null}
           <span>
-            {card.members} {pluralForm(card.members, MEMBERS)}
+            {card.members} {склонение(card.members, MEMBERS)}
           </span>
         </p>
         {guest ? <GuestActions card={card} code={code} kind={kind} /> : <MemberActions card={card} code={code} kind={kind} onClose={onClose} />}

@@ -4,7 +4,7 @@
 import { useEffect, useState, type RefObject } from 'react';
 import { Avatar } from '../kit/Avatar';
 import { reducedMotion } from '../kit/motion';
-import { pluralForm } from '../shared/plural';
+import { склонение } from '../shared/text';
 import type { VoiceUser } from '../store';
 import './jumpPills.css';
 
@@ -102,7 +102,7 @@ export function JumpPills({ area, voice }: { area: RefObject<HTMLElement | null>
 
   const pill = (side: Side | null, where: Where) => {
     if (!side) return null;
-    const label = side.kind === 'голос' ? `В голосе ${SIDE_WORDS[where]}: ${side.people} ${pluralForm(side.people, ['человек', 'человека', 'человек'])}` : `${WORDS[side.kind]} ${SIDE_WORDS[where]}`;
+    const label = side.kind === 'голос' ? `В голосе ${SIDE_WORDS[where]}: ${side.people} ${склонение(side.people, ['человек', 'человека', 'человек'])}` : `${WORDS[side.kind]} ${SIDE_WORDS[where]}`;
     return (
       <button type="button" className="jump-pill" data-side={where} data-kind={side.kind} aria-label={label} onClick={() => side.nearest.scrollIntoView({ block: 'center', behavior: reducedMotion() ? 'auto' : 'smooth' })}>
         {side.kind === 'голос' ? (

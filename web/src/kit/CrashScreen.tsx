@@ -2,7 +2,7 @@
 // device's data that says what would be lost and asks once more.
 import { Component, useState, type ErrorInfo, type ReactNode } from 'react';
 import { removeBootSplash } from '../app/bootSplash';
-import { countWithWord } from '../shared/plural';
+import { countWithWord } from '../shared/text';
 import './kit.css';
 
 const STACK_LINES = 12;

@@ -1,7 +1,7 @@
 // One clock for every play timer on the page: it ticks every 500 ms while the page is visible and
 // some timer is shown, and tells the timers only when the second changes.
 import { useSyncExternalStore } from 'react';
-import { countWithWord } from '../shared/plural';
+import { countWithWord } from '../shared/text';
 
 const TICK_MS = 500;
 const listeners = new Set<() => void>();

@@ -43,8 +43,13 @@ export function склонение(n: number, [one, few, many]: readonly [string
   return many;
 }
 
+/** The number, a blank and its word in the agreeing form: "21 участник", "3 участника". */
+export function countWithWord(n: number, forms: readonly [string, string, string]): string {
+  return `${n} ${склонение(n, forms)}`;
+}
+
 export function участниковСловами(n: number): string {
-  return `${n} ${склонение(n, ['участник', 'участника', 'участников'])}`;
+  return countWithWord(n, ['участник', 'участника', 'участников']);
 }
 
 const MONTHS_GENITIVE = ['января', 'февраля', 'марта', 'апреля', 'мая', 'июня', 'июля', 'августа', 'сентября', 'октября', 'ноября', 'декабря'];

@@ -1,6 +1,6 @@
 // The composer's rules as plain functions: the counter, when a send may go, the completion
 // trigger, the mentions a message carries, the placeholder and the slow-mode words.
-import { countWithWord as counted } from '../../shared/plural';
+import { countWithWord as counted } from '../../shared/text';
 
 export const COUNTER_MARGIN = 200;
 

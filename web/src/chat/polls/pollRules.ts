@@ -1,6 +1,6 @@
 // What a poll card says and what a vote sends: the rule line, the result of a closed poll, the
 // percentages, the count of answers and the time left.
-import { countWithWord } from '../../shared/plural';
+import { countWithWord } from '../../shared/text';
 import type { Message } from '../../store';
 
 export type Poll = NonNullable<Message['poll']>;

@@ -5,7 +5,7 @@ import { useEffect, useEffectEvent, useRef, useState, type DragEvent } from 'rea
 import { FileKindIcon } from '../../kit/FileKindIcon';
 import { Modal } from '../../kit/Modal';
 import { видВложения, type KindedAttachment } from '../../shared/attachments';
-import { countWithWord } from '../../shared/plural';
+import { countWithWord } from '../../shared/text';
 import * as store from '../../store';
 import { КАРТИНКА_ПРЕДЕЛ_МБ } from '../../store';
 import { pictureCodec } from '../images/imageCodec';

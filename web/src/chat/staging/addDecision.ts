@@ -1,5 +1,5 @@
 // Whether files may be added to a message now, and the phrases that say why not or how many fit.
-import { countWithWord, pluralForm } from '../../shared/plural';
+import { countWithWord, склонение } from '../../shared/text';
 
 export type AddRefusal = 'чтение' | 'тайм-аут' | 'право' | 'загрузка' | 'полно';
 
@@ -46,4 +46,4 @@ export const filesLabel = (files: readonly { name: string }[]) => (files.length 
 export const cutNote = (taken: number, limit: number) =>
   `${taken === 1 ? 'Взяли только первый' : `Взяли первые ${taken}`}: в одно сообщение помещается ${atMostPhrase(limit)}.`;
 
-export const filesWord = (n: number) => pluralForm(n, FILES);
+export const filesWord = (n: number) => склонение(n, FILES);

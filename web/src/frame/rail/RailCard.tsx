@@ -4,7 +4,7 @@ import { useEffect, useState, type RefObject } from 'react';
 import { createPortal } from 'react-dom';
 import { Avatar } from '../../kit/Avatar';
 import { useSession } from '../../session/useSession';
-import { countWithWord } from '../../shared/plural';
+import { countWithWord } from '../../shared/text';
 import * as store from '../../store';
 
 const CARD_GAP_PX = 12;

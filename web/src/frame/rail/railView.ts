@@ -1,7 +1,7 @@
 // What the rail shows, worked out from the stores: the normalised rail, its flat sort items, the
 // counts of each server and the words of folders and servers.
 import { orderBy } from '../../shared/orderBy';
-import { pluralForm } from '../../shared/plural';
+import { склонение } from '../../shared/text';
 import type { GuildRail, RailFolder, RailNode } from '../../shared/wire/guildRail';
 import * as store from '../../store';
 
@@ -58,7 +58,7 @@ export function folderCount(folder: RailFolder, counts: ReadonlyMap<string, Guil
 
 export function folderLabel(folder: RailFolder, count: GuildCount): string {
   const size = folder.guildIds.length;
-  const base = `${folder.name}, ${size} ${pluralForm(size, ['сервер', 'сервера', 'серверов'])}`;
+  const base = `${folder.name}, ${size} ${склонение(size, ['сервер', 'сервера', 'серверов'])}`;
   if (count.mention) return `${base}, есть упоминания`;
   return count.unread > 0 ? `${base}, непрочитанных: ${count.unread}` : base;
 }

@@ -4,7 +4,7 @@ import { Lightning } from '@phosphor-icons/react';
 import { useEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import { captureSessionOwner, useSession } from '../../session/useSession';
 import { useLatest } from '../../ui/useLatest';
-import { countWithWord } from '../../shared/plural';
+import { countWithWord } from '../../shared/text';
 import { оформлениеОткрыто } from '../../shared/wire/guildProfile';
 import type { GuildDetail } from '../../shared/wire/guilds';
 import * as store from '../../store';
