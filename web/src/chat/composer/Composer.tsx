@@ -20,6 +20,7 @@ import { attachFiles, attachmentLimit, keepAttachContext, sendVoiceNote, sendWit
 import { RecordButton } from '../voice/RecordButton';
 import { useVoiceConnected } from '../media/callActivity';
 import { длительностьМедиа } from '../../shared/messages';
+import { slowmodeWords } from '../../shared/slowmodeWords';
 import { DropOverlay } from '../staging/DropOverlay';
 import { StagingArea } from '../staging/StagingArea';
 import { CompletionList, optionId } from './CompletionList';
@@ -32,7 +33,7 @@ import { plusItems as plusMenuItems } from './plusItems';
 import { PollDialog } from '../polls/PollDialog';
 import { ReplyBar } from './ReplyBar';
 import { composerRights, type Writer } from './rights';
-import { completionAt, counterOf, intervalWords, maySend, mentionsToSend, placeholderOf, sendTip, slowSecondsLeft, type Completion } from './rules';
+import { completionAt, counterOf, maySend, mentionsToSend, placeholderOf, sendTip, slowSecondsLeft, type Completion } from './rules';
 import { useAutoGrow } from './useAutoGrow';
 import { useMediaQuery } from './useMediaQuery';
 import { useTicker } from './useTicker';
@@ -330,7 +331,7 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
         </span>
       );
     }
-    const words = intervalWords(rights.slowmode);
+    const words = slowmodeWords(rights.slowmode);
     return (
       <span className="composer-note composer-quiet" title={`Медленный режим: одно сообщение раз в ${words}`}>
         {narrow ? 'Медленный режим: раз в' : 'Медленный режим: одно сообщение раз в'} {words}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { completionRows, insertionOf, type CompletionSource } from './completion';
-import { completionAt, counterOf, intervalWords, maySend, mentionsToSend, placeholderOf, sendTip, slowSecondsLeft } from './rules';
+import { completionAt, counterOf, maySend, mentionsToSend, placeholderOf, sendTip, slowSecondsLeft } from './rules';
 
 describe('counter and send', () => {
   it.each([
@@ -72,22 +72,6 @@ describe('mentions sent', () => {
 });
 
 describe('words of the composer', () => {
-  it.each([
-    [0, 'выключен'],
-    [1, '1 секунда'],
-    [22, '22 секунды'],
-    [45, '45 секунд'],
-    [60, '1 минута'],
-    [90, '1 минута 30 секунд'],
-    [660, '11 минут'],
-    [630, '11 минут'],
-    [3600, '1 час'],
-    [5400, '1 час 30 минут'],
-    [21_600, '6 часов'],
-  ])('slow mode of %i s reads "%s"', (seconds, words) => {
-    expect(intervalWords(seconds)).toBe(words);
-  });
-
   it('the wait rounds up to whole seconds', () => {
     expect(slowSecondsLeft(10_001, 0)).toBe(11);
     expect(slowSecondsLeft(5_000, 9_000)).toBe(0);

@@ -1,6 +1,5 @@
 // The composer's rules as plain functions: the counter, when a send may go, the completion
-// trigger, the mentions a message carries, the placeholder and the slow-mode words.
-import { countWithWord as counted } from '../../shared/text';
+// trigger, the mentions a message carries and the placeholder.
 
 export const COUNTER_MARGIN = 200;
 
@@ -72,24 +71,6 @@ export function mentionsToSend(
   for (const person of picked) if (new RegExp(`@${escape(person.name)}(?![\\p{L}\\p{N}_])`, 'u').test(text)) add(person.id);
   if (reply && ping) add(reply.authorId);
   return out;
-}
-
-const SECONDS: [string, string, string] = ['секунда', 'секунды', 'секунд'];
-const MINUTES: [string, string, string] = ['минута', 'минуты', 'минут'];
-const HOURS: [string, string, string] = ['час', 'часа', 'часов'];
-
-/** The slow-mode interval in words: "30 секунд", "1 минута 30 секунд", "2 часа". */
-export function intervalWords(s: number): string {
-  if (s <= 0) return 'выключен';
-  if (s < 60) return counted(s, SECONDS);
-  if (s < 3600) {
-    if (s % 60 === 0 || s >= 600) return counted(Math.round(s / 60), MINUTES);
-    return `${counted(Math.floor(s / 60), MINUTES)} ${counted(s % 60, SECONDS)}`;
-  }
-  if (s % 3600 === 0) return counted(Math.round(s / 3600), HOURS);
-  const hours = Math.floor(s / 3600);
-  const minutes = Math.round((s % 3600) / 60);
-  return minutes === 0 ? counted(hours, HOURS) : `${counted(hours, HOURS)} ${counted(minutes, MINUTES)}`;
 }
 
 export const slowSecondsLeft = (slowUntil: number | undefined, now: number): number =>

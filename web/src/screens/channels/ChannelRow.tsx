@@ -5,7 +5,7 @@ import { useState, type KeyboardEvent, type MouseEvent } from 'react';
 import type { Channel } from '../../shared/wire/guilds';
 import type { VoiceUser } from '../../store';
 import { occupancyBadge, type Entry } from './entryRules';
-import { slowmodeWords } from './slowmodeWords';
+import { slowmodeWords } from '../../shared/slowmodeWords';
 import type { OccupantTools } from './useVoiceRoomTools';
 import { FoldedFaces, Occupants, RoomTimer } from './VoiceRoom';
 

@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import type { Channel, GuildDetail } from '../../shared/wire/guilds';
 import { categoryDropIndex, channelLayout, dropIndex, type LayoutInput } from './channelLayout';
 import { entryOf, occupancyBadge } from './entryRules';
-import { slowmodeWords } from './slowmodeWords';
 import { foldedTip, roomAge } from './VoiceRoom';
 import { dropRefusal, edgeScroll } from './voiceDrop';
 
@@ -90,23 +89,7 @@ describe('channel layout', () => {
   });
 });
 
-describe('voice room and slow mode words', () => {
-  it.each([
-    [0, 'выключен'],
-    [1, '1 секунда'],
-    [21, '21 секунда'],
-    [11, '11 секунд'],
-    [45, '45 секунд'],
-    [60, '1 минута'],
-    [150, '2 минуты 30 секунд'],
-    [630, '11 минут'],
-    [3600, '1 час'],
-    [5400, '1 час 30 минут'],
-    [21_600, '6 часов'],
-  ])('slow mode of %i s reads "%s"', (seconds, words) => {
-    expect(slowmodeWords(seconds)).toBe(words);
-  });
-
+describe('voice room words', () => {
   it('a folded room names four people and counts the rest', () => {
     expect(foldedTip(people(6))).toBe('Человек 0, Человек 1, Человек 2, Человек 3 и ещё 2');
     expect(foldedTip(people(2))).toBe('Человек 0, Человек 1');

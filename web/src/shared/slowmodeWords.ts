@@ -1,6 +1,6 @@
 // Slow mode as words: "выключен", seconds, minutes (with seconds under ten minutes), or hours with
 // minutes, each with its Russian plural.
-import { countWithWord } from '../../shared/text';
+import { countWithWord } from './text';
 
 const SECONDS = ['секунда', 'секунды', 'секунд'] as const;
 const MINUTES = ['минута', 'минуты', 'минут'] as const;
