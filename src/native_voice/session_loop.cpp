@@ -185,10 +185,32 @@ bool SessionTask::subscription_pass() {
   return true;
 }
 
+bool SessionTask::own_microphone_publication() const {
+  if (!publication_ || !mic_track_ || publication_->source != room::TrackSource::microphone) return false;
+  return std::ranges::any_of(room_->local_publications(), [&](const LocalPublication& p) {
+    return p.publication.sid == publication_->sid && p.track == mic_track_;
+  });
+}
+
 void SessionTask::watch_publication() {
   publication_check_.reset();
-  if (!publication_ || !mic_track_ || publication_->source != room::TrackSource::microphone) return;
+  if (!own_microphone_publication()) return;
   publication_check_ = PublicationCheck{publication_->sid, publication_epoch_, SessionClock::now() + seconds(1)};
+}
+
+void SessionTask::adopt_room_mute() {
+  if (!publication_ || !mic_track_ || !mic_.live() || !mic_track_->muted() || !own_microphone_publication()) return;
+  take_room_mute();
+}
+
+// The room muted a microphone that should be live: it counts as not granted until the room unmutes it.
+void SessionTask::take_room_mute() {
+  mute_noticed_ = true;
+  mic_.no_grant = true;
+  mic_track_->set_media_enabled(false);
+  mic_track_->set_muted(true);
+  publication_check_.reset();
+  context_.emit(ev::MicMuted{true, ev::MuteSource::server});
 }
 
 void SessionTask::unpublish(std::string sid, const char* reason) {
@@ -297,14 +319,7 @@ bool SessionTask::loop_head() {
   if (tasks_.capacity_exhausted || tasks_.panicked) {
     return leave_with(ev::Disconnected{"native session task capacity or lifetime failed"});
   }
-  if (publication_ && mic_track_ && mic_.live() && mic_track_->muted()) {
-    mic_.no_grant = true;
-    mute_noticed_ = true;
-    mic_track_->set_media_enabled(false);
-    mic_track_->set_muted(true);
-    publication_check_.reset();
-    context_.emit(ev::MicMuted{true, ev::MuteSource::server});
-  }
+  adopt_room_mute();
   if (!upkeep()) return false;
   chain_->set_capture(mic_.gate_open, !mic_.live());
   return true;
@@ -389,6 +404,8 @@ bool SessionTask::handle_command(SessionCommand c) {
   } else if (auto* d = std::get_if<command::QueryDevices>(&c)) {
     if (d->reply.asker_waiting()) d->reply.send(list_devices(*facade_));
   } else if (std::holds_alternative<command::SetMic>(c) || std::holds_alternative<command::SetGate>(c)) {
+    // A mute the room applied since the loop head looked must not be undone by the page.
+    adopt_room_mute();
     if (auto* m = std::get_if<command::SetMic>(&c)) {
       mic_.mic_on = m->enabled;
       mic_.watchdog_muted = false;

@@ -122,14 +122,9 @@ bool SessionTask::handle_room_event(SessionRoomEvent event) {
     }
   } else if (auto* muted = std::get_if<room::TrackMuted>(&event)) {
     if (muted->local && publication_ && muted->sid == publication_->sid && mic_track_) {
-      if (muted->muted && mic_.live()) {
-        mute_noticed_ = true;
-        mic_.no_grant = true;
-        mic_track_->set_muted(true);
-        mic_track_->set_media_enabled(false);
-        publication_check_.reset();
-        context_.emit(ev::MicMuted{true, ev::MuteSource::server});
-      } else if (!muted->muted && mic_.no_grant && granted()) {
+      if (muted->muted && mic_track_->muted() && mic_.live()) {
+        take_room_mute();
+      } else if (!muted->muted && !mic_track_->muted() && mic_.no_grant && granted()) {
         mute_noticed_ = false;
         mic_.no_grant = false;
         apply_mic_state(mic_track_.get(), mic_);

@@ -54,6 +54,11 @@ class SessionTask {
   bool subscription_pass();
   void mix();
   void watch_publication();
+  // The publication still sends the microphone track itself.
+  bool own_microphone_publication() const;
+  // The room's mute of the live microphone, seen on the track itself or told by an event.
+  void adopt_room_mute();
+  void take_room_mute();
   records::VoiceStats session_stats() const;
   void emit_chain_events(std::vector<native_dsp::MicEvent> events);
   void confirm_apm_request();

@@ -53,7 +53,12 @@ struct Calls {
 class FakeTrack final : public MicTrack {
  public:
   explicit FakeTrack(std::shared_ptr<Calls> calls) : calls_(std::move(calls)) {}
-  bool muted() const override { return muted_; }
+  bool muted() const override {
+    const bool seen = muted_;
+    // The room's own mute lands on the room client's thread, just after a look of the session.
+    if (room_mutes_after_look > 0 && --room_mutes_after_look == 0) muted_ = true;
+    return seen;
+  }
   void set_muted(bool muted) override {
     muted_ = muted;
     if (muted) enabled_ = false;
@@ -64,8 +69,10 @@ class FakeTrack final : public MicTrack {
     enabled_ = enabled;
     calls_->add(enabled ? "enable" : "disable");
   }
-  std::atomic<bool> muted_{false};
+  mutable std::atomic<bool> muted_{false};
   std::atomic<bool> enabled_{true};
+  // When set to n, the room mutes the track right after the session's n-th look at it.
+  mutable std::atomic<int> room_mutes_after_look{0};
 
  private:
   std::shared_ptr<Calls> calls_;
@@ -107,18 +114,23 @@ class FakeRoom final : public SessionRoom {
     last_track = track;
     return track;
   }
-  boost::asio::awaitable<std::expected<room::Publication, std::string>> publish(std::shared_ptr<MicTrack>,
+  boost::asio::awaitable<std::expected<room::Publication, std::string>> publish(std::shared_ptr<MicTrack> track,
                                                                                 room::PublishOptions options) override {
     calls_->add(std::string("publish dtx=") + (options.dtx ? "true" : "false"));
     if (script_.publish == Answer::hang) co_await hang();
     if (script_.publish == Answer::fail) co_return std::unexpected(std::string("publish refused"));
-    co_return room::Publication{"TR_mic" + std::to_string(++publications_), "microphone", room::TrackSource::microphone,
-                                false, options.dtx};
+    room::Publication made{"TR_mic" + std::to_string(++publications_), "microphone", room::TrackSource::microphone,
+                           false, options.dtx};
+    std::lock_guard guard(lock_);
+    locals.push_back({made, std::move(track)});
+    co_return made;
   }
   boost::asio::awaitable<std::expected<void, std::string>> unpublish(std::string sid) override {
     calls_->add("unpublish " + sid);
     if (script_.unpublish == Answer::hang) co_await hang();
     if (script_.unpublish == Answer::fail) co_return std::unexpected(std::string("unknown sid"));
+    std::lock_guard guard(lock_);
+    std::erase_if(locals, [&](const LocalPublication& p) { return p.publication.sid == sid; });
     co_return std::expected<void, std::string>{};
   }
   void set_dtx(const std::string& sid, bool dtx) override {

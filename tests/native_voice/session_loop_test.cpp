@@ -220,6 +220,60 @@ TEST_F(SessionLoop, AGrantRevokeMutesAndARestoreRepublishes) {
   EXPECT_TRUE(eventually([&] { return platform->calls->contains("publish dtx=true"); }));
 }
 
+TEST_F(SessionLoop, TheRoomsMuteOfTheLiveMicrophoneHoldsUntilTheRoomUnmutes) {
+  join();
+  track->muted_ = true;  // the room muted it
+  ASSERT_TRUE(heartbeat(*session->commands, false));
+  settle();
+  ASSERT_EQ(count<ev::MicMuted>(), 1U);
+  EXPECT_TRUE(events.of<ev::MicMuted>()[0].muted);
+  EXPECT_EQ(events.of<ev::MicMuted>()[0].by, ev::MuteSource::server);
+  EXPECT_FALSE(track->media_enabled());
+  ASSERT_TRUE(set_mic(*session->commands, true));
+  ASSERT_TRUE(set_gate(*session->commands, true));
+  settle();
+  EXPECT_TRUE(track->muted()) << "the page cannot take back the room's mute";
+  EXPECT_EQ(count<ev::MicMuted>(), 1U);
+
+  track->muted_ = false;
+  room_->push(room::TrackMuted{"me", "TR_mic1", false, true});
+  settle();
+  ASSERT_EQ(count<ev::MicMuted>(), 2U);
+  EXPECT_FALSE(events.of<ev::MicMuted>()[1].muted);
+  EXPECT_FALSE(track->muted());
+  EXPECT_TRUE(track->media_enabled());
+}
+
+TEST_F(SessionLoop, TheRoomsMuteLandingAsThePageSwitchesIsKept) {
+  const std::pair<const char*, std::function<Outcome(SessionHandle&)>> commands[] = {
+      {"microphone", [](SessionHandle& h) { return set_mic(h, true); }},
+      {"gate", [](SessionHandle& h) { return set_gate(h, true); }},
+  };
+  for (const auto& [what, command] : commands) {
+    SCOPED_TRACE(what);
+    TearDown();
+    SetUp();
+    const auto mutes = count<ev::MicMuted>();
+    join();
+    track->room_mutes_after_look = 1;  // after the loop head's look, before the command's
+    ASSERT_TRUE(command(*session->commands));
+    settle();
+    EXPECT_TRUE(track->muted());
+    ASSERT_EQ(count<ev::MicMuted>(), mutes + 1);
+    EXPECT_EQ(events.of<ev::MicMuted>().back().by, ev::MuteSource::server);
+  }
+}
+
+TEST_F(SessionLoop, AMuteOfATrackThePublicationNoLongerSendsIsNotTheRooms) {
+  join();
+  room_->set_locals(
+      {{{"TR_mic1", "microphone", room::TrackSource::microphone}, std::make_shared<FakeTrack>(platform->calls)}});
+  track->muted_ = true;
+  ASSERT_TRUE(heartbeat(*session->commands, false));
+  settle();
+  EXPECT_EQ(count<ev::MicMuted>(), 0U);
+}
+
 TEST_F(SessionLoop, ARemovedPublicationIsRepublishedAfterTenSeconds) {
   join(without_echo_canceller());
   room_->push(room_event::OwnPublicationRemoved{"TR_mic1"});
