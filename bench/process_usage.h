@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bench_usage {
@@ -119,12 +121,68 @@ inline double median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// One window of one second per iteration of a benchmark's loop.
+template <class State>
+std::vector<Window> one_second_windows(State& state) {
+  std::vector<Window> windows;
+  for (auto _ : state) {
+    const auto begin = sample_now();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    windows.push_back(between(begin, sample_now()));
+  }
+  return windows;
+}
+
+// The median over the windows of each figure, under the names the benchmarks report:
+// "cpu_s_per_s", "switches_per_s", "realtime_threads" (of the last window: real-time threads cost
+// more per wake-up, and as root every libwebrtc queue asks for and gets it), and for each thread
+// group "ms/s <group>" and "cs/s <group>".
+inline std::map<std::string, double> median_figures(const std::vector<Window>& windows) {
+  std::vector<double> cpu, switches;
+  std::map<std::string, std::vector<double>> group_cpu, group_switches;
+  for (const auto& window : windows) {
+    cpu.push_back(window.cpu_s_per_s);
+    switches.push_back(window.switches_per_s);
+    for (const auto& [name, rate] : window.groups) {
+      group_cpu[name].push_back(rate.cpu_ms_per_s);
+      group_switches[name].push_back(rate.switches_per_s);
+    }
+  }
+  std::map<std::string, double> figures{{"cpu_s_per_s", median(cpu)}, {"switches_per_s", median(switches)}};
+  figures["realtime_threads"] = windows.empty() ? 0 : windows.back().realtime_threads;
+  for (const auto& [name, values] : group_cpu) {
+    figures["ms/s " + name] = median(values);
+    figures["cs/s " + name] = median(group_switches[name]);
+  }
+  return figures;
+}
+
 // The one-minute load average of the machine, so that a figure is read beside the load it met.
 inline double load_average() {
   std::ifstream loadavg("/proc/loadavg");
   double load = 0;
   loadavg >> load;
   return load;
+}
+
+// Measures a flowing call after a second to settle: the median figures of one-second windows, the
+// load, and "packets_per_s <n>" for each of its listeners, whose count of packets heard (`heard(n)`)
+// must grow by 45 a second or more (a packet each 20 ms), or the figure is of no call.
+template <class State, class Heard>
+void measure_call(State& state, size_t listeners, Heard heard) {
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  std::vector<int64_t> heard_before;
+  for (size_t n = 0; n < listeners; ++n) heard_before.push_back(heard(n));
+  const auto heard_from = std::chrono::steady_clock::now();
+  const auto windows = one_second_windows(state);
+  const double heard_for = std::chrono::duration<double>(std::chrono::steady_clock::now() - heard_from).count();
+  for (size_t n = 0; n < listeners; ++n) {
+    const double per_second = double(heard(n) - heard_before[n]) / heard_for;
+    state.counters["packets_per_s " + std::to_string(n)] = per_second;
+    if (per_second < 45) state.SkipWithError("a listener hears fewer than 45 packets a second");
+  }
+  for (const auto& [name, value] : median_figures(windows)) state.counters[name] = value;
+  state.counters["load_1m"] = load_average();
 }
 
 }  // namespace bench_usage

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
@@ -86,45 +85,10 @@ int64_t audio_packets_received(Peer& peer) {
   return packets;
 }
 
-// Process CPU per wall second in windows of one second (the benchmark's iterations) once the call
-// has settled: the median window, its context switches, and each thread group's share.
+// Process CPU per wall second in windows of one second once the call has settled, while each
+// listener hears its stream.
 void measure_cpu_per_second(benchmark::State& state, std::vector<Peer*> listeners) {
-  std::this_thread::sleep_for(1s);  // let the encoder and the bandwidth estimate settle
-  // Each listener must hear its stream all along (20 ms a packet), or the figure is of no call.
-  std::vector<int64_t> heard_before;
-  for (auto* listener : listeners) heard_before.push_back(audio_packets_received(*listener));
-  const auto heard_from = std::chrono::steady_clock::now();
-  std::vector<bench_usage::Window> windows;
-  for (auto _ : state) {
-    const auto begin = bench_usage::sample_now();
-    std::this_thread::sleep_for(1s);
-    windows.push_back(bench_usage::between(begin, bench_usage::sample_now()));
-  }
-  std::vector<double> cpu, switches;
-  std::map<std::string, std::vector<double>> group_cpu, group_switches;
-  for (const auto& window : windows) {
-    cpu.push_back(window.cpu_s_per_s);
-    switches.push_back(window.switches_per_s);
-    for (const auto& [name, rate] : window.groups) {
-      group_cpu[name].push_back(rate.cpu_ms_per_s);
-      group_switches[name].push_back(rate.switches_per_s);
-    }
-  }
-  const double heard_for = std::chrono::duration<double>(std::chrono::steady_clock::now() - heard_from).count();
-  for (size_t n = 0; n < listeners.size(); ++n) {
-    const double per_second = double(audio_packets_received(*listeners[n]) - heard_before[n]) / heard_for;
-    state.counters["packets_per_s " + std::to_string(n)] = per_second;
-    if (per_second < 45) state.SkipWithError("a listener hears fewer than 45 packets a second");
-  }
-  state.counters["cpu_s_per_s"] = bench_usage::median(cpu);
-  state.counters["switches_per_s"] = bench_usage::median(switches);
-  state.counters["load_1m"] = bench_usage::load_average();
-  // Real-time threads cost more per wake-up; as root every libwebrtc queue asks for and gets it.
-  state.counters["realtime_threads"] = windows.empty() ? 0 : windows.back().realtime_threads;
-  for (const auto& [name, values] : group_cpu) {
-    state.counters["ms/s " + name] = bench_usage::median(values);
-    state.counters["cs/s " + name] = bench_usage::median(group_switches[name]);
-  }
+  bench_usage::measure_call(state, listeners.size(), [&](size_t n) { return audio_packets_received(*listeners[n]); });
 }
 
 rtc_binding::AudioSource add_tone_sender(rtc_binding::PeerConnectionFactory& factory, Peer& peer) {
