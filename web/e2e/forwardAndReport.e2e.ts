@@ -50,6 +50,19 @@ describe('forwarding', () => {
     await h.page.locator('.toast-head', { hasText: 'Переслано' }).waitFor();
     expect(await modal('Переслать').count()).toBe(0);
   });
+
+  it('the emoji button puts the picked emoji at the caret of the comment', async () => {
+    await openMenuOf('Я буду после восьми.', 'Переслать');
+    const comment = modal('Переслать').getByRole('textbox', { name: 'Добавить сообщение (необязательно)' });
+    await comment.fill('смотри сюда');
+    await comment.evaluate((field: HTMLInputElement) => field.setSelectionRange(6, 6));
+    await modal('Переслать').getByRole('button', { name: 'Выбрать эмодзи' }).click();
+    const picker = h.page.getByRole('dialog', { name: 'Выбор эмодзи' });
+    await picker.getByRole('searchbox', { name: 'Поиск эмодзи' }).fill('ракета');
+    await picker.getByRole('region', { name: 'Найдено' }).getByRole('button', { name: ':rocket:' }).click();
+    await expect.poll(() => comment.inputValue()).toBe('смотри🚀 сюда');
+    expect(await modal('Переслать').count()).toBe(1);
+  });
 });
 
 describe('reports', () => {

@@ -214,6 +214,11 @@ describe('screenshots of polls', () => {
     await h.page.goto(`${h.service.origin}${GENERAL}?thread=913000000000000001`);
     await h.page.locator('.thread-panel .chat-vrow', { hasText: 'Берём палатки или едем на день?' }).waitFor();
     await inBothThemes(`thread-${name}`);
+    await h.page.goto(`${h.service.origin}${GENERAL}`);
+    await h.page.locator('main .chat-vrow', { hasText: 'Договорились, в девять.' }).click({ button: 'right' });
+    await h.page.getByRole('menuitem', { name: 'Переслать' }).click();
+    await h.page.getByRole('dialog', { name: 'Переслать' }).getByRole('option').first().click();
+    await inBothThemes(`forward-${name}`);
   });
 });
 

@@ -18,6 +18,7 @@ const payloads = {
     replyTo: clientId.optional(),
     mentions: z.array(clientId).max(100).optional(),
     stickerId: clientId.optional(),
+    profileShareId: z.string().regex(/^(?:\d{17}|u[a-z0-9]{16,40})$/).optional(),
     poll: z
       .looseObject({
         question: z.string().trim().min(1).max(200),

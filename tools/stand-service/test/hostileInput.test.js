@@ -17,7 +17,7 @@ describe('hostile input', () => {
 
   test('a gateway message that is not a readable frame closes only its own link, with 1007', async () => {
     const bystander = await signedInSocket(stand.origin, alice);
-    const texts = ['null', '42', '"ping"', '[]', '{}', '{"t":7}', '{"t":"ping"}', '{"t":"ping","d":{"at":"now"}}', '{"t":"msg:send","d":null}', '{"t":"msg:send","d":{"channelId":5}}', '{"t":"typing","d":[]}', '{not json'];
+    const texts = ['null', '42', '"ping"', '[]', '{}', '{"t":7}', '{"t":"ping"}', '{"t":"ping","d":{"at":"now"}}', '{"t":"msg:send","d":null}', '{"t":"msg:send","d":{"channelId":5}}', '{"t":"msg:send","d":{"channelId":"c","content":"x","profileShareId":"nobody"}}', '{"t":"typing","d":[]}', '{not json'];
     for (const text of texts) {
       const ws = await signedInSocket(stand.origin, alice);
       ws.send(text);

@@ -37,6 +37,18 @@ describe('forward targets', () => {
     expect(forwardOptions(input({})).find((option) => option.key === 'group-grp')?.sub).toBe('3 участника');
   });
 
+  it('a profile goes to conversations and channels, never to a friend without a conversation', () => {
+    expect(forwardOptions(input({ sourceChannelId: '', profile: true })).map((option) => option.key)).toEqual([
+      'group-grp',
+      'dm-dm-old',
+      'channel-c-src',
+      'channel-c-adult',
+      'channel-c-news',
+      'channel-c-far',
+      'channel-c-far-adult',
+    ]);
+  });
+
   it('from an 18+ channel only 18+ channels are offered, this server first', () => {
     const offered = forwardOptions(input({ sourceNsfw: true }));
     expect(offered.map((option) => option.key)).toEqual(['channel-c-adult', 'channel-c-far-adult']);

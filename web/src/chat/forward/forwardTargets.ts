@@ -1,6 +1,7 @@
 // Where a message can be forwarded: conversations and groups by freshness, the open server's
 // channels, friends without a conversation, then the other servers' channels. The source channel is
-// never offered; from an 18+ channel only 18+ channels are.
+// never offered; from an 18+ channel only 18+ channels are. A profile goes only where a
+// conversation or a channel already exists.
 import { z } from 'zod';
 import { склонение } from '../../shared/text';
 
@@ -57,6 +58,8 @@ export interface OptionsInput {
   conversations: readonly Conversation[];
   friends: readonly Friend[];
   targets: ForwardTargets | null;
+  /** Sharing a profile: no friends without a conversation. */
+  profile?: boolean;
 }
 
 export function forwardOptions(input: OptionsInput): ForwardOption[] {
@@ -90,7 +93,7 @@ export function forwardOptions(input: OptionsInput): ForwardOption[] {
     );
   const talking = new Set(input.conversations.map((item) => item.otherId));
   const people = input.friends
-    .filter((friend) => !talking.has(friend.id))
+    .filter((friend) => !input.profile && !talking.has(friend.id))
     .map((friend): ForwardOption => ({ key: `person-${friend.id}`, kind: 'person', id: friend.id, label: friend.name, sub: friend.handle, spoken: friend.name }));
   return [...conversations, ...here, ...people, ...elsewhere];
 }

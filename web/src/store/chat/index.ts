@@ -18,6 +18,7 @@ export { Feed } from './messageFeed';
 export { _dropMute, loadMutes, setMuteFor, unmute, type NotifyLevel } from './mutes';
 export { isActiveMute, isMuted, notificationLevel } from './notifyLevels';
 export { closePoll, deleteMessage, deleteMessagesBulk, editMessage, forwardMessage, onGatewayUp, restoreOutbox, retrySend, send, votePoll, ключСтроки, sendAndWait, type SendResult } from './outbox';
+export { createProfileShare, profileLink, type ProfileShare } from './profileShare';
 export { loadPinIds, loadPins, setPinIds, ЗАКРЕПОВ_ПРЕДЕЛ } from './pins';
 export { rereadPendingReactions } from './reactionReads';
 export { listReactionUsers, reactionPreview, reactionSummaryText } from './reactionUsers';

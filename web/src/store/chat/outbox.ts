@@ -490,6 +490,11 @@ export function sendAndWait(body: Record<string, unknown> & { nonce: string }): 
     connection.отозвать((frame) => (frame.d as { nonce?: unknown } | undefined)?.nonce === nonce);
     return Promise.resolve({ ок: false, метка: nonce, почему: 'нет связи' });
   }
+  return waitForNonce(nonce);
+}
+
+/** The echo or refusal of a frame already sent with this nonce; "сервер не ответил" after 10 s. */
+export function waitForNonce(nonce: string): Promise<SendResult> {
   return new Promise((resolve) => {
     const timer = setTimeout(() => {
       waiters.delete(nonce);

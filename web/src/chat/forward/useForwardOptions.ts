@@ -1,0 +1,43 @@
+// The rows of the forwarding window, built from the store's conversations and friends and the
+// servers' channels. The order is taken once the channels are in, so rows do not move while the
+// user picks.
+import { useMemo, useState } from 'react';
+import { useSession } from '../../session/useSession';
+import * as store from '../../store';
+import { forwardOptions, type ForwardOption } from './forwardTargets';
+import type { TargetsLoad } from './useForwardTargets';
+
+export function useForwardOptions(source: { channelId: string } | null, load: TargetsLoad): { options: ForwardOption[]; sourceNsfw: boolean } {
+  const dms = store.useApp((state) => state.dms);
+  const friends = store.useApp((state) => state.friends);
+  const guild = store.useApp((state) => state.guild);
+  const me = useSession((state) => state.user?.steamId64);
+  const targets = load.state === 'ready' ? load.targets : null;
+  const sourceChannelId = source?.channelId ?? '';
+  const profile = source === null;
+  const sourceNsfw =
+    !profile &&
+    (targets?.channels.find((channel) => channel.id === sourceChannelId)?.nsfw === true || guild?.channels.find((channel) => channel.id === sourceChannelId)?.nsfw === true);
+  const [frozen, setFrozen] = useState<ForwardOption[] | null>(null);
+  const built = useMemo(() => {
+    const conversations = dms.map((dm) => {
+      const others = dm.members.filter((member) => member.steamId64 !== me);
+      return {
+        id: dm.id,
+        type: dm.type,
+        label: dm.name || others.map((member) => member.nickname || member.name).join(', ') || 'Переписка',
+        memberCount: dm.members.length,
+        handle: others[0]?.name ?? '',
+        otherId: dm.type === 'dm' ? (others[0]?.steamId64 ?? null) : null,
+        freshness: dm.lastMessage?.createdAt ?? dm.createdAt ?? '',
+      };
+    });
+    const people = friends
+      .map((raw) => raw as { steamId64?: unknown; id?: unknown; name?: unknown; username?: unknown })
+      .map((raw) => ({ id: String(raw.steamId64 ?? raw.id ?? ''), name: String(raw.name ?? ''), handle: typeof raw.username === 'string' ? `@${raw.username}` : '' }))
+      .filter((friend) => friend.id && friend.name);
+    return forwardOptions({ sourceChannelId, sourceNsfw, currentGuildId: guild?.id ?? null, conversations, friends: people, targets, profile });
+  }, [dms, friends, guild?.id, me, sourceChannelId, sourceNsfw, targets, profile]);
+  if (targets && frozen === null) setFrozen(built);
+  return { options: frozen ?? built, sourceNsfw };
+}
