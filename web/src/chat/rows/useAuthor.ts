@@ -26,18 +26,32 @@ function useCacheVersion(cache: typeof store.avatarFrames): number {
   );
 }
 
-/** The look of the author from what the page knows; a bot's message wears none of the person's.
+/** What a record outside the member list says of the person: a message's author fields, a voice
+ * room's occupant record. */
+export interface LookFallback {
+  name: string;
+  avatar: unknown;
+  frame: unknown;
+  nameStyle: unknown;
+}
+
+/** A person's look from their member record, the caches and the fallback, in that order of trust.
  * A cached null is a look the person took off. */
-export function authorLook(message: Message, member: Member | null, cached: { frame: unknown; nameStyle: unknown }): AuthorLook {
-  if (message.bot) return { name: message.bot.name ?? message.authorName, avatar: message.bot.icon ?? message.authorAvatar ?? null, frame: null, nameStyle: null, badges: [], tag: null };
+export function memberLook(member: Member | null, fallback: LookFallback, cached: { frame: unknown; nameStyle: unknown }): AuthorLook {
   return {
-    name: member?.nickname || member?.name || message.authorName,
-    avatar: member?.look?.avatar ?? member?.avatar ?? message.authorAvatar ?? null,
-    frame: text(member?.look?.frame) ?? (cached.frame !== undefined ? text(cached.frame) : (text(member?.frame) ?? text(message.authorFrame))),
-    nameStyle: text(member?.look?.nameStyle) ?? (cached.nameStyle !== undefined ? text(cached.nameStyle) : (text(member?.nameStyle) ?? text(message.authorNameStyle))),
+    name: member?.nickname || member?.name || fallback.name,
+    avatar: member?.look?.avatar ?? member?.avatar ?? text(fallback.avatar),
+    frame: text(member?.look?.frame) ?? (cached.frame !== undefined ? text(cached.frame) : (text(member?.frame) ?? text(fallback.frame))),
+    nameStyle: text(member?.look?.nameStyle) ?? (cached.nameStyle !== undefined ? text(cached.nameStyle) : (text(member?.nameStyle) ?? text(fallback.nameStyle))),
     badges: званияИзПоля(member?.badge),
     tag: member?.guildTag ?? null,
   };
+}
+
+/** The look of the author from what the page knows; a bot's message wears none of the person's. */
+export function authorLook(message: Message, member: Member | null, cached: { frame: unknown; nameStyle: unknown }): AuthorLook {
+  if (message.bot) return { name: message.bot.name ?? message.authorName, avatar: message.bot.icon ?? message.authorAvatar ?? null, frame: null, nameStyle: null, badges: [], tag: null };
+  return memberLook(member, { name: message.authorName, avatar: message.authorAvatar, frame: message.authorFrame, nameStyle: message.authorNameStyle }, cached);
 }
 
 export function useAuthor(message: Message): AuthorLook {

@@ -1,8 +1,13 @@
-// What a voice room row carries below itself: who sits there and in what state, the folded faces,
-// and how long the room has been occupied.
+// What a voice room row carries below itself: who sits there, how they look and in what state, the
+// folded faces, and how long the room has been occupied.
 import { Crown, MicrophoneSlash, SpeakerSimpleSlash, VideoCamera } from '@phosphor-icons/react';
 import { useEffect, useState, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent } from 'react';
+import type { AuthorLook } from '../../chat/rows/useAuthor';
 import { Avatar } from '../../kit/Avatar';
+import { BadgeRow } from '../../kit/Badges';
+import { nameStyleAttributes } from '../../kit/cosmeticLook';
+import { ServerTagMark } from '../../kit/ServerTagMark';
+import { SoundBubbleMark } from '../../kit/SoundBubbleMark';
 import type { VoiceUser } from '../../store';
 import * as store from '../../store';
 
@@ -76,19 +81,21 @@ interface OccupantsProps {
   own: OwnLive | null;
   speaking: ReadonlySet<string>;
   nameOf: (person: VoiceUser) => string;
+  lookOf: (person: VoiceUser) => AuthorLook;
   mayDrag: (person: VoiceUser) => boolean;
   onDragStart: (event: ReactPointerEvent<HTMLElement>, person: VoiceUser) => void;
   onMenu: (event: ReactMouseEvent, person: VoiceUser) => void;
   onWatch: (person: VoiceUser) => void;
 }
 
-export function Occupants({ people, ownerId, admins, me, own, speaking, nameOf, mayDrag, onDragStart, onMenu, onWatch }: OccupantsProps) {
+export function Occupants({ people, ownerId, admins, me, own, speaking, nameOf, lookOf, mayDrag, onDragStart, onMenu, onWatch }: OccupantsProps) {
   return (
     <ul className="voice-members">
       {people.map((listed) => {
         const person = own && listed.id === me ? { ...listed, ...own } : listed;
         const sound = soundMark(person);
         const name = nameOf(person);
+        const look = lookOf(person);
         const talking = own !== null && speaking.has(person.id);
         return (
           <li key={person.id}>
@@ -116,10 +123,17 @@ export function Occupants({ people, ownerId, admins, me, own, speaking, nameOf, 
               }}
             >
               <span className="voice-avatar">
-                <Avatar name={name} seed={person.id} src={person.avatar ?? null} size={26} />
+                <Avatar name={name} seed={person.id} src={look.avatar} size={26} рамка={look.frame} />
               </span>
               {talking ? <span className="sr-only">Говорит</span> : null}
-              <span className="voice-member-name">{name}</span>
+              <span className="voice-member-name">
+                <span className="voice-member-label" {...nameStyleAttributes(look.nameStyle)}>
+                  {name}
+                </span>
+                <BadgeRow keys={look.badges} size={14} />
+                {look.tag ? <ServerTagMark tag={look.tag} /> : null}
+                <SoundBubbleMark userId={person.id} />
+              </span>
               {person.id === ownerId || admins.has(person.id) ? <Crown size={12} weight="fill" className="voice-crown" aria-label={person.id === ownerId ? 'Владелец' : 'Админ'} /> : null}
               {person.sharing ? (
                 <button

@@ -1,7 +1,8 @@
 // What the channel list needs for the people in its voice rooms: their rows' live state, who may be
 // dragged and where to, the floating label of a drag, and the voice member menu.
-import { useEffect, useMemo, useState, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
+import { useEffect, useMemo, useState, useSyncExternalStore, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
+import { memberLook, type AuthorLook } from '../../chat/rows/useAuthor';
 import { Avatar } from '../../kit/Avatar';
 import { mayMoveBetweenRooms } from '../../members/moderationMenu';
 import { voiceMemberMenu } from '../../members/voiceMemberMenu';
@@ -21,6 +22,7 @@ export interface OccupantTools {
   own: OwnLive | null;
   speaking: ReadonlySet<string>;
   nameOf: (person: store.VoiceUser) => string;
+  lookOf: (person: store.VoiceUser) => AuthorLook;
   mayDrag: (person: store.VoiceUser) => boolean;
   onDragStart: (event: ReactPointerEvent<HTMLElement>, person: store.VoiceUser) => void;
   onMenu: (event: ReactMouseEvent, person: store.VoiceUser) => void;
@@ -49,13 +51,23 @@ function useOwnCall(userId: string | undefined) {
   }, [channelId, selfMuted, selfDeafened, participants, userId]);
 }
 
+const subscribeLooks = (listener: () => void) => {
+  const stops = [store.avatarFrames.подписаться(listener), store.nameStyles.подписаться(listener)];
+  return () => stops.forEach((stop) => stop());
+};
+const looksVersion = () => `${store.avatarFrames.версия()}:${store.nameStyles.версия()}`;
+
 export function useVoiceRoomTools({ guild, userId, openRoom }: Inputs) {
   const call = useOwnCall(userId);
+  // Re-renders when the frame or name-style cache learns something new.
+  useSyncExternalStore(subscribeLooks, looksVersion);
   const [menu, setMenu] = useState<Menu | null>(null);
   useEffect(() => (menu ? store.whenNavigating(() => setMenu(null)) : undefined), [menu]);
 
   const memberOf = (id: string) => guild.members.find((member) => member.steamId64 === id);
   const nameOf = (person: { id: string; name: string }) => memberOf(person.id)?.nickname?.trim() || person.name;
+  const lookOf = (person: store.VoiceUser) =>
+    memberLook(memberOf(person.id) ?? null, { name: person.name, avatar: person.avatar, frame: person.frame, nameStyle: person.nameStyle }, { frame: store.avatarFrames.get(person.id), nameStyle: store.nameStyles.get(person.id) });
   const roomOf = (id: string) => guild.channels.find((channel) => channel.id === id && channel.type === 'voice');
 
   const refusalFor = (person: DraggedPerson, channelId: string): string | null => {
@@ -94,6 +106,7 @@ export function useVoiceRoomTools({ guild, userId, openRoom }: Inputs) {
     own: call.channelId === channel.id ? call.own : null,
     speaking: call.speaking,
     nameOf,
+    lookOf,
     mayDrag: (person) => !!userId && (person.id === userId || mayMoveBetweenRooms(guild, userId, memberOf(person.id), person.id)),
     onDragStart: (event, person) => drag.begin(event, { id: person.id, name: nameOf(person), avatar: person.avatar ?? null, fromChannelId: channel.id }),
     onMenu: (event, person) => openMenu(person, channel.id, event.clientX, event.clientY),

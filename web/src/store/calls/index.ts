@@ -10,3 +10,4 @@ export { mediaSide, connectMedia, type CallEntryOptions, type RoomVoice, type Ca
 export { закрытьЧатГолосового, открытьЧатГолосового, отметитьЧатГолосовогоНаЭкране, показатьЧатГолосового } from './voiceChat';
 export { markDeletedChannels } from './voiceFrames';
 export { toVoiceUser } from './voiceUser';
+export { useSoundBubbles, показатьПузырь, убратьПузыри, type SoundBubble } from './soundBubbles';

@@ -3,11 +3,13 @@ import { setApp } from '../core/useApp';
 import { resetCallRequests } from './calls';
 import { resetCallFrames } from './frames';
 import { initialCallsState } from './slice';
+import { убратьПузыри } from './soundBubbles';
 import { resetVoiceFrames } from './voiceFrames';
 
 export function resetCalls(): void {
   resetCallRequests();
   resetCallFrames();
   resetVoiceFrames();
+  убратьПузыри();
   setApp(initialCallsState());
 }
