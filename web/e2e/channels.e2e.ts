@@ -175,4 +175,25 @@ describe('channel list', () => {
     const log = await standRecord<{ method: string; path: string }[]>(h.service, 'log');
     expect(log.filter((entry) => entry.path === `/api/guilds/${GUILD}/profile`)).toHaveLength(1);
   });
+
+  it('the head offers invites and settings with the waiting requests, and events show on the button and on their room', async () => {
+    (club() as unknown as { pendingRequests: number }).pendingRequests = 2;
+    await h.page.goto(`${h.service.origin}/channels/@me`);
+    const startsAt = new Date(Date.now() + 2 * 60 * 60_000);
+    const created = await h.page.evaluate(
+      async ({ guild, room, at }) => (await fetch(`/api/guilds/${guild}/events`, { method: 'POST', credentials: 'include', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ draft: { kind: 'voice', name: 'Киновечер', startsAt: at, channelId: room } }) })).status,
+      { guild: GUILD, room: LOUNGE, at: startsAt.toISOString() },
+    );
+    expect(created).toBe(201);
+    await openClub();
+    await list().getByRole('button', { name: 'Пригласить на сервер' }).waitFor();
+    await list().getByRole('button', { name: 'Настройки сервера — заявок на рассмотрении: 2' }).waitFor();
+    const time = startsAt.toLocaleTimeString('ru-RU', { hour: '2-digit', minute: '2-digit' });
+    const chip = row('Гостиная').locator('.room-event-chip');
+    expect(await chip.textContent()).toBe(time);
+    expect(await chip.getAttribute('aria-label')).toMatch(/^Событие «Киновечер» — /);
+    await list().getByRole('button', { name: /^1 мероприятие/ }).waitFor();
+    await row('Гостиная').getByRole('button', { name: 'Пригласить в «Гостиная»' }).click();
+    expect(await row('Гостиная').getAttribute('data-invite-open')).toBe('true');
+  });
 });

@@ -35,6 +35,7 @@ import { useTextMenuInterception, useTextMenuLoaded } from '../menus/textMenuInt
 import { inShell } from '../bridge/nativeBridge';
 import { SwitcherHost } from '../frame/switcher/SwitcherHost';
 import { ChannelSettingsHost } from '../frame/ChannelSettingsHost';
+import { GuildWindowsHost } from '../frame/GuildWindowsHost';
 import { ShortcutsHost } from '../frame/shortcuts/ShortcutsHost';
 import './frame.css';
 
@@ -237,6 +238,7 @@ export default function AppShell() {
       <ServerCard />
       <SwitcherHost />
       <ChannelSettingsHost />
+      <GuildWindowsHost />
       <ShortcutsHost />
       <Toaster />
       <MediaStage narrow={narrow} />

@@ -15,6 +15,10 @@ import { ChannelRow, type RowState } from './channels/ChannelRow';
 import { CreateCategoryDialog, CreateChannelDialog } from './channels/CreateDialogs';
 import { entryOf, managesChannels } from './channels/entryRules';
 import { openChannelSettings } from '../frame/channelSettingsOpen';
+import { toggleVoiceInvite, useGuildWindows } from '../frame/guildWindows';
+import { ownPermissions } from '../members/rank';
+import { hasPerm } from '../shared/permissionBits';
+import { GuildEventsButton } from './channels/GuildEvents';
 import { BoostBar, GuildBanner } from './channels/GuildBanner';
 import { GuildHeader } from './channels/GuildHeader';
 import { joinVoice } from './channels/joinRoom';
@@ -70,6 +74,7 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
   const voiceStates = store.useApp((state) => state.voiceStates);
   const voiceStarts = store.useApp((state) => state.voiceStarts);
   const timeouts = store.useApp((state) => state.timeouts);
+  const inviteOpenFor = useGuildWindows((state) => state.voiceInvite?.channelId ?? null);
   const [menu, setMenu] = useState<Menu | null>(null);
   const [creating, setCreating] = useState<Creating>(null);
   const [renamingCategory, setRenamingCategory] = useState<string | null>(null);
@@ -77,6 +82,9 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
   const [announce, setAnnounce] = useState('');
   const list = useRef<HTMLDivElement>(null);
   const manager = managesChannels(guild, userId);
+  const mask = ownPermissions(guild, userId ?? '');
+  // A channel's own answer, when the service gave one, stands for the server-wide bits there.
+  const managesWebhooks = (channel: Channel) => hasPerm(mask, 'ADMIN') || hasPerm(guild.channelPerms?.[channel.id] ?? mask, 'MANAGE_WEBHOOKS');
   const timeoutUntil = userId ? timeouts[userId] : undefined;
   const now = useTimeoutClock(timeoutUntil);
   const connected = store.mediaSide().голос?.звонок();
@@ -246,32 +254,40 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
     });
   };
 
-  const row = (channel: Channel) => (
-    <ChannelRow
-      key={channel.id}
-      channel={channel}
-      state={rowState(channel)}
-      manager={manager}
-      ownerId={guild.ownerId}
-      admins={admins}
-      occupantTools={voiceTools.tools(channel)}
-      voiceDrop={voiceTools.dropFor(channel.id)}
-      dragging={drag?.kind === 'channel' && drag.id === channel.id}
-      drop={drag?.target?.kind === 'channel' && drag.target.id === channel.id ? (drag.target.after ? 'after' : 'before') : null}
-      renaming={renamingChannel === channel.id}
-      onOpen={open}
-      onStartRename={(item) => setRenamingChannel(item.id)}
-      onRename={(item, name) => {
-        setRenamingChannel(null);
-        if (name) void store.renameChannel(item.id, name);
-      }}
-      onMove={moveByKey}
-      onMenu={channelMenu}
-      onFold={(item) => store.toggleCollapsed(item.id)}
-      onChat={(item) => store.показатьЧатГолосового(item.id)}
-      onSettings={(item) => openChannelSettings(item.id)}
-    />
-  );
+  const row = (channel: Channel) => {
+    const state = rowState(channel);
+    return (
+      <ChannelRow
+        key={channel.id}
+        channel={channel}
+        state={state}
+        manager={manager}
+        ownerId={guild.ownerId}
+        admins={admins}
+        mayConfigure={manager || managesWebhooks(channel)}
+        mayInvite={channel.type === 'voice' && !state.entry.locked && state.entry.mayConnect}
+        inviteOpen={inviteOpenFor === channel.id}
+        nudge={voiceTools.entry?.channelId === channel.id ? voiceTools.entry : null}
+        onInvite={(item, x, y) => toggleVoiceInvite({ channelId: item.id, channelName: item.name, x, y })}
+        occupantTools={voiceTools.tools(channel)}
+        voiceDrop={voiceTools.dropFor(channel.id)}
+        dragging={drag?.kind === 'channel' && drag.id === channel.id}
+        drop={drag?.target?.kind === 'channel' && drag.target.id === channel.id ? (drag.target.after ? 'after' : 'before') : null}
+        renaming={renamingChannel === channel.id}
+        onOpen={open}
+        onStartRename={(item) => setRenamingChannel(item.id)}
+        onRename={(item, name) => {
+          setRenamingChannel(null);
+          if (name) void store.renameChannel(item.id, name);
+        }}
+        onMove={moveByKey}
+        onMenu={channelMenu}
+        onFold={(item) => store.toggleCollapsed(item.id)}
+        onChat={(item) => store.показатьЧатГолосового(item.id)}
+        onSettings={(item) => openChannelSettings(item.id)}
+      />
+    );
+  };
 
   const block = (item: ChannelBlock) => {
     if (item.kind === 'pinned') {
@@ -327,6 +343,7 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
       <div className="channel-scroll" ref={list}>
         <GuildBanner key={guild.id} guild={guild} area={list} />
         <BoostBar guild={guild} />
+        <GuildEventsButton guildId={guild.id} mayPlan={hasPerm(mask, 'CREATE_EVENTS') || hasPerm(mask, 'MANAGE_EVENTS')} />
         <div className="sr-only" role="status" aria-live="polite">
           {announce}
         </div>

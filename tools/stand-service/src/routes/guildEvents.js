@@ -28,6 +28,9 @@ async function open({ state, req, res, cookies, params }, withBody) {
   return { session, body, guild, book, event };
 }
 
+/** The scheduled and active events, as the server record carries them. */
+export const liveEventsOf = (guild) => [...bookOf(guild).events.values()].filter((event) => event.status === 'scheduled' || event.status === 'active');
+
 const draftUsable = (draft) =>
   draft !== null &&
   typeof draft === 'object' &&
@@ -71,7 +74,7 @@ export const guildEventPatterns = [
     const opened = await open(context, false);
     if (!opened) return;
     const { session, book } = opened;
-    const events = [...book.events.values()].filter((event) => event.status === 'scheduled' || event.status === 'active');
+    const events = liveEventsOf(opened.guild);
     const interested = events.filter((event) => book.interested.get(event.id)?.has(session.steamId64)).map((event) => event.id);
     return send(context.res, 200, { events, interested });
   }),

@@ -3,6 +3,7 @@
 // a test sets on a server (channels, categories, roles, emoji, level…) are served as they are.
 import { send } from '../http.js';
 import { sessionOf } from './auth.js';
+import { liveEventsOf } from './guildEvents.js';
 
 const PAGE = 100;
 const ADMIN = 1;
@@ -34,6 +35,7 @@ function detailOf(state, guild, me) {
     roles: guild.roles ?? [],
     members: memberIds(guild).slice(0, PAGE).map((id) => memberOf(state, guild, id)),
     memberCount: guild.members.size,
+    events: liveEventsOf(guild),
     me: { permissions: owner || admin ? ADMIN : 0, topRole: admin ? ADMIN_RANK : 0, owner, roleIds: [] },
     ...(guild.channelPerms ? { channelPerms: guild.channelPerms } : {}),
     channelReads: {},
@@ -84,6 +86,12 @@ export const guildReadPatterns = [
     const rest = memberIds(guild).filter((id) => after === null || id > after);
     const page = rest.slice(0, PAGE);
     return send(res, 200, { members: page.map((id) => memberOf(state, guild, id)), next: rest.length > PAGE ? page.at(-1) : null });
+  }),
+  // The join settings a manager reads; a test sets how many requests wait on the server record.
+  guildRoute(/^\/api\/guilds\/([^/]+)\/join-settings$/, ({ res, me, guild }) => {
+    if (guild.ownerId !== me && !guild.admins?.has(me)) return send(res, 403, { error: 'forbidden' });
+    const settings = { mode: 'invite', discoverable: false, widget: false, rules: [], questions: [], onboarding: [] };
+    return send(res, 200, { settings, revision: 0, vanity: null, vanityAllowed: false, discoveryBlockers: [], pendingRequests: guild.pendingRequests ?? 0 });
   }),
   guildRoute(/^\/api\/guilds\/([^/]+)\/emoji$/, ({ res, guild }) => send(res, 200, { emoji: guild.emoji ?? [], max: guild.emojiMax ?? 50 })),
   route(/^\/api\/channels\/([^/]+)\/card$/, ({ state, res, me, params }) => {

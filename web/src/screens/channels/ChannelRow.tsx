@@ -1,10 +1,12 @@
 // One row of the channel list: the channel button with its marks, the voice room's buttons and
 // occupants, inline renaming, and Alt+arrows for managers.
-import { BellSlash, CaretDown, CaretRight, ChatCircle, Clock, GearSix, Hash, Lock, SpeakerHigh, SpeakerSimpleSlash, SpeakerSimpleHigh } from '@phosphor-icons/react';
+import { BellSlash, CaretDown, CaretRight, ChatCircle, Clock, GearSix, Hash, Lock, SpeakerHigh, SpeakerSimpleSlash, SpeakerSimpleHigh, UserPlus } from '@phosphor-icons/react';
 import { useState, type KeyboardEvent, type MouseEvent } from 'react';
 import type { Channel } from '../../shared/wire/guilds';
 import type { VoiceUser } from '../../store';
 import { occupancyBadge, type Entry } from './entryRules';
+import { RoomEventChip } from './GuildEvents';
+import { InviteNudge, type NudgeEntry } from './InviteNudge';
 import { slowmodeWords } from '../../shared/slowmodeWords';
 import type { OccupantTools } from './useVoiceRoomTools';
 import { FoldedFaces, Occupants, RoomTimer } from './VoiceRoom';
@@ -28,6 +30,13 @@ interface Props {
   channel: Channel;
   state: RowState;
   manager: boolean;
+  /** May open this room's settings: a manager, or one who manages its webhooks. */
+  mayConfigure: boolean;
+  mayInvite: boolean;
+  /** This room's invite popup is open. */
+  inviteOpen: boolean;
+  /** The user's entry into this room, while they are in it. */
+  nudge: NudgeEntry | null;
   ownerId: string;
   admins: ReadonlySet<string>;
   occupantTools: OccupantTools;
@@ -45,6 +54,7 @@ interface Props {
   onFold: (channel: Channel) => void;
   onChat: (channel: Channel) => void;
   onSettings: (channel: Channel) => void;
+  onInvite: (channel: Channel, x: number, y: number) => void;
 }
 
 const badgeText = (count: number) => (count > 99 ? '99+' : String(count));
@@ -109,6 +119,7 @@ export function ChannelRow(props: Props) {
       data-drop-before={drop === 'before' ? 'true' : undefined}
       data-drop-after={drop === 'after' ? 'true' : undefined}
       data-voice-drop={props.voiceDrop ?? undefined}
+      data-invite-open={props.inviteOpen ? 'true' : undefined}
       onContextMenu={onContextMenu}
     >
       <div className="channel-line">
@@ -191,15 +202,34 @@ export function ChannelRow(props: Props) {
                 <ChatCircle size={14} />
               </button>
             ) : null}
-            {manager ? (
+            {props.mayInvite ? (
+              <button
+                type="button"
+                className="row-tool"
+                aria-label={`Пригласить в «${channel.name}»`}
+                aria-expanded={props.inviteOpen}
+                data-tip="Пригласить"
+                onClick={(event) => {
+                  const rect = event.currentTarget.getBoundingClientRect();
+                  props.onInvite(channel, rect.left, rect.bottom + 4);
+                }}
+              >
+                <UserPlus size={14} />
+              </button>
+            ) : null}
+            {props.mayConfigure ? (
               <button type="button" className="row-tool" aria-label={`Настройки канала «${channel.name}»`} data-tip="Настройки канала" onClick={() => props.onSettings(channel)}>
                 <GearSix size={14} />
               </button>
             ) : null}
           </span>
         ) : null}
+        {voice ? <RoomEventChip guildId={channel.guildId} channelId={channel.id} /> : null}
       </div>
       {live && !state.folded ? <Occupants people={state.occupants} ownerId={props.ownerId} admins={props.admins} {...props.occupantTools} /> : null}
+      {props.nudge ? (
+        <InviteNudge entry={props.nudge} alone={state.occupants.every((person) => person.id === props.occupantTools.me)} onInvite={(x, y) => props.onInvite(channel, x, y)} />
+      ) : null}
     </div>
   );
 }

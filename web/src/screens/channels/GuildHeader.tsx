@@ -1,12 +1,18 @@
-// The server's head above its channels: the title button with the server menu, and the raid alert
-// while the server's raid protection holds.
-import { CaretDown, X } from '@phosphor-icons/react';
+// The server's head above its channels: the title button with the server menu, the invite button,
+// the settings gear with what waits there, and the raid alert while the server's raid protection holds.
+import { CaretDown, GearSix, UserPlus, Warning, X } from '@phosphor-icons/react';
 import { useRef, useState } from 'react';
 import { BusyButton } from '../../kit/BusyButton';
 import { ConfirmDialog } from '../../kit/confirm';
 import { ContextMenu } from '../../menus/ContextMenu';
 import type { MenuItem } from '../../menus/menuItem';
+import { openInvite } from '../../frame/guildWindows';
+import { useGuildSettingsOpen } from '../../frame/guildSettingsOpen';
+import { usePendingJoinRequestsCount } from '../../frame/pendingJoinRequests';
+import { ownPermissions } from '../../members/rank';
 import { useSession } from '../../session/useSession';
+import { hasPerm } from '../../shared/permissionBits';
+import { можноВНастройкиСервера, можноВРаздел } from '../../shared/settingsSections';
 import type { GuildDetail } from '../../shared/wire/guilds';
 import * as store from '../../store';
 
@@ -81,12 +87,25 @@ function RaidAlert({ guildId }: { guildId: string }) {
   );
 }
 
+function SettingsGear({ guild, mask }: { guild: GuildDetail; mask: number }) {
+  const waiting = usePendingJoinRequestsCount(guild.id, можноВРаздел(mask, 'requests'));
+  const frozen = store.useApp((state) => (можноВРаздел(mask, 'emoji') ? ((state.emoji[guild.id] ?? []) as { frozen?: unknown }[]).filter((emoji) => emoji.frozen === true).length : 0));
+  const label = frozen > 0 ? `Настройки сервера — заморожено эмодзи: ${frozen}` : waiting > 0 ? `Настройки сервера — заявок на рассмотрении: ${waiting}` : 'Настройки сервера';
+  return (
+    <button type="button" className="icon-button guild-head-tool" aria-label={label} data-tip={label} onClick={() => useGuildSettingsOpen.setState({ guildId: guild.id, section: null })}>
+      <GearSix size={18} aria-hidden="true" />
+      {frozen > 0 ? <Warning size={10} weight="fill" className="guild-head-alarm" aria-hidden="true" /> : waiting > 0 ? <span className="guild-head-dot" aria-hidden="true" /> : null}
+    </button>
+  );
+}
+
 export function GuildHeader(props: Props) {
   const { guild, manager } = props;
   const user = useSession((state) => state.user);
   const [open, setOpen] = useState<{ x: number; y: number; width: number } | null>(null);
   const title = useRef<HTMLButtonElement>(null);
   const hideMuted = (user?.settings as Record<string, unknown> | undefined)?.hideMutedChannels === true;
+  const mask = ownPermissions(guild, user?.steamId64 ?? '');
   return (
     <>
       <header className="sidebar-head guild-head">
@@ -105,6 +124,12 @@ export function GuildHeader(props: Props) {
           <h2>{guild.name}</h2>
           {open ? <X size={16} aria-hidden="true" /> : <CaretDown size={16} aria-hidden="true" />}
         </button>
+        {hasPerm(mask, 'CREATE_INVITE') ? (
+          <button type="button" className="icon-button guild-head-tool" aria-label="Пригласить на сервер" data-tip="Пригласить на сервер" onClick={() => openInvite(guild.id)}>
+            <UserPlus size={18} aria-hidden="true" />
+          </button>
+        ) : null}
+        {можноВНастройкиСервера(mask) ? <SettingsGear guild={guild} mask={mask} /> : null}
       </header>
       <RaidAlert guildId={guild.id} />
       {open ? <ContextMenu x={open.x} y={open.y} width={open.width} items={headerMenu(guild, manager, user?.steamId64 === guild.ownerId, hideMuted, props)} ariaLabel={guild.name} onClose={() => setOpen(null)} /> : null}

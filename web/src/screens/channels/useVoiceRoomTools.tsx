@@ -43,12 +43,13 @@ function useOwnCall(userId: string | undefined) {
   const selfMuted = useVoice((state) => state.selfMuted);
   const selfDeafened = useVoice((state) => state.selfDeafened);
   const participants = useVoice((state) => state.participants);
+  const joinedAt = useVoice((state) => state.joinedAt);
   return useMemo(() => {
     const local = participants.find((participant) => participant.isLocal);
     const speaking = new Set(participants.filter((participant) => participant.speaking).map((participant) => (participant.isLocal && userId ? userId : participant.identity)));
     const own: OwnLive = { muted: selfMuted, deafened: selfDeafened, sharing: local?.sharingScreen ?? false, cam: local?.camOn ?? false };
-    return { channelId, speaking, own };
-  }, [channelId, selfMuted, selfDeafened, participants, userId]);
+    return { channelId, speaking, own, entry: channelId ? { channelId, joinedAt } : null };
+  }, [channelId, selfMuted, selfDeafened, participants, userId, joinedAt]);
 }
 
 const subscribeLooks = (listener: () => void) => {
@@ -131,5 +132,5 @@ export function useVoiceRoomTools({ guild, userId, openRoom }: Inputs) {
       {menu ? <ContextMenu x={menu.x} y={menu.y} items={menu.items} footer={menu.footer} header={menu.header} ariaLabel={menu.header} onClose={() => setMenu(null)} /> : null}
     </>
   );
-  return { tools, dropFor, overlay };
+  return { tools, dropFor, overlay, entry: call.entry };
 }

@@ -1,5 +1,6 @@
 // Opening a guild: one load per guild at a time, the frames that arrive meanwhile merged into its
 // answer, and a guard so that a late answer moves the view only while the user still wants it there.
+import { засеять } from './guildEvents';
 import { z } from 'zod';
 import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { compareReactionRevision } from '../../shared/messages';
@@ -206,6 +207,7 @@ export function selectGuild(id: string, refresh = false, keepChannel = false, de
     });
     saveReadState();
     void loadEmoji(id);
+    засеять(id, answer.events ?? []);
     if (target) selectChannel(target, { сервером: true });
   };
 

@@ -5,7 +5,7 @@ import './frames';
 export { принятьВозраст, уйтиОтВозрастного } from './ageGateChoices';
 export { узнатьКанал } from './channelCards';
 export { banMember, createChannel, loadGuilds, moveChannel, moveChannelSoon, pinMessage, removeChannel, selectGuild, setMemberRole, firstReadable, isReadableChannel, createCategory, renameChannel, leaveGuild, markGuildRead } from './guildActions';
-export { useGuildEvents, послеОбрываСобытий, открытьСобытия } from './guildEvents';
+export { useGuildEvents, послеОбрываСобытий, открытьСобытия, закрытьСобытия, type GuildEvent } from './guildEvents';
 export { addMemberToGuild, cloneChannel, createGuild, updateChannel, RAID_RULE, raidReason, снятьНабег, raidState } from './guildSetup';
 export { createInvite, dismissVoiceInvite, enterVoiceInvite, inviteToVoice, joinOfficial, проверитьКогоНельзя } from './invitations';
 export { inviteByLink, inviteRefusalText, sendDirect, sendInviteLink } from './inviteLinks';
