@@ -228,7 +228,7 @@ export function ChannelRow(props: Props) {
       </div>
       {live && !state.folded ? <Occupants people={state.occupants} ownerId={props.ownerId} admins={props.admins} {...props.occupantTools} /> : null}
       {props.nudge ? (
-        <InviteNudge entry={props.nudge} alone={state.occupants.every((person) => person.id === props.occupantTools.me)} onInvite={(x, y) => props.onInvite(channel, x, y)} />
+        <InviteNudge key={`${props.nudge.channelId}:${props.nudge.joinedAt}`} entry={props.nudge} alone={state.occupants.every((person) => person.id === props.occupantTools.me)} onInvite={(x, y) => props.onInvite(channel, x, y)} />
       ) : null}
     </div>
   );

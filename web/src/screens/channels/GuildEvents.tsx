@@ -6,6 +6,7 @@ import * as store from '../../store';
 import { chipLabel, chipRecheckMs, chipTip, eventsButtonLabel, roomEvent, type RoomEvent } from './roomEvents';
 
 const NONE: readonly RoomEvent[] = [];
+const STALE_MS = 1000;
 
 const useEvents = (guildId: string): readonly RoomEvent[] => store.useGuildEvents((state) => state.сервера[guildId]?.events ?? NONE);
 
@@ -25,13 +26,12 @@ export function GuildEventsButton({ guildId, mayPlan }: { guildId: string; mayPl
 export function RoomEventChip({ guildId, channelId }: { guildId: string; channelId: string }) {
   const events = useEvents(guildId);
   // The clock is read again when the events change and at the next moment the words may change.
-  const [clock, setClock] = useState(() => ({ events, now: Date.now() }));
-  if (clock.events !== events) setClock({ events, now: Date.now() });
-  const now = clock.now;
+  const [now, setNow] = useState(() => Date.now());
   useEffect(() => {
-    const wait = chipRecheckMs(events, channelId, now);
+    const read = Date.now();
+    const wait = read - now > STALE_MS ? 0 : chipRecheckMs(events, channelId, now);
     if (wait === null) return;
-    const timer = setTimeout(() => setClock({ events, now: Date.now() }), wait);
+    const timer = setTimeout(() => setNow(Date.now()), wait);
     return () => clearTimeout(timer);
   }, [events, channelId, now]);
   const event = roomEvent(events, channelId, now);

@@ -2,8 +2,9 @@
 // runs for 8 s (held while pointed at or focused), then the bar slides out; so it does when someone
 // comes in or on "Скрыть", and it is not offered again for that entry.
 import { X } from '@phosphor-icons/react';
-import { useCallback, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { reducedMotion } from '../../kit/motion';
+import { timerDelay } from '../../shared/timerDelay';
 
 export const NUDGE_WINDOW_MS = 30_000;
 export const NUDGE_RING_MS = 8000;
@@ -20,6 +21,7 @@ export interface NudgeEntry {
 const keyOf = (entry: NudgeEntry) => `${entry.channelId}:${entry.joinedAt}`;
 
 interface Props {
+  /** One entry per mount: the parent keys the nudge by it. */
   entry: NudgeEntry;
   alone: boolean;
   onInvite: (x: number, y: number) => void;
@@ -27,56 +29,45 @@ interface Props {
 
 export function InviteNudge({ entry, alone, onInvite }: Props) {
   const key = keyOf(entry);
-  const [phase, setPhase] = useState<{ key: string; is: 'waiting' | 'shown' | 'leaving' | 'gone' }>(() => ({ key, is: spent.has(key) ? 'gone' : 'waiting' }));
+  const [expired, setExpired] = useState(() => spent.has(key) || Date.now() >= entry.joinedAt + NUDGE_WINDOW_MS);
+  const [seen, setSeen] = useState(false);
+  const [phase, setPhase] = useState<'open' | 'leaving' | 'gone'>('open');
   const [held, setHeld] = useState(false);
   const [run, setRun] = useState(0);
-  const current = phase.key === key ? phase.is : spent.has(key) ? 'gone' : 'waiting';
-  if (phase.key !== key) setPhase({ key, is: current });
+  // Offered while alone within the first 30 s of the entry; once shown it stays until it leaves.
+  const visible = phase !== 'gone' && (seen || (alone && !expired));
+  if (visible && !seen) setSeen(true);
+  if (phase === 'open' && seen && !alone) setPhase('leaving');
+  const leave = () => setPhase((now) => (now === 'open' ? 'leaving' : now));
 
-  const leave = useCallback(() => setPhase((state) => (state.key === key && state.is === 'shown' ? { key, is: 'leaving' } : state)), [key]);
-
-  // Offered only while alone within the first 30 s of the entry.
   useEffect(() => {
-    if (current !== 'waiting') return;
-    const left = entry.joinedAt + NUDGE_WINDOW_MS - Date.now();
-    if (left <= 0) {
-      spent.add(key);
-      return setPhase({ key, is: 'gone' });
-    }
-    if (alone) return setPhase({ key, is: 'shown' });
-    const timer = setTimeout(() => {
-      spent.add(key);
-      setPhase({ key, is: 'gone' });
-    }, left);
+    if (seen || expired) return;
+    const timer = setTimeout(() => setExpired(true), timerDelay(entry.joinedAt + NUDGE_WINDOW_MS - Date.now()));
     return () => clearTimeout(timer);
-  }, [current, alone, key, entry.joinedAt]);
-
-  useEffect(() => {
-    if (current === 'shown' && !alone) leave();
-  }, [current, alone, leave]);
+  }, [seen, expired, entry.joinedAt]);
 
   // Each run of the ring starts the clock afresh.
   useEffect(() => {
-    if (current !== 'shown' || held) return;
-    const timer = setTimeout(leave, NUDGE_RING_MS);
+    if (!seen || phase !== 'open' || held) return;
+    const timer = setTimeout(() => setPhase('leaving'), NUDGE_RING_MS);
     return () => clearTimeout(timer);
-  }, [current, held, run, leave]);
+  }, [seen, phase, held, run]);
 
   useEffect(() => {
-    if (current !== 'leaving') return;
+    if (phase !== 'leaving') return;
     spent.add(key);
-    const timer = setTimeout(() => setPhase({ key, is: 'gone' }), reducedMotion() ? 0 : NUDGE_LEAVE_MS);
+    const timer = setTimeout(() => setPhase('gone'), reducedMotion() ? 0 : NUDGE_LEAVE_MS);
     return () => clearTimeout(timer);
-  }, [current, key]);
+  }, [phase, key]);
 
-  if (current !== 'shown' && current !== 'leaving') return null;
+  if (!visible) return null;
   const hold = () => setHeld(true);
   const release = () => {
     setHeld(false);
     setRun((count) => count + 1);
   };
   return (
-    <div className="invite-nudge" data-leaving={current === 'leaving' ? 'true' : undefined} onPointerEnter={hold} onPointerLeave={release} onFocus={hold} onBlur={release}>
+    <div className="invite-nudge" data-leaving={phase === 'leaving' ? 'true' : undefined} onPointerEnter={hold} onPointerLeave={release} onFocus={hold} onBlur={release}>
       <button
         type="button"
         className="invite-nudge-bar"

@@ -39,9 +39,9 @@ describe('the voice-invite nudge', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Скрыть приглашение' }));
     expect(leaving()).toBe(true);
     const next = entry();
-    view.rerender(<InviteNudge entry={next} alone onInvite={() => undefined} />);
+    view.rerender(<InviteNudge key="next" entry={next} alone onInvite={() => undefined} />);
     expect(leaving()).toBe(false);
-    view.rerender(<InviteNudge entry={next} alone={false} onInvite={() => undefined} />);
+    view.rerender(<InviteNudge key="next" entry={next} alone={false} onInvite={() => undefined} />);
     expect(leaving()).toBe(true);
   });
 
