@@ -229,6 +229,13 @@ std::vector<MicEvent> MicChain::set_device(std::string device_id) {
   return events;
 }
 
+void MicChain::begin_device_switch() {
+  save_device_gain(Clock::now(), true);
+  shared_->switching.store(true);
+  take_request_id();
+  publish_request();
+}
+
 std::vector<MicEvent> MicChain::reopen_device(std::string device_id, std::vector<MicEvent> events) {
   if (device_id != device_id_) {
     for (auto& event : set_device(std::move(device_id))) events.push_back(std::move(event));

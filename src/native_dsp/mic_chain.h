@@ -38,6 +38,9 @@ class MicChain {
   std::vector<MicEvent> apply_settings(MicSettings settings);
   std::vector<MicEvent> set_device(std::string device_id);
   std::vector<MicEvent> reopen_device(std::string device_id, std::vector<MicEvent> events);
+  // Before the recording device is switched or restarted: the own gain is saved for the device in
+  // use, then held off until `reopen_device`, and a request of a new generation is published.
+  void begin_device_switch();
   void bind_runtime_probe(ProbeHandle probe);
   void publish_request();
   // Brings the request up to date and submits it to the audio-processing module.

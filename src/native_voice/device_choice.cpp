@@ -51,7 +51,7 @@ bool device_name_matches(std::string_view wish, std::string_view name) {
   if (name.empty()) return false;
   const auto stripped = without_hardware_suffix(wish);
   if (stripped == name) return true;
-  return stripped.size() > name.size() + 3 && stripped.ends_with(name) &&
+  return stripped.size() >= name.size() + 3 && stripped.ends_with(name) &&
          stripped.substr(stripped.size() - name.size() - 3, 3) == " - ";
 }
 

@@ -81,7 +81,7 @@ boost::asio::awaitable<std::optional<room::Publication>> SessionTask::publish_mi
     failure = std::string(context_publication) + published.error();
     co_return std::nullopt;
   }
-  if (published->source != room::TrackSource::microphone) {
+  if (!sends(*published, track)) {
     failure = std::string(context_publication) + "publish result не связан с исходной дорожкой";
     co_return std::nullopt;
   }

@@ -185,12 +185,14 @@ bool SessionTask::subscription_pass() {
   return true;
 }
 
-bool SessionTask::own_microphone_publication() const {
-  if (!publication_ || !mic_track_ || publication_->source != room::TrackSource::microphone) return false;
+bool SessionTask::sends(const room::Publication& publication, const std::shared_ptr<MicTrack>& track) const {
+  if (!track || publication.source != room::TrackSource::microphone) return false;
   return std::ranges::any_of(room_->local_publications(), [&](const LocalPublication& p) {
-    return p.publication.sid == publication_->sid && p.track == mic_track_;
+    return p.publication.sid == publication.sid && p.track == track;
   });
 }
+
+bool SessionTask::own_microphone_publication() const { return publication_ && sends(*publication_, mic_track_); }
 
 void SessionTask::watch_publication() {
   publication_check_.reset();
@@ -345,10 +347,7 @@ records::VoiceStats SessionTask::session_stats() const {
 std::expected<std::vector<native_dsp::MicEvent>, std::string> SessionTask::switch_recording_device(
     const DeviceChoice& choice, const ApplyMode& mode, bool& changed) {
   const bool rearm = !(mode.kind == ApplyMode::Kind::change && mode.in_use == choice.id);
-  if (rearm) {
-    chain_->shared()->switching.store(true);
-    chain_->publish_request();
-  }
+  if (rearm) chain_->begin_device_switch();
   auto applied = apply_device(*facade_, Flow::recording, choice, mode);
   if (!applied) return std::unexpected(applied.error());
   changed = *applied;

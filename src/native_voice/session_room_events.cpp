@@ -203,7 +203,7 @@ bool SessionTask::handle_republish(RepublishResult result) {
     }
     publication = pending.republication->publication;
   }
-  if (track != pending.track || publication.source != room::TrackSource::microphone) {
+  if (track != pending.track || !sends(publication, track)) {
     return leave_with(ev::CaptureFailed{"publish result не связан с исходной дорожкой"});
   }
   if (!accepted || publication_) {
@@ -338,11 +338,7 @@ bool SessionTask::handle_sample(std::optional<records::VoiceStats> sample) {
   if (playout_strikes_ == 1) {
     auto restarted =
         reselect_device(*facade_, Flow::playout, requested_playout_, {ApplyMode::Kind::restart, playout_.id});
-    if (!restarted) {
-      logger()->warn("[натив-голос] переезд за железом Windows не удался ({}): {}", flow_word(Flow::playout),
-                     restarted.error());
-      return leave_with(ev::Disconnected{"NativePlayoutDeviceFailed: " + restarted.error()});
-    }
+    if (!restarted) return report_device_move_failure(Flow::playout, restarted.error());
     logger()->warn("[натив-голос] воспроизведение встало — перезапущено на «{}»", restarted->choice.name);
     follows_default_playout_ = !honoured(restarted->choice.label);
     playout_ = restarted->choice;
@@ -362,11 +358,7 @@ bool SessionTask::handle_sample(std::optional<records::VoiceStats> sample) {
       bool changed = false;
       auto switched = choice ? switch_recording_device(*choice, {ApplyMode::Kind::restart, recording_.id}, changed)
                              : std::unexpected(choice.error());
-      if (!switched) {
-        logger()->warn("[натив-голос] переезд за железом Windows не удался ({}): {}", flow_word(Flow::recording),
-                       switched.error());
-        return leave_with(ev::CaptureFailed{"NativeRecordingDeviceFailed: " + switched.error()});
-      }
+      if (!switched) return report_device_move_failure(Flow::recording, switched.error());
       logger()->warn("[натив-голос] захват встал — перезапущен на «{}»", choice->name);
       follows_default_recording_ = !honoured(choice->label);
       recording_ = *choice;
@@ -392,6 +384,12 @@ bool SessionTask::handle_sample(std::optional<records::VoiceStats> sample) {
   return true;
 }
 
+bool SessionTask::report_device_move_failure(Flow flow, const std::string& text) {
+  logger()->warn("[натив-голос] переезд за железом Windows не удался ({}): {}", flow_word(flow), text);
+  if (flow == Flow::playout) return leave_with(ev::Disconnected{"NativePlayoutDeviceFailed: " + text});
+  return leave_with(ev::CaptureFailed{"NativeRecordingDeviceFailed: " + text});
+}
+
 bool SessionTask::endpoint_change() {
   const auto changes = device_changes_->take();
   for (const auto flow : {Flow::playout, Flow::recording}) {
@@ -399,11 +397,7 @@ bool SessionTask::endpoint_change() {
     auto& follows = flow == Flow::playout ? follows_default_playout_ : follows_default_recording_;
     const auto& wish = flow == Flow::playout ? requested_playout_ : requested_recording_;
     auto choice = choose_device_or_fallback(*facade_, flow, wish);
-    auto fail = [&](const std::string& text) {
-      logger()->warn("[натив-голос] переезд за железом Windows не удался ({}): {}", flow_word(flow), text);
-      if (flow == Flow::playout) return leave_with(ev::Disconnected{"NativePlayoutDeviceFailed: " + text});
-      return leave_with(ev::CaptureFailed{"NativeRecordingDeviceFailed: " + text});
-    };
+    auto fail = [&](const std::string& text) { return report_device_move_failure(flow, text); };
     if (!choice) return fail(choice.error());
     const bool touched = changes.overflow || std::ranges::find(changes.ids, in_use.id) != changes.ids.end();
     ApplyMode mode;

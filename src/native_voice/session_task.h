@@ -40,6 +40,8 @@ class SessionTask {
   bool second_tick();
   void chain_tick();
   bool endpoint_change();
+  // The device-failure event of a flow that could not be moved or restarted; false (the session leaves).
+  bool report_device_move_failure(Flow flow, const std::string& text);
   void publication_check();
   bool upkeep();
   // False when the generations are exhausted (`pending_failure_` says so); `take_down` goes first.
@@ -54,7 +56,8 @@ class SessionTask {
   bool subscription_pass();
   void mix();
   void watch_publication();
-  // The publication still sends the microphone track itself.
+  // A microphone publication that sends this very track.
+  bool sends(const room::Publication& publication, const std::shared_ptr<MicTrack>& track) const;
   bool own_microphone_publication() const;
   // The room's mute of the live microphone, seen on the track itself or told by an event.
   void adopt_room_mute();

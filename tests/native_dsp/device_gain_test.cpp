@@ -47,4 +47,15 @@ TEST(DeviceGain, LearnedGainIsRememberedPerEndpointAndRestored) {
   EXPECT_EQ(later->shared()->request.gain_db, *saved);
 }
 
+TEST(DeviceGain, ASessionsDeviceSwitchSavesTheGainOfTheDeviceItLeaves) {
+  const std::string endpoint = "{0.0.1.00000000}.{device-switch-test}";
+  Rig rig(MicChain::start(quorin_test::settings_with(false), endpoint));
+  learn(rig);
+  rig.chain->begin_device_switch();
+  EXPECT_TRUE(rig.chain->shared()->switching) << "the gain control waits for the new device";
+  rig.chain->reopen_device("{0.0.1.00000000}.{other}", {});
+  EXPECT_FALSE(rig.chain->shared()->switching);
+  EXPECT_TRUE(native_dsp::find_device_gain(endpoint));
+}
+
 }  // namespace

@@ -239,6 +239,17 @@ TEST(MicChain, DeviceChanges) {
   EXPECT_NE(request().request_id, before.request_id);
 }
 
+TEST(MicChain, ARestartOfTheDeviceInUseBeginsWithANewGeneration) {
+  auto chain = MicChain::start(settings_with(true), kEndpoint);
+  const auto before = chain->shared()->request;
+  chain->begin_device_switch();
+  const auto switching = chain->shared()->request;
+  EXPECT_NE(switching.request_id, before.request_id);
+  EXPECT_GT(switching.sequence, before.sequence) << "published before the device module is touched";
+  EXPECT_EQ(of_kind<native_dsp::GateEvent>(chain->reopen_device(kEndpoint, {})).size(), 1u);
+  EXPECT_EQ(chain->shared()->request.request_id, switching.request_id) << "the same device draws no second one";
+}
+
 TEST(MicMemories, NoiseFloorAndTheAdaptiveGate) {
   EXPECT_FALSE(native_dsp::noise_floor({}));
   EXPECT_EQ(native_dsp::noise_floor({-70.0}), -70.0);

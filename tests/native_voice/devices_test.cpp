@@ -26,6 +26,8 @@ TEST(DeviceNameRule, HardwareSuffixAndRoleForms) {
       {"Mic (X) (0bda:40g4)", "Mic (X)", false},
       {"Mic (X) (0bda:40g4)", "Mic (X) (0bda:40g4)", true},
       {"Mic", "", false},
+      {" - Mic", "Mic", true},
+      {"- Mic", "Mic", false},
   };
   for (const auto& c : cases) EXPECT_EQ(device_name_matches(c.wish, c.name), c.matches) << c.wish << " / " << c.name;
 }

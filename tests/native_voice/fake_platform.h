@@ -83,6 +83,8 @@ struct RoomScript {
   Answer publish = Answer::ok;
   Answer close = Answer::ok;
   Answer unpublish = Answer::ok;
+  // The room's publication sends some other track than the one published.
+  bool publication_sends_another = false;
   std::optional<room::Permission> permission;
   std::vector<room::Participant> remotes;
 };
@@ -121,6 +123,7 @@ class FakeRoom final : public SessionRoom {
     if (script_.publish == Answer::fail) co_return std::unexpected(std::string("publish refused"));
     room::Publication made{"TR_mic" + std::to_string(++publications_), "microphone", room::TrackSource::microphone,
                            false, options.dtx};
+    if (script_.publication_sends_another) track = std::make_shared<FakeTrack>(calls_);
     std::lock_guard guard(lock_);
     locals.push_back({made, std::move(track)});
     co_return made;

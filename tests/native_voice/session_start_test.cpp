@@ -65,16 +65,20 @@ TEST_F(SessionStart, FailureTable) {
     Answer connect;
     std::optional<std::string> facade_failure;
     std::string expected;
+    bool publication_sends_another = false;
   };
   const std::vector<Case> cases{
       {"connection hangs", Answer::hang, std::nullopt, "NATIVE_VOICE_CLOSED:native voice connection failed"},
       {"connection refused", Answer::fail, std::nullopt, "NATIVE_VOICE_CLOSED:native voice connection failed"},
       {"device module fails", Answer::ok, "no module", "NATIVE_VOICE_CLOSED:native voice audio device failed"},
+      {"the publication sends another track", Answer::ok, std::nullopt,
+       "NATIVE_VOICE_CLOSED:native voice operation failed", true},
   };
   for (const auto& c : cases) {
     platform = std::make_shared<FakePlatform>();
     platform->script.connect = c.connect;
     platform->facade_failure = c.facade_failure;
+    platform->script.publication_sends_another = c.publication_sends_another;
     EXPECT_EQ(start().error(), c.expected) << c.name;
     EXPECT_TRUE(zeroed()) << c.name;
     EXPECT_EQ(physical_admission::word() % 2, 0U) << c.name << ": a confirmed end frees the admission";

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "livekit.pb.h"
+#include "platform/room/signal_decoder.h"
 
 namespace {
 
@@ -55,6 +56,20 @@ TEST(RoomProto, DecodesTheRoomsJoinResponse) {
 
   // A truncated message is refused, not half read.
   EXPECT_FALSE(response.ParseFromString(unhex("0a1812120a0450415f31")));
+}
+
+// The page tells a room's departures apart by these names.
+TEST(RoomProto, EveryDisconnectReasonHasItsName) {
+  const char* names[] = {"UnknownReason",      "ClientInitiated", "DuplicateIdentity", "ServerShutdown",
+                         "ParticipantRemoved", "RoomDeleted",     "StateMismatch",     "JoinFailure",
+                         "Migration",          "SignalClose",     "RoomClosed",        "UserUnavailable",
+                         "UserRejected",       "SipTrunkFailure", "ConnectionTimeout", "MediaFailure",
+                         "AgentError"};
+  for (int reason = 0; reason < 17; ++reason) {
+    EXPECT_EQ(quorin::room::disconnect_reason_name(reason), names[reason]) << reason;
+  }
+  EXPECT_EQ(quorin::room::disconnect_reason_name(17), "UnknownReason") << "one the protocol does not know";
+  EXPECT_EQ(quorin::room::disconnect_reason_name(-1), "UnknownReason");
 }
 
 }  // namespace
