@@ -61,3 +61,52 @@ describe('friends page', () => {
     await friends.getByRole('status').filter({ hasText: 'Заявка отправлена!' }).waitFor();
   });
 });
+
+describe('friends page on a phone', () => {
+  const ALICE = '76561198000000001';
+  const BORIS = '76561198000000002';
+  const FIRST_FRIEND = '76561199000200001';
+
+  beforeEach(async () => {
+    await h.page.setViewportSize({ width: 1280, height: 800 });
+    await freshSignedIn(h);
+    await frame().waitFor();
+    await control(h.service, 'seed-people', { friends: 3, incoming: 1 });
+    await control(h.service, 'steam-friends', { steamId64: ALICE, ids: [FIRST_FRIEND, BORIS] });
+    await h.page.reload();
+    await frame().waitFor();
+  });
+
+  it('leaves the requests tab for its hub, copies the profile link, finds Steam friends and goes back', async () => {
+    const { page } = h;
+    await h.context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const friends = page.getByRole('region', { name: 'Друзья' });
+    await friends.getByRole('tab', { name: /Ожидание/ }).click();
+    await page.setViewportSize({ width: 390, height: 800 });
+
+    await friends.getByRole('heading', { name: 'Друзья', level: 1 }).waitFor();
+    expect(await friends.getByRole('tab', { name: /Ожидание/ }).count()).toBe(0);
+    expect(await friends.getByRole('tab', { name: /В сети/ }).getAttribute('aria-selected')).toBe('true');
+    await friends.getByRole('button', { name: 'Принять Даша 0004' }).waitFor();
+
+    await friends.getByRole('button', { name: 'Копировать ссылку' }).click();
+    await friends.getByRole('button', { name: 'Скопировано' }).waitFor();
+    expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(`${h.service.origin}/u/${ALICE}`);
+
+    await friends.getByRole('button', { name: 'Найдите своих друзей' }).click();
+    await friends.getByRole('heading', { name: 'Найдите своих друзей', level: 1 }).waitFor();
+    await friends.getByRole('heading', { name: 'Друзья из Steam — 1' }).waitFor();
+    await friends.getByRole('button', { name: 'Добавить Борис' }).click();
+    await friends.getByText('отправлено').waitFor();
+
+    await friends.getByRole('button', { name: 'Назад к друзьям' }).click();
+    await friends.getByRole('button', { name: 'Добавить по имени пользователя' }).click();
+    await friends.getByRole('heading', { name: 'Добавить по имени', level: 1 }).waitFor();
+    await friends.getByRole('button', { name: 'Назад к друзьям' }).click();
+    await friends.getByRole('button', { name: 'К сообщениям' }).click();
+    await page.locator('.app-frame[data-drawer="left"]').waitFor();
+    await page.getByRole('navigation', { name: 'Главная' }).getByRole('button', { name: 'Добавить друзей' }).click();
+    await friends.getByRole('heading', { name: 'Найдите своих друзей', level: 1 }).waitFor();
+    expect(await page.locator('.app-frame[data-drawer]').count()).toBe(0);
+  });
+});

@@ -132,7 +132,10 @@ describe('screenshots of home', () => {
   it.each(SIZES)('conversations and friends, $name', async ({ name, ...size }) => {
     await signedInAt(size, '/channels/@me', () => control(h.service, 'seed-people', { conversations: 70, friends: 12, incoming: 2 }));
     await h.page.getByRole('heading', { name: /В сети — / }).waitFor();
-    if (name === 'narrow') await h.page.getByRole('button', { name: 'Меню' }).click();
+    if (name === 'narrow') {
+      await inBothThemes('home-narrow-friends');
+      await h.page.getByRole('button', { name: 'К сообщениям' }).click();
+    }
     await inBothThemes(`home-${name}`);
   });
 });

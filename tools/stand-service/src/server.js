@@ -34,7 +34,7 @@ import { feedPatterns, feedRoutes } from './routes/feed.js';
 import { seedLivedIn } from './livedIn.js';
 import { channelPatterns, channelSeedRoutes } from './routes/channels.js';
 import { peopleSeedRoutes } from './routes/peopleSeed.js';
-import { friendPatterns } from './routes/friends.js';
+import { friendPatterns, steamFriendRoutes } from './routes/friends.js';
 import { botPlatformPatterns } from './routes/botPlatform.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
@@ -68,6 +68,7 @@ PATTERNS.unshift(...channelPatterns);
 Object.assign(ROUTES, channelSeedRoutes);
 PATTERNS.unshift(...feedPatterns);
 PATTERNS.unshift(...friendPatterns);
+Object.assign(ROUTES, steamFriendRoutes);
 PATTERNS.push(...botPlatformPatterns);
 
 // The origins of the desktop shell's own page: its scheme, or the host "quorin.localhost" where an

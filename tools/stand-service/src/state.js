@@ -160,6 +160,8 @@ export async function createState(options = {}) {
     state.conversations.clear();
     state.savedAccounts.length = 0;
     state.circles?.clear();
+    state.steamFriends = null;
+    state.officialGuild = null;
     state.voiceRooms.clear();
     state.steamPending = null;
     state.chat = { channels: new Map(), byNonce: new Map(), counter: 0 };
@@ -179,7 +181,7 @@ export function publicUser(account) {
     name: account.name,
     avatar: account.avatar ?? null,
     status: 'online',
-    provider: 'local',
+    provider: account.provider ?? 'local',
     settings: account.settings ?? {},
     suspended: account.suspended === true,
     ...(account.bots ? { bots: true } : {}),

@@ -210,7 +210,8 @@ export default function AppShell() {
         </div>
         {narrow ? null : <ColumnResizer width={width} onChange={setWidth} onCommit={commitWidth} />}
         <main className="main-column" data-app="quorin" data-gateway={wsUp ? 'up' : 'down'} data-область="беседа">
-          {narrow ? (
+          {/* Home's friends page brings its own phone bar. */}
+          {narrow && view !== 'home' ? (
             <NarrowBar onMenu={() => drawers.setOpen(drawers.open === 'left' ? null : 'left')} onMembers={() => drawers.setOpen(drawers.open === 'right' ? null : 'right')} membersAvailable={membersAvailable} />
           ) : null}
           <NoticesStack />

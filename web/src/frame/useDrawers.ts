@@ -1,8 +1,9 @@
 // The two drawers of the narrow layout: navigation on the left, members on the right. Only one is
 // open; a drag follows the finger and settles open or closed; Escape closes.
-import { useEffect, useRef, useState, type RefObject } from 'react';
+import { useEffect, useRef, type RefObject } from 'react';
 import { pushLayer } from '../kit/layers';
 import { DECIDE_PX, mayStart, openFraction, opensOnRelease, type Side } from './drawerGesture';
+import { setDrawer as setOpen, useDrawerState } from './drawerState';
 
 interface Drag {
   side: Side;
@@ -15,7 +16,7 @@ interface Drag {
 }
 
 export function useDrawers(root: RefObject<HTMLElement | null>, narrow: boolean, membersAvailable: boolean) {
-  const [wanted, setOpen] = useState<Side | null>(null);
+  const wanted = useDrawerState((state) => state.open);
   // Drawers exist only in the narrow layout; leaving it closes them.
   const open = narrow ? wanted : null;
   const openRef = useRef(open);

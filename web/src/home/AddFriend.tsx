@@ -23,7 +23,7 @@ function relation(id: string, me: string, sent: ReadonlySet<string>, state: List
   return null;
 }
 
-export function AddFriend({ me }: { me: string }) {
+export function AddFriend({ me, onTouched }: { me: string; onTouched?: () => void }) {
   const [text, setText] = useState('');
   const [found, setFound] = useState<{ rows: Found[]; more: boolean }>({ rows: [], more: false });
   const [result, setResult] = useState<string | null>(null);
@@ -69,7 +69,7 @@ export function AddFriend({ me }: { me: string }) {
           Добавить друга — по имени, ссылке Steam или SteamID
         </label>
         <div className="add-friend-line">
-          <input id="add-friend-field" className="friends-filter" autoComplete="off" placeholder="Имя, ссылка Steam или 7656119…" value={text} onChange={(event) => (setText(event.target.value), setResult(null))} />
+          <input id="add-friend-field" className="friends-filter" autoComplete="off" placeholder="Имя, ссылка Steam или 7656119…" value={text} onChange={(event) => (setText(event.target.value), setResult(null), onTouched?.())} />
           {direct ? (
             <button type="submit" className="button">
               Добавить

@@ -2,6 +2,7 @@
 // unread and mentioned rows and the open one with its neighbours in the page for the jump pills.
 import { At, BellSlash, PushPin } from '@phosphor-icons/react';
 import { useVirtualizer, type Range } from '@tanstack/react-virtual';
+import { closeDrawers } from '../frame/drawerState';
 import { rangeKeeping } from '../frame/keptRange';
 import { useCallback, useEffect, useLayoutEffect, useState, type MouseEvent, type RefObject } from 'react';
 import { Avatar } from '../kit/Avatar';
@@ -9,6 +10,7 @@ import { effectiveStatus } from '../kit/presence';
 import { ROWS_IN_PLACE } from '../frame/JumpPills';
 import { ContextMenu } from '../menus/ContextMenu';
 import type { MenuItem } from '../menus/menuItem';
+import { участниковСловами } from '../shared/text';
 import type { DmSummary } from '../shared/wire/people';
 import { useSession } from '../session/useSession';
 import * as store from '../store';
@@ -43,7 +45,7 @@ function ConversationRow({ dm, onMenu }: { dm: DmSummary; onMenu: (event: MouseE
   const time = dm.lastMessage ? lastMessageTime(dm.lastMessage.createdAt) : null;
   const preview = typing.length > 0 ? store.typingText(typing) : previewLine(dm.lastMessage, me, ignored);
   const quiet = muted || ignored;
-  const second = preview ?? (dm.type === 'group' && !dm.lastMessage ? `${dm.members.length} участников` : null);
+  const second = preview ?? (dm.type === 'group' && !dm.lastMessage ? участниковСловами(dm.members.length) : null);
   return (
     <button
       type="button"
@@ -55,7 +57,7 @@ function ConversationRow({ dm, onMenu }: { dm: DmSummary; onMenu: (event: MouseE
       data-unread={!quiet && (unread > 0 || mentioned) ? 'true' : undefined}
       data-mentioned={!ignored && mentioned ? 'true' : undefined}
       aria-current={active ? 'page' : undefined}
-      onClick={() => store.selectDm(dm.id)}
+      onClick={() => (store.selectDm(dm.id), closeDrawers())}
       onContextMenu={(event) => onMenu(event, dm)}
     >
       <span className="dm-avatar">

@@ -1,6 +1,7 @@
 // The store's public face for the screens: what each domain's index.ts gives them.
 export { useApp, type AppState } from './core/useApp';
 export type { Message, Toast, VoiceUser } from './core/types';
+export type { IncomingPage } from './people';
 export { ownPrivacyAction, newRequest, latestRequest } from './core/ownedOperations';
 export { flushLocalWrites, закрытьЗаписиВкладки } from './core/localWrites';
 export { gatewayStatus, subscribeGatewayStatus, retryGatewayNow } from '../gateway/gatewayStatus';

@@ -1,5 +1,6 @@
-// "/api/friends…" and "/api/users/search": friendships and requests between the stand's accounts,
-// kept per account in memory, and the search of people by name or handle.
+// "/api/friends…", "/api/users/search" and "/api/steam/friends": friendships and requests between the
+// stand's accounts, kept per account in memory, the search of people by name or handle, and the Steam
+// friends a test set up for an account.
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 
@@ -77,7 +78,37 @@ function request(state, me, other, res) {
   return send(res, 200, { status: 'pending' });
 }
 
+/** How an account's Steam friend stands with them here, as the service tells it. */
+function steamRelation(state, me, other) {
+  const circle = circleOf(state, me);
+  if (circle.friends.has(other)) return 'friend';
+  if (circle.incoming.has(other)) return 'incoming';
+  return circle.outgoing.has(other) ? 'sent' : 'add';
+}
+
+function steamFriends(state, me, res) {
+  const setup = state.steamFriends?.get(me);
+  if (!setup) return send(res, 200, { available: false, friends: [] });
+  if (setup.busy) return send(res, 503, { error: 'steam-busy' });
+  const known = setup.ids.filter((id) => state.accounts.has(id));
+  return send(res, 200, { available: setup.available, friends: setup.available ? known.map((id) => ({ ...personOf(state, id), relation: steamRelation(state, me, id) })) : [] });
+}
+
+export const steamFriendRoutes = {
+  /** {steamId64, ids, available?, busy?}: makes the account a Steam one with these Steam friends. */
+  'POST /__stand/steam-friends': async ({ state, req, res }) => {
+    const body = await readJson(req);
+    const account = typeof body?.steamId64 === 'string' ? state.accounts.get(body.steamId64) : undefined;
+    if (!account || !Array.isArray(body.ids) || !body.ids.every((id) => typeof id === 'string' && PERSON.test(id))) return send(res, 400, { error: 'bad-request' });
+    account.provider = 'steam';
+    state.steamFriends ??= new Map();
+    state.steamFriends.set(account.steamId64, { ids: body.ids, available: body.available !== false, busy: body.busy === true });
+    return send(res, 200, { ok: true });
+  },
+};
+
 export const friendPatterns = [
+  route('GET', /^\/api\/steam\/friends$/, ({ state, res, me }) => steamFriends(state, me, res)),
   route('GET', /^\/api\/friends$/, ({ state, res, me }) => send(res, 200, friendsBody(state, me))),
   route('POST', /^\/api\/friends\/request$/, ({ state, res, me, body }) => request(state, me, body.steamId64, res)),
   route('POST', /^\/api\/friends\/respond$/, ({ state, res, me, body }) => {

@@ -12,12 +12,34 @@ function account(state, req, cookies, res) {
   return found;
 }
 
+/** The service's own server as home offers it to someone who has not joined it, else null. */
+function officialFor(state, me) {
+  const guild = state.officialGuild ? state.guilds.get(state.officialGuild) : undefined;
+  if (!guild || guild.members.has(me)) return null;
+  return { id: guild.id, name: guild.name, icon: guild.icon ?? null, ownerId: guild.ownerId ?? '', memberCount: guild.members.size };
+}
+
 export const sliceRoutes = {
+  /** {guildId}: that server becomes the service's own one. */
+  'POST /__stand/official-guild': async ({ state, req, res }) => {
+    const body = await readJson(req);
+    if (typeof body?.guildId !== 'string' || !state.guilds.has(body.guildId)) return send(res, 400, { error: 'bad-request' });
+    state.officialGuild = body.guildId;
+    return send(res, 200, { ok: true });
+  },
+  'POST /api/guilds/official/join': ({ state, req, res, cookies }) => {
+    const found = account(state, req, cookies, res);
+    if (!found) return;
+    const guild = state.officialGuild ? state.guilds.get(state.officialGuild) : undefined;
+    if (!guild) return send(res, 404, { error: 'not-found' });
+    guild.members.add(found.steamId64);
+    return send(res, 200, { guildId: guild.id });
+  },
   'GET /api/me/bootstrap': ({ state, req, res, cookies }) => {
     const found = account(state, req, cookies, res);
     if (!found) return;
     const me = found.steamId64;
-    send(res, 200, { dms: conversationsOf(state, me), friends: friendsBody(state, me), unread: {}, mutes: {}, guilds: guildsOf(state, me) });
+    send(res, 200, { dms: conversationsOf(state, me), friends: friendsBody(state, me), unread: {}, mutes: {}, guilds: guildsOf(state, me), officialGuild: officialFor(state, me) });
   },
   'GET /api/guilds': ({ state, req, res, cookies }) => {
     const found = account(state, req, cookies, res);

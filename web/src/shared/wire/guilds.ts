@@ -46,6 +46,9 @@ export const guildSummarySchema = z.object({
   banner: uploadPathSchema.nullable().optional(),
 });
 export type GuildSummary = z.infer<typeof guildSummarySchema>;
+/** The service's own server, offered on home to those who have not joined it. */
+export const officialGuildSchema = guildSummarySchema.extend({ memberCount: z.number().int().min(0).optional() });
+export type OfficialGuild = z.infer<typeof officialGuildSchema>;
 
 export const GUILD_VERIFICATION_LEVELS = ['open', 'verified', 'aged', 'settled'] as const;
 export const STYLE_NAMES = ['одноцветный', 'градиент', 'голограмма'] as const;

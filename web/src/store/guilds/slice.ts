@@ -1,6 +1,6 @@
 // The user's servers: the list and its order, the open server with its members, permissions and
 // the signals its settings screens follow.
-import type { GuildDetail, GuildSummary } from '../../shared/wire/guilds';
+import type { GuildDetail, GuildSummary, OfficialGuild } from '../../shared/wire/guilds';
 import type { ChannelCard } from './channelCards';
 
 export interface GuildsState {
@@ -23,7 +23,7 @@ export interface GuildsState {
   membersCursor: string | null;
   membersDone: boolean;
   каналыЧужие: Record<string, ChannelCard | null>;
-  officialGuild: GuildSummary | null;
+  officialGuild: OfficialGuild | null;
   ссылкиОбновлены: number;
   баныОбновлены: number;
   заявкиОбновлены: number;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { ensureFriends, loadAdminAttention, loadMoreIncoming, loadSupportUnread, числоВходящих } from './friendLists';
-import { rest, setupRestStub } from '../core/restStubForTests';
+import { holdAnswers, rest, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
 setupRestStub();
@@ -20,10 +20,24 @@ describe('friend lists', () => {
   it('pages older requests after the last listed one, without repeats', async () => {
     setApp({ incoming: [person('2', 't2')], incomingTotal: 0 });
     rest.answer = () => ({ status: 200, body: [person('2', 't2'), person('3', 't1')] });
-    expect(await loadMoreIncoming()).toBe(1);
+    expect(await loadMoreIncoming()).toEqual({ kind: 'loaded', added: 1 });
     expect(rest.fetches[0].url).toBe('/api/friends/incoming?at=t2&id=2');
     expect(app().incoming.map((item) => item.steamId64)).toEqual(['2', '3']);
     expect(числоВходящих()).toBe(2);
+  });
+
+  it('answers busy while a page is on its way, and tells refusals and broken replies apart', async () => {
+    setApp({ incoming: [person('2', 't2')] });
+    rest.answer = () => ({ status: 200, body: [] });
+    const release = holdAnswers((url) => url.startsWith('/api/friends/incoming'));
+    const first = loadMoreIncoming();
+    expect(await loadMoreIncoming()).toEqual({ kind: 'busy' });
+    release();
+    expect(await first).toEqual({ kind: 'loaded', added: 0 });
+    rest.answer = () => ({ status: 429, body: { error: 'rate-limited' } });
+    expect(await loadMoreIncoming()).toMatchObject({ kind: 'refused', outcome: { status: 429 } });
+    rest.answer = () => ({ status: 200, body: { nothing: true } });
+    expect(await loadMoreIncoming()).toEqual({ kind: 'failed' });
   });
 });
 

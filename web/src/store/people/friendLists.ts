@@ -1,5 +1,5 @@
 // Loading friends and requests, paging older incoming requests, and the staff and support counters.
-import { запрос } from '../../api/apiClient';
+import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { me } from '../core/currentUser';
 import { app, setApp } from '../core/useApp';
 
@@ -39,25 +39,45 @@ export function ensureFriends(): Promise<void> {
   return friendsOnce;
 }
 
-/** Keyset paging by the time and id of the last listed request. */
-export async function loadMoreIncoming(): Promise<number> {
+export type IncomingPage =
+  | { kind: 'loaded'; added: number }
+  | { kind: 'refused'; outcome: RequestOutcome }
+  | { kind: 'stale' }
+  | { kind: 'busy' }
+  | { kind: 'failed' };
+
+let paging = false;
+
+/** Keyset paging by the time and id of the last listed request; one page at a time, for one account. */
+export async function loadMoreIncoming(): Promise<IncomingPage> {
   const last = app().incoming.at(-1);
-  if (!last) return 0;
-  const time = last.requestedAt ?? last.at;
-  const at = typeof time === 'string' || typeof time === 'number' ? String(time) : '';
-  const owner = me()?.steamId64;
-  const outcome = await запрос(`/api/friends/incoming?at=${encodeURIComponent(at)}&id=${encodeURIComponent(String(last.steamId64))}`);
-  if (!outcome.ok || me()?.steamId64 !== owner) return 0;
-  const body = (await outcome.json().catch(() => null)) as unknown;
-  const page = people(Array.isArray(body) ? body : (body as { incoming?: unknown } | null)?.incoming);
-  let added = 0;
-  setApp((state) => {
-    const known = new Set(state.incoming.map((person) => person.steamId64));
-    const fresh = page.filter((person) => !known.has(person.steamId64));
-    added = fresh.length;
-    return { incoming: [...state.incoming, ...fresh] };
-  });
-  return added;
+  if (!last) return { kind: 'loaded', added: 0 };
+  if (paging) return { kind: 'busy' };
+  paging = true;
+  try {
+    const time = last.requestedAt ?? last.at;
+    const at = typeof time === 'string' || typeof time === 'number' ? String(time) : '';
+    const owner = me()?.steamId64;
+    const outcome = await запрос(`/api/friends/incoming?at=${encodeURIComponent(at)}&id=${encodeURIComponent(String(last.steamId64))}`);
+    if (me()?.steamId64 !== owner) return { kind: 'stale' };
+    if (!outcome.ok) return outcome.status === 0 ? { kind: 'failed' } : { kind: 'refused', outcome };
+    const body = (await outcome.json().catch(() => null)) as unknown;
+    if (me()?.steamId64 !== owner) return { kind: 'stale' };
+    const listed = Array.isArray(body) ? body : (body as { incoming?: unknown } | null)?.incoming;
+    if (!Array.isArray(listed)) return { kind: 'failed' };
+    const page = people(listed);
+    let added = 0;
+    setApp((state) => {
+      const known = new Set(state.incoming.map((person) => person.steamId64));
+      const fresh = page.filter((person) => !known.has(person.steamId64));
+      added = fresh.length;
+      // An empty page means the list is complete, whatever the total said.
+      return { incoming: [...state.incoming, ...fresh], ...(page.length === 0 ? { incomingTotal: state.incoming.length } : {}) };
+    });
+    return { kind: 'loaded', added };
+  } finally {
+    paging = false;
+  }
 }
 
 export const числоВходящих = (): number => Math.max(app().incomingTotal, app().incoming.length);

@@ -5,6 +5,7 @@ import './frames';
 import './listFrames';
 export { endJournal, startJournal } from './dmJournal';
 export { ensureFriends, loadAdminAttention, loadFriends, loadMoreIncoming, loadSupportUnread, числоВходящих } from './friendLists';
+export type { IncomingPage } from './friendLists';
 export { addToGroup, createGroup, deleteGroup, ignoreUser, leaveGroup, loadBlocks, loadIgnores, removeFriend, removeFromGroup, setFriendNickname, transferGroup, unblockUser, unignoreUser, updateDm } from './groupActions';
 export { markIncomingViewed, keepIncomingSeen, числоНовыхВходящих } from './incomingSeen';
 export { watchPresenceChanges } from './listFrames';

@@ -2,7 +2,7 @@
 // load one by one.
 import { запрос } from '../../api/apiClient';
 import { применитьОтклонения } from '../../shared/ceilings';
-import { guildSummarySchema } from '../../shared/wire/guilds';
+import { guildSummarySchema, officialGuildSchema } from '../../shared/wire/guilds';
 import { timerDelay } from '../../shared/timerDelay';
 import { startJournal, endJournal, loadFriends, loadSupportUnread, loadBlocks, loadDms, pinSavePending } from '../people';
 import { loadGuilds, saveRailSoon } from '../guilds';
@@ -95,7 +95,7 @@ function seedRest(body: Body, pinsTouched: boolean): void {
   }
   if (Array.isArray(body.guilds)) update.guilds = guildList(body.guilds);
   if (body.officialGuild !== undefined) {
-    const official = guildSummarySchema.safeParse(body.officialGuild);
+    const official = officialGuildSchema.safeParse(body.officialGuild);
     update.officialGuild = official.success ? official.data : null;
   }
   setApp(update);

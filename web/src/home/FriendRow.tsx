@@ -1,0 +1,44 @@
+// One person on the friends page: avatar with presence, names and handle, the presence word, and the
+// row's own buttons. A click on the row opens the profile card.
+import type { MouseEvent, ReactNode } from 'react';
+import { Avatar } from '../kit/Avatar';
+import { effectiveStatus, PRESENCE_NAMES } from '../kit/presence';
+import * as store from '../store';
+import type { FriendEntry } from './friendLists';
+
+export function useFriendEntries(list: Record<string, unknown>[]): FriendEntry[] {
+  const presence = store.useApp((state) => state.presence);
+  const activity = store.useApp((state) => state.activity);
+  const nicknames = store.useApp((state) => state.friendNicknames);
+  return list.map((raw) => {
+    const id = String(raw.steamId64);
+    const account = typeof raw.name === 'string' ? raw.name : id;
+    return { id, account, name: nicknames[id] || account, status: effectiveStatus(presence[id] ?? raw.online === true, activity[id]), raw };
+  });
+}
+
+export function FriendRow({ entry, children, onMenu }: { entry: FriendEntry; children?: ReactNode; onMenu?: (event: MouseEvent, entry: FriendEntry) => void }) {
+  const handle = typeof entry.raw.username === 'string' ? entry.raw.username : null;
+  return (
+    <li
+      className="friend-row"
+      onClick={(event) => {
+        if ((event.target as Element).closest('button')) return;
+        const rect = event.currentTarget.getBoundingClientRect();
+        store.openProfile({ steamId64: entry.id, name: entry.account, avatar: (entry.raw.avatar as string | null) ?? null }, { x: rect.x, y: rect.y, w: rect.width, h: rect.height });
+      }}
+      onContextMenu={(event) => onMenu?.(event, entry)}
+    >
+      <Avatar name={entry.name} seed={entry.id} src={(entry.raw.avatar as string | null) ?? null} size={34} presence={entry.status} />
+      <span className="friend-lines">
+        <span className="friend-name">
+          {entry.name}
+          {entry.name !== entry.account ? <span className="friend-account">{entry.account}</span> : null}
+          {handle ? <span className="friend-handle">@{handle}</span> : null}
+        </span>
+        <span className="friend-status">{PRESENCE_NAMES[entry.status]}</span>
+      </span>
+      <span className="friend-actions">{children}</span>
+    </li>
+  );
+}
