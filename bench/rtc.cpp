@@ -122,7 +122,8 @@ BENCHMARK(OpusStreamCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // A call both ways as the media room carries it: each side publishes its tone on a connection of
 // its own and hears the other's on another, so two one-way pairs of one factory. The goal: under
-// 0.03.
+// 0.03. Read it beside bench_wake_cost, run in the same minute: the same wake-ups and datagrams
+// without libwebrtc, which is what this machine charges any call of this shape.
 void TwoWayCallCpuPerSecond(benchmark::State& state) {
   auto factory = factory_ops::create_peer_connection_factory(false, true);
   LoopbackPair first_to_second(factory), second_to_first(factory);
