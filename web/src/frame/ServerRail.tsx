@@ -2,7 +2,6 @@
 // in their saved order (a keyboard tree with drag and drop), and the buttons to make or find a server.
 import { ChatsTeardrop, Compass, Plus } from '@phosphor-icons/react';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import { Avatar } from '../kit/Avatar';
 import { ContextMenu } from '../menus/ContextMenu';
 import type { MenuItem } from '../menus/menuItem';
 import { captureSessionOwner, useSession } from '../session/useSession';
@@ -10,8 +9,10 @@ import { orderBy } from '../shared/orderBy';
 import type { GuildSummary } from '../shared/wire/guilds';
 import type { GuildRail } from '../shared/wire/guildRail';
 import * as store from '../store';
-import { GuildFolderEditor } from './chunkTable';
+import type { ReportTarget } from '../chat/reports/reportTexts';
+import { GuildFolderEditor, ReportModal } from './chunkTable';
 import { PanelGuard } from './PanelGuard';
+import { DmShortcuts } from './rail/DmShortcuts';
 import { NewMessagesPill } from './rail/NewMessagesPill';
 import { RailCard, useRailCard } from './rail/RailCard';
 import { FolderEntry, GuildEntry, type GuildVoice, type TreePlace } from './rail/RailEntries';
@@ -21,8 +22,6 @@ import { saveRail } from './rail/railSave';
 import { guildCounts, railOf } from './rail/railView';
 import { useRailDrag } from './rail/useRailDrag';
 import './rail/rail.css';
-
-const DM_SHORTCUTS = 6;
 
 function useRail(): GuildRail {
   const saved = useSession((state) => (state.user?.settings as Record<string, unknown> | undefined)?.guildRail);
@@ -61,39 +60,6 @@ function useGuildCounts() {
   return useMemo(() => guildCounts({ unread, mentioned, channelGuild, muteLevels, mutes, guilds }), [unread, mentioned, channelGuild, muteLevels, mutes, guilds]);
 }
 
-/** Direct messages on the rail: unread and not muted, in the user's order, plus the one held open. */
-function DmShortcuts({ held, onOpen }: { held: string | null; onOpen: (id: string) => void }) {
-  const dms = store.useApp((state) => state.dms);
-  const dmOrder = store.useApp((state) => state.dmOrder);
-  const unread = store.useApp((state) => state.unread);
-  const mutes = store.useApp((state) => state.mutes);
-  const me = useSession((state) => state.user?.steamId64);
-  const ordered = orderBy(dms, dmOrder);
-  let shown = ordered.filter((dm) => (unread[dm.id] ?? 0) > 0 && !store.isActiveMute(mutes[dm.id])).slice(0, DM_SHORTCUTS);
-  const heldDm = held ? ordered.find((dm) => dm.id === held) : undefined;
-  if (heldDm && !shown.includes(heldDm)) shown = [...shown.slice(0, DM_SHORTCUTS - 1), heldDm];
-  if (shown.length === 0) return null;
-  return (
-    <div className="rail-dms">
-      {shown.map((dm) => {
-        const others = dm.members.filter((member) => member.steamId64 !== me);
-        const name = dm.name ?? others.map((member) => member.nickname ?? member.name).join(', ');
-        const count = unread[dm.id] ?? 0;
-        return (
-          <button key={dm.id} type="button" className="rail-item rail-dm" aria-label={count > 0 ? `${name}, непрочитанных: ${count}` : name} data-rail-card={`dm:${dm.id}`} data-unread={count > 0 ? 'true' : undefined} onClick={() => onOpen(dm.id)}>
-            <Avatar name={name} seed={others[0]?.steamId64 ?? dm.id} src={dm.type === 'group' ? dm.icon : others[0]?.avatar} size={46} />
-            {count > 0 ? (
-              <span className="rail-badge" aria-hidden="true">
-                {count > 99 ? '99+' : count}
-              </span>
-            ) : null}
-          </button>
-        );
-      })}
-    </div>
-  );
-}
-
 export function ServerRail({ closeDrawers }: { closeDrawers: () => void }) {
   const rail = useRail();
   const guilds = store.useApp((state) => state.guilds);
@@ -112,6 +78,7 @@ export function ServerRail({ closeDrawers }: { closeDrawers: () => void }) {
   const [focusKey, setFocusKey] = useState<string | null>(null);
   const [menu, setMenu] = useState<{ x: number; y: number; items: MenuItem[]; label: string; header?: string } | null>(null);
   const [editor, setEditor] = useState<FolderEditorRequest | null>(null);
+  const [report, setReport] = useState<ReportTarget | null>(null);
   const mounted = useRef(true);
   useEffect(() => {
     mounted.current = true;
@@ -124,6 +91,7 @@ export function ServerRail({ closeDrawers }: { closeDrawers: () => void }) {
     setMenuOwner(user);
     setMenu(null);
     setEditor(null);
+    setReport(null);
   }
   // A conversation opened from the rail is held there until the user leaves it.
   if (held !== null && view !== 'dm' && pressed === null) setHeld(null);
@@ -136,7 +104,7 @@ export function ServerRail({ closeDrawers }: { closeDrawers: () => void }) {
   const save = useCallback((change: (rail: GuildRail) => GuildRail) => void saveRail(latestRail.current, change), []);
   const actions = useCallback((): RailActions => {
     const owner = captureSessionOwner();
-    return { current: () => owner() && mounted.current, save, openEditor: setEditor };
+    return { current: () => owner() && mounted.current, save, openEditor: setEditor, openReport: setReport };
   }, [save]);
 
   useRailDrag({
@@ -280,6 +248,11 @@ export function ServerRail({ closeDrawers }: { closeDrawers: () => void }) {
       {editor ? (
         <PanelGuard название="Папка серверов" приЗакрытии={() => setEditor(null)}>
           <GuildFolderEditor request={editor} rail={rail} guilds={orderBy(guilds, order)} current={() => mounted.current && user === (useSession.getState().user?.steamId64 ?? null)} onClose={() => setEditor(null)} />
+        </PanelGuard>
+      ) : null}
+      {report ? (
+        <PanelGuard название="Жалоба" приЗакрытии={() => setReport(null)}>
+          <ReportModal target={report} onClose={() => setReport(null)} />
         </PanelGuard>
       ) : null}
     </nav>

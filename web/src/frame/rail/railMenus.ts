@@ -1,10 +1,17 @@
 // The rail's menus: a folder's menu and the rail variant of a server's menu with its folder part.
+import type { ReportTarget } from '../../chat/reports/reportTexts';
 import { ConfirmDialog } from '../../kit/confirm';
+import { openServerCard } from '../../kit/serverTagCard';
+import { ownPermissions } from '../../members/rank';
 import type { MenuItem } from '../../menus/menuItem';
+import { muteMenuItems } from '../../menus/muteMenuItems';
+import { можноВНастройкиСервера } from '../../shared/settingsSections';
 import { useSession } from '../../session/useSession';
 import type { GuildSummary } from '../../shared/wire/guilds';
 import { RAIL_FOLDER_LIMIT, type GuildRail, type RailFolder } from '../../shared/wire/guildRail';
 import * as store from '../../store';
+import { openInvite } from '../guildWindows';
+import { useGuildSettingsOpen } from '../guildSettingsOpen';
 import { folderReadRunning, markFolderRead } from './folderRead';
 import type { GuildCount } from './railView';
 
@@ -15,6 +22,7 @@ export interface RailActions {
   current: () => boolean;
   save: (change: (rail: GuildRail) => GuildRail) => void;
   openEditor: (request: FolderEditorRequest) => void;
+  openReport: (target: ReportTarget) => void;
 }
 
 const guarded = (actions: RailActions, run: () => void) => () => {
@@ -58,8 +66,15 @@ export function guildMenu(guild: GuildSummary, rail: GuildRail, count: GuildCoun
   const folder = store.folderForGuild(rail, guild.id);
   const folders = rail.filter((node): node is RailFolder => node.kind === 'folder' && node.id !== folder?.id);
   const guildTotal = rail.reduce((sum, node) => sum + (node.kind === 'guild' ? 1 : node.guildIds.length), 0);
+  const state = store.useApp.getState();
+  // Settings open for the owner, and for others when the loaded server says they may manage something.
+  const loaded = state.guild?.id === guild.id ? state.guild : null;
+  const settingsAllowed = own || (loaded !== null && user !== null && можноВНастройкиСервера(ownPermissions(loaded, user.steamId64)));
   const items: MenuItem[] = [
+    { label: 'Профиль сервера', onClick: guarded(actions, () => openServerCard(guild.id)) },
+    ...muteMenuItems({ targetId: guild.id, label: 'Заглушить сервер', mutes: state.mutes, levels: state.muteLevels, setMuteFor: store.setMuteFor, unmute: store.unmute, sep: true }),
     { label: 'Пометить прочитанным', disabled: !count || (count.unread === 0 && !count.mention), onClick: guarded(actions, () => void markGuild(guild.id)) },
+    { label: 'Пригласить людей', onClick: guarded(actions, () => void inviteTo(guild.id)) },
     {
       label: 'Скрыть заглушённые каналы',
       checked: hideMuted,
@@ -69,6 +84,8 @@ export function guildMenu(guild: GuildSummary, rail: GuildRail, count: GuildCoun
         if (!outcome.ok && outcome.status !== 401) store.showToast({ вид: 'служебное', id: 'hide-muted', authorName: 'в меню сервера', preview: 'Не удалось сохранить — список остался прежним.', тон: 'отказ' });
       }),
     },
+    ...(settingsAllowed ? [{ label: 'Настройки сервера', sep: true, onClick: guarded(actions, () => void openSettings(guild.id)) }] : []),
+    ...(own ? [] : [{ label: 'Пожаловаться на сервер', sep: !settingsAllowed, onClick: guarded(actions, () => actions.openReport({ type: 'guild', id: guild.id, label: guild.name })) }]),
     leaveOrDelete(guild, own, actions),
     { label: 'Создать папку', sep: true, disabled: guildTotal < 2, onClick: guarded(actions, () => actions.openEditor({ mode: 'create', guildId: guild.id })) },
   ];
@@ -84,6 +101,20 @@ export function guildMenu(guild: GuildSummary, rail: GuildRail, count: GuildCoun
   }
   if (folder) items.push({ label: 'Убрать из папки', onClick: guarded(actions, () => actions.save((next) => store.detachRailGuild(next, guild.id))) });
   return items;
+}
+
+/** The invite and settings windows belong to the open server, so the server opens first. */
+async function opened(guildId: string): Promise<boolean> {
+  if (store.useApp.getState().guild?.id !== guildId) await store.selectGuild(guildId);
+  return store.useApp.getState().guild?.id === guildId;
+}
+
+async function inviteTo(guildId: string): Promise<void> {
+  if (await opened(guildId)) openInvite(guildId);
+}
+
+async function openSettings(guildId: string): Promise<void> {
+  if (await opened(guildId)) useGuildSettingsOpen.setState({ guildId, section: null });
 }
 
 async function markGuild(guildId: string): Promise<void> {
