@@ -1,18 +1,25 @@
 // WebRTC core: time from a new loopback pair to both sides connected, and the process CPU spent
-// per second of a flowing Opus stream, one way and both ways, with the context switches and the
-// share of each thread group (counters "ms/s <threads>" and "cs/s <threads>"). Run as root, every
-// libwebrtc thread gets real-time scheduling, which a desktop user's process is refused; to
-// measure what a user's call costs, run it without that right:
+// per second of a flowing Opus stream, one way, both ways in one process and one participant's
+// share of a two-way call (the other participant in a process of its own), with the context
+// switches and the share of each thread group (counters "ms/s <threads>" and "cs/s <threads>").
+// Run as root, every libwebrtc thread gets real-time scheduling, which a desktop user's process
+// is refused; to measure what a user's call costs, run it without that right:
 //   capsh --drop=cap_sys_nice -- -c build-bench/bench/bench_rtc
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <span>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "bench/message_channel.h"
 #include "bench/process_usage.h"
 
 #include "rtc_binding/audio_source.h"
@@ -138,6 +145,139 @@ void TwoWayCallCpuPerSecond(benchmark::State& state) {
 }
 BENCHMARK(TwoWayCallCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(7);
 
+// One participant of a two-way call, the other in a process of its own (this program started again
+// with kRemoteSideFlag), as a client meets its peer across the network: this process publishes on
+// one connection and hears on another, and its figures are one client's share of the call.
+constexpr char kRemoteSideFlag[] = "--remote-side-of-call";
+
+// The connections of one side, by call leg: leg 0 carries the first side's tone to the second,
+// leg 1 the second's to the first.
+struct CallSide {
+  rtc_binding::PeerConnectionFactory factory = factory_ops::create_peer_connection_factory(false, true);
+  Peer publisher, listener;
+  rtc_binding::AudioSource source;
+  bool first;
+  explicit CallSide(bool is_first) : first(is_first) {
+    publisher.pc = *factory_ops::create_peer_connection(factory, loopback_configuration());
+    listener.pc = *factory_ops::create_peer_connection(factory, loopback_configuration());
+    record_events(publisher);
+    record_events(listener);
+    source = add_tone_sender(factory, publisher);
+  }
+  Peer& leg(int n) { return (n == 0) == first ? publisher : listener; }
+};
+
+bool offer_over(bench_channel::Channel& channel, Peer& offerer) {
+  namespace jsep = rtc_binding::jsep;
+  auto offer = pc::create_offer(offerer.pc, {}).get();
+  if (!offer || !channel.send("offer", jsep::session_description_to_string(*offer))) return false;
+  if (!pc::set_local_description(offerer.pc, std::move(*offer)).get()) return false;
+  auto answer_text = channel.receive_kind("answer", 10s);
+  if (!answer_text) return false;
+  auto answer = jsep::create_session_description(rtc_binding::SdpType::Answer, *answer_text);
+  return answer && pc::set_remote_description(offerer.pc, std::move(*answer)).get();
+}
+
+bool answer_over(bench_channel::Channel& channel, Peer& answerer) {
+  namespace jsep = rtc_binding::jsep;
+  auto offer_text = channel.receive_kind("offer", 10s);
+  if (!offer_text) return false;
+  auto offer = jsep::create_session_description(rtc_binding::SdpType::Offer, *offer_text);
+  if (!offer || !pc::set_remote_description(answerer.pc, std::move(*offer)).get()) return false;
+  auto answer = pc::create_answer(answerer.pc, {}).get();
+  if (!answer || !channel.send("answer", jsep::session_description_to_string(*answer))) return false;
+  return pc::set_local_description(answerer.pc, std::move(*answer)).get().has_value();
+}
+
+// Offers and answers both legs, then trades candidates until both sides are connected.
+bool connect_over(bench_channel::Channel& channel, CallSide& side) {
+  const bool negotiated = side.first ? offer_over(channel, side.leg(0)) && answer_over(channel, side.leg(1))
+                                     : answer_over(channel, side.leg(0)) && offer_over(channel, side.leg(1));
+  if (!negotiated) return false;
+  size_t sent[2] = {0, 0};
+  bool told = false, other_connected = false;
+  for (const auto deadline = std::chrono::steady_clock::now() + 15s; std::chrono::steady_clock::now() < deadline;) {
+    for (int leg = 0; leg < 2; ++leg) {
+      const auto gathered = side.leg(leg).candidates.items();
+      for (; sent[leg] < gathered.size(); ++sent[leg]) {
+        const auto& candidate = gathered[sent[leg]];
+        channel.send("candidate", std::to_string(leg) + "\n" + candidate.mid + "\n" +
+                                      std::to_string(candidate.mline_index) + "\n" + candidate.sdp);
+      }
+    }
+    while (auto message = channel.receive(0ms)) {
+      if (message->kind == "connected") other_connected = true;
+      if (message->kind != "candidate") continue;
+      std::istringstream fields(message->text);
+      std::string leg, mid, mline, sdp;
+      std::getline(fields, leg);
+      std::getline(fields, mid);
+      std::getline(fields, mline);
+      std::getline(fields, sdp, '\0');
+      auto parsed = rtc_binding::jsep::create_ice_candidate_checked(mid, std::stoi(mline), sdp);
+      if (!parsed || !pc::add_ice_candidate(side.leg(std::stoi(leg)).pc, std::move(*parsed)).get()) return false;
+    }
+    const auto connected = [](Peer& peer) {
+      return pc::connection_state(peer.pc) == rtc_binding::PeerConnectionState::Connected;
+    };
+    if (!told && connected(side.publisher) && connected(side.listener)) told = channel.send("connected");
+    if (told && other_connected) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+// The other participant: connects, plays its tone and answers how much it has heard until the
+// measuring side goes.
+int run_remote_side(int fd) {
+  bench_channel::Channel channel(fd);
+  CallSide side(false);
+  if (!connect_over(channel, side)) return 1;
+  PacedTones tone({side.source});
+  while (auto message = channel.receive(-1ms)) {
+    if (message->kind == "heard") channel.send("heard", std::to_string(audio_packets_received(side.listener)));
+  }
+  return 0;
+}
+
+void OneSideOfTwoWayCallCpuPerSecond(benchmark::State& state) {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return state.SkipWithError("no socket pair");
+  fcntl(ends[1], F_SETFD, 0);  // the other side's end outlives the exec
+  const std::string fd_text = std::to_string(ends[1]);
+  char program[] = "/proc/self/exe";
+  char* arguments[] = {program, const_cast<char*>(kRemoteSideFlag), const_cast<char*>(fd_text.c_str()), nullptr};
+  pid_t other = 0;
+  const int spawned = posix_spawn(&other, program, nullptr, nullptr, arguments, environ);
+  close(ends[1]);
+  if (spawned != 0) {
+    close(ends[0]);
+    return state.SkipWithError("the other side did not start");
+  }
+  {
+    bench_channel::Channel channel(ends[0]);
+    CallSide side(true);
+    if (!connect_over(channel, side)) {
+      state.SkipWithError("did not connect");
+    } else {
+      PacedTones tone({side.source});
+      bench_usage::measure_call(state, 2, [&](size_t n) -> int64_t {
+        if (n == 0) return audio_packets_received(side.listener);
+        if (!channel.send("heard")) return 0;
+        return std::stoll(channel.receive_kind("heard", 5s).value_or("0"));
+      });
+    }
+  }
+  waitpid(other, nullptr, 0);
+}
+BENCHMARK(OneSideOfTwoWayCallCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(7);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == kRemoteSideFlag) return run_remote_side(std::stoi(argv[2]));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -12,6 +12,8 @@
 //   - one playout thread wakes every 20 ms and takes a packet of each side.
 // WakeFloor moves the samples only; WakeFloorWithOpus also encodes and decodes them with libopus
 // as libwebrtc's voice engine configures it (48 kHz mono, 32 kbps, complexity 9, in-band FEC).
+// The OneSide variants leave the second participant's threads to a forked process and measure the
+// first's, beside bench_rtc's OneSideOfTwoWayCallCpuPerSecond.
 // Compare as a desktop user:  capsh --drop=cap_sys_nice -- -c build-bench/bench/bench_wake_cost
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -19,7 +21,9 @@
 #include <opus/opus.h>
 #include <pthread.h>
 #include <sys/epoll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -29,6 +33,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -93,7 +98,6 @@ struct Side {
   std::vector<int16_t> to_encode;
   bool frame_ready = false;
   std::deque<std::vector<uint8_t>> received;
-  std::atomic<int64_t> played{0};
   UdpSocket sender, listener;
   OpusEncoder* encoder = nullptr;
   OpusDecoder* decoder = nullptr;
@@ -113,20 +117,47 @@ struct Side {
   }
 };
 
-// The threads of the call over two sides; they stop and join when it goes.
+// Which sides' threads a process runs: the senders' (feeder, source, encoder) and the
+// listeners' (network, playout).
+struct Role {
+  std::array<bool, 2> sends, hears;
+};
+constexpr Role kBothParticipants{{true, true}, {true, true}};
+constexpr Role kFirstParticipant{{true, false}, {false, true}};
+constexpr Role kSecondParticipant{{false, true}, {true, false}};
+
+// The sockets and codecs of the call's two sides, made before any thread so that a forked
+// process shares them, and the threads of one role; they stop and join when it goes.
 class FloorCall {
  public:
-  explicit FloorCall(bool with_opus) : sides_{std::make_unique<Side>(with_opus), std::make_unique<Side>(with_opus)} {
+  explicit FloorCall(bool with_opus)
+      : sides_{std::make_unique<Side>(with_opus), std::make_unique<Side>(with_opus)},
+        played_(static_cast<std::atomic<int64_t>*>(mmap(nullptr, 2 * sizeof(std::atomic<int64_t>),
+                                                        PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {
+    for (size_t side = 0; side < 2; ++side) new (&played_[side]) std::atomic<int64_t>(0);
+  }
+  ~FloorCall() {
+    stop();
+    munmap(played_, 2 * sizeof(std::atomic<int64_t>));
+  }
+  FloorCall(const FloorCall&) = delete;
+  FloorCall& operator=(const FloorCall&) = delete;
+
+  void start(Role role) {
+    role_ = role;
     threads_.emplace_back([this](std::stop_token stop) { feed(stop); });
-    for (auto& side : sides_) {
-      threads_.emplace_back([&side = *side](std::stop_token stop) { run_source(stop, side); });
-      threads_.emplace_back([&side = *side](std::stop_token stop) { run_encoder(stop, side); });
+    for (size_t side = 0; side < sides_.size(); ++side) {
+      if (!role.sends[side]) continue;
+      threads_.emplace_back([&side = *sides_[side]](std::stop_token stop) { run_source(stop, side); });
+      threads_.emplace_back([&side = *sides_[side]](std::stop_token stop) { run_encoder(stop, side); });
     }
     threads_.emplace_back([this](std::stop_token stop) { run_network(stop); });
     threads_.emplace_back([this](std::stop_token stop) { run_playout(stop); });
   }
+  void stop() { threads_.clear(); }
 
-  int64_t played(size_t side) const { return sides_[side]->played; }
+  // Packets the side's listener has played, in whichever process it runs.
+  int64_t played(size_t side) const { return played_[side]; }
 
  private:
   void feed(const std::stop_token& stop) {
@@ -136,10 +167,11 @@ class FloorCall {
     for (size_t n = 0; n < second.size(); ++n) second[n] = int16_t(6000 * std::sin(2 * M_PI * 440 * double(n) / 48000));
     size_t offset = 0;
     every_20ms(stop, [&] {
-      for (auto& side : sides_) {
-        std::lock_guard lock(side->lock);
-        side->captured.insert(side->captured.end(), second.begin() + long(offset),
-                              second.begin() + long(offset + kSamples20ms));
+      for (size_t side = 0; side < sides_.size(); ++side) {
+        if (!role_.sends[side]) continue;
+        std::lock_guard lock(sides_[side]->lock);
+        sides_[side]->captured.insert(sides_[side]->captured.end(), second.begin() + long(offset),
+                                      second.begin() + long(offset + kSamples20ms));
       }
       offset = (offset + kSamples20ms) % second.size();
     });
@@ -185,12 +217,14 @@ class FloorCall {
   void run_network(const std::stop_token& stop) {
     name_thread("network");
     const int poller = epoll_create1(0);
-    for (size_t n = 0; n < sides_.size(); ++n) {
-      for (const UdpSocket* socket : {&sides_[n]->sender, &sides_[n]->listener}) {
-        epoll_event event{EPOLLIN, {}};
-        event.data.ptr = const_cast<UdpSocket*>(socket);
-        epoll_ctl(poller, EPOLL_CTL_ADD, socket->fd(), &event);
-      }
+    const auto watch = [poller](const UdpSocket& socket) {
+      epoll_event event{EPOLLIN, {}};
+      event.data.ptr = const_cast<UdpSocket*>(&socket);
+      epoll_ctl(poller, EPOLL_CTL_ADD, socket.fd(), &event);
+    };
+    for (size_t side = 0; side < sides_.size(); ++side) {
+      if (role_.sends[side]) watch(sides_[side]->sender);  // its feedback
+      if (role_.hears[side]) watch(sides_[side]->listener);
     }
     std::array<epoll_event, 4> events{};
     std::array<uint8_t, 1500> packet{};
@@ -221,7 +255,9 @@ class FloorCall {
     name_thread("playout");
     std::vector<int16_t> pcm(kSamples20ms);
     every_20ms(stop, [&] {
-      for (auto& side : sides_) {
+      for (size_t heard = 0; heard < sides_.size(); ++heard) {
+        if (!role_.hears[heard]) continue;
+        auto& side = sides_[heard];
         std::vector<uint8_t> packet;
         {
           std::lock_guard lock(side->lock);
@@ -231,18 +267,43 @@ class FloorCall {
         }
         const bool decoded = !side->decoder || opus_decode(side->decoder, packet.data(), int(packet.size()), pcm.data(),
                                                            int(kSamples20ms), 0) == int(kSamples20ms);
-        if (decoded) ++side->played;
+        if (decoded) ++played_[heard];
       }
     });
   }
 
   std::array<std::unique_ptr<Side>, 2> sides_;
+  std::atomic<int64_t>* played_;  // shared with a forked process
+  Role role_{};
   std::vector<std::jthread> threads_;  // last: stopped and joined before the sides go
 };
 
 void measure_floor(benchmark::State& state, bool with_opus) {
   FloorCall call(with_opus);
+  call.start(kBothParticipants);
   bench_usage::measure_call(state, 2, [&](size_t n) { return call.played(n); });
+}
+
+// One participant's share, as bench_rtc's OneSideOfTwoWayCallCpuPerSecond: the other participant
+// runs in a forked process until this one has measured.
+void measure_floor_of_one_side(benchmark::State& state, bool with_opus) {
+  FloorCall call(with_opus);
+  int measured[2];
+  if (pipe(measured) != 0) return state.SkipWithError("no pipe");
+  const pid_t other = fork();
+  if (other == 0) {
+    close(measured[1]);
+    call.start(kSecondParticipant);
+    char byte;
+    (void)read(measured[0], &byte, 1);
+    call.stop();
+    _exit(0);
+  }
+  close(measured[0]);
+  call.start(kFirstParticipant);
+  bench_usage::measure_call(state, 2, [&](size_t n) { return call.played(n); });
+  close(measured[1]);
+  waitpid(other, nullptr, 0);
 }
 
 void WakeFloor(benchmark::State& state) { measure_floor(state, false); }
@@ -250,6 +311,12 @@ BENCHMARK(WakeFloor)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void WakeFloorWithOpus(benchmark::State& state) { measure_floor(state, true); }
 BENCHMARK(WakeFloorWithOpus)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void OneSideWakeFloor(benchmark::State& state) { measure_floor_of_one_side(state, false); }
+BENCHMARK(OneSideWakeFloor)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void OneSideWakeFloorWithOpus(benchmark::State& state) { measure_floor_of_one_side(state, true); }
+BENCHMARK(OneSideWakeFloorWithOpus)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
 
