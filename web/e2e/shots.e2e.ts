@@ -129,7 +129,8 @@ describe('screenshots of the chat', () => {
 });
 
 describe('screenshots of home', () => {
-  it.each(SIZES)('conversations and friends, $name', async ({ name, ...size }) => {
+  // Broad enough for the activity panel beside the friends page.
+  it.each([...SIZES, { name: 'broad', width: 1500, height: 850 }])('conversations and friends, $name', async ({ name, ...size }) => {
     await signedInAt(size, '/channels/@me', () => control(h.service, 'seed-people', { conversations: 70, friends: 12, incoming: 2 }));
     await h.page.getByRole('heading', { name: /В сети — / }).waitFor();
     if (name === 'narrow') {
