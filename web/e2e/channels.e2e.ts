@@ -196,4 +196,20 @@ describe('channel list', () => {
     await row('Гостиная').getByRole('button', { name: 'Пригласить в «Гостиная»' }).click();
     expect(await row('Гостиная').getAttribute('data-invite-open')).toBe('true');
   });
+
+  it('the channel menu mutes a channel and enters a room without its entrance sound, telling why when the service refuses', async () => {
+    await openClub();
+    await row('новости').locator('.channel').click({ button: 'right' });
+    const menu = h.page.getByRole('menu', { name: 'новости' });
+    await menu.getByRole('menuitem', { name: 'Заглушить канал' }).hover();
+    await h.page.getByRole('menuitem', { name: 'Пока не включу' }).click();
+    await row('новости').locator('.channel[data-muted="true"]').waitFor();
+
+    await control(h.service, 'script', { method: 'POST', path: '/api/soundboard/entrance/skip', status: 403, body: { error: 'entrance-locked' } });
+    await row('Гостиная').locator('.channel').click({ button: 'right' });
+    await h.page.getByRole('menu', { name: 'Гостиная' }).getByRole('menuitem', { name: 'Войти без звука входа' }).click();
+    await h.page.getByText('Не вышло войти без звука: Звук входа доступен с подпиской.').waitFor();
+    const skips = (await standRecord<{ method: string; path: string }[]>(h.service, 'log')).filter((entry) => entry.path === '/api/soundboard/entrance/skip');
+    expect(skips).toHaveLength(1);
+  });
 });

@@ -74,4 +74,12 @@ describe('channel changes', () => {
     for (const body of [null, { steamId64: 'x', toChannelId: SMALL }, { steamId64: gleb.id, toChannelId: { id: SMALL } }]) assert.equal((await move(LOUNGE, body)).status, 400);
     assert.equal((await move(LOUNGE, { steamId64: gleb.id, toChannelId: GENERAL })).status, 404);
   });
+
+  test('takes the wish to enter a voice room quietly, and refuses what is not a room', async () => {
+    const skip = (body) => call('POST', '/api/soundboard/entrance/skip', body);
+    assert.equal((await skip({ channelId: '912000000000000004' })).status, 200);
+    assert.equal((await skip({ channelId: GENERAL })).status, 404);
+    for (const body of [null, {}, { channelId: 4 }, { channelId: '../x' }]) assert.equal((await skip(body)).status, 400);
+  });
 });
+

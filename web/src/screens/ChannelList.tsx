@@ -6,6 +6,9 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { ConfirmDialog } from '../kit/confirm';
 import { ContextMenu } from '../menus/ContextMenu';
 import type { MenuItem } from '../menus/menuItem';
+import { muteMenuItems } from '../menus/muteMenuItems';
+import { запрос } from '../api/apiClient';
+import { текстКодаОтказа, текстНеЗагрузилось } from '../refusals/refusalTexts';
 import { useSession } from '../session/useSession';
 import { publicPageUrl } from '../api/serviceOrigins';
 import type { Category, Channel, GuildDetail } from '../shared/wire/guilds';
@@ -15,7 +18,7 @@ import { ChannelRow, type RowState } from './channels/ChannelRow';
 import { CreateCategoryDialog, CreateChannelDialog } from './channels/CreateDialogs';
 import { entryOf, managesChannels } from './channels/entryRules';
 import { openChannelSettings } from '../frame/channelSettingsOpen';
-import { toggleVoiceInvite, useGuildWindows } from '../frame/guildWindows';
+import { openCategorySettings, toggleVoiceInvite, useGuildWindows } from '../frame/guildWindows';
 import { ownPermissions } from '../members/rank';
 import { hasPerm } from '../shared/permissionBits';
 import { GuildEventsButton } from './channels/GuildEvents';
@@ -145,6 +148,17 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
 
   const voiceTools = useVoiceRoomTools({ guild, userId, openRoom: open });
 
+  // The entrance sound is skipped by the service for the next entry; then the room opens as a click does.
+  const enterQuietly = async (channel: Channel) => {
+    const outcome = await запрос('/api/soundboard/entrance/skip', { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ channelId: channel.id }) });
+    if (!outcome.ok) {
+      const why = текстКодаОтказа(outcome.отказ) ?? текстНеЗагрузилось(outcome);
+      store.showToast({ вид: 'служебное', id: `entrance-skip-${channel.id}`, authorName: channel.name, preview: `Не вышло войти без звука: ${why}`, тон: 'отказ' });
+      return;
+    }
+    open(channel);
+  };
+
   const siblingsOf = (channel: Channel) =>
     guild.channels.filter((item) => (item.categoryId ?? null) === (channel.categoryId ?? null) && !item.pinned === !channel.pinned).sort((a, b) => a.position - b.position);
   const moveByKey = (channel: Channel, direction: -1 | 1) => {
@@ -190,12 +204,39 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
 
   const channelMenu = (channel: Channel, x: number, y: number) => {
     const state = rowState(channel);
+    const voice = channel.type === 'voice';
     const items: MenuItem[] = [];
-    if (!(channel.type === 'voice' && state.entry.locked)) items.push({ label: 'Пометить прочитанным', disabled: !state.unread, onClick: () => store.markRead(channel.id) });
-    if (channel.type === 'voice' && state.occupants.length > 0) {
-      items.push({ label: state.folded ? 'Показать участников' : 'Свернуть участников', sep: items.length > 0, onClick: () => (voiceStates[channel.id]?.length ?? 0) > 0 && store.toggleCollapsed(channel.id) });
+    const hasChat = !(voice && state.entry.locked);
+    if (hasChat) items.push({ label: 'Пометить прочитанным', disabled: !state.unread, onClick: () => store.markRead(channel.id) });
+    // The read mark stands apart from the rest.
+    const first = () => hasChat && items.length === 1;
+    if (voice && !state.here) {
+      const full = !manager && (channel.userLimit ?? 0) > 0 && state.occupants.length >= (channel.userLimit ?? 0);
+      items.push({
+        label: 'Войти без звука входа',
+        sep: first(),
+        disabled: state.entry.locked || !state.entry.mayConnect || state.entry.refusal !== null || full,
+        onClick: () => void enterQuietly(channel),
+      });
     }
-    if (channel.type === 'voice' && !state.entry.locked) items.push({ label: 'Открыть чат', onClick: () => store.показатьЧатГолосового(channel.id) });
+    if (voice && state.occupants.length > 0) {
+      items.push({ label: state.folded ? 'Показать участников' : 'Свернуть участников', sep: first(), onClick: () => (voiceStates[channel.id]?.length ?? 0) > 0 && store.toggleCollapsed(channel.id) });
+    }
+    if (voice && !state.entry.locked) items.push({ label: 'Открыть чат', onClick: () => store.показатьЧатГолосового(channel.id) });
+    if (hasChat) {
+      items.push(
+        ...muteMenuItems({
+          targetId: channel.id,
+          parentId: guild.id,
+          label: 'Заглушить канал',
+          mutes,
+          levels: muteLevels as Record<string, 'none' | 'all'>,
+          setMuteFor: store.setMuteFor,
+          unmute: store.unmute,
+          sep: true,
+        }),
+      );
+    }
     if (manager) items.push({ label: channel.pinned ? 'Открепить канал' : 'Закрепить канал', sep: true, onClick: () => void store.updateChannel(channel.id, { pinned: !channel.pinned }) });
     items.push({ label: 'Копировать ссылку', sep: !manager, onClick: () => copyLink(guild.id, channel.id) });
     if (manager) {
@@ -234,8 +275,10 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
       label: category.name,
       target: category.id,
       items: [
+        { label: 'Настройки раздела', onClick: () => openCategorySettings(category.id, 'overview') },
         { label: 'Переименовать', onClick: () => setRenamingCategory(category.id) },
         { label: 'Создать канал', onClick: () => setCreating({ kind: 'channel', categoryId: category.id }) },
+        { label: 'Права доступа', onClick: () => openCategorySettings(category.id, 'perms') },
         {
           label: 'Удалить раздел',
           danger: true,

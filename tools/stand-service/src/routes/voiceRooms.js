@@ -1,5 +1,6 @@
-// Who sits in which voice room, as the stand-in last told the page through `voice:state`, and the
-// moderator's move of a person between rooms, answered with the two rooms' new `voice:state` frames.
+// Who sits in which voice room, as the stand-in last told the page through `voice:state`, the
+// moderator's move of a person between rooms, answered with the two rooms' new `voice:state` frames,
+// and the wish to enter a room without the entrance sound.
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 
@@ -53,4 +54,20 @@ const voiceMove = {
   },
 };
 
-export const voiceRoomPatterns = [voiceMove];
+// The next entry into the room plays no entrance sound; the stand only notes the wish.
+const entranceSkip = {
+  method: 'POST',
+  pattern: /^\/api\/soundboard\/entrance\/skip$/,
+  handle: async ({ state, req, res, cookies }) => {
+    const session = signedIn(state, req, cookies, res);
+    if (!session) return;
+    const body = await readJson(req);
+    if (typeof body?.channelId !== 'string' || !ID.test(body.channelId)) return send(res, 400, { error: 'bad-request' });
+    const room = voiceRoomOf(state, body.channelId);
+    if (!room) return send(res, 404, { error: 'not-found' });
+    if (!room.guild.members.has(session.steamId64)) return send(res, 403, { error: 'forbidden' });
+    return send(res, 200, { ok: true });
+  },
+};
+
+export const voiceRoomPatterns = [voiceMove, entranceSkip];
