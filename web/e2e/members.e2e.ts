@@ -35,6 +35,16 @@ describe('members pane', () => {
     expect(await shown()).toBeLessThanOrEqual(Math.ceil(height / 30) + 16);
   });
 
+  it('a row wears the person’s server tag and badge beside the name', async () => {
+    const account = h.service.state.accounts.get('76561198000000002') as unknown as Record<string, unknown>;
+    Object.assign(account, { badge: 'команда', guildTag: { guildId: BIG, identityVersion: 1, revision: 1, config: { text: 'БИГ', icon: 'snowflake' } } });
+    await h.page.reload();
+    await frame().waitFor();
+    await boris().getByRole('img', { name: 'Тег сервера БИГ' }).waitFor();
+    expect(await boris().getByRole('img', { name: 'Команда' }).count()).toBe(1);
+    expect(await boris().locator('.member-name').textContent()).toBe('Борис');
+  });
+
   it('an admin gets no moderation items on another admin, and the full set on a member', async () => {
     const { page } = h;
     await boris().click({ button: 'right' });

@@ -3,26 +3,42 @@
 import { openServerCard, type ServerTag } from './serverTagCard';
 import './badges.css';
 
-export function ServerTagMark({ tag }: { tag: ServerTag }) {
+/** Inside a control of its own (a member row) the tag is only a picture; elsewhere it opens the card. */
+export function ServerTagMark({ tag, inControl = false }: { tag: ServerTag; inControl?: boolean }) {
   const { text, icon, color, accent, letters, font } = tag.config;
+  const look = {
+    className: 'server-tag',
+    'aria-label': `Тег сервера ${text}`,
+    'data-letters': letters,
+    'data-font': font,
+    style: { ['--tag-colour' as string]: color, ['--tag-accent' as string]: accent },
+  };
+  const body = (
+    <>
+      <svg aria-hidden="true" viewBox="0 0 16 16">
+        <use href={`/guild-tag-icons-v2.svg#${icon}`} />
+      </svg>
+      <span className="server-tag-text">{text}</span>
+    </>
+  );
+  if (inControl) {
+    return (
+      <span role="img" {...look}>
+        {body}
+      </span>
+    );
+  }
   return (
     <button
       type="button"
-      className="server-tag"
-      aria-label={`Тег сервера ${text}`}
-      data-letters={letters}
-      data-font={font}
-      style={{ ['--tag-colour' as string]: color, ['--tag-accent' as string]: accent }}
+      {...look}
       onClick={(event) => {
         event.stopPropagation();
         event.currentTarget.focus();
         openServerCard(tag.guildId, tag);
       }}
     >
-      <svg aria-hidden="true" viewBox="0 0 16 16">
-        <use href={`/guild-tag-icons-v2.svg#${icon}`} />
-      </svg>
-      <span className="server-tag-text">{text}</span>
+      {body}
     </button>
   );
 }

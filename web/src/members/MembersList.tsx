@@ -4,11 +4,18 @@ import { Crown, Timer } from '@phosphor-icons/react';
 import { useVirtualizer, type Range } from '@tanstack/react-virtual';
 import { rangeKeeping } from '../frame/keptRange';
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type MouseEvent } from 'react';
+import { memberLook } from '../chat/rows/useAuthor';
+import { ActivityLine } from '../kit/ActivityLine';
 import { Avatar } from '../kit/Avatar';
+import { BadgeRow } from '../kit/Badges';
+import { nameStyleAttributes } from '../kit/cosmeticLook';
+import { ServerTagMark } from '../kit/ServerTagMark';
+import { isBotUserId } from '../shared/wire/people';
 import { ContextMenu } from '../menus/ContextMenu';
 import type { MenuItem } from '../menus/menuItem';
 import { useSession } from '../session/useSession';
 import * as store from '../store';
+import { memberActivity } from './memberActivity';
 import { memberMenuItems } from './memberMenu';
 import { memberRows, type MemberRow } from './memberRows';
 import './members.css';
@@ -59,7 +66,12 @@ function MemberButton({ row, onMenu }: { row: Extract<MemberRow, { kind: 'member
   const typing = store.useApp((state) => (state.currentChannelId ? (state.typing[state.currentChannelId] ?? []).some((entry) => entry.id === row.key) : false));
   const timedOut = store.useApp((state) => Date.parse(state.timeouts[row.key] ?? '') > Date.now());
   const ownerId = store.useApp((state) => state.guild?.ownerId);
+  const activity = store.useApp((state) => state.activity[row.key]);
+  const voiceStates = store.useApp((state) => state.voiceStates);
+  const voiceNames = store.useApp((state) => state.voiceNames);
   const { member } = row;
+  const look = memberLook(member, { name: row.name, avatar: member.avatar, frame: null, nameStyle: null }, { frame: store.avatarFrames.get(member.steamId64), nameStyle: store.nameStyles.get(member.steamId64) });
+  const doing = memberActivity(member.steamId64, { activity, voiceStates, voiceNames });
   const crown = member.role === 'owner' || member.steamId64 === ownerId ? 'Владелец' : member.role === 'admin' ? 'Администратор' : null;
   return (
     <button
@@ -72,10 +84,18 @@ function MemberButton({ row, onMenu }: { row: Extract<MemberRow, { kind: 'member
       }}
       onContextMenu={(event) => onMenu(event, row)}
     >
-      <Avatar name={row.name} seed={member.steamId64} src={member.avatar} size={30} presence={row.status} печатает={typing} />
-      <span className="member-name" style={row.colour ? { color: row.colour } : undefined}>
-        {row.name}
-        {typing ? <span className="sr-only">, печатает…</span> : null}
+      <Avatar name={row.name} seed={member.steamId64} src={look.avatar} size={30} presence={row.status} печатает={typing} рамка={look.frame} />
+      <span className="member-text">
+        <span className="member-head">
+          <span className="member-name" style={row.colour ? { color: row.colour } : undefined} {...(row.colour ? {} : nameStyleAttributes(look.nameStyle))}>
+            {row.name}
+            {typing ? <span className="sr-only">, печатает…</span> : null}
+          </span>
+          <BadgeRow keys={look.badges} size={14} />
+          {look.tag ? <ServerTagMark tag={look.tag} inControl /> : null}
+          {isBotUserId(member.steamId64) ? <span className="member-bot-tag">БОТ</span> : null}
+        </span>
+        {doing.activities.length > 0 || doing.custom ? <ActivityLine activities={doing.activities} custom={doing.custom} /> : null}
       </span>
       {timedOut ? <Timer className="member-mark" size={14} aria-label="В тайм-ауте" /> : null}
       {crown ? <Crown className="member-mark crown" size={14} weight="fill" aria-label={crown} data-admin={member.role === 'admin' ? '' : undefined} /> : null}
