@@ -4,8 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cmath>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "tests/room/runner.h"
 #include "tests/room/stand_room.h"
 #include "tests/support/child_process.h"
+#include "tests/support/tone_feeder.h"
 
 namespace {
 
@@ -24,49 +23,10 @@ using room_test::next_record;
 namespace factory_ops = rtc_binding::peer_connection_factory;
 constexpr int kRounds = 20;
 
-std::int64_t monotonic_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
 }
-
-// Pushes 10 ms frames in real time straight into the track (no queue): silence, or a 440 Hz tone
-// while `loud` is set; the first loud frame's time is kept in `onset_ns`.
-class ToneSwitch {
- public:
-  explicit ToneSwitch(rtc_binding::AudioSource source)
-      : thread_([this, source = std::move(source)] {
-          std::vector<int16_t> frame(480);
-          std::size_t n = 0;
-          bool was_loud = false;
-          auto next = std::chrono::steady_clock::now();
-          while (!stop_) {
-            const bool now_loud = loud;
-            for (auto& sample : frame) {
-              sample = now_loud ? static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * double(n++) / 48000)) : 0;
-            }
-            if (now_loud && !was_loud) onset_ns = monotonic_ns();
-            was_loud = now_loud;
-            (void)rtc_binding::audio_source::capture_frame(source, {frame, 48000, 1, 480});
-            next += 10ms;
-            std::this_thread::sleep_until(next);
-          }
-        }) {}
-  ~ToneSwitch() {
-    stop_ = true;
-    thread_.join();
-  }
-  std::atomic<bool> loud{false};
-  std::atomic<std::int64_t> onset_ns{0};
-
- private:
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 struct Stage {
   bool source_known = setenv("QUORIN_SOURCE_DIR", QUORIN_SOURCE_DIR_DEFAULT, 0) == 0;
@@ -100,7 +60,7 @@ void MouthToEar(benchmark::State& state) {
   if (!room) return state.SkipWithError(room.error().c_str());
   auto source = *rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 0);
   auto track = LocalAudioTrack::create(factory_ops::create_audio_track(stage.runner.factory, "mic", source));
-  ToneSwitch tone(source);
+  test_support::ToneFeeder tone(source, {.loud = false});  // a source without a queue: fed on a 10 ms clock
   auto publication = stage.runner.run((*room)->publish_track(track, {.dtx = false}));
   if (!publication) return state.SkipWithError(publication.error().c_str());
   test_support::ChildProcess listener({"node", (room_test::stand_room_dir() / "test/onsetPeer.js").string(),
@@ -111,12 +71,12 @@ void MouthToEar(benchmark::State& state) {
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       std::this_thread::sleep_for(600ms);
-      tone.loud = true;
+      tone.set_loud(true);
       const auto heard = next_record(listener, "onset", 5s);
-      tone.loud = false;
+      tone.set_loud(false);
       if (!heard) return state.SkipWithError("the listener did not hear an onset");
       const auto at = std::stoll((*heard)["onset"].get<std::string>());
-      latencies.push_back(double(at - tone.onset_ns.load()) / 1e6);
+      latencies.push_back(double(at - tone.onset_ns()) / 1e6);
       std::this_thread::sleep_for(300ms);
     }
   }

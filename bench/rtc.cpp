@@ -10,7 +10,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cmath>
+#include <array>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <sstream>
@@ -25,6 +25,7 @@
 #include "rtc_binding/audio_source.h"
 #include "rtc_binding/rtp_parameters.h"
 #include "rtc_binding/stats_request.h"
+#include "src/native_voice/tone_generator.h"
 #include "tests/rtc_binding/loopback.h"
 
 namespace {
@@ -50,16 +51,19 @@ void LoopbackTimeToConnected(benchmark::State& state) {
 BENCHMARK(LoopbackTimeToConnected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // One thread feeds every sender its tone, so that the benchmark's own wake-ups stay few beside the
-// call's: each 20 ms it pushes two 10 ms frames of a 440 Hz tone into each source (a source that
+// call's: each 20 ms it pushes two 10 ms frames of the 440 Hz test tone into each source (a source that
 // queues, as the voice engine's does, hands its sinks 10 ms at a time at its own pace).
 class PacedTones {
  public:
   explicit PacedTones(std::vector<rtc_binding::AudioSource> sources)
       : thread_([sources = std::move(sources)](std::stop_token stop) {
-          // 440 Hz fits a second at 48 kHz exactly, so one second of samples repeats seamlessly.
-          std::vector<int16_t> second(48000);
-          for (size_t n = 0; n < second.size(); ++n) {
-            second[n] = static_cast<int16_t>(6000 * std::sin(2 * M_PI * 440 * double(n) / 48000));
+          // 440 Hz fits a second at 48 kHz exactly, so one second of the tone repeats seamlessly.
+          quorin::native_voice::ToneGenerator tone(440, std::nullopt);
+          std::vector<int16_t> second;
+          std::array<int16_t, quorin::native_voice::tone_frame> ten_ms;
+          while (second.size() < 48000) {
+            tone.next(ten_ms);
+            second.insert(second.end(), ten_ms.begin(), ten_ms.end());
           }
           size_t offset = 0;
           auto next = std::chrono::steady_clock::now();

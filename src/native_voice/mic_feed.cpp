@@ -1,8 +1,8 @@
 #include "src/native_voice/mic_feed.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
-#include <cmath>
 
 #include "src/lib/base/log.h"
 #include "src/native_voice/session_clock.h"
@@ -10,9 +10,6 @@
 namespace quorin::native_voice {
 
 namespace {
-
-constexpr float two_pi = 6.2831855F;
-constexpr float peak = 8000.0F;
 
 // Microseconds since 1970 (64 bits last for half a million years); 0 for a clock before it.
 std::uint64_t unix_microseconds() {
@@ -28,28 +25,6 @@ std::uint64_t unix_microseconds() {
 std::optional<std::uint64_t> pulse_period_of(std::optional<std::uint64_t> tone_pulse_ms) {
   if (!tone_pulse_ms) return std::nullopt;
   return std::max<std::uint64_t>(*tone_pulse_ms / 10, 10);
-}
-
-ToneGenerator::ToneGenerator(float hz, std::optional<std::uint64_t> pulse_period)
-    : step_(hz * two_pi / static_cast<float>(tone_rate)), pulse_period_(pulse_period) {}
-
-bool ToneGenerator::next(std::array<std::int16_t, tone_frame>& frame) {
-  const auto n = ticks_++;
-  float amplitude = peak;
-  bool onset = false;
-  if (pulse_period_) {
-    const auto k = n % *pulse_period_;
-    amplitude = k < 5 ? peak : 0.0F;
-    onset = k == 0;
-    if (onset) phase_ = 0;
-  }
-  for (auto& sample : frame) {
-    const float v = std::clamp(std::sin(phase_) * amplitude, -32768.0F, 32767.0F);
-    sample = static_cast<std::int16_t>(v);
-    phase_ += step_;
-    if (phase_ > two_pi) phase_ -= two_pi;
-  }
-  return onset;
 }
 
 std::expected<rtc_binding::AudioSource, std::string> new_tone_source() {

@@ -8,7 +8,7 @@
 #include "rtc_binding/peer_connection_factory.h"
 #include "tests/room/runner.h"
 #include "tests/room/stand_room.h"
-#include "tests/rtc_binding/loopback.h"
+#include "tests/support/tone_feeder.h"
 
 namespace {
 
@@ -30,10 +30,10 @@ struct Microphone {
   Microphone(const rtc_binding::PeerConnectionFactory& factory, const std::string& label)
       : source(*rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100)),
         track(LocalAudioTrack::create(factory_ops::create_audio_track(factory, label, source))),
-        tone(source, 440) {}
+        tone(source) {}
   rtc_binding::AudioSource source;
   std::shared_ptr<LocalAudioTrack> track;
-  rtc_test::ToneFeeder tone;
+  test_support::ToneFeeder tone;
 };
 
 class CallsTest : public testing::Test {

@@ -9,9 +9,9 @@
 #include "platform/room/peer_transport.h"
 #include "rtc_binding/peer_connection_factory.h"
 #include "tests/support/child_process.h"
+#include "tests/support/tone_feeder.h"
 #include "tests/room/runner.h"
 #include "tests/room/stand_room.h"
-#include "tests/rtc_binding/loopback.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ TEST_F(MediaTest, OurToneReachesANativePeerAndItsToneIsPlayedOnOurSpeaker) {
 
   auto source = *rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
   auto track = LocalAudioTrack::create(factory_ops::create_audio_track(factory, "mic-track-1", source));
-  rtc_test::ToneFeeder tone(source, 440);
+  test_support::ToneFeeder tone(source);
   auto publication = runner.run(room->publish_track(track, {.dtx = false, .max_bitrate = 64000}));
   ASSERT_TRUE(publication) << publication.error();
   EXPECT_EQ(publication->name, "microphone");
@@ -126,7 +126,7 @@ TEST(Reconnection, ADroppedLinkIsJoinedAgainAndOurToneIsHeardOnTheNewPublication
   auto room = runner.join(stand.ws(), stand.token("quorin", "again"));
   auto source = *rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
   auto track = LocalAudioTrack::create(factory_ops::create_audio_track(runner.factory, "mic-again", source));
-  rtc_test::ToneFeeder tone(source, 440);
+  test_support::ToneFeeder tone(source);
   auto publication = runner.run(room->publish_track(track, {.dtx = false}));
   ASSERT_TRUE(publication) << publication.error();
   NodePeer peer(stand.ws(), stand.token("peer", "again"), 1000);

@@ -12,6 +12,7 @@
 #include "rtc_binding/rtp_transceiver.h"
 #include "rtc_glue/src/ffi.h"
 #include "tests/rtc_binding/loopback.h"
+#include "tests/support/tone_feeder.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(AudioDevices, ACallIsPlayedOutOnTheChosenSpeakerAtTenMillisecondPace) {
   auto track = factory_ops::create_audio_track(factory, "mic", source);
   ASSERT_TRUE(rtc_binding::peer_connection::add_transceiver(
       offerer.pc, track, {rtc_binding::RtpTransceiverDirection::SendOnly, {"voice"}, {}}));
-  ToneFeeder tone(source, 600);
+  test_support::ToneFeeder tone(source, {.hz = 600});
   ASSERT_TRUE(negotiate(offerer, answerer));
   ASSERT_TRUE(answerer.tracks.wait_count(1));
   const auto remote = std::get<rtc_binding::RtcAudioTrack>(answerer.tracks.items().front().track);

@@ -2,15 +2,16 @@
 // with Chromium (driven by browser_peer.mjs through a local signalling page) and exchanges messages.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "rtc_binding/audio_source.h"
 #include "rtc_binding/rtp_parameters.h"
 #include "tests/rtc_binding/loopback.h"
 #include "tests/support/child_process.h"
+#include "tests/support/tone_feeder.h"
 
 namespace {
 
@@ -64,18 +65,8 @@ TEST(BrowserInterop, NegotiatesOpusAndADataChannelWithChromium) {
     received.push({{buffer.data.begin(), buffer.data.end()}, buffer.binary});
   });
 
-  // Direct-mode tone, 10 ms at a time.
-  std::jthread tone([&](std::stop_token stop) {
-    std::vector<int16_t> frame(480);
-    size_t n = 0;
-    auto next = std::chrono::steady_clock::now();
-    while (!stop.stop_requested()) {
-      for (auto& s : frame) s = static_cast<int16_t>(6000 * std::sin(2 * M_PI * 440 * double(n++) / 48000));
-      (void)rtc_binding::audio_source::capture_frame(source, {frame, 48000, 1, 480});
-      next += 10ms;
-      std::this_thread::sleep_until(next);
-    }
-  });
+  // Direct mode: the feeder keeps the 10 ms clock itself.
+  std::optional<test_support::ToneFeeder> tone(std::in_place, source);
 
   // Offer-to-receive false would turn the audio transceiver send-only in libwebrtc.
   auto offer = pc::create_offer(native.pc, {.offer_to_receive_audio = true}).get();
@@ -167,8 +158,7 @@ TEST(BrowserInterop, NegotiatesOpusAndADataChannelWithChromium) {
   ASSERT_TRUE(native.tracks.wait_count(1, 5s));
   EXPECT_TRUE(std::holds_alternative<rtc_binding::RtcAudioTrack>(native.tracks.items().front().track));
 
-  tone.request_stop();
-  tone.join();
+  tone.reset();
   pc::close(native.pc);
   browser.send({{"type", "quit"}});
 }

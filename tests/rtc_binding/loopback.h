@@ -1,9 +1,7 @@
 // Two peer connections of one factory, negotiated over loopback through the binding API only.
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -14,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "rtc_binding/audio_source.h"
 #include "rtc_binding/data_channel.h"
 #include "rtc_binding/peer_connection.h"
 #include "rtc_binding/peer_connection_factory.h"
@@ -154,31 +151,5 @@ inline bool negotiate(Peer& offerer, Peer& answerer, std::chrono::milliseconds t
   }
   return false;
 }
-
-// Feeds a tone (440 Hz unless told) in 10 ms frames until stopped; the queued source paces it.
-class ToneFeeder {
- public:
-  explicit ToneFeeder(rtc_binding::AudioSource source, double hz = 440)
-      : thread_([this, source = std::move(source), hz] {
-          std::vector<int16_t> frame(480);
-          size_t n = 0;
-          while (!stop_) {
-            for (auto& sample : frame) {
-              sample = static_cast<int16_t>(8000 * std::sin(2 * M_PI * hz * double(n++) / 48000));
-            }
-            if (!rtc_binding::audio_source::capture_frame(source, {frame, 48000, 1, 480})) failed_ = true;
-          }
-        }) {}
-  ~ToneFeeder() {
-    stop_ = true;
-    thread_.join();
-  }
-  bool failed() const { return failed_; }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> failed_{false};
-  std::thread thread_;
-};
 
 }  // namespace rtc_test

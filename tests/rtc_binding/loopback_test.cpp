@@ -13,6 +13,7 @@
 #include "rtc_binding/rtp_transceiver.h"
 #include "rtc_binding/stats_request.h"
 #include "tests/rtc_binding/loopback.h"
+#include "tests/support/tone_feeder.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(Loopback, AudioAndDataChannelFlowBothWaysWithEventsInOrder) {
   rtc_binding::data_channel::on_state_change(*channel,
                                              [&](rtc_binding::DataState state) { offerer_channel_states.push(state); });
 
-  ToneFeeder tone(*source);
+  test_support::ToneFeeder tone(*source);
   ASSERT_TRUE(negotiate(offerer, answerer));
 
   // The remote audio track arrives with the offerer's stream id.
