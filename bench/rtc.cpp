@@ -10,7 +10,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <array>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <sstream>
@@ -21,11 +20,11 @@
 
 #include "bench/message_channel.h"
 #include "bench/process_usage.h"
+#include "bench/tone_second.h"
 
 #include "rtc_binding/audio_source.h"
 #include "rtc_binding/rtp_parameters.h"
 #include "rtc_binding/stats_request.h"
-#include "src/native_voice/tone_generator.h"
 #include "tests/rtc_binding/loopback.h"
 
 namespace {
@@ -57,14 +56,7 @@ class PacedTones {
  public:
   explicit PacedTones(std::vector<rtc_binding::AudioSource> sources)
       : thread_([sources = std::move(sources)](std::stop_token stop) {
-          // 440 Hz fits a second at 48 kHz exactly, so one second of the tone repeats seamlessly.
-          quorin::native_voice::ToneGenerator tone(440, std::nullopt);
-          std::vector<int16_t> second;
-          std::array<int16_t, quorin::native_voice::tone_frame> ten_ms;
-          while (second.size() < 48000) {
-            tone.next(ten_ms);
-            second.insert(second.end(), ten_ms.begin(), ten_ms.end());
-          }
+          const auto second = bench_tone::second_of_tone();
           size_t offset = 0;
           auto next = std::chrono::steady_clock::now();
           while (!stop.stop_requested()) {

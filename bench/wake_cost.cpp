@@ -28,7 +28,6 @@
 
 #include <array>
 #include <atomic>
-#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -39,6 +38,7 @@
 #include <vector>
 
 #include "bench/process_usage.h"
+#include "bench/tone_second.h"
 
 namespace {
 
@@ -162,9 +162,7 @@ class FloorCall {
  private:
   void feed(const std::stop_token& stop) {
     name_thread("feeder");
-    // 440 Hz fits a second at 48 kHz exactly, so one second of samples repeats seamlessly.
-    std::vector<int16_t> second(48000);
-    for (size_t n = 0; n < second.size(); ++n) second[n] = int16_t(6000 * std::sin(2 * M_PI * 440 * double(n) / 48000));
+    const auto second = bench_tone::second_of_tone();
     size_t offset = 0;
     every_20ms(stop, [&] {
       for (size_t side = 0; side < sides_.size(); ++side) {
