@@ -3,7 +3,7 @@
 // whole.
 import type { ConnectionBoundReply } from '../../gateway/frame';
 import { isSystemKind, звонокПропущен } from '../../shared/messages';
-import { attachmentListPreview, attachmentPreviewLabel } from '../../shared/attachments';
+import { attachmentListPreview } from '../../shared/attachments';
 import { склонение } from '../../shared/text';
 import { строкаПревью } from './messagePreview';
 import { безПустогоВКадре } from '../../shared/wire/slim';
@@ -22,11 +22,12 @@ import { intoReserve } from './historyWindow';
 import { acknowledge, refuse, ownSendTime, finalRefusalText } from './outbox';
 import { changeReactions, readReactionPatch, withReactionsOf } from './reactionCopies';
 import { receiveMessage } from './receiveMessage';
+import { messageToast } from './messageToast';
 import { dropPendingInteraction, takePrivateReply } from './privateReplies';
 import { noteCursor, takeResume } from './resume';
 import { dismissToast, toastsWith, serviceToast } from '../view';
 import { Feed } from './messageFeed';
-import type { Message, Toast } from '../core/types';
+import type { Message } from '../core/types';
 import { app, setApp, type AppState } from '../core/useApp';
 import { dispatchFrame, onFrame, onRawFrame, type FrameBody } from '../core/frames';
 import { unverifiedText } from './sendRefusalText';
@@ -51,10 +52,6 @@ export function passThreadMessagesTo(take: (message: Message) => void): void {
 
 function dnd(): boolean {
   return useSession.getState().user?.status === 'dnd';
-}
-
-function channelName(state: AppState, channelId: string): string | undefined {
-  return state.guild?.channels.find((channel) => channel.id === channelId)?.name ?? state.voiceNames[channelId];
 }
 
 function everyCopy(messageId: string, change: (message: Message) => Message): void {
@@ -134,30 +131,6 @@ function onMessageNew(d: FrameBody): void {
   if (seenNow) markReadSoon(channelId, message.createdAt);
   if (inThread) threadMessage(message);
   else if (counted) saveReadState();
-}
-
-/** The toast of a message nobody sees, in the words of the channel or conversation it came to. */
-function messageToast(d: FrameBody, message: Message, channelId: string, guildId: string | null): Toast {
-  const guild = guildId ? (app().guilds.find((item) => item.id === guildId) ?? null) : null;
-  const name = channelName(app(), channelId) ?? (str(d.channelName) ? d.channelName : undefined);
-  const group = app().dms.find((item) => item.id === channelId && item.type === 'group');
-  const where = guildId ? `#${name ?? 'канал'} · ${guild?.name ?? 'сервер'}` : (group?.name ?? '');
-  const line = () =>
-    d.nsfw === true ? 'Сообщение в канале 18+' : message.content.trim() !== '' ? строкаПревью(message.content, {}, 200) : attachmentPreviewLabel(attachmentListPreview(message.attachments));
-  let preview: string | undefined;
-  return {
-    id: message.id,
-    authorName: message.bot?.name ?? message.authorName,
-    authorSeed: message.authorId,
-    authorAvatar: message.authorAvatar ?? null,
-    // Made when first read: a burst of messages replaces most toasts before one is drawn.
-    get preview() {
-      return (preview ??= line());
-    },
-    повторов: 1,
-    where,
-    target: guildId ? { kind: 'guild', guildId, channelId } : { kind: 'dm', dmId: channelId },
-  };
 }
 
 function onMessageEdit(d: FrameBody): void {

@@ -1,0 +1,54 @@
+// The toast of a message nobody sees, in the words of the channel or conversation it came to.
+import { attachmentListPreview, attachmentPreviewLabel } from '../../shared/attachments';
+import { строкаПревью } from './messagePreview';
+import type { Message, Toast } from '../core/types';
+import { app, type AppState } from '../core/useApp';
+
+type Body = Record<string, unknown>;
+
+const LINE = Symbol('preview line');
+type Lazy = { [LINE]: string | (() => string) };
+
+// A burst of messages replaces most toasts before one is drawn, so the body is made when first read.
+// One getter serves every toast: a getter written into a literal is a new function per toast, and
+// the engine keeps each such toast in its slow dictionary form (microseconds per message).
+const PREVIEW_WHEN_READ: PropertyDescriptor = {
+  get(this: Lazy): string {
+    const line = this[LINE];
+    if (typeof line === 'string') return line;
+    return (this[LINE] = line());
+  },
+  enumerable: true,
+  configurable: true,
+};
+
+function channelName(state: AppState, channelId: string): string | undefined {
+  return state.guild?.channels.find((channel) => channel.id === channelId)?.name ?? state.voiceNames[channelId];
+}
+
+// Built by a constructor so that every toast has one shape with room for its fields; its objects are
+// plain ones (their prototype is Object's), as a literal toast is.
+const LazyToast = function (this: Toast & Lazy, message: Message, line: () => string, where: string, target: Toast['target']) {
+  this.id = message.id;
+  this.authorName = message.bot?.name ?? message.authorName;
+  this.authorSeed = message.authorId;
+  this.authorAvatar = message.authorAvatar ?? null;
+  // The line stays out of sight of copies and comparisons.
+  Object.defineProperty(this, LINE, { value: line, writable: true });
+  Object.defineProperty(this, 'preview', PREVIEW_WHEN_READ);
+  this.повторов = 1;
+  this.where = where;
+  this.target = target;
+} as unknown as new (message: Message, line: () => string, where: string, target: Toast['target']) => Toast;
+LazyToast.prototype = Object.prototype;
+
+export function messageToast(d: Body, message: Message, channelId: string, guildId: string | null): Toast {
+  const state = app();
+  const guild = guildId ? (state.guilds.find((item) => item.id === guildId) ?? null) : null;
+  const name = channelName(state, channelId) ?? (typeof d.channelName === 'string' ? d.channelName : undefined);
+  const group = state.dms.find((item) => item.id === channelId && item.type === 'group');
+  const line = () =>
+    d.nsfw === true ? 'Сообщение в канале 18+' : message.content.trim() !== '' ? строкаПревью(message.content, {}, 200) : attachmentPreviewLabel(attachmentListPreview(message.attachments));
+  const where = guildId ? `#${name ?? 'канал'} · ${guild?.name ?? 'сервер'}` : (group?.name ?? '');
+  return new LazyToast(message, line, where, guildId ? { kind: 'guild', guildId, channelId } : { kind: 'dm', dmId: channelId });
+}
