@@ -6,22 +6,27 @@ import { linkHref } from '../../shared/text';
 // Every other address goes through the parser, which is several times slower on every toast.
 const PLAIN_LINK = /^(?:https?:\/\/)?([a-z0-9-]+(?:\.[a-z0-9-]+)*\.[a-z][a-z0-9-]*)((?:\/[A-Za-z0-9._~!$&'()*+,;=:@%-]+)*)\/?(?:[?#]\S*)?$/;
 
-const shortForm = (host: string, segments: readonly string[]): string =>
-  `${host.replace(/^www\./, '')}${segments.length > 0 ? `/${segments[0]}${segments.length > 1 ? '…' : ''}` : ''}`;
+const shortForm = (host: string, first: string | undefined, more: boolean): string =>
+  (host.startsWith('www.') ? host.slice(4) : host) + (first === undefined ? '' : `/${first}${more ? '…' : ''}`);
 
+// The path is empty or slash-led segments, none empty; read without splitting it, which cost more
+// than the rest of the reading.
 export function plainLinkLabel(bare: string): string | null {
   const match = PLAIN_LINK.exec(bare);
-  if (!match || /(?:^|\.)xn--/.test(match[1])) return null;
-  const segments = match[2] === '' ? [] : match[2].slice(1).split('/');
+  if (!match || (match[1].includes('xn--') && /(?:^|\.)xn--/.test(match[1]))) return null;
+  const path = match[2];
   // The parser resolves dot segments, written plainly or escaped.
-  if (segments.some((segment) => /^(?:\.|%2e){1,2}$/i.test(segment))) return null;
-  return shortForm(match[1], segments);
+  if (/\/(?:\.|%2e){1,2}(?=\/|$)/i.test(path)) return null;
+  if (path === '') return shortForm(match[1], undefined, false);
+  const second = path.indexOf('/', 1);
+  return shortForm(match[1], second < 0 ? path.slice(1) : path.slice(1, second), second >= 0);
 }
 
 export function parsedLinkLabel(bare: string): string | null {
   try {
     const url = new URL(linkHref(bare));
-    return shortForm(url.hostname, url.pathname.split('/').filter((segment) => segment !== ''));
+    const segments = url.pathname.split('/').filter((segment) => segment !== '');
+    return shortForm(url.hostname, segments[0], segments.length > 1);
   } catch {
     return null;
   }
@@ -29,7 +34,8 @@ export function parsedLinkLabel(bare: string): string | null {
 
 /** The short form of a link: its host and first path segment. */
 export function linkLabel(link: string): string | null {
-  const trail = /[*_~|]+$/.exec(link)?.[0] ?? '';
+  // Most links end in no markup, which the last character tells.
+  const trail = '*_~|'.includes(link.slice(-1)) ? (/[*_~|]+$/.exec(link)?.[0] ?? '') : '';
   const bare = trail ? link.slice(0, -trail.length) : link;
   const label = plainLinkLabel(bare) ?? parsedLinkLabel(bare);
   return label === null ? null : `🔗 ${label}${trail}`;

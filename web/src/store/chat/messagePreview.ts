@@ -25,12 +25,29 @@ export function подставитьИмена(text: string, names: PreviewNames
     .replace(/<a?:([a-z0-9_]{2,32}):[0-9a-z]{8,32}>/g, (_w, name: string) => `:${name}:`);
 }
 
+const LINK_IN_TEXT = /(?:https?:\/\/|www\.)\S+/gi;
+
+// A loop of its own rather than a replacement by callback, which costs a call out of the engine's
+// own code for every link of every preview.
+function shortenLinks(text: string): string {
+  let out = '';
+  let done = 0;
+  LINK_IN_TEXT.lastIndex = 0;
+  for (let match = LINK_IN_TEXT.exec(text); match !== null; match = LINK_IN_TEXT.exec(text)) {
+    out += text.slice(done, match.index) + (linkLabel(match[0]) ?? match[0]);
+    done = match.index + match[0].length;
+  }
+  return done === 0 ? text : out + text.slice(done);
+}
+
 export function строкаПревью(text: string, names: PreviewNames = {}, max = 300, keepLinks = false): string {
   let out = подставитьИмена(text, names);
-  if (!keepLinks) out = out.replace(/(?:https?:\/\/|www\.)\S+/gi, (link) => linkLabel(link) ?? link);
+  if (!keepLinks) out = shortenLinks(out);
   out = словаБезРазметки(out);
-  // Most texts hold single spaces only, which the folding would leave as they are.
-  if (/\s\s|[^\S ]/.test(out)) out = out.replace(/\s+/g, ' ');
+  // Most texts hold single spaces only, which the folding would leave as they are. Two spaces of any
+  // kind in a row hold one that is not a plain space or are two plain ones: both are found without
+  // the engine trying a pair at every place.
+  if (/[^\S ]| {2}/.test(out)) out = out.replace(/\s+/g, ' ');
   out = out.trim();
   // A text of no more UTF-16 units than `max` has no more characters either.
   if (out.length <= max) return out;
