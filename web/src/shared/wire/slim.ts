@@ -71,9 +71,14 @@ MessageDefaults.prototype = Object.prototype;
 export function fatMessage<T extends Rec>(message: T): T {
   // Defaults first, record over them: adding keys one by one after a copy is far slower in V8.
   const out: Rec = Object.assign(new MessageDefaults(), message);
-  for (const key of MESSAGE_OMITTABLE) if (out[key] === undefined) out[key] = null;
-  for (const key of MESSAGE_EMPTY_LISTS) if (out[key] === undefined) out[key] = [];
-  if (out.edited === undefined) out.edited = false;
+  // Only a key the record holds as undefined can have put undefined over its default: reading the
+  // record's few keys costs far less than asking the copy for every default by name.
+  for (const key in message) {
+    if (message[key] !== undefined) continue;
+    if ((MESSAGE_OMITTABLE as readonly string[]).includes(key)) out[key] = null;
+    else if ((MESSAGE_EMPTY_LISTS as readonly string[]).includes(key)) out[key] = [];
+    else if (key === 'edited') out[key] = false;
+  }
   if (isRecord(out.poll)) out.poll = { closesAt: null, mine: [], ...out.poll };
   if (isRecord(out.invite)) {
     const invite: Rec =

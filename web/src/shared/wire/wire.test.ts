@@ -240,6 +240,13 @@ describe('slim form', () => {
     expect(wire.messageSchema.safeParse(full).success).toBe(true);
   });
 
+  it('a key held as undefined gets its default like an absent one; other undefined keys stay as they are', () => {
+    const full = fatMessage({ ...message, authorAvatar: undefined, kind: undefined, mentions: undefined, attachments: undefined, edited: undefined, thread: undefined });
+    expect(full).toMatchObject({ authorAvatar: null, kind: null, mentions: [], attachments: [], edited: false });
+    expect(Object.keys(full)).toContain('thread');
+    expect(full.thread).toBeUndefined();
+  });
+
   it('a group invite is restored with its null keys and dead false; a server invite keeps dead absent', () => {
     const group = fatMessage({ ...message, invite: { groupId: 'g', memberCount: 1 } }).invite as Record<string, unknown>;
     expect(group).toEqual({ groupId: 'g', memberCount: 1, code: null, groupName: null, groupIcon: null, dead: false });
