@@ -31,7 +31,8 @@ export const СТИЛЬ_ВИДА: Readonly<Record<SpanKind, number>> = {
 };
 
 const MARKUP_CHARS = /[\\`*_~|]/;
-const MARKUP_CHAR_AT = /[\\`*_~|]/g;
+/** Whether a character code is one of the characters that can begin markup: \ ` * _ ~ | */
+const isMarkupCode = (code: number): boolean => code === 0x5c || code === 0x60 || code === 0x2a || code === 0x5f || code === 0x7e || code === 0x7c;
 const STEP_BUDGET = 400_000;
 const PUNCT = /[!-/:-@[-`{-~]/;
 const WORD = /[\p{L}\p{N}_]/u;
@@ -61,8 +62,9 @@ class Parser {
 
   /** The first place from `from` on where a markup character or a link begins, else `to`. */
   private nextStop(from: number, to: number): number {
-    MARKUP_CHAR_AT.lastIndex = from;
-    let stop = MARKUP_CHAR_AT.exec(this.s)?.index ?? to;
+    // Read by code: a search by pattern makes a result object for every stop.
+    let stop = from;
+    while (stop < to && !isMarkupCode(this.s.charCodeAt(stop))) stop += 1;
     for (const start of this.linkStarts) {
       if (start < from) continue;
       stop = Math.min(stop, start);
@@ -403,6 +405,8 @@ function plain(text: string, nodes: MarkupNode[], spoiler: string): string {
 }
 
 export function словаБезРазметки(text: string, spoiler = 'спойлер'): string {
+  // A text without '>' is one section, itself: most previews are made without building it.
+  if (!text.includes('>')) return plain(text, разобрать(text), spoiler);
   const sections = участки(text);
   if (sections.length === 1) return plain(sections[0].текст, разобрать(sections[0].текст), spoiler);
   return sections.map((section) => plain(section.текст, разобрать(section.текст), spoiler)).join('\n');
