@@ -8,9 +8,17 @@ export const MAX_CHANNEL_MESSAGES = 500;
 
 export const естьНаСервере = (message: { id: string }): boolean => !message.id.startsWith(МЕСТНЫЙ_НОМЕР);
 
+// An append reads the newest row's time, which the append before it read as its message's: the last
+// reading is kept.
+let lastText = '';
+let lastAt = 0;
 function time(message: { createdAt: string }): number {
-  const at = Date.parse(message.createdAt);
-  return Number.isFinite(at) ? at : 0;
+  if (message.createdAt !== lastText) {
+    const at = Date.parse(message.createdAt);
+    lastAt = Number.isFinite(at) ? at : 0;
+    lastText = message.createdAt;
+  }
+  return lastAt;
 }
 
 type FeedLike = Feed | readonly Message[];
@@ -23,7 +31,7 @@ export function insertIntoFeed(source: FeedLike, message: Message): Feed {
   const feed = Feed.from(source);
   // The common case: newer than every confirmed message, so it cannot be there yet and goes last.
   const newest = feed.lastConfirmed();
-  if (!newest || (compareIds(message.id, newest.id) > 0 && time(message) >= time(newest))) return feed.push(message);
+  if (!newest || (compareIds(message.id, newest.id) > 0 && time(newest) <= time(message))) return feed.push(message);
   const out = feed.without(message.id);
   const when = time(message);
   let fromEnd = 0;
