@@ -62,6 +62,20 @@ describe('friends page', () => {
   });
 });
 
+describe('a long friends list', () => {
+  beforeEach(() => seeded({ friends: 70 }));
+
+  it('renders only a window of 70 friends and reaches the last one by scrolling', async () => {
+    const friends = h.page.getByRole('region', { name: 'Друзья' });
+    await friends.getByRole('tab', { name: /Все/ }).click();
+    await friends.getByRole('heading', { name: 'Всего друзей — 70' }).waitFor();
+    expect(await friends.locator('.friend-row').count()).toBeLessThan(70);
+    await friends.locator('.friends-body').evaluate((element) => element.scrollTo(0, element.scrollHeight));
+    // Offline friends (the even ones) come last, sorted by name: Ульяна 0058 ends the list.
+    await friends.getByText('Ульяна 0058').waitFor();
+  });
+});
+
 describe('friends page on a phone', () => {
   const ALICE = '76561198000000001';
   const BORIS = '76561198000000002';

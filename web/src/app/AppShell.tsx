@@ -29,6 +29,7 @@ import { TitleBar } from '../frame/TitleBar';
 import { ConnectionIsland } from '../frame/ConnectionIsland';
 import { NoticesStack } from '../frame/NoticesStack';
 import { AccountWindowHost } from '../accounts/AccountSwitcher';
+import { DmCallButton } from '../home/DmCallButton';
 import { TooltipHost } from '../kit/TooltipHost';
 import { BadgeTipHost } from '../kit/Badges';
 import { useTextMenuInterception, useTextMenuLoaded } from '../menus/textMenuInterception';
@@ -105,6 +106,7 @@ function NarrowBar({ onMenu, onMembers, membersAvailable }: { onMenu: () => void
     return 'Друзья';
   });
   const chatOpen = store.useApp((state) => state.view === 'guild' || (state.view === 'dm' && state.currentDmId !== null));
+  const view = store.useApp((state) => state.view);
   return (
     <header className="narrow-bar">
       <button type="button" className="icon-button" aria-label="Меню" onClick={onMenu}>
@@ -112,6 +114,7 @@ function NarrowBar({ onMenu, onMembers, membersAvailable }: { onMenu: () => void
       </button>
       <h1>{title}</h1>
       <ConnectionIsland />
+      {view === 'dm' ? <DmCallButton /> : null}
       {chatOpen ? (
         <button type="button" className="icon-button" aria-label="О чате" onClick={() => window.dispatchEvent(new CustomEvent('quoval:chat-details'))}>
           <Info size={22} />

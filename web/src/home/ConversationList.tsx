@@ -4,7 +4,7 @@ import { At, BellSlash, PushPin } from '@phosphor-icons/react';
 import { useVirtualizer, type Range } from '@tanstack/react-virtual';
 import { closeDrawers } from '../frame/drawerState';
 import { rangeKeeping } from '../frame/keptRange';
-import { useCallback, useEffect, useLayoutEffect, useState, type MouseEvent, type RefObject } from 'react';
+import { useCallback, useEffect, useState, type MouseEvent, type RefObject } from 'react';
 import { Avatar } from '../kit/Avatar';
 import { effectiveStatus } from '../kit/presence';
 import { ROWS_IN_PLACE } from '../frame/JumpPills';
@@ -15,18 +15,14 @@ import type { DmSummary } from '../shared/wire/people';
 import { useSession } from '../session/useSession';
 import * as store from '../store';
 import { conversationMenuItems } from './conversationMenu';
+import { conversationName } from './conversationName';
 import { lastMessageTime, previewLine } from './dmLines';
+import { useOffsetInScroll } from './useOffsetInScroll';
 
 const PLAIN_MAX = 60;
 const FIRST_HEIGHT = 52;
 const ROW_HEIGHT = 54;
 const OVERSCAN = 8;
-
-export function conversationName(dm: DmSummary, me: string, nicknames: Record<string, string>): string {
-  if (dm.name) return dm.name;
-  const others = dm.members.filter((member) => member.steamId64 !== me);
-  return others.map((member) => member.nickname ?? nicknames[member.steamId64] ?? member.name).join(', ') || 'Личное';
-}
 
 function ConversationRow({ dm, onMenu }: { dm: DmSummary; onMenu: (event: MouseEvent, dm: DmSummary) => void }) {
   const me = useSession((state) => state.user?.steamId64 ?? '');
@@ -99,17 +95,8 @@ function keptIndexes(list: readonly DmSummary[], state: store.AppState): number[
 
 function VirtualConversations({ list, area, onMenu }: { list: DmSummary[]; area: RefObject<HTMLElement | null>; onMenu: (event: MouseEvent, dm: DmSummary) => void }) {
   const [holder, setHolder] = useState<HTMLDivElement | null>(null);
-  const [offset, setOffset] = useState(0);
   const kept = store.useApp((state) => keptIndexes(list, state).join(','));
-  useLayoutEffect(() => {
-    const scroll = area.current;
-    if (!holder || !scroll) return;
-    const measure = () => setOffset(holder.getBoundingClientRect().top - scroll.getBoundingClientRect().top + scroll.scrollTop);
-    measure();
-    const observer = new ResizeObserver(measure);
-    observer.observe(scroll);
-    return () => observer.disconnect();
-  }, [holder, area]);
+  const offset = useOffsetInScroll(holder, area);
   // eslint-disable-next-line react-hooks/incompatible-library -- the component is left unmemoized; the virtualizer re-renders it itself
   const virtualizer = useVirtualizer({
     count: list.length,

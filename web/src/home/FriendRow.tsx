@@ -1,6 +1,6 @@
 // One person on the friends page: avatar with presence, names and handle, the presence word, and the
 // row's own buttons. A click on the row opens the profile card.
-import type { MouseEvent, ReactNode } from 'react';
+import type { CSSProperties, MouseEvent, ReactNode, Ref } from 'react';
 import { Avatar } from '../kit/Avatar';
 import { effectiveStatus, PRESENCE_NAMES } from '../kit/presence';
 import * as store from '../store';
@@ -17,10 +17,20 @@ export function useFriendEntries(list: Record<string, unknown>[]): FriendEntry[]
   });
 }
 
-export function FriendRow({ entry, children, onMenu }: { entry: FriendEntry; children?: ReactNode; onMenu?: (event: MouseEvent, entry: FriendEntry) => void }) {
+/** Where a virtual list places the row. */
+export interface RowSlot {
+  ref: Ref<HTMLLIElement>;
+  index: number;
+  style: CSSProperties;
+}
+
+export function FriendRow({ entry, children, onMenu, slot }: { entry: FriendEntry; children?: ReactNode; onMenu?: (event: MouseEvent, entry: FriendEntry) => void; slot?: RowSlot }) {
   const handle = typeof entry.raw.username === 'string' ? entry.raw.username : null;
   return (
     <li
+      ref={slot?.ref}
+      data-index={slot?.index}
+      style={slot?.style}
       className="friend-row"
       onClick={(event) => {
         if ((event.target as Element).closest('button')) return;

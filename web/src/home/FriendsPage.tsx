@@ -13,6 +13,7 @@ import { useSession } from '../session/useSession';
 import * as store from '../store';
 import { AddFriend } from './AddFriend';
 import { FILTER_FROM, friendsShown, type FriendEntry, type FriendsTab } from './friendLists';
+import { FriendList } from './FriendList';
 import { FriendRow, useFriendEntries } from './FriendRow';
 import { listenFriendsAdd } from './friendsAdd';
 import { FriendsHub, type PhoneWay } from './FriendsHub';
@@ -160,9 +161,11 @@ export function FriendsPage() {
       {shown.length > 0 ? (
         <>
           <h3 className="friends-title">{tab === 'online' ? `В сети — ${shown.length}` : `Всего друзей — ${shown.length}`}</h3>
-          <ul className="friends-list">
-            {shown.map((entry) => (
-              <FriendRow key={entry.id} entry={entry} onMenu={openMenu}>
+          <FriendList
+            entries={shown}
+            area={body}
+            render={(entry, slot) => (
+              <FriendRow key={entry.id} entry={entry} onMenu={openMenu} slot={slot}>
                 <button type="button" className="icon-button" aria-label={`Написать ${entry.name}`} onClick={() => void store.openDm(entry.id)}>
                   <ChatCircle size={18} />
                 </button>
@@ -170,8 +173,8 @@ export function FriendsPage() {
                   <DotsThreeVertical size={18} />
                 </button>
               </FriendRow>
-            ))}
-          </ul>
+            )}
+          />
         </>
       ) : filter.trim() !== '' ? (
         <p className="friends-empty">Никого с таким именем.</p>
@@ -202,15 +205,17 @@ export function FriendsPage() {
     ) : (
       <>
         <h3 className="friends-title">Заблокированные — {blocked.length}</h3>
-        <ul className="friends-list">
-          {blocked.map((entry) => (
-            <FriendRow key={entry.id} entry={entry}>
+        <FriendList
+          entries={blocked}
+          area={body}
+          render={(entry, slot) => (
+            <FriendRow key={entry.id} entry={entry} slot={slot}>
               <button type="button" className="button secondary" onClick={() => void store.unblockUser(entry.id)}>
                 Разблокировать
               </button>
             </FriendRow>
-          ))}
-        </ul>
+          )}
+        />
       </>
     );
 
