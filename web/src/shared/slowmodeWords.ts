@@ -1,9 +1,9 @@
-// Slow mode as words: "выключен", seconds, minutes (with seconds under ten minutes), or hours with
-// minutes, each with its Russian plural.
+// Slow mode as words after "раз в": "выключен", seconds, minutes (with seconds under ten minutes), or
+// hours with minutes, each with its Russian plural in the accusative ("раз в 1 минуту").
 import { countWithWord } from './text';
 
-const SECONDS = ['секунда', 'секунды', 'секунд'] as const;
-const MINUTES = ['минута', 'минуты', 'минут'] as const;
+const SECONDS = ['секунду', 'секунды', 'секунд'] as const;
+const MINUTES = ['минуту', 'минуты', 'минут'] as const;
 const HOURS = ['час', 'часа', 'часов'] as const;
 
 export function slowmodeWords(seconds: number): string {

@@ -34,7 +34,7 @@ export const сравнитьИменаМягко = (a: string, b: string): numb
 export const сравнитьКлючи = (a: string, b: string): number => (a < b ? -1 : a > b ? 1 : 0);
 
 export function склонение(n: number, [one, few, many]: readonly [string, string, string]): string {
-  const whole = Number.isFinite(n) ? Math.floor(Math.abs(n)) : 0;
+  const whole = Number.isFinite(n) ? Math.max(0, Math.floor(n)) : 0;
   const by100 = whole % 100;
   if (by100 >= 11 && by100 <= 14) return many;
   const by10 = whole % 10;
