@@ -52,6 +52,20 @@ beforeEach(async () => {
 });
 
 describe('threads', () => {
+  it('the user’s threads stand under their channel, and opening one leaves the channel row unmarked', async () => {
+    seedThreads(Array.from({ length: 6 }, (_, index) => ({ name: `Обсуждение ${index + 1}`, ownerId: ALICE })));
+    await openGeneral();
+    const general = h.page.locator('.channel-row[data-ch-id="912000000000000001"]');
+    await general.getByRole('button', { name: /^Ветка «Обсуждение \d» в канале #общий/ }).first().waitFor();
+    expect(await general.locator('.channel-thread:not(.channel-thread-more)').count()).toBe(5);
+    await general.getByRole('button', { name: 'ещё 1' }).waitFor();
+    await general.locator('.channel-thread').first().click();
+    await panel().waitFor();
+    await expect.poll(() => general.locator('.channel').first().getAttribute('data-active')).toBeNull();
+    expect(await general.locator('.channel-thread').first().getAttribute('data-active')).toBe('true');
+  });
+
+
   it('"Создать ветку" on a message creates a public thread and opens the panel with ?thread=', async () => {
     await openGeneral();
     const row = h.page.locator('main .chat-vrow', { hasText: 'Договорились, в девять.' });

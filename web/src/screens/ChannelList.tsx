@@ -14,7 +14,8 @@ import { publicPageUrl } from '../api/serviceOrigins';
 import type { Category, Channel, GuildDetail } from '../shared/wire/guilds';
 import * as store from '../store';
 import { categoryDropIndex, channelLayout, dropIndex, UNCATEGORISED, type ChannelBlock } from './channels/channelLayout';
-import { ChannelRow, type RowState } from './channels/ChannelRow';
+import { ChannelRow, type RowState, type ThreadRow } from './channels/ChannelRow';
+import { channelThreads } from './channels/channelThreads';
 import { CreateCategoryDialog, CreateChannelDialog } from './channels/CreateDialogs';
 import { entryOf, managesChannels } from './channels/entryRules';
 import { openChannelSettings } from '../frame/channelSettingsOpen';
@@ -77,6 +78,11 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
   const voiceStates = store.useApp((state) => state.voiceStates);
   const voiceStarts = store.useApp((state) => state.voiceStarts);
   const timeouts = store.useApp((state) => state.timeouts);
+  const threads = store.useApp((state) => state.threads);
+  const myThreads = store.useApp((state) => state.myThreads);
+  const threadUnread = store.useApp((state) => state.threadUnread);
+  const threadMentioned = store.useApp((state) => state.threadMentioned);
+  const sideThread = store.useApp((state) => state.веткаСправа);
   const inviteOpenFor = useGuildWindows((state) => state.voiceInvite?.channelId ?? null);
   const [menu, setMenu] = useState<Menu | null>(null);
   const [creating, setCreating] = useState<Creating>(null);
@@ -116,12 +122,21 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
   const menuTargetGone = menu !== null && !guild.channels.some((channel) => channel.id === menu.target) && !guild.categories.some((category) => category.id === menu.target) && menu.target !== guild.id;
   if (menuTargetGone) setMenu(null);
 
+  const threadRowsOf = (channel: Channel): { shown: ThreadRow[]; more: number } => {
+    if (channel.type !== 'text') return { shown: [], more: 0 };
+    const listed = channelThreads(threads, myThreads, channel.id);
+    const shown = listed.shown.map((thread) => ({ id: thread.id, name: thread.name, unread: threadUnread[thread.id] ?? 0, mentioned: threadMentioned[thread.id] === true, open: thread.id === sideThread }));
+    return { shown, more: listed.more };
+  };
+
   const rowState = (channel: Channel): RowState => {
     const occupants = voiceStates[channel.id] ?? [];
     const level = levelOf(channel.id);
+    // The channel gives way to its thread while that thread is open on the right.
+    const threadOpen = threadRowsOf(channel).shown.some((thread) => thread.open);
     return {
       entry: entryOf(channel, { guild, manager, timeoutUntil, occupants, userId, now }),
-      active: lobby !== null ? lobby === channel.id : channel.id === current,
+      active: lobby !== null ? lobby === channel.id : channel.id === current && !threadOpen,
       here: channel.id === connectedVoiceId,
       muted: level !== 'all',
       unread: showsUnread(channel.id),
@@ -312,6 +327,12 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
         inviteOpen={inviteOpenFor === channel.id}
         nudge={voiceTools.entry?.channelId === channel.id ? voiceTools.entry : null}
         onInvite={(item, x, y) => toggleVoiceInvite({ channelId: item.id, channelName: item.name, x, y })}
+        threads={threadRowsOf(channel)}
+        onThread={(item, threadId) => {
+          if (current !== item.id) store.selectChannel(item.id);
+          void store.openThread(threadId, item.id);
+        }}
+        onMoreThreads={(item, x, y) => store.openThreadBrowser(item.id, { x, y })}
         occupantTools={voiceTools.tools(channel)}
         voiceDrop={voiceTools.dropFor(channel.id)}
         dragging={drag?.kind === 'channel' && drag.id === channel.id}

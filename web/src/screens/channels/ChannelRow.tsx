@@ -7,6 +7,7 @@ import type { VoiceUser } from '../../store';
 import { occupancyBadge, type Entry } from './entryRules';
 import { RoomEventChip } from './GuildEvents';
 import { InviteNudge, type NudgeEntry } from './InviteNudge';
+import { threadRowLabel } from './channelThreads';
 import { slowmodeWords } from '../../shared/slowmodeWords';
 import type { OccupantTools } from './useVoiceRoomTools';
 import { FoldedFaces, Occupants, RoomTimer } from './VoiceRoom';
@@ -26,8 +27,18 @@ export interface RowState {
   afk: boolean;
 }
 
+export interface ThreadRow {
+  id: string;
+  name: string;
+  unread: number;
+  mentioned: boolean;
+  open: boolean;
+}
+
 interface Props {
   channel: Channel;
+  /** The user's threads under a text channel, and how many more there are. */
+  threads: { shown: ThreadRow[]; more: number };
   state: RowState;
   manager: boolean;
   /** May open this room's settings: a manager, or one who manages its webhooks. */
@@ -55,6 +66,8 @@ interface Props {
   onChat: (channel: Channel) => void;
   onSettings: (channel: Channel) => void;
   onInvite: (channel: Channel, x: number, y: number) => void;
+  onThread: (channel: Channel, threadId: string) => void;
+  onMoreThreads: (channel: Channel, x: number, y: number) => void;
 }
 
 const badgeText = (count: number) => (count > 99 ? '99+' : String(count));
@@ -227,6 +240,39 @@ export function ChannelRow(props: Props) {
         {voice ? <RoomEventChip guildId={channel.guildId} channelId={channel.id} /> : null}
       </div>
       {live && !state.folded ? <Occupants people={state.occupants} ownerId={props.ownerId} admins={props.admins} {...props.occupantTools} /> : null}
+      {!voice && !state.entry.locked && props.threads.shown.length > 0 ? (
+        <ul className="channel-threads">
+          {props.threads.shown.map((thread) => (
+            <li key={thread.id}>
+              <button
+                type="button"
+                className="channel-thread"
+                data-active={thread.open ? 'true' : undefined}
+                data-unread={thread.unread > 0 ? 'true' : undefined}
+                aria-label={threadRowLabel(thread, channel.name, thread.unread > 0, thread.mentioned)}
+                onClick={() => props.onThread(channel, thread.id)}
+              >
+                <span className="channel-thread-name">{thread.name}</span>
+                {thread.mentioned ? <span className="mention-badge">@</span> : thread.unread > 0 ? <span className="unread-badge">{badgeText(thread.unread)}</span> : null}
+              </button>
+            </li>
+          ))}
+          {props.threads.more > 0 ? (
+            <li>
+              <button
+                type="button"
+                className="channel-thread channel-thread-more"
+                onClick={(event) => {
+                  const rect = event.currentTarget.getBoundingClientRect();
+                  props.onMoreThreads(channel, rect.left, rect.bottom + 4);
+                }}
+              >
+                ещё {props.threads.more}
+              </button>
+            </li>
+          ) : null}
+        </ul>
+      ) : null}
       {props.nudge ? (
         <InviteNudge key={`${props.nudge.channelId}:${props.nudge.joinedAt}`} entry={props.nudge} alone={state.occupants.every((person) => person.id === props.occupantTools.me)} onInvite={(x, y) => props.onInvite(channel, x, y)} />
       ) : null}
