@@ -1,9 +1,11 @@
 // One person on the friends page: avatar with presence, names and handle, the presence word, and the
 // row's own buttons. A click on the row opens the profile card.
 import type { CSSProperties, MouseEvent, ReactNode, Ref } from 'react';
+import { ActivityLine } from '../kit/ActivityLine';
 import { Avatar } from '../kit/Avatar';
 import { effectiveStatus, PRESENCE_NAMES } from '../kit/presence';
 import * as store from '../store';
+import { friendActivity } from './friendActivity';
 import type { FriendEntry } from './friendLists';
 
 export function useFriendEntries(list: Record<string, unknown>[]): FriendEntry[] {
@@ -22,6 +24,21 @@ export interface RowSlot {
   ref: Ref<HTMLLIElement>;
   index: number;
   style: CSSProperties;
+}
+
+/** The activity line, or the presence word when the friend is doing nothing that shows. */
+function FriendDoing({ entry }: { entry: FriendEntry }) {
+  const voiceStates = store.useApp((state) => state.voiceStates);
+  const voiceNames = store.useApp((state) => state.voiceNames);
+  const dms = store.useApp((state) => state.dms);
+  const activity = store.useApp((state) => state.activity[entry.id]);
+  const doing = entry.status === 'offline' ? null : friendActivity(entry.id, { voiceStates, voiceNames, dms, activity });
+  if (!doing || (doing.activities.length === 0 && !doing.custom?.text && !doing.custom?.emoji)) return <span className="friend-status">{PRESENCE_NAMES[entry.status]}</span>;
+  return (
+    <span className="friend-status">
+      <ActivityLine activities={doing.activities} custom={doing.custom} />
+    </span>
+  );
 }
 
 export function FriendRow({ entry, children, onMenu, slot }: { entry: FriendEntry; children?: ReactNode; onMenu?: (event: MouseEvent, entry: FriendEntry) => void; slot?: RowSlot }) {
@@ -46,7 +63,7 @@ export function FriendRow({ entry, children, onMenu, slot }: { entry: FriendEntr
           {entry.name !== entry.account ? <span className="friend-account">{entry.account}</span> : null}
           {handle ? <span className="friend-handle">@{handle}</span> : null}
         </span>
-        <span className="friend-status">{PRESENCE_NAMES[entry.status]}</span>
+        <FriendDoing entry={entry} />
       </span>
       <span className="friend-actions">{children}</span>
     </li>
