@@ -26,6 +26,7 @@ namespace session_clock {
 void use_virtual();
 void use_real();
 bool is_virtual();
+// Moves the virtual clock on and waits until the sleeps it ended have woken.
 void advance(Duration by);
 
 // A pause between two polls of a bounded wait: `nominal` on the steady clock, one real

@@ -185,11 +185,14 @@ bool SessionTask::subscription_pass() {
   return true;
 }
 
+bool SessionTask::carries(const std::string& sid, const std::shared_ptr<MicTrack>& track) const {
+  if (!track) return false;
+  return std::ranges::any_of(room_->local_publications(),
+                             [&](const LocalPublication& p) { return p.publication.sid == sid && p.track == track; });
+}
+
 bool SessionTask::sends(const room::Publication& publication, const std::shared_ptr<MicTrack>& track) const {
-  if (!track || publication.source != room::TrackSource::microphone) return false;
-  return std::ranges::any_of(room_->local_publications(), [&](const LocalPublication& p) {
-    return p.publication.sid == publication.sid && p.track == track;
-  });
+  return publication.source == room::TrackSource::microphone && carries(publication.sid, track);
 }
 
 bool SessionTask::own_microphone_publication() const { return publication_ && sends(*publication_, mic_track_); }

@@ -107,10 +107,10 @@ bool SessionTask::handle_room_event(SessionRoomEvent event) {
     }
   } else if (auto* republished = std::get_if<room_event::OwnTrackRepublished>(&event)) {
     return handle_republication(std::move(*republished));
-  } else if (auto* early = std::get_if<room::TrackMuted>(&event);
-             early && early->local && early->muted && republish_ && republish_->republication &&
-             early->sid == republish_->republication->publication.sid) {
-    // The room muted the track of the republish in flight under its early publication.
+  } else if (auto* early = std::get_if<room::TrackMuted>(&event); early && early->local && early->muted && republish_ &&
+                                                                  !(publication_ && early->sid == publication_->sid) &&
+                                                                  carries(early->sid, republish_->track)) {
+    // The room muted the track of the republish in flight before its result came.
     if (republish_->track->muted() && mic_.live()) {
       mute_noticed_ = true;
       mic_.no_grant = true;

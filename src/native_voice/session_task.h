@@ -56,6 +56,8 @@ class SessionTask {
   bool subscription_pass();
   void mix();
   void watch_publication();
+  // The room's local publication `sid` carries this very track.
+  bool carries(const std::string& sid, const std::shared_ptr<MicTrack>& track) const;
   // A microphone publication that sends this very track.
   bool sends(const room::Publication& publication, const std::shared_ptr<MicTrack>& track) const;
   bool own_microphone_publication() const;

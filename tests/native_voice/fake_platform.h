@@ -119,8 +119,13 @@ class FakeRoom final : public SessionRoom {
   boost::asio::awaitable<std::expected<room::Publication, std::string>> publish(std::shared_ptr<MicTrack> track,
                                                                                 room::PublishOptions options) override {
     calls_->add(std::string("publish dtx=") + (options.dtx ? "true" : "false"));
-    if (script_.publish == Answer::hang) co_await hang();
-    if (script_.publish == Answer::fail) co_return std::unexpected(std::string("publish refused"));
+    Answer answer;
+    {
+      std::lock_guard guard(lock_);
+      answer = script_.publish;
+    }
+    if (answer == Answer::hang) co_await hang();
+    if (answer == Answer::fail) co_return std::unexpected(std::string("publish refused"));
     room::Publication made{"TR_mic" + std::to_string(++publications_), "microphone", room::TrackSource::microphone,
                            false, options.dtx};
     if (script_.publication_sends_another) track = std::make_shared<FakeTrack>(calls_);
@@ -171,6 +176,10 @@ class FakeRoom final : public SessionRoom {
   }
 
   void push(SessionRoomEvent event) { events_.push(std::move(event)); }
+  void set_publish(Answer answer) {
+    std::lock_guard guard(lock_);
+    script_.publish = answer;
+  }
   void set_permission(std::optional<room::Permission> permission) {
     std::lock_guard guard(lock_);
     script_.permission = std::move(permission);

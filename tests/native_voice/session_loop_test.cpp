@@ -64,6 +64,11 @@ class SessionLoop : public testing::Test {
   std::size_t count() {
     return events.of<Kind>().size();
   }
+  // Waits until the session has sent exactly `n` events of a kind.
+  template <class Kind>
+  bool counted(std::size_t n) {
+    return eventually([&] { return count<Kind>() == n; });
+  }
 
   bool ended_with(const std::string& reason) {
     return eventually([&] {
@@ -120,13 +125,13 @@ TEST_F(SessionLoop, PageSilenceMutesAtFifteenAndEndsAtFortyFive) {
   pass(14s);
   EXPECT_EQ(count<ev::MicMuted>(), 0U);
   pass(2s);
-  ASSERT_EQ(count<ev::MicMuted>(), 1U);
+  ASSERT_TRUE(counted<ev::MicMuted>(1U));
   EXPECT_TRUE(events.of<ev::MicMuted>()[0].muted);
   EXPECT_EQ(events.of<ev::MicMuted>()[0].by, ev::MuteSource::watchdog);
   EXPECT_TRUE(track->muted());
   ASSERT_TRUE(heartbeat(*session->commands, false));
   settle();
-  ASSERT_EQ(count<ev::MicMuted>(), 2U);
+  ASSERT_TRUE(counted<ev::MicMuted>(2U));
   EXPECT_FALSE(events.of<ev::MicMuted>()[1].muted);
   EXPECT_FALSE(track->muted());
   pass(46s);
@@ -140,7 +145,7 @@ TEST_F(SessionLoop, ASlowPageHasSeventyFiveAndTwoHundredTwentyFive) {
   pass(74s);
   EXPECT_EQ(count<ev::MicMuted>(), 0U);
   pass(2s);
-  EXPECT_EQ(count<ev::MicMuted>(), 1U);
+  EXPECT_TRUE(counted<ev::MicMuted>(1U));
   pass(140s);
   EXPECT_EQ(count<ev::Disconnected>(), 0U);
   pass(10s);
@@ -170,7 +175,7 @@ TEST_F(SessionLoop, AReconnectionPastTwentySecondsEnds) {
   join();
   room_->push(room_event::Reconnecting{});
   settle();
-  EXPECT_EQ(count<ev::Reconnecting>(), 1U);
+  EXPECT_TRUE(counted<ev::Reconnecting>(1U));
   for (int i = 0; i < 4; ++i) {
     ASSERT_TRUE(heartbeat(*session->commands, false));
     pass(5s);
@@ -215,7 +220,7 @@ TEST_F(SessionLoop, AGrantRevokeMutesAndARestoreRepublishes) {
   room_->set_permission(room::Permission{.can_publish = true});
   room_->push(room::PermissionChanged{"me", true, {}});
   pass(2s);
-  ASSERT_EQ(count<ev::MicMuted>(), 2U);
+  ASSERT_TRUE(counted<ev::MicMuted>(2U));
   EXPECT_FALSE(events.of<ev::MicMuted>()[1].muted);
   EXPECT_TRUE(eventually([&] { return platform->calls->contains("publish dtx=true"); }));
 }
@@ -225,7 +230,7 @@ TEST_F(SessionLoop, TheRoomsMuteOfTheLiveMicrophoneHoldsUntilTheRoomUnmutes) {
   track->muted_ = true;  // the room muted it
   ASSERT_TRUE(heartbeat(*session->commands, false));
   settle();
-  ASSERT_EQ(count<ev::MicMuted>(), 1U);
+  ASSERT_TRUE(counted<ev::MicMuted>(1U));
   EXPECT_TRUE(events.of<ev::MicMuted>()[0].muted);
   EXPECT_EQ(events.of<ev::MicMuted>()[0].by, ev::MuteSource::server);
   EXPECT_FALSE(track->media_enabled());
@@ -238,7 +243,7 @@ TEST_F(SessionLoop, TheRoomsMuteOfTheLiveMicrophoneHoldsUntilTheRoomUnmutes) {
   track->muted_ = false;
   room_->push(room::TrackMuted{"me", "TR_mic1", false, true});
   settle();
-  ASSERT_EQ(count<ev::MicMuted>(), 2U);
+  ASSERT_TRUE(counted<ev::MicMuted>(2U));
   EXPECT_FALSE(events.of<ev::MicMuted>()[1].muted);
   EXPECT_FALSE(track->muted());
   EXPECT_TRUE(track->media_enabled());
@@ -259,7 +264,7 @@ TEST_F(SessionLoop, TheRoomsMuteLandingAsThePageSwitchesIsKept) {
     ASSERT_TRUE(command(*session->commands));
     settle();
     EXPECT_TRUE(track->muted());
-    ASSERT_EQ(count<ev::MicMuted>(), mutes + 1);
+    ASSERT_TRUE(counted<ev::MicMuted>(mutes + 1));
     EXPECT_EQ(events.of<ev::MicMuted>().back().by, ev::MuteSource::server);
   }
 }
@@ -272,6 +277,25 @@ TEST_F(SessionLoop, AMuteOfATrackThePublicationNoLongerSendsIsNotTheRooms) {
   ASSERT_TRUE(heartbeat(*session->commands, false));
   settle();
   EXPECT_EQ(count<ev::MicMuted>(), 0U);
+}
+
+TEST_F(SessionLoop, TheRoomsMuteOfARepublishInFlightIsTakenBeforeItsResult) {
+  join();
+  room_->set_publish(Answer::hang);
+  room_->push(room_event::OwnPublicationRemoved{"TR_mic1"});
+  settle();
+  ASSERT_TRUE(heartbeat(*session->commands, false));
+  pass(11s);
+  ASSERT_TRUE(eventually([&] { return platform->calls->contains("publish dtx=false"); }));
+  auto republished = room_->last_track;
+  ASSERT_NE(republished, track);
+  room_->set_locals({{{"TR_mic2", "microphone", room::TrackSource::microphone}, republished}});
+  republished->muted_ = true;
+  room_->push(room::TrackMuted{"me", "TR_mic2", true, true});
+  settle();
+  ASSERT_TRUE(counted<ev::MicMuted>(1U));
+  EXPECT_EQ(events.of<ev::MicMuted>()[0].by, ev::MuteSource::server);
+  EXPECT_FALSE(republished->media_enabled());
 }
 
 TEST_F(SessionLoop, ARemovedPublicationIsRepublishedAfterTenSeconds) {
@@ -481,7 +505,7 @@ TEST_F(SessionLoop, ACaptureStallRestartsOnceAndReportsOnce) {
     pass(2s);
   }
   EXPECT_TRUE(platform->calls->contains("restart recording mic-1"));
-  EXPECT_EQ(count<ev::CaptureStalled>(), 1U);
+  EXPECT_TRUE(counted<ev::CaptureStalled>(1U));
 }
 
 }  // namespace
