@@ -165,4 +165,41 @@ describe('message search', () => {
     await column().locator('.search-list').evaluate((list) => list.scrollTo(0, list.scrollHeight));
     await column().locator('.search-card', { hasText: 'котелок номер 0' }).waitFor();
   });
+
+  it('on a phone the search is a sheet: the hint, the results, its own filters window, and a jump that gives the chat back', async () => {
+    await h.page.setViewportSize({ width: 390, height: 800 });
+    try {
+      addMessages('редкое-слово', 1, Date.now() - 86_400_000 * 2);
+      await h.page.goto(`${h.service.origin}/channels/${GUILD}/${GENERAL}`);
+      await frame().waitFor();
+      // "О чате" of the phone bar opens the chat's own actions, there once the chat is.
+      await h.page.locator('.chat-view .chat-actions').waitFor({ state: 'attached' });
+      const about = h.page.getByRole('button', { name: 'О чате' });
+      await about.click();
+      await h.page.getByRole('menuitem', { name: 'Поиск по сообщениям' }).click();
+      const sheet = h.page.getByRole('dialog', { name: 'Поиск по сообщениям' });
+      await sheet.getByText('Наберите слово или выберите отбор — «от», «имеет», «с упоминанием», — и нажмите «Найти».').waitFor();
+      await expect.poll(() => field().evaluate((input) => input === document.activeElement)).toBe(true);
+      expect(await column().count()).toBe(0);
+
+      await search('редкое-слово');
+      await sheet.getByRole('button', { name: 'Фильтры' }).click();
+      await h.page.getByRole('dialog', { name: 'Фильтры поиска' }).getByRole('button', { name: 'Отмена' }).click();
+      await sheet.getByRole('button', { name: 'Назад' }).click();
+      await expect.poll(() => sheet.count()).toBe(0);
+      await expect.poll(() => about.evaluate((button) => button === document.activeElement)).toBe(true);
+
+      await about.click();
+      await h.page.getByRole('menuitem', { name: 'Поиск по сообщениям' }).click();
+      // The field takes the focus again; its first Escape closes only the suggestions.
+      await expect.poll(() => field().evaluate((input) => input === document.activeElement)).toBe(true);
+      await field().press('Escape');
+      expect(await sheet.count()).toBe(1);
+      await sheet.locator('.search-card', { hasText: 'редкое-слово номер 0' }).click();
+      await expect.poll(() => sheet.count()).toBe(0);
+      await h.page.locator('.chat-vrow', { hasText: 'редкое-слово номер 0' }).waitFor();
+    } finally {
+      await h.page.setViewportSize({ width: 1280, height: 800 });
+    }
+  });
 });

@@ -212,9 +212,9 @@ describe('screenshots of polls', () => {
     } else await h.page.getByRole('button', { name: 'Поиск по сообщениям' }).click();
     await field.fill('девять');
     await field.press('Enter');
-    await h.page.locator('.search-card').first().waitFor();
+    await h.page.locator('.search-card').first().waitFor({ state: 'attached' });
     await inBothThemes(`search-${name}`);
-    await h.page.getByRole('button', { name: 'Закрыть поиск' }).click();
+    await h.page.getByRole('button', { name: name === 'narrow' ? 'Назад' : 'Закрыть поиск' }).click();
     await h.page.goto(`${h.service.origin}${GENERAL}?thread=913000000000000001`);
     await h.page.locator('.thread-panel .chat-vrow', { hasText: 'Берём палатки или едем на день?' }).waitFor();
     await inBothThemes(`thread-${name}`);

@@ -8,7 +8,7 @@ export const HomeView = кусок('друзья', () => import('../screens/Home
 export const SettingsModal = кусок('настройки', () => import('../screens/SettingsModal'));
 export const { ThreadPanel, ThreadDialogs, CreateThreadPanel } = куски('ветки', () => import('../screens/Threads'), ['ThreadPanel', 'ThreadDialogs', 'CreateThreadPanel']);
 export const { TextMenuHost } = куски('меню-текста', () => import('../menus/TextMenu'), ['TextMenuHost']);
-export const { SearchResults } = куски('поиск', () => import('../screens/SearchPanel'), ['SearchDropdown', 'SearchResults', 'SearchFiltersModal']);
+export const { SearchResults, SearchSheet } = куски('поиск', () => import('../screens/SearchPanel'), ['SearchDropdown', 'SearchResults', 'SearchFiltersModal', 'SearchSheet']);
 
 // Screens still to be written load a stand-in under their export names; each line gets its own
 // loader once its screen exists.

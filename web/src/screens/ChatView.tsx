@@ -8,13 +8,13 @@ import { Composer } from '../chat/composer';
 import { MessageFeed } from '../chat/feed/MessageFeed';
 import { ChatHeaderActions, type HeaderPanel } from '../chat/header/ChatHeaderActions';
 import { DM_RIGHTS, guildRights } from '../chat/rows/rights';
-import { ForwardModal, PinsPopover, ReactionsModal, ReportMessageModal, SearchResults } from '../frame/chunkTable';
+import { ForwardModal, PinsPopover, ReactionsModal, ReportMessageModal, SearchResults, SearchSheet } from '../frame/chunkTable';
 import { useMessageWindows } from '../chat/rows/messageWindows';
 import { toggleMembersColumn, useMembersColumn } from '../frame/membersColumn';
 import { useNarrow } from '../frame/narrow';
 import { PanelGuard } from '../frame/PanelGuard';
 import { useSession } from '../session/useSession';
-import { useSearch, закрытьВыдачу } from '../chat/search/searchState';
+import { useSearch, закрытьВыдачу, открытьЛист, войтиВМесто } from '../chat/search/searchState';
 import * as store from '../store';
 import type { Message } from '../store';
 import '../chat/chat.css';
@@ -92,13 +92,20 @@ function ChatViewBody(props: ChatViewProps) {
   const closePanel = useCallback(() => setPanel(null), []);
   // A run on show keeps the results open across navigation and reloads of the server.
   const searchRun = useSearch((state) => state.исполнен !== null && state.место === (guildId ?? channelId));
-  const shownPanel: HeaderPanel = props.headless ? panel : (panel ?? (searchRun ? 'search' : null));
+  const searchSheet = useSearch((state) => state.лист);
+  // On a phone the search lives in its sheet, opened and closed by hand only.
+  const shownPanel: HeaderPanel = props.headless ? panel : (panel ?? (searchRun && !narrow ? 'search' : null));
   const onHeaderOpen = useCallback(
     (next: HeaderPanel, at?: { x: number; y: number }) => {
+      if (next === 'search' && narrow) {
+        // Entering a new scope closes the sheet, so the scope comes first.
+        if (channelId) войтиВМесто(guildId ?? channelId);
+        return открытьЛист(true);
+      }
       if (next === null && shownPanel === 'search') закрытьВыдачу();
       onOpen(next, at);
     },
-    [onOpen, shownPanel],
+    [onOpen, shownPanel, narrow, channelId, guildId],
   );
   const openReactions = useCallback((messageId: string, emoji?: string) => setReactions({ messageId, emoji }), []);
   const closeReactions = useCallback(() => setReactions(null), []);
@@ -142,7 +149,7 @@ function ChatViewBody(props: ChatViewProps) {
           </>
         }
       />
-      {shownPanel === 'search' ? (
+      {shownPanel === 'search' && !narrow ? (
         <aside className="chat-search-column" aria-label="Поиск по сообщениям">
           <PanelGuard название="поиск" тесно ждём="Открываем поиск…">
             <SearchResults channelId={channelId} guildId={guildId} placeName={isDm ? name : `#${name}`} onClose={closePanel} />
@@ -150,6 +157,11 @@ function ChatViewBody(props: ChatViewProps) {
         </aside>
       ) : null}
       </div>
+      {narrow && searchSheet && !props.headless ? (
+        <PanelGuard название="поиск" ждём="Открываем поиск…" приЗакрытии={() => открытьЛист(false)}>
+          <SearchSheet channelId={channelId} guildId={guildId} placeName={isDm ? name : `#${name}`} onClose={closePanel} />
+        </PanelGuard>
+      ) : null}
       {panel === 'pins' && pinsAt ? (
         <PanelGuard название="Закреплённые сообщения" тесно приЗакрытии={closePanel} ждём="Открываем закреплённые…">
           <PinsPopover channelId={channelId} canManage={rights.pin} anchor={pinsAt} onClose={closePanel} />

@@ -151,9 +151,11 @@ export interface SearchFiltersModalProps {
   place: RunPlace & { место: string };
   people: readonly Person[];
   channels: readonly ChannelChoice[];
+  /** Inside the phone search sheet the window says whose filters these are. */
+  title?: string;
 }
 
-export function SearchFiltersModal({ place, people, channels }: SearchFiltersModalProps) {
+export function SearchFiltersModal({ place, people, channels, title = 'Фильтры' }: SearchFiltersModalProps) {
   const query = useSearch((state) => state.черновик);
   const running = useSearch((state) => state.исполнен !== null);
   const me = useSession((state) => state.user?.steamId64);
@@ -175,7 +177,7 @@ export function SearchFiltersModal({ place, people, channels }: SearchFiltersMod
     setTokens(tokens.some((token) => token.вид === вид && token.значение === value) ? tokens.filter((token) => !(token.вид === вид && token.значение === value)) : addToken(tokens, { вид, значение: value, подпись: label }));
   return (
     <Modal
-      title="Фильтры"
+      title={title}
       onClose={close}
       footer={
         <>

@@ -1,6 +1,6 @@
 // The results column: the field on top, then the run's title, notes, failures, and the found
 // messages grouped by channel, with the next page and a jump to each.
-import { CaretDown, X } from '@phosphor-icons/react';
+import { ArrowLeft, CaretDown, X } from '@phosphor-icons/react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { Fragment, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Avatar } from '../../kit/Avatar';
@@ -12,7 +12,7 @@ import { SearchField } from './SearchField';
 import { SearchFiltersModal } from './SearchFiltersModal';
 import { isFinalFailure, type ThreadContext } from './searchReply';
 import { wordsOf, type RunPlace } from './searchRequest';
-import { useSearch, закрытьВыдачу, исполнить, очистить, показатьЕщё, повторить, поставитьПорядок, открытьФильтры, войтиВМесто, type SearchShown } from './searchState';
+import { useSearch, закрытьВыдачу, исполнить, очистить, показатьЕщё, повторить, поставитьПорядок, открытьФильтры, открытьЛист, войтиВМесто, type SearchShown } from './searchState';
 import type { ChannelChoice, Person } from './suggestions';
 import { WHOLE_SERVER, type Черновик } from './tokens';
 import { PreviewPicture } from '../attachments/PreviewPicture';
@@ -31,7 +31,11 @@ export interface SearchResultsProps {
   guildId: string | null;
   placeName: string;
   onClose: () => void;
+  /** On phones: a full-screen sheet with a way back instead of a column beside the chat. */
+  лист?: boolean;
 }
+
+const SHEET_HINT = 'Наберите слово или выберите отбор — «от», «имеет», «с упоминанием», — и нажмите «Найти».';
 
 /** The words marked where they occur, at most six times. */
 export function marked(text: string, words: string): ReactNode[] {
@@ -76,6 +80,8 @@ function usePeopleAndChannels(channelId: string, guildId: string | null): { peop
 }
 
 function jump(message: WireMessage, thread: ThreadContext | undefined, inConversation: boolean): void {
+  // On a phone the sheet gives the chat back before it moves.
+  if (useSearch.getState().лист) открытьЛист(false);
   const state = store.useApp.getState();
   if (thread) {
     if (state.currentChannelId !== thread.parentId) store.selectChannel(thread.parentId);
@@ -264,7 +270,7 @@ function ResultList({ shown, words, inGuild, currentChannel, channelName }: { sh
   );
 }
 
-export function SearchResults({ channelId, guildId, placeName, onClose }: SearchResultsProps) {
+export function SearchResults({ channelId, guildId, placeName, onClose, лист = false }: SearchResultsProps) {
   const место = guildId ?? channelId;
   const run = useSearch((state) => state.исполнен);
   const shown = useSearch((state) => state.выдача);
@@ -287,15 +293,24 @@ export function SearchResults({ channelId, guildId, placeName, onClose }: Search
     <div
       className="search-results"
       onKeyDown={(event) => {
-        if (event.key === 'Escape' && !orderAt && !event.defaultPrevented) close();
+        // The sheet is a window of the layer stack, which takes Escape itself.
+        if (event.key === 'Escape' && !orderAt && !event.defaultPrevented && !лист) close();
       }}
     >
       <div className="search-top">
+        {лист ? (
+          <button type="button" className="icon-button search-back" aria-label="Назад" onClick={onClose}>
+            <ArrowLeft size={20} />
+          </button>
+        ) : null}
         <SearchField place={place} placeName={placeName} people={people} channels={channels} />
-        <button type="button" className="icon-button" aria-label="Закрыть поиск" onClick={close}>
-          <X size={18} />
-        </button>
+        {лист ? null : (
+          <button type="button" className="icon-button" aria-label="Закрыть поиск" onClick={close}>
+            <X size={18} />
+          </button>
+        )}
       </div>
+      {лист && !run ? <p className="search-sheet-hint">{SHEET_HINT}</p> : null}
       {run && shown ? (
         <>
           <div className="search-bar">
@@ -331,7 +346,7 @@ export function SearchResults({ channelId, guildId, placeName, onClose }: Search
           <Body shown={shown} run={run} inGuild={run.сервер !== null} currentChannel={channelId} channelName={channelName} />
         </>
       ) : null}
-      {filtersOpen ? <SearchFiltersModal place={place} people={people} channels={channels} /> : null}
+      {filtersOpen ? <SearchFiltersModal place={place} people={people} channels={channels} title={лист ? 'Фильтры поиска' : undefined} /> : null}
       {orderAt ? (
         <ContextMenu
           x={orderAt.x}
