@@ -16,9 +16,9 @@ import { DmShortcuts } from './rail/DmShortcuts';
 import { NewMessagesPill } from './rail/NewMessagesPill';
 import { RailCard, useRailCard } from './rail/RailCard';
 import { FolderEntry, GuildEntry, type GuildVoice, type TreePlace } from './rail/RailEntries';
-import { folderMenu, guildMenu, type FolderEditorRequest, type RailActions } from './rail/railMenus';
+import { folderCreateRefusal, folderMenu, guildMenu, type FolderEditorRequest, type RailActions } from './rail/railMenus';
 import { railMoveByKey } from './rail/railKeys';
-import { saveRail } from './rail/railSave';
+import { railToast, saveRail } from './rail/railSave';
 import { guildCounts, railOf } from './rail/railView';
 import { useRailDrag } from './rail/useRailDrag';
 import './rail/rail.css';
@@ -104,7 +104,13 @@ export function ServerRail({ closeDrawers }: { closeDrawers: () => void }) {
   const save = useCallback((change: (rail: GuildRail) => GuildRail) => void saveRail(latestRail.current, change), []);
   const actions = useCallback((): RailActions => {
     const owner = captureSessionOwner();
-    return { current: () => owner() && mounted.current, save, openEditor: setEditor, openReport: setReport };
+    // A menu opened a while ago may ask for a folder the rail can no longer make.
+    const openEditor = (request: FolderEditorRequest) => {
+      const refusal = request.mode === 'create' ? folderCreateRefusal(latestRail.current, request.guildId) : null;
+      if (refusal) railToast(refusal);
+      else setEditor(request);
+    };
+    return { current: () => owner() && mounted.current, save, openEditor, openReport: setReport };
   }, [save]);
 
   useRailDrag({

@@ -3,7 +3,7 @@ import { ME, setupRestStub } from '../../store/core/restStubForTests';
 import { setApp } from '../../store/core/useApp';
 import { permMask } from '../../shared/permissionBits';
 import type { GuildSummary } from '../../shared/wire/guilds';
-import { guildMenu, type RailActions } from './railMenus';
+import { folderCreateRefusal, guildMenu, type RailActions } from './railMenus';
 
 setupRestStub();
 
@@ -27,5 +27,17 @@ describe('the server menu on the rail', () => {
     expect(labels(items)).toContain('Настройки сервера');
     items.find((item) => item.label === 'Пожаловаться на сервер')?.onClick?.();
     expect(rail.openReport).toHaveBeenCalledWith({ type: 'guild', id: '910000000000000001', label: 'Северный клуб' });
+  });
+});
+
+describe('making a folder from a menu opened earlier', () => {
+  const changed = 'Список серверов изменился. Откройте меню заново.';
+  it.each([
+    ['two servers on the rail', [{ kind: 'guild', id: 'a' }, { kind: 'guild', id: 'b' }], 'a', null],
+    ['the server is inside a folder', [{ kind: 'folder', id: 'f', name: 'П', color: null, collapsed: true, guildIds: ['a', 'b'] }], 'b', null],
+    ['the server has gone', [{ kind: 'guild', id: 'a' }, { kind: 'guild', id: 'b' }], 'c', changed],
+    ['only one server is left', [{ kind: 'guild', id: 'a' }], 'a', changed],
+  ] as const)('%s', (_, rail, guildId, refusal) => {
+    expect(folderCreateRefusal(rail as never, guildId)).toBe(refusal);
   });
 });

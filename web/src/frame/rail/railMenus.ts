@@ -29,6 +29,14 @@ const guarded = (actions: RailActions, run: () => void) => () => {
   if (actions.current()) run();
 };
 
+const LIST_CHANGED_TEXT = 'Список серверов изменился. Откройте меню заново.';
+
+/** A folder can be made for a server still on the rail, with at least one other to join it. */
+export function folderCreateRefusal(rail: GuildRail, guildId: string): string | null {
+  const ids = rail.flatMap((node) => (node.kind === 'guild' ? [node.id] : node.guildIds));
+  return ids.length < 2 || !ids.includes(guildId) ? LIST_CHANGED_TEXT : null;
+}
+
 export function folderMenu(folder: RailFolder, actions: RailActions): MenuItem[] {
   return [
     { label: 'Настройки папки', onClick: guarded(actions, () => actions.openEditor({ mode: 'edit', folderId: folder.id })) },
