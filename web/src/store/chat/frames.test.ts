@@ -7,6 +7,7 @@ import { send, resetOutbox } from './outbox';
 import { useGuildEvents, засеять } from '../guilds/guildEvents';
 import { stubVoice } from '../core/mediaStubForTests';
 import { Feed } from './messageFeed';
+import { attachmentListPreview, attachmentPreviewLabel } from '../../shared/attachments';
 import { addPendingInteraction, usePrivateReplyStore } from './privateReplies';
 import type { Message } from '../core/types';
 import { app, initialAppState, setApp, useApp } from '../core/useApp';
@@ -137,6 +138,22 @@ describe('message frames', () => {
     expect(ids()).toEqual(['m000002']);
     expect(feed()[0].replyTo).toMatchObject({ deleted: true });
     expect(app().deletedMessageIds.has(original.id)).toBe(true);
+  });
+
+  it('an edit gives a shown toast its new line, except one that stood for an 18+ channel', () => {
+    const plain = wire({ channelId: 'c9' });
+    const adult = wire({ channelId: 'c8' });
+    onEvent({ t: 'msg:new', d: { message: plain, guildId: 'g1', channelName: 'флуд' } });
+    onEvent({ t: 'msg:new', d: { message: adult, guildId: 'g1', channelName: 'взрослый', nsfw: true } });
+    const attachment = { url: '/uploads/0123456789abcdef0123456789abcdef.f.ogg', thumbUrl: '', width: 1, height: 1, voice: true };
+    onEvent({ t: 'msg:edit', d: { message: { ...plain, content: '', attachments: [attachment], edited: true } } });
+    onEvent({ t: 'msg:edit', d: { message: { ...adult, content: 'откровенно', edited: true } } });
+    const preview = (id: string) => app().toasts.find((toast) => toast.id === id)?.preview;
+    expect(preview(plain.id)).toBe(attachmentPreviewLabel(attachmentListPreview([attachment])));
+    expect(preview(plain.id)).not.toBe('');
+    expect(preview(adult.id)).toBe('Сообщение в канале 18+');
+    onEvent({ t: 'msg:edit', d: { message: { ...plain, content: '**исправлено**', edited: true } } });
+    expect(preview(plain.id)).toBe('исправлено');
   });
 
   it('a partial bulk delete says what it skipped', () => {

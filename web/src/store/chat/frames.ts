@@ -5,7 +5,6 @@ import type { ConnectionBoundReply } from '../../gateway/frame';
 import { isSystemKind, звонокПропущен } from '../../shared/messages';
 import { attachmentListPreview } from '../../shared/attachments';
 import { склонение } from '../../shared/text';
-import { строкаПревью } from './messagePreview';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { проверитьБезопасно } from '../../shared/wireValidation';
 import { человечноеОжидание, текстКодаОтказа } from '../../refusals/refusalTexts';
@@ -22,7 +21,7 @@ import { intoReserve } from './historyWindow';
 import { acknowledge, refuse, ownSendTime, finalRefusalText } from './outbox';
 import { changeReactions, readReactionPatch, withReactionsOf } from './reactionCopies';
 import { receiveMessage } from './receiveMessage';
-import { messageToast } from './messageToast';
+import { editedToast, messageToast } from './messageToast';
 import { dropPendingInteraction, takePrivateReply } from './privateReplies';
 import { noteCursor, takeResume } from './resume';
 import { dismissToast, toastsWith, serviceToast } from '../view';
@@ -147,7 +146,7 @@ function onMessageEdit(d: FrameBody): void {
     const update: Partial<AppState> = {};
     if (feed) update.messages = { ...state.messages, [message.channelId]: feed.update((row) => (row.id === message.id ? withReactionsOf(message, row) : quoteOf(row))) };
     update.toasts = state.toasts.map((toast) =>
-      toast.id === message.id && toast.вид === undefined && (toast.повторов ?? 1) === 1 ? { ...toast, preview: строкаПревью(message.content, {}, 200) } : toast,
+      toast.id === message.id && toast.вид === undefined && (toast.повторов ?? 1) === 1 ? editedToast(toast, message) : toast,
     );
     update.dms = state.dms.map((dm) => (dm.lastMessage?.id === message.id && !dm.lastMessage.deleted ? { ...dm, lastMessage: { ...dm.lastMessage, content: message.content } } : dm));
     return update;

@@ -22,6 +22,20 @@ const PREVIEW_WHEN_READ: PropertyDescriptor = {
   configurable: true,
 };
 
+const AGE_LINE = 'Сообщение в канале 18+';
+
+/** The message's own line: its text's preview, or the label of its attachments. */
+const messageLine = (message: Message): string =>
+  message.content.trim() !== '' ? строкаПревью(message.content, {}, 200) : attachmentPreviewLabel(attachmentListPreview(message.attachments));
+
+/** A message toast after an edit of its message: the new line, or itself when that changes nothing.
+ *  A toast that stood for an 18+ channel keeps saying so, since the edit did not make it accepted. */
+export function editedToast(toast: Toast, message: Message): Toast {
+  if (toast.preview === AGE_LINE) return toast;
+  const preview = messageLine(message);
+  return preview === toast.preview ? toast : { ...toast, preview };
+}
+
 function channelName(state: AppState, channelId: string): string | undefined {
   return state.guild?.channels.find((channel) => channel.id === channelId)?.name ?? state.voiceNames[channelId];
 }
@@ -47,8 +61,7 @@ export function messageToast(d: Body, message: Message, channelId: string, guild
   const guild = guildId ? (state.guilds.find((item) => item.id === guildId) ?? null) : null;
   const name = channelName(state, channelId) ?? (typeof d.channelName === 'string' ? d.channelName : undefined);
   const group = state.dms.find((item) => item.id === channelId && item.type === 'group');
-  const line = () =>
-    d.nsfw === true ? 'Сообщение в канале 18+' : message.content.trim() !== '' ? строкаПревью(message.content, {}, 200) : attachmentPreviewLabel(attachmentListPreview(message.attachments));
+  const line = () => (d.nsfw === true ? AGE_LINE : messageLine(message));
   const where = guildId ? `#${name ?? 'канал'} · ${guild?.name ?? 'сервер'}` : (group?.name ?? '');
   return new LazyToast(message, line, where, guildId ? { kind: 'guild', guildId, channelId } : { kind: 'dm', dmId: channelId });
 }
