@@ -37,6 +37,7 @@ import { inShell } from '../bridge/nativeBridge';
 import { SwitcherHost } from '../frame/switcher/SwitcherHost';
 import { ChannelSettingsHost } from '../frame/ChannelSettingsHost';
 import { GuildWindowsHost } from '../frame/GuildWindowsHost';
+import { GuildOnline } from '../members/GuildOnline';
 import { ShortcutsHost } from '../frame/shortcuts/ShortcutsHost';
 import './frame.css';
 
@@ -112,7 +113,10 @@ function NarrowBar({ onMenu, onMembers, membersAvailable }: { onMenu: () => void
       <button type="button" className="icon-button" aria-label="Меню" onClick={onMenu}>
         <List size={22} />
       </button>
-      <h1>{title}</h1>
+      <div className="narrow-bar-title">
+        <h1>{title}</h1>
+        {view === 'guild' ? <GuildOnline /> : null}
+      </div>
       <ConnectionIsland />
       {view === 'dm' ? <DmCallButton /> : null}
       {chatOpen ? (

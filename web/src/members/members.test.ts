@@ -5,6 +5,7 @@ import { permMask } from '../shared/permissionBits';
 import { memberRows, displayName } from './memberRows';
 import { mayMoveBetweenRooms, moderationItems } from './moderationMenu';
 import { outranks, ownRank, rankOf } from './rank';
+import { onlineCount } from './GuildOnline';
 
 const OWNER = '76561198000000001';
 const ADMIN_A = '76561198000000002';
@@ -156,5 +157,18 @@ describe('voice rooms in the moderation menu', () => {
   ])('%s', (_, me, target, permissions, expected) => {
     const g = guild({ me: { permissions, topRole: me === OWNER ? 0 : 1_000_000, owner: me === OWNER, roleIds: [] } });
     expect(mayMoveBetweenRooms(g, me, target, target.steamId64)).toBe(expected);
+  });
+});
+
+describe('members online on the phone’s top bar', () => {
+  it('counts by presence, else by the member record', () => {
+    const members = [
+      { steamId64: 'a', online: true },
+      { steamId64: 'b', online: true },
+      { steamId64: 'c' },
+      { steamId64: 'd', online: false },
+    ];
+    expect(onlineCount(members, { b: false, c: true })).toBe(2);
+    expect(onlineCount(members.slice(2), {})).toBe(0);
   });
 });
