@@ -7,8 +7,7 @@ import { ConfirmDialog } from '../../kit/confirm';
 import { ContextMenu } from '../../menus/ContextMenu';
 import type { MenuItem } from '../../menus/menuItem';
 import { muteMenuItems } from '../../menus/muteMenuItems';
-import { messageSchema, threadNameSchema, type WireMessage } from '../../shared/wire/chat';
-import { запрос } from '../../api/apiClient';
+import { threadNameSchema } from '../../shared/wire/chat';
 import { timeAgo } from '../../shared/timeTexts';
 import { THREAD_LIMITS } from '../../shared/limits';
 import { useSession } from '../../session/useSession';
@@ -24,6 +23,7 @@ import { attachEdgeClose } from './edgeSwipe';
 import { focusAfterThread } from './focusReturn';
 import { useSheetHistory } from './sheetHistory';
 import { useThreadAnnouncement } from './threadAnnouncer';
+import { useRootMessage } from './rootMessage';
 import './threads.css';
 
 export const threadAddress = (thread: ThreadRecord): string => new URL(`/channels/${thread.guildId}/${thread.parentId}?thread=${encodeURIComponent(thread.id)}`, location.origin).href;
@@ -32,31 +32,6 @@ function stateLine(thread: ThreadRecord, rights: ThreadRights): string | null {
   if (thread.locked) return 'Ветка заблокирована — писать в ней могут только модераторы';
   if (isArchived(thread)) return thread.joined && rights.write ? 'Ветка в архиве. Новое сообщение вернёт её' : 'Ветка в архиве';
   return null;
-}
-
-/** The message the thread grew from: from the parent's feed, else fetched once; null when it is gone. */
-type RootMessage = Pick<WireMessage, 'id' | 'authorName' | 'content' | 'gif'>;
-
-function useRootMessage(thread: ThreadRecord): RootMessage | null | undefined {
-  const loaded = store.useApp((state) => state.messages[thread.parentId]?.get(thread.id));
-  const [fetched, setFetched] = useState<RootMessage | null | undefined>(undefined);
-  const wanted = thread.hasRootMessage !== false && !loaded;
-  useEffect(() => {
-    if (!wanted) return;
-    let live = true;
-    void запрос(`/api/channels/${encodeURIComponent(thread.parentId)}/messages?around=${encodeURIComponent(thread.id)}`).then(async (outcome) => {
-      const body = outcome.ok ? await outcome.json() : null;
-      const list = Array.isArray(body) ? body : ((body as { messages?: unknown } | null)?.messages ?? []);
-      const found = Array.isArray(list) ? list.find((item) => (item as { id?: unknown }).id === thread.id) : undefined;
-      const parsed = messageSchema.safeParse(found);
-      if (live) setFetched(parsed.success ? parsed.data : null);
-    });
-    return () => {
-      live = false;
-    };
-  }, [wanted, thread.parentId, thread.id]);
-  if (thread.hasRootMessage === false) return undefined;
-  return loaded ?? fetched;
 }
 
 function Intro({ thread, parentName }: { thread: ThreadRecord; parentName: string }) {
@@ -74,7 +49,15 @@ function Intro({ thread, parentName }: { thread: ThreadRecord; parentName: strin
         {ownerName ? `Ветку начал(а) ${ownerName}` : 'Автор ветки удалён'} в #{parentName} ·{' '}
         {created ? <time title={new Date(created).toLocaleString('ru-RU')}>{timeAgo(created)}</time> : null}
       </p>
-      {root ? (
+      {root === 'loading' ? (
+        <div className="thread-root-loading" role="status" aria-label="Загружаем исходное сообщение">
+          <span className="skeleton-bar" aria-hidden="true" />
+        </div>
+      ) : root && 'failed' in root ? (
+        <p className="thread-root-gone" role="alert">
+          {root.failed}
+        </p>
+      ) : root ? (
         <button type="button" className="thread-root" aria-label={`Исходное сообщение от ${root.authorName} в #${parentName}. Перейти к нему`} onClick={() => store.requestJump(thread.parentId, root.id)}>
           <strong>{root.authorName}</strong> <span>{root.content.slice(0, 600) || (root.gif ? 'GIF' : 'Вложение')}</span>
         </button>
