@@ -171,10 +171,15 @@ TEST_F(StandRoomSession, TheReceiveFloorFollowsTheLineAndShowsInTheStatistics) {
   for (int i = 0; i < 100 && !raised(); ++i) std::this_thread::sleep_for(100ms);
   stand.admin("faults", json{{"dropEveryNth", 0}});
   ASSERT_TRUE(raised()) << log.all();
-  auto before = answer();
-  std::this_thread::sleep_for(1s);
-  delay = receive_delay_ms(before, answer());
-  ASSERT_TRUE(delay);
+  // The buffer grows to a raised floor by stretching what it plays, so a loaded machine may need a
+  // few seconds before a whole window sits above it.
+  for (int window = 0; window < 8; ++window) {
+    auto before = answer();
+    std::this_thread::sleep_for(1s);
+    delay = receive_delay_ms(before, answer());
+    ASSERT_TRUE(delay);
+    if (*delay >= 45 * 0.9) break;
+  }
   EXPECT_GE(*delay, 45 * 0.9) << "the buffer holds at least the 45 ms floor";
   EXPECT_EQ(stop_session(**session, 5s), DetachOutcome::Clean);
 }
