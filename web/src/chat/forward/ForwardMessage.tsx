@@ -3,17 +3,15 @@
 // message is never sent to it twice.
 import { useState } from 'react';
 import { Modal } from '../../kit/Modal';
-import { ПЕРЕСЫЛКА_ЗА_РАЗ } from '../../shared/messages';
 import { склонение } from '../../shared/text';
 import { captureSessionOwner } from '../../session/useSession';
 import * as store from '../../store';
 import type { Message } from '../../store';
 import { CommentField } from './CommentField';
-import type { ForwardOption } from './forwardTargets';
 import { TargetPicker } from './TargetPicker';
-import { showCapNotice } from './capNotice';
 import { useForwardOptions } from './useForwardOptions';
 import { useForwardTargets } from './useForwardTargets';
+import { usePickedTargets } from './usePickedTargets';
 
 const UNCONFIRMED = 'отправка не подтверждена. Проверьте переписку перед новой отправкой';
 const UNCONFIRMED_AGAIN = 'не удалось подтвердить отправку. Повторите отправку';
@@ -41,18 +39,11 @@ const forwardedText = (names: string[]): string => {
 export function ForwardMessage({ message, onClose, portalRoot }: { message: Message; onClose: () => void; portalRoot?: HTMLElement | null }) {
   const { load, retry } = useForwardTargets();
   const { options, sourceNsfw } = useForwardOptions(message, load);
-  const [picked, setPicked] = useState<string[]>([]);
   const [comment, setComment] = useState('');
   const [sending, setSending] = useState(false);
   const [results, setResults] = useState<Record<string, Outcome>>({});
   const locked = (key: string) => results[key]?.unconfirmed === true;
-
-  const toggle = (option: ForwardOption) => {
-    if (locked(option.key)) return;
-    if (picked.includes(option.key)) return setPicked(picked.filter((key) => key !== option.key));
-    if (picked.length >= ПЕРЕСЫЛКА_ЗА_РАЗ) return showCapNotice();
-    setPicked([...picked, option.key]);
-  };
+  const { picked, setPicked, toggle } = usePickedTargets(locked);
 
   const send = async () => {
     const chosen = options.filter((option) => picked.includes(option.key) && !locked(option.key));

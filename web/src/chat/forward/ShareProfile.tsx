@@ -4,15 +4,13 @@
 import { useEffect, useRef, useState } from 'react';
 import { Avatar } from '../../kit/Avatar';
 import { Modal } from '../../kit/Modal';
-import { ПЕРЕСЫЛКА_ЗА_РАЗ } from '../../shared/messages';
 import * as store from '../../store';
 import { CommentField } from './CommentField';
-import type { ForwardOption } from './forwardTargets';
-import { showCapNotice } from './capNotice';
 import { TargetPicker } from './TargetPicker';
 import { useForwardOptions } from './useForwardOptions';
 import { useForwardTargets } from './useForwardTargets';
 import { useLinkCopy } from './useLinkCopy';
+import { usePickedTargets } from './usePickedTargets';
 
 export interface SharedProfile {
   steamId64: string;
@@ -69,7 +67,6 @@ export function ShareProfile({ profile, onClose, portalRoot }: { profile: Shared
   const link = store.profileLink(profile.steamId64);
   const share = useRef<store.ProfileShare | null>(null);
   const live = useRef(true);
-  const [picked, setPicked] = useState<string[]>([]);
   const [comment, setComment] = useState('');
   const [busy, setBusy] = useState<Busy>(null);
   const [results, setResults] = useState<Record<string, store.SendResult>>({});
@@ -83,16 +80,12 @@ export function ShareProfile({ profile, onClose, portalRoot }: { profile: Shared
   }, []);
 
   const attempted = Object.keys(results).length > 0;
+  const { picked, toggle } = usePickedTargets(() => attempted || busy !== null);
   const failed = picked.filter((key) => results[key] && !results[key].ок);
   const doubtful = failed.some((key) => results[key].неизвестно);
   const refused = failed.some((key) => !results[key].неизвестно);
 
-  const toggle = (option: ForwardOption) => {
-    if (attempted || busy) return;
-    if (picked.includes(option.key)) return setPicked(picked.filter((key) => key !== option.key));
-    if (picked.length >= ПЕРЕСЫЛКА_ЗА_РАЗ) return showCapNotice();
-    setPicked([...picked, option.key]);
-  };
+  const nameOf = (key: string) => options.find((option) => option.key === key)?.label ?? '';
 
   const send = async () => {
     const due = picked.filter((key) => !results[key]?.ок);
@@ -107,13 +100,12 @@ export function ShareProfile({ profile, onClose, portalRoot }: { profile: Shared
     const next = { ...results, ...Object.fromEntries(settled) };
     setResults(next);
     if (picked.every((key) => next[key]?.ок)) {
-      const names = picked.map((key) => options.find((option) => option.key === key)?.label ?? '').filter(Boolean);
+      const names = picked.map(nameOf).filter(Boolean);
       store.showToast({ id: `profile-shared-${profile.steamId64}`, authorName: 'Профиль отправлен', preview: names.join(', ') });
       onClose();
     }
   };
 
-  const nameOf = (key: string) => options.find((option) => option.key === key)?.label ?? '';
   return (
     <Modal
       title="Поделиться профилем"
