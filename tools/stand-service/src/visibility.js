@@ -39,6 +39,12 @@ export function findMessage(state, messageId) {
   return null;
 }
 
+/** The stored message, unless it is gone or its channel is hidden from this person. */
+export function seenMessage(state, userId, messageId) {
+  const found = findMessage(state, messageId);
+  return found && !hiddenFrom(state, userId, found.channelId) ? found : null;
+}
+
 /** The server's owner and admins, or whoever holds the manage-messages bit in the channel; in a conversation nobody. */
 export function managesMessages(state, userId, channelId) {
   const thread = threadStoreOf(state).threads.get(channelId);

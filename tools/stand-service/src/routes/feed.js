@@ -4,7 +4,7 @@ import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { dressedAll, feedStoreOf } from '../feedStore.js';
 import { seedChannel, SEED_MAX } from '../feedSeed.js';
-import { findMessage, hiddenFrom } from '../visibility.js';
+import { hiddenFrom, seenMessage } from '../visibility.js';
 
 const PINS_MAX = 50;
 const id = (text) => decodeURIComponent(text);
@@ -16,8 +16,8 @@ function pinChange(method) {
   return route(method, /^\/api\/messages\/([^/]+)\/pin$/, ({ state, req, res, cookies, params }) => {
     const session = signedIn(state, req, cookies, res);
     if (!session) return;
-    const found = findMessage(state, id(params[0]));
-    if (!found || hiddenFrom(state, session.steamId64, found.channelId)) return send(res, 404, { error: 'message-gone' });
+    const found = seenMessage(state, session.steamId64, id(params[0]));
+    if (!found) return send(res, 404, { error: 'message-gone' });
     const pins = feedStoreOf(state).pins;
     const now = pinIdsOf(state, found.channelId).filter((pinned) => pinned !== found.message.id);
     if (method === 'PUT') {

@@ -3,7 +3,7 @@
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { joinedThread as joined, threadStoreOf as storeOf } from '../threadStore.js';
-import { findMessage, guildOfChannel, hiddenFrom, managesMessages } from '../visibility.js';
+import { findMessage, guildOfChannel, managesMessages, seenMessage } from '../visibility.js';
 
 const PAGE_MAX = 100;
 const MEMBERS_PAGE = 100;
@@ -151,17 +151,11 @@ function patchFor(store, messageId, userId) {
   return { messageId, rev: String(entry.rev), reactions, mine };
 }
 
-/** The stored message, unless it is gone or its channel is hidden from this person. */
-function seenMessage(state, session, messageId) {
-  const found = findMessage(state, messageId);
-  return found && !hiddenFrom(state, session.steamId64, found.channelId) ? found : null;
-}
-
 /** Taking away other people's reactions is moderation. */
 function reactionChange(pattern, change, othersToo = () => false) {
   return route(pattern.method, pattern.path, ({ state, res, session, store, params, body }) => {
     const messageId = id(params[0]);
-    const found = seenMessage(state, session, messageId);
+    const found = seenMessage(state, session.steamId64, messageId);
     if (!found) return send(res, 404, { error: 'message-gone' });
     if (othersToo(session, params.slice(1).map(id)) && !managesMessages(state, session.steamId64, found.channelId)) return send(res, 403, { error: 'missing-permission' });
     const entry = reactionsOf(store, messageId);
@@ -262,12 +256,12 @@ export const threadPatterns = [
   membership('DELETE'),
   route('GET', /^\/api\/messages\/([^/]+)\/reactions$/, ({ state, res, session, store, params }) => {
     const messageId = id(params[0]);
-    if (!seenMessage(state, session, messageId)) return send(res, 404, { error: 'message-gone' });
+    if (!seenMessage(state, session.steamId64, messageId)) return send(res, 404, { error: 'message-gone' });
     return send(res, 200, patchFor(store, messageId, session.steamId64));
   }),
   route('GET', /^\/api\/messages\/([^/]+)\/reactions\/([^/]+)$/, ({ state, res, session, store, params, url }) => {
     const messageId = id(params[0]);
-    if (!seenMessage(state, session, messageId)) return send(res, 404, { error: 'message-gone' });
+    if (!seenMessage(state, session.steamId64, messageId)) return send(res, 404, { error: 'message-gone' });
     const limit = Math.min(100, Math.max(1, Number(url.searchParams.get('limit')) || 50));
     const after = url.searchParams.get('after');
     const people = [...(reactionsOf(store, messageId).byEmoji.get(id(params[1])) ?? [])].sort().filter((userId) => !after || userId > after);
