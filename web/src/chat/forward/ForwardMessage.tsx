@@ -3,11 +3,12 @@
 // message is never sent to it twice.
 import { useState } from 'react';
 import { Modal } from '../../kit/Modal';
-import { склонение } from '../../shared/text';
 import { captureSessionOwner } from '../../session/useSession';
 import * as store from '../../store';
 import type { Message } from '../../store';
 import { CommentField } from './CommentField';
+import { ForwardPreview } from './ForwardPreview';
+import type { ForwardOption } from './forwardTargets';
 import { TargetPicker } from './TargetPicker';
 import { useForwardOptions } from './useForwardOptions';
 import { useForwardTargets } from './useForwardTargets';
@@ -20,21 +21,15 @@ interface Outcome {
   ok: boolean;
   reason?: string;
   unconfirmed?: boolean;
+  /** The nonce of the last attempt, which a repeat reuses so the service can tell it apart. */
+  label?: string;
 }
 
-function preview(message: Message): string {
-  if (message.content) return message.content.slice(0, 300);
-  if (message.sticker && 'name' in message.sticker) return message.sticker.name;
-  if (message.gif) return 'GIF';
-  const count = message.attachments?.length ?? 0;
-  return count > 0 ? `${count} ${склонение(count, ['вложение', 'вложения', 'вложений'])}` : '';
+/** "Переслано" or "Переслано <N> адресатам", with up to three names. */
+function forwardedNotice(names: string[]): { authorName: string; preview: string } {
+  const rest = names.length > 3 ? ` и ещё ${names.length - 3}` : '';
+  return { authorName: names.length === 1 ? 'Переслано' : `Переслано ${names.length} адресатам`, preview: names.slice(0, 3).join(', ') + rest };
 }
-
-const forwardedText = (names: string[]): string => {
-  if (names.length === 1) return 'Переслано';
-  const shown = names.slice(0, 3).join(', ');
-  return `Переслано ${names.length} адресатам: ${shown}${names.length > 3 ? ` и ещё ${names.length - 3}` : ''}`;
-};
 
 export function ForwardMessage({ message, onClose, portalRoot }: { message: Message; onClose: () => void; portalRoot?: HTMLElement | null }) {
   const { load, retry } = useForwardTargets();
@@ -45,28 +40,38 @@ export function ForwardMessage({ message, onClose, portalRoot }: { message: Mess
   const locked = (key: string) => results[key]?.unconfirmed === true;
   const { picked, setPicked, toggle } = usePickedTargets(locked);
 
+  const forwardTo = async (option: ForwardOption): Promise<Outcome> => {
+    const previous = results[option.key];
+    let channelId: string | null = option.id;
+    if (option.kind === 'person') channelId = await store.ensureDm(option.id).catch(() => null);
+    if (!channelId) return { ok: false, reason: 'не удалось открыть переписку. Повторите отправку' };
+    const unconfirmed = { ok: false, unconfirmed: true, reason: previous ? UNCONFIRMED_AGAIN : UNCONFIRMED, label: previous?.label };
+    try {
+      const result = await store.forwardMessage(message, channelId, comment, previous?.label);
+      if (result.ок) return { ok: true };
+      if (result.почему === 'сервер не ответил') return { ...unconfirmed, label: result.метка };
+      return { ok: false, reason: result.почему ?? 'не отправлено', label: result.метка };
+    } catch {
+      // Whether the frame went out is not known: the place is locked, never sent to twice.
+      return unconfirmed;
+    }
+  };
+
   const send = async () => {
     const chosen = options.filter((option) => picked.includes(option.key) && !locked(option.key));
     if (chosen.length === 0 || sending) return;
     setSending(true);
     const owner = captureSessionOwner();
-    const settled = await Promise.all(
-      chosen.map(async (option): Promise<[string, Outcome]> => {
-        const channelId = option.kind === 'person' ? await store.ensureDm(option.id) : option.id;
-        if (!channelId) return [option.key, { ok: false, reason: 'не удалось открыть переписку. Повторите отправку' }];
-        const result = await store.forwardMessage(message, channelId, comment);
-        if (result.ок) return [option.key, { ok: true }];
-        const unconfirmed = result.почему === 'сервер не ответил';
-        const again = results[option.key] !== undefined;
-        return [option.key, { ok: false, unconfirmed, reason: unconfirmed ? (again ? UNCONFIRMED_AGAIN : UNCONFIRMED) : (result.почему ?? 'не отправлено') }];
-      }),
-    );
+    const settled = await Promise.all(chosen.map(async (option): Promise<[string, Outcome]> => [option.key, await forwardTo(option)]));
     if (!owner()) return;
     setSending(false);
-    setResults({ ...results, ...Object.fromEntries(settled) });
+    const merged = { ...results, ...Object.fromEntries(settled) };
+    setResults(merged);
     const failed = settled.filter(([, outcome]) => !outcome.ok).map(([key]) => key);
     if (failed.length === 0) {
-      store.showToast({ id: `forwarded-${message.id}`, authorName: forwardedText(chosen.map((option) => option.label)), preview: '' });
+      // Places that took the message in an earlier round of this window count too.
+      const names = options.filter((option) => merged[option.key]?.ok).map((option) => option.label);
+      store.showToast({ id: `forwarded-${message.id}`, ...forwardedNotice(names) });
       onClose();
       return;
     }
@@ -86,7 +91,7 @@ export function ForwardMessage({ message, onClose, portalRoot }: { message: Mess
       className="forward-modal"
       footer={
         <div className="forward-foot">
-          <p className="forward-preview">{preview(message)}</p>
+          <ForwardPreview message={message} />
           {failures.length > 0 ? (
             <div className="forward-failure" role="alert">
               <strong>{unconfirmedAll ? 'Отправка не подтверждена. Проверьте переписку перед новой отправкой.' : unconfirmedAny ? 'Отправка не подтверждена' : 'Не удалось переслать'}</strong>
