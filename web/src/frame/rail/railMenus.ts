@@ -25,7 +25,7 @@ export interface RailActions {
   openReport: (target: ReportTarget) => void;
 }
 
-const guarded = (actions: RailActions, run: () => void) => () => {
+const guarded = (actions: Pick<RailActions, 'current'>, run: () => void) => () => {
   if (actions.current()) run();
 };
 
@@ -45,7 +45,8 @@ export function folderMenu(folder: RailFolder, actions: RailActions): MenuItem[]
   ];
 }
 
-function leaveOrDelete(guild: GuildSummary, own: boolean, actions: RailActions): MenuItem {
+/** The owner deletes the server; anyone else leaves it. Both ask first. */
+export function leaveOrDelete(guild: Pick<GuildSummary, 'id' | 'name'>, own: boolean, actions: Pick<RailActions, 'current'>): MenuItem {
   if (own) {
     return {
       label: 'Удалить сервер',
@@ -62,6 +63,18 @@ function leaveOrDelete(guild: GuildSummary, own: boolean, actions: RailActions):
     onClick: guarded(actions, async () => {
       const yes = await ConfirmDialog({ title: `Покинуть сервер «${guild.name}»?`, message: 'Вы больше не будете видеть его каналы, пока вас не пригласят снова.', confirmLabel: 'Покинуть', danger: true });
       if (yes && actions.current()) await store.leaveGuild(guild.id);
+    }),
+  };
+}
+
+/** The checked item that hides muted channels from the list, saved with the user's settings. */
+export function hideMutedItem(hideMuted: boolean, actions: Pick<RailActions, 'current'>): MenuItem {
+  return {
+    label: 'Скрыть заглушённые каналы',
+    checked: hideMuted,
+    onClick: guarded(actions, async () => {
+      const outcome = await store.saveSettings({ hideMutedChannels: !hideMuted });
+      if (!outcome.ok && outcome.status !== 401) store.showToast({ вид: 'служебное', id: 'hide-muted', authorName: 'в меню сервера', preview: 'Не удалось сохранить — список остался прежним.', тон: 'отказ' });
     }),
   };
 }
@@ -83,15 +96,7 @@ export function guildMenu(guild: GuildSummary, rail: GuildRail, count: GuildCoun
     ...muteMenuItems({ targetId: guild.id, label: 'Заглушить сервер', mutes: state.mutes, levels: state.muteLevels, setMuteFor: store.setMuteFor, unmute: store.unmute, sep: true }),
     { label: 'Пометить прочитанным', disabled: !count || (count.unread === 0 && !count.mention), onClick: guarded(actions, () => void markGuild(guild.id)) },
     { label: 'Пригласить людей', onClick: guarded(actions, () => void inviteTo(guild.id)) },
-    {
-      label: 'Скрыть заглушённые каналы',
-      checked: hideMuted,
-      sep: true,
-      onClick: guarded(actions, async () => {
-        const outcome = await store.saveSettings({ hideMutedChannels: !hideMuted });
-        if (!outcome.ok && outcome.status !== 401) store.showToast({ вид: 'служебное', id: 'hide-muted', authorName: 'в меню сервера', preview: 'Не удалось сохранить — список остался прежним.', тон: 'отказ' });
-      }),
-    },
+    { ...hideMutedItem(hideMuted, actions), sep: true },
     ...(settingsAllowed ? [{ label: 'Настройки сервера', sep: true, onClick: guarded(actions, () => void openSettings(guild.id)) }] : []),
     ...(own ? [] : [{ label: 'Пожаловаться на сервер', sep: !settingsAllowed, onClick: guarded(actions, () => actions.openReport({ type: 'guild', id: guild.id, label: guild.name })) }]),
     leaveOrDelete(guild, own, actions),

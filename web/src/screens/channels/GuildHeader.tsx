@@ -3,60 +3,28 @@
 import { CaretDown, GearSix, UserPlus, Warning, X } from '@phosphor-icons/react';
 import { useRef, useState } from 'react';
 import { BusyButton } from '../../kit/BusyButton';
-import { ConfirmDialog } from '../../kit/confirm';
 import { ContextMenu } from '../../menus/ContextMenu';
-import type { MenuItem } from '../../menus/menuItem';
+import { useNarrow } from '../../frame/narrow';
 import { openInvite } from '../../frame/guildWindows';
 import { useGuildSettingsOpen } from '../../frame/guildSettingsOpen';
 import { usePendingJoinRequestsCount } from '../../frame/pendingJoinRequests';
 import { ownPermissions } from '../../members/rank';
-import { useSession } from '../../session/useSession';
+import { captureSessionOwner, useSession } from '../../session/useSession';
 import { hasPerm } from '../../shared/permissionBits';
 import { можноВНастройкиСервера, можноВРаздел } from '../../shared/settingsSections';
 import type { GuildDetail } from '../../shared/wire/guilds';
 import * as store from '../../store';
+import { guildHeaderMenu, HEADER_MENU_WIDTH } from './guildHeaderMenu';
+import { eventsButtonLabel, type RoomEvent } from './roomEvents';
 
 const MENU_GAP_PX = 6;
+const NO_EVENTS: readonly RoomEvent[] = [];
 
 interface Props {
   guild: GuildDetail;
   manager: boolean;
   onCreateChannel: () => void;
   onCreateCategory: () => void;
-}
-
-function headerMenu(guild: GuildDetail, manager: boolean, own: boolean, hideMuted: boolean, props: Props): MenuItem[] {
-  const items: MenuItem[] = [];
-  if (manager) items.push({ label: 'Создать канал', onClick: props.onCreateChannel }, { label: 'Создать раздел', onClick: props.onCreateCategory });
-  items.push({
-    label: 'Скрыть заглушённые каналы',
-    checked: hideMuted,
-    sep: items.length > 0,
-    onClick: async () => {
-      const outcome = await store.saveSettings({ hideMutedChannels: !hideMuted });
-      if (!outcome.ok && outcome.status !== 401) store.showToast({ вид: 'служебное', id: 'hide-muted', authorName: 'в меню сервера', preview: 'Не удалось сохранить — список остался прежним.', тон: 'отказ' });
-    },
-  });
-  items.push(
-    own
-      ? {
-          label: 'Удалить сервер',
-          danger: true,
-          sep: true,
-          onClick: async () => {
-            if (await ConfirmDialog({ title: `Удалить сервер «${guild.name}»?`, message: 'Сервер, все каналы и переписка будут удалены для всех. Это необратимо.', confirmLabel: 'Удалить сервер', danger: true })) await store.deleteGuild(guild.id);
-          },
-        }
-      : {
-          label: 'Покинуть сервер',
-          danger: true,
-          sep: true,
-          onClick: async () => {
-            if (await ConfirmDialog({ title: `Покинуть сервер «${guild.name}»?`, message: 'Вы больше не будете видеть его каналы, пока вас не пригласят снова.', confirmLabel: 'Покинуть', danger: true })) await store.leaveGuild(guild.id);
-          },
-        },
-  );
-  return items;
 }
 
 function RaidAlert({ guildId }: { guildId: string }) {
@@ -99,13 +67,22 @@ function SettingsGear({ guild, mask }: { guild: GuildDetail; mask: number }) {
   );
 }
 
+/** The menu's opening holds while the same user is signed in and this server is still the open one. */
+function captureHeaderOpening(guildId: string): () => boolean {
+  const owner = captureSessionOwner();
+  return () => owner() && store.useApp.getState().guild?.id === guildId;
+}
+
 export function GuildHeader(props: Props) {
   const { guild, manager } = props;
   const user = useSession((state) => state.user);
-  const [open, setOpen] = useState<{ x: number; y: number; width: number } | null>(null);
+  const narrow = useNarrow();
+  const events = store.useGuildEvents((state) => state.сервера[guild.id]?.events ?? NO_EVENTS);
+  const [open, setOpen] = useState<{ x: number; y: number; current: () => boolean } | null>(null);
   const title = useRef<HTMLButtonElement>(null);
   const hideMuted = (user?.settings as Record<string, unknown> | undefined)?.hideMutedChannels === true;
-  const mask = ownPermissions(guild, user?.steamId64 ?? '');
+  const me = user?.steamId64 ?? '';
+  const mask = ownPermissions(guild, me);
   return (
     <>
       <header className="sidebar-head guild-head">
@@ -118,7 +95,7 @@ export function GuildHeader(props: Props) {
           onClick={() => {
             if (open) return setOpen(null);
             const rect = title.current?.getBoundingClientRect();
-            if (rect) setOpen({ x: rect.left, y: rect.bottom + MENU_GAP_PX, width: Math.max(220, rect.width) });
+            if (rect) setOpen({ x: rect.left, y: rect.bottom + MENU_GAP_PX, current: captureHeaderOpening(guild.id) });
           }}
         >
           <h2>{guild.name}</h2>
@@ -132,7 +109,16 @@ export function GuildHeader(props: Props) {
         {можноВНастройкиСервера(mask) ? <SettingsGear guild={guild} mask={mask} /> : null}
       </header>
       <RaidAlert guildId={guild.id} />
-      {open ? <ContextMenu x={open.x} y={open.y} width={open.width} items={headerMenu(guild, manager, user?.steamId64 === guild.ownerId, hideMuted, props)} ariaLabel={guild.name} onClose={() => setOpen(null)} /> : null}
+      {open ? (
+        <ContextMenu
+          x={open.x}
+          y={open.y}
+          width={HEADER_MENU_WIDTH}
+          items={guildHeaderMenu({ guild, me, mask, manageChannels: manager, hideMuted, narrow, liveEventId: eventsButtonLabel(events).live?.id ?? null, current: open.current, onCreateChannel: props.onCreateChannel, onCreateCategory: props.onCreateCategory })}
+          ariaLabel={guild.name}
+          onClose={() => setOpen(null)}
+        />
+      ) : null}
     </>
   );
 }
