@@ -14,6 +14,8 @@ import { MediaPanel } from '../chat/media/MediaPanel';
 import { MediaStage } from '../chat/media/MediaStage';
 import { ServerRail } from '../frame/ServerRail';
 import { AgeGate } from '../screens/channels/AgeGate';
+import { FirstStepsPanel } from '../screens/channels/FirstStepsPanel';
+import { useFirstSteps } from '../screens/channels/useFirstSteps';
 import { clampSidebar, initialSidebar, storeSidebar } from '../frame/sidebarWidth';
 import { startFrame } from '../frame/startDuties';
 import { useDrawers } from '../frame/useDrawers';
@@ -60,8 +62,10 @@ function MainColumn() {
   const dmId = store.useApp((state) => state.currentDmId);
   const loading = store.useApp((state) => state.guildLoading);
   const gatedName = store.useApp((state) => (state.view === 'guild' && state.currentChannelId && store.закрытВозрастом(state, state.currentChannelId) ? (state.guild?.channels.find((channel) => channel.id === state.currentChannelId)?.name ?? '') : null));
+  const firstSteps = useFirstSteps();
   if (view === 'guild' && loading !== null) return <ServerSkeleton />;
   if (view === 'guild' && channelId && gatedName !== null) return <AgeGate channelId={channelId} name={gatedName} />;
+  if (firstSteps) return <FirstStepsPanel {...firstSteps} />;
   if (view === 'guild' || view === 'dm') {
     return (
       <PanelGuard key={`${view}:${view === 'dm' ? dmId : channelId}`} название="лента сообщений" ждём="Загружаем сообщения…">
