@@ -1,8 +1,9 @@
 // Forwarding and reporting a message against the stand-in: the cap of five targets, a target whose
-// send went unconfirmed locked with its reason, a comment of spaces sent as no details, and the
-// pending report refused with 409.
+// send went unconfirmed locked with its reason, the footer's picture and one that does not open, a
+// comment of spaces sent as no details, and the pending report refused with 409.
 import { beforeEach, describe, expect, it } from 'vitest';
 import { control, seededSignedIn, standRecord, useHarness } from './harness';
+import { solidPng } from './pictures';
 
 const h = useHarness();
 const GUILD = '910000000000000001';
@@ -62,6 +63,30 @@ describe('forwarding', () => {
     await picker.getByRole('region', { name: 'Найдено' }).getByRole('button', { name: ':rocket:' }).click();
     await expect.poll(() => comment.inputValue()).toBe('смотри🚀 сюда');
     expect(await modal('Переслать').count()).toBe(1);
+  });
+  it('the footer shows the picture of the message; a picture that does not open is named instead', async () => {
+    await h.page.goto(`${h.service.origin}/channels/${GUILD}/${GENERAL}`);
+    await frame().waitFor();
+    await h.page.locator('.composer input[type="file"]').setInputFiles([{ name: 'закат.png', mimeType: 'image/png', buffer: solidPng(120, 80, [220, 120, 40]) }]);
+    await h.page.locator('.staging-card:not(.staging-tile)').waitFor({ timeout: 20_000 });
+    await h.page.locator('.composer textarea').fill('закат с крыши');
+    await h.page.locator('.composer textarea').press('Enter');
+    const row = h.page.locator('main .chat-vrow', { hasText: 'закат с крыши' });
+    await row.locator('.att-image[data-state="готово"]').waitFor({ timeout: 20_000 });
+    await row.click({ button: 'right' });
+    await h.page.getByRole('menuitem', { name: 'Переслать' }).click();
+    const picture = modal('Переслать').locator('.forward-preview-picture');
+    await expect.poll(() => picture.evaluate((node: HTMLImageElement) => node.complete && node.naturalWidth > 0)).toBe(true);
+    await h.page.keyboard.press('Escape');
+
+    const stored = h.service.state.chat.channels.get(GENERAL)!.at(-1)!;
+    const gone = { url: `/uploads/${'0'.repeat(32)}.webp`, thumbUrl: `/uploads/${'0'.repeat(32)}.webp`, width: 120, height: 80 };
+    const message = { ...stored, id: '999000000000000002', content: '', attachments: [gone], reactions: [], createdAt: new Date().toISOString() };
+    await control(h.service, 'gateway/push', { frame: { t: 'msg:new', d: { message } } });
+    await h.page.locator('main .chat-vrow', { hasText: 'Картинку не удалось загрузить' }).click({ button: 'right' });
+    await h.page.getByRole('menuitem', { name: 'Переслать' }).click();
+    await modal('Переслать').locator('.forward-preview-line', { hasText: 'Изображение (не открылось)' }).waitFor();
+    expect(await modal('Переслать').locator('.forward-preview-picture').count()).toBe(0);
   });
 });
 

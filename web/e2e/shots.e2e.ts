@@ -77,6 +77,18 @@ describe('screenshots of the frame', () => {
   });
 });
 
+describe('screenshots of a server still being set up', () => {
+  it.each(SIZES)('its first steps in place of the first channel, $name', async ({ name, ...size }) => {
+    await signedInAt(size, GENERAL, async () => {
+      await control(h.service, 'seed', {});
+      const alice = h.service.state.accounts.get('76561198000000001');
+      if (alice) alice.settings = { ...alice.settings, hiddenChecklists: [] };
+    });
+    await h.page.getByText('Добро пожаловать на сервер').waitFor();
+    await inBothThemes(`first-steps-${name}`);
+  });
+});
+
 describe('screenshots of the people screens', () => {
   it.each(SIZES)('members pane, $name', async ({ name, ...size }) => {
     await signedInAt(size, PEOPLE_GENERAL, () => control(h.service, 'seed-people', { members: 300, conversations: 12 }));
@@ -249,5 +261,52 @@ describe('screenshots of attachment editing', () => {
     await h.page.getByRole('region', { name: '2 вложения в сообщении' }).waitFor();
     await h.page.waitForTimeout(1500);
     await inBothThemes(`message-attachments-${name}`);
+  });
+});
+
+describe('screenshots of forwarding', () => {
+  it.each(SIZES)('the forwarding window with a picture and a failed send, $name', async ({ name, ...size }) => {
+    await signedInAt(size, GENERAL);
+    await h.page.locator('.composer input[type="file"]').setInputFiles([{ name: 'закат.png', mimeType: 'image/png', buffer: solidPng(320, 180, [200, 90, 20]) }]);
+    await h.page.locator('.staging-card:not(.staging-tile)').waitFor({ timeout: 15_000 });
+    await h.page.locator('.composer textarea').press('Enter');
+    const row = h.page.locator('.chat-vrow').filter({ has: h.page.locator('.att-image[data-state="готово"]') }).last();
+    await row.waitFor({ timeout: 15_000 });
+    await row.click({ button: 'right' });
+    await h.page.getByRole('menuitem', { name: 'Переслать' }).click();
+    const dialog = h.page.getByRole('dialog', { name: 'Переслать' });
+    await dialog.getByRole('option').first().click();
+    await dialog.getByRole('option').nth(1).click();
+    await dialog.getByRole('textbox', { name: 'Добавить сообщение (необязательно)' }).fill('посмотрите, какой вечер');
+    await dialog.locator('.forward-preview-picture').waitFor();
+    await inBothThemes(`forward-${name}`);
+    await control(h.service, 'gateway/config', { sendMode: 'silent' });
+    await dialog.getByRole('button', { name: 'Отправить' }).click();
+    await dialog.getByRole('alert').waitFor({ timeout: 20_000 });
+    await inBothThemes(`forward-${name}-unconfirmed`);
+  });
+});
+
+describe('screenshots of a group and the server menu', () => {
+  const ALICE = '76561198000000001';
+  const group = () =>
+    control(h.service, 'seed', {}).then(() =>
+      control(h.service, 'seed-group', { id: 'g-trip', name: 'Поход', createdBy: ALICE, memberIds: [ALICE, '76561198000000002', '76561198000000003', '76561198000000004', '76561198000000005'], capacity: 5 }),
+    );
+  it.each(SIZES)('group members, $name', async ({ name, ...size }) => {
+    await signedInAt(size, '/channels/@me/g-trip', group);
+    const voice = { id: '76561198000000003', name: 'Вера Лунная', muted: false, deafened: false, sharing: true, cam: true };
+    await control(h.service, 'gateway/push', { frame: { t: 'voice:state', d: { channelId: 'g-trip', users: [voice, { id: '76561198000000004', name: 'Глеб', muted: true, deafened: false, sharing: false, cam: false }] } } });
+    await h.page.getByRole('button', { name: 'Участники', exact: true }).click();
+    await h.page.getByRole('list', { name: 'Участники группы' }).getByRole('heading', { name: 'В разговоре — 2' }).waitFor();
+    await inBothThemes(`group-members-${name}`);
+  });
+
+  it.each(SIZES)('server menu from the head, $name', async ({ name, ...size }) => {
+    await signedInAt(size, GENERAL);
+    if (name === 'narrow') await h.page.getByRole('button', { name: 'Меню' }).click();
+    await h.page.locator('.guild-title').click();
+    await h.page.getByRole('menu').waitFor();
+    await inBothThemes(`server-head-menu-${name}`);
   });
 });

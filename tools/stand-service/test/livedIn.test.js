@@ -26,6 +26,16 @@ describe('the lived-in account', () => {
     assert.equal(thread.thread.name, 'Поход в субботу');
   });
 
+  test('the first steps of her own server are put away, and a hidden list past its limits is refused', async () => {
+    const patch = (body) => fetch(`${stand.origin}/api/me/settings`, { method: 'PATCH', headers: { cookie, 'content-type': 'application/json' }, body: JSON.stringify(body) });
+    assert.deepEqual((await (await get('/api/me/settings')).json()).hiddenChecklists, ['910000000000000001']);
+    for (const hiddenChecklists of ['910000000000000001', [7], ['x'.repeat(65)], Array.from({ length: 101 }, (_, index) => `g${index}`)]) {
+      assert.equal((await patch({ hiddenChecklists })).status, 400, JSON.stringify(hiddenChecklists).slice(0, 40));
+    }
+    assert.equal((await patch({ hiddenChecklists: ['910000000000000001', 'g2'] })).status, 204);
+    assert.deepEqual((await (await get('/api/me/settings')).json()).hiddenChecklists, ['910000000000000001', 'g2']);
+  });
+
   test('the door of a server the caller is not in, and of a closed one', async () => {
     assert.deepEqual(await (await get('/api/guilds/g-open/door')).json(), { guildId: 'g-open', name: 'Открытый', icon: null, members: 1, badge: null, channelId: 'c-open' });
     const closed = await get('/api/guilds/g-closed/door');

@@ -6,11 +6,12 @@ import { PanelGuard } from './PanelGuard';
 
 export function ChannelSettingsHost() {
   const channelId = useChannelSettingsOpen((state) => state.channelId);
+  const фокус = useChannelSettingsOpen((state) => state.фокус);
   useEffect(() => followChannelSettings(), []);
   if (channelId === null) return null;
   return (
     <PanelGuard название="Настройки канала" приЗакрытии={closeChannelSettings} ждём="Открываем настройки канала…">
-      <ChannelSettingsModal channelId={channelId} onClose={closeChannelSettings} />
+      <ChannelSettingsModal channelId={channelId} фокус={фокус ?? undefined} onClose={closeChannelSettings} />
     </PanelGuard>
   );
 }

@@ -3,10 +3,13 @@
 import { create } from 'zustand';
 import * as store from '../store';
 
-export const useChannelSettingsOpen = create<{ channelId: string | null }>(() => ({ channelId: null }));
+/** `фокус` "topic": the window opens with its topic field focused. */
+export type ChannelSettingsFocus = 'topic';
 
-export const openChannelSettings = (channelId: string): void => useChannelSettingsOpen.setState({ channelId });
-export const closeChannelSettings = (): void => useChannelSettingsOpen.setState({ channelId: null });
+export const useChannelSettingsOpen = create<{ channelId: string | null; фокус: ChannelSettingsFocus | null }>(() => ({ channelId: null, фокус: null }));
+
+export const openChannelSettings = (channelId: string, фокус: ChannelSettingsFocus | null = null): void => useChannelSettingsOpen.setState({ channelId, фокус });
+export const closeChannelSettings = (): void => useChannelSettingsOpen.setState({ channelId: null, фокус: null });
 
 export function followChannelSettings(): () => void {
   return store.useApp.subscribe((state) => {

@@ -5,6 +5,10 @@ import { sessionOf } from './auth.js';
 import { conversationsOf, guildsOf } from './frame.js';
 import { friendsBody } from './friends.js';
 
+const HIDDEN_LISTS_MAX = 100;
+const GUILD_ID_MAX = 64;
+const hiddenListValid = (value) => Array.isArray(value) && value.length <= HIDDEN_LISTS_MAX && value.every((id) => typeof id === 'string' && id.length <= GUILD_ID_MAX);
+
 function account(state, req, cookies, res) {
   const session = sessionOf(state, req, cookies);
   const found = session && !session.revoked ? state.accounts.get(session.steamId64) : null;
@@ -53,7 +57,7 @@ export const sliceRoutes = {
     const found = account(state, req, cookies, res);
     if (!found) return;
     const patch = await readJson(req);
-    if (!patch) return send(res, 400, { error: 'bad-request' });
+    if (!patch || (patch.hiddenChecklists !== undefined && !hiddenListValid(patch.hiddenChecklists))) return send(res, 400, { error: 'bad-request' });
     state.settingsSaves.push(patch);
     found.settings = { ...(found.settings ?? {}), ...patch };
     state.save();

@@ -20,22 +20,26 @@ export function useForwardOptions(source: { channelId: string } | null, load: Ta
     (targets?.channels.find((channel) => channel.id === sourceChannelId)?.nsfw === true || guild?.channels.find((channel) => channel.id === sourceChannelId)?.nsfw === true);
   const [frozen, setFrozen] = useState<ForwardOption[] | null>(null);
   const built = useMemo(() => {
-    const conversations = dms.map((dm) => {
-      const others = dm.members.filter((member) => member.steamId64 !== me);
-      return {
-        id: dm.id,
-        type: dm.type,
-        label: dm.name || others.map((member) => member.nickname || member.name).join(', ') || 'Переписка',
-        memberCount: dm.members.length,
-        handle: others[0]?.name ?? '',
-        otherId: dm.type === 'dm' ? (others[0]?.steamId64 ?? null) : null,
-        freshness: dm.lastMessage?.createdAt ?? dm.createdAt ?? '',
-      };
-    });
     const people = friends
       .map((raw) => raw as { steamId64?: unknown; id?: unknown; name?: unknown; username?: unknown })
       .map((raw) => ({ id: String(raw.steamId64 ?? raw.id ?? ''), name: String(raw.name ?? ''), handle: typeof raw.username === 'string' ? `@${raw.username}` : '' }))
       .filter((friend) => friend.id && friend.name);
+    const conversations = dms.map((dm) => {
+      const others = dm.members.filter((member) => member.steamId64 !== me);
+      const label = dm.name || others.map((member) => member.nickname || member.name).join(', ') || 'Переписка';
+      const other = others[0];
+      // A person's handle when known, else their account name where the label shows another.
+      const handle = people.find((friend) => friend.id === other?.steamId64)?.handle || (other && other.name !== label ? other.name : '');
+      return {
+        id: dm.id,
+        type: dm.type,
+        label,
+        memberCount: dm.members.length,
+        handle,
+        otherId: dm.type === 'dm' ? (other?.steamId64 ?? null) : null,
+        freshness: dm.lastMessage?.createdAt ?? dm.createdAt ?? '',
+      };
+    });
     return forwardOptions({ sourceChannelId, sourceNsfw, currentGuildId: guild?.id ?? null, conversations, friends: people, targets, profile });
   }, [dms, friends, guild?.id, me, sourceChannelId, sourceNsfw, targets, profile]);
   if (targets && frozen === null) setFrozen(built);
