@@ -23,7 +23,7 @@ import { attachEdgeClose } from './edgeSwipe';
 import { focusAfterThread } from './focusReturn';
 import { useSheetHistory } from './sheetHistory';
 import { useThreadAnnouncement } from './threadAnnouncer';
-import { useRootMessage } from './rootMessage';
+import { rootPreviewText, useRootMessage } from './rootMessage';
 import './threads.css';
 
 export const threadAddress = (thread: ThreadRecord): string => new URL(`/channels/${thread.guildId}/${thread.parentId}?thread=${encodeURIComponent(thread.id)}`, location.origin).href;
@@ -59,7 +59,7 @@ function Intro({ thread, parentName }: { thread: ThreadRecord; parentName: strin
         </p>
       ) : root ? (
         <button type="button" className="thread-root" aria-label={`Исходное сообщение от ${root.authorName} в #${parentName}. Перейти к нему`} onClick={() => store.requestJump(thread.parentId, root.id)}>
-          <strong>{root.authorName}</strong> <span>{root.content.slice(0, 600) || (root.gif ? 'GIF' : 'Вложение')}</span>
+          <strong>{root.authorName}</strong> <time dateTime={root.createdAt}>{timeAgo(root.createdAt)}</time> <span>{rootPreviewText(root)}</span>
         </button>
       ) : root === null ? (
         <p className="thread-root-gone">{thread.hasRootMessage === true ? 'Исходное сообщение удалено' : 'Исходное сообщение недоступно'}</p>

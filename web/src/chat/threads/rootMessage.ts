@@ -1,14 +1,20 @@
 // The message a thread grew from: from the parent's loaded feed, else fetched once around the
-// thread's id. Loading, a refusal and a message that is gone each have their own state.
+// thread's id, then kept current by live edits and deletions. Loading, a refusal and a message
+// that is gone each have their own state.
 import { useEffect, useState } from 'react';
 import { запрос } from '../../api/apiClient';
 import { текстНеЗагрузилось } from '../../refusals/refusalTexts';
-import { messageSchema, type WireMessage } from '../../shared/wire/chat';
+import { attachmentLabel, messageSchema, type WireMessage } from '../../shared/wire/chat';
 import * as store from '../../store';
 import type { ThreadRecord } from '../../store/threads';
 
 /** The message the thread grew from: from the parent's feed, else fetched once; null when it is gone. */
-export type RootMessage = Pick<WireMessage, 'id' | 'authorName' | 'content' | 'gif'>;
+export type RootMessage = Pick<WireMessage, 'id' | 'authorName' | 'content' | 'gif' | 'createdAt'> & { attachments?: readonly unknown[] };
+
+const PREVIEW_MAX = 600;
+
+/** The text, else "GIF", else the first attachment's label ("Вложение" when its kind is unknown). */
+export const rootPreviewText = (root: RootMessage): string => root.content.slice(0, PREVIEW_MAX) || (root.gif ? 'GIF' : attachmentLabel(root.attachments));
 export type RootShown = RootMessage | null | 'loading' | { failed: string } | undefined;
 
 export function useRootMessage(thread: ThreadRecord): RootShown {
@@ -33,6 +39,14 @@ export function useRootMessage(thread: ThreadRecord): RootShown {
     return () => {
       live = false;
     };
+  }, [wanted, thread.parentId, thread.id, key]);
+  // A fetched copy is not in the parent's feed, so the store's live updates pass it by.
+  useEffect(() => {
+    if (!wanted) return;
+    return store.onMessageChange((change) => {
+      if (change.вид === 'edit' && change.message.id === thread.id && change.message.channelId === thread.parentId) setFetched({ key, root: change.message });
+      if (change.вид === 'gone' && change.channelId === thread.parentId && change.ids.includes(thread.id)) setFetched({ key, root: null });
+    });
   }, [wanted, thread.parentId, thread.id, key]);
   if (thread.hasRootMessage === false) return undefined;
   if (loaded) return loaded;
