@@ -1,4 +1,5 @@
 // A report about a message: its author as the label and its text, without markup, as the preview.
+import { attachmentLabel } from '../../shared/wire/chat';
 import { строкаПревью, type Message } from '../../store';
 import { ReportModal } from './ReportModal';
 
@@ -7,8 +8,7 @@ const PREVIEW_MAX = 160;
 export function messagePreview(message: Pick<Message, 'content' | 'attachments' | 'gif' | 'sticker'>): string {
   const text = строкаПревью(message.content, {}, PREVIEW_MAX);
   if (text) return text;
-  const first = message.attachments?.[0] as { name?: string } | undefined;
-  if (first) return first.name ?? 'Вложение';
+  if (message.attachments.length > 0) return attachmentLabel(message.attachments);
   if (message.gif) return 'GIF';
   return message.sticker ? 'Стикер' : '';
 }

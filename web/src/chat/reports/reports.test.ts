@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { RequestOutcome } from '../../api/apiClient';
+import { messagePreview } from './ReportMessageModal';
 import { reportFailureText, reportRequest } from './reportTexts';
 
 const outcome = (status: number, error?: string) => ({ ok: false, status, отказ: error ? { error } : null, ждатьМс: 0 }) as unknown as RequestOutcome;
@@ -22,5 +23,14 @@ describe('a report', () => {
     [outcome(0), 'Нет связи с сервером. Попробуйте ещё раз.'],
   ])('a refusal %# reads in its words', (refused, text) => {
     expect(reportFailureText(refused)).toBe(text);
+  });
+
+  it.each([
+    ['the text without markup', { content: '**смотри** <@76561198000000003>' }, 'смотри @человек'],
+    ['the label of its first attachment', { attachments: [{ url: '/uploads/0123456789abcdef0123456789abcdef.f.mp4', thumbUrl: '', width: 1, height: 1, kind: 'file' }] }, 'Видео'],
+    ['GIF', { gif: {} }, 'GIF'],
+    ['a sticker', { sticker: {} }, 'Стикер'],
+  ])('a message is previewed by %s', (_case, parts, text) => {
+    expect(messagePreview({ content: '', attachments: [], ...parts } as never)).toBe(text);
   });
 });
