@@ -1,6 +1,6 @@
 // The server menu opened from the server's title in the sidebar: the rail's server menu in its head
 // form, with the things one does inside the open server and with icons.
-import { CalendarBlank, CalendarPlus, FolderSimplePlus, GearSix, IdentificationCard, Lightning, PlusCircle, UserPlus } from '@phosphor-icons/react';
+import { CalendarBlank, CalendarPlus, FolderSimplePlus, GearSix, IdentificationCard, Lightning, PlusCircle, SignOut, Trash, UserPlus } from '@phosphor-icons/react';
 import { hideMutedItem, leaveOrDelete } from '../../frame/rail/railMenus';
 import { openInvite } from '../../frame/guildWindows';
 import { useGuildSettingsOpen } from '../../frame/guildSettingsOpen';
@@ -57,6 +57,6 @@ export function guildHeaderMenu(inputs: HeaderMenuInputs): MenuItem[] {
   if (hasPerm(mask, 'CREATE_EVENTS') || hasPerm(mask, 'MANAGE_EVENTS')) {
     items.push({ label: 'Создать событие', icon: <CalendarPlus size={ICON} />, onClick: act(() => store.открытьСобытия(guild.id, 'список')) });
   }
-  items.push({ ...hideMutedItem(inputs.hideMuted, { current }), sep: true }, { ...leaveOrDelete(guild, own, { current }), sep: true });
+  items.push({ ...hideMutedItem(inputs.hideMuted, { current }), sep: true }, { ...leaveOrDelete(guild, own, { current }), icon: own ? <Trash size={ICON} /> : <SignOut size={ICON} />, sep: true });
   return items;
 }
