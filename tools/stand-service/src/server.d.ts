@@ -84,6 +84,8 @@ export interface StandService {
     guilds: Map<string, StandGuild>;
     invites: Map<string, { guildId: string }>;
     groupInvites: Map<string, { name: string | null; capacity?: number; members: Set<string> }>;
+    /** Direct and group conversations by channel id: their participants. */
+    conversations: Map<string, Set<string>>;
     savedAccounts: string[];
     steamPending: StandSteamPending | null;
     /** Messages by channel, oldest first. */

@@ -26,6 +26,7 @@ import { reportPatterns, reportRoutes } from './routes/reports.js';
 import { forwardTargetPatterns } from './routes/forwardTargets.js';
 import { serveStatic } from './static.js';
 import { directPatterns } from './routes/directs.js';
+import { groupPatterns, groupSeedRoutes } from './routes/groups.js';
 import { historyPatterns } from './routes/history.js';
 import { uploadPatterns } from './routes/uploads.js';
 import { guildEventPatterns } from './routes/guildEvents.js';
@@ -44,6 +45,8 @@ PATTERNS.push(...threadPatterns, ...searchPatterns, ...reportPatterns, ...forwar
 Object.assign(ROUTES, reportRoutes);
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/', '/gif-service/'];
 PATTERNS.push(...directPatterns, ...gifServicePatterns);
+PATTERNS.unshift(...groupPatterns);
+Object.assign(ROUTES, groupSeedRoutes);
 PATTERNS.unshift(...historyPatterns, ...uploadPatterns);
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));

@@ -85,6 +85,8 @@ export async function createState(options = {}) {
     groupInvites: new Map(),
     // Direct and group conversations by channel id: the set of their participants.
     conversations: new Map(),
+    // Groups among them by channel id: {name, createdBy, capacity}.
+    groups: new Map(),
     // Accounts saved on this device, by id, newest last.
     savedAccounts: [],
     // Who sits in which voice room, by channel id, as the last `voice:state` frame said.
@@ -158,6 +160,7 @@ export async function createState(options = {}) {
     state.invites.clear();
     state.groupInvites.clear();
     state.conversations.clear();
+    state.groups.clear();
     state.savedAccounts.length = 0;
     state.circles?.clear();
     state.steamFriends = null;

@@ -7,6 +7,8 @@ import { ChannelList, ChatView, CreateThreadPanel, GuildProfileDialog, GuildSett
 import { closeGuildSettings, useGuildSettingsOpen } from '../frame/guildSettingsOpen';
 import { ColumnResizer } from '../frame/ColumnResizer';
 import { MembersList } from '../members/MembersList';
+import { GroupMembersList } from '../members/GroupMembersList';
+import { useGroupMembersColumn } from '../frame/groupMembersColumn';
 import { useMembersColumn } from '../frame/membersColumn';
 import { useNarrow } from '../frame/narrow';
 import { PanelGuard } from '../frame/PanelGuard';
@@ -46,12 +48,21 @@ import './frame.css';
 // On macOS the system draws the shell's title bar.
 const macShell = (): boolean => inShell() && /Mac/.test(navigator.platform);
 
-/** The members pane of the open server. */
+const openGroup = (state: store.AppState) => (state.view === 'dm' ? (state.dms.find((dm) => dm.id === state.currentDmId && dm.type === 'group') ?? null) : null);
+
+/** The members pane: the open server's members, or the open group conversation's. */
 export function MembersPane() {
-  const guild = store.useApp((state) => state.guild);
+  const guild = store.useApp((state) => (state.view === 'guild' ? state.guild : null));
+  const group = store.useApp(openGroup);
   return (
     <aside className="members-pane" aria-label="Участники" data-область="участники">
-      {guild ? <MembersList /> : null}
+      {group ? (
+        <PanelGuard название="Список участников" тесно>
+          <GroupMembersList group={group} />
+        </PanelGuard>
+      ) : guild ? (
+        <MembersList />
+      ) : null}
     </aside>
   );
 }
@@ -204,13 +215,15 @@ export default function AppShell() {
   const root = useRef<HTMLDivElement>(null);
   const [width, setWidth, commitWidth] = useSidebarWidth();
   const membersHidden = useMembersColumn((state) => state.hidden);
-  const membersAvailable = view === 'guild';
+  const groupMembersShown = useGroupMembersColumn((state) => state.shown);
+  const groupOpen = store.useApp((state) => openGroup(state) !== null);
+  const membersAvailable = view === 'guild' || groupOpen;
   const drawers = useDrawers(root as RefObject<HTMLElement | null>, narrow, membersAvailable);
   useFrameStart();
   useTextMenuInterception();
   if (!user) return null;
   const sideThread = threadOpen || threadCreating;
-  const membersShown = membersAvailable && (narrow || !membersHidden) && !(sideThread && !narrow);
+  const membersShown = membersAvailable && (narrow || (groupOpen ? groupMembersShown : !membersHidden)) && !(sideThread && !narrow);
   return (
     <div ref={root} className="app-frame" data-narrow={narrow ? '' : undefined} data-drawer={drawers.open ?? undefined}>
       {narrow || macShell() ? null : <TitleBar />}

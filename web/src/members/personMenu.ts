@@ -23,7 +23,8 @@ export interface PersonMenuOptions {
   withoutBlock?: boolean;
 }
 
-const GROUP_LIMIT = 10;
+/** The group member limit when a group does not carry its own capacity. */
+export const GROUP_LIMIT = 10;
 const NICKNAME_MAX = 32;
 const has = (list: readonly Record<string, unknown>[], id: string) => list.some((entry) => entry.steamId64 === id);
 

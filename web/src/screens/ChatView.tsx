@@ -11,6 +11,7 @@ import { DM_RIGHTS, guildRights } from '../chat/rows/rights';
 import { ForwardModal, PinsPopover, ReactionsModal, ReportMessageModal, SearchResults, SearchSheet } from '../frame/chunkTable';
 import { useMessageWindows } from '../chat/rows/messageWindows';
 import { toggleMembersColumn, useMembersColumn } from '../frame/membersColumn';
+import { toggleGroupMembers, useGroupMembersColumn } from '../frame/groupMembersColumn';
 import { useNarrow } from '../frame/narrow';
 import { PanelGuard } from '../frame/PanelGuard';
 import { useSession } from '../session/useSession';
@@ -76,6 +77,7 @@ function ChatViewBody(props: ChatViewProps) {
   const { channelId, channel, dm, isDm, guildId, name, place, rights } = usePlace(props);
   const narrow = useNarrow();
   const membersHidden = useMembersColumn((state) => state.hidden);
+  const groupMembersShown = useGroupMembersColumn((state) => state.shown);
   const [panel, setPanel] = useState<HeaderPanel>(null);
   const [pinsAt, setPinsAt] = useState<{ x: number; y: number } | null>(null);
   const [reactions, setReactions] = useState<ReactionsShown | null>(null);
@@ -124,8 +126,8 @@ function ChatViewBody(props: ChatViewProps) {
             narrow={narrow}
             open={shownPanel}
             onOpen={onHeaderOpen}
-            onMembers={!narrow && !isDm ? toggleMembersColumn : undefined}
-            membersShown={!membersHidden}
+            onMembers={narrow ? undefined : place === 'group' ? toggleGroupMembers : !isDm ? toggleMembersColumn : undefined}
+            membersShown={place === 'group' ? groupMembersShown : !membersHidden}
             onThreads={place === 'text' ? (at) => store.openThreadBrowser(channelId, { x: at.x - 420, y: at.y }) : undefined}
           />
         </ChatHead>

@@ -4,10 +4,10 @@
 import { createHash } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { sessionOf } from './auth.js';
+import { GROUP_MAX } from './groups.js';
 
 const PERSON = /^(?:\d{17}|u[a-z0-9]{16,40})$/;
 const OPERATION = /^[0-9a-f-]{36}$/i;
-const GROUP_MAX = 10;
 const groupsByState = new WeakMap();
 
 function member(state, steamId64) {
@@ -40,6 +40,7 @@ function createGroup(state, me, group, operationId, res) {
   if (!replayed) groups.set(key, { id: `g${idOf(key)}`, members });
   const known = groups.get(key);
   state.conversations.set(known.id, new Set(known.members));
+  if (!state.groups.has(known.id)) state.groups.set(known.id, { name: null, createdBy: me, capacity: GROUP_MAX });
   return send(res, 200, {
     id: known.id,
     type: 'group',

@@ -20,7 +20,9 @@ export function conversationsOf(state, me) {
     .map(([id, members]) => {
       const last = state.chat.channels.get(id)?.at(-1);
       const lastMessage = last ? { id: last.id, content: last.content, authorId: last.authorId, authorName: last.authorName, createdAt: last.createdAt } : null;
-      return { id, type: members.size > 2 ? 'group' : 'dm', name: null, icon: null, members: [...members].map(person), lastMessage };
+      const group = state.groups.get(id);
+      const about = group ? { type: 'group', name: group.name, createdBy: group.createdBy, capacity: group.capacity } : { type: members.size > 2 ? 'group' : 'dm', name: null };
+      return { id, ...about, icon: null, members: [...members].map(person), lastMessage };
     });
 }
 

@@ -90,8 +90,6 @@ export const moderationPatterns = [
   plainChange('DELETE', /^\/api\/dms\/([^/]+)$/),
   plainChange('POST', /^\/api\/dms\/([^/]+)\/leave$/),
   plainChange('POST', /^\/api\/dms\/([^/]+)\/owner$/),
-  plainChange('POST', /^\/api\/dms\/([^/]+)\/members$/),
-  plainChange('DELETE', /^\/api\/dms\/([^/]+)\/members\/([^/]+)$/),
   plainChange('DELETE', /^\/api\/friends\/([^/]+)$/),
   plainChange('PUT', /^\/api\/friends\/([^/]+)\/nickname$/),
   plainChange('POST', /^\/api\/users\/([^/]+)\/(?:block|ignore)$/),
