@@ -1,7 +1,9 @@
 // The searchable list of places of the forwarding window: a combobox over multi-select rows, with
 // the notes and empty states of channels still loading or not loaded.
+import { Hash, SpeakerHigh } from '@phosphor-icons/react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { Avatar } from '../../kit/Avatar';
 import { matchesSearch, type ForwardOption } from './forwardTargets';
 import { useRetryOpen, type TargetsLoad } from './useForwardTargets';
 
@@ -80,6 +82,13 @@ export function TargetPicker({ profile, options, load, retry, sourceNsfw, picked
         className="forward-row"
         onClick={() => toggle(option)}
       >
+        {option.face ? (
+          <Avatar name={option.label} seed={option.face.seed} src={option.face.src} size={32} />
+        ) : (
+          <span className="forward-row-glyph" aria-hidden="true">
+            {option.voice ? <SpeakerHigh size={20} /> : <Hash size={20} />}
+          </span>
+        )}
         <span className="forward-row-text">
           <span className="forward-row-label">{option.label}</span>
           <span className="forward-row-sub">{reason ?? option.sub}</span>

@@ -20,12 +20,12 @@ const input = (extra: Partial<OptionsInput>): OptionsInput => ({
   sourceNsfw: false,
   currentGuildId: 'g1',
   conversations: [
-    { id: 'dm-old', type: 'dm', label: 'Вера', memberCount: 2, handle: 'vera', otherId: 'u-vera', freshness: '2026-01-01T00:00:00Z' },
-    { id: 'grp', type: 'group', label: 'Поход', memberCount: 3, handle: '', otherId: null, freshness: '2026-02-01T00:00:00Z' },
+    { id: 'dm-old', type: 'dm', label: 'Вера', memberCount: 2, handle: 'vera', otherId: 'u-vera', avatar: null, freshness: '2026-01-01T00:00:00Z' },
+    { id: 'grp', type: 'group', label: 'Поход', memberCount: 3, handle: '', otherId: null, avatar: '/uploads/g.webp', freshness: '2026-02-01T00:00:00Z' },
   ],
   friends: [
-    { id: 'u-vera', name: 'Вера', handle: '@vera' },
-    { id: 'u-gleb', name: 'Глеб', handle: '@gleb' },
+    { id: 'u-vera', name: 'Вера', handle: '@vera', avatar: null },
+    { id: 'u-gleb', name: 'Глеб', handle: '@gleb', avatar: null },
   ],
   targets,
   ...extra,
@@ -34,7 +34,7 @@ const input = (extra: Partial<OptionsInput>): OptionsInput => ({
 describe('forward targets', () => {
   it('conversations by freshness, this server, friends without one, other servers; never the source', () => {
     expect(forwardOptions(input({})).map((option) => option.key)).toEqual(['group-grp', 'dm-dm-old', 'channel-c-adult', 'channel-c-news', 'person-u-gleb', 'channel-c-far', 'channel-c-far-adult']);
-    expect(forwardOptions(input({})).find((option) => option.key === 'group-grp')?.sub).toBe('3 участника');
+    expect(forwardOptions(input({})).find((option) => option.key === 'group-grp')).toMatchObject({ sub: '3 участника', face: { seed: 'grp', src: '/uploads/g.webp' } });
   });
 
   it('a profile goes to conversations and channels, never to a friend without a conversation', () => {

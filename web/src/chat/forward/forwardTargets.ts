@@ -29,6 +29,9 @@ export interface ForwardOption {
   sub: string;
   /** What a screen reader hears for a channel row. */
   spoken: string;
+  /** The face of a conversation, group or person; channels show their glyph instead. */
+  face?: { seed: string; src: string | null };
+  voice?: boolean;
 }
 
 export interface Conversation {
@@ -39,6 +42,7 @@ export interface Conversation {
   handle: string;
   /** The other person of a direct conversation. */
   otherId: string | null;
+  avatar: string | null;
   freshness: string;
 }
 
@@ -46,6 +50,7 @@ export interface Friend {
   id: string;
   name: string;
   handle: string;
+  avatar: string | null;
 }
 
 /** Allowed when the source is not an 18+ channel or the target is one. */
@@ -72,6 +77,7 @@ export function forwardOptions(input: OptionsInput): ForwardOption[] {
       label: item.voice ? item.name : `#${item.name}`,
       sub: guildName,
       spoken: `${item.voice ? 'Чат голосового канала' : 'Канал'} ${item.name}${guildName ? `, сервер ${guildName}` : ''}`,
+      voice: item.voice === true,
     };
   };
   const channels = (input.targets?.channels ?? []).filter((item) => item.id !== input.sourceChannelId && пересылкаИз18Можно(input.sourceNsfw, item.nsfw === true));
@@ -89,12 +95,15 @@ export function forwardOptions(input: OptionsInput): ForwardOption[] {
         label: item.label,
         sub: item.type === 'group' ? `${item.memberCount} ${склонение(item.memberCount, ['участник', 'участника', 'участников'])}` : item.handle,
         spoken: item.label,
+        face: { seed: item.otherId ?? item.id, src: item.avatar },
       }),
     );
   const talking = new Set(input.conversations.map((item) => item.otherId));
   const people = input.friends
     .filter((friend) => !input.profile && !talking.has(friend.id))
-    .map((friend): ForwardOption => ({ key: `person-${friend.id}`, kind: 'person', id: friend.id, label: friend.name, sub: friend.handle, spoken: friend.name }));
+    .map(
+      (friend): ForwardOption => ({ key: `person-${friend.id}`, kind: 'person', id: friend.id, label: friend.name, sub: friend.handle, spoken: friend.name, face: { seed: friend.id, src: friend.avatar } }),
+    );
   return [...conversations, ...here, ...people, ...elsewhere];
 }
 

@@ -21,8 +21,13 @@ export function useForwardOptions(source: { channelId: string } | null, load: Ta
   const [frozen, setFrozen] = useState<ForwardOption[] | null>(null);
   const built = useMemo(() => {
     const people = friends
-      .map((raw) => raw as { steamId64?: unknown; id?: unknown; name?: unknown; username?: unknown })
-      .map((raw) => ({ id: String(raw.steamId64 ?? raw.id ?? ''), name: String(raw.name ?? ''), handle: typeof raw.username === 'string' ? `@${raw.username}` : '' }))
+      .map((raw) => raw as { steamId64?: unknown; id?: unknown; name?: unknown; username?: unknown; avatar?: unknown })
+      .map((raw) => ({
+        id: String(raw.steamId64 ?? raw.id ?? ''),
+        name: String(raw.name ?? ''),
+        handle: typeof raw.username === 'string' ? `@${raw.username}` : '',
+        avatar: typeof raw.avatar === 'string' ? raw.avatar : null,
+      }))
       .filter((friend) => friend.id && friend.name);
     const conversations = dms.map((dm) => {
       const others = dm.members.filter((member) => member.steamId64 !== me);
@@ -37,6 +42,7 @@ export function useForwardOptions(source: { channelId: string } | null, load: Ta
         memberCount: dm.members.length,
         handle,
         otherId: dm.type === 'dm' ? (other?.steamId64 ?? null) : null,
+        avatar: dm.type === 'group' ? dm.icon : (other?.avatar ?? null),
         freshness: dm.lastMessage?.createdAt ?? dm.createdAt ?? '',
       };
     });
