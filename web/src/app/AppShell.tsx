@@ -43,6 +43,7 @@ import { ChannelSettingsHost } from '../frame/ChannelSettingsHost';
 import { GuildWindowsHost } from '../frame/GuildWindowsHost';
 import { GuildOnline } from '../members/GuildOnline';
 import { ShortcutsHost } from '../frame/shortcuts/ShortcutsHost';
+import { SpokenAnnouncements } from '../frame/SpokenAnnouncements';
 import './frame.css';
 
 // On macOS the system draws the shell's title bar.
@@ -266,6 +267,7 @@ export default function AppShell() {
       <GuildWindowsHost />
       <ShortcutsHost />
       <Toaster />
+      <SpokenAnnouncements />
       <MediaStage narrow={narrow} />
       <ConfirmHost />
       <TextMenu />

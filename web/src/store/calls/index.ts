@@ -11,3 +11,4 @@ export { закрытьЧатГолосового, открытьЧатГоло�
 export { markDeletedChannels } from './voiceFrames';
 export { toVoiceUser } from './voiceUser';
 export { useSoundBubbles, показатьПузырь, убратьПузыри, type SoundBubble } from './soundBubbles';
+export { soundAnnouncements } from './soundAnnouncements';
