@@ -5,6 +5,7 @@ import { useVirtualizer } from '@tanstack/react-virtual';
 import { Fragment, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Avatar } from '../../kit/Avatar';
 import { ContextMenu } from '../../menus/ContextMenu';
+import { видВложения } from '../../shared/attachments';
 import { склонение } from '../../shared/text';
 import type { WireMessage } from '../../shared/wire/chat';
 import * as store from '../../store';
@@ -16,6 +17,7 @@ import { useSearch, закрытьВыдачу, исполнить, очисти
 import type { ChannelChoice, Person } from './suggestions';
 import { WHOLE_SERVER, type Черновик } from './tokens';
 import { PreviewPicture } from '../attachments/PreviewPicture';
+import { ResultFile, ResultGif, ResultSticker } from './ResultMedia';
 import './search.css';
 
 const PREVIEW_MAX = 600;
@@ -97,9 +99,9 @@ function jump(message: WireMessage, thread: ThreadContext | undefined, inConvers
 
 function ResultCard({ message, words, place, stale, onJump }: { message: WireMessage; words: string; place: string | null; stale: boolean; onJump: () => void }) {
   const text = message.content.slice(0, PREVIEW_MAX);
-  const images = (message.attachments ?? []).filter((item) => item.kind !== 'file').slice(0, IMAGES_MAX);
-  const files = (message.attachments ?? []).filter((item) => item.kind === 'file').slice(0, FILES_MAX);
-  const sticker = message.sticker && 'name' in message.sticker ? message.sticker.name : message.sticker ? 'Стикер удалён' : null;
+  // A video or a file without the file mark is still no picture.
+  const images = (message.attachments ?? []).filter((item) => видВложения(item) === 'image').slice(0, IMAGES_MAX);
+  const files = (message.attachments ?? []).filter((item) => видВложения(item) !== 'image').slice(0, FILES_MAX);
   return (
     <article className="search-card" data-message-id={message.id} aria-disabled={stale || undefined} onClick={stale ? undefined : onJump}>
       <Avatar name={message.authorName} seed={message.authorId} src={message.authorAvatar ?? undefined} size={32} />
@@ -109,8 +111,8 @@ function ResultCard({ message, words, place, stale, onJump }: { message: WireMes
           <time dateTime={message.createdAt}>{timeLabel(message.createdAt)}</time>
         </div>
         {text ? <p className="search-card-text">{marked(text, words)}</p> : null}
-        {sticker ? <p className="search-card-extra">{sticker}</p> : null}
-        {message.gif ? <p className="search-card-extra">GIF</p> : null}
+        {message.sticker ? <ResultSticker sticker={message.sticker} /> : null}
+        {message.gif ? <ResultGif gif={message.gif} /> : null}
         {images.length > 0 ? (
           <div className="search-card-images">
             {images.map((image) =>
@@ -125,9 +127,7 @@ function ResultCard({ message, words, place, stale, onJump }: { message: WireMes
           </div>
         ) : null}
         {files.map((file) => (
-          <p key={file.url} className="search-card-extra">
-            {file.spoiler ? 'Скрытое вложение' : (file.name ?? 'Файл')}
-          </p>
+          <ResultFile key={file.url} file={file} />
         ))}
       </div>
       <button
