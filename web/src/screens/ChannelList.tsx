@@ -24,7 +24,7 @@ import { ownPermissions } from '../members/rank';
 import { hasPerm } from '../shared/permissionBits';
 import { GuildEventsButton } from './channels/GuildEvents';
 import { BoostBar, GuildBanner } from './channels/GuildBanner';
-import { GuildHeader } from './channels/GuildHeader';
+import { GuildHeader, NoGuildHeader } from './channels/GuildHeader';
 import { joinVoice } from './channels/joinRoom';
 import { JumpPills } from '../frame/JumpPills';
 import { useChannelDrag, type ChannelDropTarget } from './channels/useChannelDrag';
@@ -61,7 +61,7 @@ function copyLink(guildId: string, channelId: string): void {
 
 export default function ChannelList() {
   const guild = store.useApp((state) => state.guild);
-  return guild ? <GuildChannels guild={guild} /> : null;
+  return guild ? <GuildChannels guild={guild} /> : <NoGuildHeader />;
 }
 
 function GuildChannels({ guild }: { guild: GuildDetail }) {

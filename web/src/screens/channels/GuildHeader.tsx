@@ -2,7 +2,9 @@
 // the settings gear with what waits there, and the raid alert while the server's raid protection holds.
 import { CaretDown, GearSix, UserPlus, Warning, X } from '@phosphor-icons/react';
 import { useRef, useState } from 'react';
+import { BadgeRow } from '../../kit/Badges';
 import { BusyButton } from '../../kit/BusyButton';
+import type { Rect } from '../../kit/placement';
 import { ContextMenu } from '../../menus/ContextMenu';
 import { useNarrow } from '../../frame/narrow';
 import { openInvite } from '../../frame/guildWindows';
@@ -13,11 +15,11 @@ import { captureSessionOwner, useSession } from '../../session/useSession';
 import { hasPerm } from '../../shared/permissionBits';
 import { можноВНастройкиСервера, можноВРаздел } from '../../shared/settingsSections';
 import type { GuildDetail } from '../../shared/wire/guilds';
+import { званиеПодходит, званияИзПоля } from '../../shared/wire/people';
 import * as store from '../../store';
 import { guildHeaderMenu, HEADER_MENU_WIDTH } from './guildHeaderMenu';
 import { eventsButtonLabel, type RoomEvent } from './roomEvents';
 
-const MENU_GAP_PX = 6;
 const NO_EVENTS: readonly RoomEvent[] = [];
 
 interface Props {
@@ -78,11 +80,13 @@ export function GuildHeader(props: Props) {
   const user = useSession((state) => state.user);
   const narrow = useNarrow();
   const events = store.useGuildEvents((state) => state.сервера[guild.id]?.events ?? NO_EVENTS);
-  const [open, setOpen] = useState<{ x: number; y: number; current: () => boolean } | null>(null);
+  const [open, setOpen] = useState<{ anchor: Rect; current: () => boolean } | null>(null);
   const title = useRef<HTMLButtonElement>(null);
   const hideMuted = (user?.settings as Record<string, unknown> | undefined)?.hideMutedChannels === true;
   const me = user?.steamId64 ?? '';
   const mask = ownPermissions(guild, me);
+  const listedBadge = store.useApp((state) => state.guilds.find((item) => item.id === guild.id)?.badge ?? null);
+  const badges = званияИзПоля(guild.badge ?? listedBadge).filter((key) => званиеПодходит(key, 'сервер'));
   return (
     <>
       <header className="sidebar-head guild-head">
@@ -95,10 +99,11 @@ export function GuildHeader(props: Props) {
           onClick={() => {
             if (open) return setOpen(null);
             const rect = title.current?.getBoundingClientRect();
-            if (rect) setOpen({ x: rect.left, y: rect.bottom + MENU_GAP_PX, current: captureHeaderOpening(guild.id) });
+            if (rect) setOpen({ anchor: { left: rect.left, top: rect.top, width: rect.width, height: rect.height }, current: captureHeaderOpening(guild.id) });
           }}
         >
           <h2>{guild.name}</h2>
+          <BadgeRow keys={badges} size={14} />
           {open ? <X size={16} aria-hidden="true" /> : <CaretDown size={16} aria-hidden="true" />}
         </button>
         {hasPerm(mask, 'CREATE_INVITE') ? (
@@ -111,8 +116,9 @@ export function GuildHeader(props: Props) {
       <RaidAlert guildId={guild.id} />
       {open ? (
         <ContextMenu
-          x={open.x}
-          y={open.y}
+          x={open.anchor.left}
+          y={open.anchor.top + open.anchor.height}
+          якорь={open.anchor}
           width={HEADER_MENU_WIDTH}
           items={guildHeaderMenu({ guild, me, mask, manageChannels: manager, hideMuted, narrow, liveEventId: eventsButtonLabel(events).live?.id ?? null, current: open.current, onCreateChannel: props.onCreateChannel, onCreateCategory: props.onCreateCategory })}
           ariaLabel={guild.name}
@@ -120,5 +126,16 @@ export function GuildHeader(props: Props) {
         />
       ) : null}
     </>
+  );
+}
+
+/** The head while no server is open: the product's name. */
+export function NoGuildHeader() {
+  return (
+    <header className="sidebar-head guild-head">
+      <div className="guild-title" data-static="">
+        <h2>QUORIN</h2>
+      </div>
+    </header>
   );
 }
