@@ -19,11 +19,12 @@ describe('banner paths kept on the device', () => {
     expect(withBannerPath(stored, 'g0', null).g0).toBeUndefined();
   });
 
-  it('reads a damaged store as empty', () => {
+  it('reads a damaged store as empty, and keeps only the service’s own picture paths', () => {
     localStorage.setItem(BANNERS_KEY, '[1,2]');
     expect(storedBanners()).toEqual({});
-    localStorage.setItem(BANNERS_KEY, '{"g1":"/a","g2":7}');
-    expect(storedBanners()).toEqual({ g1: '/a' });
+    const own = `/uploads/${'a'.repeat(32)}.webp`;
+    localStorage.setItem(BANNERS_KEY, JSON.stringify({ g1: own, g2: 7, g3: 'https://elsewhere.example/b.webp', g4: '/a' }));
+    expect(storedBanners()).toEqual({ g1: own });
   });
 });
 

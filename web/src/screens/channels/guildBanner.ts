@@ -2,6 +2,7 @@
 // server and checked against the server record, with the last banner path per server kept on the
 // device so that the banner shows at once on the next start.
 import { запрос, type RequestOutcome } from '../../api/apiClient';
+import { UPLOAD_PATH } from '../../shared/wire/common';
 import { оформлениеОткрыто } from '../../shared/wire/guildProfile';
 import { loadWireValidation, проверитьБезопасно } from '../../shared/wireValidation';
 
@@ -81,7 +82,8 @@ export function storedBanners(): Record<string, string> {
   try {
     const value: unknown = JSON.parse(localStorage.getItem(BANNERS_KEY) ?? '{}');
     if (!value || typeof value !== 'object' || Array.isArray(value)) return {};
-    return Object.fromEntries(Object.entries(value).filter((entry): entry is [string, string] => typeof entry[1] === 'string'));
+    // Only the service's own pictures are taken from the device's store.
+    return Object.fromEntries(Object.entries(value).filter((entry): entry is [string, string] => typeof entry[1] === 'string' && UPLOAD_PATH.test(entry[1])));
   } catch {
     return {};
   }
