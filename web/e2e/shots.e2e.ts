@@ -284,6 +284,15 @@ describe('screenshots of forwarding', () => {
     await dialog.getByRole('button', { name: 'Отправить' }).click();
     await dialog.getByRole('alert').waitFor({ timeout: 20_000 });
     await inBothThemes(`forward-${name}-unconfirmed`);
+    await h.page.keyboard.press('Escape');
+
+    const stored = h.service.state.chat.channels.get('912000000000000001')!.at(-1)!;
+    const gone = { url: `/uploads/${'0'.repeat(32)}.webp`, thumbUrl: `/uploads/${'0'.repeat(32)}.webp`, width: 320, height: 180 };
+    await control(h.service, 'gateway/push', { frame: { t: 'msg:new', d: { message: { ...stored, id: '999000000000000003', content: '', attachments: [gone], reactions: [], createdAt: new Date().toISOString() } } } });
+    await h.page.locator('.chat-vrow', { hasText: 'Картинку не удалось загрузить' }).click({ button: 'right' });
+    await h.page.getByRole('menuitem', { name: 'Переслать' }).click();
+    await dialog.locator('.forward-preview-line', { hasText: 'Изображение (не открылось)' }).waitFor();
+    await inBothThemes(`forward-${name}-unopened`);
   });
 });
 
