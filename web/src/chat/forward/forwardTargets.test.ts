@@ -26,13 +26,14 @@ const input = (extra: Partial<OptionsInput>): OptionsInput => ({
   friends: [
     { id: 'u-vera', name: 'Вера', handle: '@vera', avatar: null },
     { id: 'u-gleb', name: 'Глеб', handle: '@gleb', avatar: null },
+    { id: 'u-gleb', name: 'Глеб', handle: '@gleb', avatar: null },
   ],
   targets,
   ...extra,
 });
 
 describe('forward targets', () => {
-  it('conversations by freshness, this server, friends without one, other servers; never the source', () => {
+  it('conversations by freshness, this server, friends without one (each once), other servers; never the source', () => {
     expect(forwardOptions(input({})).map((option) => option.key)).toEqual(['group-grp', 'dm-dm-old', 'channel-c-adult', 'channel-c-news', 'person-u-gleb', 'channel-c-far', 'channel-c-far-adult']);
     expect(forwardOptions(input({})).find((option) => option.key === 'group-grp')).toMatchObject({ sub: '3 участника', face: { seed: 'grp', src: '/uploads/g.webp' } });
   });

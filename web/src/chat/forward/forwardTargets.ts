@@ -98,9 +98,10 @@ export function forwardOptions(input: OptionsInput): ForwardOption[] {
         face: { seed: item.otherId ?? item.id, src: item.avatar },
       }),
     );
-  const talking = new Set(input.conversations.map((item) => item.otherId));
+  // A person with a conversation is offered through it; anyone else once.
+  const listed = new Set(input.conversations.map((item) => item.otherId));
   const people = input.friends
-    .filter((friend) => !input.profile && !talking.has(friend.id))
+    .filter((friend) => !input.profile && !listed.has(friend.id) && listed.add(friend.id))
     .map(
       (friend): ForwardOption => ({ key: `person-${friend.id}`, kind: 'person', id: friend.id, label: friend.name, sub: friend.handle, spoken: friend.name, face: { seed: friend.id, src: friend.avatar } }),
     );
