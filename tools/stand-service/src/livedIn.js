@@ -2,6 +2,7 @@
 // talk, a few people, direct messages, a thread and a service notice. Alice belongs to all of it;
 // the data is laid over the stand's state, never in place of the accounts tests sign in with.
 import { botPlatformOf } from './botPlatform.js';
+import { putFirstStepsAway } from './firstSteps.js';
 import { threadStoreOf } from './threadStore.js';
 
 const ALICE = '76561198000000001';
@@ -135,11 +136,9 @@ export function seedLivedIn(state) {
     if (!state.accounts.has(person.steamId64)) state.accounts.set(person.steamId64, { ...person, email: `${person.username}@example.test`, passwordHash: null, verified: true });
   }
   // Alice may use bots; the weather bot listens in the first server.
-  const alice = state.accounts.get(ALICE);
-  Object.assign(alice ?? {}, { bots: true });
-  // She set up her own server long ago and put its first steps away.
-  const hidden = alice?.settings?.hiddenChecklists ?? [];
-  if (alice && !hidden.includes(LIVED_IN_GUILDS[0].id)) alice.settings = { ...alice.settings, hiddenChecklists: [...hidden, LIVED_IN_GUILDS[0].id] };
+  Object.assign(state.accounts.get(ALICE) ?? {}, { bots: true });
+  // She set up her own server long ago.
+  putFirstStepsAway(state.accounts.get(ALICE), LIVED_IN_GUILDS[0].id);
   botPlatformOf(state).installs.set(LIVED_IN_GUILDS[0].id, [WEATHER_INSTALL]);
   for (const [steamId64, look] of Object.entries(LIVED_IN_LOOKS)) Object.assign(state.accounts.get(steamId64) ?? {}, look);
   for (const guild of LIVED_IN_GUILDS) state.guilds.set(guild.id, { ...guild, online: guild.members.length, members: new Set(guild.members) });

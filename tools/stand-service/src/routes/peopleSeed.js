@@ -3,6 +3,7 @@
 // conversations of Alice, each with a last message an hour older than the one before; friends and
 // requests on request.
 import { readJson, send } from '../http.js';
+import { putFirstStepsAway } from '../firstSteps.js';
 import { circleOf } from './friends.js';
 
 const ALICE = '76561198000000001';
@@ -37,6 +38,8 @@ function seedGuild(state, members) {
     categories: [],
     channels: [channel('921000000000000001', 'генерал', 0), channel('921000000000000002', 'агент', 1), channel('921000000000000003', 'флуд', 2)],
   });
+  // Alice helps run a server long past its first steps.
+  putFirstStepsAway(state.accounts.get(ALICE), BIG_GUILD);
 }
 
 /** Friends of Alice among new people, every other one online, then people who asked her. */
