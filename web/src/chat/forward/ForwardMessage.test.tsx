@@ -138,4 +138,21 @@ describe('forwarding', () => {
     expect(screen.getByRole('alert').textContent).toContain('Отправка не подтверждена. Проверьте переписку перед новой отправкой.');
     expect(screen.getByRole('button', { name: 'Отправить' })).toHaveProperty('disabled', true);
   });
+
+  it('rows keep their order while conversations change, also when the channels did not load; a retry adds them', async () => {
+    let answer = () => Response.json({ error: 'invalid' }, { status: 400 });
+    vi.stubGlobal('fetch', vi.fn(async () => answer()));
+    const member = (steamId64: string, name: string) => ({ steamId64, name, avatar: null, nickname: null });
+    const dm = (id: string, name: string, at: string) => ({ id, type: 'dm', name: null, icon: null, members: [member(ME, 'Алиса'), member(`7656119800000000${id.length}`, name)], createdAt: at });
+    useApp.setState({ dms: [dm('dm-a', 'Аня', '2026-12-02T00:00:00Z'), dm('dm-bb', 'Борис', '2026-12-01T00:00:00Z')] as never });
+    await open(messageWith({ content: 'встреча в восемь' }));
+    const labels = () => screen.getAllByRole('option').map((row) => row.querySelector('.forward-row-label')?.textContent);
+    expect(labels()).toEqual(['Аня', 'Борис']);
+    act(() => useApp.setState({ dms: [dm('dm-a', 'Аня', '2026-12-02T00:00:00Z'), dm('dm-bb', 'Борис', '2026-12-03T00:00:00Z')] as never }));
+    expect(labels()).toEqual(['Аня', 'Борис']);
+
+    answer = () => Response.json({ channels: [{ id: 'c-news', guildId: 'g1', name: 'новости' }] });
+    await press('Повторить');
+    expect(labels()).toEqual(['Борис', 'Аня', '#новости']);
+  });
 });

@@ -1,10 +1,10 @@
 // The rows of the forwarding window, built from the store's conversations and friends and the
-// servers' channels. The order is taken once the channels are in, so rows do not move while the
-// user picks.
+// servers' channels. The order is taken once the channels are in or have failed, so rows do not
+// move while the user picks.
 import { useMemo, useState } from 'react';
 import { useSession } from '../../session/useSession';
 import * as store from '../../store';
-import { forwardOptions, type ForwardOption } from './forwardTargets';
+import { forwardOptions, type ForwardOption, type ForwardTargets } from './forwardTargets';
 import type { TargetsLoad } from './useForwardTargets';
 
 export function useForwardOptions(source: { channelId: string } | null, load: TargetsLoad): { options: ForwardOption[]; sourceNsfw: boolean } {
@@ -18,7 +18,7 @@ export function useForwardOptions(source: { channelId: string } | null, load: Ta
   const sourceNsfw =
     !profile &&
     (targets?.channels.find((channel) => channel.id === sourceChannelId)?.nsfw === true || guild?.channels.find((channel) => channel.id === sourceChannelId)?.nsfw === true);
-  const [frozen, setFrozen] = useState<ForwardOption[] | null>(null);
+  const [frozen, setFrozen] = useState<{ after: ForwardTargets | 'failed'; options: ForwardOption[] } | null>(null);
   const built = useMemo(() => {
     const people = friends
       .map((raw) => raw as { steamId64?: unknown; id?: unknown; name?: unknown; username?: unknown; avatar?: unknown })
@@ -48,6 +48,8 @@ export function useForwardOptions(source: { channelId: string } | null, load: Ta
     });
     return forwardOptions({ sourceChannelId, sourceNsfw, currentGuildId: guild?.id ?? null, conversations, friends: people, targets, profile });
   }, [dms, friends, guild?.id, me, sourceChannelId, sourceNsfw, targets, profile]);
-  if (targets && frozen === null) setFrozen(built);
-  return { options: frozen ?? built, sourceNsfw };
+  // Frozen once the channels are in or have failed; channels that arrive on a retry join once more.
+  const settled = targets ?? (load.state === 'failed' ? 'failed' : null);
+  if (settled && frozen?.after !== settled) setFrozen({ after: settled, options: built });
+  return { options: frozen?.options ?? built, sourceNsfw };
 }
