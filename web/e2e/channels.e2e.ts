@@ -212,4 +212,40 @@ describe('channel list', () => {
     const skips = (await standRecord<{ method: string; path: string }[]>(h.service, 'log')).filter((entry) => entry.path === '/api/soundboard/entrance/skip');
     expect(skips).toHaveLength(1);
   });
+
+  it('the title of the head opens the server menu below it and a second click closes it; its create item opens the channel window', async () => {
+    await openClub();
+    const title = list().locator('.guild-title');
+    await title.click();
+    const menu = h.page.getByRole('menu', { name: 'Северный клуб' });
+    for (const label of ['Профиль сервера', 'Буст сервера', 'Пригласить на сервер', 'Настройки сервера', 'Создать раздел', 'Удалить сервер']) await menu.getByRole('menuitem', { name: label }).waitFor();
+    await menu.getByRole('menuitemcheckbox', { name: 'Скрыть заглушённые каналы' }).waitFor();
+    const [below, box] = await Promise.all([title.boundingBox(), menu.boundingBox()]);
+    expect(Math.round((box?.y ?? 0) - ((below?.y ?? 0) + (below?.height ?? 0)))).toBe(6);
+    expect(Math.round(box?.width ?? 0)).toBe(276);
+    await title.click();
+    await menu.waitFor({ state: 'detached' });
+    await title.click();
+    await menu.getByRole('menuitem', { name: 'Создать канал' }).click();
+    await h.page.getByRole('dialog', { name: 'Создать канал' }).waitFor();
+  });
+
+  it('resting on a voice room asks for its grant ahead once, and not for a room the user may not enter', async () => {
+    const prewarms = async (channelId: string) => (await standRecord<{ method: string; path: string }[]>(h.service, 'log')).filter((entry) => entry.method === 'POST' && entry.path === `/api/channels/${channelId}/voice-token/prewarm`).length;
+    const [CLOSED, SECOND] = ['912000000000000019', '912000000000000020'];
+    const room = (id: string, name: string, position: number) => ({ id, guildId: GUILD, categoryId: '911000000000000002', type: 'voice', name, position, topic: null });
+    club().channels.push(room(CLOSED, 'Закрытая', 8), room(SECOND, 'Вторая', 9));
+    // Seeing the room without the right to connect.
+    club().channelPerms = { [CLOSED]: 1024 };
+    for (const id of [LOUNGE, SECOND]) await control(h.service, 'script', { method: 'POST', path: `/api/channels/${id}/voice-token/prewarm`, body: { url: 'wss://room.invalid/', token: 'a.b.c' } });
+    await openClub();
+    await row('Закрытая').locator('.channel').hover();
+    await row('Гостиная').locator('.channel').hover();
+    await expect.poll(() => prewarms(LOUNGE)).toBe(1);
+    await row('общий').locator('.channel').hover();
+    await row('Гостиная').locator('.channel').hover();
+    await row('Вторая').locator('.channel').hover();
+    await expect.poll(() => prewarms(SECOND)).toBe(1);
+    expect([await prewarms(LOUNGE), await prewarms(CLOSED)]).toEqual([1, 0]);
+  });
 });

@@ -81,5 +81,16 @@ describe('channel changes', () => {
     assert.equal((await skip({ channelId: GENERAL })).status, 404);
     for (const body of [null, {}, { channelId: 4 }, { channelId: '../x' }]) assert.equal((await skip(body)).status, 400);
   });
+
+  test('a grant asked for ahead is checked like entering, then refused for want of a media room', async () => {
+    const prewarm = (channelId, body = {}) => call('POST', `/api/channels/${channelId}/voice-token/prewarm`, body);
+    const member = await prewarm('912000000000000004');
+    assert.deepEqual([member.status, (await member.json()).error], [503, 'voice-unavailable']);
+    stand.state.guilds.set('910000000000000099', { id: '910000000000000099', name: 'Чужой', members: new Set(['76561198000000007']), channels: [{ id: '912000000000000099', type: 'voice', name: 'Зал' }] });
+    assert.equal((await prewarm('912000000000000099')).status, 403);
+    assert.equal((await prewarm(GENERAL)).status, 404);
+    for (const id of ['..%2F..', '%E0%A4%A', 'x'.repeat(40)]) assert.equal((await prewarm(id)).status, 400);
+    assert.equal((await fetch(`${stand.origin}/api/channels/912000000000000004/voice-token/prewarm`, { method: 'POST' })).status, 401);
+  });
 });
 

@@ -11,6 +11,7 @@ import { threadRowLabel } from './channelThreads';
 import { slowmodeWords } from '../../shared/slowmodeWords';
 import type { OccupantTools } from './useVoiceRoomTools';
 import { FoldedFaces, Occupants, RoomTimer } from './VoiceRoom';
+import { prefetchRoom } from './joinRoom';
 
 export interface RowState {
   entry: Entry;
@@ -159,6 +160,7 @@ export function ChannelRow(props: Props) {
             data-mentioned={state.mentioned ? 'true' : undefined}
             data-tip={manager ? 'Двойной клик — переименовать' : undefined}
             onClick={() => props.onOpen(channel)}
+            onPointerEnter={voice && state.entry.mayConnect && !state.entry.refusal && !state.here ? () => prefetchRoom(channel.id) : undefined}
             onDoubleClick={() => manager && props.onStartRename(channel)}
             onKeyDown={onKeyDown}
           >

@@ -1,5 +1,5 @@
 // The grant of a call: the service's room server address and room token, with the user's rights.
-import { запрос } from '../../api/apiClient';
+import { запрос, type RequestOutcome } from '../../api/apiClient';
 import { inShell } from '../../bridge/nativeBridge';
 import { isPhoneHost } from '../../bridge/phoneHost';
 import { VOICE_GRANT_UNAVAILABLE_TEXT, текстОтказаВходаВГолос } from '../../refusals/mediaRefusalTexts';
@@ -40,14 +40,18 @@ export function grantBody(): Record<string, unknown> {
   };
 }
 
-const grantPath = (channelId: string, kind: CallKind) =>
+export const grantPath = (channelId: string, kind: CallKind) =>
   kind === 'dm' ? `/api/dms/${encodeURIComponent(channelId)}/call-token` : `/api/channels/${encodeURIComponent(channelId)}/voice-token`;
 
 const nonEmpty = (value: unknown): value is string => typeof value === 'string' && value !== '';
 
 /** Asks for the grant; a refusal comes back as a `GrantRefusal` with the words to show. */
 export async function requestGrant(channelId: string, kind: CallKind, signal: AbortSignal): Promise<Grant> {
-  const outcome = await запрос(grantPath(channelId, kind), { method: 'POST', body: JSON.stringify(grantBody()), signal });
+  return readGrant(await запрос(grantPath(channelId, kind), { method: 'POST', body: JSON.stringify(grantBody()), signal }));
+}
+
+/** The grant in a reply of the grant path; a refusal or a broken grant throws. */
+export async function readGrant(outcome: RequestOutcome): Promise<Grant> {
   if (!outcome.ok) {
     if (outcome.status === 0) throw new Error(outcome.почему === 'истекло' ? 'grant timed out' : 'failed to fetch');
     throw new GrantRefusal(текстОтказаВходаВГолос(outcome.status, outcome.отказ), outcome.status === 429 || outcome.status >= 500);

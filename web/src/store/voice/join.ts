@@ -9,6 +9,7 @@ import { hasCallRecord, readCallRecord, removeCallRecord, writeCallRecord, type 
 import { keepCallRecord, rememberMutedBeforeDeafen } from './callKeeping';
 import { currentRoom, nextVoiceSeq, setCurrentRoom, voiceSeq } from './currentRoom';
 import { GrantRefusal, requestGrant } from './grant';
+import { forgetPrefetches, takePrefetchedGrant } from './prefetch';
 import { countJoinStep, joinWaitSeconds } from './joinRate';
 import { clearReleaseTimer, micGate } from './microphone';
 import { RoomUnavailable, voiceRoomFactory, type RoomHandlers } from './roomSeam';
@@ -151,7 +152,7 @@ export async function join(channelId: string, channelName: string, kind: CallKin
     });
     const abort = new AbortController();
     grantAbort = abort;
-    const grant = await requestGrant(channelId, kind, abort.signal);
+    const grant = takePrefetchedGrant(channelId) ?? (await requestGrant(channelId, kind, abort.signal));
     if (seq !== voiceSeq() || !owner()) return;
     setVoice({ regionConnection: grant.connection, noStream: grant.noStream, noCam: grant.noCam, запретРепутации: grant.standing, ...(grant.guildId && kind === 'channel' ? { guildId: grant.guildId } : {}) });
     writeText(SFU_URL_KEY, grant.url);
@@ -200,6 +201,8 @@ export async function leave(options: LeaveOptions = {}): Promise<void> {
   const seq = nextVoiceSeq();
   const room = currentRoom();
   setCurrentRoom(null);
+  // A call that really ends starts a new lifetime: grants warmed under the old one are not used.
+  if (!options.изJoin && !options.keepPresence) forgetPrefetches();
   if (!options.keepPresence && !options.оставитьЗапись) removeCallRecord();
   if (!options.keepPresence && channelId && (now.connected || now.connecting)) {
     sendFrame({ t: 'voice:leave', d: { channelId } });

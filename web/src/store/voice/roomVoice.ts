@@ -3,6 +3,7 @@ import { sendFrame } from '../core/connection';
 import { connectMedia, type RoomVoice, type ShareViewers } from '../calls';
 import { currentRoom, voiceSeq } from './currentRoom';
 import { join, leave } from './join';
+import { dropPrefetchedToken } from './prefetch';
 import { задатьНагрузкуУзла } from './settings';
 import { setVoice, voice } from './voiceCell';
 
@@ -33,7 +34,7 @@ export const roomVoice: RoomVoice = {
   voiceKickApplies: (channelId, session) => inChannel(channelId) && (session === undefined || session === null),
   // No source is published through a session here, so no refusal can name one.
   voiceSourceRefusalApplies: () => false,
-  dropPrefetchedToken: () => undefined,
+  dropPrefetchedToken,
   проверкаЗвонка(channelId) {
     if (!inChannel(channelId) || !currentRoom()) return null;
     const seq = voiceSeq();

@@ -13,6 +13,7 @@ import * as settings from './settings';
 import { followSpeaking } from './speakingToShell';
 import { initialVoiceFields, type VoiceFields } from './state';
 import { migrateStoredSettings, readStoredSettings } from './storedSettings';
+import { prefetchVoiceToken, resetPrefetches } from './prefetch';
 import { bindVoiceStore } from './voiceCell';
 import { warmSfu } from './warmSfu';
 
@@ -21,6 +22,7 @@ const actions = {
   leave,
   restore,
   warmSfu,
+  prefetchVoiceToken,
   setAfkRule,
   прибылВAfk,
   вернутьсяИзAfk,
@@ -79,6 +81,7 @@ export async function teardownVoiceSession(current: () => boolean): Promise<void
   detachVoiceHotkeys();
   removeCallRecord();
   resetJoinRate();
+  resetPrefetches();
   rememberMutedBeforeDeafen(null);
   useVoice.setState({ ...initialVoiceFields(readStoredSettings(), null) });
 }
