@@ -300,7 +300,7 @@ describe('screenshots of a group and the server menu', () => {
   const ALICE = '76561198000000001';
   const group = () =>
     control(h.service, 'seed', {}).then(() =>
-      control(h.service, 'seed-group', { id: 'g-trip', name: 'Поход', createdBy: ALICE, memberIds: [ALICE, '76561198000000002', '76561198000000003', '76561198000000004', '76561198000000005'], capacity: 5 }),
+      control(h.service, 'seed-group', { id: 'g-trip', name: 'Поход', createdBy: ALICE, memberIds: [ALICE, '76561198000000002', '76561198000000003', '76561198000000004', '76561198000000005'] }),
     );
   it.each(SIZES)('group members, $name', async ({ name, ...size }) => {
     await signedInAt(size, '/channels/@me/g-trip', group);
