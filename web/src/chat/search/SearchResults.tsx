@@ -8,6 +8,7 @@ import { ContextMenu } from '../../menus/ContextMenu';
 import { видВложения } from '../../shared/attachments';
 import { склонение } from '../../shared/text';
 import type { WireMessage } from '../../shared/wire/chat';
+import { BOT_USER_ID } from '../../shared/wire/common';
 import * as store from '../../store';
 import { SearchField } from './SearchField';
 import { SearchFiltersModal } from './SearchFiltersModal';
@@ -104,10 +105,11 @@ function ResultCard({ message, words, place, stale, onJump }: { message: WireMes
   const files = (message.attachments ?? []).filter((item) => видВложения(item) !== 'image').slice(0, FILES_MAX);
   return (
     <article className="search-card" data-message-id={message.id} aria-disabled={stale || undefined} onClick={stale ? undefined : onJump}>
-      <Avatar name={message.authorName} seed={message.authorId} src={message.authorAvatar ?? undefined} size={32} />
+      <Avatar name={message.authorName} seed={message.authorId} src={message.authorAvatar ?? undefined} size={32} рамка={message.authorFrame ?? null} />
       <div className="search-card-body">
         <div className="search-card-head">
           <span className="search-card-author">{message.authorName}</span>
+          {message.bot || BOT_USER_ID.test(message.authorId) ? <span className="msg-bot-tag">бот</span> : null}
           <time dateTime={message.createdAt}>{timeLabel(message.createdAt)}</time>
         </div>
         {text ? <p className="search-card-text">{marked(text, words)}</p> : null}
