@@ -14,6 +14,7 @@ import { useVoice } from '../store/voice';
 import { groupMemberMenuItems } from './groupMemberMenu';
 import { groupMemberRows, type CallMarks, type GroupMemberRow } from './groupMemberRows';
 import { GROUP_LIMIT } from './personMenu';
+import { openMemberProfile } from './openMemberProfile';
 import './members.css';
 
 type MemberEntry = Extract<GroupMemberRow, { kind: 'member' }>;
@@ -54,10 +55,7 @@ function GroupMember({ row, me, typing, onMenu }: { row: MemberEntry; me: string
       type="button"
       className={`member${row.status === 'offline' ? ' offline' : ''}`}
       data-row-key={row.key}
-      onClick={(event) => {
-        const rect = event.currentTarget.getBoundingClientRect();
-        store.openProfile({ steamId64: member.steamId64, name: member.name, avatar: member.avatar }, { x: rect.x, y: rect.y, w: rect.width, h: rect.height });
-      }}
+      onClick={(event) => openMemberProfile(event, member)}
       onContextMenu={(event) => onMenu(event, row)}
     >
       <Avatar name={row.name} seed={member.steamId64} src={look.avatar} size={30} presence={row.status} печатает={typing} рамка={look.frame} />

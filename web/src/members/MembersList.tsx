@@ -18,6 +18,7 @@ import * as store from '../store';
 import { memberActivity } from './memberActivity';
 import { memberMenuItems } from './memberMenu';
 import { memberRows, type MemberRow } from './memberRows';
+import { openMemberProfile } from './openMemberProfile';
 import './members.css';
 
 const LABEL_HEIGHT = 30;
@@ -78,10 +79,7 @@ function MemberButton({ row, onMenu }: { row: Extract<MemberRow, { kind: 'member
       type="button"
       className={`member${row.status === 'offline' ? ' offline' : ''}`}
       data-row-key={row.key}
-      onClick={(event) => {
-        const rect = event.currentTarget.getBoundingClientRect();
-        store.openProfile({ steamId64: member.steamId64, name: member.name, avatar: member.avatar, guildId }, { x: rect.x, y: rect.y, w: rect.width, h: rect.height });
-      }}
+      onClick={(event) => openMemberProfile(event, member, guildId)}
       onContextMenu={(event) => onMenu(event, row)}
     >
       <Avatar name={row.name} seed={member.steamId64} src={look.avatar} size={30} presence={row.status} печатает={typing} рамка={look.frame} />
