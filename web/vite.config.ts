@@ -32,5 +32,7 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],
+    // The heaviest screens take seconds in jsdom when every core is busy; a timeout is for hangs.
+    testTimeout: 20_000,
   },
 });
