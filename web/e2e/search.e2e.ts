@@ -13,11 +13,11 @@ const field = () => h.page.getByRole('combobox', { name: 'Поиск по соо
 const column = () => h.page.locator('.chat-search-column');
 
 /** Adds `count` messages with `word` to the channel, oldest first, a day ago and earlier. */
-function addMessages(word: string, count: number, startAt = Date.now() - 86_400_000 * 3) {
+function addMessages(word: string, count: number, startAt = Date.now() - 86_400_000 * 3, author = { id: ALICE, name: 'Алиса' }) {
   const list = h.service.state.chat.channels.get(GENERAL) ?? [];
   for (let index = 0; index < count; index += 1) {
     const at = startAt + index * 60_000;
-    list.push({ id: String(at * 1000 + index).padStart(17, '0'), channelId: GENERAL, authorId: ALICE, authorName: 'Алиса', content: `${word} номер ${index}`, createdAt: new Date(at).toISOString() });
+    list.push({ id: String(at * 1000 + index).padStart(17, '0'), channelId: GENERAL, authorId: author.id, authorName: author.name, content: `${word} номер ${index}`, createdAt: new Date(at).toISOString() });
   }
   list.sort((a: { id: string }, b: { id: string }) => (a.id < b.id ? -1 : 1));
   h.service.state.chat.channels.set(GENERAL, list);
@@ -62,6 +62,16 @@ describe('message search', () => {
     await column().getByRole('heading', { name: '24 результата' }).waitFor();
     expect(await column().getByRole('button', { name: 'Показать ещё' }).count()).toBe(0);
     expect(await column().locator('.search-card mark').first().textContent()).toBe('костёр');
+  });
+
+  it("a card wears its author's look from the member list: the server tag beside the name", async () => {
+    addMessages('рюкзак', 1, undefined, { id: '76561198000000002', name: 'Борис' });
+    await openSearch();
+    await search('рюкзак');
+    const card = column().locator('.search-card').first();
+    await card.waitFor();
+    expect(await card.locator('.search-card-author').textContent()).toBe('Борис');
+    expect(await card.locator('.server-tag').textContent()).toContain('СЕВ');
   });
 
   it('a 429 shows its text with the wait, and "Повторить" runs again', async () => {

@@ -49,12 +49,15 @@ export function memberLook(member: Member | null, fallback: LookFallback, cached
 }
 
 /** The look of the author from what the page knows; a bot's message wears none of the person's. */
-export function authorLook(message: Message, member: Member | null, cached: { frame: unknown; nameStyle: unknown }): AuthorLook {
+/** The fields of a message that say who wrote it; search answers carry them too. */
+export type AuthorFields = Pick<Message, 'authorId' | 'channelId' | 'authorName' | 'authorAvatar' | 'authorFrame' | 'authorNameStyle' | 'bot'>;
+
+export function authorLook(message: AuthorFields, member: Member | null, cached: { frame: unknown; nameStyle: unknown }): AuthorLook {
   if (message.bot) return { name: message.bot.name ?? message.authorName, avatar: message.bot.icon ?? message.authorAvatar ?? null, frame: null, nameStyle: null, badges: [], tag: null };
   return memberLook(member, { name: message.authorName, avatar: message.authorAvatar, frame: message.authorFrame, nameStyle: message.authorNameStyle }, cached);
 }
 
-export function useAuthor(message: Message): AuthorLook {
+export function useAuthor(message: AuthorFields): AuthorLook {
   const member = store.useApp(
     (state) =>
       state.guild?.members.find((item) => item.steamId64 === message.authorId) ??

@@ -4,6 +4,9 @@ import { ArrowLeft, CaretDown, X } from '@phosphor-icons/react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { Fragment, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Avatar } from '../../kit/Avatar';
+import { BadgeRow } from '../../kit/Badges';
+import { ServerTagMark } from '../../kit/ServerTagMark';
+import { nameStyleAttributes } from '../../kit/cosmeticLook';
 import { ContextMenu } from '../../menus/ContextMenu';
 import { видВложения } from '../../shared/attachments';
 import { склонение } from '../../shared/text';
@@ -18,6 +21,7 @@ import { useSearch, закрытьВыдачу, исполнить, очисти
 import type { ChannelChoice, Person } from './suggestions';
 import { WHOLE_SERVER, type Черновик } from './tokens';
 import { PreviewPicture } from '../attachments/PreviewPicture';
+import { useAuthor } from '../rows/useAuthor';
 import { ResultFile, ResultGif, ResultSticker } from './ResultMedia';
 import './search.css';
 
@@ -103,12 +107,17 @@ function ResultCard({ message, words, place, stale, onJump }: { message: WireMes
   // A video or a file without the file mark is still no picture.
   const images = (message.attachments ?? []).filter((item) => видВложения(item) === 'image').slice(0, IMAGES_MAX);
   const files = (message.attachments ?? []).filter((item) => видВложения(item) !== 'image').slice(0, FILES_MAX);
+  const look = useAuthor(message);
   return (
     <article className="search-card" data-message-id={message.id} aria-disabled={stale || undefined} onClick={stale ? undefined : onJump}>
-      <Avatar name={message.authorName} seed={message.authorId} src={message.authorAvatar ?? undefined} size={32} рамка={message.authorFrame ?? null} />
+      <Avatar name={look.name} seed={message.authorId} src={look.avatar ?? undefined} size={32} рамка={look.frame} />
       <div className="search-card-body">
         <div className="search-card-head">
-          <span className="search-card-author">{message.authorName}</span>
+          <span className="search-card-author" {...nameStyleAttributes(look.nameStyle)}>
+            {look.name}
+          </span>
+          <BadgeRow keys={look.badges} />
+          {look.tag ? <ServerTagMark tag={look.tag} /> : null}
           {message.bot || BOT_USER_ID.test(message.authorId) ? <span className="msg-bot-tag">бот</span> : null}
           <time dateTime={message.createdAt}>{timeLabel(message.createdAt)}</time>
         </div>
@@ -319,20 +328,22 @@ export function SearchResults({ channelId, guildId, placeName, onClose, лист
             <h3 className="search-title" aria-live="polite">
               {title}
             </h3>
-            <button type="button" className="button secondary small" onClick={() => открытьФильтры(true)}>
-              {filters > 0 ? `Фильтры (${filters})` : 'Фильтры'}
-            </button>
-            <button
-              type="button"
-              className="button secondary small"
-              aria-label={`Порядок: ${order === 'новые' ? 'сначала новые' : 'сначала старые'}`}
-              onClick={(event) => {
-                const box = event.currentTarget.getBoundingClientRect();
-                setOrderAt({ x: box.right - 200, y: box.bottom + 4 });
-              }}
-            >
-              {order === 'новые' ? 'Новые' : 'Старые'} <CaretDown size={12} />
-            </button>
+            <span className="search-bar-actions">
+              <button type="button" className="button secondary small" onClick={() => открытьФильтры(true)}>
+                {filters > 0 ? `Фильтры (${filters})` : 'Фильтры'}
+              </button>
+              <button
+                type="button"
+                className="button secondary small"
+                aria-label={`Порядок: ${order === 'новые' ? 'сначала новые' : 'сначала старые'}`}
+                onClick={(event) => {
+                  const box = event.currentTarget.getBoundingClientRect();
+                  setOrderAt({ x: box.right - 200, y: box.bottom + 4 });
+                }}
+              >
+                {order === 'новые' ? 'Новые' : 'Старые'} <CaretDown size={12} />
+              </button>
+            </span>
           </div>
           {shown.окноДней && run.сервер && run.черновик.жетоны.some((token) => token.вид === 'в') ? <p className="search-note">На сервере ищем за последние {shown.окноДней} дней.</p> : null}
           {shown.охватОграничен ? <p className="search-note">Достигнут лимит охвата: первые 200 каналов и 1000 доступных веток. Сузьте поиск до родительского канала.</p> : null}
