@@ -1,9 +1,10 @@
 // The members pane's rows: labels and people, grouped by owner, admins and hoisted roles, ordered by
 // presence and then by name.
 import { effectiveStatus, type PresenceActivity, type PresenceStatus } from '../kit/presence';
-import type { CustomRole, GuildDetail } from '../shared/wire/guilds';
+import type { GuildDetail } from '../shared/wire/guilds';
 import type { Member } from '../shared/wire/people';
 import { сравнитьИмена } from '../shared/text';
+import { topColour } from './roleColour';
 
 export type MemberRow =
   | { kind: 'label'; key: string; text: string; colour: string | null }
@@ -27,13 +28,6 @@ export interface RowInputs {
   friendNicknames: Record<string, string>;
   loading: boolean;
   failed: boolean;
-}
-
-function topColour(member: Member, roles: readonly CustomRole[]): string | null {
-  const held = new Set(member.roleIds ?? []);
-  let best: CustomRole | null = null;
-  for (const role of roles) if (role.color && held.has(role.id) && (!best || role.position > best.position)) best = role;
-  return best?.color ?? null;
 }
 
 export function memberRows(inputs: RowInputs): MemberRow[] {

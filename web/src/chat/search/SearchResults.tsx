@@ -22,6 +22,7 @@ import type { ChannelChoice, Person } from './suggestions';
 import { WHOLE_SERVER, type Черновик } from './tokens';
 import { PreviewPicture } from '../attachments/PreviewPicture';
 import { useAuthor } from '../rows/useAuthor';
+import { topColour } from '../../members/roleColour';
 import { ResultFile, ResultGif, ResultSticker } from './ResultMedia';
 import './search.css';
 
@@ -108,12 +109,16 @@ function ResultCard({ message, words, place, stale, onJump }: { message: WireMes
   const images = (message.attachments ?? []).filter((item) => видВложения(item) === 'image').slice(0, IMAGES_MAX);
   const files = (message.attachments ?? []).filter((item) => видВложения(item) !== 'image').slice(0, FILES_MAX);
   const look = useAuthor(message);
+  const colour = store.useApp((state) => {
+    const member = state.guild?.members.find((item) => item.steamId64 === message.authorId);
+    return member ? topColour(member, state.guild?.roles ?? []) : null;
+  });
   return (
     <article className="search-card" data-message-id={message.id} aria-disabled={stale || undefined} onClick={stale ? undefined : onJump}>
       <Avatar name={look.name} seed={message.authorId} src={look.avatar ?? undefined} size={32} рамка={look.frame} />
       <div className="search-card-body">
         <div className="search-card-head">
-          <span className="search-card-author" {...nameStyleAttributes(look.nameStyle)}>
+          <span className="search-card-author" style={colour ? { color: colour } : undefined} {...(colour ? {} : nameStyleAttributes(look.nameStyle))}>
             {look.name}
           </span>
           <BadgeRow keys={look.badges} />
