@@ -189,8 +189,10 @@ describe('channel list', () => {
     await list().getByRole('button', { name: 'Пригласить на сервер' }).waitFor();
     await list().getByRole('button', { name: 'Настройки сервера — заявок на рассмотрении: 2' }).waitFor();
     const time = startsAt.toLocaleTimeString('ru-RU', { hour: '2-digit', minute: '2-digit' });
+    // Late in the evening two hours ahead is already tomorrow.
+    const today = startsAt.toDateString() === new Date().toDateString();
     const chip = row('Гостиная').locator('.room-event-chip');
-    expect(await chip.textContent()).toBe(time);
+    expect(await chip.textContent()).toBe(today ? time : `Завтра ${time}`);
     expect(await chip.getAttribute('aria-label')).toMatch(/^Событие «Киновечер» — /);
     await list().getByRole('button', { name: /^1 мероприятие/ }).waitFor();
     await row('Гостиная').getByRole('button', { name: 'Пригласить в «Гостиная»' }).click();
