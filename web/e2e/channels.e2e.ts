@@ -218,6 +218,16 @@ describe('channel list', () => {
   it('the title of the head opens the server menu below it and a second click closes it; its create item opens the channel window', async () => {
     await openClub();
     const title = list().locator('.guild-title');
+    // A banner that arrives late moves the title down; the menu is placed where the title was at the click.
+    let lastTop: number | undefined;
+    await expect
+      .poll(async () => {
+        const top = (await title.boundingBox())?.y;
+        const settled = top !== undefined && top === lastTop;
+        lastTop = top;
+        return settled;
+      }, { intervals: [250] })
+      .toBe(true);
     await title.click();
     const menu = h.page.getByRole('menu', { name: 'Северный клуб' });
     for (const label of ['Профиль сервера', 'Буст сервера', 'Пригласить на сервер', 'Настройки сервера', 'Создать раздел', 'Удалить сервер']) await menu.getByRole('menuitem', { name: label }).waitFor();
