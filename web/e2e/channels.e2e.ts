@@ -226,7 +226,7 @@ describe('channel list', () => {
         const settled = top !== undefined && top === lastTop;
         lastTop = top;
         return settled;
-      }, { intervals: [250] })
+      }, { interval: 250 })
       .toBe(true);
     await title.click();
     const menu = h.page.getByRole('menu', { name: 'Северный клуб' });
