@@ -1,16 +1,12 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { resetReadCache } from '../../cache/readCache';
-import { sessionCore } from '../../session/sessionCore';
-import { useSession } from '../../session/useSession';
-import { setGatewayConnection } from '../../store/core/connection';
 import { FakeLink } from '../../store/core/fakeLinkForTests';
-import { app, initialAppState, useApp } from '../../store/core/useApp';
-import { acknowledge, refuse, resetOutbox } from '../../store/chat/outbox';
+import { app, useApp } from '../../store/core/useApp';
+import { acknowledge, refuse } from '../../store/chat/outbox';
 import type { Message } from '../../store';
 import { ForwardModal } from './ForwardModal';
+import { ME, endForwarding, signInForForwarding } from './forwardTestSession';
 
-const ME = '76561198000000001';
 const HEX = '0123456789abcdef0123456789abcdef';
 const IMAGE = { url: `/uploads/${HEX}.webp`, thumbUrl: `/uploads/${HEX}.webp?w=160`, width: 800, height: 600 };
 const VIDEO = { url: `/uploads/${HEX}.f.mp4`, thumbUrl: `/m/${HEX}.webp`, width: 1280, height: 720, kind: 'file' };
@@ -37,24 +33,11 @@ beforeEach(() => {
       }),
     ),
   );
-  resetOutbox();
-  resetReadCache();
-  link = new FakeLink();
-  setGatewayConnection(link);
-  sessionCore.lifetime = { epoch: sessionCore.epoch, actor: ME } as never;
-  useSession.setState({ status: 'in', выходим: false, user: { steamId64: ME, name: 'Алиса', avatar: null, status: 'online', settings: {} } });
-  useApp.setState({
-    ...initialAppState(),
-    wsUp: true,
-    dms: [{ id: 'dm-gleb', type: 'dm', members: [{ steamId64: ME, name: 'Алиса' }, { steamId64: '76561198000000003', name: 'Глеб' }] }] as never,
-  });
+  link = signInForForwarding();
 });
 
 afterEach(() => {
-  cleanup();
-  setGatewayConnection(null);
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
+  endForwarding();
 });
 
 async function open(message: Message, onClose = vi.fn()) {

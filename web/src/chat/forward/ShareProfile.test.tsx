@@ -1,16 +1,12 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { resetReadCache } from '../../cache/readCache';
-import { sessionCore } from '../../session/sessionCore';
-import { useSession } from '../../session/useSession';
-import { setGatewayConnection } from '../../store/core/connection';
 import { FakeLink } from '../../store/core/fakeLinkForTests';
-import { app, initialAppState, useApp } from '../../store/core/useApp';
-import { acknowledge, refuse, resetOutbox } from '../../store/chat/outbox';
+import { app } from '../../store/core/useApp';
+import { acknowledge, refuse } from '../../store/chat/outbox';
 import type { Message } from '../../store';
 import { ForwardModal } from './ForwardModal';
+import { ME, endForwarding, signInForForwarding } from './forwardTestSession';
 
-const ME = '76561198000000001';
 const VERA = '76561198000000002';
 const PROFILE = { steamId64: VERA, name: 'Вера', avatar: null, limited: false };
 
@@ -29,24 +25,11 @@ beforeEach(() => {
       return new Response(JSON.stringify(body), { status: 200, headers: { 'content-type': 'application/json' } });
     }),
   );
-  resetOutbox();
-  resetReadCache();
-  link = new FakeLink();
-  setGatewayConnection(link);
-  sessionCore.lifetime = { epoch: sessionCore.epoch, actor: ME } as never;
-  useSession.setState({ status: 'in', выходим: false, user: { steamId64: ME, name: 'Алиса', avatar: null, status: 'online', settings: {} } });
-  useApp.setState({
-    ...initialAppState(),
-    wsUp: true,
-    dms: [{ id: 'dm-gleb', type: 'dm', members: [{ steamId64: ME, name: 'Алиса' }, { steamId64: '76561198000000003', name: 'Глеб' }] }] as never,
-  });
+  link = signInForForwarding();
 });
 
 afterEach(() => {
-  cleanup();
-  setGatewayConnection(null);
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
+  endForwarding();
   document.documentElement.removeAttribute('data-меньше-движения');
 });
 
