@@ -5,7 +5,7 @@ import { app, useApp } from '../../store/core/useApp';
 import { acknowledge, refuse } from '../../store/chat/outbox';
 import type { Message } from '../../store';
 import { ForwardModal } from './ForwardModal';
-import { ME, endForwarding, signInForForwarding } from './forwardTestSession';
+import { ME, endForwarding, signInForForwarding } from './forwardSessionForTests';
 
 const HEX = '0123456789abcdef0123456789abcdef';
 const IMAGE = { url: `/uploads/${HEX}.webp`, thumbUrl: `/uploads/${HEX}.webp?w=160`, width: 800, height: 600 };

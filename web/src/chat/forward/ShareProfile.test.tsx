@@ -5,7 +5,7 @@ import { app } from '../../store/core/useApp';
 import { acknowledge, refuse } from '../../store/chat/outbox';
 import type { Message } from '../../store';
 import { ForwardModal } from './ForwardModal';
-import { ME, endForwarding, signInForForwarding } from './forwardTestSession';
+import { ME, endForwarding, signInForForwarding } from './forwardSessionForTests';
 
 const VERA = '76561198000000002';
 const PROFILE = { steamId64: VERA, name: 'Вера', avatar: null, limited: false };
