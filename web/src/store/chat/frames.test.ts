@@ -156,6 +156,17 @@ describe('message frames', () => {
     expect(preview(plain.id)).toBe('исправлено');
   });
 
+  it('message toasts of one author and place merge when their lines read the same', () => {
+    for (const content of ['**привет**', 'привет', 'пока', 'пока']) onEvent({ t: 'msg:new', d: { message: wire({ content }), guildId: 'g1' } });
+    onEvent({ t: 'msg:new', d: { message: wire({ content: 'пока', channelId: 'c2' }), guildId: 'g1' } });
+    expect(app().toasts.map((toast) => [toast.preview, toast.повторов, toast.where])).toEqual([
+      ['привет', 2, '#канал · Сервер'],
+      ['пока', 2, '#канал · Сервер'],
+      ['пока', 1, '#канал · Сервер'],
+    ]);
+    expect(app().toasts[0].id).toBe('m000001');
+  });
+
   it('a partial bulk delete says what it skipped', () => {
     onEvent({ t: 'msg:new', d: { message: wire() } });
     onEvent({ t: 'msg:bulk-delete', d: { channelId: 'c1', ids: ['m000001', 'x'], удалено: 1, пропущены: 1 } });

@@ -67,6 +67,14 @@ function everyCopy(messageId: string, change: (message: Message) => Message): vo
   });
 }
 
+// A copy with one entry set: stored after the copy, since a computed key in the literal is set by
+// the engine's generic path, which costs as much as copying a map of twenty.
+function withEntry<T>(record: Readonly<Record<string, T>>, key: string, value: T): Record<string, T> {
+  const copy = { ...record };
+  copy[key] = value;
+  return copy;
+}
+
 function onMessageNew(d: FrameBody): void {
   const checked = проверитьБезопасно('messageSchema', d.message);
   if (!checked.success) return;
@@ -104,14 +112,14 @@ function onMessageNew(d: FrameBody): void {
     const update: Partial<AppState> = withoutTypist(current, channelId, message.authorId);
     if (toast) update.toasts = toastsWith(current.toasts, toast);
     if (counted) {
-      update.unread = { ...current.unread, [channelId]: (current.unread[channelId] ?? 0) + 1 };
+      update.unread = withEntry(current.unread, channelId, (current.unread[channelId] ?? 0) + 1);
       if (notable && !silenced && !current.mentioned[channelId]) update.mentioned = { ...current.mentioned, [channelId]: true as const };
     }
     if (held && !detached) {
       const base = (current.messages[channelId] ?? Feed.empty).without(pendingId);
       const inserted = insertIntoFeed(base, message);
       const { feed, cut } = current.читаетИсторию === channelId ? { feed: inserted, cut: false } : trimFeed(inserted, MAX_CHANNEL_MESSAGES);
-      update.messages = { ...current.messages, [channelId]: feed };
+      update.messages = withEntry(current.messages, channelId, feed);
       if (cut) update.обрезкиЛенты = { ...current.обрезкиЛенты, [channelId]: (current.обрезкиЛенты[channelId] ?? 0) + 1 };
     }
     if (guildId && current.channelGuild[channelId] !== guildId) update.channelGuild = { ...current.channelGuild, [channelId]: guildId };

@@ -3,13 +3,15 @@ import { attachmentListPreview, attachmentPreviewLabel } from '../../shared/atta
 import { строкаПревью } from './messagePreview';
 import type { Message, Toast } from '../core/types';
 import { app, type AppState } from '../core/useApp';
+import { sameHeading } from '../view';
 
 type Body = Record<string, unknown>;
 
 const LINE = Symbol('preview line');
 type Lazy = { [LINE]: string | (() => string) };
 
-// A burst of messages replaces most toasts before one is drawn, so the body is made when first read.
+// A burst of messages replaces most toasts before one is drawn, so the body is made when first read,
+// unless a toast of the same heading is up: the merge rule then compares bodies at once.
 // One getter serves every toast: a getter written into a literal is a new function per toast, and
 // the engine keeps each such toast in its slow dictionary form (microseconds per message).
 const PREVIEW_WHEN_READ: PropertyDescriptor = {
@@ -63,5 +65,9 @@ export function messageToast(d: Body, message: Message, channelId: string, guild
   const group = state.dms.find((item) => item.id === channelId && item.type === 'group');
   const line = () => (d.nsfw === true ? AGE_LINE : messageLine(message));
   const where = guildId ? `#${name ?? 'канал'} · ${guild?.name ?? 'сервер'}` : (group?.name ?? '');
-  return new LazyToast(message, line, where, guildId ? { kind: 'guild', guildId, channelId } : { kind: 'dm', dmId: channelId });
+  const target: Toast['target'] = guildId ? { kind: 'guild', guildId, channelId } : { kind: 'dm', dmId: channelId };
+  const authorName = message.bot?.name ?? message.authorName;
+  if (!state.toasts.some((toast) => sameHeading(toast, { authorName, where, target }))) return new LazyToast(message, line, where, target);
+  // The plain form: a made body needs no getter, which costs more than the body on every merge.
+  return { id: message.id, authorName, authorSeed: message.authorId, authorAvatar: message.authorAvatar ?? null, preview: line(), повторов: 1, where, target };
 }

@@ -10,4 +10,4 @@ export { closePopovers, whenNavigating } from './popovers';
 export { объяснитьОтказ } from './refusalToast';
 export { runSingle } from './singleAction';
 export { type View } from './slice';
-export { dismissToast, showToast, toastsWith, serviceToast } from './toasts';
+export { dismissToast, showToast, toastsWith, serviceToast, sameHeading } from './toasts';

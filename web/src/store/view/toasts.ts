@@ -6,9 +6,12 @@ type Target = Toast['target'];
 const sameTarget = (a: Target, b: Target) =>
   a === b || (!!a && !!b && (a.kind === 'dm' ? b.kind === 'dm' && a.dmId === b.dmId : b.kind === 'guild' && a.guildId === b.guildId && a.channelId === b.channelId));
 
-const same = (a: Toast, b: Toast) =>
-  a.id === b.id ||
-  (a.вид === b.вид && a.authorName === b.authorName && (a.where ?? '') === (b.where ?? '') && sameTarget(a.target, b.target) && a.preview === b.preview);
+type Heading = Pick<Toast, 'вид' | 'authorName' | 'where' | 'target'>;
+/** Whether two toasts agree on all the merge rule compares but the body. */
+export const sameHeading = (a: Heading, b: Heading): boolean =>
+  a.вид === b.вид && a.authorName === b.authorName && (a.where ?? '') === (b.where ?? '') && sameTarget(a.target, b.target);
+
+const same = (a: Toast, b: Toast) => a.id === b.id || (sameHeading(a, b) && a.preview === b.preview);
 
 /** The toast list once `toast` is raised, for an update that changes more than the toasts. */
 export function toastsWith(toasts: readonly Toast[], toast: Toast): Toast[] {
