@@ -43,12 +43,22 @@ function grewBy(feed: Feed, before: string | null, newest: string): boolean {
   return newest !== before && feed.get(before) !== undefined;
 }
 
-function namesOf(state: store.AppState): Parameters<typeof spokenMessage>[1] {
-  if (state.view !== 'guild' || !state.guild) return {};
-  return {
-    каналы: Object.fromEntries(state.guild.channels.map((channel) => [channel.id, channel.name])),
-    люди: Object.fromEntries(state.guild.members.map((member) => [member.steamId64, member.nickname ?? member.name])),
-  };
+type Names = Parameters<typeof spokenMessage>[1];
+// Made once for each version of the open server, not for every message read out.
+const namesByGuild = new WeakMap<object, Names>();
+
+function namesOf(state: store.AppState): Names {
+  const guild = state.view === 'guild' ? state.guild : null;
+  if (!guild) return {};
+  let names = namesByGuild.get(guild);
+  if (!names) {
+    names = {
+      каналы: new Map(guild.channels.map((channel) => [channel.id, channel.name])),
+      люди: new Map(guild.members.map((member) => [member.steamId64, member.nickname ?? member.name])),
+    };
+    namesByGuild.set(guild, names);
+  }
+  return names;
 }
 
 export function watchAnnouncements(say: (text: string) => void): () => void {

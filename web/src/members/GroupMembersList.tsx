@@ -2,6 +2,7 @@
 // marked, and the way to invite more people while the group has room.
 import { MicrophoneSlash, Monitor, SpeakerSimpleSlash, UserPlus, VideoCamera } from '@phosphor-icons/react';
 import { useMemo, useState, type MouseEvent } from 'react';
+import { useShallow } from 'zustand/react/shallow';
 import { memberLook } from '../chat/rows/useAuthor';
 import { Avatar } from '../kit/Avatar';
 import { nameStyleAttributes } from '../kit/cosmeticLook';
@@ -23,18 +24,16 @@ const NO_TYPING: readonly { id: string }[] = [];
 /** The call's roster as marks by person; the user's own marks come from the local call while in it. */
 function useCallMarks(groupId: string, me: string): ReadonlyMap<string, CallMarks> {
   const roster = store.useApp((state) => state.voiceStates[groupId]);
-  const own = useVoice((state) => (state.connected && state.channelId === groupId ? `${state.screenSharing}:${state.camOn}:${state.selfDeafened}:${state.selfMuted}` : null));
+  const here = useVoice((state) => state.connected && state.channelId === groupId);
+  const own = useVoice(useShallow((state): CallMarks => ({ sharing: state.screenSharing, cam: state.camOn, deafened: state.selfDeafened, muted: state.selfMuted })));
   return useMemo(() => {
     const marks = new Map<string, CallMarks>();
     for (const person of roster ?? []) {
       marks.set(person.id, { sharing: person.sharing, cam: person.cam, deafened: person.deafened || person.srvDeafened, muted: person.muted || person.srvMuted });
     }
-    if (own !== null && marks.has(me)) {
-      const [sharing, cam, deafened, muted] = own.split(':').map((flag) => flag === 'true');
-      marks.set(me, { sharing, cam, deafened, muted });
-    }
+    if (here && marks.has(me)) marks.set(me, own);
     return marks;
-  }, [roster, own, me]);
+  }, [roster, here, own, me]);
 }
 
 function CallMarksLine({ call }: { call: CallMarks }) {

@@ -44,9 +44,9 @@ function channelName(state: AppState, channelId: string): string | undefined {
 
 // Built by a constructor so that every toast has one shape with room for its fields; its objects are
 // plain ones (their prototype is Object's), as a literal toast is.
-const LazyToast = function (this: Toast & Lazy, message: Message, line: () => string, where: string, target: Toast['target']) {
+const LazyToast = function (this: Toast & Lazy, message: Message, authorName: string, line: () => string, where: string, target: Toast['target']) {
   this.id = message.id;
-  this.authorName = message.bot?.name ?? message.authorName;
+  this.authorName = authorName;
   this.authorSeed = message.authorId;
   this.authorAvatar = message.authorAvatar ?? null;
   // The line stays out of sight of copies and comparisons.
@@ -55,7 +55,7 @@ const LazyToast = function (this: Toast & Lazy, message: Message, line: () => st
   this.повторов = 1;
   this.where = where;
   this.target = target;
-} as unknown as new (message: Message, line: () => string, where: string, target: Toast['target']) => Toast;
+} as unknown as new (message: Message, authorName: string, line: () => string, where: string, target: Toast['target']) => Toast;
 LazyToast.prototype = Object.prototype;
 
 export function messageToast(d: Body, message: Message, channelId: string, guildId: string | null): Toast {
@@ -67,7 +67,7 @@ export function messageToast(d: Body, message: Message, channelId: string, guild
   const where = guildId ? `#${name ?? 'канал'} · ${guild?.name ?? 'сервер'}` : (group?.name ?? '');
   const target: Toast['target'] = guildId ? { kind: 'guild', guildId, channelId } : { kind: 'dm', dmId: channelId };
   const authorName = message.bot?.name ?? message.authorName;
-  if (!state.toasts.some((toast) => sameHeading(toast, { authorName, where, target }))) return new LazyToast(message, line, where, target);
+  if (!state.toasts.some((toast) => sameHeading(toast, { authorName, where, target }))) return new LazyToast(message, authorName, line, where, target);
   // The plain form: a made body needs no getter, which costs more than the body on every merge.
   return { id: message.id, authorName, authorSeed: message.authorId, authorAvatar: message.authorAvatar ?? null, preview: line(), повторов: 1, where, target };
 }

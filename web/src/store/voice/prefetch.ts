@@ -27,9 +27,8 @@ function valid(entry: { grant: Grant; at: number }, now: number): boolean {
   return age >= 0 && age <= (entry.grant.connection ? REGIONAL_VALID_MS : VALID_MS);
 }
 
-async function retryAfterMs(json: () => Promise<unknown>): Promise<number> {
-  const body = (await json().catch(() => null)) as { retryAfterMs?: unknown } | null;
-  const wait = body?.retryAfterMs;
+function retryAfterMs(refusal: Record<string, unknown> | null): number {
+  const wait = refusal?.retryAfterMs;
   return typeof wait === 'number' && Number.isFinite(wait) && wait >= 0 ? Math.min(wait, BACKOFF_MAX_MS) : BACKOFF_MS;
 }
 
@@ -49,8 +48,7 @@ export async function prefetchVoiceToken(channelId: string, kind: CallKind): Pro
     const outcome = await запрос(path, { method: 'POST', body: JSON.stringify(grantBody()) });
     if (!current()) return;
     if (outcome.status === 429) {
-      const wait = await retryAfterMs(outcome.json);
-      if (current()) backoffUntil = Date.now() + wait;
+      backoffUntil = Date.now() + retryAfterMs(outcome.отказ);
       return;
     }
     const grant = await readGrant(outcome);
