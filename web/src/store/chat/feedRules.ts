@@ -8,8 +8,8 @@ export const MAX_CHANNEL_MESSAGES = 500;
 
 export const естьНаСервере = (message: { id: string }): boolean => !message.id.startsWith(МЕСТНЫЙ_НОМЕР);
 
-// An append reads the newest row's time, which the append before it read as its message's: the last
-// reading is kept.
+// An append in a time that is not written as the service writes it reads the newest row's time,
+// which the append before it read as its message's: the last reading is kept.
 let lastText = '';
 let lastAt = 0;
 function time(message: { createdAt: string }): number {
@@ -19,6 +19,14 @@ function time(message: { createdAt: string }): number {
     lastText = message.createdAt;
   }
   return lastAt;
+}
+
+// Times as the service writes them (`toISOString`: 24 characters, UTC) order as their texts do,
+// which spares an append the date parser.
+const ISO_TIME = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/;
+function notLater(a: { createdAt: string }, b: { createdAt: string }): boolean {
+  if (a.createdAt.length === 24 && b.createdAt.length === 24 && ISO_TIME.test(a.createdAt) && ISO_TIME.test(b.createdAt)) return a.createdAt <= b.createdAt;
+  return time(a) <= time(b);
 }
 
 type FeedLike = Feed | readonly Message[];
@@ -31,7 +39,7 @@ export function insertIntoFeed(source: FeedLike, message: Message): Feed {
   const feed = Feed.from(source);
   // The common case: newer than every confirmed message, so it cannot be there yet and goes last.
   const newest = feed.lastConfirmed();
-  if (!newest || (compareIds(message.id, newest.id) > 0 && time(newest) <= time(message))) return feed.push(message);
+  if (!newest || (compareIds(message.id, newest.id) > 0 && notLater(newest, message))) return feed.push(message);
   const out = feed.without(message.id);
   const when = time(message);
   let fromEnd = 0;

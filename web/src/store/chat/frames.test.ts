@@ -82,6 +82,19 @@ describe('message frames', () => {
     expect(ids()[3]).toBe('m000002');
   });
 
+  it.each([
+    ['as the service writes it', '2026-01-01T00:00:05.000Z', 'before'],
+    ['with an offset', '2026-01-01T03:00:05+03:00', 'before'],
+    ['without a fraction', '2026-01-01T00:00:05Z', 'before'],
+    ['later, with an offset', '2026-01-01T03:00:15+03:00', 'after'],
+  ])('a newer id whose time is earlier (%s) goes before the newest row by its time', (_, createdAt, place) => {
+    const newest = wire({ createdAt: '2026-01-01T00:00:10.000Z' });
+    const late = wire({ createdAt });
+    onEvent({ t: 'msg:new', d: { message: newest } });
+    onEvent({ t: 'msg:new', d: { message: late } });
+    expect(ids()).toEqual(place === 'before' ? [late.id, newest.id] : [newest.id, late.id]);
+  });
+
   it('an echo with the nonce replaces the pending row; a repeated frame does not duplicate', () => {
     const nonce = send({ content: 'привет', channelId: 'c1' }) as string;
     expect(feed()[0]).toMatchObject({ id: `pending-${nonce}`, pending: true });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { разобрать, словаБезРазметки, стилиИсходника, участки, СТИЛЬ } from './markup';
+import { разобрать, словаБезРазметки, стилиИсходника, участки, СТИЛЬ, type MarkupNode } from './markup';
 import { строкаПревью } from './messagePreview';
 
 describe('markup', () => {
@@ -54,6 +54,51 @@ describe('markup', () => {
     expect(styles[0]).toBe(СТИЛЬ.ЗНАК);
     expect(styles[4]).toBe(СТИЛЬ.ЦИТАТА | СТИЛЬ.BOLD);
     expect(словаБезРазметки('> **жирный**\n`код`')).toBe('жирный\nкод');
+  });
+});
+
+describe('plain text of bold-only texts', () => {
+  // What the parser's tree says, walked as the preview walks it.
+  const fromTree = (text: string, nodes: MarkupNode[]): string =>
+    nodes
+      .map((node) => {
+        if (node.т === 'текст') return text.slice(node.от, node.до);
+        if (node.т === 'экран') return text[node.от + 1];
+        if (node.т === 'код' || node.т === 'блок') return text.slice(...node.тело!);
+        if (node.т === 'спойлер') return 'спойлер';
+        return fromTree(text, node.дети ?? []);
+      })
+      .join('');
+
+  it.each([
+    ['**жирный** и **ещё**', 'жирный и ещё'],
+    ['** **', ' '],
+    ['****', '****'],
+    ['**a***', null],
+    ['***a**', null],
+    ['**a**b**', null],
+    ['**https://x.ru/a**', null],
+  ])('%s reads as the parser reads it', (text, expected) => {
+    expect(словаБезРазметки(text)).toBe(fromTree(text, разобрать(text)));
+    if (expected !== null) expect(словаБезРазметки(text)).toBe(expected);
+  });
+
+  it('agrees with the parser on texts made of bold runs and near misses', () => {
+    const pieces = ['**', '*', 'слово', 'a', ' ', '\n', '**b**', '***', '_', '~~', '`', '||', '\\', 'www.x.ru', 'https://x.ru/a', '🔗 x.ru/a…'];
+    let seed = 7;
+    // The high bits of the generator: its low bits repeat in short cycles.
+    const next = () => Math.floor((seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648) / 65_536);
+    let quick = 0;
+    for (let n = 0; n < 4000; n += 1) {
+      const length = 1 + (next() % 8);
+      // Half the texts use only bold markers and words, so the quick reading is taken often.
+      const palette = n % 2 === 0 ? pieces.slice(0, 5) : pieces;
+      const text = Array.from({ length }, () => palette[next() % palette.length]).join('');
+      const plain = fromTree(text, разобрать(text));
+      expect(словаБезРазметки(text), text).toBe(plain);
+      if (plain !== text) quick += 1;
+    }
+    expect(quick, 'texts whose markup was taken out').toBeGreaterThan(500);
   });
 });
 

@@ -404,7 +404,40 @@ function plain(text: string, nodes: MarkupNode[], spoiler: string): string {
   return out;
 }
 
+// Where a bold-only text may stop being plain: a marker or a quote sign. Searched with `test` from
+// `lastIndex`, which the engine does natively and without a result object.
+const BOLD_ONLY_STOP = /[\\`*_~|>]/g;
+
+/**
+ * The plain text of a text whose only markup is closed bold runs (`**слово**`), read in one pass; null
+ * for any other text. Such a run's body holds no marker, so the parser takes it as bold and nothing
+ * else; a marker of another kind, a quote, a link (whose markers the parser keeps) or a run that does
+ * not close sends the text to the parser.
+ */
+function boldOnlyPlain(text: string): string | null {
+  let out = '';
+  let done = 0;
+  BOLD_ONLY_STOP.lastIndex = 0;
+  while (BOLD_ONLY_STOP.test(text)) {
+    const open = BOLD_ONLY_STOP.lastIndex - 1;
+    if (text.charCodeAt(open) !== 0x2a || text.charCodeAt(open + 1) !== 0x2a) return null;
+    // The parser's step budget never runs out on a text shorter than it: each run costs its length.
+    if (done === 0 && (text.length >= STEP_BUDGET || text.includes('://') || /www\./i.test(text))) return null;
+    BOLD_ONLY_STOP.lastIndex = open + 2;
+    if (!BOLD_ONLY_STOP.test(text)) return null;
+    const close = BOLD_ONLY_STOP.lastIndex - 1;
+    if (close === open + 2 || text.charCodeAt(close) !== 0x2a || text.charCodeAt(close + 1) !== 0x2a || text.charCodeAt(close + 2) === 0x2a) return null;
+    out += text.slice(done, open) + text.slice(open + 2, close);
+    done = close + 2;
+    BOLD_ONLY_STOP.lastIndex = done;
+  }
+  return done === 0 ? text : out + text.slice(done);
+}
+
 export function словаБезРазметки(text: string, spoiler = 'спойлер'): string {
+  // Most previews hold no markup but bold: they are read without the parser.
+  const quick = boldOnlyPlain(text);
+  if (quick !== null) return quick;
   // A text without '>' is one section, itself: most previews are made without building it.
   if (!text.includes('>')) return plain(text, разобрать(text), spoiler);
   const sections = участки(text);

@@ -68,6 +68,17 @@ describe('a chunked feed reads and changes like the list it holds', () => {
     expect(feed.replace(message(599).id, (row) => ({ ...row, content: 'x' }))).toBe(feed);
   });
 
+  it('rows appended after a search are found, and a row taken out is not', () => {
+    const searched = Feed.of(list(0, 100));
+    expect(searched.get(message(100).id)).toBeUndefined();
+    const grown = searched.push(pending('a')).concat([message(100), message(101)]);
+    expect([grown.get(message(100).id)?.id, grown.get(message(101).id)?.id, grown.get('pending-a')?.id]).toEqual([message(100).id, message(101).id, 'pending-a']);
+    expect(grown.get(message(102).id)).toBeUndefined();
+    const shrunk = grown.without(message(101).id);
+    expect([shrunk.get(message(101).id), shrunk.get(message(100).id)?.id]).toEqual([undefined, message(100).id]);
+    expect(Feed.empty.push(message(5)).get(message(5).id)?.id).toBe(message(5).id);
+  });
+
   it('a change copies only the chunk it touches; no change gives the same feed', () => {
     const feed = Feed.of(list(0, 10_000));
     const grown = feed.push(message(20_000));

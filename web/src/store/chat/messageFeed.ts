@@ -96,7 +96,22 @@ export class Feed implements Iterable<Message> {
     private readonly older: readonly Chunk[],
     private readonly recent: readonly Chunk[],
     readonly length: number,
+    // The greatest confirmed id of all rows, or null for none; undefined until first asked. An id
+    // past it is in no chunk, which answers most look-ups of a message held in another channel.
+    private greatest?: string | null,
   ) {}
+
+  private greatestId(): string | null {
+    if (this.greatest === undefined) {
+      let known: string | null = null;
+      for (let c = 0; c < this.count; c += 1) {
+        const id = greatestConfirmedId(this.chunkAt(c));
+        if (id !== null && (known === null || compareIds(id, known) > 0)) known = id;
+      }
+      this.greatest = known;
+    }
+    return this.greatest;
+  }
 
   static of(messages: readonly Message[]): Feed {
     return messages.length === 0 ? Feed.empty : new Feed(chunked(messages), [], messages.length);
@@ -214,6 +229,8 @@ export class Feed implements Iterable<Message> {
       return null;
     };
     if (id.startsWith(МЕСТНЫЙ_НОМЕР)) return everywhere();
+    const newest = this.greatestId();
+    if (newest === null || compareIds(newest, id) < 0) return null;
     let low = 0;
     let high = this.count - 1;
     let at = -1;
@@ -282,9 +299,12 @@ export class Feed implements Iterable<Message> {
     // Rows that fit the last chunk's room are already a fresh chunk of their own.
     if (rows !== messages && rows.length <= CHUNK) recent.push(rows);
     else for (const chunk of chunked(rows)) recent.push(chunk);
+    // The greatest id carries over, so that a growing feed never walks its chunks for it.
+    let greatest = this.greatest;
+    if (greatest !== undefined) for (const message of messages) if (!isLocal(message) && (greatest === null || compareIds(message.id, greatest) > 0)) greatest = message.id;
     // Once in a while the full recent chunks join the older ones.
-    if (recent.length > RECENT) return new Feed(older.concat(recent.slice(0, -1)), recent.slice(-1), this.length + messages.length);
-    return new Feed(older, recent, this.length + messages.length);
+    if (recent.length > RECENT) return new Feed(older.concat(recent.slice(0, -1)), recent.slice(-1), this.length + messages.length, greatest);
+    return new Feed(older, recent, this.length + messages.length, greatest);
   }
 
   /**
