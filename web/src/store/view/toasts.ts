@@ -23,8 +23,12 @@ export function toastsWith(toasts: readonly Toast[], toast: Toast): Toast[] {
     : toast.повторов === undefined
       ? Object.assign({}, toast, { повторов: 1 })
       : toast;
-  const others = toasts.filter((item) => item !== match);
-  return [...others.slice(-3), merged];
+  // The three most recent others, then the new one, gathered in one pass from the newest end.
+  const kept: Toast[] = [];
+  for (let i = toasts.length - 1; i >= 0 && kept.length < 3; i -= 1) if (toasts[i] !== match) kept.push(toasts[i]);
+  kept.reverse();
+  kept.push(merged);
+  return kept;
 }
 
 export function showToast(toast: Toast): void {

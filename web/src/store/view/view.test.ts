@@ -74,6 +74,13 @@ describe('toasts and notices', () => {
     expect(app().toasts[0]).toMatchObject({ id: 't0', повторов: 5 });
   });
 
+  it('four toasts are kept: a fifth pushes out the oldest, and a repeat moves its toast last', () => {
+    for (const line of ['1', '2', '3', '4', '5']) showToast({ ...toast, id: `t${line}`, preview: line });
+    expect(app().toasts.map((item) => item.preview)).toEqual(['2', '3', '4', '5']);
+    showToast({ ...toast, id: 'again', preview: '3' });
+    expect(app().toasts.map((item) => [item.id, item.повторов])).toEqual([['t2', 1], ['t4', 1], ['t5', 1], ['t3', 2]]);
+  });
+
   it.each([
     { name: 'a DM', target: { kind: 'dm', dmId: 'd1' } as const, check: () => expect(app()).toMatchObject({ view: 'dm', currentDmId: 'd1' }) },
     {
