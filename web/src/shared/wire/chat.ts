@@ -236,6 +236,35 @@ export const messageSchema = z.object({
 });
 export type WireMessage = z.infer<typeof messageSchema>;
 
+// A key may be left out when its schema takes an absent value and gives nothing for it (a default
+// would give something, so its key stays among the required ones).
+const mayBeLeftOut = (schema: z.ZodType): boolean => {
+  const absent = schema.safeParse(undefined);
+  return absent.success && absent.data === undefined;
+};
+const requiredMessageSchema = messageSchema.pick(
+  Object.fromEntries(Object.entries(messageSchema.shape).flatMap(([key, schema]) => (mayBeLeftOut(schema) ? [] : [[key, true]]))) as Partial<
+    Record<keyof typeof messageSchema.shape, true>
+  >,
+);
+const REQUIRED_MESSAGE_KEYS = new Set(Object.keys(requiredMessageSchema.shape));
+const holdsRequiredKeysOnly = (value: unknown): boolean => {
+  if (value === null || typeof value !== 'object' || Array.isArray(value)) return false;
+  for (const key in value) if (!REQUIRED_MESSAGE_KEYS.has(key)) return false;
+  return true;
+};
+const messageSchemaFor = (value: unknown) => (holdsRequiredKeysOnly(value) ? requiredMessageSchema : messageSchema);
+
+/**
+ * The message schema for a new message frame. Most new messages hold their required keys only; for
+ * them the schema of those keys is the same check, without running each of the others' schemas on
+ * nothing, which costs more than the rest of the frame's reading.
+ */
+export const incomingMessageSchema = {
+  safeParse: (value: unknown) => messageSchemaFor(value).safeParse(value),
+  parse: (value: unknown) => messageSchemaFor(value).parse(value),
+};
+
 export const dmLastMessageSchema = z.object({
   id: z.string().optional(),
   content: z.string(),

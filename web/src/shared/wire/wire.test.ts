@@ -224,6 +224,20 @@ describe('wire schemas', () => {
     expect(result.error?.issues.map((issue) => issue.message)).toContain(words);
   });
 
+  it.each([
+    ['the required keys only', message],
+    ['with an optional key', { ...message, edited: true }],
+    ['with a key of no schema', { ...message, extra: 1 }],
+    ['without a required key', Object.fromEntries(Object.entries(message).filter(([key]) => key !== 'content'))],
+    ['with a required key of the wrong type', { ...message, createdAt: 5 }],
+    ['a list', [message]],
+    ['nothing', null],
+  ])('a new message %s is read as the message schema reads it', (_, record) => {
+    const quick = wire.incomingMessageSchema.safeParse(record);
+    const full = wire.messageSchema.safeParse(record);
+    expect([quick.success, quick.data, Object.keys(quick.data ?? {})]).toEqual([full.success, full.data, Object.keys(full.data ?? {})]);
+  });
+
   it('drops an over-long mime instead of refusing the attachment', () => {
     const parsed = wire.attachmentSchema.parse({ ...attachment, mime: 'x'.repeat(200) });
     expect(parsed).not.toHaveProperty('mime');

@@ -76,7 +76,7 @@ function withEntry<T>(record: Readonly<Record<string, T>>, key: string, value: T
 }
 
 function onMessageNew(d: FrameBody): void {
-  const checked = проверитьБезопасно('messageSchema', d.message);
+  const checked = проверитьБезопасно('incomingMessageSchema', d.message);
   if (!checked.success) return;
   const user = me();
   const message = receiveMessage(checked.data as FrameBody, user?.steamId64);
