@@ -249,7 +249,8 @@ const requiredMessageSchema = messageSchema.pick(
 );
 const REQUIRED_MESSAGE_KEYS = new Set(Object.keys(requiredMessageSchema.shape));
 const holdsRequiredKeysOnly = (value: unknown): boolean => {
-  if (value === null || typeof value !== 'object' || Array.isArray(value)) return false;
+  // A list is refused by either schema.
+  if (value === null || typeof value !== 'object') return false;
   for (const key in value) if (!REQUIRED_MESSAGE_KEYS.has(key)) return false;
   return true;
 };
@@ -262,7 +263,6 @@ const messageSchemaFor = (value: unknown) => (holdsRequiredKeysOnly(value) ? req
  */
 export const incomingMessageSchema = {
   safeParse: (value: unknown) => messageSchemaFor(value).safeParse(value),
-  parse: (value: unknown) => messageSchemaFor(value).parse(value),
 };
 
 export const dmLastMessageSchema = z.object({

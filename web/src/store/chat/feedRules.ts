@@ -8,8 +8,8 @@ export const MAX_CHANNEL_MESSAGES = 500;
 
 export const естьНаСервере = (message: { id: string }): boolean => !message.id.startsWith(МЕСТНЫЙ_НОМЕР);
 
-// An append in a time that is not written as the service writes it reads the newest row's time,
-// which the append before it read as its message's: the last reading is kept.
+// A time not written as the service writes it is parsed; the last reading is kept, since an append
+// reads the newest row's time, which the append before it read as its message's.
 let lastText = '';
 let lastAt = 0;
 function time(message: { createdAt: string }): number {
@@ -65,7 +65,7 @@ export function mergeLatestPage(old: FeedLike, page: readonly Message[], restore
   const ids = new Set(page.map((message) => message.id));
   const last = page[page.length - 1];
   const newer = (message: Message) =>
-    !last || (compareIds(message.id, last.id) > 0 && time(message) >= time(last));
+    !last || (compareIds(message.id, last.id) > 0 && notLater(last, message));
   const tail: Message[] = [];
   for (const { chunk, local } of Feed.from(old).chunksBackwards()) {
     // Ids ascend: a chunk whose newest confirmed id is not past the page's last holds no newer message.

@@ -38,6 +38,8 @@ const PUNCT = /[!-/:-@[-`{-~]/;
 const WORD = /[\p{L}\p{N}_]/u;
 const SPACE = /\s/u;
 const LINK_SCHEME = /(?:https?:\/\/|www\.)[^\s<]*[^\s<.,:;!?)\]}"'»]/giu;
+/** Whether a text may hold a link, which the parser keeps whole; most texts hold neither sign. */
+const mayHoldLink = (s: string): boolean => s.includes('://') || /www\./i.test(s);
 const PRECEDER = /[\p{L}\p{N}_@./-]/u;
 
 class Parser {
@@ -49,7 +51,7 @@ class Parser {
   private readonly linkStarts: number[] = [];
 
   constructor(private readonly s: string) {
-    if (s.includes('://') || /www\./i.test(s)) {
+    if (mayHoldLink(s)) {
       for (const match of s.matchAll(LINK_SCHEME)) {
         const at = match.index ?? 0;
         if (at > 0 && PRECEDER.test(s[at - 1])) continue;
@@ -422,7 +424,7 @@ function boldOnlyPlain(text: string): string | null {
     const open = BOLD_ONLY_STOP.lastIndex - 1;
     if (text.charCodeAt(open) !== 0x2a || text.charCodeAt(open + 1) !== 0x2a) return null;
     // The parser's step budget never runs out on a text shorter than it: each run costs its length.
-    if (done === 0 && (text.length >= STEP_BUDGET || text.includes('://') || /www\./i.test(text))) return null;
+    if (done === 0 && (text.length >= STEP_BUDGET || mayHoldLink(text))) return null;
     BOLD_ONLY_STOP.lastIndex = open + 2;
     if (!BOLD_ONLY_STOP.test(text)) return null;
     const close = BOLD_ONLY_STOP.lastIndex - 1;

@@ -7,8 +7,8 @@ export function receiveMessage(record: Record<string, unknown>, me?: string | nu
   // The full form is a new record, so it is finished in place rather than copied again.
   const out = fatMessage(record) as unknown as Message;
   // Most messages come without reactions: the full form's own empty list serves them.
-  if (out.reactions?.length !== 0) {
-    out.reactions = (out.reactions ?? []).map((reaction) => ({
+  if (out.reactions.length > 0) {
+    out.reactions = out.reactions.map((reaction) => ({
       emoji: reaction.emoji,
       count: reactionCount(reaction),
       mine: me && reaction.users ? reaction.users.includes(me) : (reaction.mine ?? false),
