@@ -66,7 +66,7 @@ export const ЖЁСТКИЙ_ПРЕДЕЛ: Readonly<Record<string, number>> = Obj
 );
 
 export function уровниДля(key: string): readonly string[] {
-  return CEILINGS[key]?.владелец === 'сервер' ? УРОВНИ_СЕРВЕРА : УРОВНИ_ДОСТУПА;
+  return Object.hasOwn(CEILINGS, key) && CEILINGS[key].владелец === 'сервер' ? УРОВНИ_СЕРВЕРА : УРОВНИ_ДОСТУПА;
 }
 
 export function базовыйУровень(key: string): string {
@@ -78,12 +78,12 @@ export function уровеньСуществует(level: string): boolean {
 }
 
 export function уровеньПодходит(key: string, level: string): boolean {
-  return key in CEILINGS && уровниДля(key).includes(level);
+  return Object.hasOwn(CEILINGS, key) && уровниДля(key).includes(level);
 }
 
 /** The value in code (the table) on a level of the key's ladder. */
 export function вКоде(key: string, level: string): number | undefined {
-  const row = CEILINGS[key];
+  const row = Object.hasOwn(CEILINGS, key) ? CEILINGS[key] : undefined;
   const index = уровниДля(key).indexOf(level);
   return row && index >= 0 ? row.значения[index] : undefined;
 }
@@ -139,7 +139,7 @@ const ladderText = (key: string) => уровниДля(key).join(' → ');
 
 export function почемуНельзяОтклонение(item: CeilingMismatch): string | null {
   const { ключ: key, уровень: level, значение: value } = item;
-  if (!(key in CEILINGS)) return `нет такого потолка: «${key}»`;
+  if (!Object.hasOwn(CEILINGS, key)) return `нет такого потолка: «${key}»`;
   if (!уровеньПодходит(key, level)) {
     const owner = ВЛАДЕЛЕЦ_ПОТОЛКА[key] === 'сервер' ? 'СЕРВЕРА' : 'ЧЕЛОВЕКА';
     return `нет такого уровня: «${level}». «${key}» — потолок ${owner}, его лестница: ${ladderText(key)}`;
@@ -208,7 +208,7 @@ function notify() {
 }
 
 export function почемуНельзяЛичное(key: string, value: unknown): string | null {
-  if (!(key in CEILINGS)) return `нет такого потолка: «${key}»`;
+  if (!Object.hasOwn(CEILINGS, key)) return `нет такого потолка: «${key}»`;
   if (ВЛАДЕЛЕЦ_ПОТОЛКА[key] === 'сервер') return `«${key}» — потолок сервера, а не человека: его задаёт ступень сервера`;
   const noPersonal = БЕЗ_ЛИЧНОЙ_ПРАВКИ.get(key);
   if (noPersonal) return `«${key}» лично не правится: ${noPersonal}`;

@@ -15,6 +15,7 @@ import { toVoiceUser } from './voiceUser';
 import { mediaSide, type ShareViewers, type CallEnd } from './mediaLink';
 import type { VoiceUser } from '../core/types';
 import { app, setApp, type AppState } from '../core/useApp';
+import { ownEntry } from '../core/keyed';
 
 const str = (value: unknown): value is string => typeof value === 'string';
 const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -107,11 +108,11 @@ function onVoiceState(d: FrameBody): void {
     if (!checked.success || !Array.isArray(d.users) || d.upd !== undefined) return;
     const { realm, revision } = checked.data as { realm: string; revision: number };
     if (state.voiceProjectionRealm !== null && state.voiceProjectionRealm !== realm) return;
-    if (revision <= (state.voiceStateCuts[channelId] ?? -1)) return;
-    if (!(channelId in state.voiceStateCuts) && Object.keys(state.voiceStateCuts).length >= MAX_CUTS) return;
+    if (revision <= (ownEntry(state.voiceStateCuts, channelId) ?? -1)) return;
+    if (!Object.hasOwn(state.voiceStateCuts, channelId) && Object.keys(state.voiceStateCuts).length >= MAX_CUTS) return;
     cut = { realm, revision };
   } else if (state.voiceProjectionRealm !== null) return;
-  const old = state.voiceStates[channelId] ?? [];
+  const old = ownEntry(state.voiceStates, channelId) ?? [];
   const full = !Array.isArray(d.upd);
   let roster: VoiceUser[];
   if (!full) {
@@ -128,13 +129,14 @@ function onVoiceState(d: FrameBody): void {
   const present = new Set(roster.map((user) => user.id));
   setApp((current) => {
     const update: Partial<AppState> = { voiceStates: { ...current.voiceStates, [channelId]: roster } };
-    const start = startsFrom(current.voiceStarts[channelId], d.age);
-    if (start !== current.voiceStarts[channelId]) update.voiceStarts = { ...current.voiceStarts, [channelId]: start as number };
+    const before = ownEntry(current.voiceStarts, channelId);
+    const start = startsFrom(before, d.age);
+    if (start !== before) update.voiceStarts = { ...current.voiceStarts, [channelId]: start as number };
     if (cut) {
       update.voiceProjectionRealm = cut.realm;
       update.voiceStateCuts = { ...current.voiceStateCuts, [channelId]: cut.revision };
     }
-    const calling = current.звоним[channelId];
+    const calling = ownEntry(current.звоним, channelId);
     if (full && calling && Object.keys(calling).some((id) => present.has(id))) {
       update.звоним = { ...current.звоним, [channelId]: Object.fromEntries(Object.entries(calling).filter(([id]) => !present.has(id))) };
     }
@@ -166,15 +168,15 @@ function onVoiceActivity(d: FrameBody): void {
     const voiceStates = { ...state.voiceStates };
     const voiceStarts = { ...state.voiceStarts };
     for (const [channelId, users] of Object.entries(states)) {
-      if (channelId in state.voiceStateCuts || !Array.isArray(users)) continue;
-      voiceStates[channelId] = rosterOf(users, state.voiceStates[channelId]);
-      const start = startsFrom(voiceStarts[channelId], obj(d.ages) ? d.ages[channelId] : undefined);
+      if (Object.hasOwn(state.voiceStateCuts, channelId) || !Array.isArray(users)) continue;
+      voiceStates[channelId] = rosterOf(users, ownEntry(state.voiceStates, channelId));
+      const start = startsFrom(ownEntry(voiceStarts, channelId), obj(d.ages) ? ownEntry(d.ages, channelId) : undefined);
       if (start !== undefined) voiceStarts[channelId] = start;
     }
     const guilds = new Set(Object.values(frameGuilds));
     const isDmRoom = (channelId: string) => state.dms.some((dm) => dm.id === channelId) || !(channelId in channelGuild);
     for (const channelId of Object.keys(voiceStates)) {
-      if (channelId in states || channelId in state.voiceStateCuts) continue;
+      if (Object.hasOwn(states, channelId) || Object.hasOwn(state.voiceStateCuts, channelId)) continue;
       if (dmSnapshot ? isDmRoom(channelId) : guilds.has(channelGuild[channelId])) {
         delete voiceStates[channelId];
         delete voiceStarts[channelId];
@@ -328,7 +330,7 @@ const SOURCES = {
 function replaceRoster(channelId: string, users: unknown): void {
   if (!Array.isArray(users) || channelId in app().voiceStateCuts) return;
   setApp((state) => ({
-    voiceStates: { ...state.voiceStates, [channelId]: rosterOf(users, state.voiceStates[channelId]) },
+    voiceStates: { ...state.voiceStates, [channelId]: rosterOf(users, ownEntry(state.voiceStates, channelId)) },
     liveMediaVersion: state.liveMediaVersion + 1,
   }));
 }

@@ -34,6 +34,7 @@ import { markWatchedGone, updateWatched } from './watchedMessages';
 import { tellMessageChange } from './messageChanges';
 import type { WireMessage } from '../../shared/wire/chat';
 import { isDenied } from './channelAccess';
+import { ownEntry, withOwnEntry } from '../core/keyed';
 
 type Handler = (d: FrameBody, reply?: ConnectionBoundReply) => void;
 
@@ -67,14 +68,6 @@ function everyCopy(messageId: string, change: (message: Message) => Message): vo
   });
 }
 
-// A copy with one entry set: stored after the copy, since a computed key in the literal is set by
-// the engine's generic path, which costs as much as copying a map of twenty.
-function withEntry<T>(record: Readonly<Record<string, T>>, key: string, value: T): Record<string, T> {
-  const copy = { ...record };
-  copy[key] = value;
-  return copy;
-}
-
 function onMessageNew(d: FrameBody): void {
   const checked = проверитьБезопасно('incomingMessageSchema', d.message);
   if (!checked.success) return;
@@ -99,7 +92,7 @@ function onMessageNew(d: FrameBody): void {
   const silenced = level === 'none' || (level === 'mentions' && !notable);
   const onScreen = видимаяЛента(state) === channelId && (typeof document === 'undefined' || document.hasFocus());
   const seenNow = onScreen && !own && (!system || missed);
-  const held = channelId in state.messages;
+  const held = Object.hasOwn(state.messages, channelId);
   const detached = held && state.оторвано[channelId] === true;
   if (!held) keepAside(message);
   else if (detached) intoReserve(message, pendingId);
@@ -112,14 +105,14 @@ function onMessageNew(d: FrameBody): void {
     const update: Partial<AppState> = withoutTypist(current, channelId, message.authorId);
     if (toast) update.toasts = toastsWith(current.toasts, toast);
     if (counted) {
-      update.unread = withEntry(current.unread, channelId, (current.unread[channelId] ?? 0) + 1);
-      if (notable && !silenced && !current.mentioned[channelId]) update.mentioned = { ...current.mentioned, [channelId]: true as const };
+      update.unread = withOwnEntry(current.unread, channelId, (ownEntry(current.unread, channelId) ?? 0) + 1);
+      if (notable && !silenced && !ownEntry(current.mentioned, channelId)) update.mentioned = withOwnEntry(current.mentioned, channelId, true as const);
     }
     if (held && !detached) {
-      const base = (current.messages[channelId] ?? Feed.empty).without(pendingId);
+      const base = (ownEntry(current.messages, channelId) ?? Feed.empty).without(pendingId);
       const inserted = insertIntoFeed(base, message);
       const { feed, cut } = current.читаетИсторию === channelId ? { feed: inserted, cut: false } : trimFeed(inserted, MAX_CHANNEL_MESSAGES);
-      update.messages = withEntry(current.messages, channelId, feed);
+      update.messages = withOwnEntry(current.messages, channelId, feed);
       if (cut) update.обрезкиЛенты = { ...current.обрезкиЛенты, [channelId]: (current.обрезкиЛенты[channelId] ?? 0) + 1 };
     }
     if (guildId && current.channelGuild[channelId] !== guildId) update.channelGuild = { ...current.channelGuild, [channelId]: guildId };
@@ -132,7 +125,10 @@ function onMessageNew(d: FrameBody): void {
           : item,
       );
     }
-    if (seenNow) update.lastRead = { ...current.lastRead, [channelId]: message.createdAt > (current.lastRead[channelId] ?? '') ? message.createdAt : current.lastRead[channelId] };
+    if (seenNow) {
+      const before = ownEntry(current.lastRead, channelId);
+      update.lastRead = withOwnEntry(current.lastRead, channelId, before !== undefined && before >= message.createdAt ? before : message.createdAt);
+    }
     return update;
   });
   if (seenNow) markReadSoon(channelId, message.createdAt);
@@ -150,7 +146,7 @@ function onMessageEdit(d: FrameBody): void {
   updateWatched(message.id, (row) => withReactionsOf(message, row));
   tellMessageChange({ вид: 'edit', message: checked.data as WireMessage });
   setApp((state) => {
-    const feed = state.messages[message.channelId];
+    const feed = ownEntry(state.messages, message.channelId);
     const update: Partial<AppState> = {};
     if (feed) update.messages = { ...state.messages, [message.channelId]: feed.update((row) => (row.id === message.id ? withReactionsOf(message, row) : quoteOf(row))) };
     update.toasts = state.toasts.map((toast) =>
@@ -173,9 +169,10 @@ function removeMessages(channelId: string, ids: readonly string[]): void {
     const deleted = new Set(state.deletedMessageIds);
     for (const id of ids) deleted.add(id);
     const trimmed = [...deleted].slice(-512);
-    const feed = state.messages[channelId];
+    const feed = ownEntry(state.messages, channelId);
+    const pins = ownEntry(state.pins, channelId);
     const update: Partial<AppState> = { deletedMessageIds: new Set(trimmed) };
-    if (state.pins[channelId]) update.pins = { ...state.pins, [channelId]: state.pins[channelId].filter((id) => !gone.has(id)) };
+    if (pins) update.pins = withOwnEntry(state.pins, channelId, pins.filter((id) => !gone.has(id)));
     let next: Feed | undefined;
     if (feed) {
       next = feed
@@ -383,7 +380,7 @@ const HANDLERS: Record<string, Handler> = {
 };
 
 // These types carry a bare value rather than an object.
-const RAW_TYPES = new Set(['bans:changed', 'invites:changed', 'ceilings:update']);
+const RAW_TYPES = new Set(['bans:changed', 'invites:changed']);
 for (const [type, handler] of Object.entries(HANDLERS)) {
   if (RAW_TYPES.has(type)) onRawFrame(type, handler as (d: unknown, reply?: ConnectionBoundReply) => void);
   else onFrame(type, handler);

@@ -1,5 +1,6 @@
 // Who is typing where: names come with typing frames and go 4 s after the last one.
 import { sendFrame } from '../core/connection';
+import { ownEntry } from '../core/keyed';
 import { app, setApp, type AppState } from '../core/useApp';
 
 const TYPING_MS = 4000;
@@ -22,7 +23,7 @@ export function sendTyping(channelId?: string): boolean {
 export function takeTyping(channelId: string, user: { id: string; name: string }): void {
   const now = Date.now();
   setApp((state) => {
-    const list = (state.typing[channelId] ?? []).filter((entry) => entry.id !== user.id && now - entry.at < TYPING_MS);
+    const list = (ownEntry(state.typing, channelId) ?? []).filter((entry) => entry.id !== user.id && now - entry.at < TYPING_MS);
     return { typing: { ...state.typing, [channelId]: [...list, { id: user.id, name: user.name, at: now }] } };
   });
   armTyping();
@@ -30,7 +31,7 @@ export function takeTyping(channelId: string, user: { id: string; name: string }
 
 /** The update that takes a user off a channel's typing list; empty when they are not on it. */
 export function withoutTypist(state: AppState, channelId: string, userId: string): Partial<AppState> {
-  const list = state.typing[channelId];
+  const list = ownEntry(state.typing, channelId);
   if (!list?.some((entry) => entry.id === userId)) return {};
   return { typing: { ...state.typing, [channelId]: list.filter((entry) => entry.id !== userId) } };
 }

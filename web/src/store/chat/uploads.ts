@@ -11,6 +11,7 @@ import type { Refusal } from '../../refusals/refusalTexts';
 import { текстОтказаПоЧастоте, uploadQuotaRefusalText } from '../../refusals/refusalTexts';
 import { me } from '../core/currentUser';
 import { app, setApp } from '../core/useApp';
+import { ownEntry } from '../core/keyed';
 
 export interface UploadFail {
   uploadFail: string;
@@ -251,8 +252,8 @@ if (typeof window !== 'undefined') {
 /** The composer state of a channel that went away: previews revoked, staged uploads handed back. */
 export function clearComposerState(channelId: string): void {
   setApp((state) => {
-    for (const url of Object.values(state.показыВложений[channelId] ?? {})) URL.revokeObjectURL(url);
-    for (const attachment of state.staged[channelId] ?? []) if (typeof attachment.url === 'string') вернутьВложение(attachment as { url: string });
+    for (const url of Object.values(ownEntry(state.показыВложений, channelId) ?? {})) URL.revokeObjectURL(url);
+    for (const attachment of ownEntry(state.staged, channelId) ?? []) if (typeof attachment.url === 'string') вернутьВложение(attachment as { url: string });
     const drop = <T,>(map: Record<string, T>) => {
       const copy = { ...map };
       delete copy[channelId];

@@ -49,6 +49,9 @@ export function onConnectionFrame(type: string, filter: ConnectionFilter): void 
   filters.set(type, filter);
 }
 
+/** The registered types and family prefixes, for the checks that walk every frame. */
+export const registeredFrameTypes = (): string[] => [...handlers.keys(), ...families.keys()];
+
 /** Every frame passes through here. */
 export function dispatchFrame(frame: GatewayFrame, reply?: ConnectionBoundReply): void {
   if (!frame || typeof frame.t !== 'string') return;
