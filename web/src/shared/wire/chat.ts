@@ -414,6 +414,19 @@ export const pollVoteBody = z.object({
     .max(POLL_MAX, `не больше ${POLL_MAX}`),
 });
 export const pollCloseBody = z.object({ messageId: clientId });
+
+// The poll frames the page takes: a malformed poll stays out of the feeds instead of failing the rows
+// that draw it.
+const pollChoices = z.array(z.number().int().min(0).max(POLL_MAX - 1)).max(POLL_MAX);
+export const pollUpdateFrameSchema = z.object({
+  messageId: clientId,
+  poll: pollSchema.omit({ mine: true }).extend({
+    options: z.array(z.object({ text: z.string(), votes: z.number().int().min(0) })).max(POLL_MAX),
+    closesAt: z.string().nullable().default(null),
+    total: z.number().int().min(0),
+  }),
+});
+export const pollMineFrameSchema = z.object({ messageId: clientId, mine: pollChoices });
 export const typingBody = z.object({ channelId: clientId });
 export const readTab = z.string().regex(/^[0-9a-z]{1,16}$/);
 export const readBody = z.object({ channelId: clientId, upTo: z.string().max(40).optional(), tab: readTab.optional() });

@@ -246,6 +246,25 @@ describe('reactions and read state', () => {
     expect(app().pins.c1).toEqual(['m000001']);
     expect(feed()[0].poll).toMatchObject({ options: [{ votes: 7 }], closesAt: null, mine: [0] });
   });
+
+  it.each([
+    ['poll:update', { channelId: 'c1', messageId: 'm000001', poll: { question: 'Q', options: 'a', multi: false, total: 1 } }],
+    ['poll:update', { channelId: 'c1', messageId: 'm000001', poll: { question: 'Q', options: [{ text: 'a', votes: 'много' }], multi: false, total: 1 } }],
+    ['poll:update', { channelId: 'c1', messageId: 'm000001', poll: { options: [], multi: false, total: 0 } }],
+    ['poll:mine', { messageId: 'm000001', mine: ['0'] }],
+    ['poll:mine', { messageId: 'm000001', mine: [-1] }],
+  ])('a malformed %s leaves the poll as it was', (t, d) => {
+    const poll = { question: 'Q', options: [{ text: 'a', votes: 0 }], multi: false, closesAt: null, total: 0, mine: [0] };
+    onEvent({ t: 'msg:new', d: { message: wire({ kind: 'poll', poll }) } });
+    onEvent({ t, d });
+    expect(feed()[0].poll).toEqual(poll);
+  });
+
+  it('a vote of the user moves to every copy of the poll', () => {
+    onEvent({ t: 'msg:new', d: { message: wire({ kind: 'poll', poll: { question: 'Q', options: [{ text: 'a', votes: 0 }, { text: 'b', votes: 0 }], multi: true, closesAt: null, total: 0 } }) } });
+    onEvent({ t: 'poll:mine', d: { messageId: 'm000001', mine: [0, 1] } });
+    expect(feed()[0].poll?.mine).toEqual([0, 1]);
+  });
 });
 
 describe('refusals and link frames', () => {

@@ -278,10 +278,17 @@ function onRate(d: FrameBody): void {
 }
 
 function onPollUpdate(d: FrameBody): void {
-  const frame = безПустогоВКадре('poll:update', d);
-  if (!str(frame.messageId) || !obj(frame.poll)) return;
-  const poll = { closesAt: null, ...(frame.poll as FrameBody) };
-  everyCopy(frame.messageId, (message) => ({ ...message, poll: { ...(poll as NonNullable<Message['poll']>), mine: message.poll?.mine ?? [] } }));
+  const checked = проверитьБезопасно('pollUpdateFrameSchema', безПустогоВКадре('poll:update', d));
+  if (!checked.success) return;
+  const { messageId, poll } = checked.data as { messageId: string; poll: Omit<NonNullable<Message['poll']>, 'mine'> };
+  everyCopy(messageId, (message) => ({ ...message, poll: { ...poll, mine: message.poll?.mine ?? [] } }));
+}
+
+function onPollMine(d: FrameBody): void {
+  const checked = проверитьБезопасно('pollMineFrameSchema', d);
+  if (!checked.success) return;
+  const { messageId, mine } = checked.data as { messageId: string; mine: number[] };
+  everyCopy(messageId, (message) => (message.poll ? { ...message, poll: { ...message.poll, mine } } : message));
 }
 
 const HANDLERS: Record<string, Handler> = {
@@ -325,10 +332,7 @@ const HANDLERS: Record<string, Handler> = {
     setApp((state) => ({ pins: { ...state.pins, [d.channelId as string]: (d.ids as unknown[]).filter(str) } }));
   },
   'poll:update': onPollUpdate,
-  'poll:mine': (d) => {
-    if (!str(d.messageId) || !Array.isArray(d.mine)) return;
-    everyCopy(d.messageId, (message) => (message.poll ? { ...message, poll: { ...message.poll, mine: d.mine as number[] } } : message));
-  },
+  'poll:mine': onPollMine,
   'react:update': (d) => {
     if (d.gone === true && str(d.channelId) && str(d.messageId)) return removeMessages(d.channelId, [d.messageId]);
     if (str(d.channelId)) noteCursor(d.channelId, d.jrev, false);
