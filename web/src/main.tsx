@@ -1,7 +1,7 @@
 // The entry module: buffers early errors for the desktop log, clears the static page content and
 // hands over to the router.
-import { inShell } from './bridge/nativeBridge';
-import { routePage } from './router/routePage';
+import { inShell } from './services/bridge/nativeBridge';
+import { routePage } from './app/router/routePage';
 
 const EARLY_LIMIT = 20;
 
@@ -16,7 +16,7 @@ if (inShell() && !isOverlayPage()) {
   };
   window.addEventListener('error', collect);
   window.addEventListener('unhandledrejection', collect);
-  import('./desktopLog/desktopLog')
+  import('./services/desktopLog/desktopLog')
     .then(({ поставитьМостЖурнала }) => {
       window.removeEventListener('error', collect);
       window.removeEventListener('unhandledrejection', collect);

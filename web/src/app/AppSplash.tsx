@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { BrandMark } from './BrandMark';
+import { BrandMark } from '../kit/BrandMark';
 import { bootTipIndex, TIPS } from './tips';
 
 const LATE_AFTER_MS = 4000;

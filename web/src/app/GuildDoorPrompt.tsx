@@ -1,7 +1,7 @@
 // The door of a server the person is not on yet, shown when they follow a link into one of its channels.
 import { useState } from 'react';
-import { запрос } from '../api/apiClient';
-import { текстНеЗагрузилось } from '../refusals/refusalTexts';
+import { запрос } from '../services/api/apiClient';
+import { текстНеЗагрузилось } from '../services/refusals/refusalTexts';
 import { склонение } from '../shared/text';
 import { join, useApp, закрытьДверьСервера } from '../store';
 

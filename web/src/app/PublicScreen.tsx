@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { guidePath, legalKind, normalisePath, type PublicMode } from '../router/publicPaths';
+import { guidePath, legalKind, normalisePath, type PublicMode } from '../services/router/publicPaths';
 
 /** A public page drawn inside the application (after the router decided the landing was not for a stranger). */
 export function PublicScreen() {
@@ -8,7 +8,7 @@ export function PublicScreen() {
     const path = normalisePath(location.pathname);
     const mode: PublicMode =
       path === '/pricing' ? 'pricing' : path === '/download' ? 'download' : legalKind(path) ? 'legal' : guidePath(path) ? 'guide' : 'landing';
-    void import('../site/renderPublicPage').then(({ renderPublicPage }) => {
+    void import('../features/site/renderPublicPage').then(({ renderPublicPage }) => {
       if (host.current) renderPublicPage(mode, legalKind(path) ?? guidePath(path), host.current);
     });
   }, []);

@@ -1,10 +1,10 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { appleOutsideHomeScreen, delayedVariant } from '../push/promptChoice';
+import { appleOutsideHomeScreen, delayedVariant } from '../services/push/promptChoice';
 import PushPromptView from './PushPromptView';
 
 const push = vi.hoisted(() => ({ subscribeToPush: vi.fn(), refreshPushSubscription: vi.fn(async () => undefined) }));
-vi.mock('../push/pushSubscription', () => push);
+vi.mock('../services/push/pushSubscription', () => push);
 
 const IPHONE = 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 Version/17.0 Mobile/15E148 Safari/604.1';
 const IPAD_AS_MAC = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 Version/17.0 Safari/605.1.15';

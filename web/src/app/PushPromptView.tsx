@@ -1,11 +1,11 @@
 // The strip in the top rail that invites a person to turn notifications on, or tells them how.
 import { useEffect, useRef, useState } from 'react';
-import { hostPermission, isPhoneHost, postToHost } from '../bridge/phoneHost';
-import { browserPushSupported } from '../push/pushEnvironment';
-import { pushRefusalText } from '../push/pushOutcomes';
-import { capturePushOwner } from '../push/pushOwner';
-import { refreshPushSubscription, subscribeToPush } from '../push/pushSubscription';
-import { appleOutsideHomeScreen, delayedVariant, dismissPrompt, promptDismissed, type PromptVariant } from '../push/promptChoice';
+import { hostPermission, isPhoneHost, postToHost } from '../services/bridge/phoneHost';
+import { browserPushSupported } from '../services/push/pushEnvironment';
+import { pushRefusalText } from '../services/push/pushOutcomes';
+import { capturePushOwner } from '../services/push/pushOwner';
+import { refreshPushSubscription, subscribeToPush } from '../services/push/pushSubscription';
+import { appleOutsideHomeScreen, delayedVariant, dismissPrompt, promptDismissed, type PromptVariant } from '../services/push/promptChoice';
 
 const PROMPT_DELAY_MS = 90_000;
 

@@ -2,11 +2,11 @@
 // draws the root.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { loadAppToken } from '../api/appTokenBridge';
-import { probeApiOrigin } from '../api/serviceOrigins';
-import { loadShellVault } from '../bridge/shellVault';
-import { registerServiceWorker } from '../push/workerRegistration';
-import { useSession } from '../session/useSession';
+import { loadAppToken } from '../services/api/appTokenBridge';
+import { probeApiOrigin } from '../services/api/serviceOrigins';
+import { loadShellVault } from '../services/bridge/shellVault';
+import { registerServiceWorker } from '../services/push/workerRegistration';
+import { useSession } from '../services/session/useSession';
 import { AppRoot } from './AppRoot';
 import { CrashScreen } from '../kit/CrashScreen';
 import { startHologramGlint } from './hologramGlint';

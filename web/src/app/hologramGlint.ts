@@ -1,5 +1,5 @@
 // The glint that runs over hologram-styled role names now and then, while someone can see it.
-import { inBackground, onBackgroundChange } from './pageBackground';
+import { inBackground, onBackgroundChange } from '../kit/pageBackground';
 
 const EVERY_MS = 6000;
 const LASTS_MS = 1700;

@@ -1,6 +1,6 @@
 // A switch of account in one tab sends every other tab of the browser to "/" with wiped data.
-import { forgetLastPlace } from '../cache/lastPlace';
-import { wipeLocalData } from '../session/wipeLocalData';
+import { forgetLastPlace } from '../services/cache/lastPlace';
+import { wipeLocalData } from '../services/session/wipeLocalData';
 
 export function watchOtherTabs(): void {
   window.addEventListener('storage', (event) => {

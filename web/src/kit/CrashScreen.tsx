@@ -1,7 +1,7 @@
 // What replaces the whole client when it cannot render: what broke, a reload, and a reset of this
 // device's data that says what would be lost and asks once more.
 import { Component, useState, type ErrorInfo, type ReactNode } from 'react';
-import { removeBootSplash } from '../app/bootSplash';
+import { removeBootSplash } from './bootSplash';
 import { countWithWord } from '../shared/text';
 import './kit.css';
 

@@ -1,7 +1,7 @@
 // A link to one of the service's documents: a new tab in a browser, the system browser through the
 // shell inside the desktop client (which has no tabs).
 import type { ReactNode } from 'react';
-import { emitQuietly, inShell } from '../bridge/nativeBridge';
+import { emitQuietly, inShell } from '../services/bridge/nativeBridge';
 
 interface Props {
   href: string;

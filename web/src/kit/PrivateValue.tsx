@@ -1,7 +1,7 @@
 // A private value (an address, a phone number) that streamer mode hides behind its label.
 import './pieces.css';
 import type { ReactNode } from 'react';
-import { useStreamerMode } from '../cache/streamerMode';
+import { useStreamerMode } from '../services/cache/streamerMode';
 
 interface Props {
   value: string | null | undefined;

@@ -1,7 +1,7 @@
 // The in-page toasts: message toasts that lead somewhere, and system toasts that report outcomes.
 import { CheckCircle, Info, WarningCircle, X } from '@phosphor-icons/react';
 import { useEffect, useRef, useState } from 'react';
-import { useLatest } from '../ui/useLatest';
+import { useLatest } from '../shared/useLatest';
 import * as store from '../store';
 import type { Toast } from '../store';
 import { Avatar } from './Avatar';

@@ -4,7 +4,7 @@ import { X } from '@phosphor-icons/react';
 import { useEffect, useId, useRef, useState, type FormEvent, type KeyboardEvent, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { create } from 'zustand';
-import { captureSessionOwner, useSession } from '../session/useSession';
+import { captureSessionOwner, useSession } from '../services/session/useSession';
 import { inPopoverLayer, pushFocusTrap, pushLayer } from './layers';
 import './kit.css';
 

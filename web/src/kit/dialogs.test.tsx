@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useSession } from '../session/useSession';
+import { useSession } from '../services/session/useSession';
 import { ConfirmDialog, ConfirmHost, promptDialog } from './confirm';
 import { Modal } from './Modal';
 

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { setStreamerMode, bindStreamerMode } from '../cache/streamerMode';
+import { setStreamerMode, bindStreamerMode } from '../services/cache/streamerMode';
 import { monthGrid, moveDay, parseDay, withinRange, writeDay } from './calendar';
 import { DatePicker } from './DatePicker';
 import { DocLink } from './DocLink';

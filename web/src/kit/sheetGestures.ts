@@ -1,6 +1,6 @@
 // Touch gestures of sheets on phones: pulling a bottom sheet down to close it (or up to full
 // height), and swiping a stacked panel in from the left edge to go back.
-import { isNarrow } from '../frame/narrow';
+import { isNarrow } from './narrow';
 import { reducedMotion } from './motion';
 
 const DECIDE_PX = 6;

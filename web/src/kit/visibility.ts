@@ -2,7 +2,7 @@
 // foreground, and an element is near the viewport. Animated avatars, stickers, emoji and halos
 // pause when any of these is false.
 import { useEffect, useState, useSyncExternalStore, type RefObject } from 'react';
-import { inBackground, onBackgroundChange } from '../app/pageBackground';
+import { inBackground, onBackgroundChange } from './pageBackground';
 
 function subscribeVisibility(listener: () => void): () => void {
   document.addEventListener('visibilitychange', listener);

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { anchorServerClock, onServerOffset } from '../api/serverClock';
+import { anchorServerClock, onServerOffset } from '../services/api/serverClock';
 import { minuteTicks, onMinute } from './minuteClock';
 import { timerText, voiceTimeTwoWeeks, timeAgo, timeSince } from './timeTexts';
 

@@ -4,7 +4,7 @@ export type { Message, Toast, VoiceUser } from './core/types';
 export type { IncomingPage } from './people';
 export { ownPrivacyAction, newRequest, latestRequest } from './core/ownedOperations';
 export { flushLocalWrites, закрытьЗаписиВкладки } from './core/localWrites';
-export { gatewayStatus, subscribeGatewayStatus, retryGatewayNow } from '../gateway/gatewayStatus';
+export { gatewayStatus, subscribeGatewayStatus, retryGatewayNow } from '../services/gateway/gatewayStatus';
 export { sendFrame } from './core/connection';
 export { firstReadable, isReadableChannel } from './guilds';
 export { init, teardown, onEvent, loadBootstrap, стартЦеликом, ждатьСтарт, CAT_COLLAPSED_PREFIX, HIDE_MUTED_PREFIX, save as saveSettings } from './session';

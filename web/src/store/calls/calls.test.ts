@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ConnectionBoundReply, GatewayFrame } from '../../gateway/frame';
+import type { ConnectionBoundReply, GatewayFrame } from '../../services/gateway/frame';
 import { callInvitationLedger } from './callLedger';
 import { acceptIncoming, dismissIncoming, onOutgoing, onRepeatResult, позвонитьЕщё, resetCallRequests } from './calls';
 import { resetCallFrames } from './frames';

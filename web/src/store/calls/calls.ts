@@ -1,10 +1,10 @@
 // Answers to incoming DM calls, ringing a member again, the outgoing-call record the service keeps
 // us told of, and entering a voice room one was invited to.
-import type { ConnectionBoundReply } from '../../gateway/frame';
+import type { ConnectionBoundReply } from '../../services/gateway/frame';
 import { newUuid } from '../../shared/uuid';
 import { sameVoiceCallSession, type VoiceCallSession } from '../../shared/wire/voice';
 import { проверитьБезопасно } from '../../shared/wireValidation';
-import { captureSessionOwner } from '../../session/useSession';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { callInvitationLedger, type InvitationFrame } from './callLedger';
 import { sweepRinging, endIncomingCall } from './frames';
 import { sendFrame } from '../core/connection';

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { useSession } from '../../session/useSession';
+import { useSession } from '../../services/session/useSession';
 import { callInvitationLedger, type InvitationFrame } from './callLedger';
 import { onEvent, onGatewayFrame } from '../session/frames';
 import { handle as connection, ME, stubNotices, stubSounds, stubVoice, setupFrameStore } from '../core/mediaStubForTests';

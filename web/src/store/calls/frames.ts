@@ -1,10 +1,10 @@
 // Frames of direct calls: the invitation protocol, the older ring protocol and a call ended for
 // being alone; and the filters of the connection-bound call and voice frames.
-import { serverNow } from '../../api/serverClock';
-import type { ConnectionBoundReply } from '../../gateway/frame';
+import { serverNow } from '../../services/api/serverClock';
+import type { ConnectionBoundReply } from '../../services/gateway/frame';
 import { onConnectionFrame, onFrame, type FrameHandler, type FrameBody } from '../core/frames';
 import { проверитьБезопасно } from '../../shared/wireValidation';
-import { useSession } from '../../session/useSession';
+import { useSession } from '../../services/session/useSession';
 import { callInvitationLedger, type InvitationFrame } from './callLedger';
 import { selectDm } from '../chat';
 import { me } from '../core/currentUser';

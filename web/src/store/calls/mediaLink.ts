@@ -2,7 +2,7 @@
 // media side: the voice store's room and call actions, the sound cues, system notifications, the
 // soundboard's frame intake and the entrance-sound acknowledgements. Each part registers itself when
 // its module loads; until then the work that needs it is skipped.
-import type { GatewayFrame } from '../../gateway/frame';
+import type { GatewayFrame } from '../../services/gateway/frame';
 import type { VoiceCallSession } from '../../shared/wire/voice';
 
 export type CallEnd = 'button' | 'device' | 'lost' | 'channel' | 'guild' | 'blocked' | 'full' | 'kick' | 'declined' | 'alone';

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { useSession } from '../../session/useSession';
+import { useSession } from '../../services/session/useSession';
 import { onEvent, onGatewayFrame } from '../session/frames';
 import { connectMedia } from './mediaLink';
 import { handle as reply, ME, stubSounds, stubVoice, setupFrameStore } from '../core/mediaStubForTests';

@@ -1,13 +1,13 @@
 // What the voice-room and share frames change: rosters, who watches whose share, the node's load,
 // kicks and refusals of the user's call, and the frames handed on to the soundboard.
-import type { ConnectionBoundReply, GatewayFrame } from '../../gateway/frame';
+import type { ConnectionBoundReply, GatewayFrame } from '../../services/gateway/frame';
 import { onConnectionFrame, onFrame, type FrameHandler, type FrameBody } from '../core/frames';
-import { человечноеОжидание, текстКодаОтказа } from '../../refusals/refusalTexts';
+import { человечноеОжидание, текстКодаОтказа } from '../../services/refusals/refusalTexts';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { uuidSchema } from '../../shared/wire/common';
 import { проверитьБезопасно } from '../../shared/wireValidation';
-import { sessionGeneration } from '../../session/signOutCleanup';
-import { captureSessionOwner, useSession } from '../../session/useSession';
+import { sessionGeneration } from '../../services/session/signOutCleanup';
+import { captureSessionOwner, useSession } from '../../services/session/useSession';
 import { forgetChannelRings, endIncomingCall } from './frames';
 import { me } from '../core/currentUser';
 import { причинаПрихожейИз, serviceToast } from '../view';

@@ -1,7 +1,7 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
-import { useSession } from '../../session/useSession';
-import { sessionCore } from '../../session/sessionCore';
+import { useSession } from '../../services/session/useSession';
+import { sessionCore } from '../../services/session/sessionCore';
 import { подтянутьЛенту, resetFeeds } from './history';
 import { setGatewayConnection } from '../core/connection';
 import { deleteMessagesBulk, lookupByNonce, onGatewayUp, restoreOutbox, retrySend, send, resetOutbox, OUTBOX_KEY } from './outbox';

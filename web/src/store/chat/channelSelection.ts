@@ -1,6 +1,6 @@
 // Opening a channel or a DM: it becomes the current one, its read line is kept, and its feed is shown
 // from memory when fresh, else caught up or loaded again.
-import { captureSessionOwner } from '../../session/useSession';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { me } from '../core/currentUser';
 import { app, setApp, type AppState } from '../core/useApp';
 import { закрытВозрастом } from './ageGate';

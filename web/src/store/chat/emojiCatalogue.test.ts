@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { useSession } from '../../session/useSession';
+import { useSession } from '../../services/session/useSession';
 import { useEmojiCatalogue, parseCatalogue, reactionEmoji, textEmoji } from './emojiCatalogue';
 import { ME, rest, setupRestStub } from '../core/restStubForTests';
 

@@ -2,7 +2,7 @@
 // a reaction names, so that a message shows them before the service confirms it.
 import { z } from 'zod';
 import { create } from 'zustand';
-import { запрос } from '../../api/apiClient';
+import { запрос } from '../../services/api/apiClient';
 import { чужиеЗнаки } from '../../shared/emoji';
 import { me } from '../core/currentUser';
 import { OneAtATime } from '../core/serialLoad';

@@ -2,7 +2,7 @@
 // messages. Run by bench/web-dispatch.sh.
 import { bench, describe } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
-import { useSession } from '../../session/useSession';
+import { useSession } from '../../services/session/useSession';
 import { onEvent } from '../session/frames';
 import { mergeLatestPage, mergeOlderPage, mergeByIds, insertIntoFeed } from './feedRules';
 import { Feed } from './messageFeed';

@@ -1,6 +1,6 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
-import { useSession } from '../../session/useSession';
+import { useSession } from '../../services/session/useSession';
 import { onEvent } from '../session/frames';
 import { asideOf, resetFeeds } from './history';
 import { send, resetOutbox } from './outbox';

@@ -1,14 +1,14 @@
 // What the message frames change: feeds, previews, typing, pins, polls, reactions, read marks and
 // mutes. Frames are read for the fields they need; a frame whose record fails its schema is dropped
 // whole.
-import type { ConnectionBoundReply } from '../../gateway/frame';
+import type { ConnectionBoundReply } from '../../services/gateway/frame';
 import { isSystemKind, звонокПропущен } from '../../shared/messages';
 import { attachmentListPreview } from '../../shared/attachments';
 import { склонение } from '../../shared/text';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { проверитьБезопасно } from '../../shared/wireValidation';
-import { человечноеОжидание, текстКодаОтказа } from '../../refusals/refusalTexts';
-import { useSession } from '../../session/useSession';
+import { человечноеОжидание, текстКодаОтказа } from '../../services/refusals/refusalTexts';
+import { useSession } from '../../services/session/useSession';
 import { insertIntoFeed, trimFeed, МЕСТНЫЙ_НОМЕР, MAX_CHANNEL_MESSAGES } from './feedRules';
 import { keepAside, changeAside, notePinsChanged, подтянутьЛенту as загрузитьПоследнюю } from './history';
 import { markReadSoon, takeReadMark, saveReadState } from './readState';

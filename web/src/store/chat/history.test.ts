@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { GatewayFrame } from '../../gateway/frame';
+import type { GatewayFrame } from '../../services/gateway/frame';
 import { Feed } from './messageFeed';
 import { onEvent } from '../session/frames';
 import { loadOlderMessages, подтянутьЛенту, resetFeeds } from './history';

@@ -1,6 +1,6 @@
 // One history request of a channel as an owned operation: a newer one of the same name cancels it,
 // and it gives up after 20 s so that the list can offer a retry.
-import { запрос, type RequestOutcome } from '../../api/apiClient';
+import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { readHistoryPage, type HistoryPage } from './historyPage';
 import { ownPrivacyAction, type OwnedOperation } from '../core/ownedOperations';
 

@@ -1,6 +1,6 @@
 // A feed detached from the latest messages: after a jump far back the feed holds the window around
 // the target and the newer messages wait aside (the reserve) until the reader comes back down.
-import type { RequestOutcome } from '../../api/apiClient';
+import type { RequestOutcome } from '../../services/api/apiClient';
 import { HISTORY_PAGE } from './historyPage';
 import { insertIntoFeed, естьНаСервере, trimFeed, mergeByIds, mergeLatestPage, compareIds, MAX_CHANNEL_MESSAGES } from './feedRules';
 import { markChannelStart } from './channelStarts';

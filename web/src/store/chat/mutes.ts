@@ -1,8 +1,8 @@
 // Notification mutes of channels and guilds: applied at once, confirmed by the service, undone on a
 // refusal, and dropped by a timer when they run out.
 import { z } from 'zod';
-import { запрос } from '../../api/apiClient';
-import { captureSessionOwner } from '../../session/useSession';
+import { запрос } from '../../services/api/apiClient';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { writeLocal } from '../core/localWrites';
 import { serviceToast } from '../view';
 import { app, setApp, useApp, type AppState } from '../core/useApp';

@@ -2,8 +2,8 @@
 // nonce is the only key tying a row, its frames, its timer and its waiter; every repeated send of
 // one row reuses it with retry = true, so the service never stores a message twice.
 import { newUuid } from '../../shared/uuid';
-import { запрос } from '../../api/apiClient';
-import { текстКодаОтказа } from '../../refusals/refusalTexts';
+import { запрос } from '../../services/api/apiClient';
+import { текстКодаОтказа } from '../../services/refusals/refusalTexts';
 import { insertIntoFeed, confirmInFeed, МЕСТНЫЙ_НОМЕР } from './feedRules';
 import { keepOutboxRows, вернутьсяКПоследним } from './history';
 import { gatewayConnection, sendFrame } from '../core/connection';

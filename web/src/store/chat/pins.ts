@@ -1,5 +1,5 @@
 // A channel's pins: the ids the feed marks, and the pinned messages themselves for the pins panel.
-import { запрос } from '../../api/apiClient';
+import { запрос } from '../../services/api/apiClient';
 import { app, setApp } from '../core/useApp';
 
 export const ЗАКРЕПОВ_ПРЕДЕЛ = 20;

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useSession } from '../../session/useSession';
-import { sessionCore } from '../../session/sessionCore';
+import { useSession } from '../../services/session/useSession';
+import { sessionCore } from '../../services/session/sessionCore';
 import { setGatewayConnection } from '../core/connection';
 import { FakeLink } from '../core/fakeLinkForTests';
 import { acknowledge, refuse, resetOutbox } from './outbox';

@@ -2,12 +2,12 @@
 // so a repeat can never store the link twice; an attempt whose outcome is in doubt is settled by
 // asking the service which nonces arrived, never by sending again.
 import { newUuid } from '../../shared/uuid';
-import { запрос } from '../../api/apiClient';
-import { publicPageUrl } from '../../api/serviceOrigins';
+import { запрос } from '../../services/api/apiClient';
+import { publicPageUrl } from '../../services/api/serviceOrigins';
 import { мойПотолок, потолок } from '../../shared/ceilings';
 import { userId as userIdSchema } from '../../shared/wire/people';
-import { sessionGeneration } from '../../session/signOutCleanup';
-import { captureSessionOwner, useSession } from '../../session/useSession';
+import { sessionGeneration } from '../../services/session/signOutCleanup';
+import { captureSessionOwner, useSession } from '../../services/session/useSession';
 import { gatewayConnection } from '../core/connection';
 import { me } from '../core/currentUser';
 import { waitForNonce, type SendResult } from './outbox';

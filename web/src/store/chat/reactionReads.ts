@@ -1,12 +1,12 @@
 // Reading a message's reactions afresh. All reads of the page pass one limiter (one at a time, at
 // least a second apart, later when the service asks to wait); one read per message is shared and
 // retried with back-off until it gives a patch, the message is gone or the read is aborted.
-import type { RequestOutcome } from '../../api/apiClient';
-import { captureSessionOwner } from '../../session/useSession';
+import type { RequestOutcome } from '../../services/api/apiClient';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { timerDelay } from '../../shared/timerDelay';
 import { видимаяЛента } from './visibleFeed';
 import { changeReactions, newestCopy, readReactionPatch } from './reactionCopies';
-import { requestWithin } from '../../api/requestWithin';
+import { requestWithin } from '../../services/api/requestWithin';
 import { app, useApp } from '../core/useApp';
 
 const GAP_MS = 1000;

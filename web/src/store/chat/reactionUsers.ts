@@ -1,8 +1,8 @@
 // Who reacted with an emoji: pages for the reaction list, short shared previews for hover cards and
 // the summary sentence.
 import { reactionPageSchema } from '../../shared/wire/chat';
-import { текстКодаОтказа } from '../../refusals/refusalTexts';
-import { requestWithin } from '../../api/requestWithin';
+import { текстКодаОтказа } from '../../services/refusals/refusalTexts';
+import { requestWithin } from '../../services/api/requestWithin';
 
 const PAGE_LIMIT_MS = 10_000;
 const PREVIEW_LIMIT = 3;

@@ -1,12 +1,12 @@
 // The commands that change reactions, and the expiry of the user's pending changes.
 import { newUuid } from '../../shared/uuid';
-import { запрос, type RequestOutcome } from '../../api/apiClient';
-import { serverNow } from '../../api/serverClock';
+import { запрос, type RequestOutcome } from '../../services/api/apiClient';
+import { serverNow } from '../../services/api/serverClock';
 import { REACTION_REQUEST_TTL_MS } from '../../shared/chatLimits';
 import { reactionEmoji } from './emojiCatalogue';
 import { changeReactions, newestCopy, readReactionPatch } from './reactionCopies';
 import { readReactions, resetReactionReads } from './reactionReads';
-import { requestWithin } from '../../api/requestWithin';
+import { requestWithin } from '../../services/api/requestWithin';
 import { resetReactionPreviews } from './reactionUsers';
 import { объяснитьОтказ } from '../view';
 import { resetWatched } from './watchedMessages';

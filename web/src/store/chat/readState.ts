@@ -1,6 +1,6 @@
 // Read state of channels: read times, unread counts and mentions, kept on the device and marked with
 // the service by gateway frames (or REST without the gateway).
-import { запрос } from '../../api/apiClient';
+import { запрос } from '../../services/api/apiClient';
 import { gatewayConnection, sendFrame } from '../core/connection';
 import { writeLocal } from '../core/localWrites';
 import { TAB_ID } from '../core/tabId';

@@ -1,6 +1,6 @@
 // The words of a refused message that more than one place shows: the gateway's send refusal and the
 // first message of a new thread.
-import { текстКодаОтказа, человечноеОжидание } from '../../refusals/refusalTexts';
+import { текстКодаОтказа, человечноеОжидание } from '../../services/refusals/refusalTexts';
 import { finalRefusalText } from './outbox';
 
 export function unverifiedText(refusal: Record<string, unknown>): string {

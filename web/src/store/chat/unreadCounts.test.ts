@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { sessionCore } from '../../session/sessionCore';
-import { useSession } from '../../session/useSession';
+import { sessionCore } from '../../services/session/sessionCore';
+import { useSession } from '../../services/session/useSession';
 import { rest, setupRestStub } from '../core/restStubForTests';
 import { loadUnread, reconcilePersisted, seedSync } from './unreadCounts';
 import { app, setApp } from '../core/useApp';

@@ -1,7 +1,7 @@
 // Unread counts from the service's read times, and the read state the sign-in record brings along.
 import { z } from 'zod';
-import { запрос } from '../../api/apiClient';
-import { captureSessionOwner } from '../../session/useSession';
+import { запрос } from '../../services/api/apiClient';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { applyReads, saveReadState } from './readState';
 import { HISTORY_LIMIT_MS } from './historyReads';
 import { writeLocal } from '../core/localWrites';

@@ -1,11 +1,11 @@
 import { describe, expect, it, vi } from 'vitest';
-import { файлыПереноса, прочитатьПервыйБайт, броскомФайла, ФАЙЛ_НЕ_ЧИТАЕТСЯ } from '../../chat/pasteFiles';
+import { файлыПереноса, прочитатьПервыйБайт, броскомФайла, ФАЙЛ_НЕ_ЧИТАЕТСЯ } from '../../features/chat/pasteFiles';
 import { rest, setupRestStub } from '../core/restStubForTests';
 import { uploadFile, markVoiceMessage, запомнитьПоказ, почиститьПоказы, cutNoticeText } from './uploads';
 import { app, setApp } from '../core/useApp';
 
 const meta = vi.hoisted(() => ({ value: null as unknown }));
-vi.mock('../../chat/mediaMeta', () => ({ снятьМетаданные: vi.fn(async () => meta.value) }));
+vi.mock('../../shared/mediaMeta', () => ({ снятьМетаданные: vi.fn(async () => meta.value) }));
 
 setupRestStub();
 

@@ -1,14 +1,14 @@
 // Files reach the service before the message that carries them. Failures are returned as values
 // with a code; the composer turns them into words.
-import { запрос } from '../../api/apiClient';
-import { captureSessionOwner } from '../../session/useSession';
+import { запрос } from '../../services/api/apiClient';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { мойПотолок, потолок } from '../../shared/ceilings';
 import { encodeImageTransform, parseImageTransform, type Обрезка } from '../../shared/messages';
 import { обложкаВложения, медиаПоИмени } from '../../shared/attachments';
-import { снятьМетаданные } from '../../chat/mediaMeta';
-import { текстОтказаАнимации, текстСрезаннойАнимации } from '../../refusals/communityRefusalTexts';
-import type { Refusal } from '../../refusals/refusalTexts';
-import { текстОтказаПоЧастоте, uploadQuotaRefusalText } from '../../refusals/refusalTexts';
+import { снятьМетаданные } from '../../shared/mediaMeta';
+import { текстОтказаАнимации, текстСрезаннойАнимации } from '../../services/refusals/communityRefusalTexts';
+import type { Refusal } from '../../services/refusals/refusalTexts';
+import { текстОтказаПоЧастоте, uploadQuotaRefusalText } from '../../services/refusals/refusalTexts';
 import { me } from '../core/currentUser';
 import { app, setApp } from '../core/useApp';
 import { ownEntry } from '../core/keyed';

@@ -1,6 +1,6 @@
 // The session's one gateway connection, as the store's modules see it.
-import type { GatewayConnection } from '../../gateway/connectGateway';
-import type { GatewayFrame } from '../../gateway/frame';
+import type { GatewayConnection } from '../../services/gateway/connectGateway';
+import type { GatewayFrame } from '../../services/gateway/frame';
 
 let connection: GatewayConnection | null = null;
 

@@ -1,7 +1,7 @@
 // A gateway connection for tests: it keeps what was sent; while `accept` is off frames wait in its
 // queue, or are refused when `queueFull` is on too.
-import type { GatewayConnection } from '../../gateway/connectGateway';
-import type { GatewayFrame } from '../../gateway/frame';
+import type { GatewayConnection } from '../../services/gateway/connectGateway';
+import type { GatewayFrame } from '../../services/gateway/frame';
 
 export class FakeLink implements GatewayConnection {
   sent: GatewayFrame[] = [];

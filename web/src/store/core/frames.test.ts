@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { ConnectionBoundReply } from '../../gateway/frame';
+import type { ConnectionBoundReply } from '../../services/gateway/frame';
 import { dispatchFrame, onConnectionFrame, onFrame, onFrameFamily, onRawFrame, receiveGatewayFrame } from './frames';
 
 describe('frame registry', () => {

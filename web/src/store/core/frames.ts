@@ -1,6 +1,6 @@
 // The gateway's frames reach the store through one registry: each domain registers the types it
 // handles, so nothing here knows what a frame means.
-import type { ConnectionBoundReply, GatewayFrame } from '../../gateway/frame';
+import type { ConnectionBoundReply, GatewayFrame } from '../../services/gateway/frame';
 
 export type FrameBody = Record<string, unknown>;
 /** Takes a body that is an object; frames of its type with any other body are dropped. */

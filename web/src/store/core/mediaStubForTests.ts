@@ -1,11 +1,11 @@
 // For tests of the frame handlers: a signed-in store under fake timers, connection handles, and a
 // recording stand-in of the media side.
 import { afterEach, beforeAll, beforeEach, vi } from 'vitest';
-import type { ConnectionBoundReply } from '../../gateway/frame';
+import type { ConnectionBoundReply } from '../../services/gateway/frame';
 import type { VoiceCallSession } from '../../shared/wire/voice';
 import { loadWireValidation } from '../../shared/wireValidation';
-import { sessionCore } from '../../session/sessionCore';
-import { useSession } from '../../session/useSession';
+import { sessionCore } from '../../services/session/sessionCore';
+import { useSession } from '../../services/session/useSession';
 import '../session/frames';
 import { resetCallFrames } from '../calls/frames';
 import { resetVoiceFrames } from '../calls/voiceFrames';

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { RequestOutcome } from '../../api/apiClient';
-import { useSession } from '../../session/useSession';
+import type { RequestOutcome } from '../../services/api/apiClient';
+import { useSession } from '../../services/session/useSession';
 import { cancelOwnedOperations, latestRequest, newRequest, ownPrivacyAction } from './ownedOperations';
 import { объяснитьОтказ } from '../view/refusalToast';
 import { setupRestStub } from './restStubForTests';

@@ -1,6 +1,6 @@
 // Handles that let a late answer see it no longer belongs here: an owned operation dies when the
 // account changes or signs out, at teardown, or when a newer operation of the same name starts.
-import { captureSessionOwner, useSession } from '../../session/useSession';
+import { captureSessionOwner, useSession } from '../../services/session/useSession';
 
 export interface OwnedOperation {
   current(): boolean;

@@ -1,8 +1,8 @@
 // A stubbed fetch and a signed-in session for tests of the store's REST actions.
 import { afterEach, beforeAll, beforeEach, vi } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
-import { useSession } from '../../session/useSession';
-import { sessionCore } from '../../session/sessionCore';
+import { useSession } from '../../services/session/useSession';
+import { sessionCore } from '../../services/session/sessionCore';
 import { initialAppState, useApp } from './useApp';
 
 export const ME = '76561198000000001';

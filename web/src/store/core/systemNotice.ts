@@ -1,7 +1,7 @@
 // The least of system notifications: the shell's Windows toasts, else the browser's notifications.
 // Nothing shows while the window has focus, and streamer mode masks the words.
-import { emitQuietly, inShell } from '../../bridge/nativeBridge';
-import { maskNotification } from '../../cache/streamerMode';
+import { emitQuietly, inShell } from '../../services/bridge/nativeBridge';
+import { maskNotification } from '../../services/cache/streamerMode';
 
 export interface SystemNoticeOptions {
   tag: string;

@@ -1,6 +1,6 @@
 // The tab's view memory: where the tab was, so that a reload opens there again. Kept free of the
 // store's module so that the store can read it while it is being created.
-import { readLastPlace, writeLastPlace } from '../../cache/lastPlace';
+import { readLastPlace, writeLastPlace } from '../../services/cache/lastPlace';
 import type { StoreApi } from 'zustand';
 import type { AppState } from './useApp';
 import { writeLocal } from './localWrites';

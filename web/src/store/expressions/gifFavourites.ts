@@ -2,11 +2,11 @@
 // place when the service refuses it; only one change per address runs at a time.
 import type { z } from 'zod';
 import { create } from 'zustand';
-import { запрос } from '../../api/apiClient';
-import { captureSessionOwner } from '../../session/useSession';
+import { запрос } from '../../services/api/apiClient';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { loadWireValidation, проверитьБезопасно } from '../../shared/wireValidation';
 import type { gifFavoriteSchema, gifFavoritesFrameSchema, gifFavoritesSchema, gifAccessSchema, messageGifSchema } from '../../shared/wire/bots';
-import { текстНеСохранилось } from '../../refusals/refusalTexts';
+import { текстНеСохранилось } from '../../services/refusals/refusalTexts';
 import { OneAtATime } from '../core/serialLoad';
 import { createSessionEpoch } from '../core/sessionEpoch';
 

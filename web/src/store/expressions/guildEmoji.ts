@@ -1,8 +1,8 @@
 // The custom emoji of guilds: loaded once, reloaded on demand at most every 2 s, and re-marked as
 // frozen when the guild's emoji limit changes (the oldest stay usable).
 import { z } from 'zod';
-import { запрос } from '../../api/apiClient';
-import { captureSessionOwner } from '../../session/useSession';
+import { запрос } from '../../services/api/apiClient';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { замороженныеЭмодзи } from '../../shared/emoji';
 import { app, setApp } from '../core/useApp';
 import { createSessionEpoch } from '../core/sessionEpoch';

@@ -1,10 +1,10 @@
 // Changes of a server's stickers and the upload of a sticker picture, with the texts their dialogs
 // show. A change that went through makes both sticker sets reload.
-import { запрос, type RequestOutcome } from '../../api/apiClient';
-import { captureSessionOwner } from '../../session/useSession';
+import { запрос, type RequestOutcome } from '../../services/api/apiClient';
+import { captureSessionOwner } from '../../services/session/useSession';
 import type { Обрезка } from '../../shared/messages';
 import { stickerMetaSchema, stickerPathSchema } from '../../shared/wire/bots';
-import { текстНеСохранилось, текстФайлаСтикера } from '../../refusals/refusalTexts';
+import { текстНеСохранилось, текстФайлаСтикера } from '../../services/refusals/refusalTexts';
 import { useStickerLibraries } from './stickerLibraries';
 import { isUploadFail, uploadImage, uploadRefusalText } from '../chat';
 

@@ -1,8 +1,8 @@
 // Sticker libraries of servers and the user's own stickers of all servers. A library is kept with
 // the version it was loaded for, so that a load that a change overtook is not taken.
 import { create } from 'zustand';
-import { запрос } from '../../api/apiClient';
-import { captureSessionOwner } from '../../session/useSession';
+import { запрос } from '../../services/api/apiClient';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { потолок, уровеньПодходит } from '../../shared/ceilings';
 import { замороженныеЭмодзи } from '../../shared/emoji';
 import type { GuildStickerLibrary, MyStickers } from '../../shared/wire/bots';

@@ -1,8 +1,8 @@
 // Cards of channels outside the open guild, for links and forwarded sources: one attempt per
 // channel, at most 300 kept; a transient failure forgets the attempt so a later look can retry.
 import { z } from 'zod';
-import { запрос } from '../../api/apiClient';
-import { captureSessionOwner } from '../../session/useSession';
+import { запрос } from '../../services/api/apiClient';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { channelType } from '../../shared/wire/guilds';
 import { app, setApp } from '../core/useApp';
 import { createSessionEpoch } from '../core/sessionEpoch';

@@ -1,6 +1,6 @@
 // What the frames about servers change: the list, the open server's channels, roles and members,
 // the raid guard, join requests, the signals its settings screens follow and the server events.
-import type { ConnectionBoundReply } from '../../gateway/frame';
+import type { ConnectionBoundReply } from '../../services/gateway/frame';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { me } from '../core/currentUser';
 import { permissionsDuringLoad } from './guildLoadJournal';

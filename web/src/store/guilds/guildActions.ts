@@ -1,8 +1,8 @@
 // REST actions on guilds, channels, categories, roles and members. The store usually waits for the
 // gateway's frame; moves are applied first and undone on refusal.
-import { запрос, type RequestOutcome } from '../../api/apiClient';
+import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { guildSummarySchema, type Channel } from '../../shared/wire/guilds';
-import { captureSessionOwner } from '../../session/useSession';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { me } from '../core/currentUser';
 import { объяснитьОтказ, runSingle, serviceToast } from '../view';
 import { saveRailSoon } from './shellCache';

@@ -1,16 +1,16 @@
 // The guild events store: scheduled and active events of the guilds the user looks at, their
 // frames, reminders, changes, the interest mark and the calendar export.
 import { create } from 'zustand';
-import { запрос, type RequestOutcome } from '../../api/apiClient';
-import { publicPageUrl } from '../../api/serviceOrigins';
+import { запрос, type RequestOutcome } from '../../services/api/apiClient';
+import { publicPageUrl } from '../../services/api/serviceOrigins';
 import { guildEventOccurrenceCalendar, type CalendarEntry } from './eventCalendar';
 import { guildEventDraftSchema } from './eventDraft';
 import { GUILD_EVENT_LIMITS } from './eventLimits';
 import { путьСобытия } from '../../shared/messages';
-import { текстНеЗагрузилось } from '../../refusals/refusalTexts';
-import { sessionGeneration } from '../../session/signOutCleanup';
-import { captureSessionOwner } from '../../session/useSession';
-import type { GatewayFrame } from '../../gateway/frame';
+import { текстНеЗагрузилось } from '../../services/refusals/refusalTexts';
+import { sessionGeneration } from '../../services/session/signOutCleanup';
+import { captureSessionOwner } from '../../services/session/useSession';
+import type { GatewayFrame } from '../../services/gateway/frame';
 import type { Toast } from '../core/types';
 
 export interface GuildEvent {

@@ -2,7 +2,7 @@
 // answer, and a guard so that a late answer moves the view only while the user still wants it there.
 import { засеять } from './guildEvents';
 import { z } from 'zod';
-import { запрос, type RequestOutcome } from '../../api/apiClient';
+import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { compareReactionRevision } from '../../shared/messages';
 import { rolesForLevel } from './roleStyles';
 import { guildDetailSchema, разобратьНабег, type Channel, type GuildDetail } from '../../shared/wire/guilds';

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { addMemberToGuild, cloneChannel, createGuild, updateChannel, снятьНабег } from './guildSetup';
 import { loadPinIds, setPinIds } from '../chat/pins';
 import { loadGuilds } from './guildActions';
-import { useSession } from '../../session/useSession';
+import { useSession } from '../../services/session/useSession';
 import { rest, setupRestStub } from '../core/restStubForTests';
 import { app } from '../core/useApp';
 

@@ -1,5 +1,5 @@
 // Creating servers, adding people, channel copies and settings, and the raid guard.
-import { запрос, type RequestOutcome } from '../../api/apiClient';
+import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { loadGuilds, selectGuild } from './guildActions';
 import { объяснитьОтказ, serviceToast } from '../view';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { useSession } from '../../session/useSession';
+import { useSession } from '../../services/session/useSession';
 import { createInvite, inviteToVoice, joinOfficial, проверитьКогоНельзя } from './invitations';
 import { rest, setupRestStub } from '../core/restStubForTests';
 import { app } from '../core/useApp';

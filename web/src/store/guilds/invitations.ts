@@ -1,6 +1,6 @@
 // Invite codes of a server, the official server's door and invitations into voice rooms.
-import { запрос } from '../../api/apiClient';
-import { captureSessionOwner } from '../../session/useSession';
+import { запрос } from '../../services/api/apiClient';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { mediaSide } from '../calls';
 import type { FrameBody } from '../core/frames';
 import { loadGuilds, selectGuild } from './guildActions';

@@ -2,8 +2,8 @@
 // unconfirmed send is repeated with the same nonce, so the service never delivers it twice.
 import { мойПотолок } from '../../shared/ceilings';
 import { newUuid } from '../../shared/uuid';
-import { текстОграничения } from '../../refusals/refusalTexts';
-import { captureSessionOwner } from '../../session/useSession';
+import { текстОграничения } from '../../services/refusals/refusalTexts';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { createInvite, type InviteResult } from './invitations';
 import { rateLimitText } from './joining';
 import { me } from '../core/currentUser';

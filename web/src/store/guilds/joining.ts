@@ -1,8 +1,8 @@
 // Joining a server or a group by an invite code. A refusal ends in one toast; a success that the
 // answer does not confirm says so instead of guessing.
-import { запрос, type RequestOutcome } from '../../api/apiClient';
-import { ждатьМс, текстКодаОтказа, текстОграничения, текстОтказаПоЧастоте } from '../../refusals/refusalTexts';
-import { captureSessionOwner } from '../../session/useSession';
+import { запрос, type RequestOutcome } from '../../services/api/apiClient';
+import { ждатьМс, текстКодаОтказа, текстОграничения, текстОтказаПоЧастоте } from '../../services/refusals/refusalTexts';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { loadGuilds, selectGuild } from './guildActions';
 import { selectDm } from '../chat';
 import { открытьЗаявкуНаВход, открытьЗнакомство, serviceToast } from '../view';

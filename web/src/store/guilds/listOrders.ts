@@ -1,6 +1,6 @@
 // The manual order of conversations and servers and the collapsed categories: saved here at once and
 // sent to the account so other devices follow.
-import { запрос } from '../../api/apiClient';
+import { запрос } from '../../services/api/apiClient';
 import { writeLocal } from '../core/localWrites';
 import { объяснитьОтказ } from '../view';
 import { orderBy } from '../../shared/orderBy';

@@ -1,6 +1,6 @@
 // REST actions on categories, roles, members and voice rooms of a server. Category moves are applied
 // first and undone on refusal; the rest wait for the gateway's frame.
-import { запрос, type RequestOutcome } from '../../api/apiClient';
+import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { customRoleSchema, type Category } from '../../shared/wire/guilds';
 import { объяснитьОтказ, runSingle, serviceToast } from '../view';
 import { app, setApp } from '../core/useApp';

@@ -1,8 +1,8 @@
 // Members of the open guild beyond those its record carries: pages by cursor for the member list,
 // and records of particular people (authors, rule targets) fetched in batches.
 import { z } from 'zod';
-import { запрос } from '../../api/apiClient';
-import { captureSessionOwner } from '../../session/useSession';
+import { запрос } from '../../services/api/apiClient';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { memberSchema, type Member } from '../../shared/wire/people';
 import { fatMember } from '../../shared/wire/slim';
 import { ownPrivacyAction } from '../core/ownedOperations';

@@ -1,6 +1,6 @@
 // The user's own permissions in the open guild, read again after their role changed: the read repeats
 // while further changes arrive during it (20 s in all), then the guild's `me` is replaced.
-import { запрос, type RequestOutcome } from '../../api/apiClient';
+import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { guildDetailSchema } from '../../shared/wire/guilds';
 import { ownPrivacyAction } from '../core/ownedOperations';
 import { app, setApp } from '../core/useApp';

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { sessionCore } from '../../session/sessionCore';
-import { useSession } from '../../session/useSession';
+import { sessionCore } from '../../services/session/sessionCore';
+import { useSession } from '../../services/session/useSession';
 import { flushLocalWrites } from '../core/localWrites';
 import * as player from './index';
 import { readPrefs } from './mediaPrefs';

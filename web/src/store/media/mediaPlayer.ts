@@ -2,7 +2,7 @@
 // (inline in its message, in the floating window, or parked out of sight), its volume and ducking.
 import { create } from 'zustand';
 import { адресБезПодписи, видВложения, type KindedAttachment } from '../../shared/attachments';
-import { captureSessionOwner, useSession } from '../../session/useSession';
+import { captureSessionOwner, useSession } from '../../services/session/useSession';
 import { readPrefs, readVolume, savePrefs, saveVolume, type MediaPrefs, type Volume } from './mediaPrefs';
 
 export type Place = 'inline' | 'window' | 'park';

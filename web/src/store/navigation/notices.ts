@@ -1,5 +1,5 @@
 // Opening a toast's place, and the service notices shown above the chat.
-import { запрос } from '../../api/apiClient';
+import { запрос } from '../../services/api/apiClient';
 import { selectGuild } from '../guilds';
 import { selectChannel, selectDm } from '../chat';
 import { goGuild } from './navigation';

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { profileReadings, storeProfileReading } from '../../cache/profileReadings';
-import { useSession } from '../../session/useSession';
+import { profileReadings, storeProfileReading } from '../../services/cache/profileReadings';
+import { useSession } from '../../services/session/useSession';
 import { onEvent } from '../session/frames';
 import { rest, setupRestStub } from '../core/restStubForTests';
 import { listenToUserNotes } from './userNotes';

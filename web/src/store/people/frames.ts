@@ -1,7 +1,7 @@
 // Frames about people that the dispatcher hands here: who shows activity, blocks and ignores synced
 // elsewhere, changed profiles, friend requests and acceptances, and personal notes.
-import { invalidateProfiles } from '../../cache/profileReadings';
-import { useSession } from '../../session/useSession';
+import { invalidateProfiles } from '../../services/cache/profileReadings';
+import { useSession } from '../../services/session/useSession';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { loadBlocks, loadIgnores } from './groupActions';
 import { me } from '../core/currentUser';

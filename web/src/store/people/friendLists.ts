@@ -1,5 +1,5 @@
 // Loading friends and requests, paging older incoming requests, and the staff and support counters.
-import { запрос, type RequestOutcome } from '../../api/apiClient';
+import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { me } from '../core/currentUser';
 import { app, setApp } from '../core/useApp';
 

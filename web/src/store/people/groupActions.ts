@@ -1,6 +1,6 @@
 // Group conversations, friend removal and nicknames, blocks and ignores. Each mutation ends in a result
 // or one toast; outcomes that cannot be confirmed say so instead of guessing.
-import { запрос, type RequestOutcome } from '../../api/apiClient';
+import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { newUuid } from '../../shared/uuid';
 import { loadDms } from './social';
 import { me } from '../core/currentUser';

@@ -1,6 +1,6 @@
 // How far the user has seen incoming friend requests: a cursor (request time and requester) kept per
 // user on the device and shared with the other tabs, which only ever move it forward.
-import { newestFriendRequestCursor, readSeenFriendRequests, unseenFriendRequests, writeSeenFriendRequests } from '../../cache/friendRequests';
+import { newestFriendRequestCursor, readSeenFriendRequests, unseenFriendRequests, writeSeenFriendRequests } from '../../services/cache/friendRequests';
 import { me } from '../core/currentUser';
 import { app, setApp, type AppState } from '../core/useApp';
 

@@ -1,7 +1,7 @@
 // What the frames about people change: presence and activity, friends and requests, profiles and
 // the conversations list.
 import { безПустогоВКадре } from '../../shared/wire/slim';
-import { useSession } from '../../session/useSession';
+import { useSession } from '../../services/session/useSession';
 import { me } from '../core/currentUser';
 import { rememberLook } from './lookCaches';
 import { pinSavePending, acceptDmSync } from './social';

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { useSession } from '../../session/useSession';
+import { useSession } from '../../services/session/useSession';
 import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import { useSharedGuilds, resetSharedGuilds, markClosedDm, loadSharedGuilds } from './sharedGuilds';
 

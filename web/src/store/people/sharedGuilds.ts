@@ -3,7 +3,7 @@
 // every lookup.
 import { z } from 'zod';
 import { create } from 'zustand';
-import { запрос } from '../../api/apiClient';
+import { запрос } from '../../services/api/apiClient';
 import { пределФормы } from '../../shared/ceilings';
 import { me } from '../core/currentUser';
 

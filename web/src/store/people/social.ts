@@ -1,9 +1,9 @@
 // Direct messages, friends and blocks.
-import { запрос, type RequestOutcome } from '../../api/apiClient';
-import { readLastPlace } from '../../cache/lastPlace';
+import { запрос, type RequestOutcome } from '../../services/api/apiClient';
+import { readLastPlace } from '../../services/cache/lastPlace';
 import { dmSummarySchema, readDirectDmResponse, type DmSummary } from '../../shared/wire/people';
-import { текстОграничения, текстОтказаПоЧастоте } from '../../refusals/refusalTexts';
-import { captureSessionOwner } from '../../session/useSession';
+import { текстОграничения, текстОтказаПоЧастоте } from '../../services/refusals/refusalTexts';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { applyJournal, startJournal, endJournal, resetDmJournals, type DmJournal } from './dmJournal';
 import { saveReadState, selectDm } from '../chat';
 import { me } from '../core/currentUser';

@@ -1,6 +1,6 @@
 // The session's first picture: one bootstrap request seeds every slice; without it the slices
 // load one by one.
-import { запрос } from '../../api/apiClient';
+import { запрос } from '../../services/api/apiClient';
 import { применитьОтклонения } from '../../shared/ceilings';
 import { guildSummarySchema, officialGuildSchema } from '../../shared/wire/guilds';
 import { timerDelay } from '../../shared/timerDelay';

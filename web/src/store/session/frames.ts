@@ -1,8 +1,8 @@
 // What the session's own frames change: limits, the user's level, ceilings and settings, the ping;
 // and the one place that loads every domain's frame handlers.
-import type { ConnectionBoundReply } from '../../gateway/frame';
+import type { ConnectionBoundReply } from '../../services/gateway/frame';
 import { применитьОтклонения } from '../../shared/ceilings';
-import { useSession } from '../../session/useSession';
+import { useSession } from '../../services/session/useSession';
 import { takeSettingsFrame } from './settingsSync';
 import { setApp } from '../core/useApp';
 import { dispatchFrame, onFrame, onRawFrame, receiveGatewayFrame, type FrameBody, type FrameHandler } from '../core/frames';

@@ -2,7 +2,7 @@
 // shared prototype, whatever a frame carries.
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
-import { useSession } from '../../session/useSession';
+import { useSession } from '../../services/session/useSession';
 import { registeredFrameTypes } from '../core/frames';
 import { initialAppState, useApp } from '../core/useApp';
 import { Feed } from '../chat/messageFeed';

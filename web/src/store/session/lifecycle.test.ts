@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { sessionCore } from '../../session/sessionCore';
-import { useSession } from '../../session/useSession';
+import { sessionCore } from '../../services/session/sessionCore';
+import { useSession } from '../../services/session/useSession';
 import { Feed } from '../chat/messageFeed';
 import { init, teardown } from './lifecycle';
 import { flushLocalWrites } from '../core/localWrites';
@@ -8,7 +8,7 @@ import { setDraft } from '../chat/drafts';
 import { setupRestStub, rest } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 
-vi.mock('../../gateway/connectGateway', () => ({
+vi.mock('../../services/gateway/connectGateway', () => ({
   connectGateway: () => ({ send: () => true, close: () => undefined, отозвать: () => 0, поколение: () => 1 }),
 }));
 

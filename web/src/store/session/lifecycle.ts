@@ -1,10 +1,10 @@
 // The start and end of a signed-in session in the store: the gateway connection, its status duties
 // and the clean-up at sign-out.
-import { connectGateway } from '../../gateway/connectGateway';
+import { connectGateway } from '../../services/gateway/connectGateway';
 import { loadWireValidation } from '../../shared/wireValidation';
-import { registerRealtimeProbe } from '../../session/realtimeLink';
-import { registerSignOutCleanup } from '../../session/signOutCleanup';
-import { useSession } from '../../session/useSession';
+import { registerRealtimeProbe } from '../../services/session/realtimeLink';
+import { registerSignOutCleanup } from '../../services/session/signOutCleanup';
+import { useSession } from '../../services/session/useSession';
 import { mediaSide, resetCalls } from '../calls';
 import { onGatewayUp, restoreOutbox, resetChat, rereadPendingReactions, seedSync, afterConnect, keepAgeAcceptances } from '../chat';
 import { gatewayConnection, setGatewayConnection } from '../core/connection';

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { useSession } from '../../session/useSession';
+import { useSession } from '../../services/session/useSession';
 import { rest, setupRestStub, holdAnswers } from '../core/restStubForTests';
 import { selectGuild } from '../guilds/guildLoad';
 import { afterReconnect, firstLoad } from './sessionDuties';

@@ -1,11 +1,11 @@
 // What a signed-in session does besides the gateway: the first load, the page's focus and
 // visibility, staff counts, and the duties of a gateway that comes (back) up.
-import { inShell } from '../../bridge/nativeBridge';
+import { inShell } from '../../services/bridge/nativeBridge';
 import { loadBootstrap, loadSlicesApart } from './bootstrap';
 import { restoreDrafts, подтянутьЛенту, markRead, selectChannel, видимаяЛента, loadMutes, reportViewing, loadUnread } from '../chat';
 import { loadAdminAttention, loadFriends, loadSupportUnread, loadDms } from '../people';
 import { selectGuild } from '../guilds';
-import { captureSessionOwner } from '../../session/useSession';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
 import { readLocal } from '../core/localWrites';

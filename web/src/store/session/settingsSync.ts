@@ -1,8 +1,8 @@
 // The save queue of account settings: changes within a short window go as one PATCH, at most one
 // batch waits and one is in flight, a failure restores what the user had, and an outcome in doubt
 // stops further saves until reload instead of guessing.
-import { запрос, type RequestOutcome } from '../../api/apiClient';
-import { useSession } from '../../session/useSession';
+import { запрос, type RequestOutcome } from '../../services/api/apiClient';
+import { useSession } from '../../services/session/useSession';
 
 export type SettingsIssue = 'busy' | 'input' | 'unknown' | 'leaving' | 'local';
 export type SaveOutcome = Pick<RequestOutcome, 'ok' | 'status'> & { settingsIssue?: SettingsIssue };

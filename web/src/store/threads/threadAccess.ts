@@ -1,8 +1,8 @@
 // Who may still see a thread, and the keyed runner of thread requests: an answer is applied only
 // while the session, the thread generation, the parent's access revision and the request itself are
 // the ones it was asked for, and the parent is readable.
-import { запрос, type RequestOutcome } from '../../api/apiClient';
-import { captureSessionOwner } from '../../session/useSession';
+import { запрос, type RequestOutcome } from '../../services/api/apiClient';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { canView } from './threadRules';
 import { app, type AppState } from '../core/useApp';
 

@@ -1,7 +1,7 @@
 // What the user does with threads: creating them, joining and leaving, adding and removing people,
 // member lists, edits, deletion and the notification level.
 import { createThreadResponseSchema, threadMemberSchema, threadSchema } from '../../shared/wire/chat';
-import { captureSessionOwner } from '../../session/useSession';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { me } from '../core/currentUser';
 import { Feed, setMuteFor, type NotifyLevel, receiveMessage, sendRefusalText } from '../chat';
 import { writeLocal } from '../core/localWrites';

@@ -2,7 +2,7 @@
 // active and archived threads of a channel.
 import { THREAD_LIMITS } from '../../shared/limits';
 import { threadSchema } from '../../shared/wire/chat';
-import { captureSessionOwner } from '../../session/useSession';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { parentReadable, threadRequest, threadRequestRunning, threadRequestsFull } from './threadAccess';
 import { isGone, membershipMark, touchParent } from './threadBook';
 import { refuseThread, threadRefusalText, threadUnreadableText } from './threadRefusal';

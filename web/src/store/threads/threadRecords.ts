@@ -1,6 +1,6 @@
 // Thread records and their unread counts and read times, and the pruning that keeps them bounded.
-import { запрос } from '../../api/apiClient';
-import { текстКодаОтказа } from '../../refusals/refusalTexts';
+import { запрос } from '../../services/api/apiClient';
+import { текстКодаОтказа } from '../../services/refusals/refusalTexts';
 import { THREAD_LIMITS } from '../../shared/limits';
 import { purgeDeniedChannelReads } from './deniedChannels';
 import { readThreadsWith, saveReadState } from '../chat';

@@ -1,6 +1,6 @@
 // The text a refused thread request leaves in `threadError`.
-import type { RequestOutcome } from '../../api/apiClient';
-import { текстКодаОтказа, текстНеЗагрузилось } from '../../refusals/refusalTexts';
+import type { RequestOutcome } from '../../services/api/apiClient';
+import { текстКодаОтказа, текстНеЗагрузилось } from '../../services/refusals/refusalTexts';
 import { sendRefusalText } from '../chat';
 import { setApp } from '../core/useApp';
 

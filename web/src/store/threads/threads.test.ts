@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { useSession } from '../../session/useSession';
+import { useSession } from '../../services/session/useSession';
 import { Feed } from '../chat/messageFeed';
 import { onEvent } from '../session/frames';
 import { ME, rest, setupRestStub } from '../core/restStubForTests';

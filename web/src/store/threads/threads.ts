@@ -1,5 +1,5 @@
 // Threads beside the channel feeds: opening one, membership, activity, and the frames that change them.
-import type { GatewayFrame } from '../../gateway/frame';
+import type { GatewayFrame } from '../../services/gateway/frame';
 import { threadSchema } from '../../shared/wire/chat';
 import { проверитьБезопасно } from '../../shared/wireValidation';
 import { passThreadMessagesTo, подтянутьЛенту, markReadSoon, notificationLevel } from '../chat';

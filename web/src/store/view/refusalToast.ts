@@ -1,7 +1,7 @@
 // Turns a failed request into one service toast.
-import type { RequestOutcome } from '../../api/apiClient';
-import { ждатьМс, текстКодаОтказа, текстОграничения, текстОтказаПоЧастоте } from '../../refusals/refusalTexts';
-import { useSession } from '../../session/useSession';
+import type { RequestOutcome } from '../../services/api/apiClient';
+import { ждатьМс, текстКодаОтказа, текстОграничения, текстОтказаПоЧастоте } from '../../services/refusals/refusalTexts';
+import { useSession } from '../../services/session/useSession';
 import { serviceToast } from './toasts';
 
 const MAX_READS = 16;

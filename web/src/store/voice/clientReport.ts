@@ -1,5 +1,5 @@
 // Reports of what went wrong on this device, each kind once per page; failures are nobody's business.
-import { запрос } from '../../api/apiClient';
+import { запрос } from '../../services/api/apiClient';
 
 const sent = new Set<string>();
 

@@ -1,8 +1,8 @@
 // The grant of a call: the service's room server address and room token, with the user's rights.
-import { запрос, type RequestOutcome } from '../../api/apiClient';
-import { inShell } from '../../bridge/nativeBridge';
-import { isPhoneHost } from '../../bridge/phoneHost';
-import { VOICE_GRANT_UNAVAILABLE_TEXT, текстОтказаВходаВГолос } from '../../refusals/mediaRefusalTexts';
+import { запрос, type RequestOutcome } from '../../services/api/apiClient';
+import { inShell } from '../../services/bridge/nativeBridge';
+import { isPhoneHost } from '../../services/bridge/phoneHost';
+import { VOICE_GRANT_UNAVAILABLE_TEXT, текстОтказаВходаВГолос } from '../../services/refusals/mediaRefusalTexts';
 import { проверитьБезопасно } from '../../shared/wireValidation';
 import type { VoiceCallSession } from '../../shared/wire/voice';
 import type { CallKind } from './state';

@@ -1,5 +1,5 @@
 // What the frame, the call screens and the other domains use of the voice store.
-import { registerSignOutCleanup } from '../../session/signOutCleanup';
+import { registerSignOutCleanup } from '../../services/session/signOutCleanup';
 import { teardownVoiceSession } from './useVoice';
 // Loading the domain registers it as the media side's voice.
 import './roomVoice';

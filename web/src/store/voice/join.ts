@@ -1,5 +1,5 @@
 // Entering, leaving and restoring a call. The media room itself is the engine's (see roomSeam).
-import { captureSessionOwner } from '../../session/useSession';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { loadWireValidation, wireValidationReady } from '../../shared/wireValidation';
 import { sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';

@@ -1,8 +1,8 @@
 // Grants asked for ahead, for a room the pointer rests on, and kept a few seconds so that entering
 // it starts without waiting for the service. Leaving a call forgets them; a 429 holds further asks
 // back until sign-out or the wait has passed.
-import { запрос } from '../../api/apiClient';
-import { captureSessionOwner } from '../../session/useSession';
+import { запрос } from '../../services/api/apiClient';
+import { captureSessionOwner } from '../../services/session/useSession';
 import { grantBody, grantPath, readGrant, type Grant } from './grant';
 import type { CallKind } from './state';
 import { writeText } from './storedSettings';

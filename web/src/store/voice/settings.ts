@@ -1,6 +1,6 @@
 // The settings actions: each stores its choice on the device and sets it in the store, where the
 // engine of a running call follows it.
-import { GUARDED_VOICE_KEYS, readVoiceKey, writePersonVolume, writeVoiceKey } from '../../cache/voiceDeviceStores';
+import { GUARDED_VOICE_KEYS, readVoiceKey, writePersonVolume, writeVoiceKey } from '../../services/cache/voiceDeviceStores';
 import { serviceToast } from '../view';
 import { setVoice, voice } from './voiceCell';
 import {

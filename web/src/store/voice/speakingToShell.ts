@@ -1,6 +1,6 @@
 // Tells the desktop shell while the user speaks in a call: at once when speech starts, 250 ms after
 // it stops, so that a breath between words does not flicker the shell's mark.
-import { emitQuietly } from '../../bridge/nativeBridge';
+import { emitQuietly } from '../../services/bridge/nativeBridge';
 import type { VoiceFields } from './state';
 import { subscribeVoice, voice } from './voiceCell';
 import { selectLocalSpeaking } from './speaking';

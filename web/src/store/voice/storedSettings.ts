@@ -1,6 +1,6 @@
 // The user's voice settings as this device keeps them: read once at start (and again at sign-out),
 // with the one-time migrations of older stored values.
-import { readVoiceKey, writeVoiceKey } from '../../cache/voiceDeviceStores';
+import { readVoiceKey, writeVoiceKey } from '../../services/cache/voiceDeviceStores';
 
 export interface KeyBinding {
   ctrl: boolean;

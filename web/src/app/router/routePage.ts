@@ -1,0 +1,58 @@
+// Decides which page this load becomes before any heavy module is fetched: the overlay, the public
+// site, or the application.
+import { api } from '../../services/api/apiClient';
+import { inShell } from '../../services/bridge/nativeBridge';
+import { removeBootSplash } from '../../kit/bootSplash';
+import { landingProbe } from '../../services/router/landingProbe';
+import { choosePublicMode, guidePath, isStandalone, legalKind, readHadSession, type PublicMode } from '../../services/router/publicPaths';
+
+function isOverlayPage(): boolean {
+  return location.pathname === '/overlay' || (location.pathname === '/index.html' && location.search === '?overlay=1');
+}
+
+function preload(href: string, as: string, type?: string): void {
+  const link = document.createElement('link');
+  link.rel = 'preload';
+  link.href = href;
+  link.as = as;
+  if (type) link.type = type;
+  if (as === 'font') link.crossOrigin = 'anonymous';
+  document.head.appendChild(link);
+}
+
+async function showPublicSite(mode: PublicMode): Promise<boolean> {
+  const decision = mode === 'landing' ? landingProbe(() => api('/auth/me', { priority: 'high' } as RequestInit)) : Promise.resolve(true);
+  preload('/fonts/unbounded-cyrillic.woff2', 'font', 'font/woff2');
+  preload('/fonts/unbounded-latin.woff2', 'font', 'font/woff2');
+  if (mode === 'landing') preload('/land/3d/headset.webp', 'image');
+  const site = import('../../features/site/renderPublicPage');
+  site.catch(() => undefined);
+  if (!(await decision)) return false;
+  const { renderPublicPage } = await site;
+  const page = legalKind(location.pathname) ?? guidePath(location.pathname);
+  renderPublicPage(mode, page);
+  return true;
+}
+
+export async function routePage(): Promise<void> {
+  if (isOverlayPage()) {
+    if (new URLSearchParams(location.search).get('demo') !== 'settings') {
+      document.documentElement.setAttribute('data-overlay', '1');
+    }
+    removeBootSplash(true);
+    await import('../../features/overlay/overlayPage');
+    return;
+  }
+  const mode = choosePublicMode({
+    pathname: location.pathname,
+    hash: location.hash,
+    search: location.search,
+    protocol: location.protocol,
+    hostname: location.hostname,
+    standalone: isStandalone(),
+    nativeBridge: inShell(),
+    hadSession: readHadSession(),
+  });
+  if (mode && (await showPublicSite(mode))) return;
+  await import('../appMain');
+}

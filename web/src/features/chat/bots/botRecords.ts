@@ -1,0 +1,55 @@
+// The bot platform's answers that a press on a bot's control reads: the bots that take commands
+// in a channel, a control's current definition, and the receipt of a call.
+import { z } from 'zod';
+import { BOT_USER_ID, uuidSchema } from '../../../shared/wire/common';
+import { botComponentInput } from '../../../shared/wire/bots';
+
+const version = z.number().int().min(1).max(2_147_483_647);
+const digest = z.string().regex(/^[0-9a-f]{64}$/);
+
+export const commandBotsPageSchema = z.object({
+  items: z
+    .array(
+      z.object({
+        applicationId: uuidSchema,
+        serviceId: z.string().regex(BOT_USER_ID),
+        installationId: uuidSchema,
+        name: z.string().min(1).max(64),
+        description: z.string().max(1000),
+        icon: z.string().max(2048).nullable(),
+        installationVersion: version,
+        tokenVersion: version,
+      }),
+    )
+    .max(5),
+  nextCursor: z.string().max(512).nullable(),
+});
+export type CommandBot = z.infer<typeof commandBotsPageSchema>['items'][number];
+
+export const componentDefinitionSchema = z.object({
+  applicationId: uuidSchema,
+  installationId: uuidSchema,
+  installationVersion: version,
+  tokenVersion: version,
+  channelId: z.string().min(1).max(64),
+  messageId: uuidSchema,
+  definition: botComponentInput,
+  definitionDigest: digest,
+});
+
+export const receiptSchema = z.object({
+  id: uuidSchema,
+  installationId: uuidSchema,
+  installationVersion: version,
+  tokenVersion: version,
+  channelId: z.string().min(1).max(64),
+  expiresIn: z.number().int().min(0).max(900),
+  replied: z.boolean(),
+  replayed: z.boolean(),
+});
+export type Receipt = z.infer<typeof receiptSchema>;
+
+export interface CallContext {
+  tokenVersion: number;
+  installationVersion: number;
+}

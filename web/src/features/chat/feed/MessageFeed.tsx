@@ -1,0 +1,829 @@
+// The scrolling feed of one conversation: a virtual list of measured rows anchored at its end, opened
+// at the first unread message, keeping the reader's place while history arrives above or below, with
+// jumps, the floating bars and the selection mode. Everything it changes goes through the stores.
+import { useVirtualizer } from '@tanstack/react-virtual';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { BackoffGate } from '../../../shared/text';
+import { isNarrow } from '../../../kit/narrow';
+import { ConfirmDialog } from '../../../kit/confirm';
+import { useSession } from '../../../services/session/useSession';
+import * as store from '../../../store';
+import type { Message } from '../../../store';
+import { isDenied } from '../../../store/chat';
+import { MessageRow } from '../rows/MessageRow';
+import { можноОтметить } from '../rows/msgActions';
+import type { RowRights } from '../rows/rights';
+import { FeedContext, type FeedActions } from './feedContext';
+import { HistoryLine, OldMessagesBar, UnreadBar, type OldBarKind } from './FeedBars';
+import { FeedHead, type HeadState } from './FeedHead';
+import { firstUnreadIndex, RowRecords, unreadCountFrom, type Reader } from './rowRecords';
+import { calibrate, END_THRESHOLD_PX, freshCalibration, historyLineUntil, pinnedAfterScroll, unreadLinePlace } from './scrollRules';
+import { SelectionBar } from './SelectionBar';
+import { SELECTION_MAX, selectRange, toggleOne, type Selection } from './selection';
+import { settle, type Sample } from './useSettle';
+import { bulkDeleteTitle, unreadBarText } from './unreadBar';
+import { TypingLine } from './TypingLine';
+import { takePageAnswer } from './pageAnswer';
+import { RenderContextValue, useFeedRenderContext } from './renderContext';
+
+const OVERSCAN = 10;
+const PAD_TOP = 16;
+const PAD_BOTTOM = 26;
+const FOLLOW_SUPPRESS_MS = 800;
+const OPENING_LIMIT_MS = 6000;
+const HISTORY_READING_PX = 600;
+const RETRY_FULL_PAGE_MS = 520;
+const FLASH_MS = 1200;
+const PROGRAMMATIC_PX = 2;
+const PROGRAMMATIC_MS = 250;
+const SHELF_AFTER = 50;
+const ANCHOR_STABLE_FRAMES = 3;
+const ANCHOR_FRAME_LIMIT = 24;
+
+export interface FeedProps {
+  channelId: string;
+  channelName: string;
+  isDm: boolean;
+  place: 'dm' | 'group' | 'thread' | 'voice' | 'text';
+  intro?: ReactNode;
+  onSetupChannel?: () => void;
+  onOpenPins: () => void;
+  rights: RowRights;
+  openReactions: (messageId: string, emoji?: string) => void;
+  /** The composer stack below the feed; the view focuses its field. */
+  composer: ReactNode;
+}
+
+interface Anchor {
+  id: string;
+  edge: 'top' | 'bottom';
+  distance: number;
+}
+
+const EMPTY: readonly Message[] = [];
+const confirmed = (message: Message) => !message.id.startsWith('pending-');
+const parseTime = (iso: string | null | undefined): number | null => {
+  const at = iso ? Date.parse(iso) : NaN;
+  return Number.isFinite(at) ? at : null;
+};
+const isTextField = (target: EventTarget | null) =>
+  target instanceof HTMLElement && (target.isContentEditable || ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName));
+
+function useFeedMessages(channelId: string): { messages: readonly Message[]; detached: boolean } {
+  const feed = store.useApp((state) => state.messages[channelId]);
+  const detached = store.useApp((state) => state.оторвано[channelId] === true);
+  const messages = useMemo(() => {
+    const all = feed ? feed.toArray() : EMPTY;
+    return detached ? all.filter(confirmed) : all;
+  }, [feed, detached]);
+  return { messages, detached };
+}
+
+function useReader(guildId: string | null): Reader {
+  const me = useSession((state) => state.user?.steamId64 ?? '');
+  const myRoleIds = store.useApp((state) => state.myRoleIds);
+  const ownRoles = store.useApp((state) => state.guild?.me?.roleIds);
+  return useMemo(() => ({ me, roleIds: new Set([...myRoleIds, ...(guildId ? (ownRoles ?? []) : [])]) }), [me, myRoleIds, ownRoles, guildId]);
+}
+
+function MessageFeedView(props: FeedProps) {
+  const { channelId, isDm } = props;
+  const guildId = store.useApp((state) => (isDm ? null : (state.guild?.id ?? null)));
+  const { messages, detached } = useFeedMessages(channelId);
+  const inFlight = store.useApp((state) => channelId in state.лентаВПути);
+  const notArrived = store.useApp((state) => state.историяНеПришла.get(channelId));
+  const denied = store.useApp((state) => isDenied(state, channelId));
+  const jump = store.useApp((state) => (state.jumpTo?.channelId === channelId ? state.jumpTo : null));
+  const reader = useReader(guildId);
+  const renderContext = useFeedRenderContext(reader.me, reader.roleIds);
+
+  const scroller = useRef<HTMLDivElement>(null);
+  const shelf = useRef<HTMLDivElement | null>(null);
+  const records = useRef(new RowRecords()).current;
+
+  // The visit: this component lives for one channel, so its refs are the visit's state.
+  const openedAt = useRef(Date.now()).current;
+  const owner = useRef(useSession.getState().user?.steamId64 ?? null).current;
+  const generation = useRef(0);
+  const alive = useCallback(() => (useSession.getState().user?.steamId64 ?? null) === owner, [owner]);
+  const [baseline, setBaseline] = useState<number | null>(() => parseTime(store.useApp.getState().readMarks[channelId]));
+  const [markedRead, setMarkedRead] = useState(false);
+  const pinned = useRef(true);
+  const opening = useRef(true);
+  const [openingDone, setOpeningDone] = useState(false);
+  const initialPlaced = useRef(false);
+  const suppressUntil = useRef(0);
+  const pointerDown = useRef(false);
+  const programmatic = useRef<{ target: number; at: number } | null>(null);
+  const lastTop = useRef(0);
+  const everHeld = useRef(false);
+  const knownFirst = useRef<string | null>(null);
+  const [calibration, setCalibration] = useState(freshCalibration);
+  const calibratedWidth = useRef(0);
+  const olderGate = useRef(new BackoffGate(500)).current;
+  const newerGate = useRef(new BackoffGate(500)).current;
+  const [olderBusy, setOlderBusy] = useState(false);
+  const olderRequest = useRef(0);
+  const [historyLine, setHistoryLine] = useState(false);
+  const [newerBusy, setNewerBusy] = useState(false);
+  const newerRequest = useRef(0);
+  const anchor = useRef<Anchor | null>(null);
+  const jumpTarget = useRef<string | null>(null);
+  const [seekingId, setSeekingId] = useState<string | null>(null);
+  const [flashId, setFlashId] = useState<string | null>(null);
+  const [view, setView] = useState({ atBottom: true, inHistory: false, unreadPlace: 'на-экране' as 'выше' | 'ниже' | 'на-экране', sentinel: false });
+  const [selection, setSelection] = useState<Selection | null>(null);
+  const [revealed, setRevealed] = useState<ReadonlySet<string>>(() => new Set());
+  const reportedHistory = useRef(false);
+  const cancelSettle = useRef<(() => void) | null>(null);
+
+  if (messages.length >= SHELF_AFTER) everHeld.current = true;
+  const oldest = messages.find(confirmed);
+  const reachedStart = !oldest || store.головаНачалоКанала(channelId, oldest.id);
+  const shelfShown = !reachedStart && everHeld.current && oldest?.id !== knownFirst.current;
+
+  const firstUnread = useMemo(() => firstUnreadIndex(messages, baseline, reader.me), [messages, baseline, reader.me]);
+  const unreadCount = useMemo(() => unreadCountFrom(messages, firstUnread, reader.me), [messages, firstUnread, reader.me]);
+  const partial = baseline !== null && !!oldest && Date.parse(oldest.createdAt) > baseline && !reachedStart && oldest.id !== knownFirst.current;
+
+  const count = messages.length + 1;
+  // eslint-disable-next-line react-hooks/incompatible-library -- the list reads the virtualizer's fresh values on every render
+  const virtualizer = useVirtualizer({
+    count,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => calibration.estimate,
+    overscan: OVERSCAN,
+    anchorTo: 'end',
+    scrollEndThreshold: END_THRESHOLD_PX,
+    paddingStart: PAD_TOP,
+    paddingEnd: PAD_BOTTOM,
+    getItemKey: (index) => (index === 0 ? 'intro' : store.ключСтроки(messages[index - 1].id)),
+  });
+  virtualizer.shouldAdjustScrollPositionOnItemSizeChange = (item, _delta, instance) => {
+    const target = jumpTarget.current;
+    if (target !== null) {
+      const at = messages.findIndex((message) => message.id === target) + 1;
+      if (at > 0 && item.index < at) return true;
+    }
+    return item.start < (instance.scrollOffset ?? 0) && !pinned.current;
+  };
+
+  // Records of ids that left the feed are dropped.
+  useEffect(() => records.forgetOthers(new Set(messages.map((message) => message.id))), [messages, records]);
+
+  const scrollToTop = useCallback((top: number) => {
+    const element = scroller.current;
+    if (!element) return;
+    programmatic.current = { target: top, at: performance.now() };
+    element.scrollTop = top;
+  }, []);
+  const scrollToEnd = useCallback(() => {
+    const element = scroller.current;
+    if (!element) return;
+    scrollToTop(element.scrollHeight - element.clientHeight);
+  }, [scrollToTop]);
+
+  const sample = useCallback((): Sample | null => {
+    const element = scroller.current;
+    return element ? { top: element.scrollTop, height: element.scrollHeight, scrolling: virtualizer.isScrolling } : null;
+  }, [virtualizer]);
+
+  const runSettle = useCallback(() => {
+    cancelSettle.current?.();
+    cancelSettle.current = settle(sample, () => {
+      cancelSettle.current = null;
+      jumpTarget.current = null;
+      if (opening.current) {
+        opening.current = false;
+        setOpeningDone(true);
+      }
+    });
+  }, [sample]);
+
+  const endOpening = useCallback(() => {
+    if (!opening.current) return;
+    opening.current = false;
+    setOpeningDone(true);
+  }, []);
+
+  // Answers that arrive after the visit ended are dropped.
+  useEffect(
+    () => () => {
+      generation.current += 1;
+    },
+    [],
+  );
+
+  // The opening phase ends 6 s after the channel was opened at the latest.
+  useEffect(() => {
+    const timer = setTimeout(endOpening, OPENING_LIMIT_MS);
+    return () => clearTimeout(timer);
+  }, [endOpening]);
+
+  // While pinned, every change at the end is followed.
+  const lastKey = messages.length > 0 ? messages[messages.length - 1].id : '';
+  const totalSize = virtualizer.getTotalSize();
+  useLayoutEffect(() => {
+    if (pinned.current && !detached) scrollToEnd();
+  }, [lastKey, count, totalSize, detached, scrollToEnd]);
+
+  // Opening: at the first unread message when there is one, else at the end.
+  useLayoutEffect(() => {
+    if (initialPlaced.current || messages.length === 0 || inFlight) return;
+    initialPlaced.current = true;
+    if (firstUnread >= 0) {
+      pinned.current = false;
+      virtualizer.scrollToIndex(firstUnread + 1, { align: 'start' });
+    }
+    runSettle();
+  }, [messages.length, inFlight, firstUnread, virtualizer, runSettle]);
+
+  // The row-height estimate follows what the rows really measure while pinned at the end.
+  useLayoutEffect(() => {
+    const element = scroller.current;
+    if (!element) return;
+    const width = element.clientWidth;
+    if (Math.abs(width - calibratedWidth.current) > 40 && calibratedWidth.current !== 0) setCalibration((state) => freshCalibration(state.estimate));
+    calibratedWidth.current = width;
+    if (!pinned.current || calibration.done) return;
+    const heights = [...element.querySelectorAll<HTMLElement>('.chat-vrow[data-anchor-id]')].map((row) => row.getBoundingClientRect().height);
+    if (heights.length < 5) return;
+    const next = calibrate(calibration, heights);
+    if (next !== calibration) setCalibration(next);
+  }, [calibration, totalSize, count]);
+
+  const showToast = store.showToast;
+
+  const captureAnchor = useCallback((): Anchor | null => {
+    const element = scroller.current;
+    if (!element) return null;
+    const top = element.getBoundingClientRect().top;
+    const rows = [...element.querySelectorAll<HTMLElement>('.chat-vrow[data-anchor-id]')].sort((a, b) => Number(a.dataset.index) - Number(b.dataset.index));
+    if (jumpTarget.current) {
+      const row = rows.find((item) => item.dataset.anchorId === jumpTarget.current);
+      if (row) return { id: jumpTarget.current, edge: 'top', distance: row.getBoundingClientRect().top - top };
+    }
+    const firm = rows.find((row) => row.dataset.anchorVolatile !== '1' && row.getBoundingClientRect().bottom > top);
+    if (firm) return { id: firm.dataset.anchorId!, edge: 'top', distance: firm.getBoundingClientRect().top - top };
+    const volatile = rows.find((row) => row.getBoundingClientRect().bottom > top);
+    return volatile ? { id: volatile.dataset.anchorId!, edge: 'bottom', distance: volatile.getBoundingClientRect().bottom - top } : null;
+  }, []);
+
+  const restoreAnchor = useCallback(
+    (kept: Anchor) => {
+      let frames = 0;
+      let stable = 0;
+      let lastHeight = -1;
+      const step = () => {
+        const element = scroller.current;
+        if (!element || anchor.current !== kept) return;
+        frames += 1;
+        const row = element.querySelector<HTMLElement>(`.chat-vrow[data-anchor-id="${CSS.escape(kept.id)}"]`);
+        if (row) {
+          const box = row.getBoundingClientRect();
+          const edge = kept.edge === 'top' ? box.top : box.bottom;
+          const delta = edge - element.getBoundingClientRect().top - kept.distance;
+          if (Math.abs(delta) >= 1) scrollToTop(element.scrollTop + delta);
+        } else {
+          const index = messagesRef.current.findIndex((message) => message.id === kept.id) + 1;
+          const offset = index > 0 ? virtualizer.getOffsetForIndex(index, 'start') : undefined;
+          if (offset) scrollToTop(offset[0] - kept.distance);
+        }
+        stable = element.scrollHeight === lastHeight ? stable + 1 : 0;
+        lastHeight = element.scrollHeight;
+        if (stable >= ANCHOR_STABLE_FRAMES || frames >= ANCHOR_FRAME_LIMIT) {
+          anchor.current = null;
+          return;
+        }
+        requestAnimationFrame(step);
+      };
+      requestAnimationFrame(step);
+    },
+    [scrollToTop, virtualizer],
+  );
+
+  const messagesRef = useRef(messages);
+  messagesRef.current = messages;
+
+  const loadOlder = useCallback(async () => {
+    if (!alive() || olderBusy || seekingId !== null || opening.current || !olderGate.можно() || messagesRef.current.length === 0) return;
+    olderGate.спросили();
+    const number = (olderRequest.current += 1);
+    const visit = generation.current;
+    setOlderBusy(true);
+    setHistoryLine(true);
+    const startedAt = Date.now();
+    const kept = captureAnchor();
+    anchor.current = kept;
+    const answer = await store.loadOlderMessages(channelId);
+    const current = () => alive() && olderRequest.current === number && generation.current === visit;
+    const lineUntil = historyLineUntil(startedAt, Date.now());
+    setTimeout(() => current() && setHistoryLine(false), Math.max(0, lineUntil - Date.now()));
+    if (!current()) return;
+    setOlderBusy(false);
+    if (!takePageAnswer(answer, olderGate, 'older', channelId)) return;
+    if (answer.added > 0 && kept) restoreAnchor(kept);
+    if (answer.full && answer.added > 0) setTimeout(() => current() && olderAgain.current(), RETRY_FULL_PAGE_MS);
+  }, [alive, olderBusy, seekingId, olderGate, captureAnchor, channelId, restoreAnchor]);
+  const olderAgain = useRef<() => void>(() => undefined);
+
+  const loadNewer = useCallback(async () => {
+    if (!alive() || newerBusy || !newerGate.можно()) return;
+    newerGate.спросили();
+    const number = (newerRequest.current += 1);
+    const visit = generation.current;
+    setNewerBusy(true);
+    const answer = await store.loadNewerMessages(channelId);
+    if (!alive() || newerRequest.current !== number || generation.current !== visit) return;
+    setNewerBusy(false);
+    if (!takePageAnswer(answer, newerGate, 'newer', channelId)) return;
+    if (answer.full && answer.added > 0) setTimeout(() => newerAgain.current(), RETRY_FULL_PAGE_MS);
+  }, [alive, newerBusy, newerGate, channelId]);
+  const newerAgain = useRef<() => void>(() => undefined);
+
+  const checkEdges = useCallback(() => {
+    const element = scroller.current;
+    if (!element) return;
+    const viewport = element.clientHeight;
+    const sentinelSeen = shelf.current !== null && view.sentinel;
+    if (shelfShown && (sentinelSeen || element.scrollTop < 1.5 * viewport)) void loadOlder();
+    const distance = element.scrollHeight - element.scrollTop - viewport;
+    if (detached && distance < 1.5 * viewport) void loadNewer();
+  }, [shelfShown, view.sentinel, loadOlder, detached, loadNewer]);
+  olderAgain.current = () => {
+    if (view.sentinel) void loadOlder();
+  };
+  newerAgain.current = checkEdges;
+
+  // Older history once the opening has settled, and newer whenever the feed's length changes.
+  useEffect(() => {
+    if (openingDone) checkEdges();
+  }, [openingDone, messages.length, checkEdges]);
+
+  // The shelf is watched 1200 px ahead of the top edge.
+  useEffect(() => {
+    const element = scroller.current;
+    const target = shelf.current;
+    if (!element || !target || !shelfShown) {
+      setView((state) => (state.sentinel ? { ...state, sentinel: false } : state));
+      return;
+    }
+    const observer = new IntersectionObserver(
+      (entries) => {
+        const seen = entries.some((entry) => entry.isIntersecting);
+        setView((state) => (state.sentinel === seen ? state : { ...state, sentinel: seen }));
+      },
+      { root: element, rootMargin: '1200px 0px 0px 0px' },
+    );
+    observer.observe(target);
+    return () => observer.disconnect();
+  }, [shelfShown, count]);
+
+  useEffect(() => {
+    if (view.sentinel && openingDone) void loadOlder();
+  }, [view.sentinel, openingDone, loadOlder]);
+
+  const firstUnreadStart = useCallback((): number | null => {
+    if (firstUnread < 0) return null;
+    const item = virtualizer.measurementsCache[firstUnread + 1];
+    return item ? item.start : null;
+  }, [firstUnread, virtualizer]);
+
+  const measureView = useCallback(() => {
+    const element = scroller.current;
+    if (!element) return;
+    const viewport = element.clientHeight;
+    const distance = element.scrollHeight - element.scrollTop - viewport;
+    const lastVisible = (virtualizer.range?.endIndex ?? 0) >= count - 1 && distance < PAD_BOTTOM + 4;
+    const start = firstUnreadStart();
+    const next = {
+      atBottom: distance <= 4,
+      inHistory: distance > HISTORY_READING_PX && !lastVisible,
+      unreadPlace: start === null ? ('на-экране' as const) : unreadLinePlace(start, element.scrollTop, viewport),
+      sentinel: view.sentinel,
+    };
+    setView((state) => (state.atBottom === next.atBottom && state.inHistory === next.inHistory && state.unreadPlace === next.unreadPlace ? state : { ...next, sentinel: state.sentinel }));
+  }, [virtualizer, count, firstUnreadStart, view.sentinel]);
+
+  useLayoutEffect(measureView, [measureView, totalSize]);
+
+  const onScroll = useCallback(() => {
+    const element = scroller.current;
+    if (!element) return;
+    const top = element.scrollTop;
+    const distance = element.scrollHeight - top - element.clientHeight;
+    const own = programmatic.current;
+    const isProgrammatic = own !== null && Math.abs(top - own.target) <= PROGRAMMATIC_PX && performance.now() - own.at < PROGRAMMATIC_MS;
+    if (!isProgrammatic) {
+      if (pointerDown.current && top < lastTop.current) endOpening();
+      if (pointerDown.current && top < lastTop.current) pinned.current = false;
+      pinned.current = pinnedAfterScroll({ detached, pinned: pinned.current, distance, top, previousTop: lastTop.current });
+      const byUser = pointerDown.current || performance.now() < suppressUntil.current;
+      if (distance <= 4 && byUser) setMarkedRead(true);
+    }
+    lastTop.current = top;
+    measureView();
+    checkEdges();
+  }, [detached, endOpening, measureView, checkEdges]);
+
+  // What the user does to scroll: it ends the opening when it goes up, and keeps following apart.
+  useEffect(() => {
+    const element = scroller.current;
+    if (!element) return;
+    const suppress = () => (suppressUntil.current = performance.now() + FOLLOW_SUPPRESS_MS);
+    const goingUp = () => {
+      endOpening();
+      pinned.current = false;
+    };
+    const onWheel = (event: WheelEvent) => {
+      suppress();
+      if (event.deltaY < 0 && !event.ctrlKey) goingUp();
+    };
+    let touchY = 0;
+    const onTouchStart = (event: TouchEvent) => {
+      suppress();
+      touchY = event.touches[0]?.clientY ?? 0;
+    };
+    const onTouchMove = (event: TouchEvent) => {
+      suppress();
+      if ((event.touches[0]?.clientY ?? 0) > touchY) goingUp();
+    };
+    const onKey = (event: KeyboardEvent) => {
+      if (isTextField(event.target)) return;
+      suppress();
+      if (['ArrowUp', 'PageUp', 'Home'].includes(event.key) || (event.key === ' ' && event.shiftKey)) goingUp();
+    };
+    const onDown = () => (pointerDown.current = true);
+    const onUp = () => (pointerDown.current = false);
+    const onImage = (event: Event) => {
+      if (event.target instanceof HTMLImageElement && pinned.current && !detached) scrollToEnd();
+    };
+    element.addEventListener('wheel', onWheel, { passive: true });
+    element.addEventListener('touchstart', onTouchStart, { passive: true });
+    element.addEventListener('touchmove', onTouchMove, { passive: true });
+    element.addEventListener('keydown', onKey);
+    element.addEventListener('pointerdown', onDown);
+    element.addEventListener('load', onImage, true);
+    window.addEventListener('pointerup', onUp);
+    return () => {
+      element.removeEventListener('wheel', onWheel);
+      element.removeEventListener('touchstart', onTouchStart);
+      element.removeEventListener('touchmove', onTouchMove);
+      element.removeEventListener('keydown', onKey);
+      element.removeEventListener('pointerdown', onDown);
+      element.removeEventListener('load', onImage, true);
+      window.removeEventListener('pointerup', onUp);
+    };
+  }, [endOpening, detached, scrollToEnd]);
+
+  // Reading deep in the history keeps the store from trimming this feed.
+  useEffect(() => {
+    const reading = view.inHistory;
+    if (reading !== reportedHistory.current) {
+      reportedHistory.current = reading;
+      store.отметитьЧтениеИстории(reading ? channelId : null);
+    }
+  }, [view.inHistory, channelId]);
+  useEffect(
+    () => () => {
+      if (reportedHistory.current && store.useApp.getState().читаетИсторию === channelId) store.отметитьЧтениеИстории(null);
+    },
+    [channelId],
+  );
+
+  // The unread line seen at the end, once placed, on a visible page, counts as read.
+  useEffect(() => {
+    if (view.atBottom && view.unreadPlace === 'на-экране' && openingDone && document.visibilityState === 'visible' && firstUnread >= 0) setMarkedRead(true);
+  }, [view.atBottom, view.unreadPlace, openingDone, firstUnread]);
+
+  // The baseline goes when the read mark disappears.
+  const readMark = store.useApp((state) => state.readMarks[channelId]);
+  useEffect(() => {
+    if (readMark === null) setBaseline(null);
+  }, [readMark]);
+
+  // The authors of the feed, so their member records (names, colours) arrive.
+  const authorKey = useMemo(() => [...new Set(messages.map((message) => message.authorId))].sort().join(','), [messages]);
+  useEffect(() => {
+    if (guildId && authorKey) store.resolveMembers(guildId, authorKey.split(','));
+  }, [guildId, authorKey]);
+
+  const focusComposer = useCallback(() => {
+    if (isNarrow()) return;
+    const field = scroller.current?.closest('.chat')?.querySelector<HTMLElement>('.chat-composer-slot textarea, .chat-composer-slot [contenteditable="true"]');
+    field?.focus();
+  }, []);
+
+  const flash = useCallback((id: string) => {
+    setFlashId(id);
+    setTimeout(() => setFlashId((current) => (current === id ? null : current)), FLASH_MS);
+  }, []);
+
+  const notFound = useCallback(
+    (messageId: string) => store.showToast({ id: `jump-${messageId}`, authorName: '', preview: 'Сообщение не найдено — возможно, его удалили.', where: props.channelName }),
+    [props.channelName],
+  );
+  const jumpTo = useCallback(
+    (messageId: string) => {
+      store.cancelHistoryNavigationReads(channelId);
+      anchor.current = null;
+      olderRequest.current += 1;
+      newerRequest.current += 1;
+      setOlderBusy(false);
+      setNewerBusy(false);
+      const index = messagesRef.current.findIndex((message) => message.id === messageId);
+      if (index >= 0) {
+        pinned.current = false;
+        jumpTarget.current = messageId;
+        virtualizer.scrollToIndex(index + 1, { align: 'center' });
+        flash(messageId);
+        runSettle();
+        return;
+      }
+      if (seekingRef.current !== null) return;
+      seekingRef.current = messageId;
+      setSeekingId(messageId);
+      const visit = generation.current;
+      void store.loadAroundMessage(channelId, messageId).then((answer) => {
+        requestAnimationFrame(() => {
+          seekingRef.current = null;
+          setSeekingId(null);
+        });
+        if (!alive() || generation.current !== visit || answer.итог === 'устарело') return;
+        if (answer.итог === 'истекло') {
+          showToast({ id: `history-jump-timeout-${channelId}`, authorName: 'Не удалось перейти к сообщению', preview: 'Ответ с историей не пришёл. Попробуйте перейти ещё раз.', where: props.channelName });
+          return;
+        }
+        if (answer.итог === 'сбой') {
+          void store.объяснитьОтказ('Не удалось перейти к сообщению', answer.отказ, { 0: 'Проверьте связь и попробуйте ещё раз.' });
+          return;
+        }
+        if (answer.итог === 'есть') {
+          if (answer.начало) knownFirst.current = answer.начало;
+          requestAnimationFrame(() => {
+            if (messagesRef.current.some((message) => message.id === messageId)) jumpToRef.current(messageId);
+            else notFound(messageId);
+          });
+          return;
+        }
+        notFound(messageId);
+      });
+    },
+    [channelId, virtualizer, flash, runSettle, alive, showToast, props.channelName, notFound],
+  );
+  const seekingRef = useRef<string | null>(null);
+  const jumpToRef = useRef(jumpTo);
+  jumpToRef.current = jumpTo;
+
+  // A jump asked for elsewhere in the page (pins, search, links).
+  useEffect(() => {
+    if (!jump) return;
+    store.clearJump(jump.nonce);
+    jumpTo(jump.messageId);
+  }, [jump, jumpTo]);
+
+  const jumpToLatest = useCallback(() => {
+    pinned.current = true;
+    setMarkedRead(true);
+    if (detached) store.вернутьсяКПоследним(channelId);
+    else scrollToEnd();
+    focusComposer();
+  }, [detached, channelId, scrollToEnd, focusComposer]);
+
+  const jumpToUnread = useCallback((): boolean => {
+    if (firstUnread < 0) return false;
+    pinned.current = false;
+    virtualizer.scrollToIndex(firstUnread + 1, { align: 'start' });
+    runSettle();
+    return true;
+  }, [firstUnread, virtualizer, runSettle]);
+
+  const markReadNow = useCallback(() => {
+    store.markRead(channelId);
+    setBaseline(null);
+    setMarkedRead(true);
+    focusComposer();
+  }, [channelId, focusComposer]);
+
+  // The frame's page commands reach the chat that is active.
+  useEffect(() => {
+    const onCommand = (event: Event) => {
+      const detail = (event as CustomEvent<{ id?: string; сделано?: boolean }>).detail;
+      const root = scroller.current?.closest('.chat');
+      if (!detail || !root || activeChat() !== root) return;
+      const element = scroller.current!;
+      const hadUnread = firstUnread >= 0 && unreadCount > 0;
+      switch (detail.id) {
+        case 'mark-channel-read':
+          store.markRead(channelId);
+          if (hadUnread) {
+            setBaseline(null);
+            setMarkedRead(true);
+            if (!detached) {
+              pinned.current = true;
+              scrollToEnd();
+            }
+          }
+          detail.сделано = true;
+          return;
+        case 'mark-guild-read':
+          if (hadUnread) {
+            setBaseline(null);
+            setMarkedRead(true);
+          }
+          return;
+        case 'scroll-up':
+        case 'scroll-down': {
+          const up = detail.id === 'scroll-up';
+          if (up) {
+            endOpening();
+            pinned.current = false;
+          }
+          suppressUntil.current = performance.now() + FOLLOW_SUPPRESS_MS;
+          element.scrollBy({ top: (up ? -1 : 1) * Math.max(80, element.clientHeight - 64) });
+          detail.сделано = true;
+          return;
+        }
+        case 'oldest-unread':
+          if (jumpToUnread()) detail.сделано = true;
+      }
+    };
+    window.addEventListener('quoval:клавиша', onCommand);
+    return () => window.removeEventListener('quoval:клавиша', onCommand);
+  }, [channelId, detached, firstUnread, unreadCount, endOpening, scrollToEnd, jumpToUnread]);
+
+  // Selection for the bulk delete.
+  const canManage = props.rights.manageMessages;
+  const selectable = useMemo(() => messages.filter((message) => можноОтметить(message, message.authorId === reader.me, canManage)).map((message) => message.id), [messages, reader.me, canManage]);
+  const startSelection = useCallback((messageId: string) => setSelection({ ids: [messageId], last: messageId }), []);
+  const pick = useCallback(
+    (messageId: string, range: boolean) => {
+      setSelection((current) => {
+        if (!current || !selectable.includes(messageId)) return current;
+        if (range) return selectRange(current, messageId, selectable);
+        return toggleOne(current, messageId) ?? current;
+      });
+    },
+    [selectable],
+  );
+  useEffect(() => {
+    if (!selection) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') setSelection(null);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [selection]);
+  const deleteSelected = useCallback(async () => {
+    if (!selection || selection.ids.length === 0) return;
+    const ids = selection.ids;
+    const yes = await ConfirmDialog({ title: bulkDeleteTitle(ids.length), confirmLabel: 'Удалить', danger: true });
+    if (!yes) return;
+    void store.deleteMessagesBulk(channelId, [...ids]);
+    setSelection(null);
+  }, [selection, channelId]);
+
+  const actions = useMemo<FeedActions>(
+    () => ({ channelId, channelName: props.channelName, isDm, rights: props.rights, jumpTo, seekingId, startSelection, openReactions: props.openReactions, openPins: props.onOpenPins, focusComposer }),
+    [channelId, props.channelName, isDm, props.rights, jumpTo, seekingId, startSelection, props.openReactions, props.onOpenPins, focusComposer],
+  );
+
+  const blocked = store.useApp((state) => state.blocked);
+  const ignored = store.useApp((state) => state.ignored);
+  const collapsedOf = useMemo(() => {
+    const ids = (list: Record<string, unknown>[]) => new Set(list.map((person) => String(person.steamId64 ?? person.id ?? '')));
+    const blockedIds = ids(blocked);
+    const ignoredIds = ids(ignored);
+    return (authorId: string): false | 'блок' | 'игнор' => (blockedIds.has(authorId) ? 'блок' : ignoredIds.has(authorId) ? 'игнор' : false);
+  }, [blocked, ignored]);
+
+  const head: HeadState =
+    messages.length === 0 && inFlight
+      ? { kind: 'first-page', groups: scroller.current ? Math.min(40, Math.max(3, Math.ceil(scroller.current.clientHeight / 64))) : 5 }
+      : shelfShown
+        ? { kind: 'shelf' }
+        : notArrived === 'закрыта'
+          ? { kind: 'closed' }
+          : notArrived === 'сеть'
+            ? { kind: 'failed', busy: inFlight, retry: denied || inFlight ? null : () => void store.подтянутьЛенту(channelId) }
+            : props.intro
+              ? { kind: 'intro', intro: props.intro }
+              : { kind: 'start', place: props.place, name: props.channelName, onSetup: props.onSetupChannel };
+
+  const unreadOpen = !detached && firstUnread >= 0 && unreadCount > 0 && view.unreadPlace === 'выше' && !view.atBottom && !markedRead;
+  const noLine = firstUnread < 0 || markedRead;
+  const oldBar: OldBarKind | null =
+    messages.length === 0 || !(view.inHistory || detached) ? null : detached || noLine ? 'к-последним' : view.unreadPlace === 'ниже' ? 'к-непрочитанным' : null;
+  const since = partial && baseline !== null ? baseline : firstUnread >= 0 ? Date.parse(messages[firstUnread].createdAt) : Date.now();
+
+  const items = virtualizer.getVirtualItems();
+  return (
+    <FeedContext.Provider value={actions}>
+      <RenderContextValue.Provider value={renderContext}>
+      <div className="chat-feed" data-selecting={selection ? '' : undefined}>
+        <div className="chat-scroll-wrap">
+        {unreadOpen ? <UnreadBar text={unreadBarText(unreadCount, partial, since, Date.now())} onJump={() => (jumpToUnread(), focusComposer())} onMarkRead={markReadNow} /> : null}
+        {historyLine ? <HistoryLine /> : null}
+        <div className="chat-scroll" ref={scroller} onScroll={onScroll} tabIndex={-1} role="log" aria-label={`Сообщения в ${isDm ? props.channelName : `#${props.channelName}`}`}>
+          <div className="chat-vlist" style={{ height: totalSize }}>
+            {items.map((item) => {
+              if (item.index === 0) {
+                return (
+                  <div key={item.key} className="chat-vrow" data-index={0} ref={virtualizer.measureElement} style={{ transform: `translateY(${item.start}px)` }}>
+                    <FeedHead state={head} shelfRef={shelf} />
+                  </div>
+                );
+              }
+              const at = item.index - 1;
+              const message = messages[at];
+              const record = records.get(message, messages[at - 1], at === firstUnread, at === 0, reader);
+              const collapsed = revealed.has(message.id) ? false : collapsedOf(message.authorId);
+              return (
+                <div
+                  key={item.key}
+                  className="chat-vrow"
+                  data-index={item.index}
+                  data-anchor-id={message.id}
+                  data-anchor-volatile={at === 0 ? '1' : undefined}
+                  ref={virtualizer.measureElement}
+                  style={{ transform: `translateY(${item.start}px)` }}
+                >
+                  {record.firstUnread ? (
+                    <div className="feed-divider feed-divider-unread" role="separator">
+                      <span>Новые сообщения</span>
+                    </div>
+                  ) : null}
+                  {!record.sameDay ? (
+                    <div className="feed-divider feed-divider-day" role="separator">
+                      <span>{record.dayLabel}</span>
+                    </div>
+                  ) : null}
+                  {collapsed ? (
+                    <button type="button" className="msg-collapsed" onClick={() => setRevealed((set) => new Set(set).add(message.id))}>
+                      {collapsed === 'блок' ? 'Сообщение заблокированного пользователя' : 'Сообщение игнорируемого пользователя'} <span>показать</span>
+                    </button>
+                  ) : (
+                    <MessageRow
+                      message={message}
+                      record={record}
+                      fresh={Date.parse(message.createdAt) > openedAt}
+                      flash={flashId === message.id}
+                      canManage={canManage}
+                      selecting={selection !== null}
+                      selected={selection?.ids.includes(message.id) ?? false}
+                      onPick={selection ? (range) => pick(message.id, range) : undefined}
+                    />
+                  )}
+                </div>
+              );
+            })}
+          </div>
+        </div>
+        {oldBar ? <OldMessagesBar kind={oldBar} busy={newerBusy} onLatest={jumpToLatest} onUnread={() => jumpToUnread() || jumpToLatest()} /> : null}
+        </div>
+        {selection ? <SelectionBar count={selection.ids.length} atLimit={selection.ids.length >= SELECTION_MAX} onCancel={() => setSelection(null)} onDelete={deleteSelected} /> : null}
+        <TypingLine channelId={channelId} me={reader.me} collapsedOf={collapsedOf} />
+        <Ephemeral channelId={channelId} />
+        <div className="chat-composer-slot">{props.composer}</div>
+      </div>
+      </RenderContextValue.Provider>
+    </FeedContext.Provider>
+  );
+}
+
+function Ephemeral({ channelId }: { channelId: string }) {
+  const note = store.useApp((state) => state.ephemeral[channelId]);
+  if (!note) return null;
+  return (
+    <div className="feed-ephemeral">
+      <p>{note.text}</p>
+      <p className="feed-ephemeral-foot">
+        Только вы видите это сообщение ·{' '}
+        <button type="button" className="link-button" onClick={() => store.dismissEphemeral(channelId)}>
+          убрать
+        </button>
+      </p>
+    </div>
+  );
+}
+
+// The chat that the frame's commands are for: the one holding the focus, else the one last touched.
+let lastTouched: Element | null = null;
+let touchWatch = false;
+function activeChat(): Element | null {
+  if (!touchWatch) {
+    touchWatch = true;
+    const note = (event: Event) => {
+      const chat = event.target instanceof Element ? event.target.closest('.chat') : null;
+      if (chat) lastTouched = chat;
+    };
+    document.addEventListener('pointerdown', note, true);
+    document.addEventListener('focusin', note, true);
+  }
+  const focused = document.activeElement?.closest('.chat');
+  if (focused) return focused;
+  if (lastTouched?.isConnected) return lastTouched;
+  return [...document.querySelectorAll('.chat')].find((chat) => !chat.closest('.vchat-body')) ?? null;
+}
+
+export const MessageFeed = memo(MessageFeedView);

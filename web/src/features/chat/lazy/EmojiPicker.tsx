@@ -1,0 +1,2 @@
+// The emoji picker, loaded when first opened.
+export { EmojiPicker } from '../emoji/EmojiPicker';

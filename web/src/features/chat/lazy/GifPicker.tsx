@@ -1,0 +1,2 @@
+// The GIF picker, loaded when first opened.
+export { GifPicker } from '../gifs/GifPicker';

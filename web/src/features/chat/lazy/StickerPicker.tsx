@@ -1,0 +1,2 @@
+// The sticker picker, loaded when first opened.
+export { StickerPicker } from '../stickers/StickerPicker';

@@ -1,0 +1,60 @@
+// Mounts the open server's windows that its channel list and head ask for: the invite window, a
+// voice room's invite popup, the events window and a category's settings.
+import { useEffect } from 'react';
+import { можноВРаздел } from '../../shared/settingsSections';
+import { useSession } from '../../services/session/useSession';
+import { ownPermissions } from '../members/rank';
+import * as store from '../../store';
+import { joinVoice } from '../channels/joinRoom';
+import { CategoryPermsModal, GuildEventsModal, InviteModal, VoiceInvitePicker } from '../../app/chunkTable';
+import { closeCategorySettings, closeInvite, closeVoiceInvite, followGuildWindows, useGuildWindows } from './guildWindows';
+import { useGuildSettingsOpen } from './guildSettingsOpen';
+import { PanelGuard } from '../../kit/PanelGuard';
+
+export function GuildWindowsHost() {
+  const { invite, voiceInvite, category } = useGuildWindows();
+  const events = store.useGuildEvents((state) => state.окно);
+  const guild = store.useApp((state) => state.guild);
+  const me = useSession((state) => state.user?.steamId64 ?? '');
+  useEffect(() => followGuildWindows(), []);
+  const mask = guild ? ownPermissions(guild, me) : 0;
+  const cat = category ? guild?.categories.find((item) => item.id === category.categoryId) : undefined;
+  const eventsHere = events !== null && guild?.id === events.guildId;
+  return (
+    <>
+      {invite !== null && guild?.id === invite ? (
+        <PanelGuard название="Приглашение" приЗакрытии={closeInvite}>
+          <InviteModal
+            guildId={invite}
+            изменитьСсылку={можноВРаздел(mask, 'invites') ? () => (closeInvite(), useGuildSettingsOpen.setState({ guildId: invite, section: 'invites' })) : undefined}
+            onClose={closeInvite}
+          />
+        </PanelGuard>
+      ) : null}
+      {voiceInvite ? (
+        <PanelGuard название="Приглашение в голосовой" тесно приЗакрытии={closeVoiceInvite}>
+          <VoiceInvitePicker {...voiceInvite} onClose={closeVoiceInvite} />
+        </PanelGuard>
+      ) : null}
+      {eventsHere ? (
+        <PanelGuard key={`${events.guildId}:${events.раз}`} название="Мероприятия" ждём="Открываем мероприятия…" приЗакрытии={store.закрытьСобытия}>
+          <GuildEventsModal
+            guildId={events.guildId}
+            что={events.что}
+            onClose={store.закрытьСобытия}
+            войтиВГолос={(channelId: string) => {
+              const room = guild?.channels.find((channel) => channel.id === channelId && channel.type === 'voice');
+              if (room) joinVoice(room);
+            }}
+            открытьРоли={можноВРаздел(mask, 'roles') ? () => useGuildSettingsOpen.setState({ guildId: events.guildId, section: 'roles' }) : undefined}
+          />
+        </PanelGuard>
+      ) : null}
+      {category && cat ? (
+        <PanelGuard название="Настройки раздела" ждём="Открываем настройки раздела…" приЗакрытии={closeCategorySettings}>
+          <CategoryPermsModal cat={cat} initialTab={category.tab} onClose={closeCategorySettings} />
+        </PanelGuard>
+      ) : null}
+    </>
+  );
+}

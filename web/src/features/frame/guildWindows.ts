@@ -1,0 +1,47 @@
+// The windows the channel list opens for the open server: the invite window, a voice room's invite
+// popup and a category's settings. They belong to that server: moving to another one, or the room
+// or category going away, closes them.
+import { create } from 'zustand';
+import * as store from '../../store';
+
+export interface VoiceInviteAt {
+  channelId: string;
+  channelName: string;
+  x: number;
+  y: number;
+}
+
+export type CategoryTab = 'overview' | 'perms';
+
+interface GuildWindows {
+  invite: string | null;
+  voiceInvite: VoiceInviteAt | null;
+  category: { categoryId: string; tab: CategoryTab } | null;
+}
+
+export const useGuildWindows = create<GuildWindows>(() => ({ invite: null, voiceInvite: null, category: null }));
+
+export const openInvite = (guildId: string): void => useGuildWindows.setState({ invite: guildId });
+export const closeInvite = (): void => useGuildWindows.setState({ invite: null });
+
+/** A second press on the same room's invite closes its popup. */
+export function toggleVoiceInvite(at: VoiceInviteAt): void {
+  const open = useGuildWindows.getState().voiceInvite;
+  useGuildWindows.setState({ voiceInvite: open?.channelId === at.channelId ? null : at });
+}
+export const closeVoiceInvite = (): void => useGuildWindows.setState({ voiceInvite: null });
+
+export const openCategorySettings = (categoryId: string, tab: CategoryTab): void => useGuildWindows.setState({ category: { categoryId, tab } });
+export const closeCategorySettings = (): void => useGuildWindows.setState({ category: null });
+
+export function followGuildWindows(): () => void {
+  return store.useApp.subscribe((state) => {
+    const open = useGuildWindows.getState();
+    const guild = state.guild;
+    if (open.invite !== null && state.currentGuildId !== open.invite) closeInvite();
+    if (open.voiceInvite && !guild?.channels.some((channel) => channel.id === open.voiceInvite?.channelId)) closeVoiceInvite();
+    if (open.category && !guild?.categories.some((category) => category.id === open.category?.categoryId)) closeCategorySettings();
+    const events = store.useGuildEvents.getState().окно;
+    if (events && events.guildId !== state.currentGuildId) store.закрытьСобытия();
+  });
+}

@@ -1,0 +1,138 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import type { ReactNode } from 'react';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import '../../app/chunkTable';
+import { installTextMenu, loadTextMenu } from './textMenuInterception';
+// The chunk's own host, drawn here without its lazy wrapper.
+import { TextMenuHost } from './TextMenu';
+import { resetSpellcheckForTests } from './spellcheck';
+import { registerComposerField } from './composerFields';
+
+const calls: { command: string; args: unknown }[] = [];
+let verdict: unknown = { available: true, misspelled: true, suggestions: ['привет', 'приветы'] };
+
+beforeAll(async () => {
+  await loadTextMenu();
+});
+beforeEach(() => {
+  calls.length = 0;
+  resetSpellcheckForTests();
+  window.__QUORIN_INTERNALS__ = {
+    invoke: async (command: string, args: unknown) => {
+      calls.push({ command, args });
+      if (command === 'spellcheck_word') return verdict;
+      if (command === 'spellcheck_add') return true;
+      throw new Error('not found');
+    },
+    listen: () => () => undefined,
+    emit: () => undefined,
+  };
+});
+afterEach(() => {
+  cleanup();
+  delete window.__QUORIN_INTERNALS__;
+});
+
+async function rightClick(element: Element) {
+  await act(async () => {
+    fireEvent.contextMenu(element, { clientX: 40, clientY: 40 });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  });
+}
+
+function page(field: ReactNode) {
+  render(
+    <>
+      {field}
+      <TextMenuHost />
+    </>,
+  );
+  return installTextMenu();
+}
+
+describe('text menu in the desktop shell', () => {
+  it('a misspelled word offers the checker’s suggestions and adds it to the dictionary', async () => {
+    const stop = page(<textarea aria-label="сообщение" defaultValue="привт всем" />);
+    const field = screen.getByLabelText('сообщение') as HTMLTextAreaElement;
+    field.setSelectionRange(0, 5);
+    await rightClick(field);
+    expect(calls[0]).toEqual({ command: 'spellcheck_word', args: { word: 'привт', langs: expect.any(Array) } });
+    const menu = screen.getByRole('menu', { name: 'Правка текста' });
+    expect(screen.getByRole('menuitem', { name: 'привет — вариант исправления для «привт»' })).toBeTruthy();
+    expect(menu.textContent).toContain('Проверка орфографии');
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Добавить в словарь' }));
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect(calls.at(-1)).toEqual({ command: 'spellcheck_add', args: { word: 'привт', langs: expect.any(Array) } });
+    expect(screen.queryByRole('menu')).toBeNull();
+    stop();
+  });
+
+  it('a word without suggestions says so; a password field offers no cut or copy', async () => {
+    verdict = { available: true, misspelled: true, suggestions: [] };
+    const stop = page(
+      <>
+        <input aria-label="слово" defaultValue="абвгд" />
+        <input aria-label="пароль" type="password" defaultValue="секрет" />
+      </>,
+    );
+    const word = screen.getByLabelText('слово') as HTMLInputElement;
+    word.setSelectionRange(0, 5);
+    await rightClick(word);
+    expect((screen.getByRole('menuitem', { name: 'Нет вариантов' }) as HTMLElement).getAttribute('aria-disabled')).toBe('true');
+    act(() => void fireEvent.keyDown(document, { key: 'Escape' }));
+    expect(screen.queryByRole('menu')).toBeNull();
+
+    const secret = screen.getByLabelText('пароль') as HTMLInputElement;
+    secret.setSelectionRange(0, 6);
+    await rightClick(secret);
+    for (const name of ['Вырезать', 'Копировать']) expect(screen.getByRole('menuitem', { name: new RegExp(`^${name}`) }).getAttribute('aria-disabled')).toBe('true');
+    expect(screen.getByRole('menuitem', { name: /^Вставить/ }).getAttribute('aria-disabled')).toBeNull();
+    expect(screen.queryByRole('menuitemcheckbox')).toBeNull();
+    stop();
+  });
+
+  it('a composer’s field offers its emoji button and its formatting, which needs a selection', async () => {
+    verdict = { available: true, misspelled: false, suggestions: [] };
+    const stop = page(
+      <>
+        <textarea aria-label="сообщение" defaultValue="жирный текст" />
+        <button type="button" aria-label="Эмодзи" aria-expanded="false" />
+      </>,
+    );
+    const field = screen.getByLabelText('сообщение') as HTMLTextAreaElement;
+    const emoji = screen.getByRole('button', { name: 'Эмодзи' });
+    const bold = vi.fn();
+    const opened = vi.fn();
+    emoji.addEventListener('click', opened);
+    const release = registerComposerField(field, { formatting: [{ label: 'Жирный', keys: 'Ctrl+B', apply: bold }], emojiButton: () => emoji as HTMLButtonElement, emojiKeys: 'Ctrl+E' });
+    field.setSelectionRange(0, 0);
+    await rightClick(field);
+    const formatting = screen.getByRole('menuitem', { name: /^Форматирование/ });
+    expect(formatting.getAttribute('aria-disabled')).toBe('true');
+    expect(formatting.textContent).toContain('Выделите текст');
+    fireEvent.click(screen.getByRole('menuitem', { name: /^Эмодзи/ }));
+    expect(opened).toHaveBeenCalledTimes(1);
+    field.setSelectionRange(0, 6);
+    await rightClick(field);
+    fireEvent.keyDown(screen.getByRole('menuitem', { name: /^Форматирование/ }), { key: 'ArrowRight' });
+    fireEvent.click(screen.getByRole('menuitem', { name: /^Жирный/ }));
+    expect(bold).toHaveBeenCalledTimes(1);
+    release();
+    stop();
+  });
+
+  it('outside the shell a field keeps the browser’s menu; a checker that is missing stays off', async () => {
+    delete window.__QUORIN_INTERNALS__;
+    const stop = page(<input aria-label="поле" defaultValue="текст" />);
+    const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    screen.getByLabelText('поле').dispatchEvent(event);
+    expect(event.defaultPrevented).toBe(false);
+    stop();
+
+    window.__QUORIN_INTERNALS__ = { invoke: vi.fn(async () => Promise.reject(new Error('command not found'))), listen: () => () => undefined, emit: () => undefined };
+    const { checkWord } = await import('./spellcheck');
+    expect(await checkWord('слво')).toEqual({ available: false, misspelled: false, suggestions: [] });
+    await checkWord('слво');
+    expect((window.__QUORIN_INTERNALS__ as { invoke: ReturnType<typeof vi.fn> }).invoke).toHaveBeenCalledTimes(1);
+  });
+});

@@ -1,2 +1,0 @@
-// The image cropper, loaded when a picture is first framed.
-export { AvatarCropper } from '../chat/images/AvatarCropper';

@@ -1,2 +1,0 @@
-// The emoji picker, loaded when first opened.
-export { EmojiPicker } from '../chat/emoji/EmojiPicker';

@@ -1,2 +1,0 @@
-// Forwarding a message to up to five places.
-export { ForwardModal } from '../chat/forward/ForwardModal';

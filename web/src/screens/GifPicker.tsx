@@ -1,2 +1,0 @@
-// The GIF picker, loaded when first opened.
-export { GifPicker } from '../chat/gifs/GifPicker';

@@ -1,2 +1,0 @@
-// The pinned messages of a channel or conversation, loaded when first opened.
-export { PinsPopover } from '../chat/pins/PinsPopover';

@@ -1,2 +1,0 @@
-// Who reacted to a message, loaded when first opened.
-export { default as ReactionsModal } from '../chat/reactions/ReactionsModal';

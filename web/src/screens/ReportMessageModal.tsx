@@ -1,3 +1,0 @@
-// Reports: about a message, and through the general window about a profile, a server or an event.
-export { ReportMessageModal } from '../chat/reports/ReportMessageModal';
-export { ReportModal } from '../chat/reports/ReportModal';

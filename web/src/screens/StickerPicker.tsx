@@ -1,2 +1,0 @@
-// The sticker picker, loaded when first opened.
-export { StickerPicker } from '../chat/stickers/StickerPicker';
