@@ -232,7 +232,7 @@ boost::asio::awaitable<std::optional<bool>> SessionTask::join() {
   mix_claimed_ = true;
   add_configured_volumes();
   if (!config_.auto_subscribe) {
-    auto pass = subscribe_room(*room_, identity_, subscriptions_, peer_volumes_, screen_volumes_, deafened_);
+    auto pass = subscribe_room(*room_, identity_, peer_volumes_, screen_volumes_, deafened_);
     if (!pass) pending_failure_ = pass.error();
   }
   prepare_loop();

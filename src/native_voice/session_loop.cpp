@@ -180,7 +180,7 @@ void SessionTask::mix() { measure_mix(*room_, subscriptions_, peer_volumes_, scr
 
 bool SessionTask::subscription_pass() {
   if (config_.auto_subscribe) return true;
-  auto pass = subscribe_room(*room_, identity_, subscriptions_, peer_volumes_, screen_volumes_, deafened_);
+  auto pass = subscribe_room(*room_, identity_, peer_volumes_, screen_volumes_, deafened_);
   if (!pass) return leave_with(ev::Disconnected{pass.error()});
   return true;
 }

@@ -73,7 +73,7 @@ bool SessionTask::handle_room_event(SessionRoomEvent event) {
     mix();
   } else if (auto* published = std::get_if<room::TrackPublished>(&event)) {
     if (!config_.auto_subscribe && !same_person(published->identity, identity_)) {
-      auto entries = guard_track_count(room_->remote_participants(), identity_, subscriptions_);
+      auto entries = guard_track_count(room_->remote_participants(), identity_);
       if (!entries) return leave_with(ev::Disconnected{entries.error()});
       for (const auto& entry : *entries) {
         if (entry.identity == published->identity && entry.publication.sid == published->publication.sid) {

@@ -12,21 +12,10 @@ bool is_audio(room::TrackSource source) {
   return source == room::TrackSource::microphone || source == room::TrackSource::screenshare_audio;
 }
 
-// A publication counts as subscribed while the session holds its remote track.
-bool held(const Subscriptions& subscriptions, const std::string& identity, const std::string& sid) {
-  const auto found = subscriptions.find(std::string(without_leg_suffix(identity)));
-  if (found == subscriptions.end()) return false;
-  for (const auto& s : found->second) {
-    if (s.sid == sid) return s.has_track;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::expected<std::vector<SubscriptionEntry>, std::string> guard_track_count(
-    const std::vector<room::Participant>& remotes, const std::string& own_identity,
-    const Subscriptions& subscriptions) {
+    const std::vector<room::Participant>& remotes, const std::string& own_identity) {
   if (remotes.size() > 514) return std::unexpected(too_many_tracks);
   std::vector<SubscriptionEntry> entries;
   std::size_t audio_total = 0;
@@ -39,7 +28,7 @@ std::expected<std::vector<SubscriptionEntry>, std::string> guard_track_count(
     audio_total += audio;
     if (audio > 4 || audio_total > 256) return std::unexpected(too_many_tracks);
     for (const auto& publication : p.publications) {
-      entries.push_back({p.identity, publication, held(subscriptions, p.identity, publication.sid)});
+      entries.push_back({p.identity, publication});
     }
   }
   return entries;
@@ -52,8 +41,8 @@ void update_subscription(SessionRoom& room, const SubscriptionEntry& entry, cons
   if (is_audio(source)) {
     wanted = effective_volume(std::string(without_leg_suffix(entry.identity)), source, peer_volumes, screen_volumes,
                               deafened) > 0.0F;
-    if (wanted == entry.subscribed) return;
-  } else if (!entry.subscribed) {
+    if (wanted == entry.publication.subscribed()) return;
+  } else if (!entry.publication.subscribed()) {
     return;
   }
   room.set_subscribed(entry.identity, entry.publication.sid, wanted);
@@ -62,9 +51,9 @@ void update_subscription(SessionRoom& room, const SubscriptionEntry& entry, cons
 }
 
 std::expected<void, std::string> subscribe_room(SessionRoom& room, const std::string& own_identity,
-                                                const Subscriptions& subscriptions, const Volumes& peer_volumes,
-                                                const Volumes& screen_volumes, bool deafened) {
-  auto entries = guard_track_count(room.remote_participants(), own_identity, subscriptions);
+                                                const Volumes& peer_volumes, const Volumes& screen_volumes,
+                                                bool deafened) {
+  auto entries = guard_track_count(room.remote_participants(), own_identity);
   if (!entries) return std::unexpected(entries.error());
   for (const auto& entry : *entries) update_subscription(room, entry, peer_volumes, screen_volumes, deafened);
   return {};

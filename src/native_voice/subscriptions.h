@@ -10,21 +10,21 @@ namespace quorin::native_voice {
 
 inline constexpr char too_many_tracks[] = "В комнате слишком много звуковых дорожек для приложения";
 
+// The publication as the room reports it: subscribed while the room holds its remote track, which
+// the session's own unsubscribing takes away.
 struct SubscriptionEntry {
   std::string identity;
   room::Publication publication;
-  bool subscribed = false;
 };
 
 std::expected<std::vector<SubscriptionEntry>, std::string> guard_track_count(
-    const std::vector<room::Participant>& remotes, const std::string& own_identity,
-    const std::map<std::string, std::vector<Subscribed>>& subscriptions);
+    const std::vector<room::Participant>& remotes, const std::string& own_identity);
 
 void update_subscription(SessionRoom& room, const SubscriptionEntry& entry, const Volumes& peer_volumes,
                          const Volumes& screen_volumes, bool deafened);
 
 std::expected<void, std::string> subscribe_room(SessionRoom& room, const std::string& own_identity,
-                                                const Subscriptions& subscriptions, const Volumes& peer_volumes,
-                                                const Volumes& screen_volumes, bool deafened);
+                                                const Volumes& peer_volumes, const Volumes& screen_volumes,
+                                                bool deafened);
 
 }  // namespace quorin::native_voice

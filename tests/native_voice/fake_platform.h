@@ -101,9 +101,16 @@ class FakeRoom final : public SessionRoom {
     std::lock_guard guard(lock_);
     return script_.permission;
   }
+  // A publication shows subscribed from its track's arrival until the session unsubscribes it.
   std::vector<room::Participant> remote_participants() const override {
     std::lock_guard guard(lock_);
-    return script_.remotes;
+    auto remotes = script_.remotes;
+    for (auto& p : remotes) {
+      for (auto& publication : p.publications) {
+        if (receiving_.contains(publication.sid)) publication.remote_track = rtc_binding::RtcAudioTrack{};
+      }
+    }
+    return remotes;
   }
   std::vector<LocalPublication> local_publications() const override {
     std::lock_guard guard(lock_);
@@ -145,6 +152,10 @@ class FakeRoom final : public SessionRoom {
     calls_->add("dtx " + sid + " " + (dtx ? "true" : "false"));
   }
   void set_subscribed(const std::string& identity, const std::string& sid, bool subscribed) override {
+    if (!subscribed) {
+      std::lock_guard guard(lock_);
+      receiving_.erase(sid);
+    }
     calls_->add("subscribe " + identity + " " + sid + " " + (subscribed ? "true" : "false"));
   }
   void set_enabled(const std::string& identity, const std::string& sid, bool enabled) override {
@@ -175,7 +186,13 @@ class FakeRoom final : public SessionRoom {
     co_return std::expected<void, std::string>{};
   }
 
-  void push(SessionRoomEvent event) { events_.push(std::move(event)); }
+  void push(SessionRoomEvent event) {
+    if (auto* arrived = std::get_if<room::TrackSubscribed>(&event)) {
+      std::lock_guard guard(lock_);
+      receiving_.insert(arrived->publication.sid);
+    }
+    events_.push(std::move(event));
+  }
   void set_publish(Answer answer) {
     std::lock_guard guard(lock_);
     script_.publish = answer;
@@ -213,6 +230,7 @@ class FakeRoom final : public SessionRoom {
   room::EventStream<SessionRoomEvent> events_;
   mutable std::mutex lock_;
   RoomScript script_;
+  std::set<std::string> receiving_;
   std::shared_ptr<Calls> calls_;
   int publications_ = 0;
 };

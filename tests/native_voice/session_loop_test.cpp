@@ -110,6 +110,9 @@ TEST_F(SessionLoop, MicrophoneGateAndDeafenReachTheRoom) {
   ASSERT_TRUE(set_deafen(*session->commands, false));
   settle();
   EXPECT_TRUE(platform->calls->contains("enabled anna TR_anna true"));
+  EXPECT_TRUE(platform->calls->contains("subscribe anna TR_anna true")) << "undeafened, the peer is heard again";
+  room_->push(room::TrackSubscribed{"anna", {"TR_anna", "microphone", room::TrackSource::microphone}, {}, {}});
+  settle();
 
   ASSERT_TRUE(set_peer_volume(*session->commands, "anna", 2.0F, false));
   settle();
@@ -117,6 +120,10 @@ TEST_F(SessionLoop, MicrophoneGateAndDeafenReachTheRoom) {
   ASSERT_TRUE(set_peer_volume(*session->commands, "anna", 0.0F, false));
   settle();
   EXPECT_TRUE(platform->calls->contains("subscribe anna TR_anna false")) << "nobody hears a peer at volume 0";
+  platform->calls->take();
+  ASSERT_TRUE(set_peer_volume(*session->commands, "anna", 1.0F, false));
+  settle();
+  EXPECT_TRUE(platform->calls->contains("subscribe anna TR_anna true")) << "back from volume 0, the peer is heard";
   EXPECT_EQ(set_peer_volume(*session->commands, "boris", 1.0F, false).error(), "native peer is no longer present");
 }
 
