@@ -251,7 +251,7 @@ class ProgramPlatform final : public SessionPlatform {
     if (!audio) return std::unexpected(display(audio.error()));
     factory_ops::set_playout_option(factory, true);
     factory_ops::set_recording_option(factory, true);
-    factory_ = factory;
+    audio_ = *audio;
     return std::make_shared<Facade>(std::move(*audio));
   }
   std::optional<rtc_binding::native::ProbeHandle> lifetime_probe() override {
@@ -264,7 +264,8 @@ class ProgramPlatform final : public SessionPlatform {
     room_options.join_timeout = options.join_timeout;
     // The room client's further switch: its adaptive stream.
     room_options.adaptive_stream = options.room_flag;
-    auto factory = std::exchange(factory_, {});
+    PeerConnectionFactory factory;
+    if (auto audio = std::exchange(audio_, {}).lock()) factory = audio->factory();
     auto room = co_await room::Room::connect(std::move(url), std::move(token), room_options, factory);
     if (!room) co_return std::unexpected(room.error());
     co_return std::make_shared<RoomAdapter>(std::move(*room), std::move(factory));
@@ -276,7 +277,9 @@ class ProgramPlatform final : public SessionPlatform {
   }
 
  private:
-  PeerConnectionFactory factory_;
+  // The facade's device module, which the room then shares; the facade alone keeps the audio runtime
+  // alive, so that dropping it releases the device.
+  std::weak_ptr<room::PlatformAudio> audio_;
 };
 
 }  // namespace

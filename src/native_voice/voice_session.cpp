@@ -43,32 +43,35 @@ void await_destroyed(const rtc_binding::native::ProbeHandle& probe, Instant dead
 
 bool voice_thread_main(Closure c) {
   mmcss::register_mmcss_thread(mmcss::MmcssTask::Audio, mmcss::MmcssPriority::Normal, "native-voice");
-  // The session's own context goes first at the end: what it still holds may belong to the workers.
-  boost::asio::io_context workers_io(2);
-  boost::asio::io_context session_io(1);
-  auto work = boost::asio::make_work_guard(workers_io);
+  std::optional<boost::asio::io_context> workers_io(std::in_place, 2);
+  std::optional<boost::asio::io_context> session_io(std::in_place, 1);
+  auto work = boost::asio::make_work_guard(*workers_io);
   std::vector<std::thread> workers;
   for (int i = 0; i < 2; ++i) {
     workers.emplace_back([&workers_io] {
       name_thread("native-voice-rt");
       mmcss::register_mmcss_thread(mmcss::MmcssTask::Audio, mmcss::MmcssPriority::Normal, "native-voice-rt");
-      workers_io.run();
+      workers_io->run();
     });
   }
   ProbeSlot slot;
   std::optional<bool> verdict;
-  boost::asio::co_spawn(session_io,
+  boost::asio::co_spawn(*session_io,
                         run_native_voice_session({std::move(c.config), std::move(c.entry), c.started, c.handle, &slot,
-                                                  c.capture_token, false, c.platform, workers_io.get_executor()}),
+                                                  c.capture_token, false, c.platform, workers_io->get_executor()}),
                         [&](std::exception_ptr failure, bool result) { verdict = !failure && result; });
-  while (!verdict && session_io.run_one() > 0) {
+  while (!verdict && session_io->run_one() > 0) {
   }
   capture_output_owner::silence_if_owner(c.capture_token);
   const auto deadline = SessionClock::now() + 2s;
   work.reset();
-  workers_io.stop();
+  workers_io->stop();
   for (auto& t : workers) t.join();
-  session_io.stop();
+  // Room work that never finished (a room that never answered, a reconnection cut short) still holds
+  // the audio runtime: it is destroyed here, before the probe is read. The session's own context goes
+  // first, since what it still holds may belong to the workers.
+  session_io.reset();
+  workers_io.reset();
   c.handle.reset();
   c.platform.reset();
   if (auto* probe = std::get_if<rtc_binding::native::ProbeHandle>(&slot)) await_destroyed(*probe, deadline);
