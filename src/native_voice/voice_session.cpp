@@ -5,6 +5,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include "platform/room/http_transport.h"
 #include "src/lib/base/log.h"
@@ -34,6 +35,15 @@ struct Closure {
   std::shared_ptr<SessionPlatform> platform;
 };
 
+// The runtime's name lookups run on a thread the first lookup starts, which takes the name of the
+// thread that starts it: started here, it is "voice-lookup" rather than a third "native-voice-rt".
+void start_lookup_thread(boost::asio::io_context& io) {
+  name_thread("voice-lookup");
+  boost::asio::ip::tcp::resolver(io).async_resolve("127.0.0.1", "0", boost::asio::ip::resolver_base::numeric_host,
+                                                   [](const auto&, const auto&) {});
+  name_thread("native-voice");
+}
+
 // Waits until the probe reports its runtime destroyed, or the deadline.
 void await_destroyed(const rtc_binding::native::ProbeHandle& probe, Instant deadline) {
   while (!rtc_binding::native::runtime::probe_destroyed(probe) && SessionClock::now() < deadline) {
@@ -46,6 +56,7 @@ bool voice_thread_main(Closure c) {
   std::optional<boost::asio::io_context> workers_io(std::in_place, 2);
   std::optional<boost::asio::io_context> session_io(std::in_place, 1);
   auto work = boost::asio::make_work_guard(*workers_io);
+  start_lookup_thread(*workers_io);
   std::vector<std::thread> workers;
   for (int i = 0; i < 2; ++i) {
     workers.emplace_back([&workers_io] {

@@ -1,7 +1,11 @@
 // A whole session against the local media room with native-SDK peers: the entry report, the peer
 // hears our simulated microphone or our test tone, we play the peer's tone, the statistics show
-// what we send and the receive floor we set, and the stop is clean well under 3 s.
+// what we send and the receive floor we set, the runtime has its two workers, and the stop is clean
+// well under 3 s.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "platform/audio_devices/simulated.h"
 #include "src/native_voice/capture_guards.h"
@@ -44,6 +48,17 @@ std::optional<double> peer_hears(test_support::ChildProcess& peer, const std::st
     }
   }
   return last;
+}
+
+// How many of this process's threads carry `name`.
+int threads_named(const std::string& name) {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) ++count;
+  }
+  return count;
 }
 
 // A native-SDK peer in a process of its own; `script` is one of the stand-room's test peers.
@@ -104,6 +119,8 @@ TEST_F(StandRoomSession, TalksBothWaysAndStopsClean) {
     played = frequency_of(backend->played("spk").recent);
   }
   EXPECT_NEAR(played, 1000, 15) << "the peer's tone is played on our speaker";
+
+  EXPECT_EQ(threads_named("native-voice-rt"), 2) << "the session's runtime has its two workers, no more";
 
   auto stats = query_stats(*(*session)->commands, 2s);
   ASSERT_TRUE(stats) << stats.error();
