@@ -6,16 +6,15 @@
 #include "src/lib/commands/command_runtime.h"
 #include "src/native_voice/capture_guards.h"
 #include "src/native_voice/glue/event_stream.h"
+#include "src/native_voice/glue/jobs.h"
 
 namespace quorin::native_voice_glue {
 
 namespace {
 
 using native_voice::DetachOutcome;
-using голос_натив::Empty;
 using голос_натив::Running;
 using голос_натив::Starting;
-using namespace std::chrono_literals;
 
 auto logger() { return log::to("app_lib::голос_натив"); }
 
@@ -31,27 +30,7 @@ void session_closed(const std::shared_ptr<голос_натив::ГолосНа�
       }
       up_to = *std::exchange(voice->shell_stop->up_to, std::nullopt);
     }
-    DetachOutcome outcome = DetachOutcome::AlreadyGone;
-    {
-      std::lock_guard serial(*voice->slot_lock);
-      голос_натив::SlotState taken;
-      {
-        std::lock_guard guard(voice->slot->lock);
-        auto& state = voice->slot->state;
-        const auto* starting = std::get_if<Starting>(&state);
-        const auto* running = std::get_if<Running>(&state);
-        if ((starting && starting->session <= up_to) || (running && running->session <= up_to)) {
-          taken = std::exchange(state, Empty{});
-        }
-      }
-      if (auto* starting = std::get_if<Starting>(&taken)) {
-        starting->cancel->store(true);
-      } else if (auto* running = std::get_if<Running>(&taken)) {
-        std::lock_guard stopping(*voice->stop_lock);
-        outcome = native_voice::stop_session(*running->handle, 5s);
-        running->handle.reset();
-      }
-    }
+    const auto outcome = end_entry(*voice, [up_to](std::uint64_t number) { return number <= up_to; });
     if (outcome != DetachOutcome::AlreadyGone) {
       logger()->warn("[натив-голос] сеанс погашен оболочкой ({}): {}", reason,
                      outcome == DetachOutcome::Clean ? "Clean" : "Detached");

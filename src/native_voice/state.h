@@ -1,8 +1,9 @@
 #pragma once
 // The native voice session as the commands see it: nine shared members, each behind its own lock
-// or atomic, so that closures and jobs take only the ones they need. Lock order: `slot_lock`, then
-// `slot`, then `stop_lock` (with `slot` released first); `ptt_follow` before `slot`;
-// `shell_stop` and `event_stream` each alone.
+// or atomic, so that closures and jobs take only the ones they need. A raise holds `slot_lock` for
+// its whole run and takes `slot` briefly; a stop holds `stop_lock`, takes `slot` briefly, and
+// `slot_lock` only after releasing `slot`, to stop a running session (so a stop during a raise
+// answers at once); `ptt_follow` before `slot`; `shell_stop` and `event_stream` each alone.
 #include <atomic>
 #include <chrono>
 #include <cstdint>

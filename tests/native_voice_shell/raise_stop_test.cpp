@@ -1,5 +1,5 @@
 // How starts and stops settle: raise numbers, the stop's generation, the cancel flag of a raise
-// that is joining, the permits of the blocking jobs, and a stop that has begun never refused.
+// that is joining, the permits of the blocking jobs, and a stop that is never refused nor held up by a raise.
 #include "tests/native_voice_shell/fixture.h"
 
 #include "src/native_voice/glue/jobs.h"
@@ -79,12 +79,12 @@ TEST_F(VoiceRaise, AStopWithoutANumberDuringARaiseCancelsIt) {
     ASSERT_TRUE(starting);
     EXPECT_TRUE(starting->cancel->load()) << "the stop's first half cancels at once";
   }
+  EXPECT_EQ(wait(stop, 20s).value, "AlreadyGone") << "the stop answers while the raise is still held up";
   platform->release_facade();
   auto raised = wait(start);
   EXPECT_FALSE(raised.ok);
   const auto text = raised.value.get<std::string>();
   EXPECT_TRUE(text.starts_with("NATIVE_VOICE_CLOSED:") || text == "вход отменён") << text;
-  EXPECT_EQ(wait(stop).value, "AlreadyGone");
   EXPECT_FALSE(running_number(*voice()));
 }
 
@@ -101,17 +101,20 @@ TEST_F(VoiceRaise, AThirdStatisticsRequestFindsNoBlockingCapacity) {
   EXPECT_EQ(call("native_voice_stop", {{"session", 1}}).value, "Clean");
 }
 
-TEST_F(VoiceRaise, AStopThatCannotRunRefusesBeforeItActs) {
-  ASSERT_TRUE(call("native_voice_start", start_args()).ok);
+TEST_F(VoiceRaise, AStopWhileOthersHoldEveryStopThreadStillActsAndAnswersAnOutcome) {
   auto v = voice();
   auto one = v->permits->stop->try_take();
   auto two = v->permits->stop->try_take();
+  ASSERT_TRUE(one && two) << "two stops under way";
+  EXPECT_EQ(call("native_voice_stop", {{"session", nullptr}}).value, "AlreadyGone") << "nothing to stop";
+  ASSERT_TRUE(call("native_voice_start", start_args()).ok);
   const auto generation = v->start_generation->load();
-  EXPECT_EQ(outcome("native_voice_stop", {{"session", nullptr}}), "native voice blocking capacity exhausted");
-  EXPECT_EQ(v->start_generation->load(), generation);
+  EXPECT_EQ(call("native_voice_stop", {{"session", nullptr}}).value, "Detached")
+      << "asked to stop, its end not confirmed";
+  EXPECT_EQ(v->start_generation->load(), generation + 1);
   {
     std::lock_guard guard(v->slot->lock);
-    EXPECT_FALSE(std::get<Running>(v->slot->state).handle->commands->closing()) << "the session was not asked to stop";
+    EXPECT_TRUE(std::get<Running>(v->slot->state).handle->commands->closing()) << "the session was asked to stop";
   }
   one.reset();
   two.reset();

@@ -288,9 +288,6 @@ void stop(shell::Invocation& call) {
   auto session = commands::arguments(call).optional_u64("session");
   if (!session) return refused(session.error());
   auto voice = voice_of(call);
-  // The permit comes first: once the stop has begun to act it must not answer as refused.
-  auto permit = voice->permits->stop->try_take();
-  if (!permit) return refused(capacity_exhausted);
   StopRequest request{*session, voice->session_counter->load(), voice};
   if (!*session) voice->start_generation->fetch_add(1);
   std::shared_ptr<EventStream> stream;
@@ -300,6 +297,7 @@ void stop(shell::Invocation& call) {
     if (held && (!*session || held->session() == **session)) stream = held;
   }
   if (stream) stream->close();
+  bool asked_to_stop = false;
   {
     std::lock_guard guard(voice->slot->lock);
     auto& state = voice->slot->state;
@@ -308,10 +306,16 @@ void stop(shell::Invocation& call) {
       native_voice::capture_output_owner::silence_current();
     } else if (auto* running = std::get_if<Running>(&state); running && (!*session || **session == running->session)) {
       native_voice::request_stop(*running->handle);
+      asked_to_stop = true;
     }
   }
   // From here on the stop has begun: whatever keeps its job from ending answers "Detached" (asked
-  // to stop, the end not confirmed), never a refusal.
+  // to stop, the end not confirmed), never a refusal; so does a stop that finds the other stops
+  // holding every blocking thread, or "AlreadyGone" when it found nothing to stop.
+  const auto without_job = Json(
+      outcome_text(asked_to_stop ? native_voice::DetachOutcome::Detached : native_voice::DetachOutcome::AlreadyGone));
+  auto permit = voice->permits->stop->try_take();
+  if (!permit) return (void)call.responder.resolve(without_job);
   hand_to_pool(
       call.responder, std::move(*permit),
       [request = std::move(request)]() -> Outcome { return Json(outcome_text(stop_session(request))); },

@@ -128,28 +128,17 @@ std::expected<records::NativeVoiceStartResult, std::string> start_session(StartR
   return std::unexpected(entry_cancelled);
 }
 
-DetachOutcome stop_session(const StopRequest& request) {
-  auto& voice = *request.voice;
-  std::lock_guard serial(*voice.slot_lock);
+DetachOutcome end_entry(голос_натив::ГолосНатив& voice, const std::function<bool(std::uint64_t)>& wanted) {
+  std::lock_guard serial(*voice.stop_lock);
   голос_натив::SlotState taken;
   {
     std::lock_guard guard(voice.slot->lock);
     auto& state = voice.slot->state;
-    if (!std::holds_alternative<Empty>(state)) {
-      const std::uint64_t number = std::visit(
-          [](const auto& s) -> std::uint64_t {
-            if constexpr (std::is_same_v<std::decay_t<decltype(s)>, Empty>) {
-              return 0;
-            } else {
-              return s.session;
-            }
-          },
-          state);
-      if (number > request.limit || (request.session && *request.session != number)) {
-        return DetachOutcome::AlreadyGone;
-      }
+    const auto* starting = std::get_if<Starting>(&state);
+    const auto* running = std::get_if<Running>(&state);
+    if ((starting && wanted(starting->session)) || (running && wanted(running->session))) {
+      taken = std::exchange(state, Empty{});
     }
-    taken = std::exchange(state, Empty{});
   }
   if (auto* starting = std::get_if<Starting>(&taken)) {
     starting->cancel->store(true);
@@ -157,8 +146,16 @@ DetachOutcome stop_session(const StopRequest& request) {
   }
   auto* running = std::get_if<Running>(&taken);
   if (!running) return DetachOutcome::AlreadyGone;
-  std::lock_guard stopping(*voice.stop_lock);
-  return native_voice::stop_session(*running->handle, stop_limit);
+  std::lock_guard raising(*voice.slot_lock);
+  const auto outcome = native_voice::stop_session(*running->handle, stop_limit);
+  running->handle.reset();
+  return outcome;
+}
+
+DetachOutcome stop_session(const StopRequest& request) {
+  return end_entry(*request.voice, [&](std::uint64_t number) {
+    return number <= request.limit && (!request.session || *request.session == number);
+  });
 }
 
 std::expected<records::VoiceStats, std::string> query_stats(std::shared_ptr<native_voice::SessionHandle> session) {

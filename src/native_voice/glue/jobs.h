@@ -4,6 +4,7 @@
 // command's value or its refusal text.
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,11 @@ struct StopRequest {
 };
 
 native_voice::DetachOutcome stop_session(const StopRequest& request);
+
+// Takes the entry whose number `wanted` accepts out of the slot and ends it: a raise under way is
+// cancelled at once ("AlreadyGone", it answers for itself), a running session is stopped once no
+// raise holds `slot_lock`. Stops end one at a time, under `stop_lock`.
+native_voice::DetachOutcome end_entry(голос_натив::ГолосНатив& voice, const std::function<bool(std::uint64_t)>& wanted);
 
 // Each gives the command-side reference back when it ends.
 std::expected<records::VoiceStats, std::string> query_stats(std::shared_ptr<native_voice::SessionHandle> session);
