@@ -133,10 +133,12 @@ TEST(HostileSignal, TheTokenTravelsInTheAuthorizationHeaderOnly) {
 
 TEST(HostileSignal, ABadFirstMessageFailsTheConnect) {
   const std::string join = join_bytes();
+  // The texts are literals: a std::string each made g++ 12 at -O3 report the list's cleanup as reading
+  // an unbuilt string.
   struct Case {
     const char* what;
     Frame frame;
-    std::string expected;
+    const char* expected;
   };
   const std::vector<Case> cases{
       {"truncated", {join.substr(0, join.size() - 3)}, "unreadable signal message"},
@@ -159,7 +161,7 @@ TEST(HostileSignal, ABadLaterMessageEndsTheSessionWithAnErrorEvent) {
   struct Case {
     const char* what;
     Frame frame;
-    std::string detail;
+    const char* detail;
   };
   const std::vector<Case> cases{
       {"truncated", {update_bytes().substr(0, 5)}, "unreadable signal message"},
