@@ -4,7 +4,7 @@ BUILD ?= build
 RELEASE ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test test-native test-web lint run fuzz bench bench-idle shots clean
+.PHONY: setup build test test-native test-web lint release run smoke fuzz bench bench-idle shots clean
 
 setup:
 	tools/setup.sh
@@ -20,10 +20,17 @@ test: build
 lint: setup
 	tools/lint.sh
 
-run: setup
+# Only the program, with the web client it carries and serves; the tests build in the test build.
+release: setup
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE) -j $(JOBS)
+	cmake --build $(RELEASE) -j $(JOBS) --target quorin
+
+run: release
 	tools/run-app.sh $(RELEASE)
+
+# `make run` once under Xvfb until the main page has loaded, then a clean quit (CI's start check).
+smoke: release
+	node --experimental-websocket --no-warnings tools/smoke-start.mjs $(RELEASE)
 
 fuzz: setup
 	tools/run-fuzz.sh

@@ -5,6 +5,7 @@ import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { evaluate, pageWhere, sleep, targets, until } from '../tools/engine-pages.mjs';
 
 const build = resolve(process.argv[2] ?? 'build-bench');
 const SAMPLE_S = Number(process.env.IDLE_SAMPLE_S ?? 20);
@@ -12,20 +13,6 @@ const SETTLE_MS = 10_000;
 const GOAL_PERCENT = 1;
 const GOAL_RATIO = 2;
 const TICKS_PER_S = 100;
-
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-
-/** Waits for `test` to give a value; a failed try counts as none, a `child` that exits ends it. */
-async function until(what, test, child) {
-  const deadline = Date.now() + 60_000;
-  for (;;) {
-    if (child && child.exitCode !== null) throw new Error(`${child.spawnfile} exited with ${child.exitCode} (is a copy of it running already?)`);
-    const value = await test().catch(() => undefined);
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(250);
-  }
-}
 
 /** CPU ticks (user + system, with reaped children) of `root` and all its descendants. */
 function treeTicks(root) {
@@ -62,41 +49,6 @@ async function sampleTree(root) {
   await sleep(SAMPLE_S * 1000);
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
   return ((treeTicks(root) - before) / TICKS_PER_S / seconds) * 100;
-}
-
-/** Pages of the engine's remote debugging endpoint. */
-async function targets(port) {
-  const list = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
-  return list.filter((target) => target.type === 'page');
-}
-
-/** Evaluates `expression` in one page over a short-lived debugging session; its value. */
-async function evaluate(target, expression) {
-  const socket = new WebSocket(target.webSocketDebuggerUrl);
-  try {
-    await new Promise((open, fail) => {
-      socket.addEventListener('open', open);
-      socket.addEventListener('error', fail);
-    });
-    const answer = new Promise((done) => socket.addEventListener('message', (message) => done(JSON.parse(message.data))));
-    socket.send(JSON.stringify({ id: 1, method: 'Runtime.evaluate', params: { expression, returnByValue: true, awaitPromise: true } }));
-    const reply = await answer;
-    if (reply.result?.exceptionDetails) throw new Error(reply.result.exceptionDetails.text);
-    return reply.result?.result?.value;
-  } finally {
-    socket.close();
-  }
-}
-
-async function pageWhere(child, port, what, test) {
-  return until(
-    what,
-    async () => {
-      for (const target of await targets(port)) if (await test(target)) return target;
-      return undefined;
-    },
-    child,
-  );
 }
 
 function start(command, args, env) {

@@ -16,7 +16,7 @@ export default defineConfig(
     rules: { 'react-hooks/exhaustive-deps': 'error' },
   },
   {
-    files: ['web/e2e/**/*.ts', 'web/*.{ts,js}', 'tools/**/*.js'],
+    files: ['web/e2e/**/*.ts', 'web/*.{ts,js}', 'tools/**/*.{js,mjs}'],
     languageOptions: { globals: globals.node },
   },
   {
