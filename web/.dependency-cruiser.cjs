@@ -1,4 +1,5 @@
-// Import rules of the web client, checked by tools/lint.d/import-cycles.sh.
+// Import rules of the web client, checked by tools/lint.d/import-cycles.sh. The client is built in
+// layers, each importing only those before it: shared/, services/, store/, kit/, features/, app/.
 /* global module */
 const TESTS = '\\.(test|bench)\\.tsx?$|ForTests\\.ts$';
 
@@ -37,6 +38,48 @@ module.exports = {
       severity: 'error',
       from: { path: '^src/shared/' },
       to: { path: '^src/store/' },
+    },
+    {
+      name: 'shared-below-services',
+      comment: 'shared/ is the lowest layer: it imports no other layer of the client.',
+      severity: 'error',
+      from: { path: '^src/shared/', pathNot: TESTS },
+      to: { path: '^src/(services|kit|features|app)/' },
+    },
+    {
+      name: 'services-below-store',
+      comment: 'The clients of the service and of the host import only shared/ and each other.',
+      severity: 'error',
+      from: { path: '^src/services/', pathNot: TESTS },
+      to: { path: '^src/(store|kit|features|app)/' },
+    },
+    {
+      name: 'store-below-kit',
+      comment: 'The store imports shared/ and services/, never the UI.',
+      severity: 'error',
+      from: { path: '^src/store/', pathNot: TESTS },
+      to: { path: '^src/(kit|features|app)/' },
+    },
+    {
+      name: 'kit-below-features',
+      comment: 'The UI kit is generic: it imports no feature and not app/.',
+      severity: 'error',
+      from: { path: '^src/kit/', pathNot: TESTS },
+      to: { path: '^src/(features|app)/' },
+    },
+    {
+      name: 'app-on-top',
+      comment: 'Nothing imports app/ but the entry module; a feature needing what app/ has gets it moved down or registered.',
+      severity: 'error',
+      from: { path: '^src/', pathNot: ['^src/(app/|main\\.tsx$)', TESTS] },
+      to: { path: '^src/app/' },
+    },
+    {
+      name: 'feature-public-face',
+      comment: "A feature uses another feature only through that feature's index.ts; tests may reach further.",
+      severity: 'error',
+      from: { path: '^src/features/([^/]+)/', pathNot: TESTS },
+      to: { path: '^src/features/', pathNot: ['^src/features/$1/', '^src/features/[^/]+/index\\.ts$'] },
     },
     {
       name: 'store-public-face',

@@ -1,5 +1,6 @@
-// The frame's named chunks. Names are the keys of preloading and of `data-предзагрузка`.
-import { кусок, куски } from '../kit/chunks';
+// The application's named chunks. Names are the keys of preloading and of `data-предзагрузка`; a
+// feature shows a chunk registered here with `chunkPart` under the same name.
+import { registerChunk, кусок, куски } from '../kit/chunks';
 
 export const ChatView = кусок('лента-сообщений', () => import('../features/chat/ChatView'), { первыйЭкран: true });
 export const ChannelList = кусок('список-каналов', () => import('../features/channels/ChannelList'));
@@ -8,18 +9,18 @@ export const HomeView = кусок('друзья', () => import('../features/hom
 export const SettingsModal = кусок('настройки', () => import('../features/settings/SettingsModal'));
 export const { ThreadPanel, ThreadDialogs, CreateThreadPanel } = куски('ветки', () => import('../features/chat/lazy/Threads'), ['ThreadPanel', 'ThreadDialogs', 'CreateThreadPanel']);
 export const { TextMenuHost } = куски('меню-текста', () => import('../features/menus/TextMenu'), ['TextMenuHost']);
-export const { SearchResults, SearchSheet } = куски('поиск', () => import('../features/chat/lazy/SearchPanel'), ['SearchDropdown', 'SearchResults', 'SearchFiltersModal', 'SearchSheet']);
+registerChunk('поиск', () => import('../features/chat/lazy/SearchPanel'));
 
 // Screens still to be written load a stand-in under their export names; each line gets its own
 // loader once its screen exists.
-type Stand = Record<string, typeof import('./NotBuilt').NotBuilt>;
+type Stand = Record<string, typeof import('../kit/NotBuilt').NotBuilt>;
 const notBuilt =
   (...names: string[]) =>
   (): Promise<Stand> =>
-    import('./NotBuilt').then((module) => Object.fromEntries(names.map((name) => [name, module.NotBuilt])));
+    import('../kit/NotBuilt').then((module) => Object.fromEntries(names.map((name) => [name, module.NotBuilt])));
 
 export const { MediaPlayer, MediaStage, MediaPanel } = куски('плеер', notBuilt('MediaPlayer', 'MediaStage', 'MediaPanel'), ['MediaPlayer', 'MediaStage', 'MediaPanel']);
-export const { GuildFolderEditor } = куски('папка-сервера', () => import('../features/frame/rail/GuildFolderEditor'), ['GuildFolderEditor']);
+registerChunk('папка-сервера', () => import('../features/frame/rail/GuildFolderEditor'));
 export const { EmojiPicker } = куски('эмодзи', () => import('../features/chat/lazy/EmojiPicker'), ['EmojiPicker']);
 export const { StickerPicker } = куски('стикеры', () => import('../features/chat/lazy/StickerPicker'), ['StickerPicker']);
 export const { GifPicker } = куски('gif', () => import('../features/chat/lazy/GifPicker'), ['GifPicker']);
@@ -38,28 +39,28 @@ export const { JoinRequestsPanel } = куски('заявки', notBuilt('JoinRe
 export const { AutomodSettings } = куски('автомодерация', notBuilt('AutomodSettings'), ['AutomodSettings']);
 export const { GuildIntegrations } = куски('интеграции', notBuilt('GuildIntegrations'), ['GuildIntegrations']);
 export const { SoundboardSettings } = куски('звуки-сервера', notBuilt('SoundboardSettings'), ['SoundboardSettings']);
-export const { ForwardModal } = куски('пересылка', () => import('../features/chat/lazy/ForwardModal'), ['ForwardModal']);
-export const { ReactionsModal } = куски('реакции', () => import('../features/chat/lazy/ReactionsModal'), ['ReactionsModal']);
+registerChunk('пересылка', () => import('../features/chat/lazy/ForwardModal'));
+registerChunk('реакции', () => import('../features/chat/lazy/ReactionsModal'));
 export const { ProfileEditorDialog, ProfileEditorPlaceholder } = куски('рамка-редактора-профиля', notBuilt('ProfileEditorDialog', 'ProfileEditorPlaceholder'), ['ProfileEditorDialog', 'ProfileEditorPlaceholder']);
 export const { ProfileEditor } = куски('редактор-профиля', notBuilt('ProfileEditor'), ['ProfileEditor']);
 export const { ProfileCard } = куски('карточка', notBuilt('ProfileCard'), ['ProfileCard']);
 export const { GuildProfileDialog } = куски('профиль-сервера', notBuilt('GuildProfileDialog'), ['GuildProfileDialog']);
 export const { GuildTagChooser } = куски('выбор-тега', notBuilt('GuildTagChooser'), ['GuildTagChooser']);
-export const { CategoryPermsModal } = куски('права-категории', notBuilt('CategoryPermsModal'), ['CategoryPermsModal']);
+registerChunk('права-категории', notBuilt('CategoryPermsModal'));
 export const { ScreenShareStage } = куски('показ-экрана', notBuilt('ScreenShareStage'), ['ScreenShareStage']);
 export const { CallQualityModal } = куски('качество-звонка', notBuilt('CallQualityModal'), ['CallQualityModal']);
-export const { InviteModal } = куски('приглашение', notBuilt('InviteModal'), ['InviteModal']);
+registerChunk('приглашение', notBuilt('InviteModal'));
 export const { MiniProfile } = куски('мини-профиль', notBuilt('MiniProfile'), ['MiniProfile']);
-export const { ChannelSettingsModal } = куски('настройки-канала', notBuilt('ChannelSettingsModal'), ['ChannelSettingsModal']);
+registerChunk('настройки-канала', notBuilt('ChannelSettingsModal'));
 export const { GuildSettingsModal } = куски('настройки-сервера', notBuilt('GuildSettingsModal'), ['GuildSettingsModal']);
 export const { AdminView } = куски('админка', notBuilt('AdminView'), ['AdminView']);
 export const { SupportView } = куски('поддержка', notBuilt('SupportView'), ['SupportView']);
 export const { GuildNotifySettings } = куски('уведомления-сервера', notBuilt('GuildNotifySettings'), ['GuildNotifySettings']);
 export const { GuildPrivacy } = куски('приватность-сервера', notBuilt('GuildPrivacy'), ['GuildPrivacy']);
 export const { RoleMembersModal } = куски('участники-роли', notBuilt('RoleMembersModal'), ['RoleMembersModal']);
-export const { GuildEventsModal } = куски('события', notBuilt('GuildEventsModal'), ['GuildEventsModal']);
-export const { ReportModal } = куски('жалоба', () => import('../features/chat/lazy/ReportMessageModal'), ['ReportModal']);
-export const { ReportMessageModal } = куски('жалоба-сообщение', () => import('../features/chat/lazy/ReportMessageModal'), ['ReportMessageModal']);
+registerChunk('события', notBuilt('GuildEventsModal'));
+registerChunk('жалоба', () => import('../features/chat/lazy/ReportMessageModal'));
+registerChunk('жалоба-сообщение', () => import('../features/chat/lazy/ReportMessageModal'));
 export const { BotCommandsPanel } = куски('команды-ботов', notBuilt('BotCommandsPanel'), ['BotCommandsPanel']);
 export const { NewDmModal } = куски('новое-сообщение', notBuilt('NewDmModal'), ['NewDmModal']);
 export const { GroupSettingsModal } = куски('настройки-группы', notBuilt('GroupSettingsModal'), ['GroupSettingsModal']);
@@ -67,17 +68,17 @@ export const { GroupInviteModal } = куски('приглашение-в-гру
 export const { Lightbox } = куски('картинка', notBuilt('Lightbox'), ['Lightbox']);
 export const { CallStage } = куски('сцена-звонка', notBuilt('CallStage'), ['CallStage']);
 export const { ScreenSourcePicker } = куски('выбор-экрана', notBuilt('ScreenSourcePicker'), ['ScreenSourcePicker']);
-export const { VoiceInvitePicker } = куски('приглашение-в-голосовой', notBuilt('VoiceInvitePicker'), ['VoiceInvitePicker']);
+registerChunk('приглашение-в-голосовой', notBuilt('VoiceInvitePicker'));
 export const { CustomStatusModalHost } = куски('статус', notBuilt('CustomStatusModalHost'), ['CustomStatusModalHost']);
-export const { PinsPopover } = куски('закреплённые', () => import('../features/chat/lazy/PinsPopover'), ['PinsPopover']);
-export const { QuickSwitcher } = куски('быстрый-переход', () => import('../features/frame/switcher/QuickSwitcher'), ['QuickSwitcher']);
-export const { ShortcutsModal } = куски('сочетания', () => import('../features/frame/shortcuts/ShortcutList'), ['ShortcutsModal']);
+registerChunk('закреплённые', () => import('../features/chat/lazy/PinsPopover'));
+registerChunk('быстрый-переход', () => import('../features/frame/switcher/QuickSwitcher'));
+registerChunk('сочетания', () => import('../features/frame/shortcuts/ShortcutList'));
 export const { VoiceLobby } = куски('прихожая-голоса', notBuilt('VoiceLobby'), ['VoiceLobby']);
 export const { DesktopCallOverlay } = куски('звонок-окно', notBuilt('DesktopCallOverlay'), ['DesktopCallOverlay']);
 export const { MobileCallDock } = куски('звонок-телефон', notBuilt('MobileCallDock'), ['MobileCallDock']);
 export const { CreateGuildModal } = куски('создание-сервера', notBuilt('CreateGuildModal'), ['CreateGuildModal']);
 export const { QuickAudioMenu } = куски('звук-быстро', notBuilt('QuickAudioMenu'), ['QuickAudioMenu']);
 export const { VorlaDock } = куски('vorla-dock', notBuilt('VorlaDock'), ['VorlaDock']);
-export const { VorlaCard } = куски('vorla-card', () => import('../features/chat/cards/VorlaCard'), ['VorlaCard']);
-export const { SharedProfileMessageCard } = куски('shared-profile-message', () => import('../features/chat/cards/SharedProfileMessageCard'), ['SharedProfileMessageCard']);
-export const { BotControls } = куски('управление-приложением', () => import('../features/chat/bots/BotControls'), ['BotControls']);
+registerChunk('vorla-card', () => import('../features/chat/cards/VorlaCard'));
+registerChunk('shared-profile-message', () => import('../features/chat/cards/SharedProfileMessageCard'));
+registerChunk('управление-приложением', () => import('../features/chat/bots/BotControls'));

@@ -77,9 +77,22 @@ interface ChunkOptions {
   первыйЭкран?: boolean;
 }
 
+/** Names a chunk's loader; its components may be made elsewhere with `chunkPart`. */
+export function registerChunk(name: string, load: () => Promise<Module>, options: ChunkOptions = {}): void {
+  registry.set(name, { load, firstScreen: options.первыйЭкран === true });
+}
+
+/**
+ * One named component of a chunk that the application's table registers, so that a feature shows a
+ * lazy screen without importing the table above it.
+ */
+export function chunkPart<P extends object>(name: string, exportName: string): ChunkComponent<P> {
+  return component<P>(name, `${name}.${exportName}`, (module) => module[exportName]);
+}
+
 /** A chunk whose module's default export is its component. */
 export function кусок<P extends object>(name: string, load: () => Promise<{ default: ComponentType<P> }>, options: ChunkOptions = {}): ChunkComponent<P> {
-  registry.set(name, { load: load as () => Promise<Module>, firstScreen: options.первыйЭкран === true });
+  registerChunk(name, load as () => Promise<Module>, options);
   return component<P>(name, name, (module) => module.default);
 }
 
@@ -90,9 +103,9 @@ export function куски<M extends Module, K extends keyof M & string>(
   exports: readonly K[],
   options: ChunkOptions = {},
 ): { [E in K]: ChunkComponent<M[E] extends ComponentType<infer P extends object> ? P : never> } {
-  registry.set(name, { load, firstScreen: options.первыйЭкран === true });
+  registerChunk(name, load, options);
   const result = {} as Record<string, unknown>;
-  for (const key of exports) result[key] = component(name, `${name}.${key}`, (module) => module[key]);
+  for (const key of exports) result[key] = chunkPart(name, key);
   return result as never;
 }
 

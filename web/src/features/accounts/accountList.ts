@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { z } from 'zod';
 import { listSavedAccounts, removeSavedAccount } from '../../services/session/accounts';
-import { signInSaved } from '../login/savedAccountSignIn';
+import { signInSaved } from '../login';
 import { useSession } from '../../services/session/useSession';
 
 export const ACCOUNTS_MAX = 5;

@@ -4,7 +4,7 @@ import { BusyButton } from '../../kit/BusyButton';
 import { Modal } from '../../kit/Modal';
 import { Toggle } from '../../kit/Toggle';
 import type { Category } from '../../shared/wire/guilds';
-import '../frame/navDialogs.css';
+import '../../kit/navDialogs.css';
 
 const CHANNEL_NAME_MAX = 64;
 

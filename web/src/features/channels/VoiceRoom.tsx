@@ -2,7 +2,7 @@
 // folded faces, and how long the room has been occupied.
 import { Crown, MicrophoneSlash, SpeakerSimpleSlash, VideoCamera } from '@phosphor-icons/react';
 import { useEffect, useState, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent } from 'react';
-import type { AuthorLook } from '../chat/rows/useAuthor';
+import type { AuthorLook } from '../chat';
 import { Avatar } from '../../kit/Avatar';
 import { BadgeRow } from '../../kit/Badges';
 import { nameStyleAttributes } from '../../kit/cosmeticLook';

@@ -1,11 +1,11 @@
 // The server menu opened from the server's title in the sidebar: the rail's server menu in its head
 // form, with the things one does inside the open server and with icons.
 import { CalendarBlank, CalendarPlus, FolderSimplePlus, GearSix, IdentificationCard, Lightning, PlusCircle, SignOut, Trash, UserPlus } from '@phosphor-icons/react';
-import { hideMutedItem, leaveOrDelete } from '../frame/rail/railMenus';
-import { openInvite } from '../frame/guildWindows';
-import { useGuildSettingsOpen } from '../frame/guildSettingsOpen';
+import { hideMutedItem, leaveOrDelete } from '../frame';
+import { openInvite } from '../frame';
+import { useGuildSettingsOpen } from '../frame';
 import { openServerCard } from '../../kit/serverTagCard';
-import type { MenuItem } from '../menus/menuItem';
+import type { MenuItem } from '../menus';
 import { hasPerm } from '../../shared/permissionBits';
 import { можноВНастройкиСервера } from '../../shared/settingsSections';
 import type { GuildDetail } from '../../shared/wire/guilds';

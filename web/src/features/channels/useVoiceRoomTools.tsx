@@ -2,12 +2,12 @@
 // dragged and where to, the floating label of a drag, and the voice member menu.
 import { useEffect, useMemo, useState, useSyncExternalStore, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
-import { memberLook, type AuthorLook } from '../chat/rows/useAuthor';
+import { memberLook, type AuthorLook } from '../chat';
 import { Avatar } from '../../kit/Avatar';
-import { mayMoveBetweenRooms } from '../members/moderationMenu';
-import { voiceMemberMenu } from '../members/voiceMemberMenu';
-import { ContextMenu } from '../menus/ContextMenu';
-import type { MenuItem } from '../menus/menuItem';
+import { mayMoveBetweenRooms } from '../members';
+import { voiceMemberMenu } from '../members';
+import { ContextMenu } from '../menus';
+import type { MenuItem } from '../menus';
 import type { Channel, GuildDetail } from '../../shared/wire/guilds';
 import * as store from '../../store';
 import { useVoice } from '../../store/voice';

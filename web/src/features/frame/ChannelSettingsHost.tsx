@@ -1,6 +1,6 @@
 // Shows the settings window of the channel it was opened for.
 import { useEffect } from 'react';
-import { ChannelSettingsModal } from '../../app/chunkTable';
+import { ChannelSettingsModal } from './chunks';
 import { closeChannelSettings, followChannelSettings, useChannelSettingsOpen } from './channelSettingsOpen';
 import { PanelGuard } from '../../kit/PanelGuard';
 

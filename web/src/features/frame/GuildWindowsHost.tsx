@@ -3,10 +3,10 @@
 import { useEffect } from 'react';
 import { можноВРаздел } from '../../shared/settingsSections';
 import { useSession } from '../../services/session/useSession';
-import { ownPermissions } from '../members/rank';
+import { ownPermissions } from '../members';
 import * as store from '../../store';
-import { joinVoice } from '../channels/joinRoom';
-import { CategoryPermsModal, GuildEventsModal, InviteModal, VoiceInvitePicker } from '../../app/chunkTable';
+import { joinVoice } from '../channels';
+import { CategoryPermsModal, GuildEventsModal, InviteModal, VoiceInvitePicker } from './chunks';
 import { closeCategorySettings, closeInvite, closeVoiceInvite, followGuildWindows, useGuildWindows } from './guildWindows';
 import { useGuildSettingsOpen } from './guildSettingsOpen';
 import { PanelGuard } from '../../kit/PanelGuard';

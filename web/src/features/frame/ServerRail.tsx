@@ -2,15 +2,16 @@
 // in their saved order (a keyboard tree with drag and drop), and the buttons to make or find a server.
 import { ChatsTeardrop, Compass, Plus } from '@phosphor-icons/react';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import { ContextMenu } from '../menus/ContextMenu';
-import type { MenuItem } from '../menus/menuItem';
+import { ContextMenu } from '../menus';
+import type { MenuItem } from '../menus';
 import { captureSessionOwner, useSession } from '../../services/session/useSession';
 import { orderBy } from '../../shared/orderBy';
 import type { GuildSummary } from '../../shared/wire/guilds';
 import type { GuildRail } from '../../shared/wire/guildRail';
 import * as store from '../../store';
-import type { ReportTarget } from '../chat/reports/reportTexts';
-import { GuildFolderEditor, ReportModal } from '../../app/chunkTable';
+import type { ReportTarget } from '../chat';
+import { ReportModal } from '../chat';
+import { GuildFolderEditor } from './chunks';
 import { PanelGuard } from '../../kit/PanelGuard';
 import { DmShortcuts } from './rail/DmShortcuts';
 import { NewMessagesPill } from './rail/NewMessagesPill';

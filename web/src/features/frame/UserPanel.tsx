@@ -1,7 +1,7 @@
 // The dock at the bottom of the sidebar: who is signed in, their status, and their controls.
 import { GearSix, Headphones, Microphone, SignOut } from '@phosphor-icons/react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { AccountCompactList } from '../accounts/AccountSwitcher';
+import { AccountCompactList } from '../accounts';
 import { Avatar } from '../../kit/Avatar';
 import { pushLayer } from '../../kit/layers';
 import { useSession } from '../../services/session/useSession';

@@ -14,7 +14,7 @@ import { takeStartQuery } from './startQuery';
 import { preloadChunk } from '../../kit/chunks';
 import { applyAppearance } from '../../kit/appearance';
 import { installRangeFill } from '../../kit/rangeFill';
-import { installLongPress } from '../menus/longPress';
+import { installLongPress } from '../menus';
 import { listenGuildSettings } from './guildSettingsOpen';
 import { reportIdleness } from './idleReport';
 import { installOverlayScrollbars } from '../../kit/overlayScrollbars';

@@ -8,7 +8,7 @@ import { PlayTimer } from '../../kit/PlayTimer';
 import { useSession } from '../../services/session/useSession';
 import * as store from '../../store';
 import { useVoice } from '../../store/voice';
-import { joinVoice } from '../channels/joinRoom';
+import { joinVoice } from '../channels';
 import { peopleNames, placeLine, roomButton, whereWords } from './activityTexts';
 
 const FACES = 3;

@@ -3,7 +3,7 @@ import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { z } from 'zod';
 import { запрос } from '../../services/api/apiClient';
 import { Avatar } from '../../kit/Avatar';
-import { friendRequestText } from '../members/friendRequestText';
+import { friendRequestText } from '../members';
 import * as store from '../../store';
 import { directAddTarget } from './friendLists';
 

@@ -2,14 +2,14 @@
 // unread and mentioned rows and the open one with its neighbours in the page for the jump pills.
 import { At, BellSlash, PushPin } from '@phosphor-icons/react';
 import { useVirtualizer, type Range } from '@tanstack/react-virtual';
-import { closeDrawers } from '../frame/drawerState';
+import { closeDrawers } from '../frame';
 import { rangeKeeping } from '../../kit/keptRange';
 import { useCallback, useEffect, useState, type MouseEvent, type RefObject } from 'react';
 import { Avatar } from '../../kit/Avatar';
 import { effectiveStatus } from '../../kit/presence';
-import { ROWS_IN_PLACE } from '../frame/JumpPills';
-import { ContextMenu } from '../menus/ContextMenu';
-import type { MenuItem } from '../menus/menuItem';
+import { ROWS_IN_PLACE } from '../frame';
+import { ContextMenu } from '../menus';
+import type { MenuItem } from '../menus';
 import { участниковСловами } from '../../shared/text';
 import type { DmSummary } from '../../shared/wire/people';
 import { useSession } from '../../services/session/useSession';

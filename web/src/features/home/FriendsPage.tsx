@@ -2,13 +2,13 @@
 // On a phone it has its own top bar, a hub with the profile link and the ways in, and no requests tab.
 import { ArrowLeft, ChatCircle, DotsThreeVertical, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState, type MouseEvent } from 'react';
-import { ConnectionIsland } from '../frame/ConnectionIsland';
-import { setDrawer } from '../frame/drawerState';
+import { ConnectionIsland } from '../frame';
+import { setDrawer } from '../frame';
 import { useNarrow } from '../../kit/narrow';
-import { ContextMenu } from '../menus/ContextMenu';
-import type { MenuItem } from '../menus/menuItem';
-import { captureOpening } from '../members/personGuard';
-import { personItems } from '../members/personMenu';
+import { ContextMenu } from '../menus';
+import type { MenuItem } from '../menus';
+import { captureOpening } from '../members';
+import { personItems } from '../members';
 import { useSession } from '../../services/session/useSession';
 import * as store from '../../store';
 import { AddFriend } from './AddFriend';

@@ -3,8 +3,8 @@
 import { ChatCircle, Crown, DownloadSimple, Lifebuoy, Plus, ShieldCheck, UserPlus, UsersThree } from '@phosphor-icons/react';
 import { useRef, useState } from 'react';
 import { inShell } from '../../services/bridge/nativeBridge';
-import { closeDrawers } from '../frame/drawerState';
-import { JumpPills } from '../frame/JumpPills';
+import { closeDrawers } from '../frame';
+import { JumpPills } from '../frame';
 import { useNarrow } from '../../kit/narrow';
 import { ConversationList } from './ConversationList';
 import { downloadOffer } from './downloadCard';

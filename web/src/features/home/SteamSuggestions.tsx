@@ -2,7 +2,7 @@
 // see that a request went out.
 import { useEffect, useState } from 'react';
 import { Avatar } from '../../kit/Avatar';
-import { friendRequestText } from '../members/friendRequestText';
+import { friendRequestText } from '../members';
 import * as store from '../../store';
 import { loadSteamFriends, type SteamFriends } from './steamFriends';
 

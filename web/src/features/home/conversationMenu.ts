@@ -1,10 +1,10 @@
 // The context menu of a conversation row: read, pin, the partner's person menu, mute, and the group's
 // own items.
 import { ConfirmDialog } from '../../kit/confirm';
-import type { MenuItem } from '../menus/menuItem';
-import { muteMenuItems } from '../menus/muteMenuItems';
-import { captureOpening } from '../members/personGuard';
-import { personItems } from '../members/personMenu';
+import type { MenuItem } from '../menus';
+import { muteMenuItems } from '../menus';
+import { captureOpening } from '../members';
+import { personItems } from '../members';
 import type { DmSummary } from '../../shared/wire/people';
 import * as store from '../../store';
 

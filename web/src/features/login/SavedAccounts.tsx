@@ -1,5 +1,5 @@
 // The saved accounts of this device: one press signs in, without a password.
-import { AccountPicker } from '../accounts/AccountPicker';
+import { AccountPicker } from '../accounts';
 import { LoginFrame } from './LoginFrame';
 
 /** Shows the list; `onEmpty` runs when there turns out to be nothing to show. */

@@ -3,11 +3,11 @@
 import { MicrophoneSlash, Monitor, SpeakerSimpleSlash, UserPlus, VideoCamera } from '@phosphor-icons/react';
 import { useMemo, useState, type MouseEvent } from 'react';
 import { useShallow } from 'zustand/react/shallow';
-import { memberLook } from '../chat/rows/useAuthor';
+import { memberLook } from '../chat';
 import { Avatar } from '../../kit/Avatar';
 import { nameStyleAttributes } from '../../kit/cosmeticLook';
-import { ContextMenu } from '../menus/ContextMenu';
-import type { MenuItem } from '../menus/menuItem';
+import { ContextMenu } from '../menus';
+import type { MenuItem } from '../menus';
 import { useSession } from '../../services/session/useSession';
 import type { DmSummary } from '../../shared/wire/people';
 import * as store from '../../store';

@@ -1,6 +1,6 @@
 // The person menu's call items: ringing someone of the group into the group call the user is in, and
 // starting a one-to-one call.
-import type { MenuItem } from '../menus/menuItem';
+import type { MenuItem } from '../menus';
 import * as store from '../../store';
 import { guarded, personActionRunning, type Opening } from './personGuard';
 import type { Person } from './personMenu';

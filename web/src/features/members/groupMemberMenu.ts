@@ -1,6 +1,6 @@
 // The menu of a group member: the person menu, and for the group's creator the removal of someone else.
 import { ConfirmDialog } from '../../kit/confirm';
-import type { MenuItem } from '../menus/menuItem';
+import type { MenuItem } from '../menus';
 import type { DmSummary, Member } from '../../shared/wire/people';
 import * as store from '../../store';
 import { captureOpening, guarded, personActionRunning } from './personGuard';

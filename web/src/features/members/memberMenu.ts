@@ -1,5 +1,5 @@
 // The combined menu of a member row: the person menu, then the moderation items in their own group.
-import type { MenuItem } from '../menus/menuItem';
+import type { MenuItem } from '../menus';
 import type { Member } from '../../shared/wire/people';
 import * as store from '../../store';
 import { moderationItems } from './moderationMenu';

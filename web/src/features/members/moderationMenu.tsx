@@ -1,12 +1,12 @@
 // The moderation menu of a member of the open server, by the user's permission bits and rank.
 import { ConfirmDialog, promptDialog } from '../../kit/confirm';
-import type { MenuItem } from '../menus/menuItem';
+import type { MenuItem } from '../menus';
 import { hasPerm, withinMask } from '../../shared/permissionBits';
 import type { GuildDetail } from '../../shared/wire/guilds';
 import { isBotUserId, type Member } from '../../shared/wire/people';
 import * as store from '../../store';
-import { entryOf, managesChannels } from '../channels/entryRules';
-import { joinVoice } from '../channels/joinRoom';
+import { entryOf, managesChannels } from '../channels';
+import { joinVoice } from '../channels';
 import { outranks, ownPermissions, ownRank, rankOf } from './rank';
 
 const NICKNAME_MAX = 32;

@@ -1,7 +1,7 @@
 // The person menu: profile, message, calls, nickname, friendship, invitations, ignore and block, for a person
 // wherever a list shows them (members, home, friends).
 import { ConfirmDialog, promptDialog } from '../../kit/confirm';
-import type { MenuItem } from '../menus/menuItem';
+import type { MenuItem } from '../menus';
 import { hasPerm } from '../../shared/permissionBits';
 import { isBotUserId } from '../../shared/wire/people';
 import * as store from '../../store';

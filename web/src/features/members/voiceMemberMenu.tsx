@@ -1,7 +1,7 @@
 // The menu of a person sitting in a voice room: the person and moderation items, and, inside the
 // user's own call, what the user hears and sees of that person.
 import type { ReactNode } from 'react';
-import type { MenuItem } from '../menus/menuItem';
+import type { MenuItem } from '../menus';
 import type { Member } from '../../shared/wire/people';
 import * as store from '../../store';
 import { useVoice } from '../../store/voice';

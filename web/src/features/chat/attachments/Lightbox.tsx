@@ -5,8 +5,8 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState, type MouseEv
 import { createPortal } from 'react-dom';
 import { Avatar } from '../../../kit/Avatar';
 import { pushFocusTrap, pushLayer } from '../../../kit/layers';
-import { ContextMenu } from '../../menus/ContextMenu';
-import type { MenuItem } from '../../menus/menuItem';
+import { ContextMenu } from '../../menus';
+import type { MenuItem } from '../../menus';
 import * as store from '../../../store';
 import { save } from '../download/download';
 import { clipboardTakesImages, copyImage } from './copyImage';

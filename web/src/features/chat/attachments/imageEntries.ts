@@ -1,6 +1,6 @@
 // The message menu's entries for the picture under the pointer: an outside picture is opened or its
 // address copied; one of ours is copied as a picture or saved.
-import type { MenuItem } from '../../menus/menuItem';
+import type { MenuItem } from '../../menus';
 import { save } from '../download/download';
 import { clipboardTakesImages } from './copyImage';
 import { copyPicture } from './Lightbox';

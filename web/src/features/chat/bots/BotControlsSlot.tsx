@@ -2,7 +2,7 @@
 // the same controls drawn as disabled buttons with their labels.
 import { Suspense } from 'react';
 import type { z } from 'zod';
-import { BotControls } from '../../../app/chunkTable';
+import { BotControls } from '../chunks';
 import { PanelGuard } from '../../../kit/PanelGuard';
 import { botsFeatureEnabled } from '../../../services/session/featureFlags';
 import type { botComponentInput } from '../../../shared/wire/bots';

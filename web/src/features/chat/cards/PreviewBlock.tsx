@@ -1,7 +1,7 @@
 // A message's preview: the music card of the sibling service for its links (the plain link card
 // when that card fails), else the link card.
 import { Suspense } from 'react';
-import { VorlaCard } from '../../../app/chunkTable';
+import { VorlaCard } from '../chunks';
 import { SpinnerLoader } from '../../../kit/Loaders';
 import { FallbackBoundary } from './FallbackBoundary';
 import { LinkPreviewCard, type LinkPreview } from './LinkPreviewCard';

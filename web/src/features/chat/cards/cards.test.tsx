@@ -1,5 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+// The lazy cards a preview shows load by the names the application's chunk table registers.
+import '../../../app/chunkTable';
 import { initialAppState, useApp } from '../../../store/core/useApp';
 import { BotCards, BotControlsAtRest } from './BotContent';
 import { BotBodyReview, controlSummary } from './BotBodyReview';

@@ -2,9 +2,9 @@
 // measured once per frame after the events that move it. A multi-line field also offers the formats
 // in the text menu.
 import { useEffect, useState, type RefObject } from 'react';
-import { registerComposerField } from '../../menus/composerFields';
-import { comboText, combosOf } from '../../frame/shortcuts/combos';
-import { shortcutById } from '../../frame/shortcuts/table';
+import { registerComposerField } from '../../menus';
+import { comboText, combosOf } from '../../frame';
+import { shortcutById } from '../../frame';
 import { applyFormat } from './applyFormat';
 import { FORMATS } from './formats';
 import { selectionPoint, type SelectionPoint } from './selectionPoint';

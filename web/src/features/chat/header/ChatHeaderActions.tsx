@@ -2,10 +2,10 @@
 // messages; on phones one "Действия чата" sheet holds them all. Opening one closes the others.
 import { Bell, BellSlash, DotsThreeVertical, MagnifyingGlass, PushPin, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState } from 'react';
-import { ContextMenu } from '../../menus/ContextMenu';
+import { ContextMenu } from '../../menus';
 import { ЗнакВетки } from '../threads/ThreadGlyph';
-import { muteMenuItems } from '../../menus/muteMenuItems';
-import type { MenuItem } from '../../menus/menuItem';
+import { muteMenuItems } from '../../menus';
+import type { MenuItem } from '../../menus';
 import * as store from '../../../store';
 import { notificationLevel } from '../../../store/chat';
 

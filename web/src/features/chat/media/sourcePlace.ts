@@ -1,5 +1,5 @@
 // Going to the message that an item of the player came from.
-import { открытьКанал } from '../../frame/openPlace';
+import { открытьКанал } from '../../frame';
 import { ДОМ } from '../../../shared/messages';
 import type { MediaSource } from '../../../store/media';
 

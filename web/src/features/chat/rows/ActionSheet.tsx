@@ -2,7 +2,7 @@
 import { useEffect, useRef } from 'react';
 import { createPortal } from 'react-dom';
 import { pushLayer } from '../../../kit/layers';
-import type { MenuItem } from '../../menus/menuItem';
+import type { MenuItem } from '../../menus';
 import * as store from '../../../store';
 import type { Message } from '../../../store';
 import { QUICK_REACTIONS } from './msgActions';

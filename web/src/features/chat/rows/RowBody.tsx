@@ -2,7 +2,7 @@
 // while editing), inside the forwarded block for a forward; then the invite card, the shared profile
 // or the link preview, and what a bot added.
 import { useLayoutEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from 'react';
-import { SharedProfileMessageCard } from '../../../app/chunkTable';
+import { SharedProfileMessageCard } from '../chunks';
 import { PanelGuard } from '../../../kit/PanelGuard';
 import { useSession } from '../../../services/session/useSession';
 import { безСсылкиПриглашения } from '../../../shared/text';

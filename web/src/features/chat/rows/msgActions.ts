@@ -1,7 +1,7 @@
 // The message menu: which actions a message offers, in their order, with separators and dangers.
 import { isSystemKind } from '../../../shared/messages';
 import type { Message } from '../../../store';
-import type { MenuItem } from '../../menus/menuItem';
+import type { MenuItem } from '../../menus';
 
 export interface MsgHandlers {
   react: () => void;

@@ -1,7 +1,7 @@
 // What a right click on a message adds before its actions: copying the selected text under the
 // pointer, the picture's entries, then opening or copying the link under it.
-import type { MenuItem } from '../../menus/menuItem';
-import { selectionUnder } from '../../menus/selectionUnder';
+import type { MenuItem } from '../../menus';
+import { selectionUnder } from '../../menus';
 import { safeHref } from '../markdown/safeAddress';
 import { imageEntries, imageUnder, type ImageUnder } from '../attachments/imageEntries';
 

@@ -1,7 +1,7 @@
 // What a row's menu, toolbar and sheet do: the store actions behind each item, with the
 // confirmations and the clipboard notices.
 import { ConfirmDialog } from '../../../kit/confirm';
-import { writeClipboard } from '../../menus/clipboard';
+import { writeClipboard } from '../../menus';
 import { путьСообщения } from '../../../shared/messages';
 import * as store from '../../../store';
 import type { Message } from '../../../store';

@@ -7,7 +7,7 @@ import { Avatar } from '../../../kit/Avatar';
 import { BadgeRow } from '../../../kit/Badges';
 import { ServerTagMark } from '../../../kit/ServerTagMark';
 import { nameStyleAttributes } from '../../../kit/cosmeticLook';
-import { ContextMenu } from '../../menus/ContextMenu';
+import { ContextMenu } from '../../menus';
 import { видВложения } from '../../../shared/attachments';
 import { склонение } from '../../../shared/text';
 import type { WireMessage } from '../../../shared/wire/chat';
@@ -22,7 +22,7 @@ import type { ChannelChoice, Person } from './suggestions';
 import { WHOLE_SERVER, type Черновик } from './tokens';
 import { PreviewPicture } from '../attachments/PreviewPicture';
 import { useAuthor } from '../rows/useAuthor';
-import { topColour } from '../../members/roleColour';
+import { topColour } from '../../members';
 import { ResultFile, ResultGif, ResultSticker } from './ResultMedia';
 import './search.css';
 

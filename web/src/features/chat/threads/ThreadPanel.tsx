@@ -4,9 +4,9 @@ import { Bell, BellSlash, DotsThreeVertical, LockSimple, Users, X } from '@phosp
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useNarrow } from '../../../kit/narrow';
 import { ConfirmDialog } from '../../../kit/confirm';
-import { ContextMenu } from '../../menus/ContextMenu';
-import type { MenuItem } from '../../menus/menuItem';
-import { muteMenuItems } from '../../menus/muteMenuItems';
+import { ContextMenu } from '../../menus';
+import type { MenuItem } from '../../menus';
+import { muteMenuItems } from '../../menus';
 import { threadNameSchema } from '../../../shared/wire/chat';
 import { timeAgo } from '../../../shared/timeTexts';
 import { THREAD_LIMITS } from '../../../shared/limits';

@@ -7,7 +7,7 @@ import type { GuildRail, RailFolder } from '../../../shared/wire/guildRail';
 import * as store from '../../../store';
 import type { FolderEditorRequest } from './railMenus';
 import { railToast, saveRail } from './railSave';
-import '../navDialogs.css';
+import '../../../kit/navDialogs.css';
 
 export const FOLDER_GONE_TEXT = 'Папка уже удалена. Откройте список серверов заново.';
 export const MEMBERS_CHANGED_TEXT = 'Состав папки изменился. Выберите два доступных сервера заново.';

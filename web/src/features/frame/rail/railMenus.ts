@@ -1,10 +1,10 @@
 // The rail's menus: a folder's menu and the rail variant of a server's menu with its folder part.
-import type { ReportTarget } from '../../chat/reports/reportTexts';
+import type { ReportTarget } from '../../chat';
 import { ConfirmDialog } from '../../../kit/confirm';
 import { openServerCard } from '../../../kit/serverTagCard';
-import { ownPermissions } from '../../members/rank';
-import type { MenuItem } from '../../menus/menuItem';
-import { muteMenuItems } from '../../menus/muteMenuItems';
+import { ownPermissions } from '../../members';
+import type { MenuItem } from '../../menus';
+import { muteMenuItems } from '../../menus';
 import { можноВНастройкиСервера } from '../../../shared/settingsSections';
 import { useSession } from '../../../services/session/useSession';
 import type { GuildSummary } from '../../../shared/wire/guilds';

@@ -1,7 +1,7 @@
 // Shows the jump box while it is open; every rise of the store's counter opens it.
 import { useEffect, useRef } from 'react';
 import * as store from '../../../store';
-import { QuickSwitcher } from '../../../app/chunkTable';
+import { QuickSwitcher } from '../chunks';
 import { PanelGuard } from '../../../kit/PanelGuard';
 import { closeSwitcher, openSwitcher, useSwitcherOpen } from './switcherOpen';
 

@@ -1,0 +1,3 @@
+// What the other features use of the accounts feature.
+export { AccountPicker } from './AccountPicker';
+export { AccountCompactList } from './AccountSwitcher';

@@ -1,0 +1,3 @@
+// What the other features use of the channels feature.
+export { entryOf, managesChannels } from './entryRules';
+export { joinVoice } from './joinRoom';

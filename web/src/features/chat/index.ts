@@ -1,0 +1,5 @@
+// What the other features use of the chat feature.
+export type { ReportTarget } from './reports/reportTexts';
+export { memberLook } from './rows/useAuthor';
+export type { AuthorLook } from './rows/useAuthor';
+export { ReportModal } from './chunks';

@@ -1,0 +1,18 @@
+// The frame's lazy parts, shown by the names the application's chunk table registers.
+import type { ComponentProps } from 'react';
+import { chunkPart } from '../../kit/chunks';
+import type { NotBuilt } from '../../kit/NotBuilt';
+import type { GuildFolderEditor as GuildFolderEditorView } from './rail/GuildFolderEditor';
+import type { ShortcutsModal as ShortcutsModalView } from './shortcuts/ShortcutList';
+import type { QuickSwitcher as QuickSwitcherView } from './switcher/QuickSwitcher';
+
+type Stand = ComponentProps<typeof NotBuilt>;
+
+export const GuildFolderEditor = chunkPart<ComponentProps<typeof GuildFolderEditorView>>('папка-сервера', 'GuildFolderEditor');
+export const QuickSwitcher = chunkPart<ComponentProps<typeof QuickSwitcherView>>('быстрый-переход', 'QuickSwitcher');
+export const ShortcutsModal = chunkPart<ComponentProps<typeof ShortcutsModalView>>('сочетания', 'ShortcutsModal');
+export const CategoryPermsModal = chunkPart<Stand>('права-категории', 'CategoryPermsModal');
+export const InviteModal = chunkPart<Stand>('приглашение', 'InviteModal');
+export const ChannelSettingsModal = chunkPart<Stand>('настройки-канала', 'ChannelSettingsModal');
+export const GuildEventsModal = chunkPart<Stand>('события', 'GuildEventsModal');
+export const VoiceInvitePicker = chunkPart<Stand>('приглашение-в-голосовой', 'VoiceInvitePicker');

@@ -1,0 +1,15 @@
+// What the other features use of the frame feature.
+export { HISTORY_KEY, historyNumber } from './address';
+export { openChannelSettings } from './channelSettingsOpen';
+export { ConnectionIsland } from './ConnectionIsland';
+export { closeDrawers, setDrawer } from './drawerState';
+export { toggleGroupMembers, useGroupMembersColumn } from './groupMembersColumn';
+export { useGuildSettingsOpen } from './guildSettingsOpen';
+export { openCategorySettings, openInvite, toggleVoiceInvite, useGuildWindows } from './guildWindows';
+export { JumpPills, ROWS_IN_PLACE } from './JumpPills';
+export { toggleMembersColumn, useMembersColumn } from './membersColumn';
+export { открытьКанал } from './openPlace';
+export { usePendingJoinRequestsCount } from './pendingJoinRequests';
+export { hideMutedItem, leaveOrDelete } from './rail/railMenus';
+export { comboOfEvent, comboText, combosOf, sameCombo } from './shortcuts/combos';
+export { shortcutById } from './shortcuts/table';

@@ -1,0 +1,2 @@
+// What the other features use of the home feature.
+export { conversationName } from './conversationName';

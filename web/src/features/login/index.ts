@@ -1,0 +1,2 @@
+// What the other features use of the login feature.
+export { signInSaved } from './savedAccountSignIn';

@@ -1,0 +1,8 @@
+// What the other features use of the members feature.
+export { friendRequestText } from './friendRequestText';
+export { mayMoveBetweenRooms } from './moderationMenu';
+export { captureOpening } from './personGuard';
+export { personItems } from './personMenu';
+export { ownPermissions } from './rank';
+export { topColour } from './roleColour';
+export { voiceMemberMenu } from './voiceMemberMenu';
