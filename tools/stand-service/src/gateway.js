@@ -1,11 +1,12 @@
 // The stand-in's realtime gateway "/ws": it greets, answers pings, stores sent messages by nonce
 // (a re-sent nonce gets the stored message again, never a second one) and lets tests push frames,
 // refuse sends or drop connections. Authors edit and delete their own messages and close their own
-// polls; everybody who sees a poll votes in it. A frame of a channel goes only to those who can see it.
+// polls; everybody who sees a poll votes in it. A frame of a channel goes only to those who can see it,
+// and only they send or type in it.
 import { acceptWebSocket } from './websocket.js';
 import { parseCookies, parseTarget } from './http.js';
 import { readFrame } from './frames.js';
-import { canSee, findMessage as findStored } from './visibility.js';
+import { canSee, findMessage as findStored, hiddenFrom } from './visibility.js';
 import { inviteCardFor } from './inviteCards.js';
 import { stickerToSend } from './routes/expressions.js';
 import { castVote, closePoll, newPoll, pollClosed, pollFor, pollRefusal } from './polls.js';
@@ -83,8 +84,9 @@ export function createGateway(state) {
       message.kind = 'poll';
       message.poll = newPoll(d.poll);
     }
+    // Only a message of the same channel is quoted: its readers see the quote, nobody else.
     const quoted = d.replyTo ? findMessage(d.replyTo) : null;
-    if (quoted) message.replyTo = { id: quoted.id, authorId: quoted.authorId, authorName: quoted.authorName, content: quoted.content };
+    if (quoted?.channelId === d.channelId) message.replyTo = { id: quoted.id, authorId: quoted.authorId, authorName: quoted.authorName, content: quoted.content };
     if (d.mentions?.length > 0) message.mentions = [...new Set(d.mentions)];
     const invite = inviteCardFor(state, message.content);
     if (invite) message.invite = invite;
@@ -100,6 +102,7 @@ export function createGateway(state) {
   function onSend(client, d) {
     const mode = state.gateway.sendMode;
     if (mode === 'refuse') return refuse(client, d, state.gateway.refusal);
+    if (hiddenFrom(state, client.steamId64, d.channelId)) return refuse(client, d, { reason: 'no-access' });
     const sticker = d.stickerId ? stickerToSend(state, d.stickerId) : null;
     if (d.stickerId && !sticker) return refuse(client, d, { reason: 'sticker-gone' });
     if (sticker) d = { ...d, sticker };
@@ -180,6 +183,7 @@ export function createGateway(state) {
   }
 
   function onTyping(client, d) {
+    if (hiddenFrom(state, client.steamId64, d.channelId)) return;
     const account = state.accounts.get(client.steamId64);
     const others = viewers(d.channelId).filter((other) => other !== client);
     sendTo(others, { t: 'typing', d: { channelId: d.channelId, user: { id: client.steamId64, name: account?.name } } });

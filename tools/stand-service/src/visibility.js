@@ -3,8 +3,6 @@
 // channel the stand-in has no record of is seen by nobody; its author still gets their own echo.
 import { joinedThread, threadStoreOf } from './threadStore.js';
 
-const MANAGE_MESSAGES = 2 ** 14;
-
 export function guildOfChannel(state, channelId) {
   for (const guild of state.guilds.values()) {
     if (Array.isArray(guild.channels) && guild.channels.some((channel) => channel?.id === channelId)) return guild;
@@ -19,9 +17,10 @@ export function canSee(state, userId, channelId) {
   if (conversation) return conversation.has(userId);
   const store = threadStoreOf(state);
   const thread = store.threads.get(channelId);
-  if (!thread) return false;
-  if (joinedThread(store, thread, userId)) return true;
-  return thread.kind !== 'private' && thread.parentId !== channelId && canSee(state, userId, thread.parentId);
+  if (!thread || thread.parentId === channelId) return false;
+  // Joining a thread gives no way around its parent channel.
+  if (hiddenFrom(state, userId, thread.parentId)) return false;
+  return joinedThread(store, thread, userId) || (thread.kind !== 'private' && canSee(state, userId, thread.parentId));
 }
 
 /** A channel the stand-in knows (a server's, a conversation or a thread) that this person cannot see. */
@@ -43,15 +42,4 @@ export function findMessage(state, messageId) {
 export function seenMessage(state, userId, messageId) {
   const found = findMessage(state, messageId);
   return found && !hiddenFrom(state, userId, found.channelId) ? found : null;
-}
-
-/** The server's owner and admins, or whoever holds the manage-messages bit in the channel; in a conversation nobody. */
-export function managesMessages(state, userId, channelId) {
-  const thread = threadStoreOf(state).threads.get(channelId);
-  const guild = guildOfChannel(state, thread ? thread.parentId : channelId);
-  // A channel the stand-in has no record of carries no rights to check.
-  if (!guild) return !thread && !state.conversations.has(channelId);
-  if (guild.ownerId === userId || guild.admins?.has(userId)) return true;
-  const mask = guild.channelPerms?.[channelId] ?? 0;
-  return Math.floor(mask / MANAGE_MESSAGES) % 2 === 1;
 }

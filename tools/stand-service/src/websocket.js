@@ -9,6 +9,9 @@ const GUID = '258EAFA5-E914-47DA-95CA-C5AB0DC85B11';
 // writes (a message of the longest text with its attachments is some tens of KiB), far below what
 // would let one peer hold the process's memory.
 export const MESSAGE_MAX = 1 << 20;
+// The most frames one message may span, its fragments and the control frames between them: each
+// costs memory whatever its length, so a flood of empty fragments must end too.
+export const MESSAGE_FRAMES_MAX = 1024;
 // How long a closed socket waits for its peer to hang up before it is dropped.
 const LINGER_MS = 1000;
 
@@ -146,9 +149,9 @@ export function acceptWebSocket(req, socket, head, { protocol } = {}) {
       case OPCODE.continuation:
         break;
       default:
-        message = { binary: header.opcode === OPCODE.binary, parts: [], length: 0 };
+        message = { binary: header.opcode === OPCODE.binary, parts: [], length: 0, frames: 0 };
     }
-    message.parts.push(payload);
+    if (payload.length > 0) message.parts.push(payload);
     message.length += payload.length;
     if (!header.fin) return;
     const { binary, parts, length } = message;
@@ -171,6 +174,7 @@ export function acceptWebSocket(req, socket, head, { protocol } = {}) {
       if (fault) return ws.close(...fault);
       if (header.length > MESSAGE_MAX - (message?.length ?? 0)) return ws.close(1009, 'message too big');
       if (queue.length < header.size + header.length) return;
+      if (message && (message.frames += 1) >= MESSAGE_FRAMES_MAX) return ws.close(1009, 'too many fragments');
       queue.take(header.size);
       // The payload's bytes are read once, so they are unmasked where they lie.
       const payload = header.length > 0 ? queue.take(header.length) : Buffer.alloc(0);

@@ -6,6 +6,7 @@ import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startStandService } from '../src/server.js';
+import { DEFAULT_ACCOUNTS } from '../src/state.js';
 
 // A guard against a hang, not a speed goal: a loaded CI machine may take seconds over a 1 MiB frame.
 const WAIT_MS = 30000;
@@ -195,6 +196,45 @@ export async function startTestStand(options = {}) {
       await rm(dataDir, { recursive: true, force: true });
     },
   };
+}
+
+export const KIRA = { identifier: 'kira', password: 'пароль-киры', steamId64: '76561198000000003' };
+export const GUILD_CHANNEL = 'c-guild';
+
+/** A stand whose server g1 holds Alice (its owner) and Boris but not Kira, with all three signed in. */
+export async function standWithGuild() {
+  const kira = { steamId64: KIRA.steamId64, username: 'kira', email: 'kira@example.test', password: KIRA.password, name: 'Кира', verified: true };
+  const stand = await startTestStand({ accounts: [...DEFAULT_ACCOUNTS, kira] });
+  stand.state.guilds.set('g1', {
+    id: 'g1',
+    name: 'Курилка',
+    ownerId: ALICE.steamId64,
+    members: new Set([ALICE.steamId64, BORIS.steamId64]),
+    channels: [{ id: GUILD_CHANNEL, name: 'общий', type: 'text' }],
+  });
+  const cookies = { alice: await signIn(stand.origin, ALICE), boris: await signIn(stand.origin, BORIS), kira: await signIn(stand.origin, KIRA) };
+  return { stand, cookies };
+}
+
+/** A request of the session in `cookie`, with a JSON body when one is given. */
+export const callAs = (stand, cookie, method, path, body) =>
+  fetch(`${stand.origin}${path}`, {
+    method,
+    headers: { cookie, ...(body ? { 'content-type': 'application/json' } : {}) },
+    ...(body ? { body: JSON.stringify(body) } : {}),
+  });
+
+/** The same stand with a gateway link for each of the three and a direct conversation of Alice and Boris. */
+export async function linkedStandWithGuild() {
+  const { stand, cookies } = await standWithGuild();
+  const links = {};
+  for (const [name, cookie] of Object.entries(cookies)) links[name] = await signedInSocket(stand.origin, cookie);
+  const opened = await fetch(`${stand.origin}/api/dms`, {
+    method: 'POST',
+    headers: { cookie: cookies.alice, 'content-type': 'application/json' },
+    body: JSON.stringify({ steamId64: BORIS.steamId64 }),
+  });
+  return { stand, cookies, links, direct: (await opened.json()).id };
 }
 
 /** An open gateway link of the session in `cookie`. */

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { EventEmitter } from 'node:events';
 import { after, before, describe, test } from 'node:test';
-import { acceptWebSocket, MESSAGE_MAX } from '../src/websocket.js';
+import { acceptWebSocket, MESSAGE_FRAMES_MAX, MESSAGE_MAX } from '../src/websocket.js';
 import { ALICE, encodeFrame, openSocket, rawExchange, roundTrip, signIn, signedInSocket, startTestStand } from './client.js';
 
 describe('hostile input', () => {
@@ -54,6 +54,7 @@ describe('hostile input', () => {
 
   test('frames that break the protocol close the link with the code it names', async () => {
     const half = Buffer.alloc(MESSAGE_MAX / 2 + 1, 0x20);
+    const empties = (count, opcode = 0x0) => Array.from({ length: count }, () => encodeFrame(opcode, Buffer.alloc(0), { fin: opcode !== 0x0 }));
     const cases = [
       ['unmasked', encodeFrame(0x1, '{}', { mask: false }), 1002],
       ['reserved bit', encodeFrame(0x1, '{}', { reserved: 0x40 }), 1002],
@@ -67,6 +68,8 @@ describe('hostile input', () => {
       ['length above the cap', encodeFrame(0x1, Buffer.alloc(0), { declaredLength: MESSAGE_MAX + 1 }), 1009],
       ['length of 2^63', encodeFrame(0x1, Buffer.alloc(0), { declaredLength: 2 ** 63 }), 1009],
       ['fragments above the cap', Buffer.concat([encodeFrame(0x1, half, { fin: false }), encodeFrame(0x0, half)]), 1009],
+      ['empty fragments above the frame count', Buffer.concat([encodeFrame(0x1, '{', { fin: false }), ...empties(MESSAGE_FRAMES_MAX)]), 1009],
+      ['pings amid fragments above the frame count', Buffer.concat([encodeFrame(0x1, '{', { fin: false }), ...empties(MESSAGE_FRAMES_MAX, 0x9)]), 1009],
     ];
     for (const [name, bytes, code] of cases) {
       const ws = await signedInSocket(stand.origin, alice);
@@ -88,7 +91,7 @@ describe('hostile input', () => {
     assert.ok(kept <= 9 * MESSAGE_MAX, `the log holds ${kept} bytes`);
   });
 
-  test('a message of the cap, whole or in fragments, is read', async () => {
+  test('a message of the cap, whole or in fragments, and one of the most frames, is read', async () => {
     const ws = await signedInSocket(stand.origin, alice);
     const head = '{"t":"ping","d":{"at":7},"pad":"';
     const text = head + 'x'.repeat(MESSAGE_MAX - head.length - 2) + '"}';
@@ -104,6 +107,9 @@ describe('hostile input', () => {
       ]),
     );
     assert.deepEqual(await ws.next(), { t: 'pong', d: { at: 7 } });
+    const pieces = ['{"t":"ping","d":{"at":8}', ...Array(MESSAGE_FRAMES_MAX - 2).fill(''), '}'];
+    ws.write(Buffer.concat(pieces.map((piece, n) => encodeFrame(n === 0 ? 0x1 : 0x0, piece, { fin: n === pieces.length - 1 }))));
+    assert.deepEqual(await ws.next((frame) => frame.t === 'pong'), { t: 'pong', d: { at: 8 } });
   });
 });
 

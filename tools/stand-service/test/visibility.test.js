@@ -1,25 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { DEFAULT_ACCOUNTS } from '../src/state.js';
-import { ALICE, BORIS, roundTrip, signIn, signedInSocket, startTestStand } from './client.js';
-
-const KIRA = { identifier: 'kira', password: 'пароль-киры', steamId64: '76561198000000003' };
-const GUILD_CHANNEL = 'c-guild';
-
-/** A stand whose server g1 holds Alice (its owner) and Boris but not Kira, with all three signed in. */
-async function standWithGuild() {
-  const kira = { steamId64: KIRA.steamId64, username: 'kira', email: 'kira@example.test', password: KIRA.password, name: 'Кира', verified: true };
-  const stand = await startTestStand({ accounts: [...DEFAULT_ACCOUNTS, kira] });
-  stand.state.guilds.set('g1', {
-    id: 'g1',
-    name: 'Курилка',
-    ownerId: ALICE.steamId64,
-    members: new Set([ALICE.steamId64, BORIS.steamId64]),
-    channels: [{ id: GUILD_CHANNEL, name: 'общий', type: 'text' }],
-  });
-  const cookies = { alice: await signIn(stand.origin, ALICE), boris: await signIn(stand.origin, BORIS), kira: await signIn(stand.origin, KIRA) };
-  return { stand, cookies };
-}
+import { ALICE, BORIS, callAs, GUILD_CHANNEL, linkedStandWithGuild, roundTrip, signedInSocket, standWithGuild } from './client.js';
 
 describe('frames of a channel reach only those who can see it', () => {
   let stand;
@@ -27,15 +8,7 @@ describe('frames of a channel reach only those who can see it', () => {
   let links;
   let direct;
   before(async () => {
-    ({ stand, cookies } = await standWithGuild());
-    links = {};
-    for (const [name, cookie] of Object.entries(cookies)) links[name] = await signedInSocket(stand.origin, cookie);
-    const opened = await fetch(`${stand.origin}/api/dms`, {
-      method: 'POST',
-      headers: { cookie: cookies.alice, 'content-type': 'application/json' },
-      body: JSON.stringify({ steamId64: BORIS.steamId64 }),
-    });
-    direct = (await opened.json()).id;
+    ({ stand, cookies, links, direct } = await linkedStandWithGuild());
   });
   after(() => stand.close());
 
@@ -110,12 +83,7 @@ describe('reads and reactions of a channel are refused to those who cannot see i
   });
   after(() => stand.close());
 
-  const call = (who, method, path, body) =>
-    fetch(`${stand.origin}${path}`, {
-      method,
-      headers: { cookie: cookies[who], ...(body ? { 'content-type': 'application/json' } : {}) },
-      ...(body ? { body: JSON.stringify(body) } : {}),
-    });
+  const call = (who, method, path, body) => callAs(stand, cookies[who], method, path, body);
 
   test('history pages, pins and reactions answer 404 to a stranger and 200 to a member', async () => {
     const reads = [

@@ -5,6 +5,7 @@ import { signedInSession as signedIn } from './auth.js';
 import { dressedAll, feedStoreOf } from '../feedStore.js';
 import { seedChannel, SEED_MAX } from '../feedSeed.js';
 import { hiddenFrom, seenMessage } from '../visibility.js';
+import { mayPin } from '../permissions.js';
 
 const PINS_MAX = 50;
 const id = (text) => decodeURIComponent(text);
@@ -18,6 +19,7 @@ function pinChange(method) {
     if (!session) return;
     const found = seenMessage(state, session.steamId64, id(params[0]));
     if (!found) return send(res, 404, { error: 'message-gone' });
+    if (!mayPin(state, session.steamId64, found.channelId)) return send(res, 403, { error: 'missing-permission' });
     const pins = feedStoreOf(state).pins;
     const now = pinIdsOf(state, found.channelId).filter((pinned) => pinned !== found.message.id);
     if (method === 'PUT') {

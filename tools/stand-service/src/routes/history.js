@@ -45,9 +45,10 @@ const route = (method, pattern, handle) => ({ method, pattern, handle });
 export const historyPatterns = [
   messagesPage,
   route('GET', /^\/api\/me\/unread$/, ({ state, req, res, cookies }) => {
-    if (!signedIn(state, req, cookies, res)) return;
+    const session = signedIn(state, req, cookies, res);
+    if (!session) return;
     const reads = {};
-    for (const [channelId, list] of state.chat.channels) if (list.length > 0) reads[channelId] = list[list.length - 1].createdAt;
+    for (const [channelId, list] of state.chat.channels) if (list.length > 0 && !hiddenFrom(state, session.steamId64, channelId)) reads[channelId] = list[list.length - 1].createdAt;
     return send(res, 200, { reads, channelGuild: {}, mentionReads: {}, непрочитано: {} });
   }),
   route('GET', /^\/api\/me\/mutes$/, ({ state, req, res, cookies }) => {

@@ -2,7 +2,7 @@
 // and target; a second one is refused with 409 until staff handle the first.
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
-import { findMessage } from '../visibility.js';
+import { seenMessage } from '../visibility.js';
 
 const REASONS = new Set(['spam', 'harassment', 'hate', 'sexual', 'violence', 'illegal', 'other']);
 const DETAILS_MAX = 500;
@@ -42,7 +42,7 @@ const route = (pattern, handle) => ({
 
 export const reportPatterns = [
   route(/^\/api\/messages\/([^/]+)\/reports$/, ({ state, res, session, body, params }) => {
-    const message = findMessage(state, params[0])?.message;
+    const message = seenMessage(state, session.steamId64, params[0])?.message;
     if (!message) return send(res, 404, { error: 'not-found' });
     if (message.authorId === session.steamId64) return send(res, 400, { error: 'cannot report yourself' });
     return file(state, res, session, body, { type: 'message', id: message.id });

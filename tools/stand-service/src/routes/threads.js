@@ -3,7 +3,8 @@
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { joinedThread as joined, threadStoreOf as storeOf } from '../threadStore.js';
-import { findMessage, guildOfChannel, managesMessages, seenMessage } from '../visibility.js';
+import { canSee, guildOfChannel, hiddenFrom, seenMessage } from '../visibility.js';
+import { holds, managesMessages } from '../permissions.js';
 
 const PAGE_MAX = 100;
 const MEMBERS_PAGE = 100;
@@ -28,17 +29,10 @@ function cleanName(value) {
 }
 
 const archived = (thread) => thread.archived || Date.parse(thread.archiveAt) <= Date.now();
-const MANAGE_THREADS = 2 ** 44;
-
-/** The server's owner and admins manage every thread; others by the parent channel's permissions. */
-function managesThreads(state, userId, thread) {
-  const guild = guildOfChannel(state, thread.parentId);
-  if (!guild) return false;
-  if (guild.ownerId === userId || guild.admins?.has(userId)) return true;
-  const mask = guild.channelPerms?.[thread.parentId] ?? 0;
-  return Math.floor(mask / MANAGE_THREADS) % 2 === 1;
-}
-const visible = (store, thread, userId) => thread.kind !== 'private' || joined(store, thread, userId);
+const managesThreads = (state, userId, thread) => holds(state, userId, thread.id, 'MANAGE_THREADS') === true;
+const visible = (state, thread, userId) => canSee(state, userId, thread.id);
+// Outside servers (a channel the stand-in has no record of) no right is checked.
+const mayCreate = (state, userId, parentId, kind) => holds(state, userId, parentId, kind === 'private' ? 'CREATE_PRIVATE_THREADS' : 'CREATE_PUBLIC_THREADS') !== false;
 
 function addMember(store, thread, userId, addedBy) {
   const members = store.members.get(thread.id) ?? new Map();
@@ -102,7 +96,7 @@ function firstMessage(state, session, thread, text) {
 function threadFor(state, session, res, threadId) {
   const store = storeOf(state);
   const thread = store.threads.get(id(threadId));
-  if (thread && visible(store, thread, session.steamId64)) return thread;
+  if (thread && visible(state, thread, session.steamId64)) return thread;
   send(res, 404, { error: 'thread-not-found' });
   return null;
 }
@@ -119,11 +113,22 @@ const route = (method, pattern, handle) => ({
   },
 });
 
+/** Why the caller may not add or remove someone else, as the members panel offers it; else null. */
+function othersRefusal(state, userId, thread, method) {
+  if (managesThreads(state, userId, thread)) return null;
+  const store = storeOf(state);
+  if (method === 'DELETE') return thread.kind === 'private' && thread.ownerId === userId ? null : 'missing-permission';
+  if (!joined(store, thread, userId)) return 'missing-permission';
+  return thread.kind === 'private' && !thread.invitable ? 'thread-not-invitable' : null;
+}
+
 function membership(method) {
   return route(method, /^\/api\/threads\/([^/]+)\/members\/([^/]+)$/, ({ state, res, session, store, params }) => {
     const thread = threadFor(state, session, res, params[0]);
     if (!thread) return;
     const userId = params[1] === '@me' ? session.steamId64 : id(params[1]);
+    const refusal = userId === session.steamId64 ? null : othersRefusal(state, session.steamId64, thread, method);
+    if (refusal) return send(res, 403, { error: refusal });
     if (method === 'PUT') addMember(store, thread, userId, userId === session.steamId64 ? null : session.steamId64);
     else {
       store.members.get(thread.id)?.delete(userId);
@@ -167,44 +172,49 @@ function reactionChange(pattern, change, othersToo = () => false) {
 }
 
 export const threadPatterns = [
-  route('GET', /^\/api\/me\/threads$/, ({ res, session, store }) =>
-    send(res, 200, { threads: [...store.threads.values()].filter((thread) => joined(store, thread, session.steamId64)) }),
+  route('GET', /^\/api\/me\/threads$/, ({ state, res, session, store }) =>
+    send(res, 200, { threads: [...store.threads.values()].filter((thread) => joined(store, thread, session.steamId64) && visible(state, thread, session.steamId64)) }),
   ),
-  route('POST', /^\/api\/me\/threads\/states$/, ({ res, session, store, body }) => {
+  route('POST', /^\/api\/me\/threads\/states$/, ({ state, res, session, store, body }) => {
     const ids = Array.isArray(body.ids) ? body.ids.filter((item) => typeof item === 'string').slice(0, STATES_MAX) : [];
     const states = {};
     for (const threadId of ids) {
       const thread = store.threads.get(threadId);
-      states[threadId] = thread && visible(store, thread, session.steamId64) ? { thread, joined: joined(store, thread, session.steamId64) } : null;
+      states[threadId] = thread && visible(state, thread, session.steamId64) ? { thread, joined: joined(store, thread, session.steamId64) } : null;
     }
     return send(res, 200, { states });
   }),
-  route('GET', /^\/api\/channels\/([^/]+)\/threads$/, ({ res, session, store, params, url }) => {
+  route('GET', /^\/api\/channels\/([^/]+)\/threads$/, ({ state, res, session, store, params, url }) => {
     const parentId = id(params[0]);
+    if (hiddenFrom(state, session.steamId64, parentId)) return send(res, 404, { error: 'not-found' });
     const wantArchived = url.searchParams.get('state') === 'archived';
     const limit = Math.min(PAGE_MAX, Math.max(1, Number(url.searchParams.get('limit')) || 25));
     const before = url.searchParams.get('before');
     const all = [...store.threads.values()]
-      .filter((thread) => thread.parentId === parentId && archived(thread) === wantArchived && visible(store, thread, session.steamId64))
+      .filter((thread) => thread.parentId === parentId && archived(thread) === wantArchived && visible(state, thread, session.steamId64))
       .filter((thread) => !before || thread.id < before)
       .sort((a, b) => (a.id < b.id ? 1 : -1));
     const page = all.slice(0, limit);
     return send(res, 200, { threads: page, next: all.length > limit ? page[page.length - 1].id : null });
   }),
   route('POST', /^\/api\/channels\/([^/]+)\/threads$/, ({ state, res, session, store, params, body }) => {
+    const parentId = id(params[0]);
+    if (hiddenFrom(state, session.steamId64, parentId)) return send(res, 404, { error: 'thread-not-found' });
+    if (!mayCreate(state, session.steamId64, parentId, body.kind)) return send(res, 403, { error: 'thread-forbidden-create' });
     const name = cleanName(body.name);
     if (!name) return send(res, 400, { error: 'thread-name' });
     store.counter += 1;
     const threadId = `t${Date.now()}${String(store.counter).padStart(4, '0')}`;
-    const thread = newThread(state, session, id(params[0]), { ...body, name }, threadId, false);
+    const thread = newThread(state, session, parentId, { ...body, name }, threadId, false);
     const text = typeof body.message === 'string' ? body.message.trim() : '';
     const message = text ? firstMessage(state, session, thread, text) : undefined;
     push(state, { t: 'thread:create', d: { thread } }, thread.id);
     return send(res, 201, { thread, ...(message ? { message } : {}) });
   }),
   route('POST', /^\/api\/channels\/([^/]+)\/messages\/([^/]+)\/threads$/, ({ state, res, session, store, params, body }) => {
-    const found = findMessage(state, id(params[1]));
+    const found = seenMessage(state, session.steamId64, id(params[1]));
     if (!found || found.channelId !== id(params[0])) return send(res, 404, { error: 'thread-not-found' });
+    if (!mayCreate(state, session.steamId64, found.channelId, 'public')) return send(res, 403, { error: 'thread-forbidden-create' });
     if (store.threads.has(found.message.id)) return send(res, 409, { error: 'thread-exists', threadId: found.message.id });
     const name = body.name === undefined ? cleanName(found.message.content.slice(0, 40)) ?? 'Ветка' : cleanName(body.name);
     if (!name) return send(res, 400, { error: 'thread-name' });
@@ -220,6 +230,8 @@ export const threadPatterns = [
     const thread = threadFor(state, session, res, params[0]);
     if (!thread) return;
     const manager = managesThreads(state, session.steamId64, thread);
+    // The owner or a manager changes a thread; locking it, or reopening a locked one, needs a manager.
+    if (!manager && thread.ownerId !== session.steamId64) return send(res, 403, { error: 'missing-permission' });
     if (!manager && (typeof body.locked === 'boolean' || (thread.locked && body.archived === false))) return send(res, 403, { error: 'missing-permission' });
     if (body.name !== undefined) {
       const name = cleanName(body.name);
@@ -237,6 +249,7 @@ export const threadPatterns = [
   route('DELETE', /^\/api\/threads\/([^/]+)$/, ({ state, res, session, store, params }) => {
     const thread = threadFor(state, session, res, params[0]);
     if (!thread) return;
+    if (!managesThreads(state, session.steamId64, thread)) return send(res, 403, { error: 'missing-permission' });
     // Told while the thread still names who can see it.
     push(state, { t: 'thread:delete', d: { id: thread.id, parentId: thread.parentId } }, thread.id);
     store.threads.delete(thread.id);
