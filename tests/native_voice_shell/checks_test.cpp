@@ -99,6 +99,33 @@ TEST(RoomAddress, TheSettingNamesTheHostsAndTheCertificate) {
   EXPECT_FALSE(glue::media_room_setting(",", "").ca_file);
 }
 
+TEST(RoomAddress, AnEntryWithAPortTakesThatHostAndPortOnly) {
+  const auto hosts = glue::media_room_setting("LocalHost:7443, media1.quoval.ru:443", std::nullopt).hosts;
+  EXPECT_EQ(hosts, (std::vector<std::string>{"localhost:7443", "media1.quoval.ru"}));
+  struct Case {
+    std::string url;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"wss://localhost:7443/", true},
+      {"wss://LOCALHOST:7443/rtc", true},
+      {"wss://localhost/", false},
+      {"wss://localhost:443/", false},
+      {"wss://localhost:7444/", false},
+      {"wss://localhost:07443/", true},
+      {"wss://127.0.0.1:7443/", false},
+      {"wss://evil.example:7443/", false},
+      {"wss://localhost:7443.evil.example/", false},
+      {"wss://user@localhost:7443/", false},
+      {"wss://localhost:7443/?room=1", false},
+      {"ws://localhost:7443/", false},
+      {"wss://media1.quoval.ru/", true},
+      {"wss://media1.quoval.ru:443/", true},
+      {"wss://media1.quoval.ru:8443/", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(glue::room_address_allowed(c.url, hosts), c.allowed) << c.url;
+}
+
 TEST(TokenShape, ThreeNonEmptyPartsOfTheUrlSafeAlphabet) {
   struct Case {
     std::string token;

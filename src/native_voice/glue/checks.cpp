@@ -73,11 +73,12 @@ std::string closed_reason(std::string_view reason) {
 bool room_address_allowed(std::string_view url, const std::vector<std::string>& hosts) {
   if (url.size() > records::kMaxStartUrlBytes) return false;
   auto parsed = config::parse_url(url);
-  if (!parsed || parsed->scheme != "wss" || !parsed->host || parsed->port || !parsed->username.empty() ||
-      !parsed->password.empty() || parsed->query || parsed->fragment) {
+  if (!parsed || parsed->scheme != "wss" || !parsed->host || !parsed->username.empty() || !parsed->password.empty() ||
+      parsed->query || parsed->fragment) {
     return false;
   }
-  return config::is_ascii_host(*parsed) && std::ranges::find(hosts, *parsed->host) != hosts.end();
+  const auto entry = parsed->port ? *parsed->host + ":" + std::to_string(*parsed->port) : *parsed->host;
+  return config::is_ascii_host(*parsed) && std::ranges::find(hosts, entry) != hosts.end();
 }
 
 bool token_shaped(std::string_view token) {

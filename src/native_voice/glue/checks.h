@@ -41,7 +41,8 @@ std::expected<голос_натив::Running*, std::string> session_rule(гол�
 
 std::string closed_reason(std::string_view reason);
 
-// "wss", no user, password, query, fragment or port, and a host of `hosts`.
+// "wss", no user, password, query or fragment, and a host of `hosts`: an entry "host" takes the
+// default port only, an entry "host:port" that port only.
 bool room_address_allowed(std::string_view url, const std::vector<std::string>& hosts);
 // Three non-empty parts of letters, digits, "-", "_" and "=" separated by ".".
 bool token_shaped(std::string_view token);

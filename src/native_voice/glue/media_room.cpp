@@ -34,6 +34,8 @@ MediaRoomSetting media_room_setting(std::optional<std::string_view> hosts, std::
       while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
       std::string host(part);
       for (auto& c : host) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+      // wss's own port is the one a bare host names.
+      if (host.ends_with(":443")) host.resize(host.size() - 4);
       if (!host.empty()) setting.hosts.push_back(std::move(host));
       start = comma + 1;
     }

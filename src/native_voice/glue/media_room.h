@@ -1,8 +1,9 @@
 #pragma once
 // Which media rooms native voice may join: the service's five media hosts, or the hosts a
-// development or test run names (QUORIN_MEDIA_HOSTS=localhost) together with the certificate of
-// its local room (QUORIN_MEDIA_CA_FILE). One list serves the start's address check and the
-// capabilities' `sfu_hosts`.
+// development or test run names (QUORIN_MEDIA_HOSTS=localhost, or localhost:7443 for a room on
+// another port than wss's own) together with the certificate of its local room
+// (QUORIN_MEDIA_CA_FILE). One list serves the start's address check and the capabilities'
+// `sfu_hosts`.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,8 @@ struct MediaRoomSetting {
 
 std::vector<std::string> default_media_hosts();
 
-// The hosts of a comma-separated list, lower-cased, empty names dropped; the defaults when the
-// value is absent or names none.
+// The hosts of a comma-separated list, lower-cased, empty names dropped, ":443" taken off; the
+// defaults when the value is absent or names none.
 MediaRoomSetting media_room_setting(std::optional<std::string_view> hosts, std::optional<std::string_view> ca_file);
 MediaRoomSetting media_room_setting_from_environment();
 
