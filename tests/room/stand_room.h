@@ -1,6 +1,6 @@
 #pragma once
 // The local media room in a process of its own, for tests: started on demand, spoken to through
-// its admin interface, stopped at the end.
+// its admin interface with the token it printed, stopped at the end.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +52,7 @@ class StandRoom {
     boost::asio::connect(socket, resolver.resolve("127.0.0.1", std::to_string(int(info_["port"]))));
     http::request<http::string_body> request{body ? http::verb::post : http::verb::get, "/admin/" + action, 11};
     request.set(http::field::host, "127.0.0.1");
+    request.set("x-admin-token", info_["adminToken"].get<std::string>());
     if (body) request.body() = body->dump();
     request.prepare_payload();
     http::write(socket, request);

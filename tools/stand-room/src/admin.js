@@ -1,8 +1,18 @@
 // The loopback admin interface tests drive: state, server actions, faults, delays, virtual
-// participants and tokens. Served on the plain listener only.
+// participants and tokens. Served on the plain listener only, to requests that carry the admin
+// token in ADMIN_HEADER, and without the CORS headers: no page of another origin reads it.
+import { timingSafeEqual } from 'node:crypto';
 import * as lk from '@livekit/protocol';
 import { createParticipant } from './participant.js';
 import { BadRequest, readJson, reply } from './http.js';
+
+export const ADMIN_HEADER = 'x-admin-token';
+
+function sameToken(given, expected) {
+  const a = Buffer.from(String(given ?? ''));
+  const b = Buffer.from(expected);
+  return a.length === b.length && timingSafeEqual(a, b);
+}
 
 const sourceName = (n) => lk.TrackSource[n]?.toLowerCase() ?? 'unknown';
 
@@ -54,7 +64,10 @@ const millis = (v, what) => {
   return v;
 };
 
-export function createAdmin({ rooms, settings, auth, dropLink }) {
+// The admin interface's answers carry no CORS headers.
+const answer = (res, status, body) => reply(res, status, body, { cors: false });
+
+export function createAdmin({ rooms, settings, auth, dropLink, adminToken }) {
   const participant = (body) => {
     const room = rooms.find(text(body.room, 'room'));
     const p = room && [...room.participants.values()].find((x) => x.identity === text(body.identity, 'identity'));
@@ -138,14 +151,15 @@ export function createAdmin({ rooms, settings, auth, dropLink }) {
   };
 
   return async (req, res, path) => {
+    if (!sameToken(req.headers[ADMIN_HEADER], adminToken)) return answer(res, 403, 'admin token required');
     const action = actions[`${req.method} ${path}`];
-    if (!action) return reply(res, 404, 'no such admin action');
+    if (!action) return answer(res, 404, 'no such admin action');
     try {
       const body = req.method === 'POST' ? await readJson(req) : {};
-      return reply(res, 200, await action(body));
+      return answer(res, 200, await action(body));
     } catch (error) {
-      if (error instanceof BadRequest) return reply(res, 400, error.message);
-      return reply(res, 500, `admin action failed: ${error.message}`);
+      if (error instanceof BadRequest) return answer(res, 400, error.message);
+      return answer(res, 500, `admin action failed: ${error.message}`);
     }
   };
 }

@@ -8,10 +8,10 @@ export const CORS = {
   'access-control-max-age': '600',
 };
 
-export function reply(res, status, body, headers = {}) {
+export function reply(res, status, body, { cors = true } = {}) {
   const text = typeof body === 'string' ? body : JSON.stringify(body);
   const type = typeof body === 'string' ? 'text/plain; charset=utf-8' : 'application/json';
-  res.writeHead(status, { 'content-type': type, 'content-length': Buffer.byteLength(text), ...CORS, ...headers });
+  res.writeHead(status, { 'content-type': type, 'content-length': Buffer.byteLength(text), ...(cors ? CORS : {}) });
   res.end(text);
 }
 

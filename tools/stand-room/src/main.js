@@ -11,8 +11,8 @@ const room = await startStandRoom({
   departureMs: Number(arg('departure-ms') ?? 10000),
   log: (line) => console.error(line),
 });
-const { port, tlsPort, ws, wss, admin, caFile, apiKey, apiSecret } = room;
-console.log(JSON.stringify({ port, tlsPort, ws, wss, admin, caFile, apiKey, apiSecret }));
+const { port, tlsPort, ws, wss, admin, adminToken, caFile, apiKey, apiSecret } = room;
+console.log(JSON.stringify({ port, tlsPort, ws, wss, admin, adminToken, caFile, apiKey, apiSecret }));
 const stop = () => room.close().then(() => process.exit(0));
 process.on('SIGINT', stop);
 process.on('SIGTERM', stop);

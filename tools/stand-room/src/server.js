@@ -1,5 +1,7 @@
 // The local media room: signalling over ws and wss on 127.0.0.1, the validate and region
-// endpoints the browser SDK asks, and the admin interface for tests.
+// endpoints the browser SDK asks, and the admin interface for tests, which answers only requests
+// that carry its token.
+import { randomBytes } from 'node:crypto';
 import http from 'node:http';
 import https from 'node:https';
 import { rmSync } from 'node:fs';
@@ -16,13 +18,13 @@ import { acceptSignal } from './signal.js';
 const HOST = '127.0.0.1';
 const MAX_SIGNAL_MESSAGE = 1024 * 1024;
 
-export async function startStandRoom({ port = 0, tlsPort = 0, apiKey = 'stand-key', apiSecret = 'stand-secret-of-at-least-32-chars', departureMs = 10000, log = () => {} } = {}) {
+export async function startStandRoom({ port = 0, tlsPort = 0, apiKey = 'stand-key', apiSecret = 'stand-secret-of-at-least-32-chars', adminToken = randomBytes(24).toString('base64url'), departureMs = 10000, log = () => {} } = {}) {
   const settings = { faults: { stallForwarding: false, dropEveryNth: 0 }, delays: { signalMs: 0, joinMs: 0, forwardMs: 0 }, departureMs };
   const auth = createAuth(apiKey, apiSecret);
   const rooms = createRooms(settings);
   const links = new Map();
   const dropLink = (p) => links.get(p)?.terminate();
-  const admin = createAdmin({ rooms, settings, auth, dropLink });
+  const admin = createAdmin({ rooms, settings, auth, dropLink, adminToken });
   const wss = new WebSocketServer({ noServer: true, maxPayload: MAX_SIGNAL_MESSAGE });
   const certificate = makeTestCertificate();
 
@@ -30,11 +32,11 @@ export async function startStandRoom({ port = 0, tlsPort = 0, apiKey = 'stand-ke
   const requests = (withAdmin) => async (req, res) => {
     const url = new URL(req.url, 'http://room');
     const path = url.pathname.replace(/\/+$/, '') || '/';
+    if (withAdmin && path.startsWith('/admin/')) return admin(req, res, path);
     if (req.method === 'OPTIONS') {
       res.writeHead(204, CORS);
       return res.end();
     }
-    if (withAdmin && path.startsWith('/admin/')) return admin(req, res, path);
     if (req.method !== 'GET') return reply(res, 405, 'method not allowed');
     if (path === '/rtc/validate') {
       const checked = await auth.check(tokenOf(req, url));
@@ -99,6 +101,7 @@ export async function startStandRoom({ port = 0, tlsPort = 0, apiKey = 'stand-ke
     ws: origins.ws,
     wss: origins.wss,
     admin: `http://${HOST}:${boundPort}/admin`,
+    adminToken,
     caFile: certificate.caFile,
     apiKey,
     apiSecret,

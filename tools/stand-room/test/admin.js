@@ -1,6 +1,8 @@
-// Calls on the room's admin interface.
+// Calls on the room's admin interface, with the token it printed at start.
+export const adminFetch = (room, path, init = {}) => fetch(`${room.admin}/${path}`, { ...init, headers: { 'x-admin-token': room.adminToken, ...init.headers } });
+
 export async function admin(room, path, body) {
-  const res = await fetch(`${room.admin}/${path}`, body === undefined ? {} : { method: 'POST', body: JSON.stringify(body) });
+  const res = await adminFetch(room, path, body === undefined ? {} : { method: 'POST', body: JSON.stringify(body) });
   const text = await res.text();
   if (!res.ok) throw new Error(`${path}: ${res.status} ${text}`);
   return JSON.parse(text);

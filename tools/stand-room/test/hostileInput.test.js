@@ -5,7 +5,7 @@ import WebSocket from 'ws';
 import { AccessToken } from 'livekit-server-sdk';
 import * as lk from '@livekit/protocol';
 import { startStandRoom } from '../src/server.js';
-import { admin, tokenFor } from './admin.js';
+import { admin, adminFetch, tokenFor } from './admin.js';
 
 let room;
 before(async () => {
@@ -112,8 +112,26 @@ test('the admin interface refuses what it cannot read', async () => {
     ['nothing-here', '{}', 404],
   ];
   for (const [path, body, status] of cases) {
-    const res = await fetch(`${room.admin}/${path}`, { method: 'POST', body });
+    const res = await adminFetch(room, path, { method: 'POST', body });
     assert.equal(res.status, status, `${path} ${body}`);
   }
   assert.ok(Array.isArray((await admin(room, 'state')).rooms));
+});
+
+test('the admin interface answers only its token, and gives no page of another origin a way in', async () => {
+  const token = JSON.stringify({ identity: 'intruder', room: 'r' });
+  const cases = [
+    ['no token', {}, 403],
+    ['another token', { 'x-admin-token': 'guess' }, 403],
+    ['a token one character short', { 'x-admin-token': room.adminToken.slice(1) }, 403],
+    ['the room token header instead', { authorization: `Bearer ${room.adminToken}` }, 403],
+  ];
+  for (const [name, headers, status] of cases) {
+    const res = await fetch(`${room.admin}/token`, { method: 'POST', headers: { origin: 'http://elsewhere.example', ...headers }, body: token });
+    assert.deepEqual([res.status, res.headers.get('access-control-allow-origin')], [status, null], name);
+  }
+  const preflight = await fetch(`${room.admin}/token`, { method: 'OPTIONS', headers: { origin: 'http://elsewhere.example', 'access-control-request-headers': 'x-admin-token' } });
+  assert.equal(preflight.headers.get('access-control-allow-origin'), null);
+  const allowed = await adminFetch(room, 'state');
+  assert.deepEqual([allowed.status, allowed.headers.get('access-control-allow-origin')], [200, null]);
 });
