@@ -15,19 +15,22 @@ export QUORIN_SERVICE_ORIGIN=$origin
 export QUORIN_LOGIN_ORIGIN=$origin
 echo "Сервис-заглушка: $origin (вход: alice@example.test / пароль-алисы)"
 
-# The local media room for native voice, on wss's own port (the voice commands take no other), with
-# the setting naming its host and its certificate. Binding port 443 needs root; without it native
-# voice keeps the service's own media hosts.
+# The local media room for native voice, with the setting naming its host and its certificate: on
+# wss's own port as root, else on a free port that the setting names with the host.
 room_out=$(mktemp)
-node tools/stand-room/src/main.js --tls-port 443 > "$room_out" 2>/dev/null &
+if [ "$(id -u)" = 0 ]; then room_tls_port=443; else room_tls_port=0; fi
+node tools/stand-room/src/main.js --tls-port "$room_tls_port" > "$room_out" 2>/dev/null &
 room_pid=$!
 trap 'kill "$(cat "$STAND_PID_FILE")" "$room_pid" 2>/dev/null || true; rm -f "$room_out"' EXIT
 for _ in $(seq 100); do [ -s "$room_out" ] || ! kill -0 "$room_pid" 2>/dev/null && break; sleep 0.1; done
 if [ -s "$room_out" ]; then
-  export QUORIN_MEDIA_HOSTS=localhost
-  QUORIN_MEDIA_CA_FILE=$(node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1], "utf8").split("\n")[0]).caFile)' "$room_out")
+  room_field() { node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1], "utf8").split("\n")[0])[process.argv[2]])' "$room_out" "$1"; }
+  room_host=localhost
+  [ "$room_tls_port" = 443 ] || room_host=localhost:$(room_field tlsPort)
+  export QUORIN_MEDIA_HOSTS=$room_host
+  QUORIN_MEDIA_CA_FILE=$(room_field caFile)
   export QUORIN_MEDIA_CA_FILE
-  echo "Медиакомната-заглушка: wss://localhost"
+  echo "Медиакомната-заглушка: wss://$room_host"
 fi
 
 if [ -z "${DISPLAY:-}" ]; then
