@@ -30,9 +30,13 @@ export default defineConfig({
     },
   },
   test: {
-    environment: 'jsdom',
-    include: ['src/**/*.test.{ts,tsx}'],
     // The heaviest screens take seconds in jsdom when every core is busy; a timeout is for hangs.
     testTimeout: 20_000,
+    // Setting up jsdom costs more than most files' tests: pure logic runs in plain Node, and only
+    // the screens' tests (.tsx) and the files that say `@vitest-environment jsdom` get a DOM.
+    projects: [
+      { extends: true, test: { name: 'logic', include: ['src/**/*.test.ts'], environment: 'node' } },
+      { extends: true, test: { name: 'screens', include: ['src/**/*.test.tsx'], environment: 'jsdom' } },
+    ],
   },
 });

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
 import { GIF_SERVICE_DEFAULT, GIF_SERVICE_SETTING, gifServiceBase } from './gifService';
 

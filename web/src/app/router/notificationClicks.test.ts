@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { app } from '../../store/core/useApp';
 import { runSignOutCleanups } from '../../services/session/signOutCleanup';

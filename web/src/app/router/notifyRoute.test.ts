@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 // The store is loaded up front, as in the frame, so its on-demand import is at once.
 import { navigationGuard } from '../../store';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import type { Channel, GuildDetail } from '../../shared/wire/guilds';
 import { categoryDropIndex, channelLayout, dropIndex, type LayoutInput } from './channelLayout';

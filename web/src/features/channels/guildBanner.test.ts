@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { ME, rest, setupRestStub } from '../../store/core/restStubForTests';
 import { BANNERS_KEY, forgetHeaders, headerAgrees, loadHeader, retryWaitMs, storedBanners, withBannerPath, type GuildHeaderRecord } from './guildBanner';

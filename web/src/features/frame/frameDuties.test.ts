@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { GatewayConnection } from '../../services/gateway/connectGateway';
 import * as store from '../../store';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import { addressWriter, placeOfStore, stepOf } from './address';
 import { attentionCount, iconMark, tabTitle } from './tabBadge';

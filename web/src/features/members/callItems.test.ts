@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import { ME, setupFrameStore, stubVoice } from '../../store/core/mediaStubForTests';
 import { useApp } from '../../store/core/useApp';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import type { GuildDetail } from '../../shared/wire/guilds';
 import type { Member } from '../../shared/wire/people';

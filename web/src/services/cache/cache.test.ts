@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cachedRead, resetReadCache } from './readCache';
 import { friendRequestCursor, unseenFriendRequests } from './friendRequests';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { connectGateway, type GatewayConnection } from './connectGateway';
 import { subprotocolForToken, tokenFromSubprotocol, type ConnectionBoundReply, type GatewayFrame } from './frame';

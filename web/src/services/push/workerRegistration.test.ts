@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 let container: EventTarget & { getRegistration: () => Promise<unknown>; controller: unknown };

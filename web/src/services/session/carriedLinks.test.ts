@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { beforeEach, describe, expect, it } from 'vitest';
 import { initialTarget } from './initialTarget';
 import { forgetPendingInvite, inviteFromPath, readPendingInvite, rememberInvite } from './pendingInvite';

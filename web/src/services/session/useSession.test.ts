@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const ME = { steamId64: '76561198000000001', name: 'Алиса', avatar: null };

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import * as wire from './index';
 import { fatMessage, slimMessage, безПустогоВКадре } from './slim';

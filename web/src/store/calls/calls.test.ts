@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ConnectionBoundReply, GatewayFrame } from '../../services/gateway/frame';
 import { callInvitationLedger } from './callLedger';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../services/session/useSession';
 import { onEvent, onGatewayFrame } from '../session/frames';

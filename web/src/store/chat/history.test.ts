@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { GatewayFrame } from '../../services/gateway/frame';
 import { Feed } from './messageFeed';

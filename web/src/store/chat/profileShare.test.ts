@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../services/session/useSession';
 import { sessionCore } from '../../services/session/sessionCore';

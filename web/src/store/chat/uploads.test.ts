@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import { файлыПереноса, прочитатьПервыйБайт, броскомФайла, ФАЙЛ_НЕ_ЧИТАЕТСЯ } from '../../features/chat/pasteFiles';
 import { rest, setupRestStub } from '../core/restStubForTests';

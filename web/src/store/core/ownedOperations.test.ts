@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import type { RequestOutcome } from '../../services/api/apiClient';
 import { useSession } from '../../services/session/useSession';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useGifFavourites, isOwnGif } from './gifFavourites';
 import { rest, setupRestStub } from '../core/restStubForTests';

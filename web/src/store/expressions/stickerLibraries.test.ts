@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { rest, setupRestStub } from '../core/restStubForTests';
 import { deleteSticker, uploadStickerImage, editSticker, createSticker } from './stickerChanges';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetChannelCards, узнатьКанал } from './channelCards';
 import { rest, setupRestStub } from '../core/restStubForTests';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import { setMemberRole } from './guildActions';
 import { setupRestStub } from '../core/restStubForTests';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import { addMemberToGuild, cloneChannel, createGuild, updateChannel, снятьНабег } from './guildSetup';
 import { loadPinIds, setPinIds } from '../chat/pins';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import { useSession } from '../../services/session/useSession';
 import { createInvite, inviteToVoice, joinOfficial, проверитьКогоНельзя } from './invitations';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { inviteByLink, sendDirect, sendInviteLink, resetInviteLinks } from './inviteLinks';
 import { FakeLink } from '../core/fakeLinkForTests';

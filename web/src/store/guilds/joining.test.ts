@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import { enterGroupInvite, join, joinGroup } from './joining';
 import { rest, setupRestStub } from '../core/restStubForTests';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import { reorderDm, toggleCollapsed, moveInOrder, resetListOrders } from './listOrders';
 import { onEvent } from '../session/frames';

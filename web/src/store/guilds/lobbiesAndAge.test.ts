@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { закрытВозрастом, keepAgeAcceptances, задатьВозрастВезде } from '../chat/ageGate';
 import { принятьВозраст, уйтиОтВозрастного } from './ageGateChoices';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import { onEvent } from '../session/frames';
 import { ME, rest, setupRestStub } from '../core/restStubForTests';

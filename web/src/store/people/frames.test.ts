@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import { profileReadings, storeProfileReading } from '../../services/cache/profileReadings';
 import { useSession } from '../../services/session/useSession';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import { ensureFriends, loadAdminAttention, loadMoreIncoming, loadSupportUnread, числоВходящих } from './friendLists';
 import { holdAnswers, rest, setupRestStub } from '../core/restStubForTests';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
 import { markIncomingViewed, keepIncomingSeen, числоНовыхВходящих } from './incomingSeen';
 import { ME, setupRestStub } from '../core/restStubForTests';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import { loadBootstrap, ждатьСтарт, resetBootstrap } from './bootstrap';
 import { flushLocalWrites } from '../core/localWrites';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // Every registered frame type meets hostile and malformed bodies: no handler may throw or touch the
 // shared prototype, whatever a frame carries.
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';

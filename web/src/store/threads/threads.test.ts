@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../services/session/useSession';
 import { Feed } from '../chat/messageFeed';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import { updateGuildMeta } from '../guilds/memberActions';
 import { rest, setupRestStub } from '../core/restStubForTests';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { setBotsEnabled } from '../../../services/session/featureFlags';
 import { useSession } from '../../../services/session/useSession';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ATTACHMENT_SECURITY_REFUSAL } from '../../../services/refusals/refusalTexts';
 import * as store from '../../../store';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import { стилиИсходника, СТИЛЬ, СТИЛЬ_ВИДА } from '../../../store/chat';
 import { activeFormats } from './activeFormats';

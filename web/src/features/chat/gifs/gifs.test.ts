@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { FAILURE_TEXT, forgetGifs, gifPage } from './gifClient';
 import { gifLocale } from './gifLocale';

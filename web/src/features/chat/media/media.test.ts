@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import { bufferedFraction } from './buffered';
 import { displayTitle } from './MediaPlayer';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import type { RequestOutcome } from '../../../services/api/apiClient';
 import { messagePreview } from './ReportMessageModal';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import type { Message } from '../../../store';
 import { editableMessage, mayEdit } from '../composer/editing';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import { dispatchFrame } from '../../../store/core/frames';
 import { rest, setupRestStub } from '../../../store/core/restStubForTests';

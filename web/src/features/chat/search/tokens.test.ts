@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
 import { buildSearchRequest, refusalOf, type RunPlace } from './searchRequest';
 import { очиститьИсториюПоиска, историяПоиска, запомнитьПоиск } from './searchHistory';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { opusOgg } from '../../../shared/audio/soundFixtures';
 import { STILL_FINISHING, voiceToWav, voiceToWebm, watchVoiceBlob, type VoiceCache } from './voicePlayback';

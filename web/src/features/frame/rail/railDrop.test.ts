@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import type { GuildRail } from '../../../shared/wire/guildRail';
 import { railMoveByKey } from './railKeys';

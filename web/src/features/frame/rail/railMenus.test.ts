@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import { ME, setupRestStub } from '../../../store/core/restStubForTests';
 import { setApp } from '../../../store/core/useApp';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setupFrameStore } from '../../../store/core/mediaStubForTests';
 import { useApp } from '../../../store/core/useApp';
