@@ -451,7 +451,7 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
                 current: attachContext.isCurrent,
               })
             }
-            onЗакрыта={(byFinger) => {
+            onClosed={(byFinger) => {
               if (!byFinger) field.current?.focus();
             }}
           />

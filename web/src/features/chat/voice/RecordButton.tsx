@@ -28,10 +28,10 @@ export interface RecordButtonProps {
   звонокИдёт: boolean;
   onАктивна: (gesture: 'держу' | 'закреплено' | null) => void;
   onОтправить: (result: VoiceResult, owner: () => boolean) => void;
-  onЗакрыта?: (byFinger: boolean) => void;
+  onClosed?: (byFinger: boolean) => void;
 }
 
-export function RecordButton({ заперто, звонокИдёт, onАктивна, onОтправить, onЗакрыта }: RecordButtonProps) {
+export function RecordButton({ заперто, звонокИдёт, onАктивна, onОтправить, onClosed }: RecordButtonProps) {
   const [active, setActive] = useState<Active | null>(null);
   const [hint, setHint] = useState<string | null>(null);
   const hold = useRef<{ x0: number; y0: number; pointerId: number } | null>(null);
@@ -57,8 +57,8 @@ export function RecordButton({ заперто, звонокИдёт, onАкти�
   if (заперто && active) setActive(null);
 
   // Each session has its own audio context, closed when the session ends.
-  const контекстNow = active?.контекст ?? null;
-  useEffect(() => () => void контекстNow?.close().catch(() => undefined), [контекстNow]);
+  const currentContext = active?.контекст ?? null;
+  useEffect(() => () => void currentContext?.close().catch(() => undefined), [currentContext]);
 
   const begin = (жест: Gesture, палец: boolean) => {
     if (active || заперто) return false;
@@ -136,7 +136,7 @@ export function RecordButton({ заперто, звонокИдёт, onАкти�
         ...(raw ? { действие: { label: 'Сохранить запись', сделать: () => void saveRaw(raw) } } : {}),
       });
     }
-    onЗакрыта?.(byFinger);
+    onClosed?.(byFinger);
   };
 
   return (
