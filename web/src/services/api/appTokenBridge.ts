@@ -1,6 +1,7 @@
 // The session token of the desktop shell: held in memory here, persisted by the shell. Lifetime and
 // version identities let any earlier capture tell that the token changed under it.
-import { emit, listen, shellInternals, type ShellInternals } from '../bridge/nativeBridge';
+import { emit, shellInternals, type ShellInternals } from '../bridge/nativeBridge';
+import { askShell } from '../bridge/shellAnswer';
 import { isShellPage } from './serviceOrigins';
 
 export interface TokenTicket {
@@ -89,27 +90,6 @@ export async function renewAppToken(ticket: TokenTicket, fresh: string, check: (
 /** Asks the shell for the stored token once at start; silence within the wait means none. */
 export async function loadAppToken(waitMs = 3000): Promise<void> {
   if (!isShellPage() || !shellInternals()) return;
-  const loaded = await new Promise<string | null>((resolve) => {
-    let unlisten: (() => void) | null = null;
-    let settled = false;
-    const finish = (value: string | null) => {
-      if (settled) return;
-      settled = true;
-      clearTimeout(timer);
-      unlisten?.();
-      resolve(value);
-    };
-    const timer = setTimeout(() => finish(null), waitMs);
-    listen('app-token', (payload) => finish(typeof payload === 'string' && payload !== '' ? payload : null))
-      .then((off) => {
-        if (settled) {
-          off();
-          return;
-        }
-        unlisten = off;
-        return emit('app-token-get');
-      })
-      .catch(() => finish(null));
-  });
+  const loaded = await askShell<string | null>('app-token', { event: 'app-token-get' }, (payload) => (typeof payload === 'string' && payload !== '' ? payload : null), null, waitMs);
   setAppTokenInMemory(loaded);
 }
