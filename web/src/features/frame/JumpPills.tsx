@@ -7,6 +7,7 @@ import { reducedMotion } from '../../kit/motion';
 import { склонение } from '../../shared/text';
 import type { VoiceUser } from '../../store';
 import './jumpPills.css';
+import { watchScrolledList } from './watchScrolledList';
 
 type Kind = 'упоминания' | 'непрочитанные' | 'голос';
 type Where = 'above' | 'below';
@@ -74,30 +75,7 @@ export function JumpPills({ area, voice }: { area: RefObject<HTMLElement | null>
   useEffect(() => {
     const element = area.current;
     if (!element) return;
-    let frame = 0;
-    const recompute = () => {
-      if (frame !== 0) return;
-      frame = requestAnimationFrame(() => {
-        frame = 0;
-        setShown(sides(element, voice));
-      });
-    };
-    const mutations = new MutationObserver(recompute);
-    mutations.observe(element, { subtree: true, childList: true, attributes: true, attributeFilter: ['data-unread', 'data-mentioned'] });
-    const resize = new ResizeObserver(recompute);
-    resize.observe(element);
-    element.addEventListener('scroll', recompute, { passive: true });
-    window.addEventListener(ROWS_IN_PLACE, recompute);
-    window.addEventListener('resize', recompute);
-    recompute();
-    return () => {
-      mutations.disconnect();
-      resize.disconnect();
-      element.removeEventListener('scroll', recompute);
-      window.removeEventListener(ROWS_IN_PLACE, recompute);
-      window.removeEventListener('resize', recompute);
-      if (frame !== 0) cancelAnimationFrame(frame);
-    };
+    return watchScrolledList(element, ['data-unread', 'data-mentioned'], () => setShown(sides(element, voice)), [ROWS_IN_PLACE, 'resize']);
   }, [area, voice]);
 
   const pill = (side: Side | null, where: Where) => {

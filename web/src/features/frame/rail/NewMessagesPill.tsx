@@ -2,6 +2,7 @@
 // a click brings the nearest such entry to the middle.
 import { useEffect, useState, type RefObject } from 'react';
 import { reducedMotion } from '../../../kit/motion';
+import { watchScrolledList } from '../watchScrolledList';
 
 type Side = 'above' | 'below' | null;
 const UNREAD = '[data-unread="true"]';
@@ -26,26 +27,7 @@ export function NewMessagesPill({ scroller }: { scroller: RefObject<HTMLElement 
   useEffect(() => {
     const element = scroller.current;
     if (!element) return;
-    let frame = 0;
-    const recompute = () => {
-      if (frame !== 0) return;
-      frame = requestAnimationFrame(() => {
-        frame = 0;
-        setSide(hiddenSide(element).side);
-      });
-    };
-    const observer = new MutationObserver(recompute);
-    observer.observe(element, { subtree: true, attributes: true, attributeFilter: ['data-unread', 'hidden'], childList: true });
-    const resize = new ResizeObserver(recompute);
-    resize.observe(element);
-    element.addEventListener('scroll', recompute, { passive: true });
-    recompute();
-    return () => {
-      observer.disconnect();
-      resize.disconnect();
-      element.removeEventListener('scroll', recompute);
-      if (frame !== 0) cancelAnimationFrame(frame);
-    };
+    return watchScrolledList(element, ['data-unread', 'hidden'], () => setSide(hiddenSide(element).side));
   }, [scroller]);
   if (side === null) return null;
   const onClick = () => {
