@@ -1,19 +1,25 @@
 // The one voice store, reachable from the modules of its actions without importing the store's
-// own module (which imports them).
-import type { StoreApi } from 'zustand';
-import type { VoiceState } from './useVoice';
+// own module (which imports them). They read and write its fields only, so the cell knows nothing
+// of the actions.
+import type { VoiceFields } from './state';
 
-let store: StoreApi<VoiceState> | null = null;
+interface VoiceFieldStore {
+  getState(): VoiceFields;
+  setState(patch: Partial<VoiceFields>): void;
+  subscribe(listener: (state: VoiceFields, previous: VoiceFields) => void): () => void;
+}
 
-export function bindVoiceStore(next: StoreApi<VoiceState>): void {
+let store: VoiceFieldStore | null = null;
+
+export function bindVoiceStore(next: VoiceFieldStore): void {
   store = next;
 }
 
-const bound = (): StoreApi<VoiceState> => {
+const bound = (): VoiceFieldStore => {
   if (!store) throw new Error('voice store used before it was made');
   return store;
 };
 
-export const voice = (): VoiceState => bound().getState();
-export const setVoice = (patch: Partial<VoiceState>): void => bound().setState(patch);
-export const subscribeVoice = (listener: (state: VoiceState, previous: VoiceState) => void): (() => void) => bound().subscribe(listener);
+export const voice = (): VoiceFields => bound().getState();
+export const setVoice = (patch: Partial<VoiceFields>): void => bound().setState(patch);
+export const subscribeVoice = (listener: (state: VoiceFields, previous: VoiceFields) => void): (() => void) => bound().subscribe(listener);

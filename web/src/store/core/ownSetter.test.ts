@@ -1,0 +1,30 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { ownSetter, type OwnUpdate } from './ownSetter';
+import { initialAppState, useApp } from './useApp';
+import type { ChatState } from '../chat/slice';
+import type { ViewState } from '../view/slice';
+
+beforeEach(() => useApp.setState(initialAppState(), true));
+
+describe('a domain setter', () => {
+  it('writes the fields of its own slice', () => {
+    const setView = ownSetter<ViewState>();
+    setView({ supportUnread: 3 });
+    setView((state) => ({ supportVersion: state.supportVersion + 1, view: 'dm' }));
+    const state = useApp.getState();
+    expect([state.supportUnread, state.supportVersion, state.view]).toEqual([3, 1, 'dm']);
+  });
+
+  it("refuses another slice's fields at compile time", () => {
+    const chatPatch: Partial<ChatState> = { unread: {} };
+    const refused = [
+      // @ts-expect-error: `unread` belongs to the chat slice
+      { unread: {} } satisfies OwnUpdate<ViewState>,
+      // @ts-expect-error: a returned patch is held to the same fields
+      (() => ({ view: 'dm', unread: {} })) satisfies OwnUpdate<ViewState>,
+      // @ts-expect-error: so is a spread patch of another slice
+      { ...chatPatch, view: 'dm' } satisfies OwnUpdate<ViewState>,
+    ];
+    expect(refused).toHaveLength(3);
+  });
+});
