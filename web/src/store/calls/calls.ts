@@ -11,7 +11,8 @@ import { sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
 import { mediaSide } from './mediaLink';
 import { serviceToast } from '../view';
-import { app, setApp, type AppState } from '../core/useApp';
+import { app, type AppState } from '../core/useApp';
+import { setCalls } from './setCalls';
 import { onConnectionFrame, type FrameBody } from '../core/frames';
 
 const JOBS_MAX = 8;
@@ -72,7 +73,7 @@ export function acceptIncoming(): void {
   const call = app().incomingCall;
   if (!call) return;
   quiet(call);
-  setApp({ incomingCall: null });
+  setCalls({ incomingCall: null });
 }
 
 /** Declining an invitation answers on the connection that delivered it, never on a newer one. */
@@ -84,7 +85,7 @@ export function dismissIncoming(): void {
   const reply = call.reply as ConnectionBoundReply | undefined;
   if (invitation?.deliveryId) reply?.send({ t: 'call:invitation-receipt', d: { deliveryId: invitation.deliveryId, intent: 'declined' } });
   else if (typeof call.channelId === 'string') sendFrame({ t: 'call:decline', d: { channelId: call.channelId } });
-  setApp({ incomingCall: null });
+  setCalls({ incomingCall: null });
 }
 
 /** Rings a member of the user's DM call again: by the call's realm when it has one, else the older way. */
@@ -163,7 +164,7 @@ export function onOutgoing(d: unknown, reply?: ConnectionBoundReply): void {
     if (entry.моноДо > mono) ringing[person.id] = { до: entry.до, моноДо: entry.моноДо, ...(person.ordinal > 1 || frame.everAnswered ? { повтор: true } : {}) };
   }
   outgoing.set(frame.channelId, { actor, reply, frame, deadlines });
-  setApp((state) => ({ звоним: { ...state.звоним, [frame.channelId]: ringing } }));
+  setCalls((state) => ({ звоним: { ...state.звоним, [frame.channelId]: ringing } }));
   const owner = captureSessionOwner();
   voice.rememberDmContinuation(frame as unknown as FrameBody, actor, () => owner() && reply.current());
   sweepRinging();

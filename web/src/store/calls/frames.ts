@@ -6,12 +6,13 @@ import { onConnectionFrame, onFrame, type FrameHandler, type FrameBody } from '.
 import { проверитьБезопасно } from '../../shared/wireValidation';
 import { useSession } from '../../services/session/useSession';
 import { callInvitationLedger, type InvitationFrame } from './callLedger';
-import { selectDm } from '../chat';
+import { selectDm, showEphemeral } from '../chat';
 import { me } from '../core/currentUser';
 import { mediaSide } from './mediaLink';
 import { isBlocked, isIgnored, loadDms } from '../people';
-import { serviceToast } from '../view';
-import { app, setApp, type AppState } from '../core/useApp';
+import { serviceToast, запомнитьКонецЗвонка } from '../view';
+import { app, type AppState } from '../core/useApp';
+import { setCalls } from './setCalls';
 
 const str = (value: unknown): value is string => typeof value === 'string';
 const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -40,7 +41,7 @@ export function endIncomingCall(channelId: string, closeNotice = true): void {
   if (app().incomingCall?.channelId !== channelId) return;
   if (incomingTimer !== null) clearTimeout(incomingTimer);
   incomingTimer = null;
-  setApp({ incomingCall: null });
+  setCalls({ incomingCall: null });
   mediaSide().звуки?.ringStop();
   if (closeNotice) mediaSide().уведомления?.close(`call:${channelId}`);
 }
@@ -68,7 +69,7 @@ function announceIncoming(channelId: string, from: FrameBody): void {
 }
 
 function dropRinging(channelId: string): void {
-  setApp((state) => {
+  setCalls((state) => {
     if (!state.звоним[channelId]) return {};
     const звоним = { ...state.звоним };
     delete звоним[channelId];
@@ -82,7 +83,7 @@ export function sweepRinging(): void {
   sweepTimer = null;
   const now = performance.now();
   let next = Infinity;
-  setApp((state) => {
+  setCalls((state) => {
     let changed = false;
     const звоним: AppState['звоним'] = {};
     for (const [channelId, people] of Object.entries(state.звоним)) {
@@ -124,7 +125,7 @@ export function onInvitation(d: unknown, reply?: ConnectionBoundReply): void {
     const sameShown = shown && shown.invitationId === invitation.invitationId && shown.callId === invitation.callId && shown.deliveryId !== invitation.deliveryId;
     const otherConnection = (app().incomingCall?.reply as ConnectionBoundReply | undefined)?.lifetime !== reply.lifetime;
     if (sameShown && otherConnection && left > 0) {
-      setApp((state) => ({ incomingCall: { ...state.incomingCall, invitation, reply } }));
+      setCalls((state) => ({ incomingCall: { ...state.incomingCall, invitation, reply } }));
       expireIncomingIn(left, invitation.channelId, settle);
     }
     return;
@@ -139,7 +140,7 @@ export function onInvitation(d: unknown, reply?: ConnectionBoundReply): void {
   if (mediaSide().голос?.звонок().channelId === invitation.channelId) return;
   const previous = app().incomingCall;
   if (previous && str(previous.channelId)) endIncomingCall(previous.channelId);
-  setApp({ incomingCall: { channelId: invitation.channelId, from: invitation.from, invitation, reply } });
+  setCalls({ incomingCall: { channelId: invitation.channelId, from: invitation.from, invitation, reply } });
   if (!app().dms.some((dm) => dm.id === invitation.channelId)) void loadDms();
   expireIncomingIn(left, invitation.channelId, settle);
   announceIncoming(invitation.channelId, invitation.from);
@@ -163,7 +164,7 @@ function onRing(d: FrameBody): void {
   if (mediaSide().голос?.звонок().channelId === channelId) return;
   missed.delete(channelId);
   if (!app().dms.some((dm) => dm.id === channelId)) void loadDms();
-  setApp({ incomingCall: { channelId, callId: d.callId, ringAt, from } });
+  setCalls({ incomingCall: { channelId, callId: d.callId, ringAt, from } });
   expireIncomingIn(Math.min(RING_MS, ringAt + RING_MS - serverNow()), channelId);
   announceIncoming(channelId, from);
 }
@@ -195,7 +196,7 @@ const RING_FRAMES: Record<string, (d: FrameBody) => void> = {
   'call:ring-cancel': onRingCancel,
   'call:ring-ended': (d) => {
     if (!str(d.channelId) || !str(d.userId)) return;
-    setApp((state) => {
+    setCalls((state) => {
       const channel = { ...(state.звоним[d.channelId as string] ?? {}) };
       delete channel[d.userId as string];
       return { звоним: { ...state.звоним, [d.channelId as string]: channel } };
@@ -206,7 +207,7 @@ const RING_FRAMES: Record<string, (d: FrameBody) => void> = {
     const channelId = d.channelId;
     const all = d.всё === true;
     const ids = d.userIds.filter(str);
-    setApp((state) => {
+    setCalls((state) => {
       const channel = all ? {} : { ...(state.звоним[channelId] ?? {}) };
       for (const id of ids) channel[id] = { до: Date.now() + SENT_RING_MS, ...(all ? {} : { повтор: true }) };
       return { звоним: { ...state.звоним, [channelId]: channel } };
@@ -244,7 +245,7 @@ const RING_FRAMES: Record<string, (d: FrameBody) => void> = {
     const voice = mediaSide().голос;
     const call = voice?.звонок();
     if (voice && call?.connected && call.channelId === channelId) voice.leave({ by: 'declined' });
-    setApp((state) => ({ ephemeral: { ...state.ephemeral, [channelId]: { text: 'Звонок отклонён.', at: Date.now() } } }));
+    showEphemeral(channelId, 'Звонок отклонён.');
   },
 };
 
@@ -266,13 +267,11 @@ const CALL_FRAMES: Record<string, FrameHandler> = {
   'call:drop': (d) => {
     const voice = mediaSide().голос;
     if (!str(d.channelId) || !voice?.звонок().connected || !voice.voiceKickApplies(d.channelId, d.session)) return;
-    if (d.dm !== true) setApp({ причинаКонцаЗвонка: 'одни' });
+    if (d.dm !== true) запомнитьКонецЗвонка('одни');
     voice.leave({ by: 'alone' });
     if (d.dm !== true) return;
     const minutes = typeof d.minutes === 'number' ? d.minutes : 3;
-    setApp((state) => ({
-      ephemeral: { ...state.ephemeral, [d.channelId as string]: { text: `Вы оставались в звонке одни больше ${minutes} минут, поэтому мы его завершили.`, at: Date.now() } },
-    }));
+    showEphemeral(d.channelId, `Вы оставались в звонке одни больше ${minutes} минут, поэтому мы его завершили.`);
   },
 };
 for (const [type, handler] of Object.entries(CALL_FRAMES)) onFrame(type, handler);

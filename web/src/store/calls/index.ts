@@ -3,6 +3,8 @@ export { resetCalls } from './reset';
 // Loading the domain registers its gateway frames.
 import './calls';
 import './frames';
+// and follows people's changes in its rosters.
+import './rosterChanges';
 import './voiceFrames';
 export { acceptIncoming, dismissIncoming, позвонитьЕщё } from './calls';
 export { leaveGuildCall } from './frames';
@@ -12,3 +14,4 @@ export { markDeletedChannels } from './voiceFrames';
 export { toVoiceUser } from './voiceUser';
 export { useSoundBubbles, показатьПузырь, убратьПузыри, type SoundBubble } from './soundBubbles';
 export { soundAnnouncements } from './soundAnnouncements';
+export { forgetVoiceCuts } from './voiceCuts';

@@ -1,5 +1,5 @@
 // Sign-out: the calls' fields go back to their initial values and their modules forget the session.
-import { setApp } from '../core/useApp';
+import { setCalls } from './setCalls';
 import { resetCallRequests } from './calls';
 import { resetCallFrames } from './frames';
 import { initialCallsState } from './slice';
@@ -11,5 +11,5 @@ export function resetCalls(): void {
   resetCallFrames();
   resetVoiceFrames();
   убратьПузыри();
-  setApp(initialCallsState());
+  setCalls(initialCallsState());
 }

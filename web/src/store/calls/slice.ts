@@ -1,4 +1,5 @@
-// Voice rooms and calls: rosters, the ringing and incoming calls, and the voice channel's text chat.
+// Voice rooms and calls: rosters and room names, the ringing and incoming calls, and the voice
+// channel's text chat.
 import type { VoiceUser } from '../core/types';
 
 export interface CallsState {
@@ -11,10 +12,10 @@ export interface CallsState {
   incomingCall: Record<string, unknown> | null;
   звоним: Record<string, Record<string, { до: number; моноДо?: number; повтор?: boolean }>>;
   voiceInvite: Record<string, unknown> | null;
-  причинаКонцаЗвонка: string | null;
   чатГолосового: string | null;
   voiceChatShownNonce: number;
   чатГолосовогоНаЭкране: boolean;
+  voiceNames: Record<string, string>;
 }
 
 export const initialCallsState = (): CallsState => ({
@@ -27,8 +28,8 @@ export const initialCallsState = (): CallsState => ({
   incomingCall: null,
   звоним: {},
   voiceInvite: null,
-  причинаКонцаЗвонка: null,
   чатГолосового: null,
   voiceChatShownNonce: 0,
   чатГолосовогоНаЭкране: false,
+  voiceNames: {},
 });

@@ -1,9 +1,10 @@
 // The text chat of a voice channel: opened beside the room, held like an open channel, and read while
 // it is on screen.
-import { закрытВозрастом, подтянутьЛенту, trimHeld, markRead, attachReserve, reportViewing } from '../chat';
+import { закрытВозрастом, подтянутьЛенту, dropUnheldFeeds, placeUnreadLine, markRead, attachReserve, reportViewing } from '../chat';
 import { открытьПрихожую, openCallOverlay } from '../view';
 import { mediaSide } from './mediaLink';
-import { app, setApp } from '../core/useApp';
+import { app, inOneWrite } from '../core/useApp';
+import { setCalls } from './setCalls';
 
 function voiceGuildOf(channelId: string): string | null {
   const guild = app().guild;
@@ -15,12 +16,12 @@ export function открытьЧатГолосового(channelId: string): voi
   const state = app();
   const ageClosed = закрытВозрастом(state, channelId);
   const unreadLine = state.lastRead[channelId] ?? (state.unread[channelId] ? '1970-01-01T00:00:00.000Z' : null);
-  setApp((current) => ({
-    чатГолосового: channelId,
-    ...(ageClosed ? {} : { readMarks: { ...current.readMarks, [channelId]: unreadLine } }),
-  }));
+  inOneWrite(() => {
+    setCalls({ чатГолосового: channelId });
+    if (!ageClosed) placeUnreadLine(channelId, unreadLine);
+  });
   if (state.чатГолосового !== null && state.чатГолосового !== channelId) attachReserve(channelId);
-  setApp((current) => trimHeld(current));
+  dropUnheldFeeds();
   reportViewing();
   if (!ageClosed) void подтянутьЛенту(channelId);
 }
@@ -32,17 +33,17 @@ export function показатьЧатГолосового(channelId: string): v
   открытьПрихожую(guildId, channelId);
   const call = mediaSide().голос?.звонок();
   if (call?.connected && call.channelId === channelId) openCallOverlay();
-  else setApp((state) => ({ voiceChatShownNonce: state.voiceChatShownNonce + 1 }));
+  else setCalls((state) => ({ voiceChatShownNonce: state.voiceChatShownNonce + 1 }));
   открытьЧатГолосового(channelId);
 }
 
 export function закрытьЧатГолосового(): void {
-  setApp({ чатГолосового: null, чатГолосовогоНаЭкране: false });
+  setCalls({ чатГолосового: null, чатГолосовогоНаЭкране: false });
   reportViewing();
 }
 
 export function отметитьЧатГолосовогоНаЭкране(shown: boolean): void {
-  setApp({ чатГолосовогоНаЭкране: shown });
+  setCalls({ чатГолосовогоНаЭкране: shown });
   const channelId = app().чатГолосового;
   if (shown && channelId && !закрытВозрастом(app(), channelId)) markRead(channelId);
   reportViewing();

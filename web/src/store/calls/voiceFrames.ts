@@ -10,11 +10,14 @@ import { sessionGeneration } from '../../services/session/signOutCleanup';
 import { captureSessionOwner, useSession } from '../../services/session/useSession';
 import { forgetChannelRings, endIncomingCall } from './frames';
 import { me } from '../core/currentUser';
-import { причинаПрихожейИз, serviceToast } from '../view';
+import { причинаПрихожейИз, serviceToast, запомнитьКонецЗвонка } from '../view';
 import { toVoiceUser } from './voiceUser';
 import { mediaSide, type ShareViewers, type CallEnd } from './mediaLink';
 import type { VoiceUser } from '../core/types';
-import { app, setApp, type AppState } from '../core/useApp';
+import { app, inOneWrite } from '../core/useApp';
+import { learnChannelGuilds } from '../chat';
+import { setCalls } from './setCalls';
+import type { CallsState } from './slice';
 import { ownEntry } from '../core/keyed';
 
 const str = (value: unknown): value is string => typeof value === 'string';
@@ -127,8 +130,8 @@ function onVoiceState(d: FrameBody): void {
   } else if (Array.isArray(d.users)) roster = rosterOf(d.users, old);
   else return;
   const present = new Set(roster.map((user) => user.id));
-  setApp((current) => {
-    const update: Partial<AppState> = { voiceStates: { ...current.voiceStates, [channelId]: roster } };
+  setCalls((current) => {
+    const update: Partial<CallsState> = { voiceStates: { ...current.voiceStates, [channelId]: roster } };
     const before = ownEntry(current.voiceStarts, channelId);
     const start = startsFrom(before, d.age);
     if (start !== before) update.voiceStarts = { ...current.voiceStarts, [channelId]: start as number };
@@ -163,32 +166,34 @@ function onVoiceActivity(d: FrameBody): void {
     const notRinging = Array.isArray(d.ringing) && !d.ringing.includes(shown.channelId);
     if (!Array.isArray(room) || room.length === 0 || inIt || notRinging) endIncomingCall(shown.channelId);
   }
-  setApp((state) => {
-    const channelGuild = { ...state.channelGuild, ...frameGuilds };
-    const voiceStates = { ...state.voiceStates };
-    const voiceStarts = { ...state.voiceStarts };
-    for (const [channelId, users] of Object.entries(states)) {
-      if (Object.hasOwn(state.voiceStateCuts, channelId) || !Array.isArray(users)) continue;
-      voiceStates[channelId] = rosterOf(users, ownEntry(state.voiceStates, channelId));
-      const start = startsFrom(ownEntry(voiceStarts, channelId), obj(d.ages) ? ownEntry(d.ages, channelId) : undefined);
-      if (start !== undefined) voiceStarts[channelId] = start;
-    }
-    const guilds = new Set(Object.values(frameGuilds));
-    const isDmRoom = (channelId: string) => state.dms.some((dm) => dm.id === channelId) || !(channelId in channelGuild);
-    for (const channelId of Object.keys(voiceStates)) {
-      if (Object.hasOwn(states, channelId) || Object.hasOwn(state.voiceStateCuts, channelId)) continue;
-      if (dmSnapshot ? isDmRoom(channelId) : guilds.has(channelGuild[channelId])) {
-        delete voiceStates[channelId];
-        delete voiceStarts[channelId];
+  inOneWrite(() => {
+    learnChannelGuilds(frameGuilds);
+    setCalls((state) => {
+      const channelGuild = state.channelGuild;
+      const voiceStates = { ...state.voiceStates };
+      const voiceStarts = { ...state.voiceStarts };
+      for (const [channelId, users] of Object.entries(states)) {
+        if (Object.hasOwn(state.voiceStateCuts, channelId) || !Array.isArray(users)) continue;
+        voiceStates[channelId] = rosterOf(users, ownEntry(state.voiceStates, channelId));
+        const start = startsFrom(ownEntry(voiceStarts, channelId), obj(d.ages) ? ownEntry(d.ages, channelId) : undefined);
+        if (start !== undefined) voiceStarts[channelId] = start;
       }
-    }
-    return {
-      voiceStates,
-      voiceStarts,
-      channelGuild,
-      voiceNames: { ...state.voiceNames, ...names },
-      voiceRosterVersion: state.voiceRosterVersion + 1,
-    };
+      const guilds = new Set(Object.values(frameGuilds));
+      const isDmRoom = (channelId: string) => state.dms.some((dm) => dm.id === channelId) || !(channelId in channelGuild);
+      for (const channelId of Object.keys(voiceStates)) {
+        if (Object.hasOwn(states, channelId) || Object.hasOwn(state.voiceStateCuts, channelId)) continue;
+        if (dmSnapshot ? isDmRoom(channelId) : guilds.has(channelGuild[channelId])) {
+          delete voiceStates[channelId];
+          delete voiceStarts[channelId];
+        }
+      }
+      return {
+        voiceStates,
+        voiceStarts,
+        voiceNames: { ...state.voiceNames, ...names },
+        voiceRosterVersion: state.voiceRosterVersion + 1,
+      };
+    });
   });
 }
 
@@ -275,7 +280,7 @@ function onKicked(d: FrameBody): void {
   const voice = mediaSide().голос;
   if (!voice || !str(frame.channelId) || !voice.voiceKickApplies(frame.channelId, frame.session)) return;
   const reason = str(frame.reason) ? frame.reason : '';
-  setApp({ причинаКонцаЗвонка: причинаПрихожейИз(reason) });
+  запомнитьКонецЗвонка(причинаПрихожейИз(reason));
   voice.leave({ by: KICK_ACTORS[reason] ?? 'kick' });
   if (SILENT_KICKS.has(reason) || (reason === 'closed' && deletedChannels.has(frame.channelId))) return;
   const name = str(frame.channelName) && frame.channelName !== '' ? frame.channelName : null;
@@ -329,7 +334,7 @@ const SOURCES = {
 
 function replaceRoster(channelId: string, users: unknown): void {
   if (!Array.isArray(users) || channelId in app().voiceStateCuts) return;
-  setApp((state) => ({
+  setCalls((state) => ({
     voiceStates: { ...state.voiceStates, [channelId]: rosterOf(users, ownEntry(state.voiceStates, channelId)) },
     liveMediaVersion: state.liveMediaVersion + 1,
   }));
@@ -394,7 +399,7 @@ const VOICE_FRAMES: Record<string, FrameHandler> = {
   'voice:invite': (d) => {
     const frame = безПустогоВКадре('voice:invite', d);
     if (!obj(frame.from) || app().ignored.some((person) => person.steamId64 === (frame.from as FrameBody).id)) return;
-    setApp({ voiceInvite: frame });
+    setCalls({ voiceInvite: frame });
     if (!dnd()) mediaSide().звуки?.message(false);
   },
   'voice:move': onMove,

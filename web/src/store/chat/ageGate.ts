@@ -1,7 +1,8 @@
 // The age gate of channels marked for adults: accepted one by one (the last 500 saved) or, on this
 // device, everywhere.
 import { readLocal, writeLocal } from '../core/localWrites';
-import { setApp, useApp, type AppState } from '../core/useApp';
+import { useApp, type AppState } from '../core/useApp';
+import { setChat } from './setChat';
 
 const OK_KEY = 'quoval_age_ok';
 const ALL_KEY = 'quoval_age_all';
@@ -23,17 +24,17 @@ export function закрытВозрастом(state: AppState, channelId: strin
 export function acceptAge(channelId: string): boolean {
   if (!validId(channelId)) return false;
   order = [...order.filter((id) => id !== channelId), channelId].slice(-KEEP);
-  setApp({ возрастПринят: Object.fromEntries(order.map((id) => [id, true as const])) });
+  setChat({ возрастПринят: Object.fromEntries(order.map((id) => [id, true as const])) });
   return true;
 }
 
-export const задатьВозрастВезде = (on: boolean): void => setApp({ возрастВезде: on });
+export const задатьВозрастВезде = (on: boolean): void => setChat({ возрастВезде: on });
 
 /** At the start of a session: the saved acceptances come back, and every later change is saved. */
 export function keepAgeAcceptances(): () => void {
   const stored = readLocal<unknown>(OK_KEY, []);
   order = [...new Set(Array.isArray(stored) ? stored.filter(validId) : [])].slice(-KEEP);
-  setApp({ возрастПринят: Object.fromEntries(order.map((id) => [id, true as const])), возрастВезде: readLocal<unknown>(ALL_KEY, false) === true });
+  setChat({ возрастПринят: Object.fromEntries(order.map((id) => [id, true as const])), возрастВезде: readLocal<unknown>(ALL_KEY, false) === true });
   return useApp.subscribe((state, previous) => {
     if (state.возрастПринят !== previous.возрастПринят) writeLocal(OK_KEY, order);
     if (state.возрастВезде !== previous.возрастВезде) writeLocal(ALL_KEY, state.возрастВезде);

@@ -5,7 +5,7 @@ import { me } from '../core/currentUser';
 import { app, setApp, type AppState } from '../core/useApp';
 import { закрытВозрастом } from './ageGate';
 import { закрытьПрихожую, navigationGuard, closePopovers } from '../view';
-import { trimHeld, подтянутьЛенту, rememberOpened } from './history';
+import { dropUnheldFeeds, подтянутьЛенту, rememberOpened } from './history';
 import { attachReserve, reserveOf } from './historyWindow';
 import { notificationLevel } from './notifyLevels';
 import { markRead } from './readState';
@@ -54,7 +54,7 @@ export function selectChannel(channelId: string, options: { освежение?:
     reportViewing();
   }
   if (user && channelId !== state.currentChannelId) attachReserve(channelId);
-  setApp((current) => trimHeld(current));
+  dropUnheldFeeds();
   if (ageClosed) return;
   const now = app();
   if (!options.освежение && now.messages[channelId] && !now.оторвано[channelId]) {

@@ -3,7 +3,8 @@
 import { newUuid } from '../../shared/uuid';
 import { readLocal, writeLocal } from '../core/localWrites';
 import { orderBy } from '../../shared/orderBy';
-import { app, setApp } from '../core/useApp';
+import { app } from '../core/useApp';
+import { setChat } from './setChat';
 
 const DRAFTS_KEY = 'quoval_drafts';
 const MOST_CHANNELS = 50;
@@ -23,7 +24,7 @@ export function setDraft(channelId: string, value: string | ((previous: string) 
   delete drafts[channelId];
   if (next !== '') drafts[channelId] = next;
   const kept = newest(drafts, MOST_CHANNELS);
-  setApp({ drafts: kept });
+  setChat({ drafts: kept });
   writeLocal(DRAFTS_KEY, kept);
 }
 
@@ -32,11 +33,11 @@ export function restoreDrafts(): void {
   const saved = readLocal<unknown>(DRAFTS_KEY, null);
   if (!saved || typeof saved !== 'object' || Array.isArray(saved)) return;
   const drafts = Object.fromEntries(Object.entries(saved).filter(([, text]) => typeof text === 'string' && text !== '')) as Record<string, string>;
-  setApp({ drafts: newest(drafts, MOST_CHANNELS) });
+  setChat({ drafts: newest(drafts, MOST_CHANNELS) });
 }
 
 export function setStaged(channelId: string, list: readonly Record<string, unknown>[]): void {
-  setApp((state) => {
+  setChat((state) => {
     const staged = { ...state.staged };
     delete staged[channelId];
     if (list.length > 0) {
@@ -52,8 +53,13 @@ export function setStaged(channelId: string, list: readonly Record<string, unkno
   });
 }
 
+/** A note of the client shown in the channel in place of a message. */
+export function showEphemeral(channelId: string, text: string): void {
+  setChat((state) => ({ ephemeral: { ...state.ephemeral, [channelId]: { text, at: Date.now() } } }));
+}
+
 export function dismissEphemeral(channelId: string): void {
-  setApp((state) => {
+  setChat((state) => {
     if (!(channelId in state.ephemeral)) return {};
     const ephemeral = { ...state.ephemeral };
     delete ephemeral[channelId];
@@ -65,7 +71,7 @@ export function dismissEphemeral(channelId: string): void {
 export function armSlowmode(channelId: string, seconds: number): void {
   if (!Number.isFinite(seconds) || seconds <= 0) return;
   const until = Date.now() + seconds * 1000;
-  setApp((state) => ((state.slowUntil[channelId] ?? 0) >= until ? {} : { slowUntil: { ...state.slowUntil, [channelId]: until } }));
+  setChat((state) => ((state.slowUntil[channelId] ?? 0) >= until ? {} : { slowUntil: { ...state.slowUntil, [channelId]: until } }));
 }
 
 export const orderGuilds = <T extends { id: string }>(guilds: readonly T[], order: readonly string[]): T[] => orderBy(guilds, order);

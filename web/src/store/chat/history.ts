@@ -16,6 +16,7 @@ import { resetMutes } from './mutes';
 import { Feed } from './messageFeed';
 import type { Message } from '../core/types';
 import { app, setApp, type AppState } from '../core/useApp';
+import type { ChatState } from './slice';
 
 /** What the outbox keeps of a channel beyond its feed; the outbox registers itself when it loads. */
 export interface OutboxRows {
@@ -89,10 +90,13 @@ export function forgetChannelFeeds(channelId: string): void {
 }
 
 /** Only held channels keep a feed; the others' feeds, typing lists and reserves go. */
-export function trimHeld(state: AppState): Partial<AppState> {
+export function trimHeld(state: AppState): Partial<ChatState> {
   const kept = <T,>(map: Record<string, T>) => Object.fromEntries(Object.entries(map).filter(([channelId]) => isHeld(state, channelId)));
   return { messages: kept(state.messages), typing: kept(state.typing), оторвано: kept(state.оторвано) };
 }
+
+/** The feeds of channels no longer held go. */
+export const dropUnheldFeeds = (): void => setApp((state) => trimHeld(state));
 
 /** The channel joins the recently opened ones, whose feeds stay in memory. */
 export function rememberOpened(channelId: string): void {

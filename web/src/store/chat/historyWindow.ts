@@ -8,7 +8,7 @@ import { readHistoryPage } from './historyPage';
 import { readHistory, fetchHistoryPage, type PageResult } from './historyReads';
 import { Feed } from './messageFeed';
 import type { Message } from '../core/types';
-import { app, setApp, useApp, type AppState } from '../core/useApp';
+import { app, useApp, setApp, type AppState } from '../core/useApp';
 
 /** Messages of a page at or after the target below this count mean the page reaches the latest ones. */
 const NEAR_END = 25;

@@ -5,7 +5,8 @@ import { запрос } from '../../services/api/apiClient';
 import { captureSessionOwner } from '../../services/session/useSession';
 import { writeLocal } from '../core/localWrites';
 import { serviceToast } from '../view';
-import { app, setApp, useApp, type AppState } from '../core/useApp';
+import { app, useApp, type AppState } from '../core/useApp';
+import { setChat } from './setChat';
 
 const LIMIT_MS = 20_000;
 const MAX_IN_FLIGHT = 16;
@@ -37,7 +38,7 @@ const snapshot = (state: AppState, targetId: string): Snapshot => ({
 });
 
 function put(targetId: string, value: Snapshot): void {
-  setApp((state) => {
+  setChat((state) => {
     const mutes = { ...state.mutes };
     const muteLevels = { ...state.muteLevels };
     if (value.mute === undefined) delete mutes[targetId];
@@ -65,7 +66,7 @@ export function takeUnmute(targetId: string): void {
 
 export function _dropMute(targetId: string): void {
   if (!Object.hasOwn(app().mutes, targetId)) return;
-  setApp((state) => {
+  setChat((state) => {
     const mutes = { ...state.mutes };
     delete mutes[targetId];
     return { mutes };
@@ -92,7 +93,7 @@ export async function loadMutes(data?: unknown): Promise<boolean> {
 }
 
 function apply(data: MutesData): void {
-  setApp({ mutes: data.mutes, muteLevels: data.levels ?? {} });
+  setChat({ mutes: data.mutes, muteLevels: data.levels ?? {} });
   save();
 }
 

@@ -14,7 +14,8 @@ import { receiveMessage } from './receiveMessage';
 import { loadWireValidation, проверитьБезопасно } from '../../shared/wireValidation';
 import { Feed } from './messageFeed';
 import type { Message } from '../core/types';
-import { app, setApp, useApp } from '../core/useApp';
+import { app, useApp } from '../core/useApp';
+import { setChat } from './setChat';
 
 export { МЕСТНЫЙ_НОМЕР };
 export const OUTBOX_KEY = 'quoval_outbox';
@@ -146,7 +147,7 @@ function settle(nonce: string, result: SendResult) {
 
 function markRow(channelId: string, nonce: string, patch: Partial<Message>) {
   const id = МЕСТНЫЙ_НОМЕР + nonce;
-  setApp((state) => {
+  setChat((state) => {
     const feed = state.messages[channelId];
     if (!feed?.some((message) => message.id === id)) return {};
     return { messages: { ...state.messages, [channelId]: feed.update((message) => (message.id === id ? { ...message, ...patch } : message)) } };
@@ -220,7 +221,7 @@ export function send(params: SendParams): string | null {
     ...(params.sticker ? { sticker: params.sticker as Message['sticker'] } : {}),
     ...(params.gif ? { gif: params.gif as Message['gif'] } : {}),
   };
-  setApp((state) => {
+  setChat((state) => {
     const feed = (state.messages[channelId] ?? Feed.empty).without(row.id);
     return { messages: { ...state.messages, [channelId]: feed.push(row) } };
   });
@@ -385,7 +386,7 @@ export async function lookupByNonce(nonces: readonly string[]): Promise<void> {
     settle(nonce, { ок: true, метка: nonce });
     dropRestored(nonce);
     const pendingId = МЕСТНЫЙ_НОМЕР + nonce;
-    setApp((state) => {
+    setChat((state) => {
       const feed = state.messages[message.channelId];
       if (!feed) return {};
       if (feed.some((row) => row.id === pendingId)) rememberRowKey(message.id, pendingId);
@@ -523,7 +524,7 @@ export function deleteMessagesBulk(channelId: string, ids: readonly string[]): b
 
 export function votePoll(messageId: string, options: number[]): boolean {
   const chosen = [...new Set(options)].sort((a, b) => a - b);
-  setApp((state) => {
+  setChat((state) => {
     const messages = { ...state.messages };
     for (const [channelId, feed] of Object.entries(messages)) {
       const voted = feed.find((message) => message.id === messageId && message.poll);
@@ -554,7 +555,7 @@ export function closePoll(messageId: string): boolean {
 
 /** Places a confirmed message into a held feed by the insertion rule. */
 export function putInFeed(channelId: string, message: Message, pendingId?: string): void {
-  setApp((state) => {
+  setChat((state) => {
     const feed = state.messages[channelId];
     if (!feed) return {};
     return { messages: { ...state.messages, [channelId]: pendingId ? confirmInFeed(feed, pendingId, message) : insertIntoFeed(feed, message) } };

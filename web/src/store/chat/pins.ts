@@ -1,6 +1,7 @@
 // A channel's pins: the ids the feed marks, and the pinned messages themselves for the pins panel.
 import { запрос } from '../../services/api/apiClient';
-import { app, setApp } from '../core/useApp';
+import { app } from '../core/useApp';
+import { setChat } from './setChat';
 
 export const ЗАКРЕПОВ_ПРЕДЕЛ = 20;
 
@@ -8,7 +9,7 @@ export const ЗАКРЕПОВ_ПРЕДЕЛ = 20;
 export function setPinIds(channel: string, ids: readonly string[]): void {
   const current = app().pins[channel];
   if (current && current.length === ids.length && current.every((id, index) => id === ids[index])) return;
-  setApp((state) => ({ pins: { ...state.pins, [channel]: [...ids] } }));
+  setChat((state) => ({ pins: { ...state.pins, [channel]: [...ids] } }));
 }
 
 export async function loadPinIds(channel: string): Promise<string[] | null> {

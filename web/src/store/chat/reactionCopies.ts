@@ -3,7 +3,8 @@
 import { compareReactionRevision, reactionRevision } from '../../shared/messages';
 import { reactionSummarySchema } from '../../shared/wire/chat';
 import type { Message } from '../core/types';
-import { app, setApp } from '../core/useApp';
+import { app } from '../core/useApp';
+import { setChat } from './setChat';
 import { asideOf, changeAside } from './history';
 import { updateWatched, watchedCopy } from './watchedMessages';
 
@@ -148,7 +149,7 @@ export function changeReactions(messageId: string, change: ReactionChange): void
   const next = applyReactionChange(source, change);
   if (next === source && change.вид !== 'retain') return;
   const sync = (message: Message) => (message.id === messageId ? withReactionsOf(message, next) : message);
-  setApp((state) => {
+  setChat((state) => {
     let changed = false;
     const messages = { ...state.messages };
     for (const [channelId, feed] of Object.entries(state.messages)) {

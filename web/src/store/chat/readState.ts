@@ -4,7 +4,8 @@ import { запрос } from '../../services/api/apiClient';
 import { gatewayConnection, sendFrame } from '../core/connection';
 import { writeLocal } from '../core/localWrites';
 import { TAB_ID } from '../core/tabId';
-import { app, setApp } from '../core/useApp';
+import { app } from '../core/useApp';
+import { setChat } from './setChat';
 
 const GATEWAY_READ_DELAY_MS = 5000;
 const REST_READ_DELAY_MS = 2000;
@@ -24,6 +25,16 @@ function later(a: string | undefined, b: string): string {
   return a !== undefined && Date.parse(a) >= Date.parse(b) ? a : b;
 }
 
+/** Channels with news the user has not seen count one unread message each. */
+export function markUnread(channelIds: readonly string[]): void {
+  setChat((state) => ({ unread: { ...state.unread, ...Object.fromEntries(channelIds.map((id) => [id, 1])) } }));
+}
+
+/** Where the unread line of a channel opened now stands. */
+export function placeUnreadLine(channelId: string, line: string | null): void {
+  setChat((state) => ({ readMarks: { ...state.readMarks, [channelId]: line } }));
+}
+
 export function markRead(channelId: string): void {
   const state = app();
   // A thread whose history is being read is not read yet.
@@ -33,7 +44,7 @@ export function markRead(channelId: string): void {
   const now = new Date().toISOString();
   ownReadAt.set(channelId, Date.now());
   const thread = !!state.threads[channelId];
-  setApp((current) => {
+  setChat((current) => {
     const unread = { ...current.unread, [channelId]: 0 };
     const mentioned = { ...current.mentioned };
     delete mentioned[channelId];
@@ -101,7 +112,7 @@ export function takeReadMark(channelId: string, at: string | undefined, tab: str
   const unreadNow = (state.unread[channelId] ?? 0) > 0 || state.mentioned[channelId] === true;
   const own = tab !== undefined || ownRecently || Date.now() - (ownReadAt.get(channelId) ?? -Infinity) < OWN_READ_ECHO_MS;
   if (!advances && !unreadNow && !(channelId in state.readMarks && state.readMarks[channelId] !== null)) return;
-  setApp((current) => {
+  setChat((current) => {
     const unread = { ...current.unread, [channelId]: 0 };
     const mentioned = { ...current.mentioned };
     delete mentioned[channelId];
@@ -114,7 +125,7 @@ export function takeReadMark(channelId: string, at: string | undefined, tab: str
 
 /** Read times in bulk ({channelId: time}, from the bootstrap or the sign-in record). */
 export function applyReads(reads: Readonly<Record<string, unknown>>): void {
-  setApp((state) => {
+  setChat((state) => {
     const lastRead = { ...state.lastRead };
     const unread = { ...state.unread };
     const mentioned = { ...state.mentioned };

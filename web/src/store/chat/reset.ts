@@ -1,5 +1,5 @@
 // Sign-out: the chat's fields go back to their initial values and its modules forget the session.
-import { setApp } from '../core/useApp';
+import { setChat } from './setChat';
 import { resetJournal } from './botJournal';
 import { useEmojiCatalogue } from './emojiCatalogue';
 import { resetFeeds } from './history';
@@ -19,5 +19,5 @@ export function resetChat(): void {
   resetReactions();
   clearPrivateReplies();
   useEmojiCatalogue.getState().reset();
-  setApp(initialChatState());
+  setChat(initialChatState());
 }

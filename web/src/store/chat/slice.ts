@@ -1,5 +1,6 @@
 // Channel feeds and what goes with them: messages, read marks and unread counts, typing, pins, mutes,
-// the composer's drafts and uploads.
+// the composer's drafts and uploads; which guild a channel belongs to, the user's roles and timeouts
+// that unread counts and sending follow, and the age gate's acceptances.
 import type { Feed } from './messageFeed';
 
 export interface ChatState {
@@ -30,6 +31,13 @@ export interface ChatState {
   снятыеКаналы: string[];
   slowUntil: Record<string, number>;
   ephemeral: Record<string, { text: string; at: number }>;
+  channelGuild: Record<string, string>;
+  timeouts: Record<string, string>;
+  myRoleIds: Set<string>;
+  myRolesByGuild: Record<string, string[]>;
+  settingsGuilds: Set<string>;
+  возрастПринят: Record<string, true>;
+  возрастВезде: boolean;
 }
 
 export const initialChatState = (): ChatState => ({
@@ -60,4 +68,11 @@ export const initialChatState = (): ChatState => ({
   снятыеКаналы: [],
   slowUntil: {},
   ephemeral: {},
+  channelGuild: {},
+  timeouts: {},
+  myRoleIds: new Set(),
+  myRolesByGuild: {},
+  settingsGuilds: new Set(),
+  возрастПринят: {},
+  возрастВезде: false,
 });

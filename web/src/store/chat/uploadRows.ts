@@ -7,7 +7,8 @@ import { me } from '../core/currentUser';
 import { Feed } from './messageFeed';
 import { вернутьВложение } from './uploads';
 import type { Message, UploadTile } from '../core/types';
-import { app, setApp } from '../core/useApp';
+import { app } from '../core/useApp';
+import { setChat } from './setChat';
 
 const RETRYABLE = new Set(['network', 'busy', 'unknown', 'empty', 'editor-cancelled', 'disk-full', 'too-fast', 'too-often']);
 export const retryableFailure = (code: string): boolean => RETRYABLE.has(code);
@@ -43,7 +44,7 @@ function rowOf(channelId: string, nonce: string): Message | undefined {
 }
 
 function patchRow(channelId: string, nonce: string, change: (row: Message) => Message): void {
-  setApp((state) => {
+  setChat((state) => {
     const feed = state.messages[channelId];
     if (!feed) return {};
     return { messages: { ...state.messages, [channelId]: feed.update((row) => (row.id === МЕСТНЫЙ_НОМЕР + nonce ? change(row) : row)) } };
@@ -89,7 +90,7 @@ export function поставитьСЗагрузкой(params: {
     pending: true,
     загрузка: { готовыеДо: params.готовые, плитки: tiles, ответНа: params.ответНа, упоминания: params.упоминания },
   };
-  setApp((state) => ({ messages: { ...state.messages, [params.channelId]: (state.messages[params.channelId] ?? Feed.empty).push(row) } }));
+  setChat((state) => ({ messages: { ...state.messages, [params.channelId]: (state.messages[params.channelId] ?? Feed.empty).push(row) } }));
   keepPendingChannel(params.channelId);
   return nonce;
 }
@@ -173,7 +174,7 @@ export function снятьСтрокуСЗагрузкой(channelId: string, no
     if (tile.показ) URL.revokeObjectURL(tile.показ);
     if (tile.состояние === 'ждёт' || tile.состояние === 'едет') отменитьЗагрузкуПлитки(tile.ключ);
   }
-  setApp((state) => ({ messages: { ...state.messages, [channelId]: (state.messages[channelId] ?? Feed.empty).without(row.id) } }));
+  setChat((state) => ({ messages: { ...state.messages, [channelId]: (state.messages[channelId] ?? Feed.empty).without(row.id) } }));
   forgetTiles(nonce);
   withdrawSend(nonce);
   for (const attachment of row.attachments) if (typeof attachment.url === 'string') вернутьВложение(attachment as { url: string });

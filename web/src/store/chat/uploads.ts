@@ -10,7 +10,8 @@ import { текстОтказаАнимации, текстСрезаннойА�
 import type { Refusal } from '../../services/refusals/refusalTexts';
 import { текстОтказаПоЧастоте, uploadQuotaRefusalText } from '../../services/refusals/refusalTexts';
 import { me } from '../core/currentUser';
-import { app, setApp } from '../core/useApp';
+import { app } from '../core/useApp';
+import { setChat } from './setChat';
 import { ownEntry } from '../core/keyed';
 
 export interface UploadFail {
@@ -158,7 +159,7 @@ export function uploadRefusalText(fail: UploadFail, isFile: boolean): string {
 
 // Per-channel composer upload state.
 export function setUploading(channelId: string, on: boolean): void {
-  setApp((state) => {
+  setChat((state) => {
     const uploading = { ...state.uploading };
     if (on) uploading[channelId] = true;
     else delete uploading[channelId];
@@ -167,7 +168,7 @@ export function setUploading(channelId: string, on: boolean): void {
 }
 
 export function setInTransit(channelId: string, files: unknown[]): void {
-  setApp((state) => {
+  setChat((state) => {
     const едущие = { ...state.едущие };
     const очередьВсего = { ...state.очередьВсего };
     const очередьДоехало = { ...state.очередьДоехало };
@@ -188,17 +189,17 @@ export function setInTransit(channelId: string, files: unknown[]): void {
 }
 
 export function отметитьДоехавшее(channelId: string): void {
-  setApp((state) =>
+  setChat((state) =>
     state.очередьВсего[channelId] === undefined ? {} : { очередьДоехало: { ...state.очередьДоехало, [channelId]: (state.очередьДоехало[channelId] ?? 0) + 1 } },
   );
 }
 
 export function дописатьОшибкуЗагрузки(channelId: string, line: string): void {
-  setApp((state) => ({ ошибкиЗагрузки: { ...state.ошибкиЗагрузки, [channelId]: state.ошибкиЗагрузки[channelId] ? `${state.ошибкиЗагрузки[channelId]}\n${line}` : line } }));
+  setChat((state) => ({ ошибкиЗагрузки: { ...state.ошибкиЗагрузки, [channelId]: state.ошибкиЗагрузки[channelId] ? `${state.ошибкиЗагрузки[channelId]}\n${line}` : line } }));
 }
 
 export function очиститьОшибкиЗагрузки(channelId: string): void {
-  setApp((state) => {
+  setChat((state) => {
     const ошибкиЗагрузки = { ...state.ошибкиЗагрузки };
     delete ошибкиЗагрузки[channelId];
     return { ошибкиЗагрузки };
@@ -209,7 +210,7 @@ export function очиститьОшибкиЗагрузки(channelId: string):
 export function запомнитьПоказ(channelId: string, key: string, url: string): void {
   const old = app().показыВложений[channelId]?.[key];
   if (old && old !== url) URL.revokeObjectURL(old);
-  setApp((state) => ({ показыВложений: { ...state.показыВложений, [channelId]: { ...state.показыВложений[channelId], [key]: url } } }));
+  setChat((state) => ({ показыВложений: { ...state.показыВложений, [channelId]: { ...state.показыВложений[channelId], [key]: url } } }));
 }
 
 /** Keeps the previews of the listed attachments and revokes the rest. */
@@ -222,7 +223,7 @@ export function почиститьПоказы(channelId: string, keysToKeep: It
     if (kept.has(key)) next[key] = url;
     else URL.revokeObjectURL(url);
   }
-  setApp((state) => {
+  setChat((state) => {
     const показыВложений = { ...state.показыВложений };
     if (Object.keys(next).length > 0) показыВложений[channelId] = next;
     else delete показыВложений[channelId];
@@ -251,7 +252,7 @@ if (typeof window !== 'undefined') {
 
 /** The composer state of a channel that went away: previews revoked, staged uploads handed back. */
 export function clearComposerState(channelId: string): void {
-  setApp((state) => {
+  setChat((state) => {
     for (const url of Object.values(ownEntry(state.показыВложений, channelId) ?? {})) URL.revokeObjectURL(url);
     for (const attachment of ownEntry(state.staged, channelId) ?? []) if (typeof attachment.url === 'string') вернутьВложение(attachment as { url: string });
     const drop = <T,>(map: Record<string, T>) => {

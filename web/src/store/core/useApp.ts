@@ -29,9 +29,13 @@ export const initialAppState = (): AppState => ({
 export const useApp = create<AppState>()(() => ({ ...initialAppState(), ...rememberedView() }));
 
 export type AppUpdate = Partial<AppState> | ((state: AppState) => Partial<AppState>);
+
+// The state the writes of a running `inOneWrite` build on, until it hands them over at once.
+let pending: AppState | null = null;
+
 /** Applies an update. One that changes nothing neither copies the state nor wakes its listeners. */
 export function setApp(update: AppUpdate): void {
-  const state = useApp.getState();
+  const state = app();
   const partial = typeof update === 'function' ? update(state) : update;
   let next: Record<string, unknown> | null = null;
   for (const key in partial) {
@@ -39,6 +43,25 @@ export function setApp(update: AppUpdate): void {
     next ??= copyAppState(state) as unknown as Record<string, unknown>;
     next[key] = partial[key as keyof AppState];
   }
-  if (next) useApp.setState(next as unknown as AppState, true);
+  if (!next) return;
+  if (pending) pending = next as unknown as AppState;
+  else useApp.setState(next as unknown as AppState, true);
 }
-export const app = (): AppState => useApp.getState();
+
+/** Runs `writes` (each domain through its own actions) and lets the listeners see them as one update. */
+export function inOneWrite(writes: () => void): void {
+  if (pending) return writes();
+  const before = useApp.getState();
+  pending = before;
+  let next: AppState;
+  try {
+    writes();
+    next = pending;
+  } finally {
+    pending = null;
+  }
+  if (next !== before) useApp.setState(next, true);
+}
+
+/** The state, with the writes of a running `inOneWrite` already in it. */
+export const app = (): AppState => pending ?? useApp.getState();

@@ -4,7 +4,8 @@ import { z } from 'zod';
 import { запрос } from '../../services/api/apiClient';
 import { captureSessionOwner } from '../../services/session/useSession';
 import { замороженныеЭмодзи } from '../../shared/emoji';
-import { app, setApp } from '../core/useApp';
+import { app } from '../core/useApp';
+import { setExpressions } from './setExpressions';
 import { createSessionEpoch } from '../core/sessionEpoch';
 
 const FORCED_GAP_MS = 2000;
@@ -45,7 +46,7 @@ async function fetchEmoji(guildId: string): Promise<void> {
     const emoji = emojiSchema.safeParse(item);
     return emoji.success ? [{ ...emoji.data, frozen: emoji.data.frozen === true }] : [];
   });
-  setApp((state) => ({ emoji: { ...state.emoji, [guildId]: list }, emojiMax: { ...state.emojiMax, [guildId]: parsed.data.max } }));
+  setExpressions((state) => ({ emoji: { ...state.emoji, [guildId]: list }, emojiMax: { ...state.emojiMax, [guildId]: parsed.data.max } }));
 }
 
 /** Without force a known list stays; forced reloads closer than 2 s apart wait for the gap. */
@@ -76,7 +77,7 @@ export function loadEmoji(guildId: string, force = false): Promise<void> {
 
 /** The guild's emoji limit changed: the emoji beyond it in order of creation are frozen. */
 export function setEmojiLimit(guildId: string, limit: number): void {
-  setApp((state) => {
+  setExpressions((state) => {
     const known = state.emoji[guildId] as GuildEmoji[] | undefined;
     const update = { emojiMax: { ...state.emojiMax, [guildId]: limit } };
     if (!known) return update;

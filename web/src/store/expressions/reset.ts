@@ -1,5 +1,5 @@
 // Sign-out: the expressions' fields go back to their initial values and their modules forget the session.
-import { setApp } from '../core/useApp';
+import { setExpressions } from './setExpressions';
 import { useGifFavourites } from './gifFavourites';
 import { resetGuildEmoji } from './guildEmoji';
 import { initialExpressionsState } from './slice';
@@ -9,5 +9,5 @@ export function resetExpressions(): void {
   resetGuildEmoji();
   useStickerLibraries.getState().reset();
   useGifFavourites.getState().reset();
-  setApp(initialExpressionsState());
+  setExpressions(initialExpressionsState());
 }

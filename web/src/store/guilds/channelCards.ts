@@ -4,7 +4,8 @@ import { z } from 'zod';
 import { запрос } from '../../services/api/apiClient';
 import { captureSessionOwner } from '../../services/session/useSession';
 import { channelType } from '../../shared/wire/guilds';
-import { app, setApp } from '../core/useApp';
+import { app } from '../core/useApp';
+import { setGuilds } from './setGuilds';
 import { createSessionEpoch } from '../core/sessionEpoch';
 
 const LIMIT = 300;
@@ -24,7 +25,7 @@ const attempts = new Set<string>();
 const epoch = createSessionEpoch();
 
 function keep(channelId: string, card: ChannelCard | null): void {
-  setApp((state) => {
+  setGuilds((state) => {
     const каналыЧужие = { ...state.каналыЧужие, [channelId]: card };
     for (const id of Object.keys(каналыЧужие)) if (!attempts.has(id)) delete каналыЧужие[id];
     return { каналыЧужие };

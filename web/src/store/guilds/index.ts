@@ -2,6 +2,8 @@
 export { resetGuilds } from './reset';
 // Loading the domain registers its gateway frames.
 import './frames';
+// and follows people's changes in its members.
+import './memberChanges';
 export { принятьВозраст, уйтиОтВозрастного } from './ageGateChoices';
 export { узнатьКанал } from './channelCards';
 export { banMember, createChannel, loadGuilds, moveChannel, moveChannelSoon, pinMessage, removeChannel, selectGuild, setMemberRole, firstReadable, isReadableChannel, createCategory, renameChannel, leaveGuild, markGuildRead } from './guildActions';
@@ -17,3 +19,4 @@ export { useMemberLooks } from './memberLooks';
 export { loadMoreMembers, resolveMembers } from './memberPaging';
 export { deleteShellCache, readShellCache, saveRailSoon, writeShellCache } from './shellCache';
 export { railNodeKey, normalizeGuildRail, folderForGuild, detachRailGuild, reorderGuildRail, combineGuildRail, dissolveGuildFolder, moveGuildToFolder, FULL_FOLDER_TEXT, NEW_FOLDER_NAME } from './guildRail';
+export { takeSignInGuilds, type SignInGuilds } from './seeds';

@@ -3,7 +3,8 @@
 import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { customRoleSchema, type Category } from '../../shared/wire/guilds';
 import { объяснитьОтказ, runSingle, serviceToast } from '../view';
-import { app, setApp } from '../core/useApp';
+import { app } from '../core/useApp';
+import { setGuilds } from './setGuilds';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 const CHANNEL_RIGHTS = 'Не хватает прав на управление каналами этого сервера.';
@@ -27,7 +28,7 @@ export const renameCategory = (id: string, name: string) =>
 export const removeCategory = (id: string) => change('Раздел не удалён', `/api/categories/${id}`, { method: 'DELETE' }, { 403: CHANNEL_RIGHTS });
 
 function placeCategory(id: string, position: number): void {
-  setApp((state) => {
+  setGuilds((state) => {
     if (!state.guild) return {};
     const sorted = [...state.guild.categories].sort((a, b) => a.position - b.position);
     const moving = sorted.find((category) => category.id === id);
@@ -45,7 +46,7 @@ async function sendCategoryMove(id: string, position: number): Promise<void> {
   categoryBatches.delete(id);
   const outcome = await запрос(`/api/categories/${id}/move`, { method: 'PATCH', ...json({ position }) });
   if (outcome.ok || !batch) return;
-  if (app().guild?.id === batch.guildId) setApp((state) => ({ guild: state.guild ? { ...state.guild, categories: batch.before } : null }));
+  if (app().guild?.id === batch.guildId) setGuilds((state) => ({ guild: state.guild ? { ...state.guild, categories: batch.before } : null }));
   await объяснитьОтказ('Раздел не перемещён', outcome, { 403: CHANNEL_RIGHTS });
 }
 
@@ -97,7 +98,7 @@ export async function createGuildRole(guild: string, body: Record<string, unknow
   }
   const role = customRoleSchema.safeParse(await outcome.json());
   if (!role.success) return;
-  setApp((state) => {
+  setGuilds((state) => {
     if (state.guild?.id !== guild) return {};
     const roles = [...(state.guild.roles ?? []).filter((item) => item.id !== role.data.id), role.data].sort((a, b) => b.position - a.position);
     return { guild: { ...state.guild, roles } };

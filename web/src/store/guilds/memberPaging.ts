@@ -6,7 +6,8 @@ import { captureSessionOwner } from '../../services/session/useSession';
 import { memberSchema, type Member } from '../../shared/wire/people';
 import { fatMember } from '../../shared/wire/slim';
 import { ownPrivacyAction } from '../core/ownedOperations';
-import { app, setApp, type AppState } from '../core/useApp';
+import { app, type AppState } from '../core/useApp';
+import { setGuilds } from './setGuilds';
 import { createSessionEpoch } from '../core/sessionEpoch';
 
 const COOL_DOWN_MS = 10_000;
@@ -42,7 +43,7 @@ function readMembers(list: unknown[]): Member[] {
 /** Fuller records replace the known ones of the same people; the others are added. */
 function merge(guildId: string, members: Member[]): void {
   if (members.length === 0) return;
-  setApp((state) => {
+  setGuilds((state) => {
     if (state.guild?.id !== guildId) return {};
     const incoming = new Map(members.map((member) => [member.steamId64, member]));
     const kept = state.guild.members.map((member) => incoming.get(member.steamId64) ?? member);
@@ -59,7 +60,7 @@ export async function loadMoreMembers(guildId: string): Promise<void> {
   if (guild.memberCount !== undefined && guild.members.length >= guild.memberCount) return;
   const operation = ownPrivacyAction(undefined, 'guild-member-page');
   const cursor = state.membersCursor;
-  setApp({ membersLoading: true });
+  setGuilds({ membersLoading: true });
   const answer = await operation.wait(
     запрос(`/api/guilds/${encodeURIComponent(guildId)}/members${cursor ? `?after=${encodeURIComponent(cursor)}` : ''}`),
   );
@@ -67,14 +68,14 @@ export async function loadMoreMembers(guildId: string): Promise<void> {
   const page = answer.value.ok ? pageSchema.safeParse(await answer.value.json()) : null;
   if (!operation.current()) return;
   operation.release();
-  if (app().guild?.id !== guildId) return setApp({ membersLoading: false });
+  if (app().guild?.id !== guildId) return setGuilds({ membersLoading: false });
   if (!page?.success) {
     pageCoolUntil = Date.now() + COOL_DOWN_MS;
-    return setApp({ membersLoading: false, membersFailed: true });
+    return setGuilds({ membersLoading: false, membersFailed: true });
   }
   const members = readMembers(page.data.members);
   merge(guildId, members);
-  setApp((current) => ({
+  setGuilds((current) => ({
     membersLoading: false,
     membersFailed: false,
     membersOffset: current.membersOffset + page.data.members.length,

@@ -3,7 +3,8 @@
 import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { guildDetailSchema } from '../../shared/wire/guilds';
 import { ownPrivacyAction } from '../core/ownedOperations';
-import { app, setApp } from '../core/useApp';
+import { app } from '../core/useApp';
+import { setGuilds } from './setGuilds';
 
 const LIMIT_MS = 20_000;
 const answerSchema = guildDetailSchema.pick({ id: true, me: true });
@@ -43,7 +44,7 @@ export function refreshOwnPermissions(guildId: string): Promise<void> {
       if (changes.get(guildId) === seen || Date.now() >= deadline) break;
     }
     const fresh = me;
-    if (fresh) setApp((state) => (state.guild?.id === guildId ? { guild: { ...state.guild, me: fresh } } : {}));
+    if (fresh) setGuilds((state) => (state.guild?.id === guildId ? { guild: { ...state.guild, me: fresh } } : {}));
   })().finally(() => {
     running.delete(guildId);
     changes.delete(guildId);

@@ -1,5 +1,5 @@
 // Sign-out: the guilds' fields go back to their initial values and their modules forget the session.
-import { setApp } from '../core/useApp';
+import { setGuilds } from './setGuilds';
 import { resetChannelCards } from './channelCards';
 import { resetRaidGuards } from './frames';
 import { resetInviteLinks } from './inviteLinks';
@@ -15,5 +15,5 @@ export function resetGuilds(): void {
   resetRaidGuards();
   resetMemberPaging();
   resetChannelCards();
-  setApp(initialGuildsState());
+  setGuilds(initialGuildsState());
 }

@@ -8,15 +8,9 @@ export interface GuildsState {
   guildLoading: string | null;
   guilds: GuildSummary[];
   guildOrder: string[];
-  channelGuild: Record<string, string>;
-  voiceNames: Record<string, string>;
   collapsed: string[];
-  timeouts: Record<string, string>;
   voiceRestrictions: Record<string, { muted: boolean; deafened: boolean }>;
   набеги: Record<string, { until: number; reason: 'fresh' | 'burst' }>;
-  myRoleIds: Set<string>;
-  myRolesByGuild: Record<string, string[]>;
-  settingsGuilds: Set<string>;
   membersLoading: boolean;
   membersFailed: boolean;
   membersOffset: number;
@@ -28,9 +22,6 @@ export interface GuildsState {
   баныОбновлены: number;
   заявкиОбновлены: number;
   входОбновлён: number;
-  прихожие: Record<string, { channelId: string; причина: string | null }>;
-  возрастПринят: Record<string, true>;
-  возрастВезде: boolean;
 }
 
 export const initialGuildsState = (): GuildsState => ({
@@ -38,15 +29,9 @@ export const initialGuildsState = (): GuildsState => ({
   guildLoading: null,
   guilds: [],
   guildOrder: [],
-  channelGuild: {},
-  voiceNames: {},
   collapsed: [],
-  timeouts: {},
   voiceRestrictions: {},
   набеги: {},
-  myRoleIds: new Set(),
-  myRolesByGuild: {},
-  settingsGuilds: new Set(),
   membersLoading: false,
   membersFailed: false,
   membersOffset: 0,
@@ -58,7 +43,4 @@ export const initialGuildsState = (): GuildsState => ({
   баныОбновлены: 0,
   заявкиОбновлены: 0,
   входОбновлён: 0,
-  прихожие: {},
-  возрастПринят: {},
-  возрастВезде: false,
 });

@@ -2,15 +2,15 @@
 // wants to be, so that a late guild load changes the view only while that is still the wish.
 import { firstReadable, selectGuild, isReadableChannel, rememberedChannel } from '../guilds';
 import { selectChannel, reportViewing } from '../chat';
-import { closePopovers, navigationGuard } from '../view';
-import { app, setApp } from '../core/useApp';
+import { closePopovers, moveTo, navigationGuard, noteBoostsOpening, noteSubscriptionOpening } from '../view';
+import { app } from '../core/useApp';
 import type { View } from '../view';
 import { rememberedView } from '../core/viewMemory';
 
 function move(view: View, guildId: string | null = null): void {
   closePopovers();
   navigationGuard.mark(view, guildId);
-  setApp({ view, удержанаВРейке: null });
+  moveTo({ view, удержанаВРейке: null });
 }
 
 export const goHome = (): void => move('home');
@@ -20,13 +20,13 @@ export const goSupport = (): void => move('support');
 export function openSubscription(): void {
   const from = app().view;
   move('subscription');
-  setApp((state) => ({ subscriptionNonce: state.subscriptionNonce + 1, subscriptionOpening: { from } }));
+  noteSubscriptionOpening(from);
 }
 
 export function openBoosts(guildId?: string): void {
   const from = app().view;
   move('boosts');
-  setApp((state) => ({ boostsNonce: state.boostsNonce + 1, boostsOpening: { guildId: guildId ?? null, from } }));
+  noteBoostsOpening(guildId ?? null, from);
 }
 
 /** Back to the loaded guild; its channel stays when kept or still there, else the first readable one. */
@@ -34,7 +34,7 @@ export function goGuild(keepChannel = false): void {
   const guild = app().guild;
   if (!guild) return;
   move('guild', guild.id);
-  setApp({ currentGuildId: guild.id });
+  moveTo({ currentGuildId: guild.id });
   const channelId = app().currentChannelId;
   if (keepChannel || (channelId !== null && guild.channels.some((channel) => channel.id === channelId))) {
     reportViewing();
@@ -47,11 +47,11 @@ export function goGuild(keepChannel = false): void {
 let jumps = 0;
 export function requestJump(channelId: string, messageId: string): void {
   jumps += 1;
-  setApp({ jumpTo: { channelId, messageId, nonce: jumps } });
+  moveTo({ jumpTo: { channelId, messageId, nonce: jumps } });
 }
 
 export function clearJump(nonce: number): void {
-  setApp((state) => (state.jumpTo?.nonce === nonce ? { jumpTo: null } : {}));
+  moveTo((state) => (state.jumpTo?.nonce === nonce ? { jumpTo: null } : {}));
 }
 
 /** At the start of a session: back to the guild place of the tab's view memory (a DM is the DM load's). */

@@ -3,9 +3,9 @@ import { запрос } from '../../services/api/apiClient';
 import { selectGuild } from '../guilds';
 import { selectChannel, selectDm } from '../chat';
 import { goGuild } from './navigation';
-import { navigationGuard, closePopovers, dismissToast } from '../view';
+import { navigationGuard, closePopovers, dismissToast, dropNotice, setNotices } from '../view';
 import type { Toast } from '../core/types';
-import { app, setApp } from '../core/useApp';
+import { app } from '../core/useApp';
 import { показатьЧатГолосового } from '../calls';
 
 /** Removes the toast and goes to its place: the DM, or the guild channel (a voice room's chat). */
@@ -34,10 +34,10 @@ type Notice = Record<string, unknown> & { id: string };
 const isNotice = (value: unknown): value is Notice => typeof (value as { id?: unknown } | null)?.id === 'string';
 
 export function seedNotices(list: readonly unknown[]): void {
-  setApp({ notices: list.filter(isNotice) });
+  setNotices(list.filter(isNotice));
 }
 
 export function closeNotice(id: string): void {
-  setApp((state) => ({ notices: state.notices.filter((notice) => notice.id !== id) }));
+  dropNotice(id);
   void запрос(`/api/notices/${encodeURIComponent(id)}/read`, { method: 'POST' });
 }

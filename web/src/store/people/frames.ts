@@ -9,7 +9,7 @@ import { openProfile } from '../view';
 import { isIgnored } from './social';
 import { showSystemNotice } from '../core/systemNotice';
 import { passUserNote } from './userNotes';
-import { setApp } from '../core/useApp';
+import { setPeople } from './setPeople';
 import { onRawFrame, type RawFrameHandler, type FrameBody } from '../core/frames';
 
 const str = (value: unknown): value is string => typeof value === 'string' && value !== '';
@@ -36,7 +36,7 @@ const PEOPLE_FRAMES: Record<string, RawFrameHandler> = {
   'active:seen': (d) => {
     if (!obj(d) || !str(d.userId)) return;
     const userId = d.userId;
-    setApp((state) => {
+    setPeople((state) => {
       if (!state.активныеРазрешили) return {};
       const allowed = new Set(state.активныеРазрешили);
       if (d.visible === true) allowed.add(userId);

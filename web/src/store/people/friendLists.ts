@@ -1,14 +1,16 @@
 // Loading friends and requests, paging older incoming requests, and the staff and support counters.
 import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { me } from '../core/currentUser';
-import { app, setApp } from '../core/useApp';
+import { app } from '../core/useApp';
+import { setAdminAttention, setSupportUnread } from '../view';
+import { setPeople } from './setPeople';
 
 type Person = Record<string, unknown> & { steamId64: string };
 const people = (value: unknown): Person[] =>
   Array.isArray(value) ? value.filter((item): item is Person => typeof (item as { steamId64?: unknown } | null)?.steamId64 === 'string') : [];
 
 export function takeFriends(body: Record<string, unknown>): void {
-  setApp((state) => ({
+  setPeople((state) => ({
     friends: people(body.friends),
     incoming: people(body.incoming),
     outgoing: people(body.outgoing),
@@ -29,7 +31,7 @@ export async function loadFriends(data?: Record<string, unknown>): Promise<void>
   if (me()?.steamId64 !== owner) return;
   // A failed load is told apart from an empty list.
   if (body && typeof body === 'object') takeFriends(body as Record<string, unknown>);
-  else setApp({ friendsFailed: true });
+  else setPeople({ friendsFailed: true });
 }
 
 let friendsOnce: Promise<void> | null = null;
@@ -67,7 +69,7 @@ export async function loadMoreIncoming(): Promise<IncomingPage> {
     if (!Array.isArray(listed)) return { kind: 'failed' };
     const page = people(listed);
     let added = 0;
-    setApp((state) => {
+    setPeople((state) => {
       const known = new Set(state.incoming.map((person) => person.steamId64));
       const fresh = page.filter((person) => !known.has(person.steamId64));
       added = fresh.length;
@@ -86,14 +88,14 @@ export async function loadAdminAttention(): Promise<void> {
   const outcome = await запрос('/api/admin/attention');
   const body = outcome.ok ? ((await outcome.json().catch(() => null)) as unknown) : null;
   const counts = body && typeof body === 'object' ? Object.fromEntries(Object.entries(body).filter(([, value]) => typeof value === 'number')) : null;
-  setApp(counts ? { adminAttention: counts as Record<string, number>, adminAttentionFailed: false } : { adminAttentionFailed: true });
+  setAdminAttention(counts as Record<string, number> | null);
 }
 
 export async function loadSupportUnread(n?: number): Promise<void> {
-  if (typeof n === 'number') return setApp({ supportUnread: n });
+  if (typeof n === 'number') return setSupportUnread(n);
   const outcome = await запрос('/api/support/unread');
   if (!outcome.ok) return;
   const body = (await outcome.json().catch(() => null)) as { unread?: unknown } | number | null;
   const count = typeof body === 'number' ? body : body?.unread;
-  if (typeof count === 'number' && count >= 0) setApp({ supportUnread: count });
+  if (typeof count === 'number' && count >= 0) setSupportUnread(count);
 }

@@ -5,7 +5,8 @@ import { newUuid } from '../../shared/uuid';
 import { loadDms } from './social';
 import { me } from '../core/currentUser';
 import { объяснитьОтказ, runSingle, serviceToast } from '../view';
-import { app, setApp } from '../core/useApp';
+import { app } from '../core/useApp';
+import { setPeople } from './setPeople';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 const unknown = (outcome: RequestOutcome) => outcome.status === 0 || outcome.status === 408 || outcome.status >= 500;
@@ -76,7 +77,7 @@ export async function transferGroup(id: string, userId: string): Promise<null | 
   const outcome = await запрос(`/api/dms/${id}/owner`, { method: 'POST', ...json({ userId }) });
   if (me()?.steamId64 !== owner) return 'stale';
   if (!outcome.ok) return code(outcome) || 'error';
-  setApp((state) => ({ dms: state.dms.map((dm) => (dm.id === id ? { ...dm, createdBy: userId } : dm)) }));
+  setPeople((state) => ({ dms: state.dms.map((dm) => (dm.id === id ? { ...dm, createdBy: userId } : dm)) }));
   return null;
 }
 
@@ -99,7 +100,7 @@ export async function removeFromGroup(id: string, userId: string): Promise<boole
   const outcome = await runSingle('remove-member', () => groupChange('Не удалось удалить из группы', `/api/dms/${id}/members/${userId}`, { method: 'DELETE' }));
   if (!outcome?.ok) return false;
   if (app().dms === before) {
-    setApp((state) => ({ dms: state.dms.map((dm) => (dm.id === id ? { ...dm, members: dm.members.filter((member) => member.steamId64 !== userId) } : dm)) }));
+    setPeople((state) => ({ dms: state.dms.map((dm) => (dm.id === id ? { ...dm, members: dm.members.filter((member) => member.steamId64 !== userId) } : dm)) }));
   }
   return true;
 }
@@ -123,7 +124,7 @@ export async function setFriendNickname(userId: string, nickname: string | null)
   try {
     const outcome = await запрос(`/api/friends/${userId}/nickname`, { method: 'PUT', ...json({ nickname: nickname === '' ? null : nickname }) });
     if (outcome.ok) {
-      setApp((state) => {
+      setPeople((state) => {
         const friendNicknames = { ...state.friendNicknames };
         if (nickname) friendNicknames[userId] = nickname;
         else delete friendNicknames[userId];
@@ -149,15 +150,15 @@ async function personList(path: string, field: 'blocked' | 'ignored'): Promise<b
   if (me()?.steamId64 !== owner) return null;
   const list = Array.isArray(body) ? body : Array.isArray((body as Record<string, unknown> | null)?.[field]) ? ((body as Record<string, unknown>)[field] as unknown[]) : null;
   if (!list) return false;
-  setApp({ [field]: list.filter((item): item is Record<string, unknown> => typeof (item as { steamId64?: unknown } | null)?.steamId64 === 'string') });
+  setPeople({ [field]: list.filter((item): item is Record<string, unknown> => typeof (item as { steamId64?: unknown } | null)?.steamId64 === 'string') });
   return true;
 }
 
 export async function loadBlocks(): Promise<void> {
-  setApp({ blocksLoading: true });
+  setPeople({ blocksLoading: true });
   const loaded = await personList('/api/me/blocks', 'blocked');
-  if (loaded === null) return setApp({ blocksLoading: false });
-  setApp(loaded ? { blocksLoading: false, blocksLoaded: true, blocksFailed: false } : { blocksLoading: false, blocksFailed: true });
+  if (loaded === null) return setPeople({ blocksLoading: false });
+  setPeople(loaded ? { blocksLoading: false, blocksLoaded: true, blocksFailed: false } : { blocksLoading: false, blocksFailed: true });
 }
 
 export const loadIgnores = async (): Promise<void> => void (await personList('/api/me/ignores', 'ignored'));
@@ -172,20 +173,20 @@ async function personChange(path: string, method: 'DELETE' | 'POST', title: stri
 
 export async function unblockUser(id: string): Promise<boolean> {
   const done = await personChange(`/api/users/${id}/block`, 'DELETE', 'Блокировка не снята', 'Изменение блокировки не подтверждено');
-  if (done) setApp((state) => ({ blocked: state.blocked.filter((person) => person.steamId64 !== id) }));
+  if (done) setPeople((state) => ({ blocked: state.blocked.filter((person) => person.steamId64 !== id) }));
   return done;
 }
 
 export async function ignoreUser(id: string): Promise<boolean> {
   const done = await personChange(`/api/users/${id}/ignore`, 'POST', 'Не игнорируется', 'Изменение игнора не подтверждено');
   if (done) {
-    setApp((state) => ({ ignored: state.ignored.some((person) => person.steamId64 === id) ? state.ignored : [...state.ignored, { steamId64: id }] }));
+    setPeople((state) => ({ ignored: state.ignored.some((person) => person.steamId64 === id) ? state.ignored : [...state.ignored, { steamId64: id }] }));
   }
   return done;
 }
 
 export async function unignoreUser(id: string): Promise<boolean> {
   const done = await personChange(`/api/users/${id}/ignore`, 'DELETE', 'Игнор не снят', 'Изменение игнора не подтверждено');
-  if (done) setApp((state) => ({ ignored: state.ignored.filter((person) => person.steamId64 !== id) }));
+  if (done) setPeople((state) => ({ ignored: state.ignored.filter((person) => person.steamId64 !== id) }));
   return done;
 }

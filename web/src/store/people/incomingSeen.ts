@@ -2,7 +2,8 @@
 // user on the device and shared with the other tabs, which only ever move it forward.
 import { newestFriendRequestCursor, readSeenFriendRequests, unseenFriendRequests, writeSeenFriendRequests } from '../../services/cache/friendRequests';
 import { me } from '../core/currentUser';
-import { app, setApp, type AppState } from '../core/useApp';
+import { app, type AppState } from '../core/useApp';
+import { setPeople } from './setPeople';
 
 const PREFIX = 'quoval_friend_requests_seen:';
 
@@ -29,7 +30,7 @@ export function markIncomingViewed(): void {
     .map((person) => String(person.steamId64));
   const legacy = [...new Set([...(own ? state.incomingLegacySeen : []), ...timeless])];
   if (own && cursor === state.incomingSeenThrough && legacy.length === state.incomingLegacySeen.length) return;
-  setApp({ incomingSeenActor: user, incomingSeenThrough: cursor, incomingLegacySeen: legacy });
+  setPeople({ incomingSeenActor: user, incomingSeenThrough: cursor, incomingLegacySeen: legacy });
   if (cursor !== null) writeSeenFriendRequests(user, cursor);
 }
 
@@ -53,12 +54,12 @@ export function числоНовыхВходящих(state: AppState = app()): n
 export function keepIncomingSeen(): () => void {
   const user = me()?.steamId64;
   if (!user) return () => {};
-  setApp({ incomingSeenActor: user, incomingSeenThrough: readSeenFriendRequests(user), incomingLegacySeen: [] });
+  setPeople({ incomingSeenActor: user, incomingSeenThrough: readSeenFriendRequests(user), incomingLegacySeen: [] });
   const onStorage = (event: StorageEvent) => {
     if (event.key !== PREFIX + user || me()?.steamId64 !== user) return;
     const next = readSeenFriendRequests(user);
     const current = app().incomingSeenThrough;
-    if (next !== null && (current === null || next > current)) setApp({ incomingSeenActor: user, incomingSeenThrough: next, incomingLegacySeen: [] });
+    if (next !== null && (current === null || next > current)) setPeople({ incomingSeenActor: user, incomingSeenThrough: next, incomingLegacySeen: [] });
   };
   window.addEventListener('storage', onStorage);
   return () => window.removeEventListener('storage', onStorage);

@@ -13,3 +13,5 @@ export { avatarFrames, nameStyles, nameStyleOf } from './lookCaches';
 export { useSharedGuilds, markClosedDm, loadSharedGuilds } from './sharedGuilds';
 export { addFriend, blockUser, dmSyncFrameCount, ensureDm, isBlocked, isIgnored, loadDms, openDm, openDmWithIdentity, respondFriend, sortDmsByActivity, toggleDmPin, pinSavePending, requestDm, sendPinsNow } from './social';
 export { listenToUserNotes } from './userNotes';
+export { followPersonChanges, type PersonChange } from './personChanges';
+export { setDmOrder, startPresenceOver, takeSignInPeople, type SignInPeople } from './seeds';

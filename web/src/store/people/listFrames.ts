@@ -3,11 +3,14 @@
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { useSession } from '../../services/session/useSession';
 import { me } from '../core/currentUser';
+import { inOneWrite } from '../core/useApp';
+import { moveTo } from '../view';
 import { rememberLook } from './lookCaches';
 import { pinSavePending, acceptDmSync } from './social';
-import { setApp } from '../core/useApp';
+import { setPeople } from './setPeople';
 import { onFrame, type FrameBody, type FrameHandler } from '../core/frames';
 import { writeToJournal } from './dmJournal';
+import { tellPersonChange } from './personChanges';
 import { saveList } from '../core/savedLists';
 
 const str = (value: unknown): value is string => typeof value === 'string';
@@ -23,7 +26,7 @@ export function watchPresenceChanges(watcher: (userIds: readonly string[]) => vo
 function onPresence(records: FrameBody[]): void {
   const userIds = records.flatMap((record) => (str(record.userId) ? [record.userId] : []));
   for (const watcher of presenceWatchers) watcher(userIds);
-  setApp((state) => {
+  setPeople((state) => {
     const presence = { ...state.presence };
     const activity = { ...state.activity };
     for (const record of records) {
@@ -43,7 +46,7 @@ function onPresence(records: FrameBody[]): void {
   });
 }
 export function применитьДельтуДрузей(delta: FrameBody): void {
-  setApp((state) => {
+  setPeople((state) => {
     const touched = new Set<string>();
     const idOf = (person: unknown) => (obj(person) && str(person.steamId64) ? person.steamId64 : null);
     for (const key of ['friends', 'incoming', 'outgoing'] as const) for (const person of (Array.isArray(delta[key]) ? delta[key] : []) as FrameBody[]) {
@@ -72,10 +75,10 @@ export function применитьДельтуДрузей(delta: FrameBody): vo
   });
 }
 function removeDm(id: string): void {
-  setApp((state) => ({
-    dms: state.dms.filter((dm) => dm.id !== id),
-    ...(state.currentDmId === id ? { currentDmId: null, view: 'home' as const } : {}),
-  }));
+  inOneWrite(() => {
+    setPeople((state) => ({ dms: state.dms.filter((dm) => dm.id !== id) }));
+    moveTo((state) => (state.currentDmId === id ? { currentDmId: null, view: 'home' } : {}));
+  });
 }
 
 const PEOPLE_LIST_FRAMES: Record<string, FrameHandler> = {
@@ -92,7 +95,7 @@ const PEOPLE_LIST_FRAMES: Record<string, FrameHandler> = {
   },
   'friend:nickname': (d) => {
     if (!str(d.userId)) return;
-    setApp((state) => {
+    setPeople((state) => {
       const friendNicknames = { ...state.friendNicknames };
       if (str(d.nickname) && d.nickname !== '') friendNicknames[d.userId as string] = d.nickname;
       else delete friendNicknames[d.userId as string];
@@ -113,35 +116,26 @@ const PEOPLE_LIST_FRAMES: Record<string, FrameHandler> = {
       useSession.setState({ user: next });
     }
     const patchPerson = <T extends Record<string, unknown>>(person: T): T => (person.steamId64 === id ? { ...person, ...fields } : person);
-    setApp((state) => {
-      const inRoster = Object.values(state.voiceStates).some((roster) => roster.some((user) => user.id === id));
-      return {
+    inOneWrite(() => {
+      setPeople((state) => ({
         friends: state.friends.map(patchPerson),
         incoming: state.incoming.map(patchPerson),
         outgoing: state.outgoing.map(patchPerson),
         dms: state.dms.map((dm) => ({ ...dm, members: dm.members.map(patchPerson) })),
-        ...(state.guild ? { guild: { ...state.guild, members: state.guild.members.map((member) => (member.look ? member : patchPerson(member))) } } : {}),
-        ...(inRoster
-          ? {
-              voiceStates: Object.fromEntries(
-                Object.entries(state.voiceStates).map(([channel, roster]) => [channel, roster.map((user) => (user.id === id && str(d.name) ? { ...user, name: d.name } : user))]),
-              ),
-              voiceRosterVersion: state.voiceRosterVersion + 1,
-            }
-          : {}),
-      };
+      }));
+      tellPersonChange({ id, fields });
     });
   },
   'dm:left': (d) => {
     if (!str(d.id) || !str(d.userId) || d.userId === me()?.steamId64) return;
     writeToJournal('left', d);
-    setApp((state) => ({
+    setPeople((state) => ({
       dms: state.dms.map((dm) => (dm.id === d.id ? { ...dm, members: dm.members.filter((member) => member.steamId64 !== d.userId), ...(str(d.createdBy) ? { createdBy: d.createdBy } : {}) } : dm)),
     }));
   },
   'dm:owner': (d) => {
     writeToJournal('owner', d);
-    if (str(d.id) && str(d.createdBy)) setApp((state) => ({ dms: state.dms.map((dm) => (dm.id === d.id ? { ...dm, createdBy: d.createdBy as string } : dm)) }));
+    if (str(d.id) && str(d.createdBy)) setPeople((state) => ({ dms: state.dms.map((dm) => (dm.id === d.id ? { ...dm, createdBy: d.createdBy as string } : dm)) }));
   },
   'dm:gone': (d) => {
     writeToJournal('gone', d);

@@ -1,5 +1,5 @@
 // Sign-out: the people fields go back to their initial values and their modules forget the session.
-import { setApp } from '../core/useApp';
+import { setPeople } from './setPeople';
 import { resetLooks } from './lookCaches';
 import { resetSharedGuilds } from './sharedGuilds';
 import { initialPeopleState } from './slice';
@@ -9,5 +9,5 @@ export function resetPeople(): void {
   resetDms();
   resetLooks();
   resetSharedGuilds();
-  setApp(initialPeopleState());
+  setPeople(initialPeopleState());
 }

@@ -5,11 +5,12 @@ import { dmSummarySchema, readDirectDmResponse, type DmSummary } from '../../sha
 import { текстОграничения, текстОтказаПоЧастоте } from '../../services/refusals/refusalTexts';
 import { captureSessionOwner } from '../../services/session/useSession';
 import { applyJournal, startJournal, endJournal, resetDmJournals, type DmJournal } from './dmJournal';
-import { saveReadState, selectDm } from '../chat';
+import { markUnread, saveReadState, selectDm } from '../chat';
 import { me } from '../core/currentUser';
 import { writeLocal } from '../core/localWrites';
-import { объяснитьОтказ, serviceToast } from '../view';
-import { app, setApp, type AppState } from '../core/useApp';
+import { moveTo, объяснитьОтказ, serviceToast } from '../view';
+import { app, inOneWrite, type AppState } from '../core/useApp';
+import { setPeople } from './setPeople';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 const PINS_MAX = 20;
@@ -34,14 +35,14 @@ function readDms(raw: unknown): DmSummary[] | null {
 }
 
 /** DMs whose last message came after the last read get an unread mark. */
-function unreadMarks(state: AppState, dms: readonly DmSummary[]): Record<string, number> | null {
+function unreadMarks(state: AppState, dms: readonly DmSummary[]): string[] {
   const own = me()?.steamId64;
-  let unread: Record<string, number> | null = null;
+  const unread: string[] = [];
   for (const dm of dms) {
     const last = dm.lastMessage;
     const read = state.lastRead[dm.id];
     if (!last?.createdAt || !read || last.authorId === own || (state.unread[dm.id] ?? 0) > 0) continue;
-    if (Date.parse(last.createdAt) > Date.parse(read)) (unread ??= { ...state.unread })[dm.id] = 1;
+    if (Date.parse(last.createdAt) > Date.parse(read)) unread.push(dm.id);
   }
   return unread;
 }
@@ -55,7 +56,7 @@ function applyViewMemory(dms: readonly DmSummary[]): void {
   const state = app();
   const onIt = state.view === 'dm' && state.currentDmId === place.dmId;
   if (!dms.some((dm) => dm.id === place.dmId)) {
-    if (onIt) setApp({ view: 'home', currentDmId: null });
+    if (onIt) moveTo({ view: 'home', currentDmId: null });
     return;
   }
   const untouched = (state.view === 'home' && state.currentDmId === null && state.currentGuildId === null) || (onIt && state.currentChannelId !== place.dmId);
@@ -84,9 +85,10 @@ export function loadDms(list?: unknown, journal?: DmJournal): Promise<boolean> {
         scheduleDmLoad();
         return false;
       }
-      setApp((state) => {
-        const unread = unreadMarks(state, dms);
-        return { dms: sortDmsByActivity(dms), ...(unread ? { unread } : {}) };
+      inOneWrite(() => {
+        const unread = unreadMarks(app(), dms);
+        setPeople({ dms: sortDmsByActivity(dms) });
+        if (unread.length) markUnread(unread);
       });
       saveReadState();
       lastStored = number;
@@ -158,7 +160,7 @@ export async function requestDm(userId: string): Promise<DmOrRefusal> {
   if (!outcome.ok) return { outcome };
   const dm = readDirectDmResponse(await outcome.json().catch(() => null), user.steamId64, userId);
   if (!dm) return null;
-  setApp((state) => ({ dms: sortDmsByActivity([dm, ...state.dms.filter((item) => item.id !== dm.id)]) }));
+  setPeople((state) => ({ dms: sortDmsByActivity([dm, ...state.dms.filter((item) => item.id !== dm.id)]) }));
   return { dm };
 }
 
@@ -213,7 +215,7 @@ export function toggleDmPin(id: string): boolean {
     serviceToast('dm-pins-full', 'Переписки', 'Больше 20 закреплённых не бывает — открепите что-нибудь.');
     return false;
   }
-  setApp({ dmPins: next });
+  setPeople({ dmPins: next });
   writeLocal('quoval_dm_pins', next);
   if (pinTimer !== null) clearTimeout(pinTimer);
   const save = {};
@@ -244,7 +246,7 @@ async function sendPins(save: object, keepalive: boolean): Promise<void> {
     const pins = body?.pins;
     // The service's list wins unless the user changed the pins again meanwhile.
     if (latest && pinSave === null && Array.isArray(pins) && pins.length <= PINS_MAX && pins.every((pin) => typeof pin === 'string')) {
-      setApp({ dmPins: pins });
+      setPeople({ dmPins: pins });
       writeLocal('quoval_dm_pins', pins);
     }
     return;

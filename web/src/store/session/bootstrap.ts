@@ -4,13 +4,13 @@ import { запрос } from '../../services/api/apiClient';
 import { применитьОтклонения } from '../../shared/ceilings';
 import { guildSummarySchema, officialGuildSchema } from '../../shared/wire/guilds';
 import { timerDelay } from '../../shared/timerDelay';
-import { startJournal, endJournal, loadFriends, loadSupportUnread, loadBlocks, loadDms, pinSavePending } from '../people';
-import { loadGuilds, saveRailSoon } from '../guilds';
+import { startJournal, endJournal, loadFriends, loadSupportUnread, loadBlocks, loadDms, pinSavePending, takeSignInPeople, type SignInPeople } from '../people';
+import { loadGuilds, saveRailSoon, takeSignInGuilds, type SignInGuilds } from '../guilds';
 import { takeReadMark, loadMutes, loadUnread, reconcilePersisted } from '../chat';
 import { me } from '../core/currentUser';
 import { readLocal, writeLocal } from '../core/localWrites';
 import { latestRequest, newRequest, ownPrivacyAction } from '../core/ownedOperations';
-import { app, setApp, useApp, type AppState } from '../core/useApp';
+import { app, inOneWrite, useApp } from '../core/useApp';
 
 export const CAT_COLLAPSED_PREFIX = 'quoval_cat_collapsed_';
 export const HIDE_MUTED_PREFIX = 'quoval_hide_muted_';
@@ -64,7 +64,7 @@ function mergeCollapsed(remote: string[]): void {
     writeLocal(key, null);
   }
   const merged = [...new Set([...remote, ...older])];
-  setApp({ collapsed: merged });
+  takeSignInGuilds({ collapsed: merged });
   writeLocal(COLLAPSED_KEY, merged);
   if (merged.length !== remote.length) {
     void запрос('/api/me/collapsed', { method: 'PUT', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ collapsed: merged }) });
@@ -82,7 +82,7 @@ function applyCeilings(value: unknown): void {
 
 /** The optional slices that need no loader of their own. */
 function seedRest(body: Body, pinsTouched: boolean): void {
-  const update: Partial<AppState> = {};
+  const update: SignInPeople & SignInGuilds = {};
   if (Array.isArray(body.dmPins) && !pinsTouched && !pinSavePending()) {
     update.dmPins = ids(body.dmPins);
     writeLocal('quoval_dm_pins', update.dmPins);
@@ -98,7 +98,11 @@ function seedRest(body: Body, pinsTouched: boolean): void {
     const official = officialGuildSchema.safeParse(body.officialGuild);
     update.officialGuild = official.success ? official.data : null;
   }
-  setApp(update);
+  const { guilds, officialGuild, ...lists } = update;
+  inOneWrite(() => {
+    takeSignInPeople(lists);
+    takeSignInGuilds({ ...(guilds ? { guilds } : {}), ...(officialGuild !== undefined ? { officialGuild } : {}) });
+  });
   const user = me();
   if (update.guilds && user) saveRailSoon(user.steamId64, update.guilds);
   if (typeof body.supportUnread === 'number') void loadSupportUnread(body.supportUnread);

@@ -4,7 +4,7 @@ import type { ConnectionBoundReply } from '../../services/gateway/frame';
 import { применитьОтклонения } from '../../shared/ceilings';
 import { useSession } from '../../services/session/useSession';
 import { takeSettingsFrame } from './settingsSync';
-import { setApp } from '../core/useApp';
+import { setSession } from './setSession';
 import { dispatchFrame, onFrame, onRawFrame, receiveGatewayFrame, type FrameBody, type FrameHandler } from '../core/frames';
 // Each domain registers its frame types when its module loads.
 import '../calls';
@@ -40,7 +40,7 @@ const SESSION_FRAMES: Record<string, FrameHandler> = {
   },
   settings: (d) => takeSettingsFrame(d),
   pong: (d) => {
-    if (typeof d.at === 'number') setApp({ wsPing: Math.max(0, Date.now() - d.at) });
+    if (typeof d.at === 'number') setSession({ wsPing: Math.max(0, Date.now() - d.at) });
   },
 };
 

@@ -5,16 +5,17 @@ import { loadWireValidation } from '../../shared/wireValidation';
 import { registerRealtimeProbe } from '../../services/session/realtimeLink';
 import { registerSignOutCleanup } from '../../services/session/signOutCleanup';
 import { useSession } from '../../services/session/useSession';
-import { mediaSide, resetCalls } from '../calls';
+import { forgetVoiceCuts, mediaSide, resetCalls } from '../calls';
 import { onGatewayUp, restoreOutbox, resetChat, rereadPendingReactions, seedSync, afterConnect, keepAgeAcceptances } from '../chat';
 import { gatewayConnection, setGatewayConnection } from '../core/connection';
 import { me } from '../core/currentUser';
 import { openTabWrites, закрытьЗаписиВкладки, flushLocalWrites } from '../core/localWrites';
 import { cancelOwnedOperations } from '../core/ownedOperations';
-import { app, setApp, useApp } from '../core/useApp';
+import { app, inOneWrite, useApp } from '../core/useApp';
+import { setSession } from './setSession';
 import { keepSavedPlaces } from '../core/viewMemory';
 import { resetExpressions } from '../expressions';
-import { deleteShellCache, readShellCache, resetGuilds, followLastChannel, послеОбрываСобытий } from '../guilds';
+import { deleteShellCache, readShellCache, resetGuilds, takeSignInGuilds, followLastChannel, послеОбрываСобытий } from '../guilds';
 import { resetPeople, keepIncomingSeen, sendPinsNow } from '../people';
 import { reconnectThreads, resetThreads } from '../threads';
 import { resetView, keepLobbies } from '../view';
@@ -29,11 +30,14 @@ let stopKeeping: (() => void)[] = [];
 
 function onStatus(up: boolean): void {
   if (!up) {
-    setApp({ wsUp: false });
+    setSession({ wsUp: false });
     return;
   }
   const reconnect = app().everConnected;
-  setApp({ wsUp: true, everConnected: true, voiceStateCuts: {}, voiceProjectionRealm: null });
+  inOneWrite(() => {
+    setSession({ wsUp: true, everConnected: true });
+    forgetVoiceCuts();
+  });
   reconnectThreads();
   rereadPendingReactions();
   gatewayConnection()?.send({ t: 'call:invitation-sync', d: {} });
@@ -61,7 +65,7 @@ export function init(): void {
   if (user) {
     void readShellCache(user.steamId64).then((cached) => {
       if (cached && app().guilds.length === 0 && me()?.steamId64 === user.steamId64) {
-        setApp({ guilds: cached.map((guild) => ({ ...guild, ownerId: '' })) });
+        takeSignInGuilds({ guilds: cached.map((guild) => ({ ...guild, ownerId: '' })) });
       }
     });
   }

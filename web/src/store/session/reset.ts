@@ -1,5 +1,5 @@
 // Sign-out: the session's fields go back to their initial values and its modules forget the session.
-import { setApp } from '../core/useApp';
+import { setSession } from './setSession';
 import { resetBootstrap } from './bootstrap';
 import { resetSettingsSync } from './settingsSync';
 import { initialSessionState } from './slice';
@@ -7,5 +7,5 @@ import { initialSessionState } from './slice';
 export function resetSession(): void {
   resetBootstrap();
   resetSettingsSync();
-  setApp(initialSessionState());
+  setSession(initialSessionState());
 }

@@ -2,15 +2,15 @@
 // visibility, staff counts, and the duties of a gateway that comes (back) up.
 import { inShell } from '../../services/bridge/nativeBridge';
 import { loadBootstrap, loadSlicesApart } from './bootstrap';
-import { restoreDrafts, подтянутьЛенту, markRead, selectChannel, видимаяЛента, loadMutes, reportViewing, loadUnread } from '../chat';
-import { loadAdminAttention, loadFriends, loadSupportUnread, loadDms } from '../people';
+import { learnChannelGuilds, restoreDrafts, подтянутьЛенту, markRead, selectChannel, видимаяЛента, loadMutes, reportViewing, loadUnread } from '../chat';
+import { loadAdminAttention, loadFriends, loadSupportUnread, loadDms, startPresenceOver } from '../people';
 import { selectGuild } from '../guilds';
 import { captureSessionOwner } from '../../services/session/useSession';
 import { sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
 import { readLocal } from '../core/localWrites';
 import { restorePlace } from '../navigation';
-import { app, setApp } from '../core/useApp';
+import { app } from '../core/useApp';
 
 const STALE_PAGE_MS = 12 * 3_600_000;
 
@@ -26,7 +26,7 @@ export function restoreSaved(): void {
   const saved = readLocal<unknown>('quoval_channel_guild', null);
   if (saved && typeof saved === 'object' && !Array.isArray(saved)) {
     const channelGuild = Object.fromEntries(Object.entries(saved).filter(([, guild]) => typeof guild === 'string')) as Record<string, string>;
-    setApp((state) => ({ channelGuild: { ...channelGuild, ...state.channelGuild } }));
+    learnChannelGuilds(channelGuild, 'kept');
   }
   void restorePlace();
 }
@@ -76,7 +76,7 @@ export function reloadStaleVisible(): void {
 export function afterReconnect(): void {
   const user = me()?.steamId64;
   const idle = user !== undefined && app().activity[user]?.idle === true;
-  setApp({ presence: {}, activity: idle && user ? { [user]: { idle: true } } : {} });
+  startPresenceOver(idle && user ? { [user]: { idle: true } } : {});
   if (idle) sendFrame({ t: 'presence:idle', d: { idle: true } });
   const owner = captureSessionOwner();
   void loadBootstrap().then((handled) => {

@@ -1,56 +1,26 @@
 // Forgetting channels the user may no longer read, together with their threads: nothing of them
 // stays in the feeds, read state, composer or thread lists.
-import { forgetChannelFeeds, saveReadState, markWatchedGone } from '../chat';
+import { forgetChannelFeeds, saveReadState, markWatchedGone, purgeChannels, withoutKeys } from '../chat';
 import { writeLocal } from '../core/localWrites';
 import { invalidateThreadAccess } from './threadAccess';
 import { forgetThreadBook } from './threadBook';
 import { closeThread } from './threadPanel';
-import { app, setApp, type AppState } from '../core/useApp';
+import { app, inOneWrite, type AppState } from '../core/useApp';
+import { setThreads } from './setThreads';
+import type { ThreadsState } from './slice';
 
-const CHANNEL_MAPS = [
-  'messages',
-  'channelGuild',
-  'mutes',
-  'muteLevels',
-  'pins',
-  'typing',
-  'ephemeral',
-  'лентаВПути',
-  'обрезкиЛенты',
-  'оторвано',
-  'unread',
-  'mentioned',
-  'drafts',
-  'staged',
-  'threads',
-  'threadMembers',
-  'threadUnread',
-  'threadMentioned',
-  'threadsByParent',
-] as const satisfies readonly (keyof AppState)[];
+const THREAD_MAPS = ['threads', 'threadMembers', 'threadUnread', 'threadMentioned', 'threadsByParent'] as const satisfies readonly (keyof ThreadsState)[];
 
-function without<T>(map: Record<string, T>, gone: ReadonlySet<string>): Record<string, T> {
-  return Object.keys(map).some((key) => gone.has(key)) ? Object.fromEntries(Object.entries(map).filter(([key]) => !gone.has(key))) : map;
-}
-
-function purged(state: AppState, gone: ReadonlySet<string>): Partial<AppState> {
+function purged(state: AppState, gone: ReadonlySet<string>): Partial<ThreadsState> {
   const next: Record<string, unknown> = {};
-  for (const key of CHANNEL_MAPS) next[key] = without(state[key] as Record<string, unknown>, gone);
-  const messages = next.messages as AppState['messages'];
-  for (const [channelId, feed] of Object.entries(messages)) {
-    if (feed.some((message) => message.thread && gone.has(message.thread.id))) {
-      messages[channelId] = feed.update((message) => (message.thread && gone.has(message.thread.id) ? { ...message, thread: undefined } : message));
-    }
-  }
+  for (const key of THREAD_MAPS) next[key] = withoutKeys(state[key] as Record<string, unknown>, gone);
   const pages = next.threadsByParent as AppState['threadsByParent'];
   for (const [parentId, views] of Object.entries(pages)) {
     const kept = Object.fromEntries(Object.entries(views).map(([view, page]) => [view, page && { ...page, ids: page.ids.filter((id) => !gone.has(id)) }]));
     pages[parentId] = kept;
   }
-  const историяНеПришла = new Map([...state.историяНеПришла].filter(([channelId]) => !gone.has(channelId)));
   return {
-    ...(next as Partial<AppState>),
-    историяНеПришла,
+    ...(next as Partial<ThreadsState>),
     myThreads: state.myThreads.filter((id) => !gone.has(id)),
     threadBrowser: state.threadBrowser && gone.has(state.threadBrowser.parentId) ? null : state.threadBrowser,
     threadCreate: state.threadCreate && gone.has(state.threadCreate.parentId) ? null : state.threadCreate,
@@ -68,7 +38,10 @@ export function purgeDeniedChannelReads(channelIds: readonly string[]): void {
   for (const id of gone) forgetChannelFeeds(id);
   markWatchedGone((message) => gone.has(message.channelId));
   const before = app();
-  setApp((current) => purged(current, gone));
+  inOneWrite(() => {
+    purgeChannels(gone);
+    setThreads((current) => purged(current, gone));
+  });
   const after = app();
   if (after.unread !== before.unread || after.mentioned !== before.mentioned) saveReadState();
   if (after.mutes !== before.mutes) writeLocal('quoval_mutes', after.mutes);

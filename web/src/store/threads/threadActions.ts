@@ -3,14 +3,15 @@
 import { createThreadResponseSchema, threadMemberSchema, threadSchema } from '../../shared/wire/chat';
 import { captureSessionOwner } from '../../services/session/useSession';
 import { me } from '../core/currentUser';
-import { Feed, setMuteFor, type NotifyLevel, receiveMessage, sendRefusalText } from '../chat';
+import { putDraft, seedFeed, setMuteFor, type NotifyLevel, receiveMessage, sendRefusalText } from '../chat';
 import { writeLocal } from '../core/localWrites';
 import { parentReadable, threadRequest, threadRequestRunning, threadRequestsFull } from './threadAccess';
 import { touchMemberList } from './threadBook';
 import { refuseThread, threadRefusalText, threadUnreadableText } from './threadRefusal';
 import { applyThreadMembers, openThread } from './threads';
 import { removeThread, storeThreads } from './threadRecords';
-import { app, setApp, type AppState } from '../core/useApp';
+import { app, inOneWrite, type AppState } from '../core/useApp';
+import { setThreads } from './setThreads';
 
 type Member = AppState['threadMembers'][string]['members'][number];
 
@@ -28,24 +29,23 @@ async function create(parentId: string, messageId: string | null, body: Record<s
   if (!outcome.ok) {
     refuseThread(outcome, messageId ? 'thread-create-message-gone' : 'thread-create-parent-gone', app().channelGuild[parentId] ?? app().currentGuildId ?? undefined);
     const existing = outcome.отказ?.error === 'thread-exists' ? outcome.отказ.threadId : undefined;
-    if (outcome.отказ?.error === 'thread-exists') setApp({ threadCreate: null });
+    if (outcome.отказ?.error === 'thread-exists') setThreads({ threadCreate: null });
     if (typeof existing === 'string') void openThread(existing, parentId);
     return null;
   }
   const parsed = createThreadResponseSchema.safeParse(answer.body);
   if (!parsed.success) {
-    setApp({ threadError: threadUnreadableText() });
+    setThreads({ threadError: threadUnreadableText() });
     return null;
   }
   const { thread, message, messageError } = parsed.data;
   storeThreads([{ thread, joined: true }]);
   const draft = messageError && typeof body.message === 'string' ? body.message : null;
-  setApp((state) => ({
-    threadCreate: null,
-    threadError: messageError ? `Ветка создана. Первое сообщение не отправлено. ${sendRefusalText(messageError)}` : null,
-    ...(message ? { messages: { ...state.messages, [thread.id]: Feed.of([receiveMessage(message, me()?.steamId64)]) } } : {}),
-    ...(draft ? { drafts: { ...state.drafts, [thread.id]: draft } } : {}),
-  }));
+  inOneWrite(() => {
+    setThreads({ threadCreate: null, threadError: messageError ? `Ветка создана. Первое сообщение не отправлено. ${sendRefusalText(messageError)}` : null });
+    if (message) seedFeed(thread.id, receiveMessage(message, me()?.steamId64));
+    if (draft) putDraft(thread.id, draft);
+  });
   if (draft) writeLocal('quoval_drafts', app().drafts);
   await openThread(thread.id, parentId);
   return thread.id;
@@ -76,7 +76,7 @@ export const addMember = (id: string, userId: string): Promise<boolean> => membe
 export const removeMember = (id: string, userId: string): Promise<boolean> => membership(id, userId, 'DELETE');
 
 function setMembers(id: string, change: (list: AppState['threadMembers'][string] | undefined) => AppState['threadMembers'][string]): void {
-  setApp((state) => ({ threadMembers: { ...state.threadMembers, [id]: change(state.threadMembers[id]) } }));
+  setThreads((state) => ({ threadMembers: { ...state.threadMembers, [id]: change(state.threadMembers[id]) } }));
 }
 
 /** A page of the thread's members; with `after`, merged into the list by user id. */
@@ -99,7 +99,7 @@ export async function loadThreadMembers(id: string, after?: string): Promise<voi
   }
   const body = answer.body as { members?: unknown; next?: unknown } | null;
   if (!Array.isArray(body?.members)) {
-    setApp({ threadError: threadUnreadableText() });
+    setThreads({ threadError: threadUnreadableText() });
     return settle(threadUnreadableText());
   }
   const page = body.members.map((raw) => threadMemberSchema.safeParse(raw)).flatMap((parsed) => (parsed.success ? [parsed.data] : []));
@@ -119,7 +119,7 @@ export async function patchThread(id: string, patch: Record<string, unknown>): P
   }
   const parsed = threadSchema.safeParse((answer.body as { thread?: unknown } | null)?.thread);
   if (!parsed.success) {
-    setApp({ threadError: threadUnreadableText() });
+    setThreads({ threadError: threadUnreadableText() });
     return false;
   }
   storeThreads([{ thread: parsed.data }]);

@@ -7,7 +7,8 @@ import { parentReadable, threadRequest, threadRequestRunning, threadRequestsFull
 import { isGone, membershipMark, touchParent } from './threadBook';
 import { refuseThread, threadRefusalText, threadUnreadableText } from './threadRefusal';
 import { PAGE_IDS_MAX, pruneThreadCaches, removeThread, storeThreads, threadArchived } from './threadRecords';
-import { app, setApp, type AppState } from '../core/useApp';
+import { app, type AppState } from '../core/useApp';
+import { setThreads } from './setThreads';
 import type { ThreadRecord } from './slice';
 
 
@@ -37,7 +38,7 @@ async function reconcile(ids: readonly string[]): Promise<boolean> {
     }
     const states = (answer.body as { states?: unknown } | null)?.states;
     if (states === null || typeof states !== 'object') {
-      setApp({ threadError: threadUnreadableText() });
+      setThreads({ threadError: threadUnreadableText() });
       return false;
     }
     const stored: { thread: ThreadRecord; joined: boolean }[] = [];
@@ -60,7 +61,7 @@ async function loadMineOnce(): Promise<void> {
   if (!answer) return;
   if (!answer.outcome.ok) return refuseThread(answer.outcome);
   const list = listOf(answer.body, 'threads');
-  if (!list) return setApp({ threadError: threadUnreadableText() });
+  if (!list) return setThreads({ threadError: threadUnreadableText() });
   const listed = new Set<string>();
   const stored: { thread: ThreadRecord; joined?: boolean }[] = [];
   for (const raw of list) {
@@ -106,7 +107,7 @@ export function resetMyThreads(): void {
 }
 
 function setPage(parentId: string, view: ThreadView, change: (page: Page | undefined) => Page): void {
-  setApp((state) => ({
+  setThreads((state) => ({
     threadsByParent: { ...state.threadsByParent, [parentId]: { ...state.threadsByParent[parentId], [view]: change(state.threadsByParent[parentId]?.[view]) } },
   }));
 }
@@ -134,7 +135,7 @@ export async function loadThreads(parentId: string, view: ThreadView, before?: s
   }
   const list = listOf(answer.body, 'threads');
   if (!list) {
-    setApp({ threadError: threadUnreadableText() });
+    setThreads({ threadError: threadUnreadableText() });
     return settle(threadUnreadableText());
   }
   const threads = list.map(readThread).filter((thread): thread is ThreadRecord => thread !== null && thread.parentId === parentId && !isGone(thread.id));

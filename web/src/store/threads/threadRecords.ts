@@ -3,13 +3,14 @@ import { запрос } from '../../services/api/apiClient';
 import { текстКодаОтказа } from '../../services/refusals/refusalTexts';
 import { THREAD_LIMITS } from '../../shared/limits';
 import { purgeDeniedChannelReads } from './deniedChannels';
-import { readThreadsWith, saveReadState } from '../chat';
+import { advanceReadTime, forgetChannels, readThreadsWith, saveReadState } from '../chat';
 import { gatewayConnection, sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
 import { TAB_ID } from '../core/tabId';
-import { app, setApp, type AppState } from '../core/useApp';
+import { app, inOneWrite, type AppState } from '../core/useApp';
+import { setThreads } from './setThreads';
 import { serviceToast } from '../view';
-import type { ThreadRecord } from './slice';
+import type { ThreadRecord, ThreadsState } from './slice';
 import { arrivalsAfter, forgetThreadBook, markGone, memberListsByUse, parentsByUse, threadsByUse, touchThread } from './threadBook';
 
 export const RECORDS_MAX = 1000;
@@ -38,7 +39,7 @@ function unreadOf(state: AppState, id: string, record: ThreadRecord | undefined)
 const inMine = (record: ThreadRecord, unread: number): boolean => record.joined === true && (!threadArchived(record) || unread > 0);
 
 /** Unread count, mention and place in `myThreads` of each id, recomputed. */
-export function withUnread(state: AppState, ids: readonly string[]): Partial<AppState> {
+export function withUnread(state: AppState, ids: readonly string[]): Partial<ThreadsState> {
   const threadUnread = { ...state.threadUnread };
   const threadMentioned = { ...state.threadMentioned };
   const mine = new Set(state.myThreads);
@@ -59,7 +60,7 @@ export function withUnread(state: AppState, ids: readonly string[]): Partial<App
 export function storeThreads(entries: readonly { thread: ThreadRecord; joined?: boolean }[]): void {
   if (entries.length === 0) return;
   for (const { thread } of entries) touchThread(thread.id);
-  setApp((state) => {
+  setThreads((state) => {
     const threads = { ...state.threads };
     for (const { thread, joined } of entries) threads[thread.id] = { ...threads[thread.id], ...thread, joined: joined ?? threads[thread.id]?.joined ?? false };
     const next = { ...state, threads };
@@ -80,11 +81,10 @@ export function removeThread(id: string): void {
 export function markThreadRead(id: string, at?: string): void {
   const state = app();
   const when = at ?? new Date().toISOString();
-  const before = state.lastRead[id];
   const had = (state.threadUnread[id] ?? 0) > 0 || state.threadMentioned[id] === true;
-  setApp((current) => {
-    const lastRead = !before || Date.parse(when) > Date.parse(before) ? { ...current.lastRead, [id]: when } : current.lastRead;
-    return { lastRead, ...withUnread({ ...current, lastRead }, [id]) };
+  inOneWrite(() => {
+    advanceReadTime(id, when);
+    setThreads((current) => withUnread(current, [id]));
   });
   saveReadState();
   if (at !== undefined || !had) return;
@@ -118,18 +118,19 @@ export function pruneThreadCaches(): void {
   const kept = <T>(map: Record<string, T>, keepKey: (key: string) => boolean) => Object.fromEntries(Object.entries(map).filter(([key]) => keepKey(key)));
   const notDropped = (key: string) => !dropped.has(key);
   const mineKept = new Set(myThreads);
-  setApp((current) => ({
-    myThreads: current.myThreads.filter((id) => mineKept.has(id)),
-    threads: kept(current.threads, notDropped),
-    messages: kept(current.messages, notDropped),
-    threadUnread: kept(current.threadUnread, notDropped),
-    threadMentioned: kept(current.threadMentioned, notDropped),
-    channelGuild: kept(current.channelGuild, notDropped),
-    threadMembers: kept(current.threadMembers, (key) => memberLists.has(key)),
-    threadsByParent: Object.fromEntries(
-      Object.entries(current.threadsByParent)
-        .filter(([parentId]) => parents.has(parentId))
-        .map(([parentId, views]) => [parentId, Object.fromEntries(Object.entries(views).map(([view, page]) => [view, page && { ...page, ids: page.ids.filter(notDropped) }]))]),
-    ),
-  }));
+  inOneWrite(() => {
+    forgetChannels(dropped);
+    setThreads((current) => ({
+      myThreads: current.myThreads.filter((id) => mineKept.has(id)),
+      threads: kept(current.threads, notDropped),
+      threadUnread: kept(current.threadUnread, notDropped),
+      threadMentioned: kept(current.threadMentioned, notDropped),
+      threadMembers: kept(current.threadMembers, (key) => memberLists.has(key)),
+      threadsByParent: Object.fromEntries(
+        Object.entries(current.threadsByParent)
+          .filter(([parentId]) => parents.has(parentId))
+          .map(([parentId, views]) => [parentId, Object.fromEntries(Object.entries(views).map(([view, page]) => [view, page && { ...page, ids: page.ids.filter(notDropped) }]))]),
+      ),
+    }));
+  });
 }

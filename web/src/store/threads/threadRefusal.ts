@@ -2,7 +2,9 @@
 import type { RequestOutcome } from '../../services/api/apiClient';
 import { текстКодаОтказа, текстНеЗагрузилось } from '../../services/refusals/refusalTexts';
 import { sendRefusalText } from '../chat';
-import { setApp } from '../core/useApp';
+import { inOneWrite } from '../core/useApp';
+import { открытьЗнакомство } from '../view';
+import { setThreads } from './setThreads';
 
 const SEND_REFUSALS = new Set(['standing', 'unverified', 'rules']);
 
@@ -18,7 +20,10 @@ export function threadRefusalText(outcome: RequestOutcome, goneReason?: string):
 export function refuseThread(outcome: RequestOutcome, goneReason?: string, guildId?: string): void {
   const refusal = outcome.отказ;
   const rulesOf = refusal?.error === 'rules' ? (typeof refusal.guildId === 'string' ? refusal.guildId : guildId) : undefined;
-  setApp({ threadError: threadRefusalText(outcome, goneReason), ...(rulesOf ? { знакомство: rulesOf } : {}) });
+  inOneWrite(() => {
+    setThreads({ threadError: threadRefusalText(outcome, goneReason) });
+    if (rulesOf) открытьЗнакомство(rulesOf);
+  });
 }
 
 /** The text of an answer that came but could not be read. */

@@ -2,7 +2,7 @@
 import type { GatewayFrame } from '../../services/gateway/frame';
 import { threadSchema } from '../../shared/wire/chat';
 import { проверитьБезопасно } from '../../shared/wireValidation';
-import { passThreadMessagesTo, подтянутьЛенту, markReadSoon, notificationLevel } from '../chat';
+import { passThreadMessagesTo, подтянутьЛенту, markReadSoon, notificationLevel, updateThreadCards } from '../chat';
 import { sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
 import { isBlocked, isIgnored } from '../people';
@@ -12,24 +12,16 @@ import { loadMyThreads, reloadMyThreads, resetMyThreads } from './threadLists';
 import { focused, markThreadRead, onScreen, removeThread, storeThreads, withUnread } from './threadRecords';
 import { refuseThread, threadUnreadableText } from './threadRefusal';
 import type { Message } from '../core/types';
-import { app, setApp, type AppState } from '../core/useApp';
-import type { ThreadRecord } from './slice';
+import { app, type AppState } from '../core/useApp';
+import { setThreads } from './setThreads';
+import type { ThreadRecord, ThreadsState } from './slice';
 import { onFrameFamily } from '../core/frames';
 
 const activityListeners = new Set<(message: Message) => void>();
 
 function mergeActivity(id: string, fields: Record<string, unknown>): void {
-  setApp((state) => {
-    if (state.threads[id]) return { threads: { ...state.threads, [id]: { ...state.threads[id], ...fields } } };
-    const messages = { ...state.messages };
-    let changed = false;
-    for (const [channelId, feed] of Object.entries(messages)) {
-      if (!feed.some((message) => message.thread?.id === id)) continue;
-      messages[channelId] = feed.update((message) => (message.thread?.id === id ? { ...message, thread: { ...message.thread!, ...fields } } : message));
-      changed = true;
-    }
-    return changed ? { messages } : {};
-  });
+  if (!app().threads[id]) return updateThreadCards(id, fields);
+  setThreads((state) => ({ threads: { ...state.threads, [id]: { ...state.threads[id], ...fields } } }));
 }
 
 /** A membership change of a thread, from the gateway or from the user's own request. */
@@ -39,8 +31,8 @@ export function applyThreadMembers(id: string, added: readonly string[], removed
   const left = user !== undefined && removed.includes(user);
   if (joined || left) noteMembershipChange(id);
   const known = app().threads[id];
-  setApp((state) => {
-    const next: Partial<AppState> = {};
+  setThreads((state) => {
+    const next: Partial<ThreadsState> = {};
     const record = state.threads[id];
     const threads = record ? { ...state.threads, [id]: { ...record, memberCount, ...(joined ? { joined: true } : left ? { joined: false } : {}) } } : state.threads;
     next.threads = threads;
@@ -124,7 +116,7 @@ export function onThreadMessage(message: Message): void {
   }
   const newer = !record.lastMessageAt || Date.parse(message.createdAt) >= Date.parse(record.lastMessageAt);
   if (newer) touchThread(id);
-  setApp((current) => {
+  setThreads((current) => {
     const known = current.threads[id];
     if (!known) return {};
     const threads = newer
@@ -169,7 +161,7 @@ async function lookUp(id: string, parentId: string): Promise<boolean> {
   }
   const parsed = threadSchema.safeParse(body.thread);
   if (!parsed.success) {
-    setApp({ threadError: threadUnreadableText() });
+    setThreads({ threadError: threadUnreadableText() });
     return false;
   }
   if (parsed.data.parentId !== parentId) {
@@ -187,7 +179,7 @@ export async function openThread(id: string, parentId?: string, force = false): 
   if (!parent || !parentReadable(parent)) return;
   if (state.веткаСправа !== id) {
     if (state.веткаСправа) sendFrame({ t: 'thread:unwatch', d: { id: state.веткаСправа } });
-    setApp({ веткаСправа: id, threadParentId: parent });
+    setThreads({ веткаСправа: id, threadParentId: parent });
     sendFrame({ t: 'thread:watch', d: { id } });
   }
   touchThread(id);

@@ -1,6 +1,6 @@
 // What the service notices and the support thread's frames change.
 import { serviceToast } from './toasts';
-import { setApp } from '../core/useApp';
+import { setView } from './setView';
 import { onFrame, type FrameBody, type FrameHandler } from '../core/frames';
 
 const str = (value: unknown): value is string => typeof value === 'string';
@@ -13,7 +13,7 @@ const NOTICE_FRAMES: Record<string, FrameHandler> = {
   },
   'admin:attention': (d) => {
     const count = (value: unknown) => (typeof value === 'number' && value >= 0 ? value : 0);
-    setApp((state) => ({
+    setView((state) => ({
       adminAttention: {
         reports: count(d.reports),
         support: count(d.support),
@@ -31,13 +31,13 @@ const NOTICE_FRAMES: Record<string, FrameHandler> = {
   },
   'notice:new': (d) => {
     if (!str(d.id)) return;
-    setApp((state) => (state.notices.some((notice) => notice.id === d.id) ? {} : { notices: [d, ...state.notices] }));
+    setView((state) => (state.notices.some((notice) => notice.id === d.id) ? {} : { notices: [d, ...state.notices] }));
   },
-  'notice:gone': (d) => setApp((state) => ({ notices: state.notices.filter((notice) => notice.id !== d.id) })),
-  'notice:read': (d) => setApp((state) => ({ notices: Array.isArray(d.список) ? (d.список as FrameBody[]) : state.notices.filter((notice) => notice.id !== d.id) })),
-  'support:read': () => setApp({ supportUnread: 0 }),
+  'notice:gone': (d) => setView((state) => ({ notices: state.notices.filter((notice) => notice.id !== d.id) })),
+  'notice:read': (d) => setView((state) => ({ notices: Array.isArray(d.список) ? (d.список as FrameBody[]) : state.notices.filter((notice) => notice.id !== d.id) })),
+  'support:read': () => setView({ supportUnread: 0 }),
   'support:update': (d) => {
-    setApp((state) => ({ supportVersion: state.supportVersion + 1, ...(d.kind === 'reply' ? { supportUnread: state.supportUnread + 1 } : {}) }));
+    setView((state) => ({ supportVersion: state.supportVersion + 1, ...(d.kind === 'reply' ? { supportUnread: state.supportUnread + 1 } : {}) }));
     if (d.kind === 'reply') serviceToast('support', 'Поддержка', 'На ваше обращение пришёл новый ответ.');
   },
 };

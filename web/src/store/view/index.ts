@@ -2,12 +2,15 @@
 export { resetView } from './reset';
 // Loading the domain registers its gateway frames.
 import './frames';
-export { закрытьПрихожую, открытьПрихожую, прихожаяЗапрещена, прихожаяОткрытогоСервера, причинаПрихожейИз, keepLobbies } from './lobbies';
+export { закрытьПрихожую, открытьПрихожую, запомнитьКонецЗвонка, прихожаяЗапрещена, прихожаяОткрытогоСервера, причинаПрихожейИз, keepLobbies } from './lobbies';
 export { navigationGuard, type NavigationWish } from './navigationGuard';
 export { openCallOverlay, закрытьДверьСервера, закрытьЗаявкуНаВход, закрытьЗнакомство, открытьЗаявкуНаВход, открытьЗнакомство, показатьДверьСервера, type ServerDoor } from './openings';
-export { closeGroupInvite, closeGroupSettings, closeNewDm, closeProfile, closeProfileEditor, closeProfileOpening, closeRoleMembers, closeSettings, openGroupInvite, openGroupSettings, openNewDm, openProfile, openProfileEditor, openRoleMembers, openSettings, открытьКаталог, открытьПереход, правилаПриняты } from './panels';
+export { closeGroupInvite, closeGroupSettings, closeNewDm, closeProfile, closeProfileEditor, closeProfileOpening, closeRoleMembers, closeSettings, openGroupInvite, openGroupSettings, openNewDm, openProfile, openProfileEditor, openRoleMembers, openSettings, открытьКаталог, открытьПереход } from './panels';
 export { closePopovers, whenNavigating } from './popovers';
 export { объяснитьОтказ } from './refusalToast';
 export { runSingle } from './singleAction';
 export { type View } from './slice';
 export { dismissToast, showToast, toastsWith, serviceToast, sameHeading } from './toasts';
+export { moveTo, noteBoostsOpening, noteSubscriptionOpening, type Place } from './place';
+export { dropNotice, setNotices } from './noticeList';
+export { setAdminAttention, setSupportUnread } from './staffCounts';

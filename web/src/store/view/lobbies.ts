@@ -1,7 +1,8 @@
 // A guild's voice lobby: the voice room kept open over the guild's content, at most one per guild.
 // Only the channel ids are saved; why the last call ended is news for this page alone.
 import { readLocal, writeLocal } from '../core/localWrites';
-import { app, setApp, useApp, type AppState } from '../core/useApp';
+import { app, useApp, type AppState } from '../core/useApp';
+import { setView } from './setView';
 
 const KEY = 'quoval_voice_lobbies';
 const ID = /^[A-Za-z0-9_-]{1,64}$/;
@@ -33,13 +34,16 @@ export const прихожаяОткрытогоСервера = (state: AppState
 
 export function открытьПрихожую(guildId: string, channelId: string, причина: string | null = null): void {
   if (!ID.test(guildId) || !ID.test(channelId)) return;
-  setApp((state) => ({ прихожие: { ...state.прихожие, [guildId]: { channelId, причина } }, причинаКонцаЗвонка: null }));
+  setView((state) => ({ прихожие: { ...state.прихожие, [guildId]: { channelId, причина } }, причинаКонцаЗвонка: null }));
 }
+
+/** Why the user's last call ended, for the lobby to say. */
+export const запомнитьКонецЗвонка = (причина: string | null): void => setView({ причинаКонцаЗвонка: причина });
 
 /** Closes the lobby of a guild (the open one by default). */
 export function закрытьПрихожую(guildId: string | null = app().currentGuildId): void {
   if (!guildId || !app().прихожие[guildId]) return;
-  setApp((state) => {
+  setView((state) => {
     const прихожие = { ...state.прихожие };
     delete прихожие[guildId];
     return { прихожие };
@@ -57,7 +61,7 @@ export function keepLobbies(): () => void {
       if (ID.test(guildId) && typeof channelId === 'string' && ID.test(channelId)) прихожие[guildId] = { channelId, причина: null };
     }
   }
-  setApp({ прихожие });
+  setView({ прихожие });
   return useApp.subscribe((state, previous) => {
     if (state.прихожие !== previous.прихожие) writeLocal(KEY, saved(state.прихожие));
   });

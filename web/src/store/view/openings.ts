@@ -1,6 +1,6 @@
 // Windows the store opens for the frame: a server's door, its join application, its rules and
 // onboarding, and the expanded call overlay.
-import { setApp } from '../core/useApp';
+import { setView } from './setView';
 
 export interface ServerDoor {
   guildId: string;
@@ -11,15 +11,15 @@ export interface ServerDoor {
   channelId?: string | null;
 }
 
-export const показатьДверьСервера = (door: ServerDoor): void => setApp({ дверьСервера: door });
-export const закрытьДверьСервера = (): void => setApp({ дверьСервера: null });
+export const показатьДверьСервера = (door: ServerDoor): void => setView({ дверьСервера: door });
+export const закрытьДверьСервера = (): void => setView({ дверьСервера: null });
 
-export const открытьЗаявкуНаВход = (request: { guildId: string; code: string | null }): void => setApp({ заявкаНаВход: request });
-export const закрытьЗаявкуНаВход = (): void => setApp({ заявкаНаВход: null });
+export const открытьЗаявкуНаВход = (request: { guildId: string; code: string | null }): void => setView({ заявкаНаВход: request });
+export const закрытьЗаявкуНаВход = (): void => setView({ заявкаНаВход: null });
 
-export const открытьЗнакомство = (guildId: string): void => setApp({ знакомство: guildId });
-export const закрытьЗнакомство = (): void => setApp({ знакомство: null });
+export const открытьЗнакомство = (guildId: string): void => setView({ знакомство: guildId });
+export const закрытьЗнакомство = (): void => setView({ знакомство: null });
 
 export function openCallOverlay(request: Record<string, unknown> | null = null): void {
-  setApp((state) => ({ callOverlayNonce: state.callOverlayNonce + 1, просьбаНакладке: request }));
+  setView((state) => ({ callOverlayNonce: state.callOverlayNonce + 1, просьбаНакладке: request }));
 }

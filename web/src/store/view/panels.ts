@@ -1,6 +1,7 @@
 // Windows and screens the store opens for the frame: the profile card, role members, settings, the
 // profile editor, the DM dialogs, the catalogue and the link transition.
-import { app, setApp } from '../core/useApp';
+import { app } from '../core/useApp';
+import { setView } from './setView';
 
 export interface ProfilePerson {
   steamId64: string;
@@ -25,7 +26,7 @@ export interface ProfileOpening {
 
 export function openProfile(person: ProfilePerson, anchorRect?: AnchorRect | null, tab?: string): ProfileOpening {
   const opening: ProfileOpening = { person: person.steamId64 };
-  setApp((state) => ({
+  setView((state) => ({
     profile: person,
     profileOpener: opening,
     profileAnchor: anchorRect ?? null,
@@ -35,56 +36,39 @@ export function openProfile(person: ProfilePerson, anchorRect?: AnchorRect | nul
   return opening;
 }
 
-export const closeProfile = (): void => setApp({ profile: null, profileOpener: null, profileAnchor: null, profileTab: null });
+export const closeProfile = (): void => setView({ profile: null, profileOpener: null, profileAnchor: null, profileTab: null });
 
 export function closeProfileOpening(opening: ProfileOpening): void {
   if (app().profileOpener === opening) closeProfile();
 }
 
-export const openRoleMembers = (guildId: string, roleId: string): void => setApp({ roleView: { guildId, roleId } });
-export const closeRoleMembers = (): void => setApp({ roleView: null });
+export const openRoleMembers = (guildId: string, roleId: string): void => setView({ roleView: { guildId, roleId } });
+export const closeRoleMembers = (): void => setView({ roleView: null });
 
 const EDITOR_SECTIONS = new Set(['profile', 'frames', 'nameplate']);
 
 export function openSettings(section?: string): void {
   if (section !== undefined && EDITOR_SECTIONS.has(section)) return openProfileEditor();
   closeProfile();
-  setApp((state) => ({ settingsSection: section ?? 'account', settingsList: section === undefined, settingsNonce: state.settingsNonce + 1 }));
+  setView((state) => ({ settingsSection: section ?? 'account', settingsList: section === undefined, settingsNonce: state.settingsNonce + 1 }));
 }
 
-export const closeSettings = (): void => setApp({ settingsSection: null, settingsList: false });
+export const closeSettings = (): void => setView({ settingsSection: null, settingsList: false });
 
 export function openProfileEditor(): void {
-  setApp((state) => ({ profileEditorOpen: true, profileEditorNonce: state.profileEditorNonce + 1 }));
+  setView((state) => ({ profileEditorOpen: true, profileEditorNonce: state.profileEditorNonce + 1 }));
 }
 
-export const closeProfileEditor = (): void => setApp({ profileEditorOpen: false });
+export const closeProfileEditor = (): void => setView({ profileEditorOpen: false });
 
-export const openNewDm = (preselected: readonly string[] = []): void => setApp({ newDmFor: [...preselected] });
-export const closeNewDm = (): void => setApp({ newDmFor: null });
-export const openGroupSettings = (id: string): void => setApp({ groupSettingsFor: id });
-export const closeGroupSettings = (): void => setApp({ groupSettingsFor: null });
-export const openGroupInvite = (id: string): void => setApp({ groupInviteFor: id });
-export const closeGroupInvite = (): void => setApp({ groupInviteFor: null });
+export const openNewDm = (preselected: readonly string[] = []): void => setView({ newDmFor: [...preselected] });
+export const closeNewDm = (): void => setView({ newDmFor: null });
+export const openGroupSettings = (id: string): void => setView({ groupSettingsFor: id });
+export const closeGroupSettings = (): void => setView({ groupSettingsFor: null });
+export const openGroupInvite = (id: string): void => setView({ groupInviteFor: id });
+export const closeGroupInvite = (): void => setView({ groupInviteFor: null });
 
-export const открытьКаталог = (open: boolean): void => setApp({ каталогОткрыт: open });
+export const открытьКаталог = (open: boolean): void => setView({ каталогОткрыт: open });
 
 /** Asks the frame to play the transition into a place opened by a link. */
-export const открытьПереход = (): void => setApp((state) => ({ quickSwitcherNonce: state.quickSwitcherNonce + 1 }));
-
-const RULES_FIRST = 'Сначала примите правила сервера — окно с ними уже открыто.';
-
-/** The rules were accepted: rows that failed for want of it lose that final failure. */
-export function правилаПриняты(): void {
-  setApp((state) => {
-    let changed = false;
-    const messages = Object.fromEntries(
-      Object.entries(state.messages).map(([channelId, feed]) => {
-        if (!feed.some((message) => message.finalFail === RULES_FIRST)) return [channelId, feed];
-        changed = true;
-        return [channelId, feed.update((message) => (message.finalFail === RULES_FIRST ? { ...message, finalFail: undefined } : message))];
-      }),
-    );
-    return changed ? { messages } : {};
-  });
-}
+export const открытьПереход = (): void => setView((state) => ({ quickSwitcherNonce: state.quickSwitcherNonce + 1 }));

@@ -1,7 +1,7 @@
 // Sign-out: the view's fields go back to their initial values.
-import { setApp } from '../core/useApp';
+import { setView } from './setView';
 import { initialViewState } from './slice';
 
 export function resetView(): void {
-  setApp(initialViewState());
+  setView(initialViewState());
 }

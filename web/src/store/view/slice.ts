@@ -1,5 +1,5 @@
 // Where the user is and what the frame shows: the open view and selection, panels, windows, toasts
-// and notices.
+// and notices, the guilds' voice lobbies and why the last call ended.
 import type { Toast } from '../core/types';
 import type { ServerDoor } from './openings';
 import type { AnchorRect, ProfileOpening, ProfilePerson } from './panels';
@@ -44,6 +44,8 @@ export interface ViewState {
   заявкаНаВход: { guildId: string; code: string | null } | null;
   callOverlayNonce: number;
   просьбаНакладке: Record<string, unknown> | null;
+  прихожие: Record<string, { channelId: string; причина: string | null }>;
+  причинаКонцаЗвонка: string | null;
 }
 
 export const initialViewState = (): ViewState => ({
@@ -84,4 +86,6 @@ export const initialViewState = (): ViewState => ({
   заявкаНаВход: null,
   callOverlayNonce: 0,
   просьбаНакладке: null,
+  прихожие: {},
+  причинаКонцаЗвонка: null,
 });

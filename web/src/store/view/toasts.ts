@@ -1,5 +1,5 @@
 // In-app toasts: identical toasts merge with a repeat count; the three most recent others stay.
-import { setApp } from '../core/useApp';
+import { setView } from './setView';
 import type { Toast } from '../core/types';
 
 type Target = Toast['target'];
@@ -32,11 +32,11 @@ export function toastsWith(toasts: readonly Toast[], toast: Toast): Toast[] {
 }
 
 export function showToast(toast: Toast): void {
-  setApp((state) => ({ toasts: toastsWith(state.toasts, toast) }));
+  setView((state) => ({ toasts: toastsWith(state.toasts, toast) }));
 }
 
 export function dismissToast(id: string): void {
-  setApp((state) => ({ toasts: state.toasts.filter((toast) => toast.id !== id) }));
+  setView((state) => ({ toasts: state.toasts.filter((toast) => toast.id !== id) }));
 }
 
 /** A service toast of the store: {вид "служебное", id, title, body}. */

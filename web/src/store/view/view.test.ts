@@ -6,7 +6,8 @@ import { armSlowmode, setDraft, setStaged, sortDmsPinnedFirst } from '../chat/dr
 import { clearJump, goGuild, goHome, openBoosts, requestJump } from '../navigation/navigation';
 import { navigationGuard } from './navigationGuard';
 import { closeNotice, openToast, seedNotices } from '../navigation/notices';
-import { closeProfileOpening, openProfile, openSettings, правилаПриняты } from './panels';
+import { closeProfileOpening, openProfile, openSettings } from './panels';
+import { правилаПриняты } from '../chat';
 import { whenNavigating } from './popovers';
 import { rest, setupRestStub } from '../core/restStubForTests';
 import { showToast } from './toasts';
