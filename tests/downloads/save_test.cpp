@@ -183,6 +183,20 @@ TEST_F(Save, WithoutUserAttributesSavesUnmarkedAndSaysSo) {
   EXPECT_NE(log.all().find("download: destination does not support the internet zone stream"), std::string::npos);
 }
 
+TEST_F(Save, TheAbsentAttachmentScannerIsSaidOncePerProcess) {
+  testing::LogCapture log("app_lib::downloads::internet_zone");
+  for (const char* name : {"a.txt", "b.txt"}) {
+    auto saved = save_attachment(folder, name, body, ticket, "https://a.ru/f");
+    ASSERT_TRUE(saved) << saved.error();
+  }
+  const auto lines = log.lines();
+  EXPECT_LE(std::ranges::count_if(lines,
+                                  [](const std::string& line) {
+                                    return line.find("Windows Attachment Services unavailable") != std::string::npos;
+                                  }),
+            1);
+}
+
 TEST_F(Save, OwnerChangeStopsTheSaveWithinOneChunk) {
   // Before the start, and from another thread while the second chunk goes out.
   state->entry.store(2);

@@ -1,6 +1,7 @@
 #include "src/downloads/internet_zone/save.h"
 
 #include <cerrno>
+#include <mutex>
 #include <optional>
 #include <random>
 
@@ -96,7 +97,11 @@ std::expected<bool, std::string> write_mark(downloads::Disk& disk, int fd, std::
 }
 
 // This system has no attachment scanner to ask; the save goes on as where one is not installed.
-void check_attachment_policy() { warn("download: Windows Attachment Services unavailable"); }
+// Its absence never changes while the process runs, so it is said once, not on every save.
+void check_attachment_policy() {
+  static std::once_flag said;
+  std::call_once(said, [] { warn("download: Windows Attachment Services unavailable"); });
+}
 
 bool write_zone_identifier(downloads::Disk& disk, int fd, std::string_view zone_url) {
   auto current = disk.read_mark(fd, zone_text_limit + 1);
