@@ -58,6 +58,11 @@ export function человечноеОжидание(ms: number): string {
   return r === 0 ? `${h} ч` : `${h} ч ${r} мин`;
 }
 
+/** "через" and the wait, or "позже" when the refusal names none, so no text promises "0 с". */
+export function waitPhrase(ms: number): string {
+  return ms > 0 ? `через ${человечноеОжидание(ms)}` : 'позже';
+}
+
 export function текстОтказаПоЧастоте(refusal: Refusal): string {
   const w = ждатьМс(refusal);
   const wait = человечноеОжидание(w);

@@ -274,6 +274,10 @@ describe('refusals and link frames', () => {
     [{ reason: 'too-fast', retryAfterMs: 200 }, 'too-fast', 'Вы отправляете сообщения слишком часто. Ещё 1 с.'],
     [{ reason: 'empty' }, 'send-empty', 'В этом сообщении нет ни текста, ни вложения.'],
     [{ reason: 'fanout', places: 3, retryAfterMs: 60_000 }, 'send-fanout', 'Одно и то же сообщение ушло в 3 разных чата подряд. Тот же текст сюда можно будет через 1 мин — или напишите своими словами прямо сейчас.'],
+    [{ reason: 'fanout', places: 0 }, 'send-fanout', 'Одно и то же сообщение ушло во много разных мест подряд. Тот же текст сюда можно будет позже — или напишите своими словами прямо сейчас.'],
+    [{ reason: 'forward-many', places: 2, всего: true }, 'send-forward-many', 'Ваши пересылки ушли уже в 2 разных места за последние минуты. Продолжить можно позже.'],
+    [{ reason: 'unverified', level: 'settled' }, 'send-unverified', 'Владелец сервера просит освоиться перед первым сообщением. Можно будет позже.'],
+    [{ reason: 'unverified', level: 'age', retryAfterMs: 90_000 }, 'send-unverified', 'На этом сервере пишут только аккаунты постарше. Ваш сможет через 2 мин.'],
     [{ reason: 'mystery' }, 'send-refused', 'Сообщение не удалось доставить.'],
   ])('send-refused %o raises its toast', (d, id, preview) => {
     onEvent({ t: 'send-refused', d });

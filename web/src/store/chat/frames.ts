@@ -7,7 +7,7 @@ import { attachmentListPreview } from '../../shared/attachments';
 import { склонение } from '../../shared/text';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { проверитьБезопасно } from '../../shared/wireValidation';
-import { человечноеОжидание, текстКодаОтказа } from '../../services/refusals/refusalTexts';
+import { waitPhrase, текстКодаОтказа } from '../../services/refusals/refusalTexts';
 import { useSession } from '../../services/session/useSession';
 import { insertIntoFeed, trimFeed, МЕСТНЫЙ_НОМЕР, MAX_CHANNEL_MESSAGES } from './feedRules';
 import { keepAside, changeAside, notePinsChanged, подтянутьЛенту as загрузитьПоследнюю } from './history';
@@ -211,7 +211,7 @@ function onSendRefused(d: FrameBody): void {
   const reason = str(frame.reason) ? frame.reason : '';
   const channelId = str(frame.channelId) ? frame.channelId : '';
   const S = secondsUp(frame.retryAfterMs);
-  const wait = человечноеОжидание(typeof frame.retryAfterMs === 'number' ? frame.retryAfterMs : 0);
+  const wait = waitPhrase(typeof frame.retryAfterMs === 'number' ? frame.retryAfterMs : 0);
   if (reason.startsWith('thread-')) setApp({ threadError: текстКодаОтказа({ error: reason }) });
   switch (reason) {
     case 'timeout': {
@@ -254,15 +254,15 @@ function onSendRefused(d: FrameBody): void {
       const places = typeof frame.places === 'number' ? frame.places : 0;
       const body =
         frame.всего === true
-          ? `Ваши пересылки ушли уже в ${places} ${склонение(places, ['разное место', 'разных места', 'разных мест'])} за последние минуты. Продолжить можно через ${wait}.`
-          : `Это сообщение вы уже переслали в ${places} ${склонение(places, ['место', 'места', 'мест'])}. Ещё дальше — через ${wait}.`;
+          ? `Ваши пересылки ушли уже в ${places} ${склонение(places, ['разное место', 'разных места', 'разных мест'])} за последние минуты. Продолжить можно ${wait}.`
+          : `Это сообщение вы уже переслали в ${places} ${склонение(places, ['место', 'места', 'мест'])}. Ещё дальше — ${wait}.`;
       serviceToast('send-forward-many', frame.всего === true ? 'Слишком много пересылок' : 'Это сообщение уже разошлось', body);
       return;
     }
     case 'fanout': {
       const places = typeof frame.places === 'number' ? frame.places : 0;
       const where = places === 0 ? 'во много разных мест' : `в ${places} ${склонение(places, ['разный чат', 'разных чата', 'разных чатов'])}`;
-      serviceToast('send-fanout', 'Похоже на рассылку', `Одно и то же сообщение ушло ${where} подряд. Тот же текст сюда можно будет через ${wait} — или напишите своими словами прямо сейчас.`);
+      serviceToast('send-fanout', 'Похоже на рассылку', `Одно и то же сообщение ушло ${where} подряд. Тот же текст сюда можно будет ${wait} — или напишите своими словами прямо сейчас.`);
       return;
     }
     default:

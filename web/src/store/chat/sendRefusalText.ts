@@ -1,13 +1,13 @@
 // The words of a refused message that more than one place shows: the gateway's send refusal and the
 // first message of a new thread.
-import { текстКодаОтказа, человечноеОжидание } from '../../services/refusals/refusalTexts';
+import { текстКодаОтказа, waitPhrase } from '../../services/refusals/refusalTexts';
 import { finalRefusalText } from './outbox';
 
 export function unverifiedText(refusal: Record<string, unknown>): string {
-  const wait = человечноеОжидание(typeof refusal.retryAfterMs === 'number' ? refusal.retryAfterMs : 0);
+  const wait = waitPhrase(typeof refusal.retryAfterMs === 'number' ? refusal.retryAfterMs : 0);
   if (refusal.level === 'verified') return 'На этом сервере пишут только вошедшие через Steam. Войдите через Steam — и сможете.';
-  if (refusal.level === 'settled') return `Владелец сервера просит освоиться перед первым сообщением. Можно будет через ${wait}.`;
-  return `На этом сервере пишут только аккаунты постарше. Ваш сможет через ${wait}.`;
+  if (refusal.level === 'settled') return `Владелец сервера просит освоиться перед первым сообщением. Можно будет ${wait}.`;
+  return `На этом сервере пишут только аккаунты постарше. Ваш сможет ${wait}.`;
 }
 
 /** A refusal by its reason (or error code): the send-refusal sentence, else the generic one. */
