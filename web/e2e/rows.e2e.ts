@@ -89,7 +89,10 @@ describe('rows with cards', () => {
     await link.click({ button: 'right' });
     const menu = h.page.getByRole('menu', { name: 'Действия над сообщением' });
     await menu.waitFor();
-    const names = await menu.getByRole('menuitem').allTextContents();
+    // The quick reactions are the menu's own labelled row, kept apart from its list of actions.
+    const quick = menu.getByRole('group', { name: 'Быстрые реакции' });
+    expect(await quick.getByRole('menuitem').count()).toBeGreaterThan(0);
+    const names = await menu.locator('.ctx-list').getByRole('menuitem').allTextContents();
     expect(names.slice(0, 3)).toEqual(['Открыть ссылку', 'Скопировать ссылку', 'Добавить реакцию']);
     await h.page.keyboard.press('Escape');
     // The author's avatar answers a right click with the person menu, not the message menu.

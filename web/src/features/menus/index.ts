@@ -3,6 +3,6 @@ export { writeClipboard } from './clipboard';
 export { registerComposerField } from './composerFields';
 export { ContextMenu } from './ContextMenu';
 export { installLongPress } from './longPress';
-export type { MenuItem } from './menuItem';
+export type { MenuItem, QuickAction } from './menuItem';
 export { muteMenuItems } from './muteMenuItems';
 export { selectionUnder } from './selectionUnder';

@@ -28,7 +28,7 @@ import { nameStyleAttributes } from '../../../kit/cosmeticLook';
 import { ActionSheet } from './ActionSheet';
 import { captureOpening } from '../../members';
 import { personItems } from '../../members';
-import type { MenuItem } from '../../menus';
+import type { MenuItem, QuickAction } from '../../menus';
 import { useSession } from '../../../services/session/useSession';
 import { underPointer, withPointerEntries, type UnderPointer } from './pointerEntries';
 import { writeClipboard } from '../../menus';
@@ -313,18 +313,14 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
   if (flash) classes.push('flash');
   if (record.iMentioned) classes.push('mentioned');
   if (editing) classes.push('editing');
-  const quickHeader = feed.rights.react ? (
-    <div className="msg-menu-quick">
-      {QUICK_REACTIONS.map((emoji) => {
-        const mineNow = message.reactions.some((reaction) => reaction.emoji === emoji && reaction.mine);
-        return (
-          <button key={emoji} type="button" aria-label={`${mineNow ? 'Убрать' : 'Поставить'} реакцию ${emoji}`} onClick={() => (void store.toggleReaction(message.id, emoji), setMenu(null))}>
-            {emoji}
-          </button>
-        );
-      })}
-    </div>
-  ) : undefined;
+  const quickReactions: QuickAction[] | undefined = feed.rights.react
+    ? QUICK_REACTIONS.map((emoji) => ({
+        key: emoji,
+        label: `${message.reactions.some((reaction) => reaction.emoji === emoji && reaction.mine) ? 'Убрать' : 'Поставить'} реакцию ${emoji}`,
+        content: emoji,
+        onClick: () => void store.toggleReaction(message.id, emoji),
+      }))
+    : undefined;
 
   return (
     <div
@@ -427,7 +423,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
           onPicker={(rect) => setPicker({ x: rect.left, y: rect.bottom + 4 })}
         />
       ) : null}
-      {menu ? <ContextMenu x={menu.x} y={menu.y} width={286} items={withPointerEntries(menu.under ?? null, items, pointerActions)} ariaLabel="Действия над сообщением" header={quickHeader} onClose={() => setMenu(null)} /> : null}
+      {menu ? <ContextMenu x={menu.x} y={menu.y} width={286} items={withPointerEntries(menu.under ?? null, items, pointerActions)} ariaLabel="Действия над сообщением" quickActions={quickReactions} onClose={() => setMenu(null)} /> : null}
       {personMenu ? <ContextMenu x={personMenu.x} y={personMenu.y} items={personMenu.items} ariaLabel={name} onClose={() => setPersonMenu(null)} /> : null}
       {picker ? <ReactionEmojiPicker at={picker} guildId={guildId} onPick={(emoji) => void store.toggleReaction(message.id, emoji)} onClose={closePicker} /> : null}
       {sheet ? <ActionSheet title={name} items={withPointerEntries(sheet, items, pointerActions)} message={message} onClose={() => setSheet(null)} onMoreReactions={() => setPicker({ x: window.innerWidth / 2 - 130, y: window.innerHeight / 2 })} /> : null}
