@@ -83,11 +83,11 @@ function followAppearance(): () => void {
   return useSession.subscribe(apply);
 }
 
-function migrateTheme(): void {
+export function migrateTheme(): void {
   const settings = useSession.getState().user?.settings ?? {};
   const epoch = settings.themeEpoch;
   if (typeof epoch === 'number' && epoch >= 1) return;
-  useSession.getState().updateSettings({ theme: 'ash', themeEpoch: 1 });
+  // The save shows the new values itself; writing them first would leave it nothing to send.
   void store.saveSettings({ theme: 'ash', themeEpoch: 1 });
 }
 
