@@ -23,6 +23,11 @@ const int =
   (min: number, max: number): FieldRule =>
   (value) =>
     Number.isInteger(value) && (value as number) >= min && (value as number) <= max ? ok(value) : fail();
+/** A whole number, rounded from a fraction first (a slider may store 18.6 for 19). */
+const roundedInt =
+  (min: number, max: number): FieldRule =>
+  (value) =>
+    typeof value === 'number' && Number.isFinite(value) ? int(min, max)(Math.round(value)) : fail();
 const num =
   (min: number, max: number): FieldRule =>
   (value) =>
@@ -106,7 +111,7 @@ export const ПРАВИЛА_НАСТРОЕК: Readonly<Record<string, FieldRule>
   profileVisibility: oneOf('everyone', 'small', 'friends'),
   dmFrom: oneOf('everyone', 'friends'),
   dmClosedGuilds: list(text(64), 200),
-  chatFontPx: int(12, 24),
+  chatFontPx: roundedInt(12, 24),
   theme: oneOf('amber', 'ash', 'light', 'onyx', 'system'),
   themeEpoch: int(0, 1000),
   soundboardVolume: num(0, 1),

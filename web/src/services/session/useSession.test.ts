@@ -183,6 +183,16 @@ describe('meRecordParser', () => {
     expect(warn).toHaveBeenCalledWith('[quoval] /auth/me: непрочитанные поля выпали: mutes');
   });
 
+  it.each([
+    [18.6, 19],
+    [11.6, 12],
+    [25, undefined],
+  ])('a chat font size of %d is kept as %s', async (chatFontPx, kept) => {
+    const { meRecordParser } = await import('./meRecord');
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    expect(meRecordParser({ ...ME, settings: { chatFontPx, theme: 'onyx' } })?.settings).toEqual(kept === undefined ? { theme: 'onyx' } : { chatFontPx: kept, theme: 'onyx' });
+  });
+
   it.each([null, [], 'x', { name: 'no id' }, { steamId64: 5, name: 'x' }])('refuses %j', async (value) => {
     const { meRecordParser } = await import('./meRecord');
     expect(meRecordParser(value)).toBeNull();

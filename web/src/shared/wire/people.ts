@@ -76,7 +76,7 @@ export const userSettingsSchema = z
     profileVisibility: profileVisibilitySchema,
     dmFrom: dmFromSchema,
     dmClosedGuilds: z.array(z.string().max(64)).max(200),
-    chatFontPx: z.number().int().min(12).max(24),
+    chatFontPx: z.number().finite().transform(Math.round).pipe(z.number().int().min(12).max(24)),
     theme: z.enum(['amber', 'ash', 'light', 'onyx', 'system']),
     themeEpoch: z.number().int().min(0).max(1000),
     soundboardVolume: z.number().min(0).max(1),
