@@ -160,8 +160,12 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
   const canSend = maySend(sendState);
   const counter = counterOf(draft.length, rights.limit);
 
+  // A select event that leaves the same completion (React reports one on the first key after typing)
+  // must keep the active row, or the first ArrowDown is lost.
   const evaluateCompletion = (text: string, caret: number) => {
     const next = completionAt(text.slice(0, caret), source.channels.length > 0);
+    const same = next !== null && completion !== null && next.start === completion.start && next.query === completion.query && next.sigil === completion.sigil;
+    if (same) return;
     setCompletion(next);
     setActive(0);
   };
@@ -322,8 +326,8 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
   });
 
   const slowNote = () => {
-    if (rights.slowmode <= 0 || rights.bypassSlowmode) return null;
-    if (slowWait) {
+    if (rights.slowmode <= 0) return null;
+    if (slowWait && !rights.bypassSlowmode) {
       return (
         <span className="composer-note composer-slow">
           <span className="sr-only">Медленный режим: подождите перед следующим сообщением</span>

@@ -106,6 +106,29 @@ describe('composer', () => {
     expect(useApp.getState().drafts.c1).toBe('привет (@Борис ');
   });
 
+  it('ArrowDown moves to the second row even when a select event follows the key', () => {
+    const field = setUp();
+    act(() => {
+      const guild = useApp.getState().guild as { members: unknown[] };
+      useApp.setState({ guild: { ...guild, members: [...guild.members, { steamId64: '76561198000000003', name: 'Вера', avatar: null, nickname: null }] } as never });
+    });
+    type(field, '@');
+    const names = screen.getAllByRole('option').map((option) => (option.textContent?.includes('Вера') ? 'Вера' : 'Борис'));
+    fireEvent.keyDown(field, { key: 'ArrowDown' });
+    fireEvent.select(field);
+    fireEvent.keyDown(field, { key: 'Enter' });
+    expect(new Set(names.slice(0, 2)).size).toBe(2);
+    expect(useApp.getState().drafts.c1).toBe(`@${names[1]} `);
+  });
+
+  it('a holder of the right to manage messages keeps the quiet slow-mode note and never waits', () => {
+    const field = setUp({ slowmode: 10, override: SEND + 2 ** 14 });
+    type(field, 'без очереди');
+    fireEvent.keyDown(field, { key: 'Enter' });
+    expect(screen.getByText(/Медленный режим: одно сообщение раз в 10 секунд/)).toBeTruthy();
+    expect(field.getAttribute('placeholder')).not.toMatch(/Медленный режим/);
+  });
+
   it('Enter sends a pending row through the outbox, clears the draft, and slow mode counts down', () => {
     const field = setUp({ slowmode: 10 });
     expect(screen.getByText(/Медленный режим: одно сообщение раз в 10 секунд/)).toBeTruthy();
