@@ -347,7 +347,9 @@ class FakePlatform final : public SessionPlatform {
       probe->destroyed = true;
       return std::unexpected(*facade_failure);
     }
-    return std::make_shared<FakeFacade>(devices, calls, keep_runtime ? nullptr : probe, &devices_lock);
+    auto made = std::make_shared<FakeFacade>(devices, calls, keep_runtime ? nullptr : probe, &devices_lock);
+    facade = made;
+    return made;
   }
   std::optional<rtc_binding::native::ProbeHandle> lifetime_probe() override {
     if (!probe) return std::nullopt;
@@ -356,7 +358,11 @@ class FakePlatform final : public SessionPlatform {
   boost::asio::awaitable<std::expected<std::shared_ptr<SessionRoom>, std::string>> connect(
       boost::asio::any_io_executor executor, std::string, std::string, ConnectOptions) override {
     connect_called = true;
-    if (script.connect == Answer::hang) co_await hang();
+    if (script.connect == Answer::hang) {
+      // As the program's room client does with the device module, a room that never answers holds it.
+      auto held = facade.lock();
+      co_await hang();
+    }
     if (script.connect == Answer::fail) co_return std::unexpected(std::string("connection refused"));
     auto fake = std::make_shared<FakeRoom>(executor, script, calls);
     {
@@ -401,6 +407,7 @@ class FakePlatform final : public SessionPlatform {
  private:
   std::mutex room_lock;
   std::weak_ptr<FakeRoom> room;
+  std::weak_ptr<FakeFacade> facade;
 };
 
 // The events a session sent to the page.
