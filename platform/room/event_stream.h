@@ -1,6 +1,7 @@
 #pragma once
-// An unbounded stream of events with one reader: any thread may push, the reader awaits the next
-// event until the stream has ended and is drained.
+// A stream of events with one reader: any thread may push, the reader awaits the next event until
+// the stream has ended and is drained. At most `limit` events wait; the last one always fits.
+#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -16,13 +17,15 @@ namespace quorin::room {
 template <class Event>
 class EventStream {
  public:
+  static constexpr std::size_t limit = 16384;
+
   explicit EventStream(boost::asio::any_io_executor executor) : wake_(executor, 1) {}
 
-  // False once the stream has ended: the event is dropped.
+  // False once the stream has ended or while `limit` events wait: the event is dropped.
   bool push(Event event) {
     {
       std::lock_guard lock(lock_);
-      if (ended_) return false;
+      if (ended_ || queue_.size() >= limit) return false;
       queue_.push_back(std::move(event));
     }
     wake_.try_send(boost::system::error_code{});
@@ -32,6 +35,16 @@ class EventStream {
   void end() {
     {
       std::lock_guard lock(lock_);
+      ended_ = true;
+    }
+    wake_.try_send(boost::system::error_code{});
+  }
+
+  // Ends the stream after `last`, which is taken however many events wait.
+  void end_with(Event last) {
+    {
+      std::lock_guard lock(lock_);
+      if (!ended_) queue_.push_back(std::move(last));
       ended_ = true;
     }
     wake_.try_send(boost::system::error_code{});

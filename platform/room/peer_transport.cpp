@@ -10,6 +10,9 @@ namespace quorin::room {
 namespace pc = rtc_binding::peer_connection;
 namespace jsep = rtc_binding::jsep;
 
+// Far more than a room sends before its description; one that sends more is refused.
+constexpr std::size_t max_waiting_candidates = 256;
+
 std::string candidate_json(const rtc_binding::IceCandidate& candidate) {
   return nlohmann::ordered_json{{"candidate", jsep::ice_candidate_to_string(candidate)},
                                 {"sdpMid", jsep::ice_candidate_sdp_mid(candidate)},
@@ -123,6 +126,7 @@ std::expected<void, std::string> PeerTransport::add_candidate(const std::string&
   auto candidate = jsep::create_ice_candidate_checked(mid, index, line);
   if (!candidate) return std::unexpected("unreadable candidate: " + rtc_binding::display(candidate.error()));
   if (!remote_applied_) {
+    if (waiting_.size() >= max_waiting_candidates) return std::unexpected("too many candidates before the description");
     waiting_.push_back(std::move(*candidate));
     return {};
   }

@@ -18,8 +18,12 @@ namespace asio = boost::asio;
 
 namespace {
 
-constexpr auto close_limit = std::chrono::seconds(3);
+// Below the 3 s a session gives the whole close, so that a leave stuck behind a full send buffer
+// still ends in a confirmed close.
+constexpr auto close_limit = std::chrono::seconds(2);
 constexpr auto stats_limit = std::chrono::seconds(2);
+// Far more than a voice room holds; a room that names more is not followed.
+constexpr std::size_t max_remote_participants = 2000;
 constexpr auto data_open_limit = std::chrono::seconds(10);
 // Above this a packet no longer fits one message of the data channel.
 constexpr std::size_t max_data_payload = 64 * 1024;
@@ -136,13 +140,13 @@ void Room::room_muted(const livekit::MuteTrackRequest& mute) {
     if (!state_.set_local_muted(mute.sid(), mute.muted())) return;
     identity = state_.local().identity;
   }
-  events_.push(TrackMuted{identity, mute.sid(), mute.muted(), true});
+  tell(TrackMuted{identity, mute.sid(), mute.muted(), true});
 }
 
 void Room::room_unpublished(const std::string& sid) {
   auto gone = take_down(sid);
   if (!gone) return;
-  events_.push(TrackUnpublished{local_participant().identity, std::move(*gone), true});
+  tell(TrackUnpublished{local_participant().identity, std::move(*gone), true});
 }
 
 bool Room::set_subscribed(const std::string& sid, bool subscribed) {
@@ -236,7 +240,7 @@ void Room::data_arrived(const std::string& label, std::string bytes) {
   DataReceived received{
       packet.participant_identity().empty() ? user->participant_identity() : packet.participant_identity(),
       std::move(*user->mutable_payload()), user->topic(), label != lossy_label};
-  events_.push(std::move(received));
+  tell(std::move(received));
 }
 
 asio::awaitable<std::optional<std::pair<rtc_binding::PeerConnection, rtc_binding::PeerConnection>>>
@@ -285,7 +289,10 @@ asio::awaitable<std::optional<std::string>> Room::join(std::string url, std::str
 
 asio::awaitable<std::optional<std::string>> Room::join_once(std::chrono::steady_clock::time_point deadline,
                                                             bool again) {
-  auto opened = co_await open_signal_link(address_, token_, deadline);
+  if (finished_) co_return "the room is closed";
+  // A close meanwhile stops this opening: a closed room never joins again.
+  opening_ = std::make_shared<OpeningStop>();
+  auto opened = co_await open_signal_link(address_, token_, deadline, options_.lookup, opening_);
   if (!opened) co_return opened.error();
   std::shared_ptr<SignalLink> link = std::move(*opened);
   link_ = link;
@@ -301,6 +308,10 @@ asio::awaitable<std::optional<std::string>> Room::join_once(std::chrono::steady_
   auto first = co_await link->read();
   guard.cancel();
   if (*timed_out) co_return "the room sent no join response in time";
+  if (finished_) {
+    link->abort();
+    co_return "the room is closed";
+  }
   if (!first) {
     link->abort();
     co_return first.error().text;
@@ -317,6 +328,10 @@ asio::awaitable<std::optional<std::string>> Room::join_once(std::chrono::steady_
   if (join.participant().sid().empty() || join.participant().identity().empty()) {
     link->abort();
     co_return "join response without a participant";
+  }
+  if (static_cast<std::size_t>(join.other_participants_size()) > max_remote_participants) {
+    link->abort();
+    co_return "the room names too many participants";
   }
   if (auto failed = start_peers(join)) {
     link->abort();
@@ -354,7 +369,7 @@ void Room::link_lost(const std::shared_ptr<SignalLink>& link, std::string cause)
     std::lock_guard lock(lock_);
     connection_ = ConnectionState::reconnecting;
   }
-  events_.push(Reconnecting{});
+  tell(Reconnecting{});
   link_->abort();
   outbox_.clear();
   outbox_ready_.cancel();
@@ -392,27 +407,33 @@ asio::awaitable<void> Room::reconnect(std::shared_ptr<Room> /*keeps the room ali
   }
   start_loops();
 
-  // Our tracks go out again one by one; each keeps its place in `sent_` until it has, so that a
-  // further loss republishes whatever is left.
+  // Our tracks go out again one by one; each keeps its place in `sent_` until the room has confirmed
+  // it again, so that a further loss republishes whatever is left.
   const auto old = sent_;
   for (const auto& [sid, sent] : old) {
-    sent_.erase(sid);
     sent.track->on_mute(nullptr);
-    auto again = co_await publish_now(sent.track, sent.options);
+    auto again = co_await publish_now(sent.track, sent.options, sid);
     if (finished_ || attempt != reconnects_) co_return;
     if (again) {
-      events_.push(TrackRepublished{sent.track, sid, std::move(*again)});
+      tell(TrackRepublished{sent.track, sid, std::move(*again)});
       continue;
     }
+    sent_.erase(sid);
     auto was = std::ranges::find(ours, sid, &Publication::sid);
-    Publication gone = was == ours.end() ? Publication{.sid = sid, .track = sent.track} : *was;
-    events_.push(TrackUnpublished{local_participant().identity, std::move(gone), true});
+    Publication gone = was == ours.end() ? Publication{.sid = sid,
+                                                       .name = sent.options.name,
+                                                       .source = sent.options.source,
+                                                       .muted = sent.track->muted(),
+                                                       .dtx = sent.options.dtx,
+                                                       .track = sent.track}
+                                         : *was;
+    tell(TrackUnpublished{local_participant().identity, std::move(gone), true});
   }
   {
     std::lock_guard lock(lock_);
     connection_ = ConnectionState::connected;
   }
-  events_.push(Reconnected{});
+  tell(Reconnected{});
 }
 
 asio::awaitable<void> Room::read_loop(std::shared_ptr<Room> /*keeps the room alive*/,
@@ -444,7 +465,9 @@ void Room::handle(const livekit::SignalResponse& message) {
     case livekit::SignalResponse::kUpdate: {
       std::unique_lock lock(lock_);
       auto events = state_.apply(message.update());
+      const bool crowded = state_.remote_count() > max_remote_participants;
       lock.unlock();
+      if (crowded) return finish({protocol_fault, "the room names too many participants"});
       return publish(std::move(events));
     }
     case livekit::SignalResponse::kSpeakersChanged: {
@@ -490,12 +513,10 @@ void Room::handle(const livekit::SignalResponse& message) {
 std::optional<std::string> Room::start_peers(const livekit::JoinResponse& join) {
   // What the connections of an earlier join report is of no use any more.
   const auto generation = ++peers_generation_;
-  auto post = [weak = weak_from_this(), generation](std::function<void(Room&)> work) {
-    if (auto room = weak.lock()) {
-      room->post([generation, work = std::move(work)](Room& r) {
-        if (r.peers_generation_ == generation) work(r);
-      });
-    }
+  auto post = [post = weak_post(), generation](std::function<void(Room&)> work) {
+    post([generation, work = std::move(work)](Room& r) {
+      if (r.peers_generation_ == generation) work(r);
+    });
   };
   auto handlers = [post](livekit::SignalTarget target) {
     return PeerHandlers{
@@ -538,13 +559,10 @@ std::optional<std::string> Room::start_peers(const livekit::JoinResponse& join) 
 }
 
 void Room::listen(rtc_binding::DataChannel channel) {
-  std::weak_ptr<Room> weak = weak_from_this();
   const std::string label = rtc_binding::data_channel::label(channel);
-  rtc_binding::data_channel::on_message(channel, [weak, label](const rtc_binding::DataBuffer& buffer) {
-    auto room = weak.lock();
-    if (!room) return;
+  rtc_binding::data_channel::on_message(channel, [post = weak_post(), label](const rtc_binding::DataBuffer& buffer) {
     std::string bytes(reinterpret_cast<const char*>(buffer.data.data()), buffer.data.size());
-    room->post([label, bytes = std::move(bytes)](Room& r) mutable { r.data_arrived(label, std::move(bytes)); });
+    post([label, bytes = std::move(bytes)](Room& r) mutable { r.data_arrived(label, std::move(bytes)); });
   });
   data_in_.push_back(std::move(channel));
 }
@@ -553,6 +571,14 @@ void Room::post(std::function<void(Room&)> work) {
   asio::post(strand_, [self = shared_from_this(), work = std::move(work)] {
     if (!self->finished_) work(*self);
   });
+}
+
+std::function<void(std::function<void(Room&)>)> Room::weak_post() {
+  return [strand = strand_, weak = weak_from_this()](std::function<void(Room&)> work) {
+    asio::post(strand, [weak, work = std::move(work)] {
+      if (auto room = weak.lock(); room && !room->finished_) work(*room);
+    });
+  };
 }
 
 void Room::answer_subscriber(const livekit::SessionDescription& offer) {
@@ -606,7 +632,7 @@ void Room::track_arrived(rtc_binding::TrackEvent event) {
   std::unique_lock lock(lock_);
   auto subscribed = state_.subscribed(stream, *audio, event.receiver);
   lock.unlock();
-  events_.push(std::move(subscribed));
+  tell(std::move(subscribed));
 }
 
 asio::awaitable<std::expected<Publication, std::string>> Room::publish_track(std::shared_ptr<LocalAudioTrack> track,
@@ -619,14 +645,16 @@ asio::awaitable<std::expected<Publication, std::string>> Room::publish_on_strand
                                                                                  PublishOptions options) {
   if (finished_) co_return std::unexpected("the room is closed");
   if (!linked_) co_return std::unexpected("the room is reconnecting");
-  co_return co_await publish_now(std::move(track), std::move(options));
+  co_return co_await publish_now(std::move(track), std::move(options), std::nullopt);
 }
 
 asio::awaitable<std::expected<Publication, std::string>> Room::publish_now(std::shared_ptr<LocalAudioTrack> track,
-                                                                           PublishOptions options) {
+                                                                           PublishOptions options,
+                                                                           std::optional<std::string> replacing) {
+  if (finished_) co_return std::unexpected("the room is closed");
   const std::string cid = track->id();
   for (const auto& [sid, sent] : sent_) {
-    if (sent.track == track) co_return std::unexpected("the track is already published");
+    if (sent.track == track && sid != replacing) co_return std::unexpected("the track is already published");
   }
   if (pending_publishes_.contains(cid)) co_return std::unexpected("the track is already being published");
   auto pending = std::make_shared<PendingPublish>(strand_);
@@ -664,10 +692,10 @@ asio::awaitable<std::expected<Publication, std::string>> Room::publish_now(std::
   negotiate_publisher();
   const auto& info = *pending->info;
   Publication publication{info.sid(), info.name(), options.source, info.muted(), !info.disable_dtx(), track};
+  if (replacing) sent_.erase(*replacing);
   sent_[info.sid()] = {track, *transceiver, options};
-  track->on_mute([weak = weak_from_this(), sid = info.sid()](bool muted) {
-    if (auto room = weak.lock()) room->post([sid, muted](Room& r) { r.tell_mute(sid, muted); });
-  });
+  track->on_mute(
+      [post = weak_post(), sid = info.sid()](bool muted) { post([sid, muted](Room& r) { r.tell_mute(sid, muted); }); });
   {
     std::lock_guard lock(lock_);
     state_.add_local(publication);
@@ -681,7 +709,12 @@ asio::awaitable<std::expected<Publication, std::string>> Room::publish_now(std::
 }
 
 void Room::publish(std::vector<RoomEvent> events) {
-  for (auto& event : events) events_.push(std::move(event));
+  for (auto& event : events) tell(std::move(event));
+}
+
+void Room::tell(RoomEvent event) {
+  // A reader this far behind no longer follows the room: the session ends rather than grow.
+  if (!events_.push(std::move(event))) finish({protocol_fault, "the room's events were not read"});
 }
 
 void Room::send(const livekit::SignalRequest& request) {
@@ -742,12 +775,12 @@ void Room::finish(Disconnected last) {
     std::lock_guard lock(lock_);
     connection_ = ConnectionState::disconnected;
   }
-  events_.push(std::move(last));
-  events_.end();
+  events_.end_with(std::move(last));
   for (auto& [cid, pending] : pending_publishes_) pending->ready.cancel();
   for (auto& [sid, sent] : sent_) sent.track->on_mute(nullptr);
   if (publisher_) publisher_->close();
   if (subscriber_) subscriber_->close();
+  if (opening_) opening_->stop();
   link_->abort();
   ping_timer_.cancel();
   retry_timer_.cancel();
@@ -774,6 +807,7 @@ asio::awaitable<void> Room::close_on_strand() {
     if (!writer_done_) link_->abort();
   }
   finished_ = true;
+  if (opening_) opening_->stop();
   ping_timer_.cancel();
   retry_timer_.cancel();
   link_->abort();

@@ -69,7 +69,8 @@ class Room : public std::enable_shared_from_this<Room> {
   // Both connections' statistics within 2 s.
   boost::asio::awaitable<std::expected<StatsReport, std::string>> stats();
 
-  // Tells the room we leave, closes the link and ends the event stream, within 3 s.
+  // Tells the room we leave, closes the link and ends the event stream, within 2 s; stops a join
+  // still in flight.
   boost::asio::awaitable<void> close();
 
   Room(boost::asio::any_io_executor executor, rtc_binding::PeerConnectionFactory factory);
@@ -91,8 +92,11 @@ class Room : public std::enable_shared_from_this<Room> {
   boost::asio::awaitable<void> close_on_strand();
   void handle(const livekit::SignalResponse& message);
   std::optional<std::string> start_peers(const livekit::JoinResponse& join);
-  // On the strand, from libwebrtc's threads.
+  // On the strand, from a caller holding the room.
   void post(std::function<void(Room&)> work);
+  // The way in for libwebrtc's threads: it holds the room weakly and takes it only on the strand,
+  // so that the room's last reference never goes on their threads.
+  std::function<void(std::function<void(Room&)>)> weak_post();
   void negotiate_publisher();
   void answer_subscriber(const livekit::SessionDescription& offer);
   void accept_publisher_answer(const livekit::SessionDescription& answer);
@@ -100,8 +104,10 @@ class Room : public std::enable_shared_from_this<Room> {
   void track_arrived(rtc_binding::TrackEvent event);
   boost::asio::awaitable<std::expected<Publication, std::string>> publish_on_strand(
       std::shared_ptr<LocalAudioTrack> track, PublishOptions options);
+  // `replacing`: the sid of ours the track was published under before the link was lost.
   boost::asio::awaitable<std::expected<Publication, std::string>> publish_now(std::shared_ptr<LocalAudioTrack> track,
-                                                                              PublishOptions options);
+                                                                              PublishOptions options,
+                                                                              std::optional<std::string> replacing);
   boost::asio::awaitable<std::expected<void, std::string>> send_data_on_strand(DataMessage message);
   boost::asio::awaitable<std::expected<Publication, std::string>> unpublish_on_strand(std::string sid);
   boost::asio::awaitable<std::optional<std::pair<rtc_binding::PeerConnection, rtc_binding::PeerConnection>>>
@@ -119,12 +125,15 @@ class Room : public std::enable_shared_from_this<Room> {
   // The session is over: the last event, then the stream ends and the link is dropped.
   void finish(Disconnected last);
   void publish(std::vector<RoomEvent> events);
+  void tell(RoomEvent event);
 
   boost::asio::strand<boost::asio::any_io_executor> strand_;
   EventStream<RoomEvent> events_;
   SignalAddress address_;
   std::string token_;  // for joining again; never shown
   std::shared_ptr<SignalLink> link_;
+  // The opening of the link a join waits on, stopped by the close.
+  std::shared_ptr<OpeningStop> opening_;
   // The link is up and its loops run; false while reconnecting.
   bool linked_ = false;
   std::uint64_t reconnects_ = 0;

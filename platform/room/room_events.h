@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/room/local_track.h"
+#include "platform/room/name_lookup.h"
 #include "rtc_binding/media_stream_track.h"
 #include "rtc_binding/rtp_sender.h"
 
@@ -63,6 +64,8 @@ struct RoomOptions {
   std::chrono::milliseconds publish_timeout{10000};
   // From the loss of the signal link to joining again.
   std::chrono::milliseconds reconnect_timeout{20000};
+  // Finds the room's addresses; tests put a resolver of their own here.
+  NameLookup lookup = look_up_by_system;
 };
 
 struct PublishOptions {

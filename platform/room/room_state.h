@@ -27,6 +27,7 @@ class RoomState {
   const Participant& local() const { return local_; }
   // With each publication's subscription as it stands.
   std::vector<Participant> remotes() const;
+  std::size_t remote_count() const { return remotes_.size(); }
   // The participant of a sid, the local one included; null when unknown.
   const Participant* find_by_sid(const std::string& sid) const;
 

@@ -2,11 +2,13 @@
 
 #include <openssl/ssl.h>
 
+#include <boost/asio/experimental/concurrent_channel.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
@@ -78,10 +80,20 @@ class WebSocketLink final : public SignalLink {
   bool aborted_ = false;
 };
 
+// The step now waited on ends when the stop closes the socket.
+template <class Stream>
+void cut_by_closing(OpeningStop& stop, websocket::stream<Stream>& ws) {
+  stop.cut_with([&ws] {
+    boost::system::error_code ignored;
+    beast::get_lowest_layer(ws).socket().close(ignored);
+  });
+}
+
 template <class Stream>
 asio::awaitable<std::expected<std::unique_ptr<SignalLink>, std::string>> upgrade(
     websocket::stream<Stream> ws, const SignalAddress& address, const std::string& token,
-    std::shared_ptr<asio::ssl::context> tls) {
+    std::shared_ptr<asio::ssl::context> tls, OpeningStop& stop) {
+  cut_by_closing(stop, ws);
   ws.set_option(websocket::stream_base::decorator([&token](websocket::request_type& request) {
     request.set(beast::http::field::authorization, "Bearer " + token);
   }));
@@ -93,9 +105,8 @@ asio::awaitable<std::expected<std::unique_ptr<SignalLink>, std::string>> upgrade
     co_return std::unexpected("signal connection refused: " + std::to_string(response.result_int()) + " " +
                               refusal_reason(response.body(), token));
   }
-  if (ec == beast::error::timeout) co_return std::unexpected("signal connection timed out");
   if (ec) co_return std::unexpected("signal connection failed: " + ec.message());
-  beast::get_lowest_layer(ws).expires_never();
+  stop.cut_with(nullptr);
   // The header must not outlive the upgrade: the decorator would keep a copy of the token.
   ws.set_option(websocket::stream_base::decorator([](websocket::request_type&) {}));
   co_return std::make_unique<WebSocketLink<Stream>>(std::move(ws), std::move(tls));
@@ -123,21 +134,40 @@ std::string refusal_reason(std::string_view body, std::string_view secret) {
   return text;
 }
 
-asio::awaitable<std::expected<std::unique_ptr<SignalLink>, std::string>> open_signal_link(
-    SignalAddress address, std::string token, std::chrono::steady_clock::time_point deadline) {
+namespace {
+
+// The lookup's answer, or none when the stop came first.
+asio::awaitable<std::expected<Endpoints, std::string>> look_up(const SignalAddress& address, const NameLookup& lookup,
+                                                               OpeningStop& stop) {
+  using Answer = asio::experimental::concurrent_channel<void(boost::system::error_code, Endpoints)>;
   auto executor = co_await asio::this_coro::executor;
+  auto answer = std::make_shared<Answer>(executor, 1);
+  lookup(executor, address.host, std::to_string(address.port),
+         [answer](Endpoints endpoints) { answer->try_send(boost::system::error_code{}, std::move(endpoints)); });
+  stop.cut_with([answer] { answer->cancel(); });
   boost::system::error_code ec;
-  tcp::resolver resolver(executor);
-  auto endpoints = co_await resolver.async_resolve(address.host, std::to_string(address.port), ec_token(ec));
-  if (ec) co_return std::unexpected("signal connection failed: the room's host is not found");
+  auto endpoints = co_await answer->async_receive(ec_token(ec));
+  stop.cut_with(nullptr);
+  if (ec) co_return std::unexpected("signal connection failed: the host lookup was stopped");
+  if (endpoints.empty()) co_return std::unexpected("signal connection failed: the room's host is not found");
+  co_return endpoints;
+}
+
+asio::awaitable<std::expected<std::unique_ptr<SignalLink>, std::string>> open_until_stopped(
+    const SignalAddress& address, const std::string& token, const NameLookup& lookup, OpeningStop& stop) {
+  auto executor = co_await asio::this_coro::executor;
+  auto endpoints = co_await look_up(address, lookup, stop);
+  if (!endpoints) co_return std::unexpected(endpoints.error());
+  if (stop.stopped()) co_return std::unexpected("stopped");
+  boost::system::error_code ec;
 
   if (!address.secure) {
     websocket::stream<beast::tcp_stream> ws(executor);
-    beast::get_lowest_layer(ws).expires_at(deadline);
-    co_await beast::get_lowest_layer(ws).async_connect(endpoints, ec_token(ec));
-    if (ec == beast::error::timeout) co_return std::unexpected("signal connection timed out");
+    cut_by_closing(stop, ws);
+    co_await beast::get_lowest_layer(ws).async_connect(*endpoints, ec_token(ec));
+    stop.cut_with(nullptr);
     if (ec) co_return std::unexpected("signal connection failed: " + ec.message());
-    co_return co_await upgrade(std::move(ws), address, token, nullptr);
+    co_return co_await upgrade(std::move(ws), address, token, nullptr, stop);
   }
 
   auto tls = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
@@ -145,20 +175,43 @@ asio::awaitable<std::expected<std::unique_ptr<SignalLink>, std::string>> open_si
   if (!ec) tls->set_verify_mode(asio::ssl::verify_peer, ec);
   if (ec) co_return std::unexpected("signal connection failed: no certificate store");
   websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws(executor, *tls);
-  beast::get_lowest_layer(ws).expires_at(deadline);
-  co_await beast::get_lowest_layer(ws).async_connect(endpoints, ec_token(ec));
-  if (ec == beast::error::timeout) co_return std::unexpected("signal connection timed out");
-  if (ec) co_return std::unexpected("signal connection failed: " + ec.message());
+  cut_by_closing(stop, ws);
+  co_await beast::get_lowest_layer(ws).async_connect(*endpoints, ec_token(ec));
+  if (ec) {
+    stop.cut_with(nullptr);
+    co_return std::unexpected("signal connection failed: " + ec.message());
+  }
   auto& secured = ws.next_layer();
   if (!SSL_set_tlsext_host_name(secured.native_handle(), address.host.c_str())) {
+    stop.cut_with(nullptr);
     co_return std::unexpected("signal connection failed: bad host name");
   }
   secured.set_verify_callback(asio::ssl::host_name_verification(address.host));
   co_await secured.async_handshake(asio::ssl::stream_base::client, ec_token(ec));
-  if (ec == beast::error::timeout) co_return std::unexpected("signal connection timed out");
+  stop.cut_with(nullptr);
   if (ec)
     co_return std::unexpected("signal connection failed: the room's certificate is not trusted (" + ec.message() + ")");
-  co_return co_await upgrade(std::move(ws), address, token, std::move(tls));
+  co_return co_await upgrade(std::move(ws), address, token, std::move(tls), stop);
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<std::unique_ptr<SignalLink>, std::string>> open_signal_link(
+    SignalAddress address, std::string token, std::chrono::steady_clock::time_point deadline, NameLookup lookup,
+    std::shared_ptr<OpeningStop> stop) {
+  // The deadline is a stop of its own, so that it covers the lookup as well as every later step.
+  auto timed_out = std::make_shared<bool>(false);
+  asio::steady_timer limit(co_await asio::this_coro::executor, deadline);
+  limit.async_wait([stop, timed_out](boost::system::error_code ec) {
+    if (ec) return;
+    *timed_out = true;
+    stop->stop();
+  });
+  auto opened = co_await open_until_stopped(address, token, lookup, *stop);
+  stop->cut_with(nullptr);
+  if (!stop->stopped()) co_return opened;
+  if (opened) (*opened)->abort();
+  co_return std::unexpected(*timed_out ? "signal connection timed out" : "the room is closed");
 }
 
 }  // namespace quorin::room

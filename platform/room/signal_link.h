@@ -4,13 +4,16 @@
 // included) and its host name.
 #include <chrono>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
+#include "platform/room/name_lookup.h"
 #include "platform/room/signal_address.h"
 
 namespace quorin::room {
@@ -35,10 +38,29 @@ class SignalLink {
   virtual void abort() = 0;
 };
 
-// Connects, secures and upgrades by `deadline`. The token goes in the Authorization header only;
-// a refusal's text names the status and the server's short reason with the token replaced.
+// Ends a link's opening early, for the room's close: the step it waits on fails at once, and so
+// does every later one. Used on the executor the link is opened on.
+class OpeningStop {
+ public:
+  void stop() {
+    stopped_ = true;
+    if (auto cut = std::exchange(cut_, nullptr)) cut();
+  }
+  bool stopped() const { return stopped_; }
+  // How the step now waited on is cut short; none between steps.
+  void cut_with(std::function<void()> cut) { cut_ = std::move(cut); }
+
+ private:
+  bool stopped_ = false;
+  std::function<void()> cut_;
+};
+
+// Looks the host up, connects, secures and upgrades by `deadline`, or until `stop`. The token goes
+// in the Authorization header only; a refusal's text names the status and the server's short
+// reason with the token replaced.
 boost::asio::awaitable<std::expected<std::unique_ptr<SignalLink>, std::string>> open_signal_link(
-    SignalAddress address, std::string token, std::chrono::steady_clock::time_point deadline);
+    SignalAddress address, std::string token, std::chrono::steady_clock::time_point deadline, NameLookup lookup,
+    std::shared_ptr<OpeningStop> stop);
 
 // The server's reason as shown in an error text: at most 1024 bytes, printable, without `secret`.
 std::string refusal_reason(std::string_view body, std::string_view secret);

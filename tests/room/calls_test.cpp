@@ -16,15 +16,6 @@ using namespace room_test;
 using namespace quorin::room;
 namespace factory_ops = rtc_binding::peer_connection_factory;
 
-bool eventually(const std::function<bool()>& holds, std::chrono::milliseconds limit = 10s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (holds()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return holds();
-}
-
 // A pushed tone as our microphone.
 struct Microphone {
   Microphone(const rtc_binding::PeerConnectionFactory& factory, const std::string& label)

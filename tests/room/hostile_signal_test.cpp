@@ -54,6 +54,17 @@ std::string update_bytes() {
   return response.SerializeAsString();
 }
 
+// An update naming `count` other participants.
+std::string crowd_bytes(int count) {
+  livekit::SignalResponse response;
+  for (int i = 0; i < count; ++i) {
+    auto* p = response.mutable_update()->add_participants();
+    p->set_sid("PA_" + std::to_string(i + 2));
+    p->set_identity("p" + std::to_string(i));
+  }
+  return response.SerializeAsString();
+}
+
 // Accepts one link, sends its frames, then reads until the client goes.
 class ScriptedRoom {
  public:
@@ -169,6 +180,7 @@ TEST(HostileSignal, ABadLaterMessageEndsTheSessionWithAnErrorEvent) {
       {"text", {update_bytes(), false}, "signal message is not binary"},
       {"second join", {join}, "a second join response"},
       {"answer before any offer", {answer_bytes()}, "an answer without an offer"},
+      {"a crowd", {crowd_bytes(2001)}, "the room names too many participants"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -192,4 +192,19 @@ TEST(OpusDtx, IsAskedForInEveryOpusFormatLineOnce) {
   for (const auto& c : cases) EXPECT_EQ(quorin::room::with_opus_dtx(c.sdp), c.expected);
 }
 
+TEST(PeerTransport, HoldsABoundedNumberOfCandidatesBeforeTheDescription) {
+  auto factory = factory_ops::create_peer_connection_factory(false, false);
+  auto transport = quorin::room::PeerTransport::create(
+      factory, {},
+      {[](std::string) {}, [](rtc_binding::TrackEvent) {}, [](rtc_binding::PeerConnectionState) {}, nullptr});
+  ASSERT_TRUE(transport) << transport.error();
+  const std::string candidate =
+      R"({"candidate":"candidate:1 1 udp 2122260223 10.0.0.1 50000 typ host","sdpMid":"0","sdpMLineIndex":0})";
+  for (int i = 0; i < 256; ++i) ASSERT_TRUE((*transport)->add_candidate(candidate)) << i;
+  auto refused = (*transport)->add_candidate(candidate);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "too many candidates before the description");
+  (*transport)->close();
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the room client's coroutines on a thread of their own and waits for their results.
 #include <chrono>
+#include <functional>
 #include <future>
 #include <optional>
 #include <stdexcept>
@@ -56,6 +57,16 @@ class Runner {
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
   std::thread thread_;
 };
+
+// Whether `holds` comes true within `limit`, asked every 50 ms.
+inline bool eventually(const std::function<bool()>& holds, std::chrono::milliseconds limit = 10s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (holds()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return holds();
+}
 
 // The next event of the kind asked, skipping others; none when the stream ends or time runs out.
 template <class Kind>
