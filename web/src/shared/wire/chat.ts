@@ -203,6 +203,9 @@ export const threadSummarySchema = z.object({
   locked: z.boolean(),
 });
 
+// The text bound of a message: the most generous personal ceiling, for what the service sends too.
+const TEXT_MAX = пределФормы('символов в сообщении');
+
 export const messageSchema = z.object({
   thread: threadSummarySchema.optional(),
   id: z.string(),
@@ -212,7 +215,7 @@ export const messageSchema = z.object({
   authorAvatar: z.string().nullable().optional(),
   authorFrame: z.string().nullable().optional(),
   authorNameStyle: z.string().nullable().optional(),
-  content: z.string(),
+  content: z.string().max(TEXT_MAX),
   attachments: z.array(attachmentSchema).max(20).optional(),
   invite: messageInviteSchema.nullable().optional(),
   poll: pollSchema.nullable().optional(),
@@ -370,7 +373,6 @@ export const threadServerFrameSchema = z.discriminatedUnion('t', [
 ]);
 
 // Bodies of the client frames that carry chat records.
-const TEXT_MAX = пределФормы('символов в сообщении');
 const ATTACHMENTS_MAX = пределФормы('вложений в сообщении');
 const POLL_MAX = пределФормы('вариантов в опросе');
 const messageText = z.string().transform((text) => text.trim()).pipe(z.string().max(TEXT_MAX, 'сообщение длиннее допустимого'));

@@ -57,12 +57,19 @@ const table: { schema: keyof typeof wire; accepted: Case[]; rejected: Case[] }[]
       ['a slim message', message],
       ['with reactions and a digit revision', { ...message, reactions: [{ emoji: '👍', count: 2 }], reactionRevision: '0042' }],
       ['with a group invite', { ...message, invite: { groupId: 'g', groupName: null, groupIcon: null, code: null, memberCount: 3 } }],
+      ['8000 characters', { ...message, content: 'x'.repeat(8000) }],
     ],
     rejected: [
       ['without createdAt', { ...message, createdAt: undefined }],
+      ['8001 characters', { ...message, content: 'x'.repeat(8001) }],
       ['21 attachments', { ...message, attachments: Array(21).fill(attachment) }],
       ['a negative reaction count', { ...message, reactions: [{ emoji: '👍', count: -1 }] }],
     ],
+  },
+  {
+    schema: 'incomingMessageSchema',
+    accepted: [['8000 characters', { ...message, content: 'x'.repeat(8000) }]],
+    rejected: [['8001 characters', { ...message, content: 'x'.repeat(8001) }]],
   },
   {
     schema: 'attachmentSchema',

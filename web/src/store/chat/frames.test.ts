@@ -53,6 +53,14 @@ describe('message frames', () => {
     expect(feed()[0]).toMatchObject({ reactions: [], mentions: [], attachments: [], edited: false, poll: null });
   });
 
+  it.each([
+    [8000, ['m000001']],
+    [8001, []],
+  ])('a new message of %i characters lands as %j', (length, expected) => {
+    onEvent({ t: 'msg:new', d: { message: wire({ content: 'я'.repeat(length) }) } });
+    expect(ids()).toEqual(expected);
+  });
+
   it('the channel-to-guild map is replaced (and so saved again) only when a message names a new guild for its channel', () => {
     const known = app().channelGuild;
     onEvent({ t: 'msg:new', d: { message: wire(), guildId: 'g1' } });
