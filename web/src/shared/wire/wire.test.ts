@@ -75,10 +75,18 @@ const table: { schema: keyof typeof wire; accepted: Case[]; rejected: Case[] }[]
     schema: 'attachmentSchema',
     accepted: [
       ['a picture', attachment],
+      ['a file in a folder of the uploads', { ...attachment, url: '/uploads/seed/m1.txt' }],
+      ['a file with its signed query', { ...attachment, url: `/uploads/${HEX32}.f.mp4?e=1800000000&s=ab-c_d`, thumbUrl: `/m/${HEX32}.webp` }],
       ['an over-long mime is dropped', { ...attachment, mime: 'x'.repeat(200) }],
       ['a voice waveform', { ...attachment, voice: true, waveform: 'AAEC' }],
     ],
     rejected: [
+      ...['javascript:alert(1)//a.png', 'file:///etc/passwd', 'https://elsewhere/a.png', '//elsewhere/a.png', '/\\elsewhere/a.png', '/api/me', 'blob:https://x/1', '/uploads/../api/me', '/m/./x'].flatMap(
+        (address): Case[] => [
+          [`a url of ${address}`, { ...attachment, url: address }],
+          [`a thumbUrl of ${address}`, { ...attachment, thumbUrl: address }],
+        ],
+      ),
       ['a description with U+0007', { ...attachment, description: 'a\u0007b' }],
       ['a width of 0', { ...attachment, width: 0 }],
       ['a waveform without padding', { ...attachment, waveform: 'AAE' }],

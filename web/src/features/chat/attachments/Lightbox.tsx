@@ -7,6 +7,7 @@ import { Avatar } from '../../../kit/Avatar';
 import { pushFocusTrap, pushLayer } from '../../../kit/layers';
 import { ContextMenu } from '../../menus';
 import type { MenuItem } from '../../menus';
+import { адресВложения, источникВложения } from '../../../shared/attachments';
 import * as store from '../../../store';
 import { save } from '../download/download';
 import { clipboardTakesImages, copyImage } from './copyImage';
@@ -89,7 +90,13 @@ interface Drag {
   moved: boolean;
 }
 
-export function Lightbox({ attachment, siblings, header, onClose }: LightboxProps) {
+/** Only pictures that are uploads of the service or the page's own become a source, a link or a save. */
+export function Lightbox(props: LightboxProps) {
+  if (!источникВложения(props.attachment.url)) return null;
+  return <LightboxView {...props} siblings={props.siblings.filter((item) => источникВложения(item.url))} />;
+}
+
+function LightboxView({ attachment, siblings, header, onClose }: LightboxProps) {
   const list = siblings.length > 0 ? siblings : [attachment];
   const [index, setIndex] = useState(() => Math.max(0, list.findIndex((item) => item.url === attachment.url)));
   const current = list[Math.min(index, list.length - 1)];
@@ -279,7 +286,7 @@ export function Lightbox({ attachment, siblings, header, onClose }: LightboxProp
     event.preventDefault();
     setMenu({ x: event.clientX, y: event.clientY });
   };
-  const linkable = /^(https?:)?\/\//i.test(current.url) || current.url.startsWith('/');
+  const linkable = адресВложения(current.url);
   const menuItems: MenuItem[] = [
     ...(clipboardTakesImages() ? [{ label: 'Копировать картинку', onClick: () => void copyPicture(current.url) }] : []),
     { label: 'Скачать', onClick: () => void save(current.url, name, { сПропуском: true }) },

@@ -1,4 +1,5 @@
 // Small pieces shared by attachment cards and the player: sizes, download links, the voice waveform.
+import { адресВложения } from '../../../shared/attachments';
 import { волнаИзСтроки } from '../../../shared/messages';
 import { склонение } from '../../../shared/text';
 
@@ -15,9 +16,12 @@ export function sizeText(bytes: unknown): string {
   return `${unit >= 2 && value < 100 ? value.toFixed(1) : Math.round(value)} ${UNITS[unit]}`;
 }
 
-/** The attachment's address with its name as "n=", so the saved file keeps it. */
-export function downloadHref(attachment: { url: string; downloadUrl?: unknown; name?: unknown }): string {
-  const address = typeof attachment.downloadUrl === 'string' ? attachment.downloadUrl : attachment.url;
+/** The attachment's address with its name as "n=", so the saved file keeps it; none for an address
+ *  that is not an upload of the service (staff evidence is checked when it is saved). */
+export function downloadHref(attachment: { url: string; downloadUrl?: unknown; name?: unknown }): string | undefined {
+  const evidence = typeof attachment.downloadUrl === 'string';
+  const address = evidence ? (attachment.downloadUrl as string) : attachment.url;
+  if (!evidence && !адресВложения(address)) return undefined;
   const name = typeof attachment.name === 'string' && attachment.name !== '' ? attachment.name : 'файл';
   return `${address}${address.includes('?') ? '&' : '?'}n=${encodeURIComponent(name)}`;
 }

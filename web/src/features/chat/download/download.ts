@@ -6,6 +6,7 @@ import { isShellPage, resolveApiUrl, SERVICE_ORIGINS } from '../../../services/a
 import { inShell } from '../../../services/bridge/nativeBridge';
 import { isPhoneHost } from '../../../services/bridge/phoneHost';
 import { КОДЫ_ОТКАЗА } from '../../../services/refusals/codeTable';
+import { источникВложения } from '../../../shared/attachments';
 import * as store from '../../../store';
 import { downloadHref } from '../attachments/media-player';
 import { fileCeilingMb } from '../staging/attach';
@@ -116,6 +117,8 @@ export async function save(
 ): Promise<boolean> {
   const current = options.current ?? (() => true);
   if (!options.админ && !isShellPage() && !inShell()) {
+    // A plain link saves only what the service or the page itself holds; anything else would run or navigate.
+    if (!источникВложения(address)) return (saveToast(DOWNLOAD_TEXTS.failed), false);
     clickLink(address, name);
     return true;
   }
@@ -157,5 +160,8 @@ export async function save(
 export const savesItself = (attachment: object & { downloadUrl?: unknown }) => inShell() || isShellPage() || typeof attachment.downloadUrl === 'string';
 
 /** Saves an attachment by its download link: evidence as staff requests it, anything else as a private download. */
-export const saveAttachment = (attachment: { url: string; downloadUrl?: unknown; name?: unknown }, name: string) =>
-  save(downloadHref(attachment), name, typeof attachment.downloadUrl === 'string' ? { админ: true } : { сПропуском: true });
+export async function saveAttachment(attachment: { url: string; downloadUrl?: unknown; name?: unknown }, name: string): Promise<boolean> {
+  const href = downloadHref(attachment);
+  if (href === undefined) return (saveToast(DOWNLOAD_TEXTS.failed), false);
+  return save(href, name, typeof attachment.downloadUrl === 'string' ? { админ: true } : { сПропуском: true });
+}

@@ -3,7 +3,7 @@
 // between the message, the mini window and the parking place without this element restarting.
 import { ArrowCounterClockwise, CornersIn, CornersOut, DownloadSimple, Pause, PictureInPicture, Play, SpeakerHigh, SpeakerSlash } from '@phosphor-icons/react';
 import { useCallback, useEffect, useEffectEvent, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { адресБезПодписи, адресПоказаМедиа, голосовоеВложение, type KindedAttachment } from '../../../shared/attachments';
+import { адресБезПодписи, адресПоказаМедиа, голосовоеВложение, источникВложения, type KindedAttachment } from '../../../shared/attachments';
 import { времяМедиа } from '../../../shared/messages';
 import * as media from '../../../store/media';
 import { saveAttachment } from '../download/download';
@@ -65,7 +65,12 @@ async function refineFailure(address: string): Promise<string | null> {
   }
 }
 
-export function MediaPlayer({ вложение, вид, ключ, пуск, подпись, номер }: MediaPlayerProps) {
+/** Only an upload of the service or the page's own recording is ever played or linked. */
+export function MediaPlayer(props: MediaPlayerProps) {
+  return источникВложения(props.вложение.url) ? <PlayerView {...props} /> : null;
+}
+
+function PlayerView({ вложение, вид, ключ, пуск, подпись, номер }: MediaPlayerProps) {
   const element = useRef<HTMLVideoElement & HTMLAudioElement>(null);
   const playButton = useRef<HTMLButtonElement>(null);
   const voice = голосовоеВложение(вложение);
@@ -292,7 +297,7 @@ export function MediaPlayer({ вложение, вид, ключ, пуск, по
   const name = typeof вложение.name === 'string' && вложение.name !== '' ? вложение.name : displayTitle(вложение, вид);
   const size = sizeText(вложение.bytes);
   const muted = volume.тихо || volume.уровень === 0;
-  const poster = вид === 'video' && typeof вложение.thumbUrl === 'string' && вложение.thumbUrl !== вложение.url ? вложение.thumbUrl : undefined;
+  const poster = вид === 'video' && источникВложения(вложение.thumbUrl) && вложение.thumbUrl !== вложение.url ? вложение.thumbUrl : undefined;
 
   const seekRange = (
     <input

@@ -1,0 +1,62 @@
+// Only the service's uploads and the page's own previews become a link, a source or a save: an
+// attachment that points anywhere else is neither shown nor followed.
+import { cleanup, render } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import * as store from '../../../store';
+import { save, saveAttachment } from '../download/download';
+import { MediaPlayer } from '../media/MediaPlayer';
+import { Lightbox } from './Lightbox';
+import { MessageAttachments } from './MessageAttachments';
+
+const HEX = 'ab'.repeat(16);
+const OURS = `/m/${HEX}.webp`;
+const FOREIGN = ['javascript:localStorage.clear()//a.png', 'file:///etc/passwd', 'https://elsewhere/a.png', '//elsewhere/a.png', 'data:text/html,x'];
+
+function clicks(): string[] {
+  const clicked: string[] = [];
+  vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+    clicked.push(this.getAttribute('href') ?? '');
+  });
+  return clicked;
+}
+
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+  store.useApp.setState({ toasts: [] });
+});
+
+describe('attachment addresses in a plain browser', () => {
+  it.each(FOREIGN)('saving %s follows no link', async (address) => {
+    const clicked = clicks();
+    expect(await save(address, 'a.png', { сПропуском: true })).toBe(false);
+    expect(await saveAttachment({ url: address }, 'a.png')).toBe(false);
+    expect(clicked).toEqual([]);
+  });
+
+  it('an upload of the service is saved by its link', async () => {
+    const clicked = clicks();
+    expect(await saveAttachment({ url: `/uploads/${HEX}.f.pdf?e=9`, name: 'a.pdf' }, 'a.pdf')).toBe(true);
+    expect(clicked).toEqual([`/uploads/${HEX}.f.pdf?e=9&n=a.pdf`]);
+  });
+
+  it.each(FOREIGN)('the viewer does not open %s and leaves it out of the siblings', (address) => {
+    const foreign = { url: address, width: 10, height: 10 };
+    const ours = { url: OURS, width: 10, height: 10 };
+    const { container, unmount } = render(<Lightbox attachment={foreign} siblings={[foreign, ours]} onClose={() => undefined} />);
+    expect(document.body.querySelector('.lightbox')).toBeNull();
+    unmount();
+    render(<Lightbox attachment={ours} siblings={[foreign, ours]} onClose={() => undefined} />);
+    const sources = [...document.body.querySelectorAll('img')].map((image) => image.getAttribute('src'));
+    expect(sources).toEqual([OURS]);
+    expect(container.innerHTML).not.toContain(address);
+  });
+
+  it.each(FOREIGN)('neither the player nor the attachment list draws %s', (address) => {
+    const attachment = { url: address, thumbUrl: address, width: 1, height: 1, kind: 'file' as const, name: 'a.mp4' };
+    const player = render(<MediaPlayer вложение={{ ...attachment, url: address }} вид="video" ключ="k" пуск={false} подпись="" номер={1} />);
+    expect(player.container.innerHTML).toBe('');
+    const list = render(<MessageAttachments attachments={[attachment, { ...attachment, kind: undefined }]} onLightbox={() => undefined} source={{ messageId: 'm', channelId: 'c' }} />);
+    expect(list.container.querySelectorAll('a, img, video, audio')).toHaveLength(0);
+  });
+});
