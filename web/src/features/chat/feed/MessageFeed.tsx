@@ -144,7 +144,6 @@ function MessageFeedView(props: FeedProps) {
 
   const firstUnread = useMemo(() => firstUnreadIndex(messages, baseline, reader.me), [messages, baseline, reader.me]);
   const unreadCount = useMemo(() => unreadCountFrom(messages, firstUnread, reader.me), [messages, firstUnread, reader.me]);
-  const partial = baseline !== null && !!oldest && Date.parse(oldest.createdAt) > baseline && !reachedStart && oldest.id !== knownFirst.current;
 
   const count = messages.length + 1;
   // eslint-disable-next-line react-hooks/incompatible-library -- the list reads the virtualizer's fresh values on every render
@@ -714,7 +713,12 @@ function MessageFeedView(props: FeedProps) {
   const noLine = firstUnread < 0 || markedRead;
   const oldBar: OldBarKind | null =
     messages.length === 0 || !(view.inHistory || detached) ? null : detached || noLine ? 'к-последним' : view.unreadPlace === 'ниже' ? 'к-непрочитанным' : null;
-  const since = partial && baseline !== null ? baseline : firstUnread >= 0 ? Date.parse(messages[firstUnread].createdAt) : Date.now();
+  const unreadWindow = {
+    mark: baseline ?? 0,
+    oldestAt: oldest ? Date.parse(oldest.createdAt) : 0,
+    whole: reachedStart || oldest?.id === knownFirst.current,
+    firstUnreadAt: firstUnread >= 0 ? Date.parse(messages[firstUnread].createdAt) : Date.now(),
+  };
 
   const items = virtualizer.getVirtualItems();
   return (
@@ -722,7 +726,7 @@ function MessageFeedView(props: FeedProps) {
       <RenderContextValue.Provider value={renderContext}>
       <div className="chat-feed" data-selecting={selection ? '' : undefined}>
         <div className="chat-scroll-wrap">
-        {unreadOpen ? <UnreadBar text={unreadBarText(unreadCount, partial, since, Date.now())} onJump={() => (jumpToUnread(), focusComposer())} onMarkRead={markReadNow} /> : null}
+        {unreadOpen ? <UnreadBar text={unreadBarText(unreadCount, unreadWindow, Date.now())} onJump={() => (jumpToUnread(), focusComposer())} onMarkRead={markReadNow} /> : null}
         {historyLine ? <HistoryLine /> : null}
         <div className="chat-scroll" ref={scroller} onScroll={onScroll} tabIndex={-1} role="log" aria-label={`Сообщения в ${isDm ? props.channelName : `#${props.channelName}`}`}>
           <div className="chat-vlist" style={{ height: totalSize }}>

@@ -81,11 +81,19 @@ describe('unread bar texts', () => {
     [5, '5 новых сообщений'],
     [11, '11 новых сообщений'],
     [22, '22 новых сообщения'],
-  ])('%i', (count, text) => expect(unreadBarText(count, false, now, now).short).toBe(text));
+  ])('%i', (count, text) => expect(unreadBarText(count, { mark: now - 1, oldestAt: now - 2, whole: false, firstUnreadAt: now }, now).short).toBe(text));
 
   it('a window short of the mark gives "+" and the mark time', () => {
     const mark = new Date(2026, 11, 15, 9, 5).getTime();
-    expect(unreadBarText(50, true, mark, now)).toEqual({ short: '50+ новых сообщений', long: '50+ новых сообщений с 09:05 вчера' });
+    const window = { mark, oldestAt: mark + 60_000, whole: false, firstUnreadAt: mark + 60_000 };
+    expect(unreadBarText(50, window, now)).toEqual({ short: '50+ новых сообщений', long: '50+ новых сообщений с 09:05 вчера' });
+    expect(unreadBarText(50, { ...window, whole: true }, now).short).toBe('50 новых сообщений');
+  });
+
+  it('a channel never read names the first unread message, not the epoch', () => {
+    const first = new Date(2026, 11, 16, 8, 30).getTime();
+    const text = unreadBarText(50, { mark: 0, oldestAt: first, whole: false, firstUnreadAt: first }, now);
+    expect(text).toEqual({ short: '50 новых сообщений', long: '50 новых сообщений с 08:30' });
   });
 
   it.each([

@@ -23,13 +23,25 @@ export interface UnreadBarText {
   long: string;
 }
 
+/** What the bar reads of the loaded window; times in ms. */
+export interface UnreadWindow {
+  /** The read mark: the epoch for a channel never read. */
+  mark: number;
+  oldestAt: number;
+  /** The window holds the start of history. */
+  whole: boolean;
+  firstUnreadAt: number;
+}
+
 /**
- * `partial`: the loaded window may stop short of the baseline, so the count is a lower bound.
- * `since`: the baseline in that case, else the first unread message's time.
+ * When the window may stop short of a known read mark, the count is a lower bound and the bar names
+ * the mark's time; else it names the first unread message's. The epoch of a channel never read is
+ * no time to name.
  */
-export function unreadBarText(count: number, partial: boolean, since: number, now: number): UnreadBarText {
+export function unreadBarText(count: number, window: UnreadWindow, now: number): UnreadBarText {
+  const partial = window.mark > 0 && !window.whole && window.oldestAt > window.mark;
   const short = partial ? `${count}+ новых сообщений` : `${count} ${склонение(count, FORMS)}`;
-  return { short, long: `${short} ${sincePhrase(since, now)}` };
+  return { short, long: `${short} ${sincePhrase(partial ? window.mark : window.firstUnreadAt, now)}` };
 }
 
 /** "Удалить 3 сообщения?" and its kin for the bulk delete. */
