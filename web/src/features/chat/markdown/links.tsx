@@ -20,6 +20,22 @@ export function linkMatches(text: string): RegExpMatchArray[] {
   });
 }
 
+// Direction controls and other invisible format characters, which could make an address read as another.
+const FORMAT_CHARACTERS = /\p{Cf}/gu;
+const WRITTEN_HOST = /^((?:[a-z][a-z\d+.-]*:\/\/)?)([^/?#]*)/i;
+
+/** The address as written, with the host the link really opens (an international host in its
+ *  ASCII form) and without invisible characters. */
+export function shownAddress(written: string, href: string): string {
+  let host: string;
+  try {
+    host = new URL(href).host;
+  } catch {
+    return written.replace(FORMAT_CHARACTERS, '');
+  }
+  return written.replace(FORMAT_CHARACTERS, '').replace(WRITTEN_HOST, (_whole, scheme: string) => scheme + host);
+}
+
 function drawLink(written: string, onProfileLink?: ProfileHandler): Piece | null {
   const href = safeHref(linkHref(written));
   if (href === null) return null;
@@ -36,8 +52,9 @@ function drawLink(written: string, onProfileLink?: ProfileHandler): Piece | null
     );
   }
   return (
-    <a className="msg-link" href={href} target={target} rel="noreferrer noopener" onClick={onClick}>
-      {written}
+    // Isolated left to right, so that no direction control around it can turn the address it shows.
+    <a className="msg-link" dir="ltr" href={href} target={target} rel="noreferrer noopener" onClick={onClick}>
+      {shownAddress(written, href)}
     </a>
   );
 }

@@ -2,6 +2,9 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { InlinePreview, Markdown, safeHref, type ChannelLookup, type MentionContext } from '.';
 import { guildEmojiMap } from './customEmoji';
+import { shownAddress } from './links';
+import { linkHref } from '../../../shared/text';
+import { MessageContent } from '../rows/MessageContent';
 
 afterEach(() => {
   cleanup();
@@ -53,7 +56,7 @@ describe('markdown safety', () => {
     for (const anchor of anchors) {
       expect(anchor.getAttribute('rel')).toBe('noreferrer noopener');
       expect(anchor.getAttribute('target')).toBe('_blank');
-      expect(anchor.getAttributeNames().sort()).toEqual(['class', 'href', 'rel', 'target']);
+      expect(anchor.getAttributeNames().sort()).toEqual(['class', 'dir', 'href', 'rel', 'target']);
     }
     expect(anchors[0].getAttribute('href')).toBe('http://a"onmouseover=alert(1');
     expect(anchors[1].getAttribute('href')).toBe('https://www.example.org');
@@ -214,5 +217,27 @@ describe('formatting and emoji', () => {
     expect(container.textContent).toBe('первая вторая https://example.o…');
     expect(container.querySelector('.md-link-tint')?.textContent).toBe('https://example.o');
     expect(container.querySelector('a')).toBeNull();
+  });
+});
+
+describe('direction controls around links', () => {
+  it('a right-to-left override before a link leaves the link isolated left to right, showing what it opens', () => {
+    const view = body('смотрите \u202Ehttps://evil.test/moc.elgoog');
+    const link = view.querySelector('a')!;
+    expect(link.getAttribute('dir')).toBe('ltr');
+    expect(new URL(link.href).host).toBe('evil.test');
+    expect(link.textContent).toBe('https://evil.test/moc.elgoog');
+  });
+
+  it.each([
+    ['https://evil.test/\u202Egnp.exe', 'https://evil.test/gnp.exe'],
+    ['https://gооgle.com/вход', 'https://xn--ggle-55da.com/вход'],
+    ['www.gооgle.com', 'www.xn--ggle-55da.com'],
+    ['HTTPS://Example.COM/a', 'HTTPS://example.com/a'],
+  ])('%s shows as %s', (written, shown) => expect(shownAddress(written, linkHref(written))).toBe(shown));
+
+  it('a message text takes its own direction, isolated from the rows around it', () => {
+    const { container } = render(<MessageContent text={'\u202Eтекст'} />);
+    expect(container.querySelector('.msg-text')?.getAttribute('dir')).toBe('auto');
   });
 });

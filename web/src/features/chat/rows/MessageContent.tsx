@@ -6,7 +6,8 @@ import { useRenderContext } from '../feed/renderContext';
 export function MessageContent({ text, emojis }: { text: string; emojis?: MessageEmojis | null }) {
   const context = useRenderContext();
   return (
-    <div className="msg-text">
+    // Its own direction, isolated, so that a control character in one message cannot turn what is around it.
+    <div className="msg-text" dir="auto">
       <Markdown content={text} mentions={context?.mentions} channels={context?.channels} guildEmoji={context?.guildEmoji} emojis={emojis ?? undefined} />
     </div>
   );
