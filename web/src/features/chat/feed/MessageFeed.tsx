@@ -11,6 +11,7 @@ import * as store from '../../../store';
 import type { Message } from '../../../store';
 import { isDenied } from '../../../store/chat';
 import { MessageRow } from '../rows/MessageRow';
+import { RowBoundary } from '../rows/RowBoundary';
 import { можноОтметить } from '../rows/msgActions';
 import type { RowRights } from '../rows/rights';
 import { FeedContext, type FeedActions } from './feedContext';
@@ -767,16 +768,18 @@ function MessageFeedView(props: FeedProps) {
                       {collapsed === 'блок' ? 'Сообщение заблокированного пользователя' : 'Сообщение игнорируемого пользователя'} <span>показать</span>
                     </button>
                   ) : (
-                    <MessageRow
-                      message={message}
-                      record={record}
-                      fresh={Date.parse(message.createdAt) > openedAt}
-                      flash={flashId === message.id}
-                      canManage={canManage}
-                      selecting={selection !== null}
-                      selected={selection?.ids.includes(message.id) ?? false}
-                      onPick={selection ? (range) => pick(message.id, range) : undefined}
-                    />
+                    <RowBoundary message={message}>
+                      <MessageRow
+                        message={message}
+                        record={record}
+                        fresh={Date.parse(message.createdAt) > openedAt}
+                        flash={flashId === message.id}
+                        canManage={canManage}
+                        selecting={selection !== null}
+                        selected={selection?.ids.includes(message.id) ?? false}
+                        onPick={selection ? (range) => pick(message.id, range) : undefined}
+                      />
+                    </RowBoundary>
                   )}
                 </div>
               );
