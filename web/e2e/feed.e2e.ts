@@ -158,6 +158,18 @@ describe('history', () => {
 describe('rows', () => {
   const deletes = async () => (await standRecord<StandGatewayLog>(h.service, 'gateway/log')).received.filter((frame) => frame.t === 'msg:delete').map((frame) => (frame.d as { id: string }).id);
 
+  it('a message of 8,000 characters is folded behind "Показать целиком" and unfolds', async () => {
+    await control(h.service, 'seed-channel', { channelId: GENERAL, count: 3 });
+    const longest = seeded().at(-1)!;
+    longest.content = 'длинное слово '.repeat(600).slice(0, 8000);
+    await h.page.goto(`${h.service.origin}/channels/@me`);
+    await frame().waitFor();
+    await h.page.getByRole('treeitem', { name: 'Северный клуб' }).click();
+    const row = h.page.locator(`#msg-${longest.id}`);
+    await row.getByRole('button', { name: 'Показать целиком' }).click({ timeout: 15_000 });
+    await row.getByRole('button', { name: 'Свернуть' }).waitFor();
+  });
+
   it('a quick reaction posts to the stand-in and the chip toggles mine', async () => {
     const list = await openSeeded(60, null);
     const target = list.at(-1)!;

@@ -1,7 +1,7 @@
 // The body of an ordinary message under its head: the text (folded when long, with the inline editor
 // while editing), inside the forwarded block for a forward; then the invite card, the shared profile
 // or the link preview, and what a bot added.
-import { useLayoutEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from 'react';
+import { useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from 'react';
 import { SharedProfileMessageCard } from '../chunks';
 import { PanelGuard } from '../../../kit/PanelGuard';
 import { useSession } from '../../../services/session/useSession';
@@ -22,7 +22,8 @@ const OVERFLOW_PX = 4;
 /** "Показать целиком" only when the folded text really overflows. */
 function FoldButton({ body, unfolded, onToggle }: { body: RefObject<HTMLDivElement | null>; unfolded: boolean; onToggle: () => void }) {
   const [overflows, setOverflows] = useState(false);
-  useLayoutEffect(() => {
+  // After the commit: the body's ref is set only once its children's layout effects have run.
+  useEffect(() => {
     const text = body.current?.querySelector<HTMLElement>('.msg-text');
     if (!text || unfolded) return;
     const observer = new ResizeObserver(() => setOverflows(text.scrollHeight - text.clientHeight > OVERFLOW_PX));
