@@ -508,8 +508,10 @@ export function waitForNonce(nonce: string): Promise<SendResult> {
   });
 }
 
+/** Sends an edit; false when it neither left nor waits in the connection's queue, so nothing would carry it. */
 export function editMessage(id: string, content: string, attachments?: Record<string, unknown>[]): boolean {
-  return sendFrame({ t: 'msg:edit', d: attachments ? { id, content, attachments } : { id, content } });
+  const frame = { t: 'msg:edit', d: attachments ? { id, content, attachments } : { id, content } };
+  return sendFrame(frame) || !!gatewayConnection()?.isQueued(frame);
 }
 
 export function deleteMessage(id: string): boolean {

@@ -12,6 +12,7 @@ import { composerRights } from './rights';
 import { useAutoGrow } from './useAutoGrow';
 
 const MAX_HEIGHT = 320;
+export const EDIT_NOT_SENT = 'Правка не отправлена: нет связи с сервером. Текст остался здесь — попробуйте ещё раз.';
 
 /** Whether the edit may be saved: something left, something changed, and no attachment work running. */
 export function maySave(text: string, original: string, attachments?: { now: readonly Record<string, unknown>[]; before: readonly Record<string, unknown>[]; busy: boolean }): boolean {
@@ -41,6 +42,7 @@ export function InlineEditor({ message }: { message: Message }) {
   // The attachment list is sent only once the attachment editor has produced one.
   const [attachments, setAttachments] = useState<Record<string, unknown>[] | null>(null);
   const [attachmentWork, setAttachmentWork] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
   const check = { now: attachments ?? before, before, busy: attachmentWork };
   useAutoGrow(field, text, MAX_HEIGHT);
 
@@ -57,7 +59,8 @@ export function InlineEditor({ message }: { message: Message }) {
 
   const save = () => {
     if (!maySave(text, message.content, check)) return;
-    store.editMessage(message.id, text.trim(), attachments ?? undefined);
+    // An edit that nothing carries keeps the editor open with its text.
+    if (!store.editMessage(message.id, text.trim(), attachments ?? undefined)) return setFailure(EDIT_NOT_SENT);
     stopEditing();
   };
 
@@ -88,6 +91,11 @@ export function InlineEditor({ message }: { message: Message }) {
         onChange={setAttachments}
         onBusy={setAttachmentWork}
       />
+      {failure ? (
+        <p className="inline-editor-error" role="alert">
+          {failure}
+        </p>
+      ) : null}
       <p className="inline-editor-foot">
         Esc — <button type="button" onClick={() => stopEditing()}>отмена</button> · Enter — <button type="button" onClick={save} disabled={!maySave(text, message.content, check)}>сохранить</button> · Shift+Enter — перенос
       </p>

@@ -11,6 +11,7 @@ import { Feed } from '../../../store/chat/messageFeed';
 import { resetOutbox } from '../../../store/chat/outbox';
 import { useComposerTargets } from '../composerTargets';
 import { Composer, InlineEditor } from '.';
+import { EDIT_NOT_SENT } from './InlineEditor';
 
 const ME = '76561198000000001';
 const SEND = 2 ** 11;
@@ -193,6 +194,31 @@ describe('composer', () => {
     type(field, 'тихо');
     fireEvent.keyDown(field, { key: 'Enter' });
     expect(link.sent.filter((item) => item.t === 'msg:send').at(-1)?.d).not.toHaveProperty('mentions');
+  });
+
+  it.each([
+    ['the link is down with a full queue', () => ((link.accept = false), (link.queueFull = true))],
+    ['there is no link', () => setGatewayConnection(null)],
+  ])('an edit that nothing carries keeps the editor open with its text and says so when %s', (_name, cut) => {
+    const field = setUp({ feed: [own('m1', 'текст')] });
+    fireEvent.keyDown(field, { key: 'ArrowUp' });
+    const editor = screen.getByRole('textbox', { name: 'Правка сообщения' }) as HTMLTextAreaElement;
+    cut();
+    type(editor, 'исправлено');
+    fireEvent.keyDown(editor, { key: 'Enter' });
+    expect(screen.getByRole('alert').textContent).toBe(EDIT_NOT_SENT);
+    expect((screen.getByRole('textbox', { name: 'Правка сообщения' }) as HTMLTextAreaElement).value).toBe('исправлено');
+  });
+
+  it('an edit that waits in the link’s queue closes the editor', () => {
+    const field = setUp({ feed: [own('m1', 'текст')] });
+    fireEvent.keyDown(field, { key: 'ArrowUp' });
+    link.accept = false;
+    const editor = screen.getByRole('textbox', { name: 'Правка сообщения' });
+    type(editor as HTMLTextAreaElement, 'исправлено');
+    fireEvent.keyDown(editor, { key: 'Enter' });
+    expect(link.queued.map((frame) => frame.t)).toEqual(['msg:edit']);
+    expect(screen.queryByRole('textbox', { name: 'Правка сообщения' })).toBeNull();
   });
 
   it('an edit ends when the message changes under it', () => {
