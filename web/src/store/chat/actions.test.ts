@@ -432,6 +432,17 @@ describe('rows that wait for their files', async () => {
     expect(app().messages.c1.toArray()).toEqual([expect.objectContaining({ content: 'фото', failed: true, pending: false })]);
   });
 
+  it('taking a row back after one of its two files arrived hands back the ready and the arrived ones and stops the other', () => {
+    const nonce = start();
+    const upload = new AbortController();
+    зарегистрироватьОтменуЗагрузки('k1', upload);
+    плиткаПошла('k2');
+    плиткаДоехала('k2', { вложение: picture(2) });
+    expect(снятьСтрокуСЗагрузкой('c1', nonce)).toBe('фото');
+    expect(upload.signal.aborted).toBe(true);
+    expect(fetches.filter((call) => call.url === '/api/upload/release').map((call) => JSON.parse(call.init.body as string).url)).toEqual([picture(9).url, picture(2).url]);
+  });
+
   it('taking a row back returns its text and hands its uploads back', () => {
     const nonce = start();
     expect(снятьСтрокуСЗагрузкой('c1', nonce)).toBe('фото');

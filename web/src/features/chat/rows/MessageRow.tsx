@@ -40,6 +40,7 @@ import { GifMessage } from '../attachments/GifMessage';
 import { PollCard } from '../polls/PollCard';
 import { QueuedUploads } from '../staging/QueuedUploads';
 import { retryQueuedUploads } from '../staging/attach';
+import { takeBackRow } from '../staging/takeBack';
 
 
 export interface MessageRowProps {
@@ -110,13 +111,7 @@ function ReplyQuote({ message }: { message: Message }) {
 function FailedSend({ message }: { message: Message }) {
   const feed = useFeedActions();
   const remove = () => {
-    const nonce = message.id.slice('pending-'.length);
-    const uploads = (message.загрузка?.плитки.length ?? 0) > 0;
-    const text = store.снятьСтрокуСЗагрузкой(feed.channelId, nonce);
-    const draftEmpty = (store.useApp.getState().drafts[feed.channelId] ?? '') === '';
-    const restored = !!text && draftEmpty;
-    if (restored) store.setDraft(feed.channelId, text);
-    store.showToast({ id: `unsent-${message.id}`, authorName: uploads ? 'Отправка отменена' : restored ? 'Сообщение убрано, текст вернулся в поле ввода' : 'Сообщение убрано', preview: '' });
+    takeBackRow(message);
     feed.focusComposer();
   };
   return (

@@ -1,6 +1,7 @@
 // The upload block of a message sent while its files were still on their way.
 import * as store from '../../../store';
 import type { Message } from '../../../store';
+import { takeBackRow } from './takeBack';
 import './staging.css';
 
 const lowerFirst = (text: string) => text.charAt(0).toLowerCase() + text.slice(1);
@@ -37,7 +38,7 @@ export function QueuedUploads({ row, onRetry }: { row: Message; onRetry: () => v
       {failed.length === 0 ? (
         <p>
           Загружено {done} из {tiles.length}{' '}
-          <button type="button" onClick={() => store.снятьСтрокуСЗагрузкой(row.channelId, nonce)}>
+          <button type="button" onClick={() => takeBackRow(row)}>
             Отменить
           </button>
         </p>
@@ -57,7 +58,7 @@ export function QueuedUploads({ row, onRetry }: { row: Message; onRetry: () => v
               {failed.length > 1 ? 'Отправить без них' : 'Отправить без него'}
             </button>
           ) : null}
-          <button type="button" onClick={() => store.снятьСтрокуСЗагрузкой(row.channelId, nonce)}>
+          <button type="button" onClick={() => takeBackRow(row)}>
             Убрать
           </button>
         </div>

@@ -117,6 +117,24 @@ describe('staging files for a message', () => {
     expect(waiting).toHaveLength(0);
   });
 
+  it('cancelling a message while its second file uploads gives the text back and hands the arrived file back', async () => {
+    useApp.setState({ drafts: { c1: 'смотрите' } });
+    const done = attachFiles(context, files(2));
+    await act(uploadWaiting);
+    sendWithUploads('c1', 'смотрите');
+    const picture = `/m/${'7'.repeat(32)}.webp`;
+    await answerNext({ status: 200, body: { url: picture, thumbUrl: picture, width: 1, height: 1, name: 'f0.txt', bytes: 6 } });
+    render(<QueuedUploads row={useApp.getState().messages.c1.toArray()[0]} onRetry={() => undefined} />);
+    expect(screen.getByText(/Загружено 1 из 2/)).toBeTruthy();
+    act(() => screen.getByRole('button', { name: 'Отменить' }).click());
+    expect(useApp.getState().messages.c1.toArray()).toEqual([]);
+    expect(useApp.getState().drafts.c1).toBe('смотрите');
+    await settle();
+    expect(waiting.map((upload) => upload.url)).toContain('/api/upload/release');
+    for (const upload of waiting.splice(0)) upload.answer({ status: 200 });
+    await done;
+  });
+
   it('a message sent while its files upload waits in the feed and empties the composer', async () => {
     useApp.setState({ drafts: { c1: 'смотрите' } });
     const done = attachFiles(context, files(2));
