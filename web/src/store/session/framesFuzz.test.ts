@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // Every registered frame type meets hostile and malformed bodies: no handler may throw or touch the
 // shared prototype, whatever a frame carries.
-import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { useSession } from '../../services/session/useSession';
 import { registeredFrameTypes } from '../core/frames';
@@ -61,6 +61,8 @@ beforeAll(async () => {
 });
 
 beforeEach(() => {
+  // Refused ceilings are reported on the console; here they are expected.
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
   useSession.setState({ status: 'in', user: { steamId64: '76561198000000001', name: 'Алиса', avatar: null, status: 'online' } });
   const guild = { id: 'g1', name: 'Сервер', icon: null, ownerId: 'o', channels: [{ id: 'c1', type: 'text', name: 'общий' }], categories: [], roles: [], members: [], channelPerms: {} };
   useApp.setState({
@@ -73,6 +75,10 @@ beforeEach(() => {
     currentChannelId: 'c1',
     view: 'guild',
   });
+});
+
+afterEach(() => {
+  vi.restoreAllMocks();
 });
 
 describe('every frame type', () => {
