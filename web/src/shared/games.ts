@@ -1,7 +1,8 @@
 // Games people play: claims the desktop shell detected, recent games, and the rules that tell two
 // names of one game apart from two games.
 import { z } from 'zod';
-import { sha256Short, влезаетВБлок } from './sha256Block';
+import { ONE_BLOCK_MAX_BYTES, sha256Short } from './sha256Block';
+import { utf8Prefix } from './text';
 import { uploadPathSchema } from './wire/common';
 import { имяСхема } from './wire/people';
 
@@ -27,9 +28,7 @@ export const isLocalGameId = (id: unknown): boolean => typeof id === 'string' &&
 
 /** A stable id for a game the service does not know: the same name in any case gives the same id. */
 export function ключМестнойИгры(name: string): string {
-  let text = name.toLowerCase();
-  while (!влезаетВБлок(text)) text = Array.from(text).slice(0, -1).join('');
-  const digest = sha256Short(text);
+  const digest = sha256Short(utf8Prefix(name.toLowerCase(), ONE_BLOCK_MAX_BYTES));
   return `local:${Array.from(digest.slice(0, 6), (byte) => byte.toString(16).padStart(2, '0')).join('')}`;
 }
 

@@ -8,7 +8,17 @@ import {
   ceilingPolicyVersion,
   сброситьОтклонения,
 } from './ceilings';
-import { BackoffGate, isReservedWebhookName, notificationAuthor, relativeTime, склонение, внешнееИмя, безСсылкиПриглашения } from './text';
+import {
+  BackoffGate,
+  firstCodePoints,
+  isReservedWebhookName,
+  notificationAuthor,
+  relativeTime,
+  utf8Prefix,
+  склонение,
+  внешнееИмя,
+  безСсылкиПриглашения,
+} from './text';
 import { видВложения } from './attachments';
 import {
   compareReactionRevision,
@@ -68,6 +78,23 @@ describe('text and names', () => {
     [-1, 'участников'], [-21, 'участников'], [-5, 'участников'], [NaN, 'участников'], [Infinity, 'участников'],
   ])('склонение of %d takes %s', (n, form) => {
     expect(склонение(n, ['участник', 'участника', 'участников'])).toBe(form);
+  });
+
+  it.each([
+    ['abc', 2, 'ab'],
+    ['яя', 3, 'я'], // the second letter would be cut in half
+    ['a😀b', 4, 'a'],
+    ['a😀b', 5, 'a😀'],
+    ['\uD800x', 3, '\uD800'], // a lone surrogate goes as three bytes
+    ['short', 55, 'short'],
+    ['ab', 0, ''],
+  ])('the UTF-8 start of %j within %d bytes is %j', (text, max, start) => {
+    expect(utf8Prefix(text, max)).toBe(start);
+  });
+
+  it('a cut by code points keeps surrogate pairs whole', () => {
+    expect(firstCodePoints('😀😀😀', 2)).toBe('😀😀');
+    expect(firstCodePoints('ab', 5)).toBe('ab');
   });
 
   it('a name made of fillers and check marks is "Без имени"', () => {

@@ -12,7 +12,7 @@ const K = new Uint32Array([
   0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 ]);
 const START = [0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19];
-const ONE_BLOCK_MAX_BYTES = 55;
+export const ONE_BLOCK_MAX_BYTES = 55;
 const w = new Uint32Array(64);
 const block = new Uint8Array(64);
 
@@ -24,10 +24,6 @@ function utf8(text: string): Uint8Array {
   }
   if (typeof TextEncoder !== 'function') throw new Error(`нечем закодировать строку: ${text.length} знаков`);
   return new TextEncoder().encode(text);
-}
-
-export function влезаетВБлок(text: string): boolean {
-  return utf8(text).length <= ONE_BLOCK_MAX_BYTES;
 }
 
 export function sha256Short(text: string): Uint8Array {

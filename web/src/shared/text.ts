@@ -24,7 +24,27 @@ export function чистоеИмя(text: string): string {
 export function внешнееИмя(text: string, max = 64, fallback = 'Без имени'): string {
   const name = чистоеИмя(text);
   if (name === '') return fallback;
-  return Array.from(name).slice(0, max).join('');
+  return firstCodePoints(name, max);
+}
+
+/** The first `max` code points of `text`: a cut never splits a surrogate pair. */
+export function firstCodePoints(text: string, max: number): string {
+  return Array.from(text).slice(0, max).join('');
+}
+
+/** The longest start of `text` whose UTF-8 form fits `maxBytes`, cut between code points (a lone
+ * surrogate counts as the three bytes of the replacement character it is encoded as). */
+export function utf8Prefix(text: string, maxBytes: number): string {
+  let bytes = 0;
+  let end = 0;
+  for (const char of text) {
+    const code = char.codePointAt(0) as number;
+    const width = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    if (bytes + width > maxBytes) break;
+    bytes += width;
+    end += char.length;
+  }
+  return text.slice(0, end);
 }
 
 const collator = new Intl.Collator('ru');

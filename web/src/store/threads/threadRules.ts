@@ -1,6 +1,7 @@
 // What the frame asks before it offers thread actions: who may write in a thread, which thread button
 // a message gets and the name a new thread starts with.
 import { isSystemKind } from '../../shared/messages';
+import { firstCodePoints } from '../../shared/text';
 import { строкаПревью } from '../chat';
 
 // Bit numbers of the permission mask. Masks reach bit 44, beyond the 32 bits of JavaScript's bitwise
@@ -35,5 +36,5 @@ export function threadActionLabel(message: { kind?: string | null; thread?: unkn
 
 export function defaultThreadName(content: string): string {
   const plain = строкаПревью(content, {}, Number.MAX_SAFE_INTEGER).replace(/[\p{Cc}\p{Cf}]/gu, '');
-  return Array.from(plain).slice(0, DEFAULT_NAME_LENGTH).join('').trim();
+  return firstCodePoints(plain, DEFAULT_NAME_LENGTH).trim();
 }
