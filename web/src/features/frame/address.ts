@@ -67,6 +67,16 @@ export function addressWriter(win: Pick<Window, 'history' | 'location'> = window
       history.pushState({ [HISTORY_KEY]: historyNumber(history.state) + 1 }, '', withThread(place.path, '', place.thread));
       lastPath = place.path;
     },
+    /** An opening of `path` the store did not follow (a stale link): the address goes back to the
+     * store's place instead of naming a place the user is not in. */
+    refused(path: string, place: AddressPlace | null): void {
+      const { history, location } = win;
+      if (!place || location.pathname !== path || place.path === path) return;
+      const state = wroteOnce ? history.state : { ...(history.state ?? {}), [HISTORY_KEY]: 0 };
+      history.replaceState(state, '', withThread(place.path, '', place.thread));
+      wroteOnce = true;
+      lastPath = place.path;
+    },
     /** A history step: the address now shows this path, the store follows. */
     settle(path: string): void {
       lastPath = path;

@@ -2,15 +2,21 @@
 // store to the address.
 import { closeOnNavigation } from '../../kit/layers';
 import * as store from '../../store';
+import type { MessagePlace } from '../../shared/messages';
 import { addressWriter, placeOfStore, stepOf } from './address';
 import { открытьКанал } from './openPlace';
 
 const STEP_DEBOUNCE_MS = 120;
 
-export function startHistorySync(narrow: () => boolean): () => void {
+/** `start` is the place the page's address named when the frame mounted, opened like a step. */
+export function startHistorySync(narrow: () => boolean, start: MessagePlace | null = null): () => void {
   const writer = addressWriter();
   const write = () => writer.write(placeOfStore(store.useApp.getState(), narrow()));
+  // A refused opening leaves the store where it was; the address must not stay on the stale link.
+  const open = (path: string, place: MessagePlace) =>
+    void открытьКанал(place).then(() => writer.refused(path, placeOfStore(store.useApp.getState(), narrow())));
   write();
+  if (start) open(location.pathname, start);
   const stop = store.useApp.subscribe((state, previous) => {
     if (
       state.view !== previous.view ||
@@ -33,7 +39,7 @@ export function startHistorySync(narrow: () => boolean): () => void {
     timer = setTimeout(() => {
       timer = null;
       writer.settle(location.pathname);
-      followStep(location.pathname, location.search);
+      followStep(location.pathname, location.search, open);
     }, STEP_DEBOUNCE_MS);
   };
   window.addEventListener('popstate', onPopState);
@@ -44,7 +50,7 @@ export function startHistorySync(narrow: () => boolean): () => void {
   };
 }
 
-function followStep(pathname: string, search: string): void {
+function followStep(pathname: string, search: string, open: (path: string, place: MessagePlace) => void): void {
   const step = stepOf(pathname, search);
   const state = store.useApp.getState();
   if (step.kind === 'none') return;
@@ -63,5 +69,5 @@ function followStep(pathname: string, search: string): void {
       return openThread();
     }
   }
-  void открытьКанал(place);
+  open(pathname, place);
 }

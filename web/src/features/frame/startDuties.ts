@@ -6,7 +6,6 @@ import * as store from '../../store';
 import { startHistorySync } from './historySync';
 import { CALL_PRELOADS, START_PRELOADS, installHoverPreload, preloadInIdle } from '../../kit/idlePreload';
 import { isNarrow } from '../../kit/narrow';
-import { открытьКанал } from './openPlace';
 import { installShortcuts } from './shortcuts/installShortcuts';
 import { разобратьПутьКанала } from '../../shared/messages';
 import { installTabBadge } from './tabBadgeInstall';
@@ -92,7 +91,7 @@ export function migrateTheme(): void {
 }
 
 export function startFrame(): () => void {
-  const address = location.pathname + location.search;
+  const start = разобратьПутьКанала(location.pathname + location.search);
   store.init();
   const user = useSession.getState().user;
   if (user?.notices) store.seedNotices(user.notices);
@@ -102,9 +101,7 @@ export function startFrame(): () => void {
   restoreVoiceHotkeys();
   void useVoice.getState().restore();
   useVoice.getState().warmSfu();
-  const stops = [followAppearance(), startHistorySync(isNarrow), installTabBadge(), presenceRecheck(), installHoverPreload(), threadsPreload(), installRangeFill(), installLongPress(), installOverlayScrollbars(), listenGuildSettings(), reportIdleness(), installGameReport(), followAfkRule(), installShortcuts()];
+  const stops = [followAppearance(), startHistorySync(isNarrow, start), installTabBadge(), presenceRecheck(), installHoverPreload(), threadsPreload(), installRangeFill(), installLongPress(), installOverlayScrollbars(), listenGuildSettings(), reportIdleness(), installGameReport(), followAfkRule(), installShortcuts()];
   stops.push(preloadInIdle(staff ? [...START_PRELOADS, 'админка'] : START_PRELOADS), preloadInIdle(CALL_PRELOADS));
-  const place = разобратьПутьКанала(address);
-  if (place) void открытьКанал(place);
   return () => stops.forEach((stop) => stop());
 }
