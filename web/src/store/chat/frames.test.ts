@@ -4,7 +4,7 @@ import { loadWireValidation } from '../../shared/wireValidation';
 import { useSession } from '../../services/session/useSession';
 import { onEvent } from '../session/frames';
 import { asideOf, resetFeeds } from './history';
-import { send, resetOutbox } from './outbox';
+import { send, resetOutbox } from './outboxSend';
 import { useGuildEvents, засеять } from '../guilds/guildEvents';
 import { stubVoice } from '../core/mediaStubForTests';
 import { Feed } from './messageFeed';

@@ -11,7 +11,7 @@ import { видимаяЛента } from './visibleFeed';
 import { loadAroundMessage, loadNewerMessages, reserveOf, разложитьОкно } from './historyWindow';
 import { setGatewayConnection } from '../core/connection';
 import { stubVoice } from '../core/mediaStubForTests';
-import { send, resetOutbox } from './outbox';
+import { send, resetOutbox } from './outboxSend';
 import { rest, setupRestStub } from '../core/restStubForTests';
 import { открытьЧатГолосового, отметитьЧатГолосовогоНаЭкране, показатьЧатГолосового } from '../calls/voiceChat';
 import type { Message } from '../core/types';

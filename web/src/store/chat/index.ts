@@ -17,7 +17,8 @@ export { loadAroundMessage, loadNewerMessages, забытьЗапасЛент, a
 export { Feed } from './messageFeed';
 export { _dropMute, loadMutes, setMuteFor, unmute, type NotifyLevel } from './mutes';
 export { isActiveMute, isMuted, notificationLevel } from './notifyLevels';
-export { closePoll, deleteMessage, deleteMessagesBulk, editMessage, forwardMessage, onGatewayUp, restoreOutbox, retrySend, send, votePoll, ключСтроки, sendAndWait, type SendResult } from './outbox';
+export { closePoll, deleteMessage, deleteMessagesBulk, editMessage, forwardMessage, retrySend, votePoll } from './messageActions';
+export { onGatewayUp, restoreOutbox, send, ключСтроки, sendAndWait, type SendResult } from './outboxSend';
 export { createProfileShare, profileLink, type ProfileShare } from './profileShare';
 export { loadPinIds, loadPins, setPinIds, ЗАКРЕПОВ_ПРЕДЕЛ } from './pins';
 export { rereadPendingReactions } from './reactionReads';

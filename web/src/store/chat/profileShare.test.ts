@@ -4,7 +4,7 @@ import { useSession } from '../../services/session/useSession';
 import { sessionCore } from '../../services/session/sessionCore';
 import { setGatewayConnection } from '../core/connection';
 import { FakeLink } from '../core/fakeLinkForTests';
-import { acknowledge, refuse, resetOutbox } from './outbox';
+import { acknowledge, refuse, resetOutbox } from './outboxSend';
 import { createProfileShare, profileLink } from './profileShare';
 import type { Message } from '../core/types';
 

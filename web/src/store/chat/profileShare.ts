@@ -2,7 +2,6 @@
 // so a repeat can never store the link twice; an attempt whose outcome is in doubt is settled by
 // asking the service which nonces arrived, never by sending again.
 import { newUuid } from '../../shared/uuid';
-import { запрос } from '../../services/api/apiClient';
 import { publicPageUrl } from '../../services/api/serviceOrigins';
 import { мойПотолок, потолок } from '../../shared/ceilings';
 import { userId as userIdSchema } from '../../shared/wire/people';
@@ -10,7 +9,7 @@ import { sessionGeneration } from '../../services/session/signOutCleanup';
 import { captureSessionOwner, useSession } from '../../services/session/useSession';
 import { gatewayConnection } from '../core/connection';
 import { me } from '../core/currentUser';
-import { waitForNonce, type SendResult } from './outbox';
+import { askByNonce, waitForNonce, type SendResult } from './outboxSend';
 
 const NOTE_MAX = 2000;
 const CHECK_GAP_MS = 60_000;
@@ -88,14 +87,13 @@ export function createProfileShare(userId: string, isCurrent: () => boolean): Pr
     const timer = setTimeout(() => abort.abort(), CHECK_LIMIT_MS);
     const nonces = doubtful.map(([, attempt]) => attempt.nonce);
     const running = (async () => {
-      const outcome = await запрос('/api/messages/by-nonce', { method: 'POST', body: JSON.stringify({ nonces }), signal: abort.signal }, { retry: false });
-      const reply = outcome.ok ? ((await outcome.json()) as { nonces?: unknown; messages?: unknown } | null) : null;
+      const reply = await askByNonce(nonces, { signal: abort.signal }, { retry: false });
       clearTimeout(timer);
       check = null;
-      if (!current() || !reply || typeof reply.nonces !== 'object' || reply.nonces === null || !Array.isArray(reply.messages)) return;
+      if (!current() || !reply) return;
       // A reply with more messages than were asked for is not to be trusted.
       if (reply.messages.length > nonces.length) return;
-      const map = reply.nonces as Record<string, unknown>;
+      const map = reply.nonces;
       const messages = reply.messages as { id?: unknown; authorId?: unknown; channelId?: unknown }[];
       for (const [channelId, attempt] of doubtful) {
         const id = map[attempt.nonce];

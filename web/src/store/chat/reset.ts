@@ -3,7 +3,7 @@ import { setChat } from './setChat';
 import { resetJournal } from './botJournal';
 import { useEmojiCatalogue } from './emojiCatalogue';
 import { resetFeeds } from './history';
-import { resetOutbox } from './outbox';
+import { resetOutbox } from './outboxSend';
 import { clearPrivateReplies } from './privateReplies';
 import { resetReactions } from './reactions';
 import { initialChatState } from './slice';

@@ -1,7 +1,7 @@
 // The words of a refused message that more than one place shows: the gateway's send refusal and the
 // first message of a new thread.
 import { текстКодаОтказа, waitPhrase } from '../../services/refusals/refusalTexts';
-import { finalRefusalText } from './outbox';
+import { finalRefusalText } from '../../services/refusals/sendRefusalTexts';
 
 export function unverifiedText(refusal: Record<string, unknown>): string {
   const wait = waitPhrase(typeof refusal.retryAfterMs === 'number' ? refusal.retryAfterMs : 0);

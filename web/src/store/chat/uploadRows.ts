@@ -2,7 +2,9 @@
 // tile arrived, or without the failed ones when the user asks.
 import { newUuid } from '../../shared/uuid';
 import { вернутьсяКПоследним } from './history';
-import { keepPendingChannel, МЕСТНЫЙ_НОМЕР, sendRow, withdrawSend } from './outbox';
+import { МЕСТНЫЙ_НОМЕР } from './feedRules';
+import { keepPendingChannel } from './outboxStorage';
+import { sendRow, withdrawSend } from './outboxSend';
 import { me } from '../core/currentUser';
 import { Feed } from './messageFeed';
 import { вернутьВложение } from './uploads';

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { inviteByLink, sendDirect, sendInviteLink, resetInviteLinks } from './inviteLinks';
 import { FakeLink } from '../core/fakeLinkForTests';
 import { setGatewayConnection } from '../core/connection';
-import { acknowledge, refuse, resetOutbox } from '../chat/outbox';
+import { acknowledge, refuse, resetOutbox } from '../chat/outboxSend';
 import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import type { Message } from '../core/types';
 import { app, setApp } from '../core/useApp';

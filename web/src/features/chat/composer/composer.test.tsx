@@ -8,7 +8,7 @@ import { FakeLink } from '../../../store/core/fakeLinkForTests';
 import type { Message } from '../../../store/core/types';
 import { initialAppState, useApp } from '../../../store/core/useApp';
 import { Feed } from '../../../store/chat/messageFeed';
-import { resetOutbox } from '../../../store/chat/outbox';
+import { resetOutbox } from '../../../store/chat/outboxSend';
 import { useComposerTargets } from '../composerTargets';
 import { Composer, InlineEditor } from '.';
 import { EDIT_NOT_SENT } from './InlineEditor';

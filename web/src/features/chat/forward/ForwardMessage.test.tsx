@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeLink } from '../../../store/core/fakeLinkForTests';
 import { app, useApp } from '../../../store/core/useApp';
-import { acknowledge, refuse } from '../../../store/chat/outbox';
+import { acknowledge, refuse } from '../../../store/chat/outboxSend';
 import type { Message } from '../../../store';
 import { ForwardModal } from './ForwardModal';
 import { ME, endForwarding, signInForForwarding } from './forwardSessionForTests';

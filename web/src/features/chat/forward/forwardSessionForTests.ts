@@ -4,7 +4,7 @@ import { vi } from 'vitest';
 import { resetReadCache } from '../../../services/cache/readCache';
 import { sessionCore } from '../../../services/session/sessionCore';
 import { useSession } from '../../../services/session/useSession';
-import { resetOutbox } from '../../../store/chat/outbox';
+import { resetOutbox } from '../../../store/chat/outboxSend';
 import { setGatewayConnection } from '../../../store/core/connection';
 import { FakeLink } from '../../../store/core/fakeLinkForTests';
 import { initialAppState, useApp } from '../../../store/core/useApp';

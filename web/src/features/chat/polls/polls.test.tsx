@@ -6,7 +6,7 @@ import { FakeLink } from '../../../store/core/fakeLinkForTests';
 import type { Message } from '../../../store/core/types';
 import { initialAppState, useApp } from '../../../store/core/useApp';
 import { Feed } from '../../../store/chat/messageFeed';
-import { votePoll } from '../../../store/chat/outbox';
+import { votePoll } from '../../../store/chat/messageActions';
 import { PollCard } from './PollCard';
 import { PollDialog } from './PollDialog';
 import { closingLine, customDuration, customFieldText, emptyDraft, pollToSend, publishable, type PollDraft } from './pollDraft';

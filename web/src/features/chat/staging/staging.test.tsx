@@ -7,7 +7,7 @@ import { setGatewayConnection } from '../../../store/core/connection';
 import { FakeLink } from '../../../store/core/fakeLinkForTests';
 import { initialAppState, useApp } from '../../../store/core/useApp';
 import { Feed } from '../../../store/chat/messageFeed';
-import { resetOutbox } from '../../../store/chat/outbox';
+import { resetOutbox } from '../../../store/chat/outboxSend';
 import { resetUploadRows } from '../../../store/chat/uploadRows';
 import { attachFiles, markStagedEdit, retryQueuedFiles, sendWithUploads, type AttachContext } from './attach';
 import { QueuedUploads } from './QueuedUploads';
