@@ -7,6 +7,8 @@ export default defineConfig({
     globalSetup: ['e2e/globalSetup.ts'],
     testTimeout: 60_000,
     hookTimeout: 120_000,
+    // A poll waits for a state the page reaches on its own time; a loaded machine needs more than a second.
+    expect: { poll: { timeout: 15_000 } },
     fileParallelism: false,
   },
 });

@@ -11,18 +11,22 @@ beforeEach(async () => {
 describe('boot page', () => {
   it('paints its splash from the document, runs its boot scripts and loads the application', async () => {
     const { page, service } = h;
+    // The entry module is held until the document's own splash has been read.
+    let release: () => void = () => undefined;
+    const held = new Promise<void>((resolve) => (release = resolve));
     await page.route('**/assets/index-*.js', async (route) => {
-      // Hold the entry module so the document's own splash can be seen first.
-      await new Promise((resolve) => setTimeout(resolve, 500));
+      await held;
       await route.continue();
     });
-    await page.goto(`${service.origin}/login`);
+    // The load event waits for the held module, so the splash is read from the committed document.
+    await page.goto(`${service.origin}/login`, { waitUntil: 'commit' });
     // The splash guard picks the tip of this load before the application module arrives.
     await expect.poll(() => page.locator('#boot .boot-tips').getAttribute('data-tip')).toMatch(/^(?:[0-9]|1[01])$/);
     expect(await page.locator('#boot[role="status"]').getAttribute('aria-label')).toBe('Загрузка');
     expect(await page.locator('#boot .boot-name').textContent()).toBe('QUORIN');
-    await page.unroute('**/assets/index-*.js');
+    release();
     await page.getByRole('heading', { name: 'Войти в QUORIN' }).waitFor();
+    await page.unroute('**/assets/index-*.js');
     await expect.poll(() => page.locator('#boot').count()).toBe(0);
     expect(await page.evaluate(() => (window as { quovalStorageState?: string }).quovalStorageState)).toBe('целое');
   });

@@ -2,7 +2,7 @@
 // gateway frames, a refused entry, a manager's drag and creation answered by the stand-in's frames,
 // voice rooms with their occupants and the age gate of an 18+ channel.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, standRecord, useHarness } from './harness';
+import { control, feedSettled, freshSignedIn, standRecord, useHarness } from './harness';
 
 const h = useHarness();
 const ALICE = '76561198000000001';
@@ -23,6 +23,9 @@ async function openClub(): Promise<void> {
   await h.page.goto(`${h.service.origin}/channels/${GUILD}/${GENERAL}`);
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   await row('общий').locator('.channel[data-active="true"]').waitFor();
+  // A scroll anywhere closes an open menu: the feed's opening comes to rest before one is opened.
+  await h.page.locator('.chat-scroll').waitFor();
+  await feedSettled(h.page);
 }
 
 const push = (frame: unknown) => control(h.service, 'gateway/push', { frame });

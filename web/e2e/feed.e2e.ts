@@ -2,7 +2,7 @@
 // that keep the reader's place, jumps into history and the way back to the latest messages.
 import type { Page, Route } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, standRecord, useHarness } from './harness';
+import { control, feedSettled, freshSignedIn, standRecord, useHarness } from './harness';
 import type { StandGatewayLog } from '../../tools/stand-service/src/server.js';
 
 const h = useHarness();
@@ -107,18 +107,23 @@ describe('history', () => {
     await openSeeded(300, null);
     const held = await holdRequests(/\/messages\?before=/);
     await h.page.locator('.chat-scroll').hover();
-    for (let step = 0; step < 40 && held.seen.length === 0; step += 1) {
+    // One wheel step at a time, each let come to rest, and none once the page is asked for: the
+    // place the reader holds when the request leaves is the one that must stay.
+    const asking = h.page.locator('.feed-history-line');
+    for (let step = 0; step < 40 && held.seen.length === 0 && (await asking.count()) === 0; step += 1) {
       await h.page.mouse.wheel(0, -400);
-      await h.page.waitForTimeout(60);
+      await feedSettled(h.page);
     }
     await expect.poll(() => held.seen.length).toBeGreaterThan(0);
-    // Quiet before the page arrives: what the reader sees now is what must stay.
-    await h.page.waitForTimeout(300);
+    await feedSettled(h.page);
     const before = await topRow(h.page);
     const rowsBefore = await h.page.evaluate(() => document.querySelectorAll('.chat-vrow').length);
+    const heightBefore = await h.page.evaluate(() => document.querySelector('.chat-scroll')!.scrollHeight);
     held.release();
     await expect.poll(() => h.page.evaluate(() => (window as unknown as { __quoval: { store: { useApp: { getState(): { messages: Record<string, { length: number }> } } } } }).__quoval.store.useApp.getState().messages['912000000000000001'].length)).toBeGreaterThan(50);
-    await h.page.waitForTimeout(400);
+    // The older rows grow the list above the reader; then the feed puts the reader's row back.
+    await expect.poll(() => h.page.evaluate(() => document.querySelector('.chat-scroll')!.scrollHeight)).toBeGreaterThan(heightBefore);
+    await feedSettled(h.page);
     const row = await h.page.evaluate((id) => {
       const scroller = document.querySelector('.chat-scroll')!;
       const element = scroller.querySelector<HTMLElement>(`.chat-vrow[data-anchor-id="${id}"]`);

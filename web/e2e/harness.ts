@@ -111,3 +111,22 @@ export async function seededSignedIn(h: Harness): Promise<void> {
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   await control(h.service, 'seed', {});
 }
+
+/** Resolves once the message feed's scroll offset and height have not moved for a run of frames. */
+export const feedSettled = (page: Page) =>
+  page.evaluate(
+    () =>
+      new Promise<void>((resolve) => {
+        const scroller = document.querySelector('.chat-scroll')!;
+        let last = { top: -1, height: -1 };
+        let quiet = 0;
+        const step = () => {
+          const now = { top: scroller.scrollTop, height: scroller.scrollHeight };
+          quiet = now.top === last.top && now.height === last.height ? quiet + 1 : 0;
+          last = now;
+          if (quiet >= 10) resolve();
+          else requestAnimationFrame(step);
+        };
+        requestAnimationFrame(step);
+      }),
+  );

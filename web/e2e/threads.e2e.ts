@@ -136,7 +136,7 @@ describe('threads', () => {
     await openGeneral();
     await h.page.getByRole('button', { name: 'Ветки', exact: true }).click();
     await h.page.getByRole('dialog', { name: 'Ветки' }).getByRole('button', { name: /^Ветка «Поход в субботу»/ }).click();
-    await panel().getByText('Берём палатки или едем на день?').waitFor();
+    await panel().getByText('Берём палатки или едем на день?', { exact: true }).waitFor();
     await panel().getByRole('button', { name: 'Закрыть ветку' }).click();
     await expect.poll(() => h.page.evaluate(() => document.activeElement?.closest('.channel-row')?.getAttribute('data-ch-id'))).toBe(GENERAL);
   });
@@ -146,7 +146,7 @@ describe('threads', () => {
     const thread = '913000000000000001';
     await h.page.goto(`${h.service.origin}/channels/${GUILD}/${GENERAL}?thread=${thread}`);
     const sheet = h.page.locator('.thread-panel[data-sheet]');
-    await sheet.getByText('Берём палатки или едем на день?').waitFor();
+    await sheet.getByText('Берём палатки или едем на день?', { exact: true }).waitFor();
     const marker = () => h.page.evaluate(() => (history.state as Record<string, unknown> | null)?.quovalЛист ?? null);
     await expect.poll(marker).toBe(`thread:${thread}`);
     await h.page.goBack();
@@ -155,7 +155,7 @@ describe('threads', () => {
     await h.page.getByRole('textbox', { name: 'Сообщение' }).waitFor();
 
     await h.page.goForward();
-    await sheet.getByText('Берём палатки или едем на день?').waitFor();
+    await sheet.getByText('Берём палатки или едем на день?', { exact: true }).waitFor();
     await sheet.getByRole('button', { name: 'Закрыть ветку и вернуться в канал' }).click();
     await sheet.waitFor({ state: 'detached' });
     await expect.poll(marker).toBeNull();
