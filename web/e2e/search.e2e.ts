@@ -97,7 +97,7 @@ describe('message search', () => {
     await column().getByRole('heading', { name: 'Канал «общий», ветка «Поход в субботу»' }).waitFor();
     await column().getByRole('button', { name: 'Перейти к сообщению: Канал «общий», ветка «Поход в субботу»' }).click();
     await h.page.waitForURL(/\?thread=913000000000000001/);
-    await h.page.locator('.thread-panel').getByText('Берём палатки или едем на день?').waitFor();
+    await h.page.locator('.thread-panel').getByText('Берём палатки или едем на день?', { exact: true }).waitFor();
   });
 
   it('the history offers the last searches of this scope, newest first, and is gone after sign-out', async () => {
