@@ -112,6 +112,7 @@ describe('message search', () => {
     expect(await history.getByRole('option').allTextContents()).toEqual(['второй поиск', 'первый поиск']);
     const key = `quoval.search.history.${ALICE}`;
     expect(Object.keys(JSON.parse((await h.page.evaluate((name) => localStorage.getItem(name), key))!))).toEqual([GUILD]);
+    await h.page.getByRole('button', { name: /^Мой профиль и статус/ }).click();
     await h.page.getByRole('button', { name: 'Выйти' }).click();
     await h.page.waitForURL(`${h.service.origin}/login`);
     expect(await h.page.evaluate((name) => localStorage.getItem(name), key)).toBeNull();

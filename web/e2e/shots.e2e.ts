@@ -47,6 +47,13 @@ describe('screenshots of the frame', () => {
     }
   });
 
+  // The desktop window's first size: the sidebar is at its medium-window width there.
+  it('the desktop window as it first opens, dark and light', async () => {
+    await signedInAt({ width: 1200, height: 820 }, GENERAL);
+    await h.page.getByText('Договорились, в девять.').waitFor();
+    await inBothThemes('frame-default');
+  });
+
   it.each(SIZES)('navigation with a folder, marks and a voice room, $name', async ({ name, ...size }) => {
     await signedInAt(size, GENERAL, async () => {
       await control(h.service, 'seed', {});

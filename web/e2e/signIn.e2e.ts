@@ -36,6 +36,12 @@ describe('sign-in', () => {
     expect(asked).toHaveLength(1);
   });
 
+  it('the heading takes focus for a screen reader without a focus ring', async () => {
+    const heading = h.page.getByRole('heading', { name: 'Войти в QUORIN' });
+    await heading.waitFor();
+    expect(await heading.evaluate((node) => [document.activeElement === node, getComputedStyle(node).outlineStyle])).toEqual([true, 'none']);
+  });
+
   it('a wrong password is refused with its words', async () => {
     const { page } = h;
     await signInByMail(page, 'alice', 'не-тот');

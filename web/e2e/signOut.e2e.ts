@@ -22,6 +22,7 @@ describe('sign-out', () => {
       localStorage.setItem('quoval_friend_requests_seen:76561198000000001', 'x');
       localStorage.setItem('quoval_game_activity', '{"enabled":true,"games":["cs2"]}');
     });
+    await page.getByRole('button', { name: /^Мой профиль и статус/ }).click();
     await page.getByRole('button', { name: 'Выйти' }).click();
     await page.waitForURL(`${service.origin}/login`);
     await page.getByRole('heading', { name: 'Войти в QUORIN' }).waitFor();

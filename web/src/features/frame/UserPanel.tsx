@@ -12,6 +12,7 @@ import { ownPresence, ownStatusLine, wakeAtStatusEnd, type OwnStatusInput } from
 /** The user's own card above the panel, as wide as it: who they are and their other accounts. */
 function OwnPopover({ onClose }: { onClose: () => void }) {
   const user = useSession((state) => state.user);
+  const logout = useSession((state) => state.logout);
   const box = useRef<HTMLDivElement>(null);
   useEffect(() => {
     const release = pushLayer(onClose);
@@ -33,6 +34,10 @@ function OwnPopover({ onClose }: { onClose: () => void }) {
       <div className="own-card">
         <Avatar name={user.name} seed={user.steamId64} src={user.avatar} size={56} presence="online" />
         <strong>{user.name}</strong>
+        {/* Kept here rather than in the panel, whose row leaves the name its room. */}
+        <button type="button" className="icon-button own-sign-out" aria-label="Выйти" data-tip="Выйти" onClick={() => void logout()}>
+          <SignOut size={18} />
+        </button>
       </div>
       <AccountCompactList onClose={onClose} />
     </div>
@@ -54,7 +59,6 @@ function useOwnStatus(): OwnStatusInput | null {
 
 export function UserPanel() {
   const user = useSession((state) => state.user);
-  const logout = useSession((state) => state.logout);
   const status = useOwnStatus();
   const [own, setOwn] = useState(false);
   const closeOwn = useCallback(() => setOwn(false), []);
@@ -87,9 +91,6 @@ export function UserPanel() {
         </button>
         <button type="button" className="icon-button" aria-label="Настройки пользователя" data-tip="Настройки пользователя" data-предзагрузка="настройки" onClick={() => store.openSettings()}>
           <GearSix size={18} />
-        </button>
-        <button type="button" className="icon-button" aria-label="Выйти" data-tip="Выйти" onClick={() => void logout()}>
-          <SignOut size={18} />
         </button>
       </div>
     </div>
