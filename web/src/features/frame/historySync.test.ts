@@ -27,12 +27,4 @@ describe('a stale link keeps the place', () => {
     await vi.waitFor(() => expect(location.pathname).toBe('/channels/@me/d1'));
     expect(useApp.getState().currentDmId).toBe('d1');
   });
-
-  it('a stale address at start gives way to the place the store shows', async () => {
-    useApp.setState({ view: 'home', currentDmId: null, currentChannelId: null });
-    history.replaceState(null, '', '/channels/@me/gone');
-    stop = startHistorySync(() => false, { guildId: '', channelId: 'gone' });
-    await vi.waitFor(() => expect(location.pathname).toBe('/channels/@me'));
-    expect(history.state).toMatchObject({ quovalМесто: 0 });
-  });
 });

@@ -8,7 +8,7 @@ import { открытьКанал } from './openPlace';
 
 const STEP_DEBOUNCE_MS = 120;
 
-/** `start` is the place the page's address named when the frame mounted, opened like a step. */
+/** `start` is the place the page's address named when the frame mounted. */
 export function startHistorySync(narrow: () => boolean, start: MessagePlace | null = null): () => void {
   const writer = addressWriter();
   const write = () => writer.write(placeOfStore(store.useApp.getState(), narrow()));
@@ -16,7 +16,8 @@ export function startHistorySync(narrow: () => boolean, start: MessagePlace | nu
   const open = (path: string, place: MessagePlace) =>
     void открытьКанал(place).then(() => writer.refused(path, placeOfStore(store.useApp.getState(), narrow())));
   write();
-  if (start) open(location.pathname, start);
+  // The start address stays as it is even when refused: it is the place kept for the next sign-in.
+  if (start) void открытьКанал(start);
   const stop = store.useApp.subscribe((state, previous) => {
     if (
       state.view !== previous.view ||
