@@ -8,7 +8,7 @@
 
 namespace quorin::config {
 
-std::expected<StartupContext, std::string> build_context(assets::Store assets) {
+std::expected<StartupContext, std::string> build_context() {
   auto config = shell_config();
   if (!config) return std::unexpected(config.error());
   auto package = package_info(*config);
@@ -26,10 +26,11 @@ std::expected<StartupContext, std::string> build_context(assets::Store assets) {
   }
   access.table = std::move(*table);
 
-  return StartupContext{
-      std::move(*config),  assets,
-      std::move(*package), default_window_icon(),
-      std::move(access),   {"core", "global-shortcut", "log", "notification", "opener", "process", "updater"}};
+  return StartupContext{std::move(*config),
+                        std::move(*package),
+                        default_window_icon(),
+                        std::move(access),
+                        {"core", "global-shortcut", "log", "notification", "opener", "process", "updater"}};
 }
 
 }  // namespace quorin::config

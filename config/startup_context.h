@@ -1,6 +1,6 @@
 #pragma once
-// What start-up builds the shell from: the configuration, the embedded asset store, the package
-// information, the default window icon, the access authority and the shell's page scripts.
+// What start-up builds the shell from, besides the embedded asset store: the configuration, the
+// package information, the default window icon, the access authority and the shell's page scripts.
 #include <expected>
 #include <map>
 #include <string>
@@ -10,7 +10,6 @@
 #include "config/permission_group.h"
 #include "config/shell_config.h"
 #include "config/window_icon.h"
-#include "src/lib/assets/store.h"
 
 namespace quorin::config {
 
@@ -21,7 +20,6 @@ struct AccessAuthority {
 
 struct StartupContext {
   ShellConfig config;
-  assets::Store assets;
   PackageInfo package;
   WindowIcon default_window_icon;
   AccessAuthority access;
@@ -32,6 +30,6 @@ struct StartupContext {
 
 // Called once by start-up, on its context thread. An error (a fixed value or pattern that does not
 // parse, a capability naming an unknown permission) ends start-up.
-std::expected<StartupContext, std::string> build_context(assets::Store assets);
+std::expected<StartupContext, std::string> build_context();
 
 }  // namespace quorin::config

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "src/downloads/state.h"
+#include "src/lib/session/download_entry.h"
 
 namespace quorin::downloads {
 

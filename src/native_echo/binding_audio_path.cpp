@@ -1,17 +1,17 @@
-#include "rtc_binding/native/audio_path.h"
+#include "rtc_binding/audio_path.h"
 #include "src/native_echo/echo_reference.h"
 
 namespace native_echo {
 namespace {
 
-namespace audio_track = rtc_binding::native::audio_track;
+namespace audio_track = rtc_binding::audio_track;
 
 class BindingAudioPath final : public AudioPathAccess {
  public:
   AudioPathStats stats() override { return audio_track::audio_path_stats(); }
   TapFrame pop_tap(bool render, std::span<float> buffer) override { return audio_track::pop_tap_frame(render, buffer); }
   bool set_active(bool substitute_reference, bool tap_frames, std::uint32_t capture_delay_ms,
-                  const rtc_glue::RuntimeLifetimeProbe* probe) override {
+                  rtc_binding::ProbeToken probe) override {
     return audio_track::set_active_audio_processing(substitute_reference, tap_frames, capture_delay_ms, probe);
   }
 };

@@ -10,12 +10,12 @@
 #include <memory>
 #include <optional>
 
-#include "rtc_glue/src/records.h"
+#include "rtc_binding/audio_path.h"
 #include "src/native_echo/echo_detector.h"
 
 namespace native_echo {
 
-using rtc_glue::TapFrame;
+using rtc_binding::TapFrame;
 
 struct TapStream {
   std::uint32_t rate = 0, block = 0, fill = 0;

@@ -39,8 +39,8 @@ T increase(T now, const std::optional<AudioPathStats>& previous, T AudioPathStat
 
 }  // namespace
 
-EchoReference::EchoReference(const rtc_glue::RuntimeLifetimeProbe* probe, std::unique_ptr<AudioPathAccess> audio_path,
-                             bool supported, Clock::time_point now)
+EchoReference::EchoReference(rtc_binding::ProbeToken probe, std::unique_ptr<AudioPathAccess> audio_path, bool supported,
+                             Clock::time_point now)
     : probe_(probe), audio_path_(std::move(audio_path)), supported_(supported), next_log_(now + kStatsEvery) {}
 
 EchoReference::~EchoReference() { reset(); }

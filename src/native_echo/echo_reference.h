@@ -13,17 +13,13 @@
 
 #include "platform/audio_devices/loopback.h"
 #include "records/native_voice_args.h"
-#include "rtc_glue/src/records.h"
+#include "rtc_binding/audio_path.h"
 #include "src/native_echo/echo_measurement.h"
-
-namespace rtc_glue {
-struct RuntimeLifetimeProbe;
-}
 
 namespace native_echo {
 
 using Clock = std::chrono::steady_clock;
-using rtc_glue::AudioPathStats;
+using rtc_binding::AudioPathStats;
 
 // The audio-path controls the reference uses.
 class AudioPathAccess {
@@ -32,7 +28,7 @@ class AudioPathAccess {
   virtual AudioPathStats stats() = 0;
   virtual TapFrame pop_tap(bool render, std::span<float> buffer) = 0;
   virtual bool set_active(bool substitute_reference, bool tap_frames, std::uint32_t capture_delay_ms,
-                          const rtc_glue::RuntimeLifetimeProbe* probe) = 0;
+                          rtc_binding::ProbeToken probe) = 0;
 };
 
 struct EchoHeard {
@@ -45,8 +41,8 @@ using StartResult = std::expected<audio_loopback::LoopbackHandle, std::string>;
 
 class EchoReference {
  public:
-  EchoReference(const rtc_glue::RuntimeLifetimeProbe* probe, std::unique_ptr<AudioPathAccess> audio_path,
-                bool supported, Clock::time_point now = Clock::now());
+  EchoReference(rtc_binding::ProbeToken probe, std::unique_ptr<AudioPathAccess> audio_path, bool supported,
+                Clock::time_point now = Clock::now());
   ~EchoReference();
 
   std::optional<EchoHeard> tick(const quorin::records::MicSettings& settings, bool anyone_audible,
@@ -72,7 +68,7 @@ class EchoReference {
   void stop_system_loopback();
   void log_statistics(const AudioPathStats& stats, std::uint32_t delay);
 
-  const rtc_glue::RuntimeLifetimeProbe* probe_;
+  rtc_binding::ProbeToken probe_;
   std::unique_ptr<AudioPathAccess> audio_path_;
   bool supported_;
   std::optional<std::future<StartResult>> pending_;

@@ -11,7 +11,7 @@
 
 #include "config/startup_context.h"
 #include "platform/shell/headless/headless_shell.h"
-#include "src/downloads/state.h"
+#include "src/lib/session/download_entry.h"
 #include "src/lib/windows/state.h"
 #include "src/lib/commands/command_runtime.h"
 #include "src/lib/app/main_window.h"
@@ -39,7 +39,7 @@ class Started : public ::testing::Test {
   void SetUp() override {
     data_home_ = std::filesystem::temp_directory_path() / ("quorin-startup-" + std::to_string(::getpid()));
     setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
-    auto context = config::build_context(assets::embedded());
+    auto context = config::build_context();
     ASSERT_TRUE(context) << context.error();
     host_ = std::make_unique<HeadlessShell>(startup::assemble(*context, {}));
     ASSERT_TRUE(host_->start(main_window::handle_run_event));
@@ -356,7 +356,7 @@ class HeldShell final : public shell::Shell {
 // Runs the whole start with that shell and ends the process: 0 when the task found the shell alive.
 [[noreturn]] void run_with_a_held_shell() {
   auto outcome = std::make_shared<std::atomic<int>>(0);
-  auto context = [] { return config::build_context(assets::embedded()); };
+  auto context = [] { return config::build_context(); };
   auto held = [outcome](shell::ShellSpec spec, int,
                         char**) -> std::expected<std::unique_ptr<shell::Shell>, std::string> {
     return std::make_unique<HeldShell>(std::move(spec), outcome);

@@ -146,7 +146,7 @@ CallerOrigin origin_of_page(const Page& page) {
 class AccessTableTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    auto built = build_context(assets::Store{});
+    auto built = build_context();
     ASSERT_TRUE(built.has_value()) << built.error();
     context = new StartupContext(std::move(*built));
   }

@@ -231,14 +231,9 @@ TEST(SemanticVersion, ParsesReleaseVersionsOnly) {
 }
 
 TEST(StartupContextBuild, AssemblesEveryPart) {
-  static const std::string_view hashes[] = {"'sha256-a'"};
-  assets::Store store{};
-  store.global_hashes = hashes;
-  auto context = build_context(store);
+  auto context = build_context();
   ASSERT_TRUE(context.has_value()) << context.error();
 
-  EXPECT_EQ(context->assets.global_hashes.data(), hashes);  // passed through, not copied
-  EXPECT_EQ(context->assets.global_hashes.size(), 1u);
   EXPECT_EQ(context->config.product_name, "QUORIN");
   EXPECT_EQ(context->package.version, (SemVer{0, 8, 52}));
   EXPECT_EQ(context->global_scripts, (std::vector<std::string>{"core", "global-shortcut", "log", "notification",

@@ -12,7 +12,7 @@
 
 #include "platform/shell/headless/headless_shell.h"
 #include "src/downloads/commands.h"
-#include "src/downloads/state.h"
+#include "src/lib/session/download_entry.h"
 #include "src/lib/commands/registry.h"
 #include "src/lib/webview/permissions.h"
 #include "tests/support/scratch_home.h"

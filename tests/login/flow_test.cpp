@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/shell/headless/headless_shell.h"
-#include "src/downloads/state.h"
+#include "src/lib/session/download_entry.h"
 #include "src/lib/app/invoke_chain.h"
 #include "src/lib/windows/state.h"
 #include "src/lib/login/window.h"

@@ -50,7 +50,7 @@ class LoginWindowQt : public ::testing::Test {
     stand_in = std::make_unique<testing::SignInStandIn>();
     setenv("QUORIN_LOGIN_ORIGIN", stand_in->origin().c_str(), 1);
 
-    auto context = config::build_context(assets::embedded());
+    auto context = config::build_context();
     ASSERT_TRUE(context) << context.error();
     auto spec = startup::assemble(*context, {});
     spec.identifier += ".login-test";  // never hand over to a running copy of the program

@@ -15,16 +15,16 @@ namespace quorin_test {
 
 struct ScriptedAudioPath : native_echo::AudioPathAccess {
   struct Shared {
-    rtc_glue::AudioPathStats stats;
-    std::deque<std::pair<rtc_glue::TapFrame, std::vector<float>>> taps[2];
+    rtc_binding::AudioPathStats stats;
+    std::deque<std::pair<rtc_binding::TapFrame, std::vector<float>>> taps[2];
     std::vector<std::tuple<bool, bool, std::uint32_t>> selections;
     bool accept = true;
   };
   std::shared_ptr<Shared> shared = std::make_shared<Shared>();
 
   ScriptedAudioPath() { shared->stats.aec_delay_ms = std::numeric_limits<std::int32_t>::min(); }
-  rtc_glue::AudioPathStats stats() override { return shared->stats; }
-  rtc_glue::TapFrame pop_tap(bool render, std::span<float> buffer) override {
+  rtc_binding::AudioPathStats stats() override { return shared->stats; }
+  rtc_binding::TapFrame pop_tap(bool render, std::span<float> buffer) override {
     auto& queue = shared->taps[render];
     if (queue.empty()) return {};
     auto [frame, samples] = std::move(queue.front());
@@ -32,7 +32,7 @@ struct ScriptedAudioPath : native_echo::AudioPathAccess {
     std::copy(samples.begin(), samples.end(), buffer.begin());
     return frame;
   }
-  bool set_active(bool substitute, bool taps, std::uint32_t delay, const rtc_glue::RuntimeLifetimeProbe*) override {
+  bool set_active(bool substitute, bool taps, std::uint32_t delay, rtc_binding::ProbeToken) override {
     if (!shared->accept) return false;
     shared->selections.emplace_back(substitute, taps, delay);
     return true;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/shell/headless/headless_shell.h"
-#include "src/downloads/state.h"
+#include "src/lib/session/download_entry.h"
 #include "src/lib/windows/state.h"
 #include "src/lib/app/page_listeners.h"
 #include "src/lib/session/events.h"

@@ -30,7 +30,7 @@ class QtProgram {
   // None once the main page has loaded, else what went wrong.
   std::optional<std::string> start(const std::string& identifier_suffix) {
     using namespace std::chrono_literals;
-    auto context = config::build_context(assets::embedded());
+    auto context = config::build_context();
     if (!context) return context.error();
     auto spec = startup::assemble(*context, {});
     spec.identifier += identifier_suffix;

@@ -1,6 +1,6 @@
 #include "src/lib/app/main_page_reset.h"
 
-#include "src/downloads/state.h"
+#include "src/lib/session/download_entry.h"
 #include "src/music/state.h"
 #include "src/native_share/reset.h"
 #include "src/native_voice/glue.h"

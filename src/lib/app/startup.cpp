@@ -11,9 +11,10 @@
 
 #include "config/access_check.h"
 #include "config/startup_context.h"
-#include "src/downloads/state.h"
+#include "src/lib/session/download_entry.h"
 #include "src/lib/base/app_paths.h"
 #include "src/lib/assets/resolver.h"
+#include "src/lib/assets/store.h"
 #include "src/lib/webview/browser_args.h"
 #include "src/lib/app/invoke_chain.h"
 #include "src/lib/commands/command_runtime.h"
@@ -44,7 +45,7 @@ struct ContextJob {
 void* build_context_thread(void* raw) {
   auto* job = static_cast<ContextJob*>(raw);
   pthread_setname_np(pthread_self(), "context-gen");
-  job->result = config::build_context(assets::embedded());
+  job->result = config::build_context();
   return nullptr;
 }
 
@@ -135,7 +136,7 @@ shell::ShellSpec assemble(const config::StartupContext& context, std::vector<std
       {"global-shortcut", nullptr},
   };
 
-  const assets::Store store = context.assets;
+  const assets::Store store = assets::embedded();
   std::string policy = cfg.content_security_policy;
   if (auto stand_in = stand_in_service::origin_from_environment()) {
     policy = stand_in_service::allow_connections(policy, *stand_in);

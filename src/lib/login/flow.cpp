@@ -1,6 +1,6 @@
 #include "src/lib/login/flow.h"
 
-#include "src/downloads/state.h"
+#include "src/lib/session/download_entry.h"
 #include "src/lib/session/store.h"
 #include "src/lib/windows/front.h"
 

@@ -1,7 +1,7 @@
 #include "src/lib/session/events.h"
 
 #include "records/page_events.h"
-#include "src/downloads/state.h"
+#include "src/lib/session/download_entry.h"
 #include "src/lib/session/store.h"
 #include "src/lib/windows/front.h"
 

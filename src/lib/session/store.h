@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "src/downloads/state.h"
+#include "src/lib/session/download_entry.h"
 
 namespace quorin::session {
 

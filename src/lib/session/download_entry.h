@@ -1,5 +1,6 @@
 #pragma once
-// Attachment saves: the entry number ties a save to the page that started it.
+// Attachment saves: the entry number ties a save to the page that started it. It lives with the
+// session, whose token writes and sign-ins move it on; the downloads subsystem reads it.
 #include <atomic>
 #include <cstdint>
 
