@@ -10,13 +10,6 @@
 
 namespace quorin::records {
 
-std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) {
-  if (text.size() <= max_bytes) return text;
-  std::size_t cut = max_bytes;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return text.substr(0, cut);
-}
-
 namespace {
 
 // Lays out the shortest digits the way the page has always received them: plain decimals up to

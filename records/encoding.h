@@ -27,9 +27,6 @@ using Json = nlohmann::ordered_json;
 inline constexpr std::uint64_t kMaxPageInteger = 9'007'199'254'740'991;  // 2^53 − 1
 constexpr bool is_page_integer(std::uint64_t n) { return n >= 1 && n <= kMaxPageInteger; }
 
-// The longest prefix of at most max_bytes that does not split a UTF-8 sequence.
-std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes);
-
 // The shortest decimal text that reads back to the same value: 0.5, 1.0, 1e16, 1.5e-7, 0.78f.
 // The caller handles NaN and the infinities (the writer turns them into null).
 std::string float_text(double value);

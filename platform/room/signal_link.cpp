@@ -19,6 +19,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include "platform/room/signal_decoder.h"
+#include "src/lib/base/utf8.h"
 
 namespace quorin::room {
 namespace asio = boost::asio;
@@ -125,12 +126,7 @@ std::string refusal_reason(std::string_view body, std::string_view secret) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || b == 0x7f) c = ' ';
   }
-  if (text.size() > reason_limit) {
-    std::size_t cut = reason_limit;
-    // Never split a UTF-8 sequence.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
-    text.resize(cut);
-  }
+  text.resize(utf8::prefix(text, reason_limit).size());
   return text;
 }
 

@@ -8,13 +8,6 @@
 namespace quorin::native_http {
 namespace {
 
-// `n` bytes of `text`, or fewer so that no character is cut.
-std::size_t back_to_boundary(std::string_view text, std::size_t n) {
-  n = std::min(n, text.size());
-  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xc0) == 0x80) --n;
-  return n;
-}
-
 // C0 controls, DEL and C1 controls become one space each.
 std::string without_controls(std::string_view text) {
   std::string out;
@@ -50,7 +43,7 @@ std::string redact_error_body(std::string_view bytes, const std::vector<std::str
       const std::size_t reach = longest > std::numeric_limits<std::size_t>::max() - room
                                     ? std::numeric_limits<std::size_t>::max()
                                     : room + longest;
-      const std::string_view window = rest.substr(0, back_to_boundary(rest, std::min(reach, rest.size())));
+      const std::string_view window = utf8::prefix(rest, reach);
       std::size_t start = std::string_view::npos;
       std::size_t length = 0;
       for (const auto& c : credentials) {
@@ -62,13 +55,13 @@ std::string redact_error_body(std::string_view bytes, const std::vector<std::str
         }
       }
       if (start != std::string_view::npos) {
-        out.append(rest.substr(0, back_to_boundary(rest, std::min(room, start))));
+        out.append(utf8::prefix(rest, std::min(room, start)));
         out.append(std::string_view(credential_replacement).substr(0, error_text_limit - out.size()));
         rest.remove_prefix(start + length);
         continue;
       }
     }
-    out.append(rest.substr(0, back_to_boundary(rest, std::min(room, rest.size()))));
+    out.append(utf8::prefix(rest, room));
     break;
   }
   return without_controls(out);

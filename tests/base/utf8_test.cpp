@@ -102,5 +102,16 @@ TEST(Utf8, TrimCutsWhiteSpaceAtBothEndsOnly) {
   for (const auto& c : cases) EXPECT_EQ(trim_white_space(c.text), c.expected) << c.text;
 }
 
+TEST(Utf8, PrefixCutsNoSequenceInTwo) {
+  std::string letters;
+  for (int i = 0; i < 515; ++i) letters += "я";  // 1030 bytes
+  EXPECT_EQ(prefix(letters, 1024).size(), 1024U);
+  EXPECT_EQ(prefix("a" + letters, 1024).size(), 1023U);  // byte 1024 is inside a letter
+  EXPECT_EQ(prefix("a😀", 4), "a");                       // a four-byte sequence goes whole
+  EXPECT_EQ(prefix("😀", 3), "");
+  EXPECT_EQ(prefix("short", 1024), "short");
+  EXPECT_EQ(prefix("ab", 0), "");
+}
+
 }  // namespace
 }  // namespace quorin::utf8

@@ -63,13 +63,7 @@ TEST(Encoding, WriterIsCompactAndEscapesExactlyTheRequiredCharacters) {
   EXPECT_EQ(out, R"({"a":null,"b":null,"c":null,"d":[-1,2],"e":9007199254740991,"f":true})");
 }
 
-TEST(Encoding, LimitsCountUtf8Bytes) {
-  const auto letters = repeat("я", 515);  // 1030 bytes
-  EXPECT_EQ(utf8_prefix(letters, 1024).size(), 1024U);
-  const auto shifted = "a" + repeat("я", 600);  // byte 1024 starts a letter
-  EXPECT_EQ(utf8_prefix(shifted, 1024).size(), 1023U);
-  EXPECT_EQ(utf8_prefix("short", 1024), "short");
-
+TEST(Encoding, PageIntegersFitADouble) {
   EXPECT_TRUE(is_page_integer(kMaxPageInteger));
   EXPECT_FALSE(is_page_integer(kMaxPageInteger + 1));
   EXPECT_FALSE(is_page_integer(0));

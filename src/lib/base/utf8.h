@@ -23,6 +23,10 @@ std::size_t sequence_length(std::string_view text);
 std::size_t valid_prefix(std::string_view text);
 bool is_valid(std::string_view text);
 
+// The longest start of `text` of at most `max_bytes` that cuts no sequence in two: the cut steps
+// back over continuation bytes.
+std::string_view prefix(std::string_view text, std::size_t max_bytes);
+
 // `text` with every maximal ill-formed subpart replaced by one U+FFFD.
 std::string lossy(std::string_view text);
 

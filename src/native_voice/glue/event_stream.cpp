@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/lib/base/utf8.h"
+
 namespace quorin::native_voice_glue {
 
 namespace {
@@ -50,11 +52,7 @@ bool merges(const records::NativeVoiceEventKind& kind) {
 }  // namespace
 
 std::string cut_reason(std::string text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  std::size_t end = limit;
-  // A continuation byte at the cut means the cut falls inside a character.
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
+  text.resize(utf8::prefix(text, limit).size());
   return text;
 }
 
