@@ -12,7 +12,7 @@
 #include "src/mmcss/mmcss.h"
 #include "src/native_http/transport.h"
 #include "src/native_voice/capture_guards.h"
-#include "src/native_voice/commands.h"
+#include "src/native_voice/session_senders.h"
 #include "src/native_voice/device_choice.h"
 #include "src/native_voice/session.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "src/native_voice/capture_guards.h"
-#include "src/native_voice/commands.h"
+#include "src/native_voice/session_senders.h"
 #include "src/native_voice/device_choice.h"
 #include "tests/native_voice/fake_platform.h"
 #include "tests/support/log_capture.h"

@@ -4,7 +4,7 @@
 
 #include "rtc_glue/src/audio_path.h"
 #include "src/native_voice/capture_guards.h"
-#include "src/native_voice/commands.h"
+#include "src/native_voice/session_senders.h"
 #include "tests/native_voice/fake_platform.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/audio_devices/simulated.h"
 #include "src/native_voice/capture_guards.h"
-#include "src/native_voice/commands.h"
+#include "src/native_voice/session_senders.h"
 #include "src/native_voice/platform_adapter.h"
 #include "src/native_voice/voice_session.h"
 #include "tests/room/stand_room.h"

@@ -5,7 +5,7 @@
 #include "config/url.h"
 #include "records/native_voice_args.h"
 #include "src/lib/windows/local_origin.h"
-#include "src/native_voice/commands.h"
+#include "src/native_voice/session_senders.h"
 
 namespace quorin::native_voice_glue {
 

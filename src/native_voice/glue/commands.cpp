@@ -7,7 +7,7 @@
 #include "src/lib/commands/reply.h"
 #include "src/native_dsp/model_source.h"
 #include "src/native_voice/capture_guards.h"
-#include "src/native_voice/commands.h"
+#include "src/native_voice/session_senders.h"
 #include "src/native_voice/glue/checks.h"
 #include "src/native_voice/glue/delivery.h"
 #include "src/native_voice/glue/event_stream.h"

@@ -1,7 +1,7 @@
 #include "src/native_voice/glue/jobs.h"
 
 #include "src/lib/base/log.h"
-#include "src/native_voice/commands.h"
+#include "src/native_voice/session_senders.h"
 #include "src/native_voice/glue/checks.h"
 #include "src/native_voice/glue/delivery.h"
 #include "src/native_voice/glue/event_stream.h"

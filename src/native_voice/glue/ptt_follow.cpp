@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "src/lib/base/log.h"
-#include "src/native_voice/commands.h"
+#include "src/native_voice/session_senders.h"
 #include "src/native_voice/glue/checks.h"
 
 namespace quorin::native_voice_glue {

@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "src/native_voice/commands.h"
+#include "src/native_voice/session_senders.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "src/native_voice/commands.h"
+#include "src/native_voice/session_senders.h"
 
 namespace quorin::native_voice {
 
