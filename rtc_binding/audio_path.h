@@ -1,17 +1,13 @@
-// The process-wide audio-path controls and the runtime's lifetime probe.
+// The process-wide audio-path controls and the runtime's lifetime probe; the records are the
+// interface's own (records/audio_path.h).
 #pragma once
 
 #include "rtc_binding/native/audio_path.h"
+#include "rtc_binding/records/audio_path.h"
 
 namespace rtc_binding {
 
-using native::AudioPathCounters;
-using native::AudioPathStats;
 using native::CapturePostProcessor;
-using native::ProbeHandle;
-using native::ProbeToken;
-using native::ProcessingWitness;
-using native::TapFrame;
 
 namespace audio_track = native::audio_track;
 namespace runtime = native::runtime;

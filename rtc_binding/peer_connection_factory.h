@@ -20,6 +20,5 @@ namespace peer_connection_factory = native::peer_connection_factory;
 namespace audio_track = native::audio_track;
 namespace runtime = native::runtime;
 using native::CapturePostProcessor;
-using native::ProbeHandle;
 
 }  // namespace rtc_binding

@@ -8,21 +8,9 @@
 #include <optional>
 #include <span>
 
-#include "rtc_glue/src/records.h"
-
-namespace rtc_glue {
-struct RuntimeLifetimeProbe;
-}
+#include "rtc_binding/records/audio_path.h"
 
 namespace rtc_binding::native {
-
-using ProbeHandle = std::shared_ptr<rtc_glue::RuntimeLifetimeProbe>;
-// A probe's address: the runtime's identity for the controls.
-using ProbeToken = const rtc_glue::RuntimeLifetimeProbe*;
-using rtc_glue::AudioPathCounters;
-using rtc_glue::AudioPathStats;
-using rtc_glue::ProcessingWitness;
-using rtc_glue::TapFrame;
 
 // Called on the capture thread for every processed frame: the witness, then the frame in mono.
 // A processor that throws is not called again.

@@ -13,11 +13,11 @@
 #include "api/task_queue/task_queue_factory.h"
 #include "modules/audio_device/include/audio_device.h"
 #include "rtc_base/thread.h"
+#include "rtc_glue/src/records.h"
 #include "rtc_glue/src/synthetic_audio_device.h"
 
 namespace rtc_glue {
 
-struct RuntimeLifetimeProbe;
 class RtcRuntime;
 
 using PlatformAdmCreator = std::function<rtc::scoped_refptr<webrtc::AudioDeviceModule>()>;

@@ -28,7 +28,6 @@ class RtpReceiver;
 class RtpTransceiver;
 class DataChannel;
 class LogSink;
-struct RuntimeLifetimeProbe;
 
 // Unique handles are deleted by the glue, which alone knows the complete type.
 struct SessionDescriptionDeleter {

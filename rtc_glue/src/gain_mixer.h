@@ -8,11 +8,11 @@
 
 #include "api/audio/audio_mixer.h"
 #include "api/scoped_refptr.h"
+#include "rtc_glue/src/records.h"
 
 namespace rtc_glue {
 
 class AudioPath;
-struct RuntimeLifetimeProbe;
 
 // Written by the playout thread, read by the capture thread.
 class RenderActivity {

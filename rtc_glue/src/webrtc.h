@@ -15,16 +15,11 @@
 #include "rtc_base/logging.h"
 #include "rtc_base/thread.h"
 #include "rtc_glue/src/callbacks.h"
+#include "rtc_glue/src/records.h"
 
 namespace rtc_glue {
 
 class MediaStreamTrack;
-
-struct RuntimeLifetimeProbe {
-  std::atomic<bool> destroyed{false};
-  std::atomic<uint64_t> processing_instance{0};
-  std::atomic<bool> capture_stop_unconfirmed{false};
-};
 
 // A libwebrtc thread that asks for real-time scheduling for the life of its loop.
 class AudioPathThread final : public rtc::Thread {

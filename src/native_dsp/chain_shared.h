@@ -11,13 +11,13 @@
 #include <string>
 
 #include "platform/denoise/rnnoise.h"
-#include "rtc_binding/native/audio_path.h"
+#include "rtc_binding/audio_path.h"
 #include "src/native_dsp/deepfilter.h"
 
 namespace native_dsp {
 
-using rtc_binding::native::ProbeHandle;
-using rtc_binding::native::ProcessingWitness;
+using rtc_binding::ProbeHandle;
+using rtc_binding::ProcessingWitness;
 
 // What the chain asks of the post-processor.
 struct ChainRequest {

@@ -17,7 +17,7 @@
 namespace native_dsp {
 namespace {
 
-namespace audio_track = rtc_binding::native::audio_track;
+namespace audio_track = rtc_binding::audio_track;
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 constexpr auto kLogTarget = "app_lib::native_dsp";
 
@@ -150,7 +150,7 @@ bool MicChain::confirm_apm_request() {
     id = shared_->request.request_id;
     bits = shared_->request.bits;
   }
-  return audio_track::submit_processing_request(bits, id, rtc_binding::native::runtime::probe_as_ptr(*probe));
+  return audio_track::submit_processing_request(bits, id, rtc_binding::runtime::probe_as_ptr(*probe));
 }
 
 void MicChain::bind_runtime_probe(ProbeHandle probe) {
@@ -390,7 +390,7 @@ std::optional<PostStatus> MicChain::applied_status() const {
     return std::nullopt;
   }
   if (const ProbeHandle* probe = shared.bound_probe()) {
-    namespace runtime = rtc_binding::native::runtime;
+    namespace runtime = rtc_binding::runtime;
     const auto& w = status.witness;
     const auto instance = runtime::probe_audio_processing_id(*probe);
     if (!w || runtime::probe_destroyed(*probe) || instance == 0 || instance == kMax || w->instance_id != instance ||

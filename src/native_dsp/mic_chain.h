@@ -20,7 +20,7 @@ namespace native_dsp {
 using Clock = std::chrono::steady_clock;
 using quorin::records::DenoiseEngine;
 using quorin::records::MicSettings;
-using rtc_binding::native::AudioPathCounters;
+using rtc_binding::AudioPathCounters;
 
 // Clamps boost to 1..2 and the gate to -60..-42 dB (non-finite values take the defaults).
 MicSettings clamp_settings(MicSettings settings);

@@ -7,7 +7,7 @@
 namespace native_dsp {
 namespace {
 
-namespace runtime = rtc_binding::native::runtime;
+namespace runtime = rtc_binding::runtime;
 
 double rms(std::span<const float> s) {
   double sum = 0;

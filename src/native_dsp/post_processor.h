@@ -9,13 +9,13 @@
 #include <memory>
 #include <optional>
 
-#include "rtc_binding/native/audio_path.h"
+#include "rtc_binding/audio_path.h"
 #include "src/native_dsp/chain_shared.h"
 #include "src/native_dsp/voice_dsp.h"
 
 namespace native_dsp {
 
-class PostProcessor final : public rtc_binding::native::CapturePostProcessor {
+class PostProcessor final : public rtc_binding::CapturePostProcessor {
  public:
   PostProcessor(std::shared_ptr<ChainShared> shared, std::unique_ptr<denoise::RnnoiseState> rnnoise, bool native_owned);
 

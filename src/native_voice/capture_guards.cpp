@@ -4,7 +4,7 @@
 #include <limits>
 #include <mutex>
 
-#include "rtc_binding/native/audio_path.h"
+#include "rtc_binding/audio_path.h"
 
 namespace quorin::native_voice {
 
@@ -24,7 +24,7 @@ Owner& owner_record() {
 std::atomic<std::uint64_t> admission{0};
 constexpr auto admission_max = std::numeric_limits<std::uint64_t>::max();
 
-void set_zeroed(bool zeroed) { rtc_binding::native::audio_track::set_capture_output_zeroed(zeroed); }
+void set_zeroed(bool zeroed) { rtc_binding::audio_track::set_capture_output_zeroed(zeroed); }
 
 }  // namespace
 

@@ -10,17 +10,16 @@
 #include "platform/room/local_track.h"
 #include "platform/room/platform_audio.h"
 #include "platform/room/room.h"
-#include "rtc_binding/native/audio_device_control.h"
-#include "rtc_binding/native/media_stream_track.h"
-#include "rtc_binding/native/audio_path.h"
+#include "rtc_binding/audio_path.h"
+#include "rtc_binding/media_stream_track.h"
 #include "rtc_binding/peer_connection_factory.h"
 
 namespace quorin::native_voice {
 
 namespace {
 
-namespace factory_ops = rtc_binding::native::peer_connection_factory;
-using rtc_binding::native::PeerConnectionFactory;
+namespace factory_ops = rtc_binding::peer_connection_factory;
+using rtc_binding::PeerConnectionFactory;
 
 audio_devices::Direction direction(Flow flow) {
   return flow == Flow::recording ? audio_devices::Direction::Recording : audio_devices::Direction::Playout;
@@ -166,14 +165,14 @@ class RoomAdapter final : public SessionRoom {
   void set_track_volume(const std::string& sid, double volume) override {
     std::lock_guard lock(lock_);
     if (auto found = remote_tracks_.find(sid); found != remote_tracks_.end()) {
-      rtc_binding::native::audio_track::set_volume(found->second, volume);
+      rtc_binding::audio_track::set_volume(found->second, volume);
     }
   }
   std::optional<std::string> remote_track_id(const std::string& sid) override {
     std::lock_guard lock(lock_);
     const auto found = remote_tracks_.find(sid);
     if (found == remote_tracks_.end()) return std::nullopt;
-    return rtc_binding::native::media_stream_track::id(found->second);
+    return rtc_binding::media_stream_track::id(found->second);
   }
   bool set_jitter_floor(const std::string& sid, double seconds) override {
     std::optional<rtc_binding::RtcAudioTrack> track;
@@ -238,7 +237,7 @@ void install_system_loopback() {
   auto pulse = std::dynamic_pointer_cast<audio_devices::PulseBackend>(audio_devices::installed_backend());
   if (!pulse) return;
   audio_loopback::install_loopback(audio_loopback::pulse_loopback(pulse), [](std::span<const std::uint8_t> bytes) {
-    rtc_binding::native::audio_track::push_loopback_reference(bytes);
+    rtc_binding::audio_track::push_loopback_reference(bytes);
   });
 }
 
@@ -254,8 +253,8 @@ class ProgramPlatform final : public SessionPlatform {
     audio_ = *audio;
     return std::make_shared<Facade>(std::move(*audio));
   }
-  std::optional<rtc_binding::native::ProbeHandle> lifetime_probe() override {
-    return rtc_binding::native::runtime::current_lifetime_probe();
+  std::optional<rtc_binding::ProbeHandle> lifetime_probe() override {
+    return rtc_binding::runtime::current_lifetime_probe();
   }
   boost::asio::awaitable<std::expected<std::shared_ptr<SessionRoom>, std::string>> connect(
       boost::asio::any_io_executor, std::string url, std::string token, ConnectOptions options) override {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "rtc_binding/native/audio_path.h"
+#include "rtc_binding/audio_path.h"
 #include "src/lib/base/log.h"
 #include "src/native_voice/session_clock.h"
 
@@ -17,7 +17,7 @@ std::atomic<std::uint64_t> next_gain_token{1};
 std::mutex gain_mutex;
 std::uint64_t gain_owner = 0;
 
-void set_gain(float gain) { rtc_binding::native::audio_track::set_playout_gain(gain); }
+void set_gain(float gain) { rtc_binding::audio_track::set_playout_gain(gain); }
 
 }  // namespace
 

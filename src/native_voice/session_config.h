@@ -13,7 +13,7 @@
 
 #include "records/native_voice_args.h"
 #include "records/native_voice_events.h"
-#include "rtc_binding/native/audio_path.h"
+#include "rtc_binding/audio_path.h"
 
 namespace quorin::native_voice {
 
@@ -58,6 +58,6 @@ struct EntryReport {
 
 // none: the audio runtime was never begun; begun: begun without a probe (yet); or the probe.
 struct RuntimeBegun {};
-using ProbeSlot = std::variant<std::monostate, RuntimeBegun, rtc_binding::native::ProbeHandle>;
+using ProbeSlot = std::variant<std::monostate, RuntimeBegun, rtc_binding::ProbeHandle>;
 
 }  // namespace quorin::native_voice

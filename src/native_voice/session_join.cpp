@@ -145,7 +145,7 @@ boost::asio::awaitable<std::optional<bool>> SessionTask::join() {
   settings_ = config_.processing.value_or(default_settings(config_));
   chain_ = args_.start_chain_active ? native_dsp::MicChain::start(settings_, recording_.id)
                                     : std::make_unique<native_dsp::MicChain>(settings_, recording_.id);
-  echo_ = std::make_unique<native_echo::EchoReference>(rtc_binding::native::runtime::probe_as_ptr(*probe_),
+  echo_ = std::make_unique<native_echo::EchoReference>(rtc_binding::runtime::probe_as_ptr(*probe_),
                                                        native_echo::binding_audio_path(),
                                                        audio_loopback::loopback_available());
   chain_->bind_runtime_probe(*probe_);

@@ -470,7 +470,7 @@ bool SessionTask::handle_command(SessionCommand c) {
 
 void SessionTask::chain_tick() {
   const auto now = SessionClock::now();
-  auto events = chain_->poll(std::chrono::steady_clock::now(), rtc_binding::native::audio_track::audio_path_counters());
+  auto events = chain_->poll(std::chrono::steady_clock::now(), rtc_binding::audio_track::audio_path_counters());
   const bool failure =
       std::ranges::any_of(events, [](const auto& e) { return std::holds_alternative<native_dsp::FailedEvent>(e); });
   emit_chain_events(std::move(events));

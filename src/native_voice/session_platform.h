@@ -11,7 +11,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
-#include "rtc_binding/native/audio_path.h"
+#include "rtc_binding/audio_path.h"
 #include "src/native_voice/audio_facade.h"
 #include "src/native_voice/session_room.h"
 
@@ -32,7 +32,7 @@ class SessionPlatform {
  public:
   virtual ~SessionPlatform() = default;
   virtual std::expected<std::shared_ptr<AudioFacade>, std::string> create_facade() = 0;
-  virtual std::optional<rtc_binding::native::ProbeHandle> lifetime_probe() = 0;
+  virtual std::optional<rtc_binding::ProbeHandle> lifetime_probe() = 0;
   // Runs the room on `executor`.
   virtual boost::asio::awaitable<std::expected<std::shared_ptr<SessionRoom>, std::string>> connect(
       boost::asio::any_io_executor executor, std::string url, std::string token, ConnectOptions options) = 0;

@@ -87,7 +87,7 @@ class SessionTask {
   std::shared_ptr<LoopInbox> inbox_;
   TaskSet tasks_;
   std::shared_ptr<AudioFacade> facade_;
-  std::optional<rtc_binding::native::ProbeHandle> probe_;
+  std::optional<rtc_binding::ProbeHandle> probe_;
   DeviceChoice recording_, playout_;
   std::optional<std::string> requested_recording_, requested_playout_;
   bool follows_default_recording_ = false, follows_default_playout_ = false;

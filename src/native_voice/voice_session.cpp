@@ -45,8 +45,8 @@ void start_lookup_thread(boost::asio::io_context& io) {
 }
 
 // Waits until the probe reports its runtime destroyed, or the deadline.
-void await_destroyed(const rtc_binding::native::ProbeHandle& probe, Instant deadline) {
-  while (!rtc_binding::native::runtime::probe_destroyed(probe) && SessionClock::now() < deadline) {
+void await_destroyed(const rtc_binding::ProbeHandle& probe, Instant deadline) {
+  while (!rtc_binding::runtime::probe_destroyed(probe) && SessionClock::now() < deadline) {
     session_clock::poll_pause(10ms);
   }
 }
@@ -85,7 +85,7 @@ bool voice_thread_main(Closure c) {
   workers_io.reset();
   c.handle.reset();
   c.platform.reset();
-  if (auto* probe = std::get_if<rtc_binding::native::ProbeHandle>(&slot)) await_destroyed(*probe, deadline);
+  if (auto* probe = std::get_if<rtc_binding::ProbeHandle>(&slot)) await_destroyed(*probe, deadline);
   logger()->info("[натив-голос] поток завершён");
 
   bool physical = true;
@@ -94,11 +94,11 @@ bool voice_thread_main(Closure c) {
         "[натив-голос] аудиорантайм не подтвердил уничтожение: runtime destruction unconfirmed — physical "
         "admission retained");
     physical = false;
-  } else if (auto* probe = std::get_if<rtc_binding::native::ProbeHandle>(&slot)) {
-    if (rtc_binding::native::runtime::probe_capture_stop_unconfirmed(*probe)) {
+  } else if (auto* probe = std::get_if<rtc_binding::ProbeHandle>(&slot)) {
+    if (rtc_binding::runtime::probe_capture_stop_unconfirmed(*probe)) {
       logger()->warn("[натив-голос] platform capture stop/terminate failed — physical admission retained");
       physical = false;
-    } else if (!rtc_binding::native::runtime::probe_destroyed(*probe)) {
+    } else if (!rtc_binding::runtime::probe_destroyed(*probe)) {
       logger()->warn(
           "[натив-голос] аудиорантайм не подтвердил уничтожение: runtime destruction unconfirmed — "
           "physical admission retained");
@@ -302,7 +302,7 @@ void release_shared_state(const std::shared_ptr<SessionHandle>& handle) { handle
 
 std::expected<records::NativeVoiceDevices, std::string> list_devices_idle(SessionPlatform& platform) {
   if (!physical_admission::claim()) return std::unexpected(physical_unconfirmed);
-  rtc_binding::native::audio_track::set_capture_output_zeroed(true);
+  rtc_binding::audio_track::set_capture_output_zeroed(true);
   auto facade = platform.create_facade();
   if (!facade) return std::unexpected(physical_unconfirmed);
   auto probe = platform.lifetime_probe();
@@ -310,8 +310,7 @@ std::expected<records::NativeVoiceDevices, std::string> list_devices_idle(Sessio
   auto devices = list_devices(**facade);
   facade->reset();
   await_destroyed(*probe, SessionClock::now() + 2s);
-  if (rtc_binding::native::runtime::probe_destroyed(*probe) &&
-      !rtc_binding::native::runtime::probe_capture_stop_unconfirmed(*probe)) {
+  if (rtc_binding::runtime::probe_destroyed(*probe) && !rtc_binding::runtime::probe_capture_stop_unconfirmed(*probe)) {
     physical_admission::release();
     return devices;
   }

@@ -99,9 +99,8 @@ inline native_dsp::MicSettings settings_with(bool denoise, bool gate_on = true) 
   return s;
 }
 
-inline rtc_binding::native::AudioPathCounters counters(std::uint64_t capture_frames = 0,
-                                                       std::uint64_t post_max_ns = 0) {
-  rtc_binding::native::AudioPathCounters c;
+inline rtc_binding::AudioPathCounters counters(std::uint64_t capture_frames = 0, std::uint64_t post_max_ns = 0) {
+  rtc_binding::AudioPathCounters c;
   c.capture_frames = capture_frames;
   c.post_processing_ns_max = post_max_ns;
   c.capture_rate_hz = 48000;

@@ -351,7 +351,7 @@ class FakePlatform final : public SessionPlatform {
     facade = made;
     return made;
   }
-  std::optional<rtc_binding::native::ProbeHandle> lifetime_probe() override {
+  std::optional<rtc_binding::ProbeHandle> lifetime_probe() override {
     if (!probe) return std::nullopt;
     return probe;
   }

@@ -15,7 +15,7 @@ namespace factory_ops = rtc_binding::peer_connection_factory;
 class CountingProcessor final : public rtc_binding::CapturePostProcessor {
  public:
   explicit CountingProcessor(int& frames, int& witnesses) : frames_(frames), witnesses_(witnesses) {}
-  void observe_witness(const rtc_binding::native::ProcessingWitness&) override { ++witnesses_; }
+  void observe_witness(const rtc_binding::ProcessingWitness&) override { ++witnesses_; }
   void process(std::span<float> samples, uint32_t sample_rate) override {
     if (samples.size() != 480 || sample_rate != 48000) throw std::runtime_error("unexpected frame");
     if (++frames_ == 2) throw std::runtime_error("second frame");

@@ -17,6 +17,7 @@ LAYERS = [
     ["config", "records"],
     ["platform/shell", "platform/secure_store", "platform/rt_sched", "platform/zone_mark", "platform/denoise"],
     ["platform/audio_devices"],
+    ["rtc_binding/records"],
     ["rtc_glue"],
     ["rtc_binding/native"],
     ["rtc_binding"],
@@ -44,9 +45,12 @@ LAYERS = [
     ["src/main.cpp"],
 ]
 
-# A sealed folder and the only folder above it that may include it.
+# A sealed folder and the only folders above it that may include it: the modules reach libwebrtc
+# through rtc_binding's top headers alone.
 SEALED = {
-    "rtc_glue": "rtc_binding/native",
+    "rtc_binding/records": {"rtc_glue", "rtc_binding/native", "rtc_binding"},
+    "rtc_glue": {"rtc_binding/native"},
+    "rtc_binding/native": {"rtc_binding"},
 }
 
 OUTSIDE = ("tests/", "bench/", "fuzz/", "tools/")
@@ -105,8 +109,9 @@ def problems_of(source, lines):
             continue
         if theirs == own:
             continue
-        if theirs in SEALED and SEALED[theirs] != own:
-            yield number, f"{theirs}/ is reached only through {SEALED[theirs]}/ ({include})"
+        if theirs in SEALED and own not in SEALED[theirs]:
+            reached = ", ".join(f"{folder}/" for folder in sorted(SEALED[theirs]))
+            yield number, f"{theirs}/ is included only from {reached} ({include})"
         elif RANK[theirs] == RANK[own]:
             yield number, f"{own}/ and {theirs}/ are peers and include nothing of each other ({include})"
         elif RANK[theirs] > RANK[own]:
