@@ -30,17 +30,17 @@ std::vector<float> voice_over_noise() {
 }
 
 void ChainWithRnnoise(benchmark::State& state) {
-  native_dsp::MicSettings settings;
+  quorin::native_dsp::MicSettings settings;
   settings.denoise = true;
   settings.gate_on = true;
   settings.boost = 1.5;
-  auto chain = native_dsp::MicChain::start(settings, "");
+  auto chain = quorin::native_dsp::MicChain::start(settings, "");
   auto probe = std::make_shared<rtc_glue::RuntimeLifetimeProbe>();
   probe->processing_instance = 1;
   chain->bind_runtime_probe(probe);
-  auto rnnoise = denoise::RnnoiseState::create();
-  native_dsp::PostProcessor processor(chain->shared(), std::make_unique<denoise::RnnoiseState>(std::move(*rnnoise)),
-                                      true);
+  auto rnnoise = quorin::denoise::RnnoiseState::create();
+  quorin::native_dsp::PostProcessor processor(
+      chain->shared(), std::make_unique<quorin::denoise::RnnoiseState>(std::move(*rnnoise)), true);
   const auto request = chain->shared()->request;
   const auto signal = voice_over_noise();
   std::vector<float> frame(480);
@@ -58,7 +58,7 @@ void ChainWithRnnoise(benchmark::State& state) {
 BENCHMARK(ChainWithRnnoise)->Unit(benchmark::kMicrosecond);
 
 void RnnoiseAlone(benchmark::State& state) {
-  auto rnnoise = denoise::RnnoiseState::create();
+  auto rnnoise = quorin::denoise::RnnoiseState::create();
   const auto signal = voice_over_noise();
   std::array<float, 480> in{}, out{};
   std::size_t frame = 0;

@@ -120,8 +120,9 @@ class PulseStream final : public Stream {
   void raise_priority() {
     if (priority_asked_) return;
     priority_asked_ = true;
-    (void)rt_sched::raise_thread_priority();
-    if (auto registration = rt_sched::join_task(rt_sched::Task::ProAudio)) priority_ = std::move(*registration);
+    (void)quorin::rt_sched::raise_thread_priority();
+    if (auto registration = quorin::rt_sched::join_task(quorin::rt_sched::Task::ProAudio))
+      priority_ = std::move(*registration);
   }
 
   void take(const int16_t* samples, size_t count) {
@@ -151,7 +152,7 @@ class PulseStream final : public Stream {
   // Under the loop's lock: ready and not stopped, so a failure now is a lost device.
   bool running_ = false;
   bool priority_asked_ = false;
-  std::optional<rt_sched::Registration> priority_;
+  std::optional<quorin::rt_sched::Registration> priority_;
 };
 
 std::expected<std::unique_ptr<Stream>, std::string> open_stream(const Target& target, StreamFormat format,

@@ -2,7 +2,7 @@
 
 #include "src/lib/base/installed_slot.h"
 
-namespace denoise {
+namespace quorin::denoise {
 namespace {
 
 quorin::InstalledSlot<DeepFilterBackend>& slot() {
@@ -16,4 +16,4 @@ void install_deepfilter_backend(std::shared_ptr<DeepFilterBackend> backend) { sl
 
 std::shared_ptr<DeepFilterBackend> deepfilter_backend() { return slot().get(); }
 
-}  // namespace denoise
+}  // namespace quorin::denoise

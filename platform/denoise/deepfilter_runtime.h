@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-namespace denoise {
+namespace quorin::denoise {
 
 inline constexpr std::size_t kDeepFilterHop = 480;
 
@@ -59,4 +59,4 @@ class DeepFilterBackend {
 void install_deepfilter_backend(std::shared_ptr<DeepFilterBackend> backend);
 std::shared_ptr<DeepFilterBackend> deepfilter_backend();
 
-}  // namespace denoise
+}  // namespace quorin::denoise

@@ -25,7 +25,7 @@ u32 rnnoise_create(Z_rnnoise_instance_t* m) { return Z_rnnoiseZ_f(m, 0); }
 u32 wasm_malloc(Z_rnnoise_instance_t* m, u32 size) { return Z_rnnoiseZ_g(m, size); }
 f32 rnnoise_process_frame(Z_rnnoise_instance_t* m, u32 st, u32 out, u32 in) { return Z_rnnoiseZ_j(m, st, out, in); }
 
-constexpr u32 kFrameBytes = denoise::kRnnoiseFrame * sizeof(float);
+constexpr u32 kFrameBytes = quorin::denoise::kRnnoiseFrame * sizeof(float);
 
 }  // namespace
 
@@ -52,7 +52,7 @@ void Z_aZ_b(struct Z_a_instance_t* host, u32 dest, u32 src, u32 num) {
 
 }  // extern "C"
 
-namespace denoise {
+namespace quorin::denoise {
 
 struct RnnoiseState::Instance {
   Z_a_instance_t host;
@@ -117,4 +117,4 @@ std::expected<float, std::string> RnnoiseState::process(std::span<const float, k
   return vad;
 }
 
-}  // namespace denoise
+}  // namespace quorin::denoise

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-namespace denoise {
+namespace quorin::denoise {
 
 inline constexpr std::size_t kRnnoiseFrame = 480;
 
@@ -33,4 +33,4 @@ class RnnoiseState {
   std::unique_ptr<Instance> instance_;
 };
 
-}  // namespace denoise
+}  // namespace quorin::denoise

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <utility>
 
-namespace rt_sched {
+namespace quorin::rt_sched {
 namespace {
 
 Error error_of(int code) {
@@ -90,4 +90,4 @@ std::expected<void, Error> Registration::set_level(int level) {
   return {};
 }
 
-}  // namespace rt_sched
+}  // namespace quorin::rt_sched

@@ -8,7 +8,7 @@
 #include <expected>
 #include <string>
 
-namespace rt_sched {
+namespace quorin::rt_sched {
 
 struct Error {
   int code = 0;
@@ -52,4 +52,4 @@ std::expected<Registration, Error> join_task(Task task);
 // The real-time priority a task starts at on this machine's scale.
 int base_priority(Task task);
 
-}  // namespace rt_sched
+}  // namespace quorin::rt_sched

@@ -31,7 +31,7 @@ std::weak_ptr<RuntimeLifetimeProbe>& current_probe() {
 }
 
 // The thread's real-time registration; it ends with the thread or when its loop returns.
-thread_local std::optional<rt_sched::Registration> mmcss_registration;
+thread_local std::optional<quorin::rt_sched::Registration> mmcss_registration;
 
 struct RuntimeLifetimeDeleter {
   std::shared_ptr<RuntimeLifetimeProbe> probe;
@@ -46,8 +46,8 @@ struct RuntimeLifetimeDeleter {
 bool register_task_queue_thread_mmcss(const std::string& name, int32_t level) {
   if (mmcss_registration) return true;
   // A refused raise still leaves the real-time registration to try.
-  (void)rt_sched::raise_thread_priority();
-  auto registration = rt_sched::join_task(rt_sched::Task::ProAudio);
+  (void)quorin::rt_sched::raise_thread_priority();
+  auto registration = quorin::rt_sched::join_task(quorin::rt_sched::Task::ProAudio);
   if (!registration) {
     RTC_LOG(LS_WARNING) << "QUORIN MMCSS: " << name << " stays at normal priority, error " << registration.error().code;
     return false;

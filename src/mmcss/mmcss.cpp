@@ -5,7 +5,7 @@
 #include "platform/rt_sched/rt_sched.h"
 #include "src/lib/base/log.h"
 
-namespace mmcss {
+namespace quorin::mmcss {
 namespace {
 
 constexpr std::string_view kLogTarget = "app_lib::mmcss::imp";
@@ -17,7 +17,7 @@ std::string_view priority_name(MmcssPriority priority) {
 
 // The thread's registration; its destruction at thread exit puts the thread's scheduling back.
 struct Slot {
-  std::optional<rt_sched::Registration> registration;
+  std::optional<quorin::rt_sched::Registration> registration;
 };
 
 thread_local bool registered = false;
@@ -28,10 +28,11 @@ thread_local Slot slot;
 void register_mmcss_thread(MmcssTask task, MmcssPriority priority, std::string_view name) {
   if (std::exchange(registered, true)) return;
   auto log = quorin::log::to(kLogTarget);
-  if (auto raised = rt_sched::raise_thread_priority(); !raised) {
+  if (auto raised = quorin::rt_sched::raise_thread_priority(); !raised) {
     log->warn("[mmcss] {}: свой приоритет не поднят ({})", name, raised.error().text);
   }
-  auto joined = rt_sched::join_task(task == MmcssTask::ProAudio ? rt_sched::Task::ProAudio : rt_sched::Task::Audio);
+  auto joined = quorin::rt_sched::join_task(task == MmcssTask::ProAudio ? quorin::rt_sched::Task::ProAudio
+                                                                        : quorin::rt_sched::Task::Audio);
   if (!joined) {
     log->warn("[mmcss] {}: остаётся обычного приоритета ({})", name, joined.error().text);
     return;
@@ -44,4 +45,4 @@ void register_mmcss_thread(MmcssTask task, MmcssPriority priority, std::string_v
   log->info("[mmcss] {}: {}/{}", name, task_name(task), priority_name(priority));
 }
 
-}  // namespace mmcss
+}  // namespace quorin::mmcss

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace mmcss {
+namespace quorin::mmcss {
 
 enum class MmcssTask { ProAudio, Audio };
 enum class MmcssPriority { Normal, Critical };
@@ -12,4 +12,4 @@ enum class MmcssPriority { Normal, Critical };
 // Only the first call on a thread does anything; refusals are logged and the thread runs on.
 void register_mmcss_thread(MmcssTask task, MmcssPriority priority, std::string_view name);
 
-}  // namespace mmcss
+}  // namespace quorin::mmcss

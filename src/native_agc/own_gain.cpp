@@ -5,7 +5,7 @@
 #include <limits>
 #include <numbers>
 
-namespace native_agc {
+namespace quorin::native_agc {
 namespace {
 
 constexpr double kNoiseStart = 1.0 / 268435456.0;  // 2^-28, -84.29 dB
@@ -223,4 +223,4 @@ void OwnGain::analyse(bool render_active) {
   gain_linear = std::pow(10.0, gain_db / 20.0);
 }
 
-}  // namespace native_agc
+}  // namespace quorin::native_agc

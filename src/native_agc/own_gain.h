@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace native_agc {
+namespace quorin::native_agc {
 
 enum class AnalysisState : std::uint8_t { Slow = 0, Fast = 1, NotConfigured = 2 };
 
@@ -50,4 +50,4 @@ struct OwnGain {
   void analyse(bool render_active);
 };
 
-}  // namespace native_agc
+}  // namespace quorin::native_agc

@@ -14,7 +14,7 @@
 #include "rtc_binding/audio_path.h"
 #include "src/native_dsp/deepfilter.h"
 
-namespace native_dsp {
+namespace quorin::native_dsp {
 
 using rtc_binding::ProbeHandle;
 using rtc_binding::ProcessingWitness;
@@ -56,7 +56,7 @@ struct ChainShared {
   bool build_finished = false;
   // C
   std::mutex rnnoise_lock;
-  std::unique_ptr<denoise::RnnoiseState> fresh_rnnoise, retired_rnnoise;
+  std::unique_ptr<quorin::denoise::RnnoiseState> fresh_rnnoise, retired_rnnoise;
   std::uint64_t rnnoise_generation = 0;
   // D
   std::mutex gain_lock;
@@ -91,4 +91,4 @@ void raise_peak(std::atomic<std::uint64_t>& peak, double value);
 double load_f64(const std::atomic<std::uint64_t>& bits);
 void store_f64(std::atomic<std::uint64_t>& bits, double value);
 
-}  // namespace native_dsp
+}  // namespace quorin::native_dsp

@@ -2,7 +2,7 @@
 
 #include <spdlog/fmt/fmt.h>
 
-namespace native_dsp {
+namespace quorin::native_dsp {
 
 void DeepFilterEngine::reset() {
   resamplers.clear();
@@ -11,17 +11,17 @@ void DeepFilterEngine::reset() {
 }
 
 std::expected<std::unique_ptr<DeepFilterEngine>, std::string> build_deepfilter(std::span<const std::uint8_t> model) {
-  auto backend = denoise::deepfilter_backend();
+  auto backend = quorin::denoise::deepfilter_backend();
   if (!backend) return std::unexpected(std::string("model: no inference runtime in this build"));
   auto params = backend->load(model);
   if (!params) return std::unexpected(fmt::format("model: {}", params.error()));
-  const denoise::DeepFilterParams settings;
+  const quorin::denoise::DeepFilterParams settings;
   auto runtime = backend->create(**params, settings);
   if (!runtime) return std::unexpected(fmt::format("init: {}", runtime.error()));
   (*runtime)->set_post_filter_beta(settings.post_filter_beta);
   const auto hop = (*runtime)->hop_size();
   const auto rate = (*runtime)->sample_rate();
-  if (hop != denoise::kDeepFilterHop || rate != 48000) {
+  if (hop != quorin::denoise::kDeepFilterHop || rate != 48000) {
     return std::unexpected(fmt::format("unsupported frame {} at {} Hz", hop, rate));
   }
   auto engine = std::make_unique<DeepFilterEngine>();
@@ -33,4 +33,4 @@ std::expected<std::unique_ptr<DeepFilterEngine>, std::string> build_deepfilter(s
   return engine;
 }
 
-}  // namespace native_dsp
+}  // namespace quorin::native_dsp

@@ -12,13 +12,13 @@
 #include "platform/denoise/deepfilter_runtime.h"
 #include "src/native_dsp/resampler.h"
 
-namespace native_dsp {
+namespace quorin::native_dsp {
 
 struct DeepFilterEngine {
-  std::unique_ptr<denoise::DeepFilterRuntime> runtime;
+  std::unique_ptr<quorin::denoise::DeepFilterRuntime> runtime;
   ResamplerPairs resamplers;
-  std::array<float, denoise::kDeepFilterHop> output{};
-  std::array<float, denoise::kDeepFilterHop> input{};
+  std::array<float, quorin::denoise::kDeepFilterHop> output{};
+  std::array<float, quorin::denoise::kDeepFilterHop> input{};
   std::uint8_t failed = 0;
   std::uint8_t dirty = 0;
 
@@ -29,4 +29,4 @@ struct DeepFilterEngine {
 // Loads the archive with the installed runtime, checks its frame and warms it up with one hop.
 std::expected<std::unique_ptr<DeepFilterEngine>, std::string> build_deepfilter(std::span<const std::uint8_t> model);
 
-}  // namespace native_dsp
+}  // namespace quorin::native_dsp

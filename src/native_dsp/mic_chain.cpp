@@ -14,7 +14,7 @@
 #include "src/native_dsp/model_source.h"
 #include "src/native_dsp/post_processor.h"
 
-namespace native_dsp {
+namespace quorin::native_dsp {
 namespace {
 
 namespace audio_track = rtc_binding::audio_track;
@@ -285,13 +285,13 @@ void MicChain::renew_rnnoise() {
     return;
   }
   const auto generation = ++rnnoise_generation_;
-  std::unique_ptr<denoise::RnnoiseState> fresh;
-  if (auto state = denoise::RnnoiseState::create()) {
-    fresh = std::make_unique<denoise::RnnoiseState>(std::move(*state));
+  std::unique_ptr<quorin::denoise::RnnoiseState> fresh;
+  if (auto state = quorin::denoise::RnnoiseState::create()) {
+    fresh = std::make_unique<quorin::denoise::RnnoiseState>(std::move(*state));
   } else {
     quorin::log::to(kLogTarget)->error("[натив-голос] RNNoise не создан: {}", state.error());
   }
-  std::unique_ptr<denoise::RnnoiseState> dropped, retired;
+  std::unique_ptr<quorin::denoise::RnnoiseState> dropped, retired;
   {
     std::lock_guard c(shared_->rnnoise_lock);
     dropped = std::move(shared_->fresh_rnnoise);
@@ -463,9 +463,9 @@ void MicChain::install_capture_post_processor() {
     std::lock_guard e(shared->request_lock);
     native_owned = shared->request.native_owned;
   }
-  std::unique_ptr<denoise::RnnoiseState> rnnoise;
-  if (auto state = denoise::RnnoiseState::create()) {
-    rnnoise = std::make_unique<denoise::RnnoiseState>(std::move(*state));
+  std::unique_ptr<quorin::denoise::RnnoiseState> rnnoise;
+  if (auto state = quorin::denoise::RnnoiseState::create()) {
+    rnnoise = std::make_unique<quorin::denoise::RnnoiseState>(std::move(*state));
   } else {
     quorin::log::to(kLogTarget)->error("[натив-голос] RNNoise не создан: {}", state.error());
   }
@@ -500,4 +500,4 @@ void MicChain::uninstall_capture_post_processor() {
   install_id_ = 0;
 }
 
-}  // namespace native_dsp
+}  // namespace quorin::native_dsp

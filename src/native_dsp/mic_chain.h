@@ -15,7 +15,7 @@
 #include "src/native_dsp/chain_shared.h"
 #include "src/native_dsp/mic_event.h"
 
-namespace native_dsp {
+namespace quorin::native_dsp {
 
 using Clock = std::chrono::steady_clock;
 using quorin::records::DenoiseEngine;
@@ -115,4 +115,4 @@ std::uint64_t installed_post_processor();
 // The next request id, 0 once the process-wide counter is exhausted.
 std::uint64_t next_request_id();
 
-}  // namespace native_dsp
+}  // namespace quorin::native_dsp

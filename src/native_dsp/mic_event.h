@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-namespace native_dsp {
+namespace quorin::native_dsp {
 
 struct MeterEvent {
   std::uint8_t silent = 0, active = 0;
@@ -39,4 +39,4 @@ struct EngineEvent {
 
 using MicEvent = std::variant<MeterEvent, GateEvent, OverloadEvent, FailedEvent, EngineEvent>;
 
-}  // namespace native_dsp
+}  // namespace quorin::native_dsp

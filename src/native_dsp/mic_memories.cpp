@@ -5,7 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace native_dsp {
+namespace quorin::native_dsp {
 namespace {
 
 struct DeviceGains {
@@ -96,4 +96,4 @@ std::optional<double> noise_floor(const std::vector<double>& levels) {
   return std::max(q, quiet[index]);
 }
 
-}  // namespace native_dsp
+}  // namespace quorin::native_dsp

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace native_dsp {
+namespace quorin::native_dsp {
 
 // A capture endpoint id ("{0.0.1.00000000}.{…}"); names such as "Mic (USB)" are not remembered.
 bool is_endpoint_id(std::string_view id);
@@ -30,4 +30,4 @@ std::optional<GateMemory> find_gate(const std::string& key);
 // The noise floor of a level history (dB): a robust upper quartile of the quiet values.
 std::optional<double> noise_floor(const std::vector<double>& levels);
 
-}  // namespace native_dsp
+}  // namespace quorin::native_dsp

@@ -10,7 +10,7 @@
 #include "src/native_dsp/mic_memories.h"
 #include "src/native_dsp/model_source.h"
 
-namespace native_dsp {
+namespace quorin::native_dsp {
 namespace {
 
 constexpr auto kLogTarget = "app_lib::native_dsp";
@@ -159,7 +159,7 @@ std::vector<MicEvent> MicChain::poll(Clock::time_point now, const AudioPathCount
   }
 
   if (poll_count_ % 5 == 0) {
-    std::unique_ptr<denoise::RnnoiseState> retired_rnnoise;
+    std::unique_ptr<quorin::denoise::RnnoiseState> retired_rnnoise;
     std::unique_ptr<DeepFilterEngine> retired_engine;
     {
       std::lock_guard c(shared.rnnoise_lock);
@@ -271,4 +271,4 @@ void MicChain::log_statistics(Clock::time_point now, const AudioPathCounters& co
   rebase();
 }
 
-}  // namespace native_dsp
+}  // namespace quorin::native_dsp

@@ -1,6 +1,6 @@
 #include "src/native_dsp/model_source.h"
 
-namespace native_dsp {
+namespace quorin::native_dsp {
 
 void register_model_source(std::unique_ptr<ModelSource> source) {
   if (!source) return;
@@ -12,4 +12,4 @@ bool model_source_registered() { return quorin::assets::model_asset_provider_set
 
 std::optional<std::vector<std::uint8_t>> read_model() { return quorin::assets::model_asset(); }
 
-}  // namespace native_dsp
+}  // namespace quorin::native_dsp

@@ -10,7 +10,7 @@
 
 #include "src/lib/assets/model_asset.h"
 
-namespace native_dsp {
+namespace quorin::native_dsp {
 
 inline constexpr std::string_view kModelAsset = quorin::assets::model_asset_path;
 
@@ -27,4 +27,4 @@ bool model_source_registered();
 // The model's bytes; none while no source is registered or the asset is missing.
 std::optional<std::vector<std::uint8_t>> read_model();
 
-}  // namespace native_dsp
+}  // namespace quorin::native_dsp

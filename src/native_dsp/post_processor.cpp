@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace native_dsp {
+namespace quorin::native_dsp {
 namespace {
 
 namespace runtime = rtc_binding::runtime;
@@ -21,8 +21,8 @@ bool usable_instance(std::uint64_t id) { return id != 0 && id != std::numeric_li
 
 }  // namespace
 
-PostProcessor::PostProcessor(std::shared_ptr<ChainShared> shared, std::unique_ptr<denoise::RnnoiseState> rnnoise,
-                             bool native_owned)
+PostProcessor::PostProcessor(std::shared_ptr<ChainShared> shared,
+                             std::unique_ptr<quorin::denoise::RnnoiseState> rnnoise, bool native_owned)
     : dsp_(std::move(rnnoise)), shared_(std::move(shared)), native_owned_at_install_(native_owned) {}
 
 bool PostProcessor::same_runtime(const ProcessingWitness& witness, const ProbeHandle& probe) const {
@@ -244,4 +244,4 @@ void PostProcessor::publish_status(const FrameResult& result, std::size_t n, std
   shared.last_rate.store(rate);
 }
 
-}  // namespace native_dsp
+}  // namespace quorin::native_dsp

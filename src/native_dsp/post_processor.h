@@ -13,11 +13,12 @@
 #include "src/native_dsp/chain_shared.h"
 #include "src/native_dsp/voice_dsp.h"
 
-namespace native_dsp {
+namespace quorin::native_dsp {
 
 class PostProcessor final : public rtc_binding::CapturePostProcessor {
  public:
-  PostProcessor(std::shared_ptr<ChainShared> shared, std::unique_ptr<denoise::RnnoiseState> rnnoise, bool native_owned);
+  PostProcessor(std::shared_ptr<ChainShared> shared, std::unique_ptr<quorin::denoise::RnnoiseState> rnnoise,
+                bool native_owned);
 
   void observe_witness(const ProcessingWitness& witness) override { witness_slot_ = witness; }
   void process(std::span<float> samples, std::uint32_t sample_rate) override;
@@ -54,4 +55,4 @@ class PostProcessor final : public rtc_binding::CapturePostProcessor {
   bool status_valid_ = false, needs_reset_ = false, native_owned_at_install_ = false;
 };
 
-}  // namespace native_dsp
+}  // namespace quorin::native_dsp

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace native_dsp {
+namespace quorin::native_dsp {
 namespace {
 
 constexpr double kKaiserBeta = 7.85726;
@@ -94,4 +94,4 @@ void ResamplerPairs::clear() {
   at32k.clear();
 }
 
-}  // namespace native_dsp
+}  // namespace quorin::native_dsp

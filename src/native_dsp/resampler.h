@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace native_dsp {
+namespace quorin::native_dsp {
 
 class Resampler {
  public:
@@ -46,4 +46,4 @@ struct ResamplerPairs {
   void clear();
 };
 
-}  // namespace native_dsp
+}  // namespace quorin::native_dsp

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <stdexcept>
 
-namespace native_dsp {
+namespace quorin::native_dsp {
 namespace {
 
 constexpr double kLimiterKnee = 0.7286181745132277;
@@ -41,7 +41,7 @@ bool run_deepfilter(DeepFilterEngine& engine, std::span<float> samples, std::uin
   ResamplerPair* pair = engine.resamplers.for_rate(rate);
   to_engine(pair, samples, engine.input);
   auto shape = engine.runtime->process(engine.input, engine.output);
-  if (!shape || shape->channels != 1 || shape->samples != denoise::kDeepFilterHop) return false;
+  if (!shape || shape->channels != 1 || shape->samples != quorin::denoise::kDeepFilterHop) return false;
   if (!std::all_of(engine.output.begin(), engine.output.end(), [](float x) { return std::isfinite(x); })) return false;
   from_engine(pair, engine.output, samples);
   return true;
@@ -194,7 +194,7 @@ float Gate::process(float x, double threshold) {
   return static_cast<float>(delayed * gain);
 }
 
-VoiceDsp::VoiceDsp(std::unique_ptr<denoise::RnnoiseState> state) : rnnoise(std::move(state)) {
+VoiceDsp::VoiceDsp(std::unique_ptr<quorin::denoise::RnnoiseState> state) : rnnoise(std::move(state)) {
   gate.threshold_db = -45.0;
   configure(48000);
   rate = 48000;
@@ -346,4 +346,4 @@ FrameResult process_voice_frame(VoiceDsp& dsp, std::span<float> samples, std::ui
   return result;
 }
 
-}  // namespace native_dsp
+}  // namespace quorin::native_dsp

@@ -15,7 +15,7 @@
 #include "src/native_dsp/deepfilter.h"
 #include "src/native_dsp/resampler.h"
 
-namespace native_dsp {
+namespace quorin::native_dsp {
 
 inline constexpr std::size_t kMaxFrame = 480;
 inline constexpr double kExpanderThreshold = 0.0199526231496888;  // -34 dBFS
@@ -68,12 +68,12 @@ struct Gate {
 };
 
 struct VoiceDsp {
-  native_agc::OwnGain own_gain;
+  quorin::native_agc::OwnGain own_gain;
   Limiter limiter;
   double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
   double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
   std::unique_ptr<DeepFilterEngine> deepfilter;
-  std::unique_ptr<denoise::RnnoiseState> rnnoise;
+  std::unique_ptr<quorin::denoise::RnnoiseState> rnnoise;
   ResamplerPairs rnnoise_resamplers;
   std::array<float, kMaxFrame> work_in{}, work_out{};
   double applied_gain = 1.0;
@@ -84,7 +84,7 @@ struct VoiceDsp {
   bool deepfilter_latch = false;
 
   // Ready for 48 kHz with the given RNNoise state (none: frames are not denoised).
-  explicit VoiceDsp(std::unique_ptr<denoise::RnnoiseState> state = nullptr);
+  explicit VoiceDsp(std::unique_ptr<quorin::denoise::RnnoiseState> state = nullptr);
 
   void configure(std::uint32_t new_rate);
   void configure_gain(std::uint32_t gain_rate, bool found, double gain_db);
@@ -99,4 +99,4 @@ float boost_sample(float x, double boost, bool native_mode);
 FrameResult process_voice_frame(VoiceDsp& state, std::span<float> samples, std::uint32_t rate,
                                 const FrameParams& params);
 
-}  // namespace native_dsp
+}  // namespace quorin::native_dsp

@@ -1,7 +1,7 @@
 #include "rtc_binding/audio_path.h"
 #include "src/native_echo/echo_reference.h"
 
-namespace native_echo {
+namespace quorin::native_echo {
 namespace {
 
 namespace audio_track = rtc_binding::audio_track;
@@ -20,4 +20,4 @@ class BindingAudioPath final : public AudioPathAccess {
 
 std::unique_ptr<AudioPathAccess> binding_audio_path() { return std::make_unique<BindingAudioPath>(); }
 
-}  // namespace native_echo
+}  // namespace quorin::native_echo

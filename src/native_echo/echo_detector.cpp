@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace native_echo {
+namespace quorin::native_echo {
 
 EchoDetector::EchoDetector(std::uint64_t n, double z_threshold, double level_db, bool hann)
     : n_(n),
@@ -146,4 +146,4 @@ void EchoDetector::accumulate_gain(std::int64_t lag, std::uint64_t from, std::ui
   }
 }
 
-}  // namespace native_echo
+}  // namespace quorin::native_echo

@@ -10,7 +10,7 @@
 
 #include "src/native_echo/fft_plan.h"
 
-namespace native_echo {
+namespace quorin::native_echo {
 
 struct DetectorRecord {
   double z = 0.0;
@@ -54,4 +54,4 @@ class EchoDetector {
   bool decided_ = false;
 };
 
-}  // namespace native_echo
+}  // namespace quorin::native_echo

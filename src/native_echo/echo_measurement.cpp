@@ -6,7 +6,7 @@
 
 #include <spdlog/fmt/fmt.h>
 
-namespace native_echo {
+namespace quorin::native_echo {
 namespace {
 
 constexpr std::size_t kKeep = 8192;
@@ -155,4 +155,4 @@ std::string echo_label(std::optional<double> gain_db) {
   return gain_db ? fmt::format(", эхо {:.1f} дБ", *gain_db) : std::string();
 }
 
-}  // namespace native_echo
+}  // namespace quorin::native_echo

@@ -13,7 +13,7 @@
 #include "rtc_binding/audio_path.h"
 #include "src/native_echo/echo_detector.h"
 
-namespace native_echo {
+namespace quorin::native_echo {
 
 using rtc_binding::TapFrame;
 
@@ -70,4 +70,4 @@ class EchoMeasurement {
 // ", эхо {:.1} дБ" with a gain, empty without one.
 std::string echo_label(std::optional<double> gain_db);
 
-}  // namespace native_echo
+}  // namespace quorin::native_echo

@@ -10,7 +10,7 @@
 
 #include "src/lib/base/log.h"
 
-namespace native_echo {
+namespace quorin::native_echo {
 namespace {
 
 constexpr auto kLogTarget = "app_lib::native_echo";
@@ -264,4 +264,4 @@ void EchoReference::log_statistics(const AudioPathStats& stats, std::uint32_t de
       measurement_.render_frames, measurement_.pairs_fed, stats.tap_overflows);
 }
 
-}  // namespace native_echo
+}  // namespace quorin::native_echo

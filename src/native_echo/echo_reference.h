@@ -16,7 +16,7 @@
 #include "rtc_binding/audio_path.h"
 #include "src/native_echo/echo_measurement.h"
 
-namespace native_echo {
+namespace quorin::native_echo {
 
 using Clock = std::chrono::steady_clock;
 using rtc_binding::AudioPathStats;
@@ -88,4 +88,4 @@ class EchoReference {
 // The audio path as the binding layer offers it.
 std::unique_ptr<AudioPathAccess> binding_audio_path();
 
-}  // namespace native_echo
+}  // namespace quorin::native_echo

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <utility>
 
-namespace native_echo {
+namespace quorin::native_echo {
 
 FftPlan::FftPlan(std::size_t size) : size_(size), reversed_(size), cos_(size / 2), sin_(size / 2) {
   std::size_t bits = 0;
@@ -45,4 +45,4 @@ void FftPlan::transform(std::span<double> re, std::span<double> im, bool inverse
   }
 }
 
-}  // namespace native_echo
+}  // namespace quorin::native_echo

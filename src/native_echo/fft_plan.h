@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace native_echo {
+namespace quorin::native_echo {
 
 class FftPlan {
  public:
@@ -19,4 +19,4 @@ class FftPlan {
   std::vector<double> cos_, sin_;  // of 2πk / size for k < size / 2
 };
 
-}  // namespace native_echo
+}  // namespace quorin::native_echo

@@ -10,8 +10,8 @@
 
 namespace {
 
-using denoise::kRnnoiseFrame;
-using denoise::RnnoiseState;
+using quorin::denoise::kRnnoiseFrame;
+using quorin::denoise::RnnoiseState;
 
 struct Figures {
   double pause_reduction_db;  // how much quieter the pauses came out

@@ -13,8 +13,8 @@
 
 namespace {
 
-using mmcss::MmcssPriority;
-using mmcss::MmcssTask;
+using quorin::mmcss::MmcssPriority;
+using quorin::mmcss::MmcssTask;
 
 TEST(Mmcss, EachThreadRegistersOnceAndSaysHowItRuns) {
   auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
@@ -36,7 +36,7 @@ TEST(Mmcss, EachThreadRegistersOnceAndSaysHowItRuns) {
   for (const auto& c : cases) {
     std::thread([&] {
       const size_t before = sink->last_formatted().size();
-      mmcss::register_mmcss_thread(c.task, c.priority, c.name);
+      quorin::mmcss::register_mmcss_thread(c.task, c.priority, c.name);
       const auto lines = sink->last_raw();
       int policy = 0;
       sched_param param{};
@@ -53,7 +53,7 @@ TEST(Mmcss, EachThreadRegistersOnceAndSaysHowItRuns) {
       }
       // A second call on the thread, whatever it asks, changes and logs nothing.
       const size_t after_first = sink->last_formatted().size();
-      mmcss::register_mmcss_thread(MmcssTask::ProAudio, MmcssPriority::Critical, "again");
+      quorin::mmcss::register_mmcss_thread(MmcssTask::ProAudio, MmcssPriority::Critical, "again");
       EXPECT_EQ(sink->last_formatted().size(), after_first);
       EXPECT_GT(after_first, before);
     }).join();

@@ -9,7 +9,7 @@
 
 namespace {
 
-using native_agc::OwnGain;
+using quorin::native_agc::OwnGain;
 
 // A voiced, speech-like sound (a 140 Hz fundamental with falling harmonics) at a level, one
 // second at a time, with half-second pauses of steady noise under it throughout.

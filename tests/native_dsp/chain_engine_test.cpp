@@ -10,14 +10,14 @@
 
 namespace {
 
-using native_dsp::DenoiseEngine;
-using native_dsp::EngineEvent;
-using native_dsp::MicChain;
+using quorin::native_dsp::DenoiseEngine;
+using quorin::native_dsp::EngineEvent;
+using quorin::native_dsp::MicChain;
 using quorin_test::counters;
 using quorin_test::of_kind;
 using quorin_test::Rig;
 
-native_dsp::MicSettings deepfilter_settings() {
+quorin::native_dsp::MicSettings deepfilter_settings() {
   auto s = quorin_test::settings_with(true);
   s.denoise_engine = DenoiseEngine::deepfilter;
   return s;
@@ -26,29 +26,31 @@ native_dsp::MicSettings deepfilter_settings() {
 std::vector<EngineEvent> engine_events(MicChain& chain, int polls) {
   std::vector<EngineEvent> out;
   for (int p = 0; p < polls; ++p) {
-    for (auto& e : of_kind<EngineEvent>(chain.poll(native_dsp::Clock::now(), counters()))) out.push_back(e);
+    for (auto& e : of_kind<EngineEvent>(chain.poll(quorin::native_dsp::Clock::now(), counters()))) out.push_back(e);
   }
   return out;
 }
 
 // Runs alone (its own test entry): the model source slot is process-wide and set once.
 TEST(NoModelSource, DeepFilterNetIsUnavailableAndNothingIsBuilt) {
-  ASSERT_FALSE(native_dsp::model_source_registered());
+  ASSERT_FALSE(quorin::native_dsp::model_source_registered());
   auto chain = MicChain::start(deepfilter_settings(), "");
   EXPECT_EQ(chain->shared()->request.deepfilter_wanted, 0);
   const auto events = engine_events(*chain, 4);
   ASSERT_EQ(events.size(), 1u) << "sent once, then only on change";
   EXPECT_EQ(events[0], (EngineEvent{0, "unavailable"}));
-  native_dsp::deepfilter_build_thread(chain->shared(), chain->shared()->build_generation);
+  quorin::native_dsp::deepfilter_build_thread(chain->shared(), chain->shared()->build_generation);
   EXPECT_EQ(chain->shared()->build_error, "model asset missing");
 }
 
 class ChainEngine : public testing::Test {
  protected:
-  static void SetUpTestSuite() { native_dsp::register_model_source(std::make_unique<quorin_test::SwitchableModel>()); }
-  void SetUp() override { denoise::install_deepfilter_backend(backend); }
+  static void SetUpTestSuite() {
+    quorin::native_dsp::register_model_source(std::make_unique<quorin_test::SwitchableModel>());
+  }
+  void SetUp() override { quorin::denoise::install_deepfilter_backend(backend); }
   void TearDown() override {
-    denoise::install_deepfilter_backend(nullptr);
+    quorin::denoise::install_deepfilter_backend(nullptr);
     quorin_test::SwitchableModel::set(std::nullopt);
   }
   static void wait_for_build(MicChain& chain) {
@@ -116,13 +118,13 @@ TEST_F(ChainEngine, AGoodBuildIsAdoptedAndABuildForAnOlderGenerationIsDropped) {
   rig.chain->apply_settings(quorin_test::settings_with(true));
   rig.chain->apply_settings(deepfilter_settings());
   wait_for_build(*rig.chain);
-  std::unique_ptr<native_dsp::DeepFilterEngine> current;
+  std::unique_ptr<quorin::native_dsp::DeepFilterEngine> current;
   {
     std::lock_guard b(rig.chain->shared()->build_lock);
     current = std::move(rig.chain->shared()->built_engine);
     rig.chain->shared()->build_error.reset();
   }
-  native_dsp::deepfilter_build_thread(rig.chain->shared(), first);
+  quorin::native_dsp::deepfilter_build_thread(rig.chain->shared(), first);
   std::lock_guard b(rig.chain->shared()->build_lock);
   EXPECT_FALSE(rig.chain->shared()->built_engine);
   EXPECT_FALSE(rig.chain->shared()->build_error);

@@ -16,7 +16,7 @@
 
 namespace quorin_test {
 
-struct SwitchableModel : native_dsp::ModelSource {
+struct SwitchableModel : quorin::native_dsp::ModelSource {
   static std::mutex& lock() {
     static std::mutex m;
     return m;
@@ -31,24 +31,24 @@ struct SwitchableModel : native_dsp::ModelSource {
   }
   std::optional<std::vector<std::uint8_t>> asset(std::string_view path) const override {
     std::lock_guard guard(lock());
-    if (path != native_dsp::kModelAsset || !archive()) return std::nullopt;
+    if (path != quorin::native_dsp::kModelAsset || !archive()) return std::nullopt;
     return std::vector<std::uint8_t>(archive()->begin(), archive()->end());
   }
 };
 
 struct Rig {
-  std::unique_ptr<native_dsp::MicChain> chain;
+  std::unique_ptr<quorin::native_dsp::MicChain> chain;
   std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> probe = std::make_shared<rtc_glue::RuntimeLifetimeProbe>();
-  std::unique_ptr<native_dsp::PostProcessor> processor;
+  std::unique_ptr<quorin::native_dsp::PostProcessor> processor;
   std::uint64_t frame_sequence = 0;
   std::uint64_t t = 0;
 
-  explicit Rig(std::unique_ptr<native_dsp::MicChain> c, bool bind = true) : chain(std::move(c)) {
+  explicit Rig(std::unique_ptr<quorin::native_dsp::MicChain> c, bool bind = true) : chain(std::move(c)) {
     probe->processing_instance = 7;
     if (bind) chain->bind_runtime_probe(probe);
-    auto rnnoise = denoise::RnnoiseState::create();
-    processor = std::make_unique<native_dsp::PostProcessor>(
-        chain->shared(), std::make_unique<denoise::RnnoiseState>(std::move(*rnnoise)), chain->native_owned());
+    auto rnnoise = quorin::denoise::RnnoiseState::create();
+    processor = std::make_unique<quorin::native_dsp::PostProcessor>(
+        chain->shared(), std::make_unique<quorin::denoise::RnnoiseState>(std::move(*rnnoise)), chain->native_owned());
   }
 
   // The witness the module would give with the chain's current request.
@@ -92,8 +92,8 @@ struct Rig {
   std::vector<float> admitted_frame(double amplitude = 0.1) { return frame(witness(), amplitude); }
 };
 
-inline native_dsp::MicSettings settings_with(bool denoise, bool gate_on = true) {
-  native_dsp::MicSettings s;
+inline quorin::native_dsp::MicSettings settings_with(bool denoise, bool gate_on = true) {
+  quorin::native_dsp::MicSettings s;
   s.denoise = denoise;
   s.gate_on = gate_on;
   return s;
@@ -109,7 +109,7 @@ inline rtc_binding::AudioPathCounters counters(std::uint64_t capture_frames = 0,
 }
 
 template <class Event>
-std::vector<Event> of_kind(const std::vector<native_dsp::MicEvent>& events) {
+std::vector<Event> of_kind(const std::vector<quorin::native_dsp::MicEvent>& events) {
   std::vector<Event> out;
   for (const auto& e : events) {
     if (const auto* p = std::get_if<Event>(&e)) out.push_back(*p);

@@ -15,13 +15,13 @@ using quorin_test::TestDeepFilterBackend;
 
 class DeepFilter : public testing::Test {
  protected:
-  void SetUp() override { denoise::install_deepfilter_backend(backend); }
-  void TearDown() override { denoise::install_deepfilter_backend(nullptr); }
+  void SetUp() override { quorin::denoise::install_deepfilter_backend(backend); }
+  void TearDown() override { quorin::denoise::install_deepfilter_backend(nullptr); }
   std::shared_ptr<TestDeepFilterBackend> backend = std::make_shared<TestDeepFilterBackend>();
 };
 
 TEST(DeepFilterWithoutRuntime, FailsOnTheModelPath) {
-  const auto engine = native_dsp::build_deepfilter(model_archive("dfmodel"));
+  const auto engine = quorin::native_dsp::build_deepfilter(model_archive("dfmodel"));
   ASSERT_FALSE(engine);
   EXPECT_EQ(engine.error(), "model: no inference runtime in this build");
 }
@@ -35,7 +35,7 @@ TEST_F(DeepFilter, BuildChecksEachStep) {
         Case{"dfmodel hop=256 rate=48000", "unsupported frame 256 at 48000 Hz"},
         Case{"dfmodel hop=480 rate=44100", "unsupported frame 480 at 44100 Hz"},
         Case{"dfmodel fail=warm-up", "warm-up: tensor shape"}, Case{"dfmodel", ""}}) {
-    const auto engine = native_dsp::build_deepfilter(model_archive(c.archive));
+    const auto engine = quorin::native_dsp::build_deepfilter(model_archive(c.archive));
     EXPECT_EQ(engine ? std::string() : engine.error(), c.error) << c.archive;
     if (engine) {
       EXPECT_EQ((*engine)->failed, 0);
@@ -47,7 +47,7 @@ TEST_F(DeepFilter, BuildChecksEachStep) {
 }
 
 TEST_F(DeepFilter, ResetTouchesTheRuntimeOnlyAfterUseAndAFailedResetMarksTheEngine) {
-  auto engine = native_dsp::build_deepfilter(model_archive("dfmodel fail=reset"));
+  auto engine = quorin::native_dsp::build_deepfilter(model_archive("dfmodel fail=reset"));
   ASSERT_TRUE(engine);
   (*engine)->reset();
   EXPECT_EQ(backend->resets, 0);
@@ -76,19 +76,19 @@ TEST_F(DeepFilter, FramesUseTheEngineUntilItFails) {
   for (const auto& c : {Case{"dfmodel", 48000, false}, Case{"dfmodel", 16000, false}, Case{"dfmodel", 8000, false},
                         Case{"dfmodel fail=process", 48000, true}, Case{"dfmodel fail=nan", 32000, true},
                         Case{"dfmodel fail=stereo", 48000, true}}) {
-    auto rnnoise = denoise::RnnoiseState::create();
+    auto rnnoise = quorin::denoise::RnnoiseState::create();
     ASSERT_TRUE(rnnoise);
-    native_dsp::VoiceDsp dsp(std::make_unique<denoise::RnnoiseState>(std::move(*rnnoise)));
-    auto engine = native_dsp::build_deepfilter(model_archive(c.archive));
+    quorin::native_dsp::VoiceDsp dsp(std::make_unique<quorin::denoise::RnnoiseState>(std::move(*rnnoise)));
+    auto engine = quorin::native_dsp::build_deepfilter(model_archive(c.archive));
     ASSERT_TRUE(engine);
     dsp.deepfilter = std::move(*engine);
-    native_dsp::FrameParams params;
+    quorin::native_dsp::FrameParams params;
     params.denoise = 1;
     params.deepfilter_wanted = 1;
     std::uint64_t t = 0;
     for (int f = 0; f < 3; ++f) {
       auto frame = tone_frame(c.rate / 100, c.rate, t);
-      const auto result = native_dsp::process_voice_frame(dsp, frame, c.rate, params);
+      const auto result = quorin::native_dsp::process_voice_frame(dsp, frame, c.rate, params);
       EXPECT_EQ(result.deepfilter_used, c.fails ? 0 : 1) << c.archive << " frame " << f;
       EXPECT_EQ(result.deepfilter_failed, c.fails && f == 0 ? 1 : 0) << c.archive << " frame " << f;
       EXPECT_TRUE(std::all_of(frame.begin(), frame.end(), [](float x) { return std::isfinite(x); }));

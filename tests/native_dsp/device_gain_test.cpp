@@ -7,7 +7,7 @@
 
 namespace {
 
-using native_dsp::MicChain;
+using quorin::native_dsp::MicChain;
 using quorin_test::Rig;
 
 void learn(Rig& rig) {
@@ -28,17 +28,17 @@ TEST(DeviceGain, LearnedGainIsRememberedPerEndpointAndRestored) {
   ASSERT_TRUE(status);
   ASSERT_TRUE(status->own_gain_learned);
   EXPECT_GT(status->own_gain_db, 1.0);
-  EXPECT_FALSE(native_dsp::find_device_gain(endpoint));
+  EXPECT_FALSE(quorin::native_dsp::find_device_gain(endpoint));
 
   rig.chain->set_device("Mic (USB)");  // leaving the device saves its gain
-  const auto saved = native_dsp::find_device_gain(endpoint);
+  const auto saved = quorin::native_dsp::find_device_gain(endpoint);
   ASSERT_TRUE(saved);
   EXPECT_NEAR(*saved, status->own_gain_db, 0.051);
   EXPECT_EQ(*saved, std::round(*saved * 10) / 10);
 
   learn(rig);
   rig.chain->set_device(endpoint);
-  EXPECT_FALSE(native_dsp::find_device_gain("Mic (USB)")) << "a plain device name is never a key";
+  EXPECT_FALSE(quorin::native_dsp::find_device_gain("Mic (USB)")) << "a plain device name is never a key";
   EXPECT_TRUE(rig.chain->shared()->request.gain_found);
   EXPECT_EQ(rig.chain->shared()->request.gain_db, *saved);
 
@@ -55,7 +55,7 @@ TEST(DeviceGain, ASessionsDeviceSwitchSavesTheGainOfTheDeviceItLeaves) {
   EXPECT_TRUE(rig.chain->shared()->switching) << "the gain control waits for the new device";
   rig.chain->reopen_device("{0.0.1.00000000}.{other}", {});
   EXPECT_FALSE(rig.chain->shared()->switching);
-  EXPECT_TRUE(native_dsp::find_device_gain(endpoint));
+  EXPECT_TRUE(quorin::native_dsp::find_device_gain(endpoint));
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 
 namespace {
 
-using native_dsp::MicChain;
-using native_dsp::MicSettings;
+using quorin::native_dsp::MicChain;
+using quorin::native_dsp::MicSettings;
 using quorin_test::counters;
 using quorin_test::of_kind;
 using quorin_test::Rig;
@@ -29,7 +29,7 @@ TEST(MicChain, ClampsSettings) {
     MicSettings s;
     s.boost = c.boost;
     s.gate_db = c.gate;
-    const auto out = native_dsp::clamp_settings(s);
+    const auto out = quorin::native_dsp::clamp_settings(s);
     EXPECT_EQ(out.boost, c.boost_out) << c.boost;
     EXPECT_EQ(out.gate_db, c.gate_out) << c.gate;
   }
@@ -119,13 +119,14 @@ TEST(MicChain, ThirtyUnstableFramesFailTheChainWithConfigUnstable) {
   EXPECT_FALSE(rig.chain->shared()->failed);
   for (int i = 0; i < 30; ++i) rig.frame(rig.witness(false));
   EXPECT_TRUE(rig.chain->shared()->failed);
-  EXPECT_EQ(rig.chain->shared()->failure_code, native_dsp::kConfigUnstable);
+  EXPECT_EQ(rig.chain->shared()->failure_code, quorin::native_dsp::kConfigUnstable);
 
-  auto failed = of_kind<native_dsp::FailedEvent>(rig.chain->poll(native_dsp::Clock::now(), counters()));
-  failed = of_kind<native_dsp::FailedEvent>(rig.chain->poll(native_dsp::Clock::now(), counters()));
+  auto failed = of_kind<quorin::native_dsp::FailedEvent>(rig.chain->poll(quorin::native_dsp::Clock::now(), counters()));
+  failed = of_kind<quorin::native_dsp::FailedEvent>(rig.chain->poll(quorin::native_dsp::Clock::now(), counters()));
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_EQ(failed[0].reason, "config-unstable");
-  EXPECT_TRUE(of_kind<native_dsp::FailedEvent>(rig.chain->poll(native_dsp::Clock::now(), counters())).empty());
+  EXPECT_TRUE(
+      of_kind<quorin::native_dsp::FailedEvent>(rig.chain->poll(quorin::native_dsp::Clock::now(), counters())).empty());
   rig.chain->confirm_apm_request();
   EXPECT_EQ(rig.chain->shared()->request.bits, 7u) << "noise suppression and gain go back to the built-in module";
   // A failed chain passes live audio through untouched.
@@ -137,8 +138,8 @@ TEST(MicChain, ThirtyUnstableFramesFailTheChainWithConfigUnstable) {
 
 TEST(MicChain, WrongRateFramesPassThroughAndARunOfThemFailsTheChain) {
   Rig rig(MicChain::start(settings_with(true), kEndpoint));
-  rig.chain->poll(native_dsp::Clock::now(), counters());
-  rig.chain->poll(native_dsp::Clock::now(), counters());  // first check
+  rig.chain->poll(quorin::native_dsp::Clock::now(), counters());
+  rig.chain->poll(quorin::native_dsp::Clock::now(), counters());  // first check
   for (int i = 0; i < 6; ++i) {
     const auto t = rig.t;
     const auto out = rig.frame(rig.witness(), 0.1, 44100);
@@ -146,8 +147,9 @@ TEST(MicChain, WrongRateFramesPassThroughAndARunOfThemFailsTheChain) {
     EXPECT_EQ(out, rig.tone(0.1, 44100));
   }
   EXPECT_EQ(rig.chain->shared()->wrong_rate_frames, 6u);
-  rig.chain->poll(native_dsp::Clock::now(), counters());
-  const auto failed = of_kind<native_dsp::FailedEvent>(rig.chain->poll(native_dsp::Clock::now(), counters()));
+  rig.chain->poll(quorin::native_dsp::Clock::now(), counters());
+  const auto failed =
+      of_kind<quorin::native_dsp::FailedEvent>(rig.chain->poll(quorin::native_dsp::Clock::now(), counters()));
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_EQ(failed[0].reason, "rate:44100");
 }
@@ -156,9 +158,10 @@ TEST(MicChain, SilencedMicrophoneIsZeroedAndItsMetersReadZeroOnce) {
   Rig rig(MicChain::start(settings_with(true), kEndpoint));
   rig.chain->set_meter_every(4);
   rig.admitted_frame();
-  std::vector<native_dsp::MeterEvent> meters;
+  std::vector<quorin::native_dsp::MeterEvent> meters;
   for (int p = 0; p < 4; ++p) {
-    for (auto& e : of_kind<native_dsp::MeterEvent>(rig.chain->poll(native_dsp::Clock::now(), counters())))
+    for (auto& e :
+         of_kind<quorin::native_dsp::MeterEvent>(rig.chain->poll(quorin::native_dsp::Clock::now(), counters())))
       meters.push_back(e);
   }
   ASSERT_EQ(meters.size(), 1u);
@@ -171,7 +174,8 @@ TEST(MicChain, SilencedMicrophoneIsZeroedAndItsMetersReadZeroOnce) {
   for (int p = 0; p < 12; ++p) {
     const auto out = rig.admitted_frame();
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float x) { return x == 0.0f; }));
-    for (auto& e : of_kind<native_dsp::MeterEvent>(rig.chain->poll(native_dsp::Clock::now(), counters())))
+    for (auto& e :
+         of_kind<quorin::native_dsp::MeterEvent>(rig.chain->poll(quorin::native_dsp::Clock::now(), counters())))
       meters.push_back(e);
   }
   ASSERT_EQ(meters.size(), 1u) << "a run of all-zero meters is sent once";
@@ -181,18 +185,18 @@ TEST(MicChain, SilencedMicrophoneIsZeroedAndItsMetersReadZeroOnce) {
 
 TEST(MicChain, OverloadAndStallAreReportedOnce) {
   auto chain = MicChain::start(settings_with(true), kEndpoint);
-  std::vector<native_dsp::MicEvent> events;
+  std::vector<quorin::native_dsp::MicEvent> events;
   for (int p = 0; p < 12; ++p) {
-    for (auto& e : chain->poll(native_dsp::Clock::now(), counters(0, 6'000'000))) events.push_back(e);
+    for (auto& e : chain->poll(quorin::native_dsp::Clock::now(), counters(0, 6'000'000))) events.push_back(e);
   }
-  EXPECT_EQ(of_kind<native_dsp::OverloadEvent>(events).size(), 1u);
+  EXPECT_EQ(of_kind<quorin::native_dsp::OverloadEvent>(events).size(), 1u);
 
   chain->install_capture_post_processor();  // installed, but the module's frames never reach it
   events.clear();
   for (int p = 0; p < 12; ++p) {
-    for (auto& e : chain->poll(native_dsp::Clock::now(), counters(100u * (p + 1)))) events.push_back(e);
+    for (auto& e : chain->poll(quorin::native_dsp::Clock::now(), counters(100u * (p + 1)))) events.push_back(e);
   }
-  const auto failed = of_kind<native_dsp::FailedEvent>(events);
+  const auto failed = of_kind<quorin::native_dsp::FailedEvent>(events);
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_EQ(failed[0].reason, "stalled");
 }
@@ -202,11 +206,11 @@ TEST(MicChain, UninstallingAnOlderChainLeavesTheNewerOneInstalled) {
   auto newer = std::make_unique<MicChain>(settings_with(false), "");
   older->install_capture_post_processor();
   newer->install_capture_post_processor();
-  EXPECT_EQ(native_dsp::installed_post_processor(), newer->install_id());
+  EXPECT_EQ(quorin::native_dsp::installed_post_processor(), newer->install_id());
   older.reset();
-  EXPECT_EQ(native_dsp::installed_post_processor(), newer->install_id());
+  EXPECT_EQ(quorin::native_dsp::installed_post_processor(), newer->install_id());
   newer.reset();
-  EXPECT_EQ(native_dsp::installed_post_processor(), 0u);
+  EXPECT_EQ(quorin::native_dsp::installed_post_processor(), 0u);
 }
 
 TEST(MicChain, ASecondProbeFailsTheChainAndTheFirstStays) {
@@ -228,14 +232,14 @@ TEST(MicChain, DeviceChanges) {
 
   chain->shared()->switching = true;
   const auto events = chain->reopen_device(kEndpoint, {});
-  EXPECT_EQ(of_kind<native_dsp::GateEvent>(events).size(), 1u);
+  EXPECT_EQ(of_kind<quorin::native_dsp::GateEvent>(events).size(), 1u);
   EXPECT_FALSE(chain->shared()->switching);
   EXPECT_GT(request().gain_generation, before.gain_generation);
   EXPECT_GT(request().rnnoise_generation, before.rnnoise_generation);
   EXPECT_GT(request().device_generation, before.device_generation);
   EXPECT_EQ(request().request_id, before.request_id);
 
-  EXPECT_EQ(of_kind<native_dsp::GateEvent>(chain->set_device("Mic (USB)")).size(), 1u);
+  EXPECT_EQ(of_kind<quorin::native_dsp::GateEvent>(chain->set_device("Mic (USB)")).size(), 1u);
   EXPECT_NE(request().request_id, before.request_id);
 }
 
@@ -246,17 +250,17 @@ TEST(MicChain, ARestartOfTheDeviceInUseBeginsWithANewGeneration) {
   const auto switching = chain->shared()->request;
   EXPECT_NE(switching.request_id, before.request_id);
   EXPECT_GT(switching.sequence, before.sequence) << "published before the device module is touched";
-  EXPECT_EQ(of_kind<native_dsp::GateEvent>(chain->reopen_device(kEndpoint, {})).size(), 1u);
+  EXPECT_EQ(of_kind<quorin::native_dsp::GateEvent>(chain->reopen_device(kEndpoint, {})).size(), 1u);
   EXPECT_EQ(chain->shared()->request.request_id, switching.request_id) << "the same device draws no second one";
 }
 
 TEST(MicMemories, NoiseFloorAndTheAdaptiveGate) {
-  EXPECT_FALSE(native_dsp::noise_floor({}));
-  EXPECT_EQ(native_dsp::noise_floor({-70.0}), -70.0);
-  EXPECT_EQ(native_dsp::noise_floor(std::vector<double>(80, -70.0)), -70.0);
+  EXPECT_FALSE(quorin::native_dsp::noise_floor({}));
+  EXPECT_EQ(quorin::native_dsp::noise_floor({-70.0}), -70.0);
+  EXPECT_EQ(quorin::native_dsp::noise_floor(std::vector<double>(80, -70.0)), -70.0);
   std::vector<double> mixed(60, -70.0);
   mixed.insert(mixed.end(), 20, -30.0);  // speech far above the floor is left out
-  EXPECT_EQ(native_dsp::noise_floor(mixed), -70.0);
+  EXPECT_EQ(quorin::native_dsp::noise_floor(mixed), -70.0);
 
   struct Case {
     double level, open, close;
@@ -264,14 +268,15 @@ TEST(MicMemories, NoiseFloorAndTheAdaptiveGate) {
   for (const auto& c : {Case{-70, -60, -63}, Case{-50, -42, -44}}) {
     auto settings = settings_with(false);
     Rig rig(MicChain::start(settings, std::string("{0.0.1.1}.{gate ") + std::to_string(c.level) + "}"));
-    std::vector<native_dsp::GateEvent> gates;
+    std::vector<quorin::native_dsp::GateEvent> gates;
     for (int p = 1; p <= 400; ++p) {
       rig.admitted_frame(std::pow(10.0, c.level / 20.0) * std::sqrt(2.0));
-      for (auto& e : of_kind<native_dsp::GateEvent>(rig.chain->poll(native_dsp::Clock::now(), counters())))
+      for (auto& e :
+           of_kind<quorin::native_dsp::GateEvent>(rig.chain->poll(quorin::native_dsp::Clock::now(), counters())))
         gates.push_back(e);
     }
     ASSERT_EQ(rig.chain->level_history().size(), 80u);
-    EXPECT_NEAR(*native_dsp::noise_floor(rig.chain->level_history()), c.level, 0.1);
+    EXPECT_NEAR(*quorin::native_dsp::noise_floor(rig.chain->level_history()), c.level, 0.1);
     EXPECT_NEAR(rig.chain->gate_open_db(), c.open, 0.1) << c.level;
     EXPECT_NEAR(rig.chain->gate_close_db(), c.close, 0.2) << c.level;
     ASSERT_FALSE(gates.empty());
@@ -282,17 +287,18 @@ TEST(MicMemories, NoiseFloorAndTheAdaptiveGate) {
 }
 
 TEST(MicMemories, EndpointIdsAndGateKeys) {
-  EXPECT_TRUE(native_dsp::is_endpoint_id("{0.0.1.00000000}.{abc}"));
+  EXPECT_TRUE(quorin::native_dsp::is_endpoint_id("{0.0.1.00000000}.{abc}"));
   for (const char* id : {"Mic (USB)", "", "{0.0.1.00000000}{abc}", "{0.0.1.0000\x01}.{abc}", "{a}.{b"}) {
-    EXPECT_FALSE(native_dsp::is_endpoint_id(id)) << id;
+    EXPECT_FALSE(quorin::native_dsp::is_endpoint_id(id)) << id;
   }
-  EXPECT_FALSE(native_dsp::is_endpoint_id(std::string("{a}.{") + std::string(1020, 'x') + "}"));
+  EXPECT_FALSE(quorin::native_dsp::is_endpoint_id(std::string("{a}.{") + std::string(1020, 'x') + "}"));
 
   for (int k = 0; k < 40; ++k) {
-    native_dsp::store_gate("eviction " + std::to_string(k), {{-70.0}, -60, true, false, native_dsp::Clock::now()});
+    quorin::native_dsp::store_gate("eviction " + std::to_string(k),
+                                   {{-70.0}, -60, true, false, quorin::native_dsp::Clock::now()});
   }
   for (int k = 0; k < 40; ++k) {
-    EXPECT_EQ(native_dsp::find_gate("eviction " + std::to_string(k)).has_value(), k >= 8) << k;
+    EXPECT_EQ(quorin::native_dsp::find_gate("eviction " + std::to_string(k)).has_value(), k >= 8) << k;
   }
 
   auto plain = std::make_unique<MicChain>(settings_with(true), "");
@@ -322,7 +328,7 @@ TEST(MicChain, StatisticsLineEveryTenSeconds) {
   quorin::testing::LogCapture log("app_lib::native_dsp");
   quorin::log::to("app_lib::native_dsp")->set_level(spdlog::level::info);
   auto chain = MicChain::start(settings_with(true), kEndpoint);
-  const auto start = native_dsp::Clock::now();
+  const auto start = quorin::native_dsp::Clock::now();
   auto at = [&](int seconds, std::uint64_t frames, std::uint64_t post_ns, std::uint64_t post_max) {
     auto c = counters(frames, post_max);
     c.post_processing_ns = post_ns;

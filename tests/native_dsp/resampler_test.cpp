@@ -8,7 +8,7 @@
 
 namespace {
 
-using native_dsp::ResamplerPairs;
+using quorin::native_dsp::ResamplerPairs;
 
 // Each microphone rate goes up to 480 samples at 48 kHz and back to its own chunk; a 1 kHz tone
 // survives the round trip at its level and pitch, behind the two filters' delay.

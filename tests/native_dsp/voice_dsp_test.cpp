@@ -8,8 +8,8 @@
 
 namespace {
 
-using native_dsp::FrameParams;
-using native_dsp::VoiceDsp;
+using quorin::native_dsp::FrameParams;
+using quorin::native_dsp::VoiceDsp;
 
 struct Run {
   std::vector<float> out;
@@ -21,7 +21,7 @@ Run run(VoiceDsp& dsp, const std::vector<float>& signal, const FrameParams& para
   const std::size_t n = rate / 100;
   for (std::size_t at = 0; at + n <= signal.size(); at += n) {
     std::vector<float> frame(signal.begin() + at, signal.begin() + at + n);
-    native_dsp::process_voice_frame(dsp, frame, rate, params);
+    quorin::native_dsp::process_voice_frame(dsp, frame, rate, params);
     r.out.insert(r.out.end(), frame.begin(), frame.end());
     r.open_at_frame_end.push_back(dsp.gate.open);
   }
@@ -117,7 +117,7 @@ TEST(VoiceDsp, BoostWithSoftClip) {
        {Case{0.4f, 2.0, false, 0.5 + k * std::tanh(0.3 / k)}, Case{-0.4f, 2.0, false, -(0.5 + k * std::tanh(0.3 / k))},
         Case{0.2f, 2.0, false, 0.4}, Case{0.4f, 2.0, true, 0.5 + native_k * std::tanh(0.3 / native_k)},
         Case{0.9f, 1.5, true, 0.5 + native_k * std::tanh(0.85 / native_k)}}) {
-    EXPECT_NEAR(native_dsp::boost_sample(c.x, c.boost, c.native), c.expected, 1e-6) << c.x << " x" << c.boost;
+    EXPECT_NEAR(quorin::native_dsp::boost_sample(c.x, c.boost, c.native), c.expected, 1e-6) << c.x << " x" << c.boost;
   }
 }
 
@@ -133,7 +133,7 @@ TEST(VoiceDsp, LimiterKeepsTheCeiling) {
     const auto r = run(dsp, signal, params);
     float peak = 0;
     for (float s : r.out) peak = std::max(peak, std::abs(s));
-    EXPECT_LE(peak, native_dsp::kLimiterCeiling) << amplitude;
+    EXPECT_LE(peak, quorin::native_dsp::kLimiterCeiling) << amplitude;
     if (amplitude < 0.7) {
       for (std::size_t i = 47; i < r.out.size(); ++i) ASSERT_EQ(r.out[i], signal[i - 47]) << i;
     } else {
@@ -158,7 +158,7 @@ TEST(VoiceDsp, InactiveFrameIsNeitherFilteredNorGatedButStillLimitedInNativeMode
 TEST(VoiceDsp, RefusesAFrameOfTheWrongSize) {
   VoiceDsp dsp;
   std::vector<float> frame(441);
-  EXPECT_THROW(native_dsp::process_voice_frame(dsp, frame, 44100, {}), std::logic_error);
+  EXPECT_THROW(quorin::native_dsp::process_voice_frame(dsp, frame, 44100, {}), std::logic_error);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 
-using native_echo::EchoDetector;
+using quorin::native_echo::EchoDetector;
 
 // A reference of noise and a capture that repeats it `lag` samples later at `gain`, over a little
 // noise of its own (lag < 0: the capture leads).

@@ -6,8 +6,8 @@
 
 namespace {
 
-using native_echo::EchoMeasurement;
-using native_echo::Role;
+using quorin::native_echo::EchoMeasurement;
+using quorin::native_echo::Role;
 
 EchoMeasurement::PopTap pop_from(quorin_test::ScriptedAudioPath& path) {
   return [&](bool render, std::span<float> buffer) { return path.pop_tap(render, buffer); };
@@ -62,8 +62,8 @@ TEST(EchoMeasurement, ALaterCaptureStreamPairsWithLaterRenderSamples) {
 }
 
 TEST(EchoMeasurement, EchoLabel) {
-  EXPECT_EQ(native_echo::echo_label(std::nullopt), "");
-  EXPECT_EQ(native_echo::echo_label(-20.04), ", эхо -20.0 дБ");
+  EXPECT_EQ(quorin::native_echo::echo_label(std::nullopt), "");
+  EXPECT_EQ(quorin::native_echo::echo_label(-20.04), ", эхо -20.0 дБ");
 }
 
 }  // namespace

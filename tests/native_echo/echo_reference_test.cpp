@@ -10,8 +10,8 @@
 
 namespace {
 
-using native_echo::Clock;
-using native_echo::EchoReference;
+using quorin::native_echo::Clock;
+using quorin::native_echo::EchoReference;
 using quorin::records::MicSettings;
 using quorin_test::ScriptedAudioPath;
 
@@ -19,7 +19,7 @@ using quorin_test::ScriptedAudioPath;
 // start thread of theirs outlives them).
 struct Reference {
   explicit Reference(bool supported = true)
-      : reference(nullptr, std::unique_ptr<native_echo::AudioPathAccess>(path), supported, start) {}
+      : reference(nullptr, std::unique_ptr<quorin::native_echo::AudioPathAccess>(path), supported, start) {}
   ScriptedAudioPath* path = new ScriptedAudioPath;
   std::shared_ptr<ScriptedAudioPath::Shared> shared = path->shared;
   Clock::time_point start = Clock::now();
@@ -75,7 +75,7 @@ TEST(EchoReference, CausalityStepsTable) {
 TEST(EchoReference, TheWatchHearsTheEchoOnceUntilRestart) {
   Reference r(false);
   quorin_test::EchoRoom room{r.shared};
-  std::optional<native_echo::EchoHeard> heard;
+  std::optional<quorin::native_echo::EchoHeard> heard;
   int heard_count = 0;
   for (int tick = 0; tick < 400; ++tick) {
     room.frames(10);

@@ -13,7 +13,7 @@
 
 namespace quorin_test {
 
-struct ScriptedAudioPath : native_echo::AudioPathAccess {
+struct ScriptedAudioPath : quorin::native_echo::AudioPathAccess {
   struct Shared {
     rtc_binding::AudioPathStats stats;
     std::deque<std::pair<rtc_binding::TapFrame, std::vector<float>>> taps[2];

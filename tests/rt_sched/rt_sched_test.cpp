@@ -27,7 +27,7 @@ TEST(RtSched, ATaskIsRealTimeUntilItsRegistrationEndsOrIsRefusedWithAReason) {
   std::thread([] {
     const int before = policy_now();
     {
-      auto registration = rt_sched::join_task(rt_sched::Task::ProAudio);
+      auto registration = quorin::rt_sched::join_task(quorin::rt_sched::Task::ProAudio);
       if (!registration) {
         // No right to real-time scheduling here: the thread is left as it was.
         EXPECT_EQ(registration.error().code, EPERM);
@@ -54,7 +54,7 @@ TEST(RtSched, RaisingAThreadLowersItsNicenessOnlyOnThatThread) {
     const auto tid = static_cast<id_t>(gettid());
     const int before = getpriority(PRIO_PROCESS, tid);
     const int process_before = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
-    const auto raised = rt_sched::raise_thread_priority();
+    const auto raised = quorin::rt_sched::raise_thread_priority();
     if (!raised) {
       EXPECT_EQ(raised.error().code, EACCES);
       EXPECT_EQ(getpriority(PRIO_PROCESS, tid), before);

@@ -254,7 +254,7 @@ TEST(Runtime, ThreadsGoByTheirBareNames) {
 
 TEST(Runtime, OnlyTheAudioEncodersQueueAsksForRealTime) {
   {
-    auto probe = rt_sched::join_task(rt_sched::Task::ProAudio);
+    auto probe = quorin::rt_sched::join_task(quorin::rt_sched::Task::ProAudio);
     if (!probe) GTEST_SKIP() << "real-time scheduling is refused here: " << probe.error().text;
   }
   rtc_glue::AudioPathTaskQueueFactory factory;

@@ -12,14 +12,14 @@
 
 namespace quorin_test {
 
-struct TestDeepFilterModel : denoise::DeepFilterModel {
+struct TestDeepFilterModel : quorin::denoise::DeepFilterModel {
   std::size_t hop = 480;
   std::uint32_t rate = 48000;
   float gain = 0.5f;
   std::string fail;
 };
 
-struct TestDeepFilterRuntime : denoise::DeepFilterRuntime {
+struct TestDeepFilterRuntime : quorin::denoise::DeepFilterRuntime {
   TestDeepFilterModel model;
   float beta = 0;
   int calls = 0;
@@ -30,15 +30,15 @@ struct TestDeepFilterRuntime : denoise::DeepFilterRuntime {
   void set_post_filter_beta(float b) override { beta = b; }
   std::size_t hop_size() const override { return model.hop; }
   std::uint32_t sample_rate() const override { return model.rate; }
-  std::expected<denoise::DeepFilterShape, std::string> process(std::span<const float> in,
-                                                               std::span<float, denoise::kDeepFilterHop> out) override {
+  std::expected<quorin::denoise::DeepFilterShape, std::string> process(
+      std::span<const float> in, std::span<float, quorin::denoise::kDeepFilterHop> out) override {
     const bool warm_up = calls++ == 0;
     if (model.fail == "warm-up" && warm_up) return std::unexpected(std::string("tensor shape"));
     if (!warm_up && model.fail == "process") return std::unexpected(std::string("inference failed"));
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = in[i] * model.gain;
     if (!warm_up && model.fail == "nan") out[7] = std::numeric_limits<float>::quiet_NaN();
-    if (!warm_up && model.fail == "stereo") return denoise::DeepFilterShape{2, 240};
-    return denoise::DeepFilterShape{1, 480};
+    if (!warm_up && model.fail == "stereo") return quorin::denoise::DeepFilterShape{2, 240};
+    return quorin::denoise::DeepFilterShape{1, 480};
   }
   std::expected<void, std::string> reset() override {
     ++*resets;
@@ -47,11 +47,11 @@ struct TestDeepFilterRuntime : denoise::DeepFilterRuntime {
   }
 };
 
-struct TestDeepFilterBackend : denoise::DeepFilterBackend {
+struct TestDeepFilterBackend : quorin::denoise::DeepFilterBackend {
   std::atomic<int> resets{0};
   float last_beta = 0;
 
-  std::expected<std::unique_ptr<denoise::DeepFilterModel>, std::string> load(
+  std::expected<std::unique_ptr<quorin::denoise::DeepFilterModel>, std::string> load(
       std::span<const std::uint8_t> archive) override {
     std::istringstream in(std::string(archive.begin(), archive.end()));
     std::string word;
@@ -67,8 +67,8 @@ struct TestDeepFilterBackend : denoise::DeepFilterBackend {
     }
     return model;
   }
-  std::expected<std::unique_ptr<denoise::DeepFilterRuntime>, std::string> create(
-      const denoise::DeepFilterModel& model, const denoise::DeepFilterParams& params) override {
+  std::expected<std::unique_ptr<quorin::denoise::DeepFilterRuntime>, std::string> create(
+      const quorin::denoise::DeepFilterModel& model, const quorin::denoise::DeepFilterParams& params) override {
     const auto& m = static_cast<const TestDeepFilterModel&>(model);
     if (m.fail == "init") return std::unexpected(std::string("no session"));
     last_beta = params.post_filter_beta;

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Native code lives in namespace quorin or one inside it (the rule and its waiting folders are in
+# namespaces.py).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+exec python3 tools/lint.d/namespaces.py
