@@ -71,6 +71,21 @@ double frequency_of(const std::vector<int16_t>& samples, double rate) {
   return crossings * rate / static_cast<double>(samples.size());
 }
 
+// The tone without its quiet stretches (before it starts, after it ends, and where a loaded machine let
+// the player run dry): the pitch of what was heard, not of how often it was heard.
+std::vector<int16_t> without_gaps(const std::vector<int16_t>& samples) {
+  constexpr size_t gap = 48;  // a millisecond; a 440 Hz tone is never this quiet for so long
+  std::vector<int16_t> kept;
+  size_t quiet = 0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    quiet = std::abs(samples[i]) < 200 ? quiet + 1 : 0;
+    kept.push_back(samples[i]);
+    if (quiet == gap) kept.resize(kept.size() - gap);
+    if (quiet > gap) kept.pop_back();
+  }
+  return kept;
+}
+
 TEST(PulseDevices, ListsDevicesByOurIdsAndReportsPlugsAndDefaultChanges) {
   START_DAEMON(daemon);
   auto& backend = daemon.backend();
@@ -260,11 +275,7 @@ TEST(PulseDevices, TheDefaultSinksMonitorIsTheSystemOutputLoopback) {
   audio_loopback::install_loopback(nullptr, nullptr);
   std::lock_guard guard(lock);
   EXPECT_GE(left.size(), 48000u / 2);
-  std::vector<int16_t> sounding;
-  for (auto s : left) {
-    if (!sounding.empty() || std::abs(s) > 1000) sounding.push_back(s);
-  }
-  EXPECT_NEAR(frequency_of(sounding, 48000), 440, 10);
+  EXPECT_NEAR(frequency_of(without_gaps(left), 48000), 440, 10);
 }
 
 }  // namespace
