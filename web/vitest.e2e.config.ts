@@ -1,3 +1,4 @@
+import { availableParallelism } from 'node:os';
 import { defineConfig } from 'vitest/config';
 
 export default defineConfig({
@@ -9,6 +10,9 @@ export default defineConfig({
     hookTimeout: 120_000,
     // A poll waits for a state the page reaches on its own time; a loaded machine needs more than a second.
     expect: { poll: { timeout: 15_000 } },
-    fileParallelism: false,
+    // Every file has its own stand-in and browser profile. A worker is a whole Chromium: half the
+    // cores, at most four, leave room for the native tests that run beside them.
+    fileParallelism: true,
+    maxWorkers: Math.max(1, Math.min(4, Math.floor(availableParallelism() / 2))),
   },
 });
