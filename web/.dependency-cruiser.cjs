@@ -3,6 +3,20 @@
 /* global module */
 const TESTS = '\\.(test|bench)\\.tsx?$|ForTests\\.ts$';
 
+// The layers below app/, lowest first; app/ has a rule of its own (nothing imports it).
+const LAYERS = ['shared', 'services', 'store', 'kit', 'features'];
+
+/** One rule a layer: it imports none of the layers after it, nor app/. */
+function layerRules() {
+  return LAYERS.slice(0, -1).map((layer, index) => ({
+    name: `${layer}-below-${LAYERS[index + 1]}`,
+    comment: `${layer}/ imports only the layers before it (${LAYERS.slice(0, index).join(', ') || 'none'}).`,
+    severity: 'error',
+    from: { path: `^src/${layer}/`, pathNot: TESTS },
+    to: { path: `^src/(${[...LAYERS.slice(index + 1), 'app'].join('|')})/` },
+  }));
+}
+
 /** @type {import('dependency-cruiser').IConfiguration} */
 module.exports = {
   forbidden: [
@@ -39,34 +53,7 @@ module.exports = {
       from: { path: '^src/shared/' },
       to: { path: '^src/store/' },
     },
-    {
-      name: 'shared-below-services',
-      comment: 'shared/ is the lowest layer: it imports no other layer of the client.',
-      severity: 'error',
-      from: { path: '^src/shared/', pathNot: TESTS },
-      to: { path: '^src/(services|kit|features|app)/' },
-    },
-    {
-      name: 'services-below-store',
-      comment: 'The clients of the service and of the host import only shared/ and each other.',
-      severity: 'error',
-      from: { path: '^src/services/', pathNot: TESTS },
-      to: { path: '^src/(store|kit|features|app)/' },
-    },
-    {
-      name: 'store-below-kit',
-      comment: 'The store imports shared/ and services/, never the UI.',
-      severity: 'error',
-      from: { path: '^src/store/', pathNot: TESTS },
-      to: { path: '^src/(kit|features|app)/' },
-    },
-    {
-      name: 'kit-below-features',
-      comment: 'The UI kit is generic: it imports no feature and not app/.',
-      severity: 'error',
-      from: { path: '^src/kit/', pathNot: TESTS },
-      to: { path: '^src/(features|app)/' },
-    },
+    ...layerRules(),
     {
       name: 'app-on-top',
       comment: 'Nothing imports app/ but the entry module; a feature needing what app/ has gets it moved down or registered.',

@@ -10,6 +10,7 @@
 #include "src/native_voice/capture_guards.h"
 #include "src/native_voice/platform_adapter.h"
 #include "src/native_voice/voice_session.h"
+#include "tests/native_voice/simulated_devices.h"
 
 namespace {
 
@@ -43,18 +44,8 @@ class SilentRoom {
   std::thread thread_;
 };
 
-class PhysicalRelease : public testing::Test {
+class PhysicalRelease : public SimulatedDevicesTest {
  protected:
-  void SetUp() override {
-    physical_admission::reset_for_test(0);
-    backend->plug(audio_devices::Direction::Playout, "spk", "Колонки");
-    backend->plug(audio_devices::Direction::Recording, "mic", "Микрофон", 440.0);
-    audio_devices::install_backend(backend);
-  }
-  void TearDown() override {
-    physical_admission::reset_for_test(0);
-    audio_devices::install_backend(nullptr);
-  }
   // Whether the admission is free: claimed and given back at once.
   static bool admission_free() {
     if (!physical_admission::claim()) return false;
@@ -62,7 +53,6 @@ class PhysicalRelease : public testing::Test {
     return true;
   }
 
-  std::shared_ptr<audio_devices::SimulatedBackend> backend = std::make_shared<audio_devices::SimulatedBackend>();
   // As the command glue does, the platform outlives the call it serves.
   std::shared_ptr<SessionPlatform> platform = program_platform();
 };

@@ -12,6 +12,7 @@
 #include "src/native_voice/session_senders.h"
 #include "src/native_voice/platform_adapter.h"
 #include "src/native_voice/voice_session.h"
+#include "tests/native_voice/simulated_devices.h"
 #include "tests/room/stand_room.h"
 #include "tests/support/child_process.h"
 #include "tests/support/log_capture.h"
@@ -68,19 +69,8 @@ test_support::ChildProcess node_peer(const char* script, std::vector<std::string
   return test_support::ChildProcess(args, true);
 }
 
-class StandRoomSession : public testing::Test {
+class StandRoomSession : public SimulatedDevicesTest {
  protected:
-  void SetUp() override {
-    physical_admission::reset_for_test(0);
-    backend->plug(audio_devices::Direction::Playout, "spk", "Колонки");
-    backend->plug(audio_devices::Direction::Recording, "mic", "Микрофон", 440.0);
-    audio_devices::install_backend(backend);
-  }
-  void TearDown() override {
-    physical_admission::reset_for_test(0);
-    audio_devices::install_backend(nullptr);
-  }
-
   SessionConfig config_for(const std::string& identity, const std::string& room) {
     SessionConfig config;
     config.url = stand.ws();
@@ -88,7 +78,6 @@ class StandRoomSession : public testing::Test {
     return config;
   }
 
-  std::shared_ptr<audio_devices::SimulatedBackend> backend = std::make_shared<audio_devices::SimulatedBackend>();
   room_test::StandRoom stand;
 };
 

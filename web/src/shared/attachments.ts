@@ -27,16 +27,16 @@ const VIDEO_POSTER = /^\/m\/[0-9a-f]{32}\.webp$/;
 // Where the service keeps what is posted: pictures under "/m/", files and older pictures under
 // "/uploads/", with a signed query. Nothing else becomes a link or a source of an attachment.
 // Each segment starts with a letter, digit, "_" or "-", so no "." or ".." segment leaves the folder.
-const ПУТЬ_ВЛОЖЕНИЯ = /^\/(?:m|uploads)(?:\/[A-Za-z0-9_-][A-Za-z0-9._-]*)+(?:\?[^#]*)?$/;
+const ATTACHMENT_PATH = /^\/(?:m|uploads)(?:\/[A-Za-z0-9_-][A-Za-z0-9._-]*)+(?:\?[^#]*)?$/;
 
 /** An address of the service's own uploads, as a path on its origin. */
-export function адресВложения(address: unknown): address is string {
-  return typeof address === 'string' && ПУТЬ_ВЛОЖЕНИЯ.test(address);
+export function isUploadAddress(address: unknown): address is string {
+  return typeof address === 'string' && ATTACHMENT_PATH.test(address);
 }
 
 /** What the page may show or save as an attachment: an upload of the service, or a picture the page made itself. */
-export function источникВложения(address: unknown): address is string {
-  if (адресВложения(address)) return true;
+export function isAttachmentSource(address: unknown): address is string {
+  if (isUploadAddress(address)) return true;
   return typeof address === 'string' && typeof location !== 'undefined' && address.startsWith(`blob:${location.origin}/`);
 }
 

@@ -1,7 +1,7 @@
 // Wire records of chat: messages and their parts, the bodies and frames that change them, threads,
 // and the slim form in which absent values travel.
 import { z } from 'zod';
-import { attachmentPreviewLabel, attachmentPreviewOf, dmAttachmentPreview, адресВложения, видВложения, type AttachmentPreview } from '../attachments';
+import { attachmentPreviewLabel, attachmentPreviewOf, dmAttachmentPreview, isUploadAddress, видВложения, type AttachmentPreview } from '../attachments';
 import { пределФормы } from '../ceilings';
 import { ВЛОЖЕНИЙ_ПРЕДЕЛ, REACTION_REQUEST_TTL_MS } from '../chatLimits';
 import { ВОЛНА_ЗНАКОВ_ПРЕДЕЛ, ДЛИТЕЛЬНОСТЬ_ПРЕДЕЛ_С, THREAD_LIMITS } from '../limits';
@@ -14,7 +14,7 @@ export const ОБРАЗЕЦ_ВОЛНЫ = /^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]
 const ATTACHMENT_CONTROLS = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\u007F-\u009F]/;
 const side = z.number().int().min(1).max(100_000);
 
-const uploadAddress = z.string().max(512).refine(адресВложения, 'not an upload of the service');
+const uploadAddress = z.string().max(512).refine(isUploadAddress, 'not an upload of the service');
 
 export const attachmentSchema = z.object({
   url: uploadAddress,

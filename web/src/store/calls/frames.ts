@@ -10,7 +10,7 @@ import { selectDm, showEphemeral } from '../chat';
 import { me } from '../core/currentUser';
 import { mediaSide } from './mediaLink';
 import { isBlocked, isIgnored, loadDms } from '../people';
-import { serviceToast, запомнитьКонецЗвонка } from '../view';
+import { serviceToast, rememberCallEnd } from '../view';
 import { app, type AppState } from '../core/useApp';
 import { setCalls } from './setCalls';
 
@@ -267,7 +267,7 @@ const CALL_FRAMES: Record<string, FrameHandler> = {
   'call:drop': (d) => {
     const voice = mediaSide().голос;
     if (!str(d.channelId) || !voice?.звонок().connected || !voice.voiceKickApplies(d.channelId, d.session)) return;
-    if (d.dm !== true) запомнитьКонецЗвонка('одни');
+    if (d.dm !== true) rememberCallEnd('одни');
     voice.leave({ by: 'alone' });
     if (d.dm !== true) return;
     const minutes = typeof d.minutes === 'number' ? d.minutes : 3;

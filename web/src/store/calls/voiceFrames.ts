@@ -10,7 +10,7 @@ import { sessionGeneration } from '../../services/session/signOutCleanup';
 import { captureSessionOwner, useSession } from '../../services/session/useSession';
 import { forgetChannelRings, endIncomingCall } from './frames';
 import { me } from '../core/currentUser';
-import { причинаПрихожейИз, serviceToast, запомнитьКонецЗвонка } from '../view';
+import { причинаПрихожейИз, serviceToast, rememberCallEnd } from '../view';
 import { toVoiceUser } from './voiceUser';
 import { mediaSide, type ShareViewers, type CallEnd } from './mediaLink';
 import type { VoiceUser } from '../core/types';
@@ -280,7 +280,7 @@ function onKicked(d: FrameBody): void {
   const voice = mediaSide().голос;
   if (!voice || !str(frame.channelId) || !voice.voiceKickApplies(frame.channelId, frame.session)) return;
   const reason = str(frame.reason) ? frame.reason : '';
-  запомнитьКонецЗвонка(причинаПрихожейИз(reason));
+  rememberCallEnd(причинаПрихожейИз(reason));
   voice.leave({ by: KICK_ACTORS[reason] ?? 'kick' });
   if (SILENT_KICKS.has(reason) || (reason === 'closed' && deletedChannels.has(frame.channelId))) return;
   const name = str(frame.channelName) && frame.channelName !== '' ? frame.channelName : null;

@@ -2,7 +2,7 @@
 export { resetView } from './reset';
 // Loading the domain registers its gateway frames.
 import './frames';
-export { закрытьПрихожую, открытьПрихожую, запомнитьКонецЗвонка, прихожаяЗапрещена, прихожаяОткрытогоСервера, причинаПрихожейИз, keepLobbies } from './lobbies';
+export { закрытьПрихожую, открытьПрихожую, rememberCallEnd, прихожаяЗапрещена, прихожаяОткрытогоСервера, причинаПрихожейИз, keepLobbies } from './lobbies';
 export { navigationGuard, type NavigationWish } from './navigationGuard';
 export { openCallOverlay, закрытьДверьСервера, закрытьЗаявкуНаВход, закрытьЗнакомство, открытьЗаявкуНаВход, открытьЗнакомство, показатьДверьСервера, type ServerDoor } from './openings';
 export { closeGroupInvite, closeGroupSettings, closeNewDm, closeProfile, closeProfileEditor, closeProfileOpening, closeRoleMembers, closeSettings, openGroupInvite, openGroupSettings, openNewDm, openProfile, openProfileEditor, openRoleMembers, openSettings, открытьКаталог, открытьПереход } from './panels';

@@ -38,7 +38,7 @@ export function открытьПрихожую(guildId: string, channelId: strin
 }
 
 /** Why the user's last call ended, for the lobby to say. */
-export const запомнитьКонецЗвонка = (причина: string | null): void => setView({ причинаКонцаЗвонка: причина });
+export const rememberCallEnd = (причина: string | null): void => setView({ причинаКонцаЗвонка: причина });
 
 /** Closes the lobby of a guild (the open one by default). */
 export function закрытьПрихожую(guildId: string | null = app().currentGuildId): void {

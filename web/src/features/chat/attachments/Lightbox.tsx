@@ -7,7 +7,7 @@ import { Avatar } from '../../../kit/Avatar';
 import { pushFocusTrap, pushLayer } from '../../../kit/layers';
 import { ContextMenu } from '../../menus';
 import type { MenuItem } from '../../menus';
-import { адресВложения, источникВложения } from '../../../shared/attachments';
+import { isUploadAddress, isAttachmentSource } from '../../../shared/attachments';
 import * as store from '../../../store';
 import { save } from '../download/download';
 import { clipboardTakesImages, copyImage } from './copyImage';
@@ -92,8 +92,8 @@ interface Drag {
 
 /** Only pictures that are uploads of the service or the page's own become a source, a link or a save. */
 export function Lightbox(props: LightboxProps) {
-  if (!источникВложения(props.attachment.url)) return null;
-  return <LightboxView {...props} siblings={props.siblings.filter((item) => источникВложения(item.url))} />;
+  if (!isAttachmentSource(props.attachment.url)) return null;
+  return <LightboxView {...props} siblings={props.siblings.filter((item) => isAttachmentSource(item.url))} />;
 }
 
 function LightboxView({ attachment, siblings, header, onClose }: LightboxProps) {
@@ -286,7 +286,7 @@ function LightboxView({ attachment, siblings, header, onClose }: LightboxProps) 
     event.preventDefault();
     setMenu({ x: event.clientX, y: event.clientY });
   };
-  const linkable = адресВложения(current.url);
+  const linkable = isUploadAddress(current.url);
   const menuItems: MenuItem[] = [
     ...(clipboardTakesImages() ? [{ label: 'Копировать картинку', onClick: () => void copyPicture(current.url) }] : []),
     { label: 'Скачать', onClick: () => void save(current.url, name, { сПропуском: true }) },

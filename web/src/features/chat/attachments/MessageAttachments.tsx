@@ -2,7 +2,7 @@
 // stay covered until revealed for this message and sign-in.
 import { FileText, Play, Pause } from '@phosphor-icons/react';
 import { useLayoutEffect, useState, type ReactNode } from 'react';
-import { адресБезПодписи, видВложения, голосовоеВложение, источникВложения, обложкаВложения, type KindedAttachment } from '../../../shared/attachments';
+import { адресБезПодписи, видВложения, голосовоеВложение, isAttachmentSource, обложкаВложения, type KindedAttachment } from '../../../shared/attachments';
 import { времяМедиа } from '../../../shared/messages';
 import { склонение } from '../../../shared/text';
 import * as media from '../../../store/media';
@@ -220,7 +220,7 @@ const spoilerWord = (attachment: ShownAttachment) => {
 
 export function MessageAttachments({ attachments, onLightbox, withoutPlayer, source }: MessageAttachmentsProps) {
   // Only the service's uploads and the page's own previews become sources and links.
-  const list = attachments.filter((item): item is ShownAttachment => источникВложения(item.url) && (item.thumbUrl === undefined || item.thumbUrl === '' || источникВложения(item.thumbUrl)));
+  const list = attachments.filter((item): item is ShownAttachment => isAttachmentSource(item.url) && (item.thumbUrl === undefined || item.thumbUrl === '' || isAttachmentSource(item.thumbUrl)));
   const scope = revealScope(source.channelId, source.messageId, list);
   const { keys, show } = useReveals(source.messageId, scope);
   if (list.length === 0) return null;

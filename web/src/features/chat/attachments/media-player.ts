@@ -1,5 +1,5 @@
 // Small pieces shared by attachment cards and the player: sizes, download links, the voice waveform.
-import { адресВложения } from '../../../shared/attachments';
+import { isUploadAddress } from '../../../shared/attachments';
 import { волнаИзСтроки } from '../../../shared/messages';
 import { склонение } from '../../../shared/text';
 
@@ -21,7 +21,7 @@ export function sizeText(bytes: unknown): string {
 export function downloadHref(attachment: { url: string; downloadUrl?: unknown; name?: unknown }): string | undefined {
   const evidence = typeof attachment.downloadUrl === 'string';
   const address = evidence ? (attachment.downloadUrl as string) : attachment.url;
-  if (!evidence && !адресВложения(address)) return undefined;
+  if (!evidence && !isUploadAddress(address)) return undefined;
   const name = typeof attachment.name === 'string' && attachment.name !== '' ? attachment.name : 'файл';
   return `${address}${address.includes('?') ? '&' : '?'}n=${encodeURIComponent(name)}`;
 }

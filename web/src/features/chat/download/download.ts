@@ -6,7 +6,7 @@ import { isShellPage, resolveApiUrl, SERVICE_ORIGINS } from '../../../services/a
 import { inShell } from '../../../services/bridge/nativeBridge';
 import { isPhoneHost } from '../../../services/bridge/phoneHost';
 import { КОДЫ_ОТКАЗА } from '../../../services/refusals/codeTable';
-import { источникВложения } from '../../../shared/attachments';
+import { isAttachmentSource } from '../../../shared/attachments';
 import * as store from '../../../store';
 import { downloadHref } from '../attachments/media-player';
 import { fileCeilingMb } from '../staging/attach';
@@ -118,7 +118,7 @@ export async function save(
   const current = options.current ?? (() => true);
   if (!options.админ && !isShellPage() && !inShell()) {
     // A plain link saves only what the service or the page itself holds; anything else would run or navigate.
-    if (!источникВложения(address)) return (saveToast(DOWNLOAD_TEXTS.failed), false);
+    if (!isAttachmentSource(address)) return (saveToast(DOWNLOAD_TEXTS.failed), false);
     clickLink(address, name);
     return true;
   }

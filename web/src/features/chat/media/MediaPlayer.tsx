@@ -3,7 +3,7 @@
 // between the message, the mini window and the parking place without this element restarting.
 import { ArrowCounterClockwise, CornersIn, CornersOut, DownloadSimple, Pause, PictureInPicture, Play, SpeakerHigh, SpeakerSlash } from '@phosphor-icons/react';
 import { useCallback, useEffect, useEffectEvent, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { адресБезПодписи, адресПоказаМедиа, голосовоеВложение, источникВложения, type KindedAttachment } from '../../../shared/attachments';
+import { адресБезПодписи, адресПоказаМедиа, голосовоеВложение, isAttachmentSource, type KindedAttachment } from '../../../shared/attachments';
 import { времяМедиа } from '../../../shared/messages';
 import * as media from '../../../store/media';
 import { saveAttachment } from '../download/download';
@@ -67,7 +67,7 @@ async function refineFailure(address: string): Promise<string | null> {
 
 /** Only an upload of the service or the page's own recording is ever played or linked. */
 export function MediaPlayer(props: MediaPlayerProps) {
-  return источникВложения(props.вложение.url) ? <PlayerView {...props} /> : null;
+  return isAttachmentSource(props.вложение.url) ? <PlayerView {...props} /> : null;
 }
 
 function PlayerView({ вложение, вид, ключ, пуск, подпись, номер }: MediaPlayerProps) {
@@ -297,7 +297,7 @@ function PlayerView({ вложение, вид, ключ, пуск, подпис
   const name = typeof вложение.name === 'string' && вложение.name !== '' ? вложение.name : displayTitle(вложение, вид);
   const size = sizeText(вложение.bytes);
   const muted = volume.тихо || volume.уровень === 0;
-  const poster = вид === 'video' && источникВложения(вложение.thumbUrl) && вложение.thumbUrl !== вложение.url ? вложение.thumbUrl : undefined;
+  const poster = вид === 'video' && isAttachmentSource(вложение.thumbUrl) && вложение.thumbUrl !== вложение.url ? вложение.thumbUrl : undefined;
 
   const seekRange = (
     <input
