@@ -22,6 +22,7 @@ describe('uploads and the stored files', () => {
   after(() => stand.close());
 
   const post = (path, body, cookie = alice) => fetch(`${stand.origin}${path}`, { method: 'POST', headers: { cookie }, body });
+  const release = (cookie, url) => fetch(`${stand.origin}/api/upload/release`, { method: 'POST', headers: { cookie, 'content-type': 'application/json' }, body: JSON.stringify({ url }) });
   const token = (cookie) => cookie.slice(cookie.indexOf('=') + 1);
 
   test('a picture and a file come back from their addresses to a signed-in caller only', async () => {
@@ -87,11 +88,19 @@ describe('uploads and the stored files', () => {
 
   test('a handed-back picture is gone for good; someone else cannot hand it back', async () => {
     const picture = await (await post('/api/upload', form('a.png', PNG))).json();
-    const release = (cookie, url) => fetch(`${stand.origin}/api/upload/release`, { method: 'POST', headers: { cookie, 'content-type': 'application/json' }, body: JSON.stringify({ url }) });
     assert.equal((await release(boris, picture.url)).status, 204);
     assert.equal((await fetch(`${stand.origin}${picture.url}`, { headers: { cookie: alice } })).status, 200);
     assert.equal((await release(alice, picture.url)).status, 204);
     assert.equal((await fetch(`${stand.origin}${picture.url}`, { headers: { cookie: alice } })).status, 404);
     assert.equal((await release(alice, 'https://elsewhere.test/a.webp')).status, 400);
+  });
+
+  test('a handed-back file is gone too; only its owner can hand it back', async () => {
+    const file = await (await post('/api/upload/file', form('отчёт.pdf', Buffer.from('%PDF-1.4')))).json();
+    assert.equal((await release(boris, file.url)).status, 204);
+    assert.equal((await fetch(`${stand.origin}${file.url}`, { headers: { cookie: alice } })).status, 200);
+    assert.equal((await release(alice, file.url)).status, 204);
+    assert.equal((await fetch(`${stand.origin}${file.url}`, { headers: { cookie: alice } })).status, 404);
+    assert.equal((await release(alice, `${file.url}/../x`)).status, 400);
   });
 });

@@ -14,7 +14,6 @@ const STORE_LIMIT = 256 << 20;
 const LIFETIME_MS = 24 * 3600 * 1000;
 
 const HEX32 = () => randomBytes(16).toString('hex');
-const PICTURE_PATH = /^\/(?:m|uploads)\/[0-9a-f]{32}\.webp$/;
 const STORED_PATH = /^\/(?:m|uploads)\/[0-9a-f]{32}(?:\.webp|\.f\.[a-z0-9]{1,8})$/;
 // The playback address of a stored audio or video file: served inline with its media type.
 const PLAYBACK_PATH = /^\/mf\/[0-9a-f]{32}\.f\.[a-z0-9]{1,8}$/;
@@ -26,7 +25,7 @@ const partHeaders = z.object({
   type: z.string().max(200).optional(),
 });
 const purpose = z.enum(['эмодзи', 'лицо', 'витрина']).optional();
-const releaseBody = z.object({ url: z.string().max(200).regex(PICTURE_PATH) });
+const releaseBody = z.object({ url: z.string().max(200).regex(STORED_PATH) });
 const expiry = z.string().regex(/^\d{1,12}$/).optional();
 
 const stores = new WeakMap();

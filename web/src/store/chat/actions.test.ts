@@ -350,10 +350,12 @@ describe('uploads', () => {
     expect(await upload).toEqual({ uploadFail: 'session-changed', status: 401 });
   });
 
-  it('hands back only the service\'s own stored pictures', () => {
+  it('hands back only the service\'s own stored pictures and files', () => {
     вернутьЗагрузку('https://example.com/a.webp');
+    вернутьЗагрузку(`/uploads/${'b'.repeat(32)}.f.exe/../x`);
     вернутьЗагрузку(`/m/${'a'.repeat(32)}.webp?sig=1`);
-    expect(fetches.map((call) => [call.url, call.init.body])).toEqual([['/api/upload/release', JSON.stringify({ url: `/m/${'a'.repeat(32)}.webp` })]]);
+    вернутьЗагрузку(`/uploads/${'b'.repeat(32)}.f.pdf?sig=1`);
+    expect(fetches.map((call) => JSON.parse(call.init.body as string).url)).toEqual([`/m/${'a'.repeat(32)}.webp`, `/uploads/${'b'.repeat(32)}.f.pdf`]);
   });
 
   it.each([
@@ -443,6 +445,24 @@ describe('rows that wait for their files', async () => {
     expect(снятьСтрокуСЗагрузкой('c1', nonce)).toBe('фото');
     expect(upload.signal.aborted).toBe(true);
     expect(fetches.filter((call) => call.url === '/api/upload/release').map((call) => JSON.parse(call.init.body as string).url)).toEqual([picture(9).url, picture(2).url]);
+  });
+
+  it('taking a row back after a document and a video of three arrived hands back the files and the video\'s poster', () => {
+    const file = (n: number, extension: string) => `/uploads/${String(n).repeat(32)}.f.${extension}`;
+    const nonce = поставитьСЗагрузкой({
+      channelId: 'c1',
+      content: 'файлы',
+      упоминания: [],
+      плитки: ['отчёт.pdf', 'клип.mp4', 'ещё.zip'].map((имя, n) => ({ ключ: `f${n}`, имя, kind: 'file', показ: null })),
+      едетКлюч: 'f0',
+      готовые: [],
+      ответНа: null,
+    }) as string;
+    плиткаДоехала('f0', { вложение: { url: file(1, 'pdf'), thumbUrl: file(1, 'pdf'), kind: 'file', name: 'отчёт.pdf' } });
+    плиткаДоехала('f1', { вложение: { url: file(2, 'mp4'), thumbUrl: picture(7).url, kind: 'video', name: 'клип.mp4' } });
+    expect(снятьСтрокуСЗагрузкой('c1', nonce)).toBe('файлы');
+    const released = fetches.filter((call) => call.url === '/api/upload/release').map((call) => JSON.parse(call.init.body as string).url);
+    expect(released).toEqual([file(1, 'pdf'), file(2, 'mp4'), picture(7).url]);
   });
 
   it('taking a row back returns its text and hands its uploads back', () => {

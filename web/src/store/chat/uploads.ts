@@ -4,7 +4,7 @@ import { запрос } from '../../services/api/apiClient';
 import { captureSessionOwner } from '../../services/session/useSession';
 import { мойПотолок, потолок } from '../../shared/ceilings';
 import { encodeImageTransform, parseImageTransform, type Обрезка } from '../../shared/messages';
-import { обложкаВложения, медиаПоИмени } from '../../shared/attachments';
+import { ATTACHMENT_FILE_PATH, обложкаВложения, медиаПоИмени } from '../../shared/attachments';
 import { снятьМетаданные } from '../../shared/mediaMeta';
 import { текстОтказаАнимации, текстСрезаннойАнимации } from '../../services/refusals/communityRefusalTexts';
 import type { Refusal } from '../../services/refusals/refusalTexts';
@@ -31,7 +31,7 @@ const PURPOSE_PATH: Record<string, string> = {
   витрина: '/api/upload?для=витрина',
   стикер: '/api/upload?для=стикер',
 };
-const RELEASABLE = /^\/m\/[0-9a-f]{32}\.webp(?:\?.*)?$/;
+const STORED_PICTURE = /^\/m\/[0-9a-f]{32}\.webp(?:\?.*)?$/;
 const META_LIMIT_MS = 5000;
 
 interface VoiceMark {
@@ -87,7 +87,7 @@ export async function uploadFile(file: Blob, isCurrent = captureSessionOwner(), 
   const poster = new File([meta.кадр], `poster.${meta.кадр.type === 'image/webp' ? 'webp' : 'jpg'}`, { type: meta.кадр.type });
   const cover = await uploadImage(poster, 'сообщение', undefined, check, signal);
   if (!check()) return { uploadFail: 'session-changed', status: 401 };
-  if (isUploadFail(cover) || typeof cover.url !== 'string' || !RELEASABLE.test(cover.url)) return answer;
+  if (isUploadFail(cover) || typeof cover.url !== 'string' || !STORED_PICTURE.test(cover.url)) return answer;
   return {
     ...answer,
     thumbUrl: cover.url,
@@ -105,8 +105,9 @@ export function cutNoticeText(answer: unknown, where: 'attachment' | 'emoji'): s
   return cut !== null && typeof cut === 'object' ? текстСрезаннойАнимации(cut as Refusal, where) : null;
 }
 
+/** Hands back a stored picture or file that no message uses. */
 export function вернутьЗагрузку(url: string, keepalive = false): void {
-  if (!RELEASABLE.test(url)) return;
+  if (!STORED_PICTURE.test(url) && !ATTACHMENT_FILE_PATH.test(url)) return;
   const bare = url.split('?')[0];
   void запрос('/api/upload/release', { method: 'POST', body: JSON.stringify({ url: bare }), keepalive });
 }
