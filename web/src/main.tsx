@@ -1,6 +1,6 @@
 // The entry module: buffers early errors for the desktop log, clears the static page content and
 // hands over to the router.
-import { inShell } from './services/bridge/nativeBridge';
+import { isDesktopShell } from './services/bridge/nativeBridge';
 import { routePage } from './app/router/routePage';
 
 const EARLY_LIMIT = 20;
@@ -9,7 +9,7 @@ function isOverlayPage(): boolean {
   return location.pathname === '/overlay' || (location.pathname === '/index.html' && location.search === '?overlay=1');
 }
 
-if (inShell() && !isOverlayPage()) {
+if (isDesktopShell() && !isOverlayPage()) {
   const early: Event[] = [];
   const collect = (event: Event) => {
     if (early.length < EARLY_LIMIT) early.push(event);

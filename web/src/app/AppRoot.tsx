@@ -1,6 +1,6 @@
 import { lazy, Suspense, useEffect, useRef, useState } from 'react';
 import { isShellPage } from '../services/api/serviceOrigins';
-import { emitQuietly, inShell } from '../services/bridge/nativeBridge';
+import { emitQuietly, isDesktopShell } from '../services/bridge/nativeBridge';
 import { ТЕКСТ_ОТКАЗА_ВХОДА } from '../services/refusals/refusalTexts';
 import { isPublicPath, isStandalone } from '../services/router/publicPaths';
 import { landingRefused } from '../services/router/landingProbe';
@@ -38,7 +38,7 @@ const OFFLINE_AFTER_MS = 12_000;
 const SPLASH_AT_LATEST_MS = 8000;
 
 function applicationMode(): boolean {
-  return new URLSearchParams(location.search).get('app') === '1' || inShell() || isShellPage() || isStandalone();
+  return new URLSearchParams(location.search).get('app') === '1' || isDesktopShell() || isShellPage() || isStandalone();
 }
 
 function takeAddFlag(): boolean {
@@ -72,7 +72,7 @@ function carryTargetAcrossSignIn(target: string): void {
 
 /** Signed in on "/login": the address the application settles on. */
 function addressAfterSignIn(target: string): void {
-  if (target === '/control/' && !inShell() && !isShellPage()) return location.assign('/control/');
+  if (target === '/control/' && !isDesktopShell() && !isShellPage()) return location.assign('/control/');
   const email = new URLSearchParams(location.search).get('email');
   history.replaceState(null, '', email !== null && emailChangeResultText(email) !== null ? `/?email=${encodeURIComponent(email)}` : '/');
 }
@@ -109,7 +109,7 @@ export function AppRoot() {
   }, []);
 
   useEffect(() => {
-    if (status !== 'loading' || !inShell()) return;
+    if (status !== 'loading' || !isDesktopShell()) return;
     const timer = setTimeout(reportUiOffline, OFFLINE_AFTER_MS);
     return () => clearTimeout(timer);
   }, [status]);
@@ -170,7 +170,7 @@ export function AppRoot() {
   return (
     <>
       <TopRail>
-        {status === 'in' && !выходим && !приостановлен && !onPublicPage && !inShell() && !isAppLoginTrip() ? (
+        {status === 'in' && !выходим && !приостановлен && !onPublicPage && !isDesktopShell() && !isAppLoginTrip() ? (
           <Suspense fallback={null}>
             <PushPromptView />
           </Suspense>

@@ -37,7 +37,7 @@ import { DmCallButton } from '../features/home/DmCallButton';
 import { TooltipHost } from '../kit/TooltipHost';
 import { BadgeTipHost } from '../kit/Badges';
 import { useTextMenuInterception, useTextMenuLoaded } from '../features/menus/textMenuInterception';
-import { inShell } from '../services/bridge/nativeBridge';
+import { isDesktopShell } from '../services/bridge/nativeBridge';
 import { SwitcherHost } from '../features/frame/switcher/SwitcherHost';
 import { ChannelSettingsHost } from '../features/frame/ChannelSettingsHost';
 import { GuildWindowsHost } from '../features/frame/GuildWindowsHost';
@@ -47,7 +47,7 @@ import { SpokenAnnouncements } from '../features/frame/SpokenAnnouncements';
 import './frame.css';
 
 // On macOS the system draws the shell's title bar.
-const macShell = (): boolean => inShell() && /Mac/.test(navigator.platform);
+const macShell = (): boolean => isDesktopShell() && /Mac/.test(navigator.platform);
 
 const openGroup = (state: store.AppState) => (state.view === 'dm' ? (state.dms.find((dm) => dm.id === state.currentDmId && dm.type === 'group') ?? null) : null);
 

@@ -1,7 +1,7 @@
 // A link to one of the service's documents: a new tab in a browser, the system browser through the
 // shell inside the desktop client (which has no tabs).
 import type { ReactNode } from 'react';
-import { emitQuietly, inShell } from '../services/bridge/nativeBridge';
+import { emitQuietly, isDesktopShell } from '../services/bridge/nativeBridge';
 
 interface Props {
   href: string;
@@ -17,7 +17,7 @@ export function DocLink({ href, className, children }: Props) {
       target="_blank"
       rel="noopener noreferrer"
       onClick={(event) => {
-        if (!inShell()) return;
+        if (!isDesktopShell()) return;
         event.preventDefault();
         emitQuietly('open-document', new URL(href, location.href).href);
       }}

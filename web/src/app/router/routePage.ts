@@ -1,7 +1,7 @@
 // Decides which page this load becomes before any heavy module is fetched: the overlay, the public
 // site, or the application.
 import { api } from '../../services/api/apiClient';
-import { inShell } from '../../services/bridge/nativeBridge';
+import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { removeBootSplash } from '../../kit/bootSplash';
 import { landingProbe } from '../../services/router/landingProbe';
 import { choosePublicMode, guidePath, isStandalone, legalKind, readHadSession, type PublicMode } from '../../services/router/publicPaths';
@@ -50,7 +50,7 @@ export async function routePage(): Promise<void> {
     protocol: location.protocol,
     hostname: location.hostname,
     standalone: isStandalone(),
-    nativeBridge: inShell(),
+    nativeBridge: isDesktopShell(),
     hadSession: readHadSession(),
   });
   if (mode && (await showPublicSite(mode))) return;

@@ -2,7 +2,7 @@
 // status, and the quick switcher and support.
 import { ArrowLeft, ArrowRight, ChatsTeardrop, CornersIn, CornersOut, Lifebuoy, MagnifyingGlass, Minus, ShieldCheck, UsersThree, X } from '@phosphor-icons/react';
 import { useState, type MouseEvent } from 'react';
-import { inShell, invoke } from '../../services/bridge/nativeBridge';
+import { isDesktopShell, invoke } from '../../services/bridge/nativeBridge';
 import { initials, seededColour } from '../../kit/avatarLook';
 import * as store from '../../store';
 import { ConnectionIsland } from './ConnectionIsland';
@@ -59,7 +59,7 @@ function WindowButtons({ maximised, onToggle }: { maximised: boolean; onToggle: 
 }
 
 export function TitleBar() {
-  const shell = inShell();
+  const shell = isDesktopShell();
   const [maximised, setMaximised] = useState(false);
   const toggle = () => {
     windowCommand('toggle_maximize');

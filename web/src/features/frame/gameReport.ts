@@ -1,6 +1,6 @@
 // The games the desktop shell sees running, told to the service as `presence:game`: on every
 // detection (an empty list when nothing runs) and again whenever the gateway comes back.
-import { inShell, listen } from '../../services/bridge/nativeBridge';
+import { isDesktopShell, listen } from '../../services/bridge/nativeBridge';
 import * as store from '../../store';
 
 export interface DetectedGame {
@@ -41,7 +41,7 @@ export type DetectionSource = (onDetected: (payload: unknown) => void) => () => 
 
 /** The shell's "game-detected" event; outside the shell nothing is ever detected. */
 export const shellDetections: DetectionSource = (onDetected) => {
-  if (!inShell()) return () => undefined;
+  if (!isDesktopShell()) return () => undefined;
   let stopped = false;
   let unlisten: (() => void) | null = null;
   listen('game-detected', onDetected).then(

@@ -1,5 +1,5 @@
 // Keeps the tab's title and icon current (not inside the desktop shell, whose window has neither).
-import { inShell } from '../../services/bridge/nativeBridge';
+import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { useSession } from '../../services/session/useSession';
 import * as store from '../../store';
 import { useVoice } from '../../store/voice';
@@ -26,7 +26,7 @@ export function markPicture(mark: Exclude<IconMark, null>): string {
 const iconLinks = () => [...document.querySelectorAll<HTMLLinkElement>('link[rel="icon"],link[rel="shortcut icon"]')];
 
 export function installTabBadge(): () => void {
-  if (inShell()) return () => undefined;
+  if (isDesktopShell()) return () => undefined;
   const startTitle = document.title;
   const startIcons = new Map(iconLinks().map((link) => [link, link.href]));
   let shown: { title: string; mark: IconMark } | null = null;

@@ -2,7 +2,7 @@
 // server, then the direct and group conversations, and in a plain browser the desktop download.
 import { ChatCircle, Crown, DownloadSimple, Lifebuoy, Plus, ShieldCheck, UserPlus, UsersThree } from '@phosphor-icons/react';
 import { useRef, useState } from 'react';
-import { inShell } from '../../services/bridge/nativeBridge';
+import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { closeDrawers } from '../frame';
 import { JumpPills } from '../frame';
 import { useNarrow } from '../../kit/narrow';
@@ -17,7 +17,7 @@ import './home.css';
 
 const count = (n: number) => (n > 99 ? '99+' : String(n));
 // Chromium offers installing a page as an app; other browsers have no such menu entry.
-const canInstall = () => !inShell() && !isStandalone() && 'onbeforeinstallprompt' in window;
+const canInstall = () => !isDesktopShell() && !isStandalone() && 'onbeforeinstallprompt' in window;
 
 function OfficialServer() {
   const official = store.useApp((state) => state.officialGuild);
@@ -130,7 +130,7 @@ export default function HomeList() {
         </div>
         <JumpPills area={area} />
       </div>
-      {inShell() ? null : <DownloadCard />}
+      {isDesktopShell() ? null : <DownloadCard />}
     </nav>
   );
 }

@@ -2,7 +2,7 @@
 // Its own chunk: the page loads it on first use or in idle time (see textMenuInterception).
 import { Component, type ReactNode } from 'react';
 import { create } from 'zustand';
-import { inShell } from '../../services/bridge/nativeBridge';
+import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { ContextMenu } from './ContextMenu';
 import { browserEnvironment } from './fieldActions';
 import { checkWord, type SpellVerdict } from './spellcheck';
@@ -52,7 +52,7 @@ export function TextMenuHost() {
 function TextMenuNow() {
   const { request, spell } = useTextMenu();
   if (!request) return null;
-  const items = пунктыМенюТекста(request, spell, browserEnvironment(inShell()));
+  const items = пунктыМенюТекста(request, spell, browserEnvironment(isDesktopShell()));
   if (items.length === 0) return null;
   return (
     <ContextMenu

@@ -1,7 +1,7 @@
 // The desktop shell's spell checker: a word's verdict and suggestions, and adding a word to the
 // dictionary. A shell that has no such command turns spelling off for the rest of the page's life.
 import { z } from 'zod';
-import { inShell, invoke } from '../../services/bridge/nativeBridge';
+import { isDesktopShell, invoke } from '../../services/bridge/nativeBridge';
 
 const verdictSchema = z.object({ available: z.boolean(), misspelled: z.boolean(), suggestions: z.array(z.string().max(64)).max(32) });
 export type SpellVerdict = z.infer<typeof verdictSchema>;
@@ -19,7 +19,7 @@ function noteFailure(error: unknown): void {
 }
 
 export async function checkWord(word: string): Promise<SpellVerdict> {
-  if (switchedOff || !inShell()) return NONE;
+  if (switchedOff || !isDesktopShell()) return NONE;
   try {
     const parsed = verdictSchema.safeParse(await invoke('spellcheck_word', { word, langs: spellLanguages() }));
     return parsed.success ? parsed.data : NONE;
@@ -30,7 +30,7 @@ export async function checkWord(word: string): Promise<SpellVerdict> {
 }
 
 export async function addWord(word: string): Promise<boolean> {
-  if (switchedOff || !inShell()) return false;
+  if (switchedOff || !isDesktopShell()) return false;
   try {
     return (await invoke('spellcheck_add', { word, langs: spellLanguages() })) === true;
   } catch (error) {

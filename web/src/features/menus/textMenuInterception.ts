@@ -2,7 +2,7 @@
 // use, or in idle time after start.
 import { useEffect } from 'react';
 import { create } from 'zustand';
-import { inShell } from '../../services/bridge/nativeBridge';
+import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { loadChunk } from '../../kit/chunks';
 import { afterBackground, inBackground, nextIdle, preloadingAllowed } from '../../kit/idlePreload';
 import { isTextField, readFieldState } from './fieldState';
@@ -49,7 +49,7 @@ export function loadTextMenu(): Promise<Opener | null> {
  * right-click to the browser; one on its way intercepts only while online.
  */
 function intercepting(): boolean {
-  if (opener || inShell()) return true;
+  if (opener || isDesktopShell()) return true;
   if (!loading) {
     void loadTextMenu();
     return false;
@@ -112,7 +112,7 @@ export function installTextMenu(): () => void {
     if (broken || event.defaultPrevented || isLongPress(event)) return;
     const target = event.target as Element | null;
     if (target?.closest('.ctx-menu')) return event.preventDefault();
-    const shell = inShell();
+    const shell = isDesktopShell();
     const keyboard = performance.now() < keyboardUntil;
     keyboardUntil = -Infinity;
     if (event.shiftKey && !keyboard && !(shell && /Win/.test(navigator.platform))) return;

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { z } from 'zod';
-import { emitQuietly, inShell, invoke } from '../../services/bridge/nativeBridge';
+import { emitQuietly, isDesktopShell, invoke } from '../../services/bridge/nativeBridge';
 import { reportText, verdict, type DiagnosisRow } from './verdict';
 
 const WEB_LIMIT_MS = 8000;
@@ -52,7 +52,7 @@ function OfflinePage() {
   const running = useRef(false);
 
   const run = useCallback(async () => {
-    if (!inShell()) {
+    if (!isDesktopShell()) {
       setState({ phase: 'nobridge' });
       return;
     }

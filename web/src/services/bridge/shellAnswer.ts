@@ -1,9 +1,10 @@
 // One question to the shell: listen for the answer, then ask; the wait ends at the first answer the
 // reader accepts, or with the fallback when the time runs out or the bridge fails.
 import { emit, listen } from './nativeBridge';
+import type { NativeToPageEvent, PageToNativeEvent } from './nativeNames';
 
 /** `read` gives the answer, or undefined for an event that is not the one awaited. */
-export function askShell<T>(answerEvent: string, ask: { event: string; payload?: unknown }, read: (payload: unknown) => T | undefined, fallback: T, waitMs: number): Promise<T> {
+export function askShell<T>(answerEvent: NativeToPageEvent, ask: { event: PageToNativeEvent; payload?: unknown }, read: (payload: unknown) => T | undefined, fallback: T, waitMs: number): Promise<T> {
   return new Promise<T>((resolve) => {
     let unlisten: (() => void) | null = null;
     let settled = false;

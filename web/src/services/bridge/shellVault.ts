@@ -1,6 +1,6 @@
 // The shell's sealed account vault. Its content is opaque to the page: it only travels between the
 // service and the shell.
-import { inShell } from './nativeBridge';
+import { isDesktopShell } from './nativeBridge';
 import { askShell } from './shellAnswer';
 
 let vault: string | null = null;
@@ -13,7 +13,7 @@ export function vaultState(): { known: boolean; vault: string | null } {
 
 /** Asks the shell for the vault; resolves whether its state is known afterwards. */
 export async function loadShellVault(waitMs = 3000): Promise<boolean> {
-  if (!inShell()) return false;
+  if (!isDesktopShell()) return false;
   const answer = await askShell<string | null>('app-vault', { event: 'app-vault-get' }, (payload) => (typeof payload === 'string' ? payload : null), null, waitMs);
   if (answer === null) return known;
   known = true;
@@ -23,7 +23,7 @@ export async function loadShellVault(waitMs = 3000): Promise<boolean> {
 
 /** Hands the vault and/or token to the shell; true once the shell confirms it kept them. */
 export async function storeShellAuth(parts: { vault?: string; token?: string }, waitMs = 5000): Promise<boolean> {
-  if (!inShell()) return true;
+  if (!isDesktopShell()) return true;
   storeNumber += 1;
   const n = storeNumber;
   const stored = await askShell<boolean>(

@@ -13,7 +13,7 @@ import {
 } from './frame';
 import { askShellVersion, gatewayAddress, shellVersionKnown } from './gatewayAddress';
 import { registerGatewayRetry, resetGatewayStatus, setGatewayStatus, gatewayStatus, type GatewayReason } from './gatewayStatus';
-import { inShell } from '../bridge/nativeBridge';
+import { isDesktopShell } from '../bridge/nativeBridge';
 
 export interface GatewayOptions {
   onEvent(frame: GatewayFrame, reply?: ConnectionBoundReply): void;
@@ -315,7 +315,7 @@ export function connectGateway(options: GatewayOptions): GatewayConnection {
   window.addEventListener('focus', onFocus);
   document.addEventListener('visibilitychange', onFocus);
 
-  if (inShell() && !shellVersionKnown()) {
+  if (isDesktopShell() && !shellVersionKnown()) {
     let started = false;
     const first = () => {
       if (started) return;

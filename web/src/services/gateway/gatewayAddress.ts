@@ -1,6 +1,6 @@
 // Where the gateway lives: "/ws" on the service origin, with the client, protocol and version marks.
 import { apiBase, isShellPage } from '../api/serviceOrigins';
-import { inShell, invoke } from '../bridge/nativeBridge';
+import { isDesktopShell, invoke } from '../bridge/nativeBridge';
 
 export const PROTOCOL_VERSION = 3;
 const SEMVER = /^\d+\.\d+\.\d+(?:[-+][0-9A-Za-z.-]+)?$/;
@@ -27,7 +27,7 @@ export function shellVersionKnown(): boolean {
 }
 
 function gatewayOrigin(): string {
-  if (isShellPage() || inShell()) {
+  if (isShellPage() || isDesktopShell()) {
     const base = apiBase();
     if (base !== '') return base.replace(/^http/, 'ws');
   }
@@ -35,7 +35,7 @@ function gatewayOrigin(): string {
 }
 
 export function gatewayAddress(): string {
-  const shell = inShell();
+  const shell = isDesktopShell();
   const query: string[] = [];
   if (shell) query.push('client=app');
   query.push(`pv=${PROTOCOL_VERSION}`);

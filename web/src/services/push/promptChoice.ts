@@ -1,5 +1,5 @@
 // Which invitation to turn notifications on the page offers, and whether the person waved it away.
-import { inShell } from '../bridge/nativeBridge';
+import { isDesktopShell } from '../bridge/nativeBridge';
 import { isPhoneHost } from '../bridge/phoneHost';
 import { isStandalone, readHadSession } from '../router/publicPaths';
 
@@ -41,5 +41,5 @@ export function delayedVariant(supported: boolean, permission: NotificationPermi
 
 /** A browser page of someone who had a session and already refused: the prompt will show, so load it early. */
 export function preloadPromptWanted(): boolean {
-  return readHadSession() && !inShell() && !isPhoneHost() && typeof Notification !== 'undefined' && Notification.permission === 'denied';
+  return readHadSession() && !isDesktopShell() && !isPhoneHost() && typeof Notification !== 'undefined' && Notification.permission === 'denied';
 }

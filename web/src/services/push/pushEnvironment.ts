@@ -1,11 +1,11 @@
 // What this page can do for push, and whether the person wants notifications on this device.
-import { inShell } from '../bridge/nativeBridge';
+import { isDesktopShell } from '../bridge/nativeBridge';
 import { isPhoneHost } from '../bridge/phoneHost';
 
 /** Web push in this browser: not in the desktop shell or the phone host, which deliver their own. */
 export function browserPushSupported(): boolean {
   return (
-    !inShell() &&
+    !isDesktopShell() &&
     !isPhoneHost() &&
     typeof navigator !== 'undefined' &&
     'serviceWorker' in navigator &&

@@ -1,5 +1,5 @@
 // What a subscription attempt ends with, and the words for it.
-import { inShell } from '../bridge/nativeBridge';
+import { isDesktopShell } from '../bridge/nativeBridge';
 
 export type PushOutcome =
   | 'нет-поддержки'
@@ -23,7 +23,7 @@ export function pushRefusalText(code: PushOutcome): string {
     case 'окно-закрыли':
       return 'Окно с вопросом закрыли, не ответив. Нажмите ещё раз и разрешите уведомления.';
     case 'запрещено':
-      return inShell()
+      return isDesktopShell()
         ? 'Уведомления запрещены. Откройте «Параметры → Система → Уведомления» и разрешите их приложению.'
         : 'Уведомления запрещены: браузер помнит прошлый отказ и сам больше не спросит. Разрешите их в настройках сайта.';
     case 'воркер-не-встал':

@@ -1,6 +1,6 @@
 // The service worker's registration and updates. A new worker waits until the page asks it to take
 // over, so that an update never reloads a page in the middle of a call.
-import { inShell } from '../bridge/nativeBridge';
+import { isDesktopShell } from '../bridge/nativeBridge';
 
 const UPDATE_CHECK_EVERY_MS = 3_600_000;
 const WORKER_UPDATE_EVENT = 'quoval:sw-update';
@@ -13,7 +13,7 @@ function announceWaiting(registration: ServiceWorkerRegistration): void {
 
 /** Once per page, after the load event; never in the desktop shell, which has its own updater. */
 export function registerServiceWorker(): void {
-  if (registered || inShell() || typeof navigator === 'undefined' || !('serviceWorker' in navigator)) return;
+  if (registered || isDesktopShell() || typeof navigator === 'undefined' || !('serviceWorker' in navigator)) return;
   registered = true;
   const start = () => {
     navigator.serviceWorker

@@ -1,6 +1,6 @@
 // The least of system notifications: the shell's Windows toasts, else the browser's notifications.
 // Nothing shows while the window has focus, and streamer mode masks the words.
-import { emitQuietly, inShell } from '../../services/bridge/nativeBridge';
+import { emitQuietly, isDesktopShell } from '../../services/bridge/nativeBridge';
 import { maskNotification } from '../../services/cache/streamerMode';
 
 export interface SystemNoticeOptions {
@@ -15,7 +15,7 @@ let shown = 0;
 export function showSystemNotice(title: string, body: string, options: SystemNoticeOptions): void {
   if (typeof document !== 'undefined' && document.hasFocus()) return;
   const masked = maskNotification(title, body, options.tag);
-  if (inShell()) {
+  if (isDesktopShell()) {
     shown = (shown + 1) >>> 0;
     emitQuietly('toast-show', { id: shown, tag: options.tag, title: masked.title, body: masked.body, session: '', url: options.url ?? '', silent: false });
     return;

@@ -1,6 +1,6 @@
 // What a signed-in session does besides the gateway: the first load, the page's focus and
 // visibility, staff counts, and the duties of a gateway that comes (back) up.
-import { inShell } from '../../services/bridge/nativeBridge';
+import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { loadBootstrap, loadSlicesApart } from './bootstrap';
 import { learnChannelGuilds, restoreDrafts, подтянутьЛенту, markRead, selectChannel, видимаяЛента, loadMutes, reportViewing, loadUnread } from '../chat';
 import { loadAdminAttention, loadFriends, loadSupportUnread, loadDms, startPresenceOver } from '../people';
@@ -50,7 +50,7 @@ export function watchPage(): () => void {
     reportViewing();
   };
   const askPermission = () => {
-    if (!inShell() && typeof Notification !== 'undefined' && Notification.permission === 'default') void Notification.requestPermission().catch(() => undefined);
+    if (!isDesktopShell() && typeof Notification !== 'undefined' && Notification.permission === 'default') void Notification.requestPermission().catch(() => undefined);
   };
   window.addEventListener('focus', onFocus);
   window.addEventListener('focus', onChange);

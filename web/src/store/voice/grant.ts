@@ -1,6 +1,6 @@
 // The grant of a call: the service's room server address and room token, with the user's rights.
 import { запрос, type RequestOutcome } from '../../services/api/apiClient';
-import { inShell } from '../../services/bridge/nativeBridge';
+import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { isPhoneHost } from '../../services/bridge/phoneHost';
 import { VOICE_GRANT_UNAVAILABLE_TEXT, текстОтказаВходаВГолос } from '../../services/refusals/mediaRefusalTexts';
 import { проверитьБезопасно } from '../../shared/wireValidation';
@@ -36,7 +36,7 @@ export function grantBody(): Record<string, unknown> {
     videoLegs: true,
     videoLegAudio: true,
     build: BUILD,
-    shell: inShell() ? 'desktop' : isPhoneHost() ? 'mobile' : 'web',
+    shell: isDesktopShell() ? 'desktop' : isPhoneHost() ? 'mobile' : 'web',
   };
 }
 

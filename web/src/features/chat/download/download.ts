@@ -3,7 +3,7 @@
 import { api } from '../../../services/api/apiClient';
 import { currentAppToken } from '../../../services/api/appTokenBridge';
 import { isShellPage, resolveApiUrl, SERVICE_ORIGINS } from '../../../services/api/serviceOrigins';
-import { inShell } from '../../../services/bridge/nativeBridge';
+import { isDesktopShell } from '../../../services/bridge/nativeBridge';
 import { isPhoneHost } from '../../../services/bridge/phoneHost';
 import { КОДЫ_ОТКАЗА } from '../../../services/refusals/codeTable';
 import { isAttachmentSource } from '../../../shared/attachments';
@@ -92,7 +92,7 @@ export async function readBody(response: Response, options: { maxBytes: number; 
 export async function saveBlob(blob: Blob, name: string, current: () => boolean, source: string): Promise<boolean> {
   if (!current()) return false;
   if (isPhoneHost()) return (saveToast(phoneHostText()), false);
-  if (!inShell()) {
+  if (!isDesktopShell()) {
     if (isShellPage()) return (saveToast(DOWNLOAD_TEXTS.noBridge), false);
     downloadBlob(blob, name);
     return true;
@@ -116,7 +116,7 @@ export async function save(
   options: { админ?: boolean; сПропуском?: boolean; current?: () => boolean; signal?: AbortSignal } = {},
 ): Promise<boolean> {
   const current = options.current ?? (() => true);
-  if (!options.админ && !isShellPage() && !inShell()) {
+  if (!options.админ && !isShellPage() && !isDesktopShell()) {
     // A plain link saves only what the service or the page itself holds; anything else would run or navigate.
     if (!isAttachmentSource(address)) return (saveToast(DOWNLOAD_TEXTS.failed), false);
     clickLink(address, name);
@@ -157,7 +157,7 @@ export async function save(
 }
 
 /** Whether a click on an attachment's download link is ours to handle: in the shell, and for staff evidence. */
-export const savesItself = (attachment: object & { downloadUrl?: unknown }) => inShell() || isShellPage() || typeof attachment.downloadUrl === 'string';
+export const savesItself = (attachment: object & { downloadUrl?: unknown }) => isDesktopShell() || isShellPage() || typeof attachment.downloadUrl === 'string';
 
 /** Saves an attachment by its download link: evidence as staff requests it, anything else as a private download. */
 export async function saveAttachment(attachment: { url: string; downloadUrl?: unknown; name?: unknown }, name: string): Promise<boolean> {

@@ -1,7 +1,7 @@
 // What a click on a link in message text does: profile cards and routes open in place, outside
 // addresses go to the system browser in the desktop shell and to a new tab in a plain browser.
 import type { MouseEvent } from 'react';
-import { emitQuietly, inShell } from '../../../services/bridge/nativeBridge';
+import { emitQuietly, isDesktopShell } from '../../../services/bridge/nativeBridge';
 import { notice } from '../../../kit/notice';
 import { navigateWithin } from '../../../services/router/navigate';
 import { internalRoute, profileLinkId } from './internalRoute';
@@ -39,7 +39,7 @@ export function handleLinkClick(event: MouseEvent<HTMLElement>, address: string,
   } else if (opening.вид === 'маршрут') {
     event.preventDefault();
     openRoute(opening.address);
-  } else if (inShell()) {
+  } else if (isDesktopShell()) {
     event.preventDefault();
     emitQuietly('open-external', opening.address);
   }
@@ -50,7 +50,7 @@ export function openAddress(address: string): void {
   const opening = openingOf(address);
   if (opening.вид === 'маршрут') openRoute(opening.address);
   else if (opening.вид === 'наружу') {
-    if (inShell()) emitQuietly('open-external', opening.address);
+    if (isDesktopShell()) emitQuietly('open-external', opening.address);
     else window.open(opening.address, '_blank', 'noopener,noreferrer');
   }
 }

@@ -1,6 +1,6 @@
 // The window of every keyboard shortcut, by group.
 import { Fragment } from 'react';
-import { inShell } from '../../../services/bridge/nativeBridge';
+import { isDesktopShell } from '../../../services/bridge/nativeBridge';
 import { Modal } from '../../../kit/Modal';
 import { onMac } from './combos';
 import { keysShown } from './shortcutKeys';
@@ -8,7 +8,7 @@ import { GROUPS, SHORTCUTS } from './table';
 import './shortcuts.css';
 
 export function ShortcutsModal({ onClose }: { onClose: () => void }) {
-  const shell = inShell();
+  const shell = isDesktopShell();
   const mac = onMac();
   return (
     <Modal title="Сочетания клавиш" wide onClose={onClose} className="shortcut-list">

@@ -1,6 +1,6 @@
 // The page's one key handler: finds the table entries a key calls where the focus is, runs them, and
 // otherwise sends a typed letter to the composer.
-import { inShell } from '../../../services/bridge/nativeBridge';
+import { isDesktopShell } from '../../../services/bridge/nativeBridge';
 import { closeOnNavigation, openLayerCount } from '../../../kit/layers';
 import { trackLastPlace } from './lastPlace';
 import { keyLocation, matchingEntries } from './match';
@@ -26,7 +26,7 @@ function swallow(event: KeyboardEvent): void {
 export function onShortcutKey(event: KeyboardEvent): void {
   if (event.defaultPrevented || event.isComposing) return;
   const location = keyLocation(document.activeElement);
-  const shell = inShell();
+  const shell = isDesktopShell();
   const entries = matchingEntries(event, location, shell);
   if (entries.length === 0) {
     if (location === 'none') typeToFocus(event);
