@@ -3,6 +3,7 @@
 import { openSettings, showToast } from '../view';
 import { sendClientReport } from './clientReport';
 import { currentRoom } from './currentRoom';
+import type { VoiceRoom } from './roomSeam';
 import { readText } from './storedSettings';
 import { setVoice, voice } from './voiceCell';
 
@@ -56,6 +57,11 @@ function tell(id: string, text: string, success: boolean): void {
   });
 }
 
+function takeDevice(room: VoiceRoom, flow: Flow, deviceId: string): void {
+  if (flow === 'audioinput') void room.setInputDevice(deviceId);
+  else void room.setOutputDevice(deviceId);
+}
+
 function follow(flow: Flow, before: readonly Device[] | null, after: readonly Device[]): void {
   const stored = readText(STORED[flow]);
   const verdict = judgeDevice(stored, flow, before, after);
@@ -63,7 +69,7 @@ function follow(flow: Flow, before: readonly Device[] | null, after: readonly De
   if (!voice().connected || !room || !stored) return;
   const texts = TEXTS[flow];
   if (verdict === 'вернулось') {
-    room.useDevice(flow, stored);
+    takeDevice(room, flow, stored);
     tell(texts.backKey, texts.back, true);
     return;
   }
@@ -71,7 +77,7 @@ function follow(flow: Flow, before: readonly Device[] | null, after: readonly De
   const left = after.filter((device) => device.kind === flow);
   const replacement = left.find((device) => device.deviceId === 'default') ?? left[0];
   if (replacement) {
-    room.useDevice(flow, replacement.deviceId);
+    takeDevice(room, flow, replacement.deviceId);
     tell(texts.key, texts.replaced, false);
     return;
   }

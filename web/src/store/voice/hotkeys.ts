@@ -1,6 +1,5 @@
 // The page's own voice keys: the mute and deafen bindings, and the push-to-talk key in "ptt" mode.
-import { micGate, pushToTalk, toggleDeafen, toggleMute } from './microphone';
-import { currentRoom } from './currentRoom';
+import { applyMicToRoom, pushToTalk, toggleDeafen, toggleMute } from './microphone';
 import { saveSetting } from './settings';
 import type { KeyBinding } from './storedSettings';
 import { setVoice, voice } from './voiceCell';
@@ -68,7 +67,7 @@ export function setInputMode(mode: 'voice' | 'ptt'): void {
     window.addEventListener('blur', onBlur);
   }
   setVoice({ inputMode: mode, pttHeld: false });
-  if (voice().connected) currentRoom()?.applyMic(micGate());
+  if (voice().connected) applyMicToRoom();
 }
 
 /** After sign-in: the key listeners again, as the stored mode wants them. */

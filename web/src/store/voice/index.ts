@@ -7,7 +7,20 @@ import './roomVoice';
 export { useVoice, teardownVoiceSession, selectMyVoiceRoom, type VoiceState } from './useVoice';
 export { selectLocalSpeaking } from './speaking';
 export { attachVoiceHotkeys, restoreVoiceHotkeys } from './hotkeys';
-export { provideVoiceRoom, type VoiceRoom, type VoiceRoomFactory, type RoomHandlers, type RoomGate } from './roomSeam';
+export {
+  provideVoiceRoom,
+  provideVoiceRoomLoader,
+  type ConnectOptions,
+  type DropFacts,
+  type ListenOnlyReason,
+  type OutputRoute,
+  type QualityLevel,
+  type RoomGate,
+  type RoomHandlers,
+  type RoomUpdate,
+  type VoiceRoom,
+  type VoiceRoomFactory,
+} from './roomSeam';
 export { afkAfterMs } from './afk';
 export type { AfkRule, CallKind, CallPlace, Participant } from './state';
 

@@ -12,7 +12,7 @@ import { GrantRefusal, requestGrant } from './grant';
 import { forgetPrefetches, takePrefetchedGrant } from './prefetch';
 import { countJoinStep, joinWaitSeconds } from './joinRate';
 import { clearReleaseTimer, micGate } from './microphone';
-import { RoomUnavailable, voiceRoomFactory, type RoomHandlers } from './roomSeam';
+import { loadVoiceRoom, RoomUnavailable, type RoomHandlers } from './roomSeam';
 import { callFields, type CallKind } from './state';
 import { writeText, type ScreenQuality } from './storedSettings';
 import { setVoice, voice } from './voiceCell';
@@ -65,17 +65,28 @@ function within<T>(promise: Promise<T>, ms: number, label: string): Promise<T> {
   return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
 }
 
+const REMOVED_AFTER_MS = 1500;
+
 function handlersFor(seq: number): RoomHandlers {
   const current = () => seq === voiceSeq();
+  const ended = (by: 'lost' | 'removed' | 'device') => {
+    if (!current()) return;
+    void leave({ by, keepPresence: by === 'device' });
+    serviceToast(`voice-ended-${by}`, TITLE, ENDED[by]);
+  };
   return {
     onUpdate(update) {
       if (current()) setVoice(update);
     },
-    onEnded(by) {
-      if (!current()) return;
-      void leave({ by, keepPresence: by === 'device' });
-      serviceToast(`voice-ended-${by}`, TITLE, ENDED[by]);
+    onDropped: () => ended('lost'),
+    onDuplicate: () => ended('device'),
+    onRemoved: () => setTimeout(() => ended('removed'), REMOVED_AFTER_MS),
+    onOutputRoute: () => undefined,
+    onMicError(text, _offerDevicePicker, key) {
+      if (current()) serviceToast(`micerror:${key || 'общее'}`, TITLE, text);
     },
+    заблокирован: () => false,
+    getMicBoost: () => voice().micBoost,
   };
 }
 
@@ -152,23 +163,24 @@ export async function join(channelId: string, channelName: string, kind: CallKin
     });
     const abort = new AbortController();
     grantAbort = abort;
-    const grant = takePrefetchedGrant(channelId) ?? (await requestGrant(channelId, kind, abort.signal));
+    const [grant, factory] = await Promise.all([takePrefetchedGrant(channelId) ?? requestGrant(channelId, kind, abort.signal), loadVoiceRoom()]);
     if (seq !== voiceSeq() || !owner()) return;
     setVoice({ regionConnection: grant.connection, noStream: grant.noStream, noCam: grant.noCam, запретРепутации: grant.standing, ...(grant.guildId && kind === 'channel' ? { guildId: grant.guildId } : {}) });
     writeText(SFU_URL_KEY, grant.url);
-    const factory = voiceRoomFactory();
     if (!factory) throw new RoomUnavailable();
     const room = factory(handlersFor(seq));
     setCurrentRoom(room);
     const started = performance.now();
-    await within(room.connect(grant.url, grant.token, micGate()), CONNECT_LIMIT_MS, 'connect timeout');
+    room.prepare(grant.url, grant.token);
+    await within(room.connect(grant.url, grant.token, micGate(), { dtx: false, gatePass: true }), CONNECT_LIMIT_MS, 'connect timeout');
     if (seq !== voiceSeq()) {
       void room.disconnect('switch').catch(() => undefined);
       return;
     }
     setVoice({ connecting: false, connected: true, reconnecting: false, joinMs: Math.round(performance.now() - started), resumeScreenShare: rejoin?.sharing ?? null });
     room.setDeafened(voice().selfDeafened);
-    room.applyMic(micGate());
+    const gate = micGate();
+    void room.applyMic(gate.deliberateMute, gate.gateOpen);
     keepCallRecord();
     const now = voice();
     sendFrame({ t: 'voice:join', d: { channelId, muted: now.selfMuted, deafened: now.selfDeafened, ...((rejoin && kind === 'channel') || options.безВида ? { entrySilent: true } : {}) } });

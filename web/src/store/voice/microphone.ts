@@ -17,7 +17,10 @@ export function micGate(): { deliberateMute: boolean; gateOpen: boolean } {
   return { deliberateMute: now.selfMuted || now.selfDeafened, gateOpen: now.inputMode !== 'ptt' || now.pttHeld };
 }
 
-const applyMic = () => currentRoom()?.applyMic(micGate());
+export function applyMicToRoom(): void {
+  const gate = micGate();
+  void currentRoom()?.applyMic(gate.deliberateMute, gate.gateOpen);
+}
 
 function announce(): void {
   const now = voice();
@@ -33,7 +36,7 @@ export function toggleMute(): void {
   }
   if (now.selfDeafened && now.selfMuted) setVoice({ selfMuted: false, selfDeafened: false });
   else setVoice({ selfMuted: !now.selfMuted });
-  applyMic();
+  applyMicToRoom();
   currentRoom()?.setDeafened(voice().selfDeafened);
   announce();
 }
@@ -48,7 +51,7 @@ export function toggleDeafen(): void {
     setVoice({ selfDeafened: true, selfMuted: true });
   }
   currentRoom()?.setDeafened(voice().selfDeafened);
-  applyMic();
+  applyMicToRoom();
   announce();
 }
 
@@ -62,7 +65,7 @@ export function clearReleaseTimer(): void {
 function hold(held: boolean): void {
   if (voice().pttHeld === held) return;
   setVoice({ pttHeld: held });
-  applyMic();
+  applyMicToRoom();
 }
 
 /** A press opens at once; a release waits the user's delay, and a press within it keeps talking. */

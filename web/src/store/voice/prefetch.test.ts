@@ -7,6 +7,7 @@ import { useApp } from '../core/useApp';
 import { leave } from './join';
 import { resetJoinRate } from './joinRate';
 import { dropPrefetchedToken, resetPrefetches } from './prefetch';
+import { fakeRoomFactory } from './fakeRoomForTests';
 import { provideVoiceRoom } from './roomSeam';
 import { initialVoiceFields } from './state';
 import { readStoredSettings } from './storedSettings';
@@ -28,14 +29,7 @@ beforeEach(() => {
   setGatewayConnection(new FakeLink());
   useVoice.setState(initialVoiceFields(readStoredSettings(), null));
   connects = [];
-  stopRoom = provideVoiceRoom(() => ({
-    connect: async (url) => void connects.push(url),
-    disconnect: async () => undefined,
-    applyMic: () => undefined,
-    setDeafened: () => undefined,
-    setVolume: () => undefined,
-    useDevice: () => undefined,
-  }));
+  stopRoom = provideVoiceRoom(fakeRoomFactory({ handlers: null, calls: [] }, { connect: async (url) => void connects.push(url) }));
   rest.answer = (url) =>
     url.endsWith('/prewarm') ? { status: 200, body: { url: 'wss://warm.example/', token: 'a.b.c' } } : url.includes('/voice-token') ? { status: 200, body: { url: 'wss://fresh.example/', token: 'a.b.c' } } : { status: 200, body: {} };
   useApp.setState({ channelGuild: { v1: 'g1', v2: 'g1', v3: 'g1' } });

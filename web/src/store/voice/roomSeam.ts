@@ -1,32 +1,86 @@
-// Where the store meets the engine that carries a call's media: the engine module provides a room
-// factory when it loads; a join without one fails like a room that cannot be reached.
-import type { Participant } from './state';
+// Where the store meets the engine that carries a call's media. The engine module registers its
+// room factory when it loads; the app hands the seam the loader of that module, so the store asks
+// for it at join time without importing it. A join without an engine fails like an unreachable room.
+import type { VoiceFields } from './state';
 
 export interface RoomGate {
   deliberateMute: boolean;
   gateOpen: boolean;
 }
 
+/** What the grant says about the microphone: Opus DTX allowed, and whether the processors may pass the gate. */
+export interface ConnectOptions {
+  dtx: boolean;
+  gatePass: boolean;
+}
+
+/** Why the user only listens: no usable microphone, the grant refuses it, or the room took the right. */
+export type ListenOnlyReason = 'микрофон' | 'канал' | 'сервер';
+
+/** Where a chosen output device ended up. */
+export type OutputRoute = 'доехал' | 'не доехал' | 'движок не умеет';
+
+export type QualityLevel = 'excellent' | 'good' | 'poor' | 'lost' | 'unknown';
+
+/** Everything the store learns of the call on each update, under the store's own field names. */
+export type RoomUpdate = Pick<
+  VoiceFields,
+  | 'participants' | 'confirmedReceiveImpairment' | 'причинаКачества' | 'rtt' | 'transport' | 'pathDetail' | 'localAddrs' | 'bufferMs'
+  | 'bufferNeedMs' | 'bufferFloorMs' | 'bufferSwollen' | 'audioBlocked' | 'concealPct' | 'listenOnly' | 'reconnecting' | 'micPath'
+  | 'gateLive' | 'micFloorDb'
+> & { quality: QualityLevel; качествоLiveKit: QualityLevel; listenOnlyПричина: ListenOnlyReason | null };
+
+/** The facts of a lost media connection, kept for the next grant's `rejoin`. */
+export interface DropFacts {
+  причина: number | null;
+  рестарт: boolean;
+  послеВходаМс: number;
+  вСети: boolean;
+}
+
 export interface RoomHandlers {
-  /** Read-outs of the room for the store. */
-  onUpdate(update: { participants?: Participant[]; reconnecting?: boolean }): void;
-  /** The room ended the call by itself (lost for good, removed, taken over by another device). */
-  onEnded(by: 'lost' | 'removed' | 'device'): void;
+  onUpdate(update: RoomUpdate): void;
+  /** The connection was lost in a way that allows a rejoin (the drop ladder). */
+  onDropped(facts: DropFacts): void;
+  /** The same identity joined elsewhere: the call continues on another device. */
+  onDuplicate(): void;
+  /** The room removed the participant. */
+  onRemoved(): void;
+  /** A chosen output the engine could not reach; told once per device. */
+  onOutputRoute(result: OutputRoute): void;
+  /** A microphone failure for the user; `key` keeps one notice per cause. */
+  onMicError(text: string, offerDevicePicker: boolean, key: string): void;
+  /** The person is one the user blocked: the engine plays nothing of them. */
+  заблокирован(userId: string): boolean;
+  /** The stored microphone boost when the store has one (1 to 2). */
+  getMicBoost(): number | null;
 }
 
 export interface VoiceRoom {
-  connect(url: string, token: string, gate: RoomGate): Promise<void>;
+  /** Lets the engine open the connection early while the rest of the join runs. */
+  prepare(url: string, token: string): void;
+  connect(url: string, token: string, gate: RoomGate, options: ConnectOptions): Promise<void>;
+  /** The one close of this room; later calls return the same promise. */
   disconnect(reason: string): Promise<void>;
-  applyMic(gate: RoomGate): void;
+  applyMic(deliberateMute: boolean, gateOpen: boolean): Promise<void>;
   setDeafened(deafened: boolean): void;
-  setVolume(identity: string, volume: number): void;
-  /** Takes another microphone or output for the call. */
-  useDevice(flow: 'audioinput' | 'audiooutput', deviceId: string): void;
+  setParticipantVolume(identity: string, volume: number): void;
+  setOutputVolume(volume: number): void;
+  setInputDevice(deviceId: string): Promise<void>;
+  setOutputDevice(deviceId: string): Promise<OutputRoute>;
+  /** Re-applies volumes and deliveries after the user blocked or unblocked someone. */
+  обновитьБлокировки(): void;
+  /** Starts playback after a user gesture; answers whether audio now plays. */
+  startAudio(): Promise<boolean>;
+  /** The user's retry of a microphone that left them listening only; answers whether it came back. */
+  повторитьМикрофон(): Promise<boolean>;
 }
 
 export type VoiceRoomFactory = (handlers: RoomHandlers) => VoiceRoom;
 
 let factory: VoiceRoomFactory | null = null;
+let loader: (() => Promise<unknown>) | null = null;
+let loading: Promise<unknown> | null = null;
 
 /** Registers the engine; the returned call unregisters it unless it was replaced meanwhile. */
 export function provideVoiceRoom(next: VoiceRoomFactory): () => void {
@@ -36,7 +90,23 @@ export function provideVoiceRoom(next: VoiceRoomFactory): () => void {
   };
 }
 
-export const voiceRoomFactory = (): VoiceRoomFactory | null => factory;
+/** Hands the seam the loader of the engine module, which registers itself when it loads. */
+export function provideVoiceRoomLoader(load: () => Promise<unknown>): void {
+  loader = load;
+  loading = null;
+}
+
+/** The engine, loading its module first when needed; null when none can be had. */
+export async function loadVoiceRoom(): Promise<VoiceRoomFactory | null> {
+  if (factory || !loader) return factory;
+  loading ??= loader().catch((error: unknown) => {
+    // A failed chunk load may succeed on the next join.
+    loading = null;
+    throw error;
+  });
+  await loading;
+  return factory;
+}
 
 export class RoomUnavailable extends Error {
   constructor() {

@@ -50,7 +50,7 @@ export function setVolume(identity: string, volume: number): void {
   const value = Math.min(2, Math.max(0, Number.isFinite(volume) ? volume : 1));
   writePersonVolume(identity, value);
   setVoice({ participants: voice().participants.map((person) => (person.identity === identity ? { ...person, volume: value } : person)) });
-  currentRoom()?.setVolume(identity, value);
+  currentRoom()?.setParticipantVolume(identity, value);
 }
 
 /** Hides or shows one person's camera for the user alone. */

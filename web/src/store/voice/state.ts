@@ -66,7 +66,7 @@ export interface VoiceFields {
   screenSend: unknown;
   видеоПриём: unknown;
   micPath: string;
-  gateLive: number | null;
+  gateLive: boolean | null;
   micFloorDb: number | null;
   шумодавСейчас: string | null;
   dfОтказМикрофона: string | null;

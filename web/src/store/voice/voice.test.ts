@@ -8,7 +8,8 @@ import { afkAfterMs } from './afk';
 import { followDevices } from './devicePresence';
 import { leave } from './join';
 import { resetJoinRate } from './joinRate';
-import { provideVoiceRoom, type RoomGate, type RoomHandlers } from './roomSeam';
+import { fakeRoomFactory, type FakeRoomRecord } from './fakeRoomForTests';
+import { provideVoiceRoom, type RoomGate } from './roomSeam';
 import { initialVoiceFields } from './state';
 import { migrateStoredSettings, readStoredSettings, screenQualityOf } from './storedSettings';
 import { useVoice } from './useVoice';
@@ -17,7 +18,7 @@ import { warmSfu } from './warmSfu';
 setupRestStub();
 
 let link: FakeLink;
-let rooms: { connects: string[]; gates: RoomGate[]; disconnects: string[]; devices: [string, string][]; handlers: RoomHandlers | null };
+let rooms: FakeRoomRecord & { connects: string[]; gates: RoomGate[]; disconnects: string[]; devices: [string, string][] };
 let stopRoom: () => void;
 
 const voice = () => useVoice.getState();
@@ -32,23 +33,22 @@ beforeEach(() => {
   link = new FakeLink();
   setGatewayConnection(link);
   useVoice.setState(initialVoiceFields(readStoredSettings(), null));
-  rooms = { connects: [], gates: [], disconnects: [], devices: [], handlers: null };
-  stopRoom = provideVoiceRoom((handlers) => {
-    rooms.handlers = handlers;
-    return {
+  rooms = { connects: [], gates: [], disconnects: [], devices: [], handlers: null, calls: [] };
+  stopRoom = provideVoiceRoom(
+    fakeRoomFactory(rooms, {
       connect: async (url, _token, gate) => {
         rooms.connects.push(url);
         rooms.gates.push(gate);
       },
-      disconnect: async (reason) => {
-        rooms.disconnects.push(reason);
+      disconnect: async (reason) => void rooms.disconnects.push(reason),
+      applyMic: async (deliberateMute, gateOpen) => void rooms.gates.push({ deliberateMute, gateOpen }),
+      setInputDevice: async (id) => void rooms.devices.push(['audioinput', id]),
+      setOutputDevice: async (id) => {
+        rooms.devices.push(['audiooutput', id]);
+        return 'доехал';
       },
-      applyMic: (gate) => rooms.gates.push(gate),
-      setDeafened: () => undefined,
-      setVolume: () => undefined,
-      useDevice: (flow, id) => rooms.devices.push([flow, id]),
-    };
-  });
+    }),
+  );
   rest.answer = (url) => (url.includes('/voice-token') ? { status: 200, body: { url: 'wss://room.example/', token: 't' } } : { status: 200, body: {} });
   useApp.setState({ channelGuild: { v1: 'g1', v2: 'g1', afk: 'g1' } });
 });
@@ -144,14 +144,12 @@ describe('joining, leaving and the call record', () => {
     let connected: () => void = () => undefined;
     stopRoom();
     const closed: string[] = [];
-    stopRoom = provideVoiceRoom(() => ({
-      connect: () => new Promise<void>((resolve) => (connected = resolve)),
-      disconnect: async (reason) => void closed.push(reason),
-      applyMic: () => undefined,
-      setDeafened: () => undefined,
-      setVolume: () => undefined,
-      useDevice: () => undefined,
-    }));
+    stopRoom = provideVoiceRoom(
+      fakeRoomFactory(rooms, {
+        connect: () => new Promise<void>((resolve) => (connected = resolve)),
+        disconnect: async (reason) => void closed.push(reason),
+      }),
+    );
     const joining = voice().join('v1', 'Общий', 'channel');
     await vi.waitFor(() => expect(voice().переходВ).toEqual({ channelId: 'v1', guildId: 'g1' }));
     await vi.advanceTimersByTimeAsync(10);
@@ -213,7 +211,7 @@ describe('restore after a reload', () => {
     expect(useApp.getState().toasts.at(-1)?.preview).toBe('Не удалось восстановить звонок — вернём при появлении сети');
     expect(record()).toMatchObject({ channelId: 'v1', muted: true });
     expect(voice()).toMatchObject({ connected: false, channelId: null, восстановление: null });
-    stopRoom = provideVoiceRoom(() => ({ connect: async () => undefined, disconnect: async () => undefined, applyMic: () => undefined, setDeafened: () => undefined, setVolume: () => undefined, useDevice: () => undefined }));
+    stopRoom = provideVoiceRoom(fakeRoomFactory(rooms));
     window.dispatchEvent(new Event('online'));
     await settle();
     expect(voice()).toMatchObject({ connected: true, channelId: 'v1' });
