@@ -7,7 +7,7 @@ import { подтянутьЛенту, resetFeeds } from './history';
 import { setGatewayConnection } from '../core/connection';
 import { lookupByNonce, onGatewayUp, restoreOutbox, send, resetOutbox } from './outboxSend';
 import { OUTBOX_KEY } from './outboxStorage';
-import { deleteMessagesBulk, retrySend } from './messageActions';
+import { deleteMessagesBulk, editMessage, retrySend } from './messageActions';
 import { save, takeSettingsFrame, resetSettingsSync } from '../session/settingsSync';
 import { moveChannelSoon } from '../guilds/guildActions';
 import { toggleDmPin } from '../people/social';
@@ -228,6 +228,42 @@ describe('outbox', () => {
     const saved = JSON.parse(localStorage.getItem(OUTBOX_KEY) as string);
     expect(saved.владелец).toBe(ME);
     expect(saved.строки).toEqual([expect.objectContaining({ content: 'в очереди', pending: true })]);
+  });
+
+  it('an edit queued while offline survives a reload and is sent once, with its latest text', async () => {
+    link.accept = false;
+    expect(editMessage('m1', 'первая правка')).toBe(true);
+    expect(editMessage('m1', 'вторая правка', [{ url: `/m/${'a'.repeat(32)}.webp` }])).toBe(true);
+    flushLocalWrites();
+    const text = localStorage.getItem(OUTBOX_KEY) as string;
+    // The page is loaded again: fresh memory and a fresh link over the same storage.
+    resetOutbox();
+    localStorage.setItem(OUTBOX_KEY, text);
+    link = new FakeLink();
+    link.accept = false;
+    setGatewayConnection(link);
+    restoreOutbox();
+    onGatewayUp();
+    link.accept = true;
+    link.sent.push(...link.queued.splice(0));
+    onGatewayUp();
+    onGatewayUp();
+    expect(link.sent.filter((frame) => frame.t === 'msg:edit').map((frame) => frame.d)).toEqual([
+      { id: 'm1', content: 'вторая правка', attachments: [{ url: `/m/${'a'.repeat(32)}.webp` }] },
+    ]);
+    flushLocalWrites();
+    expect(localStorage.getItem(OUTBOX_KEY)).toBeNull();
+  });
+
+  it('an edit that went out with the open leaves the saved outbox and is not sent again', () => {
+    link.accept = false;
+    editMessage('m1', 'правка');
+    link.accept = true;
+    link.sent.push(...link.queued.splice(0));
+    onGatewayUp();
+    flushLocalWrites();
+    expect(localStorage.getItem(OUTBOX_KEY)).toBeNull();
+    expect(link.sent.filter((frame) => frame.t === 'msg:edit')).toHaveLength(1);
   });
 
   it('a row that leaves its feed leaves the saved outbox too', () => {

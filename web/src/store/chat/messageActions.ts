@@ -7,6 +7,7 @@ import type { Message } from '../core/types';
 import { setChat } from './setChat';
 import { emptyRestored } from './outboxStorage';
 import { send, sendAndWait, type SendResult } from './outboxSend';
+import { sendEdit } from './queuedEdits';
 
 export function retrySend(row: Message): void {
   if (!row.id.startsWith(МЕСТНЫЙ_НОМЕР)) return;
@@ -56,8 +57,7 @@ export function forwardMessage(message: Message, channelId: string, comment?: st
 
 /** Sends an edit; false when it neither left nor waits in the connection's queue, so nothing would carry it. */
 export function editMessage(id: string, content: string, attachments?: Record<string, unknown>[]): boolean {
-  const frame = { t: 'msg:edit', d: attachments ? { id, content, attachments } : { id, content } };
-  return sendFrame(frame) || !!gatewayConnection()?.isQueued(frame);
+  return sendEdit(attachments ? { id, content, attachments } : { id, content });
 }
 
 export function deleteMessage(id: string): boolean {

@@ -15,6 +15,7 @@ import { Feed } from './messageFeed';
 import type { Message } from '../core/types';
 import { app } from '../core/useApp';
 import { setChat } from './setChat';
+import { resetQueuedEdits, sendQueuedEdits } from './queuedEdits';
 import { addPendingChannel, dropRestored, forgetRestored, hasPending, readSavedOutbox, resetOutboxStorage, restoredRows, saveOutbox } from './outboxStorage';
 
 const FAIL_AFTER_MS = 10_000;
@@ -228,6 +229,7 @@ export function refuse(nonce: string, frame: Record<string, unknown>, rate: bool
 export function onGatewayUp(): void {
   const connection = gatewayConnection();
   if (!connection) return;
+  sendQueuedEdits();
   const current = connection.поколение();
   for (const [nonce, entry] of [...ledger]) {
     const row = app().messages[entry.channelId]?.find((message) => message.id === МЕСТНЫЙ_НОМЕР + nonce);
@@ -364,6 +366,7 @@ export function resetOutbox(): void {
   waiters.clear();
   rowKeys.clear();
   resetOutboxStorage();
+  resetQueuedEdits();
   checkedAt.clear();
   ownSendAt.clear();
 }

@@ -1,5 +1,6 @@
 // The stored outbox: the own rows of channels with a send in flight, kept in local storage so a
-// reload brings them back as failed rows until the service says which of them arrived.
+// reload brings them back as failed rows until the service says which of them arrived, and the
+// edits still waiting for the link, which a reload sends again.
 import { МЕСТНЫЙ_НОМЕР } from './feedRules';
 import { me } from '../core/currentUser';
 import { readLocal, writeLocal } from '../core/localWrites';
@@ -11,6 +12,14 @@ const SAVED_ROWS = 30;
 
 const pendingChannels = new Set<string>();
 const restored = new Map<string, Message[]>();
+const edits = new Map<string, QueuedEdit>();
+
+/** The body of a `msg:edit` that has not left the page yet. */
+export interface QueuedEdit {
+  id: string;
+  content: string;
+  attachments?: Record<string, unknown>[];
+}
 
 export const hasPending = (channelId: string): boolean => pendingChannels.has(channelId);
 
@@ -44,7 +53,32 @@ export function saveOutbox(): void {
     rows.push(...own.map(withoutUploads));
   }
   for (const list of restored.values()) rows.push(...list.filter((row) => !rows.some((other) => other.id === row.id)));
-  writeLocal(OUTBOX_KEY, rows.length === 0 ? null : { владелец: user.steamId64, строки: rows.slice(-SAVED_ROWS) });
+  const правки = [...edits.values()].slice(-SAVED_ROWS);
+  writeLocal(
+    OUTBOX_KEY,
+    rows.length === 0 && правки.length === 0 ? null : { владелец: user.steamId64, строки: rows.slice(-SAVED_ROWS), ...(правки.length > 0 ? { правки } : {}) },
+  );
+}
+
+/** The message's latest edit waits for the link; an earlier one of it is replaced. */
+export function keepEdit(edit: QueuedEdit): void {
+  edits.delete(edit.id);
+  edits.set(edit.id, edit);
+  saveOutbox();
+}
+
+export function forgetEdit(id: string): void {
+  if (edits.delete(id)) saveOutbox();
+}
+
+export const queuedEdits = (): QueuedEdit[] => [...edits.values()];
+
+function readEdit(raw: unknown): QueuedEdit | null {
+  const edit = raw as Partial<Record<keyof QueuedEdit, unknown>> | null;
+  if (typeof edit?.id !== 'string' || typeof edit.content !== 'string') return null;
+  if (edit.attachments === undefined) return { id: edit.id, content: edit.content };
+  if (!Array.isArray(edit.attachments) || !edit.attachments.every((item) => item !== null && typeof item === 'object')) return null;
+  return { id: edit.id, content: edit.content, attachments: edit.attachments as Record<string, unknown>[] };
 }
 
 // Echoes, removed rows and trims change a pending channel's feed without passing through here.
@@ -56,8 +90,9 @@ useApp.subscribe((state, previous) => {
 /** This user's saved rows come back as failed rows; their nonces are returned. */
 export function readSavedOutbox(): string[] {
   const user = me();
-  const saved = readLocal<{ владелец?: unknown; строки?: unknown } | null>(OUTBOX_KEY, null);
+  const saved = readLocal<{ владелец?: unknown; строки?: unknown; правки?: unknown } | null>(OUTBOX_KEY, null);
   if (!user || !saved || saved.владелец !== user.steamId64 || !Array.isArray(saved.строки)) return [];
+  for (const edit of Array.isArray(saved.правки) ? saved.правки.map(readEdit) : []) if (edit) edits.set(edit.id, edit);
   const nonces: string[] = [];
   for (const raw of saved.строки as Record<string, unknown>[]) {
     if (typeof raw?.id !== 'string' || !raw.id.startsWith(МЕСТНЫЙ_НОМЕР) || typeof raw.channelId !== 'string' || typeof raw.content !== 'string') continue;
@@ -96,4 +131,5 @@ export function dropRestored(nonce: string): void {
 export function resetOutboxStorage(): void {
   pendingChannels.clear();
   restored.clear();
+  edits.clear();
 }
