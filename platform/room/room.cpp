@@ -1,3 +1,5 @@
+// The room's lifecycle: the join, joining again after a lost link, the two peer connections and
+// what arrives on them, the statistics, and the end of the session.
 #include "platform/room/room.h"
 
 #include <algorithm>
@@ -5,10 +7,10 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/redirect_error.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "platform/room/room_terms.h"
 #include "platform/room/signal_decoder.h"
 #include "rtc_binding/rtp_transceiver.h"
 #include "rtc_binding/stats_request.h"
@@ -16,28 +18,17 @@
 namespace quorin::room {
 namespace asio = boost::asio;
 
+using namespace room_terms;
+
 namespace {
 
 // Below the 3 s a session gives the whole close, so that a leave stuck behind a full send buffer
 // still ends in a confirmed close.
 constexpr auto close_limit = std::chrono::seconds(2);
 constexpr auto stats_limit = std::chrono::seconds(2);
-// Far more than a voice room holds; a room that names more is not followed.
-constexpr std::size_t max_remote_participants = 2000;
-constexpr auto data_open_limit = std::chrono::seconds(10);
-// Above this a packet no longer fits one message of the data channel.
-constexpr std::size_t max_data_payload = 64 * 1024;
 constexpr char reliable_label[] = "_reliable";
 constexpr char lossy_label[] = "_lossy";
 constexpr char signal_close[] = "SignalClose";
-constexpr char protocol_fault[] = "UnknownReason";
-
-auto ec_token(boost::system::error_code& ec) { return asio::redirect_error(asio::use_awaitable, ec); }
-
-std::int64_t wall_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 }  // namespace
 
@@ -72,113 +63,6 @@ std::optional<std::string> failure_of(const std::expected<T, rtc_binding::RtcErr
 
 }  // namespace
 
-asio::awaitable<std::expected<Publication, std::string>> Room::unpublish_track(std::string sid) {
-  co_return co_await asio::co_spawn(strand_, unpublish_on_strand(std::move(sid)), asio::use_awaitable);
-}
-
-asio::awaitable<std::expected<Publication, std::string>> Room::unpublish_on_strand(std::string sid) {
-  if (finished_) co_return std::unexpected("the room is closed");
-  auto gone = take_down(sid);
-  if (!gone) co_return std::unexpected("no publication of ours has the sid " + sid.substr(0, 64));
-  co_return std::move(*gone);
-}
-
-std::optional<Publication> Room::take_down(const std::string& sid) {
-  auto it = sent_.find(sid);
-  if (it == sent_.end()) return std::nullopt;
-  auto sent = std::move(it->second);
-  sent_.erase(it);
-  sent.track->on_mute(nullptr);
-  rtc_binding::peer_connection::remove_track(publisher_->connection(),
-                                             rtc_binding::rtp_transceiver::sender(sent.transceiver));
-  negotiate_publisher();
-  std::lock_guard lock(lock_);
-  return state_.remove_local(sid);
-}
-
-void Room::tell_mute(const std::string& sid, bool muted) {
-  {
-    std::lock_guard lock(lock_);
-    if (!state_.set_local_muted(sid, muted)) return;
-  }
-  livekit::SignalRequest request;
-  request.mutable_mute()->set_sid(sid);
-  request.mutable_mute()->set_muted(muted);
-  send(request);
-}
-
-bool Room::set_dtx(const std::string& sid, bool dtx) {
-  {
-    std::lock_guard lock(lock_);
-    if (!state_.set_local_dtx(sid, dtx)) return false;
-  }
-  post([sid, dtx](Room& r) { r.change_dtx(sid, dtx); });
-  return true;
-}
-
-void Room::change_dtx(const std::string& sid, bool dtx) {
-  auto it = sent_.find(sid);
-  if (it == sent_.end() || it->second.options.dtx == dtx) return;
-  // Kept in the options, so that a republication after a lost link sends the same way.
-  it->second.options.dtx = dtx;
-  dtx_ = dtx;
-  livekit::SignalRequest request;
-  auto* update = request.mutable_update_audio_track();
-  update->set_track_sid(sid);
-  if (!dtx) update->add_features(livekit::TF_NO_DTX);
-  send(request);
-  negotiate_publisher();
-}
-
-void Room::room_muted(const livekit::MuteTrackRequest& mute) {
-  auto it = sent_.find(mute.sid());
-  if (it == sent_.end()) return;
-  it->second.track->set_muted(mute.muted(), false);
-  std::string identity;
-  {
-    std::lock_guard lock(lock_);
-    if (!state_.set_local_muted(mute.sid(), mute.muted())) return;
-    identity = state_.local().identity;
-  }
-  tell(TrackMuted{identity, mute.sid(), mute.muted(), true});
-}
-
-void Room::room_unpublished(const std::string& sid) {
-  auto gone = take_down(sid);
-  if (!gone) return;
-  tell(TrackUnpublished{local_participant().identity, std::move(*gone), true});
-}
-
-bool Room::set_subscribed(const std::string& sid, bool subscribed) {
-  {
-    std::lock_guard lock(lock_);
-    if (!state_.remote_owner(sid)) return false;
-    if (!subscribed) state_.unsubscribed(sid);
-  }
-  post([sid, subscribed](Room& r) {
-    livekit::SignalRequest request;
-    request.mutable_subscription()->add_track_sids(sid);
-    request.mutable_subscription()->set_subscribe(subscribed);
-    r.send(request);
-  });
-  return true;
-}
-
-bool Room::set_enabled(const std::string& sid, bool enabled) {
-  {
-    std::lock_guard lock(lock_);
-    if (!state_.remote_owner(sid)) return false;
-    state_.set_enabled(sid, enabled);
-  }
-  post([sid, enabled](Room& r) {
-    livekit::SignalRequest request;
-    request.mutable_track_setting()->add_track_sids(sid);
-    request.mutable_track_setting()->set_disabled(!enabled);
-    r.send(request);
-  });
-  return true;
-}
-
 bool Room::set_jitter_buffer_minimum_delay(const rtc_binding::RtcAudioTrack& track, double seconds) {
   std::optional<rtc_binding::RtpReceiver> receiver;
   {
@@ -188,48 +72,6 @@ bool Room::set_jitter_buffer_minimum_delay(const rtc_binding::RtcAudioTrack& tra
   if (!receiver) return false;
   rtc_binding::rtp_receiver::set_jitter_buffer_minimum_delay(*receiver, seconds);
   return true;
-}
-
-asio::awaitable<std::expected<void, std::string>> Room::send_data(DataMessage message) {
-  co_return co_await asio::co_spawn(strand_, send_data_on_strand(std::move(message)), asio::use_awaitable);
-}
-
-asio::awaitable<std::expected<void, std::string>> Room::send_data_on_strand(DataMessage message) {
-  if (finished_) co_return std::unexpected("the room is closed");
-  if (message.payload.size() > max_data_payload) co_return std::unexpected("data packet too large");
-  {
-    std::lock_guard lock(lock_);
-    const auto& permission = state_.local().permission;
-    if (permission && !permission->can_publish_data) co_return std::unexpected("no permission to send data");
-  }
-  // The publisher connection is offered on the first need: a track or a packet.
-  if (offer_id_ == 0) negotiate_publisher();
-  auto self = shared_from_this();
-  if (!linked_) co_return std::unexpected("the room is reconnecting");
-  const auto channel = message.reliable ? *reliable_out_ : *lossy_out_;
-  const auto until = std::chrono::steady_clock::now() + data_open_limit;
-  asio::steady_timer wait(strand_);
-  while (rtc_binding::data_channel::state(channel) != rtc_binding::DataState::Open) {
-    if (finished_) co_return std::unexpected("the room is closed");
-    if (std::chrono::steady_clock::now() > until) co_return std::unexpected("the data channel did not open in time");
-    wait.expires_after(std::chrono::milliseconds(10));
-    boost::system::error_code ignored;
-    co_await wait.async_wait(ec_token(ignored));
-  }
-  livekit::DataPacket packet;
-  packet.set_kind(message.reliable ? livekit::DataPacket::RELIABLE : livekit::DataPacket::LOSSY);
-  auto* user = packet.mutable_user();
-  user->set_payload(std::move(message.payload));
-  if (!message.topic.empty()) user->set_topic(message.topic);
-  for (const auto& identity : message.destination_identities) {
-    user->add_destination_identities(identity);
-    packet.add_destination_identities(identity);
-  }
-  const std::string bytes = packet.SerializeAsString();
-  auto sent = rtc_binding::data_channel::send(
-      channel, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, true);
-  if (!sent) co_return std::unexpected("data packet not sent: " + rtc_binding::display(sent.error()));
-  co_return std::expected<void, std::string>{};
 }
 
 void Room::data_arrived(const std::string& label, std::string bytes) {
@@ -436,80 +278,6 @@ asio::awaitable<void> Room::reconnect(std::shared_ptr<Room> /*keeps the room ali
   tell(Reconnected{});
 }
 
-asio::awaitable<void> Room::read_loop(std::shared_ptr<Room> /*keeps the room alive*/,
-                                      std::shared_ptr<SignalLink> link) {
-  while (!finished_) {
-    auto bytes = co_await link->read();
-    if (finished_ || link != link_) break;
-    if (!bytes) {
-      if (bytes.error().lost) {
-        link_lost(link, bytes.error().text);
-      } else {
-        finish({protocol_fault, bytes.error().text});
-      }
-      break;
-    }
-    auto message = decode_signal_response(*bytes);
-    if (!message) {
-      finish({protocol_fault, message.error()});
-      break;
-    }
-    handle(*message);
-  }
-}
-
-void Room::handle(const livekit::SignalResponse& message) {
-  switch (message.message_case()) {
-    case livekit::SignalResponse::kJoin:
-      return finish({protocol_fault, "a second join response"});
-    case livekit::SignalResponse::kUpdate: {
-      std::unique_lock lock(lock_);
-      auto events = state_.apply(message.update());
-      const bool crowded = state_.remote_count() > max_remote_participants;
-      lock.unlock();
-      if (crowded) return finish({protocol_fault, "the room names too many participants"});
-      return publish(std::move(events));
-    }
-    case livekit::SignalResponse::kSpeakersChanged: {
-      std::unique_lock lock(lock_);
-      auto events = state_.apply(message.speakers_changed());
-      lock.unlock();
-      return publish(std::move(events));
-    }
-    case livekit::SignalResponse::kOffer:
-      return answer_subscriber(message.offer());
-    case livekit::SignalResponse::kAnswer:
-      return accept_publisher_answer(message.answer());
-    case livekit::SignalResponse::kTrickle:
-      return add_candidate(message.trickle());
-    case livekit::SignalResponse::kTrackPublished: {
-      auto it = pending_publishes_.find(message.track_published().cid());
-      if (it == pending_publishes_.end()) return;
-      it->second->info = message.track_published().track();
-      it->second->ready.cancel();
-      return;
-    }
-    case livekit::SignalResponse::kMute:
-      return room_muted(message.mute());
-    case livekit::SignalResponse::kTrackUnpublished:
-      return room_unpublished(message.track_unpublished().track_sid());
-    case livekit::SignalResponse::kLeave:
-      if (message.leave().action() == livekit::LeaveRequest::RECONNECT) {
-        return link_lost(link_, "the room asked to reconnect: " + disconnect_reason_name(message.leave().reason()));
-      }
-      return finish({disconnect_reason_name(message.leave().reason()), ""});
-    case livekit::SignalResponse::kPongResp:
-      rtt_ms_ = std::max<std::int64_t>(0, wall_ms() - message.pong_resp().last_ping_timestamp());
-      last_pong_ = std::chrono::steady_clock::now();
-      return;
-    case livekit::SignalResponse::kPong:
-      last_pong_ = std::chrono::steady_clock::now();
-      return;
-    default:
-      return;
-  }
-}
-
 std::optional<std::string> Room::start_peers(const livekit::JoinResponse& join) {
   // What the connections of an earlier join report is of no use any more.
   const auto generation = ++peers_generation_;
@@ -581,49 +349,6 @@ std::function<void(std::function<void(Room&)>)> Room::weak_post() {
   };
 }
 
-void Room::answer_subscriber(const livekit::SessionDescription& offer) {
-  if (offer.type() != "offer") return finish({protocol_fault, "an offer of type " + offer.type().substr(0, 16)});
-  auto answer = subscriber_->answer(offer.sdp());
-  if (!answer) return finish({protocol_fault, "subscriber " + answer.error()});
-  livekit::SignalRequest request;
-  request.mutable_answer()->set_type("answer");
-  request.mutable_answer()->set_sdp(*answer);
-  request.mutable_answer()->set_id(offer.id());
-  send(request);
-}
-
-void Room::negotiate_publisher() {
-  if (offer_in_flight_) {
-    offer_wanted_ = true;
-    return;
-  }
-  offer_wanted_ = false;
-  auto offer = publisher_->offer(dtx_);
-  if (!offer) return finish({protocol_fault, "publisher " + offer.error()});
-  offer_in_flight_ = true;
-  livekit::SignalRequest request;
-  request.mutable_offer()->set_type("offer");
-  request.mutable_offer()->set_sdp(*offer);
-  request.mutable_offer()->set_id(++offer_id_);
-  send(request);
-}
-
-void Room::accept_publisher_answer(const livekit::SessionDescription& answer) {
-  if (!offer_in_flight_ || answer.type() != "answer") return finish({protocol_fault, "an answer without an offer"});
-  // An answer to an older offer than the one in flight is stale.
-  if (answer.id() != 0 && answer.id() != offer_id_) return;
-  if (auto accepted = publisher_->accept_answer(answer.sdp()); !accepted) {
-    return finish({protocol_fault, "publisher " + accepted.error()});
-  }
-  offer_in_flight_ = false;
-  if (offer_wanted_) negotiate_publisher();
-}
-
-void Room::add_candidate(const livekit::TrickleRequest& trickle) {
-  auto& peer = trickle.target() == livekit::SUBSCRIBER ? subscriber_ : publisher_;
-  if (auto added = peer->add_candidate(trickle.candidateinit()); !added) finish({protocol_fault, added.error()});
-}
-
 void Room::track_arrived(rtc_binding::TrackEvent event) {
   auto* audio = std::get_if<rtc_binding::RtcAudioTrack>(&event.track);
   if (!audio) return;
@@ -635,79 +360,6 @@ void Room::track_arrived(rtc_binding::TrackEvent event) {
   tell(std::move(subscribed));
 }
 
-asio::awaitable<std::expected<Publication, std::string>> Room::publish_track(std::shared_ptr<LocalAudioTrack> track,
-                                                                             PublishOptions options) {
-  co_return co_await asio::co_spawn(strand_, publish_on_strand(std::move(track), std::move(options)),
-                                    asio::use_awaitable);
-}
-
-asio::awaitable<std::expected<Publication, std::string>> Room::publish_on_strand(std::shared_ptr<LocalAudioTrack> track,
-                                                                                 PublishOptions options) {
-  if (finished_) co_return std::unexpected("the room is closed");
-  if (!linked_) co_return std::unexpected("the room is reconnecting");
-  co_return co_await publish_now(std::move(track), std::move(options), std::nullopt);
-}
-
-asio::awaitable<std::expected<Publication, std::string>> Room::publish_now(std::shared_ptr<LocalAudioTrack> track,
-                                                                           PublishOptions options,
-                                                                           std::optional<std::string> replacing) {
-  if (finished_) co_return std::unexpected("the room is closed");
-  const std::string cid = track->id();
-  for (const auto& [sid, sent] : sent_) {
-    if (sent.track == track && sid != replacing) co_return std::unexpected("the track is already published");
-  }
-  if (pending_publishes_.contains(cid)) co_return std::unexpected("the track is already being published");
-  auto pending = std::make_shared<PendingPublish>(strand_);
-  pending_publishes_[cid] = pending;
-  livekit::SignalRequest request;
-  auto* add = request.mutable_add_track();
-  add->set_cid(cid);
-  add->set_name(options.name);
-  add->set_type(livekit::AUDIO);
-  add->set_source(static_cast<livekit::TrackSource>(options.source));
-  add->set_disable_dtx(!options.dtx);
-  add->set_muted(track->muted());
-  send(request);
-
-  pending->ready.expires_after(options_.publish_timeout);
-  boost::system::error_code ignored;
-  co_await pending->ready.async_wait(ec_token(ignored));
-  pending_publishes_.erase(cid);
-  if (finished_) co_return std::unexpected("the room is closed");
-  if (pending->lost) co_return std::unexpected("the link to the room was lost");
-  if (!pending->info) co_return std::unexpected("the room did not confirm the publication in time");
-
-  rtc_binding::RtpTransceiverInit init{rtc_binding::RtpTransceiverDirection::SendOnly, {cid}, {}};
-  auto transceiver = rtc_binding::peer_connection::add_transceiver(publisher_->connection(), track->rtc(), init);
-  if (!transceiver) co_return std::unexpected("the track cannot be sent: " + rtc_binding::display(transceiver.error()));
-  if (options.max_bitrate) {
-    auto sender = rtc_binding::rtp_transceiver::sender(*transceiver);
-    auto parameters = rtc_binding::rtp_sender::get_parameters(sender);
-    for (auto& encoding : parameters.encodings) encoding.max_bitrate = options.max_bitrate;
-    if (auto set = rtc_binding::rtp_sender::set_parameters(sender, std::move(parameters)); !set) {
-      co_return std::unexpected("the bitrate was refused: " + rtc_binding::display(set.error()));
-    }
-  }
-  dtx_ = options.dtx;
-  negotiate_publisher();
-  const auto& info = *pending->info;
-  Publication publication{info.sid(), info.name(), options.source, info.muted(), !info.disable_dtx(), track};
-  if (replacing) sent_.erase(*replacing);
-  sent_[info.sid()] = {track, *transceiver, options};
-  track->on_mute(
-      [post = weak_post(), sid = info.sid()](bool muted) { post([sid, muted](Room& r) { r.tell_mute(sid, muted); }); });
-  {
-    std::lock_guard lock(lock_);
-    state_.add_local(publication);
-  }
-  // A mute between the announcement and now is told at once.
-  if (track->muted() != publication.muted) {
-    tell_mute(publication.sid, track->muted());
-    publication.muted = track->muted();
-  }
-  co_return publication;
-}
-
 void Room::publish(std::vector<RoomEvent> events) {
   for (auto& event : events) tell(std::move(event));
 }
@@ -715,57 +367,6 @@ void Room::publish(std::vector<RoomEvent> events) {
 void Room::tell(RoomEvent event) {
   // A reader this far behind no longer follows the room: the session ends rather than grow.
   if (!events_.push(std::move(event))) finish({protocol_fault, "the room's events were not read"});
-}
-
-void Room::send(const livekit::SignalRequest& request) {
-  // What was meant for a lost link is dropped: the next join starts afresh.
-  if (finished_ || !linked_) return;
-  outbox_.push_back(request.SerializeAsString());
-  outbox_ready_.cancel();
-}
-
-asio::awaitable<void> Room::write_loop(std::shared_ptr<Room> /*keeps the room alive*/,
-                                       std::shared_ptr<SignalLink> link) {
-  for (;;) {
-    // A lost link's writer leaves the outbox to the next link's.
-    if (link != link_ || (!linked_ && !finished_)) co_return;
-    if (outbox_.empty()) {
-      if (finished_) break;
-      outbox_ready_.expires_at(std::chrono::steady_clock::time_point::max());
-      boost::system::error_code ignored;
-      co_await outbox_ready_.async_wait(ec_token(ignored));
-      continue;
-    }
-    auto next = std::move(outbox_.front());
-    outbox_.pop_front();
-    if (!next) {
-      co_await link->close();
-      break;
-    }
-    if (!co_await link->write(std::move(*next))) link_lost(link, "signal link lost while writing");
-  }
-  writer_done_ = true;
-  closed_.cancel();
-}
-
-asio::awaitable<void> Room::ping_loop(std::shared_ptr<Room> /*keeps the room alive*/,
-                                      std::shared_ptr<SignalLink> link) {
-  if (ping_interval_.count() == 0) co_return;
-  while (!finished_ && link == link_ && linked_) {
-    ping_timer_.expires_after(ping_interval_);
-    boost::system::error_code ec;
-    co_await ping_timer_.async_wait(ec_token(ec));
-    if (finished_ || link != link_ || !linked_) break;
-    const auto now = std::chrono::steady_clock::now();
-    if (ping_timeout_.count() > 0 && now - last_pong_ > ping_timeout_) {
-      link_lost(link, "the room stopped answering pings");
-      break;
-    }
-    livekit::SignalRequest ping;
-    ping.mutable_ping_req()->set_timestamp(wall_ms());
-    ping.mutable_ping_req()->set_rtt(rtt_ms_);
-    send(ping);
-  }
 }
 
 void Room::finish(Disconnected last) {

@@ -1,7 +1,12 @@
 // A scripted room on loopback: what the client sends at the upgrade, and how it meets messages
-// that are truncated, oversized, not binary or out of order, and a room that stops answering pings.
+// that are truncated, oversized, not binary or out of order, a room that stops answering pings, and
+// one that stops reading.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <atomic>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +18,7 @@
 
 #include "livekit.pb.h"
 #include "platform/room/signal_decoder.h"
+#include "rtc_binding/peer_connection_factory.h"
 #include "tests/room/runner.h"
 
 namespace {
@@ -22,6 +28,7 @@ using namespace quorin::room;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using boost::asio::ip::tcp;
+namespace factory_ops = rtc_binding::peer_connection_factory;
 
 struct Frame {
   std::string bytes;
@@ -65,13 +72,17 @@ std::string crowd_bytes(int count) {
   return response.SerializeAsString();
 }
 
-// Accepts one link, sends its frames, then reads until the client goes.
+// What the room does with the client's messages after its frames: reads them until the client
+// goes, or leaves them unread, so that the client's send buffer fills and never drains.
+enum class Reading { all, none };
+
+// Accepts one link, sends its frames, then reads as `reading` says.
 class ScriptedRoom {
  public:
-  explicit ScriptedRoom(std::vector<Frame> script)
-      : acceptor_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0}),
-        thread_([this, script = std::move(script)] { serve(script); }) {}
+  explicit ScriptedRoom(std::vector<Frame> script, Reading reading = Reading::all)
+      : acceptor_(listening(io_)), thread_([this, script = std::move(script), reading] { serve(script, reading); }) {}
   ~ScriptedRoom() {
+    stopping_ = true;
     boost::system::error_code ignored;
     acceptor_.close(ignored);
     thread_.join();
@@ -85,9 +96,22 @@ class ScriptedRoom {
     std::lock_guard lock(lock_);
     return received_;
   }
+  // Bytes of the client's that wait unread in the room's receive buffer.
+  std::size_t unread() const { return unread_; }
 
  private:
-  void serve(const std::vector<Frame>& script) {
+  // A small receive window, so that a room that stops reading soon fills the client's send buffer.
+  static tcp::acceptor listening(boost::asio::io_context& io) {
+    tcp::acceptor acceptor(io);
+    const tcp::endpoint loopback{boost::asio::ip::make_address("127.0.0.1"), 0};
+    acceptor.open(loopback.protocol());
+    acceptor.set_option(boost::asio::socket_base::receive_buffer_size(64 * 1024));
+    acceptor.bind(loopback);
+    acceptor.listen();
+    return acceptor;
+  }
+
+  void serve(const std::vector<Frame>& script, Reading reading) {
     boost::system::error_code ec;
     tcp::socket socket(io_);
     acceptor_.accept(socket, ec);
@@ -108,6 +132,7 @@ class ScriptedRoom {
       ws.binary(frame.binary);
       ws.write(boost::asio::buffer(frame.bytes), ec);
     }
+    if (reading == Reading::none) return hold_unread(ws.next_layer());
     while (!ec) {
       beast::flat_buffer in;
       ws.read(in, ec);
@@ -119,11 +144,22 @@ class ScriptedRoom {
     }
   }
 
+  void hold_unread(tcp::socket& socket) {
+    while (!stopping_) {
+      pollfd watched{socket.native_handle(), POLLIN, 0};
+      ::poll(&watched, 1, 20);
+      boost::system::error_code ignored;
+      unread_ = socket.available(ignored);
+    }
+  }
+
   boost::asio::io_context io_;
   tcp::acceptor acceptor_;
   std::mutex lock_;
   beast::http::request<beast::http::string_body> upgrade_;
   std::vector<livekit::SignalRequest> received_;
+  std::atomic<bool> stopping_ = false;
+  std::atomic<std::size_t> unread_ = 0;
   std::thread thread_;
 };
 
@@ -209,6 +245,29 @@ TEST(HostileSignal, PingsAtTheRoomsIntervalAndGivesUpWhenNoPongComes) {
   EXPECT_EQ(received[0].message_case(), livekit::SignalRequest::kPingReq);
   EXPECT_GT(received[0].ping_req().timestamp(), 0);
   runner.run(room->close());
+}
+
+TEST(HostileSignal, TheCloseEndsInTimeWhenTheRoomStopsReading) {
+  ScriptedRoom server({{join_bytes()}}, Reading::none);
+  Runner runner;
+  auto room = runner.join(server.url(), "t", {.publish_timeout = 120s});
+  auto source = *rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
+  auto track = LocalAudioTrack::create(factory_ops::create_audio_track(runner.factory, "mic-stuck", source));
+  // An announcement far larger than both sockets' buffers: its write never ends, and the leave
+  // waits behind it.
+  auto publishing = std::async(
+      std::launch::async, [&] { return runner.run(room->publish_track(track, {.name = std::string(16 << 20, 'n')})); });
+  ASSERT_TRUE(eventually([&] { return server.unread() > 0; }));
+
+  // Within the runner's bound, not the close's own: the stuck link is cut, not waited on.
+  runner.run(room->close(), 20s);
+  EXPECT_EQ(room->connection_state(), ConnectionState::disconnected);
+  while (room->events().try_next()) {
+  }
+  EXPECT_TRUE(room->events().ended());
+  const auto published = publishing.get();
+  ASSERT_FALSE(published);
+  EXPECT_EQ(published.error(), "the room is closed");
 }
 
 }  // namespace
