@@ -33,12 +33,18 @@ describe('a call and a reload', () => {
         if (!voice) return;
         clearInterval(started);
         voice.provideVoiceRoom(() => ({
+          prepare: () => undefined,
           connect: async () => undefined,
           disconnect: async () => undefined,
-          applyMic: () => undefined,
+          applyMic: async () => undefined,
           setDeafened: () => undefined,
-          setVolume: () => undefined,
-          useDevice: () => undefined,
+          setParticipantVolume: () => undefined,
+          setOutputVolume: () => undefined,
+          setInputDevice: async () => undefined,
+          setOutputDevice: async () => 'доехал',
+          обновитьБлокировки: () => undefined,
+          startAudio: async () => true,
+          повторитьМикрофон: async () => true,
         }));
       }, 5);
     });
