@@ -15,3 +15,4 @@ export { toVoiceUser } from './voiceUser';
 export { useSoundBubbles, показатьПузырь, убратьПузыри, type SoundBubble } from './soundBubbles';
 export { soundAnnouncements } from './soundAnnouncements';
 export { forgetVoiceCuts } from './voiceCuts';
+export { forgetVoiceInvite } from './voiceInvite';

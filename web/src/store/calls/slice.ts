@@ -13,7 +13,6 @@ export interface CallsState {
   звоним: Record<string, Record<string, { до: number; моноДо?: number; повтор?: boolean }>>;
   voiceInvite: Record<string, unknown> | null;
   чатГолосового: string | null;
-  voiceChatShownNonce: number;
   чатГолосовогоНаЭкране: boolean;
   voiceNames: Record<string, string>;
 }
@@ -29,7 +28,6 @@ export const initialCallsState = (): CallsState => ({
   звоним: {},
   voiceInvite: null,
   чатГолосового: null,
-  voiceChatShownNonce: 0,
   чатГолосовогоНаЭкране: false,
   voiceNames: {},
 });

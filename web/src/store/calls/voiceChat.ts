@@ -1,7 +1,7 @@
 // The text chat of a voice channel: opened beside the room, held like an open channel, and read while
 // it is on screen.
 import { закрытВозрастом, подтянутьЛенту, dropUnheldFeeds, placeUnreadLine, markRead, attachReserve, reportViewing } from '../chat';
-import { открытьПрихожую, openCallOverlay } from '../view';
+import { noteVoiceChatShown, открытьПрихожую, openCallOverlay } from '../view';
 import { mediaSide } from './mediaLink';
 import { app, inOneWrite } from '../core/useApp';
 import { setCalls } from './setCalls';
@@ -33,7 +33,7 @@ export function показатьЧатГолосового(channelId: string): v
   открытьПрихожую(guildId, channelId);
   const call = mediaSide().голос?.звонок();
   if (call?.connected && call.channelId === channelId) openCallOverlay();
-  else setCalls((state) => ({ voiceChatShownNonce: state.voiceChatShownNonce + 1 }));
+  else noteVoiceChatShown();
   открытьЧатГолосового(channelId);
 }
 

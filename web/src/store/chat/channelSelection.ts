@@ -2,13 +2,13 @@
 // from memory when fresh, else caught up or loaded again.
 import { captureSessionOwner } from '../../services/session/useSession';
 import { me } from '../core/currentUser';
-import { app, setApp, type AppState } from '../core/useApp';
+import { app, inOneWrite, type AppState } from '../core/useApp';
 import { закрытВозрастом } from './ageGate';
-import { закрытьПрихожую, navigationGuard, closePopovers } from '../view';
+import { закрытьПрихожую, navigationGuard, closePopovers, moveTo, noteVoiceChatShown } from '../view';
 import { dropUnheldFeeds, подтянутьЛенту, rememberOpened } from './history';
 import { attachReserve, reserveOf } from './historyWindow';
 import { notificationLevel } from './notifyLevels';
-import { markRead } from './readState';
+import { markRead, placeUnreadLine } from './readState';
 import { awaitResume, reportViewing, channelEpochCurrent } from './resume';
 
 const FRESH_MS = 12 * 3_600_000;
@@ -42,12 +42,14 @@ export function selectChannel(channelId: string, options: { освежение?:
   const ageClosed = закрытВозрастом(state, channelId);
   const unreadLine = unreadLineOf(state, channelId);
   rememberOpened(channelId);
-  setApp((current) => ({
-    currentChannelId: channelId,
-    ...(!options.освежение && !ageClosed ? { readMarks: { ...current.readMarks, [channelId]: unreadLine } } : {}),
-    ...(!options.освежение ? { voiceChatShownNonce: current.voiceChatShownNonce + 1 } : {}),
-    ...(user && current.view === 'boosts' && guildId !== null && guildId === current.currentGuildId ? { view: 'guild' as const } : {}),
-  }));
+  inOneWrite(() => {
+    moveTo((current) => ({
+      currentChannelId: channelId,
+      ...(user && current.view === 'boosts' && guildId !== null && guildId === current.currentGuildId ? { view: 'guild' as const } : {}),
+    }));
+    if (!options.освежение && !ageClosed) placeUnreadLine(channelId, unreadLine);
+    if (!options.освежение) noteVoiceChatShown();
+  });
   if (user && guildId) закрытьПрихожую(guildId);
   if (!options.освежение && !ageClosed) {
     markRead(channelId);
@@ -75,7 +77,7 @@ export function enterDm(dmId: string): void {
   const unread = (state.unread[dmId] ?? 0) > 0 && notificationLevel(state, dmId) === 'all';
   const user = me()?.steamId64;
   const inCall = user !== undefined && (state.voiceStates[dmId] ?? []).some((person) => person.id === user);
-  setApp({ view: 'dm', currentDmId: dmId, удержанаВРейке: unread || inCall ? dmId : null });
+  moveTo({ view: 'dm', currentDmId: dmId, удержанаВРейке: unread || inCall ? dmId : null });
 }
 
 export function selectDm(dmId: string): void {

@@ -15,7 +15,10 @@ import { noteCursor, resetResume, markChannelEpoch, resumeEpoch } from './resume
 import { resetMutes } from './mutes';
 import { Feed } from './messageFeed';
 import type { Message } from '../core/types';
-import { app, setApp, type AppState } from '../core/useApp';
+import { app, inOneWrite, type AppState } from '../core/useApp';
+import { moveTo } from '../view';
+import { hideTopic } from './channelTopics';
+import { setChat } from './setChat';
 import type { ChatState } from './slice';
 
 /** What the outbox keeps of a channel beyond its feed; the outbox registers itself when it loads. */
@@ -81,12 +84,10 @@ export function forgetChannelFeeds(channelId: string): void {
     if (at >= 0) list.splice(at, 1);
   }
   clearComposerState(channelId);
-  setApp((state) => ({
-    ...(state.jumpTo?.channelId === channelId ? { jumpTo: null } : {}),
-    ...(state.guild?.channels.some((channel) => channel.id === channelId && channel.topic)
-      ? { guild: { ...state.guild, channels: state.guild.channels.map((channel) => (channel.id === channelId ? { ...channel, topic: null } : channel)) } }
-      : {}),
-  }));
+  inOneWrite(() => {
+    moveTo((state) => (state.jumpTo?.channelId === channelId ? { jumpTo: null } : {}));
+    hideTopic(channelId);
+  });
 }
 
 /** Only held channels keep a feed; the others' feeds, typing lists and reserves go. */
@@ -96,7 +97,7 @@ export function trimHeld(state: AppState): Partial<ChatState> {
 }
 
 /** The feeds of channels no longer held go. */
-export const dropUnheldFeeds = (): void => setApp((state) => trimHeld(state));
+export const dropUnheldFeeds = (): void => setChat((state) => trimHeld(state));
 
 /** The channel joins the recently opened ones, whose feeds stay in memory. */
 export function rememberOpened(channelId: string): void {
@@ -107,7 +108,7 @@ function markRefused(channelId: string): void {
   refused.splice(0, refused.length, ...[channelId, ...refused.filter((id) => id !== channelId)].slice(0, REFUSED_LIMIT));
 }
 
-function bumpedCut(state: AppState, channelId: string): Partial<AppState> {
+function bumpedCut(state: AppState, channelId: string): Partial<ChatState> {
   return { обрезкиЛенты: { ...state.обрезкиЛенты, [channelId]: (state.обрезкиЛенты[channelId] ?? 0) + 1 } };
 }
 
@@ -124,10 +125,10 @@ export function подтянутьЛенту(channelId: string): Promise<void> {
   if (running && running.epoch === epoch) return running.job;
   const number = (loadNumber += 1);
   const pinsBefore = app().pins[channelId] ?? [];
-  setApp((state) => ({ лентаВПути: { ...state.лентаВПути, [channelId]: number } }));
+  setChat((state) => ({ лентаВПути: { ...state.лентаВПути, [channelId]: number } }));
   const mine = () => app().лентаВПути[channelId] === number;
   const failed = (why: 'сеть' | 'закрыта') =>
-    setApp((state) => {
+    setChat((state) => {
       const failures = new Map(state.историяНеПришла).set(channelId, why);
       if (state.messages[channelId]) return { историяНеПришла: failures };
       // A closed channel still shows what arrived live and the user's unsent rows.
@@ -154,7 +155,7 @@ export function подтянутьЛенту(channelId: string): Promise<void> {
   })().finally(() => {
     if (inFlight.get(channelId) === entry) inFlight.delete(channelId);
     if (mine()) {
-      setApp((state) => {
+      setChat((state) => {
         const лентаВПути = { ...state.лентаВПути };
         delete лентаВПути[channelId];
         return { лентаВПути };
@@ -179,10 +180,10 @@ function takeLatestPage(channelId: string, page: HistoryPage, epoch: number, pin
   }
   const detached = app().оторвано[channelId] === true;
   if (detached) refreshReserve(channelId, page.messages);
-  setApp((state) => {
+  setChat((state) => {
     const failures = new Map(state.историяНеПришла);
     failures.delete(channelId);
-    const update: Partial<AppState> = {
+    const update: Partial<ChatState> = {
       подписаноВ: { ...state.подписаноВ, [channelId]: Date.now() },
       историяНеПришла: failures,
       ...(pins ? { pins: { ...state.pins, [channelId]: pins } } : {}),
@@ -209,7 +210,7 @@ export async function loadOlderMessages(channelId: string): Promise<PageResult> 
   const { page } = read;
   const full = page.messages.length >= HISTORY_PAGE;
   let added = 0;
-  setApp((state) => {
+  setChat((state) => {
     const merged = mergeOlderPage(state.messages[channelId] ?? [], page.messages);
     added = merged.added;
     return { messages: { ...state.messages, [channelId]: merged.feed } };
@@ -226,7 +227,7 @@ export function вернутьсяКПоследним(channelId: string): void 
 }
 
 export function отметитьЧтениеИстории(channelId: string | null): void {
-  setApp({ читаетИсторию: channelId });
+  setChat({ читаетИсторию: channelId });
 }
 
 export function resetFeeds(): void {

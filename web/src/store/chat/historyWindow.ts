@@ -8,7 +8,9 @@ import { readHistoryPage } from './historyPage';
 import { readHistory, fetchHistoryPage, type PageResult } from './historyReads';
 import { Feed } from './messageFeed';
 import type { Message } from '../core/types';
-import { app, useApp, setApp, type AppState } from '../core/useApp';
+import { app, useApp, type AppState } from '../core/useApp';
+import { setChat } from './setChat';
+import type { ChatState } from './slice';
 
 /** Messages of a page at or after the target below this count mean the page reaches the latest ones. */
 const NEAR_END = 25;
@@ -21,7 +23,7 @@ const byId = (a: Message, b: Message) => compareIds(a.id, b.id);
 const oldestConfirmed = (feed: Feed | undefined) => feed?.find(естьНаСервере)?.id;
 const keepNewest = (feed: Feed) => feed.keepLast(MAX_CHANNEL_MESSAGES);
 
-function bumped(state: AppState, channelId: string): Partial<AppState> {
+function bumped(state: AppState, channelId: string): Partial<ChatState> {
   return { обрезкиЛенты: { ...state.обрезкиЛенты, [channelId]: (state.обрезкиЛенты[channelId] ?? 0) + 1 } };
 }
 
@@ -72,7 +74,7 @@ export function разложитьОкно(feedNow: Feed | readonly Message[], r
 function place(channelId: string, окно: HistoryWindow): void {
   if (окно.reserve) reserves.set(channelId, окно.reserve);
   else reserves.delete(channelId);
-  setApp((state) => {
+  setChat((state) => {
     const before = oldestConfirmed(state.messages[channelId]);
     return {
       messages: { ...state.messages, [channelId]: окно.feed },
@@ -87,7 +89,7 @@ export function attachReserve(channelId: string): void {
   const reserve = reserves.get(channelId);
   if (!reserve) return;
   reserves.delete(channelId);
-  setApp((state) => {
+  setChat((state) => {
     const feed = state.messages[channelId] ?? Feed.empty;
     const newest = feed.lastConfirmed();
     const touches = !!newest && reserve.length > 0 && compareIds(newest.id, (reserve.at(0) as Message).id) >= 0;
@@ -103,7 +105,7 @@ export function intoReserve(message: Message, pendingId: string | null): void {
   const channelId = message.channelId;
   reserves.set(channelId, keepNewest(insertIntoFeed(reserves.get(channelId) ?? Feed.empty, message)));
   if (!pendingId) return;
-  setApp((state) => {
+  setChat((state) => {
     const feed = state.messages[channelId];
     const next = feed?.without(pendingId);
     return next && next !== feed ? { messages: { ...state.messages, [channelId]: next } } : {};
@@ -158,14 +160,14 @@ export async function loadNewerMessages(channelId: string): Promise<PageResult> 
   const added = page.messages.filter((message) => !known.has(message.id)).length;
   const merged = mergeByIds(feed, page.messages);
   if (full) {
-    setApp((state) => ({ messages: { ...state.messages, [channelId]: merged } }));
+    setChat((state) => ({ messages: { ...state.messages, [channelId]: merged } }));
     return { added, full, ok: true };
   }
   // The page reached the end: what arrived meanwhile follows it, and the feed is attached again.
   const top = merged.lastConfirmed()?.id;
   const arrived = (reserves.get(channelId) ?? Feed.empty).filter((message) => !top || compareIds(message.id, top) > 0);
   reserves.delete(channelId);
-  setApp((state) => ({
+  setChat((state) => ({
     messages: { ...state.messages, [channelId]: mergeByIds(merged, arrived) },
     оторвано: setDetached(state, channelId, false),
   }));

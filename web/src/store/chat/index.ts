@@ -41,4 +41,5 @@ export { КАРТИНКА_ПРЕДЕЛ_МБ } from './uploads';
 export { правилаПриняты } from './rulesAccepted';
 export { learnChannelGuilds } from './channelGuilds';
 export { purgeChannels, withoutKeys } from './channelPurge';
-export { advanceReadTime, forgetChannels, putDraft, seedFeed, updateThreadCards } from './threadRows';
+export { advanceReadTime, dropFeed, forgetChannels, putDraft, seedFeed, updateThreadCards } from './threadRows';
+export { hideTopicsWith } from './channelTopics';

@@ -30,6 +30,15 @@ export function advanceReadTime(channelId: string, at: string): void {
   });
 }
 
+/** A deleted channel's feed goes. */
+export function dropFeed(channelId: string): void {
+  setChat((state) => {
+    const messages = { ...state.messages };
+    delete messages[channelId];
+    return { messages };
+  });
+}
+
 /** The feeds and guild entries of dropped channels go. */
 export function forgetChannels(dropped: ReadonlySet<string>): void {
   setChat((state) => ({

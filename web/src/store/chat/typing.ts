@@ -1,7 +1,9 @@
 // Who is typing where: names come with typing frames and go 4 s after the last one.
 import { sendFrame } from '../core/connection';
 import { ownEntry } from '../core/keyed';
-import { app, setApp, type AppState } from '../core/useApp';
+import { app, type AppState } from '../core/useApp';
+import { setChat } from './setChat';
+import type { ChatState } from './slice';
 
 const TYPING_MS = 4000;
 
@@ -22,7 +24,7 @@ export function sendTyping(channelId?: string): boolean {
 
 export function takeTyping(channelId: string, user: { id: string; name: string }): void {
   const now = Date.now();
-  setApp((state) => {
+  setChat((state) => {
     const list = (ownEntry(state.typing, channelId) ?? []).filter((entry) => entry.id !== user.id && now - entry.at < TYPING_MS);
     return { typing: { ...state.typing, [channelId]: [...list, { id: user.id, name: user.name, at: now }] } };
   });
@@ -30,14 +32,14 @@ export function takeTyping(channelId: string, user: { id: string; name: string }
 }
 
 /** The update that takes a user off a channel's typing list; empty when they are not on it. */
-export function withoutTypist(state: AppState, channelId: string, userId: string): Partial<AppState> {
+export function withoutTypist(state: AppState, channelId: string, userId: string): Partial<ChatState> {
   const list = ownEntry(state.typing, channelId);
   if (!list?.some((entry) => entry.id === userId)) return {};
   return { typing: { ...state.typing, [channelId]: list.filter((entry) => entry.id !== userId) } };
 }
 
 export function dropTyping(channelId: string, userId: string): void {
-  setApp((state) => withoutTypist(state, channelId, userId));
+  setChat((state) => withoutTypist(state, channelId, userId));
 }
 
 function armTyping() {
@@ -54,7 +56,7 @@ function armTyping() {
 
 function dropExpiredTyping(): void {
   const now = Date.now();
-  setApp((state) => {
+  setChat((state) => {
     const typing: AppState['typing'] = {};
     for (const [channelId, list] of Object.entries(state.typing)) {
       const alive = list.filter((entry) => now - entry.at < TYPING_MS);

@@ -1,6 +1,7 @@
 // The user's answers on the age gate: accepting the channel opens it, going back finds another.
 import { selectChannel, видимаяЛента, acceptAge, закрытВозрастом } from '../chat';
-import { app, setApp } from '../core/useApp';
+import { app } from '../core/useApp';
+import { moveTo } from '../view';
 import { isReadableChannel } from './guildActions';
 
 export function принятьВозраст(channelId: string): void {
@@ -13,5 +14,5 @@ export function уйтиОтВозрастного(): void {
   const guild = state.guild;
   const next = guild?.channels.find((channel) => channel.type === 'text' && isReadableChannel(guild, channel) && !закрытВозрастом(state, channel.id));
   if (next) selectChannel(next.id);
-  else setApp({ view: 'home' });
+  else moveTo({ view: 'home' });
 }

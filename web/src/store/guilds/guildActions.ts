@@ -6,7 +6,9 @@ import { captureSessionOwner } from '../../services/session/useSession';
 import { me } from '../core/currentUser';
 import { объяснитьОтказ, runSingle, serviceToast } from '../view';
 import { saveRailSoon } from './shellCache';
-import { app, setApp } from '../core/useApp';
+import { app, inOneWrite } from '../core/useApp';
+import { dropFeed } from '../chat';
+import { setGuilds } from './setGuilds';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 const CHANNEL_RIGHTS = 'Не хватает прав на управление каналами этого сервера.';
@@ -23,7 +25,7 @@ export async function loadGuilds(): Promise<void> {
   const body = await outcome.json();
   if (!owner()) return;
   const list = Array.isArray(body) ? body.map((item) => guildSummarySchema.safeParse(item)).filter((item) => item.success).map((item) => item.data) : [];
-  setApp({ guilds: list });
+  setGuilds({ guilds: list });
   const user = me();
   if (user) saveRailSoon(user.steamId64, list);
 }
@@ -50,10 +52,9 @@ export async function removeChannel(id: string): Promise<void> {
     await объяснитьОтказ('Канал не удалён', outcome, { 403: 'Нужно право управлять каналами.' });
     return;
   }
-  setApp((state) => {
-    const messages = { ...state.messages };
-    delete messages[id];
-    return { messages, guild: state.guild ? { ...state.guild, channels: state.guild.channels.filter((channel) => channel.id !== id) } : null };
+  inOneWrite(() => {
+    dropFeed(id);
+    setGuilds((state) => ({ guild: state.guild ? { ...state.guild, channels: state.guild.channels.filter((channel) => channel.id !== id) } : null }));
   });
 }
 
@@ -62,7 +63,7 @@ const moveBatches = new Map<string, { guildId: string; before: Channel[]; timer:
 const MOVE_QUIET_MS = 450;
 
 function placeLocally(id: string, categoryId: string | null, position: number): void {
-  setApp((state) => {
+  setGuilds((state) => {
     if (!state.guild) return {};
     const moving = state.guild.channels.find((channel) => channel.id === id);
     if (!moving) return {};
@@ -80,7 +81,7 @@ async function sendMove(id: string, categoryId: string | null, position: number)
   moveBatches.delete(id);
   const outcome = await запрос(`/api/channels/${id}/move`, { method: 'PATCH', ...json({ categoryId, position }) });
   if (outcome.ok || !batch) return;
-  if (app().guild?.id === batch.guildId) setApp((state) => ({ guild: state.guild ? { ...state.guild, channels: batch.before } : null }));
+  if (app().guild?.id === batch.guildId) setGuilds((state) => ({ guild: state.guild ? { ...state.guild, channels: batch.before } : null }));
   await объяснитьОтказ('Канал не перемещён', outcome, { 403: CHANNEL_RIGHTS, 404: 'Канала или раздела больше нет — обновите страницу.' });
 }
 

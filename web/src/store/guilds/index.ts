@@ -4,6 +4,7 @@ export { resetGuilds } from './reset';
 import './frames';
 // and follows people's changes in its members.
 import './memberChanges';
+import './topicHiding';
 export { принятьВозраст, уйтиОтВозрастного } from './ageGateChoices';
 export { узнатьКанал } from './channelCards';
 export { banMember, createChannel, loadGuilds, moveChannel, moveChannelSoon, pinMessage, removeChannel, selectGuild, setMemberRole, firstReadable, isReadableChannel, createCategory, renameChannel, leaveGuild, markGuildRead } from './guildActions';

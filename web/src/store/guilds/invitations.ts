@@ -1,13 +1,13 @@
 // Invite codes of a server, the official server's door and invitations into voice rooms.
 import { запрос } from '../../services/api/apiClient';
 import { captureSessionOwner } from '../../services/session/useSession';
-import { mediaSide } from '../calls';
+import { forgetVoiceInvite, mediaSide } from '../calls';
 import type { FrameBody } from '../core/frames';
 import { loadGuilds, selectGuild } from './guildActions';
 import { join } from './joining';
 import { openCallOverlay, объяснитьОтказ, serviceToast } from '../view';
 import { me } from '../core/currentUser';
-import { app, setApp } from '../core/useApp';
+import { app } from '../core/useApp';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 
@@ -69,7 +69,7 @@ export async function inviteToVoice(channelId: string, body: Record<string, unkn
 }
 
 export function dismissVoiceInvite(): void {
-  setApp({ voiceInvite: null });
+  forgetVoiceInvite();
 }
 
 /**
@@ -78,7 +78,7 @@ export function dismissVoiceInvite(): void {
  */
 export async function enterVoiceInvite(invite: FrameBody | null = app().voiceInvite): Promise<boolean> {
   if (!invite) return false;
-  setApp({ voiceInvite: null });
+  forgetVoiceInvite();
   const { channelId, channelName, guildId, code } = invite;
   if ((typeof channelId !== 'string' && channelId != null) || typeof guildId !== 'string') return false;
   const owner = captureSessionOwner();

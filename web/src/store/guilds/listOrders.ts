@@ -3,8 +3,10 @@
 import { запрос } from '../../services/api/apiClient';
 import { writeLocal } from '../core/localWrites';
 import { объяснитьОтказ } from '../view';
+import { setDmOrder } from '../people';
 import { orderBy } from '../../shared/orderBy';
-import { app, setApp } from '../core/useApp';
+import { app } from '../core/useApp';
+import { setGuilds } from './setGuilds';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 
@@ -20,7 +22,7 @@ export function moveInOrder(ids: readonly string[], id: string, targetId: string
 export async function reorderDm(id: string, targetId: string, side: 'before' | 'after'): Promise<void> {
   const state = app();
   const order = moveInOrder(orderBy(state.dms, state.dmOrder).map((dm) => dm.id), id, targetId, side);
-  setApp({ dmOrder: order });
+  setDmOrder(order);
   writeLocal('quoval_dm_order', order);
   const outcome = await запрос('/api/me/dm-order', { method: 'PUT', ...json({ order }) });
   if (!outcome.ok) await объяснитьОтказ('Порядок не сохранился', outcome);
@@ -29,7 +31,7 @@ export async function reorderDm(id: string, targetId: string, side: 'before' | '
 export async function reorderGuild(id: string, targetId: string, side: 'before' | 'after'): Promise<void> {
   const state = app();
   const order = moveInOrder(orderBy(state.guilds, state.guildOrder).map((guild) => guild.id), id, targetId, side);
-  setApp({ guildOrder: order });
+  setGuilds({ guildOrder: order });
   writeLocal('quoval_guild_order', order);
   const outcome = await запрос('/api/me/guild-order', { method: 'PUT', ...json({ order }) });
   if (!outcome.ok) await объяснитьОтказ('Порядок не сохранился', outcome);
@@ -43,7 +45,7 @@ export const collapsedSavePending = (): boolean => collapsedTimer !== null || co
 export function toggleCollapsed(categoryId: string): void {
   const current = app().collapsed;
   const collapsed = current.includes(categoryId) ? current.filter((id) => id !== categoryId) : [...current, categoryId];
-  setApp({ collapsed });
+  setGuilds({ collapsed });
   writeLocal('quoval_cat_collapsed_all', collapsed);
   if (collapsedTimer !== null) clearTimeout(collapsedTimer);
   collapsedTimer = setTimeout(async () => {

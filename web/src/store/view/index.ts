@@ -4,7 +4,7 @@ export { resetView } from './reset';
 import './frames';
 export { закрытьПрихожую, открытьПрихожую, rememberCallEnd, прихожаяЗапрещена, прихожаяОткрытогоСервера, причинаПрихожейИз, keepLobbies } from './lobbies';
 export { navigationGuard, type NavigationWish } from './navigationGuard';
-export { openCallOverlay, закрытьДверьСервера, закрытьЗаявкуНаВход, закрытьЗнакомство, открытьЗаявкуНаВход, открытьЗнакомство, показатьДверьСервера, type ServerDoor } from './openings';
+export { noteVoiceChatShown, openCallOverlay, закрытьДверьСервера, закрытьЗаявкуНаВход, закрытьЗнакомство, открытьЗаявкуНаВход, открытьЗнакомство, показатьДверьСервера, type ServerDoor } from './openings';
 export { closeGroupInvite, closeGroupSettings, closeNewDm, closeProfile, closeProfileEditor, closeProfileOpening, closeRoleMembers, closeSettings, openGroupInvite, openGroupSettings, openNewDm, openProfile, openProfileEditor, openRoleMembers, openSettings, открытьКаталог, открытьПереход } from './panels';
 export { closePopovers, whenNavigating } from './popovers';
 export { объяснитьОтказ } from './refusalToast';

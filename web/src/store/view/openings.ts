@@ -20,6 +20,9 @@ export const закрытьЗаявкуНаВход = (): void => setView({ за
 export const открытьЗнакомство = (guildId: string): void => setView({ знакомство: guildId });
 export const закрытьЗнакомство = (): void => setView({ знакомство: null });
 
+/** Asks the frame to show the voice channel's text chat again. */
+export const noteVoiceChatShown = (): void => setView((state) => ({ voiceChatShownNonce: state.voiceChatShownNonce + 1 }));
+
 export function openCallOverlay(request: Record<string, unknown> | null = null): void {
   setView((state) => ({ callOverlayNonce: state.callOverlayNonce + 1, просьбаНакладке: request }));
 }

@@ -46,6 +46,7 @@ export interface ViewState {
   просьбаНакладке: Record<string, unknown> | null;
   прихожие: Record<string, { channelId: string; причина: string | null }>;
   причинаКонцаЗвонка: string | null;
+  voiceChatShownNonce: number;
 }
 
 export const initialViewState = (): ViewState => ({
@@ -88,4 +89,5 @@ export const initialViewState = (): ViewState => ({
   просьбаНакладке: null,
   прихожие: {},
   причинаКонцаЗвонка: null,
+  voiceChatShownNonce: 0,
 });
