@@ -4,7 +4,7 @@ BUILD ?= build
 RELEASE ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test test-native test-web lint release run smoke fuzz bench bench-idle shots clean
+.PHONY: setup build test lint release run smoke fuzz bench bench-idle bench-startup shots clean
 
 setup:
 	tools/setup.sh
@@ -45,6 +45,12 @@ bench-idle: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target quorin bare_page
 	bench/idle-cpu.sh build-bench
+
+# Start-up to the main page beside a plain engine page loading the same web client (a few minutes).
+bench-startup: setup
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
+	cmake --build build-bench -j $(JOBS) --target bench_startup bare_page
+	bench/startup-vs-bare.sh build-bench
 
 # Pictures of the signed-in frame at 1280×800 and 600×900 in both themes, written to build/shots/.
 shots: setup
