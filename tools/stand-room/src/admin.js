@@ -5,6 +5,7 @@ import { timingSafeEqual } from 'node:crypto';
 import * as lk from '@livekit/protocol';
 import { createParticipant } from './participant.js';
 import { BadRequest, readJson, reply } from './http.js';
+import { attributesOf, sourceNames, sourcesFromNames } from './sources.js';
 
 export const ADMIN_HEADER = 'x-admin-token';
 
@@ -30,7 +31,8 @@ export function stateOf(rooms, settings) {
         name: p.name,
         virtual: p.virtual,
         signalConnected: p.signalConnected,
-        permission: p.permission,
+        attributes: p.attributes,
+        permission: { ...p.permission, canPublishSources: sourceNames(p.permission.canPublishSources) },
         tracks: [...p.tracks.values()].map((t) => ({
           sid: t.sid,
           cid: t.cid,
@@ -57,6 +59,11 @@ const text = (v, what) => {
 const flag = (v, what) => {
   if (v !== undefined && typeof v !== 'boolean') throw new BadRequest(`${what} must be true or false`);
   return v;
+};
+const sourceList = (v) => {
+  const sources = sourcesFromNames(v);
+  if (!sources) throw new BadRequest('canPublishSources must list camera, microphone, screen_share or screen_share_audio');
+  return sources;
 };
 const millis = (v, what) => {
   if (v === undefined) return undefined;
@@ -91,6 +98,8 @@ export function createAdmin({ rooms, settings, auth, dropLink, adminToken }) {
         canPublish: flag(b.canPublish, 'canPublish'),
         canSubscribe: flag(b.canSubscribe, 'canSubscribe'),
         canPublishData: flag(b.canPublishData, 'canPublishData'),
+        canPublishSources: b.canPublishSources === undefined ? undefined : sourceList(b.canPublishSources),
+        attributes: b.attributes === undefined ? undefined : attributesOf(b.attributes),
       }),
     }),
     'POST /admin/mute': (b) => {
@@ -107,6 +116,7 @@ export function createAdmin({ rooms, settings, auth, dropLink, adminToken }) {
       const p = participant(b);
       const change = {};
       for (const key of ['canPublish', 'canSubscribe', 'canPublishData']) if (flag(b[key], key) !== undefined) change[key] = b[key];
+      if (b.canPublishSources !== undefined) change.canPublishSources = sourceList(b.canPublishSources);
       p.setPermission(change);
       return { ok: true };
     },

@@ -1,12 +1,13 @@
 // Access tokens: minted for tests through the admin interface, checked on every join.
 import { AccessToken, TokenVerifier } from 'livekit-server-sdk';
+import { attributesOf, sourcesFromNames } from './sources.js';
 
 export function createAuth(apiKey, apiSecret) {
   const verifier = new TokenVerifier(apiKey, apiSecret);
   return {
-    async mint({ identity, room, name, ttl = '1h', canPublish = true, canSubscribe = true, canPublishData = true }) {
-      const token = new AccessToken(apiKey, apiSecret, { identity, name, ttl });
-      token.addGrant({ room, roomJoin: true, canPublish, canSubscribe, canPublishData });
+    async mint({ identity, room, name, ttl = '1h', canPublish = true, canSubscribe = true, canPublishData = true, canPublishSources, attributes }) {
+      const token = new AccessToken(apiKey, apiSecret, { identity, name, ttl, attributes });
+      token.addGrant({ room, roomJoin: true, canPublish, canSubscribe, canPublishData, ...(canPublishSources ? { canPublishSources } : {}) });
       return token.toJwt();
     },
     // The grant of a joining participant, or the reason it is refused. The reason never quotes the token.
@@ -21,16 +22,20 @@ export function createAuth(apiKey, apiSecret) {
       const video = claims.video ?? {};
       if (!video.roomJoin || typeof video.room !== 'string' || video.room === '') return { error: 'token has no room join grant' };
       if (typeof claims.sub !== 'string' || claims.sub === '') return { error: 'token has no identity' };
+      const canPublishSources = video.canPublishSources === undefined ? [] : sourcesFromNames(video.canPublishSources);
+      if (!canPublishSources) return { error: 'token names an unknown track source' };
       return {
         grant: {
           identity: claims.sub,
           name: typeof claims.name === 'string' ? claims.name : '',
           metadata: typeof claims.metadata === 'string' ? claims.metadata : '',
+          attributes: attributesOf(claims.attributes),
           room: video.room,
           permission: {
             canPublish: video.canPublish !== false,
             canSubscribe: video.canSubscribe !== false,
             canPublishData: video.canPublishData !== false,
+            canPublishSources,
           },
         },
       };

@@ -5,6 +5,7 @@ import * as lk from '@livekit/protocol';
 import { createAnalyser } from './audio.js';
 import { createPeer } from './peer.js';
 import { newSid } from './room.js';
+import { mayPublishSource } from './sources.js';
 import { createTone } from './tone.js';
 
 const { RTCAudioSource } = wrtc.nonstandard;
@@ -31,7 +32,8 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
     identity: grant.identity,
     name: grant.name,
     metadata: grant.metadata ?? '',
-    permission: { ...grant.permission },
+    attributes: { ...(grant.attributes ?? {}) },
+    permission: { canPublishSources: [], ...grant.permission },
     virtual: link === null,
     autoSubscribe,
     tracks,
@@ -50,6 +52,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
         identity: p.identity,
         name: p.name,
         metadata: p.metadata,
+        attributes: p.attributes,
         state,
         joinedAt: BigInt(Math.floor(joinedAt / 1000)),
         joinedAtMs: BigInt(joinedAt),
@@ -157,7 +160,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
       Object.assign(p.permission, permission);
       if (!p.permission.canSubscribe) room.unsubscribeAll(p);
       else room.subscribeExisting(p);
-      if (!p.permission.canPublish) [...tracks.values()].forEach(unpublish);
+      [...tracks.values()].filter((t) => !mayPublishSource(p.permission, t.source)).forEach(unpublish);
       version += 1;
       // The participant learns its own new permission from an update about itself.
       send('update', new lk.ParticipantUpdate({ participants: [p.info()] }));
@@ -222,6 +225,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
 
   function addTrack(request) {
     if (!p.permission.canPublish) return fail('no permission to publish');
+    if (!mayPublishSource(p.permission, request.source)) return fail('no permission to publish this source');
     if (request.type !== lk.TrackType.AUDIO) return fail('only audio tracks are carried');
     if (pendingTracks.has(request.cid) || [...tracks.values()].some((t) => t.cid === request.cid)) return fail('track already published');
     const track = newTrack(request);

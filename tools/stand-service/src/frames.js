@@ -38,6 +38,9 @@ const payloads = {
   'poll:vote': z.looseObject({ messageId: clientId, options: z.array(z.number().int().min(0).max(99)).max(100) }),
   'poll:close': z.looseObject({ messageId: clientId }),
   typing: z.looseObject({ channelId: clientId }),
+  'voice:join': z.looseObject({ channelId: clientId, muted: z.boolean().optional(), deafened: z.boolean().optional(), entryCue: z.string().max(64).optional() }),
+  'voice:leave': z.looseObject({ channelId: clientId }),
+  'voice:mic': z.looseObject({ channelId: clientId, muted: z.boolean(), deafened: z.boolean() }),
 };
 
 /** The frame of a text message, or null when it is not one the gateway can read. */

@@ -10,6 +10,7 @@ import { canSee, findMessage as findStored, hiddenFrom } from './visibility.js';
 import { inviteCardFor } from './inviteCards.js';
 import { stickerToSend } from './routes/expressions.js';
 import { castVote, closePoll, newPoll, pollClosed, pollFor, pollRefusal } from './polls.js';
+import { createVoiceSignals } from './voiceSignals.js';
 
 // What the test log keeps of the connections and frames, newest last: this many entries, and of
 // the frames no more than this much text, so that big frames cannot pile up in memory.
@@ -189,6 +190,8 @@ export function createGateway(state) {
     sendTo(others, { t: 'typing', d: { channelId: d.channelId, user: { id: client.steamId64, name: account?.name } } });
   }
 
+  const voiceSignals = createVoiceSignals(state, { pushToViewers, sendTo });
+
   function onMessage(client, text) {
     const frame = readFrame(text);
     if (!frame) {
@@ -203,6 +206,7 @@ export function createGateway(state) {
     else if (frame.t === 'msg:delete') onDelete(client, frame.d);
     else if (frame.t === 'poll:vote') onVote(client, frame.d);
     else if (frame.t === 'poll:close') onClosePoll(client, frame.d);
+    else voiceSignals.get(frame.t)?.(client, frame.d);
   }
 
   function onUpgrade(req, socket, head) {

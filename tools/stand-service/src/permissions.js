@@ -5,7 +5,7 @@ import { threadStoreOf } from './threadStore.js';
 import { guildOfChannel } from './visibility.js';
 
 // Bit numbers of the permission mask; masks reach bit 44, so bits are read arithmetically.
-const BITS = { MANAGE_MESSAGES: 14, PIN_MESSAGES: 26, CREATE_PUBLIC_THREADS: 41, CREATE_PRIVATE_THREADS: 42, MANAGE_THREADS: 44 };
+const BITS = { MANAGE_MESSAGES: 14, CONNECT: 17, SPEAK: 18, STREAM: 19, CAMERA: 25, PIN_MESSAGES: 26, CREATE_PUBLIC_THREADS: 41, CREATE_PRIVATE_THREADS: 42, MANAGE_THREADS: 44 };
 
 const hasBit = (mask, bit) => Math.floor(mask / 2 ** bit) % 2 === 1;
 
@@ -39,4 +39,17 @@ export function managesMessages(state, userId, channelId) {
 export function mayPin(state, userId, channelId) {
   const manages = holds(state, userId, channelId, 'MANAGE_MESSAGES');
   return manages !== false || holds(state, userId, channelId, 'PIN_MESSAGES');
+}
+
+/**
+ * A member's rights in a server's voice room, or null for someone outside its server: a room the
+ * test set no bits for lets every member in with every right, as the page's rule expects.
+ */
+export function voiceRights(state, userId, channelId) {
+  const ruled = ruledBy(state, channelId);
+  if (!ruled || !ruled.guild.members.has(userId)) return null;
+  const { guild, parentId } = ruled;
+  const open = guild.ownerId === userId || guild.admins?.has(userId) || guild.channelPerms?.[parentId] === undefined;
+  const has = (name) => open || hasBit(guild.channelPerms[parentId], BITS[name]);
+  return { connect: has('CONNECT'), speak: has('SPEAK'), stream: has('STREAM'), camera: has('CAMERA') };
 }

@@ -32,6 +32,11 @@ export interface StandConfig {
   searchLimit?: number;
   /** Member lookups an account may start per ten seconds. */
   memberSearchLimit?: number;
+  /** The local media room voice grants are minted for; null: voice is unavailable. */
+  voiceRoom: { url: string; apiKey: string; apiSecret: string } | null;
+  /** A regional connection every voice grant carries; null: none. */
+  voiceRegion: { region: 'msk' | 'fi'; generation: string; revision: string } | null;
+  voiceDtx: boolean;
 }
 
 export interface StandGuild {

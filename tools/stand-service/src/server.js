@@ -16,6 +16,7 @@ import { healthRoutes } from './routes/health.js';
 import { matchPatternRoute } from './routes/invites.js';
 import { moderationPatterns } from './routes/moderation.js';
 import { voiceRoomPatterns } from './routes/voiceRooms.js';
+import { voiceGrantPatterns } from './routes/voiceGrants.js';
 import { guildHeaderPatterns, guildHeaderSeedRoutes } from './routes/guildHeader.js';
 import { expressionPatterns, expressionSeedRoutes } from './routes/expressions.js';
 import { GIF_BASE_PATH, gifServiceControlRoutes, gifServicePatterns, originOf } from './routes/gifService.js';
@@ -63,7 +64,7 @@ function record(state, req, pathname) {
   if (state.log.length > 1000) state.log.shift();
 }
 
-PATTERNS.push(...guildReadPatterns, ...voiceRoomPatterns, ...guildHeaderPatterns);
+PATTERNS.push(...guildReadPatterns, ...voiceRoomPatterns, ...voiceGrantPatterns, ...guildHeaderPatterns);
 Object.assign(ROUTES, guildHeaderSeedRoutes);
 PATTERNS.push(...guildEventPatterns);
 PATTERNS.unshift(...framePatterns);

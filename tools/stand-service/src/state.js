@@ -38,6 +38,12 @@ export const DEFAULT_CONFIG = {
   turnstileSiteKey: null,
   // Whether a Steam consent must carry a proof of work.
   consentCaptcha: false,
+  // The local media room voice grants are minted for {url, apiKey, apiSecret}; null: voice is unavailable.
+  voiceRoom: null,
+  // A regional connection {region, generation, revision} every voice grant carries; null: none.
+  voiceRegion: null,
+  // Whether voice grants ask the page to send with DTX.
+  voiceDtx: false,
 };
 
 /** How the gateway answers `msg:send`: "confirm", "refuse", "silent" or "store-and-drop" (once). */
@@ -91,6 +97,9 @@ export async function createState(options = {}) {
     savedAccounts: [],
     // Who sits in which voice room, by channel id, as the last `voice:state` frame said.
     voiceRooms: new Map(),
+    // The bodies of the last voice grant requests {path, body}, and the client reports, for tests.
+    voiceGrantBodies: [],
+    clientReports: [],
     // The Steam sign-in waiting for consent: {steamId64, name, avatar, isNew, view, pendingRef} or null.
     steamPending: null,
   };
@@ -166,6 +175,8 @@ export async function createState(options = {}) {
     state.steamFriends = null;
     state.officialGuild = null;
     state.voiceRooms.clear();
+    state.voiceGrantBodies = [];
+    state.clientReports = [];
     state.steamPending = null;
     state.chat = { channels: new Map(), byNonce: new Map(), counter: 0 };
     state.gateway = freshGateway();

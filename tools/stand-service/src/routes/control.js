@@ -30,6 +30,8 @@ export const controlRoutes = {
   },
   'GET /__stand/log': ({ state, res }) => send(res, 200, state.log),
   'GET /__stand/settings-saves': ({ state, res }) => send(res, 200, state.settingsSaves),
+  'GET /__stand/voice-grants': ({ state, res }) => send(res, 200, state.voiceGrantBodies),
+  'GET /__stand/client-reports': ({ state, res }) => send(res, 200, state.clientReports),
 };
 
 /** Takes the first scripted answer for this request, if any. */

@@ -1,6 +1,6 @@
 // Who sits in which voice room, as the stand-in last told the page through `voice:state`, the
 // moderator's move of a person between rooms, answered with the two rooms' new `voice:state` frames,
-// the wish to enter a room without the entrance sound, and grants asked for ahead.
+// and the wish to enter a room without the entrance sound.
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 
@@ -70,22 +70,4 @@ const entranceSkip = {
   },
 };
 
-// A grant asked for ahead of entering a room. The stand has no media room to grant, so once the
-// caller is known to belong to the room's server it says so; tests script the grants they need.
-const voicePrewarm = {
-  method: 'POST',
-  pattern: /^\/api\/channels\/([^/]+)\/voice-token\/prewarm$/,
-  handle: async ({ state, req, res, cookies, params }) => {
-    const session = signedIn(state, req, cookies, res);
-    if (!session) return;
-    await readJson(req);
-    const channelId = decodeURIComponent(params[0]);
-    if (!ID.test(channelId)) return send(res, 400, { error: 'bad-request' });
-    const room = voiceRoomOf(state, channelId);
-    if (!room) return send(res, 404, { error: 'not-found' });
-    if (!room.guild.members.has(session.steamId64)) return send(res, 403, { error: 'forbidden' });
-    return send(res, 503, { error: 'voice-unavailable' });
-  },
-};
-
-export const voiceRoomPatterns = [voiceMove, entranceSkip, voicePrewarm];
+export const voiceRoomPatterns = [voiceMove, entranceSkip];
