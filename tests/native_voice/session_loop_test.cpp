@@ -48,8 +48,17 @@ class SessionLoop : public testing::Test {
     platform->calls->take();
   }
 
-  // Lets the loop take what is queued (the clock stands still).
-  void settle() { std::this_thread::sleep_for(30ms); }
+  // Whether the loop has taken every command sent before: it answers the device query only after
+  // them (the clock stands still, so the query waits for the answer, not for a time).
+  bool commands_taken() {
+    auto answered = std::async(std::launch::async, [&] { return query_devices(*session->commands, 10s); });
+    return eventually([&] { return ready(answered); }, 10s) && answered.get().has_value();
+  }
+
+  // Whether the room has been asked `call`, within a bound of seconds.
+  bool called(const std::string& call) {
+    return eventually([&] { return platform->calls->contains(call); }, 10s);
+  }
 
   // Moves the clock on second by second.
   void pass(Duration d) {
@@ -57,7 +66,6 @@ class SessionLoop : public testing::Test {
       session_clock::advance(250ms);
       std::this_thread::sleep_for(2ms);
     }
-    settle();
   }
 
   template <class Kind>
@@ -88,42 +96,41 @@ TEST_F(SessionLoop, MicrophoneGateAndDeafenReachTheRoom) {
   join();
   ASSERT_TRUE(track);
   ASSERT_TRUE(set_mic(*session->commands, false));
-  settle();
+  ASSERT_TRUE(commands_taken());
   EXPECT_TRUE(track->muted());
   ASSERT_TRUE(set_mic(*session->commands, true));
-  settle();
+  ASSERT_TRUE(commands_taken());
   EXPECT_FALSE(track->muted());
   EXPECT_TRUE(track->media_enabled());
   ASSERT_TRUE(set_gate(*session->commands, false));
-  settle();
+  ASSERT_TRUE(commands_taken());
   EXPECT_FALSE(track->muted());
   EXPECT_FALSE(track->media_enabled()) << "a closed gate keeps the track unmuted without media";
 
   room_->push(room::TrackSubscribed{"anna", {"TR_anna", "microphone", room::TrackSource::microphone}, {}, {}});
-  settle();
-  EXPECT_TRUE(platform->calls->contains("volume TR_anna 1.000000"));
+  EXPECT_TRUE(called("volume TR_anna 1.000000"));
   ASSERT_TRUE(set_deafen(*session->commands, true));
-  settle();
-  EXPECT_TRUE(platform->calls->contains("enabled anna TR_anna false"));
-  EXPECT_TRUE(platform->calls->contains("subscribe anna TR_anna false"));
+  ASSERT_TRUE(commands_taken());
+  EXPECT_TRUE(called("enabled anna TR_anna false"));
+  EXPECT_TRUE(called("subscribe anna TR_anna false"));
   platform->calls->take();
   ASSERT_TRUE(set_deafen(*session->commands, false));
-  settle();
-  EXPECT_TRUE(platform->calls->contains("enabled anna TR_anna true"));
-  EXPECT_TRUE(platform->calls->contains("subscribe anna TR_anna true")) << "undeafened, the peer is heard again";
+  ASSERT_TRUE(commands_taken());
+  EXPECT_TRUE(called("enabled anna TR_anna true"));
+  EXPECT_TRUE(called("subscribe anna TR_anna true")) << "undeafened, the peer is heard again";
   room_->push(room::TrackSubscribed{"anna", {"TR_anna", "microphone", room::TrackSource::microphone}, {}, {}});
-  settle();
+  ASSERT_TRUE(called("volume TR_anna 1.000000"));
 
   ASSERT_TRUE(set_peer_volume(*session->commands, "anna", 2.0F, false));
-  settle();
+  ASSERT_TRUE(commands_taken());
   EXPECT_FLOAT_EQ(rtc_glue::AudioPath::process().playout_gain(), 2.0F) << "the loudest peer sets the playout gain";
   ASSERT_TRUE(set_peer_volume(*session->commands, "anna", 0.0F, false));
-  settle();
-  EXPECT_TRUE(platform->calls->contains("subscribe anna TR_anna false")) << "nobody hears a peer at volume 0";
+  ASSERT_TRUE(commands_taken());
+  EXPECT_TRUE(called("subscribe anna TR_anna false")) << "nobody hears a peer at volume 0";
   platform->calls->take();
   ASSERT_TRUE(set_peer_volume(*session->commands, "anna", 1.0F, false));
-  settle();
-  EXPECT_TRUE(platform->calls->contains("subscribe anna TR_anna true")) << "back from volume 0, the peer is heard";
+  ASSERT_TRUE(commands_taken());
+  EXPECT_TRUE(called("subscribe anna TR_anna true")) << "back from volume 0, the peer is heard";
   EXPECT_EQ(set_peer_volume(*session->commands, "boris", 1.0F, false).error(), "native peer is no longer present");
 }
 
@@ -135,9 +142,9 @@ TEST_F(SessionLoop, PageSilenceMutesAtFifteenAndEndsAtFortyFive) {
   ASSERT_TRUE(counted<ev::MicMuted>(1U));
   EXPECT_TRUE(events.of<ev::MicMuted>()[0].muted);
   EXPECT_EQ(events.of<ev::MicMuted>()[0].by, ev::MuteSource::watchdog);
-  EXPECT_TRUE(track->muted());
+  EXPECT_TRUE(eventually([&] { return track->muted(); }, 10s));
   ASSERT_TRUE(heartbeat(*session->commands, false));
-  settle();
+  ASSERT_TRUE(commands_taken());
   ASSERT_TRUE(counted<ev::MicMuted>(2U));
   EXPECT_FALSE(events.of<ev::MicMuted>()[1].muted);
   EXPECT_FALSE(track->muted());
@@ -148,7 +155,7 @@ TEST_F(SessionLoop, PageSilenceMutesAtFifteenAndEndsAtFortyFive) {
 TEST_F(SessionLoop, ASlowPageHasSeventyFiveAndTwoHundredTwentyFive) {
   join();
   ASSERT_TRUE(heartbeat(*session->commands, true));
-  settle();
+  ASSERT_TRUE(commands_taken());
   pass(74s);
   EXPECT_EQ(count<ev::MicMuted>(), 0U);
   pass(2s);
@@ -173,7 +180,7 @@ TEST_F(SessionLoop, AClockJumpOnlyRebases) {
 TEST_F(SessionLoop, AMicrophoneSwitchedOffIsNotWatched) {
   join();
   ASSERT_TRUE(set_mic(*session->commands, false));
-  settle();
+  ASSERT_TRUE(commands_taken());
   pass(20s);
   EXPECT_EQ(count<ev::MicMuted>(), 0U);
 }
@@ -181,7 +188,6 @@ TEST_F(SessionLoop, AMicrophoneSwitchedOffIsNotWatched) {
 TEST_F(SessionLoop, AReconnectionPastTwentySecondsEnds) {
   join();
   room_->push(room_event::Reconnecting{});
-  settle();
   EXPECT_TRUE(counted<ev::Reconnecting>(1U));
   for (int i = 0; i < 4; ++i) {
     ASSERT_TRUE(heartbeat(*session->commands, false));
@@ -201,7 +207,7 @@ TEST_F(SessionLoop, TheRoomsReasonIsThePagesReason) {
 TEST_F(SessionLoop, AnInvalidSpeakerListEnds) {
   join();
   room_->push(room::ActiveSpeakersChanged{{"anna"}});
-  settle();
+  ASSERT_TRUE(eventually([&] { return count<ev::Speakers>() > 0; }, 10s));
   EXPECT_EQ(events.of<ev::Speakers>().at(0).identities, std::vector<std::string>{"anna"});
   room_->push(room::ActiveSpeakersChanged{{"~a"}});
   EXPECT_TRUE(ended_with("Некорректный состав участников голосовой комнаты"));
@@ -219,7 +225,7 @@ TEST_F(SessionLoop, AGrantRevokeMutesAndARestoreRepublishes) {
   room_->set_permission(room::Permission{.can_publish = false});
   room_->push(room::PermissionChanged{"me", true, {}});
   ASSERT_TRUE(eventually([&] { return count<ev::MicMuted>() > 0; }));
-  settle();
+  ASSERT_TRUE(commands_taken());
   ASSERT_EQ(count<ev::MicMuted>(), 1U);
   EXPECT_TRUE(events.of<ev::MicMuted>()[0].muted);
   EXPECT_EQ(events.of<ev::MicMuted>()[0].by, ev::MuteSource::server);
@@ -236,24 +242,23 @@ TEST_F(SessionLoop, TheRoomsMuteOfTheLiveMicrophoneHoldsUntilTheRoomUnmutes) {
   join();
   track->muted_ = true;  // the room muted it
   ASSERT_TRUE(heartbeat(*session->commands, false));
-  settle();
+  ASSERT_TRUE(commands_taken());
   ASSERT_TRUE(counted<ev::MicMuted>(1U));
   EXPECT_TRUE(events.of<ev::MicMuted>()[0].muted);
   EXPECT_EQ(events.of<ev::MicMuted>()[0].by, ev::MuteSource::server);
   EXPECT_FALSE(track->media_enabled());
   ASSERT_TRUE(set_mic(*session->commands, true));
   ASSERT_TRUE(set_gate(*session->commands, true));
-  settle();
+  ASSERT_TRUE(commands_taken());
   EXPECT_TRUE(track->muted()) << "the page cannot take back the room's mute";
   EXPECT_EQ(count<ev::MicMuted>(), 1U);
 
   track->muted_ = false;
   room_->push(room::TrackMuted{"me", "TR_mic1", false, true});
-  settle();
   ASSERT_TRUE(counted<ev::MicMuted>(2U));
   EXPECT_FALSE(events.of<ev::MicMuted>()[1].muted);
-  EXPECT_FALSE(track->muted());
-  EXPECT_TRUE(track->media_enabled());
+  EXPECT_TRUE(eventually([&] { return !track->muted(); }, 10s));
+  EXPECT_TRUE(eventually([&] { return track->media_enabled(); }, 10s));
 }
 
 TEST_F(SessionLoop, TheRoomsMuteLandingAsThePageSwitchesIsKept) {
@@ -269,7 +274,7 @@ TEST_F(SessionLoop, TheRoomsMuteLandingAsThePageSwitchesIsKept) {
     join();
     track->room_mutes_after_look = 1;  // after the loop head's look, before the command's
     ASSERT_TRUE(command(*session->commands));
-    settle();
+    ASSERT_TRUE(commands_taken());
     EXPECT_TRUE(track->muted());
     ASSERT_TRUE(counted<ev::MicMuted>(mutes + 1));
     EXPECT_EQ(events.of<ev::MicMuted>().back().by, ev::MuteSource::server);
@@ -282,7 +287,7 @@ TEST_F(SessionLoop, AMuteOfATrackThePublicationNoLongerSendsIsNotTheRooms) {
       {{{"TR_mic1", "microphone", room::TrackSource::microphone}, std::make_shared<FakeTrack>(platform->calls)}});
   track->muted_ = true;
   ASSERT_TRUE(heartbeat(*session->commands, false));
-  settle();
+  ASSERT_TRUE(commands_taken());
   EXPECT_EQ(count<ev::MicMuted>(), 0U);
 }
 
@@ -290,7 +295,7 @@ TEST_F(SessionLoop, TheRoomsMuteOfARepublishInFlightIsTakenBeforeItsResult) {
   join();
   room_->set_publish(Answer::hang);
   room_->push(room_event::OwnPublicationRemoved{"TR_mic1"});
-  settle();
+  ASSERT_TRUE(eventually([&] { return !track->media_enabled(); }, 10s));
   ASSERT_TRUE(heartbeat(*session->commands, false));
   pass(11s);
   ASSERT_TRUE(eventually([&] { return platform->calls->contains("publish dtx=false"); }));
@@ -299,16 +304,15 @@ TEST_F(SessionLoop, TheRoomsMuteOfARepublishInFlightIsTakenBeforeItsResult) {
   room_->set_locals({{{"TR_mic2", "microphone", room::TrackSource::microphone}, republished}});
   republished->muted_ = true;
   room_->push(room::TrackMuted{"me", "TR_mic2", true, true});
-  settle();
   ASSERT_TRUE(counted<ev::MicMuted>(1U));
   EXPECT_EQ(events.of<ev::MicMuted>()[0].by, ev::MuteSource::server);
-  EXPECT_FALSE(republished->media_enabled());
+  EXPECT_TRUE(eventually([&] { return !republished->media_enabled(); }, 10s));
 }
 
 TEST_F(SessionLoop, ARemovedPublicationIsRepublishedAfterTenSeconds) {
   join(without_echo_canceller());
   room_->push(room_event::OwnPublicationRemoved{"TR_mic1"});
-  settle();
+  ASSERT_TRUE(eventually([&] { return !track->media_enabled(); }, 10s));
   ASSERT_TRUE(heartbeat(*session->commands, false));
   pass(9s);
   EXPECT_FALSE(platform->calls->contains("publish dtx=true"));
@@ -333,7 +337,7 @@ TEST_F(SessionLoop, TheDtxWishFollowsTheMicrophoneInPlace) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
     ASSERT_TRUE(step.command(*session->commands));
-    settle();
+    ASSERT_TRUE(commands_taken());
     auto calls = platform->calls->take();
     const auto dtx_calls = std::ranges::count_if(calls, [](const auto& c) { return c.starts_with("dtx "); });
     if (step.call) {
@@ -392,7 +396,7 @@ TEST_F(SessionLoop, AFailedTakeDownOfTheDtxPublicationEndsWithoutANewOne) {
 TEST_F(SessionLoop, TheRoomClientsRepublicationIsAdoptedAndStraysAreTakenDown) {
   join(without_echo_canceller());
   room_->push(room_event::Reconnecting{});
-  settle();
+  ASSERT_TRUE(counted<ev::Reconnecting>(1U));
   const room::Publication again{"TR_mic7", "microphone", room::TrackSource::microphone};
   room_->push(room_event::OwnTrackRepublished{track, "TR_mic1", again});
   auto stray = std::make_shared<FakeTrack>(platform->calls);
@@ -407,7 +411,7 @@ TEST_F(SessionLoop, TheRoomClientsRepublicationIsAdoptedAndStraysAreTakenDown) {
 
   // The adopted publication is the one followed from now on.
   room_->push(room_event::OwnPublicationRemoved{"TR_mic7"});
-  settle();
+  ASSERT_TRUE(eventually([&] { return !track->media_enabled(); }, 10s));
   ASSERT_TRUE(heartbeat(*session->commands, false));
   pass(11s);
   EXPECT_TRUE(eventually([&] { return platform->calls->contains("publish dtx=true"); }));
@@ -433,8 +437,11 @@ TEST_F(SessionLoop, ALateOrForeignRepublicationIsTakenDownUnlessItIsTheCurrentOn
     room_->push(room_event::OwnTrackRepublished{c.own_track ? std::shared_ptr<MicTrack>(track) : other,
                                                 c.replaced,
                                                 {c.sid, "microphone", room::TrackSource::microphone}});
-    settle();
-    EXPECT_EQ(platform->calls->contains(std::string("unpublish ") + c.sid), c.taken_down);
+    if (c.taken_down) {
+      EXPECT_TRUE(called(std::string("unpublish ") + c.sid));
+    } else {
+      EXPECT_FALSE(platform->calls->contains(std::string("unpublish ") + c.sid));
+    }
     EXPECT_EQ(other->muted(), !c.own_track) << "a taken-down candidate is muted first";
     EXPECT_FALSE(track->muted()) << "our microphone goes on";
     platform->calls->take();
@@ -485,8 +492,7 @@ TEST_F(SessionLoop, AReceiveTrackGetsItsFloorAtSubscriptionAndALossyLineFromTheS
   join();
   room_->set_track_id("TR_anna", "t-anna");
   room_->push(room::TrackSubscribed{"anna", {"TR_anna", "microphone", room::TrackSource::microphone}, {}, {}});
-  settle();
-  EXPECT_TRUE(platform->calls->contains("floor TR_anna 20"));
+  EXPECT_TRUE(called("floor TR_anna 20"));
   std::uint64_t received = 0, lost = 0;
   for (int i = 0; i < 3; ++i) {
     received += 95, lost += 5;
@@ -511,7 +517,7 @@ TEST_F(SessionLoop, ACaptureStallRestartsOnceAndReportsOnce) {
     ASSERT_TRUE(heartbeat(*session->commands, false));
     pass(2s);
   }
-  EXPECT_TRUE(platform->calls->contains("restart recording mic-1"));
+  EXPECT_TRUE(called("restart recording mic-1"));
   EXPECT_TRUE(counted<ev::CaptureStalled>(1U));
 }
 

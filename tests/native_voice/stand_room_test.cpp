@@ -212,11 +212,12 @@ TEST_F(StandRoomSession, APeerHearsEveryPulseOfThePulsedTestTone) {
   ASSERT_TRUE(next_record(listener, "ready", 30s)) << "the listener did not hear our track";
   std::vector<double> onsets_ms;
   while (onsets_ms.size() < 6) {
-    auto onset = next_record(listener, "onset", 3s);
-    ASSERT_TRUE(onset) << "no pulse within 3 s";
-    onsets_ms.push_back(double(std::stoll((*onset)["onset"].get<std::string>())) / 1e6);
+    auto onset = next_record(listener, "onset", 10s);
+    ASSERT_TRUE(onset) << "no pulse within 10 s";
+    onsets_ms.push_back((*onset)["stream_ms"].get<double>());
   }
-  // After the first, which may follow the start of the stream, pulses come every 500 ms.
+  // After the first, which may follow the start of the stream, pulses come every 500 ms of the
+  // stream: its own timeline, which a loaded machine's late deliveries do not stretch.
   for (std::size_t i = 2; i < onsets_ms.size(); ++i) {
     EXPECT_NEAR(onsets_ms[i] - onsets_ms[i - 1], 500, 80) << "pulse " << i;
   }

@@ -1,7 +1,8 @@
 // A native-SDK listener for the room benchmark: joins with argv's address and token, listens to the
-// participant argv names, prints {"ready": true} once its audio flows and then {"onset": ns} each
-// time a sound starts after at least 200 ms of quiet, ns being the monotonic clock the benchmark
-// reads too. Ends when its stdin ends.
+// participant argv names, prints {"ready": true} once its audio flows and then {"onset": ns,
+// "stream_ms": ms} each time a sound starts after at least 200 ms of quiet, ns being the monotonic
+// clock the benchmark reads too and ms the sound's place in the stream (the audio received before
+// it), which a loaded machine's late deliveries do not move. Ends when its stdin ends.
 import { AudioStream, Room, RoomEvent, dispose } from '@livekit/rtc-node';
 
 const [url, token, speaker] = process.argv.slice(2);
@@ -14,11 +15,14 @@ room.on(RoomEvent.TrackSubscribed, async (track, _publication, participant) => {
   if (participant.identity !== speaker) return;
   let quiet = 0;
   let ready = false;
+  let samples = 0;
   for await (const frame of new AudioStream(track, 48000, 1)) {
     const now = process.hrtime.bigint();
     let sum = 0;
     for (const sample of frame.data) sum += sample * sample;
     const rms = Math.sqrt(sum / Math.max(1, frame.data.length));
+    const at = samples;
+    samples += frame.samplesPerChannel;
     if (!ready) {
       ready = true;
       say({ ready: true });
@@ -27,7 +31,7 @@ room.on(RoomEvent.TrackSubscribed, async (track, _publication, participant) => {
       quiet += 1;
       continue;
     }
-    if (quiet >= QUIET_FRAMES) say({ onset: now.toString() });
+    if (quiet >= QUIET_FRAMES) say({ onset: now.toString(), stream_ms: (at * 1000) / frame.sampleRate });
     quiet = 0;
   }
 });
