@@ -20,6 +20,7 @@ import { installOverlayScrollbars } from '../../kit/overlayScrollbars';
 import { restoreVoiceHotkeys, useVoice } from '../../store/voice';
 import { followAfkRule } from './afkRule';
 import { installGameReport } from './gameReport';
+import { installCallQuestions } from './callQuestions';
 
 const PRESENCE_EVERY_MS = 5 * 60_000;
 
@@ -101,7 +102,7 @@ export function startFrame(): () => void {
   restoreVoiceHotkeys();
   void useVoice.getState().restore();
   useVoice.getState().warmSfu();
-  const stops = [followAppearance(), startHistorySync(isNarrow, start), installTabBadge(), presenceRecheck(), installHoverPreload(), threadsPreload(), installRangeFill(), installLongPress(), installOverlayScrollbars(), listenGuildSettings(), reportIdleness(), installGameReport(), followAfkRule(), installShortcuts()];
+  const stops = [followAppearance(), startHistorySync(isNarrow, start), installTabBadge(), presenceRecheck(), installHoverPreload(), threadsPreload(), installRangeFill(), installLongPress(), installOverlayScrollbars(), listenGuildSettings(), reportIdleness(), installGameReport(), followAfkRule(), installShortcuts(), installCallQuestions()];
   stops.push(preloadInIdle(staff ? [...START_PRELOADS, 'админка'] : START_PRELOADS), preloadInIdle(CALL_PRELOADS));
   return () => stops.forEach((stop) => stop());
 }

@@ -43,6 +43,10 @@ export interface RoomVoice {
 }
 
 export interface CallSounds {
+  /** The user's own call: entered, left, moved by the server. */
+  joinCall(): void;
+  leaveCall(): void;
+  moved(channelName: string): void;
   message(inOpenChannel: boolean): void;
   peerJoin(names: string[]): void;
   peerLeave(names: string[]): void;

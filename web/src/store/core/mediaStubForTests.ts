@@ -82,7 +82,7 @@ export function stubVoice(call: Partial<RecordedCall> = {}): RoomVoice & { call:
 }
 
 export function stubSounds(): CallSounds {
-  const sounds = { message: vi.fn(), peerJoin: vi.fn(), peerLeave: vi.fn(), streamStart: vi.fn(), streamStop: vi.fn(), ringStart: vi.fn(), ringStop: vi.fn() };
+  const sounds = { joinCall: vi.fn(), leaveCall: vi.fn(), moved: vi.fn(), message: vi.fn(), peerJoin: vi.fn(), peerLeave: vi.fn(), streamStart: vi.fn(), streamStop: vi.fn(), ringStart: vi.fn(), ringStop: vi.fn() };
   detach.push(connectMedia('звуки', sounds));
   return sounds;
 }

@@ -22,6 +22,9 @@ export {
   type VoiceRoomFactory,
 } from './roomSeam';
 export { afkAfterMs } from './afk';
+export { provideCallQuestions, type CallQuestions } from './callQuestions';
+export { местоКанала, подписьРазговора } from './join';
+export { __защёлкаЗахвата, __сброситьЗащёлкуЗахвата } from './captureLatch';
 export type { AfkRule, CallKind, CallPlace, Participant } from './state';
 
 registerSignOutCleanup('voice', (current) => teardownVoiceSession(current));

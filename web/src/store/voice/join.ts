@@ -1,61 +1,61 @@
-// Entering, leaving and restoring a call. The media room itself is the engine's (see roomSeam).
+// Entering a call: the questions first, the microphone permission, the grant, the room (see
+// roomSeam), then the announcement to the service. A ladder's or a restore's rejoin reports how it
+// went to its caller.
 import { captureSessionOwner } from '../../services/session/useSession';
-import { loadWireValidation, wireValidationReady } from '../../shared/wireValidation';
+import { mediaSide } from '../calls';
 import { sendFrame } from '../core/connection';
-import { me } from '../core/currentUser';
 import { app } from '../core/useApp';
-import { serviceToast } from '../view';
-import { hasCallRecord, readCallRecord, removeCallRecord, writeCallRecord, type CallRecord } from './callRecord';
-import { keepCallRecord, rememberMutedBeforeDeafen } from './callKeeping';
+import { isIgnored } from '../people';
+import { openSettings, serviceToast } from '../view';
+import { CAPTURE_UNCONFIRMED, RETIREMENT_IN_FLIGHT, captureLatchArmed, retirementInFlight } from './captureLatch';
+import { hideCallMediaSession, showCallMediaSession } from './callMediaSession';
+import { callQuestions } from './callQuestions';
+import { removeCallRecord } from './callRecord';
+import { keepCallRecord } from './callKeeping';
 import { currentRoom, nextVoiceSeq, setCurrentRoom, voiceSeq } from './currentRoom';
-import { GrantRefusal, requestGrant } from './grant';
-import { forgetPrefetches, takePrefetchedGrant } from './prefetch';
+import { newEntryCue } from './entryCue';
+import { requestGrant } from './grant';
+import { joinFailure, type JoinFailure } from './joinFailure';
+import { beginJoin, grantSignal, joinGeneration, pendingJoinChannel, settleJoin } from './joinProgress';
 import { countJoinStep, joinWaitSeconds } from './joinRate';
-import { clearReleaseTimer, micGate } from './microphone';
-import { loadVoiceRoom, RoomUnavailable, type RoomHandlers } from './roomSeam';
+import { endLadder } from './ladder';
+import { leave } from './leave';
+import { micGate, toggleMute } from './microphone';
+import { checkMicPermission } from './micPermission';
+import { takePrefetchedGrant } from './prefetch';
+import { handlersFor } from './roomHandlers';
+import { loadVoiceRoom, RoomUnavailable } from './roomSeam';
 import { callFields, type CallKind } from './state';
-import { writeText, type ScreenQuality } from './storedSettings';
+import { readText, writeText, type ScreenQuality } from './storedSettings';
 import { setVoice, voice } from './voiceCell';
 import { SFU_URL_KEY } from './warmSfu';
 
+
 export interface JoinOptions {
   безВопроса?: boolean;
+  сменаРешена?: boolean;
   безВида?: boolean;
   входРешён?: () => void;
 }
+
 export interface Rejoin {
   muted: boolean;
   deafened: boolean;
   sharing: ScreenQuality | null;
-}
-export type LeaveBy =
-  | 'button' | 'notice' | 'shell' | 'media' | 'kick' | 'lost' | 'removed' | 'declined' | 'alone' | 'guild' | 'channel' | 'blocked'
-  | 'full' | 'native' | 'switch' | 'device' | 'failed' | 'account';
-export interface LeaveOptions {
-  by?: LeaveBy;
-  keepPresence?: boolean;
-  изJoin?: boolean;
-  оставитьЗапись?: boolean;
+  freshRegionalGrant?: boolean;
+  /** Who rejoins: the drop ladder or the restore after a reload (each hears the failure itself). */
+  by?: 'ladder' | 'restore';
 }
 
+export type JoinOutcome = { kind: 'joined' } | { kind: 'stopped' } | { kind: 'failed'; retryable: boolean };
+
+const STOPPED: JoinOutcome = { kind: 'stopped' };
 const CONNECT_LIMIT_MS = 30_000;
-const LEAVE_WAIT_MS = 2500;
-const DM_RESTORE_WINDOW_MS = 120_000;
+const SIGNAL_RETRY_MS = 1500;
 const TITLE = 'Голосовой канал';
 const RESTORE_FAILED = 'Не удалось восстановить звонок — вернём при появлении сети';
-const UNREACHABLE = 'Не удалось связаться с голосовым сервером. Проверьте интернет и обновите страницу: если приложение обновилось, старая вкладка к нему уже не подключится';
-const NOT_CONNECTED = 'Не удалось подключиться. Повторите вход в звонок.';
-const ENDED: Record<'lost' | 'removed' | 'device', string> = {
-  lost: 'Связь с голосом потеряна — зайдите заново',
-  removed: 'Вы отключены от голосового канала',
-  device: 'Звонок продолжается на другом устройстве',
-};
-
-let pendingChannel: string | null = null;
-let joinGeneration = 0;
-let grantAbort: AbortController | null = null;
-// The call a restore is rejoining, stored again when the rejoin fails.
-let restoring: CallRecord | null = null;
+const SWITCH_ASK_KEY = 'quoval_call_switch_ask';
+const VOICE_USED_KEY = 'quoval:голос-был';
 
 function within<T>(promise: Promise<T>, ms: number, label: string): Promise<T> {
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -65,92 +65,171 @@ function within<T>(promise: Promise<T>, ms: number, label: string): Promise<T> {
   return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
 }
 
-const REMOVED_AFTER_MS = 1500;
+const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
-function handlersFor(seq: number): RoomHandlers {
-  const current = () => seq === voiceSeq();
-  const ended = (by: 'lost' | 'removed' | 'device') => {
-    if (!current()) return;
-    void leave({ by, keepPresence: by === 'device' });
-    serviceToast(`voice-ended-${by}`, TITLE, ENDED[by]);
-  };
-  return {
-    onUpdate(update) {
-      if (current()) setVoice(update);
-    },
-    onDropped: () => ended('lost'),
-    onDuplicate: () => ended('device'),
-    onRemoved: () => setTimeout(() => ended('removed'), REMOVED_AFTER_MS),
-    onOutputRoute: () => undefined,
-    onMicError(text, _offerDevicePicker, key) {
-      if (current()) serviceToast(`micerror:${key || 'общее'}`, TITLE, text);
-    },
-    заблокирован: () => false,
-    getMicBoost: () => voice().micBoost,
-  };
+/** Where a conversation belongs: its guild, or "dm:" and its id. */
+export function местоКанала(channelId: string): string {
+  return app().dms.some((dm) => dm.id === channelId) ? `dm:${channelId}` : (app().channelGuild[channelId] ?? '');
 }
 
-function failureText(error: unknown): string {
-  if (restoring) return RESTORE_FAILED;
-  if (error instanceof GrantRefusal) return error.message;
-  const message = error instanceof Error ? error.message.toLowerCase() : '';
-  if (!(error instanceof RoomUnavailable) && /signal connection|failed to fetch|unreachable|connect timeout/.test(message)) return UNREACHABLE;
-  return NOT_CONNECTED;
+/** A guild conversation is named with its guild: "{channel} · {guild}". */
+export function подписьРазговора(channelId: string, name: string): string {
+  const guildId = app().channelGuild[channelId];
+  const guild = guildId ? app().guilds.find((item) => item.id === guildId) : undefined;
+  return guild ? `${name} · ${guild.name}` : name;
 }
 
-/** A restore that failed waits for the network and tries again (a DM call only for two minutes). */
-function retryRestoreWhenOnline(record: CallRecord): void {
-  writeCallRecord(record);
-  const until = record.kind === 'dm' ? Date.now() + DM_RESTORE_WINDOW_MS : Infinity;
+/** Moving to another place's conversation asks first, unless the user said not to on this device. */
+async function switchConfirmed(channelId: string, channelName: string, kind: CallKind): Promise<boolean> {
+  const now = voice();
+  const ask = callQuestions();
+  if (!ask || !now.channelId || now.channelId === channelId || readText(SWITCH_ASK_KEY) === '0') return true;
+  if (местоКанала(now.channelId) === местоКанала(channelId)) return true;
+  const target = kind === 'channel' ? подписьРазговора(channelId, channelName) : channelName;
+  const from = now.channelName ? (now.kind === 'channel' ? подписьРазговора(now.channelId, now.channelName) : now.channelName) : null;
+  const message = from ? `Сейчас вы в «${from}». Переход в «${target}» завершит этот разговор.` : `Переход в «${target}» завершит текущий разговор.`;
   const owner = captureSessionOwner();
-  window.addEventListener(
-    'online',
-    () => {
-      if (owner() && Date.now() <= until) void restore();
-    },
-    { once: true },
-  );
+  const seq = voiceSeq();
+  const { go, askAgain } = await ask.switchCall(message);
+  if (!askAgain) writeText(SWITCH_ASK_KEY, '0');
+  return go && owner() && seq === voiceSeq();
 }
 
-function failJoin(error: unknown): void {
-  const text = failureText(error);
-  console.warn('[voice] join failed', error);
-  const record = restoring;
-  if (record) retryRestoreWhenOnline(record);
-  else removeCallRecord();
-  serviceToast('voice-join-failed', TITLE, text.slice(0, 160));
-  setVoice({ ...callFields(), error: text.slice(0, 120) });
+async function besideIgnoredConfirmed(channelId: string): Promise<boolean> {
+  const ask = callQuestions();
+  const ignored = (app().voiceStates[channelId] ?? []).filter((person) => isIgnored(person.id));
+  if (!ask || ignored.length === 0) return true;
+  const names = ignored.map((person) => person.name).join(', ');
+  const whom = ignored.length === 1 ? 'этого человека' : 'этих людей';
+  return ask.enterBesideIgnored(`Здесь ${names}: вы игнорируете ${whom}. В разговоре слышно и видно всех, игнор этого не меняет.`);
 }
 
-export async function join(channelId: string, channelName: string, kind: CallKind = 'channel', rejoin?: Rejoin, options: JoinOptions = {}): Promise<void> {
+interface Attempt {
+  channelId: string;
+  channelName: string;
+  kind: CallKind;
+  guildId: string | null;
+  rejoin: Rejoin | undefined;
+  options: JoinOptions;
+  hand: boolean;
+  intoAnother: boolean;
+  seq: number;
+  owner: () => boolean;
+  phases: { name: string; ms: number }[];
+}
+
+/** Steps from the grant to the announcement; throws what failed. */
+async function connectCall(attempt: Attempt): Promise<JoinOutcome> {
+  const { channelId, kind, rejoin, options, seq, owner } = attempt;
+  const stepStart = Date.now();
+  const warmed = takePrefetchedGrant(channelId);
+  const [grant, factory] = await Promise.all([warmed ?? requestGrant(channelId, kind, grantSignal()), loadVoiceRoom()]);
+  attempt.phases.push({ name: warmed ? 'токен (был готов) и SDK' : 'токен и SDK', ms: Date.now() - stepStart });
+  if (seq !== voiceSeq() || !owner()) return STOPPED;
+  setVoice({ regionConnection: grant.connection, noStream: grant.noStream, noCam: grant.noCam, запретРепутации: grant.standing, ...(grant.guildId && kind === 'channel' ? { guildId: grant.guildId } : {}) });
+  writeText(SFU_URL_KEY, grant.url);
+  if (!factory) throw new RoomUnavailable();
+  const room = factory(handlersFor(seq));
+  setCurrentRoom(room);
+  room.prepare(grant.url, grant.token);
+  const connectStart = Date.now();
+  await within(room.connect(grant.url, grant.token, micGate(), { dtx: false, gatePass: true }), CONNECT_LIMIT_MS, 'connect timeout');
+  if (seq !== voiceSeq()) {
+    void room.disconnect('switch').catch(() => undefined);
+    return STOPPED;
+  }
+  attempt.phases.push({ name: 'соединение с голосовым сервером', ms: Date.now() - connectStart });
+  setVoice({ connecting: false, connected: true, reconnecting: false, joinMs: Date.now() - stepStart, joinPhases: attempt.phases, resumeScreenShare: rejoin?.sharing ?? null });
+  room.setDeafened(voice().selfDeafened);
+  const gate = micGate();
+  void room.applyMic(gate.deliberateMute, gate.gateOpen);
+  writeText(VOICE_USED_KEY, '1');
+  showCallMediaSession(attempt.channelName, kind, {
+    toggleMute,
+    hangUp: () => void leave({ by: 'media' }),
+  });
+  if (options.безВида) mediaSide().звуки?.moved(attempt.channelName);
+  else if (attempt.hand && kind === 'dm') mediaSide().звуки?.joinCall();
+  keepCallRecord();
+  const now = voice();
+  const silent = (rejoin !== undefined && kind === 'channel') || options.безВида === true;
+  const cue = attempt.hand && kind === 'channel' ? newEntryCue(channelId) : null;
+  sendFrame({ t: 'voice:join', d: { channelId, muted: now.selfMuted, deafened: now.selfDeafened, ...(cue ? { entryCue: cue } : {}), ...(silent ? { entrySilent: true } : {}) } });
+  if (attempt.hand && attempt.intoAnother) countJoinStep();
+  sendFrame({ t: 'voice:mic', d: { channelId, muted: now.selfMuted, deafened: now.selfDeafened } });
+  sendFrame({ t: 'voice:screen', d: { channelId, sharing: now.screenSharing } });
+  sendFrame({ t: 'voice:cam', d: { channelId, cam: now.camOn } });
+  return { kind: 'joined' };
+}
+
+function closeFailedRoom(): void {
+  const room = currentRoom();
+  setCurrentRoom(null);
+  if (room) void room.disconnect('failed').catch(() => undefined);
+  nextVoiceSeq();
+}
+
+/** A ladder's rejoin only reports the failure; every other join also tells the user and resets. */
+function failed(failure: JoinFailure, rejoin: Rejoin | undefined): JoinOutcome {
+  closeFailedRoom();
+  const outcome: JoinOutcome = { kind: 'failed', retryable: !(failure.grantRefusal && !failure.retryable) };
+  if (rejoin?.by !== 'ladder') failJoin(failure, rejoin);
+  return outcome;
+}
+
+function failJoin(failure: JoinFailure, rejoin: Rejoin | undefined): void {
+  const text = rejoin?.by === 'restore' ? RESTORE_FAILED : failure.text;
+  if (rejoin?.by !== 'restore') removeCallRecord();
+  const picker = failure.micFault ? { действие: { label: 'Выбрать микрофон', сделать: () => openSettings('devices') } } : {};
+  serviceToast('voice-join-failed', TITLE, text.slice(0, 160), picker);
+  hideCallMediaSession();
+  setVoice({ ...callFields(), error: text.slice(0, 120), ...(failure.micRefused ? { micBlocked: true } : {}) });
+}
+
+/** Everything of a join; the outcome tells the ladder and the restore how it went. */
+export async function joinCall(channelId: string, channelName: string, kind: CallKind = 'channel', rejoin?: Rejoin, options: JoinOptions = {}): Promise<JoinOutcome> {
   const owner = captureSessionOwner();
-  if (!owner()) return;
+  if (!owner()) return STOPPED;
+  if (captureLatchArmed() || retirementInFlight()) {
+    serviceToast('voice-join-failed', TITLE, captureLatchArmed() ? CAPTURE_UNCONFIRMED : RETIREMENT_IN_FLIGHT);
+    return { kind: 'failed', retryable: !captureLatchArmed() };
+  }
+  if (!rejoin && !options.безВопроса && !options.сменаРешена && !(await switchConfirmed(channelId, channelName, kind))) return STOPPED;
+  if (!rejoin && !options.безВопроса && !(await besideIgnoredConfirmed(channelId))) return STOPPED;
+  if (!owner()) return STOPPED;
   options.входРешён?.();
+  if (!rejoin) endLadder();
   const before = voice();
-  if ((before.channelId === channelId && (before.connected || before.connecting) && !before.переходВ) || pendingChannel === channelId) return;
+  if ((before.channelId === channelId && before.connected && !before.переходВ) || pendingJoinChannel() === channelId) return STOPPED;
   const hand = !rejoin && !options.безВида;
   const movesFrom = before.channelId !== null && before.channelId !== channelId;
   if (hand) {
     const wait = joinWaitSeconds(before.channelId === channelId ? 0 : movesFrom ? 2 : 1);
     if (wait > 0) {
       serviceToast('voice-join-rate', 'Слишком часто', `Вы слишком часто переходите между каналами. Можно снова через ${wait} с.`);
-      return;
+      return STOPPED;
     }
   }
-  pendingChannel = channelId;
-  grantAbort?.abort();
-  joinGeneration += 1;
-  const generation = joinGeneration;
+  const generation = beginJoin(channelId);
   const guildId = kind === 'channel' ? (app().channelGuild[channelId] ?? null) : null;
   if (hand && kind === 'channel') setVoice({ переходВ: { channelId, guildId } });
   let seq = -1;
   try {
-    if (before.channelId) await leave({ by: 'switch', изJoin: true, keepPresence: before.channelId === channelId, оставитьЗапись: rejoin !== undefined });
-    if (generation !== joinGeneration || !owner()) return;
+    const permissionStart = Date.now();
+    const [permission] = await Promise.all([
+      checkMicPermission(),
+      before.channelId ? leave({ by: 'switch', изJoin: true, keepPresence: before.channelId === channelId, оставитьЗапись: rejoin !== undefined, безЗвука: options.безВида }) : undefined,
+    ]);
+    if (generation !== joinGeneration() || !owner()) return STOPPED;
+    if (permission.answer === 'denied') {
+      return failed({ text: permission.text, retryable: false, grantRefusal: false, signalling: false, micRefused: true, micFault: false }, rejoin);
+    }
+    const phases = [{ name: 'разрешение', ms: Date.now() - permissionStart }];
     seq = nextVoiceSeq();
     setVoice({
       ...callFields(),
       connecting: true,
+      reconnecting: rejoin?.by === 'ladder',
       channelId,
       channelName,
       kind,
@@ -161,96 +240,28 @@ export async function join(channelId: string, channelName: string, kind: CallKin
       pttHeld: rejoin ? before.pttHeld : false,
       ...(hand ? { унесенИз: null } : {}),
     });
-    const abort = new AbortController();
-    grantAbort = abort;
-    const [grant, factory] = await Promise.all([takePrefetchedGrant(channelId) ?? requestGrant(channelId, kind, abort.signal), loadVoiceRoom()]);
-    if (seq !== voiceSeq() || !owner()) return;
-    setVoice({ regionConnection: grant.connection, noStream: grant.noStream, noCam: grant.noCam, запретРепутации: grant.standing, ...(grant.guildId && kind === 'channel' ? { guildId: grant.guildId } : {}) });
-    writeText(SFU_URL_KEY, grant.url);
-    if (!factory) throw new RoomUnavailable();
-    const room = factory(handlersFor(seq));
-    setCurrentRoom(room);
-    const started = performance.now();
-    room.prepare(grant.url, grant.token);
-    await within(room.connect(grant.url, grant.token, micGate(), { dtx: false, gatePass: true }), CONNECT_LIMIT_MS, 'connect timeout');
-    if (seq !== voiceSeq()) {
-      void room.disconnect('switch').catch(() => undefined);
-      return;
+    const attempt: Attempt = { channelId, channelName, kind, guildId, rejoin, options, hand, intoAnother: before.channelId !== channelId, seq, owner, phases };
+    try {
+      return await connectCall(attempt);
+    } catch (error) {
+      const failure = joinFailure(error);
+      if (!hand || !failure.signalling || seq !== voiceSeq()) throw error;
+      // An unreachable signalling link is tried once more before the user hears of it.
+      closeFailedRoom();
+      await sleep(SIGNAL_RETRY_MS);
+      if (generation !== joinGeneration() || !owner()) return STOPPED;
+      seq = nextVoiceSeq();
+      return await connectCall({ ...attempt, seq, phases: phases.slice(0, 1) });
     }
-    setVoice({ connecting: false, connected: true, reconnecting: false, joinMs: Math.round(performance.now() - started), resumeScreenShare: rejoin?.sharing ?? null });
-    room.setDeafened(voice().selfDeafened);
-    const gate = micGate();
-    void room.applyMic(gate.deliberateMute, gate.gateOpen);
-    keepCallRecord();
-    const now = voice();
-    sendFrame({ t: 'voice:join', d: { channelId, muted: now.selfMuted, deafened: now.selfDeafened, ...((rejoin && kind === 'channel') || options.безВида ? { entrySilent: true } : {}) } });
-    if (hand && before.channelId !== channelId) countJoinStep();
   } catch (error) {
-    if (seq !== -1 && seq !== voiceSeq()) return;
-    const room = currentRoom();
-    setCurrentRoom(null);
-    if (room) void room.disconnect('failed').catch(() => undefined);
-    nextVoiceSeq();
-    failJoin(error);
+    if (seq !== -1 && seq !== voiceSeq()) return STOPPED;
+    console.warn('[voice] join failed', error);
+    return failed(joinFailure(error), rejoin);
   } finally {
-    if (generation === joinGeneration) {
-      pendingChannel = null;
-      grantAbort = null;
-      setVoice({ переходВ: null });
-    }
+    if (settleJoin(generation)) setVoice({ переходВ: null });
   }
 }
 
-export async function leave(options: LeaveOptions = {}): Promise<void> {
-  const now = voice();
-  const channelId = now.channelId;
-  if (!options.изJoin && !options.keepPresence && pendingChannel === channelId) {
-    pendingChannel = null;
-    joinGeneration += 1;
-    grantAbort?.abort();
-  }
-  clearReleaseTimer();
-  const seq = nextVoiceSeq();
-  const room = currentRoom();
-  setCurrentRoom(null);
-  // A call that really ends starts a new lifetime: grants warmed under the old one are not used.
-  if (!options.изJoin && !options.keepPresence) forgetPrefetches();
-  if (!options.keepPresence && !options.оставитьЗапись) removeCallRecord();
-  if (!options.keepPresence && channelId && (now.connected || now.connecting)) {
-    sendFrame({ t: 'voice:leave', d: { channelId } });
-    countJoinStep();
-  }
-  if (room) await within(room.disconnect(options.by ?? 'button'), LEAVE_WAIT_MS, 'leave').catch(() => undefined);
-  if (seq !== voiceSeq()) return;
-  setVoice({ ...callFields(), ...(options.изJoin ? {} : { восстановление: null, унесенИз: null, переходВ: null }) });
-}
-
-/** Rejoins the call this tab was in before a reload. */
-export async function restore(): Promise<void> {
-  const user = me();
-  if (!user) return;
-  if (hasCallRecord() && !wireValidationReady()) {
-    const owner = captureSessionOwner();
-    await loadWireValidation().catch(() => undefined);
-    if (!owner()) return;
-  }
-  const record = readCallRecord(user.steamId64, (id) => app().channelGuild[id] ?? null);
-  if (record === null || voice().channelId) {
-    setVoice({ восстановление: null });
-    return;
-  }
-  if (record === 'invalid') {
-    removeCallRecord();
-    setVoice({ восстановление: null });
-    return;
-  }
-  setVoice({ восстановление: { channelId: record.channelId, channelName: record.channelName, kind: record.kind, guildId: record.guildId } });
-  rememberMutedBeforeDeafen(record.mutedBeforeDeafen ?? null);
-  restoring = record;
-  try {
-    await join(record.channelId, record.channelName, record.kind, { muted: record.muted, deafened: record.deafened, sharing: record.sharing });
-  } finally {
-    restoring = null;
-    setVoice({ восстановление: null });
-  }
+export async function join(channelId: string, channelName: string, kind: CallKind = 'channel', rejoin?: Rejoin, options: JoinOptions = {}): Promise<void> {
+  await joinCall(channelId, channelName, kind, rejoin, options);
 }

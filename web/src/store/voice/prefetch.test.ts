@@ -4,7 +4,7 @@ import { setGatewayConnection } from '../core/connection';
 import { FakeLink } from '../core/fakeLinkForTests';
 import { holdAnswers, rest, setupRestStub } from '../core/restStubForTests';
 import { useApp } from '../core/useApp';
-import { leave } from './join';
+import { leave } from './leave';
 import { resetJoinRate } from './joinRate';
 import { dropPrefetchedToken, resetPrefetches } from './prefetch';
 import { fakeRoomFactory } from './fakeRoomForTests';

@@ -2,7 +2,8 @@
 import { sendFrame } from '../core/connection';
 import { connectMedia, type RoomVoice, type ShareViewers } from '../calls';
 import { currentRoom, voiceSeq } from './currentRoom';
-import { join, leave } from './join';
+import { join } from './join';
+import { leave } from './leave';
 import { dropPrefetchedToken } from './prefetch';
 import { задатьНагрузкуУзла } from './settings';
 import { setVoice, voice } from './voiceCell';

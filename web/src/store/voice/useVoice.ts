@@ -6,11 +6,15 @@ import { removeCallRecord } from './callRecord';
 import { rememberMutedBeforeDeafen } from './callKeeping';
 import { followDevices } from './devicePresence';
 import { attachVoiceHotkeys, detachVoiceHotkeys, setInputMode } from './hotkeys';
-import { join, leave, restore } from './join';
+import { join, joinCall } from './join';
+import { provideLadderActions, resetLadder } from './ladder';
+import { leave } from './leave';
+import { restore, restoreWhenOnline } from './restore';
 import { resetJoinRate } from './joinRate';
 import { pushToTalk, setPttKey, toggleDeafen, toggleMute } from './microphone';
 import * as settings from './settings';
 import { followSpeaking } from './speakingToShell';
+import { followEntryCue } from './entryCue';
 import { initialVoiceFields, type VoiceFields } from './state';
 import { migrateStoredSettings, readStoredSettings } from './storedSettings';
 import { prefetchVoiceToken, resetPrefetches } from './prefetch';
@@ -69,19 +73,23 @@ function startFields(): VoiceFields {
 export const useVoice = create<VoiceState>()(() => ({ ...startFields(), ...actions }));
 bindVoiceStore(useVoice);
 
+provideLadderActions({ join: (call, rejoin) => joinCall(call.channelId, call.channelName, call.kind, rejoin), leave, restoreWhenOnline });
+
 followAfk();
 followSpeaking();
+followEntryCue();
 followDevices();
 attachVoiceHotkeys();
 
 /** Sign-out: the call ends, the keys stop, and the store goes back to this device's settings. */
 export async function teardownVoiceSession(current: () => boolean): Promise<void> {
-  await leave({ by: 'account' });
+  resetPrefetches();
+  resetLadder();
+  await leave({ by: 'account', accountExit: true, current });
   if (!current()) return;
   detachVoiceHotkeys();
   removeCallRecord();
   resetJoinRate();
-  resetPrefetches();
   rememberMutedBeforeDeafen(null);
   useVoice.setState({ ...initialVoiceFields(readStoredSettings(), null) });
 }

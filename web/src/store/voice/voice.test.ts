@@ -6,7 +6,7 @@ import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import { useApp } from '../core/useApp';
 import { afkAfterMs } from './afk';
 import { followDevices } from './devicePresence';
-import { leave } from './join';
+import { leave } from './leave';
 import { resetJoinRate } from './joinRate';
 import { fakeRoomFactory, type FakeRoomRecord } from './fakeRoomForTests';
 import { provideVoiceRoom, type RoomGate } from './roomSeam';

@@ -1,0 +1,39 @@
+// The capture latch: armed when a capture's stop could not be confirmed, so that no new call opens
+// the microphone over a capture that may still run. A retirement the room reported is in flight
+// until its stop settles; a failed one arms the latch for good.
+
+let armed = false;
+let removable = true;
+let retiring: Promise<boolean> | null = null;
+
+export const CAPTURE_UNCONFIRMED = 'Не подтверждена остановка звука. Закройте эту вкладку перед новым звонком.';
+export const RETIREMENT_IN_FLIGHT = 'Предыдущий звук ещё выключается. Повторите вход через несколько секунд.';
+
+export function armCaptureLatch(canRelease: boolean): void {
+  armed = true;
+  removable = removable && canRelease;
+}
+
+export const captureLatchArmed = (): boolean => armed;
+export const retirementInFlight = (): boolean => retiring !== null;
+
+/** Follows a capture stop the room began; a stop that answers false or fails arms the latch. */
+export function followRetirement(stop: Promise<boolean>): void {
+  const mine = stop.then(
+    (confirmed) => confirmed,
+    () => false,
+  );
+  retiring = mine;
+  void mine.then((confirmed) => {
+    if (retiring === mine) retiring = null;
+    if (!confirmed) armCaptureLatch(false);
+  });
+}
+
+export const __защёлкаЗахвата = (): { взведена: boolean; снимаема: boolean } => ({ взведена: armed, снимаема: removable });
+
+export function __сброситьЗащёлкуЗахвата(): void {
+  armed = false;
+  removable = true;
+  retiring = null;
+}

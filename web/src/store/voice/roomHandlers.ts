@@ -1,0 +1,61 @@
+// What the store does with the room's reports: read-outs, a drop (the ladder), the call taken over
+// by another device or ended by the room, output and microphone troubles. Every report of an older
+// connection is ignored.
+import { isBlocked } from '../people';
+import { openSettings, rememberCallEnd, serviceToast } from '../view';
+import { removeCallRecord } from './callRecord';
+import { voiceSeq } from './currentRoom';
+import { startLadder } from './ladder';
+import { leave } from './leave';
+import type { OutputRoute, RoomHandlers } from './roomSeam';
+import { setVoice, voice } from './voiceCell';
+
+const TITLE = 'Голосовой канал';
+const REMOVED_AFTER_MS = 1500;
+const REMOVED = 'Вы отключены от голосового канала';
+const ON_ANOTHER_DEVICE = 'Звонок продолжается на другом устройстве';
+const OUTPUT_CANNOT = 'Этот браузер выводит звук только в системное устройство. Смените его в системных настройках звука или откройте приложение.';
+const OUTPUT_MISSED = 'Звук не переключился на выбранное устройство. Возможно, его отключили — выберите другое.';
+
+const pickDevice = { label: 'Выбрать устройство', сделать: () => openSettings('devices') };
+
+function tellOutputRoute(result: OutputRoute): void {
+  if (result === 'доехал') return;
+  if (result === 'движок не умеет') serviceToast('voice-output-route', 'Звук', OUTPUT_CANNOT);
+  else serviceToast('voice-output-route', 'Звук', OUTPUT_MISSED, { действие: pickDevice });
+}
+
+export function handlersFor(seq: number): RoomHandlers {
+  const current = () => seq === voiceSeq();
+  return {
+    onUpdate(update) {
+      if (current()) setVoice(update);
+    },
+    onDropped(facts) {
+      if (current()) startLadder(facts);
+    },
+    onDuplicate() {
+      if (!current()) return;
+      removeCallRecord();
+      rememberCallEnd('другое-устройство');
+      void leave({ by: 'device', keepPresence: true });
+      serviceToast('voice-ended-device', TITLE, ON_ANOTHER_DEVICE);
+    },
+    onRemoved() {
+      setTimeout(() => {
+        if (!current()) return;
+        void leave({ by: 'removed' });
+        serviceToast('voice-ended-removed', TITLE, REMOVED);
+      }, REMOVED_AFTER_MS);
+    },
+    onOutputRoute(result) {
+      if (current()) tellOutputRoute(result);
+    },
+    onMicError(text, offerDevicePicker, key) {
+      if (!current()) return;
+      serviceToast(`micerror:${key || 'общее'}`, 'Микрофон', text, offerDevicePicker ? { действие: { label: 'Выбрать микрофон', сделать: () => openSettings('devices') } } : {});
+    },
+    заблокирован: (userId) => isBlocked(userId),
+    getMicBoost: () => voice().micBoost,
+  };
+}
