@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
@@ -12,10 +13,16 @@ const serviceOrigins = (process.env.QUORIN_SERVICE_ORIGINS ?? 'https://quoval.ru
   .map((origin) => origin.trim().replace(/\/+$/, ''))
   .filter((origin) => origin !== '');
 
+// The build's version and number, which the page reports to the service as its own.
+const version = (JSON.parse(readFileSync(resolve(__dirname, 'package.json'), 'utf8')) as { version: string }).version;
+const buildId = readFileSync(resolve(__dirname, 'public/build-id.txt'), 'utf8').trim();
+
 export default defineConfig({
   plugins: [react()],
   define: {
     __QUORIN_SERVICE_ORIGINS__: JSON.stringify(serviceOrigins),
+    __QUORIN_VERSION__: JSON.stringify(version),
+    __QUORIN_BUILD_ID__: JSON.stringify(buildId),
   },
   build: {
     outDir,

@@ -8,9 +8,12 @@ const SEMVER = /^\d+\.\d+\.\d+(?:[-+][0-9A-Za-z.-]+)?$/;
 let shellVersion: string | null = null;
 let versionAsk: Promise<void> | null = null;
 
-/** The build's number, shared with the service worker ("/build-id.txt"). */
-export const BUILD_ID = '1796139357767';
-export const BUILD_VERSION = `0.8.52+${BUILD_ID}`;
+declare const __QUORIN_VERSION__: string;
+declare const __QUORIN_BUILD_ID__: string;
+
+/** The build's version (web/package.json) and number, shared with the service worker ("/build-id.txt"). */
+export const BUILD_ID = __QUORIN_BUILD_ID__;
+export const BUILD_VERSION = `${__QUORIN_VERSION__}+${BUILD_ID}`;
 
 /** Asks the shell once for its version; a failed or malformed answer leaves it unknown. */
 export function askShellVersion(): Promise<void> {

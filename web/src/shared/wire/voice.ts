@@ -10,25 +10,30 @@ export const VOICE_REGION_HOSTS: Readonly<Record<'msk' | 'fi', readonly string[]
   fi: ['media-fi-1.quoval.ru', 'media-fi-2.quoval.ru'],
 };
 
-export function voiceRegionSignalingUrl(region: 'msk' | 'fi', url: string): string | null {
-  if (url.length > 2048) return null;
+/** The URL when it is exactly `protocol`//host`path` with an allowed host, port empty or 443, and nothing else. */
+export function fixedAddress(text: string, protocol: string, hosts: readonly string[], path: string): URL | null {
   try {
-    const parsed = new URL(url);
+    const parsed = new URL(text);
     const ok =
-      parsed.protocol === 'wss:' &&
-      VOICE_REGION_HOSTS[region].includes(parsed.hostname) &&
+      parsed.protocol === protocol &&
+      hosts.includes(parsed.hostname) &&
       (parsed.port === '' || parsed.port === '443') &&
-      parsed.pathname === '/' &&
+      parsed.pathname === path &&
       parsed.username === '' &&
       parsed.password === '' &&
       parsed.search === '' &&
       parsed.hash === '' &&
-      !url.includes('?') &&
-      !url.includes('#');
-    return ok ? parsed.origin : null;
+      !text.includes('?') &&
+      !text.includes('#');
+    return ok ? parsed : null;
   } catch {
     return null;
   }
+}
+
+export function voiceRegionSignalingUrl(region: 'msk' | 'fi', url: string): string | null {
+  if (url.length > 2048) return null;
+  return fixedAddress(url, 'wss:', VOICE_REGION_HOSTS[region], '/')?.origin ?? null;
 }
 
 export const bigRevision = z.string().refine((text) => /^(?:0|[1-9]\d{0,18})$/.test(text) && BigInt(text) <= 9_223_372_036_854_775_807n);

@@ -6,7 +6,8 @@ import { holdAnswers, rest, setupRestStub } from '../core/restStubForTests';
 import { useApp } from '../core/useApp';
 import { leave } from './leave';
 import { resetJoinRate } from './joinRate';
-import { dropPrefetchedToken, resetPrefetches } from './prefetch';
+import { regionalGrant } from './grantsForTests';
+import { dropPrefetchedToken, resetPrefetches, takePrefetchedGrant } from './prefetch';
 import { fakeRoomFactory } from './fakeRoomForTests';
 import { provideVoiceRoom } from './roomSeam';
 import { initialVoiceFields } from './state';
@@ -63,6 +64,29 @@ describe('grants asked for ahead', () => {
     await voice().join('v2', 'Кухня', 'channel');
     await settle();
     expect(connects).toEqual(['wss://fresh.example/']);
+  });
+
+  it.each([
+    ['a plain grant 24 s old', {}, 24_000, true],
+    ['a plain grant 26 s old', {}, 26_000, false],
+    ['a regional grant 9 s old', regionalGrant(), 9_000, true],
+    ['a regional grant 11 s old', regionalGrant(), 11_000, false],
+  ])('%s is still used: %s', async (_, grant, ageMs, used) => {
+    rest.answer = () => ({ status: 200, body: { url: 'wss://warm.example/', token: 'a.b.c', ...grant } });
+    await voice().prefetchVoiceToken('v1', 'channel');
+    vi.advanceTimersByTime(ageMs);
+    expect(takePrefetchedGrant('v1') !== null).toBe(used);
+  });
+
+  it.each([
+    ['a page grant for the page engine', {}, false, true],
+    ['a ready audio token for the page engine', { audioToken: 'x.y.z' }, false, false],
+    ['a page grant for the native engine', {}, true, false],
+    ['a grant whose native sound the service declined, for the native engine', { nativeDeclined: 'off' }, true, true],
+  ])('%s is taken: %s', async (_, grant, native, taken) => {
+    rest.answer = () => ({ status: 200, body: { url: 'wss://warm.example/', token: 'a.b.c', ...grant } });
+    await voice().prefetchVoiceToken('v1', 'channel');
+    expect(takePrefetchedGrant('v1', native) !== null).toBe(taken);
   });
 
   it('a grant warmed under a call that ended since is not kept', async () => {

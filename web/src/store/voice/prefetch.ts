@@ -63,11 +63,16 @@ export async function prefetchVoiceToken(channelId: string, kind: CallKind): Pro
   }
 }
 
-/** Takes the room's warmed grant, if one is still fresh; it is then gone from the cache. */
-export function takePrefetchedGrant(channelId: string): Grant | null {
+/**
+ * Takes the room's warmed grant, if one is still fresh and made for the engine chosen now (a grant
+ * whose native sound the service declined also serves the native engine); it is then gone.
+ */
+export function takePrefetchedGrant(channelId: string, native = false): Grant | null {
   const entry = cache.get(channelId);
   cache.delete(channelId);
-  return entry && valid(entry, Date.now()) ? entry.grant : null;
+  if (!entry || !valid(entry, Date.now())) return null;
+  const nativeGrant = entry.grant.audioToken !== null || entry.grant.nativeAudioAfterPage;
+  return nativeGrant === native || (native && entry.grant.nativeDeclined !== null) ? entry.grant : null;
 }
 
 export function dropPrefetchedToken(channelId: string): void {
