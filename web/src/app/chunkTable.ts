@@ -1,6 +1,7 @@
 // The application's named chunks. Names are the keys of preloading and of `data-предзагрузка`; a
 // feature shows a chunk registered here with `chunkPart` under the same name.
 import { registerChunk, кусок, куски } from '../kit/chunks';
+import { provideVoiceRoomLoader } from '../store/voice';
 
 export const ChatView = кусок('лента-сообщений', () => import('../features/chat/ChatView'), { первыйЭкран: true });
 export const ChannelList = кусок('список-каналов', () => import('../features/channels/ChannelList'));
@@ -10,6 +11,8 @@ export const SettingsModal = кусок('настройки', () => import('../f
 export const { ThreadPanel, ThreadDialogs, CreateThreadPanel } = куски('ветки', () => import('../features/chat/lazy/Threads'), ['ThreadPanel', 'ThreadDialogs', 'CreateThreadPanel']);
 export const { TextMenuHost } = куски('меню-текста', () => import('../features/menus/TextMenu'), ['TextMenuHost']);
 registerChunk('поиск', () => import('../features/chat/lazy/SearchPanel'));
+// The voice engine loads with the first call; the voice store asks for it through its seam.
+provideVoiceRoomLoader(() => import('../features/voiceEngine'));
 
 // Screens still to be written load a stand-in under their export names; each line gets its own
 // loader once its screen exists.

@@ -1,0 +1,9 @@
+// The page's own voice engine. Loading this module registers it with the voice store's seam.
+import { provideVoiceRoom } from '../../store/voice';
+import { switchOffTimeSync } from './sdkHooks';
+import { VoiceConnection } from './voiceConnection';
+
+// The SDK's per-track time synchronisation runs only where a page sets this flag (for diagnostics).
+switchOffTimeSync(() => (globalThis as { __quovalСверкаВремени?: unknown }).__quovalСверкаВремени === true);
+
+provideVoiceRoom((handlers) => new VoiceConnection(handlers));

@@ -1,0 +1,31 @@
+// The microphone processors' common face as the connection drives them. The browser's own
+// processing sits behind it as a pass-through: it adds nothing to the capture and closes the gate
+// by silencing the track it was given.
+
+export interface MicProcessor {
+  readonly kind: 'browser';
+  /** Opens or closes the transmit gate; a closed gate sends silence. */
+  setGate(open: boolean): void;
+  /** The gate's own judgement of speech, null where the processor has no gate of its own. */
+  gateLive(): boolean | null;
+  /** The noise floor in dB, null where the processor does not measure it. */
+  noiseFloorDb(): number | null;
+  alive(): boolean;
+  destroy(): void;
+}
+
+export function passThroughProcessor(track: MediaStreamTrack): MicProcessor {
+  let destroyed = false;
+  return {
+    kind: 'browser',
+    setGate(open) {
+      if (!destroyed) track.enabled = open;
+    },
+    gateLive: () => null,
+    noiseFloorDb: () => null,
+    alive: () => !destroyed && track.readyState === 'live',
+    destroy() {
+      destroyed = true;
+    },
+  };
+}

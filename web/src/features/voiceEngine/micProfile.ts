@@ -1,0 +1,90 @@
+// What the microphone capture asks of the browser, whether it goes out with DTX, and the words for
+// a capture the browser refused.
+import { isDesktopShell } from '../../services/bridge/nativeBridge';
+
+const read = (key: string): string | null => {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+};
+
+export type EchoMode = 'auto' | 'on' | 'off';
+
+export function echoMode(): EchoMode {
+  const stored = read('quoval_audio_ec');
+  return stored === null ? 'auto' : stored === '0' ? 'off' : 'on';
+}
+
+/**
+ * Echo cancellation for a fresh capture. The automatic mode asks for it unless a pair of devices is
+ * known to be clean, and this page keeps no such verdicts yet.
+ */
+export const echoCancellationWanted = (): boolean => echoMode() !== 'off';
+
+/** The stored input device, null for none. */
+export const storedInputDevice = (): string | null => read('quoval_input_device') || null;
+
+export const storedOutputDevice = (): string | null => read('quoval_output_device') || null;
+
+export function micConstraints(deviceId: string | null = storedInputDevice()): MediaTrackConstraints {
+  const denoiserInPage = read('quoval_audio_rnnoise') === '1';
+  return {
+    echoCancellation: echoCancellationWanted(),
+    noiseSuppression: read('quoval_audio_ns') !== '0' && !denoiserInPage,
+    autoGainControl: read('quoval_audio_agc') !== '0',
+    voiceIsolation: false,
+    channelCount: 1,
+    sampleRate: 48000,
+    ...(deviceId ? { deviceId: { ideal: deviceId } } : {}),
+  } as MediaTrackConstraints;
+}
+
+/** The live capture cancels echo ("all" and "remote-only" count as on); without one, the general wish. */
+export function captureEchoActive(track: MediaStreamTrack | null): boolean {
+  if (!track || track.readyState === 'ended') return echoCancellationWanted();
+  const applied = (track.getSettings() as { echoCancellation?: boolean | string }).echoCancellation;
+  return applied === undefined ? echoCancellationWanted() : applied !== false;
+}
+
+/** Opus DTX only where the grant allows it, the gate is open and no echo cancellation runs. */
+export const dtxWanted = (dtxAllowed: boolean, gateOpen: boolean, echoActive: boolean): boolean => dtxAllowed && gateOpen && !echoActive;
+
+const errorName = (error: unknown): string | null => (error instanceof Error || (typeof error === 'object' && error !== null && 'name' in error) ? String((error as { name: unknown }).name) : null);
+
+const CAPTURE_REFUSALS = new Set(['NotFoundError', 'NotAllowedError', 'NotReadableError', 'OverconstrainedError', 'SecurityError']);
+
+/** The browser refused the capture itself (no device, no permission, busy, impossible settings). */
+export const отказМикрофона = (error: unknown): boolean => CAPTURE_REFUSALS.has(errorName(error) ?? '');
+
+/** The room refused a publication for want of the right. */
+export function отказПоПравам(error: unknown): boolean {
+  const status = (error as { status?: unknown } | null)?.status;
+  const message = error instanceof Error ? error.message : String(error ?? '');
+  return status === 403 || /insufficient permissions/i.test(message);
+}
+
+export function permissionText(кому: 'микрофону' | 'камере', Что: 'Микрофон' | 'Камера'): string {
+  if (isDesktopShell()) {
+    return navigator.userAgent.includes('Windows')
+      ? `Windows закрыла приложению доступ к ${кому}. Включите «Доступ к ${кому}» и «Разрешить классическим приложениям»: Параметры → Конфиденциальность → ${Что}.`
+      : `Система закрыла приложению доступ к ${кому}. Проверьте подключение устройства и разрешение приложению в системных настройках конфиденциальности → ${Что}.`;
+  }
+  return `Доступ к ${кому} запрещён для сайта или закрыт системой. Нажмите замок слева от адреса и проверьте «${Что}», затем системные разрешения браузеру.`;
+}
+
+const REFUSAL_TEXTS: Record<string, () => string> = {
+  NotAllowedError: () => permissionText('микрофону', 'Микрофон'),
+  NotFoundError: () => 'Микрофон не найден. Подключите его или выберите другое устройство',
+  NotReadableError: () => 'Микрофон занят другой программой. Закройте её (частая причина — игра, второй голосовой клиент или запись экрана) и попробуйте снова',
+  OverconstrainedError: () => 'Выбранный микрофон недоступен',
+  SecurityError: () => 'Браузер не отдаёт микрофон на этом адресе. Откройте сайт по https',
+};
+
+/** The notice of a refused capture: its text, whether to offer the device picker, and its key. */
+export function micRefusalWords(error: unknown, prefix: string, code: string): { text: string; offerPicker: boolean; key: string } {
+  const name = errorName(error);
+  const text = REFUSAL_TEXTS[name ?? '']?.() ?? 'Микрофон недоступен — включите его заново, когда освободится';
+  return { text: prefix + text, offerPicker: name === 'NotFoundError' || name === 'OverconstrainedError', key: `${code}:${name ?? 'неизвестно'}` };
+}

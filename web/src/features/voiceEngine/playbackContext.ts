@@ -1,0 +1,96 @@
+// The page's own playback context: one per call, with the soft clipper in front of its destination
+// through which every branch the page builds plays, and whether it follows the chosen output.
+import { makeSoftClipCurve } from './softClip';
+
+const softClipMaster = () => makeSoftClipCurve(1, 0.92, 4096, 0.99);
+
+export interface PlaybackContext {
+  /** The context, made on first need; null where the browser has no Web Audio. */
+  context(): AudioContext | null;
+  /** The clipper in front of the destination, made with the context. */
+  master(): AudioNode | null;
+  /** The context plays to the output the call uses. */
+  followsOutput(): boolean;
+  /** Moves the context to a device within the limit; a failure or a hang retires the context. */
+  route(deviceId: string): Promise<boolean>;
+  close(): void;
+}
+
+const ROUTE_LIMIT_MS = 3000;
+
+type SinkContext = AudioContext & { setSinkId?: (id: string) => Promise<void> };
+
+export function playbackContext(onStateChange: () => void): PlaybackContext {
+  let ctx: SinkContext | null = null;
+  let clip: WaveShaperNode | null = null;
+  let following = true;
+  let routes = Promise.resolve(true);
+
+  const make = (): SinkContext | null => {
+    if (ctx) return ctx;
+    const Ctor = globalThis.AudioContext;
+    if (!Ctor) return null;
+    try {
+      ctx = new Ctor({ sampleRate: 48000, latencyHint: 'interactive' }) as SinkContext;
+    } catch {
+      ctx = new Ctor() as SinkContext;
+    }
+    ctx.onstatechange = () => {
+      if (ctx?.state === 'suspended') void ctx.resume().catch(() => undefined);
+      onStateChange();
+    };
+    return ctx;
+  };
+
+  const retire = () => {
+    const old = ctx;
+    ctx = null;
+    clip = null;
+    following = true;
+    void old?.close().catch(() => undefined);
+    onStateChange();
+  };
+
+  return {
+    context: make,
+    master() {
+      const made = make();
+      if (!made) return null;
+      if (!clip) {
+        clip = made.createWaveShaper();
+        clip.curve = softClipMaster();
+        clip.connect(made.destination);
+      }
+      return clip;
+    },
+    followsOutput: () => following,
+    route(deviceId) {
+      const made = ctx;
+      if (!made) return Promise.resolve(true);
+      if (typeof made.setSinkId !== 'function') {
+        following = deviceId === '';
+        return Promise.resolve(following);
+      }
+      following = false;
+      routes = routes.then(async () => {
+        let timer: ReturnType<typeof setTimeout> | undefined;
+        try {
+          await Promise.race([
+            made.setSinkId?.(deviceId),
+            new Promise((_, reject) => (timer = setTimeout(() => reject(new Error(`маршрут контекста вывода: не ответило за ${ROUTE_LIMIT_MS} мс`)), ROUTE_LIMIT_MS))),
+          ]);
+          if (ctx === made) following = true;
+          return true;
+        } catch (error) {
+          console.warn('[голос] контекст вывода не переехал — пересоздаю:', error);
+          if (ctx === made) retire();
+          return false;
+        } finally {
+          clearTimeout(timer);
+        }
+      });
+      return routes;
+    },
+    close: retire,
+  };
+}

@@ -1,0 +1,65 @@
+// The engine's only reaches inside the SDK. Each checks the shape it expects first, so a new SDK
+// version that moved it is noticed (logged, and failed by its test) instead of misbehaving quietly.
+import { RemoteTrack, type Room } from 'livekit-client';
+
+type TimeSyncHost = { registerTimeSyncUpdate?: (this: unknown) => void };
+
+let timeSyncHooked = false;
+
+/**
+ * The SDK's per-track time synchronisation loop stays off unless `wanted()` says otherwise at the
+ * moment a track starts it. Answers whether the hook is in place.
+ */
+export function switchOffTimeSync(wanted: () => boolean): boolean {
+  if (timeSyncHooked) return true;
+  const proto = RemoteTrack.prototype as unknown as TimeSyncHost;
+  const original = proto.registerTimeSyncUpdate;
+  if (typeof original !== 'function') {
+    console.warn('[голос] SDK: у RemoteTrack нет registerTimeSyncUpdate — сверку времени не выключить');
+    return false;
+  }
+  proto.registerTimeSyncUpdate = function registerTimeSyncUpdate(this: unknown) {
+    if (wanted()) original.call(this);
+  };
+  timeSyncHooked = true;
+  return true;
+}
+
+interface SubscriberTransport {
+  restartingIce: boolean;
+  pendingCandidates: RTCIceCandidateInit[];
+  addIceCandidate(candidate: RTCIceCandidateInit): Promise<void>;
+}
+
+/** The subscribing transport as the receive unjamming needs it, or null when the SDK has none of that shape. */
+export function subscriberTransport(room: Room): SubscriberTransport | null {
+  const engine = (room as unknown as { engine?: { pcManager?: { subscriber?: unknown } } }).engine;
+  const transport = engine?.pcManager?.subscriber as Partial<SubscriberTransport> | undefined;
+  if (!transport) return null;
+  if (typeof transport.restartingIce !== 'boolean' || !Array.isArray(transport.pendingCandidates) || typeof transport.addIceCandidate !== 'function') {
+    return null;
+  }
+  return transport as SubscriberTransport;
+}
+
+/**
+ * A subscriber stuck in an ICE restart gets its flag cleared and its queued remote candidates
+ * added. Answers how many candidates went in.
+ */
+export async function unjamReceiving(room: Room): Promise<number> {
+  const transport = subscriberTransport(room);
+  if (!transport?.restartingIce) return 0;
+  const queued = transport.pendingCandidates;
+  transport.pendingCandidates = [];
+  transport.restartingIce = false;
+  let added = 0;
+  for (const candidate of queued) {
+    try {
+      await transport.addIceCandidate(candidate);
+      added += 1;
+    } catch (error) {
+      console.warn('[голос] кандидат приёма не принят:', error);
+    }
+  }
+  return added;
+}

@@ -1,0 +1,738 @@
+// The page's own voice engine for one call: one media room, our microphone in it, and everyone
+// else's sound played on the chosen output. The store builds one per join and closes it with
+// `disconnect`; a closed connection is never used again.
+import {
+  AudioPresets,
+  ConnectionQuality,
+  createLocalAudioTrack,
+  DefaultReconnectPolicy,
+  DisconnectReason,
+  LocalAudioTrack,
+  type Participant as RoomParticipant,
+  type ReconnectContext,
+  type ReconnectPolicy,
+  type RemoteParticipant,
+  type RemoteTrack,
+  type RemoteTrackPublication,
+  Room,
+  RoomEvent,
+  Track,
+  type TrackPublication,
+} from 'livekit-client';
+import type { ConnectOptions, DropFacts, ListenOnlyReason, OutputRoute, QualityLevel, RoomGate, RoomHandlers, RoomUpdate, VoiceRoom } from '../../store/voice';
+import { StatsReader } from './callStats';
+import { captureEchoActive, dtxWanted, micConstraints, micRefusalWords, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
+import { passThroughProcessor, type MicProcessor } from './micProcessor';
+import { wrapPeerConnection } from './peerConnectionWrap';
+import { playbackContext, type PlaybackContext } from './playbackContext';
+import { scoreQuality } from './quality';
+import { ReceiveImpairments } from './receiveImpairments';
+import { MAX_MIC_VOLUME, outputRouteOf, RemoteMics } from './remoteMics';
+import { unjamReceiving } from './sdkHooks';
+import { TransmitGate } from './transmitGate';
+
+const ОПРОС_МС = 2000;
+const HIDDEN_POLL_EVERY = 3;
+const DEAD_PATH_TICKS = 2;
+const DEAD_PATH_COOLDOWN_MS = 20_000;
+const МИКРОФОН_В_ГРАНТЕ = 2;
+const STAGE_LIMIT_MS = 15_000;
+const RTT_SAMPLES = 6;
+const SPEECH = { maxBitrate: Math.min(AudioPresets.speech.maxBitrate, 64_000) };
+const LISTEN_ONLY_PREFIX = 'Вы вошли только слушать. ';
+const VOLUMES_KEY = 'quoval_participant_volumes';
+
+/** The room removed the participant while the connection was being made. */
+export class СнятСКомнатыПриВходе extends Error {
+  constructor() {
+    super('снят с голосового канала при подключении');
+    this.name = 'СнятСКомнатыПриВходе';
+  }
+}
+
+/** A step that must finish within its limit fails with its label and the limit. */
+export function within<T>(promise: Promise<T>, ms: number, label: string): Promise<T> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const limit = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${label}: не ответило за ${ms} мс`)), ms);
+  });
+  return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
+}
+
+/** The SDK's own retry delays, with up to a second of spread on the first two so a crowd does not return at once. */
+export class SpreadReconnectPolicy implements ReconnectPolicy {
+  private readonly base = new DefaultReconnectPolicy();
+
+  nextRetryDelayInMs(context: ReconnectContext): number | null {
+    const delay = this.base.nextRetryDelayInMs(context);
+    if (delay === null) return null;
+    return context.retryCount < 2 ? delay + Math.random() * 1000 : delay;
+  }
+}
+
+/** The person behind a leg: the page, audio ("~a") and video ("~v") legs share it. */
+export const baseIdentity = (identity: string): string => identity.replace(/~[av]$/, '');
+
+const QUALITY: Record<ConnectionQuality, QualityLevel> = {
+  [ConnectionQuality.Excellent]: 'excellent',
+  [ConnectionQuality.Good]: 'good',
+  [ConnectionQuality.Poor]: 'poor',
+  [ConnectionQuality.Lost]: 'lost',
+  [ConnectionQuality.Unknown]: 'unknown',
+};
+
+const REJOIN_REFUSED = new Set<DisconnectReason | undefined>([DisconnectReason.CLIENT_INITIATED, DisconnectReason.PARTICIPANT_REMOVED, DisconnectReason.DUPLICATE_IDENTITY]);
+
+function readVolumes(): Map<string, number> {
+  try {
+    const stored = JSON.parse(localStorage.getItem(VOLUMES_KEY) ?? '{}') as unknown;
+    if (!stored || typeof stored !== 'object') return new Map();
+    return new Map(Object.entries(stored).filter((entry): entry is [string, number] => typeof entry[1] === 'number' && Number.isFinite(entry[1])));
+  } catch {
+    return new Map();
+  }
+}
+
+const clampVolume = (value: number, fallback: number) => (Number.isFinite(value) ? Math.min(MAX_MIC_VOLUME, Math.max(0, value)) : fallback);
+
+export class VoiceConnection implements VoiceRoom {
+  private readonly room: Room;
+  private readonly pcs = new Set<RTCPeerConnection>();
+  private readonly origPC: typeof RTCPeerConnection | undefined;
+  private readonly myPC: typeof RTCPeerConnection | undefined;
+  private readonly playback: PlaybackContext;
+  private readonly mics: RemoteMics;
+  private readonly gate: TransmitGate;
+  private readonly stats = new StatsReader();
+  private readonly impairments = new ReceiveImpairments();
+  private readonly volumes = readVolumes();
+
+  private closed = false;
+  private established = false;
+  private вошёлВ = 0;
+  private preEstablishDrop: { reason: DisconnectReason | undefined } | null = null;
+  private reconnecting = false;
+  private полныйРестарт = false;
+  private disconnectFlight: Promise<void> | null = null;
+
+  private lastGate: RoomGate = { deliberateMute: false, gateOpen: false };
+  private dtxAllowed = false;
+  private micTrack: LocalAudioTrack | null = null;
+  private processor: MicProcessor | null = null;
+  private joiningCapture: Promise<LocalAudioTrack | null> | null = null;
+  private missingMicRestore: Promise<boolean> | null = null;
+  private listenOnly = false;
+  private listenOnlyПричина: ListenOnlyReason | null = null;
+
+  private outputRequested: string | null = null;
+  private outputRequest = 0;
+  private outputVolume = 1;
+  private deafened = false;
+  private audioBlocked = false;
+
+  private pollTimer: ReturnType<typeof setInterval> | null = null;
+  private pollTicks = 0;
+  private lastPollAt = 0;
+  private measuring = false;
+  private мёртвыхТиков = 0;
+  private последнийФорсПути = -Infinity;
+  private rttSamples: number[] = [];
+  private read: Pick<RoomUpdate, 'rtt' | 'transport' | 'localAddrs' | 'bufferMs' | 'concealPct' | 'quality' | 'причинаКачества' | 'confirmedReceiveImpairment'> = {
+    rtt: null,
+    transport: null,
+    localAddrs: null,
+    bufferMs: null,
+    concealPct: null,
+    quality: 'unknown',
+    причинаКачества: 'нет данных',
+    confirmedReceiveImpairment: false,
+  };
+  private readonly onDeviceChange = () => this.mics.applyAll();
+
+  constructor(private readonly handlers: RoomHandlers) {
+    this.origPC = globalThis.RTCPeerConnection;
+    if (this.origPC) {
+      this.myPC = wrapPeerConnection(this.origPC, this.pcs);
+      globalThis.RTCPeerConnection = this.myPC;
+    }
+    this.playback = playbackContext(() => this.mics.applyAll());
+    this.mics = new RemoteMics({
+      playback: this.playback,
+      gainOf: (identity) => this.micGain(identity),
+      output: () => this.currentOutputDevice(),
+      onRoute: (result) => this.handlers.onOutputRoute(result),
+      onChange: () => this.emit(),
+    });
+    this.gate = new TransmitGate(
+      () => this.micTrack?.sender ?? null,
+      () => ({ muted: this.lastGate.deliberateMute && (this.micPublication()?.isMuted ?? true), sounding: this.gateIsOpen() }),
+    );
+    this.room = new Room({
+      adaptiveStream: false,
+      dynacast: true,
+      stopLocalTrackOnUnpublish: true,
+      singlePeerConnection: false,
+      reconnectPolicy: new SpreadReconnectPolicy(),
+      publishDefaults: { audioPreset: SPEECH, dtx: false, red: true },
+      audioCaptureDefaults: micConstraints(),
+    });
+    this.wire();
+  }
+
+  prepare(url: string, token: string): void {
+    void this.room.prepareConnection(url, token).catch(() => undefined);
+  }
+
+  async connect(url: string, token: string, gate: RoomGate, options: ConnectOptions): Promise<void> {
+    if (this.closed) throw new Error('voice-connection-closed');
+    this.lastGate = { ...gate };
+    this.dtxAllowed = options.dtx === true;
+    let captureError: unknown = null;
+    const capture = () =>
+      this.captureMic().catch((error: unknown) => {
+        captureError = error;
+        return null;
+      });
+    this.joiningCapture = capture();
+    try {
+      await this.room.connect(url, token, { peerConnectionTimeout: 30_000, websocketTimeout: 30_000 });
+    } catch (error) {
+      (await this.joiningCapture)?.stop();
+      this.joiningCapture = null;
+      if (this.preEstablishDrop?.reason === DisconnectReason.PARTICIPANT_REMOVED) throw new СнятСКомнатыПриВходе();
+      throw error;
+    }
+    let track = await this.joiningCapture;
+    if (!track && !this.closed) {
+      captureError = null;
+      track = await capture();
+    }
+    this.joiningCapture = null;
+    if (this.closed) {
+      track?.stop();
+      throw new Error('voice-connection-closed');
+    }
+    if (track) {
+      try {
+        await this.publishMic(track);
+      } catch (error) {
+        track.stop();
+        if (this.preEstablishDrop?.reason === DisconnectReason.PARTICIPANT_REMOVED) throw new СнятСКомнатыПриВходе();
+        if (!отказПоПравам(error)) throw error;
+        this.setListenOnly('канал');
+      }
+    } else if (отказПоПравам(captureError)) {
+      this.setListenOnly('канал');
+    } else if (отказМикрофона(captureError)) {
+      this.setListenOnly('микрофон');
+      this.reportMicRefusal(captureError, LISTEN_ONLY_PREFIX, 'join');
+    } else {
+      throw captureError;
+    }
+    this.reassertGate();
+    const stored = storedOutputDevice();
+    if (stored) {
+      const routed = await this.setOutputDevice(stored);
+      if (routed !== 'доехал') this.handlers.onOutputRoute(routed);
+    }
+    if (this.closed) throw new Error('voice-connection-closed');
+    if (this.preEstablishDrop) {
+      throw this.preEstablishDrop.reason === DisconnectReason.PARTICIPANT_REMOVED ? new СнятСКомнатыПриВходе() : new Error('соединение с голосовым сервером разорвалось при подключении');
+    }
+    this.established = true;
+    this.вошёлВ = performance.now();
+    this.pollTimer = setInterval(() => void this.poll(), ОПРОС_МС);
+    navigator.mediaDevices?.addEventListener?.('devicechange', this.onDeviceChange);
+    this.emit();
+  }
+
+  disconnect(reason: string): Promise<void> {
+    this.disconnectFlight ??= this.close(reason);
+    return this.disconnectFlight;
+  }
+
+  async applyMic(deliberateMute: boolean, gateOpen: boolean): Promise<void> {
+    const wasMuted = this.lastGate.deliberateMute;
+    this.lastGate = { deliberateMute, gateOpen };
+    if (this.closed) return;
+    if (!this.established || this.missingMicRestore) {
+      this.reassertGate();
+      return;
+    }
+    const track = this.micTrack;
+    if (!track) {
+      // A right the room took stays taken for anyone who was speaking; only a muted user gets it back.
+      if (!deliberateMute && this.listenOnlyПричина !== 'сервер') await this.restoreMissingMic('unmute');
+      this.reassertGate();
+      return;
+    }
+    if (wasMuted !== deliberateMute || track.isMuted !== deliberateMute) {
+      try {
+        if (deliberateMute) await track.mute();
+        else await track.unmute();
+        if (!deliberateMute) this.setListenOnly(null);
+      } catch (error) {
+        console.warn('[mic] микрофон не переключился:', error);
+      }
+    }
+    this.reassertGate();
+    this.emit();
+  }
+
+  setDeafened(deafened: boolean): void {
+    this.deafened = deafened;
+    this.refreshDelivery();
+  }
+
+  setParticipantVolume(identity: string, volume: number): void {
+    this.volumes.set(baseIdentity(identity), clampVolume(volume, 1));
+    this.refreshDelivery();
+  }
+
+  setOutputVolume(volume: number): void {
+    this.outputVolume = clampVolume(volume, 1);
+    this.refreshDelivery();
+  }
+
+  обновитьБлокировки(): void {
+    this.refreshDelivery();
+  }
+
+  async setInputDevice(deviceId: string): Promise<void> {
+    if (this.closed || !this.micTrack) return;
+    try {
+      await within(this.room.switchActiveDevice('audioinput', deviceId), STAGE_LIMIT_MS, 'подмена устройства микрофона');
+      this.reassertGate();
+    } catch (error) {
+      console.warn('[mic] микрофон не переключился — публикую заново:', error);
+      if (!(await this.republishMic())) this.handlers.onMicError('Не удалось переключить микрофон — переподключитесь', false, 'switch');
+    }
+  }
+
+  async setOutputDevice(deviceId: string): Promise<OutputRoute> {
+    if (this.closed) return 'не доехал';
+    const device = deviceId === 'default' ? '' : deviceId;
+    this.outputRequested = device;
+    const request = ++this.outputRequest;
+    try {
+      await this.room.switchActiveDevice('audiooutput', deviceId);
+    } catch (error) {
+      return outputRouteOf(error);
+    }
+    if (request !== this.outputRequest || this.closed) return 'не доехал';
+    const elements = await this.mics.rerouteAll();
+    const context = await this.playback.route(device);
+    this.mics.applyAll();
+    if (request !== this.outputRequest || this.closed) return 'не доехал';
+    return elements !== 'доехал' ? elements : context ? 'доехал' : 'не доехал';
+  }
+
+  async startAudio(): Promise<boolean> {
+    try {
+      await this.room.startAudio();
+      await this.playback.context()?.resume();
+    } catch {
+      // Still blocked: the answer says so.
+    }
+    this.audioBlocked = !this.room.canPlaybackAudio || !(await this.mics.playAll());
+    this.emit();
+    return !this.audioBlocked;
+  }
+
+  повторитьМикрофон(): Promise<boolean> {
+    if (this.listenOnlyПричина !== 'микрофон') return Promise.resolve(false);
+    return this.restoreMissingMic('retry');
+  }
+
+  /** The grant lets us publish the microphone: any source, or a list with the microphone in it. */
+  microphoneMayPublish(): boolean {
+    const permissions = this.room.localParticipant.permissions;
+    if (!permissions) return true;
+    return permissions.canPublish && (permissions.canPublishSources.length === 0 || permissions.canPublishSources.includes(МИКРОФОН_В_ГРАНТЕ));
+  }
+
+  private gateIsOpen(): boolean {
+    return !this.lastGate.deliberateMute && this.lastGate.gateOpen;
+  }
+
+  private micPublication(): TrackPublication | undefined {
+    return this.room.localParticipant.getTrackPublication(Track.Source.Microphone);
+  }
+
+  private async captureMic(): Promise<LocalAudioTrack> {
+    const track = await createLocalAudioTrack(micConstraints());
+    // The joining capture stays silent until it is published and the gate says otherwise.
+    track.mediaStreamTrack.enabled = false;
+    return track;
+  }
+
+  private async publishMic(track: LocalAudioTrack): Promise<void> {
+    const dtx = dtxWanted(this.dtxAllowed, this.lastGate.gateOpen, captureEchoActive(track.mediaStreamTrack));
+    await within(this.room.localParticipant.publishTrack(track, { source: Track.Source.Microphone, dtx, red: true, audioPreset: SPEECH }), STAGE_LIMIT_MS, 'публикация микрофона');
+    this.micTrack = track;
+    this.processor?.destroy();
+    this.processor = passThroughProcessor(track.mediaStreamTrack);
+    if (this.lastGate.deliberateMute) await track.mute();
+  }
+
+  private async unpublishMic(): Promise<void> {
+    const track = this.micTrack;
+    this.micTrack = null;
+    this.processor?.destroy();
+    this.processor = null;
+    if (!track) return;
+    try {
+      await within(this.room.localParticipant.unpublishTrack(track, true), STAGE_LIMIT_MS, 'снятие прежнего микрофона');
+    } catch (error) {
+      console.warn('[mic] прежний микрофон не снялся:', error);
+    }
+    track.stop();
+  }
+
+  /** Takes the microphone afresh and publishes it; a muted user gets no capture until unmute. */
+  private async republishMic(onError?: (error: unknown) => void): Promise<boolean> {
+    await this.unpublishMic();
+    if (!this.microphoneMayPublish()) return false;
+    if (this.lastGate.deliberateMute) return true;
+    let track: LocalAudioTrack | null = null;
+    try {
+      track = await within(this.captureMic(), STAGE_LIMIT_MS, 'восстановление микрофона');
+      if (this.closed) throw new Error('voice-connection-closed');
+      await this.publishMic(track);
+      this.reassertGate();
+      return true;
+    } catch (error) {
+      track?.stop();
+      onError?.(error);
+      return false;
+    }
+  }
+
+  private restoreMissingMic(reason: string): Promise<boolean> {
+    this.missingMicRestore ??= (async () => {
+      try {
+        if (!this.microphoneMayPublish()) {
+          this.setListenOnly(this.listenOnlyПричина === 'сервер' ? 'сервер' : 'канал');
+          return false;
+        }
+        if (this.micTrack) return true;
+        let failure: unknown = null;
+        const ok = await this.republishMic((error) => (failure = error));
+        if (ok) {
+          this.setListenOnly(null);
+        } else if (отказПоПравам(failure)) {
+          this.setListenOnly(this.listenOnlyПричина === 'сервер' ? 'сервер' : 'канал');
+        } else {
+          this.setListenOnly('микрофон');
+          if (отказМикрофона(failure)) this.reportMicRefusal(failure, 'Микрофон всё ещё недоступен. ', reason);
+          else if (failure !== null && this.microphoneMayPublish()) this.handlers.onMicError('Не удалось включить микрофон. Попробуйте ещё раз', false, `${reason}:связь`);
+        }
+        return ok;
+      } finally {
+        this.missingMicRestore = null;
+        this.emit();
+      }
+    })();
+    return this.missingMicRestore;
+  }
+
+  private reportMicRefusal(error: unknown, prefix: string, code: string): void {
+    const words = micRefusalWords(error, prefix, code);
+    this.handlers.onMicError(words.text, words.offerPicker, words.key);
+  }
+
+  private setListenOnly(reason: ListenOnlyReason | null): void {
+    this.listenOnly = reason !== null;
+    this.listenOnlyПричина = reason;
+  }
+
+  private reassertGate(): void {
+    const track = this.micTrack?.mediaStreamTrack;
+    if (track) {
+      // The processor silences the track itself while the gate is closed.
+      track.enabled = !this.lastGate.deliberateMute;
+      this.processor?.setGate(this.gateIsOpen());
+    }
+    this.gate.updateQuiet();
+  }
+
+  private currentOutputDevice(): string {
+    const device = this.outputRequested ?? storedOutputDevice() ?? '';
+    return device === 'default' ? '' : device;
+  }
+
+  private micGain(identity: string): number {
+    const base = baseIdentity(identity);
+    if (this.deafened || this.handlers.заблокирован(base)) return 0;
+    return Math.min(MAX_MIC_VOLUME, (this.volumes.get(base) ?? 1) * this.outputVolume);
+  }
+
+  private refreshDelivery(): void {
+    this.mics.applyAll();
+    for (const participant of this.room.remoteParticipants.values()) {
+      const gain = this.micGain(participant.identity);
+      for (const publication of participant.audioTrackPublications.values()) if (publication.isSubscribed) publication.setEnabled(gain > 0);
+    }
+    this.emit();
+  }
+
+  private wire(): void {
+    const room = this.room;
+    room
+      .on(RoomEvent.TrackSubscribed, (track: RemoteTrack, _publication: RemoteTrackPublication, participant: RemoteParticipant) => {
+        if (track.kind !== Track.Kind.Audio) return;
+        // Our own other legs are never played here.
+        if (baseIdentity(participant.identity) === baseIdentity(room.localParticipant.identity)) {
+          _publication.setSubscribed(false);
+          return;
+        }
+        void this.mics.attach(participant.identity, track.mediaStreamTrack).then(() => this.emit());
+      })
+      .on(RoomEvent.TrackUnsubscribed, (track: RemoteTrack, _publication: RemoteTrackPublication, participant: RemoteParticipant) => {
+        if (track.kind === Track.Kind.Audio) this.mics.detach(participant.identity);
+        this.emit();
+      })
+      .on(RoomEvent.ParticipantConnected, () => {
+        this.emit();
+        setTimeout(() => this.healRemoteAudio(), 800);
+      })
+      .on(RoomEvent.ParticipantDisconnected, (participant: RemoteParticipant) => {
+        this.mics.detach(participant.identity);
+        this.emit();
+      })
+      .on(RoomEvent.AudioPlaybackStatusChanged, () => {
+        this.audioBlocked = !room.canPlaybackAudio;
+        this.emit();
+      })
+      .on(RoomEvent.ActiveSpeakersChanged, () => this.emit())
+      .on(RoomEvent.TrackMuted, (publication: TrackPublication, participant: RoomParticipant) => {
+        if (participant === room.localParticipant && publication.source === Track.Source.Microphone && !this.lastGate.deliberateMute && this.micTrack?.mediaStreamTrack.readyState === 'ended') {
+          this.handlers.onMicError('Микрофон пропал — вас не слышно', true, 'lost');
+        }
+        this.emit();
+      })
+      .on(RoomEvent.TrackUnmuted, () => this.emit())
+      .on(RoomEvent.ConnectionQualityChanged, () => {
+        if (performance.now() - this.lastPollAt > 1000) void this.measure();
+        this.emit();
+      })
+      .on(RoomEvent.Reconnecting, () => {
+        this.reconnecting = true;
+        this.полныйРестарт = true;
+        this.impairments.forget();
+        this.emit();
+      })
+      .on(RoomEvent.SignalReconnecting, () => {
+        this.reconnecting = true;
+        this.полныйРестарт = false;
+        this.emit();
+      })
+      .on(RoomEvent.Reconnected, () => {
+        this.reconnecting = false;
+        void this.applyMic(this.lastGate.deliberateMute, this.lastGate.gateOpen);
+        for (const ms of [1500, 4000]) setTimeout(() => this.healRemoteAudio(), ms);
+        this.emit();
+      })
+      .on(RoomEvent.ParticipantPermissionsChanged, () => void this.permissionsChanged())
+      .on(RoomEvent.Disconnected, (reason?: DisconnectReason) => this.disconnected(reason));
+  }
+
+  private async permissionsChanged(): Promise<void> {
+    if (this.closed) return;
+    if (!this.microphoneMayPublish()) {
+      this.setListenOnly('сервер');
+      await this.unpublishMic();
+    } else if (this.listenOnlyПричина === 'сервер') {
+      // Given back: only a deliberately muted user leaves listening, still muted; the next unmute publishes.
+      if (this.lastGate.deliberateMute) this.setListenOnly(null);
+    } else if (this.listenOnlyПричина === 'канал') {
+      this.setListenOnly(null);
+      await this.applyMic(this.lastGate.deliberateMute, this.lastGate.gateOpen);
+    }
+    this.reassertGate();
+    this.emit();
+  }
+
+  private disconnected(reason: DisconnectReason | undefined): void {
+    if (this.closed) return;
+    if (!this.established) {
+      this.preEstablishDrop = { reason };
+      return;
+    }
+    if (!REJOIN_REFUSED.has(reason)) {
+      const facts: DropFacts = { причина: reason ?? null, рестарт: this.полныйРестарт, послеВходаМс: Math.round(performance.now() - this.вошёлВ), вСети: navigator.onLine };
+      this.handlers.onDropped(facts);
+    } else if (reason === DisconnectReason.DUPLICATE_IDENTITY) {
+      this.handlers.onDuplicate();
+    } else if (reason === DisconnectReason.PARTICIPANT_REMOVED) {
+      this.handlers.onRemoved();
+    }
+  }
+
+  private healRemoteAudio(): void {
+    if (this.closed) return;
+    this.mics.applyAll();
+    const own = baseIdentity(this.room.localParticipant.identity);
+    for (const participant of this.room.remoteParticipants.values()) {
+      if (baseIdentity(participant.identity) === own) continue;
+      for (const publication of participant.audioTrackPublications.values()) {
+        if (!publication.isSubscribed) {
+          publication.setSubscribed(true);
+          continue;
+        }
+        const track = publication.track;
+        const element = this.mics.element(participant.identity);
+        if (track && (track.mediaStreamTrack.readyState === 'ended' || !element?.isConnected)) {
+          publication.setSubscribed(false);
+          setTimeout(() => publication.setSubscribed(true), 150);
+        }
+      }
+    }
+  }
+
+  private async poll(): Promise<void> {
+    if (this.closed) return;
+    this.pollTicks += 1;
+    try {
+      await unjamReceiving(this.room);
+    } catch (error) {
+      console.warn('[голос] расклинивание приёма бросило — пропускаю', error);
+    }
+    try {
+      this.deadPathCheck();
+    } catch (error) {
+      console.warn('[голос] сторож обрыва бросил — пропускаю', error);
+    }
+    this.healRemoteAudio();
+    this.gate.syncTransmit();
+    if (!document.hidden || this.pollTicks % HIDDEN_POLL_EVERY === 0) await this.measure();
+    this.emit();
+  }
+
+  private deadPathCheck(): void {
+    if (!this.established || this.reconnecting) return;
+    const states = [...this.pcs].map((pc) => pc.connectionState).filter((state) => state !== 'closed');
+    if (states.some((state) => state === 'connected' || state === 'connecting' || state === 'new') || !states.some((state) => state === 'failed' || state === 'disconnected')) {
+      this.мёртвыхТиков = 0;
+      return;
+    }
+    this.мёртвыхТиков += 1;
+    const now = performance.now();
+    if (this.мёртвыхТиков >= DEAD_PATH_TICKS && now - this.последнийФорсПути >= DEAD_PATH_COOLDOWN_MS) {
+      this.последнийФорсПути = now;
+      console.warn('[голос] путь мёртв — возобновляю сам, не дожидаясь 15-секундного срока');
+      void this.room.simulateScenario('signal-reconnect').catch(() => undefined);
+    }
+  }
+
+  private async measure(): Promise<void> {
+    if (this.measuring || this.closed) return;
+    this.measuring = true;
+    this.lastPollAt = performance.now();
+    try {
+      const pass = await this.stats.read(this.pcs, this.micTrack?.sender ?? null);
+      if (this.closed) return;
+      if (pass.rttMs !== null) this.rttSamples = [...this.rttSamples, pass.rttMs].slice(-RTT_SAMPLES);
+      const rtt = this.rttSamples.length > 0 ? Math.min(...this.rttSamples) : null;
+      const now = performance.now();
+      let bufferMs: number | null = null;
+      let concealment: number | null = null;
+      for (const receive of pass.receives) {
+        const audible = !this.reconnecting && !this.audioBlocked && !this.deafened;
+        this.impairments.observe(receive.trackId, receive.concealment, receive.loss, audible, now);
+        if (receive.bufferMs !== null) bufferMs = Math.max(bufferMs ?? 0, receive.bufferMs);
+        if (receive.concealment !== null) concealment = Math.max(concealment ?? 0, receive.concealment);
+      }
+      const sdk = QUALITY[this.room.localParticipant.connectionQuality] ?? 'unknown';
+      const impaired = this.impairments.reason(now);
+      const verdict =
+        impaired && sdk !== 'lost' && sdk !== 'unknown'
+          ? { level: 'poor' as const, reason: impaired }
+          : scoreQuality(sdk, false, { rttMs: rtt, jitterMs: pass.sendJitterMs, loss: pass.sendLoss });
+      this.read = {
+        rtt,
+        transport: pass.transport,
+        localAddrs: pass.localAddrs.length > 0 ? pass.localAddrs : null,
+        bufferMs: bufferMs === null ? null : Math.round(bufferMs),
+        concealPct: concealment === null ? null : Math.round(concealment * 1000) / 10,
+        quality: verdict.level,
+        причинаКачества: verdict.reason,
+        confirmedReceiveImpairment: impaired !== null && verdict.level === 'poor' && verdict.reason === impaired,
+      };
+    } catch (error) {
+      console.warn('[голос] статистика звонка не прочиталась:', error);
+    } finally {
+      this.measuring = false;
+    }
+  }
+
+  private participants(): RoomUpdate['participants'] {
+    const local = this.room.localParticipant;
+    const micMuted = (participant: RoomParticipant) => {
+      const publication = participant.getTrackPublication(Track.Source.Microphone);
+      return !publication || publication.isMuted;
+    };
+    const list: RoomUpdate['participants'] = [
+      { identity: baseIdentity(local.identity), speaking: local.isSpeaking, muted: this.lastGate.deliberateMute || micMuted(local), sharingScreen: false, camOn: false, volume: 1, volumeBlocked: null, isLocal: true },
+    ];
+    for (const participant of this.room.remoteParticipants.values()) {
+      if (/~[av]$/.test(participant.identity)) continue;
+      const base = baseIdentity(participant.identity);
+      list.push({
+        identity: base,
+        speaking: participant.isSpeaking,
+        muted: micMuted(participant),
+        sharingScreen: false,
+        camOn: false,
+        volume: this.volumes.get(base) ?? 1,
+        volumeBlocked: this.mics.volumeBlocked(participant.identity),
+        isLocal: false,
+      });
+    }
+    return list;
+  }
+
+  private emit(): void {
+    if (this.closed) return;
+    const sdk = QUALITY[this.room.localParticipant.connectionQuality] ?? 'unknown';
+    this.handlers.onUpdate({
+      ...this.read,
+      participants: this.participants(),
+      качествоLiveKit: sdk,
+      pathDetail: null,
+      bufferNeedMs: null,
+      bufferFloorMs: null,
+      bufferSwollen: false,
+      audioBlocked: this.audioBlocked,
+      listenOnly: this.listenOnly,
+      listenOnlyПричина: this.listenOnlyПричина,
+      reconnecting: this.reconnecting,
+      micPath: 'none',
+      gateLive: this.processor?.gateLive() ?? null,
+      micFloorDb: this.processor?.noiseFloorDb() ?? null,
+    });
+  }
+
+  private async close(reason: string): Promise<void> {
+    this.closed = true;
+    console.info(`[голос] выход из комнаты: ${reason}`);
+    if (this.pollTimer !== null) clearInterval(this.pollTimer);
+    this.pollTimer = null;
+    this.gate.stop();
+    navigator.mediaDevices?.removeEventListener?.('devicechange', this.onDeviceChange);
+    if (this.myPC && globalThis.RTCPeerConnection === this.myPC && this.origPC) globalThis.RTCPeerConnection = this.origPC;
+    this.mics.detachAll();
+    this.playback.close();
+    this.processor?.destroy();
+    this.processor = null;
+    const joining = this.joiningCapture;
+    this.joiningCapture = null;
+    void joining?.then((track) => track?.stop());
+    this.micTrack?.stop();
+    try {
+      await this.room.disconnect();
+    } catch (error) {
+      console.warn('[голос] комната закрылась с ошибкой:', error);
+    }
+  }
+}
