@@ -258,6 +258,17 @@ TEST(QtShell, PageScriptRunsUnderItsPolicyAndInjectedScriptIsBlocked) {
   EXPECT_EQ(observed().callers[0], "main quorin://localhost/index.html");
 }
 
+TEST(QtShell, PageKnowsItsWindowLabel) {
+  ASSERT_TRUE(wait_for("ran"));
+  in_page(R"js(
+    const shellWindow = __QUORIN_INTERNALS__.window;
+    report('label', { label: shellWindow.label, frozen: Object.isFrozen(shellWindow) });
+  )js");
+  ASSERT_TRUE(wait_for("label"));
+  EXPECT_EQ(observed().get("label")["label"], "main");
+  EXPECT_EQ(observed().get("label")["frozen"], true);
+}
+
 TEST(QtShell, CommandsGetTheShellsAnswers) {
   ASSERT_TRUE(wait_for("ran"));
   in_page(R"js(

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { installFakeShell } from '../src/services/bridge/fakeShellForTests';
 import { useHarness } from './harness';
 
 const h = useHarness();
@@ -9,20 +10,7 @@ const row = (name: string, ok: boolean, род = 'Иное'): Row => ({ name, ok
 /** A shell bridge that answers `diagnose` and records what the page emits. */
 async function openWithShell(layers: Row[]) {
   const page = await h.context.newPage();
-  await page.addInitScript((rows) => {
-    const emitted: string[] = [];
-    (window as unknown as { __emitted: string[] }).__emitted = emitted;
-    (window as unknown as { __QUORIN_INTERNALS__: unknown }).__QUORIN_INTERNALS__ = {
-      invoke: async (command: string) => {
-        if (command === 'diagnose') return { host: '127.0.0.1:9', version: '0.8.52', layers: rows };
-        throw new Error(`unknown command ${command}`);
-      },
-      listen: async () => () => undefined,
-      emit: async (event: string) => {
-        emitted.push(event);
-      },
-    };
-  }, layers);
+  await page.addInitScript(installFakeShell, { replies: { diagnose: { value: { host: '127.0.0.1:9', version: '0.8.52', layers } } } });
   await page.goto(`${h.service.origin}/offline.html`);
   return page;
 }
@@ -45,7 +33,7 @@ describe('offline page', () => {
     await page.getByText(headline).waitFor();
     expect(await page.locator('.rows li').count()).toBe(4);
     await page.getByRole('button', { name: 'Повторить' }).click();
-    expect(await page.evaluate(() => (window as unknown as { __emitted: string[] }).__emitted)).toContain('ui-retry');
+    expect(await page.evaluate(() => window.__fakeShell?.emitted.map((entry) => entry.event))).toContain('ui-retry');
     await page.close();
   });
 });

@@ -22,7 +22,6 @@
 
 #include "platform/shell/engine_flags.h"
 #include "platform/shell/own_origin.h"
-#include "platform/shell/qt/interface_script.h"
 #include "platform/shell/qt/scene_renderer.h"
 
 namespace quorin::shell::qt {
@@ -120,8 +119,7 @@ Status Host::build() {
   QFile channel_script(":/qtwebchannel/qwebchannel.js");
   if (!channel_script.open(QIODevice::ReadOnly))
     return std::unexpected("qwebchannel.js is missing from Qt's resources");
-  page_script_ = QString::fromUtf8(channel_script.readAll()) + "\n" +
-                 QString::fromUtf8(interface_script.data(), static_cast<qsizetype>(interface_script.size()));
+  channel_script_ = QString::fromUtf8(channel_script.readAll()) + "\n";
 
   profile_ = std::make_unique<QWebEngineProfile>(
       QString::fromStdString(spec_.identifier.empty() ? std::string("default") : spec_.identifier));

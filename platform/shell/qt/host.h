@@ -244,7 +244,7 @@ class Host final : public App {
   std::vector<std::unique_ptr<CustomScheme>> custom_schemes_;
   QByteArray stamp_secret_;
   std::set<QString> custom_scheme_names_;
-  QString page_script_;
+  QString channel_script_;
   StateRegistry state_;
   EventHub events_;
   std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> windows_;

@@ -1,11 +1,15 @@
 #include "platform/shell/qt/interface_script.h"
 
+#include "platform/shell/types.h"
+
 namespace quorin::shell::qt {
 
+namespace {
+
 // The channel can come up after the page's first scripts: calls wait in a queue until it does,
-// and fail when it never does.
-const std::string_view interface_script = R"js(
-(() => {
+// and fail when it never does. The window's label comes in as the function's argument.
+constexpr std::string_view script_body = R"js(
+((windowLabel) => {
   if (window.__QUORIN_INTERNALS__) return;
   const ChannelClient = QWebChannel;
   const pending = new Map();
@@ -104,14 +108,20 @@ const std::string_view interface_script = R"js(
     });
   }
 
-  const internals = Object.freeze({ invoke, listen, emit });
+  const internals = Object.freeze({ invoke, listen, emit, window: Object.freeze({ label: windowLabel }) });
   const shell = Object.freeze({ core: Object.freeze({ invoke }), event: Object.freeze({ listen, emit }) });
   // Configurable, so that a window's own start script (the login window's adapter) can put a
   // guarded interface in their place; pages cannot reach past the shell's checks either way.
   Object.defineProperty(window, '__QUORIN_INTERNALS__', { value: internals, configurable: true });
   Object.defineProperty(window, '__QUORIN__', { value: shell, configurable: true });
   connect();
-})();
+})
 )js";
+
+}  // namespace
+
+std::string interface_script(std::string_view window_label) {
+  return std::string(script_body) + "(" + Json(std::string(window_label)).dump() + ");\n";
+}
 
 }  // namespace quorin::shell::qt

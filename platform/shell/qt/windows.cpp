@@ -17,6 +17,7 @@
 #include "platform/shell/own_origin.h"
 #include "platform/shell/plugin_commands.h"
 #include "platform/shell/qt/host.h"
+#include "platform/shell/qt/interface_script.h"
 #include "platform/shell/route.h"
 
 namespace quorin::shell::qt {
@@ -278,7 +279,8 @@ Status Host::create_window(const WindowOptions& options) {
       new RequestStamp(stamp_secret_, custom_scheme_names_, options.label, entry->page));
 
   auto* scripts = &entry->page->scripts();
-  scripts->insert(document_script("quorin-interface", page_script_));
+  scripts->insert(
+      document_script("quorin-interface", channel_script_ + QString::fromStdString(interface_script(options.label))));
   for (std::size_t i = 0; i < spec_.global_scripts.size(); ++i) {
     scripts->insert(
         document_script("quorin-global-" + QString::number(i), QString::fromStdString(spec_.global_scripts[i])));

@@ -1,6 +1,7 @@
 // What the call and voice-room frames of the other domains ask of the voice store.
 import { sendFrame } from '../core/connection';
 import { connectMedia, type RoomVoice, type ShareViewers } from '../calls';
+import { voiceKickApplies } from './callSession';
 import { currentRoom, voiceSeq } from './currentRoom';
 import { join } from './join';
 import { leave } from './leave';
@@ -31,8 +32,8 @@ export const roomVoice: RoomVoice = {
     sendFrame({ t: 'voice:join', d: { channelId: now.channelId, muted: now.selfMuted, deafened: now.selfDeafened } });
     sendFrame({ t: 'voice:mic', d: { channelId: now.channelId, muted: now.selfMuted, deafened: now.selfDeafened } });
   },
-  // Without a session a kick concerns a call that has none either.
-  voiceKickApplies: (channelId, session) => inChannel(channelId) && (session === undefined || session === null),
+  // The page holds no session record yet, so a kick naming one never concerns it.
+  voiceKickApplies: (channelId, session) => voiceKickApplies(channelId, session, { channelId: voice().channelId, regional: voice().regionConnection !== null, session: null }),
   // No source is published through a session here, so no refusal can name one.
   voiceSourceRefusalApplies: () => false,
   dropPrefetchedToken,
