@@ -74,6 +74,21 @@ export function armSlowmode(channelId: string, seconds: number): void {
   setChat((state) => ((state.slowUntil[channelId] ?? 0) >= until ? {} : { slowUntil: { ...state.slowUntil, [channelId]: until } }));
 }
 
+/** The channel's slowmode went from `before` seconds to `seconds`: a running wait ends as the new rule says. */
+export function retimeSlowmode(channelId: string, before: number | undefined, seconds: number): void {
+  setChat((state) => {
+    const end = state.slowUntil[channelId];
+    const slowUntil = { ...state.slowUntil };
+    if (seconds <= 0) delete slowUntil[channelId];
+    else if (end !== undefined) {
+      const next = before === undefined ? Math.min(end, Date.now() + seconds * 1000) : end + (seconds - before) * 1000;
+      if (next > Date.now()) slowUntil[channelId] = next;
+      else delete slowUntil[channelId];
+    }
+    return { slowUntil };
+  });
+}
+
 export const orderGuilds = <T extends { id: string }>(guilds: readonly T[], order: readonly string[]): T[] => orderBy(guilds, order);
 export const orderDms = <T extends { id: string }>(dms: readonly T[], order: readonly string[]): T[] => orderBy(dms, order);
 

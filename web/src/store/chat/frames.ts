@@ -3,7 +3,6 @@
 // whole.
 import type { ConnectionBoundReply } from '../../services/gateway/frame';
 import { isSystemKind, звонокПропущен } from '../../shared/messages';
-import { attachmentListPreview } from '../../shared/attachments';
 import { склонение } from '../../shared/text';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { проверитьБезопасно } from '../../shared/wireValidation';
@@ -25,10 +24,13 @@ import { receiveMessage } from './receiveMessage';
 import { editedToast, messageToast } from './messageToast';
 import { dropPendingInteraction, takePrivateReply } from './privateReplies';
 import { noteCursor, takeResume } from './resume';
-import { dismissToast, toastsWith, serviceToast } from '../view';
+import { dismissToast, reviseToast, serviceToast, showToast, открытьЗнакомство } from '../view';
 import { Feed } from './messageFeed';
 import type { Message } from '../core/types';
-import { app, setApp, type AppState } from '../core/useApp';
+import { app, inOneWrite } from '../core/useApp';
+import { setChat } from './setChat';
+import type { ChatState } from './slice';
+import { dmLastMessages } from './dmLastMessages';
 import { dispatchFrame, onFrame, onRawFrame, type FrameBody } from '../core/frames';
 import { unverifiedText } from './sendRefusalText';
 import { markWatchedGone, updateWatched } from './watchedMessages';
@@ -36,6 +38,7 @@ import { tellMessageChange } from './messageChanges';
 import type { WireMessage } from '../../shared/wire/chat';
 import { isDenied } from './channelAccess';
 import { ownEntry, withOwnEntry } from '../core/keyed';
+import { noteTimeout } from './timeouts';
 
 type Handler = (d: FrameBody, reply?: ConnectionBoundReply) => void;
 
@@ -44,11 +47,17 @@ const str = (value: unknown): value is string => typeof value === 'string';
 const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
 const secondsUp = (ms: unknown) => Math.max(1, Math.ceil((typeof ms === 'number' && ms > 0 ? ms : 0) / 1000));
 
-// Threads take the messages posted in them; their module hands in how when it loads.
+// Threads take the messages posted in them and the refusals of sends to them; their module hands in
+// how when it loads.
 let threadMessage: (message: Message) => void = () => undefined;
+let threadRefusal: (text: string | null) => void = () => undefined;
 
 export function passThreadMessagesTo(take: (message: Message) => void): void {
   threadMessage = take;
+}
+
+export function passThreadRefusalsTo(take: (text: string | null) => void): void {
+  threadRefusal = take;
 }
 
 function dnd(): boolean {
@@ -56,7 +65,7 @@ function dnd(): boolean {
 }
 
 function everyCopy(messageId: string, change: (message: Message) => Message): void {
-  setApp((state) => {
+  setChat((state) => {
     let changed = false;
     const messages = { ...state.messages };
     for (const [channelId, feed] of Object.entries(state.messages)) {
@@ -101,36 +110,30 @@ function onMessageNew(d: FrameBody): void {
   // Messages of others that nobody sees count as unread, in the same update as the feed.
   const counted = !inThread && !own && !(system && !missed) && !onScreen;
   const toast = counted && !silenced && !message.invite && !dnd() ? messageToast(d, message, channelId, guildId) : null;
-  setApp((current) => {
-    // The author stops typing in the same update.
-    const update: Partial<AppState> = withoutTypist(current, channelId, message.authorId);
-    if (toast) update.toasts = toastsWith(current.toasts, toast);
-    if (counted) {
-      update.unread = withOwnEntry(current.unread, channelId, (ownEntry(current.unread, channelId) ?? 0) + 1);
-      if (notable && !silenced && !ownEntry(current.mentioned, channelId)) update.mentioned = withOwnEntry(current.mentioned, channelId, true as const);
-    }
-    if (held && !detached) {
-      const base = (ownEntry(current.messages, channelId) ?? Feed.empty).without(pendingId);
-      const inserted = insertIntoFeed(base, message);
-      const { feed, cut } = current.читаетИсторию === channelId ? { feed: inserted, cut: false } : trimFeed(inserted, MAX_CHANNEL_MESSAGES);
-      update.messages = withOwnEntry(current.messages, channelId, feed);
-      if (cut) update.обрезкиЛенты = { ...current.обрезкиЛенты, [channelId]: (current.обрезкиЛенты[channelId] ?? 0) + 1 };
-    }
-    if (guildId && current.channelGuild[channelId] !== guildId) update.channelGuild = { ...current.channelGuild, [channelId]: guildId };
-    const dm = current.dms.find((item) => item.id === channelId);
-    if (dm && (!dm.lastMessage || Date.parse(dm.lastMessage.createdAt) <= Date.parse(message.createdAt))) {
-      const preview = attachmentListPreview(message.attachments);
-      update.dms = current.dms.map((item) =>
-        item.id === channelId
-          ? { ...item, lastMessage: { id: message.id, content: message.content, authorId: message.authorId, authorName: message.authorName, createdAt: message.createdAt, kind: message.kind, ...(preview ?? {}) } }
-          : item,
-      );
-    }
-    if (seenNow) {
-      const before = ownEntry(current.lastRead, channelId);
-      update.lastRead = withOwnEntry(current.lastRead, channelId, before !== undefined && before >= message.createdAt ? before : message.createdAt);
-    }
-    return update;
+  inOneWrite(() => {
+    setChat((current) => {
+      // The author stops typing in the same update.
+      const update: Partial<ChatState> = withoutTypist(current, channelId, message.authorId);
+      if (counted) {
+        update.unread = withOwnEntry(current.unread, channelId, (ownEntry(current.unread, channelId) ?? 0) + 1);
+        if (notable && !silenced && !ownEntry(current.mentioned, channelId)) update.mentioned = withOwnEntry(current.mentioned, channelId, true as const);
+      }
+      if (held && !detached) {
+        const base = (ownEntry(current.messages, channelId) ?? Feed.empty).without(pendingId);
+        const inserted = insertIntoFeed(base, message);
+        const { feed, cut } = current.читаетИсторию === channelId ? { feed: inserted, cut: false } : trimFeed(inserted, MAX_CHANNEL_MESSAGES);
+        update.messages = withOwnEntry(current.messages, channelId, feed);
+        if (cut) update.обрезкиЛенты = { ...current.обрезкиЛенты, [channelId]: (current.обрезкиЛенты[channelId] ?? 0) + 1 };
+      }
+      if (guildId && current.channelGuild[channelId] !== guildId) update.channelGuild = { ...current.channelGuild, [channelId]: guildId };
+      if (seenNow) {
+        const before = ownEntry(current.lastRead, channelId);
+        update.lastRead = withOwnEntry(current.lastRead, channelId, before !== undefined && before >= message.createdAt ? before : message.createdAt);
+      }
+      return update;
+    });
+    if (toast) showToast(toast);
+    dmLastMessages().arrived(channelId, message);
   });
   if (seenNow) markReadSoon(channelId, message.createdAt);
   if (inThread) threadMessage(message);
@@ -146,15 +149,13 @@ function onMessageEdit(d: FrameBody): void {
   changeAside(message.channelId, (list) => list.map((row) => (row.id === message.id ? withReactionsOf(message, row) : quoteOf(row))));
   updateWatched(message.id, (row) => withReactionsOf(message, row));
   tellMessageChange({ вид: 'edit', message: checked.data as WireMessage });
-  setApp((state) => {
-    const feed = ownEntry(state.messages, message.channelId);
-    const update: Partial<AppState> = {};
-    if (feed) update.messages = { ...state.messages, [message.channelId]: feed.update((row) => (row.id === message.id ? withReactionsOf(message, row) : quoteOf(row))) };
-    update.toasts = state.toasts.map((toast) =>
-      toast.id === message.id && toast.вид === undefined && (toast.повторов ?? 1) === 1 ? editedToast(toast, message) : toast,
-    );
-    update.dms = state.dms.map((dm) => (dm.lastMessage?.id === message.id && !dm.lastMessage.deleted ? { ...dm, lastMessage: { ...dm.lastMessage, content: message.content } } : dm));
-    return update;
+  inOneWrite(() => {
+    setChat((state) => {
+      const feed = ownEntry(state.messages, message.channelId);
+      return feed ? { messages: { ...state.messages, [message.channelId]: feed.update((row) => (row.id === message.id ? withReactionsOf(message, row) : quoteOf(row))) } } : {};
+    });
+    reviseToast(message.id, (toast) => (toast.вид === undefined && (toast.повторов ?? 1) === 1 ? editedToast(toast, message) : toast));
+    dmLastMessages().edited(message);
   });
 }
 
@@ -166,29 +167,24 @@ function removeMessages(channelId: string, ids: readonly string[]): void {
   changeAside(channelId, (list) =>
     list.filter((row) => !gone.has(row.id)).map((row) => (row.replyTo && gone.has(row.replyTo.id) ? { ...row, replyTo: { ...row.replyTo, deleted: true } } : row)),
   );
-  setApp((state) => {
-    const deleted = new Set(state.deletedMessageIds);
-    for (const id of ids) deleted.add(id);
-    const trimmed = [...deleted].slice(-512);
-    const feed = ownEntry(state.messages, channelId);
-    const pins = ownEntry(state.pins, channelId);
-    const update: Partial<AppState> = { deletedMessageIds: new Set(trimmed) };
-    if (pins) update.pins = withOwnEntry(state.pins, channelId, pins.filter((id) => !gone.has(id)));
-    let next: Feed | undefined;
-    if (feed) {
-      next = feed
-        .keep((row) => !gone.has(row.id))
-        .update((row) => (row.replyTo && gone.has(row.replyTo.id) ? { ...row, replyTo: { ...row.replyTo, deleted: true } } : row));
-      update.messages = { ...state.messages, [channelId]: next };
-    }
-    update.dms = state.dms.map((dm) => {
-      if (dm.id !== channelId || !dm.lastMessage?.id || !gone.has(dm.lastMessage.id)) return dm;
-      const last = next?.lastConfirmed();
-      return last
-        ? { ...dm, lastMessage: { id: last.id, content: last.content, authorId: last.authorId, authorName: last.authorName, createdAt: last.createdAt } }
-        : { ...dm, lastMessage: { ...dm.lastMessage, deleted: true } };
+  inOneWrite(() => {
+    setChat((state) => {
+      const deleted = new Set(state.deletedMessageIds);
+      for (const id of ids) deleted.add(id);
+      const trimmed = [...deleted].slice(-512);
+      const feed = ownEntry(state.messages, channelId);
+      const pins = ownEntry(state.pins, channelId);
+      const update: Partial<ChatState> = { deletedMessageIds: new Set(trimmed) };
+      if (pins) update.pins = withOwnEntry(state.pins, channelId, pins.filter((id) => !gone.has(id)));
+      if (feed) {
+        const next = feed
+          .keep((row) => !gone.has(row.id))
+          .update((row) => (row.replyTo && gone.has(row.replyTo.id) ? { ...row, replyTo: { ...row.replyTo, deleted: true } } : row));
+        update.messages = { ...state.messages, [channelId]: next };
+      }
+      return update;
     });
-    return update;
+    dmLastMessages().gone(channelId, gone, ownEntry(app().messages, channelId)?.lastConfirmed());
   });
 }
 
@@ -213,17 +209,17 @@ function onSendRefused(d: FrameBody): void {
   const channelId = str(frame.channelId) ? frame.channelId : '';
   const S = secondsUp(frame.retryAfterMs);
   const wait = waitPhrase(typeof frame.retryAfterMs === 'number' ? frame.retryAfterMs : 0);
-  if (reason.startsWith('thread-')) setApp({ threadError: текстКодаОтказа({ error: reason }) });
+  if (reason.startsWith('thread-')) threadRefusal(текстКодаОтказа({ error: reason }));
   switch (reason) {
     case 'timeout': {
       const time = hhmm(frame.until);
       serviceToast('timeout-self', 'Тайм-аут', time ? `Писать нельзя до ${time}.` : 'Сейчас писать нельзя: действует тайм-аут.');
-      if (str(frame.until) && str(frame.guildId)) setApp((state) => ({ timeouts: { ...state.timeouts, [frame.guildId as string]: frame.until as string } }));
+      if (str(frame.until) && str(frame.guildId)) noteTimeout(frame.guildId, frame.until);
       return;
     }
     case 'slowmode':
       serviceToast(`slowmode-${channelId}`, 'Медленный режим', `В этом канале можно писать реже. Ещё ${S} с.`);
-      setApp((state) => ({ slowUntil: { ...state.slowUntil, [channelId]: Date.now() + (typeof frame.retryAfterMs === 'number' ? frame.retryAfterMs : 0) } }));
+      setChat((state) => ({ slowUntil: { ...state.slowUntil, [channelId]: Date.now() + (typeof frame.retryAfterMs === 'number' ? frame.retryAfterMs : 0) } }));
       return;
     case 'too-fast':
       serviceToast('too-fast', 'Слишком быстро', `Вы отправляете сообщения слишком часто. Ещё ${S} с.`);
@@ -238,7 +234,7 @@ function onSendRefused(d: FrameBody): void {
       serviceToast('send-empty', 'Нечего отправлять', 'В этом сообщении нет ни текста, ни вложения.');
       return;
     case 'rules':
-      if (str(frame.guildId)) setApp({ знакомство: frame.guildId });
+      if (str(frame.guildId)) открытьЗнакомство(frame.guildId);
       return;
     case 'unverified': {
       serviceToast('send-unverified', 'Здесь пока нельзя писать', unverifiedText(frame));
@@ -330,7 +326,7 @@ const HANDLERS: Record<string, Handler> = {
     if (!str(d.channelId) || !Array.isArray(d.ids) || isDenied(app(), d.channelId)) return;
     noteCursor(d.channelId, d.jrev, false);
     notePinsChanged(d.channelId);
-    setApp((state) => ({ pins: { ...state.pins, [d.channelId as string]: (d.ids as unknown[]).filter(str) } }));
+    setChat((state) => ({ pins: { ...state.pins, [d.channelId as string]: (d.ids as unknown[]).filter(str) } }));
   },
   'poll:update': onPollUpdate,
   'poll:mine': onPollMine,

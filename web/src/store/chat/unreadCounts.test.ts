@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { sessionCore } from '../../services/session/sessionCore';
 import { useSession } from '../../services/session/useSession';
 import { rest, setupRestStub } from '../core/restStubForTests';
-import { loadUnread, reconcilePersisted, seedSync } from './unreadCounts';
+import { loadUnread, reconcilePersisted } from './unreadCounts';
 import { app, setApp } from '../core/useApp';
 
 setupRestStub();
@@ -69,16 +69,6 @@ describe('unread counts', () => {
 });
 
 describe('read state of the sign-in record', () => {
-  it('seeds orders and mutes, and read times clear what they cover', () => {
-    setApp({ unread: { a: 2, b: 4 }, mentioned: { a: true }, lastRead: { a: at(1), b: at(9) }, readMarks: { a: at(1), b: at(9) } });
-    seedSync(['d1', 'd2'], ['g2', 'g1'], { a: at(5), b: at(3), z: 'вчера' }, { g1: null }, ['d2']);
-    expect(app()).toMatchObject({ dmOrder: ['d1', 'd2'], guildOrder: ['g2', 'g1'], dmPins: ['d2'], mutes: { g1: null } });
-    expect(app().lastRead).toEqual({ a: at(5), b: at(9) });
-    expect(app().unread).toEqual({ b: 4 });
-    expect(app().mentioned).toEqual({});
-    expect(app().readMarks).toEqual({ a: null, b: at(9) });
-  });
-
   it('keeps 500 channel guilds, those with read state first, and forgets read state known nowhere', () => {
     const channelGuild = Object.fromEntries(Array.from({ length: 520 }, (_, index) => [`c${index}`, 'g1']));
     setApp({ channelGuild, lastRead: { c519: at(1), lost: at(1), d1: at(1) }, unread: { c518: 1 }, dms: [{ id: 'd1' }] as never });

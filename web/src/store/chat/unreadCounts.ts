@@ -6,7 +6,8 @@ import { applyReads, saveReadState } from './readState';
 import { HISTORY_LIMIT_MS } from './historyReads';
 import { writeLocal } from '../core/localWrites';
 import { ownPrivacyAction } from '../core/ownedOperations';
-import { app, setApp, type AppState } from '../core/useApp';
+import { app } from '../core/useApp';
+import { setChat } from './setChat';
 
 const times = z.record(z.string(), z.string());
 const unreadAnswerSchema = z.object({
@@ -30,7 +31,7 @@ function unreadFromReads(
   counts: Readonly<Record<string, number>> = {},
   mentionReads: Readonly<Record<string, string>> = {},
 ): void {
-  setApp((state) => {
+  setChat((state) => {
     const unread = { ...state.unread };
     const mentioned = { ...state.mentioned };
     for (const [channelId, at] of Object.entries(reads)) {
@@ -48,7 +49,7 @@ function unreadFromReads(
 
 function apply(data: z.infer<typeof unreadAnswerSchema>): void {
   unreadFromReads(data.reads, data.непрочитано, data.mentionReads);
-  setApp({
+  setChat({
     ...(data.channelGuild ? { channelGuild: data.channelGuild } : {}),
     ...(data.myRoleIds ? { myRoleIds: new Set(data.myRoleIds) } : {}),
     ...(data.myRolesByGuild ? { myRolesByGuild: data.myRolesByGuild } : {}),
@@ -106,7 +107,7 @@ const CHANNEL_GUILD_KEEP = 500;
  * state go first, then the longest unread), and read state of channels known nowhere is dropped.
  */
 export function reconcilePersisted(): void {
-  setApp((state) => {
+  setChat((state) => {
     const withState = (id: string) => state.lastRead[id] !== undefined || (state.unread[id] ?? 0) > 0 || state.mentioned[id] === true;
     const readAt = (id: string) => Date.parse(state.lastRead[id] ?? '') || 0;
     const order = Object.keys(state.channelGuild).sort((a, b) => Number(withState(b)) - Number(withState(a)) || readAt(b) - readAt(a));
@@ -119,24 +120,15 @@ export function reconcilePersisted(): void {
   saveReadState();
 }
 
-const ids = (value: unknown): string[] | null => (Array.isArray(value) && value.every((id) => typeof id === 'string') ? value : null);
+/** Channels a guild's answer found unread take their counts. */
+export const addUnreadCounts = (counts: Readonly<Record<string, number>>): void => setChat((state) => ({ unread: { ...state.unread, ...counts } }));
 
-/** The read state and list orders that come with the sign-in record. */
-export function seedSync(dmOrder: unknown, guildOrder: unknown, reads: unknown, mutes: unknown, dmPins: unknown): void {
-  const lists: [string, 'dmOrder' | 'guildOrder' | 'dmPins', string[] | null][] = [
-    ['quoval_dm_order', 'dmOrder', ids(dmOrder)],
-    ['quoval_guild_order', 'guildOrder', ids(guildOrder)],
-    ['quoval_dm_pins', 'dmPins', ids(dmPins)],
-  ];
-  const update: Partial<AppState> = {};
-  for (const [key, field, value] of lists) {
-    if (!value) continue;
-    update[field] = value;
-    writeLocal(key, value);
-  }
+/** The read state and mutes that come with the sign-in record. */
+export function seedReadState(reads: unknown, mutes: unknown): void {
   const muteMap = z.record(z.string(), z.string().nullable()).safeParse(mutes);
-  if (muteMap.success) update.mutes = muteMap.data;
-  setApp(update);
-  if (update.mutes) writeLocal('quoval_mutes', app().mutes);
+  if (muteMap.success) {
+    setChat({ mutes: muteMap.data });
+    writeLocal('quoval_mutes', app().mutes);
+  }
   if (reads && typeof reads === 'object' && !Array.isArray(reads)) applyReads(reads as Record<string, unknown>);
 }

@@ -7,16 +7,17 @@ import { permissionsDuringLoad } from './guildLoadJournal';
 import { setEmojiLimit, useStickerLibraries } from '../expressions';
 import { refreshOwnPermissions } from './ownPermissions';
 import { purgeDeniedChannelReads, invalidateThreadPermissions } from '../threads';
-import { leaveGuildCall, markDeletedChannels } from '../calls';
-import { dismissToast, serviceToast, showToast, закрытьПрихожую } from '../view';
+import { forgetVoiceRoom, leaveGuildCall, markDeletedChannels, nameVoiceRooms, renameVoiceRoom } from '../calls';
+import { dismissToast, moveTo, serviceToast, showToast, закрытьПрихожую, открытьЗнакомство } from '../view';
 import { collapsedSavePending } from './listOrders';
 import { rolesForLevel } from './roleStyles';
-import { app, setApp, type AppState } from '../core/useApp';
+import { app, inOneWrite, type AppState } from '../core/useApp';
 import { onFrame, onFrameFamily, onRawFrame, type FrameBody, type FrameHandler } from '../core/frames';
 import { принятьКадрСобытия, type EventCallbacks } from './guildEvents';
 import { selectGuild, loadGuilds } from './guildActions';
 import { showSystemNotice } from '../core/systemNotice';
-import { isDenied } from '../chat';
+import { dropFeed, forgetChannels, isDenied, learnChannelGuilds, noteTimeout, retimeSlowmode } from '../chat';
+import { setGuilds } from './setGuilds';
 import { saveList } from '../core/savedLists';
 import { timerDelay } from '../../shared/timerDelay';
 import { разобратьНабег } from '../../shared/wire/guilds';
@@ -25,18 +26,14 @@ const str = (value: unknown): value is string => typeof value === 'string';
 const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
 
 function removeGuildLocally(guildId: string): void {
-  setApp((state) => {
-    const channels = new Set(Object.entries(state.channelGuild).filter(([, guild]) => guild === guildId).map(([channel]) => channel));
-    for (const channel of state.guild?.id === guildId ? state.guild.channels : []) channels.add(channel.id);
-    const messages = Object.fromEntries(Object.entries(state.messages).filter(([channel]) => !channels.has(channel)));
-    const channelGuild = Object.fromEntries(Object.entries(state.channelGuild).filter(([channel]) => !channels.has(channel)));
-    const open = state.currentGuildId === guildId;
-    return {
-      guilds: state.guilds.filter((guild) => guild.id !== guildId),
-      messages,
-      channelGuild,
-      ...(open ? { guild: null, currentGuildId: null, currentChannelId: null, view: state.view === 'guild' ? 'home' : state.view } : {}),
-    };
+  const state = app();
+  const channels = new Set(Object.entries(state.channelGuild).filter(([, guild]) => guild === guildId).map(([channel]) => channel));
+  for (const channel of state.guild?.id === guildId ? state.guild.channels : []) channels.add(channel.id);
+  const open = state.currentGuildId === guildId;
+  inOneWrite(() => {
+    setGuilds((current) => ({ guilds: current.guilds.filter((guild) => guild.id !== guildId), ...(open ? { guild: null } : {}) }));
+    forgetChannels(channels);
+    if (open) moveTo((current) => ({ currentGuildId: null, currentChannelId: null, view: current.view === 'guild' ? 'home' : current.view }));
   });
   закрытьПрихожую(guildId);
 }
@@ -44,7 +41,7 @@ function guildName(guildId: string): string | undefined {
   return app().guilds.find((guild) => guild.id === guildId)?.name;
 }
 function patchOpenGuild(guildId: string, change: (guild: NonNullable<AppState['guild']>) => NonNullable<AppState['guild']>): void {
-  setApp((state) => (state.guild?.id === guildId ? { guild: change(state.guild) } : {}));
+  setGuilds((state) => (state.guild?.id === guildId ? { guild: change(state.guild) } : {}));
 }
 // A level change puts the role styles it unlocks or locks in force at once; the stored choices stay.
 function withLevelStyles(guild: NonNullable<AppState['guild']>): NonNullable<AppState['guild']> {
@@ -68,7 +65,7 @@ function onGuildUpdate(d: FrameBody, reply?: ConnectionBoundReply): void {
   for (const key of ['systemChannelId', 'afkChannelId', 'afkTimeoutSecs', 'memberListLabel', 'verification', 'invitesPaused', 'invitesPausedUntil', 'invitePauseServerNow', 'boostGoal', 'boostBarShown', 'header']) {
     if (d[key] !== undefined) openOnly[key] = d[key];
   }
-  setApp((state) => ({
+  setGuilds((state) => ({
     guilds: state.guilds.map((guild) => (guild.id === guildId ? { ...guild, ...patch } : guild)),
     ...(state.guild?.id === guildId ? { guild: withLevelStyles({ ...state.guild, ...patch, ...openOnly }) } : {}),
   }));
@@ -79,40 +76,27 @@ function onChannelUpdate(d: FrameBody): void {
   const channelId = d.channelId;
   const fields: FrameBody = {};
   for (const key of ['name', 'topic', 'private', 'nsfw', 'pinned', 'slowmode', 'userLimit']) if (d[key] !== undefined) fields[key] = d[key];
-  setApp((state) => {
+  inOneWrite(() => {
+    const state = app();
     if (fields.topic !== undefined && isDenied(state, channelId)) fields.topic = null;
-    if (!state.guild?.channels.some((channel) => channel.id === channelId)) return {};
+    if (!state.guild?.channels.some((channel) => channel.id === channelId)) return;
     const previous = state.guild.channels.find((channel) => channel.id === channelId);
-    const update: Partial<AppState> = {
-      guild: { ...state.guild, channels: state.guild.channels.map((channel) => (channel.id === channelId ? { ...channel, ...fields } : channel)) },
-    };
-    if (str(fields.name) && channelId in state.voiceNames) update.voiceNames = { ...state.voiceNames, [channelId]: fields.name };
-    if (typeof fields.slowmode === 'number') {
-      const end = state.slowUntil[channelId];
-      const slowUntil = { ...state.slowUntil };
-      if (fields.slowmode <= 0) delete slowUntil[channelId];
-      else if (end !== undefined) {
-        const next = previous?.slowmode === undefined ? Math.min(end, Date.now() + fields.slowmode * 1000) : end + (fields.slowmode - previous.slowmode) * 1000;
-        if (next > Date.now()) slowUntil[channelId] = next;
-        else delete slowUntil[channelId];
-      }
-      update.slowUntil = slowUntil;
-    }
-    return update;
+    setGuilds({ guild: { ...state.guild, channels: state.guild.channels.map((channel) => (channel.id === channelId ? { ...channel, ...fields } : channel)) } });
+    if (str(fields.name)) renameVoiceRoom(channelId, fields.name);
+    if (typeof fields.slowmode === 'number') retimeSlowmode(channelId, previous?.slowmode, fields.slowmode);
   });
 }
 function onChannelDelete(d: FrameBody): void {
   if (!str(d.channelId)) return;
   const channelId = d.channelId;
   markDeletedChannels([channelId]);
-  setApp((state) => {
-    const messages = { ...state.messages };
-    delete messages[channelId];
-    const voiceNames = { ...state.voiceNames };
-    delete voiceNames[channelId];
+  inOneWrite(() => {
+    dropFeed(channelId);
+    forgetVoiceRoom(channelId);
+    const state = app();
     const guild = state.guild ? { ...state.guild, channels: state.guild.channels.filter((channel) => channel.id !== channelId) } : null;
-    const current = state.currentChannelId === channelId ? (guild?.channels.find((channel) => channel.type === 'text')?.id ?? null) : state.currentChannelId;
-    return { messages, voiceNames, guild, currentChannelId: current };
+    setGuilds({ guild });
+    moveTo({ currentChannelId: state.currentChannelId === channelId ? (guild?.channels.find((channel) => channel.type === 'text')?.id ?? null) : state.currentChannelId });
   });
 }
 function onChannelPerms(d: FrameBody): void {
@@ -128,7 +112,7 @@ function onChannelPerms(d: FrameBody): void {
   const denied = valid.filter((item) => (item.permissions & 1024) === 0).map((item) => item.channelId);
   if (denied.length === 0) return;
   purgeDeniedChannelReads(denied);
-  setApp((state) => {
+  moveTo((state) => {
     const lost = state.currentChannelId !== null && denied.includes(state.currentChannelId);
     const next = lost ? (state.guild?.channels.find((channel) => channel.type === 'text' && !denied.includes(channel.id))?.id ?? null) : state.currentChannelId;
     return { currentChannelId: next };
@@ -159,7 +143,7 @@ const GUILD_FRAMES: Record<string, FrameHandler> = {
     if (!str(d.guildId)) return;
     const name = guildName(d.guildId);
     removeGuildLocally(d.guildId);
-    if (app().officialGuild?.id === d.guildId) setApp({ officialGuild: null });
+    if (app().officialGuild?.id === d.guildId) setGuilds({ officialGuild: null });
     serviceToast(`banned-${d.guildId}`, name ? `Бан на «${name}»` : 'Бан на сервере', str(d.reason) && d.reason !== '' ? `Причина: ${d.reason}` : 'Вернуться по приглашению не получится.');
   },
   'guild:layout': (d) => {
@@ -177,12 +161,13 @@ const GUILD_FRAMES: Record<string, FrameHandler> = {
     const frame = безПустогоВКадре('channel:create', d);
     if (!str(frame.guildId) || !obj(frame.channel) || !str(frame.channel.id)) return;
     const channel = { categoryId: null, topic: null, ...frame.channel } as NonNullable<AppState['guild']>['channels'][number];
-    setApp((state) => {
-      const update: Partial<AppState> = { channelGuild: { ...state.channelGuild, [channel.id]: frame.guildId as string } };
-      if (channel.type === 'voice') update.voiceNames = { ...state.voiceNames, [channel.id]: channel.name };
-      const guild = state.guild;
-      if (guild && guild.id === frame.guildId && !guild.channels.some((item) => item.id === channel.id)) update.guild = { ...guild, channels: [...guild.channels, channel] };
-      return update;
+    inOneWrite(() => {
+      learnChannelGuilds({ [channel.id]: frame.guildId as string });
+      if (channel.type === 'voice') nameVoiceRooms({ [channel.id]: channel.name });
+      setGuilds((state) => {
+        const guild = state.guild;
+        return guild && guild.id === frame.guildId && !guild.channels.some((item) => item.id === channel.id) ? { guild: { ...guild, channels: [...guild.channels, channel] } } : {};
+      });
     });
   },
   'channel:update': onChannelUpdate,
@@ -225,17 +210,12 @@ const GUILD_FRAMES: Record<string, FrameHandler> = {
   },
   'member:timeout': (d) => {
     if (!str(d.guildId) || !str(d.userId) || app().guild?.id !== d.guildId) return;
-    setApp((state) => {
-      const timeouts = { ...state.timeouts };
-      if (str(d.until) && Date.parse(d.until) > Date.now()) timeouts[d.userId as string] = d.until;
-      else delete timeouts[d.userId as string];
-      return { timeouts };
-    });
+    noteTimeout(d.userId, str(d.until) && Date.parse(d.until) > Date.now() ? d.until : null);
   },
   'member:voice-restriction': (d) => {
     const frame = безПустогоВКадре('member:voice-restriction', d);
     if (!str(frame.guildId) || !str(frame.userId) || app().guild?.id !== frame.guildId) return;
-    setApp((state) => {
+    setGuilds((state) => {
       const voiceRestrictions = { ...state.voiceRestrictions };
       const muted = frame.muted === true;
       const deafened = frame.deafened === true;
@@ -248,14 +228,14 @@ const GUILD_FRAMES: Record<string, FrameHandler> = {
     if (str(d.text)) serviceToast(`mod-${d.text}`, 'Модерация', d.text);
   },
   'bans:changed': (d) => {
-    if (d === (app().currentGuildId as unknown)) setApp((state) => ({ баныОбновлены: state.баныОбновлены + 1 }));
+    if (d === (app().currentGuildId as unknown)) setGuilds((state) => ({ баныОбновлены: state.баныОбновлены + 1 }));
   },
   'invites:changed': (d) => {
-    if (d === (app().currentGuildId as unknown)) setApp((state) => ({ ссылкиОбновлены: state.ссылкиОбновлены + 1 }));
+    if (d === (app().currentGuildId as unknown)) setGuilds((state) => ({ ссылкиОбновлены: state.ссылкиОбновлены + 1 }));
   },
-  'guild:order': (d) => saveList('quoval_guild_order', 'guildOrder', d.order),
+  'guild:order': (d) => saveList('quoval_guild_order', d.order, (guildOrder) => setGuilds({ guildOrder })),
   'me:collapsed': (d) => {
-    if (!collapsedSavePending()) saveList('quoval_cat_collapsed_all', 'collapsed', d.collapsed);
+    if (!collapsedSavePending()) saveList('quoval_cat_collapsed_all', d.collapsed, (collapsed) => setGuilds({ collapsed }));
   },
 };
 
@@ -284,7 +264,7 @@ function armRaidEnd(guildId: string, until: number): void {
   const timer = setTimeout(() => {
     if (until > Date.now()) return armRaidEnd(guildId, until);
     raidTimers.delete(guildId);
-    setApp((state) => {
+    setGuilds((state) => {
       if (state.набеги[guildId]?.until !== until) return {};
       const набеги = { ...state.набеги };
       delete набеги[guildId];
@@ -302,7 +282,7 @@ const JOIN_FRAMES: Record<string, FrameHandler> = {
     const was = app().набеги[guildId];
     clearTimeout(raidTimers.get(guildId));
     raidTimers.delete(guildId);
-    setApp((state) => {
+    setGuilds((state) => {
       const набеги = { ...state.набеги };
       if (raid) набеги[guildId] = raid;
       else delete набеги[guildId];
@@ -324,10 +304,10 @@ const JOIN_FRAMES: Record<string, FrameHandler> = {
         },
       });
     }
-    if (app().currentGuildId === d.guildId) setApp((state) => ({ заявкиОбновлены: state.заявкиОбновлены + 1 }));
+    if (app().currentGuildId === d.guildId) setGuilds((state) => ({ заявкиОбновлены: state.заявкиОбновлены + 1 }));
   },
   'join-settings:changed': (d) => {
-    if (app().currentGuildId === d.guildId) setApp((state) => ({ входОбновлён: state.входОбновлён + 1 }));
+    if (app().currentGuildId === d.guildId) setGuilds((state) => ({ входОбновлён: state.входОбновлён + 1 }));
   },
   'join-request:decided': (d) => {
     if (!str(d.guildId)) return;
@@ -337,7 +317,7 @@ const JOIN_FRAMES: Record<string, FrameHandler> = {
       serviceToast(`joinreq-${guildId}`, title, 'Заявку одобрили — сервер появился в списке.');
       const welcome = obj(d.welcome) ? d.welcome : {};
       void loadGuilds().then(() => {
-        if (welcome.rules === true || welcome.onboarding === true) setApp({ знакомство: guildId });
+        if (welcome.rules === true || welcome.onboarding === true) открытьЗнакомство(guildId);
       });
     } else if (d.status === 'rejected') {
       serviceToast(`joinreq-${guildId}`, title, str(d.reason) && d.reason !== '' ? `Заявку отклонили: ${d.reason}` : 'Заявку отклонили.', { тон: 'отказ' });

@@ -7,22 +7,23 @@ import { compareReactionRevision } from '../../shared/messages';
 import { rolesForLevel } from './roleStyles';
 import { guildDetailSchema, разобратьНабег, type Channel, type GuildDetail } from '../../shared/wire/guilds';
 import { fatMember } from '../../shared/wire/slim';
-import { toVoiceUser } from '../calls';
+import { nameVoiceRooms, takeGuildRosters } from '../calls';
 import { loadEmoji } from '../expressions';
 import { endJournal, startJournal, type LoadJournal } from './guildLoadJournal';
-import { saveReadState, selectChannel } from '../chat';
+import { addUnreadCounts, learnChannelGuilds, saveReadState, selectChannel, takeTimeouts } from '../chat';
+import { notePresence } from '../people';
 import { rememberedChannel } from './lastChannel';
 import { me } from '../core/currentUser';
-import { navigationGuard, type NavigationWish, объяснитьОтказ, serviceToast } from '../view';
+import { moveTo, navigationGuard, type NavigationWish, объяснитьОтказ, serviceToast } from '../view';
 import { FIRST_PAGE } from './memberPaging';
 import { cancelOperation, ownPrivacyAction } from '../core/ownedOperations';
-import { app, setApp, type AppState } from '../core/useApp';
-import type { View } from '../view';
+import { app, inOneWrite, type AppState } from '../core/useApp';
+import { setGuilds } from './setGuilds';
+import type { Place, View } from '../view';
 
 const ADMIN = 1;
 const MANAGE_GUILD = 2;
 const VIEW_CHANNEL = 1024;
-const ROSTER_START_SLACK_MS = 2000;
 
 const loadSchema = guildDetailSchema.extend({
   channelReads: z.record(z.string(), z.string()).optional().catch(undefined),
@@ -91,55 +92,35 @@ function detailOf(answer: LoadedGuild, projection: Projection, journal: LoadJour
   return guild;
 }
 
-/** The read rule of the unread load, applied to the channels of the answer. */
-function unreadOf(state: AppState, guild: LoadedGuild, opening: string | null): AppState['unread'] {
-  const unread = { ...state.unread };
+/** The read rule of the unread load, applied to the channels of the answer: the channels it finds unread. */
+function unreadOf(state: AppState, guild: LoadedGuild, opening: string | null): Record<string, number> {
+  const found: Record<string, number> = {};
   const manager = управляет(guild);
   for (const channel of guild.channels) {
     if (channel.type !== 'text' || channel.id === opening || (channel.private && !manager) || !isReadableChannel(guild, channel)) continue;
-    if ((unread[channel.id] ?? 0) > 0) continue;
+    if ((state.unread[channel.id] ?? 0) > 0) continue;
     const last = Date.parse(guild.channelReads?.[channel.id] ?? '');
     const read = Date.parse(state.lastRead[channel.id] ?? '');
-    if (Number.isFinite(last) && !(last <= read)) unread[channel.id] = guild.непрочитано?.[channel.id] || 1;
+    if (Number.isFinite(last) && !(last <= read)) found[channel.id] = guild.непрочитано?.[channel.id] || 1;
   }
-  return unread;
+  return found;
 }
 
-function voiceOf(state: AppState, guild: LoadedGuild): Partial<AppState> {
-  if (!guild.voiceStates) return {};
-  const voiceStates = { ...state.voiceStates };
-  const voiceStarts = { ...state.voiceStarts };
-  const now = Date.now();
-  for (const channel of guild.channels) {
-    if (channel.type !== 'voice' || channel.id in state.voiceStateCuts) continue;
-    const roster = guild.voiceStates[channel.id];
-    if (!roster || roster.length === 0) {
-      delete voiceStates[channel.id];
-      delete voiceStarts[channel.id];
-      continue;
-    }
-    const old = new Map((state.voiceStates[channel.id] ?? []).map((user) => [user.id, user]));
-    voiceStates[channel.id] = roster.map((user) => toVoiceUser(user, old.get(user.id)));
-    const age = guild.voiceAges?.[channel.id];
-    const known = voiceStarts[channel.id];
-    if (age !== undefined && (known === undefined || Math.abs(known - (now - age)) >= ROSTER_START_SLACK_MS)) voiceStarts[channel.id] = now - age;
-  }
-  return { voiceStates, voiceStarts, voiceRosterVersion: state.voiceRosterVersion + 1 };
+/** Who of the members is online, unless a presence frame told it during the load. */
+function presenceOf(guild: LoadedGuild, journal: LoadJournal): Record<string, boolean> {
+  const online: Record<string, boolean> = {};
+  if (journal.людейСверх) return online;
+  for (const member of guild.members) if (typeof member.online === 'boolean' && !journal.люди.has(member.steamId64)) online[member.steamId64] = member.online;
+  return online;
 }
 
-function peopleOf(state: AppState, guild: LoadedGuild, journal: LoadJournal): Partial<AppState> {
-  const presence = { ...state.presence };
-  if (!journal.людейСверх) {
-    for (const member of guild.members) if (typeof member.online === 'boolean' && !journal.люди.has(member.steamId64)) presence[member.steamId64] = member.online;
-  }
-  const now = Date.now();
-  const timeouts = Object.fromEntries(Object.entries(guild.timeouts ?? {}).filter(([, until]) => Date.parse(until) > now));
+function restrictionsOf(state: AppState, guild: LoadedGuild): Pick<AppState, 'voiceRestrictions' | 'набеги'> {
   const voiceRestrictions = Object.fromEntries(Object.entries(guild.voiceRestrictions ?? {}).filter(([, limit]) => limit.muted || limit.deafened));
   const набеги = { ...state.набеги };
   const raid = разобратьНабег(guild.raid);
   if (raid) набеги[guild.id] = raid;
   else delete набеги[guild.id];
-  return { presence, timeouts, voiceRestrictions, набеги };
+  return { voiceRestrictions, набеги };
 }
 
 export function selectGuild(id: string, refresh = false, keepChannel = false, destination: Destination = 'guild'): Promise<void> {
@@ -149,7 +130,7 @@ export function selectGuild(id: string, refresh = false, keepChannel = false, de
   const running = selections.get(id);
   if (running) {
     running.wish = wish;
-    setApp({ currentGuildId: id, view: вид });
+    moveTo({ currentGuildId: id, view: вид });
     return running.job;
   }
   if (!(refresh && app().guild?.id === id)) {
@@ -157,13 +138,10 @@ export function selectGuild(id: string, refresh = false, keepChannel = false, de
     cancelOperation('guild-me');
   }
   const previous = { currentGuildId: app().currentGuildId, currentChannelId: app().currentChannelId, view: app().view };
-  setApp((state) => ({
-    currentGuildId: id,
-    view: вид,
-    currentChannelId: refresh && state.currentGuildId === id ? state.currentChannelId : null,
-    guildLoading: id,
-    ...FIRST_PAGE,
-  }));
+  inOneWrite(() => {
+    moveTo((state) => ({ currentGuildId: id, view: вид, currentChannelId: refresh && state.currentGuildId === id ? state.currentChannelId : null }));
+    setGuilds({ guildLoading: id, ...FIRST_PAGE });
+  });
   const chosen = app().currentChannelId;
   const journal = startJournal(id);
   const operation = ownPrivacyAction(undefined, 'guild-selection');
@@ -171,10 +149,10 @@ export function selectGuild(id: string, refresh = false, keepChannel = false, de
   const stillWanted = () => navigationGuard.current(selection.wish) && app().currentGuildId === id && app().view === selection.wish.view;
 
   const restore = (status: number | null) =>
-    setApp((state) => {
+    inOneWrite(() => {
+      const state = app();
       const held = state.guild;
-      const back: Partial<AppState> = {
-        guildLoading: state.guildLoading === id ? null : state.guildLoading,
+      const back: Partial<Place> = {
         currentGuildId: held?.id ?? null,
         // A channel chosen meanwhile (a DM opened during the load) is the user's, not ours to restore.
         currentChannelId:
@@ -184,26 +162,31 @@ export function selectGuild(id: string, refresh = false, keepChannel = false, de
         const nothingToShow = !held && (status === 403 || status === 404 || previous.view === 'guild' || previous.view === 'boosts');
         back.view = nothingToShow ? 'home' : previous.view;
       }
-      return back;
+      setGuilds({ guildLoading: state.guildLoading === id ? null : state.guildLoading });
+      moveTo(back);
     });
 
   const finish = (answer: LoadedGuild) => {
     let target: string | null = null;
-    setApp((state) => {
+    inOneWrite(() => {
+      const state = app();
       const projection = boostProjection(state, answer);
       const guild = detailOf(answer, projection, journal);
       const kept = guild.channels.find((channel) => channel.id === state.currentChannelId);
       if (selection.wish.view === 'guild' && !keepChannel && stillWanted() && !(kept && isReadableChannel(guild, kept))) target = firstReadable(guild, rememberedChannel(id));
-      return {
+      setGuilds({
         guild,
         guildLoading: state.guildLoading === id ? null : state.guildLoading,
         guilds: state.guilds.map((summary) => (summary.id === id ? { ...summary, ...projection } : summary)),
-        unread: unreadOf(state, guild, target ?? state.currentChannelId),
-        channelGuild: { ...state.channelGuild, ...Object.fromEntries(guild.channels.map((channel) => [channel.id, id])) },
-        voiceNames: { ...state.voiceNames, ...Object.fromEntries(guild.channels.filter((channel) => channel.type === 'voice').map((channel) => [channel.id, channel.name])) },
-        ...voiceOf(state, guild),
-        ...peopleOf(state, guild, journal),
-      };
+        ...restrictionsOf(state, guild),
+      });
+      addUnreadCounts(unreadOf(state, guild, target ?? state.currentChannelId));
+      learnChannelGuilds(Object.fromEntries(guild.channels.map((channel) => [channel.id, id])));
+      nameVoiceRooms(Object.fromEntries(guild.channels.filter((channel) => channel.type === 'voice').map((channel) => [channel.id, channel.name])));
+      takeGuildRosters(guild);
+      notePresence(presenceOf(guild, journal));
+      const now = Date.now();
+      takeTimeouts(Object.fromEntries(Object.entries(guild.timeouts ?? {}).filter(([, until]) => Date.parse(until) > now)));
     });
     saveReadState();
     void loadEmoji(id);
@@ -218,7 +201,7 @@ export function selectGuild(id: string, refresh = false, keepChannel = false, de
     const detail = outcome.ok ? readDetail(await outcome.json(), id) : null;
     if (!operation.current()) return;
     if (app().currentGuildId !== id) {
-      setApp((state) => (state.guildLoading === id ? { guildLoading: null } : {}));
+      setGuilds((state) => (state.guildLoading === id ? { guildLoading: null } : {}));
       return;
     }
     if (!detail) {

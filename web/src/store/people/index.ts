@@ -3,6 +3,7 @@ export { resetPeople } from './reset';
 // Loading the domain registers its gateway frames.
 import './frames';
 import './listFrames';
+import './lastMessages';
 export { endJournal, startJournal } from './dmJournal';
 export { ensureFriends, loadAdminAttention, loadFriends, loadMoreIncoming, loadSupportUnread, числоВходящих } from './friendLists';
 export type { IncomingPage } from './friendLists';
@@ -14,4 +15,5 @@ export { useSharedGuilds, markClosedDm, loadSharedGuilds } from './sharedGuilds'
 export { addFriend, blockUser, dmSyncFrameCount, ensureDm, isBlocked, isIgnored, loadDms, openDm, openDmWithIdentity, respondFriend, sortDmsByActivity, toggleDmPin, pinSavePending, requestDm, sendPinsNow } from './social';
 export { listenToUserNotes } from './userNotes';
 export { followPersonChanges, type PersonChange } from './personChanges';
+export { notePresence } from './guildPresence';
 export { setDmOrder, startPresenceOver, takeSignInPeople, type SignInPeople } from './seeds';

@@ -141,10 +141,10 @@ const PEOPLE_LIST_FRAMES: Record<string, FrameHandler> = {
     writeToJournal('gone', d);
     if (str(d.id)) removeDm(d.id);
   },
-  'dm:order': (d) => saveList('quoval_dm_order', 'dmOrder', d.order),
+  'dm:order': (d) => saveList('quoval_dm_order', d.order, (dmOrder) => setPeople({ dmOrder })),
   // The user's own pending save of pins or collapsed categories wins over an echo of an older state.
   'dm:pins': (d) => {
-    if (!pinSavePending()) saveList('quoval_dm_pins', 'dmPins', d.pins);
+    if (!pinSavePending()) saveList('quoval_dm_pins', d.pins, (dmPins) => setPeople({ dmPins }));
   },
 };
 

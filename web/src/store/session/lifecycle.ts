@@ -6,7 +6,7 @@ import { registerRealtimeProbe } from '../../services/session/realtimeLink';
 import { registerSignOutCleanup } from '../../services/session/signOutCleanup';
 import { useSession } from '../../services/session/useSession';
 import { forgetVoiceCuts, mediaSide, resetCalls } from '../calls';
-import { onGatewayUp, restoreOutbox, resetChat, rereadPendingReactions, seedSync, afterConnect, keepAgeAcceptances } from '../chat';
+import { onGatewayUp, restoreOutbox, resetChat, rereadPendingReactions, afterConnect, keepAgeAcceptances } from '../chat';
 import { gatewayConnection, setGatewayConnection } from '../core/connection';
 import { me } from '../core/currentUser';
 import { openTabWrites, закрытьЗаписиВкладки, flushLocalWrites } from '../core/localWrites';
@@ -22,6 +22,7 @@ import { resetView, keepLobbies } from '../view';
 import { onGatewayFrame } from './frames';
 import { resetSession } from './reset';
 import { onPageHide } from './settingsSync';
+import { seedSync } from './signInSync';
 import { afterReconnect, firstLoad, loadStaffCounts, reloadStaleVisible, restoreSaved, watchPage } from './sessionDuties';
 
 let stopSession: (() => void)[] = [];
@@ -60,7 +61,6 @@ export function init(): void {
   stopKeeping = [keepLobbies(), keepAgeAcceptances(), keepIncomingSeen()];
   stopLastChannel = followLastChannel();
   const user = me();
-  // A sign-in record without a list leaves the saved one as it is.
   if (user) seedSync(user.dmOrder, user.guildOrder, user.reads, user.mutes, user.dmPins);
   if (user) {
     void readShellCache(user.steamId64).then((cached) => {

@@ -2,7 +2,7 @@
 import type { GatewayFrame } from '../../services/gateway/frame';
 import { threadSchema } from '../../shared/wire/chat';
 import { проверитьБезопасно } from '../../shared/wireValidation';
-import { passThreadMessagesTo, подтянутьЛенту, markReadSoon, notificationLevel, updateThreadCards } from '../chat';
+import { passThreadMessagesTo, passThreadRefusalsTo, подтянутьЛенту, markReadSoon, notificationLevel, updateThreadCards } from '../chat';
 import { sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
 import { isBlocked, isIgnored } from '../people';
@@ -140,6 +140,7 @@ export function onThreadMessage(message: Message): void {
   }
 }
 passThreadMessagesTo(onThreadMessage);
+passThreadRefusalsTo((text) => setThreads({ threadError: text }));
 
 /**
  * Advances the thread's read time to `at` (a read reported from elsewhere) or now (read here, which

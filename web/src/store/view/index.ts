@@ -10,7 +10,7 @@ export { closePopovers, whenNavigating } from './popovers';
 export { объяснитьОтказ } from './refusalToast';
 export { runSingle } from './singleAction';
 export { type View } from './slice';
-export { dismissToast, showToast, toastsWith, serviceToast, sameHeading } from './toasts';
+export { dismissToast, reviseToast, showToast, serviceToast, sameHeading } from './toasts';
 export { moveTo, noteBoostsOpening, noteSubscriptionOpening, type Place } from './place';
 export { dropNotice, setNotices } from './noticeList';
 export { setAdminAttention, setSupportUnread } from './staffCounts';

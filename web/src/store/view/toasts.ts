@@ -13,8 +13,8 @@ export const sameHeading = (a: Heading, b: Heading): boolean =>
 
 const same = (a: Toast, b: Toast) => a.id === b.id || (sameHeading(a, b) && a.preview === b.preview);
 
-/** The toast list once `toast` is raised, for an update that changes more than the toasts. */
-export function toastsWith(toasts: readonly Toast[], toast: Toast): Toast[] {
+/** The toast list once `toast` is raised. */
+function toastsWith(toasts: readonly Toast[], toast: Toast): Toast[] {
   const match = toasts.find((item) => same(item, toast));
   // Assigned rather than spread: a key added to a spread copy gives every toast a shape of its own.
   // A first toast that counts itself is kept as it is, so a preview made on first read stays unmade.
@@ -33,6 +33,11 @@ export function toastsWith(toasts: readonly Toast[], toast: Toast): Toast[] {
 
 export function showToast(toast: Toast): void {
   setView((state) => ({ toasts: toastsWith(state.toasts, toast) }));
+}
+
+/** The toasts of `id` take `change`. */
+export function reviseToast(id: string, change: (toast: Toast) => Toast): void {
+  setView((state) => ({ toasts: state.toasts.map((toast) => (toast.id === id ? change(toast) : toast)) }));
 }
 
 export function dismissToast(id: string): void {
