@@ -5,16 +5,7 @@ const MAX_READINGS = 200;
 
 export const profileReadings = new Map<string, { value: unknown; exp: number }>();
 export const profileReadingsInFlight = new Map<string, Promise<unknown>>();
-let generation = 0;
 const listeners = new Set<(accountId?: string) => void>();
-
-export function profileGeneration(): number {
-  return generation;
-}
-
-export function isProfileGeneration(n: number): boolean {
-  return n === generation;
-}
 
 export function storeProfileReading(key: string, value: unknown, now = Date.now()): void {
   profileReadings.delete(key);
@@ -28,7 +19,6 @@ export function storeProfileReading(key: string, value: unknown, now = Date.now(
 }
 
 export function invalidateProfiles(accountId?: string): void {
-  generation += 1;
   if (accountId === undefined) {
     profileReadings.clear();
     profileReadingsInFlight.clear();

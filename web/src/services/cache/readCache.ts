@@ -1,5 +1,6 @@
 // A short-lived cache for read requests; identical requests in flight are joined.
 import { useCallback, useEffect, useState } from 'react';
+import { createGeneration } from '../../shared/generation';
 import { useLatest } from '../../shared/useLatest';
 
 const MAX_ENTRIES = 100;
@@ -7,7 +8,7 @@ const JOIN_WINDOW_MS = 15_000;
 
 const entries = new Map<string, { значение: unknown; до: number }>();
 const inFlight = new Map<string, { promise: Promise<unknown>; startedAt: number }>();
-let generation = 0;
+const generation = createGeneration();
 
 export function cachedRead<T>(key: string, lifetimeMs: number, loader: () => Promise<T | null>): Promise<T | null> {
   const now = Date.now();
@@ -15,7 +16,7 @@ export function cachedRead<T>(key: string, lifetimeMs: number, loader: () => Pro
   if (entry && entry.до > now) return Promise.resolve(entry.значение as T | null);
   const running = inFlight.get(key);
   if (running && now - running.startedAt < JOIN_WINDOW_MS) return running.promise as Promise<T | null>;
-  const startedIn = generation;
+  const startedIn = generation.capture();
   const record = { promise: Promise.resolve(null as unknown), startedAt: now };
   record.promise = (async () => {
     let value: T | null;
@@ -24,7 +25,7 @@ export function cachedRead<T>(key: string, lifetimeMs: number, loader: () => Pro
     } catch {
       value = null;
     }
-    if (value !== null && generation === startedIn && inFlight.get(key) === record) {
+    if (value !== null && startedIn() && inFlight.get(key) === record) {
       entries.delete(key);
       entries.set(key, { значение: value, до: Date.now() + lifetimeMs });
       while (entries.size > MAX_ENTRIES) entries.delete(entries.keys().next().value as string);
@@ -45,7 +46,7 @@ export function forgetCachedPrefix(prefix: string): void {
 }
 
 export function resetReadCache(): void {
-  generation += 1;
+  generation.advance();
   entries.clear();
   inFlight.clear();
 }

@@ -1,5 +1,6 @@
 // The one realtime link of a signed-in session: greeting, keep-alive, dead-link detection,
 // reconnection with back-off, the server's close codes and a bounded queue for a link that is down.
+import { createGeneration } from '../../shared/generation';
 import { WEB_CLIENT_CAPABILITIES } from '../../shared/limits';
 import { currentAppToken } from '../api/appTokenBridge';
 import {
@@ -60,7 +61,7 @@ export function connectGateway(options: GatewayOptions): GatewayConnection {
   let probeTimer: ReturnType<typeof setTimeout> | null = null;
   let messagesSeen = 0;
   let sentAwaitingEcho = false;
-  let generation = 0;
+  const generation = createGeneration();
   const queue: GatewayFrame[] = [];
   let reconnectTimer: ReturnType<typeof setTimeout> | null = null;
   let lastManualRetry = -Infinity;
@@ -165,8 +166,8 @@ export function connectGateway(options: GatewayOptions): GatewayConnection {
     }, PROBE_MS);
   }
 
-  function boundReply(ws: WebSocket, atGeneration: number): ConnectionBoundReply {
-    const current = () => !closed && socket === ws && generation === atGeneration && isOpen(ws);
+  function boundReply(ws: WebSocket, sameGeneration: () => boolean): ConnectionBoundReply {
+    const current = () => !closed && socket === ws && sameGeneration() && isOpen(ws);
     return Object.freeze({
       current,
       lifetime: ws,
@@ -177,7 +178,7 @@ export function connectGateway(options: GatewayOptions): GatewayConnection {
   function onOpen(ws: WebSocket) {
     openedAt = Date.now();
     setGatewayStatus({ подключаемся: false, следующая: null, причина: null });
-    generation += 1;
+    generation.advance();
     sentAwaitingEcho = false;
     write(ws, { t: 'hello', d: { caps: [...WEB_CLIENT_CAPABILITIES] } });
     const waiting = queue.splice(0, queue.length);
@@ -207,7 +208,7 @@ export function connectGateway(options: GatewayOptions): GatewayConnection {
         lastPong = Date.now();
         if (lastPong - openedAt >= TICK_MS) reconnectBackoff = BACKOFF_START_MS;
       }
-      if (CONNECTION_BOUND_TYPES.has(frame?.t)) options.onEvent(frame, boundReply(ws, generation));
+      if (CONNECTION_BOUND_TYPES.has(frame?.t)) options.onEvent(frame, boundReply(ws, generation.capture()));
       else options.onEvent(frame);
     } catch {
       // One bad frame or handler failure never takes the link down.
@@ -350,7 +351,7 @@ export function connectGateway(options: GatewayOptions): GatewayConnection {
       return removed;
     },
     isQueued: (frame) => queue.includes(frame),
-    поколение: () => generation,
+    поколение: () => generation.current(),
     close() {
       if (closed) return;
       closed = true;

@@ -2,6 +2,7 @@
 // registered with the service for the signed-in account. The service answers with the session
 // binding that the host shows with every notification.
 import { z } from 'zod';
+import { createGeneration } from '../../shared/generation';
 import { hostPermission, isPhoneHost, listenToHost, postToHost } from '../bridge/phoneHost';
 import { useSession } from '../session/useSession';
 import { capturePushOwner } from './pushOwner';
@@ -22,11 +23,13 @@ interface InFlight {
   promise: Promise<void>;
 }
 
+// Moves with the actor and with turning push off: a registration begun before is not theirs.
+const generation = createGeneration();
+
 const state = {
   actor: null as string | null,
   sessionKey: null as string | null,
   token: null as string | null,
-  generation: 0,
   binding: null as string | null,
   enabled: true,
   registered: null as { actor: string; token: string; sessionKey: string | null } | null,
@@ -81,7 +84,8 @@ function register(): Promise<void> {
   if (isRegistered() || state.removal || Date.now() < state.earliestNext || state.conflicts >= CONFLICT_LIMIT) return Promise.resolve();
   if (state.retryTimer !== null) clearTimeout(state.retryTimer);
   state.retryTimer = null;
-  const { generation, sessionKey } = state;
+  const { sessionKey } = state;
+  const sameGeneration = generation.capture();
   const controller = new AbortController();
   const flight: InFlight = { token, controller, promise: Promise.resolve() };
   flight.promise = (async () => {
@@ -91,7 +95,7 @@ function register(): Promise<void> {
     const answer = registrationAnswer.safeParse(await outcome.json());
     if (!answer.success) return;
     const binding = answer.data.sessionBinding;
-    const unchanged = state.actor === actor && state.generation === generation && state.enabled;
+    const unchanged = state.actor === actor && sameGeneration() && state.enabled;
     if (!unchanged || (sessionKey !== null && binding !== sessionKey)) return;
     state.binding = binding;
     state.registered = { actor, token, sessionKey };
@@ -103,7 +107,7 @@ function register(): Promise<void> {
     .finally(() => {
       if (state.inFlight === flight) state.inFlight = null;
       if (!state.actor || !state.enabled) return;
-      if (state.actor !== actor || state.generation !== generation || state.token !== token) void register();
+      if (state.actor !== actor || !sameGeneration() || state.token !== token) void register();
       else if (!isRegistered()) scheduleRetry();
     });
   state.inFlight = flight;
@@ -130,7 +134,7 @@ export function setPushActor(actor: string | null, sessionKey: string | null): v
   const hadActor = state.actor !== null;
   state.actor = actor;
   state.sessionKey = key;
-  state.generation += 1;
+  generation.advance();
   state.registered = null;
   resetBackOff();
   state.conflicts = 0;
@@ -185,7 +189,7 @@ export function disablePushInHost(check: () => boolean, forgetActor = true): Pro
   }
   state.enabled = false;
   state.binding = null;
-  state.generation += 1;
+  generation.advance();
   resetBackOff();
   tellHost();
   for (const token of [state.registered?.token, state.inFlight?.token, state.token]) if (token) doomedTokens.add(token);

@@ -1,13 +1,13 @@
 // Every subsystem that keeps per-person state registers its clean-up here; sign-out runs them all.
+import { createGeneration } from '../../shared/generation';
+
 type Cleanup = (check: () => boolean) => Promise<unknown> | unknown;
 
 const ORDER = ['streamer', 'voice', 'app', 'notes', 'music', 'soundboard'];
 const cleanups = new Map<string, Cleanup>();
-let generation = 0;
+const generation = createGeneration();
 
-export function sessionGeneration(): number {
-  return generation;
-}
+export const sessionGeneration = (): number => generation.current();
 
 export function registerSignOutCleanup(name: string, cleanup: Cleanup): () => void {
   cleanups.set(name, cleanup);
@@ -18,7 +18,7 @@ export function registerSignOutCleanup(name: string, cleanup: Cleanup): () => vo
 
 export async function runSignOutCleanups(check: () => boolean): Promise<void> {
   if (!check()) return;
-  generation += 1;
+  generation.advance();
   const names = [...ORDER.filter((name) => cleanups.has(name)), ...[...cleanups.keys()].filter((name) => !ORDER.includes(name))];
   await Promise.all(
     names.map(async (name) => {

@@ -3,6 +3,7 @@
 // jumps, the floating bars and the selection mode. Everything it changes goes through the stores.
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { createGeneration } from '../../../shared/generation';
 import { BackoffGate } from '../../../shared/text';
 import { isNarrow } from '../../../kit/narrow';
 import { ConfirmDialog } from '../../../kit/confirm';
@@ -105,7 +106,7 @@ function MessageFeedView(props: FeedProps) {
   // The visit: this component lives for one channel, so its refs are the visit's state.
   const openedAt = useRef(Date.now()).current;
   const owner = useRef(useSession.getState().user?.steamId64 ?? null).current;
-  const generation = useRef(0);
+  const [generation] = useState(createGeneration);
   const alive = useCallback(() => (useSession.getState().user?.steamId64 ?? null) === owner, [owner]);
   const [baseline, setBaseline] = useState<number | null>(() => parseTime(store.useApp.getState().readMarks[channelId]));
   const [markedRead, setMarkedRead] = useState(false);
@@ -209,9 +210,9 @@ function MessageFeedView(props: FeedProps) {
   // Answers that arrive after the visit ended are dropped.
   useEffect(
     () => () => {
-      generation.current += 1;
+      generation.advance();
     },
-    [],
+    [generation],
   );
 
   // The opening phase ends 6 s after the channel was opened at the latest.
@@ -309,14 +310,14 @@ function MessageFeedView(props: FeedProps) {
     if (!alive() || olderBusy || seekingId !== null || opening.current || !olderGate.можно() || messagesRef.current.length === 0) return;
     olderGate.спросили();
     const number = (olderRequest.current += 1);
-    const visit = generation.current;
+    const visit = generation.capture();
     setOlderBusy(true);
     setHistoryLine(true);
     const startedAt = Date.now();
     const kept = captureAnchor();
     anchor.current = kept;
     const answer = await store.loadOlderMessages(channelId);
-    const current = () => alive() && olderRequest.current === number && generation.current === visit;
+    const current = () => alive() && olderRequest.current === number && visit();
     const lineUntil = historyLineUntil(startedAt, Date.now());
     setTimeout(() => current() && setHistoryLine(false), Math.max(0, lineUntil - Date.now()));
     if (!current()) return;
@@ -324,21 +325,21 @@ function MessageFeedView(props: FeedProps) {
     if (!takePageAnswer(answer, olderGate, 'older', channelId)) return;
     if (answer.added > 0 && kept) restoreAnchor(kept);
     if (answer.full && answer.added > 0) setTimeout(() => current() && olderAgain.current(), RETRY_FULL_PAGE_MS);
-  }, [alive, olderBusy, seekingId, olderGate, captureAnchor, channelId, restoreAnchor]);
+  }, [alive, olderBusy, seekingId, olderGate, captureAnchor, channelId, restoreAnchor, generation]);
   const olderAgain = useRef<() => void>(() => undefined);
 
   const loadNewer = useCallback(async () => {
     if (!alive() || newerBusy || !newerGate.можно()) return;
     newerGate.спросили();
     const number = (newerRequest.current += 1);
-    const visit = generation.current;
+    const visit = generation.capture();
     setNewerBusy(true);
     const answer = await store.loadNewerMessages(channelId);
-    if (!alive() || newerRequest.current !== number || generation.current !== visit) return;
+    if (!alive() || newerRequest.current !== number || !visit()) return;
     setNewerBusy(false);
     if (!takePageAnswer(answer, newerGate, 'newer', channelId)) return;
     if (answer.full && answer.added > 0) setTimeout(() => newerAgain.current(), RETRY_FULL_PAGE_MS);
-  }, [alive, newerBusy, newerGate, channelId]);
+  }, [alive, newerBusy, newerGate, channelId, generation]);
   const newerAgain = useRef<() => void>(() => undefined);
 
   const checkEdges = useCallback(() => {
@@ -543,13 +544,13 @@ function MessageFeedView(props: FeedProps) {
       if (seekingRef.current !== null) return;
       seekingRef.current = messageId;
       setSeekingId(messageId);
-      const visit = generation.current;
+      const visit = generation.capture();
       void store.loadAroundMessage(channelId, messageId).then((answer) => {
         requestAnimationFrame(() => {
           seekingRef.current = null;
           setSeekingId(null);
         });
-        if (!alive() || generation.current !== visit || answer.итог === 'устарело') return;
+        if (!alive() || !visit() || answer.итог === 'устарело') return;
         if (answer.итог === 'истекло') {
           showToast({ id: `history-jump-timeout-${channelId}`, authorName: 'Не удалось перейти к сообщению', preview: 'Ответ с историей не пришёл. Попробуйте перейти ещё раз.', where: props.channelName });
           return;
@@ -569,7 +570,7 @@ function MessageFeedView(props: FeedProps) {
         notFound(messageId);
       });
     },
-    [channelId, virtualizer, flash, runSettle, alive, showToast, props.channelName, notFound],
+    [channelId, virtualizer, flash, runSettle, alive, showToast, props.channelName, notFound, generation],
   );
   const seekingRef = useRef<string | null>(null);
   const jumpToRef = useRef(jumpTo);

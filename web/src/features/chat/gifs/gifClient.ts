@@ -4,6 +4,7 @@
 import { registerSignOutCleanup } from '../../../services/session/signOutCleanup';
 import { gifCategoriesSchema, gifPageSchema, type GifCategory, type GifItem } from '../../../shared/wire/bots';
 import { gifServiceBase } from '../../../shared/gifService';
+import { createGeneration } from '../../../shared/generation';
 import type { GifLocale } from './gifLocale';
 
 export interface GifAccess {
@@ -39,7 +40,7 @@ interface Flight {
 let flights = new Map<string, Flight>();
 let pages = new Map<string, GifPage>();
 let categories: GifCategory[] | null = null;
-let generation = 0;
+const generation = createGeneration();
 
 /** The body read in chunks, refused past the limit, as UTF-8 JSON; null when it is not. */
 async function readJson(response: Response): Promise<unknown> {
@@ -109,13 +110,13 @@ export async function gifPage(access: GifAccess, text: string, page: number, loc
   const params = new URLSearchParams({ page: String(page), per_page: String(PER_PAGE), customer_id: access.customer, locale: locale.country.toLowerCase(), format_filter: 'mp4,webp,jpg', content_filter: 'medium' });
   if (q !== '') params.set('q', q);
   const url = `${gifServiceBase()}/${enc(access.key)}/gifs/${q === '' ? 'trending' : 'search'}?${params}`;
-  const asked = generation;
+  const asked = generation.capture();
   const answer = await shared(url);
   if (!answer.ok) return answer;
   const parsed = gifPageSchema.safeParse(answer.value);
   if (!parsed.success) return { ok: false, почему: 'молчит' };
   const value = { items: parsed.data.data.data, hasNext: parsed.data.data.has_next };
-  if (asked === generation) {
+  if (asked()) {
     pages.delete(key);
     pages.set(key, value);
     if (pages.size > CACHE_PAGES) pages.delete(pages.keys().next().value!);
@@ -125,18 +126,18 @@ export async function gifPage(access: GifAccess, text: string, page: number, loc
 
 export async function gifCategories(access: GifAccess, locale: GifLocale): Promise<GifAnswer<GifCategory[]>> {
   if (categories) return { ok: true, value: categories };
-  const asked = generation;
+  const asked = generation.capture();
   const answer = await shared(`${gifServiceBase()}/${enc(access.key)}/gifs/categories?locale=${enc(`${locale.language}_${locale.country}`)}`);
   if (!answer.ok) return answer;
   const parsed = gifCategoriesSchema.safeParse(answer.value);
   if (!parsed.success) return { ok: false, почему: 'молчит' };
-  if (asked === generation) categories = parsed.data.data.categories;
+  if (asked()) categories = parsed.data.data.categories;
   return { ok: true, value: parsed.data.data.categories };
 }
 
 /** Everything cached and in flight is forgotten: at sign-out and when the account changes. */
 export function forgetGifs(): void {
-  generation += 1;
+  generation.advance();
   flights = new Map();
   pages = new Map();
   categories = null;
