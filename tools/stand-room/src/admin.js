@@ -99,6 +99,7 @@ export function createAdmin({ rooms, settings, auth, dropLink, adminToken }) {
         canSubscribe: flag(b.canSubscribe, 'canSubscribe'),
         canPublishData: flag(b.canPublishData, 'canPublishData'),
         canPublishSources: b.canPublishSources === undefined ? undefined : sourceList(b.canPublishSources),
+        canUpdateOwnMetadata: flag(b.canUpdateOwnMetadata, 'canUpdateOwnMetadata'),
         attributes: b.attributes === undefined ? undefined : attributesOf(b.attributes),
       }),
     }),

@@ -5,9 +5,10 @@ import { attributesOf, sourcesFromNames } from './sources.js';
 export function createAuth(apiKey, apiSecret) {
   const verifier = new TokenVerifier(apiKey, apiSecret);
   return {
-    async mint({ identity, room, name, ttl = '1h', canPublish = true, canSubscribe = true, canPublishData = true, canPublishSources, attributes }) {
+    async mint({ identity, room, name, ttl = '1h', canPublish = true, canSubscribe = true, canPublishData = true, canPublishSources, canUpdateOwnMetadata, attributes }) {
       const token = new AccessToken(apiKey, apiSecret, { identity, name, ttl, attributes });
-      token.addGrant({ room, roomJoin: true, canPublish, canSubscribe, canPublishData, ...(canPublishSources ? { canPublishSources } : {}) });
+      const optional = { ...(canPublishSources ? { canPublishSources } : {}), ...(canUpdateOwnMetadata !== undefined ? { canUpdateOwnMetadata } : {}) };
+      token.addGrant({ room, roomJoin: true, canPublish, canSubscribe, canPublishData, ...optional });
       return token.toJwt();
     },
     // The grant of a joining participant, or the reason it is refused. The reason never quotes the token.
@@ -36,6 +37,7 @@ export function createAuth(apiKey, apiSecret) {
             canSubscribe: video.canSubscribe !== false,
             canPublishData: video.canPublishData !== false,
             canPublishSources,
+            canUpdateMetadata: video.canUpdateOwnMetadata === true,
           },
         },
       };

@@ -33,7 +33,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
     name: grant.name,
     metadata: grant.metadata ?? '',
     attributes: { ...(grant.attributes ?? {}) },
-    permission: { canPublishSources: [], ...grant.permission },
+    permission: { canPublishSources: [], canUpdateMetadata: false, ...grant.permission },
     virtual: link === null,
     autoSubscribe,
     tracks,
@@ -58,7 +58,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
         joinedAtMs: BigInt(joinedAt),
         version,
         isPublisher: tracks.size > 0,
-        permission: new lk.ParticipantPermission({ ...p.permission, canUpdateMetadata: true }),
+        permission: new lk.ParticipantPermission(p.permission),
         tracks: [...tracks.values()].filter((t) => t.media).map(trackInfo),
       });
     },
@@ -99,9 +99,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
         case 'pingReq':
           return send('pongResp', new lk.Pong({ lastPingTimestamp: value.timestamp, timestamp: BigInt(Date.now()) }));
         case 'updateMetadata':
-          if (value.name) p.name = value.name;
-          if (value.metadata) p.metadata = value.metadata;
-          return p.changed();
+          return updateMetadata(value);
         default:
           return undefined;
       }
@@ -221,6 +219,21 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
     if (init.candidate === '') return undefined;
     const peer = target === lk.SignalTarget.SUBSCRIBER ? p.subscriber : p.publisher;
     return peer.addCandidate({ candidate: init.candidate, sdpMid: init.sdpMid ?? null, sdpMLineIndex: init.sdpMLineIndex ?? null });
+  }
+
+  // Name, metadata and attributes change only with the token's right to; an empty attribute is removed.
+  function updateMetadata(request) {
+    if (!p.permission.canUpdateMetadata) {
+      const refusal = { requestId: request.requestId, reason: lk.RequestResponse_Reason.NOT_ALLOWED, message: 'does not have permission to update own metadata' };
+      return send('requestResponse', new lk.RequestResponse(refusal));
+    }
+    if (request.name) p.name = request.name;
+    if (request.metadata) p.metadata = request.metadata;
+    for (const [key, text] of Object.entries(request.attributes ?? {})) {
+      if (text === '') delete p.attributes[key];
+      else p.attributes[key] = text;
+    }
+    return p.changed();
   }
 
   function addTrack(request) {

@@ -53,3 +53,22 @@ test('an unknown source name is a bad request', async () => {
   const res = await adminFetch(room, 'token', { method: 'POST', body: JSON.stringify({ identity: 'x', room: 'hall', canPublishSources: ['keyboard'] }) });
   assert.equal(res.status, 400);
 });
+
+test('attributes change only with the right to update them, and others hear the change', async () => {
+  const changed = once(listener, RoomEvent.ParticipantAttributesChanged);
+  const dina = new Room();
+  const egor = new Room();
+  try {
+    await dina.connect(room.ws, await tokenFor(room, 'dina', 'hall', { canPublish: false, canUpdateOwnMetadata: true }), { autoSubscribe: false, dynacast: false });
+    await dina.localParticipant.setAttributes({ vleg: '1' });
+    const [attributes, participant] = await changed;
+    assert.deepEqual([participant.identity, attributes], ['dina', { vleg: '1' }]);
+    await egor.connect(room.ws, await tokenFor(room, 'egor', 'hall', { canPublish: false }), { autoSubscribe: false, dynacast: false });
+    // The refusal reaches the client before its request settles, whichever way the client takes it.
+    await egor.localParticipant.setAttributes({ vleg: '1' }).catch(() => undefined);
+    assert.deepEqual((await stateOf('egor')).attributes, {});
+  } finally {
+    await dina.disconnect();
+    await egor.disconnect();
+  }
+});

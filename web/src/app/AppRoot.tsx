@@ -1,5 +1,5 @@
 import { lazy, Suspense, useEffect, useRef, useState } from 'react';
-import { isShellPage } from '../services/api/serviceOrigins';
+import { isShellOrigin } from '../services/api/serviceOrigins';
 import { emitQuietly, isDesktopShell } from '../services/bridge/nativeBridge';
 import { ТЕКСТ_ОТКАЗА_ВХОДА } from '../services/refusals/refusalTexts';
 import { isPublicPath, isStandalone } from '../services/router/publicPaths';
@@ -38,7 +38,7 @@ const OFFLINE_AFTER_MS = 12_000;
 const SPLASH_AT_LATEST_MS = 8000;
 
 function applicationMode(): boolean {
-  return new URLSearchParams(location.search).get('app') === '1' || isDesktopShell() || isShellPage() || isStandalone();
+  return new URLSearchParams(location.search).get('app') === '1' || isDesktopShell() || isShellOrigin() || isStandalone();
 }
 
 function takeAddFlag(): boolean {
@@ -72,7 +72,7 @@ function carryTargetAcrossSignIn(target: string): void {
 
 /** Signed in on "/login": the address the application settles on. */
 function addressAfterSignIn(target: string): void {
-  if (target === '/control/' && !isDesktopShell() && !isShellPage()) return location.assign('/control/');
+  if (target === '/control/' && !isDesktopShell() && !isShellOrigin()) return location.assign('/control/');
   const email = new URLSearchParams(location.search).get('email');
   history.replaceState(null, '', email !== null && emailChangeResultText(email) !== null ? `/?email=${encodeURIComponent(email)}` : '/');
 }
@@ -133,7 +133,7 @@ export function AppRoot() {
     trackPlaceOnStatus(previousStatus.current, status, location.pathname);
     previousStatus.current = status;
     if (status === 'in' && location.pathname.replace(/\/+$/, '') === '/login') addressAfterSignIn(target.current);
-    if (status === 'out' && isShellPage() && (takeAddFlag() || !hasSavedAccounts())) requestAppLogin();
+    if (status === 'out' && isShellOrigin() && (takeAddFlag() || !hasSavedAccounts())) requestAppLogin();
   }, [status]);
 
   useEffect(() => {

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
-import { isShellPage } from '../../services/api/serviceOrigins';
+import { isShellOrigin } from '../../services/api/serviceOrigins';
 import { emailChangeResultText, человечноеОжидание } from '../../services/refusals/refusalTexts';
 import { hasSavedAccounts } from '../../services/session/accounts';
 import { isAppLoginTrip, requestAppLogin } from '../../services/session/appSignIn';
@@ -173,7 +173,7 @@ function firstScreen(props: { notice?: string; initialTab?: 'signin' | 'register
   const query = new URLSearchParams(location.search);
   if (query.has('consent')) return 'consent';
   if (props.initialTab === 'register') return 'register';
-  if (hasSavedAccounts() && (isShellPage() || (!notice && !query.has('add') && !isAppLoginTrip()))) return 'saved';
+  if (hasSavedAccounts() && (isShellOrigin() || (!notice && !query.has('add') && !isAppLoginTrip()))) return 'saved';
   return 'methods';
 }
 
@@ -199,13 +199,13 @@ export function Login(props: { notice?: string; initialTab?: 'signin' | 'registe
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== 'Escape' || event.isComposing) return;
       if (screen === 'mail' || screen === 'register' || screen === 'reset') setScreen('methods');
-      else if (screen === 'methods' && hasSavedAccounts() && !isShellPage()) setScreen('saved');
+      else if (screen === 'methods' && hasSavedAccounts() && !isShellOrigin()) setScreen('saved');
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
   }, [screen]);
 
-  if (isShellPage()) {
+  if (isShellOrigin()) {
     return screen === 'saved' ? <SavedAccounts onAdd={requestAppLogin} onEmpty={toMethods} /> : <ShellWelcome />;
   }
   if (screen === 'consent') return <SteamConsent onLeave={leaveConsent} />;

@@ -1,10 +1,10 @@
 // The frame every sign-in screen sits in: brand, title, lead and the legal links.
 import { useEffect, useRef, type ReactNode } from 'react';
-import { isShellPage } from '../../services/api/serviceOrigins';
+import { isShellOrigin } from '../../services/api/serviceOrigins';
 import { BrandMark } from '../../kit/BrandMark';
 
 export function LoginFrame(props: { title: string; lead: ReactNode; children: ReactNode }) {
-  const shell = isShellPage();
+  const shell = isShellOrigin();
   const year = new Date().getFullYear();
   const title = useRef<HTMLHeadingElement>(null);
   useEffect(() => {

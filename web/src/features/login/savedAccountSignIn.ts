@@ -1,7 +1,7 @@
 // Signing in from the saved-accounts list while signed out: the service (or in the shell, the
 // vault) already holds the session, so no password is asked.
 import { setAppTokenInMemory } from '../../services/api/appTokenBridge';
-import { isShellPage } from '../../services/api/serviceOrigins';
+import { isShellOrigin } from '../../services/api/serviceOrigins';
 import { storeShellAuth } from '../../services/bridge/shellVault';
 import { switchToAccount } from '../../services/session/accounts';
 
@@ -18,7 +18,7 @@ export async function signInSaved(id: string): Promise<string | null> {
     answer = null;
   }
   if (!answer || answer.status !== 200) return answer?.status === 410 ? SAVED_GONE : SAVED_NETWORK;
-  if (isShellPage()) {
+  if (isShellOrigin()) {
     const token = typeof answer.тело?.token === 'string' && answer.тело.token !== '' ? answer.тело.token : null;
     if (token === null) return SAVED_NETWORK;
     const vault = typeof answer.тело?.vault === 'string' ? answer.тело.vault : undefined;
@@ -26,7 +26,7 @@ export async function signInSaved(id: string): Promise<string | null> {
     if (!(await storeShellAuth({ vault, token }))) return SAVED_NOT_KEPT;
   }
   // In the shell the page starts again on the new session; a browser goes to the start page.
-  if (isShellPage()) location.reload();
+  if (isShellOrigin()) location.reload();
   else location.assign('/');
   return null;
 }

@@ -2,7 +2,7 @@
 // version identities let any earlier capture tell that the token changed under it.
 import { emit, shellInternals, type ShellInternals } from '../bridge/nativeBridge';
 import { askShell } from '../bridge/shellAnswer';
-import { isShellPage } from './serviceOrigins';
+import { isShellOrigin } from './serviceOrigins';
 
 export interface TokenTicket {
   readonly token: string | null;
@@ -89,7 +89,7 @@ export async function renewAppToken(ticket: TokenTicket, fresh: string, check: (
 
 /** Asks the shell for the stored token once at start; silence within the wait means none. */
 export async function loadAppToken(waitMs = 3000): Promise<void> {
-  if (!isShellPage() || !shellInternals()) return;
+  if (!isShellOrigin() || !shellInternals()) return;
   const loaded = await askShell<string | null>('app-token', { event: 'app-token-get' }, (payload) => (typeof payload === 'string' && payload !== '' ? payload : null), null, waitMs);
   setAppTokenInMemory(loaded);
 }

@@ -23,14 +23,14 @@ function pageLocation(): Location | null {
   return typeof location === 'undefined' ? null : location;
 }
 
-export function isShellPage(): boolean {
+export function isShellOrigin(): boolean {
   const here = pageLocation();
   if (!here) return false;
   return here.protocol === SHELL_SCHEME || here.hostname === SHELL_HOST;
 }
 
 export function apiBase(): string {
-  if (!isShellPage()) return '';
+  if (!isShellOrigin()) return '';
   return chosenBase ?? SERVICE_ORIGINS[0];
 }
 
@@ -46,7 +46,7 @@ export function resolveApiUrlMaybe<T>(value: T): T | string {
 
 export function publicPageUrl(path: string): string {
   const here = pageLocation();
-  if (isShellPage() || !here) return SERVICE_ORIGINS[0] + path;
+  if (isShellOrigin() || !here) return SERVICE_ORIGINS[0] + path;
   return here.origin + path;
 }
 
@@ -54,7 +54,7 @@ export function trustedOrigins(): string[] {
   const here = pageLocation();
   if (!here) return [];
   const own = here.origin;
-  if (isShellPage() || SERVICE_ORIGINS.includes(own)) {
+  if (isShellOrigin() || SERVICE_ORIGINS.includes(own)) {
     return [own, ...SERVICE_ORIGINS.filter((origin) => origin !== own)];
   }
   return [own];
@@ -75,7 +75,7 @@ async function answersHealth(origin: string, limitMs: number): Promise<boolean> 
 
 /** Picks the first service origin whose "/health" answers 2xx; the first one when none does. */
 export async function probeApiOrigin(limitMs = 1500): Promise<string> {
-  if (!isShellPage()) return '';
+  if (!isShellOrigin()) return '';
   if (chosenBase !== null) return chosenBase;
   for (const origin of SERVICE_ORIGINS) {
     if (await answersHealth(origin, limitMs)) {

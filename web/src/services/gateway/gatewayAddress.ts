@@ -1,5 +1,5 @@
 // Where the gateway lives: "/ws" on the service origin, with the client, protocol and version marks.
-import { apiBase, isShellPage } from '../api/serviceOrigins';
+import { apiBase, isShellOrigin } from '../api/serviceOrigins';
 import { isDesktopShell, invoke } from '../bridge/nativeBridge';
 
 export const PROTOCOL_VERSION = 3;
@@ -30,7 +30,7 @@ export function shellVersionKnown(): boolean {
 }
 
 function gatewayOrigin(): string {
-  if (isShellPage() || isDesktopShell()) {
+  if (isShellOrigin() || isDesktopShell()) {
     const base = apiBase();
     if (base !== '') return base.replace(/^http/, 'ws');
   }

@@ -1,7 +1,7 @@
 // Saved accounts: up to five per device, kept by the shell's vault in the desktop application and
 // by the service in a browser.
 import { api } from '../api/apiClient';
-import { isShellPage } from '../api/serviceOrigins';
+import { isShellOrigin } from '../api/serviceOrigins';
 import { loadShellVault, storeShellAuth, vaultState } from '../bridge/shellVault';
 
 export interface SavedAccount {
@@ -32,7 +32,7 @@ function markSaved(saved: boolean): void {
 }
 
 export async function accountRequest(path: string, body: Record<string, unknown>, skipVault = false): Promise<{ status: number; тело: Record<string, unknown> | null }> {
-  const shell = isShellPage();
+  const shell = isShellOrigin();
   if (shell && !vaultState().known) {
     await loadShellVault(1500);
     if (!vaultState().known) throw new Error('account-vault-unknown');
@@ -85,7 +85,7 @@ export async function listSavedAccounts(): Promise<SavedAccount[] | null> {
 
 /** In the shell the operation carries an id and is repeated while the service is not ready. */
 async function operation(path: string, body: Record<string, unknown>): Promise<{ status: number; тело: Record<string, unknown> | null }> {
-  if (!isShellPage()) return accountRequest(path, body);
+  if (!isShellOrigin()) return accountRequest(path, body);
   const op = typeof crypto.randomUUID === 'function' ? crypto.randomUUID() : `${Date.now()}-${Math.random()}`;
   const started = Date.now();
   let first = true;
@@ -117,7 +117,7 @@ export async function removeSavedAccount(id: string): Promise<boolean> {
 }
 
 export function hasSavedAccounts(): boolean {
-  if (isShellPage()) {
+  if (isShellOrigin()) {
     const { known, vault } = vaultState();
     return known && vault !== null;
   }

@@ -1,7 +1,7 @@
 // Sign-in inside the desktop shell: the shell's own page asks for the separate login window, and
 // the login window hands the fresh session back to the shell.
 import { api } from '../api/apiClient';
-import { apiBase, isShellPage } from '../api/serviceOrigins';
+import { apiBase, isShellOrigin } from '../api/serviceOrigins';
 import { emit, emitQuietly, invoke, shellInternals } from '../bridge/nativeBridge';
 
 declare global {
@@ -22,7 +22,7 @@ function injectedTrip(): string | null {
 }
 
 export function isAppLoginTrip(): boolean {
-  if (!shellInternals() || isShellPage()) return false;
+  if (!shellInternals() || isShellOrigin()) return false;
   try {
     if (new URLSearchParams(location.search).get('app') === '1') {
       sessionStorage.setItem(TRIP_KEY, '1');

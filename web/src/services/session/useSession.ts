@@ -5,7 +5,7 @@ import { api, запрос } from '../api/apiClient';
 import { resetAdminGrant } from '../api/adminGrant';
 import { setAppTokenInMemory, storeAppToken } from '../api/appTokenBridge';
 import { setSuspendedHandler, setUnauthorizedHandler, type SessionOwner } from '../api/handlers';
-import { isShellPage } from '../api/serviceOrigins';
+import { isShellOrigin } from '../api/serviceOrigins';
 import { storeShellAuth, vaultState } from '../bridge/shellVault';
 import { bindStreamerMode } from '../cache/streamerMode';
 import { текстОграничения } from '../refusals/refusalTexts';
@@ -505,7 +505,7 @@ function logout(): Promise<void> {
     resetAdminGrant();
     await withLimit(signOutLocal(alive), CLEANUP_LIMIT_MS);
     const vault = vaultState();
-    const removeSaved = accountId !== null && (!isShellPage() || !vault.known || vault.vault !== null);
+    const removeSaved = accountId !== null && (!isShellOrigin() || !vault.known || vault.vault !== null);
     await Promise.all([
       withLimit(removeSaved ? removeSavedAccount(accountId) : Promise.resolve(), 3000),
       withLimit(api('/auth/logout', { method: 'POST', headers: { 'content-type': 'application/json' } }), 3000),
@@ -514,7 +514,7 @@ function logout(): Promise<void> {
     await withLimit(storeAppToken(null), TOKEN_FORGET_LIMIT_MS);
     useSession.setState({ user: null, status: 'out', приостановлен: false });
     forgetHadSession();
-    if (isShellPage()) location.reload();
+    if (isShellOrigin()) location.reload();
     else location.assign('/login');
   });
 }
@@ -544,7 +544,7 @@ async function switchAccount(target: { id: string; name: string } | null): Promi
     if (!alive()) return;
     if (!answer || answer.status !== 200) {
       failure = answer?.status === 409 ? SWITCH_FULL : answer?.status === 410 ? SWITCH_GONE : SWITCH_NETWORK;
-    } else if (isShellPage()) {
+    } else if (isShellOrigin()) {
       const token = typeof answer.тело?.token === 'string' ? answer.тело.token : null;
       const vault = typeof answer.тело?.vault === 'string' ? answer.тело.vault : undefined;
       if (target && token === null) {
@@ -566,7 +566,7 @@ async function switchAccount(target: { id: string; name: string } | null): Promi
     } catch {
       // The result then shows only in the switcher.
     }
-    if (isShellPage()) location.reload();
+    if (isShellOrigin()) location.reload();
     else location.assign(!target && failure === null ? '/login?add=1' : '/');
   });
   return failure;

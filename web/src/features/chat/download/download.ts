@@ -2,7 +2,7 @@
 // with the user's token and handed to the shell, which writes them into Downloads.
 import { api } from '../../../services/api/apiClient';
 import { currentAppToken } from '../../../services/api/appTokenBridge';
-import { isShellPage, resolveApiUrl, SERVICE_ORIGINS } from '../../../services/api/serviceOrigins';
+import { isShellOrigin, resolveApiUrl, SERVICE_ORIGINS } from '../../../services/api/serviceOrigins';
 import { isDesktopShell } from '../../../services/bridge/nativeBridge';
 import { isPhoneHost } from '../../../services/bridge/phoneHost';
 import { КОДЫ_ОТКАЗА } from '../../../services/refusals/codeTable';
@@ -93,7 +93,7 @@ export async function saveBlob(blob: Blob, name: string, current: () => boolean,
   if (!current()) return false;
   if (isPhoneHost()) return (saveToast(phoneHostText()), false);
   if (!isDesktopShell()) {
-    if (isShellPage()) return (saveToast(DOWNLOAD_TEXTS.noBridge), false);
+    if (isShellOrigin()) return (saveToast(DOWNLOAD_TEXTS.noBridge), false);
     downloadBlob(blob, name);
     return true;
   }
@@ -116,7 +116,7 @@ export async function save(
   options: { админ?: boolean; сПропуском?: boolean; current?: () => boolean; signal?: AbortSignal } = {},
 ): Promise<boolean> {
   const current = options.current ?? (() => true);
-  if (!options.админ && !isShellPage() && !isDesktopShell()) {
+  if (!options.админ && !isShellOrigin() && !isDesktopShell()) {
     // A plain link saves only what the service or the page itself holds; anything else would run or navigate.
     if (!isAttachmentSource(address)) return (saveToast(DOWNLOAD_TEXTS.failed), false);
     clickLink(address, name);
@@ -157,7 +157,7 @@ export async function save(
 }
 
 /** Whether a click on an attachment's download link is ours to handle: in the shell, and for staff evidence. */
-export const savesItself = (attachment: object & { downloadUrl?: unknown }) => isDesktopShell() || isShellPage() || typeof attachment.downloadUrl === 'string';
+export const savesItself = (attachment: object & { downloadUrl?: unknown }) => isDesktopShell() || isShellOrigin() || typeof attachment.downloadUrl === 'string';
 
 /** Saves an attachment by its download link: evidence as staff requests it, anything else as a private download. */
 export async function saveAttachment(attachment: { url: string; downloadUrl?: unknown; name?: unknown }, name: string): Promise<boolean> {
