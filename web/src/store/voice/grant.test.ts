@@ -84,6 +84,20 @@ describe('the region preflight', () => {
     ]);
   });
 
+  it('a join abandoned while probing ends as cancelled, without asking again', async () => {
+    const abort = new AbortController();
+    rest.answer = (url) => {
+      if (url.includes('quoval.ru/_quorin')) {
+        abort.abort();
+        return { status: 200, headers: { 'content-length': '0', 'cache-control': 'no-store' } };
+      }
+      return { status: 202, body: { kind: 'voice-region-probe-required', probes: [probe('msk', 'media-msk-1.quoval.ru'), probe('fi', 'media-fi-1.quoval.ru')], purpose: PURPOSE } };
+    };
+    const error = (await requestGrant('v1', 'channel', abort.signal).catch((reason: unknown) => reason)) as DOMException;
+    expect([error.name, error.message]).toEqual(['AbortError', 'Voice region probe cancelled']);
+    expect(rest.fetches.filter((fetch) => fetch.method === 'POST')).toHaveLength(1);
+  });
+
   it.each([
     ['a catalog naming msk twice', { probes: [probe('msk', 'media-msk-1.quoval.ru'), probe('msk', 'media-msk-2.quoval.ru')], purpose: PURPOSE }, 'invalid-voice-region-catalog'],
     ['a probe of a foreign host', { probes: [probe('msk', 'evil.example'), probe('fi', 'media-fi-1.quoval.ru')], purpose: PURPOSE }, 'invalid-voice-region-probe'],

@@ -103,8 +103,14 @@ async function bodyWithin(outcome: RequestOutcome, late: () => unknown = () => n
 
 /** Asks for the grant; a refusal comes back as a `GrantRefusal` with the words to show. */
 export async function requestGrant(channelId: string, kind: CallKind, signal: AbortSignal, ask: GrantAsk = {}): Promise<Grant> {
+  const owner = captureSessionOwner();
   const check = () => {
     if (signal.aborted || ask.current?.() === false) throw new DOMException('Voice join cancelled', 'AbortError');
+  };
+  // A preflight and a regional grant belong to the person and session lifetime that asked.
+  const checkOwner = () => {
+    check();
+    if (!owner()) throw new DOMException('Voice join cancelled', 'AbortError');
   };
   const body = grantBody(ask);
   const path = grantPath(channelId, kind);
@@ -115,28 +121,28 @@ export async function requestGrant(channelId: string, kind: CallKind, signal: Ab
   let outcome = await post();
   check();
   if (outcome.status === 202) {
-    const owner = captureSessionOwner();
-    const preflight = await regionPreflight(outcome, signal);
-    check();
-    if (!owner()) throw new DOMException('Voice join cancelled', 'AbortError');
+    const preflight = await regionPreflight(outcome, signal, checkOwner);
     outcome = await post(preflight);
     check();
   }
   const grant = await readGrant(outcome, ask);
-  check();
+  if (grant.connection) checkOwner();
+  else check();
   return grant;
 }
 
 /** The measurements a 202 asks for, as the second request's additions. */
-async function regionPreflight(outcome: RequestOutcome, signal: AbortSignal): Promise<Record<string, unknown>> {
+async function regionPreflight(outcome: RequestOutcome, signal: AbortSignal, checkOwner: () => void): Promise<Record<string, unknown>> {
   const reply = await bodyWithin(outcome, () => {
     throw new DOMException('Voice token body timed out', 'TimeoutError');
   });
+  checkOwner();
   if (!isObject(reply) || reply.kind !== 'voice-region-probe-required') throw new Error('invalid-voice-region-preflight');
   if (reply.probes === undefined || !проверитьБезопасно('voiceRegionProbeCatalogSchema', reply.probes).success) throw new Error('invalid-voice-region-catalog');
   const purpose = проверитьБезопасно('voiceRegionProbePurposeSchema', reply.purpose);
   if (reply.purpose === undefined || !purpose.success) throw new Error('invalid-voice-region-purpose');
   const regionMeasurements = await measureRegions(reply.probes as RegionProbe[], signal);
+  checkOwner();
   return { regionMeasurements, regionProbePurpose: purpose.data };
 }
 
