@@ -177,11 +177,11 @@ export function resetCallRequests(): void {
 }
 
 // Both answer what this connection asked: they end at the connection's filter.
-for (const [type, handler] of [
-  ['call:outgoing', onOutgoing],
-  ['call:repeat-result', onRepeatResult],
+for (const [type, schema, handler] of [
+  ['call:outgoing', 'voiceDmOutgoingSchema', onOutgoing],
+  ['call:repeat-result', 'voiceDmRepeatResultSchema', onRepeatResult],
 ] as const) {
-  onConnectionFrame(type, (d, reply) => {
+  onConnectionFrame(type, schema, (d, reply) => {
     handler(d, reply);
     return true;
   });

@@ -31,7 +31,7 @@ import { app, inOneWrite } from '../core/useApp';
 import { setChat } from './setChat';
 import type { ChatState } from './slice';
 import { dmLastMessages } from './dmLastMessages';
-import { dispatchFrame, onFrame, onRawFrame, type FrameBody } from '../core/frames';
+import { dispatchFrame, onFrame, type FrameBody, type FrameSchemaName } from '../core/frames';
 import { unverifiedText } from './sendRefusalText';
 import { markWatchedGone, updateWatched } from './watchedMessages';
 import { tellMessageChange } from './messageChanges';
@@ -79,10 +79,8 @@ function everyCopy(messageId: string, change: (message: Message) => Message): vo
 }
 
 function onMessageNew(d: FrameBody): void {
-  const checked = проверитьБезопасно('incomingMessageSchema', d.message);
-  if (!checked.success) return;
   const user = me();
-  const message = receiveMessage(checked.data as FrameBody, user?.steamId64);
+  const message = receiveMessage(d.message as FrameBody, user?.steamId64);
   const channelId = message.channelId;
   const state = app();
   const nonce = str(d.nonce) ? d.nonce : null;
@@ -141,14 +139,13 @@ function onMessageNew(d: FrameBody): void {
 }
 
 function onMessageEdit(d: FrameBody): void {
-  const checked = проверитьБезопасно('messageSchema', d.message);
-  if (!checked.success) return;
-  const message = receiveMessage(checked.data as FrameBody, me()?.steamId64);
+  const record = d.message as WireMessage;
+  const message = receiveMessage(record, me()?.steamId64);
   const quoteOf = (row: Message): Message =>
     row.replyTo?.id === message.id && !row.replyTo.deleted ? { ...row, replyTo: { ...row.replyTo, content: message.content } } : row;
   changeAside(message.channelId, (list) => list.map((row) => (row.id === message.id ? withReactionsOf(message, row) : quoteOf(row))));
   updateWatched(message.id, (row) => withReactionsOf(message, row));
-  tellMessageChange({ вид: 'edit', message: checked.data as WireMessage });
+  tellMessageChange({ вид: 'edit', message: record });
   inOneWrite(() => {
     setChat((state) => {
       const feed = ownEntry(state.messages, message.channelId);
@@ -275,16 +272,12 @@ function onRate(d: FrameBody): void {
 }
 
 function onPollUpdate(d: FrameBody): void {
-  const checked = проверитьБезопасно('pollUpdateFrameSchema', безПустогоВКадре('poll:update', d));
-  if (!checked.success) return;
-  const { messageId, poll } = checked.data as { messageId: string; poll: Omit<NonNullable<Message['poll']>, 'mine'> };
+  const { messageId, poll } = d as { messageId: string; poll: Omit<NonNullable<Message['poll']>, 'mine'> };
   everyCopy(messageId, (message) => ({ ...message, poll: { ...poll, mine: message.poll?.mine ?? [] } }));
 }
 
 function onPollMine(d: FrameBody): void {
-  const checked = проверитьБезопасно('pollMineFrameSchema', d);
-  if (!checked.success) return;
-  const { messageId, mine } = checked.data as { messageId: string; mine: number[] };
+  const { messageId, mine } = d as { messageId: string; mine: number[] };
   everyCopy(messageId, (message) => (message.poll ? { ...message, poll: { ...message.poll, mine } } : message));
 }
 
@@ -380,9 +373,26 @@ const HANDLERS: Record<string, Handler> = {
   },
 };
 
-// These types carry a bare value rather than an object.
-const RAW_TYPES = new Set(['bans:changed', 'invites:changed']);
-for (const [type, handler] of Object.entries(HANDLERS)) {
-  if (RAW_TYPES.has(type)) onRawFrame(type, handler as (d: unknown, reply?: ConnectionBoundReply) => void);
-  else onFrame(type, handler);
-}
+const SCHEMAS: Record<string, FrameSchemaName> = {
+  'msg:new': 'msgNewFrameSchema',
+  'msg:edit': 'msgEditFrameSchema',
+  'msg:delete': 'msgDeleteFrameSchema',
+  'msg:bulk-delete': 'msgBulkDeleteFrameSchema',
+  'msg:preview': 'msgPreviewFrameSchema',
+  'send-refused': 'sendRefusedFrameSchema',
+  rate: 'rateFrameSchema',
+  typing: 'typingFrameSchema',
+  'pins:update': 'pinsUpdateFrameSchema',
+  'poll:update': 'pollUpdateFrameSchema',
+  'poll:mine': 'pollMineFrameSchema',
+  'react:update': 'reactUpdateFrameSchema',
+  'resume:delta': 'resumeDeltaFrameSchema',
+  'resume:stale': 'resumeStaleFrameSchema',
+  'react-refused': 'reactRefusedFrameSchema',
+  read: 'readFrameSchema',
+  'read:guild': 'readGuildFrameSchema',
+  'mute:set': 'muteSetFrameSchema',
+  'mute:clear': 'muteClearFrameSchema',
+  'bot:private': 'botPrivateFrameSchema',
+};
+for (const [type, handler] of Object.entries(HANDLERS)) onFrame(type, SCHEMAS[type], handler);

@@ -1,46 +1,58 @@
-import { describe, expect, it, vi } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { ConnectionBoundReply } from '../../services/gateway/frame';
-import { dispatchFrame, onConnectionFrame, onFrame, onFrameFamily, onRawFrame, receiveGatewayFrame } from './frames';
+import { loadWireValidation } from '../../shared/wireValidation';
+import { dispatchFrame, frameSchemaOf, onConnectionFrame, onFrame, onFrameFamily, receiveGatewayFrame, type FrameSchemaName } from './frames';
+
+beforeAll(async () => {
+  await loadWireValidation();
+});
 
 describe('frame registry', () => {
-  it('hands a body to its handler only when the handler takes that form', () => {
+  it('hands a handler only the payloads its schema passes, as the schema read them', () => {
+    const bare = vi.fn();
     const body = vi.fn();
-    const raw = vi.fn();
-    onFrame('test:body', body);
-    onRawFrame('test:raw', raw);
-    for (const d of [{ a: 1 }, 'id', [1], null, undefined]) {
-      dispatchFrame({ t: 'test:body', d });
-      dispatchFrame({ t: 'test:raw', d });
+    onFrame('test:bare', 'guildIdFrameSchema', bare);
+    onFrame('test:body', 'pongFrameSchema', body);
+    const taken = [];
+    for (const d of ['g1', '', { at: 5, extra: 'x' }, { at: '5' }, [1], null, undefined]) {
+      taken.push(dispatchFrame({ t: 'test:bare', d }), dispatchFrame({ t: 'test:body', d }));
     }
-    expect(body.mock.calls.map(([d]) => d)).toEqual([{ a: 1 }]);
-    expect(raw.mock.calls.map(([d]) => d)).toEqual([{ a: 1 }, 'id', [1], null, undefined]);
+    expect(bare.mock.calls.map(([d]) => d)).toEqual(['g1']);
+    expect(body.mock.calls.map(([d]) => d)).toEqual([{ at: 5, extra: 'x' }]);
+    expect(taken.filter(Boolean)).toHaveLength(2);
   });
 
-  it('routes a family by prefix and ignores unknown types and malformed frames', () => {
+  it('checks a family\'s whole frame and ignores unknown types and malformed frames', () => {
     const family = vi.fn();
-    onFrameFamily('fam:', family);
-    dispatchFrame({ t: 'fam:one', d: 1 });
-    dispatchFrame({ t: 'nobody:here', d: {} });
-    dispatchFrame({ d: {} } as never);
-    dispatchFrame(null as never);
-    expect(family.mock.calls.map(([frame]) => frame)).toEqual([{ t: 'fam:one', d: 1 }]);
+    onFrameFamily('fam:', 'threadServerFrameSchema', family);
+    expect(dispatchFrame({ t: 'fam:one', d: {} })).toBe(false);
+    expect(dispatchFrame({ t: 'nobody:here', d: {} })).toBe(false);
+    expect(dispatchFrame({ d: {} } as never)).toBe(false);
+    expect(dispatchFrame(null as never)).toBe(false);
+    expect(family).not.toHaveBeenCalled();
+    expect(frameSchemaOf('fam:two')).toBe('threadServerFrameSchema');
   });
 
-  it('refuses a second owner of a type, including one inside a family', () => {
-    onFrame('test:once', () => undefined);
-    onFrameFamily('owned:', () => undefined);
-    expect(() => onFrame('test:once', () => undefined)).toThrow('test:once');
-    expect(() => onRawFrame('owned:x', () => undefined)).toThrow('owned:x');
-    expect(() => onFrameFamily('test:', () => undefined)).toThrow('test:');
+  it('refuses a type without a schema, a second owner of a type and a second schema for one type', () => {
+    onFrame('test:once', 'pongFrameSchema', () => undefined);
+    onFrameFamily('owned:', 'threadServerFrameSchema', () => undefined);
+    expect(() => onFrame('test:none', undefined as unknown as FrameSchemaName, () => undefined)).toThrow('test:none has no schema');
+    expect(() => onFrame('test:once', 'pongFrameSchema', () => undefined)).toThrow('test:once');
+    expect(() => onFrame('owned:x', 'pongFrameSchema', () => undefined)).toThrow('owned:x');
+    expect(() => onFrameFamily('test:', 'threadServerFrameSchema', () => undefined)).toThrow('test:');
+    expect(() => onConnectionFrame('test:once', 'guildIdFrameSchema', () => false)).toThrow('two schemas');
   });
 
-  it('lets a connection filter end a frame or pass it on with its reply', () => {
+  it('lets a connection filter end a checked frame or pass it on with its reply; a failing one reaches neither', () => {
     const handler = vi.fn();
-    onFrame('test:bound', handler);
-    onConnectionFrame('test:bound', (d) => (d as { stop?: boolean }).stop === true);
+    const filter = vi.fn((d: { at: number }) => d.at === 1);
+    onFrame('test:bound', 'pongFrameSchema', handler);
+    onConnectionFrame('test:bound', 'pongFrameSchema', filter);
     const reply = { current: () => true } as ConnectionBoundReply;
-    receiveGatewayFrame({ t: 'test:bound', d: { stop: true } }, reply);
-    receiveGatewayFrame({ t: 'test:bound', d: { stop: false } }, reply);
-    expect(handler.mock.calls).toEqual([[{ stop: false }, reply]]);
+    receiveGatewayFrame({ t: 'test:bound', d: { at: 1 } }, reply);
+    receiveGatewayFrame({ t: 'test:bound', d: { at: 2 } }, reply);
+    receiveGatewayFrame({ t: 'test:bound', d: { at: 'x' } }, reply);
+    expect(filter).toHaveBeenCalledTimes(2);
+    expect(handler.mock.calls).toEqual([[{ at: 2 }, reply]]);
   });
 });

@@ -1,68 +1,108 @@
 // The gateway's frames reach the store through one registry: each domain registers the types it
-// handles, so nothing here knows what a frame means.
+// handles with the wire schema of their payload, so nothing here knows what a frame means, and a
+// payload that fails its schema is dropped here, before any store sees it.
+import type { z } from 'zod';
 import type { ConnectionBoundReply, GatewayFrame } from '../../services/gateway/frame';
+import { проверитьБезопасно } from '../../shared/wireValidation';
+
+type WireBundle = typeof import('../../shared/wire/index');
+/** The name of a schema in the wire-validation bundle. */
+export type FrameSchemaName = { [K in keyof WireBundle]: WireBundle[K] extends z.ZodType ? K : never }[keyof WireBundle];
+/** What a payload is once its schema passed it; a handler registered from a table of any schemas says itself. */
+export type Checked<N extends FrameSchemaName> = FrameSchemaName extends N ? never : z.output<WireBundle[N]>;
 
 export type FrameBody = Record<string, unknown>;
-/** Takes a body that is an object; frames of its type with any other body are dropped. */
+/** Takes a payload that is an object. */
 export type FrameHandler = (d: FrameBody, reply?: ConnectionBoundReply) => void;
-/** Takes the body as it came (some types carry a bare id or a list). */
+/** Takes the payload as its schema passed it (some types carry a bare id or a list). */
 export type RawFrameHandler = (d: unknown, reply?: ConnectionBoundReply) => void;
 /** Takes every frame whose type begins with its prefix. */
 export type FamilyHandler = (frame: GatewayFrame, reply?: ConnectionBoundReply) => void;
 /** Sees a connection-bound frame first; true when the frame ends there. */
 export type ConnectionFilter = (d: unknown, reply?: ConnectionBoundReply) => boolean;
 
-const handlers = new Map<string, RawFrameHandler>();
-const families = new Map<string, FamilyHandler>();
-const filters = new Map<string, ConnectionFilter>();
+interface Registered<T> {
+  schema: FrameSchemaName;
+  take: T;
+}
 
-const isBody = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
+const handlers = new Map<string, Registered<RawFrameHandler>>();
+const families = new Map<string, Registered<FamilyHandler>>();
+const filters = new Map<string, Registered<ConnectionFilter>>();
 
-function claim(type: string): void {
+function schemaGiven(schema: unknown, what: string): asserts schema is FrameSchemaName {
+  if (typeof schema !== 'string' || schema === '') throw new Error(`frame ${what} has no schema`);
+}
+
+function claim(type: string, schema: FrameSchemaName): void {
+  schemaGiven(schema, type);
   // Two owners of one type would make the order of imports decide which one runs.
   if (handlers.has(type) || [...families.keys()].some((prefix) => type.startsWith(prefix))) {
     throw new Error(`frame type ${type} is handled twice`);
   }
+  const filter = filters.get(type);
+  if (filter && filter.schema !== schema) throw new Error(`frame type ${type} is checked by two schemas`);
 }
 
-export function onFrame(type: string, handler: FrameHandler): void {
-  claim(type);
-  handlers.set(type, (d, reply) => {
-    if (isBody(d)) handler(d, reply);
-  });
+export function onFrame<N extends FrameSchemaName>(type: string, schema: N, handler: (d: Checked<N>, reply?: ConnectionBoundReply) => void): void {
+  claim(type, schema);
+  handlers.set(type, { schema, take: handler as RawFrameHandler });
 }
 
-export function onRawFrame(type: string, handler: RawFrameHandler): void {
-  claim(type);
-  handlers.set(type, handler);
-}
-
-export function onFrameFamily(prefix: string, handler: FamilyHandler): void {
+/** The schema checks the whole frame {t, d}. */
+export function onFrameFamily<N extends FrameSchemaName>(prefix: string, schema: N, handler: (frame: Checked<N>, reply?: ConnectionBoundReply) => void): void {
+  schemaGiven(schema, prefix);
   if (families.has(prefix) || [...handlers.keys()].some((type) => type.startsWith(prefix))) {
     throw new Error(`frame family ${prefix} is handled twice`);
   }
-  families.set(prefix, handler);
+  families.set(prefix, { schema, take: handler as FamilyHandler });
 }
 
-export function onConnectionFrame(type: string, filter: ConnectionFilter): void {
+export function onConnectionFrame<N extends FrameSchemaName>(type: string, schema: N, filter: (d: Checked<N>, reply?: ConnectionBoundReply) => boolean): void {
+  schemaGiven(schema, type);
   if (filters.has(type)) throw new Error(`connection frame ${type} is filtered twice`);
-  filters.set(type, filter);
+  const handler = handlers.get(type);
+  if (handler && handler.schema !== schema) throw new Error(`frame type ${type} is checked by two schemas`);
+  filters.set(type, { schema, take: filter as ConnectionFilter });
 }
 
 /** The registered types and family prefixes, for the checks that walk every frame. */
 export const registeredFrameTypes = (): string[] => [...handlers.keys(), ...families.keys()];
 
-/** Every frame passes through here. */
-export function dispatchFrame(frame: GatewayFrame, reply?: ConnectionBoundReply): void {
-  if (!frame || typeof frame.t !== 'string') return;
+/** The schema a frame of this type is checked with; for a family, it checks the whole frame. */
+export function frameSchemaOf(type: string): FrameSchemaName | null {
+  const own = handlers.get(type) ?? filters.get(type);
+  if (own) return own.schema;
+  for (const [prefix, family] of families) if (type.startsWith(prefix)) return family.schema;
+  return null;
+}
+
+/** Every frame passes through here; true when a handler took it. */
+export function dispatchFrame(frame: GatewayFrame, reply?: ConnectionBoundReply): boolean {
+  if (!frame || typeof frame.t !== 'string') return false;
   const handler = handlers.get(frame.t);
-  if (handler) return handler(frame.d, reply);
-  for (const [prefix, family] of families) if (frame.t.startsWith(prefix)) return family(frame, reply);
+  if (handler) {
+    const checked = проверитьБезопасно(handler.schema, frame.d);
+    if (!checked.success) return false;
+    handler.take(checked.data, reply);
+    return true;
+  }
+  for (const [prefix, family] of families) {
+    if (!frame.t.startsWith(prefix)) continue;
+    const checked = проверитьБезопасно(family.schema, frame);
+    if (!checked.success) return false;
+    family.take(checked.data as GatewayFrame, reply);
+    return true;
+  }
+  return false;
 }
 
 /** What the connection delivers: the connection-bound filters first, then the dispatcher. */
 export function receiveGatewayFrame(frame: GatewayFrame, reply?: ConnectionBoundReply): void {
-  const filter = frame ? filters.get(frame.t) : undefined;
-  if (filter?.(frame.d, reply)) return;
-  dispatchFrame(frame, reply);
+  const filter = frame && typeof frame.t === 'string' ? filters.get(frame.t) : undefined;
+  if (!filter) return void dispatchFrame(frame, reply);
+  // Checked once: the handler of the type is held to the filter's schema.
+  const checked = проверитьБезопасно(filter.schema, frame.d);
+  if (!checked.success || filter.take(checked.data, reply)) return;
+  handlers.get(frame.t)?.take(checked.data, reply);
 }

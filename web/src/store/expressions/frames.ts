@@ -3,7 +3,7 @@ import { loadEmoji } from './guildEmoji';
 import { useStickerLibraries } from './stickerLibraries';
 import { useGifFavourites } from './gifFavourites';
 import { app } from '../core/useApp';
-import { onFrame, type FrameHandler } from '../core/frames';
+import { onFrame, type FrameHandler, type FrameSchemaName } from '../core/frames';
 
 const str = (value: unknown): value is string => typeof value === 'string';
 
@@ -17,4 +17,9 @@ const EXPRESSION_FRAMES: Record<string, FrameHandler> = {
   'gif:favorites': (d) => useGifFavourites.getState().кадр(d),
 };
 
-for (const [type, handler] of Object.entries(EXPRESSION_FRAMES)) onFrame(type, handler);
+const SCHEMAS: Record<string, FrameSchemaName> = {
+  'emoji:update': 'guildAssetsFrameSchema',
+  'sticker:update': 'guildAssetsFrameSchema',
+  'gif:favorites': 'gifFavoritesFrameSchema',
+};
+for (const [type, handler] of Object.entries(EXPRESSION_FRAMES)) onFrame(type, SCHEMAS[type], handler);

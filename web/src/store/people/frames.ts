@@ -10,7 +10,7 @@ import { isIgnored } from './social';
 import { showSystemNotice } from '../core/systemNotice';
 import { passUserNote } from './userNotes';
 import { setPeople } from './setPeople';
-import { onRawFrame, type RawFrameHandler, type FrameBody } from '../core/frames';
+import { onFrame, type RawFrameHandler, type FrameBody, type FrameSchemaName } from '../core/frames';
 
 const str = (value: unknown): value is string => typeof value === 'string' && value !== '';
 const obj = (value: unknown): value is FrameBody => !!value && typeof value === 'object' && !Array.isArray(value);
@@ -59,4 +59,13 @@ const PEOPLE_FRAMES: Record<string, RawFrameHandler> = {
   },
 };
 
-for (const [type, handler] of Object.entries(PEOPLE_FRAMES)) onRawFrame(type, handler);
+const SCHEMAS: Record<string, FrameSchemaName> = {
+  'active:seen': 'activeSeenFrameSchema',
+  'blocks:sync': 'peopleSyncFrameSchema',
+  'ignores:sync': 'peopleSyncFrameSchema',
+  'profile:changed': 'profileChangedFrameSchema',
+  'friend:request': 'friendNoticeFrameSchema',
+  'friend:accept': 'friendNoticeFrameSchema',
+  'user:note': 'userNoteFrameSchema',
+};
+for (const [type, handler] of Object.entries(PEOPLE_FRAMES)) onFrame(type, SCHEMAS[type], handler);

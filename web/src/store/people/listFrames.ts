@@ -8,7 +8,7 @@ import { moveTo } from '../view';
 import { rememberLook } from './lookCaches';
 import { pinSavePending, acceptDmSync } from './social';
 import { setPeople } from './setPeople';
-import { onFrame, type FrameBody, type FrameHandler } from '../core/frames';
+import { onFrame, type FrameBody, type FrameHandler, type FrameSchemaName } from '../core/frames';
 import { writeToJournal } from './dmJournal';
 import { tellPersonChange } from './personChanges';
 import { saveList } from '../core/savedLists';
@@ -148,4 +148,18 @@ const PEOPLE_LIST_FRAMES: Record<string, FrameHandler> = {
   },
 };
 
-for (const [type, handler] of Object.entries(PEOPLE_LIST_FRAMES)) onFrame(type, handler);
+const SCHEMAS: Record<string, FrameSchemaName> = {
+  'dm:sync': 'peopleSyncFrameSchema',
+  presence: 'presenceFrameSchema',
+  'presence:check': 'presenceCheckFrameSchema',
+  'presence:snapshot': 'presenceSnapshotFrameSchema',
+  'friends:sync': 'friendsSyncFrameSchema',
+  'friend:nickname': 'friendNicknameFrameSchema',
+  'user:update': 'userUpdateFrameSchema',
+  'dm:left': 'dmLeftFrameSchema',
+  'dm:owner': 'dmOwnerFrameSchema',
+  'dm:gone': 'dmGoneFrameSchema',
+  'dm:order': 'dmOrderFrameSchema',
+  'dm:pins': 'dmPinsFrameSchema',
+};
+for (const [type, handler] of Object.entries(PEOPLE_LIST_FRAMES)) onFrame(type, SCHEMAS[type], handler);

@@ -1,11 +1,10 @@
 // What the session's own frames change: limits, the user's level, ceilings and settings, the ping;
 // and the one place that loads every domain's frame handlers.
-import type { ConnectionBoundReply } from '../../services/gateway/frame';
 import { применитьОтклонения } from '../../shared/ceilings';
 import { useSession } from '../../services/session/useSession';
 import { takeSettingsFrame } from './settingsSync';
 import { setSession } from './setSession';
-import { dispatchFrame, onFrame, onRawFrame, receiveGatewayFrame, type FrameBody, type FrameHandler } from '../core/frames';
+import { dispatchFrame, onFrame, receiveGatewayFrame, type FrameBody, type FrameSchemaName, type FrameHandler } from '../core/frames';
 // Each domain registers its frame types when its module loads.
 import '../calls';
 import '../chat';
@@ -44,12 +43,14 @@ const SESSION_FRAMES: Record<string, FrameHandler> = {
   },
 };
 
-// These types carry a bare value rather than an object.
-const RAW_TYPES = new Set(['ceilings:update']);
-for (const [type, handler] of Object.entries(SESSION_FRAMES)) {
-  if (RAW_TYPES.has(type)) onRawFrame(type, handler as (d: unknown, reply?: ConnectionBoundReply) => void);
-  else onFrame(type, handler);
-}
+const SCHEMAS: Record<string, FrameSchemaName> = {
+  'me:level': 'meLevelFrameSchema',
+  'ceilings:update': 'ceilingsUpdateFrameSchema',
+  'me:ceilings': 'meCeilingsFrameSchema',
+  settings: 'settingsFrameSchema',
+  pong: 'pongFrameSchema',
+};
+for (const [type, handler] of Object.entries(SESSION_FRAMES)) onFrame(type, SCHEMAS[type], handler);
 
 /** The dispatcher: every server frame passes through here. */
 export const onEvent = dispatchFrame;

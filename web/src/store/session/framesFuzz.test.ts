@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 // Every registered frame type meets hostile and malformed bodies: no handler may throw or touch the
-// shared prototype, whatever a frame carries.
+// shared prototype, whatever a frame carries, and a body its schema refuses reaches no handler.
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { useSession } from '../../services/session/useSession';
-import { registeredFrameTypes } from '../core/frames';
+import { dispatchFrame, frameSchemaOf, registeredFrameTypes } from '../core/frames';
 import { initialAppState, useApp } from '../core/useApp';
 import { Feed } from '../chat/messageFeed';
 import { setupRestStub } from '../core/restStubForTests';
@@ -56,8 +56,10 @@ function bodies(): unknown[] {
   return out;
 }
 
+let bundle: Record<string, { safeParse(value: unknown): { success: boolean } }>;
+
 beforeAll(async () => {
-  await loadWireValidation();
+  bundle = (await loadWireValidation()) as unknown as typeof bundle;
 });
 
 beforeEach(() => {
@@ -101,5 +103,17 @@ describe('every frame type', () => {
     expect(failures).toEqual([]);
     expect(Object.getOwnPropertyNames(Object.prototype).sort()).toEqual(prototypeKeys);
     expect(({} as Record<string, unknown>).polluted).toBeUndefined();
+  });
+
+  it.each(types.map((type) => [type.endsWith(':') ? `${type}delete` : type]))('%s reaches its handler only with a body its schema passes', (type) => {
+    const schema = bundle[frameSchemaOf(type) ?? ''];
+    expect(schema?.safeParse).toBeTypeOf('function');
+    const family = types.some((prefix) => prefix.endsWith(':') && type.startsWith(prefix));
+    const wrong: string[] = [];
+    for (const d of bodies()) {
+      const passes = schema.safeParse(family ? { t: type, d } : d).success;
+      if (dispatchFrame({ t: type, d }) !== passes) wrong.push(JSON.stringify(d)?.slice(0, 80) ?? String(d));
+    }
+    expect(wrong).toEqual([]);
   });
 });

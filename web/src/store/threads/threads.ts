@@ -211,4 +211,4 @@ export function resetThreadCaches(): void {
   resetMyThreads();
 }
 
-onFrameFamily('thread:', (frame) => onThreadFrame(frame));
+onFrameFamily('thread:', 'threadServerFrameSchema', (frame) => onThreadFrame(frame));

@@ -1,7 +1,7 @@
 // What the service notices and the support thread's frames change.
 import { serviceToast } from './toasts';
 import { setView } from './setView';
-import { onFrame, type FrameBody, type FrameHandler } from '../core/frames';
+import { onFrame, type FrameBody, type FrameHandler, type FrameSchemaName } from '../core/frames';
 
 const str = (value: unknown): value is string => typeof value === 'string';
 
@@ -42,4 +42,13 @@ const NOTICE_FRAMES: Record<string, FrameHandler> = {
   },
 };
 
-for (const [type, handler] of Object.entries(NOTICE_FRAMES)) onFrame(type, handler);
+const SCHEMAS: Record<string, FrameSchemaName> = {
+  'admin:defence-alarm': 'defenceAlarmFrameSchema',
+  'admin:attention': 'adminAttentionFrameSchema',
+  'notice:new': 'noticeFrameSchema',
+  'notice:gone': 'noticeFrameSchema',
+  'notice:read': 'noticeReadFrameSchema',
+  'support:read': 'emptyFrameSchema',
+  'support:update': 'supportUpdateFrameSchema',
+};
+for (const [type, handler] of Object.entries(NOTICE_FRAMES)) onFrame(type, SCHEMAS[type], handler);
