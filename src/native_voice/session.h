@@ -73,6 +73,15 @@ struct RepublishResult {
 struct LoopInbox {
   explicit LoopInbox(boost::asio::any_io_executor executor) : wake(executor, 1) {}
   void notify() { wake.try_send(boost::system::error_code{}); }
+  // Queues a task's outcome and wakes the loop.
+  template <class T>
+  void deliver(std::deque<T> LoopInbox::*queue, T value) {
+    {
+      std::lock_guard held(lock);
+      (this->*queue).push_back(std::move(value));
+    }
+    notify();
+  }
   boost::asio::experimental::concurrent_channel<void(boost::system::error_code)> wake;
   std::mutex lock;
   std::deque<SessionRoomEvent> room_events;

@@ -115,14 +115,14 @@ boost::asio::awaitable<std::optional<bool>> SessionTask::join() {
     co_return true;
   }
 
-  requested_recording_ = config_.recording_device;
-  requested_playout_ = config_.playout_device;
-  auto recording = choose_device(*facade_, Flow::recording, requested_recording_);
+  devices_.requested_recording = config_.recording_device;
+  devices_.requested_playout = config_.playout_device;
+  auto recording = choose_device(*facade_, Flow::recording, devices_.requested_recording);
   if (!recording) {
     map_error(recording.error());
     co_return true;
   }
-  auto playout = choose_device(*facade_, Flow::playout, requested_playout_);
+  auto playout = choose_device(*facade_, Flow::playout, devices_.requested_playout);
   if (!playout) {
     map_error(playout.error());
     co_return true;
@@ -133,18 +133,18 @@ boost::asio::awaitable<std::optional<bool>> SessionTask::join() {
       co_return true;
     }
   }
-  recording_ = *recording;
-  playout_ = *playout;
-  follows_default_recording_ = !honoured(recording_.label);
-  follows_default_playout_ = !honoured(playout_.label);
+  devices_.recording = *recording;
+  devices_.playout = *playout;
+  devices_.follows_default_recording = !honoured(devices_.recording.label);
+  devices_.follows_default_playout = !honoured(devices_.playout.label);
   const auto builtin = facade_->builtin();
   const bool software_aec = !builtin.echo_cancellation;
-  logger()->info("[натив-голос] ADM: запись «{}», воспроизведение «{}», aec={} ns={} agc={}", recording_.name,
-                 playout_.name, software_aec, !builtin.noise_suppression, !builtin.gain_control);
+  logger()->info("[натив-голос] ADM: запись «{}», воспроизведение «{}», aec={} ns={} agc={}", devices_.recording.name,
+                 devices_.playout.name, software_aec, !builtin.noise_suppression, !builtin.gain_control);
 
   settings_ = config_.processing.value_or(default_settings(config_));
-  chain_ = args_.start_chain_active ? native_dsp::MicChain::start(settings_, recording_.id)
-                                    : std::make_unique<native_dsp::MicChain>(settings_, recording_.id);
+  chain_ = args_.start_chain_active ? native_dsp::MicChain::start(settings_, devices_.recording.id)
+                                    : std::make_unique<native_dsp::MicChain>(settings_, devices_.recording.id);
   echo_ = std::make_unique<native_echo::EchoReference>(rtc_binding::runtime::probe_as_ptr(*probe_),
                                                        native_echo::binding_audio_path(),
                                                        audio_loopback::loopback_available());
@@ -183,7 +183,7 @@ boost::asio::awaitable<std::optional<bool>> SessionTask::join() {
   }
   if (context_.cancelled()) co_return co_await fail_after_room("вход отменён после подключения");
 
-  grant_ = grant_unknown;
+  publishing_.grant = grant_unknown;
   const bool granted_now = granted();
   mic_ = {config_.mic_enabled, config_.gate_open, false, !granted_now};
 
@@ -199,40 +199,41 @@ boost::asio::awaitable<std::optional<bool>> SessionTask::join() {
     std::string failure;
     auto published = co_await publish_microphone(track, failure);
     if (!published) co_return co_await fail_after_room(failure);
-    mic_track_ = track;
-    publication_ = *published;
-    publication_sid_ = published->sid;
-    published_with_dtx_ = published->dtx;
+    publishing_.mic_track = track;
+    publishing_.current = *published;
+    publishing_.last_sid = published->sid;
+    publishing_.with_dtx = published->dtx;
   } else {
     logger()->warn("[натив-голос] гранта на микрофон нет — нога входит слушателем");
   }
   if (context_.cancelled()) co_return co_await fail_after_room("вход отменён после публикации");
-  if (!granted() && publication_) {
-    mic_track_->set_media_enabled(false);
-    mic_track_->set_muted(true);
-    unpublish(publication_->sid, "право отнято во время входа");
-    publication_.reset();
+  if (!granted() && publishing_.current) {
+    publishing_.mic_track->set_media_enabled(false);
+    publishing_.mic_track->set_muted(true);
+    unpublish(publishing_.current->sid, "право отнято во время входа");
+    publishing_.current.reset();
   }
-  publication_epoch_ = publication_ ? 1 : 0;
-  publish_generation_ = 0;
-  restore_deadline_.reset();
-  republish_.reset();
+  publishing_.epoch = publishing_.current ? 1 : 0;
+  publishing_.generation = 0;
+  publishing_.restore_deadline.reset();
+  publishing_.republish.reset();
   logger()->info("[натив-голос] микрофон {}; запись инициализирована={}",
-                 publication_
-                     ? "опубликован sid=" + publication_->sid + " muted=" + (mic_track_->muted() ? "true" : "false")
-                     : std::string("не публикуется (слушатель)"),
+                 publishing_.current ? "опубликован sid=" + publishing_.current->sid +
+                                           " muted=" + (publishing_.mic_track->muted() ? "true" : "false")
+                                     : std::string("не публикуется (слушатель)"),
                  facade_->initialized(Flow::recording));
 
-  args_.entry.send(EntryReport{room_name_, identity_, recording_.name, playout_.name, software_aec ? "true" : "false"});
-  if (!publication_) context_.emit(ev::ListenOnly{"нет права говорить в этой комнате"});
+  args_.entry.send(EntryReport{room_name_, identity_, devices_.recording.name, devices_.playout.name,
+                               software_aec ? "true" : "false"});
+  if (!publishing_.current) context_.emit(ev::ListenOnly{"нет права говорить в этой комнате"});
   watch_publication();
-  participant_count_ = room_->remote_participants().size();
-  deafened_ = config_.deafened;
-  mix_.gain_token = claim_playout_gain();
-  mix_claimed_ = true;
+  remote_.participant_count = room_->remote_participants().size();
+  remote_.deafened = config_.deafened;
+  remote_.mix.gain_token = claim_playout_gain();
+  remote_.mix_claimed = true;
   add_configured_volumes();
   if (!config_.auto_subscribe) {
-    auto pass = subscribe_room(*room_, identity_, peer_volumes_, screen_volumes_, deafened_);
+    auto pass = subscribe_room(*room_, identity_, remote_.peer_volumes, remote_.screen_volumes, remote_.deafened);
     if (!pass) pending_failure_ = pass.error();
   }
   prepare_loop();
@@ -256,16 +257,16 @@ void SessionTask::prepare_loop() {
   last_page_sign_ = last_tick_ = now;
   next_chain_tick_ = now + std::chrono::milliseconds(50);
   next_second_ = now + std::chrono::seconds(1);
-  next_sample_ = now + config_.sample_period;
-  device_changes_ = std::make_shared<DeviceChangeRecord>(device_wake_);
-  device_wake_->listen([inbox = std::weak_ptr(inbox_)] {
+  stats_.next_sample = now + config_.sample_period;
+  devices_.changes = std::make_shared<DeviceChangeRecord>(devices_.wake);
+  devices_.wake->listen([inbox = std::weak_ptr(inbox_)] {
     if (auto held = inbox.lock()) {
       held->device_signal = true;
       held->notify();
     }
   });
-  endpoint_watch_ = EndpointWatch::start(args_.platform->endpoint_source(), device_changes_);
-  if (!endpoint_watch_->active()) {
+  devices_.endpoint_watch = EndpointWatch::start(args_.platform->endpoint_source(), devices_.changes);
+  if (!devices_.endpoint_watch->active()) {
     logger()->warn("[натив-голос] подписка на звуковое железо Windows не поднялась — за умолчанием не слежу");
   }
 }

@@ -35,14 +35,14 @@ boost::asio::awaitable<bool> SessionTask::close_room_with_timeout() {
 boost::asio::awaitable<bool> SessionTask::leave() {
   echo_->reset();
   const bool closed = co_await close_room_with_timeout();
-  subscriptions_.clear();
-  if (mix_claimed_) release_playout_gain(mix_.gain_token);
+  remote_.subscriptions.clear();
+  if (remote_.mix_claimed) release_playout_gain(remote_.mix.gain_token);
   room_.reset();
-  mic_track_.reset();
-  republish_.reset();
+  publishing_.mic_track.reset();
+  publishing_.republish.reset();
   chain_->uninstall_capture_post_processor();
   chain_.reset();
-  const bool unregistered = !endpoint_watch_ || endpoint_watch_->stop();
+  const bool unregistered = !devices_.endpoint_watch || devices_.endpoint_watch->stop();
   facade_.reset();
   const bool confirmed = closed && unregistered;
   if (confirmed) {

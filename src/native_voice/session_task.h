@@ -1,11 +1,16 @@
 #pragma once
-// The state of one session task and its steps; the steps live in session_join.cpp,
-// session_loop.cpp, session_room_events.cpp and session_leave.cpp.
+// The state of one session task and its steps. The state of its publication, of the others in the
+// room, of its devices and of its statistics are records of their own; the steps live in
+// session_join.cpp, session_loop.cpp, session_room_events.cpp and session_leave.cpp, and those of
+// each record in session_publication.cpp, session_remote_mix.cpp, session_devices.cpp and
+// session_statistics.cpp.
 #include <random>
 
-#include "src/native_voice/capture_watch.h"
-#include "src/native_voice/receive_floor.h"
+#include "src/native_voice/device_state.h"
+#include "src/native_voice/publication_state.h"
+#include "src/native_voice/remote_state.h"
 #include "src/native_voice/session.h"
+#include "src/native_voice/stats_state.h"
 
 namespace quorin::native_voice {
 
@@ -88,73 +93,24 @@ class SessionTask {
   TaskSet tasks_;
   std::shared_ptr<AudioFacade> facade_;
   std::optional<rtc_binding::ProbeHandle> probe_;
-  DeviceChoice recording_, playout_;
-  std::optional<std::string> requested_recording_, requested_playout_;
-  bool follows_default_recording_ = false, follows_default_playout_ = false;
   std::unique_ptr<native_dsp::MicChain> chain_;
   std::unique_ptr<native_echo::EchoReference> echo_;
   records::MicSettings settings_;
   std::shared_ptr<SessionRoom> room_;
   std::string identity_, room_name_;
-  std::set<std::string> known_;
   MicState mic_;
-  std::uint8_t grant_ = 2;
-  bool mute_noticed_ = false;
   MicSource mic_source_;
   std::optional<TaskSet::AbortHandle> feed_;
-  std::shared_ptr<MicTrack> mic_track_;
-  std::optional<room::Publication> publication_;
-  std::uint64_t publication_epoch_ = 0, publish_generation_ = 0;
-  bool published_with_dtx_ = false;
-  // The SID of the publication last adopted, kept after it is lost.
-  std::string publication_sid_;
-  struct Republication {
-    std::string replaced_sid;
-    room::Publication publication;
-  };
-  struct Republish {
-    std::uint64_t generation = 0;
-    MicState snapshot;
-    bool cancelled = false;
-    std::shared_ptr<MicTrack> track;
-    // The room client sent its track out on its own before the result came.
-    std::optional<Republication> republication;
-  };
-  std::optional<Republish> republish_;
-  std::optional<Instant> restore_deadline_;
-  bool removed_during_reconnect_ = false;
-  struct PublicationCheck {
-    std::string sid;
-    std::uint64_t epoch = 0;
-    Instant deadline;
-  };
-  std::optional<PublicationCheck> publication_check_;
-  Volumes peer_volumes_, screen_volumes_;
-  Subscriptions subscriptions_;
-  MixState mix_;
-  ReceiveFloors receive_floors_;
-  bool deafened_ = false;
-  bool mix_claimed_ = false;
+  PublicationState publishing_;
+  RemoteState remote_;
+  DeviceState devices_;
+  StatsState stats_;
   // The loop's own state.
-  Instant last_page_sign_, last_tick_, next_chain_tick_, next_second_, next_sample_;
+  Instant last_page_sign_, last_tick_, next_chain_tick_, next_second_;
   bool page_slow_ = false;
   std::optional<Instant> reconnect_since_;
-  std::vector<std::string> speakers_;
-  std::uint64_t participant_count_ = 0;
   std::optional<ReplySender<std::monostate>> stop_reply_;
   std::optional<std::string> pending_failure_;
-  std::optional<Instant> endpoint_deadline_;
-  bool rebaseline_ = false;
-  bool sample_in_flight_ = false;
-  std::optional<CaptureWatch> capture_watch_;
-  OutboundCounters outbound_;
-  InboundCounters inbound_;
-  std::uint8_t capture_strikes_ = 0, playout_strikes_ = 0;
-  bool capture_reported_ = false, playout_reported_ = false;
-  bool unsent_warned_ = false;
-  std::shared_ptr<Notifier> device_wake_ = std::make_shared<Notifier>();
-  std::shared_ptr<DeviceChangeRecord> device_changes_;
-  std::optional<EndpointWatch> endpoint_watch_;
   std::minstd_rand scan_random_{0x5eed};
 };
 

@@ -1,0 +1,49 @@
+#pragma once
+// What a session keeps of its own microphone publication: the track sent, the publication the room
+// confirmed, the republish in flight, and the checks that the publication really sends.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/room/room_events.h"
+#include "src/native_voice/mic_state.h"
+#include "src/native_voice/session_clock.h"
+#include "src/native_voice/session_room.h"
+
+namespace quorin::native_voice {
+
+struct PublicationState {
+  struct Republication {
+    std::string replaced_sid;
+    room::Publication publication;
+  };
+  struct Republish {
+    std::uint64_t generation = 0;
+    MicState snapshot;
+    bool cancelled = false;
+    std::shared_ptr<MicTrack> track;
+    // The room client sent its track out on its own before the result came.
+    std::optional<Republication> republication;
+  };
+  struct Check {
+    std::string sid;
+    std::uint64_t epoch = 0;
+    Instant deadline;
+  };
+
+  std::shared_ptr<MicTrack> mic_track;
+  std::optional<room::Publication> current;
+  std::uint64_t epoch = 0, generation = 0;
+  bool with_dtx = false;
+  // The SID of the publication last adopted, kept after it is lost.
+  std::string last_sid;
+  std::optional<Republish> republish;
+  std::optional<Instant> restore_deadline;
+  bool removed_during_reconnect = false;
+  std::optional<Check> check;
+  std::uint8_t grant = 2;
+  bool mute_noticed = false;
+};
+
+}  // namespace quorin::native_voice

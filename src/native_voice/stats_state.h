@@ -1,0 +1,25 @@
+#pragma once
+// What a session keeps of its statistics: the sample in flight and the next one due, the counters
+// the stall checks compare, and what they have already reported.
+#include <cstdint>
+#include <optional>
+
+#include "src/native_voice/capture_watch.h"
+#include "src/native_voice/session_clock.h"
+#include "src/native_voice/stall_checks.h"
+
+namespace quorin::native_voice {
+
+struct StatsState {
+  bool sample_in_flight = false;
+  bool rebaseline = false;
+  Instant next_sample;
+  std::optional<CaptureWatch> capture_watch;
+  OutboundCounters outbound;
+  InboundCounters inbound;
+  std::uint8_t capture_strikes = 0, playout_strikes = 0;
+  bool capture_reported = false, playout_reported = false;
+  bool unsent_warned = false;
+};
+
+}  // namespace quorin::native_voice
