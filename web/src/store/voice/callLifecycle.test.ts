@@ -15,6 +15,7 @@ import { leave } from './leave';
 import { resetMicPermission } from './micPermission';
 import { resetPrefetches } from './prefetch';
 import { provideVoiceRoom, type DropFacts, type VoiceRoom } from './roomSeam';
+import { roomVoice } from './roomVoice';
 import { initialVoiceFields } from './state';
 import { readStoredSettings } from './storedSettings';
 import { useVoice } from './useVoice';
@@ -354,5 +355,64 @@ describe('a joined call', () => {
     expect(callsOf(room, 'disconnect')).toEqual([['media']]);
     expect(session.metadata).toBeNull();
     Reflect.deleteProperty(navigator, 'mediaSession');
+  });
+});
+
+describe('controls in a call', () => {
+  it('unmuting while listening only for want of a microphone captures it again and speaks once it is back', async () => {
+    let answer: (back: boolean) => void = () => undefined;
+    useRoom({ повторитьМикрофон: () => new Promise<boolean>((resolve) => (answer = resolve)) });
+    await voice().join('v1', 'Общий', 'channel');
+    useVoice.setState({ listenOnly: true, listenOnlyПричина: 'микрофон', selfMuted: true });
+    voice().toggleMute();
+    voice().toggleMute();
+    answer(true);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(voice()).toMatchObject({ selfMuted: false, selfDeafened: false });
+    expect(sent('voice:mic').at(-1)).toEqual({ channelId: 'v1', muted: false, deafened: false });
+  });
+
+  it('a microphone that comes back after the user changed the switches changes nothing', async () => {
+    let answer: (back: boolean) => void = () => undefined;
+    useRoom({ повторитьМикрофон: () => new Promise<boolean>((resolve) => (answer = resolve)) });
+    await voice().join('v1', 'Общий', 'channel');
+    useVoice.setState({ listenOnly: true, listenOnlyПричина: 'микрофон' });
+    voice().toggleMute();
+    voice().toggleDeafen();
+    answer(true);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(voice()).toMatchObject({ selfMuted: true, selfDeafened: true });
+  });
+
+  it.each([
+    ['доехал', null, false],
+    ['не доехал', 'Звук не переключился на выбранное устройство. Возможно, его отключили — выберите другое.', true],
+    ['движок не умеет', 'Этот браузер выводит звук только в системное устройство. Смените его в системных настройках звука или откройте приложение.', false],
+  ] as const)('an output switch that ends "%s" tells the user so', async (result, text, offersPicker) => {
+    useRoom({ setOutputDevice: async () => result });
+    await voice().join('v1', 'Общий', 'channel');
+    await voice().setOutputDevice('o2');
+    expect(localStorage.getItem('quoval_output_device')).toBe('o2');
+    const toast = useApp.getState().toasts.find((item) => item.id === 'voice-output-route');
+    expect(toast?.preview ?? null).toBe(text);
+    expect(toast?.действие?.label === 'Выбрать устройство').toBe(offersPicker);
+  });
+
+  it('sound the browser still holds back after the gesture says so', async () => {
+    useRoom({ startAudio: async () => false });
+    await voice().join('v1', 'Общий', 'channel');
+    await voice().разрешитьЗвук();
+    expect(lastToast()?.preview).toBe('Браузер всё ещё не пускает звук. Нажмите ещё раз, не уходя со вкладки.');
+  });
+
+  it('announces the call again when the gateway asks, and the watched screen 1500 ms later', async () => {
+    await voice().join('v1', 'Общий', 'channel');
+    useVoice.setState({ смотрюПоказ: 'u2', нагрузкаУзла: true });
+    link.sent = [];
+    roomVoice.reannounce();
+    expect(link.sent.map((frame) => frame.t)).toEqual(['voice:join', 'voice:mic', 'voice:screen', 'voice:cam']);
+    expect(voice().нагрузкаУзла).toBe(false);
+    await vi.advanceTimersByTimeAsync(1500);
+    expect(sent('voice:watch')).toEqual([{ channelId: 'v1', sharer: 'u2' }]);
   });
 });

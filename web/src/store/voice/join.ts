@@ -3,10 +3,10 @@
 // went to its caller.
 import { captureSessionOwner } from '../../services/session/useSession';
 import { mediaSide } from '../calls';
-import { sendFrame } from '../core/connection';
 import { app } from '../core/useApp';
 import { isIgnored } from '../people';
 import { openSettings, serviceToast } from '../view';
+import { announceCall } from './callAnnouncement';
 import { CAPTURE_UNCONFIRMED, RETIREMENT_IN_FLIGHT, captureLatchArmed, retirementInFlight } from './captureLatch';
 import { hideCallMediaSession, showCallMediaSession } from './callMediaSession';
 import { callQuestions } from './callQuestions';
@@ -151,14 +151,10 @@ async function connectCall(attempt: Attempt): Promise<JoinOutcome> {
   if (options.безВида) mediaSide().звуки?.moved(attempt.channelName);
   else if (attempt.hand && kind === 'dm') mediaSide().звуки?.joinCall();
   keepCallRecord();
-  const now = voice();
   const silent = (rejoin !== undefined && kind === 'channel') || options.безВида === true;
   const cue = attempt.hand && kind === 'channel' ? newEntryCue(channelId) : null;
-  sendFrame({ t: 'voice:join', d: { channelId, muted: now.selfMuted, deafened: now.selfDeafened, ...(cue ? { entryCue: cue } : {}), ...(silent ? { entrySilent: true } : {}) } });
+  announceCall(channelId, { ...(cue ? { entryCue: cue } : {}), ...(silent ? { entrySilent: true } : {}) });
   if (attempt.hand && attempt.intoAnother) countJoinStep();
-  sendFrame({ t: 'voice:mic', d: { channelId, muted: now.selfMuted, deafened: now.selfDeafened } });
-  sendFrame({ t: 'voice:screen', d: { channelId, sharing: now.screenSharing } });
-  sendFrame({ t: 'voice:cam', d: { channelId, cam: now.camOn } });
   return { kind: 'joined' };
 }
 

@@ -3,6 +3,7 @@
 import { sendFrame } from '../core/connection';
 import { serviceToast } from '../view';
 import { currentRoom } from './currentRoom';
+import type { VoiceRoom } from './roomSeam';
 import { keepCallRecord, mutedBeforeDeafenNow, rememberMutedBeforeDeafen } from './callKeeping';
 import { saveSetting } from './settings';
 import { setVoice, voice } from './voiceCell';
@@ -28,12 +29,45 @@ function announce(): void {
   keepCallRecord();
 }
 
+// Every change of the switches moves the revision, so that a late microphone retry does not undo it.
+let switchRevision = 0;
+let retryingIn: VoiceRoom | null = null;
+
+/** Listening only for want of a microphone: capture it again, and speak when it came back. */
+async function retryMicrophone(): Promise<void> {
+  const room = currentRoom();
+  if (!room || retryingIn === room) return;
+  retryingIn = room;
+  const before = voice();
+  const revision = switchRevision;
+  try {
+    const back = await room.повторитьМикрофон();
+    const now = voice();
+    const unchanged = currentRoom() === room && now.channelId === before.channelId && revision === switchRevision && now.selfMuted === before.selfMuted && now.selfDeafened === before.selfDeafened;
+    if (!back || !unchanged) return;
+    switchRevision += 1;
+    setVoice({ selfMuted: false, selfDeafened: false });
+    applyMicToRoom();
+    room.setDeafened(false);
+    announce();
+  } catch {
+    // The microphone stays away; the room has told the user why.
+  } finally {
+    if (retryingIn === room) retryingIn = null;
+  }
+}
+
 export function toggleMute(): void {
   const now = voice();
   if (now.listenOnly && now.listenOnlyПричина !== 'микрофон') {
     serviceToast('voice-listen-only', 'Голосовой канал', now.listenOnlyПричина === 'натив' ? LISTEN_ONLY_NATIVE : LISTEN_ONLY_CHANNEL);
     return;
   }
+  if (now.listenOnly) {
+    void retryMicrophone();
+    return;
+  }
+  switchRevision += 1;
   if (now.selfDeafened && now.selfMuted) setVoice({ selfMuted: false, selfDeafened: false });
   else setVoice({ selfMuted: !now.selfMuted });
   applyMicToRoom();
@@ -43,6 +77,7 @@ export function toggleMute(): void {
 
 export function toggleDeafen(): void {
   const now = voice();
+  switchRevision += 1;
   if (now.selfDeafened) {
     setVoice({ selfDeafened: false, selfMuted: mutedBeforeDeafenNow() ?? true });
     rememberMutedBeforeDeafen(null);

@@ -7,24 +7,14 @@ import { removeCallRecord } from './callRecord';
 import { voiceSeq } from './currentRoom';
 import { startLadder } from './ladder';
 import { leave } from './leave';
-import type { OutputRoute, RoomHandlers } from './roomSeam';
+import { tellOutputRoute } from './outputRoute';
+import type { RoomHandlers } from './roomSeam';
 import { setVoice, voice } from './voiceCell';
 
 const TITLE = 'Голосовой канал';
 const REMOVED_AFTER_MS = 1500;
 const REMOVED = 'Вы отключены от голосового канала';
 const ON_ANOTHER_DEVICE = 'Звонок продолжается на другом устройстве';
-const OUTPUT_CANNOT = 'Этот браузер выводит звук только в системное устройство. Смените его в системных настройках звука или откройте приложение.';
-const OUTPUT_MISSED = 'Звук не переключился на выбранное устройство. Возможно, его отключили — выберите другое.';
-
-const pickDevice = { label: 'Выбрать устройство', сделать: () => openSettings('devices') };
-
-function tellOutputRoute(result: OutputRoute): void {
-  if (result === 'доехал') return;
-  if (result === 'движок не умеет') serviceToast('voice-output-route', 'Звук', OUTPUT_CANNOT);
-  else serviceToast('voice-output-route', 'Звук', OUTPUT_MISSED, { действие: pickDevice });
-}
-
 export function handlersFor(seq: number): RoomHandlers {
   const current = () => seq === voiceSeq();
   return {

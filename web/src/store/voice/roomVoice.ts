@@ -1,6 +1,6 @@
 // What the call and voice-room frames of the other domains ask of the voice store.
-import { sendFrame } from '../core/connection';
 import { connectMedia, type RoomVoice, type ShareViewers } from '../calls';
+import { reannounceCall } from './callAnnouncement';
 import { voiceKickApplies } from './callSession';
 import { currentRoom, voiceSeq } from './currentRoom';
 import { join } from './join';
@@ -26,11 +26,9 @@ export const roomVoice: RoomVoice = {
   join: (channelId, name, kind, _unused, options) => void join(channelId, name, kind, undefined, options),
   leave: (options) => void leave(options),
   reannounce() {
-    const now = voice();
-    if (!now.connected || !now.channelId) return;
+    if (!voice().connected) return;
     setVoice({ нагрузкаУзла: false });
-    sendFrame({ t: 'voice:join', d: { channelId: now.channelId, muted: now.selfMuted, deafened: now.selfDeafened } });
-    sendFrame({ t: 'voice:mic', d: { channelId: now.channelId, muted: now.selfMuted, deafened: now.selfDeafened } });
+    reannounceCall();
   },
   // The page holds no session record yet, so a kick naming one never concerns it.
   voiceKickApplies: (channelId, session) => voiceKickApplies(channelId, session, { channelId: voice().channelId, regional: voice().regionConnection !== null, session: null }),

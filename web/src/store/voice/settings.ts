@@ -15,6 +15,7 @@ import {
   type KeyBinding,
 } from './storedSettings';
 import { currentRoom } from './currentRoom';
+import { tellOutputRoute } from './outputRoute';
 
 const SAVE_FAILED = 'Не удалось сохранить настройки звука. Выбор останется в памяти этого окна до перезагрузки.';
 const MAX_VALUE = 64;
@@ -69,12 +70,34 @@ export function setScreenQuality(identity: string, quality: string): void {
 
 export const задатьНагрузкуУзла = (heavy: boolean): void => setVoice({ нагрузкаУзла: heavy });
 
-export function setInputDevice(id: string): void {
+export async function setInputDevice(id: string): Promise<void> {
   saveSetting('quoval_input_device', id);
+  const room = currentRoom();
+  if (!room) return;
+  setVoice({ inputDeviceSwitching: true });
+  try {
+    await room.setInputDevice(id);
+  } catch {
+    // The room tells the user what went wrong with the microphone.
+  } finally {
+    if (currentRoom() === room) setVoice({ inputDeviceSwitching: false });
+  }
 }
 
-export function setOutputDevice(id: string): void {
+export async function setOutputDevice(id: string): Promise<void> {
   saveSetting('quoval_output_device', id);
+  const room = currentRoom();
+  if (!room) return;
+  const result = await room.setOutputDevice(id).catch(() => 'не доехал' as const);
+  if (currentRoom() === room) tellOutputRoute(result);
+}
+
+/** Starts the call's sound after the user's gesture, where the browser held it back. */
+export async function разрешитьЗвук(): Promise<void> {
+  const room = currentRoom();
+  if (!room) return;
+  const playing = await room.startAudio().catch(() => false);
+  if (!playing && currentRoom() === room) serviceToast('voice-audio-blocked', 'Звук', 'Браузер всё ещё не пускает звук. Нажмите ещё раз, не уходя со вкладки.');
 }
 
 const AUDIO_PREF_KEYS = { ec: 'quoval_audio_ec', ns: 'quoval_audio_ns', agc: 'quoval_audio_agc' } as const;

@@ -46,6 +46,7 @@ const actions = {
   задатьНагрузкуУзла: settings.задатьНагрузкуУзла,
   setInputDevice: settings.setInputDevice,
   setOutputDevice: settings.setOutputDevice,
+  разрешитьЗвук: settings.разрешитьЗвук,
   setAudioPref: settings.setAudioPref,
   setSystemEcho: settings.setSystemEcho,
   setEcAuto: settings.setEcAuto,
