@@ -9,6 +9,7 @@ import { useApp } from '../core/useApp';
 import { armCaptureLatch, __сброситьЗащёлкуЗахвата } from './captureLatch';
 import { provideCallQuestions } from './callQuestions';
 import { callsOf, fakeRoomFactory, type FakeRoomRecord } from './fakeRoomForTests';
+import { CONNECTION, regionalGrant } from './grantsForTests';
 import { resetJoinRate } from './joinRate';
 import { resetLadder } from './ladder';
 import { leave } from './leave';
@@ -160,6 +161,8 @@ describe('the drop ladder', () => {
     expect(sent('voice:join').at(-1)).toMatchObject({ channelId: 'v1', entrySilent: true });
     expect(sent('voice:leave')).toEqual([]);
     expect(callsOf(room, 'disconnect')).toEqual([['switch']]);
+    const bodies = rest.fetches.filter((fetch) => fetch.url.endsWith('/voice-token')).map((fetch) => (fetch.body as { rejoin?: unknown }).rejoin);
+    expect(bodies).toEqual([undefined, { попытка: 1, ...DROP }]);
   });
 
   it('a leave while the ladder waits leaves the store idle and asks for nothing more', async () => {
@@ -216,6 +219,8 @@ describe('joins that fail', () => {
     ['an empty url', { url: '', token: 'a.b.c' }],
     ['a body that is no object', ['wss://room.example/', 'a.b.c']],
     ['no token', { url: 'wss://room.example/' }],
+    ['an audio token beside a connection', regionalGrant({ audioToken: 'x.y.z' })],
+    ['a 20-digit revision', regionalGrant({ connection: { ...CONNECTION, revision: '12345678901234567890' } })],
   ])('a grant with %s ends idle with the grant words and no room opened', async (_case, body) => {
     rest.answer = (url) => (url.endsWith('/voice-token') ? { status: 200, body } : { status: 200, body: {} });
     await voice().join('v1', 'Общий', 'channel');

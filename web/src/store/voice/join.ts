@@ -18,7 +18,7 @@ import { requestGrant } from './grant';
 import { joinFailure, type JoinFailure } from './joinFailure';
 import { beginJoin, grantSignal, joinGeneration, pendingJoinChannel, settleJoin } from './joinProgress';
 import { countJoinStep, joinWaitSeconds } from './joinRate';
-import { endLadder } from './ladder';
+import { endLadder, ladderRejoinBody } from './ladder';
 import { leave } from './leave';
 import { micGate, toggleMute } from './microphone';
 import { checkMicPermission } from './micPermission';
@@ -123,7 +123,9 @@ async function connectCall(attempt: Attempt): Promise<JoinOutcome> {
   const { channelId, kind, rejoin, options, seq, owner } = attempt;
   const stepStart = Date.now();
   const warmed = takePrefetchedGrant(channelId);
-  const [grant, factory] = await Promise.all([warmed ?? requestGrant(channelId, kind, grantSignal()), loadVoiceRoom()]);
+  const climbing = rejoin?.by === 'ladder' ? ladderRejoinBody() : null;
+  const ask = { current: () => seq === voiceSeq() && owner(), ...(climbing ? { rejoin: climbing } : {}) };
+  const [grant, factory] = await Promise.all([warmed ?? requestGrant(channelId, kind, grantSignal(), ask), loadVoiceRoom()]);
   attempt.phases.push({ name: warmed ? 'токен (был готов) и SDK' : 'токен и SDK', ms: Date.now() - stepStart });
   if (seq !== voiceSeq() || !owner()) return STOPPED;
   setVoice({ regionConnection: grant.connection, noStream: grant.noStream, noCam: grant.noCam, запретРепутации: grant.standing, ...(grant.guildId && kind === 'channel' ? { guildId: grant.guildId } : {}) });
@@ -133,7 +135,7 @@ async function connectCall(attempt: Attempt): Promise<JoinOutcome> {
   setCurrentRoom(room);
   room.prepare(grant.url, grant.token);
   const connectStart = Date.now();
-  await within(room.connect(grant.url, grant.token, micGate(), { dtx: false, gatePass: true }), CONNECT_LIMIT_MS, 'connect timeout');
+  await within(room.connect(grant.url, grant.token, micGate(), { dtx: grant.dtx, gatePass: grant.gatePass !== 0 }), CONNECT_LIMIT_MS, 'connect timeout');
   if (seq !== voiceSeq()) {
     void room.disconnect('switch').catch(() => undefined);
     return STOPPED;

@@ -42,8 +42,8 @@ let facts: DropFacts | null = null;
 
 export const ladderRunning = (): boolean => climb !== null;
 
-/** The facts of the drop being climbed out of, for the next grant's `rejoin`. */
-export const ladderDropFacts = (): DropFacts | null => facts;
+/** The next grant's `rejoin` while climbing: the attempt and the facts of the drop. */
+export const ladderRejoinBody = (): Record<string, unknown> | null => (climb && facts ? { попытка: attempts, ...facts } : null);
 
 export function endLadder(): void {
   if (!climb) return;
