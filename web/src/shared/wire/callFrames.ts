@@ -15,7 +15,7 @@ export const voiceActivityFrameSchema = frame({
   channelName: slim(frame({})),
   dmSnapshot: slim(z.boolean()),
 });
-export const voiceInviteFrameSchema = frame({ from: frame({ id: frameId, avatar: slim(z.string()) }) });
+export const voiceInviteFrameSchema = frame({ from: frame({ id: slim(frameId), name: slim(z.string()), avatar: slim(z.string()) }) });
 export const voiceMoveFrameSchema = frame({ channelId: frameId, from: frameId, channelName: slim(z.string()), by: slim(z.string()) });
 export const voiceViewersFrameSchema = frame({
   channelId: frameId,

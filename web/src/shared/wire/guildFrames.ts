@@ -52,7 +52,7 @@ export const memberUpdateFrameSchema = frame({
   userId: frameId,
   nickname: z.string().nullable().optional(),
   role: guildRoleSchema.optional(),
-  look: memberLookSchema.optional(),
+  look: memberLookSchema.nullish(),
 });
 export const memberTimeoutFrameSchema = frame({ guildId: frameId, userId: frameId, until: slim(frameTime) });
 export const memberVoiceRestrictionFrameSchema = frame({ guildId: frameId, userId: frameId, muted: slim(z.boolean()), deafened: slim(z.boolean()) });
