@@ -14,8 +14,8 @@ const serviceOrigins = (process.env.QUORIN_SERVICE_ORIGINS ?? 'https://quoval.ru
   .filter((origin) => origin !== '');
 
 // The build's version and number, which the page reports to the service as its own.
-const version = (JSON.parse(readFileSync(resolve(__dirname, 'package.json'), 'utf8')) as { version: string }).version;
-const buildId = readFileSync(resolve(__dirname, 'public/build-id.txt'), 'utf8').trim();
+const version = (JSON.parse(readFileSync(resolve(import.meta.dirname, 'package.json'), 'utf8')) as { version: string }).version;
+const buildId = readFileSync(resolve(import.meta.dirname, 'public/build-id.txt'), 'utf8').trim();
 
 export default defineConfig({
   plugins: [react()],

@@ -6,6 +6,7 @@ import { holdAnswers, rest, setupRestStub } from '../core/restStubForTests';
 import { useApp } from '../core/useApp';
 import { leave } from './leave';
 import { resetJoinRate } from './joinRate';
+import { VOICE_GRANT_UNAVAILABLE_TEXT } from '../../services/refusals/mediaRefusalTexts';
 import { regionalGrant } from './grantsForTests';
 import { dropPrefetchedToken, resetPrefetches, takePrefetchedGrant } from './prefetch';
 import { fakeRoomFactory } from './fakeRoomForTests';
@@ -17,6 +18,7 @@ import { useVoice } from './useVoice';
 setupRestStub();
 
 let connects: string[];
+let rooms: number;
 let stopRoom: () => void;
 const voice = () => useVoice.getState();
 const grants = (path: string) => rest.fetches.filter((fetch) => fetch.method === 'POST' && fetch.url.endsWith(path)).length;
@@ -30,7 +32,9 @@ beforeEach(() => {
   setGatewayConnection(new FakeLink());
   useVoice.setState(initialVoiceFields(readStoredSettings(), null));
   connects = [];
-  stopRoom = provideVoiceRoom(fakeRoomFactory({ handlers: null, calls: [] }, { connect: async (url) => void connects.push(url) }));
+  rooms = 0;
+  const make = fakeRoomFactory({ handlers: null, calls: [] }, { connect: async (url) => void connects.push(url) });
+  stopRoom = provideVoiceRoom((handlers) => ((rooms += 1), make(handlers)));
   rest.answer = (url) =>
     url.endsWith('/prewarm') ? { status: 200, body: { url: 'wss://warm.example/', token: 'a.b.c' } } : url.includes('/voice-token') ? { status: 200, body: { url: 'wss://fresh.example/', token: 'a.b.c' } } : { status: 200, body: {} };
   useApp.setState({ channelGuild: { v1: 'g1', v2: 'g1', v3: 'g1' } });
@@ -123,5 +127,23 @@ describe('grants asked for ahead', () => {
     vi.advanceTimersByTime(5001);
     await voice().prefetchVoiceToken('v3', 'channel');
     expect(grants('/api/channels/v3/voice-token/prewarm')).toBe(2);
+  });
+});
+
+describe('a grant that fails its checks', () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it.each([
+    ['an empty url', { url: '', token: 'a.b.c' }],
+    ['a body that is no object', ['wss://room.example/']],
+    ['an audio token beside a connection', regionalGrant({ audioToken: 'x.y.z' })],
+    ['a 20-digit revision', regionalGrant({ connection: { region: 'msk', generation: '0f8fad5b-d9cb-469f-a165-70867728950e', revision: '12345678901234567890' } })],
+  ])('with %s leaves the store idle with the unavailable text and opens no room', async (_, body) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    rest.answer = () => ({ status: 200, body });
+    await voice().join('v1', 'Гостиная', 'channel');
+    await settle();
+    const now = voice();
+    expect([now.channelId, now.connecting, now.connected, now.error, rooms]).toEqual([null, false, false, VOICE_GRANT_UNAVAILABLE_TEXT, 0]);
   });
 });
