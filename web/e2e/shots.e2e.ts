@@ -5,6 +5,7 @@ import { resolve } from 'node:path';
 import { describe, it } from 'vitest';
 import { control, freshSignedIn, useHarness } from './harness';
 import { solidPng } from './pictures';
+import { pcmWav } from './pcmWav';
 
 const h = useHarness();
 const SHOTS = resolve(__dirname, '../../build/shots');
@@ -160,26 +161,8 @@ describe('screenshots of home', () => {
   });
 });
 
-/** A second of a quiet tone as 16-bit mono WAV. */
-function toneWav(seconds: number): Buffer {
-  const rate = 8000;
-  const samples = rate * seconds;
-  const bytes = Buffer.alloc(44 + samples * 2);
-  bytes.write('RIFF', 0);
-  bytes.writeUInt32LE(bytes.length - 8, 4);
-  bytes.write('WAVEfmt ', 8);
-  bytes.writeUInt32LE(16, 16);
-  bytes.writeUInt16LE(1, 20);
-  bytes.writeUInt16LE(1, 22);
-  bytes.writeUInt32LE(rate, 24);
-  bytes.writeUInt32LE(rate * 2, 28);
-  bytes.writeUInt16LE(2, 32);
-  bytes.writeUInt16LE(16, 34);
-  bytes.write('data', 36);
-  bytes.writeUInt32LE(samples * 2, 40);
-  for (let i = 0; i < samples; i += 1) bytes.writeInt16LE(Math.round(Math.sin(i / 10) * 800), 44 + i * 2);
-  return bytes;
-}
+/** A quiet tone as 16-bit mono WAV. */
+const toneWav = (seconds: number): Buffer => pcmWav(8000, 8000 * seconds, (i) => Math.sin(i / 10) * 800);
 
 describe('screenshots of the player', () => {
   it.each(SIZES)('the now-playing panel, $name', async ({ name, ...size }) => {

@@ -8,6 +8,7 @@ import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { control, freshSignedIn, useHarness } from './harness';
+import { pcmWav } from './pcmWav';
 
 const ALICE = '76561198000000001';
 const GUILD = '910000000000000001';
@@ -16,30 +17,10 @@ const LOUNGE = '912000000000000004';
 const ROOM = `ch_${LOUNGE}`;
 const TONE_ID = 'tone-player';
 
-/** Ten seconds of a 440 Hz sine, 48 kHz mono 16-bit; the fake capture loops it. */
-function toneWav(path: string): void {
-  const rate = 48_000;
-  const samples = rate * 10;
-  const wav = Buffer.alloc(44 + samples * 2);
-  wav.write('RIFF', 0);
-  wav.writeUInt32LE(36 + samples * 2, 4);
-  wav.write('WAVEfmt ', 8);
-  wav.writeUInt32LE(16, 16);
-  wav.writeUInt16LE(1, 20);
-  wav.writeUInt16LE(1, 22);
-  wav.writeUInt32LE(rate, 24);
-  wav.writeUInt32LE(rate * 2, 28);
-  wav.writeUInt16LE(2, 32);
-  wav.writeUInt16LE(16, 34);
-  wav.write('data', 36);
-  wav.writeUInt32LE(samples * 2, 40);
-  for (let i = 0; i < samples; i += 1) wav.writeInt16LE(Math.round(Math.sin((2 * Math.PI * 440 * i) / rate) * 0.4 * 32767), 44 + i * 2);
-  writeFileSync(path, wav);
-}
-
 const scratch = mkdtempSync(join(tmpdir(), 'quorin-voice-'));
 const WAV = join(scratch, 'a440.wav');
-toneWav(WAV);
+// Ten seconds of 440 Hz at 48 kHz; the fake capture loops it.
+writeFileSync(WAV, pcmWav(48_000, 480_000, (i) => Math.sin((2 * Math.PI * 440 * i) / 48_000) * 0.4 * 32767));
 
 const h = useHarness(['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', `--use-file-for-fake-audio-capture=${WAV}`, '--autoplay-policy=no-user-gesture-required']);
 
@@ -60,6 +41,7 @@ beforeAll(async () => {
     child.once('exit', (code) => fail(new Error(`stand-room ended with ${code}`)));
   });
   room = { process: child, ...(JSON.parse(line) as Omit<StandRoom, 'process'>) };
+  await roomAdmin('/virtual', { room: ROOM, identity: TONE_ID, toneHz: 1000 });
 });
 
 afterAll(() => {
@@ -95,13 +77,35 @@ async function ourMicrophone(): Promise<RoomTrack | null> {
   return me?.tracks.find((track) => track.source === 'microphone') ?? null;
 }
 
-type VoiceHandle = { voice: { useVoice: { getState(): Record<string, unknown> & { leave(options: { by: string }): Promise<void> } } } };
+type VoiceHandle = { voice: { useVoice: { getState(): Record<string, unknown> & { leave(options: { by: string }): Promise<void>; toggleMute(): void } } } };
 
 const callState = () =>
   h.page.evaluate(() => {
     const state = (window as unknown as { __quoval: VoiceHandle }).__quoval.voice.useVoice.getState();
-    return { channelId: state.channelId, connecting: state.connecting, connected: state.connected, joinPhases: state.joinPhases as { name: string }[] };
+    return {
+      channelId: state.channelId,
+      connecting: state.connecting,
+      connected: state.connected,
+      joinPhases: state.joinPhases as { name: string }[],
+      listenOnly: state.listenOnly,
+      listenOnlyПричина: state.listenOnlyПричина,
+      selfMuted: state.selfMuted,
+    };
   });
+const toggleMute = () => h.page.evaluate(() => (window as unknown as { __quoval: VoiceHandle }).__quoval.voice.useVoice.getState().toggleMute());
+const leave = () => h.page.evaluate(() => (window as unknown as { __quoval: VoiceHandle }).__quoval.voice.useVoice.getState().leave({ by: 'button' }));
+
+async function joinLounge(): Promise<void> {
+  await h.page.goto(`${h.service.origin}/channels/${GUILD}/${GENERAL}`);
+  await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  await lounge().locator('.channel').first().click();
+  await expect.poll(async () => (await callState()).connected, { timeout: 30_000 }).toBe(true);
+}
+
+const published = async () => {
+  const mic = await ourMicrophone();
+  return mic !== null && !mic.muted && mic.receiving;
+};
 
 /** The strongest frequency an element plays, measured in the page. */
 const playedHz = (identity: string) =>
@@ -127,8 +131,7 @@ beforeEach(async () => {
   await freshSignedIn(h);
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   await control(h.service, 'seed', {});
-  await control(h.service, 'config', { voiceRoom: { url: room.ws, apiKey: room.apiKey, apiSecret: room.apiSecret } });
-  await roomAdmin('/virtual', { room: ROOM, identity: TONE_ID, toneHz: 1000 });
+  await control(h.service, 'config', { voiceRoom: { url: room.ws, apiKey: room.apiKey, apiSecret: room.apiSecret }, voiceDtx: false });
 });
 
 describe('a call on the page engine', () => {
@@ -172,5 +175,77 @@ describe('a call on the page engine', () => {
     expect(await page.evaluate(() => sessionStorage.getItem('quoval_voice'))).toBeNull();
     expect(await page.locator('audio[data-identity]').count()).toBe(0);
     await expect.poll(ourMicrophone, { timeout: 10_000, interval: 500 }).toBeNull();
+  });
+
+  it('a token without the microphone listens only by the channel; a right the room takes back returns only to a muted user', async () => {
+    const { token } = await roomAdmin<{ token: string }>('/token', { identity: ALICE, room: ROOM, canPublish: false });
+    await control(h.service, 'script', { method: 'POST', path: `/api/channels/${LOUNGE}/voice-token`, times: 1, body: { url: room.ws, token } });
+    await joinLounge();
+    expect(await callState()).toMatchObject({ listenOnly: true, listenOnlyПричина: 'канал' });
+    expect(await ourMicrophone()).toBeNull();
+    await leave();
+
+    await joinLounge();
+    await expect.poll(published, { timeout: 20_000, interval: 500 }).toBe(true);
+    await roomAdmin('/permission', { room: ROOM, identity: ALICE, canPublish: false });
+    await expect.poll(async () => (await callState()).listenOnlyПричина, { timeout: 10_000 }).toBe('сервер');
+    await roomAdmin('/permission', { room: ROOM, identity: ALICE, canPublish: true });
+    await toggleMute();
+    await h.page.getByText('В этом канале можно только слушать').first().waitFor({ timeout: 10_000 });
+    expect(await callState()).toMatchObject({ listenOnly: true, listenOnlyПричина: 'сервер', selfMuted: false });
+    expect(await ourMicrophone()).toBeNull();
+    await leave();
+
+    await joinLounge();
+    await expect.poll(published, { timeout: 20_000, interval: 500 }).toBe(true);
+    await toggleMute();
+    await roomAdmin('/permission', { room: ROOM, identity: ALICE, canPublish: false });
+    await expect.poll(async () => (await callState()).listenOnlyПричина, { timeout: 10_000 }).toBe('сервер');
+    await roomAdmin('/permission', { room: ROOM, identity: ALICE, canPublish: true });
+    await expect.poll(async () => (await callState()).listenOnly, { timeout: 10_000 }).toBe(false);
+    expect(await callState()).toMatchObject({ selfMuted: true });
+    expect(await published()).toBe(false);
+    await toggleMute();
+    await expect.poll(published, { timeout: 20_000, interval: 500 }).toBe(true);
+    await leave();
+  });
+
+  it('a dtx grant publishes without DTX while echo cancellation runs and with it when echo cancellation is off, and a dropped signal link resumes in place', async () => {
+    await control(h.service, 'config', { voiceDtx: true });
+    await joinLounge();
+    await expect.poll(published, { timeout: 20_000, interval: 500 }).toBe(true);
+    expect((await ourMicrophone())?.dtx).toBe(false);
+    await leave();
+    await h.page.evaluate(() => localStorage.setItem('quoval_audio_ec', '0'));
+    await joinLounge();
+    await expect.poll(published, { timeout: 20_000, interval: 500 }).toBe(true);
+    expect((await ourMicrophone())?.dtx).toBe(true);
+    await roomAdmin('/drop-signal', { room: ROOM, identity: ALICE });
+    await expect.poll(async () => (await ourMicrophone())?.receiving ?? false, { timeout: 20_000, interval: 500 }).toBe(true);
+    expect(await callState()).toMatchObject({ connected: true, channelId: LOUNGE });
+    await leave();
+  });
+
+  it.each([
+    ['DUPLICATE_IDENTITY', 'Звонок продолжается на другом устройстве'],
+    ['PARTICIPANT_REMOVED', 'Вы отключены от голосового канала'],
+  ])('a removal with %s ends the call with its words and no rejoin', async (reason, words) => {
+    await joinLounge();
+    await roomAdmin('/remove', { room: ROOM, identity: ALICE, reason });
+    await h.page.getByText(words).first().waitFor({ timeout: 10_000 });
+    await expect.poll(async () => (await callState()).channelId, { timeout: 10_000 }).toBeNull();
+    expect(await callState()).toMatchObject({ connected: false, connecting: false });
+  });
+
+  it('a removal that allows a rejoin runs the ladder, and the next grant carries the drop', async () => {
+    await joinLounge();
+    const grants = () => (h.service.state as unknown as { voiceGrantBodies: { path: string; body: Record<string, unknown> }[] }).voiceGrantBodies.filter((entry) => entry.path === `/api/channels/${LOUNGE}/voice-token`);
+    const before = grants().length;
+    await roomAdmin('/remove', { room: ROOM, identity: ALICE, reason: 'SERVER_SHUTDOWN' });
+    await expect.poll(() => grants().length, { timeout: 20_000 }).toBeGreaterThan(before);
+    expect(grants().at(-1)?.body.rejoin).toBeTruthy();
+    await expect.poll(async () => (await callState()).connected, { timeout: 30_000 }).toBe(true);
+    await expect.poll(published, { timeout: 20_000, interval: 500 }).toBe(true);
+    await leave();
   });
 });
