@@ -41,18 +41,29 @@ export function TooltipHost() {
   useEffect(() => {
     let timer: ReturnType<typeof setTimeout> | null = null;
     let current: HTMLElement | null = null;
+    // Runs only while an element is current, so an idle page has no wake-ups from it.
+    let watchdog: ReturnType<typeof setInterval> | null = null;
     const hide = () => {
       if (timer !== null) clearTimeout(timer);
       timer = null;
+      if (watchdog !== null) clearInterval(watchdog);
+      watchdog = null;
       if (current) closedAt.current = performance.now();
       current = null;
       setShown(null);
+    };
+    const watch = () => {
+      if (!current) return;
+      if (!current.isConnected || blocked(current) || (!current.matches(':hover') && !current.matches(':focus-visible'))) return hide();
+      const next = read(current);
+      setShown((previous) => (previous && next && (previous.label !== next.label || previous.sub !== next.sub) ? next : previous));
     };
     const show = (element: HTMLElement, instant: boolean) => {
       if (timer !== null) clearTimeout(timer);
       const next = read(element);
       if (!next || blocked(element)) return hide();
       current = element;
+      watchdog ??= setInterval(watch, WATCH_MS);
       const wait = instant || performance.now() - closedAt.current < WARM_MS ? 0 : next.rail ? RAIL_MS : HOVER_MS;
       timer = setTimeout(() => {
         if (current !== element) return;
@@ -71,12 +82,6 @@ export function TooltipHost() {
       const element = (event.target as Element | null)?.closest?.<HTMLElement>('[data-tip]');
       if (element && element.matches(':focus-visible')) show(element, true);
     };
-    const watchdog = setInterval(() => {
-      if (!current) return;
-      if (!current.isConnected || blocked(current) || (!current.matches(':hover') && !current.matches(':focus-visible'))) return hide();
-      const next = read(current);
-      setShown((previous) => (previous && next && (previous.label !== next.label || previous.sub !== next.sub) ? next : previous));
-    }, WATCH_MS);
     document.addEventListener('pointerover', onOver, true);
     document.addEventListener('focusin', onFocus, true);
     document.addEventListener('focusout', hide, true);
@@ -84,7 +89,7 @@ export function TooltipHost() {
     window.addEventListener('scroll', hide, true);
     return () => {
       releaseTip('подсказка', hide);
-      clearInterval(watchdog);
+      if (watchdog !== null) clearInterval(watchdog);
       if (timer !== null) clearTimeout(timer);
       document.removeEventListener('pointerover', onOver, true);
       document.removeEventListener('focusin', onFocus, true);

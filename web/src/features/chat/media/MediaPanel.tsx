@@ -11,16 +11,18 @@ import { goToSource } from './sourcePlace';
 
 const VOLUME_STEP = 0.05;
 
-function useClock(): { position: number; duration: number | null } {
+/** The player's position and length, read every 250 ms while `running`; nothing is read while no panel shows. */
+function useClock(running = true): { position: number; duration: number | null } {
   const [clock, setClock] = useState<{ position: number; duration: number | null }>({ position: 0, duration: null });
   useEffect(() => {
+    if (!running) return;
     const timer = setInterval(() => {
       const element = media.host?.querySelector<HTMLMediaElement>('audio, video');
       const duration = element && Number.isFinite(element.duration) && element.duration > 0 ? element.duration : null;
       setClock((last) => (last.position === (element?.currentTime ?? 0) && last.duration === duration ? last : { position: element?.currentTime ?? 0, duration }));
     }, 250);
     return () => clearInterval(timer);
-  }, []);
+  }, [running]);
   return clock;
 }
 
@@ -129,7 +131,7 @@ export function MediaPanel({ variant }: { variant: 'strip' | 'panel' }) {
   const ducked = media.useMediaPlayer((state) => state.ducked);
   const level = media.useMediaPlayer((state) => state.prefs.duckLevel);
   const form = media.useMediaPlayer((state) => state.prefs.panel);
-  const { position, duration } = useClock();
+  const { position, duration } = useClock(!!item && form !== 'off');
   if (!item || form === 'off') return null;
   const title = displayTitle(item.attachment, item.kind);
   const refused = status === 'отказ';

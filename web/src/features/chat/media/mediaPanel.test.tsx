@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as media from '../../../store/media';
 import { MediaPanel } from './MediaPanel';
 
@@ -33,6 +33,21 @@ describe('now-playing panel', () => {
     render(<MediaPanel variant="panel" />);
     expect(screen.getByRole('button', { name: play })).toBeTruthy();
     expect(screen.getByText(line)).toBeTruthy();
+  });
+
+  it('keeps no clock running while nothing plays, and reads the player again once something does', () => {
+    vi.useFakeTimers();
+    try {
+      media.useMediaPlayer.setState({ item: null });
+      render(<MediaPanel variant="panel" />);
+      expect(vi.getTimerCount()).toBe(0);
+      act(() => media.useMediaPlayer.setState({ item: item('audio') }));
+      expect(vi.getTimerCount()).toBeGreaterThan(0);
+      cleanup();
+      expect(vi.getTimerCount()).toBe(0);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('the strip and the line form have only the progress line; "off" shows nothing', () => {
