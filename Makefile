@@ -4,7 +4,7 @@ BUILD ?= build
 RELEASE ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test lint release run smoke fuzz bench bench-idle bench-startup shots clean
+.PHONY: setup build test lint release run smoke fuzz bench bench-idle bench-startup bench-call shots clean
 
 setup:
 	tools/setup.sh
@@ -40,7 +40,8 @@ bench: setup
 	cmake --build build-bench -j $(JOBS)
 	tools/run-bench.sh build-bench
 
-# Idle CPU of the program with each window showing, beside a plain engine page (about 2 minutes).
+# Idle CPU of the program with each window showing, beside a plain engine page before and after it
+# signs in; three alternating runs (about 8 minutes).
 bench-idle: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target quorin bare_page
@@ -51,6 +52,13 @@ bench-startup: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target bench_startup bare_page
 	bench/startup-vs-bare.sh build-bench
+
+# One participant's CPU in a two-way Opus call: the native voice engine beside the machine's floor and
+# beside a headless Chromium page of the browser SDK (about 3 minutes).
+bench-call: setup
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
+	cmake --build build-bench -j $(JOBS) --target bench_voice_call bench_wake_cost
+	bench/voice-call.sh build-bench
 
 # Pictures of the signed-in frame at 1280×800 and 600×900 in both themes, written to build/shots/.
 shots: setup

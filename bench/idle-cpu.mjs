@@ -1,46 +1,23 @@
 // Idle CPU of the whole process tree (the program and every engine process under it) over 20 s,
-// with each of its windows showing in turn, beside one plain engine view of the same web build.
-// Started by bench/idle-cpu.sh; needs the WebSocket client of `node --experimental-websocket`.
+// with each of its windows showing in turn, beside one plain engine view of the same web build,
+// before and after it signs in to the same stand-in. IDLE_RUNS alternating runs of each (3 unless
+// told), the median of each row. Started by bench/idle-cpu.sh; needs the WebSocket client of
+// `node --experimental-websocket`.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { evaluate, pageWhere, sleep, targets, until } from '../tools/engine-pages.mjs';
+import { TICKS_PER_S, median, treeTicks } from './processTree.mjs';
 
 const build = resolve(process.argv[2] ?? 'build-bench');
 const SAMPLE_S = Number(process.env.IDLE_SAMPLE_S ?? 20);
 const SETTLE_MS = 10_000;
+const RUNS = Number(process.env.IDLE_RUNS ?? 3);
 const GOAL_PERCENT = 1;
 const GOAL_RATIO = 2;
-const TICKS_PER_S = 100;
-
-/** CPU ticks (user + system, with reaped children) of `root` and all its descendants. */
-function treeTicks(root) {
-  const parent = new Map();
-  const ticks = new Map();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    let stat;
-    try {
-      stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-    } catch {
-      continue; // gone between the listing and the read
-    }
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    parent.set(Number(name), Number(fields[1]));
-    ticks.set(Number(name), Number(fields[11]) + Number(fields[12]) + Number(fields[13]) + Number(fields[14]));
-  }
-  let total = 0;
-  for (const [pid, spent] of ticks) {
-    for (let at = pid, depth = 0; at > 1 && depth < 64; at = parent.get(at) ?? 0, depth += 1) {
-      if (at === root) {
-        total += spent;
-        break;
-      }
-    }
-  }
-  return total;
-}
+// The signed-in main window runs the same web client as the plain page signed in; the shell may add little.
+const SIGNED_IN_GOAL_RATIO = 1.2;
 
 /** Percent of one core that the tree spends over the sample. */
 async function sampleTree(root) {
@@ -85,6 +62,9 @@ const SIGN_IN = `(async () => {
   return true;
 })()`;
 
+// Whether a page is in front: without the focus it counts as in the background and pauses work.
+const FOCUSED = `document.hasFocus()`;
+
 async function measureProgram(origin, port) {
   const home = mkdtempSync(join(tmpdir(), 'quorin-idle-'));
   const program = start(join(build, 'quorin'), [], {
@@ -106,7 +86,7 @@ async function measureProgram(origin, port) {
       target.url.startsWith('quorin:') && (await evaluate(target, `document.visibilityState === 'visible' && !!document.querySelector('.app-shell-bar')`)));
     await until('the sign-in window to close', async () => !(await targets(port)).some((target) => target.url.startsWith(origin)), program);
     await sleep(SETTLE_MS);
-    rows.push({ name: 'main window, signed in', percent: await sampleTree(program.pid) });
+    rows.push({ name: 'main window, signed in', percent: await sampleTree(program.pid), focused: await evaluate(main, FOCUSED) });
 
     await evaluate(main, `window.__QUORIN_INTERNALS__.emit('ui-offline'), true`);
     await pageWhere(program, port, 'the offline window', async (target) =>
@@ -124,13 +104,22 @@ async function measureProgram(origin, port) {
 
 async function measureBarePage(origin, port) {
   const page = start(join(build, 'bench', 'bare_page'), [`${origin}/login`], { QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` });
+  const rows = [];
   try {
-    await pageWhere(page, port, 'the plain page', (target) => evaluate(target, `!!document.querySelector('.login-panel')`));
+    const login = await pageWhere(page, port, 'the plain page', (target) => evaluate(target, `!!document.querySelector('.login-panel')`));
     await sleep(SETTLE_MS);
-    return { name: 'plain engine page', percent: await sampleTree(page.pid) };
+    rows.push({ name: 'plain engine page', percent: await sampleTree(page.pid) });
+
+    await evaluate(login, SIGN_IN);
+    const signedIn = await pageWhere(page, port, 'the plain page signed in', (target) => evaluate(target, `!!document.querySelector('.app-shell-bar')`));
+    await sleep(SETTLE_MS);
+    rows.push({ name: 'plain page, signed in', percent: await sampleTree(page.pid), focused: await evaluate(signedIn, FOCUSED) });
+  } catch (error) {
+    throw new Error(`${error.message}\n${page.lastErrors()}`);
   } finally {
     await stop(page);
   }
+  return rows;
 }
 
 async function startStandIn() {
@@ -144,19 +133,46 @@ async function startStandIn() {
   return { stand, origin };
 }
 
+// Each row's percent is the median over the runs; `runs` keeps every run's figure to print.
+function medianRows(runs) {
+  return runs[0].map((row, n) => {
+    const figures = runs.map((run) => run[n].percent);
+    const unfocused = runs.filter((run) => run[n].focused === false).length;
+    return { name: row.name, percent: median(figures), runs: figures, unfocused };
+  });
+}
+
+// A yardstick that spent nothing still allows the smallest step the clock can show.
+const floorOf = (percent) => Math.max(percent, 100 / TICKS_PER_S / SAMPLE_S);
+
+const show = (row, verdict = '') =>
+  console.log(
+    `  ${row.name.padEnd(30)} ${row.percent.toFixed(2).padStart(7)} %  (${row.runs.map((p) => p.toFixed(2)).join(', ')})${verdict}${row.unfocused ? `  WITHOUT FOCUS in ${row.unfocused} run(s)` : ''}`,
+  );
+
 const { stand, origin } = await startStandIn();
 const debugPort = 20000 + (process.pid % 20000);
 try {
-  const bare = await measureBarePage(origin, debugPort);
-  const rows = await measureProgram(origin, debugPort + 1);
-  console.log(`Idle CPU of the process tree over ${SAMPLE_S} s, % of one core (goal: <= ${GOAL_PERCENT} % and <= ${GOAL_RATIO}x the plain page)`);
-  console.log(`  ${bare.name.padEnd(30)} ${bare.percent.toFixed(2).padStart(7)} %`);
+  const bareRuns = [];
+  const programRuns = [];
+  for (let run = 0; run < RUNS; run += 1) {
+    bareRuns.push(await measureBarePage(origin, debugPort));
+    programRuns.push(await measureProgram(origin, debugPort + 1));
+  }
+  const [plain, plainSignedIn] = medianRows(bareRuns);
+  const rows = medianRows(programRuns);
+  console.log(
+    `Idle CPU of the process tree over ${SAMPLE_S} s, % of one core, median of ${RUNS} alternating runs (goal: <= ${GOAL_PERCENT} % and <= ${GOAL_RATIO}x the plain page; the signed-in main window <= ${SIGNED_IN_GOAL_RATIO}x the plain page signed in)`,
+  );
+  show(plain);
+  show(plainSignedIn);
   let met = true;
   for (const row of rows) {
-    // A plain page that spent nothing still allows the smallest step the clock can show.
-    const ok = row.percent <= GOAL_PERCENT && row.percent <= GOAL_RATIO * Math.max(bare.percent, 100 / TICKS_PER_S / SAMPLE_S);
+    const signedIn = row.name === 'main window, signed in';
+    const ratio = row.percent / floorOf(signedIn ? plainSignedIn.percent : plain.percent);
+    const ok = signedIn ? ratio <= SIGNED_IN_GOAL_RATIO : row.percent <= GOAL_PERCENT && ratio <= GOAL_RATIO;
     met &&= ok;
-    console.log(`  ${row.name.padEnd(30)} ${row.percent.toFixed(2).padStart(7)} %  ${ok ? 'within goal' : 'OVER GOAL'}`);
+    show(row, `  ${ratio.toFixed(2)}x ${signedIn ? 'the plain page signed in' : 'the plain page'}, ${ok ? 'within goal' : 'OVER GOAL'}`);
   }
   process.exitCode = met ? 0 : 1;
 } finally {

@@ -6,9 +6,6 @@
 // is refused; to measure what a user's call costs, run it without that right:
 //   capsh --drop=cap_sys_nice -- -c build-bench/bench/bench_rtc
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 #include <span>
@@ -19,6 +16,7 @@
 #include <vector>
 
 #include "bench/message_channel.h"
+#include "bench/other_side.h"
 #include "bench/process_usage.h"
 #include "bench/tone_second.h"
 
@@ -237,34 +235,17 @@ int run_remote_side(int fd) {
 }
 
 void OneSideOfTwoWayCallCpuPerSecond(benchmark::State& state) {
-  int ends[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return state.SkipWithError("no socket pair");
-  fcntl(ends[1], F_SETFD, 0);  // the other side's end outlives the exec
-  const std::string fd_text = std::to_string(ends[1]);
-  char program[] = "/proc/self/exe";
-  char* arguments[] = {program, const_cast<char*>(kRemoteSideFlag), const_cast<char*>(fd_text.c_str()), nullptr};
-  pid_t other = 0;
-  const int spawned = posix_spawn(&other, program, nullptr, nullptr, arguments, environ);
-  close(ends[1]);
-  if (spawned != 0) {
-    close(ends[0]);
-    return state.SkipWithError("the other side did not start");
-  }
-  {
-    bench_channel::Channel channel(ends[0]);
-    CallSide side(true);
-    if (!connect_over(channel, side)) {
-      state.SkipWithError("did not connect");
-    } else {
-      PacedTones tone({side.source});
-      bench_usage::measure_call(state, 2, [&](size_t n) -> int64_t {
-        if (n == 0) return audio_packets_received(side.listener);
-        if (!channel.send("heard")) return 0;
-        return std::stoll(channel.receive_kind("heard", 5s).value_or("0"));
-      });
-    }
-  }
-  waitpid(other, nullptr, 0);
+  auto other = bench_other_side::OtherSide::start(kRemoteSideFlag);
+  if (!other) return state.SkipWithError("the other side did not start");
+  auto& channel = other->channel();
+  CallSide side(true);
+  if (!connect_over(channel, side)) return state.SkipWithError("did not connect");
+  PacedTones tone({side.source});
+  bench_usage::measure_call(state, 2, [&](size_t n) -> int64_t {
+    if (n == 0) return audio_packets_received(side.listener);
+    if (!channel.send("heard")) return 0;
+    return std::stoll(channel.receive_kind("heard", 5s).value_or("0"));
+  });
 }
 BENCHMARK(OneSideOfTwoWayCallCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(7);
 

@@ -1,5 +1,7 @@
 // The yardstick of the idle and start-up benchmarks: one plain engine view on a given address,
-// nothing else of the program around it.  bare_page URL [--quit-on-load]
+// nothing else of the program around it, in front with the focus as the program shows its window
+// (a page without focus counts as in the background and pauses what only an onlooker needs).
+//   bare_page URL [--quit-on-load]
 // With --quit-on-load it prints "loaded <ms>" (from the start of main) once the page has loaded, and quits.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,5 +28,7 @@ int main(int argc, char** argv) {
   }
   view.load(QUrl(QString::fromLocal8Bit(argv[1])));
   view.show();
+  view.raise();
+  view.activateWindow();
   return QApplication::exec();
 }

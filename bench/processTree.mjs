@@ -1,0 +1,51 @@
+// CPU of a process tree as /proc tells it, for the benchmarks that measure whole programs.
+import { readdirSync, readFileSync } from 'node:fs';
+
+export const TICKS_PER_S = 100;
+
+/** CPU ticks (user + system, with reaped children) of `root` and all its descendants. */
+export function treeTicks(root) {
+  const parent = new Map();
+  const ticks = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+    } catch {
+      continue; // gone between the listing and the read
+    }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    parent.set(Number(name), Number(fields[1]));
+    ticks.set(Number(name), Number(fields[11]) + Number(fields[12]) + Number(fields[13]) + Number(fields[14]));
+  }
+  let total = 0;
+  for (const [pid, spent] of ticks) {
+    for (let at = pid, depth = 0; at > 1 && depth < 64; at = parent.get(at) ?? 0, depth += 1) {
+      if (at === root) {
+        total += spent;
+        break;
+      }
+    }
+  }
+  return total;
+}
+
+/** The processes whose parent is `parent`, by id. */
+export function childrenOf(parent) {
+  return readdirSync('/proc').filter((name) => {
+    if (!/^\d+$/.test(name)) return false;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === parent;
+    } catch {
+      return false;
+    }
+  });
+}
+
+export function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# One participant's CPU in a two-way Opus call: the native voice engine beside the machine's floor
+# for the same call (bench_wake_cost) and beside two headless Chromium pages of the browser SDK.
+# Run by hand after building BUILD's bench_voice_call and bench_wake_cost (make bench builds both):
+#   bench/voice-call.sh [BUILD]      (VOICE_CALL_RUNS alternating runs, 3 unless told)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-bench}
+exec node bench/voice-call.mjs "$build"
