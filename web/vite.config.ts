@@ -2,6 +2,7 @@ import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import { brandMarkMarkup } from './src/kit/brandMarkShape';
 
 // The native build passes its own output folder; by hand the pages land in ../build/web.
 const outDir = process.env.QUORIN_WEB_OUT ?? resolve(__dirname, '../build/web');
@@ -18,7 +19,11 @@ const version = (JSON.parse(readFileSync(resolve(import.meta.dirname, 'package.j
 const buildId = readFileSync(resolve(import.meta.dirname, 'public/build-id.txt'), 'utf8').trim();
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [
+    react(),
+    // The boot screen draws the same mark as the page, before any script has run.
+    { name: 'boot-brand-mark', transformIndexHtml: (html) => html.replace('<!--brand-mark-->', brandMarkMarkup('boot-wave')) },
+  ],
   define: {
     __QUORIN_SERVICE_ORIGINS__: JSON.stringify(serviceOrigins),
     __QUORIN_VERSION__: JSON.stringify(version),

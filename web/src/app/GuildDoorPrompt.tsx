@@ -2,10 +2,9 @@
 import { useState } from 'react';
 import { запрос } from '../services/api/apiClient';
 import { текстНеЗагрузилось } from '../services/refusals/refusalTexts';
-import { склонение } from '../shared/text';
 import { join, useApp, закрытьДверьСервера } from '../store';
+import { InviteName, JoinButton, membersText } from '../features/site/InvitePieces';
 
-const MEMBERS: readonly [string, string, string] = ['участник', 'участника', 'участников'];
 const CODE = /^[A-Za-z0-9]{8}$/;
 
 export function GuildDoorPrompt() {
@@ -41,25 +40,10 @@ export function GuildDoorPrompt() {
     <section className="invite-landing" role="dialog" aria-modal="true" aria-label="Приглашение на сервер">
       <div className="invite-panel">
         <h2>Приглашение на сервер</h2>
-        <div className="invite-name">
-          {door.icon ? <img src={door.icon} alt="" width={48} height={48} /> : null}
-          <h3>{door.name}</h3>
-          {door.badge ? <img className="invite-badge" src={door.badge} alt="" width={16} height={16} /> : null}
-        </div>
-        {door.members !== null ? (
-          <p className="invite-counts">
-            {door.members} {склонение(door.members, MEMBERS)}
-          </p>
-        ) : null}
+        <InviteName icon={door.icon} name={door.name} badge={door.badge} />
+        {door.members !== null ? <p className="invite-counts">{membersText(door.members)}</p> : null}
         <p className="invite-note">Канал, на который вы нажали, — на этом сервере. Ваше имя, состояние и игра станут видны его участникам.</p>
-        {failure ? (
-          <p className="invite-failure" role="alert">
-            {failure}
-          </p>
-        ) : null}
-        <button type="button" className="primary" disabled={busy} onClick={() => void enter()}>
-          Вступить
-        </button>
+        <JoinButton label="Вступить" failure={failure} busy={busy} onEnter={() => void enter()} />
         <button type="button" className="link" onClick={закрытьДверьСервера}>
           Не сейчас
         </button>

@@ -5,6 +5,7 @@ import { CUSTOM_STATUS_MAX } from './limits';
 import { parseProfileWidgets } from './profileWidgets';
 import { внешнееИмя, чистыйТекст } from './text';
 import { codePoints, UPLOAD_PATH } from './wire/common';
+import { USER_OPTIONAL_TEXTS } from './wire/people';
 
 export type FieldCheck = { ok: true; value: unknown } | { ok: false; error: string };
 export type FieldRule = (value: unknown) => FieldCheck;
@@ -176,16 +177,7 @@ export const ПРАВИЛА_ПОЛЬЗОВАТЕЛЯ: Readonly<Record<string, Fi
   status: oneOf('online', 'idle', 'dnd', 'offline'),
   isAdmin: bool,
   provider: oneOf('steam', 'local', 'bot'),
-  username: optionalText,
-  deleteAfter: optionalText,
-  avatarSteam: optionalText,
-  frame: optionalText,
-  nameplate: optionalText,
-  nameStyle: optionalText,
-  level: optionalText,
-  levelUntil: optionalText,
-  badge: optionalText,
-  badgeUntil: optionalText,
+  ...Object.fromEntries(USER_OPTIONAL_TEXTS.map((key) => [key, optionalText])),
   ceilings: (value) => {
     if (!plainObject(value) || Object.prototype.hasOwnProperty.call(value, '__proto__')) return fail('Недопустимое поле ограничений');
     return Object.values(value).every((n) => Number.isSafeInteger(n) && (n as number) > 0) ? ok({ ...value }) : fail('Недопустимое поле ограничений');

@@ -3,9 +3,9 @@
 import { Plus } from '@phosphor-icons/react';
 import { useEffect } from 'react';
 import { Avatar } from '../../kit/Avatar';
-import { ListSkeleton } from '../../kit/Loaders';
 import { MoreMenu } from './AccountSwitcher';
 import { useAccountList } from './accountList';
+import { AccountsLoadState } from './AccountsLoadState';
 import './accounts.css';
 
 export function AccountPicker({ onAdd, onEmpty }: { onAdd: () => void; onEmpty: () => void }) {
@@ -16,15 +16,7 @@ export function AccountPicker({ onAdd, onEmpty }: { onAdd: () => void; onEmpty: 
   }, [empty, onEmpty]);
   return (
     <div className="account-picker">
-      {rows === null && !failed ? <ListSkeleton rows={2} label="Загружаем учётные записи…" /> : null}
-      {failed ? (
-        <p className="account-error" role="alert">
-          Не удалось загрузить учётные записи{' '}
-          <button type="button" className="button small" onClick={retry}>
-            Повторить
-          </button>
-        </p>
-      ) : null}
+      <AccountsLoadState loaded={rows !== null} failed={failed} retry={retry} retryClassName="button small" />
       <ul className="account-rows">
         {(rows ?? []).map((row) => (
           <li key={row.id} className="account-row" data-account-id={row.id}>

@@ -9,6 +9,7 @@ import { ListSkeleton } from '../../kit/Loaders';
 import { Modal } from '../../kit/Modal';
 import { useSession } from '../../services/session/useSession';
 import { ACCOUNTS_MAX, useAccountList, type AccountRow } from './accountList';
+import { AccountsLoadState } from './AccountsLoadState';
 import './accounts.css';
 
 export const useAccountWindow = create<{ open: boolean }>(() => ({ open: false }));
@@ -129,15 +130,7 @@ function AccountWindow({ onClose }: { onClose: () => void }) {
           <WindowRow key={row.id} row={row} current={false} busy={busy} onSwitch={() => void switchTo(row, onClose)} onSignOut={() => void signOut(row)} />
         ))}
       </ul>
-      {rows === null && !failed ? <ListSkeleton rows={2} label="Загружаем учётные записи…" /> : null}
-      {failed ? (
-        <p className="account-error" role="alert">
-          Не удалось загрузить учётные записи{' '}
-          <button type="button" className="link-button" onClick={retry}>
-            Повторить
-          </button>
-        </p>
-      ) : null}
+      <AccountsLoadState loaded={rows !== null} failed={failed} retry={retry} retryClassName="link-button" />
       {error ? (
         <p className="account-error" role="alert">
           {error}

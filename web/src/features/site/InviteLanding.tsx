@@ -1,12 +1,10 @@
 // The card of an invite link: for a guest as its own page, for a signed-in person over the frame.
 import { useEffect, useState } from 'react';
-import { склонение } from '../../shared/text';
 import { invitePath, rememberInvite, type InviteKind } from '../../services/session/pendingInvite';
 import { captureSessionOwner } from '../../services/session/useSession';
 import { join, joinGroup, useApp, открытьЗаявкуНаВход } from '../../store';
 import { loadInvite, type InviteCard, type InviteLoad } from './inviteLoad';
-
-const MEMBERS: readonly [string, string, string] = ['участник', 'участника', 'участников'];
+import { InviteName, JoinButton, membersText } from './InvitePieces';
 
 function Intro({ card, kind }: { card: InviteCard; kind: InviteKind }) {
   if (card.member) return <p className="invite-intro">С возвращением в</p>;
@@ -79,18 +77,7 @@ function MemberActions({ card, code, kind, onClose }: { card: InviteCard; code: 
     }
     setBusy(false);
   };
-  return (
-    <>
-      {failure ? (
-        <p className="invite-failure" role="alert">
-          {failure}
-        </p>
-      ) : null}
-      <button type="button" className="primary" disabled={busy} onClick={() => void enter()}>
-        Присоединиться
-      </button>
-    </>
-  );
+  return <JoinButton label="Присоединиться" failure={failure} busy={busy} onEnter={() => void enter()} />;
 }
 
 export function InviteLanding(props: { code: string; kind: InviteKind; guest: boolean; onClose: () => void }) {
@@ -132,16 +119,10 @@ export function InviteLanding(props: { code: string; kind: InviteKind; guest: bo
       <div className="invite-card" data-invite-id={card.id}>
         {card.splash ? <img className="invite-splash" src={card.splash} alt="" /> : null}
         <Intro card={card} kind={kind} />
-        <div className="invite-name">
-          {card.icon ? <img src={card.icon} alt="" width={48} height={48} /> : null}
-          <h3>{card.name}</h3>
-          {card.badge ? <img className="invite-badge" src={card.badge} alt="" width={16} height={16} /> : null}
-        </div>
+        <InviteName icon={card.icon} name={card.name} badge={card.badge} />
         <p className="invite-counts">
           {card.online !== null ? <span>{card.online} в сети</span> : null}
-          <span>
-            {card.members} {склонение(card.members, MEMBERS)}
-          </span>
+          <span>{membersText(card.members)}</span>
         </p>
         {guest ? <GuestActions card={card} code={code} kind={kind} /> : <MemberActions card={card} code={code} kind={kind} onClose={onClose} />}
       </div>

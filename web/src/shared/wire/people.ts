@@ -140,22 +140,16 @@ export function visibleInvisible(settings: UserSettings, now = Date.now()): bool
   return typeof settings.invisibleUntil === 'number' && settings.invisibleUntil <= now ? undefined : settings.invisible;
 }
 
+/** The user record's texts that may be absent or null. */
+export const USER_OPTIONAL_TEXTS = ['username', 'deleteAfter', 'avatarSteam', 'frame', 'nameplate', 'nameStyle', 'level', 'levelUntil', 'badge', 'badgeUntil'] as const;
 const optionalText = z.string().nullable().optional();
+const optionalTexts = Object.fromEntries(USER_OPTIONAL_TEXTS.map((key) => [key, optionalText])) as Record<(typeof USER_OPTIONAL_TEXTS)[number], typeof optionalText>;
 export const userSchema = sessionUserSchema.extend({
   status: z.enum(['online', 'idle', 'dnd', 'offline']).default('offline'),
   isAdmin: z.boolean().optional(),
   settings: userSettingsSchema.optional(),
   provider: z.enum(['steam', 'local', 'bot']).optional(),
-  username: optionalText,
-  deleteAfter: optionalText,
-  avatarSteam: optionalText,
-  frame: optionalText,
-  nameplate: optionalText,
-  nameStyle: optionalText,
-  level: optionalText,
-  levelUntil: optionalText,
-  badge: optionalText,
-  badgeUntil: optionalText,
+  ...optionalTexts,
   ceilings: z
     .custom<Record<string, number>>((value) => value !== null && typeof value === 'object' && !Object.prototype.hasOwnProperty.call(value, '__proto__'), 'Недопустимое поле ограничений')
     .pipe(z.record(z.string(), z.number().int().positive()))

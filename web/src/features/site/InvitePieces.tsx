@@ -1,0 +1,32 @@
+// What an invite card and a server's door draw alike: the server's name with its pictures and the
+// join button with the failure above it.
+import { склонение } from '../../shared/text';
+
+const MEMBERS: readonly [string, string, string] = ['участник', 'участника', 'участников'];
+
+export const membersText = (count: number): string => `${count} ${склонение(count, MEMBERS)}`;
+
+export function InviteName({ icon, name, badge }: { icon: string | null | undefined; name: string; badge: string | null | undefined }) {
+  return (
+    <div className="invite-name">
+      {icon ? <img src={icon} alt="" width={48} height={48} /> : null}
+      <h3>{name}</h3>
+      {badge ? <img className="invite-badge" src={badge} alt="" width={16} height={16} /> : null}
+    </div>
+  );
+}
+
+export function JoinButton({ label, failure, busy, onEnter }: { label: string; failure: string | null; busy: boolean; onEnter: () => void }) {
+  return (
+    <>
+      {failure ? (
+        <p className="invite-failure" role="alert">
+          {failure}
+        </p>
+      ) : null}
+      <button type="button" className="primary" disabled={busy} onClick={onEnter}>
+        {label}
+      </button>
+    </>
+  );
+}
