@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { z } from 'zod';
-import { emitQuietly, isDesktopShell, invoke } from '../../services/bridge/nativeBridge';
+import { emitQuietly, isDesktopShell, invoke, refusalText } from '../../services/bridge/nativeBridge';
 import { reportText, verdict, type DiagnosisRow } from './verdict';
 
 const WEB_LIMIT_MS = 8000;
@@ -70,7 +70,7 @@ function OfflinePage() {
       setResult({ headline, advice, rows, host, version, report: reportText(version, host, headline, rows, new Date(), navigator.userAgent) });
       setState({ phase: 'done' });
     } catch (error) {
-      setState({ phase: 'failed', message: error instanceof Error ? error.message : String(error) });
+      setState({ phase: 'failed', message: refusalText(error) });
     } finally {
       running.current = false;
     }
