@@ -23,7 +23,7 @@ export const msgNewFrameSchema = frame({
 export const msgEditFrameSchema = frame({ message: messageSchema });
 export const msgDeleteFrameSchema = frame({ channelId: frameId, id: frameId });
 export const msgBulkDeleteFrameSchema = frame({ channelId: frameId, ids: frameIds, удалено: slim(frameCount), пропущены: slim(frameCount) });
-export const msgPreviewFrameSchema = frame({ channelId: frameId, messageId: frameId, preview: linkPreviewSchema, sourceDigest: z.unknown().optional() });
+export const msgPreviewFrameSchema = frame({ channelId: frameId, messageId: frameId, preview: linkPreviewSchema, sourceDigest: z.string().regex(/^[0-9a-f]{64}$/).optional() });
 export const sendRefusedFrameSchema = frame({
   channelId: slim(frameId),
   guildId: slim(frameId),

@@ -277,6 +277,17 @@ describe('reactions and read state', () => {
 });
 
 describe('refusals and link frames', () => {
+  it('a link preview lands on the message; a malformed one or one with a malformed digest leaves it as it was', () => {
+    onEvent({ t: 'msg:new', d: { message: wire() } });
+    const preview = { url: 'https://example.com/a', title: 'Страница' };
+    for (const bad of [{ preview: { url: 'https://example.com/a' } }, { preview, sourceDigest: 'не хэш' }, { preview: { ...preview, title: 7 } }]) {
+      onEvent({ t: 'msg:preview', d: { channelId: 'c1', messageId: 'm000001', ...bad } });
+    }
+    expect(feed()[0].preview).toBeNull();
+    onEvent({ t: 'msg:preview', d: { channelId: 'c1', messageId: 'm000001', preview: { ...preview, extra: 'x' } } });
+    expect(feed()[0].preview).toEqual(preview);
+  });
+
   it.each([
     [{ reason: 'slowmode', channelId: 'c1', retryAfterMs: 1500 }, 'slowmode-c1', 'В этом канале можно писать реже. Ещё 2 с.'],
     [{ reason: 'too-fast', retryAfterMs: 200 }, 'too-fast', 'Вы отправляете сообщения слишком часто. Ещё 1 с.'],

@@ -5,7 +5,6 @@ import type { ConnectionBoundReply } from '../../services/gateway/frame';
 import { isSystemKind, звонокПропущен } from '../../shared/messages';
 import { склонение } from '../../shared/text';
 import { безПустогоВКадре } from '../../shared/wire/slim';
-import { проверитьБезопасно } from '../../shared/wireValidation';
 import { waitPhrase, текстКодаОтказа } from '../../services/refusals/refusalTexts';
 import { useSession } from '../../services/session/useSession';
 import { insertIntoFeed, trimFeed, МЕСТНЫЙ_НОМЕР, MAX_CHANNEL_MESSAGES } from './feedRules';
@@ -305,8 +304,7 @@ const HANDLERS: Record<string, Handler> = {
   'msg:preview': (d) => {
     if (!str(d.messageId) || !str(d.channelId) || d.sourceDigest !== undefined) return;
     if (app().deletedMessageIds.has(d.messageId) || isDenied(app(), d.channelId)) return;
-    const checked = проверитьБезопасно('linkPreviewSchema', d.preview);
-    if (checked.success) everyCopy(d.messageId, (message) => ({ ...message, preview: checked.data as Message['preview'] }));
+    everyCopy(d.messageId, (message) => ({ ...message, preview: d.preview as Message['preview'] }));
   },
   'send-refused': onSendRefused,
   rate: onRate,
