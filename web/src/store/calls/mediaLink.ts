@@ -47,6 +47,13 @@ export interface CallSounds {
   joinCall(): void;
   leaveCall(): void;
   moved(channelName: string): void;
+  /** The user's own switches. */
+  muteOn(): void;
+  muteOff(): void;
+  deafenOn(): void;
+  deafenOff(): void;
+  pttOn(): void;
+  pttOff(): void;
   message(inOpenChannel: boolean): void;
   peerJoin(names: string[]): void;
   peerLeave(names: string[]): void;

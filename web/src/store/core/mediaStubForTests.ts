@@ -81,8 +81,21 @@ export function stubVoice(call: Partial<RecordedCall> = {}): RoomVoice & { call:
   return voice;
 }
 
+/** The sounds of the user's own call and switches, each a mock. */
+export const ownCallSounds = () => ({
+  joinCall: vi.fn(),
+  leaveCall: vi.fn(),
+  moved: vi.fn(),
+  muteOn: vi.fn(),
+  muteOff: vi.fn(),
+  deafenOn: vi.fn(),
+  deafenOff: vi.fn(),
+  pttOn: vi.fn(),
+  pttOff: vi.fn(),
+});
+
 export function stubSounds(): CallSounds {
-  const sounds = { joinCall: vi.fn(), leaveCall: vi.fn(), moved: vi.fn(), message: vi.fn(), peerJoin: vi.fn(), peerLeave: vi.fn(), streamStart: vi.fn(), streamStop: vi.fn(), ringStart: vi.fn(), ringStop: vi.fn() };
+  const sounds = { ...ownCallSounds(), message: vi.fn(), peerJoin: vi.fn(), peerLeave: vi.fn(), streamStart: vi.fn(), streamStop: vi.fn(), ringStart: vi.fn(), ringStop: vi.fn() };
   detach.push(connectMedia('звуки', sounds));
   return sounds;
 }

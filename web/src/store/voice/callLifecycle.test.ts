@@ -4,6 +4,7 @@ import { connectMedia, type CallSounds } from '../calls';
 import { setGatewayConnection } from '../core/connection';
 import { FakeLink } from '../core/fakeLinkForTests';
 import { dispatchFrame } from '../core/frames';
+import { ownCallSounds } from '../core/mediaStubForTests';
 import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import { useApp } from '../core/useApp';
 import { armCaptureLatch, __сброситьЗащёлкуЗахвата } from './captureLatch';
@@ -67,7 +68,7 @@ beforeEach(() => {
   useRoom();
   online = true;
   Object.defineProperty(navigator, 'onLine', { get: () => online, configurable: true });
-  sounds = { joinCall: vi.fn(), leaveCall: vi.fn(), moved: vi.fn(), message: vi.fn(), peerJoin: vi.fn(), peerLeave: vi.fn(), streamStart: vi.fn(), streamStop: vi.fn(), ringStart: vi.fn(), ringStop: vi.fn() };
+  sounds = { ...ownCallSounds(), message: vi.fn(), peerJoin: vi.fn(), peerLeave: vi.fn(), streamStart: vi.fn(), streamStop: vi.fn(), ringStart: vi.fn(), ringStop: vi.fn() };
   undo = [connectMedia('звуки', sounds)];
   rest.answer = (url) => (url.endsWith('/voice-token') ? { status: 200, body: GRANT } : { status: 200, body: {} });
   useApp.setState({ channelGuild: { v1: 'g1', v2: 'g1', w1: 'g2' }, guilds: [{ id: 'g1', name: 'Лес' } as never, { id: 'g2', name: 'Поле' } as never] });
@@ -401,6 +402,23 @@ describe('controls in a call', () => {
     const toast = useApp.getState().toasts.find((item) => item.id === 'voice-output-route');
     expect(toast?.preview ?? null).toBe(text);
     expect(toast?.действие?.label === 'Выбрать устройство').toBe(offersPicker);
+  });
+
+  it('the switches play their sounds, push-to-talk only while the user can be heard', async () => {
+    await voice().join('v1', 'Общий', 'channel');
+    const played: string[] = [];
+    for (const name of ['muteOn', 'muteOff', 'deafenOn', 'deafenOff', 'pttOn', 'pttOff'] as const) vi.mocked(sounds[name]).mockImplementation(() => void played.push(name));
+    voice().toggleMute();
+    voice().toggleMute();
+    voice().toggleDeafen();
+    voice().toggleMute();
+    voice().setInputMode('ptt');
+    voice().pushToTalk(true);
+    voice().pushToTalk(false, true);
+    voice().toggleMute();
+    voice().pushToTalk(true);
+    expect(played).toEqual(['muteOn', 'muteOff', 'deafenOn', 'deafenOff', 'pttOn', 'pttOff', 'muteOn']);
+    voice().setInputMode('voice');
   });
 
   it('sound the browser still holds back after the gesture says so', async () => {

@@ -1,5 +1,6 @@
 // Mute, deafen and push-to-talk: the user's own switches, what the room is told and what the
 // service and the stored call record hear of them.
+import { mediaSide } from '../calls';
 import { sendFrame } from '../core/connection';
 import { serviceToast } from '../view';
 import { currentRoom } from './currentRoom';
@@ -68,8 +69,15 @@ export function toggleMute(): void {
     return;
   }
   switchRevision += 1;
-  if (now.selfDeafened && now.selfMuted) setVoice({ selfMuted: false, selfDeafened: false });
-  else setVoice({ selfMuted: !now.selfMuted });
+  const sounds = mediaSide().звуки;
+  if (now.selfDeafened && now.selfMuted) {
+    setVoice({ selfMuted: false, selfDeafened: false });
+    sounds?.deafenOff();
+  } else {
+    setVoice({ selfMuted: !now.selfMuted });
+    if (now.selfMuted) sounds?.muteOff();
+    else sounds?.muteOn();
+  }
   applyMicToRoom();
   currentRoom()?.setDeafened(voice().selfDeafened);
   announce();
@@ -81,9 +89,11 @@ export function toggleDeafen(): void {
   if (now.selfDeafened) {
     setVoice({ selfDeafened: false, selfMuted: mutedBeforeDeafenNow() ?? true });
     rememberMutedBeforeDeafen(null);
+    mediaSide().звуки?.deafenOff();
   } else {
     rememberMutedBeforeDeafen(now.selfMuted);
     setVoice({ selfDeafened: true, selfMuted: true });
+    mediaSide().звуки?.deafenOn();
   }
   currentRoom()?.setDeafened(voice().selfDeafened);
   applyMicToRoom();
@@ -98,9 +108,13 @@ export function clearReleaseTimer(): void {
 }
 
 function hold(held: boolean): void {
-  if (voice().pttHeld === held) return;
+  const now = voice();
+  if (now.pttHeld === held) return;
   setVoice({ pttHeld: held });
   applyMicToRoom();
+  if (now.selfMuted || now.selfDeafened) return;
+  if (held) mediaSide().звуки?.pttOn();
+  else mediaSide().звуки?.pttOff();
 }
 
 /** A press opens at once; a release waits the user's delay, and a press within it keeps talking. */
