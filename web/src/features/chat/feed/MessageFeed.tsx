@@ -4,7 +4,6 @@
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { createGeneration } from '../../../shared/generation';
-import { BackoffGate } from '../../../shared/text';
 import { isNarrow } from '../../../kit/narrow';
 import { ConfirmDialog } from '../../../kit/confirm';
 import { useSession } from '../../../services/session/useSession';
@@ -19,13 +18,14 @@ import { FeedContext, type FeedActions } from './feedContext';
 import { HistoryLine, OldMessagesBar, UnreadBar, type OldBarKind } from './FeedBars';
 import { FeedHead, type HeadState } from './FeedHead';
 import { firstUnreadIndex, RowRecords, unreadCountFrom, type Reader } from './rowRecords';
-import { calibrate, END_THRESHOLD_PX, freshCalibration, historyLineUntil, pinnedAfterScroll, unreadLinePlace } from './scrollRules';
+import { calibrate, END_THRESHOLD_PX, freshCalibration, pinnedAfterScroll, unreadLinePlace } from './scrollRules';
 import { SelectionBar } from './SelectionBar';
 import { SELECTION_MAX, selectRange, toggleOne, type Selection } from './selection';
 import { settle, type Sample } from './useSettle';
 import { bulkDeleteTitle, unreadBarText } from './unreadBar';
 import { TypingLine } from './TypingLine';
-import { takePageAnswer } from './pageAnswer';
+import { useHistoryPaging } from './useHistoryPaging';
+import { useScrollAnchor } from './useScrollAnchor';
 import { RenderContextValue, useFeedRenderContext } from './renderContext';
 
 const OVERSCAN = 10;
@@ -34,13 +34,10 @@ const PAD_BOTTOM = 26;
 const FOLLOW_SUPPRESS_MS = 800;
 const OPENING_LIMIT_MS = 6000;
 const HISTORY_READING_PX = 600;
-const RETRY_FULL_PAGE_MS = 520;
 const FLASH_MS = 1200;
 const PROGRAMMATIC_PX = 2;
 const PROGRAMMATIC_MS = 250;
 const SHELF_AFTER = 50;
-const ANCHOR_STABLE_FRAMES = 3;
-const ANCHOR_FRAME_LIMIT = 24;
 
 export interface FeedProps {
   channelId: string;
@@ -54,12 +51,6 @@ export interface FeedProps {
   openReactions: (messageId: string, emoji?: string) => void;
   /** The composer stack below the feed; the view focuses its field. */
   composer: ReactNode;
-}
-
-interface Anchor {
-  id: string;
-  edge: 'top' | 'bottom';
-  distance: number;
 }
 
 const EMPTY: readonly Message[] = [];
@@ -122,14 +113,6 @@ function MessageFeedView(props: FeedProps) {
   const knownFirst = useRef<string | null>(null);
   const [calibration, setCalibration] = useState(freshCalibration);
   const calibratedWidth = useRef(0);
-  const olderGate = useRef(new BackoffGate(500)).current;
-  const newerGate = useRef(new BackoffGate(500)).current;
-  const [olderBusy, setOlderBusy] = useState(false);
-  const olderRequest = useRef(0);
-  const [historyLine, setHistoryLine] = useState(false);
-  const [newerBusy, setNewerBusy] = useState(false);
-  const newerRequest = useRef(0);
-  const anchor = useRef<Anchor | null>(null);
   const jumpTarget = useRef<string | null>(null);
   const [seekingId, setSeekingId] = useState<string | null>(null);
   const [flashId, setFlashId] = useState<string | null>(null);
@@ -255,111 +238,28 @@ function MessageFeedView(props: FeedProps) {
 
   const showToast = store.showToast;
 
-  const captureAnchor = useCallback((): Anchor | null => {
-    const element = scroller.current;
-    if (!element) return null;
-    const top = element.getBoundingClientRect().top;
-    const rows = [...element.querySelectorAll<HTMLElement>('.chat-vrow[data-anchor-id]')].sort((a, b) => Number(a.dataset.index) - Number(b.dataset.index));
-    if (jumpTarget.current) {
-      const row = rows.find((item) => item.dataset.anchorId === jumpTarget.current);
-      if (row) return { id: jumpTarget.current, edge: 'top', distance: row.getBoundingClientRect().top - top };
-    }
-    const firm = rows.find((row) => row.dataset.anchorVolatile !== '1' && row.getBoundingClientRect().bottom > top);
-    if (firm) return { id: firm.dataset.anchorId!, edge: 'top', distance: firm.getBoundingClientRect().top - top };
-    const volatile = rows.find((row) => row.getBoundingClientRect().bottom > top);
-    return volatile ? { id: volatile.dataset.anchorId!, edge: 'bottom', distance: volatile.getBoundingClientRect().bottom - top } : null;
-  }, []);
-
-  const restoreAnchor = useCallback(
-    (kept: Anchor) => {
-      let frames = 0;
-      let stable = 0;
-      let lastHeight = -1;
-      const step = () => {
-        const element = scroller.current;
-        if (!element || anchor.current !== kept) return;
-        frames += 1;
-        const row = element.querySelector<HTMLElement>(`.chat-vrow[data-anchor-id="${CSS.escape(kept.id)}"]`);
-        if (row) {
-          const box = row.getBoundingClientRect();
-          const edge = kept.edge === 'top' ? box.top : box.bottom;
-          const delta = edge - element.getBoundingClientRect().top - kept.distance;
-          if (Math.abs(delta) >= 1) scrollToTop(element.scrollTop + delta);
-        } else {
-          const index = messagesRef.current.findIndex((message) => message.id === kept.id) + 1;
-          const offset = index > 0 ? virtualizer.getOffsetForIndex(index, 'start') : undefined;
-          if (offset) scrollToTop(offset[0] - kept.distance);
-        }
-        stable = element.scrollHeight === lastHeight ? stable + 1 : 0;
-        lastHeight = element.scrollHeight;
-        if (stable >= ANCHOR_STABLE_FRAMES || frames >= ANCHOR_FRAME_LIMIT) {
-          anchor.current = null;
-          return;
-        }
-        requestAnimationFrame(step);
-      };
-      requestAnimationFrame(step);
-    },
-    [scrollToTop, virtualizer],
-  );
-
   const messagesRef = useRef(messages);
   messagesRef.current = messages;
 
-  const loadOlder = useCallback(async () => {
-    if (!alive() || olderBusy || seekingId !== null || opening.current || !olderGate.можно() || messagesRef.current.length === 0) return;
-    olderGate.спросили();
-    const number = (olderRequest.current += 1);
-    const visit = generation.capture();
-    setOlderBusy(true);
-    setHistoryLine(true);
-    const startedAt = Date.now();
-    const kept = captureAnchor();
-    anchor.current = kept;
-    const answer = await store.loadOlderMessages(channelId);
-    const current = () => alive() && olderRequest.current === number && visit();
-    const lineUntil = historyLineUntil(startedAt, Date.now());
-    setTimeout(() => current() && setHistoryLine(false), Math.max(0, lineUntil - Date.now()));
-    if (!current()) return;
-    setOlderBusy(false);
-    if (!takePageAnswer(answer, olderGate, 'older', channelId)) return;
-    if (answer.added > 0 && kept) restoreAnchor(kept);
-    if (answer.full && answer.added > 0) setTimeout(() => current() && olderAgain.current(), RETRY_FULL_PAGE_MS);
-  }, [alive, olderBusy, seekingId, olderGate, captureAnchor, channelId, restoreAnchor, generation]);
-  const olderAgain = useRef<() => void>(() => undefined);
-
-  const loadNewer = useCallback(async () => {
-    if (!alive() || newerBusy || !newerGate.можно()) return;
-    newerGate.спросили();
-    const number = (newerRequest.current += 1);
-    const visit = generation.capture();
-    setNewerBusy(true);
-    const answer = await store.loadNewerMessages(channelId);
-    if (!alive() || newerRequest.current !== number || !visit()) return;
-    setNewerBusy(false);
-    if (!takePageAnswer(answer, newerGate, 'newer', channelId)) return;
-    if (answer.full && answer.added > 0) setTimeout(() => newerAgain.current(), RETRY_FULL_PAGE_MS);
-  }, [alive, newerBusy, newerGate, channelId, generation]);
-  const newerAgain = useRef<() => void>(() => undefined);
-
-  const checkEdges = useCallback(() => {
-    const element = scroller.current;
-    if (!element) return;
-    const viewport = element.clientHeight;
-    const sentinelSeen = shelf.current !== null && view.sentinel;
-    if (shelfShown && (sentinelSeen || element.scrollTop < 1.5 * viewport)) void loadOlder();
-    const distance = element.scrollHeight - element.scrollTop - viewport;
-    if (detached && distance < 1.5 * viewport) void loadNewer();
-  }, [shelfShown, view.sentinel, loadOlder, detached, loadNewer]);
-  olderAgain.current = () => {
-    if (view.sentinel) void loadOlder();
-  };
-  newerAgain.current = checkEdges;
-
-  // Older history once the opening has settled, and newer whenever the feed's length changes.
-  useEffect(() => {
-    if (openingDone) checkEdges();
-  }, [openingDone, messages.length, checkEdges]);
+  const { anchor, captureAnchor, restoreAnchor } = useScrollAnchor({ scroller, jumpTarget, messagesRef, scrollToTop, virtualizer });
+  const { historyLine, newerBusy, cancelPaging, checkEdges } = useHistoryPaging({
+    channelId,
+    alive,
+    generation,
+    opening,
+    openingDone,
+    seekingId,
+    messagesRef,
+    messageCount: messages.length,
+    scroller,
+    shelf,
+    shelfShown,
+    sentinel: view.sentinel,
+    detached,
+    anchor,
+    captureAnchor,
+    restoreAnchor,
+  });
 
   // The shelf is watched 1200 px ahead of the top edge.
   useEffect(() => {
@@ -379,10 +279,6 @@ function MessageFeedView(props: FeedProps) {
     observer.observe(target);
     return () => observer.disconnect();
   }, [shelfShown, count]);
-
-  useEffect(() => {
-    if (view.sentinel && openingDone) void loadOlder();
-  }, [view.sentinel, openingDone, loadOlder]);
 
   const firstUnreadStart = useCallback((): number | null => {
     if (firstUnread < 0) return null;
@@ -528,10 +424,7 @@ function MessageFeedView(props: FeedProps) {
     (messageId: string) => {
       store.cancelHistoryNavigationReads(channelId);
       anchor.current = null;
-      olderRequest.current += 1;
-      newerRequest.current += 1;
-      setOlderBusy(false);
-      setNewerBusy(false);
+      cancelPaging();
       const index = messagesRef.current.findIndex((message) => message.id === messageId);
       if (index >= 0) {
         pinned.current = false;
@@ -570,7 +463,7 @@ function MessageFeedView(props: FeedProps) {
         notFound(messageId);
       });
     },
-    [channelId, virtualizer, flash, runSettle, alive, showToast, props.channelName, notFound, generation],
+    [channelId, anchor, cancelPaging, virtualizer, flash, runSettle, alive, showToast, props.channelName, notFound, generation],
   );
   const seekingRef = useRef<string | null>(null);
   const jumpToRef = useRef(jumpTo);
