@@ -4,8 +4,8 @@ import { createRequire } from 'node:module';
 
 const { chromium } = createRequire(resolve('web/package.json'))('playwright-core');
 
-export const launchBrowser = (profile) =>
-  chromium.launchPersistentContext(profile, { executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--disable-gpu'], viewport: { width: 1280, height: 800 } });
+export const launchBrowser = (profile, extraArgs = []) =>
+  chromium.launchPersistentContext(profile, { executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--disable-gpu', ...extraArgs], viewport: { width: 1280, height: 800 } });
 
 export async function signIn(context, origin) {
   const page = context.pages()[0] ?? (await context.newPage());

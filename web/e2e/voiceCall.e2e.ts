@@ -8,7 +8,7 @@ import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { control, freshSignedIn, useHarness } from './harness';
-import { pcmWav } from './pcmWav';
+import { pcmWav } from './pcmWav.mjs';
 
 const ALICE = '76561198000000001';
 const GUILD = '910000000000000001';

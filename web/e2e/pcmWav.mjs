@@ -1,5 +1,9 @@
-// A 16-bit mono WAV file from a sample function, for the tests' fake audio.
-export function pcmWav(rate: number, samples: number, sample: (index: number) => number): Buffer {
+// A 16-bit mono WAV file from a sample function, for the fake audio of the browser tests and the
+// benchmarks (plain JavaScript, so the benchmarks run it without a build).
+import { Buffer } from 'node:buffer';
+
+/** @param {number} rate @param {number} samples @param {(index: number) => number} sample */
+export function pcmWav(rate, samples, sample) {
   const bytes = Buffer.alloc(44 + samples * 2);
   bytes.write('RIFF', 0);
   bytes.writeUInt32LE(bytes.length - 8, 4);

@@ -1,0 +1,159 @@
+// A voice call on the page's own engine beside a bare livekit-client page in the same local media
+// room, measured side by side in one run, in alternating rounds:
+// - join: from the click on the voice row (the bare page: from its start) until the room reports
+//   the person's microphone arriving; goal: the page's median at most 1.3 x the bare one;
+// - CPU: the page's task time over a call with one other person playing a tone; goal: at most
+//   1.15 x the bare page's over the same time.
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:http';
+import { createRequire } from 'node:module';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+import { startStandService } from '../tools/stand-service/src/server.js';
+import { pcmWav } from '../web/e2e/pcmWav.mjs';
+import { launchBrowser, signIn } from './signedInPage.mjs';
+
+const webRoot = resolve(process.argv[2] ?? 'build/web');
+const ROUNDS = Number(process.env.ROUNDS ?? 5);
+const CALL_SECONDS = Number(process.env.CALL_SECONDS ?? 120);
+const ALICE = '76561198000000001';
+const GUILD = '910000000000000001';
+const GENERAL = '912000000000000001';
+const LOUNGE = '912000000000000004';
+const ROOM = `ch_${LOUNGE}`;
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+const profile = await mkdtemp(join(tmpdir(), 'quorin-bench-voice-'));
+const tone = join(profile, 'a440.wav');
+await writeFile(tone, pcmWav(48000, 480000, (i) => Math.sin((2 * Math.PI * 440 * i) / 48000) * 0.4 * 32767));
+
+const roomProcess = spawn(process.execPath, ['tools/stand-room/src/main.js'], { stdio: ['ignore', 'pipe', 'ignore'] });
+const room = JSON.parse(await new Promise((done) => createInterface({ input: roomProcess.stdout }).once('line', done)));
+const admin = async (path, body) => {
+  const response = await fetch(`${room.admin}${path}`, { method: body ? 'POST' : 'GET', headers: { 'x-admin-token': room.adminToken, 'content-type': 'application/json' }, ...(body ? { body: JSON.stringify(body) } : {}) });
+  if (!response.ok) throw new Error(`stand-room ${path}: ${response.status}`);
+  return response.json();
+};
+const micArrives = async (identity) => {
+  for (;;) {
+    const state = await admin('/state');
+    const person = state.rooms.find((entry) => entry.name === ROOM)?.participants.find((participant) => participant.identity === identity);
+    if (person?.tracks.some((track) => track.source === 'microphone' && track.receiving)) return;
+    await sleep(10);
+  }
+};
+const gone = async (identity) => {
+  for (;;) {
+    const state = await admin('/state');
+    if (!state.rooms.find((entry) => entry.name === ROOM)?.participants.some((participant) => participant.identity === identity)) return;
+    await sleep(50);
+  }
+};
+
+// The bare page: livekit-client's own bundle on an otherwise empty page of a local origin.
+const sdk = await readFile(join(dirname(createRequire(resolve('web/package.json')).resolve('livekit-client')), 'livekit-client.umd.js'), 'utf8');
+const bareServer = createServer((req, res) => {
+  if (req.url === '/sdk.js') return res.writeHead(200, { 'content-type': 'text/javascript' }).end(sdk);
+  res.writeHead(200, { 'content-type': 'text/html' }).end('<!doctype html><script src="/sdk.js"></script>');
+});
+await new Promise((done) => bareServer.listen(0, '127.0.0.1', done));
+const bareOrigin = `http://127.0.0.1:${bareServer.address().port}/`;
+
+const service = await startStandService({ webRoot, dataDir: join(profile, 'stand'), livedIn: true });
+service.state.config.voiceRoom = { url: room.ws, apiKey: room.apiKey, apiSecret: room.apiSecret };
+const context = await launchBrowser(profile, ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', `--use-file-for-fake-audio-capture=${tone}`, '--autoplay-policy=no-user-gesture-required']);
+
+try {
+  await admin('/virtual', { room: ROOM, identity: 'tone-player', toneHz: 1000 });
+  const page = await signIn(context, service.origin);
+  await page.goto(`${service.origin}/channels/${GUILD}/${GENERAL}`);
+  await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  const loungeRow = page.getByRole('navigation', { name: /Каналы сервера/ }).locator('.channel-row', { has: page.locator('.channel-name', { hasText: 'Гостиная' }) }).locator('.channel').first();
+  const leave = () => page.evaluate(() => window.__quoval.voice.useVoice.getState().leave({ by: 'button' }));
+
+  const bare = await context.newPage();
+  await bare.goto(bareOrigin);
+  await bare.waitForFunction(() => typeof window.LivekitClient === 'object');
+  let bareRound = 0;
+  const bareJoin = async () => {
+    bareRound += 1;
+    const identity = `bare-${bareRound}`;
+    const { token } = await admin('/token', { identity, room: ROOM, canPublish: true });
+    const started = performance.now();
+    void bare.evaluate(
+      async ({ url, token }) => {
+        const { Room, createLocalAudioTrack, Track } = window.LivekitClient;
+        window.benchRoom = new Room();
+        await window.benchRoom.connect(url, token);
+        await window.benchRoom.localParticipant.publishTrack(await createLocalAudioTrack(), { source: Track.Source.Microphone });
+      },
+      { url: room.ws, token },
+    );
+    await micArrives(identity);
+    return { ms: performance.now() - started, identity };
+  };
+  const bareLeave = async (identity) => {
+    await bare.evaluate(() => window.benchRoom.disconnect());
+    await gone(identity);
+  };
+
+  // The first join loads the engine's chunk; it is measured too, but the rounds after it decide.
+  const ours = [];
+  const phases = [];
+  const connected = [];
+  const theirs = [];
+  for (let round = 0; round < ROUNDS; round += 1) {
+    const started = performance.now();
+    await loungeRow.click();
+    await page.waitForFunction(() => window.__quoval.voice.useVoice.getState().connected, null, { polling: 10 });
+    const connectedAt = performance.now() - started;
+    await micArrives(ALICE);
+    ours.push(performance.now() - started);
+    connected.push(connectedAt);
+    phases.push(await page.evaluate(() => window.__quoval.voice.useVoice.getState().joinPhases.map((phase) => `${phase.name} ${phase.ms}`).join(', ')));
+    await leave();
+    await gone(ALICE);
+    const { ms, identity } = await bareJoin();
+    theirs.push(ms);
+    await bareLeave(identity);
+    // Joins are rate limited per person; the pause keeps the rounds below the limit.
+    await sleep(2200);
+  }
+  const joinRatio = median(ours) / median(theirs);
+  console.log(`join (click to microphone published): page median ${median(ours).toFixed(0)} ms, bare livekit-client ${median(theirs).toFixed(0)} ms, ratio ${joinRatio.toFixed(2)} (goal <= 1.30)`);
+  console.log(`  page rounds ${ours.map((ms) => ms.toFixed(0)).join(' ')}; bare rounds ${theirs.map((ms) => ms.toFixed(0)).join(' ')}`);
+  console.log(`  page phases: ${phases.join(' | ')}; store connected after ${connected.map((ms) => ms.toFixed(0)).join(' ')} ms`);
+
+  // CPU of a call: each side alone in the room with the tone player, for the same time.
+  const taskSeconds = async (target) => {
+    const cdp = await context.newCDPSession(target);
+    await cdp.send('Performance.enable');
+    const read = async () => (await cdp.send('Performance.getMetrics')).metrics.find((metric) => metric.name === 'TaskDuration').value;
+    const before = await read();
+    await sleep(CALL_SECONDS * 1000);
+    const spent = (await read()) - before;
+    await cdp.detach();
+    return spent;
+  };
+  await loungeRow.click();
+  await micArrives(ALICE);
+  const ourCpu = await taskSeconds(page);
+  await leave();
+  await gone(ALICE);
+  const { identity } = await bareJoin();
+  const bareCpu = await taskSeconds(bare);
+  await bareLeave(identity);
+  const cpuRatio = ourCpu / bareCpu;
+  console.log(`call CPU over ${CALL_SECONDS} s (page task time): page ${ourCpu.toFixed(2)} s, bare livekit-client ${bareCpu.toFixed(2)} s, ratio ${cpuRatio.toFixed(2)} (goal <= 1.15)`);
+  process.exitCode = joinRatio <= 1.3 && cpuRatio <= 1.15 ? 0 : 1;
+} finally {
+  await context.close();
+  await service.close();
+  bareServer.close();
+  roomProcess.kill();
+  await rm(profile, { recursive: true, force: true });
+}

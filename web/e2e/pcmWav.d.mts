@@ -1,0 +1,1 @@
+export function pcmWav(rate: number, samples: number, sample: (index: number) => number): Buffer;
