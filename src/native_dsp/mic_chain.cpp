@@ -10,6 +10,7 @@
 #include <spdlog/fmt/fmt.h>
 
 #include "src/lib/base/log.h"
+#include "src/lib/base/owner_tickets.h"
 #include "src/native_dsp/mic_memories.h"
 #include "src/native_dsp/model_source.h"
 #include "src/native_dsp/post_processor.h"
@@ -23,14 +24,10 @@ constexpr auto kLogTarget = "app_lib::native_dsp";
 
 std::atomic<std::uint64_t> request_counter{1};
 
-struct Installed {
-  std::mutex lock;
-  std::uint64_t counter = 1;
-  std::uint64_t id = 0;
-};
-Installed& installed() {
-  static Installed state;
-  return state;
+// Whose post-processor the capture path runs: a chain's uninstall never removes a newer chain's.
+OwnerTickets& installed() {
+  static OwnerTickets tickets;
+  return tickets;
 }
 
 bool processing_needed(const MicSettings& s) { return s.denoise || s.gate_on || s.boost > 1.01; }
@@ -470,33 +467,20 @@ void MicChain::install_capture_post_processor() {
     quorin::log::to(kLogTarget)->error("[натив-голос] RNNoise не создан: {}", state.error());
   }
   auto processor = std::make_unique<PostProcessor>(std::move(shared), std::move(rnnoise), native_owned);
-  auto& slot = installed();
-  std::lock_guard guard(slot.lock);
-  if (slot.counter == kMax) {
+  auto id = installed().claim([&] { audio_track::set_capture_post_processor(std::move(processor)); });
+  if (!id) {
     shared_->fail();
     return;
   }
-  const auto id = slot.counter++;
-  audio_track::set_capture_post_processor(std::move(processor));
-  slot.id = id;
-  install_id_ = id;
+  install_id_ = *id;
 }
 
-std::uint64_t installed_post_processor() {
-  auto& slot = installed();
-  std::lock_guard guard(slot.lock);
-  return slot.id;
-}
+std::uint64_t installed_post_processor() { return installed().owner(); }
 
 void MicChain::uninstall_capture_post_processor() {
   if (install_id_ == 0) return;
   save_device_gain(Clock::now(), false);
-  auto& slot = installed();
-  std::lock_guard guard(slot.lock);
-  if (slot.id == install_id_) {
-    audio_track::clear_capture_post_processor();
-    slot.id = 0;
-  }
+  installed().release(install_id_, [] { audio_track::clear_capture_post_processor(); });
   install_id_ = 0;
 }
 

@@ -2,23 +2,17 @@
 
 #include <atomic>
 #include <limits>
-#include <mutex>
 
 #include "rtc_binding/audio_path.h"
+#include "src/lib/base/owner_tickets.h"
 
 namespace quorin::native_voice {
 
 namespace {
 
-struct Owner {
-  std::mutex mutex;
-  std::uint64_t next_token = 0;
-  std::uint64_t owner = 0;
-};
-
-Owner& owner_record() {
-  static Owner record;
-  return record;
+OwnerTickets& capture_owner() {
+  static OwnerTickets tickets;
+  return tickets;
 }
 
 std::atomic<std::uint64_t> admission{0};
@@ -31,40 +25,24 @@ void set_zeroed(bool zeroed) { rtc_binding::audio_track::set_capture_output_zero
 namespace capture_output_owner {
 
 std::expected<std::uint64_t, std::string> claim() {
-  auto& r = owner_record();
-  std::lock_guard lock(r.mutex);
-  if (r.next_token == std::numeric_limits<std::uint64_t>::max()) return std::unexpected(owner_exhausted);
-  r.owner = ++r.next_token;
-  set_zeroed(false);
-  return r.owner;
+  auto ticket = capture_owner().claim([] { set_zeroed(false); });
+  if (!ticket) return std::unexpected(owner_exhausted);
+  return *ticket;
 }
 
 void silence_if_owner(std::uint64_t token) {
-  auto& r = owner_record();
-  std::lock_guard lock(r.mutex);
-  if (r.owner == token && token != 0) set_zeroed(true);
+  capture_owner().if_owner(token, [] { set_zeroed(true); });
 }
 
 void release(std::uint64_t token) {
-  auto& r = owner_record();
-  std::lock_guard lock(r.mutex);
-  if (r.owner != token || token == 0) return;
-  set_zeroed(true);
-  r.owner = 0;
+  capture_owner().release(token, [] { set_zeroed(true); });
 }
 
 void silence_current() {
-  auto& r = owner_record();
-  std::lock_guard lock(r.mutex);
-  if (r.owner != 0) set_zeroed(true);
+  capture_owner().if_owned([] { set_zeroed(true); });
 }
 
-void reset_for_test(std::uint64_t last) {
-  auto& r = owner_record();
-  std::lock_guard lock(r.mutex);
-  r.next_token = last;
-  r.owner = 0;
-}
+void reset_for_test(std::uint64_t last) { capture_owner().reset(last); }
 
 }  // namespace capture_output_owner
 

@@ -1,45 +1,37 @@
 #include "src/native_voice/remote_mix.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <mutex>
 
 #include "rtc_binding/audio_path.h"
 #include "src/lib/base/log.h"
+#include "src/lib/base/owner_tickets.h"
 #include "src/native_voice/session_clock.h"
 
 namespace quorin::native_voice {
 
 namespace {
 
-std::atomic<std::uint64_t> next_gain_token{1};
-std::mutex gain_mutex;
-std::uint64_t gain_owner = 0;
+OwnerTickets& gain_owner() {
+  static OwnerTickets tickets;
+  return tickets;
+}
 
 void set_gain(float gain) { rtc_binding::audio_track::set_playout_gain(gain); }
 
 }  // namespace
 
 std::uint64_t claim_playout_gain() {
-  const auto token = next_gain_token.fetch_add(1);
-  std::lock_guard lock(gain_mutex);
-  gain_owner = token;
-  set_gain(1.0F);
-  return token;
+  // Ticket 0, which never owns, once the tickets are used up.
+  return gain_owner().claim([] { set_gain(1.0F); }).value_or(0);
 }
 
 void set_playout_gain_if_owner(std::uint64_t token, float gain) {
-  std::lock_guard lock(gain_mutex);
-  if (token != 0 && gain_owner == token) set_gain(gain);
+  gain_owner().if_owner(token, [gain] { set_gain(gain); });
 }
 
 bool release_playout_gain(std::uint64_t token) {
-  std::lock_guard lock(gain_mutex);
-  if (token == 0 || gain_owner != token) return false;
-  set_gain(1.0F);
-  gain_owner = 0;
-  return true;
+  return gain_owner().release(token, [] { set_gain(1.0F); });
 }
 
 float effective_volume(const std::string& identity, room::TrackSource source, const Volumes& peer_volumes,

@@ -19,20 +19,9 @@ namespace quorin::native_voice {
 
 using EventSink = std::function<void(records::NativeVoiceEventKind)>;
 
-struct SessionConfig {
-  std::string url;
-  std::string token;
-  std::vector<records::PeerVolume> peer_volumes;
-  std::optional<std::string> recording_device;
-  std::optional<std::string> playout_device;
-  std::optional<records::MicSettings> processing;
-  bool echo_cancellation = true;
-  bool noise_suppression = true;
-  bool auto_gain_control = true;
-  bool dtx = true;
-  bool mic_enabled = true;
-  bool gate_open = true;
-  bool deafened = false;
+// The page's start arguments, and what the session adds to them: its deadlines, the test tone,
+// and the ways it reports and is stopped.
+struct SessionConfig : records::StartArgs {
   std::chrono::milliseconds connect_deadline{15000};
   std::chrono::milliseconds publish_deadline{10000};
   std::chrono::milliseconds reconnect_limit{20000};

@@ -32,24 +32,6 @@ const char* outcome_name(DetachOutcome outcome) {
   return "AlreadyGone";
 }
 
-native_voice::SessionConfig engine_config(const records::StartArgs& args) {
-  native_voice::SessionConfig config;
-  config.url = args.url;
-  config.token = args.token;
-  config.peer_volumes = args.peer_volumes;
-  config.recording_device = args.recording_device;
-  config.playout_device = args.playout_device;
-  config.processing = args.processing;
-  config.echo_cancellation = args.echo_cancellation;
-  config.noise_suppression = args.noise_suppression;
-  config.auto_gain_control = args.auto_gain_control;
-  config.dtx = args.dtx;
-  config.mic_enabled = args.mic_enabled;
-  config.gate_open = args.gate_open;
-  config.deafened = args.deafened;
-  return config;
-}
-
 records::AecMode aec_mode(bool echo_cancellation, const std::string& reported) {
   if (!echo_cancellation) return records::AecMode::none;
   return reported == "true" ? records::AecMode::software : records::AecMode::hardware;
@@ -93,7 +75,7 @@ std::expected<records::NativeVoiceStartResult, std::string> start_session(StartR
     std::lock_guard guard(voice.event_stream->lock);
     voice.event_stream->stream = stream;
   }
-  auto config = engine_config(request.args);
+  native_voice::SessionConfig config{request.args};
   config.event_sink = event_sink(*request.app, stream);
   config.still_wanted = page_alive_probe(stream);
   config.cancel_flag = cancel;
