@@ -97,9 +97,38 @@ describe('channel list', () => {
     const room = row('Гостиная');
     await room.getByRole('button', { name: /Вера Лунная/ }).waitFor();
     await room.getByRole('button', { name: /Глеб/ }).getByLabel('Микрофон отключён модератором').waitFor();
+    await room.locator('.channel').hover();
     await room.getByRole('button', { name: 'Свернуть участников «Гостиная»' }).click();
     await room.locator('.folded-faces[data-tip="Вера Лунная, Глеб"]').waitFor();
     expect(await room.locator('.voice-members').count()).toBe(0);
+  });
+
+  it('at the desktop window\'s first size names are whole, and hidden tools unfold for the pointer and the keyboard', async () => {
+    await h.page.setViewportSize({ width: 1200, height: 820 });
+    try {
+      await openClub();
+      const whole = (target: ReturnType<typeof list>) => target.evaluate((element) => element.scrollWidth <= element.clientWidth);
+      const width = async (target: ReturnType<typeof list>) => (await target.boundingBox())?.width ?? 0;
+      const title = h.page.locator('.guild-title h2');
+      const roomName = row('Гостиная').locator('.channel-name');
+      const tools = row('Гостиная').locator('.channel-tools');
+      const chat = row('Гостиная').getByRole('button', { name: 'Открыть чат канала «Гостиная»' });
+      const invite = list().getByRole('button', { name: 'Пригласить на сервер' });
+      await h.page.mouse.move(700, 400);
+      expect([await whole(title), await whole(roomName), await width(tools), await width(invite)]).toEqual([true, true, 0, 0]);
+      await row('Гостиная').locator('.channel').hover();
+      expect(await width(chat)).toBe(22);
+      await h.page.locator('.guild-title').hover();
+      expect(await width(invite)).toBe(28);
+      await h.page.mouse.move(700, 400);
+      await row('Гостиная').locator('.channel').focus();
+      await h.page.keyboard.press('Tab');
+      expect(await chat.evaluate((element) => element === document.activeElement)).toBe(true);
+      expect(await width(chat)).toBe(22);
+    } finally {
+      // Back to the window the other tests of this file start in.
+      await h.page.setViewportSize({ width: 1280, height: 720 });
+    }
   });
 
   it('an 18+ channel shows the age gate until accepted', async () => {
@@ -198,6 +227,7 @@ describe('channel list', () => {
     expect(await chip.textContent()).toBe(today ? time : `Завтра ${time}`);
     expect(await chip.getAttribute('aria-label')).toMatch(/^Событие «Киновечер» — /);
     await list().getByRole('button', { name: /^1 мероприятие/ }).waitFor();
+    await row('Гостиная').locator('.channel').hover();
     await row('Гостиная').getByRole('button', { name: 'Пригласить в «Гостиная»' }).click();
     expect(await row('Гостиная').getAttribute('data-invite-open')).toBe('true');
   });
