@@ -2,8 +2,8 @@
 // narrow screens a top bar with two drawers. It renders the stores and loads every screen by name.
 import { Info, List, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState, type RefObject } from 'react';
-import { closeServerCard, useServerTagCard } from '../kit/serverTagCard';
-import { ChannelList, ChatView, CreateThreadPanel, GuildProfileDialog, GuildSettingsModal, HomeList, HomeView, SettingsModal, TextMenuHost, ThreadDialogs, ThreadPanel } from './chunkTable';
+import { closeServerCard, closeTagChooser, tagChooserFor, useServerTagCard } from '../kit/serverTagCard';
+import { ChannelList, ChatView, CreateThreadPanel, GuildProfileDialog, GuildSettingsModal, GuildTagChooser, HomeList, HomeView, SettingsModal, TextMenuHost, ThreadDialogs, ThreadPanel } from './chunkTable';
 import { closeGuildSettings, useGuildSettingsOpen } from '../features/frame/guildSettingsOpen';
 import { ColumnResizer } from '../features/frame/ColumnResizer';
 import { MembersList } from '../features/members/MembersList';
@@ -174,6 +174,17 @@ function ServerCard() {
   );
 }
 
+function TagChooser() {
+  const account = useSession((state) => state.user?.steamId64);
+  const chooser = tagChooserFor(useServerTagCard((state) => state.tagChooser), account);
+  if (!chooser) return null;
+  return (
+    <PanelGuard key={chooser.serial} название="Тег сервера" ждём="Открываем теги…" приЗакрытии={closeTagChooser}>
+      <GuildTagChooser target={chooser} onClose={closeTagChooser} />
+    </PanelGuard>
+  );
+}
+
 function GuildSettings() {
   const { guildId, section } = useGuildSettingsOpen();
   if (guildId === null) return null;
@@ -262,6 +273,7 @@ export default function AppShell() {
       <Settings />
       <GuildSettings />
       <ServerCard />
+      <TagChooser />
       <SwitcherHost />
       <ChannelSettingsHost />
       <GuildWindowsHost />

@@ -1,6 +1,8 @@
 // Which server's profile card is open from a server tag, and where it is anchored: the focused
-// control, else the last pointer position. A second open from the same opener closes it.
+// control, else the last pointer position. A second open from the same opener closes it. The tag
+// chooser opens here too, for the person signed in when it was asked for.
 import { create } from 'zustand';
+import { useSession } from '../services/session/useSession';
 import type { Rect } from './placement';
 
 export interface ServerTagConfig {
@@ -23,7 +25,12 @@ interface Opening {
   opener: Element | null;
 }
 
-export const useServerTagCard = create<{ opening: Opening | null }>(() => ({ opening: null }));
+interface TagChooser {
+  account: string;
+  serial: number;
+}
+
+export const useServerTagCard = create<{ opening: Opening | null; tagChooser: TagChooser | null }>(() => ({ opening: null, tagChooser: null }));
 
 let lastPointer = { x: 0, y: 0 };
 if (typeof document !== 'undefined') document.addEventListener('pointerdown', (event) => (lastPointer = { x: event.clientX, y: event.clientY }), true);
@@ -41,3 +48,18 @@ export function openServerCard(guildId: string, tag: ServerTag | null = null): v
 }
 
 export const closeServerCard = (): void => useServerTagCard.setState({ opening: null });
+
+let chooserSerial = 0;
+
+/** Nothing opens without someone signed in. */
+export function openTagChooser(): void {
+  const account = useSession.getState().user?.steamId64;
+  if (!account) return;
+  chooserSerial += 1;
+  useServerTagCard.setState({ tagChooser: { account, serial: chooserSerial } });
+}
+
+export const closeTagChooser = (): void => useServerTagCard.setState({ tagChooser: null });
+
+/** The chooser counts only while the person it was opened for is still signed in. */
+export const tagChooserFor = (chooser: TagChooser | null, account: string | undefined): TagChooser | null => (chooser && chooser.account === account ? chooser : null);

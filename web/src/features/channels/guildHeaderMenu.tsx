@@ -1,7 +1,7 @@
 // The server menu opened from the server's title in the sidebar: the rail's server menu in its head
 // form, with the things one does inside the open server and with icons.
-import { CalendarBlank, CalendarPlus, FolderSimplePlus, GearSix, IdentificationCard, Lightning, PlusCircle, SignOut, Trash, UserPlus } from '@phosphor-icons/react';
-import { hideMutedItem, leaveOrDelete } from '../frame';
+import { BellSimple, CalendarBlank, CalendarPlus, FolderSimplePlus, GearSix, IdentificationCard, Lightning, LockSimple, PlusCircle, SignOut, Tag, Trash, UserPlus } from '@phosphor-icons/react';
+import { hideMutedItem, leaveOrDelete, ownGuildItems, tagItem } from '../frame';
 import { openInvite } from '../frame';
 import { useGuildSettingsOpen } from '../frame';
 import { openServerCard } from '../../kit/serverTagCard';
@@ -38,6 +38,7 @@ export function guildHeaderMenu(inputs: HeaderMenuInputs): MenuItem[] {
   const own = inputs.me === guild.ownerId;
   const items: MenuItem[] = [
     { label: 'Профиль сервера', icon: <IdentificationCard size={ICON} />, onClick: act(() => openServerCard(guild.id)) },
+    { ...tagItem({ current }), icon: <Tag size={ICON} /> },
     { label: 'Буст сервера', icon: <Lightning size={ICON} />, sep: true, onClick: act(() => store.openBoosts(guild.id)) },
   ];
   if (inputs.narrow) {
@@ -57,6 +58,12 @@ export function guildHeaderMenu(inputs: HeaderMenuInputs): MenuItem[] {
   if (hasPerm(mask, 'CREATE_EVENTS') || hasPerm(mask, 'MANAGE_EVENTS')) {
     items.push({ label: 'Создать событие', icon: <CalendarPlus size={ICON} />, onClick: act(() => store.открытьСобытия(guild.id, 'список')) });
   }
-  items.push({ ...hideMutedItem(inputs.hideMuted, { current }), sep: true }, { ...leaveOrDelete(guild, own, { current }), icon: own ? <Trash size={ICON} /> : <SignOut size={ICON} />, sep: true });
+  const [notify, privacy] = ownGuildItems(guild.id, { current });
+  items.push(
+    { ...notify, icon: <BellSimple size={ICON} />, sep: true },
+    { ...privacy, icon: <LockSimple size={ICON} /> },
+    hideMutedItem(inputs.hideMuted, { current }),
+    { ...leaveOrDelete(guild, own, { current }), icon: own ? <Trash size={ICON} /> : <SignOut size={ICON} />, sep: true },
+  );
   return items;
 }

@@ -1,18 +1,19 @@
-// Mounts the open server's windows that its channel list and head ask for: the invite window, a
-// voice room's invite popup, the events window and a category's settings.
+// Mounts the open server's windows that its channel list, head and menus ask for: the invite window,
+// a voice room's invite popup, the events window, a category's settings, and the server's
+// notification and privacy windows.
 import { useEffect } from 'react';
 import { можноВРаздел } from '../../shared/settingsSections';
 import { useSession } from '../../services/session/useSession';
 import { ownPermissions } from '../members';
 import * as store from '../../store';
 import { joinVoice } from '../channels';
-import { CategoryPermsModal, GuildEventsModal, InviteModal, VoiceInvitePicker } from './chunks';
-import { closeCategorySettings, closeInvite, closeVoiceInvite, followGuildWindows, useGuildWindows } from './guildWindows';
+import { CategoryPermsModal, GuildEventsModal, GuildNotifySettings, GuildPrivacy, InviteModal, VoiceInvitePicker } from './chunks';
+import { closeCategorySettings, closeGuildNotify, closeGuildPrivacy, closeInvite, closeVoiceInvite, followGuildWindows, useGuildWindows } from './guildWindows';
 import { useGuildSettingsOpen } from './guildSettingsOpen';
 import { PanelGuard } from '../../kit/PanelGuard';
 
 export function GuildWindowsHost() {
-  const { invite, voiceInvite, category } = useGuildWindows();
+  const { invite, voiceInvite, category, notify, privacy } = useGuildWindows();
   const events = store.useGuildEvents((state) => state.окно);
   const guild = store.useApp((state) => state.guild);
   const me = useSession((state) => state.user?.steamId64 ?? '');
@@ -48,6 +49,16 @@ export function GuildWindowsHost() {
             }}
             открытьРоли={можноВРаздел(mask, 'roles') ? () => useGuildSettingsOpen.setState({ guildId: events.guildId, section: 'roles' }) : undefined}
           />
+        </PanelGuard>
+      ) : null}
+      {notify !== null && guild?.id === notify ? (
+        <PanelGuard название={`Уведомления · ${guild.name}`} ждём="Открываем уведомления…" приЗакрытии={closeGuildNotify}>
+          <GuildNotifySettings guildId={notify} channels={guild.channels} categories={guild.categories} onClose={closeGuildNotify} />
+        </PanelGuard>
+      ) : null}
+      {privacy !== null && guild?.id === privacy ? (
+        <PanelGuard название={`Приватность · ${guild.name}`} ждём="Открываем приватность…" приЗакрытии={closeGuildPrivacy}>
+          <GuildPrivacy guildId={privacy} guildName={guild.name} onClose={closeGuildPrivacy} />
         </PanelGuard>
       ) : null}
       {category && cat ? (

@@ -16,3 +16,5 @@ export const InviteModal = chunkPart<Stand>('приглашение', 'InviteMod
 export const ChannelSettingsModal = chunkPart<Stand>('настройки-канала', 'ChannelSettingsModal');
 export const GuildEventsModal = chunkPart<Stand>('события', 'GuildEventsModal');
 export const VoiceInvitePicker = chunkPart<Stand>('приглашение-в-голосовой', 'VoiceInvitePicker');
+export const GuildNotifySettings = chunkPart<Stand>('уведомления-сервера', 'GuildNotifySettings');
+export const GuildPrivacy = chunkPart<Stand>('приватность-сервера', 'GuildPrivacy');

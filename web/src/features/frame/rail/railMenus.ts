@@ -1,7 +1,7 @@
 // The rail's menus: a folder's menu and the rail variant of a server's menu with its folder part.
 import type { ReportTarget } from '../../chat';
 import { ConfirmDialog } from '../../../kit/confirm';
-import { openServerCard } from '../../../kit/serverTagCard';
+import { openServerCard, openTagChooser } from '../../../kit/serverTagCard';
 import { ownPermissions } from '../../members';
 import type { MenuItem } from '../../menus';
 import { muteMenuItems } from '../../menus';
@@ -10,7 +10,7 @@ import { useSession } from '../../../services/session/useSession';
 import type { GuildSummary } from '../../../shared/wire/guilds';
 import { RAIL_FOLDER_LIMIT, type GuildRail, type RailFolder } from '../../../shared/wire/guildRail';
 import * as store from '../../../store';
-import { openInvite } from '../guildWindows';
+import { openGuildNotify, openGuildPrivacy, openInvite } from '../guildWindows';
 import { useGuildSettingsOpen } from '../guildSettingsOpen';
 import { folderReadRunning, markFolderRead } from './folderRead';
 import type { GuildCount } from './railView';
@@ -67,6 +67,21 @@ export function leaveOrDelete(guild: Pick<GuildSummary, 'id' | 'name'>, own: boo
   };
 }
 
+/** The chooser of the tag worn beside the user's name. */
+export const tagItem = (actions: Pick<RailActions, 'current'>): MenuItem => ({ label: 'Тег рядом с именем', onClick: guarded(actions, openTagChooser) });
+
+/** The user's own notification and privacy windows for this server, which open inside it. */
+export function ownGuildItems(guildId: string, actions: Pick<RailActions, 'current'>): [MenuItem, MenuItem] {
+  const inside = (open: (id: string) => void) =>
+    guarded(actions, async () => {
+      if ((await opened(guildId)) && actions.current()) open(guildId);
+    });
+  return [
+    { label: 'Уведомления по каналам…', onClick: inside(openGuildNotify) },
+    { label: 'Приватность на сервере…', onClick: inside(openGuildPrivacy) },
+  ];
+}
+
 /** The checked item that hides muted channels from the list, saved with the user's settings. */
 export function hideMutedItem(hideMuted: boolean, actions: Pick<RailActions, 'current'>): MenuItem {
   return {
@@ -93,10 +108,12 @@ export function guildMenu(guild: GuildSummary, rail: GuildRail, count: GuildCoun
   const settingsAllowed = own || (loaded !== null && user !== null && можноВНастройкиСервера(ownPermissions(loaded, user.steamId64)));
   const items: MenuItem[] = [
     { label: 'Профиль сервера', onClick: guarded(actions, () => openServerCard(guild.id)) },
+    tagItem(actions),
     ...muteMenuItems({ targetId: guild.id, label: 'Заглушить сервер', mutes: state.mutes, levels: state.muteLevels, setMuteFor: store.setMuteFor, unmute: store.unmute, sep: true }),
     { label: 'Пометить прочитанным', disabled: !count || (count.unread === 0 && !count.mention), onClick: guarded(actions, () => void markGuild(guild.id)) },
     { label: 'Пригласить людей', onClick: guarded(actions, () => void inviteTo(guild.id)) },
-    { ...hideMutedItem(hideMuted, actions), sep: true },
+    ...ownGuildItems(guild.id, actions).map((item, index) => (index === 0 ? { ...item, sep: true } : item)),
+    hideMutedItem(hideMuted, actions),
     ...(settingsAllowed ? [{ label: 'Настройки сервера', sep: true, onClick: guarded(actions, () => void openSettings(guild.id)) }] : []),
     ...(own ? [] : [{ label: 'Пожаловаться на сервер', sep: !settingsAllowed, onClick: guarded(actions, () => actions.openReport({ type: 'guild', id: guild.id, label: guild.name })) }]),
     leaveOrDelete(guild, own, actions),
