@@ -309,3 +309,37 @@ describe('screenshots of a group and the server menu', () => {
     await inBothThemes(`server-head-menu-${name}`);
   });
 });
+
+describe('screenshots of the emoji picker', () => {
+  /** A picture uploaded as the signed-in user, for a custom emoji's address. */
+  const uploaded = (rgb: [number, number, number]) =>
+    h.page.evaluate(async (base64) => {
+      const bytes = Uint8Array.from(atob(base64), (char) => char.charCodeAt(0));
+      const form = new FormData();
+      form.append('file', new Blob([bytes], { type: 'image/png' }), 'emoji.png');
+      const answer = await fetch('/api/upload?для=эмодзи', { method: 'POST', body: form, credentials: 'include' });
+      return ((await answer.json()) as { url: string }).url;
+    }, solidPng(64, 64, rgb).toString('base64'));
+
+  it.each(SIZES)('with another server\'s emoji, $name', async ({ name, ...size }) => {
+    await signedInAt(size, GENERAL, async () => {
+      await control(h.service, 'seed', {});
+      const alice = h.service.state.accounts.get('76561198000000001') as { level?: string } | undefined;
+      if (alice) alice.level = 'подписка';
+    });
+    const other = h.service.state.guilds.get('910000000000000002') as { emoji?: unknown[] } | undefined;
+    if (other) {
+      other.emoji = [
+        { id: 'kino0000001', name: 'popcorn', url: await uploaded([230, 180, 40]), frozen: false },
+        { id: 'kino0000002', name: 'ticket', url: await uploaded([200, 60, 80]), frozen: false },
+      ];
+    }
+    await h.page.getByRole('button', { name: 'Выбрать эмодзи' }).click();
+    const picker = h.page.getByRole('dialog', { name: 'Выбор эмодзи' });
+    await picker.getByRole('button', { name: ':popcorn:' }).waitFor();
+    await inBothThemes(`emoji-others-${name}`);
+    await picker.getByRole('searchbox', { name: 'Поиск эмодзи' }).fill('t');
+    await picker.getByRole('region', { name: 'Другие серверы' }).waitFor();
+    await inBothThemes(`emoji-others-search-${name}`);
+  });
+});

@@ -150,8 +150,14 @@ export const expressionPatterns = [
   route('GET', /^\/api\/me\/emoji$/, ({ state, req, res, cookies }) => {
     const me = caller(state, req, cookies, res);
     if (!me) return;
-    const серверы = myGuilds(state, me).map((guild) => ({ guildId: guild.id, guildName: guild.name, icon: guild.icon ?? null, emoji: [] }));
-    return send(res, 200, { серверы, внешние: false });
+    // Each server's usable emoji; other servers' emoji are for subscribers.
+    const серверы = myGuilds(state, me).map((guild) => ({
+      guildId: guild.id,
+      guildName: guild.name,
+      icon: guild.icon ?? null,
+      emoji: (guild.emoji ?? []).filter((emoji) => !emoji.frozen).map(({ id, name, url }) => ({ id, name, url })),
+    }));
+    return send(res, 200, { серверы, внешние: state.accounts.get(me)?.level === 'подписка' });
   }),
   route('GET', /^\/api\/me\/gifs$/, ({ state, req, res, cookies }) => {
     const me = caller(state, req, cookies, res);

@@ -4,13 +4,14 @@ import { EmojiPicker } from './EmojiPicker';
 import { favouriteEmoji, recentEmoji, rememberEmoji } from './emojiMemory';
 import { loadEmojiSet } from './emojiSet';
 import type { PickerCustomEmoji } from './pickerSections';
+import { useEmojiCatalogue, type EmojiCatalogueState } from '../../../store/chat/emojiCatalogue';
 
 const party = (frozen: boolean): PickerCustomEmoji => ({ id: 'e1', name: 'party_cat', url: '/uploads/e1.webp', frozen });
 
-async function open(props: { custom?: PickerCustomEmoji[]; onPick?: (code: string) => void } = {}) {
+async function open(props: { custom?: PickerCustomEmoji[]; onPick?: (code: string) => void; otherServers?: boolean } = {}) {
   await loadEmojiSet();
   const onPick = props.onPick ?? vi.fn();
-  const view = render(<EmojiPicker at={{ x: 10, y: 10 }} guildName="Клуб" custom={props.custom} onPick={onPick} onClose={vi.fn()} />);
+  const view = render(<EmojiPicker at={{ x: 10, y: 10 }} guildName="Клуб" guildId="g-open" custom={props.custom} otherServers={props.otherServers} onPick={onPick} onClose={vi.fn()} />);
   await act(async () => undefined);
   return { ...view, onPick };
 }
@@ -72,5 +73,67 @@ describe('emoji picker', () => {
     expect(onPick).not.toHaveBeenCalled();
     fireEvent.click(within(section('Символы')).getAllByRole('button', { name: /^:/ })[0]);
     expect(onPick).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('other servers\' emoji', () => {
+  const POPCORN = '<:popcorn:abcdefgh12>';
+  const catalogue = (внешние = true, emoji = [{ id: 'abcdefgh12', name: 'popcorn', url: '/uploads/p.webp' }]): EmojiCatalogueState => ({
+    серверы: [
+      { guildId: 'g-open', guildName: 'Клуб', icon: null, emoji: [{ id: 'openopen01', name: 'party_cat', url: '/uploads/e1.webp' }] },
+      { guildId: 'g2', guildName: 'Кино', icon: null, emoji },
+    ],
+    внешние,
+  });
+  /** The catalogue answers each load with the next of `answers` (null: the load failed). */
+  const answering = (...answers: (EmojiCatalogueState | null)[]) => {
+    const load = vi.fn(async () => {
+      const next = answers.length > 1 ? answers.shift()! : answers[0];
+      if (next) useEmojiCatalogue.setState({ каталог: next });
+      return next;
+    });
+    useEmojiCatalogue.setState({ каталог: null, загрузить: load });
+    return load;
+  };
+
+  it('get a section per server but the open one, a search group, and remembered picks only while the catalogue knows them', async () => {
+    answering(catalogue());
+    rememberEmoji(POPCORN);
+    rememberEmoji('<:gone:zzzzzzzz99>');
+    const { onPick } = await open({ custom: [party(false)], otherServers: true });
+    expect(cells('Кино')).toEqual([':popcorn:']);
+    expect(cells('Часто используемые')).toEqual([':popcorn:']);
+    expect(screen.getAllByRole('region', { name: 'Клуб' })).toHaveLength(1);
+    fireEvent.change(screen.getByRole('searchbox', { name: 'Поиск эмодзи' }), { target: { value: 'pop' } });
+    expect(cells('Другие серверы')).toEqual([':popcorn:']);
+    fireEvent.click(within(section('Другие серверы')).getByRole('button', { name: ':popcorn:' }));
+    expect(onPick).toHaveBeenCalledWith(POPCORN);
+  });
+
+  it('are left out unless the picker asks for them', async () => {
+    const load = answering(catalogue());
+    await open();
+    expect(load).not.toHaveBeenCalled();
+    expect(screen.queryByRole('region', { name: 'Кино' })).toBeNull();
+  });
+
+  it('a failed load says so and its retry brings them', async () => {
+    const load = answering(null, catalogue());
+    await open({ otherServers: true });
+    expect(screen.getByRole('alert').textContent).toContain('Эмодзи других серверов не загрузились.');
+    fireEvent.click(screen.getByRole('button', { name: 'Повторить загрузку эмодзи других серверов' }));
+    await act(async () => undefined);
+    expect(load).toHaveBeenLastCalledWith(true);
+    expect(cells('Кино')).toEqual([':popcorn:']);
+  });
+
+  it.each([
+    ['an account without the subscription', catalogue(false), 'Эмодзи других серверов — с подпиской.'],
+    ['other servers without emoji', catalogue(true, []), 'На других ваших серверах пока нет доступных эмодзи.'],
+  ])('%s sees one line instead', async (_, answer, line) => {
+    answering(answer);
+    await open({ otherServers: true });
+    expect(screen.getByText(line, { exact: false })).toBeTruthy();
+    expect(screen.queryByRole('region', { name: 'Кино' })).toBeNull();
   });
 });

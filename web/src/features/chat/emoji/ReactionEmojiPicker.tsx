@@ -13,13 +13,22 @@ const EmojiPicker = lazy(async () => ({ default: (await loadChunk('эмодзи'
 
 const NONE: PickerCustomEmoji[] = [];
 
-export function ReactionEmojiPicker({ at, guildId, onPick, onClose }: { at: { x: number; y: number }; guildId: string | null; onPick: (code: string) => void; onClose: () => void }) {
+interface Props {
+  at: { x: number; y: number };
+  guildId: string | null;
+  /** Offer the user's other servers' emoji too. */
+  otherServers?: boolean;
+  onPick: (code: string) => void;
+  onClose: () => void;
+}
+
+export function ReactionEmojiPicker({ at, guildId, otherServers = false, onPick, onClose }: Props) {
   const custom = store.useApp((state) => (guildId ? (state.emoji[guildId] as PickerCustomEmoji[] | undefined) : undefined)) ?? NONE;
   const guildName = store.useApp((state) => (guildId && state.guild?.id === guildId ? state.guild.name : null));
   return (
     <PanelGuard название="Выбор реакции" тесно приЗакрытии={onClose}>
       <Suspense fallback={<PickerPlaceholder at={at} />}>
-        <EmojiPicker at={at} guildName={guildName} custom={custom} onPick={onPick} onClose={onClose} />
+        <EmojiPicker at={at} guildName={guildName} guildId={guildId} custom={custom} otherServers={otherServers} onPick={onPick} onClose={onClose} />
       </Suspense>
     </PanelGuard>
   );

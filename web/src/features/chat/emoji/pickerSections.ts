@@ -1,4 +1,5 @@
-// The sections the emoji picker lists, with and without a search.
+// The sections the emoji picker lists, with and without a search: the open server's emoji, other
+// servers' emoji from the catalogue when asked for, and the built-in set.
 import { findEmoji, type EmojiSet } from './emojiSet';
 
 export interface PickerCustomEmoji {
@@ -14,10 +15,19 @@ export interface PickerCell {
   name: string;
   frozen?: boolean;
 }
+/** Another server's emoji as the catalogue lists them. */
+export interface PickerOtherGuild {
+  guildId: string;
+  guildName: string;
+  icon: string | null;
+  emoji: { id: string; name: string; url: string }[];
+}
 export interface PickerSection {
   id: string;
   title: string;
   icon: string;
+  /** A server's picture in place of the icon on the rail and in the heading. */
+  picture?: string | null;
   cells: PickerCell[];
   /** A flat heading: not collapsible and not on the rail. */
   flat?: boolean;
@@ -28,11 +38,19 @@ export interface PickerInput {
   recents: string[];
   guildName: string | null;
   custom: PickerCustomEmoji[];
+  /** The open server, whose own emoji the catalogue also lists. */
+  guildId?: string | null;
+  /** Other servers' emoji; null while they are not asked for or not loaded. */
+  others?: PickerOtherGuild[] | null;
 }
 
 export const FROZEN_TITLE = 'Заморожено — вернётся с бустом';
 
 const customCell = (emoji: PickerCustomEmoji): PickerCell => ({ code: `:${emoji.name}:`, url: emoji.url, name: emoji.name, frozen: emoji.frozen });
+
+const otherCell = (emoji: PickerOtherGuild['emoji'][number]): PickerCell => ({ code: `<:${emoji.name}:${emoji.id}>`, url: emoji.url, name: emoji.name });
+
+const otherGuilds = (input: PickerInput): PickerOtherGuild[] => (input.others ?? []).filter((guild) => guild.guildId !== input.guildId && guild.emoji.length > 0);
 
 /** A remembered code is shown only while it still means something here. */
 function resolve(code: string, input: PickerInput, byEmoji: Map<string, { e: string; n: string }>): PickerCell | null {
@@ -40,6 +58,11 @@ function resolve(code: string, input: PickerInput, byEmoji: Map<string, { e: str
   if (custom) {
     const found = input.custom.find((emoji) => emoji.name === custom[1] && !emoji.frozen);
     return found ? customCell(found) : null;
+  }
+  const other = /^<a?:[a-z0-9_]{2,32}:([0-9a-z]{8,32})>$/.exec(code);
+  if (other) {
+    const found = (input.others ?? []).flatMap((guild) => guild.emoji).find((emoji) => emoji.id === other[1]);
+    return found ? otherCell(found) : null;
   }
   if (/^<a?:/.test(code)) return null;
   const entry = byEmoji.get(code);
@@ -58,10 +81,12 @@ export function pickerSections(input: PickerInput, query: string): PickerSection
   if (text) {
     const matches = (cell: PickerCell) => cell.name.includes(text);
     const here = open.filter(matches);
+    const elsewhere = otherGuilds(input).flatMap((guild) => guild.emoji.map(otherCell)).filter(matches);
     const found = input.set ? findEmoji(input.set, text).map(unicodeCell) : [];
     return [
       ...(here.length ? [{ id: 'этот-сервер', title: 'Этот сервер', icon: '🏠', cells: here }] : []),
       ...frozenSection(frozen.filter(matches)),
+      ...(elsewhere.length ? [{ id: 'другие-серверы', title: 'Другие серверы', icon: '🌐', cells: elsewhere }] : []),
       ...(found.length ? [{ id: 'найдено', title: 'Найдено', icon: '🔎', cells: found }] : []),
     ];
   }
@@ -72,6 +97,7 @@ export function pickerSections(input: PickerInput, query: string): PickerSection
     ...(recents.length ? [{ id: 'часто', title: 'Часто используемые', icon: '🕘', cells: recents }] : []),
     ...(open.length ? [{ id: 'сервер', title: input.guildName ?? 'Этот сервер', icon: '🏠', cells: open }] : []),
     ...frozenSection(frozen),
+    ...otherGuilds(input).map((guild) => ({ id: `сервер:${guild.guildId}`, title: guild.guildName, icon: [...guild.guildName][0]?.toUpperCase() ?? '?', picture: guild.icon, cells: guild.emoji.map(otherCell) })),
     ...(input.set?.КАТЕГОРИИ ?? []).map((category) => ({ id: category.id, title: category.имя, icon: category.знак, cells: category.записи.map(unicodeCell) })),
   ];
 }

@@ -55,7 +55,17 @@ export function ExpressionPicker(props: ExpressionPickerProps) {
     <PanelGuard название={GUARD[kind]} тесно приЗакрытии={onClose}>
       <Suspense fallback={<Waiting kind={kind} anchor={anchor} />}>
         {kind === 'эмодзи' ? (
-          <EmojiPicker dock={{ anchor, align: 'right' }} at={{ x: 0, y: 0 }} guildName={props.guildName} custom={props.custom} onPick={props.onEmoji} onClose={onClose} onSwitch={onSwitch} />
+          <EmojiPicker
+            dock={{ anchor, align: 'right' }}
+            at={{ x: 0, y: 0 }}
+            guildName={props.guildName}
+            guildId={props.guildId}
+            custom={props.custom}
+            otherServers
+            onPick={props.onEmoji}
+            onClose={onClose}
+            onSwitch={onSwitch}
+          />
         ) : kind === 'стикеры' ? (
           <StickerPicker guildId={props.guildId} чужиеВКанале={props.чужиеСтикеры} anchor={anchor} onPick={props.onSticker} onClose={onClose} onSwitch={onSwitch} />
         ) : (

@@ -420,7 +420,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
       ) : null}
       {menu ? <ContextMenu x={menu.x} y={menu.y} width={286} items={withPointerEntries(menu.under ?? null, items, pointerActions)} ariaLabel="Действия над сообщением" quickActions={quickReactions} onClose={() => setMenu(null)} /> : null}
       {personMenu ? <ContextMenu x={personMenu.x} y={personMenu.y} items={personMenu.items} ariaLabel={name} onClose={() => setPersonMenu(null)} /> : null}
-      {picker ? <ReactionEmojiPicker at={picker} guildId={guildId} onPick={(emoji) => void store.toggleReaction(message.id, emoji)} onClose={closePicker} /> : null}
+      {picker ? <ReactionEmojiPicker at={picker} guildId={guildId} otherServers onPick={(emoji) => void store.toggleReaction(message.id, emoji)} onClose={closePicker} /> : null}
       {sheet ? <ActionSheet title={name} items={withPointerEntries(sheet, items, pointerActions)} message={message} onClose={() => setSheet(null)} onMoreReactions={() => setPicker({ x: window.innerWidth / 2 - 130, y: window.innerHeight / 2 })} /> : null}
     </div>
   );
