@@ -343,3 +343,15 @@ describe('screenshots of the emoji picker', () => {
     await inBothThemes(`emoji-others-search-${name}`);
   });
 });
+
+describe('screenshots of a lost link', () => {
+  it.each(SIZES)('the connection details, $name', async ({ name, ...size }) => {
+    await signedInAt(size, GENERAL);
+    await control(h.service, 'gateway/drop', { holdMs: 40_000 });
+    const pill = h.page.getByRole('button', { name: /: подробнее$/ });
+    await pill.waitFor({ timeout: 30_000 });
+    await pill.click();
+    await h.page.getByRole('dialog', { name: 'Нет связи с сервером' }).waitFor();
+    await inBothThemes(`connection-details-${name}`);
+  });
+});

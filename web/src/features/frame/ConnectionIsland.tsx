@@ -1,7 +1,10 @@
-// The connection status in the title bar (or the phone's top bar): silent while the link is up.
+// The connection status in the title bar (or the phone's top bar): silent while the link is up. A
+// lost link's pill opens its details.
 import { ArrowClockwise, CheckCircle, WifiSlash } from '@phosphor-icons/react';
-import { useEffect, useState, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useState, useSyncExternalStore, type MouseEvent } from 'react';
+import type { Rect } from '../../kit/placement';
 import { gatewayStatus, retryGatewayNow, subscribeGatewayStatus } from '../../services/gateway/gatewayStatus';
+import { ConnectionDetails } from './ConnectionDetails';
 import { islandView } from './connectionIsland';
 import { useConnectionStage } from './useConnectionStage';
 
@@ -15,11 +18,30 @@ function useSecondTick(active: boolean): number {
   return now;
 }
 
+function IslandText({ title, second }: { title: string; second: string | null }) {
+  return (
+    <>
+      <span className="island-title">{title}</span>
+      {second ? <span className="island-second">{second}</span> : null}
+    </>
+  );
+}
+
 export function ConnectionIsland() {
-  const { stage } = useConnectionStage();
+  const { stage, since } = useConnectionStage();
   const status = useSyncExternalStore(subscribeGatewayStatus, gatewayStatus);
   const now = useSecondTick(stage !== 'тихо');
-  const view = islandView(stage, status, typeof navigator === 'undefined' || navigator.onLine, now);
+  const online = typeof navigator === 'undefined' || navigator.onLine;
+  const view = islandView(stage, status, online, now);
+  // Details belong to the lost link they were opened for; the next one starts with them closed.
+  const [details, setDetails] = useState<{ anchor: Rect; trigger: HTMLElement; since: number | null } | null>(null);
+  const closeDetails = useCallback(() => setDetails(null), []);
+  const detailsShown = details !== null && details.since === since && view?.details === true;
+  const toggleDetails = (event: MouseEvent<HTMLButtonElement>) => {
+    const trigger = event.currentTarget;
+    const box = trigger.getBoundingClientRect();
+    setDetails(detailsShown ? null : { anchor: { left: box.left, top: box.top, width: box.width, height: box.height }, trigger, since });
+  };
   return (
     <div className="connection-island" data-stage={stage}>
       <span className="sr-only" role="status" aria-live="polite">
@@ -28,8 +50,13 @@ export function ConnectionIsland() {
       {view ? (
         <span className="island-pill" data-back={stage === 'снова' ? '' : undefined}>
           {stage === 'снова' ? <CheckCircle size={16} weight="fill" aria-hidden="true" /> : <WifiSlash size={16} aria-hidden="true" />}
-          <span className="island-title">{view.title}</span>
-          {view.second ? <span className="island-second">{view.second}</span> : null}
+          {view.details ? (
+            <button type="button" className="island-open" aria-haspopup="dialog" aria-expanded={detailsShown} aria-label={`${view.title}: подробнее`} onClick={toggleDetails}>
+              <IslandText title={view.title} second={view.second} />
+            </button>
+          ) : (
+            <IslandText title={view.title} second={view.second} />
+          )}
           {view.retry ? (
             <button
               type="button"
@@ -46,6 +73,7 @@ export function ConnectionIsland() {
           ) : null}
         </span>
       ) : null}
+      {detailsShown ? <ConnectionDetails status={status} online={online} since={since} now={now} anchor={details.anchor} trigger={details.trigger} onClose={closeDetails} /> : null}
     </div>
   );
 }
