@@ -2,11 +2,12 @@
 // room, measured side by side in one run, in alternating rounds:
 // - join: from the click on the voice row (the bare page: from its start) until the room reports
 //   the person's microphone arriving; goal: the page's median at most 1.3 x the bare one;
-// - CPU: the page's task time over a call with one other person playing a tone; goal: at most
+// - CPU: the browser's processes over a call with one other person playing a tone; goal: at most
 //   1.15 x the bare page's over the same time.
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
+import { readdirSync, readFileSync } from 'node:fs';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -23,6 +24,31 @@ const GUILD = '910000000000000001';
 const GENERAL = '912000000000000001';
 const LOUNGE = '912000000000000004';
 const ROOM = `ch_${LOUNGE}`;
+
+const TICKS = 100;
+
+/** CPU seconds of the browser started on `profile` and every process beneath it. */
+function browserCpuSeconds(profile) {
+  const processes = new Map();
+  for (const pid of readdirSync('/proc').filter((name) => /^[0-9]+$/.test(name))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      processes.set(pid, { parent: fields[1], ticks: Number(fields[11]) + Number(fields[12]), root: cmdline.includes(profile) });
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  const inBrowser = (pid, depth = 0) => {
+    const entry = processes.get(pid);
+    if (!entry || depth > 20) return false;
+    return entry.root || inBrowser(entry.parent, depth + 1);
+  };
+  let ticks = 0;
+  for (const [pid, entry] of processes) if (inBrowser(pid)) ticks += entry.ticks;
+  return ticks / TICKS;
+}
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -72,7 +98,13 @@ try {
   const page = await signIn(context, service.origin);
   await page.goto(`${service.origin}/channels/${GUILD}/${GENERAL}`);
   await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
-  const loungeRow = page.getByRole('navigation', { name: /Каналы сервера/ }).locator('.channel-row', { has: page.locator('.channel-name', { hasText: 'Гостиная' }) }).locator('.channel').first();
+  // The click is the page's own, so the driver's waits for the element stay out of the figure.
+  const clickLounge = () =>
+    page.evaluate(() => {
+      const row = [...document.querySelectorAll('.channel-row')].find((item) => item.querySelector('.channel-name')?.textContent?.trim() === 'Гостиная');
+      row?.querySelector('.channel')?.click();
+    });
+  await page.locator('.channel-row .channel-name', { hasText: 'Гостиная' }).waitFor();
   const leave = () => page.evaluate(() => window.__quoval.voice.useVoice.getState().leave({ by: 'button' }));
 
   const bare = await context.newPage();
@@ -88,6 +120,8 @@ try {
       async ({ url, token }) => {
         const { Room, createLocalAudioTrack, Track } = window.LivekitClient;
         window.benchRoom = new Room();
+        // A bare call plays what it hears, as the page does.
+        window.benchRoom.on('trackSubscribed', (track) => track.kind === 'audio' && document.body.append(track.attach()));
         await window.benchRoom.connect(url, token);
         await window.benchRoom.localParticipant.publishTrack(await createLocalAudioTrack(), { source: Track.Source.Microphone });
       },
@@ -108,7 +142,7 @@ try {
   const theirs = [];
   for (let round = 0; round < ROUNDS; round += 1) {
     const started = performance.now();
-    await loungeRow.click();
+    await clickLounge();
     await page.waitForFunction(() => window.__quoval.voice.useVoice.getState().connected, null, { polling: 10 });
     const connectedAt = performance.now() - started;
     await micArrives(ALICE);
@@ -128,27 +162,27 @@ try {
   console.log(`  page rounds ${ours.map((ms) => ms.toFixed(0)).join(' ')}; bare rounds ${theirs.map((ms) => ms.toFixed(0)).join(' ')}`);
   console.log(`  page phases: ${phases.join(' | ')}; store connected after ${connected.map((ms) => ms.toFixed(0)).join(' ')} ms`);
 
-  // CPU of a call: each side alone in the room with the tone player, for the same time.
-  const taskSeconds = async (target) => {
-    const cdp = await context.newCDPSession(target);
-    await cdp.send('Performance.enable');
-    const read = async () => (await cdp.send('Performance.getMetrics')).metrics.find((metric) => metric.name === 'TaskDuration').value;
-    const before = await read();
+  // CPU of a call: each side alone in the room with the tone player, for the same time, as the CPU
+  // time of every process of this browser; the side not in the call is a blank page meanwhile.
+  const callCpu = async () => {
+    const before = browserCpuSeconds(profile);
     await sleep(CALL_SECONDS * 1000);
-    const spent = (await read()) - before;
-    await cdp.detach();
-    return spent;
+    return browserCpuSeconds(profile) - before;
   };
-  await loungeRow.click();
+  await clickLounge();
   await micArrives(ALICE);
-  const ourCpu = await taskSeconds(page);
+  await bare.goto('about:blank');
+  const ourCpu = await callCpu();
   await leave();
   await gone(ALICE);
+  await page.goto('about:blank');
+  await bare.goto(bareOrigin);
+  await bare.waitForFunction(() => typeof window.LivekitClient === 'object');
   const { identity } = await bareJoin();
-  const bareCpu = await taskSeconds(bare);
+  const bareCpu = await callCpu();
   await bareLeave(identity);
   const cpuRatio = ourCpu / bareCpu;
-  console.log(`call CPU over ${CALL_SECONDS} s (page task time): page ${ourCpu.toFixed(2)} s, bare livekit-client ${bareCpu.toFixed(2)} s, ratio ${cpuRatio.toFixed(2)} (goal <= 1.15)`);
+  console.log(`call CPU over ${CALL_SECONDS} s (all browser processes): page ${ourCpu.toFixed(2)} s, bare livekit-client ${bareCpu.toFixed(2)} s, ratio ${cpuRatio.toFixed(2)} (goal <= 1.15)`);
   process.exitCode = joinRatio <= 1.3 && cpuRatio <= 1.15 ? 0 : 1;
 } finally {
   await context.close();
