@@ -5,7 +5,7 @@ import { setGatewayConnection } from '../core/connection';
 import { FakeLink } from '../core/fakeLinkForTests';
 import { dispatchFrame } from '../core/frames';
 import { ownCallSounds } from '../core/mediaStubForTests';
-import { ME, rest, setupRestStub } from '../core/restStubForTests';
+import { holdAnswers, ME, rest, setupRestStub } from '../core/restStubForTests';
 import { useApp } from '../core/useApp';
 import { armCaptureLatch, __сброситьЗащёлкуЗахвата } from './captureLatch';
 import { provideCallQuestions } from './callQuestions';
@@ -164,6 +164,19 @@ describe('the drop ladder', () => {
     expect(callsOf(room, 'disconnect')).toEqual([['switch']]);
     const bodies = rest.fetches.filter((fetch) => fetch.url.endsWith('/voice-token')).map((fetch) => (fetch.body as { rejoin?: unknown }).rejoin);
     expect(bodies).toEqual([undefined, { попытка: 1, ...DROP }]);
+  });
+
+  it('a rejoin that fails after the ladder was ended by a click does not leave the call hanging', async () => {
+    await joinAndDrop(0);
+    const release = holdAnswers((url) => url.endsWith('/voice-token'));
+    rest.answer = () => ({ status: 503, body: {} });
+    await vi.advanceTimersByTimeAsync(0);
+    await voice().join('v1', 'Общий', 'channel');
+    expect(voice().лестница).toBe(false);
+    release();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(voice()).toMatchObject({ channelId: null, connecting: false, reconnecting: false });
+    expect(lastToast()?.authorName).toBe('Голосовой канал');
   });
 
   it('a leave while the ladder waits leaves the store idle and asks for nothing more', async () => {
@@ -336,10 +349,12 @@ describe('a joined call', () => {
     ['the acknowledgement is late', { lateMs: 10_000 }, 0],
     ['the user is deafened', { deafened: true }, 0],
     ['another channel is acknowledged', { ch: 'v2' }, 0],
-  ])('plays no join sound when %s', async (_case, twist: { custom?: boolean; lateMs?: number; deafened?: boolean; ch?: string }, plays) => {
+    ['the call ended meanwhile', { left: true }, 0],
+  ])('plays no join sound when %s', async (_case, twist: { custom?: boolean; lateMs?: number; deafened?: boolean; ch?: string; left?: boolean }, plays) => {
     await voice().join('v1', 'Общий', 'channel');
     const cue = (sent('voice:join')[0] as { entryCue: string }).entryCue;
     if (twist.deafened) voice().toggleDeafen();
+    if (twist.left) await voice().leave({ by: 'button' });
     await vi.advanceTimersByTimeAsync(twist.lateMs ?? 0);
     ack({ ch: twist.ch ?? 'v1', r: cue, custom: twist.custom ?? false });
     expect(sounds.joinCall).toHaveBeenCalledTimes(plays);
@@ -418,6 +433,23 @@ describe('controls in a call', () => {
     voice().toggleMute();
     voice().pushToTalk(true);
     expect(played).toEqual(['muteOn', 'muteOff', 'deafenOn', 'deafenOff', 'pttOn', 'pttOff', 'muteOn']);
+    voice().setInputMode('voice');
+  });
+
+  it.each([
+    ['сервер', 'toggleMute', 'В этом канале можно только слушать'],
+    ['канал', 'toggleMute', 'В этом канале можно только слушать'],
+    ['натив', 'toggleMute', 'Звук через приложение отвалился — микрофон возвращается браузеру'],
+    ['микрофон', 'pushToTalk', 'Микрофон недоступен — сначала включите его'],
+    ['сервер', 'pushToTalk', 'В этом канале можно только слушать'],
+  ] as const)('listening only for "%s", %s answers with its words and opens nothing', async (reason, action, text) => {
+    await voice().join('v1', 'Общий', 'channel');
+    voice().setInputMode('ptt');
+    useVoice.setState({ listenOnly: true, listenOnlyПричина: reason, selfMuted: true });
+    if (action === 'toggleMute') voice().toggleMute();
+    else voice().pushToTalk(true);
+    expect(lastToast()?.preview).toBe(text);
+    expect(voice()).toMatchObject({ selfMuted: true, pttHeld: false });
     voice().setInputMode('voice');
   });
 

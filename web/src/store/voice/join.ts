@@ -18,7 +18,7 @@ import { requestGrant } from './grant';
 import { joinFailure, type JoinFailure } from './joinFailure';
 import { beginJoin, grantSignal, joinGeneration, pendingJoinChannel, settleJoin } from './joinProgress';
 import { countJoinStep, joinWaitSeconds } from './joinRate';
-import { endLadder, ladderRejoinBody } from './ladder';
+import { endLadder, ladderRejoinBody, ladderRunning } from './ladder';
 import { leave } from './leave';
 import { micGate, toggleMute } from './microphone';
 import { checkMicPermission } from './micPermission';
@@ -167,11 +167,11 @@ function closeFailedRoom(): void {
   nextVoiceSeq();
 }
 
-/** A ladder's rejoin only reports the failure; every other join also tells the user and resets. */
+/** A running ladder's rejoin only reports the failure; every other join also tells the user and resets. */
 function failed(failure: JoinFailure, rejoin: Rejoin | undefined): JoinOutcome {
   closeFailedRoom();
   const outcome: JoinOutcome = { kind: 'failed', retryable: !(failure.grantRefusal && !failure.retryable) };
-  if (rejoin?.by !== 'ladder') failJoin(failure, rejoin);
+  if (rejoin?.by !== 'ladder' || !ladderRunning()) failJoin(failure, rejoin);
   return outcome;
 }
 
