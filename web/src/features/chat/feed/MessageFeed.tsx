@@ -25,6 +25,7 @@ import { settle, type Sample } from './useSettle';
 import { bulkDeleteTitle, unreadBarText } from './unreadBar';
 import { TypingLine } from './TypingLine';
 import { useHistoryPaging } from './useHistoryPaging';
+import { useMessageJump } from './useMessageJump';
 import { useScrollAnchor } from './useScrollAnchor';
 import { RenderContextValue, useFeedRenderContext } from './renderContext';
 
@@ -34,7 +35,6 @@ const PAD_BOTTOM = 26;
 const FOLLOW_SUPPRESS_MS = 800;
 const OPENING_LIMIT_MS = 6000;
 const HISTORY_READING_PX = 600;
-const FLASH_MS = 1200;
 const PROGRAMMATIC_PX = 2;
 const PROGRAMMATIC_MS = 250;
 const SHELF_AFTER = 50;
@@ -115,7 +115,6 @@ function MessageFeedView(props: FeedProps) {
   const calibratedWidth = useRef(0);
   const jumpTarget = useRef<string | null>(null);
   const [seekingId, setSeekingId] = useState<string | null>(null);
-  const [flashId, setFlashId] = useState<string | null>(null);
   const [view, setView] = useState({ atBottom: true, inHistory: false, unreadPlace: 'на-экране' as 'выше' | 'ниже' | 'на-экране', sentinel: false });
   const [selection, setSelection] = useState<Selection | null>(null);
   const [revealed, setRevealed] = useState<ReadonlySet<string>>(() => new Set());
@@ -235,8 +234,6 @@ function MessageFeedView(props: FeedProps) {
     const next = calibrate(calibration, heights);
     if (next !== calibration) setCalibration(next);
   }, [calibration, totalSize, count]);
-
-  const showToast = store.showToast;
 
   const messagesRef = useRef(messages);
   messagesRef.current = messages;
@@ -411,70 +408,22 @@ function MessageFeedView(props: FeedProps) {
     field?.focus();
   }, []);
 
-  const flash = useCallback((id: string) => {
-    setFlashId(id);
-    setTimeout(() => setFlashId((current) => (current === id ? null : current)), FLASH_MS);
-  }, []);
-
-  const notFound = useCallback(
-    (messageId: string) => store.showToast({ id: `jump-${messageId}`, authorName: '', preview: 'Сообщение не найдено — возможно, его удалили.', where: props.channelName }),
-    [props.channelName],
-  );
-  const jumpTo = useCallback(
-    (messageId: string) => {
-      store.cancelHistoryNavigationReads(channelId);
-      anchor.current = null;
-      cancelPaging();
-      const index = messagesRef.current.findIndex((message) => message.id === messageId);
-      if (index >= 0) {
-        pinned.current = false;
-        jumpTarget.current = messageId;
-        virtualizer.scrollToIndex(index + 1, { align: 'center' });
-        flash(messageId);
-        runSettle();
-        return;
-      }
-      if (seekingRef.current !== null) return;
-      seekingRef.current = messageId;
-      setSeekingId(messageId);
-      const visit = generation.capture();
-      void store.loadAroundMessage(channelId, messageId).then((answer) => {
-        requestAnimationFrame(() => {
-          seekingRef.current = null;
-          setSeekingId(null);
-        });
-        if (!alive() || !visit() || answer.итог === 'устарело') return;
-        if (answer.итог === 'истекло') {
-          showToast({ id: `history-jump-timeout-${channelId}`, authorName: 'Не удалось перейти к сообщению', preview: 'Ответ с историей не пришёл. Попробуйте перейти ещё раз.', where: props.channelName });
-          return;
-        }
-        if (answer.итог === 'сбой') {
-          void store.объяснитьОтказ('Не удалось перейти к сообщению', answer.отказ, { 0: 'Проверьте связь и попробуйте ещё раз.' });
-          return;
-        }
-        if (answer.итог === 'есть') {
-          if (answer.начало) knownFirst.current = answer.начало;
-          requestAnimationFrame(() => {
-            if (messagesRef.current.some((message) => message.id === messageId)) jumpToRef.current(messageId);
-            else notFound(messageId);
-          });
-          return;
-        }
-        notFound(messageId);
-      });
-    },
-    [channelId, anchor, cancelPaging, virtualizer, flash, runSettle, alive, showToast, props.channelName, notFound, generation],
-  );
-  const seekingRef = useRef<string | null>(null);
-  const jumpToRef = useRef(jumpTo);
-  jumpToRef.current = jumpTo;
-
-  // A jump asked for elsewhere in the page (pins, search, links).
-  useEffect(() => {
-    if (!jump) return;
-    store.clearJump(jump.nonce);
-    jumpTo(jump.messageId);
-  }, [jump, jumpTo]);
+  const { flashId, jumpTo } = useMessageJump({
+    channelId,
+    channelName: props.channelName,
+    jump,
+    alive,
+    generation,
+    messagesRef,
+    virtualizer,
+    pinned,
+    jumpTarget,
+    knownFirst,
+    anchor,
+    cancelPaging,
+    runSettle,
+    setSeekingId,
+  });
 
   const jumpToLatest = useCallback(() => {
     pinned.current = true;
