@@ -29,13 +29,14 @@ constexpr char kOtherSideFlag[] = "--other-side-of-call";
 // The simulated speaker and microphone of one participant, installed for the process.
 struct Devices {
   explicit Devices(double tone_hz) {
-    backend->plug(audio_devices::Direction::Playout, "spk", "Колонки");
-    backend->plug(audio_devices::Direction::Recording, "mic", "Микрофон", tone_hz);
-    audio_devices::install_backend(backend);
+    backend->plug(quorin::audio_devices::Direction::Playout, "spk", "Колонки");
+    backend->plug(quorin::audio_devices::Direction::Recording, "mic", "Микрофон", tone_hz);
+    quorin::audio_devices::install_backend(backend);
   }
-  ~Devices() { audio_devices::install_backend(nullptr); }
+  ~Devices() { quorin::audio_devices::install_backend(nullptr); }
 
-  std::shared_ptr<audio_devices::SimulatedBackend> backend = std::make_shared<audio_devices::SimulatedBackend>();
+  std::shared_ptr<quorin::audio_devices::SimulatedBackend> backend =
+      std::make_shared<quorin::audio_devices::SimulatedBackend>();
 };
 
 std::expected<std::unique_ptr<NativeSession>, std::string> join(const std::string& url, const std::string& token) {

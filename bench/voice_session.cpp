@@ -28,11 +28,11 @@ double process_cpu_seconds() {
 
 struct Stage {
   Stage() {
-    backend->plug(audio_devices::Direction::Playout, "spk", "Колонки");
-    backend->plug(audio_devices::Direction::Recording, "mic", "Микрофон", 440.0);
-    audio_devices::install_backend(backend);
+    backend->plug(quorin::audio_devices::Direction::Playout, "spk", "Колонки");
+    backend->plug(quorin::audio_devices::Direction::Recording, "mic", "Микрофон", 440.0);
+    quorin::audio_devices::install_backend(backend);
   }
-  ~Stage() { audio_devices::install_backend(nullptr); }
+  ~Stage() { quorin::audio_devices::install_backend(nullptr); }
 
   std::expected<std::unique_ptr<NativeSession>, std::string> start(const std::string& identity) {
     SessionConfig config;
@@ -43,7 +43,8 @@ struct Stage {
 
   // The media room is found through the source folder, as under ctest.
   bool source_known = setenv("QUORIN_SOURCE_DIR", QUORIN_SOURCE_DIR_DEFAULT, 0) == 0;
-  std::shared_ptr<audio_devices::SimulatedBackend> backend = std::make_shared<audio_devices::SimulatedBackend>();
+  std::shared_ptr<quorin::audio_devices::SimulatedBackend> backend =
+      std::make_shared<quorin::audio_devices::SimulatedBackend>();
   room_test::StandRoom stand;
 };
 

@@ -2,7 +2,7 @@
 
 #include "src/lib/base/installed_slot.h"
 
-namespace audio_devices {
+namespace quorin::audio_devices {
 namespace {
 
 quorin::InstalledSlot<Backend>& backend_slot() {
@@ -16,4 +16,4 @@ void install_backend(std::shared_ptr<Backend> backend) { backend_slot().install(
 
 std::shared_ptr<Backend> installed_backend() { return backend_slot().get(); }
 
-}  // namespace audio_devices
+}  // namespace quorin::audio_devices

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace audio_devices {
+namespace quorin::audio_devices {
 
 enum class Direction { Playout, Recording };
 
@@ -73,4 +73,4 @@ class Backend {
 void install_backend(std::shared_ptr<Backend> backend);
 std::shared_ptr<Backend> installed_backend();
 
-}  // namespace audio_devices
+}  // namespace quorin::audio_devices

@@ -6,7 +6,7 @@
 #include <future>
 #include <mutex>
 
-namespace audio_loopback {
+namespace quorin::audio_devices::loopback {
 namespace {
 
 struct Installed {
@@ -99,4 +99,4 @@ std::expected<LoopbackHandle, std::string> start_loopback_capture(std::uint32_t,
   return handle;
 }
 
-}  // namespace audio_loopback
+}  // namespace quorin::audio_devices::loopback

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace audio_loopback {
+namespace quorin::audio_devices::loopback {
 
 // One opened capture, used on the capture thread only.
 class LoopbackSource {
@@ -54,4 +54,4 @@ class LoopbackHandle {
 // runs. mode 1 with process 4 is the whole system output.
 std::expected<LoopbackHandle, std::string> start_loopback_capture(std::uint32_t mode, std::uint32_t process_id);
 
-}  // namespace audio_loopback
+}  // namespace quorin::audio_devices::loopback

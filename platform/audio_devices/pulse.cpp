@@ -10,7 +10,7 @@
 #include "platform/audio_devices/pulse_connection.h"
 #include "platform/audio_devices/pulse_stream.h"
 
-namespace audio_devices {
+namespace quorin::audio_devices {
 namespace {
 
 // Our ids are the server's device names behind a prefix of their direction.
@@ -325,4 +325,4 @@ void PulseBackend::on_device_event(std::function<void(const DeviceEvent&)> liste
   state_->listener = std::move(listener);
 }
 
-}  // namespace audio_devices
+}  // namespace quorin::audio_devices

@@ -10,7 +10,7 @@
 
 #include "platform/audio_devices/backend.h"
 
-namespace audio_devices {
+namespace quorin::audio_devices {
 
 class PulseBackend final : public Backend {
  public:
@@ -40,4 +40,4 @@ class PulseBackend final : public Backend {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace audio_devices
+}  // namespace quorin::audio_devices

@@ -1,6 +1,6 @@
 #include "platform/audio_devices/pulse_connection.h"
 
-namespace audio_devices::pulse {
+namespace quorin::audio_devices::pulse {
 
 std::expected<std::unique_ptr<Connection>, std::string> Connection::open(const std::string& server) {
   std::unique_ptr<Connection> connection(new Connection);
@@ -51,4 +51,4 @@ void Connection::wait(pa_operation* operation) const {
   pa_operation_unref(operation);
 }
 
-}  // namespace audio_devices::pulse
+}  // namespace quorin::audio_devices::pulse

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace audio_devices::pulse {
+namespace quorin::audio_devices::pulse {
 
 class Connection {
  public:
@@ -48,4 +48,4 @@ class Lock {
   pa_threaded_mainloop* loop_;
 };
 
-}  // namespace audio_devices::pulse
+}  // namespace quorin::audio_devices::pulse

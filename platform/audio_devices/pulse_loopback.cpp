@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace audio_loopback {
+namespace quorin::audio_devices::loopback {
 namespace {
 
 class PulseLoopbackSource final : public LoopbackSource {
@@ -59,4 +59,4 @@ SourceFactory pulse_loopback(std::shared_ptr<audio_devices::PulseBackend> backen
   return [backend] { return std::make_unique<PulseLoopbackSource>(backend); };
 }
 
-}  // namespace audio_loopback
+}  // namespace quorin::audio_devices::loopback

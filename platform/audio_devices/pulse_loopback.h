@@ -7,8 +7,8 @@
 #include "platform/audio_devices/loopback.h"
 #include "platform/audio_devices/pulse.h"
 
-namespace audio_loopback {
+namespace quorin::audio_devices::loopback {
 
 SourceFactory pulse_loopback(std::shared_ptr<audio_devices::PulseBackend> backend);
 
-}  // namespace audio_loopback
+}  // namespace quorin::audio_devices::loopback

@@ -8,7 +8,7 @@
 #include "platform/audio_devices/pulse_connection.h"
 #include "platform/rt_sched/rt_sched.h"
 
-namespace audio_devices::pulse {
+namespace quorin::audio_devices::pulse {
 namespace {
 
 constexpr uint32_t kServerChooses = static_cast<uint32_t>(-1);
@@ -178,4 +178,4 @@ std::expected<std::unique_ptr<Stream>, std::string> open_recording(const Target&
   return open_stream(target, format, {}, std::move(callbacks), false);
 }
 
-}  // namespace audio_devices::pulse
+}  // namespace quorin::audio_devices::pulse

@@ -9,7 +9,7 @@
 
 #include "platform/audio_devices/backend.h"
 
-namespace audio_devices::pulse {
+namespace quorin::audio_devices::pulse {
 
 struct Target {
   std::string server;
@@ -23,4 +23,4 @@ std::expected<std::unique_ptr<Stream>, std::string> open_playout(const Target& t
 std::expected<std::unique_ptr<Stream>, std::string> open_recording(const Target& target, StreamFormat format,
                                                                    RecordingCallbacks callbacks);
 
-}  // namespace audio_devices::pulse
+}  // namespace quorin::audio_devices::pulse

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <thread>
 
-namespace audio_devices {
+namespace quorin::audio_devices {
 
 namespace {
 constexpr size_t kPlayedKept = 48000;
@@ -239,4 +239,4 @@ void SimulatedBackend::on_device_event(std::function<void(const DeviceEvent&)> l
   state_->listener = std::move(listener);
 }
 
-}  // namespace audio_devices
+}  // namespace quorin::audio_devices

@@ -11,7 +11,7 @@
 
 #include "platform/audio_devices/backend.h"
 
-namespace audio_devices {
+namespace quorin::audio_devices {
 
 class SimulatedBackend final : public Backend {
  public:
@@ -48,4 +48,4 @@ class SimulatedBackend final : public Backend {
   std::shared_ptr<State> state_;
 };
 
-}  // namespace audio_devices
+}  // namespace quorin::audio_devices

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <thread>
 
-namespace audio_loopback {
+namespace quorin::audio_devices::loopback {
 namespace {
 
 class SimulatedSource final : public LoopbackSource {
@@ -47,4 +47,4 @@ SourceFactory simulated_loopback(std::shared_ptr<SimulatedLoopbackControl> contr
   return [control] { return std::make_unique<SimulatedSource>(control); };
 }
 
-}  // namespace audio_loopback
+}  // namespace quorin::audio_devices::loopback

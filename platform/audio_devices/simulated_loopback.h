@@ -10,7 +10,7 @@
 
 #include "platform/audio_devices/loopback.h"
 
-namespace audio_loopback {
+namespace quorin::audio_devices::loopback {
 
 struct SimulatedLoopbackControl {
   std::mutex lock;
@@ -24,4 +24,4 @@ struct SimulatedLoopbackControl {
 // A factory of simulated sources sharing one control.
 SourceFactory simulated_loopback(std::shared_ptr<SimulatedLoopbackControl> control);
 
-}  // namespace audio_loopback
+}  // namespace quorin::audio_devices::loopback

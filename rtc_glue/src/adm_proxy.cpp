@@ -14,16 +14,16 @@
 namespace rtc_glue {
 
 rtc::scoped_refptr<::webrtc::AudioDeviceModule> create_platform_audio_device() {
-  auto backend = audio_devices::installed_backend();
+  auto backend = quorin::audio_devices::installed_backend();
   if (!backend) {
     // The desktop's sound server, reached the first time a device is wanted.
-    auto pulse = audio_devices::PulseBackend::connect();
+    auto pulse = quorin::audio_devices::PulseBackend::connect();
     if (!pulse) {
       RTC_LOG(LS_ERROR) << "AdmProxy: no platform audio devices: " << pulse.error();
       return nullptr;
     }
     backend = *pulse;
-    audio_devices::install_backend(backend);
+    quorin::audio_devices::install_backend(backend);
   }
   return rtc::make_ref_counted<PlatformAudioDevice>(std::move(backend));
 }

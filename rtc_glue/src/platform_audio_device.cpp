@@ -9,8 +9,8 @@
 namespace rtc_glue {
 namespace {
 
-using audio_devices::Direction;
-constexpr audio_devices::StreamFormat kFormat{48000, 2};
+using quorin::audio_devices::Direction;
+constexpr quorin::audio_devices::StreamFormat kFormat{48000, 2};
 constexpr size_t kBytesPerFrame = 4;
 
 void copy_text(const std::string& text, char* out, size_t size) {
@@ -23,7 +23,7 @@ const char* flow_of(Direction direction) { return direction == Direction::Playou
 
 }  // namespace
 
-PlatformAudioDevice::PlatformAudioDevice(std::shared_ptr<audio_devices::Backend> backend)
+PlatformAudioDevice::PlatformAudioDevice(std::shared_ptr<quorin::audio_devices::Backend> backend)
     : backend_(std::move(backend)), fallback_([this](std::stop_token stop) { fall_back(stop); }) {}
 
 PlatformAudioDevice::~PlatformAudioDevice() {
@@ -145,7 +145,7 @@ bool PlatformAudioDevice::RecordingIsInitialized() const {
   return recording_initialized_;
 }
 
-std::expected<std::unique_ptr<audio_devices::Stream>, std::string> PlatformAudioDevice::open_on(
+std::expected<std::unique_ptr<quorin::audio_devices::Stream>, std::string> PlatformAudioDevice::open_on(
     Direction direction, const std::string& id, std::shared_ptr<std::atomic<bool>> lost) {
   auto on_lost = [this, lost = std::move(lost), direction, shown = id.empty() ? std::string("(default)") : id] {
     lost->store(true);
@@ -204,7 +204,7 @@ void PlatformAudioDevice::fall_back(std::stop_token stop) {
       if (!device_lost_.wait(guard, stop, [this] { return lost_pending_; })) return;
       lost_pending_ = false;
     }
-    std::vector<std::unique_ptr<audio_devices::Stream>> ended;
+    std::vector<std::unique_ptr<quorin::audio_devices::Stream>> ended;
     {
       std::lock_guard guard(lock_);
       for (auto* running : {&playout_, &recording_}) {

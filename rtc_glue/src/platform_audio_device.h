@@ -21,7 +21,7 @@ namespace rtc_glue {
 
 class PlatformAudioDevice : public webrtc::AudioDeviceModule {
  public:
-  explicit PlatformAudioDevice(std::shared_ptr<audio_devices::Backend> backend);
+  explicit PlatformAudioDevice(std::shared_ptr<quorin::audio_devices::Backend> backend);
   ~PlatformAudioDevice() override;
 
   int32_t ActiveAudioLayer(AudioLayer* audio_layer) const override;
@@ -97,21 +97,20 @@ class PlatformAudioDevice : public webrtc::AudioDeviceModule {
   }
   // One direction's stream and whether its device went away under it.
   struct Running {
-    std::unique_ptr<audio_devices::Stream> stream;
+    std::unique_ptr<quorin::audio_devices::Stream> stream;
     std::shared_ptr<std::atomic<bool>> lost;
   };
   // Under `lock_`: the stream on `id`, else on the default device.
-  std::optional<Running> open(audio_devices::Direction direction, const std::string& id);
-  std::expected<std::unique_ptr<audio_devices::Stream>, std::string> open_on(audio_devices::Direction direction,
-                                                                             const std::string& id,
-                                                                             std::shared_ptr<std::atomic<bool>> lost);
+  std::optional<Running> open(quorin::audio_devices::Direction direction, const std::string& id);
+  std::expected<std::unique_ptr<quorin::audio_devices::Stream>, std::string> open_on(
+      quorin::audio_devices::Direction direction, const std::string& id, std::shared_ptr<std::atomic<bool>> lost);
   // Moves the streams whose device went away to the default device; on `fallback_`.
   void fall_back(std::stop_token stop);
-  int16_t count(audio_devices::Direction direction);
-  int32_t name_of(audio_devices::Direction direction, uint16_t index, char* name, char* guid);
-  std::optional<std::string> id_at(audio_devices::Direction direction, uint16_t index);
+  int16_t count(quorin::audio_devices::Direction direction);
+  int32_t name_of(quorin::audio_devices::Direction direction, uint16_t index, char* name, char* guid);
+  std::optional<std::string> id_at(quorin::audio_devices::Direction direction, uint16_t index);
 
-  std::shared_ptr<audio_devices::Backend> backend_;
+  std::shared_ptr<quorin::audio_devices::Backend> backend_;
   mutable std::mutex lock_;
   std::atomic<webrtc::AudioTransport*> transport_{nullptr};
   bool initialized_ = false;

@@ -24,10 +24,10 @@ void name_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
 void loopback_start_thread_main(std::promise<StartResult> result) {
   name_thread("quoval-echo-sta");
-  result.set_value(audio_loopback::start_loopback_capture(1, 4));
+  result.set_value(audio_devices::loopback::start_loopback_capture(1, 4));
 }
 
-void loopback_stop_thread_main(audio_loopback::LoopbackHandle handle) {
+void loopback_stop_thread_main(audio_devices::loopback::LoopbackHandle handle) {
   name_thread("quoval-echo-sto");
   (void)handle;  // dropping it stops the capture and joins its thread
 }

@@ -37,7 +37,7 @@ struct EchoHeard {
   double z = 0.0;
 };
 
-using StartResult = std::expected<audio_loopback::LoopbackHandle, std::string>;
+using StartResult = std::expected<audio_devices::loopback::LoopbackHandle, std::string>;
 
 class EchoReference {
  public:
@@ -72,7 +72,7 @@ class EchoReference {
   std::unique_ptr<AudioPathAccess> audio_path_;
   bool supported_;
   std::optional<std::future<StartResult>> pending_;
-  std::optional<audio_loopback::LoopbackHandle> live_;
+  std::optional<audio_devices::loopback::LoopbackHandle> live_;
   std::optional<Clock::time_point> retry_not_before_;
   std::optional<std::tuple<bool, bool, std::uint32_t>> selection_;
   bool refusal_warned_ = false;

@@ -233,12 +233,12 @@ class BackendEndpoints final : public EndpointSource {
 
 // The echo reference hears what the machine plays through the sound server's monitor.
 void install_system_loopback() {
-  if (audio_loopback::loopback_available()) return;
+  if (audio_devices::loopback::loopback_available()) return;
   auto pulse = std::dynamic_pointer_cast<audio_devices::PulseBackend>(audio_devices::installed_backend());
   if (!pulse) return;
-  audio_loopback::install_loopback(audio_loopback::pulse_loopback(pulse), [](std::span<const std::uint8_t> bytes) {
-    rtc_binding::audio_track::push_loopback_reference(bytes);
-  });
+  audio_devices::loopback::install_loopback(
+      audio_devices::loopback::pulse_loopback(pulse),
+      [](std::span<const std::uint8_t> bytes) { rtc_binding::audio_track::push_loopback_reference(bytes); });
 }
 
 class ProgramPlatform final : public SessionPlatform {

@@ -147,7 +147,7 @@ boost::asio::awaitable<std::optional<bool>> SessionTask::join() {
                                     : std::make_unique<native_dsp::MicChain>(settings_, devices_.recording.id);
   echo_ = std::make_unique<native_echo::EchoReference>(rtc_binding::runtime::probe_as_ptr(*probe_),
                                                        native_echo::binding_audio_path(),
-                                                       audio_loopback::loopback_available());
+                                                       audio_devices::loopback::loopback_available());
   chain_->bind_runtime_probe(*probe_);
 
   if (context_.cancelled()) {

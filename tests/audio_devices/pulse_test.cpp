@@ -31,15 +31,15 @@ namespace {
 using test_support::PulseDaemon;
 
 using namespace std::chrono_literals;
-using audio_devices::DeviceEvent;
-using audio_devices::DeviceEventKind;
-using audio_devices::Direction;
+using quorin::audio_devices::DeviceEvent;
+using quorin::audio_devices::DeviceEventKind;
+using quorin::audio_devices::Direction;
 namespace fs = std::filesystem;
 
 // Device events as they arrive, with a wait for the n-th.
 class Events {
  public:
-  explicit Events(audio_devices::Backend& backend) {
+  explicit Events(quorin::audio_devices::Backend& backend) {
     backend.on_device_event([this](const DeviceEvent& event) {
       std::lock_guard guard(lock_);
       seen_.push_back(event);
@@ -126,8 +126,8 @@ TEST(PulseDevices, ListsDevicesByOurIdsAndReportsPlugsAndDefaultChanges) {
 }
 
 // A 440 Hz tone at -12 dBFS on the null sink, counting the frames it fills.
-std::expected<std::unique_ptr<audio_devices::Stream>, std::string> play_tone(audio_devices::PulseBackend& backend,
-                                                                             std::atomic<int>& fills) {
+std::expected<std::unique_ptr<quorin::audio_devices::Stream>, std::string> play_tone(
+    quorin::audio_devices::PulseBackend& backend, std::atomic<int>& fills) {
   auto phase = std::make_shared<double>(0.0);
   return backend.open_playout("playout:quorin_out", {48000, 2},
                               {[&fills, phase](std::span<int16_t> frame) {
@@ -220,7 +220,8 @@ TEST(PulseDevices, UnknownDevicesAreRefusedAndAVanishedDeviceEndsOnlyTheStreamsB
   EXPECT_EQ(backend.open_recording("recording:quorin_out.monitor", {48000, 2}, {}).error(),
             "no such device: recording:quorin_out.monitor");
   EXPECT_EQ(backend.open_recording("", {48000, 0}, {}).error(), "bad stream format");
-  EXPECT_TRUE(audio_devices::PulseBackend::connect("unix:/nonexistent/socket").error().starts_with("sound server: "));
+  EXPECT_TRUE(
+      quorin::audio_devices::PulseBackend::connect("unix:/nonexistent/socket").error().starts_with("sound server: "));
 
   const std::string module = daemon.pactl({"load-module", "module-null-sink", "rate=48000", "sink_name=headset"});
   daemon.pactl({"set-default-sink", "headset"});
@@ -257,22 +258,22 @@ TEST(PulseDevices, TheDefaultSinksMonitorIsTheSystemOutputLoopback) {
   ASSERT_TRUE(playout) << playout.error();
   std::mutex lock;
   std::vector<int16_t> left;
-  audio_loopback::install_loopback(audio_loopback::pulse_loopback(daemon.shared_backend()),
-                                   [&](std::span<const uint8_t> bytes) {
-                                     std::lock_guard guard(lock);
-                                     const auto* pairs = reinterpret_cast<const float*>(bytes.data());
-                                     for (size_t i = 0; i < bytes.size() / sizeof(float); i += 2) {
-                                       left.push_back(static_cast<int16_t>(std::lround(pairs[i] * 32768.0f)));
-                                     }
-                                   });
+  quorin::audio_devices::loopback::install_loopback(
+      quorin::audio_devices::loopback::pulse_loopback(daemon.shared_backend()), [&](std::span<const uint8_t> bytes) {
+        std::lock_guard guard(lock);
+        const auto* pairs = reinterpret_cast<const float*>(bytes.data());
+        for (size_t i = 0; i < bytes.size() / sizeof(float); i += 2) {
+          left.push_back(static_cast<int16_t>(std::lround(pairs[i] * 32768.0f)));
+        }
+      });
   {
-    auto handle = audio_loopback::start_loopback_capture(1, 4);
+    auto handle = quorin::audio_devices::loopback::start_loopback_capture(1, 4);
     ASSERT_TRUE(handle) << handle.error();
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(handle->running());
   }
   (*playout)->stop();
-  audio_loopback::install_loopback(nullptr, nullptr);
+  quorin::audio_devices::loopback::install_loopback(nullptr, nullptr);
   std::lock_guard guard(lock);
   EXPECT_GE(left.size(), 48000u / 2);
   EXPECT_NEAR(frequency_of(without_gaps(left), 48000), 440, 10);

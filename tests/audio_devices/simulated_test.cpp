@@ -13,9 +13,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using audio_devices::DeviceEvent;
-using audio_devices::DeviceEventKind;
-using audio_devices::Direction;
+using quorin::audio_devices::DeviceEvent;
+using quorin::audio_devices::DeviceEventKind;
+using quorin::audio_devices::Direction;
 
 // Rising zero crossings per second.
 double frequency_of(const std::vector<int16_t>& samples, double rate) {
@@ -27,7 +27,7 @@ double frequency_of(const std::vector<int16_t>& samples, double rate) {
 }
 
 TEST(SimulatedDevices, ListInPlugOrderWithOneDefaultPerDirectionAndReportChanges) {
-  audio_devices::SimulatedBackend backend;
+  quorin::audio_devices::SimulatedBackend backend;
   std::vector<DeviceEvent> events;
   backend.on_device_event([&](const DeviceEvent& event) { events.push_back(event); });
   backend.plug(Direction::Recording, "mic-a", "Микрофон A");
@@ -66,7 +66,7 @@ TEST(SimulatedDevices, ListInPlugOrderWithOneDefaultPerDirectionAndReportChanges
 }
 
 TEST(SimulatedDevices, EachRecordingDeviceDeliversItsOwnToneInTenMillisecondFrames) {
-  audio_devices::SimulatedBackend backend;
+  quorin::audio_devices::SimulatedBackend backend;
   backend.plug(Direction::Recording, "low", "Low", 300.0);
   backend.plug(Direction::Recording, "high", "High", 1000.0);
   for (const auto& [id, tone] : {std::pair{"", 300.0}, std::pair{"high", 1000.0}}) {
@@ -97,7 +97,7 @@ TEST(SimulatedDevices, EachRecordingDeviceDeliversItsOwnToneInTenMillisecondFram
 }
 
 TEST(SimulatedDevices, PlayoutPullsAtPaceAndKeepsWhatItWasGiven) {
-  audio_devices::SimulatedBackend backend;
+  quorin::audio_devices::SimulatedBackend backend;
   backend.plug(Direction::Playout, "spk", "Колонки");
   std::atomic<int16_t> value{0};
   auto stream = backend.open_playout("spk", {48000, 1},
@@ -122,7 +122,7 @@ TEST(SimulatedDevices, PlayoutPullsAtPaceAndKeepsWhatItWasGiven) {
 }
 
 TEST(SimulatedDevices, UnknownDevicesAreRefusedAndUnpluggingEndsItsStreams) {
-  audio_devices::SimulatedBackend backend;
+  quorin::audio_devices::SimulatedBackend backend;
   EXPECT_EQ(backend.open_playout("", {48000, 2}, {}).error(), "no such device: (default)");
   backend.plug(Direction::Recording, "mic", "Mic");
   EXPECT_EQ(backend.open_playout("mic", {48000, 2}, {}).error(), "no such device: mic");

@@ -43,16 +43,17 @@ void settle_start(EchoReference& reference, const MicSettings& s, Clock::time_po
 // A simulated system output installed as the machine's loopback for one test, with the echo log
 // captured at info level; both are put back when it ends.
 struct SimulatedSystemOutput {
-  std::shared_ptr<audio_loopback::SimulatedLoopbackControl> control =
-      std::make_shared<audio_loopback::SimulatedLoopbackControl>();
+  std::shared_ptr<quorin::audio_devices::loopback::SimulatedLoopbackControl> control =
+      std::make_shared<quorin::audio_devices::loopback::SimulatedLoopbackControl>();
   quorin::testing::LogCapture log{"app_lib::native_echo"};
   SimulatedSystemOutput() {
-    audio_loopback::install_loopback(audio_loopback::simulated_loopback(control), nullptr);
+    quorin::audio_devices::loopback::install_loopback(quorin::audio_devices::loopback::simulated_loopback(control),
+                                                      nullptr);
     quorin::log::to("app_lib::native_echo")->set_level(spdlog::level::info);
   }
   ~SimulatedSystemOutput() {
     quorin::log::to("app_lib::native_echo")->set_level(spdlog::level::warn);
-    audio_loopback::install_loopback(nullptr, nullptr);
+    quorin::audio_devices::loopback::install_loopback(nullptr, nullptr);
   }
 };
 

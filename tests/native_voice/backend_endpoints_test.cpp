@@ -15,9 +15,9 @@ namespace ev = quorin::records::voice_event;
 TEST(BackendEndpoints, AFormatChangeOfThePlayoutDeviceRevivesIt) {
   session_clock::use_virtual();
   physical_admission::reset_for_test(0);
-  auto backend = std::make_shared<audio_devices::SimulatedBackend>();
-  backend->plug(audio_devices::Direction::Playout, "spk-1", "Колонки");
-  backend->plug(audio_devices::Direction::Recording, "mic-1", "Микрофон");
+  auto backend = std::make_shared<quorin::audio_devices::SimulatedBackend>();
+  backend->plug(quorin::audio_devices::Direction::Playout, "spk-1", "Колонки");
+  backend->plug(quorin::audio_devices::Direction::Recording, "mic-1", "Микрофон");
   auto platform = std::make_shared<FakePlatform>();
   platform->endpoints_from = [backend] { return backend_endpoints(backend); };
   Events events;

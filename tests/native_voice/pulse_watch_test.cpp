@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 TEST(PulseEndpointWatch, ReportsANullSinkAddedAndRemoved) {
   START_DAEMON(daemon);
-  audio_devices::install_backend(daemon.shared_backend());
+  quorin::audio_devices::install_backend(daemon.shared_backend());
   auto woken = std::make_shared<std::atomic<int>>(0);
   auto wake = std::make_shared<Notifier>();
   wake->listen([woken] { ++*woken; });
@@ -36,7 +36,7 @@ TEST(PulseEndpointWatch, ReportsANullSinkAddedAndRemoved) {
   EXPECT_TRUE(reported("playout:quorin_extra")) << "removed";
   EXPECT_GE(woken->load(), 2);
   EXPECT_TRUE(watch.stop());
-  audio_devices::install_backend(nullptr);
+  quorin::audio_devices::install_backend(nullptr);
 }
 
 }  // namespace

@@ -14,16 +14,17 @@ class SimulatedDevicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     physical_admission::reset_for_test(0);
-    backend->plug(audio_devices::Direction::Playout, "spk", "Колонки");
-    backend->plug(audio_devices::Direction::Recording, "mic", "Микрофон", 440.0);
-    audio_devices::install_backend(backend);
+    backend->plug(quorin::audio_devices::Direction::Playout, "spk", "Колонки");
+    backend->plug(quorin::audio_devices::Direction::Recording, "mic", "Микрофон", 440.0);
+    quorin::audio_devices::install_backend(backend);
   }
   void TearDown() override {
     physical_admission::reset_for_test(0);
-    audio_devices::install_backend(nullptr);
+    quorin::audio_devices::install_backend(nullptr);
   }
 
-  std::shared_ptr<audio_devices::SimulatedBackend> backend = std::make_shared<audio_devices::SimulatedBackend>();
+  std::shared_ptr<quorin::audio_devices::SimulatedBackend> backend =
+      std::make_shared<quorin::audio_devices::SimulatedBackend>();
 };
 
 }  // namespace quorin::native_voice

@@ -62,13 +62,14 @@ class NodePeer {
 class MediaTest : public testing::Test {
  protected:
   void SetUp() override {
-    backend_->plug(audio_devices::Direction::Playout, "spk", "Колонки");
-    backend_->plug(audio_devices::Direction::Recording, "mic", "Микрофон");
-    audio_devices::install_backend(backend_);
+    backend_->plug(quorin::audio_devices::Direction::Playout, "spk", "Колонки");
+    backend_->plug(quorin::audio_devices::Direction::Recording, "mic", "Микрофон");
+    quorin::audio_devices::install_backend(backend_);
   }
-  void TearDown() override { audio_devices::install_backend(nullptr); }
+  void TearDown() override { quorin::audio_devices::install_backend(nullptr); }
 
-  std::shared_ptr<audio_devices::SimulatedBackend> backend_ = std::make_shared<audio_devices::SimulatedBackend>();
+  std::shared_ptr<quorin::audio_devices::SimulatedBackend> backend_ =
+      std::make_shared<quorin::audio_devices::SimulatedBackend>();
 };
 
 TEST_F(MediaTest, OurToneReachesANativePeerAndItsToneIsPlayedOnOurSpeaker) {

@@ -14,16 +14,17 @@ namespace factory_ops = rtc_binding::peer_connection_factory;
 class PlatformAudioTest : public testing::Test {
  protected:
   void SetUp() override {
-    backend_->plug(audio_devices::Direction::Recording, "mic", "Микрофон");
-    backend_->plug(audio_devices::Direction::Recording, "headset-mic", "Гарнитура");
-    backend_->plug(audio_devices::Direction::Playout, "spk", "Колонки");
-    backend_->plug(audio_devices::Direction::Playout, "headset", "Наушники");
-    audio_devices::install_backend(backend_);
+    backend_->plug(quorin::audio_devices::Direction::Recording, "mic", "Микрофон");
+    backend_->plug(quorin::audio_devices::Direction::Recording, "headset-mic", "Гарнитура");
+    backend_->plug(quorin::audio_devices::Direction::Playout, "spk", "Колонки");
+    backend_->plug(quorin::audio_devices::Direction::Playout, "headset", "Наушники");
+    quorin::audio_devices::install_backend(backend_);
     factory_ops::set_recording_option(factory_, true);
   }
-  void TearDown() override { audio_devices::install_backend(nullptr); }
+  void TearDown() override { quorin::audio_devices::install_backend(nullptr); }
 
-  std::shared_ptr<audio_devices::SimulatedBackend> backend_ = std::make_shared<audio_devices::SimulatedBackend>();
+  std::shared_ptr<quorin::audio_devices::SimulatedBackend> backend_ =
+      std::make_shared<quorin::audio_devices::SimulatedBackend>();
   rtc_binding::PeerConnectionFactory factory_ = factory_ops::create_peer_connection_factory(false, false);
 };
 

@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace rtc_test;
-using audio_devices::Direction;
+using quorin::audio_devices::Direction;
 namespace factory_ops = rtc_binding::peer_connection_factory;
 
 class AudioDevices : public ::testing::Test {
@@ -27,11 +27,12 @@ class AudioDevices : public ::testing::Test {
     backend->plug(Direction::Playout, "spk-1", "Колонки");
     backend->plug(Direction::Playout, "spk-2", "Наушники");
     backend->plug(Direction::Recording, "mic-1", "Микрофон");
-    audio_devices::install_backend(backend);
+    quorin::audio_devices::install_backend(backend);
   }
-  void TearDown() override { audio_devices::install_backend(nullptr); }
+  void TearDown() override { quorin::audio_devices::install_backend(nullptr); }
 
-  std::shared_ptr<audio_devices::SimulatedBackend> backend = std::make_shared<audio_devices::SimulatedBackend>();
+  std::shared_ptr<quorin::audio_devices::SimulatedBackend> backend =
+      std::make_shared<quorin::audio_devices::SimulatedBackend>();
 };
 
 TEST_F(AudioDevices, HoldersNamesAndSelectionByIdOnly) {

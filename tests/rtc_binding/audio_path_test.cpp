@@ -35,8 +35,8 @@ TEST(AudioPathControls, TheHoldingRuntimesProbeAndAPostProcessorThatFails) {
   EXPECT_EQ(rtc_binding::runtime::probe_as_ptr(nullptr), nullptr);
   EXPECT_THROW(rtc_binding::runtime::probe_destroyed(nullptr), rtc_binding::FatalError);
 
-  auto backend = std::make_shared<audio_devices::SimulatedBackend>();
-  audio_devices::install_backend(backend);
+  auto backend = std::make_shared<quorin::audio_devices::SimulatedBackend>();
+  quorin::audio_devices::install_backend(backend);
   auto factory = factory_ops::create_peer_connection_factory(false, false);
   ASSERT_TRUE(factory_ops::acquire_platform_adm(factory));
   const auto probe = rtc_binding::runtime::current_lifetime_probe();
@@ -67,7 +67,7 @@ TEST(AudioPathControls, TheHoldingRuntimesProbeAndAPostProcessorThatFails) {
   factory_ops::release_platform_adm(factory);
   factory = {};
   EXPECT_TRUE(rtc_binding::runtime::probe_destroyed(*probe));
-  audio_devices::install_backend(nullptr);
+  quorin::audio_devices::install_backend(nullptr);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using audio_devices::Direction;
+using quorin::audio_devices::Direction;
 
 class Transport final : public webrtc::AudioTransport {
  public:
@@ -73,7 +73,8 @@ class AdmProxyTest : public ::testing::Test {
   Transport transport;
   std::shared_ptr<rtc_glue::RtcRuntime> runtime = rtc_glue::RtcRuntime::create();
   std::unique_ptr<webrtc::TaskQueueFactory> queues = webrtc::CreateDefaultTaskQueueFactory();
-  std::shared_ptr<audio_devices::SimulatedBackend> backend = std::make_shared<audio_devices::SimulatedBackend>();
+  std::shared_ptr<quorin::audio_devices::SimulatedBackend> backend =
+      std::make_shared<quorin::audio_devices::SimulatedBackend>();
   int creations = 0;
   bool creation_fails = false;
   rtc::scoped_refptr<rtc_glue::AdmProxy> adm =

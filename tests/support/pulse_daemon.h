@@ -26,7 +26,7 @@ extern char** environ;
 namespace test_support {
 
 using namespace std::chrono_literals;
-using audio_devices::Direction;
+using quorin::audio_devices::Direction;
 namespace fs = std::filesystem;
 
 // A daemon of its own: no configuration read, its socket and state under a temporary folder, a
@@ -71,7 +71,7 @@ class PulseDaemon {
         failure_ = "pulseaudio exited at start: " + read(log);
         return;
       }
-      if (auto backend = audio_devices::PulseBackend::connect(server_)) {
+      if (auto backend = quorin::audio_devices::PulseBackend::connect(server_)) {
         backend_ = std::move(*backend);
         keep_running(Direction::Playout, "playout:quorin_out");
         keep_running(Direction::Recording, "recording:quorin_in");
@@ -94,8 +94,8 @@ class PulseDaemon {
 
   const std::string& failure() const { return failure_; }
   const std::string& server() const { return server_; }
-  audio_devices::PulseBackend& backend() const { return *backend_; }
-  const std::shared_ptr<audio_devices::PulseBackend>& shared_backend() const { return backend_; }
+  quorin::audio_devices::PulseBackend& backend() const { return *backend_; }
+  const std::shared_ptr<quorin::audio_devices::PulseBackend>& shared_backend() const { return backend_; }
 
   // A null device that wakes from idle makes up to two seconds of sound at once and then stands
   // still until the clock has caught up. A silent stream that has flowed keeps it awake.
@@ -152,9 +152,9 @@ class PulseDaemon {
   std::string server_;
   std::vector<std::string> env_;
   pid_t pid_ = 0;
-  std::shared_ptr<audio_devices::PulseBackend> backend_;
+  std::shared_ptr<quorin::audio_devices::PulseBackend> backend_;
   // Declared after the backend: they end first.
-  std::vector<std::unique_ptr<audio_devices::Stream>> keepers_;
+  std::vector<std::unique_ptr<quorin::audio_devices::Stream>> keepers_;
   std::string failure_;
 };
 

@@ -28,10 +28,10 @@ class NativeVoicePage : public ::testing::Test {
     setenv(std::string(native_voice_glue::media_ca_variable).c_str(), room->ca_file().c_str(), 1);
     native_voice_glue::trust_media_room_certificate(native_voice_glue::media_room_setting_from_environment());
 
-    backend = std::make_shared<audio_devices::SimulatedBackend>();
-    backend->plug(audio_devices::Direction::Playout, "spk", "Колонки");
-    backend->plug(audio_devices::Direction::Recording, "mic", "Микрофон", 440.0);
-    audio_devices::install_backend(backend);
+    backend = std::make_shared<quorin::audio_devices::SimulatedBackend>();
+    backend->plug(quorin::audio_devices::Direction::Playout, "spk", "Колонки");
+    backend->plug(quorin::audio_devices::Direction::Recording, "mic", "Микрофон", 440.0);
+    quorin::audio_devices::install_backend(backend);
 
     data_home = std::filesystem::temp_directory_path() / ("quorin-voice-qt-" + std::to_string(::getpid()));
     setenv("XDG_DATA_HOME", data_home.c_str(), 1);
@@ -44,7 +44,7 @@ class NativeVoicePage : public ::testing::Test {
 
   static void TearDownTestSuite() {
     program.reset();
-    audio_devices::install_backend(nullptr);
+    quorin::audio_devices::install_backend(nullptr);
     room.reset();
     std::filesystem::remove_all(data_home);
   }
@@ -60,7 +60,7 @@ class NativeVoicePage : public ::testing::Test {
   }
 
   static inline std::unique_ptr<room_test::StandRoom> room;
-  static inline std::shared_ptr<audio_devices::SimulatedBackend> backend;
+  static inline std::shared_ptr<quorin::audio_devices::SimulatedBackend> backend;
   static inline std::filesystem::path data_home;
   static inline std::unique_ptr<testing::QtProgram> program;
   static inline shell::qt::QtShell* qt = nullptr;

@@ -10,7 +10,7 @@ import re
 import subprocess
 import sys
 
-NOT_YET = ["platform/audio_devices", "rtc_binding", "rtc_glue"]
+NOT_YET = ["rtc_binding", "rtc_glue"]
 PROGRAM = ["src", "platform", "config", "records", "rtc_binding", "rtc_glue"]
 
 OPEN = re.compile(r"^(?:inline\s+)?namespace\s*([A-Za-z_][\w:]*)?\s*\{")
