@@ -355,3 +355,28 @@ describe('screenshots of a lost link', () => {
     await inBothThemes(`connection-details-${name}`);
   });
 });
+
+describe('screenshots of the quick audio menu', () => {
+  it('the microphone\'s and the sound\'s, wide', async () => {
+    await signedInAt(SIZES[0], GENERAL);
+    await h.page.getByRole('button', { name: 'Настройки микрофона' }).click();
+    const menu = h.page.getByRole('menu', { name: 'Настройки микрофона' });
+    await menu.waitFor();
+    await menu.getByRole('menuitem', { name: /Профиль ввода/ }).hover();
+    await h.page.getByRole('menuitemradio', { name: 'Студия' }).waitFor();
+    await inBothThemes('audio-menu-input');
+    await h.page.getByRole('button', { name: 'Настройки вывода' }).click();
+    await h.page.getByRole('menu', { name: 'Настройки вывода' }).waitFor();
+    await inBothThemes('audio-menu-output');
+  });
+});
+
+describe('screenshots of the phone\'s own sheet', () => {
+  it('"Ваш профиль" on a phone', async () => {
+    await signedInAt(SIZES[1], GENERAL);
+    await h.page.getByRole('button', { name: 'Меню' }).click();
+    await h.page.getByRole('button', { name: /^Мой профиль и статус/ }).click();
+    await h.page.getByRole('dialog', { name: 'Ваш профиль' }).waitFor();
+    await inBothThemes('own-sheet-narrow', 400);
+  });
+});

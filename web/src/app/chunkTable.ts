@@ -80,7 +80,7 @@ export const { VoiceLobby } = куски('прихожая-голоса', notBui
 export const { DesktopCallOverlay } = куски('звонок-окно', notBuilt('DesktopCallOverlay'), ['DesktopCallOverlay']);
 export const { MobileCallDock } = куски('звонок-телефон', notBuilt('MobileCallDock'), ['MobileCallDock']);
 export const { CreateGuildModal } = куски('создание-сервера', notBuilt('CreateGuildModal'), ['CreateGuildModal']);
-export const { QuickAudioMenu } = куски('звук-быстро', notBuilt('QuickAudioMenu'), ['QuickAudioMenu']);
+export const { QuickAudioMenu } = куски('звук-быстро', () => import('../features/frame/audioMenu/QuickAudioMenu'), ['QuickAudioMenu']);
 export const { VorlaDock } = куски('vorla-dock', notBuilt('VorlaDock'), ['VorlaDock']);
 registerChunk('vorla-card', () => import('../features/chat/cards/VorlaCard'));
 registerChunk('shared-profile-message', () => import('../features/chat/cards/SharedProfileMessageCard'));

@@ -1,9 +1,17 @@
 // The dock at the bottom of the sidebar: who is signed in, their status, and their controls.
-import { GearSix, Headphones, Microphone, SignOut } from '@phosphor-icons/react';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { CaretDown, GearSix, Headphones, Microphone, MicrophoneSlash, SignOut, SpeakerSimpleSlash } from '@phosphor-icons/react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from 'react';
 import { AccountCompactList } from '../accounts';
 import { Avatar } from '../../kit/Avatar';
 import { pushLayer } from '../../kit/layers';
+import { PanelGuard } from '../../kit/PanelGuard';
+import type { Rect } from '../../kit/placement';
+import { useVoice } from '../../store/voice';
+import type { AudioKind } from './audioMenu/audioDevices';
+import { QuickAudioMenu } from './chunks';
+import { closeDrawers } from './drawerState';
+import { OwnSheet } from './OwnSheet';
+import { useNarrow } from '../../kit/narrow';
 import { useSession } from '../../services/session/useSession';
 import * as store from '../../store';
 import './userPanel.css';
@@ -57,17 +65,74 @@ function useOwnStatus(): OwnStatusInput | null {
   return { online: wsUp, settings, games: Array.isArray(games) ? (games as { name: string }[]).filter((game) => typeof game?.name === 'string') : [], inCall };
 }
 
+const CARETS: Record<AudioKind, { label: string; tip: string }> = {
+  input: { label: 'Настройки микрофона', tip: 'Микрофон и режим ввода' },
+  output: { label: 'Настройки вывода', tip: 'Устройство вывода' },
+};
+const TOGGLES: Record<AudioKind, { label: string; on: string; off: string }> = {
+  input: { label: 'Микрофон', on: 'Включить микрофон', off: 'Выключить микрофон' },
+  output: { label: 'Звук', on: 'Включить звук', off: 'Выключить звук' },
+};
+
+/** The microphone and sound toggles, each with a caret that opens the quick audio menu over the panel. */
+function AudioToggles({ panel }: { panel: RefObject<HTMLDivElement | null> }) {
+  const muted = useVoice((state) => state.selfMuted);
+  const deafened = useVoice((state) => state.selfDeafened);
+  const [menu, setMenu] = useState<{ kind: AudioKind; anchor: Rect; trigger: HTMLElement } | null>(null);
+  const closeMenu = useCallback(() => setMenu(null), []);
+  const caret = (kind: AudioKind) => (
+    <button
+      type="button"
+      className="icon-button audio-caret"
+      aria-label={CARETS[kind].label}
+      data-tip={CARETS[kind].tip}
+      aria-haspopup="menu"
+      aria-expanded={menu?.kind === kind}
+      data-предзагрузка="звук-быстро"
+      onClick={(event) => {
+        const box = panel.current?.getBoundingClientRect();
+        if (menu?.kind === kind || !box) return setMenu(null);
+        setMenu({ kind, anchor: { left: box.left, top: box.top, width: box.width, height: box.height }, trigger: event.currentTarget });
+      }}
+    >
+      <CaretDown size={10} weight="bold" />
+    </button>
+  );
+  const split = (kind: AudioKind, off: boolean, icon: ReactNode, toggle: () => void) => (
+    <span className="audio-split">
+      <button type="button" className="icon-button" aria-label={TOGGLES[kind].label} data-tip={off ? TOGGLES[kind].on : TOGGLES[kind].off} aria-pressed={off} data-off={off ? '' : undefined} onClick={toggle}>
+        {icon}
+      </button>
+      {caret(kind)}
+    </span>
+  );
+  return (
+    <>
+      {split('input', muted, muted ? <MicrophoneSlash size={18} /> : <Microphone size={18} />, () => useVoice.getState().toggleMute())}
+      {split('output', deafened, deafened ? <SpeakerSimpleSlash size={18} /> : <Headphones size={18} />, () => useVoice.getState().toggleDeafen())}
+      {menu ? (
+        <PanelGuard название="Настройки звука" тесно ждём="Открываем настройки звука…" приЗакрытии={closeMenu}>
+          <QuickAudioMenu kind={menu.kind} anchor={menu.anchor} trigger={menu.trigger} onClose={closeMenu} onOpenSettings={() => store.openSettings('devices')} />
+        </PanelGuard>
+      ) : null}
+    </>
+  );
+}
+
 export function UserPanel() {
   const user = useSession((state) => state.user);
   const status = useOwnStatus();
   const [own, setOwn] = useState(false);
   const closeOwn = useCallback(() => setOwn(false), []);
+  const panel = useRef<HTMLDivElement>(null);
+  const narrow = useNarrow();
   if (!user || !status) return null;
   const username = (user as { username?: string | null }).username;
   const line = ownStatusLine(status);
   return (
-    <div className="user-panel">
-      {own ? <OwnPopover onClose={closeOwn} /> : null}
+    <div ref={panel} className="user-panel">
+      {own && !narrow ? <OwnPopover onClose={closeOwn} /> : null}
+      {own && narrow ? <OwnSheet statusText={line.text} onClose={closeOwn} onEnter={closeDrawers} /> : null}
       <button type="button" className="user-identity" aria-label={`Мой профиль и статус${username ? `, логин @${username}` : ''}`} aria-expanded={own} onClick={() => setOwn(!own)}>
         <Avatar name={user.name} seed={user.steamId64} src={user.avatar} size={32} presence={ownPresence(status)} />
         <span className="user-lines">
@@ -83,12 +148,7 @@ export function UserPanel() {
         </span>
       </button>
       <div className="user-controls">
-        <button type="button" className="icon-button" aria-label="Микрофон" data-tip="Микрофон">
-          <Microphone size={18} />
-        </button>
-        <button type="button" className="icon-button" aria-label="Звук" data-tip="Звук">
-          <Headphones size={18} />
-        </button>
+        <AudioToggles panel={panel} />
         <button type="button" className="icon-button" aria-label="Настройки пользователя" data-tip="Настройки пользователя" data-предзагрузка="настройки" onClick={() => store.openSettings()}>
           <GearSix size={18} />
         </button>

@@ -2,6 +2,7 @@
 import type { ComponentProps } from 'react';
 import { chunkPart } from '../../kit/chunks';
 import type { NotBuilt } from '../../kit/NotBuilt';
+import type { QuickAudioMenu as QuickAudioMenuView } from './audioMenu/QuickAudioMenu';
 import type { GuildFolderEditor as GuildFolderEditorView } from './rail/GuildFolderEditor';
 import type { ShortcutsModal as ShortcutsModalView } from './shortcuts/ShortcutList';
 import type { QuickSwitcher as QuickSwitcherView } from './switcher/QuickSwitcher';
@@ -10,6 +11,7 @@ type Stand = ComponentProps<typeof NotBuilt>;
 
 export const GuildFolderEditor = chunkPart<ComponentProps<typeof GuildFolderEditorView>>('папка-сервера', 'GuildFolderEditor');
 export const QuickSwitcher = chunkPart<ComponentProps<typeof QuickSwitcherView>>('быстрый-переход', 'QuickSwitcher');
+export const QuickAudioMenu = chunkPart<ComponentProps<typeof QuickAudioMenuView>>('звук-быстро', 'QuickAudioMenu');
 export const ShortcutsModal = chunkPart<ComponentProps<typeof ShortcutsModalView>>('сочетания', 'ShortcutsModal');
 export const CategoryPermsModal = chunkPart<Stand>('права-категории', 'CategoryPermsModal');
 export const InviteModal = chunkPart<Stand>('приглашение', 'InviteModal');

@@ -22,6 +22,7 @@ export {
   type VoiceRoomFactory,
 } from './roomSeam';
 export { afkAfterMs } from './afk';
+export { inputProfileOf, type InputProfile } from './storedSettings';
 export { provideCallQuestions, type CallQuestions } from './callQuestions';
 export { местоКанала, подписьРазговора } from './join';
 export { __защёлкаЗахвата, __сброситьЗащёлкуЗахвата } from './captureLatch';

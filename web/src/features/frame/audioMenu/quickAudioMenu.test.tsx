@@ -1,0 +1,71 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useVoice } from '../../../store/voice';
+import { QuickAudioMenu } from './QuickAudioMenu';
+
+const anchor = { left: 10, top: 600, width: 260, height: 52 };
+
+async function open(kind: 'input' | 'output', onClose = vi.fn(), onOpenSettings = vi.fn()) {
+  const trigger = document.createElement('button');
+  document.body.append(trigger);
+  render(<QuickAudioMenu kind={kind} anchor={anchor} trigger={trigger} onClose={onClose} onOpenSettings={onOpenSettings} />);
+  await act(async () => undefined);
+  return { trigger, onClose, onOpenSettings };
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  vi.stubGlobal('ResizeObserver', class { observe() {} disconnect() {} });
+  vi.stubGlobal('navigator', {
+    ...navigator,
+    mediaDevices: {
+      enumerateDevices: async () => [
+        { deviceId: 'default', kind: 'audioinput', label: 'Системный микрофон' },
+        { deviceId: 'usb', kind: 'audioinput', label: 'USB-микрофон' },
+      ],
+      addEventListener: () => undefined,
+      removeEventListener: () => undefined,
+    },
+  });
+});
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+});
+
+describe('quick audio menu', () => {
+  it('opens on its first item, moves with the arrows and picks a microphone from the device flyout', async () => {
+    await open('input');
+    const device = screen.getByRole('menuitem', { name: /Устройство ввода/ });
+    expect(document.activeElement).toBe(device);
+    expect(device.textContent).toContain('Системный микрофон');
+    fireEvent.keyDown(device, { key: 'ArrowUp' });
+    expect(document.activeElement).toBe(screen.getByRole('menuitem', { name: 'Настройки голоса' }));
+    fireEvent.keyDown(device, { key: 'ArrowRight' });
+    fireEvent.click(screen.getByRole('menuitemradio', { name: 'USB-микрофон' }));
+    expect(localStorage.getItem('quoval_input_device')).toBe('usb');
+    expect(screen.getByRole('menuitem', { name: /Устройство ввода/ }).textContent).toContain('USB-микрофон');
+  });
+
+  it('switches push-to-talk and the profile, and leads to the voice settings', async () => {
+    const { onClose, onOpenSettings } = await open('input');
+    const before = useVoice.getState().inputMode;
+    fireEvent.click(screen.getByRole('menuitemcheckbox', { name: 'Режим рации' }));
+    expect(useVoice.getState().inputMode).not.toBe(before);
+    fireEvent.click(screen.getByRole('menuitem', { name: /Профиль ввода/ }));
+    fireEvent.click(screen.getByRole('menuitemradio', { name: 'Студия' }));
+    expect(useVoice.getState()).toMatchObject({ denoiser: 'off', gateOn: false, agc: false });
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Настройки голоса' }));
+    expect([onClose.mock.calls.length, onOpenSettings.mock.calls.length]).toEqual([1, 1]);
+  });
+
+  it('the sound menu sets the volume, and Escape closes it back to its caret', async () => {
+    const { trigger, onClose } = await open('output');
+    expect(screen.queryByRole('menuitem', { name: /Профиль ввода/ })).toBeNull();
+    fireEvent.change(screen.getByRole('slider'), { target: { value: '150' } });
+    expect(useVoice.getState().outputVolume).toBe(1.5);
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalled();
+    expect(document.activeElement).toBe(trigger);
+  });
+});
