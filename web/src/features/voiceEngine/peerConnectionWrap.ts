@@ -4,6 +4,9 @@ import { dropDuplicateMsids, markPausedRids } from './sdpRewrite';
 
 const loggedTracks = new Set<string>();
 
+/** The page's own class as it was before any call wrapped it; every wrapper builds on this one. */
+export const pagePeerConnection: typeof RTCPeerConnection | undefined = globalThis.RTCPeerConnection;
+
 /** Which rid encodings of each mid this connection sends, active or not. */
 function encodingsByMid(pc: RTCPeerConnection): Map<string, Map<string, boolean>> {
   const found = new Map<string, Map<string, boolean>>();

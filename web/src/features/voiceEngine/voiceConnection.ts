@@ -23,7 +23,7 @@ import type { ConnectOptions, DropFacts, ListenOnlyReason, OutputRoute, QualityL
 import { StatsReader } from './callStats';
 import { captureEchoActive, dtxWanted, micConstraints, micRefusalWords, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
 import { passThroughProcessor, type MicProcessor } from './micProcessor';
-import { wrapPeerConnection } from './peerConnectionWrap';
+import { pagePeerConnection, wrapPeerConnection } from './peerConnectionWrap';
 import { playbackContext, type PlaybackContext } from './playbackContext';
 import { scoreQuality } from './quality';
 import { ReceiveImpairments } from './receiveImpairments';
@@ -98,7 +98,6 @@ const clampVolume = (value: number, fallback: number) => (Number.isFinite(value)
 export class VoiceConnection implements VoiceRoom {
   private readonly room: Room;
   private readonly pcs = new Set<RTCPeerConnection>();
-  private readonly origPC: typeof RTCPeerConnection | undefined;
   private readonly myPC: typeof RTCPeerConnection | undefined;
   private readonly playback: PlaybackContext;
   private readonly mics: RemoteMics;
@@ -150,9 +149,9 @@ export class VoiceConnection implements VoiceRoom {
   private readonly onDeviceChange = () => this.mics.applyAll();
 
   constructor(private readonly handlers: RoomHandlers) {
-    this.origPC = globalThis.RTCPeerConnection;
-    if (this.origPC) {
-      this.myPC = wrapPeerConnection(this.origPC, this.pcs);
+    // A connection still closing when the next one starts must not hand its wrapper on.
+    if (pagePeerConnection) {
+      this.myPC = wrapPeerConnection(pagePeerConnection, this.pcs);
       globalThis.RTCPeerConnection = this.myPC;
     }
     this.playback = playbackContext(() => this.mics.applyAll());
@@ -720,7 +719,7 @@ export class VoiceConnection implements VoiceRoom {
     this.pollTimer = null;
     this.gate.stop();
     navigator.mediaDevices?.removeEventListener?.('devicechange', this.onDeviceChange);
-    if (this.myPC && globalThis.RTCPeerConnection === this.myPC && this.origPC) globalThis.RTCPeerConnection = this.origPC;
+    if (this.myPC && globalThis.RTCPeerConnection === this.myPC && pagePeerConnection) globalThis.RTCPeerConnection = pagePeerConnection;
     this.mics.detachAll();
     this.playback.close();
     this.processor?.destroy();
