@@ -13,8 +13,9 @@ import { readSiblingEpoch } from '../router/siblingEpoch';
 import { addAccount, listSavedAccounts, removeSavedAccount, switchToAccount } from './accounts';
 import { setBotsEnabled } from './featureFlags';
 import { meRecordParser, type SessionUser } from './meRecord';
-import { realtimeUp } from './realtimeLink';
 import { sessionConfirmed } from './sessionConfirmed';
+import { putOffRevalidation, resetDelayedRevalidation, restoreDelayedCount, revalidationPutOff } from './delayedRevalidation';
+import { createUnauthorizedRechecks } from './unauthorizedRechecks';
 import { runInSignOutSlot, sessionCore, signOutRunning, withLimit, type SessionLifetime } from './sessionCore';
 import {
   CLEANUP_LIMIT_MS,
@@ -53,31 +54,6 @@ let runningLoad: { epoch: number; promise: Promise<void> } | null = null;
 let runningRevalidation: { epoch: number; promise: Promise<void> } | null = null;
 let loadFailures = 0;
 let retryTimer: ReturnType<typeof setTimeout> | null = null;
-
-// While the realtime link is up, a session the service does not recognise is asked about again
-// later rather than ended at once: a passing fault of the service must not sign people out.
-const DELAYED_REVALIDATION_MS = 30_000;
-const DELAYED_REVALIDATIONS = 10;
-let delayedTimer: ReturnType<typeof setTimeout> | null = null;
-let delayedScheduled = 0;
-
-function resetDelayedRevalidation(): void {
-  if (delayedTimer) clearTimeout(delayedTimer);
-  delayedTimer = null;
-  delayedScheduled = 0;
-}
-
-/** True when a revalidation was put off (or one already is); false when the session must end. */
-function putOffRevalidation(): boolean {
-  if (delayedTimer) return true;
-  if (delayedScheduled >= DELAYED_REVALIDATIONS || !realtimeUp()) return false;
-  delayedScheduled += 1;
-  delayedTimer = setTimeout(() => {
-    delayedTimer = null;
-    void revalidate();
-  }, DELAYED_REVALIDATION_MS);
-  return true;
-}
 
 export const useSession = create<SessionState>((set, get) => ({
   user: null,
@@ -250,7 +226,7 @@ function load(options?: { fresh?: boolean }): Promise<void> {
   }
   sessionCore.lifetime = null;
   cancelRetry();
-  if (options?.fresh) delayedScheduled = 0;
+  if (options?.fresh) restoreDelayedCount();
   sessionCore.epoch += 1;
   const epoch = sessionCore.epoch;
   const previousId = useSession.getState().user?.steamId64 ?? null;
@@ -350,7 +326,7 @@ function revalidate(): Promise<void> {
         return;
       }
       if (answer.kind === 'transient') return;
-      if (answer.kind === 'unauthorized' && putOffRevalidation()) return;
+      if (answer.kind === 'unauthorized' && putOffRevalidation(revalidate)) return;
       await localSignOut(setFields, true, epoch, check);
     } catch {
       // A failed revalidation changes nothing; the next one asks again.
@@ -362,78 +338,10 @@ function revalidate(): Promise<void> {
   return record.promise;
 }
 
-// Unauthorized answers of one session are coalesced into at most one scheduled recheck and one
-// waiting behind it.
-interface Recheck {
-  owner: SessionOwner;
-  timer: ReturnType<typeof setTimeout> | null;
-  running: boolean;
-  promise: Promise<void>;
-  resolve: () => void;
-  reject: (error: Error) => void;
-}
-let scheduledRecheck: Recheck | null = null;
-let waitingRecheck: Recheck | null = null;
-
-function newRecheck(owner: SessionOwner): Recheck {
-  let resolve!: () => void;
-  let reject!: (error: Error) => void;
-  const promise = new Promise<void>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { owner, timer: null, running: false, promise, resolve, reject };
-}
-
-function armRecheck(recheck: Recheck): void {
-  scheduledRecheck = recheck;
-  recheck.timer = setTimeout(async () => {
-    recheck.running = true;
-    try {
-      if (recheck.owner.current() && !delayedTimer) await revalidate();
-      recheck.resolve();
-    } catch {
-      recheck.reject(new Error('original-session-response-recheck-unknown'));
-    } finally {
-      if (scheduledRecheck === recheck) scheduledRecheck = null;
-      const next = waitingRecheck;
-      waitingRecheck = null;
-      if (next) {
-        if (next.owner.current() && !delayedTimer) armRecheck(next);
-        else next.resolve();
-      }
-    }
-  }, 1500);
-}
-
-function cancelRechecks(): void {
-  for (const recheck of [scheduledRecheck, waitingRecheck]) {
-    if (!recheck) continue;
-    if (recheck.timer && !recheck.running) clearTimeout(recheck.timer);
-    recheck.resolve();
-  }
-  scheduledRecheck = null;
-  waitingRecheck = null;
-}
+const rechecks = createUnauthorizedRechecks(() => revalidate(), () => !revalidationPutOff());
 
 function unauthorizedRecheck(owner: SessionOwner): Promise<void> | undefined {
-  if (!owner.authenticated || !owner.current() || delayedTimer || useSession.getState().status !== 'in') return undefined;
-  for (const existing of [scheduledRecheck, waitingRecheck]) {
-    if (existing && existing.owner.lifetime === owner.lifetime && existing.owner.current()) return existing.promise;
-  }
-  if (waitingRecheck) {
-    waitingRecheck.resolve();
-    waitingRecheck = null;
-  }
-  if (scheduledRecheck && !scheduledRecheck.running) {
-    if (scheduledRecheck.timer) clearTimeout(scheduledRecheck.timer);
-    scheduledRecheck.resolve();
-    scheduledRecheck = null;
-  }
-  const recheck = newRecheck(owner);
-  if (scheduledRecheck?.running) waitingRecheck = recheck;
-  else armRecheck(recheck);
-  return recheck.promise;
+  return useSession.getState().status === 'in' ? rechecks.recheck(owner) : undefined;
 }
 
 function ownerFor(path: string): SessionOwner {
@@ -490,7 +398,7 @@ function beginLeaving(): number {
   sessionCore.epoch += 1;
   runningLoad = null;
   cancelRetry();
-  cancelRechecks();
+  rechecks.cancel();
   resetDelayedRevalidation();
   return sessionCore.epoch;
 }
