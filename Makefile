@@ -41,7 +41,7 @@ bench: setup
 	tools/run-bench.sh build-bench
 
 # Idle CPU of the program with each window showing, beside a plain engine page before and after it
-# signs in; three alternating runs (about 8 minutes).
+# signs in, each at rest; three alternating runs (about 15 minutes).
 bench-idle: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target quorin bare_page

@@ -1,4 +1,5 @@
-// Idle CPU of the whole process tree (the program and every engine process under it) over 20 s,
+// Idle CPU of the whole process tree (the program and every engine process under it) over 20 s
+// after 40 s at rest (IDLE_SAMPLE_S and IDLE_SETTLE_S change them),
 // with each of its windows showing in turn, beside one plain engine view of the same web build,
 // before and after it signs in to the same stand-in. IDLE_RUNS alternating runs of each (3 unless
 // told), the median of each row. Started by bench/idle-cpu.sh; needs the WebSocket client of
@@ -12,7 +13,9 @@ import { TICKS_PER_S, median, treeTicks } from './processTree.mjs';
 
 const build = resolve(process.argv[2] ?? 'build-bench');
 const SAMPLE_S = Number(process.env.IDLE_SAMPLE_S ?? 20);
-const SETTLE_MS = 10_000;
+// Long enough for a freshly loaded page's tail (chunks preloaded in idle time, the engine's
+// background compiling and collection) to end, so that the sample is of the page at rest.
+const SETTLE_MS = Number(process.env.IDLE_SETTLE_S ?? 40) * 1000;
 const RUNS = Number(process.env.IDLE_RUNS ?? 3);
 const GOAL_PERCENT = 1;
 const GOAL_RATIO = 2;
