@@ -39,10 +39,11 @@ test('a track of a source the token does not list is refused, and a narrowed per
   });
   const gleb = await joinRtcPeer(room.ws, await tokenFor(room, 'gleb', 'hall', { canPublishSources: ['microphone', 'camera'] }), 440);
   try {
-    await until('gleb publishes', async () => (await stateOf('gleb'))?.tracks.length === 1);
-    const gone = once(listener, RoomEvent.TrackUnpublished);
+    // The listener must know the track before it is taken away, or it has nothing to hear go.
+    const glebTracks = () => listener.remoteParticipants.get('gleb')?.trackPublications.size;
+    await until('the listener sees gleb publish', async () => (await stateOf('gleb'))?.tracks.length === 1 && glebTracks() === 1);
     await admin(room, 'permission', { room: 'hall', identity: 'gleb', canPublishSources: ['camera'] });
-    assert.equal((await gone)[1].identity, 'gleb');
+    await until('the listener sees gleb unpublish', async () => glebTracks() === 0);
     assert.deepEqual((await stateOf('gleb')).permission.canPublishSources, ['camera']);
   } finally {
     await gleb.close();
