@@ -10,13 +10,12 @@ import { useSession } from '../../../services/session/useSession';
 import * as store from '../../../store';
 import type { Message } from '../../../store';
 import { isDenied } from '../../../store/chat';
-import { MessageRow } from '../rows/MessageRow';
-import { RowBoundary } from '../rows/RowBoundary';
 import { можноОтметить } from '../rows/msgActions';
 import type { RowRights } from '../rows/rights';
 import { FeedContext, type FeedActions } from './feedContext';
 import { HistoryLine, OldMessagesBar, UnreadBar, type OldBarKind } from './FeedBars';
 import { FeedHead, type HeadState } from './FeedHead';
+import { FeedRow } from './FeedRow';
 import { firstUnreadIndex, RowRecords, unreadCountFrom, type Reader } from './rowRecords';
 import { calibrate, END_THRESHOLD_PX, freshCalibration, pinnedAfterScroll, unreadLinePlace } from './scrollRules';
 import { SelectionBar } from './SelectionBar';
@@ -596,34 +595,18 @@ function MessageFeedView(props: FeedProps) {
                   ref={virtualizer.measureElement}
                   style={{ transform: `translateY(${item.start}px)` }}
                 >
-                  {record.firstUnread ? (
-                    <div className="feed-divider feed-divider-unread" role="separator">
-                      <span>Новые сообщения</span>
-                    </div>
-                  ) : null}
-                  {!record.sameDay ? (
-                    <div className="feed-divider feed-divider-day" role="separator">
-                      <span>{record.dayLabel}</span>
-                    </div>
-                  ) : null}
-                  {collapsed ? (
-                    <button type="button" className="msg-collapsed" onClick={() => setRevealed((set) => new Set(set).add(message.id))}>
-                      {collapsed === 'блок' ? 'Сообщение заблокированного пользователя' : 'Сообщение игнорируемого пользователя'} <span>показать</span>
-                    </button>
-                  ) : (
-                    <RowBoundary message={message}>
-                      <MessageRow
-                        message={message}
-                        record={record}
-                        fresh={Date.parse(message.createdAt) > openedAt}
-                        flash={flashId === message.id}
-                        canManage={canManage}
-                        selecting={selection !== null}
-                        selected={selection?.ids.includes(message.id) ?? false}
-                        onPick={selection ? (range) => pick(message.id, range) : undefined}
-                      />
-                    </RowBoundary>
-                  )}
+                  <FeedRow
+                    message={message}
+                    record={record}
+                    collapsed={collapsed}
+                    onReveal={() => setRevealed((set) => new Set(set).add(message.id))}
+                    fresh={Date.parse(message.createdAt) > openedAt}
+                    flash={flashId === message.id}
+                    canManage={canManage}
+                    selecting={selection !== null}
+                    selected={selection?.ids.includes(message.id) ?? false}
+                    onPick={selection ? (range) => pick(message.id, range) : undefined}
+                  />
                 </div>
               );
             })}
