@@ -336,7 +336,8 @@ describe('screenshots of the emoji picker', () => {
     }
     await h.page.getByRole('button', { name: 'Выбрать эмодзи' }).click();
     const picker = h.page.getByRole('dialog', { name: 'Выбор эмодзи' });
-    await picker.getByRole('button', { name: ':popcorn:' }).waitFor();
+    // The standard set has a :popcorn: too; the other server's one sits in that server's section.
+    await picker.getByRole('region', { name: 'Кино по пятницам' }).getByRole('button', { name: ':popcorn:' }).waitFor();
     await inBothThemes(`emoji-others-${name}`);
     await picker.getByRole('searchbox', { name: 'Поиск эмодзи' }).fill('t');
     await picker.getByRole('region', { name: 'Другие серверы' }).waitFor();
