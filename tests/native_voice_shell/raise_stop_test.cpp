@@ -71,14 +71,19 @@ TEST_F(VoiceRaise, AStopWithoutANumberDuringARaiseCancelsIt) {
       << "one raise job at a time";
   EXPECT_EQ(outcome("native_voice_devices"), "native session is starting");
   EXPECT_EQ(outcome("native_voice_set_mic", {{"session", 1}, {"enabled", true}}), "сеанс сменился");
-  auto stop = begin("native_voice_stop", {{"session", nullptr}});
+  decltype(Starting::cancel) cancel;
   {
     auto v = voice();
     std::lock_guard guard(v->slot->lock);
     auto* starting = std::get_if<Starting>(&v->slot->state);
     ASSERT_TRUE(starting);
-    EXPECT_TRUE(starting->cancel->load()) << "the stop's first half cancels at once";
+    cancel = starting->cancel;
   }
+  // The stop's job may take the raise out of the slot at once, so the raise's own flag is what is read.
+  auto stop = begin("native_voice_stop", {{"session", nullptr}});
+  const auto asked = std::chrono::steady_clock::now() + 20s;
+  while (!cancel->load() && std::chrono::steady_clock::now() < asked) host->run_pending();
+  EXPECT_TRUE(cancel->load()) << "the stop's first half cancels the raise";
   EXPECT_EQ(wait(stop, 20s).value, "AlreadyGone") << "the stop answers while the raise is still held up";
   platform->release_facade();
   auto raised = wait(start);
