@@ -3,26 +3,16 @@
 // side's median and their ratio. Run by hand: make bench-startup.
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
-import { extname, join, normalize } from 'node:path';
+import { join, resolve } from 'node:path';
+import { serveStatic } from '../tools/stand-service/src/static.js';
 
 const build = process.argv[2] ?? 'build-bench';
 const pairs = Number(process.env.PAIRS ?? 7);
-const webRoot = join(build, 'web');
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml',
-  '.json': 'application/json', '.woff2': 'font/woff2', '.png': 'image/png', '.wasm': 'application/wasm' };
+const webRoot = resolve(build, 'web');
 
-// Serves the build's web output; unknown paths get index.html, as the program's router expects.
+// The build's web output as the stand-in serves it; unknown paths get the boot document.
 const server = createServer(async (req, res) => {
-  const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
-  for (const file of [join(webRoot, path), join(webRoot, 'index.html')]) {
-    try {
-      const body = await readFile(file);
-      res.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
-      return res.end(body);
-    } catch {}
-  }
-  res.writeHead(404).end();
+  if (!(await serveStatic(webRoot, new URL(req.url, 'http://x').pathname, res))) res.writeHead(404).end();
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const address = `http://127.0.0.1:${server.address().port}/`;

@@ -4,9 +4,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
-. tools/engine-env.sh
-if [ -z "${DISPLAY:-}" ]; then
-  export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/quorin-bus}
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$build"
-fi
-exec node --no-warnings bench/startup-vs-bare.mjs "$build"
+exec bench/on-display.sh node --no-warnings bench/startup-vs-bare.mjs "$build"
