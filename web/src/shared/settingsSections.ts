@@ -1,6 +1,6 @@
 // Which sections of a server's settings window a member may open: any one listed bit opens a
 // section (the admin bit opens all), and the settings entry is offered when any section opens.
-import { hasPerm, type PermName } from './permissionBits';
+import { canAny, PERM, type PermName } from './permissionBits';
 
 export const РАЗДЕЛЫ_НАСТРОЕК_СЕРВЕРА = {
   overview: ['MANAGE_GUILD'],
@@ -24,7 +24,7 @@ export const РАЗДЕЛЫ_НАСТРОЕК_СЕРВЕРА = {
 export type SettingsSection = keyof typeof РАЗДЕЛЫ_НАСТРОЕК_СЕРВЕРА;
 
 export const можноВРаздел = (mask: number, section: SettingsSection): boolean =>
-  hasPerm(mask, 'ADMIN') || РАЗДЕЛЫ_НАСТРОЕК_СЕРВЕРА[section].some((bit) => hasPerm(mask, bit));
+  canAny(mask, ...РАЗДЕЛЫ_НАСТРОЕК_СЕРВЕРА[section].map((name) => PERM[name]));
 
 export const можноВНастройкиСервера = (mask: number, except: readonly SettingsSection[] = []): boolean =>
   (Object.keys(РАЗДЕЛЫ_НАСТРОЕК_СЕРВЕРА) as SettingsSection[]).some((section) => !except.includes(section) && можноВРаздел(mask, section));

@@ -73,9 +73,9 @@ describe('rank table', () => {
   });
 
   it('reads the user own rank from `me`, role positions for others, and −1 for strangers', () => {
-    expect(ownRank(guild({ me: { permissions: 0, topRole: 7, owner: false, roleIds: [] } }), PLAIN)).toBe(7);
-    expect(rankOf(g, member(PLAIN, 'Ваня', { roleIds: ['r9'] }))).toBe(9);
-    expect(rankOf(g, null)).toBe(-1);
+    expect(ownRank(guild({ me: { permissions: 0, topRole: 7, owner: false, roleIds: [] } }), PLAIN)).toEqual({ owner: false, topRole: 7 });
+    expect(rankOf(g, member(PLAIN, 'Ваня', { roleIds: ['r9'] }))).toEqual({ owner: false, topRole: 9 });
+    expect(rankOf(g, null)).toEqual({ owner: false, topRole: -1 });
   });
 });
 

@@ -1,7 +1,7 @@
 // The moderation menu of a member of the open server, by the user's permission bits and rank.
 import { ConfirmDialog, promptDialog } from '../../kit/confirm';
 import type { MenuItem } from '../menus';
-import { hasPerm, withinMask } from '../../shared/permissionBits';
+import { hasPerm, maskAll } from '../../shared/permissionBits';
 import type { GuildDetail } from '../../shared/wire/guilds';
 import { isBotUserId, type Member } from '../../shared/wire/people';
 import * as store from '../../store';
@@ -61,7 +61,7 @@ export function grantableRoles(guild: GuildDetail, me: string) {
   const owner = guild.ownerId === me || guild.me?.owner === true;
   const mine = ownRank(guild, me);
   const bits = ownPermissions(guild, me);
-  return (guild.roles ?? []).filter((role) => owner || (role.position < mine && withinMask(role.permissions, bits)));
+  return (guild.roles ?? []).filter((role) => owner || (role.position < mine.topRole && maskAll(bits, role.permissions)));
 }
 
 export function moderationItems(inputs: ModerationInputs): MenuItem[] {

@@ -1,28 +1,27 @@
-// Who may act on whom in a server: the owner above all, admins at 1,000,000, everyone else at their
-// highest role position, non-members at −1. Acting needs a strictly higher rank.
+// A member's rank in a server read from its records by the shared rank rule; non-members stand
+// below everyone at −1. Acting on someone needs a strictly higher rank and is never on oneself.
 import type { GuildDetail } from '../../shared/wire/guilds';
 import type { Member } from '../../shared/wire/people';
-import { ALL_PERMISSIONS, hasPerm } from '../../shared/permissionBits';
-
-export const ADMIN_RANK = 1_000_000;
+import { ALL_PERMISSIONS, hasPerm, outranks as rankAbove, rankFrom, type Rank } from '../../shared/permissionBits';
 
 type RankedGuild = Pick<GuildDetail, 'ownerId' | 'roles' | 'me'>;
 
-export function rankOf(guild: RankedGuild, member: Pick<Member, 'steamId64' | 'role' | 'roleIds'> | null | undefined): number {
-  if (!member) return -1;
-  if (member.role === 'owner' || member.steamId64 === guild.ownerId) return Infinity;
-  if (member.role === 'admin') return ADMIN_RANK;
+const STRANGER: Rank = { owner: false, topRole: -1 };
+
+export function rankOf(guild: RankedGuild, member: Pick<Member, 'steamId64' | 'role' | 'roleIds'> | null | undefined): Rank {
+  if (!member) return STRANGER;
   const positions = new Map((guild.roles ?? []).map((role) => [role.id, role.position]));
-  return Math.max(0, ...(member.roleIds ?? []).map((id) => positions.get(id) ?? 0));
+  const owner = member.role === 'owner' || member.steamId64 === guild.ownerId;
+  return rankFrom(owner, member.role === 'admin', (member.roleIds ?? []).map((id) => positions.get(id) ?? 0));
 }
 
 /** The user's own rank: the guild's `me` when it carries one, else their member record. */
-export function ownRank(guild: RankedGuild & Pick<GuildDetail, 'members'>, me: string): number {
-  if (guild.me) return guild.me.owner ? Infinity : guild.me.topRole;
+export function ownRank(guild: RankedGuild & Pick<GuildDetail, 'members'>, me: string): Rank {
+  if (guild.me) return { owner: guild.me.owner, topRole: guild.me.topRole };
   return rankOf(guild, guild.members.find((member) => member.steamId64 === me));
 }
 
-export const outranks = (mine: number, theirs: number, targetId: string, me: string): boolean => targetId !== me && mine > theirs;
+export const outranks = (mine: Rank, theirs: Rank, targetId: string, me: string): boolean => targetId !== me && rankAbove(mine, theirs);
 
 /** The user's permission bits in the guild: every bit for the owner and for the admin bit. */
 export function ownPermissions(guild: RankedGuild, me: string): number {

@@ -1,7 +1,7 @@
 // The gateway frames that change servers: the server itself, its channels, roles and members, its
 // lists, join requests, raid guard and events.
 import { z } from 'zod';
-import { categorySchema, channelSchema, customRoleSchema, guildDetailSchema } from './guilds';
+import { categorySchema, channelSchema, customRoleSchema, guildDetailSchema, maskSchema } from './guilds';
 import { guildRoleSchema, memberLookSchema, memberSchema } from './people';
 import { frame, frameCount, frameId, frameIds, frameTime, noFields, slim } from './frameParts';
 
@@ -37,12 +37,12 @@ export const channelUpdateFrameSchema = channelSchema
   .partial()
   .extend({ channelId: frameId, guildId: frameId.optional() });
 export const channelFrameSchema = frame({ channelId: frameId });
-const channelPermissions = frame({ channelId: frameId, permissions: z.number().int().min(0) });
+const channelPermissions = frame({ channelId: frameId, permissions: maskSchema });
 export const channelPermsFrameSchema = frame({
   guildId: frameId,
   items: z.array(channelPermissions).optional(),
   channelId: frameId.optional(),
-  permissions: z.number().int().min(0).optional(),
+  permissions: maskSchema.optional(),
 });
 export const rolesUpdateFrameSchema = frame({ guildId: frameId, roles: z.array(customRoleSchema) });
 export const memberAddFrameSchema = frame({ guildId: frameId, member: memberSchema.extend({ avatar: slim(z.string()), nickname: slim(z.string()) }) });

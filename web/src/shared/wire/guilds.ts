@@ -6,8 +6,12 @@ import { чистыйТекст } from '../text';
 import { digitString, hexColor, uploadPathSchema } from './common';
 import { memberSchema, имяСхема } from './people';
 
-export const MASK_CEILING = Number.MAX_SAFE_INTEGER;
-const mask = z.number().int().min(0).max(MASK_CEILING);
+import { MASK_CEILING } from '../permissionBits';
+
+export { MASK_CEILING };
+/** A permission mask: negative, fractional and over-large values are refused, never folded. */
+export const maskSchema = z.number().int().min(0).max(MASK_CEILING);
+const mask = maskSchema;
 const archiveMinutes = z.union([z.literal(60), z.literal(1440), z.literal(4320), z.literal(10080)]);
 
 export const channelType = z.enum(['text', 'voice']);
@@ -88,7 +92,7 @@ export const guildDetailSchema = guildSummarySchema.extend({
   boostBarShown: z.boolean().optional(),
   verification: z.enum(GUILD_VERIFICATION_LEVELS).optional(),
   me: z
-    .object({ permissions: z.number().int().min(0), topRole: z.number().int(), owner: z.boolean(), roleIds: z.array(z.string()).max(64) })
+    .object({ permissions: mask, topRole: z.number().int(), owner: z.boolean(), roleIds: z.array(z.string()).max(64) })
     .optional(),
 });
 export type GuildDetail = z.infer<typeof guildDetailSchema>;
