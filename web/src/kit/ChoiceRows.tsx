@@ -1,6 +1,6 @@
 // A radio group of rows with roving focus: the chosen row (or the first) is the tab stop, arrows
-// move and choose.
-import { useRef, type KeyboardEvent } from 'react';
+// move the choice, Home and End jump to the ends.
+import { radioGroupProps, radioProps } from './rovingFocus';
 import './kit.css';
 
 export interface Choice<V extends string> {
@@ -17,32 +17,17 @@ interface Props<V extends string> {
 }
 
 export function ChoiceRows<V extends string>({ value, options, onPick, label }: Props<V>) {
-  const rows = useRef<(HTMLButtonElement | null)[]>([]);
-  const selected = options.findIndex((option) => option.value === value);
-  const stop = selected >= 0 ? selected : 0;
-  const onKeyDown = (event: KeyboardEvent, index: number) => {
-    const step = event.key === 'ArrowDown' || event.key === 'ArrowRight' ? 1 : event.key === 'ArrowUp' || event.key === 'ArrowLeft' ? -1 : 0;
-    if (step === 0) return;
-    event.preventDefault();
-    const next = (index + step + options.length) % options.length;
-    onPick(options[next].value);
-    rows.current[next]?.focus();
-  };
+  const values = options.map((option) => option.value);
+  const chosen = values.includes(value as V);
   return (
-    <div role="radiogroup" aria-label={label} className="choice-rows">
-      {options.map((option, index) => (
+    <div {...radioGroupProps(label)} className="choice-rows">
+      {options.map((option) => (
         <button
           key={option.value}
-          ref={(element) => {
-            rows.current[index] = element;
-          }}
           type="button"
-          role="radio"
-          aria-checked={option.value === value}
-          tabIndex={index === stop ? 0 : -1}
+          {...radioProps({ выбран: option.value === value, это: option.value, значения: values, естьВыбранный: chosen, выбрать: onPick })}
           className="choice-row"
           onClick={() => onPick(option.value)}
-          onKeyDown={(event) => onKeyDown(event, index)}
         >
           <span className="choice-text">
             <span className="choice-label">{option.label}</span>
