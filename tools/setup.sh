@@ -23,3 +23,6 @@ for dir in web tools/stand-service tools/stand-room tools/rnnoise; do
     mkdir -p "$dir/node_modules" && cp "$dir/package-lock.json" "$stamp"
   fi
 done
+
+# The stand-in counts rights with the web client's own shared module, compiled for Node.
+(cd tools/stand-service && npm run -s shared)

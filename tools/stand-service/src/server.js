@@ -38,12 +38,13 @@ import { channelPatterns, channelSeedRoutes } from './routes/channels.js';
 import { peopleSeedRoutes } from './routes/peopleSeed.js';
 import { friendPatterns, steamFriendRoutes } from './routes/friends.js';
 import { botPlatformPatterns } from './routes/botPlatform.js';
+import { rightsControlRoutes } from './routes/rightsControl.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes, gifServiceControlRoutes);
 const PATTERNS = [...chatPatterns, ...moderationPatterns, ...expressionPatterns];
 PATTERNS.push(...threadPatterns, ...searchPatterns, ...reportPatterns, ...forwardTargetPatterns);
-Object.assign(ROUTES, reportRoutes);
+Object.assign(ROUTES, reportRoutes, rightsControlRoutes);
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/', '/gif-service/'];
 PATTERNS.push(...directPatterns, ...gifServicePatterns);
 PATTERNS.unshift(...groupPatterns);

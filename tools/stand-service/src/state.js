@@ -51,6 +51,8 @@ function freshGateway() {
   return { sendMode: 'confirm', refusal: { reason: 'undeliverable' }, received: [], receivedBytes: 0, connections: [], opened: 0, holdUntil: 0 };
 }
 
+const freshPolicy = () => ({ ceilings: [], capabilities: [] });
+
 // Sessions older than the session cookie's life are forgotten when the store is read.
 export const SESSION_MAX_AGE_MS = 30 * 24 * 3600 * 1000;
 
@@ -102,6 +104,8 @@ export async function createState(options = {}) {
     clientReports: [],
     // The Steam sign-in waiting for consent: {steamId64, name, avatar, isNew, view, pendingRef} or null.
     steamPending: null,
+    // The live ceiling deviations and capability levels the bootstrap carries.
+    policy: freshPolicy(),
   };
 
   const seed = () => {
@@ -178,6 +182,7 @@ export async function createState(options = {}) {
     state.voiceGrantBodies = [];
     state.clientReports = [];
     state.steamPending = null;
+    state.policy = freshPolicy();
     state.chat = { channels: new Map(), byNonce: new Map(), counter: 0 };
     state.gateway = freshGateway();
     state.settingsSaves = [];
@@ -199,5 +204,7 @@ export function publicUser(account) {
     settings: account.settings ?? {},
     suspended: account.suspended === true,
     ...(account.bots ? { bots: true } : {}),
+    ...(account.level ? { level: account.level, levelUntil: account.levelUntil ?? null } : {}),
+    ...(account.ceilings ? { ceilings: account.ceilings } : {}),
   };
 }

@@ -1,6 +1,8 @@
-// Who may see a channel: the members of the server it belongs to, the participants of a direct
-// conversation, for a thread whoever sees its parent (only its members when it is private). A
-// channel the stand-in has no record of is seen by nobody; its author still gets their own echo.
+// Who may see a channel: the members of its server whose mask there holds the view right, the
+// participants of a direct conversation, for a thread whoever sees its parent (only its members
+// when it is private). A channel the stand-in has no record of is seen by nobody; its author
+// still gets their own echo.
+import { can, channelMask, PERM } from './guildRights.js';
 import { joinedThread, threadStoreOf } from './threadStore.js';
 
 export function guildOfChannel(state, channelId) {
@@ -12,7 +14,10 @@ export function guildOfChannel(state, channelId) {
 
 export function canSee(state, userId, channelId) {
   const guild = guildOfChannel(state, channelId);
-  if (guild) return guild.members.has(userId);
+  if (guild) {
+    const mask = channelMask(guild, userId, channelId);
+    return mask !== null && can(mask, PERM.VIEW_CHANNEL);
+  }
   const conversation = state.conversations.get(channelId);
   if (conversation) return conversation.has(userId);
   const store = threadStoreOf(state);

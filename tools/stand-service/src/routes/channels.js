@@ -1,10 +1,11 @@
 // "/api/…" changes of a server's channels and categories: create, rename, move and delete, answered
 // with the frames the page keeps its list by (`channel:create`, `channel:update`, `channel:delete`,
-// `guild:layout`). Only the owner and the server's admins manage channels.
+// `guild:layout`). Only the holders of the right to manage channels change them.
 // "/api/me/read-folder" marks the channels of a folder's servers read.
 // "/__stand/seed-channels" fills a server with many channels in categories, for large cases.
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
+import { holdsInGuild, PERM } from '../guildRights.js';
 
 const CHANNELS_MAX = 500;
 const CATEGORIES_MAX = 100;
@@ -14,7 +15,6 @@ let counter = 0;
 const newId = (prefix) => `${prefix}${String(Date.now()).slice(-9)}${String((counter += 1) % 1_000_000).padStart(6, '0')}`;
 
 const nameOf = (value) => (typeof value === 'string' && value.trim() !== '' && [...value.trim()].length <= NAME_MAX ? value.trim() : null);
-const manages = (guild, id) => guild.ownerId === id || guild.admins?.has(id) === true;
 
 function toMembers(state, guild, frame) {
   for (const id of guild.members) state.gatewayServer.push(frame, id);
@@ -38,7 +38,7 @@ const managed = (method, pattern, find, handle) => ({
     const found = find(state, decodeURIComponent(params[0]));
     if (!found) return send(res, 404, { error: 'not-found' });
     if (!found.guild.members.has(session.steamId64)) return send(res, 403, { error: 'forbidden' });
-    if (!manages(found.guild, session.steamId64)) return send(res, 403, { error: 'missing-permission' });
+    if (!holdsInGuild(found.guild, session.steamId64, PERM.MANAGE_CHANNELS)) return send(res, 403, { error: 'missing-permission' });
     return handle({ state, res, body, ...found });
   },
 });

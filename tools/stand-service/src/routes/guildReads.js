@@ -4,10 +4,9 @@
 import { send } from '../http.js';
 import { sessionOf } from './auth.js';
 import { liveEventsOf } from './guildEvents.js';
+import { channelMasks, guildMask, holdsInGuild, PERM, rankIn, roleIdsOf } from '../guildRights.js';
 
 const PAGE = 100;
-const ADMIN = 1;
-const ADMIN_RANK = 1_000_000;
 
 /** A member in the slim wire form: avatar, nickname and looks only when set. */
 function memberOf(state, guild, id) {
@@ -17,14 +16,15 @@ function memberOf(state, guild, id) {
   // Badges, the worn server tag and the paid looks travel only when the person has them.
   for (const key of ['badge', 'guildTag', 'frame', 'nameStyle']) if (account?.[key]) member[key] = account[key];
   if (guild.onlineIds?.has(id)) member.online = true;
+  const roleIds = roleIdsOf(guild, id);
+  if (roleIds.length > 0) member.roleIds = roleIds;
   return member;
 }
 
 const memberIds = (guild) => [...guild.members].sort();
 
+/** The server as this member reads it: their own masks and rank, counted as the page counts them. */
 function detailOf(state, guild, me) {
-  const owner = guild.ownerId === me;
-  const admin = !owner && guild.admins?.has(me) === true;
   return {
     id: guild.id,
     name: guild.name,
@@ -36,8 +36,8 @@ function detailOf(state, guild, me) {
     members: memberIds(guild).slice(0, PAGE).map((id) => memberOf(state, guild, id)),
     memberCount: guild.members.size,
     events: liveEventsOf(guild),
-    me: { permissions: owner || admin ? ADMIN : 0, topRole: admin ? ADMIN_RANK : 0, owner, roleIds: [] },
-    ...(guild.channelPerms ? { channelPerms: guild.channelPerms } : {}),
+    me: { permissions: guildMask(guild, me), topRole: rankIn(guild, me).topRole, owner: guild.ownerId === me, roleIds: roleIdsOf(guild, me) },
+    channelPerms: channelMasks(guild, me),
     channelReads: {},
     непрочитано: {},
     voiceStates: {},
@@ -89,7 +89,7 @@ export const guildReadPatterns = [
   }),
   // The join settings a manager reads; a test sets how many requests wait on the server record.
   guildRoute(/^\/api\/guilds\/([^/]+)\/join-settings$/, ({ res, me, guild }) => {
-    if (guild.ownerId !== me && !guild.admins?.has(me)) return send(res, 403, { error: 'forbidden' });
+    if (!holdsInGuild(guild, me, PERM.MANAGE_GUILD)) return send(res, 403, { error: 'missing-permission' });
     const settings = { mode: 'invite', discoverable: false, widget: false, rules: [], questions: [], onboarding: [] };
     return send(res, 200, { settings, revision: 0, vanity: null, vanityAllowed: false, discoveryBlockers: [], pendingRequests: guild.pendingRequests ?? 0 });
   }),

@@ -43,7 +43,7 @@ export const sliceRoutes = {
     const found = account(state, req, cookies, res);
     if (!found) return;
     const me = found.steamId64;
-    send(res, 200, { dms: conversationsOf(state, me), friends: friendsBody(state, me), unread: {}, mutes: {}, guilds: guildsOf(state, me), officialGuild: officialFor(state, me) });
+    send(res, 200, { dms: conversationsOf(state, me), friends: friendsBody(state, me), unread: {}, mutes: {}, guilds: guildsOf(state, me), officialGuild: officialFor(state, me), capabilities: state.policy.capabilities, потолки: state.policy.ceilings });
   },
   'GET /api/guilds': ({ state, req, res, cookies }) => {
     const found = account(state, req, cookies, res);

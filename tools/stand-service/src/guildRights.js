@@ -1,0 +1,78 @@
+// A member's rights in a server, counted by the web client's own permission module: the owner holds
+// every bit; anyone else the everyone defaults with the masks of their roles (`memberRoles`, by
+// person), the admin bit for the server's `admins`; in a channel the category's overwrites, then
+// the channel's own (`overwrites`, by category or channel id). A test may still pin one member-wide
+// channel mask in `channelPerms`, which then stands for that channel as it is.
+import {
+  ALL_PERMISSIONS,
+  applyOverrides,
+  can,
+  DEFAULT_PERMISSIONS,
+  EVERYONE_ROLE_ID,
+  maskOr,
+  maskUnion,
+  outranks,
+  PERM,
+  rankFrom,
+} from '../web-shared/permissionBits.js';
+
+export { PERM, can, outranks };
+
+/** The ids of the person's roles that still exist on the server. */
+export function roleIdsOf(guild, userId) {
+  const known = new Set((guild.roles ?? []).map((role) => role.id));
+  return (guild.memberRoles?.[userId] ?? []).filter((id) => known.has(id));
+}
+
+const rolesOf = (guild, userId) => {
+  const ids = new Set(roleIdsOf(guild, userId));
+  return (guild.roles ?? []).filter((role) => ids.has(role.id));
+};
+
+/** The person's server-wide mask, or null for someone outside the server. */
+export function guildMask(guild, userId) {
+  if (!guild.members.has(userId)) return null;
+  if (guild.ownerId === userId) return ALL_PERMISSIONS;
+  const base = maskUnion(DEFAULT_PERMISSIONS, ...rolesOf(guild, userId).map((role) => role.permissions));
+  return guild.admins?.has(userId) ? maskOr(base, PERM.ADMIN) : base;
+}
+
+/** One overwrite list (a category's or a channel's) applied to a mask. */
+function throughOverwrites(mask, list, guild, userId) {
+  if (!Array.isArray(list) || list.length === 0) return mask;
+  const roleIds = new Set(roleIdsOf(guild, userId));
+  const everyone = list.find((item) => item.targetType === 'role' && item.targetId === EVERYONE_ROLE_ID);
+  const roles = list.filter((item) => item.targetType === 'role' && roleIds.has(item.targetId));
+  const member = list.find((item) => item.targetType === 'member' && item.targetId === userId);
+  return applyOverrides(mask, roles, member, everyone);
+}
+
+/** The person's mask in one of the server's channels, or null for someone outside the server. */
+export function channelMask(guild, userId, channelId) {
+  const base = guildMask(guild, userId);
+  if (base === null) return null;
+  if (can(base, PERM.ADMIN)) return ALL_PERMISSIONS;
+  const pinned = guild.channelPerms?.[channelId];
+  if (pinned !== undefined) return pinned;
+  const channel = (guild.channels ?? []).find((item) => item.id === channelId);
+  const inCategory = channel?.categoryId ? throughOverwrites(base, guild.overwrites?.[channel.categoryId], guild, userId) : base;
+  return throughOverwrites(inCategory, guild.overwrites?.[channelId], guild, userId);
+}
+
+/** Every channel's mask for the person, as a server read carries it. */
+export function channelMasks(guild, userId) {
+  return Object.fromEntries((guild.channels ?? []).map((channel) => [channel.id, channelMask(guild, userId, channel.id)]));
+}
+
+/** Where the person stands by the one rank rule. */
+export function rankIn(guild, userId) {
+  if (!guild.members.has(userId)) return { owner: false, topRole: -1 };
+  const positions = rolesOf(guild, userId).map((role) => role.position);
+  return rankFrom(guild.ownerId === userId, guild.admins?.has(userId) === true, positions);
+}
+
+/** Whether the person holds every bit of `bits` server-wide. */
+export const holdsInGuild = (guild, userId, bits) => {
+  const mask = guildMask(guild, userId);
+  return mask !== null && can(mask, bits);
+};

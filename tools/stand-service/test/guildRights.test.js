@@ -1,0 +1,100 @@
+// Rights counted from roles, admins and overwrites: what each member's server read says of them, and
+// the refusals of a member without the right; the controls that publish rights and limits.
+import assert from 'node:assert/strict';
+import { after, before, beforeEach, test } from 'node:test';
+import { BORIS, callAs, GUILD_CHANNEL, roundTrip, signedInSocket, standWithGuild } from './client.js';
+import { ALL_PERMISSIONS, DEFAULT_PERMISSIONS, PERM, maskOr, maskWithout } from '../web-shared/permissionBits.js';
+
+const CATEGORY = 'k-1';
+const SECOND = 'c-second';
+const ROLE = (id, position, permissions) => ({ id, guildId: 'g1', name: `роль ${id}`, color: null, position, permissions });
+
+let stand;
+let cookies;
+before(async () => {
+  ({ stand, cookies } = await standWithGuild());
+});
+after(() => stand.close());
+beforeEach(() => {
+  const guild = stand.state.guilds.get('g1');
+  guild.channels = [
+    { id: GUILD_CHANNEL, guildId: 'g1', name: 'общий', type: 'text', position: 0, topic: null, categoryId: CATEGORY },
+    { id: SECOND, guildId: 'g1', name: 'второй', type: 'text', position: 1, topic: null, categoryId: CATEGORY },
+  ];
+  guild.categories = [{ id: CATEGORY, guildId: 'g1', name: 'Раздел', position: 0 }];
+  for (const field of ['roles', 'memberRoles', 'overwrites', 'admins', 'channelPerms']) delete guild[field];
+});
+
+const call = (who, method, path, body) => callAs(stand, cookies[who], method, path, body);
+const control = (path, body) => fetch(`${stand.origin}/__stand/${path}`, { method: 'POST', headers: { 'x-stand-token': stand.controlToken, 'content-type': 'application/json' }, body: JSON.stringify(body) });
+const rights = (body) => control('guild-rights', { guildId: 'g1', ...body });
+const read = async (who) => (await call(who, 'GET', '/api/guilds/g1')).json();
+const move = async (who) => {
+  const response = await call(who, 'PATCH', `/api/channels/${SECOND}/move`, { categoryId: CATEGORY, position: 0 });
+  return [response.status, response.status === 403 ? (await response.json()).error : null];
+};
+
+test('a plain member reads the everyone defaults; the owner every bit; an admin the admin bit at the admin rank', async () => {
+  assert.deepEqual((await read('boris')).me, { permissions: DEFAULT_PERMISSIONS, topRole: 0, owner: false, roleIds: [] });
+  assert.deepEqual((await read('alice')).me, { permissions: ALL_PERMISSIONS, topRole: 0, owner: true, roleIds: [] });
+  await rights({ admins: [BORIS.steamId64] });
+  const admin = await read('boris');
+  assert.deepEqual([admin.me.permissions, admin.me.topRole], [maskOr(DEFAULT_PERMISSIONS, PERM.ADMIN), 1_000_000]);
+  assert.equal(admin.channelPerms[SECOND], ALL_PERMISSIONS);
+});
+
+test('channel editing follows a role that grants the right to manage channels, and stops when it is taken', async () => {
+  assert.deepEqual(await move('boris'), [403, 'missing-permission']);
+  await rights({ roles: [ROLE('r-mod', 3, PERM.MANAGE_CHANNELS), ROLE('r-low', 1, 0)], memberRoles: { [BORIS.steamId64]: ['r-mod', 'r-low', 'r-gone'] } });
+  const granted = await read('boris');
+  assert.deepEqual(granted.me, { permissions: maskOr(DEFAULT_PERMISSIONS, PERM.MANAGE_CHANNELS), topRole: 3, owner: false, roleIds: ['r-mod', 'r-low'] });
+  assert.deepEqual(granted.members.find((member) => member.steamId64 === BORIS.steamId64).roleIds, ['r-mod', 'r-low']);
+  assert.deepEqual(await move('boris'), [200, null]);
+  await rights({ memberRoles: { [BORIS.steamId64]: ['r-low'] } });
+  assert.deepEqual(await move('boris'), [403, 'missing-permission']);
+});
+
+test('category overwrites apply before the channel own, and a denied view hides the channel history', async () => {
+  await rights({
+    roles: [ROLE('r-a', 1, 0)],
+    memberRoles: { [BORIS.steamId64]: ['r-a'] },
+    overwrites: {
+      [CATEGORY]: [{ targetType: 'role', targetId: '@everyone', allow: 0, deny: PERM.VIEW_CHANNEL }],
+      [SECOND]: [{ targetType: 'role', targetId: 'r-a', allow: PERM.VIEW_CHANNEL, deny: PERM.SEND_MESSAGES }],
+    },
+  });
+  const { channelPerms } = await read('boris');
+  assert.equal(channelPerms[GUILD_CHANNEL], maskWithout(DEFAULT_PERMISSIONS, PERM.VIEW_CHANNEL));
+  assert.equal(channelPerms[SECOND], maskWithout(DEFAULT_PERMISSIONS, PERM.SEND_MESSAGES));
+  assert.equal((await call('boris', 'GET', `/api/channels/${GUILD_CHANNEL}/messages?after=0`)).status, 404);
+  assert.equal((await call('boris', 'GET', `/api/channels/${SECOND}/messages?after=0`)).status, 200);
+  assert.equal((await read('alice')).channelPerms[GUILD_CHANNEL], ALL_PERMISSIONS);
+});
+
+test('a change of rights tells the members whose masks changed, and only them', async () => {
+  const [boris, alice] = [await signedInSocket(stand.origin, cookies.boris), await signedInSocket(stand.origin, cookies.alice)];
+  await rights({ overwrites: { [SECOND]: [{ targetType: 'member', targetId: BORIS.steamId64, allow: 0, deny: PERM.SEND_MESSAGES }] } });
+  const perms = await boris.next((frame) => frame.t === 'channel:perms');
+  assert.equal(perms.d.items.find((item) => item.channelId === SECOND).permissions, maskWithout(DEFAULT_PERMISSIONS, PERM.SEND_MESSAGES));
+  assert.deepEqual((await boris.next((frame) => frame.t === 'member:update')).d, { guildId: 'g1', userId: BORIS.steamId64, role: 'member' });
+  await roundTrip(alice);
+  assert.equal(alice.frames.some((frame) => frame.t === 'channel:perms'), false);
+});
+
+test('published limits reach the bootstrap and the gateway; a person own ones reach them alone', async () => {
+  const link = await signedInSocket(stand.origin, cookies.boris);
+  const ceilings = [{ ключ: 'эмодзи на сервер', уровень: 'буст 3', значение: 200 }];
+  const capabilities = [{ key: 'стиль ника', level: 'все' }];
+  await control('policy', { ceilings, capabilities });
+  assert.deepEqual((await link.next((frame) => frame.t === 'ceilings:update')).d, ceilings);
+  assert.deepEqual((await link.next((frame) => frame.t === 'capabilities:update')).d, capabilities);
+  const bootstrap = await (await call('boris', 'GET', '/api/me/bootstrap')).json();
+  assert.deepEqual([bootstrap.потолки, bootstrap.capabilities], [ceilings, capabilities]);
+  const own = { steamId64: BORIS.steamId64, ceilings: { 'мегабайт на файл': 80 }, level: 'подписка', levelUntil: '2031-01-01T00:00:00.000Z' };
+  await control('me-policy', own);
+  assert.deepEqual((await link.next((frame) => frame.t === 'me:ceilings')).d, { ceilings: own.ceilings });
+  assert.deepEqual((await link.next((frame) => frame.t === 'me:level')).d, { level: 'подписка', levelUntil: own.levelUntil });
+  const me = await (await call('boris', 'GET', '/auth/me')).json();
+  assert.deepEqual([me.level, me.levelUntil, me.ceilings], ['подписка', own.levelUntil, own.ceilings]);
+  assert.equal((await (await call('alice', 'GET', '/auth/me')).json()).ceilings, undefined);
+});
