@@ -1,18 +1,62 @@
-// Identity of the signed-in session, shared by the session store and the sign-out flows. Work that
-// outlives an await compares what it captured against these before it changes anything.
+// Identity of the signed-in session, the work under way for it, and the session store as the load,
+// the revalidation and the sign-out flows see it. Work that outlives an await compares what it
+// captured against these before it changes anything.
+import type { SessionFields } from './signOut';
+
 export interface SessionLifetime {
   readonly epoch: number;
   readonly actor: string;
+}
+
+/** A load or revalidation of one epoch, joined by whoever asks for the same while it runs. */
+export interface RunningWork {
+  readonly epoch: number;
+  promise: Promise<void>;
 }
 
 export const sessionCore: {
   epoch: number;
   lifetime: SessionLifetime | null;
   signOutSlot: { epoch: number; promise: Promise<void> } | null;
-} = { epoch: 0, lifetime: null, signOutSlot: null };
+  load: RunningWork | null;
+  revalidation: RunningWork | null;
+} = { epoch: 0, lifetime: null, signOutSlot: null, load: null, revalidation: null };
+
+export interface SessionStoreFields extends SessionFields {
+  серверМолчит: boolean;
+  переключаемНа: string | null;
+}
+
+interface SessionStore {
+  getState(): SessionStoreFields;
+  setState(fields: Partial<SessionStoreFields>): void;
+}
+
+// The store binds itself when it is made, before any flow can run; the flows it calls so need not
+// import it back.
+let store: SessionStore | null = null;
+
+export function bindSessionStore(bound: SessionStore): void {
+  store = bound;
+}
+
+export const readSession = (): SessionStoreFields => store!.getState();
+export const writeSession = (fields: Partial<SessionStoreFields>): void => store!.setState(fields);
 
 export function signOutRunning(epoch: number): boolean {
   return sessionCore.signOutSlot !== null && sessionCore.signOutSlot.epoch === epoch;
+}
+
+export function lifetimeIsCurrent(lifetime: SessionLifetime): boolean {
+  const state = readSession();
+  return (
+    sessionCore.lifetime === lifetime &&
+    lifetime.epoch === sessionCore.epoch &&
+    state.status === 'in' &&
+    !state.выходим &&
+    !signOutRunning(lifetime.epoch) &&
+    state.user?.steamId64 === lifetime.actor
+  );
 }
 
 /** Runs sign-out work at most once per epoch; a second caller joins the first. */
