@@ -11,6 +11,9 @@ export interface Receive {
   concealment: number | null;
   loss: number | null;
   jitterMs: number | null;
+  /** The inbound stream this came from (id and SSRC), and its packets received so far. */
+  stream: string;
+  packets: number;
 }
 
 export interface StatsPass {
@@ -75,6 +78,8 @@ export class StatsReader {
           concealment: samples !== null && samples > 0 ? Math.max(0, (d('concealed') ?? 0) / samples) : null,
           loss: before && packets >= 30 ? Math.max(0, (d('lost') ?? 0) / packets) : null,
           jitterMs: num(report.jitter) === null ? null : (num(report.jitter) as number) * 1000,
+          stream: key,
+          packets: counters.received,
         });
       }
     }

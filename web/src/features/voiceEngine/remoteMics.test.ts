@@ -59,7 +59,7 @@ afterEach(() => {
 });
 
 function mics(gain: number, playback: PlaybackContext) {
-  return new RemoteMics({ playback, gainOf: () => gain, output: () => output, onRoute: (result) => routes.push(result), onChange: () => undefined });
+  return new RemoteMics({ playback, gainOf: () => gain, output: () => output, onRoute: (result) => routes.push(result), onChange: () => undefined, onSilent: () => undefined });
 }
 
 const track = {} as MediaStreamTrack;
@@ -105,6 +105,32 @@ describe('switching the output', () => {
     output = 'headset';
     expect(await playing.rerouteAll()).toBe(result);
     expect(routes).toEqual(result === 'доехал' ? [] : ['не доехал']);
+  });
+
+  it.each([
+    ['a refused element stays in the page and is routed again', 'refuse' as const, true],
+    ['an element that hung is given up, leaves the page and is attached afresh', 'hang' as const, false],
+  ])('%s by the healing', async (_name, mode, staysInPage) => {
+    vi.useFakeTimers();
+    const playing = mics(1, fakeContext('running').playback);
+    await playing.attach('anna', track);
+    const first = playing.element('anna');
+    sinks = { anna: mode };
+    output = 'headset';
+    const switching = playing.rerouteAll();
+    await vi.advanceTimersByTimeAsync(3000);
+    await switching;
+    expect([first?.isConnected, playing.routeReady('anna')]).toEqual([staysInPage, false]);
+    sinks = {};
+    const asked = vi.spyOn(HTMLMediaElement.prototype as unknown as { setSinkId(id: string): Promise<void> }, 'setSinkId');
+    playing.heal('anna');
+    playing.heal('anna');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(asked).toHaveBeenCalledTimes(1);
+    expect(playing.routeReady('anna')).toBe(true);
+    expect(playing.element('anna') === first).toBe(staysInPage);
+    expect(document.querySelectorAll('audio')).toHaveLength(1);
+    expect(routes).toEqual(['не доехал']);
   });
 
   it('an element that hangs for 3 s is given up as "не доехал" and goes silent', async () => {

@@ -24,6 +24,8 @@ interface Route {
   target: string;
   ready: boolean;
   abandoned: boolean;
+  /** A routing is in flight: one at a time per person. */
+  pending: boolean;
   reported: string | null;
   branch: Branch | null;
   blocked: string | null;
@@ -36,14 +38,22 @@ export interface RemoteMicsDeps {
   output(): string;
   onRoute(result: OutputRoute): void;
   onChange(): void;
+  /** The person plays at a gain of 0 now (not ready, deafened, blocked or turned down). */
+  onSilent(identity: string): void;
 }
 
 export const outputRouteOf = (error: unknown): OutputRoute =>
   error instanceof Error && (error.name === 'NotSupportedError' || /not support/i.test(error.message)) ? 'движок не умеет' : 'не доехал';
 
+interface RouteOutcome {
+  result: OutputRoute;
+  /** The change hung past its limit: the element is given up. */
+  timedOut: boolean;
+}
+
 /** Moves an element to a device within the limit; a hang fails with "OutputRouteTimeout". */
-export async function routeElement(el: SinkElement, device: string): Promise<OutputRoute> {
-  if (typeof el.setSinkId !== 'function') return device === '' ? 'доехал' : 'движок не умеет';
+export async function routeElement(el: SinkElement, device: string): Promise<RouteOutcome> {
+  if (typeof el.setSinkId !== 'function') return { result: device === '' ? 'доехал' : 'движок не умеет', timedOut: false };
   let timer: ReturnType<typeof setTimeout> | undefined;
   try {
     await Promise.race([
@@ -56,9 +66,9 @@ export async function routeElement(el: SinkElement, device: string): Promise<Out
         }, ROUTE_LIMIT_MS);
       }),
     ]);
-    return el.sinkId === undefined || el.sinkId === device ? 'доехал' : 'не доехал';
+    return { result: el.sinkId === undefined || el.sinkId === device ? 'доехал' : 'не доехал', timedOut: false };
   } catch (error) {
-    return outputRouteOf(error);
+    return { result: outputRouteOf(error), timedOut: error instanceof Error && error.name === 'OutputRouteTimeout' };
   } finally {
     clearTimeout(timer);
   }
@@ -81,6 +91,25 @@ export class RemoteMics {
     return this.routes.get(identity)?.el ?? null;
   }
 
+  /** The received track the person's element plays. */
+  track(identity: string): MediaStreamTrack | null {
+    return this.routes.get(identity)?.track ?? null;
+  }
+
+  /** No route, or one that reached the current output and was not given up. */
+  routeReady(identity: string): boolean {
+    const route = this.routes.get(identity);
+    return !route || (!route.abandoned && route.ready && route.target === this.deps.output());
+  }
+
+  /** A route that is not ready: a given-up one is attached afresh, another routed again. */
+  heal(identity: string): void {
+    const route = this.routes.get(identity);
+    if (!route || route.pending || this.routeReady(identity)) return;
+    if (route.abandoned) void this.attach(identity, route.track);
+    else void this.reroute(identity);
+  }
+
   async attach(identity: string, track: MediaStreamTrack): Promise<void> {
     this.detach(identity);
     const el = document.createElement('audio') as SinkElement;
@@ -90,7 +119,7 @@ export class RemoteMics {
     el.dataset.identity = identity;
     el.srcObject = new MediaStream([track]);
     document.body.append(el);
-    const route: Route = { track, el, target: this.deps.output(), ready: false, abandoned: false, reported: null, branch: null, blocked: null };
+    const route: Route = { track, el, target: this.deps.output(), ready: false, abandoned: false, pending: false, reported: null, branch: null, blocked: null };
     this.routes.set(identity, route);
     await this.reroute(identity);
   }
@@ -115,15 +144,17 @@ export class RemoteMics {
     const device = this.deps.output();
     route.target = device;
     route.ready = false;
+    route.pending = true;
     this.applyVolume(identity);
-    const result = device === '' && !route.el.sinkId ? 'доехал' : await routeElement(route.el, device);
-    if (this.routes.get(identity) !== route || route.target !== device) return result;
+    const { result, timedOut } = device === '' && !route.el.sinkId ? { result: 'доехал' as const, timedOut: false } : await routeElement(route.el, device);
+    if (route.target !== device) return result;
+    route.pending = false;
+    if (this.routes.get(identity) !== route) return result;
     if (result === 'доехал') {
       route.ready = true;
-      route.abandoned = false;
       void route.el.play?.()?.catch(() => undefined);
     } else {
-      route.abandoned = true;
+      if (timedOut) this.abandon(route);
       if (route.reported !== device) {
         route.reported = device;
         this.deps.onRoute(result);
@@ -171,6 +202,7 @@ export class RemoteMics {
         route.el.volume = 1;
       }
     }
+    if (gain === 0) this.deps.onSilent(identity);
     if (route.blocked !== before) this.deps.onChange();
   }
 
@@ -211,6 +243,16 @@ export class RemoteMics {
       this.dropBranch(route);
       return false;
     }
+  }
+
+  /** A hung output change: the element goes silent and leaves the page until the healing attaches it afresh. */
+  private abandon(route: Route): void {
+    route.abandoned = true;
+    this.dropBranch(route);
+    route.el.muted = true;
+    route.el.volume = 0;
+    route.el.srcObject = null;
+    route.el.remove();
   }
 
   private dropBranch(route: Route): void {

@@ -5,7 +5,7 @@ import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { RemoteAudioTrack, Room, TrackEvent } from 'livekit-client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { subscriberTransport, switchOffTimeSync, unjamReceiving } from './sdkHooks';
+import { subscriberTransport, switchOffTimeSync, расклинитьПриём } from './sdkHooks';
 
 // The SDK ships its sources; the transport's fields are read there by name.
 const sdkRoot = join(dirname(createRequire(import.meta.url).resolve('livekit-client')), '..');
@@ -51,10 +51,10 @@ describe('the subscriber transport', () => {
     const added: unknown[] = [];
     const subscriber = { restartingIce: true, pendingCandidates: [{ candidate: 'a' }, { candidate: 'b' }], addIceCandidate: async (c: unknown) => void added.push(c) };
     const room = { engine: { pcManager: { subscriber } } } as unknown as Room;
-    expect(await unjamReceiving(room)).toBe(2);
+    expect(await расклинитьПриём(room)).toBe(2);
     expect(subscriber).toMatchObject({ restartingIce: false, pendingCandidates: [] });
     expect(added).toEqual([{ candidate: 'a' }, { candidate: 'b' }]);
-    expect(await unjamReceiving(room)).toBe(0);
+    expect(await расклинитьПриём(room)).toBe(0);
     const moved = { engine: { pcManager: { subscriber: { restarting: true } } } } as unknown as Room;
     expect(subscriberTransport(moved)).toBeNull();
   });

@@ -46,7 +46,7 @@ export function subscriberTransport(room: Room): SubscriberTransport | null {
  * A subscriber stuck in an ICE restart gets its flag cleared and its queued remote candidates
  * added. Answers how many candidates went in.
  */
-export async function unjamReceiving(room: Room): Promise<number> {
+export async function расклинитьПриём(room: Room): Promise<number> {
   const transport = subscriberTransport(room);
   if (!transport?.restartingIce) return 0;
   const queued = transport.pendingCandidates;

@@ -27,8 +27,9 @@ import { pagePeerConnection, wrapPeerConnection } from './peerConnectionWrap';
 import { playbackContext, type PlaybackContext } from './playbackContext';
 import { scoreQuality } from './quality';
 import { ReceiveImpairments } from './receiveImpairments';
+import { RemoteAudioHealing } from './remoteAudioHealing';
 import { MAX_MIC_VOLUME, outputRouteOf, RemoteMics } from './remoteMics';
-import { unjamReceiving } from './sdkHooks';
+import { расклинитьПриём } from './sdkHooks';
 import { TransmitGate } from './transmitGate';
 
 const ОПРОС_МС = 2000;
@@ -101,6 +102,7 @@ export class VoiceConnection implements VoiceRoom {
   private readonly myPC: typeof RTCPeerConnection | undefined;
   private readonly playback: PlaybackContext;
   private readonly mics: RemoteMics;
+  private readonly healing: RemoteAudioHealing;
   private readonly gate: TransmitGate;
   private readonly stats = new StatsReader();
   private readonly impairments = new ReceiveImpairments();
@@ -133,6 +135,7 @@ export class VoiceConnection implements VoiceRoom {
   private pollTicks = 0;
   private lastPollAt = 0;
   private measuring = false;
+  private regularTickWaiting = false;
   private мёртвыхТиков = 0;
   private последнийФорсПути = -Infinity;
   private rttSamples: number[] = [];
@@ -161,6 +164,7 @@ export class VoiceConnection implements VoiceRoom {
       output: () => this.currentOutputDevice(),
       onRoute: (result) => this.handlers.onOutputRoute(result),
       onChange: () => this.emit(),
+      onSilent: (identity) => this.healing.cancelRemoteMuteTail(identity, true),
     });
     this.gate = new TransmitGate(
       () => this.micTrack?.sender ?? null,
@@ -174,6 +178,13 @@ export class VoiceConnection implements VoiceRoom {
       reconnectPolicy: new SpreadReconnectPolicy(),
       publishDefaults: { audioPreset: SPEECH, dtx: false, red: true },
       audioCaptureDefaults: micConstraints(),
+    });
+    this.healing = new RemoteAudioHealing({
+      room: this.room,
+      mics: this.mics,
+      gainOf: (identity) => this.micGain(identity),
+      steady: () => this.established && !this.closed && !this.reconnecting,
+      measureNow: () => void this.measure(),
     });
     this.wire();
   }
@@ -313,6 +324,7 @@ export class VoiceConnection implements VoiceRoom {
     const device = deviceId === 'default' ? '' : deviceId;
     this.outputRequested = device;
     const request = ++this.outputRequest;
+    this.healing.cancelRemoteMuteTails();
     try {
       await this.room.switchActiveDevice('audiooutput', deviceId);
     } catch (error) {
@@ -336,6 +348,11 @@ export class VoiceConnection implements VoiceRoom {
     this.audioBlocked = !this.room.canPlaybackAudio || !(await this.mics.playAll());
     this.emit();
     return !this.audioBlocked;
+  }
+
+  /** Rebuilds the receive of everyone talking; answers how many microphones were reset. */
+  resetJitterBuffers(): number {
+    return this.closed ? 0 : this.healing.resetJitterBuffers();
   }
 
   повторитьМикрофон(): Promise<boolean> {
@@ -485,7 +502,10 @@ export class VoiceConnection implements VoiceRoom {
           _publication.setSubscribed(false);
           return;
         }
-        void this.mics.attach(participant.identity, track.mediaStreamTrack).then(() => this.emit());
+        void this.mics.attach(participant.identity, track.mediaStreamTrack).then(() => {
+          this.healing.minimizePlayout();
+          this.emit();
+        });
       })
       .on(RoomEvent.TrackUnsubscribed, (track: RemoteTrack, _publication: RemoteTrackPublication, participant: RemoteParticipant) => {
         if (track.kind === Track.Kind.Audio) this.mics.detach(participant.identity);
@@ -493,10 +513,11 @@ export class VoiceConnection implements VoiceRoom {
       })
       .on(RoomEvent.ParticipantConnected, () => {
         this.emit();
-        setTimeout(() => this.healRemoteAudio(), 800);
+        this.healing.scheduleHeal(800);
       })
       .on(RoomEvent.ParticipantDisconnected, (participant: RemoteParticipant) => {
         this.mics.detach(participant.identity);
+        this.healing.forget(participant.identity);
         this.emit();
       })
       .on(RoomEvent.AudioPlaybackStatusChanged, () => {
@@ -508,9 +529,17 @@ export class VoiceConnection implements VoiceRoom {
         if (participant === room.localParticipant && publication.source === Track.Source.Microphone && !this.lastGate.deliberateMute && this.micTrack?.mediaStreamTrack.readyState === 'ended') {
           this.handlers.onMicError('Микрофон пропал — вас не слышно', true, 'lost');
         }
+        if (participant !== room.localParticipant) this.healing.deferRemoteMicMute(participant as RemoteParticipant, publication as RemoteTrackPublication);
         this.emit();
       })
-      .on(RoomEvent.TrackUnmuted, () => this.emit())
+      .on(RoomEvent.TrackUnmuted, (_publication: TrackPublication, participant: RoomParticipant) => {
+        this.healing.cancelRemoteMuteTail(participant.identity, false);
+        this.emit();
+      })
+      .on(RoomEvent.TrackUnpublished, (_publication: RemoteTrackPublication, participant: RemoteParticipant) => {
+        this.healing.cancelRemoteMuteTail(participant.identity, true);
+        this.emit();
+      })
       .on(RoomEvent.ConnectionQualityChanged, () => {
         if (performance.now() - this.lastPollAt > 1000) void this.measure();
         this.emit();
@@ -519,17 +548,21 @@ export class VoiceConnection implements VoiceRoom {
         this.reconnecting = true;
         this.полныйРестарт = true;
         this.impairments.forget();
+        this.healing.cancelRemoteMuteTails();
         this.emit();
       })
       .on(RoomEvent.SignalReconnecting, () => {
         this.reconnecting = true;
         this.полныйРестарт = false;
+        this.healing.cancelRemoteMuteTails();
         this.emit();
       })
       .on(RoomEvent.Reconnected, () => {
         this.reconnecting = false;
+        this.healing.minimizePlayout();
         void this.applyMic(this.lastGate.deliberateMute, this.lastGate.gateOpen);
-        for (const ms of [1500, 4000]) setTimeout(() => this.healRemoteAudio(), ms);
+        if (!this.полныйРестарт) this.healing.forceResubscribeRemoteAudio();
+        for (const ms of [1500, 4000]) this.healing.scheduleHeal(ms);
         this.emit();
       })
       .on(RoomEvent.ParticipantPermissionsChanged, () => void this.permissionsChanged())
@@ -554,6 +587,7 @@ export class VoiceConnection implements VoiceRoom {
 
   private disconnected(reason: DisconnectReason | undefined): void {
     if (this.closed) return;
+    this.healing.cancelRemoteMuteTails();
     if (!this.established) {
       this.preEstablishDrop = { reason };
       return;
@@ -568,32 +602,11 @@ export class VoiceConnection implements VoiceRoom {
     }
   }
 
-  private healRemoteAudio(): void {
-    if (this.closed) return;
-    this.mics.applyAll();
-    const own = baseIdentity(this.room.localParticipant.identity);
-    for (const participant of this.room.remoteParticipants.values()) {
-      if (baseIdentity(participant.identity) === own) continue;
-      for (const publication of participant.audioTrackPublications.values()) {
-        if (!publication.isSubscribed) {
-          publication.setSubscribed(true);
-          continue;
-        }
-        const track = publication.track;
-        const element = this.mics.element(participant.identity);
-        if (track && (track.mediaStreamTrack.readyState === 'ended' || !element?.isConnected)) {
-          publication.setSubscribed(false);
-          setTimeout(() => publication.setSubscribed(true), 150);
-        }
-      }
-    }
-  }
-
   private async poll(): Promise<void> {
     if (this.closed) return;
     this.pollTicks += 1;
     try {
-      await unjamReceiving(this.room);
+      await расклинитьПриём(this.room);
     } catch (error) {
       console.warn('[голос] расклинивание приёма бросило — пропускаю', error);
     }
@@ -602,9 +615,10 @@ export class VoiceConnection implements VoiceRoom {
     } catch (error) {
       console.warn('[голос] сторож обрыва бросил — пропускаю', error);
     }
-    this.healRemoteAudio();
+    this.healing.healRemoteAudio();
+    this.healing.сторожЗавала();
     this.gate.syncTransmit();
-    if (!document.hidden || this.pollTicks % HIDDEN_POLL_EVERY === 0) await this.measure();
+    if (!document.hidden || this.pollTicks % HIDDEN_POLL_EVERY === 0) await this.measure(true);
     this.emit();
   }
 
@@ -624,13 +638,19 @@ export class VoiceConnection implements VoiceRoom {
     }
   }
 
-  private async measure(): Promise<void> {
-    if (this.measuring || this.closed) return;
+  /** `regular`: the poll's own pass, the one the receive heals count. */
+  private async measure(regular = false): Promise<void> {
+    if (this.measuring || this.closed) {
+      this.regularTickWaiting ||= regular;
+      return;
+    }
     this.measuring = true;
     this.lastPollAt = performance.now();
     try {
       const pass = await this.stats.read(this.pcs, this.micTrack?.sender ?? null);
       if (this.closed) return;
+      if (regular || this.regularTickWaiting) this.healing.observeReceives(pass.receives);
+      this.regularTickWaiting = false;
       if (pass.rttMs !== null) this.rttSamples = [...this.rttSamples, pass.rttMs].slice(-RTT_SAMPLES);
       const rtt = this.rttSamples.length > 0 ? Math.min(...this.rttSamples) : null;
       const now = performance.now();
@@ -718,6 +738,7 @@ export class VoiceConnection implements VoiceRoom {
     if (this.pollTimer !== null) clearInterval(this.pollTimer);
     this.pollTimer = null;
     this.gate.stop();
+    this.healing.close();
     navigator.mediaDevices?.removeEventListener?.('devicechange', this.onDeviceChange);
     if (this.myPC && globalThis.RTCPeerConnection === this.myPC && pagePeerConnection) globalThis.RTCPeerConnection = pagePeerConnection;
     this.mics.detachAll();
