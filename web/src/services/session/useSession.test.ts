@@ -173,6 +173,54 @@ describe('delayed revalidation', () => {
   });
 });
 
+describe('leaving', () => {
+  async function signedIn() {
+    const session = await freshSession();
+    serve(() => json(200, ME));
+    await session.useSession.getState().load();
+    return session;
+  }
+  const saved = (...ids: string[]) => json(200, { accounts: ids.map((id) => ({ id, name: `имя ${id}` })) });
+
+  it.each([
+    ['a sixth account', null, ['a', 'b', 'c', 'd'], 'Можно сохранить не больше пяти учётных записей'],
+    ['an account no longer saved', { id: 'z', name: 'Зоя' }, ['a'], 'Эта учётная запись больше не сохранена — войдите в неё заново'],
+  ])('switching to %s is refused before anything is signed out', async (_, target, ids, text) => {
+    const { useSession, captureSessionOwner } = await signedIn();
+    const calls = serve((url) => (url === '/auth/accounts/list' ? saved(...ids) : json(200, ME)));
+    expect(await useSession.getState().switchAccount(target)).toBe(text);
+    expect(calls.map((call) => call.url)).toEqual(['/auth/accounts/list']);
+    expect(useSession.getState()).toMatchObject({ status: 'in', выходим: false, переключаемНа: null });
+    expect(captureSessionOwner()()).toBe(true);
+  });
+
+  it('a switch answered 409 signs out here and keeps its text for the page after the reload', async () => {
+    const { useSession, captureSessionOwner } = await signedIn();
+    const owner = captureSessionOwner();
+    serve((url) => (url === '/auth/accounts/list' ? saved('b') : url === '/auth/accounts/switch' ? json(409, {}) : json(200, ME)));
+    const switching = useSession.getState().switchAccount({ id: 'b', name: 'Борис' });
+    await vi.advanceTimersByTimeAsync(4000);
+    expect(await switching).toBe('Можно сохранить не больше пяти учётных записей');
+    expect(sessionStorage.getItem('quoval_account_switch_fail')).toBe('Можно сохранить не больше пяти учётных записей');
+    expect(useSession.getState()).toMatchObject({ выходим: true, переключаемНа: 'Борис' });
+    expect(owner()).toBe(false);
+  });
+
+  it('a logout while the service does not answer still ends signed out, its requests waited for 3 s at most', async () => {
+    const { useSession, captureSessionOwner } = await signedIn();
+    const owner = captureSessionOwner();
+    serve(() => new Promise<Response>(() => undefined));
+    let done = false;
+    void useSession.getState().logout().then(() => (done = true));
+    expect(owner()).toBe(false);
+    await vi.advanceTimersByTimeAsync(2900);
+    expect(done).toBe(false);
+    await vi.advanceTimersByTimeAsync(600);
+    expect(done).toBe(true);
+    expect(useSession.getState()).toMatchObject({ user: null, status: 'out' });
+  });
+});
+
 describe('meRecordParser', () => {
   it('keeps the record when one field fails and names it', async () => {
     const { meRecordParser } = await import('./meRecord');
