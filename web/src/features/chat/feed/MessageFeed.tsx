@@ -17,23 +17,21 @@ import { HistoryLine, OldMessagesBar, UnreadBar, type OldBarKind } from './FeedB
 import { FeedHead, type HeadState } from './FeedHead';
 import { FeedRow } from './FeedRow';
 import { firstUnreadIndex, RowRecords, unreadCountFrom, type Reader } from './rowRecords';
-import { calibrate, END_THRESHOLD_PX, freshCalibration, pinnedAfterScroll, unreadLinePlace } from './scrollRules';
+import { calibrate, END_THRESHOLD_PX, freshCalibration, PAD_BOTTOM, pinnedAfterScroll } from './scrollRules';
 import { SelectionBar } from './SelectionBar';
 import { SELECTION_MAX, selectRange, toggleOne, type Selection } from './selection';
-import { settle, type Sample } from './useSettle';
 import { bulkDeleteTitle, unreadBarText } from './unreadBar';
 import { TypingLine } from './TypingLine';
+import { useFeedOpening } from './useFeedOpening';
 import { useHistoryPaging } from './useHistoryPaging';
 import { useMessageJump } from './useMessageJump';
 import { useScrollAnchor } from './useScrollAnchor';
+import { useViewMeasure } from './useViewMeasure';
 import { RenderContextValue, useFeedRenderContext } from './renderContext';
 
 const OVERSCAN = 10;
 const PAD_TOP = 16;
-const PAD_BOTTOM = 26;
 const FOLLOW_SUPPRESS_MS = 800;
-const OPENING_LIMIT_MS = 6000;
-const HISTORY_READING_PX = 600;
 const PROGRAMMATIC_PX = 2;
 const PROGRAMMATIC_MS = 250;
 const SHELF_AFTER = 50;
@@ -101,9 +99,6 @@ function MessageFeedView(props: FeedProps) {
   const [baseline, setBaseline] = useState<number | null>(() => parseTime(store.useApp.getState().readMarks[channelId]));
   const [markedRead, setMarkedRead] = useState(false);
   const pinned = useRef(true);
-  const opening = useRef(true);
-  const [openingDone, setOpeningDone] = useState(false);
-  const initialPlaced = useRef(false);
   const suppressUntil = useRef(0);
   const pointerDown = useRef(false);
   const programmatic = useRef<{ target: number; at: number } | null>(null);
@@ -114,11 +109,9 @@ function MessageFeedView(props: FeedProps) {
   const calibratedWidth = useRef(0);
   const jumpTarget = useRef<string | null>(null);
   const [seekingId, setSeekingId] = useState<string | null>(null);
-  const [view, setView] = useState({ atBottom: true, inHistory: false, unreadPlace: 'на-экране' as 'выше' | 'ниже' | 'на-экране', sentinel: false });
   const [selection, setSelection] = useState<Selection | null>(null);
   const [revealed, setRevealed] = useState<ReadonlySet<string>>(() => new Set());
   const reportedHistory = useRef(false);
-  const cancelSettle = useRef<(() => void) | null>(null);
 
   if (messages.length >= SHELF_AFTER) everHeld.current = true;
   const oldest = messages.find(confirmed);
@@ -165,29 +158,6 @@ function MessageFeedView(props: FeedProps) {
     scrollToTop(element.scrollHeight - element.clientHeight);
   }, [scrollToTop]);
 
-  const sample = useCallback((): Sample | null => {
-    const element = scroller.current;
-    return element ? { top: element.scrollTop, height: element.scrollHeight, scrolling: virtualizer.isScrolling } : null;
-  }, [virtualizer]);
-
-  const runSettle = useCallback(() => {
-    cancelSettle.current?.();
-    cancelSettle.current = settle(sample, () => {
-      cancelSettle.current = null;
-      jumpTarget.current = null;
-      if (opening.current) {
-        opening.current = false;
-        setOpeningDone(true);
-      }
-    });
-  }, [sample]);
-
-  const endOpening = useCallback(() => {
-    if (!opening.current) return;
-    opening.current = false;
-    setOpeningDone(true);
-  }, []);
-
   // Answers that arrive after the visit ended are dropped.
   useEffect(
     () => () => {
@@ -196,12 +166,6 @@ function MessageFeedView(props: FeedProps) {
     [generation],
   );
 
-  // The opening phase ends 6 s after the channel was opened at the latest.
-  useEffect(() => {
-    const timer = setTimeout(endOpening, OPENING_LIMIT_MS);
-    return () => clearTimeout(timer);
-  }, [endOpening]);
-
   // While pinned, every change at the end is followed.
   const lastKey = messages.length > 0 ? messages[messages.length - 1].id : '';
   const totalSize = virtualizer.getTotalSize();
@@ -209,16 +173,7 @@ function MessageFeedView(props: FeedProps) {
     if (pinned.current && !detached) scrollToEnd();
   }, [lastKey, count, totalSize, detached, scrollToEnd]);
 
-  // Opening: at the first unread message when there is one, else at the end.
-  useLayoutEffect(() => {
-    if (initialPlaced.current || messages.length === 0 || inFlight) return;
-    initialPlaced.current = true;
-    if (firstUnread >= 0) {
-      pinned.current = false;
-      virtualizer.scrollToIndex(firstUnread + 1, { align: 'start' });
-    }
-    runSettle();
-  }, [messages.length, inFlight, firstUnread, virtualizer, runSettle]);
+  const { opening, openingDone, endOpening, runSettle } = useFeedOpening({ scroller, virtualizer, pinned, jumpTarget, messageCount: messages.length, inFlight, firstUnread });
 
   // The row-height estimate follows what the rows really measure while pinned at the end.
   useLayoutEffect(() => {
@@ -237,6 +192,7 @@ function MessageFeedView(props: FeedProps) {
   const messagesRef = useRef(messages);
   messagesRef.current = messages;
 
+  const { view, measureView } = useViewMeasure({ scroller, shelf, shelfShown, virtualizer, count, totalSize, firstUnread });
   const { anchor, captureAnchor, restoreAnchor } = useScrollAnchor({ scroller, jumpTarget, messagesRef, scrollToTop, virtualizer });
   const { historyLine, newerBusy, cancelPaging, checkEdges } = useHistoryPaging({
     channelId,
@@ -256,49 +212,6 @@ function MessageFeedView(props: FeedProps) {
     captureAnchor,
     restoreAnchor,
   });
-
-  // The shelf is watched 1200 px ahead of the top edge.
-  useEffect(() => {
-    const element = scroller.current;
-    const target = shelf.current;
-    if (!element || !target || !shelfShown) {
-      setView((state) => (state.sentinel ? { ...state, sentinel: false } : state));
-      return;
-    }
-    const observer = new IntersectionObserver(
-      (entries) => {
-        const seen = entries.some((entry) => entry.isIntersecting);
-        setView((state) => (state.sentinel === seen ? state : { ...state, sentinel: seen }));
-      },
-      { root: element, rootMargin: '1200px 0px 0px 0px' },
-    );
-    observer.observe(target);
-    return () => observer.disconnect();
-  }, [shelfShown, count]);
-
-  const firstUnreadStart = useCallback((): number | null => {
-    if (firstUnread < 0) return null;
-    const item = virtualizer.measurementsCache[firstUnread + 1];
-    return item ? item.start : null;
-  }, [firstUnread, virtualizer]);
-
-  const measureView = useCallback(() => {
-    const element = scroller.current;
-    if (!element) return;
-    const viewport = element.clientHeight;
-    const distance = element.scrollHeight - element.scrollTop - viewport;
-    const lastVisible = (virtualizer.range?.endIndex ?? 0) >= count - 1 && distance < PAD_BOTTOM + 4;
-    const start = firstUnreadStart();
-    const next = {
-      atBottom: distance <= 4,
-      inHistory: distance > HISTORY_READING_PX && !lastVisible,
-      unreadPlace: start === null ? ('на-экране' as const) : unreadLinePlace(start, element.scrollTop, viewport),
-      sentinel: view.sentinel,
-    };
-    setView((state) => (state.atBottom === next.atBottom && state.inHistory === next.inHistory && state.unreadPlace === next.unreadPlace ? state : { ...next, sentinel: state.sentinel }));
-  }, [virtualizer, count, firstUnreadStart, view.sentinel]);
-
-  useLayoutEffect(measureView, [measureView, totalSize]);
 
   const onScroll = useCallback(() => {
     const element = scroller.current;

@@ -1,6 +1,8 @@
 // The small decisions of the feed's scrolling, kept apart from the view so they can be tested.
 
 export const END_THRESHOLD_PX = 80;
+/** The space below the last row. */
+export const PAD_BOTTOM = 26;
 
 /** Whether the view follows new messages after a user's scroll event. */
 export function pinnedAfterScroll(input: { detached: boolean; pinned: boolean; distance: number; top: number; previousTop: number }): boolean {
