@@ -126,11 +126,19 @@ export function SelectBox({ value, options, onChange, placeholder = 'Выбра�
   };
 
   // Placed from the button and the list's natural size, before the list is painted.
+  // Placed again when the list's size changes, as when a font arrives.
   useLayoutEffect(() => {
-    if (!open || !button.current || !list.current) return;
-    const box = button.current.getBoundingClientRect();
-    const content = { width: list.current.scrollWidth, height: list.current.scrollHeight };
-    setPlace(listPlacement(box, { width: window.innerWidth, height: window.innerHeight }, content, touch));
+    const element = list.current;
+    if (!open || !button.current || !element) return;
+    const placeList = () => {
+      if (!button.current) return;
+      const content = { width: element.offsetWidth, height: element.scrollHeight + element.offsetHeight - element.clientHeight };
+      setPlace(listPlacement(button.current.getBoundingClientRect(), { width: window.innerWidth, height: window.innerHeight }, content, touch));
+    };
+    placeList();
+    const sizes = typeof ResizeObserver === 'function' ? new ResizeObserver(placeList) : null;
+    sizes?.observe(element);
+    return () => sizes?.disconnect();
   }, [open, touch]);
 
   // Escape, a press outside, and the button going out of sight close the list.
@@ -307,7 +315,7 @@ export function SelectBox({ value, options, onChange, placeholder = 'Выбра�
               data-above={place?.above || undefined}
               style={
                 place
-                  ? { left: place.left, top: place.top, width: place.width, maxHeight: place.maxHeight }
+                  ? { left: place.left, top: place.top, maxHeight: place.maxHeight, ...(touch ? { width: place.width } : { minWidth: place.minWidth, maxWidth: place.maxWidth }) }
                   : { left: 0, top: 0, visibility: 'hidden' }
               }
               onMouseDown={(event) => event.preventDefault()}

@@ -79,10 +79,10 @@ export function UnsavedBar({ open, тревога, сохраняется, от�
   }, [тревога, open]);
 
   const alarmed = open && alarmAt !== null;
-  const text = отказ ?? (alarmed ? 'Аккуратнее, вы не сохранили изменения!' : 'Не забудьте сохранить изменения!');
+  const text = alarmed ? 'Аккуратнее, вы не сохранили изменения!' : (отказ ?? 'Не забудьте сохранить изменения!');
   return (
-    <div ref={bar} className="unsaved-bar" data-open={open ? '' : undefined} data-alarm={alarmed ? String(alarmAt) : undefined} inert={!open} role="region" aria-label="Несохранённые изменения">
-      <p className="unsaved-text" role={отказ ? 'alert' : 'status'}>
+    <div ref={bar} className="unsaved-bar" data-open={open ? '' : undefined} data-alarm={alarmed ? String(alarmAt) : undefined} inert={!open} aria-hidden={!open || undefined} data-поиск-нет="" role="region" aria-label="Несохранённые изменения">
+      <p className="unsaved-text" role={отказ && !alarmed ? 'alert' : 'status'}>
         {text}
       </p>
       <div className="unsaved-actions" inert={сохраняется}>

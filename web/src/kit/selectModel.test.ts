@@ -42,7 +42,7 @@ describe('select model', () => {
     ['a wide list right of the centre aligns to the button’s right edge', { left: 900, top: 100, width: 160, height: 40 }, { left: 860, top: 146, width: 200, maxHeight: 240, above: false }],
     ['keeps 8 px inside the window', { left: 2, top: 100, width: 100, height: 40 }, { left: 8, top: 146, width: 200, maxHeight: 240, above: false }],
   ])('%s', (_, button, place) => {
-    expect(listPlacement(button, { width: 1200, height: 740 }, { width: 120, height: 400 }, false)).toEqual(place);
+    expect(listPlacement(button, { width: 1200, height: 740 }, { width: 120, height: 400 }, false)).toMatchObject(place);
   });
 
   it('the list takes its content width within bounds, exactly the minimum on touch', () => {

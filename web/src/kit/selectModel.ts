@@ -90,6 +90,8 @@ export interface ListPlace {
   left: number;
   top: number;
   width: number;
+  minWidth: number;
+  maxWidth: number;
   maxHeight: number;
   above: boolean;
 }
@@ -114,7 +116,7 @@ export function listPlacement(button: Box, viewport: { width: number; height: nu
   const maxHeight = Math.max(0, Math.min(HEIGHT_MAX, (up ? above : below) - GAP - 12));
   const height = Math.min(maxHeight, content.height);
   const top = up ? button.top - GAP - height : button.top + button.height + GAP;
-  return { left, top, width, maxHeight, above: up };
+  return { left, top, width, minWidth, maxWidth, maxHeight, above: up };
 }
 
 export const windowed = (options: SelectOptions, wrapLabel: boolean): boolean => !wrapLabel && !isGrouped(options) && listedOptions(options).length > WINDOW_AFTER;
