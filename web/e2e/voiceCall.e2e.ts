@@ -226,6 +226,24 @@ describe('a call on the page engine', () => {
     await leave();
   });
 
+  it('echo cancellation turned on during a DTX call publishes the microphone again without DTX, still heard, and the meter hears the user', async () => {
+    await control(h.service, 'config', { voiceDtx: true });
+    await h.page.evaluate(() => localStorage.setItem('quoval_audio_ec', '0'));
+    await joinLounge();
+    await expect.poll(published, { timeout: 20_000, interval: 500 }).toBe(true);
+    expect((await ourMicrophone())?.dtx).toBe(true);
+    const micLevel = () => h.page.evaluate(() => (window as unknown as { __quoval: { voice: { useVoice: { getState(): { micLevel(): number } } } } }).__quoval.voice.useVoice.getState().micLevel());
+    await expect.poll(micLevel, { timeout: 10_000, interval: 250 }).toBeGreaterThan(0.05);
+
+    await h.page.evaluate(() => (window as unknown as { __quoval: { voice: { useVoice: { getState(): { setEcPin(mode: string): void } } } } }).__quoval.voice.useVoice.getState().setEcPin('on'));
+    await expect.poll(async () => (await ourMicrophone())?.dtx, { timeout: 30_000, interval: 500 }).toBe(false);
+    await expect.poll(published, { timeout: 20_000, interval: 500 }).toBe(true);
+    await expect.poll(async () => Math.abs(((await ourMicrophone())?.dominantHz ?? 0) - 440), { timeout: 20_000, interval: 500 }).toBeLessThan(40);
+    await expect.poll(micLevel, { timeout: 10_000, interval: 250 }).toBeGreaterThan(0.05);
+    expect(await callState()).toMatchObject({ connected: true, listenOnly: false });
+    await leave();
+  });
+
   it.each([
     ['DUPLICATE_IDENTITY', 'Звонок продолжается на другом устройстве'],
     ['PARTICIPANT_REMOVED', 'Вы отключены от голосового канала'],

@@ -28,11 +28,13 @@ export const storedInputDevice = (): string | null => read('quoval_input_device'
 
 export const storedOutputDevice = (): string | null => read('quoval_output_device') || null;
 
+/** The page's own noise suppressor replaces the browser's. */
+export const denoiserInPage = (): boolean => read('quoval_audio_rnnoise') === '1';
+
 export function micConstraints(deviceId: string | null = storedInputDevice()): MediaTrackConstraints {
-  const denoiserInPage = read('quoval_audio_rnnoise') === '1';
   return {
     echoCancellation: echoCancellationWanted(),
-    noiseSuppression: read('quoval_audio_ns') !== '0' && !denoiserInPage,
+    noiseSuppression: read('quoval_audio_ns') !== '0' && !denoiserInPage(),
     autoGainControl: read('quoval_audio_agc') !== '0',
     voiceIsolation: false,
     channelCount: 1,

@@ -11,6 +11,8 @@ export interface PlaybackContext {
   master(): AudioNode | null;
   /** The context plays to the output the call uses. */
   followsOutput(): boolean;
+  /** Resumes a suspended context; one the browser holds back resumes on the next pointer or key press. */
+  resume(): void;
   /** Moves the context to a device within the limit; a failure or a hang retires the context. */
   route(deviceId: string): Promise<boolean>;
   close(): void;
@@ -25,6 +27,26 @@ export function playbackContext(onStateChange: () => void): PlaybackContext {
   let clip: WaveShaperNode | null = null;
   let following = true;
   let routes = Promise.resolve(true);
+  let gestureArmed = false;
+
+  const onGesture = () => void tryResume();
+  const disarm = () => {
+    if (!gestureArmed) return;
+    gestureArmed = false;
+    window.removeEventListener('pointerdown', onGesture, true);
+    window.removeEventListener('keydown', onGesture, true);
+  };
+  const tryResume = async () => {
+    const made = ctx;
+    if (!made || made.state === 'closed') return disarm();
+    if (made.state !== 'running') await made.resume().catch(() => undefined);
+    if (ctx !== made) return;
+    if (made.state === 'running') return disarm();
+    if (gestureArmed || typeof window === 'undefined') return;
+    gestureArmed = true;
+    window.addEventListener('pointerdown', onGesture, true);
+    window.addEventListener('keydown', onGesture, true);
+  };
 
   const make = (): SinkContext | null => {
     if (ctx) return ctx;
@@ -36,9 +58,10 @@ export function playbackContext(onStateChange: () => void): PlaybackContext {
       ctx = new Ctor() as SinkContext;
     }
     ctx.onstatechange = () => {
-      if (ctx?.state === 'suspended') void ctx.resume().catch(() => undefined);
+      if (ctx?.state === 'suspended' || (ctx?.state as string) === 'interrupted') void tryResume();
       onStateChange();
     };
+    void tryResume();
     return ctx;
   };
 
@@ -47,6 +70,7 @@ export function playbackContext(onStateChange: () => void): PlaybackContext {
     ctx = null;
     clip = null;
     following = true;
+    disarm();
     void old?.close().catch(() => undefined);
     onStateChange();
   };
@@ -64,6 +88,7 @@ export function playbackContext(onStateChange: () => void): PlaybackContext {
       return clip;
     },
     followsOutput: () => following,
+    resume: () => void tryResume(),
     route(deviceId) {
       const made = ctx;
       if (!made) return Promise.resolve(true);

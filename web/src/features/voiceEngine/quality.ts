@@ -1,6 +1,6 @@
 // The call's quality icon and its reason, from the SDK's own judgement and the figures of our
 // statistics: round trip, send loss and send jitter.
-import type { QualityLevel } from '../../store/voice';
+import { rttCeiling, worseLevel, type QualityLevel } from '../../store/voice';
 
 export interface SendFigures {
   rttMs: number | null;
@@ -14,18 +14,6 @@ export interface QualityVerdict {
   reason: string;
 }
 
-const RANK: Record<QualityLevel, number> = { lost: 0, poor: 1, good: 2, excellent: 3, unknown: 3 };
-
-const worse = (a: QualityLevel, b: QualityLevel): QualityLevel => (RANK[a] <= RANK[b] ? a : b);
-
-/** The level a round trip allows at most. */
-export function rttCeiling(rttMs: number | null): QualityLevel {
-  if (rttMs === null) return 'excellent';
-  if (rttMs > 300) return 'poor';
-  if (rttMs > 150) return 'good';
-  return 'excellent';
-}
-
 export function scoreQuality(sdk: QualityLevel, ownVideo: boolean, figures: SendFigures): QualityVerdict {
   if (sdk === 'lost') return { level: 'lost', reason: 'сервер: связь потеряна' };
   if (sdk === 'unknown') return { level: 'unknown', reason: 'нет данных' };
@@ -37,7 +25,7 @@ export function scoreQuality(sdk: QualityLevel, ownVideo: boolean, figures: Send
   const lossPenalty = (loss ?? 0) * 100 * (8 / 3);
   const score = 100 - delayPenalty - lossPenalty;
   const scored: QualityLevel = score > 80 ? 'excellent' : score > 40 ? 'good' : 'poor';
-  const level = worse(scored, rttCeiling(rttMs));
+  const level = worseLevel(scored, rttCeiling(rttMs));
   const ping = `пинг ${Math.round(rttMs ?? 0)} мс`;
   if (level !== scored) return { level, reason: ping };
   if (loss !== null && lossPenalty >= delayPenalty) return { level, reason: `потери отправки ${Math.min(100, Math.round(loss * 100))} %` };

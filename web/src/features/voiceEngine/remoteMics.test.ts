@@ -24,6 +24,7 @@ function fakeContext(state: AudioContextState) {
     context: () => ctx as unknown as AudioContext,
     master: () => node() as unknown as AudioNode,
     followsOutput: () => true,
+    resume: () => undefined,
     route: async () => true,
     close: () => undefined,
   };

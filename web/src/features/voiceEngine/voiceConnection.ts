@@ -8,6 +8,7 @@ import {
   DefaultReconnectPolicy,
   DisconnectReason,
   LocalAudioTrack,
+  type LocalTrackPublication,
   type Participant as RoomParticipant,
   type ReconnectContext,
   type ReconnectPolicy,
@@ -19,18 +20,26 @@ import {
   Track,
   type TrackPublication,
 } from 'livekit-client';
-import type { ConnectOptions, DropFacts, ListenOnlyReason, OutputRoute, QualityLevel, RoomGate, RoomHandlers, RoomUpdate, VoiceRoom } from '../../store/voice';
+import type { AudioConstraintsWish, ConnectOptions, DropFacts, ListenOnlyReason, OutputRoute, QualityLevel, RoomGate, RoomHandlers, RoomUpdate, VoiceRoom } from '../../store/voice';
+import { AudioConstraintChanges } from './audioConstraints';
 import { StatsReader } from './callStats';
-import { captureEchoActive, dtxWanted, micConstraints, micRefusalWords, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
+import { LevelMeters } from './levelMeters';
+import { disableMicDtx, publishedWithDtx, recordMicDtx } from './micDtx';
+import { MicPin } from './micPin';
+import { captureEchoActive, dtxWanted, micConstraints, micRefusalWords, storedInputDevice, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
 import { passThroughProcessor, type MicProcessor } from './micProcessor';
 import { pagePeerConnection, wrapPeerConnection } from './peerConnectionWrap';
 import { playbackContext, type PlaybackContext } from './playbackContext';
-import { scoreQuality } from './quality';
+import { scoreQuality, type SendFigures } from './quality';
+import { QualityConfirmation } from './qualityConfirm';
 import { ReceiveImpairments } from './receiveImpairments';
 import { RemoteAudioHealing } from './remoteAudioHealing';
 import { MAX_MIC_VOLUME, outputRouteOf, RemoteMics } from './remoteMics';
 import { расклинитьПриём } from './sdkHooks';
+import { within } from './stageLimit';
 import { TransmitGate } from './transmitGate';
+
+export { within };
 
 const ОПРОС_МС = 2000;
 const HIDDEN_POLL_EVERY = 3;
@@ -49,15 +58,6 @@ export class СнятСКомнатыПриВходе extends Error {
     super('снят с голосового канала при подключении');
     this.name = 'СнятСКомнатыПриВходе';
   }
-}
-
-/** A step that must finish within its limit fails with its label and the limit. */
-export function within<T>(promise: Promise<T>, ms: number, label: string): Promise<T> {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const limit = new Promise<never>((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`${label}: не ответило за ${ms} мс`)), ms);
-  });
-  return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
 }
 
 /** The SDK's own retry delays, with up to a second of spread on the first two so a crowd does not return at once. */
@@ -94,6 +94,10 @@ function readVolumes(): Map<string, number> {
   }
 }
 
+const noReadouts = (): Pick<RoomUpdate, 'rtt' | 'transport' | 'localAddrs' | 'bufferMs' | 'concealPct'> => ({ rtt: null, transport: null, localAddrs: null, bufferMs: null, concealPct: null });
+
+const pcAlive = (pc: RTCPeerConnection) => pc.connectionState !== 'closed' && pc.connectionState !== 'failed' && pc.connectionState !== 'disconnected';
+
 const clampVolume = (value: number, fallback: number) => (Number.isFinite(value) ? Math.min(MAX_MIC_VOLUME, Math.max(0, value)) : fallback);
 
 export class VoiceConnection implements VoiceRoom {
@@ -104,6 +108,11 @@ export class VoiceConnection implements VoiceRoom {
   private readonly mics: RemoteMics;
   private readonly healing: RemoteAudioHealing;
   private readonly gate: TransmitGate;
+  private readonly meters: LevelMeters;
+  private readonly micPin: MicPin;
+  private readonly qualityConfirm = new QualityConfirmation(() => this.emit());
+  private readonly constraintChanges: AudioConstraintChanges;
+  private sendFigures: SendFigures = { rttMs: null, jitterMs: null, loss: null };
   private readonly stats = new StatsReader();
   private readonly impairments = new ReceiveImpairments();
   private readonly volumes = readVolumes();
@@ -139,17 +148,15 @@ export class VoiceConnection implements VoiceRoom {
   private мёртвыхТиков = 0;
   private последнийФорсПути = -Infinity;
   private rttSamples: number[] = [];
-  private read: Pick<RoomUpdate, 'rtt' | 'transport' | 'localAddrs' | 'bufferMs' | 'concealPct' | 'quality' | 'причинаКачества' | 'confirmedReceiveImpairment'> = {
-    rtt: null,
-    transport: null,
-    localAddrs: null,
-    bufferMs: null,
-    concealPct: null,
-    quality: 'unknown',
-    причинаКачества: 'нет данных',
-    confirmedReceiveImpairment: false,
+  private read = noReadouts();
+  private readonly onDeviceChange = () => {
+    this.micPin.resetAttempts();
+    this.mics.applyAll();
   };
-  private readonly onDeviceChange = () => this.mics.applyAll();
+  private readonly onVisibility = () => {
+    if (!document.hidden) this.playback.resume();
+    this.meters.setHidden(document.hidden);
+  };
 
   constructor(private readonly handlers: RoomHandlers) {
     // A connection still closing when the next one starts must not hand its wrapper on.
@@ -165,6 +172,25 @@ export class VoiceConnection implements VoiceRoom {
       onRoute: (result) => this.handlers.onOutputRoute(result),
       onChange: () => this.emit(),
       onSilent: (identity) => this.healing.cancelRemoteMuteTail(identity, true),
+    });
+    this.meters = new LevelMeters({ context: () => this.playback.context(), onSpeakingChange: () => this.emit() });
+    this.micPin = new MicPin({
+      stored: storedInputDevice,
+      live: () => this.activeInputInfo(),
+      devices: () => navigator.mediaDevices.enumerateDevices(),
+      pin: (deviceId) => this.setInputDevice(deviceId),
+    });
+    this.constraintChanges = new AudioConstraintChanges({
+      track: () => this.micTrack,
+      userMuted: () => this.lastGate.deliberateMute,
+      publishedWithDtx,
+      restart: async (track, constraints) => {
+        await track.restartTrack(constraints);
+        this.captureRestarted(track);
+      },
+      dropDtx: (track) => this.disableMicDtx(track),
+      recover: () => this.republishMic(),
+      report: (text, key) => this.handlers.onMicError(text, false, key),
     });
     this.gate = new TransmitGate(
       () => this.micTrack?.sender ?? null,
@@ -253,6 +279,8 @@ export class VoiceConnection implements VoiceRoom {
     this.вошёлВ = performance.now();
     this.pollTimer = setInterval(() => void this.poll(), ОПРОС_МС);
     navigator.mediaDevices?.addEventListener?.('devicechange', this.onDeviceChange);
+    document.addEventListener('visibilitychange', this.onVisibility);
+    this.micPin.start();
     this.emit();
   }
 
@@ -286,6 +314,7 @@ export class VoiceConnection implements VoiceRoom {
       }
     }
     this.reassertGate();
+    this.followLocalMeter();
     this.emit();
   }
 
@@ -311,7 +340,10 @@ export class VoiceConnection implements VoiceRoom {
   async setInputDevice(deviceId: string): Promise<void> {
     if (this.closed || !this.micTrack) return;
     try {
+      const track = this.micTrack;
       await within(this.room.switchActiveDevice('audioinput', deviceId), STAGE_LIMIT_MS, 'подмена устройства микрофона');
+      this.captureRestarted(track);
+      if (track === this.micTrack && publishedWithDtx(track) && captureEchoActive(track.mediaStreamTrack)) await this.disableMicDtx(track);
       this.reassertGate();
     } catch (error) {
       console.warn('[mic] микрофон не переключился — публикую заново:', error);
@@ -367,11 +399,67 @@ export class VoiceConnection implements VoiceRoom {
     return permissions.canPublish && (permissions.canPublishSources.length === 0 || permissions.canPublishSources.includes(МИКРОФОН_В_ГРАНТЕ));
   }
 
+  /** Changes the live capture's processing; the next capture takes the stored settings anyway. */
+  setAudioConstraints(partial: AudioConstraintsWish): Promise<void> {
+    if (this.closed) return Promise.resolve();
+    return this.constraintChanges.request(partial).then(() => {
+      if (this.closed) return;
+      this.reassertGate();
+      this.emit();
+    });
+  }
+
+  localLevel(): number {
+    return this.meters.localLevel();
+  }
+
+  // Without a processing chain of our own the capture's one level stands for its output, input and gate input.
+  localOutputLevel(): number {
+    return this.meters.localLevel();
+  }
+
+  localInputLevel(): number {
+    return this.meters.localLevel();
+  }
+
+  localGateInputLevel(): number {
+    return this.meters.localLevel();
+  }
+
+  /** The device and group the live capture runs on. */
+  activeInputInfo(): { deviceId: string | null; groupId: string | null } | null {
+    const track = this.micTrack?.mediaStreamTrack;
+    if (!track || track.readyState === 'ended') return null;
+    const settings = track.getSettings();
+    return { deviceId: settings.deviceId ?? null, groupId: settings.groupId ?? null };
+  }
+
+  /** The SDK replaced the capture's browser track: what hangs on the old one moves to the new one. */
+  private captureRestarted(track: LocalAudioTrack | null): void {
+    if (!track || track !== this.micTrack) return;
+    this.processor?.destroy();
+    this.processor = passThroughProcessor(track.mediaStreamTrack);
+    this.followLocalMeter();
+  }
+
+  private async disableMicDtx(track: LocalAudioTrack): Promise<void> {
+    const options = this.micPublication()?.options ?? { source: Track.Source.Microphone, red: true, audioPreset: SPEECH };
+    await disableMicDtx(this.room.localParticipant, track, options);
+    this.gate.updateQuiet();
+  }
+
+  /** Our level meter runs while a microphone is published and the user is not muted. */
+  private followLocalMeter(): void {
+    const track = this.micTrack?.mediaStreamTrack;
+    if (track && !this.lastGate.deliberateMute) this.meters.attachLocal(this.room.localParticipant.identity, track);
+    else this.meters.detachLocal();
+  }
+
   private gateIsOpen(): boolean {
     return !this.lastGate.deliberateMute && this.lastGate.gateOpen;
   }
 
-  private micPublication(): TrackPublication | undefined {
+  private micPublication(): LocalTrackPublication | undefined {
     return this.room.localParticipant.getTrackPublication(Track.Source.Microphone);
   }
 
@@ -385,9 +473,9 @@ export class VoiceConnection implements VoiceRoom {
   private async publishMic(track: LocalAudioTrack): Promise<void> {
     const dtx = dtxWanted(this.dtxAllowed, this.lastGate.gateOpen, captureEchoActive(track.mediaStreamTrack));
     await within(this.room.localParticipant.publishTrack(track, { source: Track.Source.Microphone, dtx, red: true, audioPreset: SPEECH }), STAGE_LIMIT_MS, 'публикация микрофона');
+    recordMicDtx(track, dtx);
     this.micTrack = track;
-    this.processor?.destroy();
-    this.processor = passThroughProcessor(track.mediaStreamTrack);
+    this.captureRestarted(track);
     if (this.lastGate.deliberateMute) await track.mute();
   }
 
@@ -396,6 +484,7 @@ export class VoiceConnection implements VoiceRoom {
     this.micTrack = null;
     this.processor?.destroy();
     this.processor = null;
+    this.meters.detachLocal();
     if (!track) return;
     try {
       await within(this.room.localParticipant.unpublishTrack(track, true), STAGE_LIMIT_MS, 'снятие прежнего микрофона');
@@ -463,6 +552,7 @@ export class VoiceConnection implements VoiceRoom {
   }
 
   private reassertGate(): void {
+    this.syncDtxOption();
     const track = this.micTrack?.mediaStreamTrack;
     if (track) {
       // The processor silences the track itself while the gate is closed.
@@ -470,6 +560,12 @@ export class VoiceConnection implements VoiceRoom {
       this.processor?.setGate(this.gateIsOpen());
     }
     this.gate.updateQuiet();
+  }
+
+  /** A later publication by the SDK itself (a full restart) goes out with DTX as the rule says now. */
+  private syncDtxOption(): void {
+    const options = this.micPublication()?.options;
+    if (options) options.dtx = dtxWanted(this.dtxAllowed, this.lastGate.gateOpen, captureEchoActive(this.micTrack?.mediaStreamTrack ?? null));
   }
 
   private currentOutputDevice(): string {
@@ -502,13 +598,17 @@ export class VoiceConnection implements VoiceRoom {
           _publication.setSubscribed(false);
           return;
         }
+        this.meters.attach(participant.identity, track.mediaStreamTrack);
         void this.mics.attach(participant.identity, track.mediaStreamTrack).then(() => {
           this.healing.minimizePlayout();
           this.emit();
         });
       })
       .on(RoomEvent.TrackUnsubscribed, (track: RemoteTrack, _publication: RemoteTrackPublication, participant: RemoteParticipant) => {
-        if (track.kind === Track.Kind.Audio) this.mics.detach(participant.identity);
+        if (track.kind === Track.Kind.Audio) {
+          this.mics.detach(participant.identity);
+          this.meters.detach(participant.identity);
+        }
         this.emit();
       })
       .on(RoomEvent.ParticipantConnected, () => {
@@ -517,6 +617,7 @@ export class VoiceConnection implements VoiceRoom {
       })
       .on(RoomEvent.ParticipantDisconnected, (participant: RemoteParticipant) => {
         this.mics.detach(participant.identity);
+        this.meters.detach(participant.identity);
         this.healing.forget(participant.identity);
         this.emit();
       })
@@ -651,8 +752,14 @@ export class VoiceConnection implements VoiceRoom {
       if (this.closed) return;
       if (regular || this.regularTickWaiting) this.healing.observeReceives(pass.receives);
       this.regularTickWaiting = false;
+      if (![...this.pcs].some(pcAlive)) {
+        this.rttSamples = [];
+        this.sendFigures = { rttMs: null, jitterMs: null, loss: null };
+        this.read = noReadouts();
+        return;
+      }
       if (pass.rttMs !== null) this.rttSamples = [...this.rttSamples, pass.rttMs].slice(-RTT_SAMPLES);
-      const rtt = this.rttSamples.length > 0 ? Math.min(...this.rttSamples) : null;
+      const rtt = pass.rttMs !== null ? Math.min(...this.rttSamples) : null;
       const now = performance.now();
       let bufferMs: number | null = null;
       let concealment: number | null = null;
@@ -662,21 +769,13 @@ export class VoiceConnection implements VoiceRoom {
         if (receive.bufferMs !== null) bufferMs = Math.max(bufferMs ?? 0, receive.bufferMs);
         if (receive.concealment !== null) concealment = Math.max(concealment ?? 0, receive.concealment);
       }
-      const sdk = QUALITY[this.room.localParticipant.connectionQuality] ?? 'unknown';
-      const impaired = this.impairments.reason(now);
-      const verdict =
-        impaired && sdk !== 'lost' && sdk !== 'unknown'
-          ? { level: 'poor' as const, reason: impaired }
-          : scoreQuality(sdk, false, { rttMs: rtt, jitterMs: pass.sendJitterMs, loss: pass.sendLoss });
+      this.sendFigures = { rttMs: rtt, jitterMs: pass.sendJitterMs, loss: pass.sendLoss };
       this.read = {
         rtt,
         transport: pass.transport,
         localAddrs: pass.localAddrs.length > 0 ? pass.localAddrs : null,
         bufferMs: bufferMs === null ? null : Math.round(bufferMs),
         concealPct: concealment === null ? null : Math.round(concealment * 1000) / 10,
-        quality: verdict.level,
-        причинаКачества: verdict.reason,
-        confirmedReceiveImpairment: impaired !== null && verdict.level === 'poor' && verdict.reason === impaired,
       };
     } catch (error) {
       console.warn('[голос] статистика звонка не прочиталась:', error);
@@ -692,14 +791,14 @@ export class VoiceConnection implements VoiceRoom {
       return !publication || publication.isMuted;
     };
     const list: RoomUpdate['participants'] = [
-      { identity: baseIdentity(local.identity), speaking: local.isSpeaking, muted: this.lastGate.deliberateMute || micMuted(local), sharingScreen: false, camOn: false, volume: 1, volumeBlocked: null, isLocal: true },
+      { identity: baseIdentity(local.identity), speaking: local.isSpeaking || this.meters.isSpeaking(local.identity), muted: this.lastGate.deliberateMute || micMuted(local), sharingScreen: false, camOn: false, volume: 1, volumeBlocked: null, isLocal: true },
     ];
     for (const participant of this.room.remoteParticipants.values()) {
       if (/~[av]$/.test(participant.identity)) continue;
       const base = baseIdentity(participant.identity);
       list.push({
         identity: base,
-        speaking: participant.isSpeaking,
+        speaking: participant.isSpeaking || this.meters.isSpeaking(participant.identity) || this.audioLegSpeaking(base),
         muted: micMuted(participant),
         sharingScreen: false,
         camOn: false,
@@ -711,11 +810,28 @@ export class VoiceConnection implements VoiceRoom {
     return list;
   }
 
+  /** The person's audio leg ("~a") speaks by the meter or by the SDK. */
+  private audioLegSpeaking(base: string): boolean {
+    const leg = `${base}~a`;
+    return this.meters.isSpeaking(leg) || this.room.remoteParticipants.get(leg)?.isSpeaking === true;
+  }
+
+  /** The quality icon and its reason: a lasting receive impairment first, else the score of our figures. */
+  private значокЗвонка(sdk: QualityLevel, now: number): Pick<RoomUpdate, 'quality' | 'причинаКачества' | 'confirmedReceiveImpairment'> {
+    const impaired = this.impairments.reason(now);
+    if (impaired && sdk !== 'lost' && sdk !== 'unknown') return { quality: 'poor', причинаКачества: impaired, confirmedReceiveImpairment: true };
+    const verdict = scoreQuality(sdk, false, this.sendFigures);
+    return { quality: verdict.level, причинаКачества: verdict.reason, confirmedReceiveImpairment: false };
+  }
+
   private emit(): void {
     if (this.closed) return;
     const sdk = QUALITY[this.room.localParticipant.connectionQuality] ?? 'unknown';
+    const icon = this.значокЗвонка(sdk, performance.now());
+    this.qualityConfirm.note(icon.quality, sdk);
     this.handlers.onUpdate({
       ...this.read,
+      ...icon,
       participants: this.participants(),
       качествоLiveKit: sdk,
       pathDetail: null,
@@ -738,6 +854,10 @@ export class VoiceConnection implements VoiceRoom {
     if (this.pollTimer !== null) clearInterval(this.pollTimer);
     this.pollTimer = null;
     this.gate.stop();
+    this.micPin.stop();
+    this.meters.close();
+    this.qualityConfirm.stop();
+    document.removeEventListener('visibilitychange', this.onVisibility);
     this.healing.close();
     navigator.mediaDevices?.removeEventListener?.('devicechange', this.onDeviceChange);
     if (this.myPC && globalThis.RTCPeerConnection === this.myPC && pagePeerConnection) globalThis.RTCPeerConnection = pagePeerConnection;

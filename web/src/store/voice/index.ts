@@ -10,6 +10,7 @@ export { attachVoiceHotkeys, restoreVoiceHotkeys } from './hotkeys';
 export {
   provideVoiceRoom,
   provideVoiceRoomLoader,
+  type AudioConstraintsWish,
   type ConnectOptions,
   type DropFacts,
   type ListenOnlyReason,
@@ -25,6 +26,7 @@ export { afkAfterMs } from './afk';
 export { inputProfileOf, type InputProfile } from './storedSettings';
 export { provideCallQuestions, type CallQuestions } from './callQuestions';
 export { местоКанала, подписьРазговора } from './join';
+export { rttCeiling, worseLevel, СЛЕДА_ЗАМЕРОВ, продлитьСлед, забытьШагСледа } from './qualityHold';
 export { __защёлкаЗахвата, __сброситьЗащёлкуЗахвата } from './captureLatch';
 export type { AfkRule, CallKind, CallPlace, Participant } from './state';
 

@@ -8,6 +8,7 @@ import { voiceSeq } from './currentRoom';
 import { startLadder } from './ladder';
 import { leave } from './leave';
 import { tellOutputRoute } from './outputRoute';
+import { qualityHolds } from './qualityHold';
 import type { RoomHandlers } from './roomSeam';
 import { setVoice, voice } from './voiceCell';
 
@@ -17,9 +18,10 @@ const REMOVED = 'Вы отключены от голосового канала'
 const ON_ANOTHER_DEVICE = 'Звонок продолжается на другом устройстве';
 export function handlersFor(seq: number): RoomHandlers {
   const current = () => seq === voiceSeq();
+  const shownQuality = qualityHolds();
   return {
     onUpdate(update) {
-      if (current()) setVoice(update);
+      if (current()) setVoice({ ...update, ...shownQuality(update, voice().rttTrace, performance.now()) });
     },
     onDropped(facts) {
       if (current()) startLadder(facts);

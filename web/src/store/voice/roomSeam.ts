@@ -17,6 +17,13 @@ export interface ConnectOptions {
 /** Why the user only listens: no usable microphone, the grant refuses it, or the room took the right. */
 export type ListenOnlyReason = 'микрофон' | 'канал' | 'сервер';
 
+/** The browser's own processing asked of the live capture; what is left out stays as it is. */
+export interface AudioConstraintsWish {
+  echoCancellation?: boolean;
+  noiseSuppression?: boolean;
+  autoGainControl?: boolean;
+}
+
 /** Where a chosen output device ended up. */
 export type OutputRoute = 'доехал' | 'не доехал' | 'движок не умеет';
 
@@ -68,6 +75,13 @@ export interface VoiceRoom {
   setOutputVolume(volume: number): void;
   setInputDevice(deviceId: string): Promise<void>;
   setOutputDevice(deviceId: string): Promise<OutputRoute>;
+  /** Changes the live capture's browser processing during the call. */
+  setAudioConstraints(partial: AudioConstraintsWish): Promise<void>;
+  /** Our microphone's meter (0..1) while the meters run, else 0: the sent level, the capture's and the gate's input. */
+  localLevel(): number;
+  localOutputLevel(): number;
+  localInputLevel(): number;
+  localGateInputLevel(): number;
   /** Re-applies volumes and deliveries after the user blocked or unblocked someone. */
   обновитьБлокировки(): void;
   /** Starts playback after a user gesture; answers whether audio now plays. */

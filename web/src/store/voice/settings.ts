@@ -101,11 +101,13 @@ export async function разрешитьЗвук(): Promise<void> {
 }
 
 const AUDIO_PREF_KEYS = { ec: 'quoval_audio_ec', ns: 'quoval_audio_ns', agc: 'quoval_audio_agc' } as const;
+const CAPTURE_CONSTRAINTS = { ec: 'echoCancellation', ns: 'noiseSuppression', agc: 'autoGainControl' } as const;
 
 export function setAudioPref(key: keyof typeof AUDIO_PREF_KEYS, on: boolean): void {
   saveSetting(AUDIO_PREF_KEYS[key], on ? '1' : '0');
   if (key === 'agc') setVoice({ agc: on });
   if (key === 'ec') setVoice({ ecPin: on ? 'on' : 'off' });
+  void currentRoom()?.setAudioConstraints({ [CAPTURE_CONSTRAINTS[key]]: on });
 }
 
 export function setSystemEcho(on: boolean): void {
@@ -115,6 +117,7 @@ export function setSystemEcho(on: boolean): void {
 export function setEcPin(mode: EchoMode): void {
   saveSetting('quoval_audio_ec', mode === 'auto' ? null : mode === 'on' ? '1' : '0');
   setVoice({ ecPin: mode });
+  void currentRoom()?.setAudioConstraints({ echoCancellation: mode !== 'off' });
 }
 
 export const setEcAuto = (): void => setEcPin('auto');
@@ -122,6 +125,7 @@ export const setEcAuto = (): void => setEcPin('auto');
 export function setAgc(on: boolean): void {
   saveSetting('quoval_audio_agc', on ? '1' : '0');
   setVoice({ agc: on });
+  void currentRoom()?.setAudioConstraints({ autoGainControl: on });
 }
 
 const busy = () => voice().denoiseBusy;

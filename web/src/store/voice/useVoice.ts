@@ -9,6 +9,7 @@ import { attachVoiceHotkeys, detachVoiceHotkeys, setInputMode } from './hotkeys'
 import { join, joinCall } from './join';
 import { provideLadderActions, resetLadder } from './ladder';
 import { leave } from './leave';
+import { micGateLevel, micInLevel, micLevel, micOutLevel } from './meterReadouts';
 import { restore, restoreWhenOnline } from './restore';
 import { resetJoinRate } from './joinRate';
 import { pushToTalk, setPttKey, toggleDeafen, toggleMute } from './microphone';
@@ -62,6 +63,10 @@ const actions = {
   setRnnoise: settings.setRnnoise,
   toggleDenoise: settings.toggleDenoise,
   выбратьПрофильВвода: settings.выбратьПрофильВвода,
+  micLevel,
+  micOutLevel,
+  micInLevel,
+  micGateLevel,
 };
 
 export type VoiceState = VoiceFields & typeof actions;

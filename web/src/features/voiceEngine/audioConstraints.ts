@@ -1,0 +1,74 @@
+// Changing the browser's processing of the live capture during a call (echo cancellation, noise
+// suppression, automatic gain): one change at a time, only the newest echo-only request, the
+// capture restarted with the microphone held shut, and DTX dropped once echo cancellation runs.
+import type { LocalAudioTrack } from 'livekit-client';
+import type { AudioConstraintsWish } from '../../store/voice';
+import { captureEchoActive, denoiserInPage, echoCancellationWanted, echoMode, micConstraints } from './micProfile';
+import { withMicHeldShut } from './micHold';
+
+const KEYS = ['echoCancellation', 'noiseSuppression', 'autoGainControl'] as const;
+
+/** A value of "all" or "remote-only" counts as on; a setting the browser does not report is taken as applied. */
+export function settingsSatisfy(applied: MediaTrackSettings, wanted: AudioConstraintsWish): boolean {
+  return KEYS.every((key) => {
+    const value = (applied as Record<string, unknown>)[key];
+    return wanted[key] === undefined || value === undefined || (value !== false) === wanted[key];
+  });
+}
+
+export interface AudioConstraintsDeps {
+  track(): LocalAudioTrack | null;
+  userMuted(): boolean;
+  publishedWithDtx(track: LocalAudioTrack): boolean;
+  /** Restarts the capture with these constraints and rebuilds what hangs on it. */
+  restart(track: LocalAudioTrack, constraints: MediaTrackConstraints): Promise<void>;
+  dropDtx(track: LocalAudioTrack): Promise<void>;
+  /** Publishes the microphone anew after a failed change; answers whether that worked. */
+  recover(): Promise<boolean>;
+  report(text: string, key: string): void;
+}
+
+const notApplied = () => Object.assign(new Error('Настройки обработки микрофона не применились'), { name: 'NotReadableError' });
+
+export class AudioConstraintChanges {
+  private chain: Promise<void> = Promise.resolve();
+  private echoIntent: object | null = null;
+
+  constructor(private readonly deps: AudioConstraintsDeps) {}
+
+  request(partial: AudioConstraintsWish): Promise<void> {
+    const echoOnly = Object.keys(partial).length === 1 && partial.echoCancellation !== undefined;
+    const intent = echoOnly ? (this.echoIntent = {}) : null;
+    const run = this.chain.then(() => (intent && intent !== this.echoIntent ? undefined : this.apply(partial)));
+    this.chain = run.catch(() => undefined);
+    return run;
+  }
+
+  private async apply(partial: AudioConstraintsWish): Promise<void> {
+    const track = this.deps.track();
+    if (!track || track.mediaStreamTrack.readyState === 'ended') return;
+    const wanted = { ...partial };
+    if (echoMode() === 'auto' && wanted.echoCancellation !== undefined) wanted.echoCancellation = echoCancellationWanted();
+    if (wanted.noiseSuppression) wanted.noiseSuppression = !denoiserInPage();
+    const satisfied = settingsSatisfy(track.mediaStreamTrack.getSettings(), wanted);
+    const loseDtx = this.deps.publishedWithDtx(track) && (wanted.echoCancellation ?? captureEchoActive(track.mediaStreamTrack));
+    if (satisfied && !loseDtx) return;
+    try {
+      await withMicHeldShut(
+        track,
+        async () => {
+          if (satisfied) return;
+          const deviceId = track.mediaStreamTrack.getSettings().deviceId;
+          await this.deps.restart(track, { ...micConstraints(null), ...(deviceId ? { deviceId: { exact: deviceId } } : {}), ...wanted });
+          if (!settingsSatisfy(track.mediaStreamTrack.getSettings(), wanted)) throw notApplied();
+        },
+        loseDtx || echoMode() === 'auto',
+        this.deps.userMuted,
+      );
+      if (loseDtx) await this.deps.dropDtx(track);
+    } catch (error) {
+      console.warn('[mic] настройки обработки микрофона не применились — публикую заново:', error);
+      if (!(await this.deps.recover())) this.deps.report('Микрофон недоступен — переподключитесь к звонку', 'gone');
+    }
+  }
+}

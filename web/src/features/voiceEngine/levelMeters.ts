@@ -1,0 +1,174 @@
+// The call's level meters: an analyser on every played microphone and on our own, read on
+// animation frames while the page is visible. The levels mark who speaks; a change of any speaking
+// flag is told once. A hidden page keeps its analysers disconnected and nobody speaking by meter.
+import { rmsOfBytes, SpeakingFlags } from './speakingFlags';
+
+export const TICK_MS = 32;
+const FFT_SIZE = 256;
+const SMOOTHING = 0.1;
+
+export interface LevelMetersDeps {
+  /** The playback context, made on first need; null where the browser has none. */
+  context(): AudioContext | null;
+  onSpeakingChange(): void;
+  now?: () => number;
+  frame?: (callback: () => void) => number;
+  cancelFrame?: (handle: number) => void;
+}
+
+interface Meter {
+  track: MediaStreamTrack;
+  ctx: AudioContext | null;
+  source: MediaStreamAudioSourceNode | null;
+  analyser: AnalyserNode | null;
+  bytes: Uint8Array<ArrayBuffer>;
+}
+
+export class LevelMeters {
+  private readonly meters = new Map<string, Meter>();
+  private readonly flags = new SpeakingFlags();
+  private readonly levels = new Map<string, number>();
+  private hidden = typeof document !== 'undefined' && document.hidden;
+  private raf: number | null = null;
+  private lastTickAt = -Infinity;
+  private localIdentity: string | null = null;
+  private readonly now: () => number;
+  private readonly frame: (callback: () => void) => number;
+  private readonly cancelFrame: (handle: number) => void;
+
+  constructor(private readonly deps: LevelMetersDeps) {
+    this.now = deps.now ?? (() => performance.now());
+    this.frame = deps.frame ?? ((callback) => requestAnimationFrame(callback));
+    this.cancelFrame = deps.cancelFrame ?? ((handle) => cancelAnimationFrame(handle));
+  }
+
+  attach(identity: string, track: MediaStreamTrack): void {
+    const before = this.meters.get(identity);
+    if (before?.track === track) return;
+    this.detach(identity);
+    const meter: Meter = { track, ctx: null, source: null, analyser: null, bytes: new Uint8Array(FFT_SIZE) };
+    this.meters.set(identity, meter);
+    this.build(meter);
+    this.ensureLoop();
+  }
+
+  detach(identity: string): void {
+    const meter = this.meters.get(identity);
+    if (!meter) return;
+    this.meters.delete(identity);
+    this.levels.delete(identity);
+    this.unhook(meter);
+    if (!this.meterWanted()) this.stopLoop();
+    if (this.flags.forget(identity)) this.deps.onSpeakingChange();
+  }
+
+  attachLocal(identity: string, track: MediaStreamTrack): void {
+    if (this.localIdentity !== null && this.localIdentity !== identity) this.detach(this.localIdentity);
+    this.localIdentity = identity;
+    this.attach(identity, track);
+  }
+
+  detachLocal(): void {
+    if (this.localIdentity !== null) this.detach(this.localIdentity);
+  }
+
+  isSpeaking(identity: string): boolean {
+    return this.flags.isSpeaking(identity);
+  }
+
+  /** Our own level while the meters run, else 0. */
+  localLevel(): number {
+    if (this.raf === null || this.localIdentity === null) return 0;
+    return this.levels.get(this.localIdentity) ?? 0;
+  }
+
+  meterWanted(): boolean {
+    return !this.hidden && this.meters.size > 0;
+  }
+
+  setHidden(hidden: boolean): void {
+    if (hidden === this.hidden) return;
+    this.hidden = hidden;
+    if (hidden) {
+      this.stopLoop();
+      for (const meter of this.meters.values()) this.unhook(meter);
+      this.levels.clear();
+      if (this.flags.clear()) this.deps.onSpeakingChange();
+      return;
+    }
+    for (const meter of this.meters.values()) this.build(meter);
+    this.ensureLoop();
+  }
+
+  /** A new playback context: every analyser is built again on it. */
+  rebuild(): void {
+    for (const meter of this.meters.values()) {
+      this.unhook(meter);
+      this.build(meter);
+    }
+  }
+
+  ensureLoop(): void {
+    if (this.raf !== null || !this.meterWanted()) return;
+    const step = () => {
+      this.raf = null;
+      if (!this.meterWanted()) return;
+      this.tick();
+      this.raf = this.frame(step);
+    };
+    this.raf = this.frame(step);
+  }
+
+  tick(): void {
+    const now = this.now();
+    if (now - this.lastTickAt < TICK_MS) return;
+    this.lastTickAt = now;
+    let changed = false;
+    for (const [identity, meter] of this.meters) {
+      if (meter.ctx !== null && meter.ctx.state === 'closed') this.build(meter);
+      if (!meter.source || !meter.analyser) continue;
+      meter.analyser.getByteTimeDomainData(meter.bytes);
+      const level = meter.track.readyState === 'live' ? rmsOfBytes(meter.bytes) : 0;
+      this.levels.set(identity, level);
+      if (this.flags.observe(identity, level, now)) changed = true;
+    }
+    if (changed) this.deps.onSpeakingChange();
+  }
+
+  close(): void {
+    this.stopLoop();
+    for (const identity of [...this.meters.keys()]) this.detach(identity);
+    this.localIdentity = null;
+  }
+
+  private stopLoop(): void {
+    if (this.raf !== null) this.cancelFrame(this.raf);
+    this.raf = null;
+  }
+
+  private build(meter: Meter): void {
+    this.unhook(meter);
+    if (this.hidden || meter.track.readyState === 'ended') return;
+    const ctx = this.deps.context();
+    if (!ctx) return;
+    try {
+      const analyser = meter.analyser && meter.ctx === ctx ? meter.analyser : ctx.createAnalyser();
+      analyser.fftSize = FFT_SIZE;
+      analyser.smoothingTimeConstant = SMOOTHING;
+      const source = ctx.createMediaStreamSource(new MediaStream([meter.track]));
+      source.connect(analyser);
+      Object.assign(meter, { ctx, source, analyser });
+    } catch (error) {
+      console.warn('[голос] измеритель уровня не собрался:', error);
+    }
+  }
+
+  private unhook(meter: Meter): void {
+    try {
+      meter.source?.disconnect();
+    } catch {
+      // Already disconnected.
+    }
+    meter.source = null;
+  }
+}

@@ -1,0 +1,7 @@
+// The running call's meters of our microphone for the call and settings screens; 0 without a call.
+import { currentRoom } from './currentRoom';
+
+export const micLevel = (): number => currentRoom()?.localLevel() ?? 0;
+export const micOutLevel = (): number => currentRoom()?.localOutputLevel() ?? 0;
+export const micInLevel = (): number => currentRoom()?.localInputLevel() ?? 0;
+export const micGateLevel = (): number => currentRoom()?.localGateInputLevel() ?? 0;
