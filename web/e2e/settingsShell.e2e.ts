@@ -126,7 +126,7 @@ describe('the settings frame on a phone', () => {
 describe('the select', () => {
   it('with 200 px below and 500 above the list opens upwards', async () => {
     const page = await browser.newPage({ viewport: { width: 800, height: 740 } });
-    await page.goto(`${origin}/e2e/demo/settings.html?flip=1`);
+    await page.goto(`${origin}/e2e/demo/settings.html?demo=flip`);
     const button = page.getByRole('combobox', { name: 'Устройство ввода' });
     await button.click();
     const list = page.getByRole('listbox');
@@ -135,5 +135,21 @@ describe('the select', () => {
     expect(listBox!.y + listBox!.height).toBeLessThanOrEqual(box!.y);
     expect(listBox!.y).toBeGreaterThanOrEqual(0);
     await page.close();
+  });
+
+  it('the open list and the colour picker in both themes', async () => {
+    for (const theme of ['amber', 'light']) {
+      const page = await open({ width: 1280, height: 800 }, `?theme=${theme}`);
+      await page.getByRole('combobox', { name: 'Устройство ввода' }).click();
+      await page.getByRole('listbox').waitFor();
+      await settled(page);
+      await page.screenshot({ path: join(SHOTS, `select-open-${theme}.png`), clip: { x: 380, y: 140, width: 760, height: 360 } });
+      await page.goto(`${origin}/e2e/demo/settings.html?demo=colour&theme=${theme}`);
+      await page.getByRole('dialog', { name: 'Выбор цвета' }).waitFor();
+      await page.getByRole('textbox', { name: 'Код цвета' }).fill('E8317F');
+      await expect.poll(() => page.locator('#chosen').evaluate((element) => getComputedStyle(element).backgroundColor)).toBe('rgb(232, 49, 127)');
+      await page.screenshot({ path: join(SHOTS, `colour-${theme}.png`), clip: { x: 0, y: 0, width: 320, height: 520 } });
+      await page.close();
+    }
   });
 });

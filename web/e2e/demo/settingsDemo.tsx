@@ -6,6 +6,7 @@ import { createRoot } from 'react-dom/client';
 import '../../src/app/app.css';
 import '../../src/app/frame.css';
 import { ChoiceRows } from '../../src/kit/ChoiceRows';
+import { ColorPicker } from '../../src/kit/ColorPicker';
 import { PrivateValue } from '../../src/kit/PrivateValue';
 import { SelectBox } from '../../src/kit/SelectBox';
 import { SettingRange } from '../../src/kit/SettingRange';
@@ -191,4 +192,16 @@ function FlipDemo() {
   );
 }
 
-createRoot(document.getElementById('demo') as HTMLElement).render(params.has('flip') ? <FlipDemo /> : <Demo />);
+function ColourDemo() {
+  const [colour, setColour] = useState('#1597e5');
+  return (
+    <div style={{ padding: 24, display: 'flex', gap: 12, alignItems: 'center' }}>
+      <span id="chosen" style={{ width: 32, height: 32, borderRadius: 8, background: colour }} />
+      <ColorPicker at={{ x: 24, y: 72 }} value={colour} фоны предложения={['#c84f3a', '#e8b04c', '#3a6ec8']} recent={['#2fc2a8', '#7e4a9e']} onPreview={setColour} onCommit={setColour} onClose={() => undefined} />
+    </div>
+  );
+}
+
+const DEMOS: Record<string, typeof Demo> = { flip: FlipDemo, colour: ColourDemo };
+const Shown = DEMOS[params.get('demo') ?? ''] ?? Demo;
+createRoot(document.getElementById('demo') as HTMLElement).render(<Shown />);

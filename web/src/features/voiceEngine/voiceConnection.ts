@@ -598,6 +598,8 @@ export class VoiceConnection implements VoiceRoom {
           _publication.setSubscribed(false);
           return;
         }
+        // Screen sound is never the person's microphone: in its place it would silence their voice.
+        if (_publication.source === Track.Source.ScreenShareAudio) return;
         this.meters.attach(participant.identity, track.mediaStreamTrack);
         void this.mics.attach(participant.identity, track.mediaStreamTrack).then(() => {
           this.healing.minimizePlayout();
@@ -605,7 +607,7 @@ export class VoiceConnection implements VoiceRoom {
         });
       })
       .on(RoomEvent.TrackUnsubscribed, (track: RemoteTrack, _publication: RemoteTrackPublication, participant: RemoteParticipant) => {
-        if (track.kind === Track.Kind.Audio) {
+        if (track.kind === Track.Kind.Audio && _publication.source !== Track.Source.ScreenShareAudio) {
           this.mics.detach(participant.identity);
           this.meters.detach(participant.identity);
         }
