@@ -3,15 +3,11 @@
 import { ArrowClockwise, ArrowCounterClockwise } from '@phosphor-icons/react';
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent as ReactPointerEvent, type ReactNode, type WheelEvent } from 'react';
 import { Modal } from '../../../kit/Modal';
+import { BannerGuides, type CropGuide } from './BannerGuides';
 import { clampOffset, clampZoom, cropRect, fittedSize, frameSize, outputSize, turnedSize, type Rect, type Size } from './cropGeometry';
 import './cropper.css';
 
-export interface CropGuide {
-  kind: 'shade' | 'frame';
-  from: number;
-  to: number;
-  label: string;
-}
+export type { CropGuide } from './BannerGuides';
 
 export interface TransformGuard {
   current(): boolean;
@@ -276,11 +272,7 @@ export function AvatarCropper({
                   : { visibility: 'hidden' }
               }
             />
-            {guides?.map((guide) => (
-              <span key={guide.label} className={`cropper-guide cropper-guide-${guide.kind}`} style={{ top: `${guide.from * 100}%`, height: `${(guide.to - guide.from) * 100}%` }}>
-                {guide.label}
-              </span>
-            ))}
+            {guides?.length ? <BannerGuides guides={guides} /> : null}
           </div>
         </div>
         <div className="cropper-tools">

@@ -55,7 +55,8 @@ export function cropRect(natural: Size, turns: number, frame: Size, fitted: Size
   const p = (fitted.width / turned.width) * zoom;
   const left = -(frame.width / 2 - (fitted.width * zoom) / 2 + offset.x) / p;
   const top = -(frame.height / 2 - (fitted.height * zoom) / 2 + offset.y) / p;
-  const unit = (value: number) => Math.min(1, Math.max(0, value));
+  // Rounded past float noise, so that a whole side reads as exactly 1.
+  const unit = (value: number) => Math.min(1, Math.max(0, Math.round(value * 1e12) / 1e12));
   const x = unit(left / turned.width);
   const y = unit(top / turned.height);
   return { x, y, w: Math.min(1 - x, unit(frame.width / p / turned.width)), h: Math.min(1 - y, unit(frame.height / p / turned.height)) };
