@@ -17,6 +17,7 @@ interface Props {
   disabled?: boolean;
   autoFocus?: boolean;
   openOnMount?: boolean;
+  className?: string;
 }
 
 const GAP = 6;
@@ -29,7 +30,17 @@ function placeCalendar(field: DOMRect, width: number, height: number) {
   return { left, top, origin: `${Math.round(field.left + field.width / 2 - left)}px ${top >= below ? '0px' : `${height}px`}` };
 }
 
-function Calendar({ field, value, min, max, onPick, onClose }: { field: HTMLElement; value: Date | null; min?: string; max?: string; onPick: (day: Date) => void; onClose: () => void }) {
+interface CalendarProps {
+  field: HTMLElement;
+  value: Date | null;
+  min?: string;
+  max?: string;
+  onPick: (day: Date) => void;
+  onClose: () => void;
+  label?: string;
+}
+
+export function Calendar({ field, value, min, max, onPick, onClose, label = 'Выбор даты' }: CalendarProps) {
   const box = useRef<HTMLDivElement>(null);
   const [today] = useState(() => noon(new Date()));
   const [focused, setFocused] = useState<Date>(() => value ?? today);
@@ -52,23 +63,27 @@ function Calendar({ field, value, min, max, onPick, onClose }: { field: HTMLElem
       if (box.current?.contains(target) || field.contains(target) || (box.current && inLaterPopover(box.current, target))) return;
       close();
     };
-    // The calendar goes when its field scrolls out of sight.
-    const onScroll = () => {
+    // The calendar follows its field while it stays in sight, and goes when it scrolls out.
+    const follow = () => {
       const rect = field.getBoundingClientRect();
-      if (rect.bottom < 0 || rect.top > window.innerHeight) close();
+      if (rect.bottom < 0 || rect.top > window.innerHeight) return close();
+      const element = box.current;
+      if (element) setPlace(placeCalendar(rect, element.offsetWidth, element.offsetHeight));
     };
     document.addEventListener('mousedown', outside, true);
-    window.addEventListener('scroll', onScroll, true);
+    window.addEventListener('scroll', follow, true);
+    window.addEventListener('resize', follow);
     return () => {
       release();
       document.removeEventListener('mousedown', outside, true);
-      window.removeEventListener('scroll', onScroll, true);
+      window.removeEventListener('scroll', follow, true);
+      window.removeEventListener('resize', follow);
     };
   }, [field]);
 
   useEffect(() => {
     box.current?.querySelector<HTMLElement>(`[data-day="${writeDay(focused)}"]`)?.focus();
-  }, [focused, place]);
+  }, [focused, place !== null]);
 
   const onKeyDown = (event: KeyboardEvent) => {
     const next = moveDay(focused, event.key, event.shiftKey);
@@ -83,7 +98,7 @@ function Calendar({ field, value, min, max, onPick, onClose }: { field: HTMLElem
       ref={box}
       className="calendar"
       role="dialog"
-      aria-label="Выбор даты"
+      aria-label={label}
       data-popover-layer="true"
       style={{ left: place?.left ?? 0, top: place?.top ?? 0, transformOrigin: place?.origin, visibility: place ? 'visible' : 'hidden' }}
     >
@@ -138,7 +153,7 @@ function Calendar({ field, value, min, max, onPick, onClose }: { field: HTMLElem
   );
 }
 
-export function DatePicker({ value, onChange, min, max, label, placeholder = 'Выбрать дату', disabled = false, autoFocus = false, openOnMount = false }: Props) {
+export function DatePicker({ value, onChange, min, max, label, placeholder = 'Выбрать дату', disabled = false, autoFocus = false, openOnMount = false, className }: Props) {
   const [open, setOpen] = useState(openOnMount);
   const [fieldElement, setFieldElement] = useState<HTMLButtonElement | null>(null);
   const day = parseDay(value);
@@ -151,7 +166,7 @@ export function DatePicker({ value, onChange, min, max, label, placeholder = 'В
       <button
         ref={setFieldElement}
         type="button"
-        className="date-field"
+        className={className ? `date-field ${className}` : 'date-field'}
         aria-label={`${label}: ${day ? longDay(day) : 'не выбрана'}`}
         aria-haspopup="dialog"
         aria-expanded={open}

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setStreamerMode, bindStreamerMode } from '../services/cache/streamerMode';
 import { monthGrid, moveDay, parseDay, withinRange, writeDay } from './calendar';
-import { DatePicker } from './DatePicker';
+import { Calendar, DatePicker } from './DatePicker';
 import { DocLink } from './DocLink';
 import { ExpressionTabs, type Expression } from './ExpressionTabs';
 import { PrivateValue } from './PrivateValue';
@@ -149,5 +149,26 @@ describe('little pieces', () => {
     expect(link.getAttribute('rel')).toBe('noopener noreferrer');
     expect(fireEvent.click(link)).toBe(false);
     expect(emitted).toEqual([['open-document', `${location.origin}/terms`]]);
+  });
+});
+
+describe('date picker placement', () => {
+  it('the calendar follows its field while it scrolls and closes once it leaves the window', () => {
+    const onClose = vi.fn();
+    const field = document.createElement('button');
+    document.body.append(field);
+    let top = 100;
+    field.getBoundingClientRect = () => ({ left: 20, top, right: 220, bottom: top + 36, width: 200, height: 36, x: 20, y: top, toJSON: () => ({}) });
+    render(<Calendar field={field} value={null} onPick={vi.fn()} onClose={onClose} label="Дата события" />);
+    const calendar = screen.getByRole('dialog', { name: 'Дата события' });
+    expect(calendar.style.top).toBe('142px');
+    top = 60;
+    fireEvent.scroll(window);
+    expect(calendar.style.top).toBe('102px');
+    expect(onClose).not.toHaveBeenCalled();
+    top = -100;
+    fireEvent.scroll(window);
+    expect(onClose).toHaveBeenCalled();
+    field.remove();
   });
 });
