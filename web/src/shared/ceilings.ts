@@ -1,4 +1,7 @@
 // The one table of countable ceilings shared by page and service, with its live corrections.
+import { THREAD_LIMITS } from './limits';
+import { tellListeners } from './tellListeners';
+
 export const ВЛАДЕЛЬЦЫ_ПОТОЛКОВ = ['человек', 'сервер'] as const;
 export type CeilingOwner = (typeof ВЛАДЕЛЬЦЫ_ПОТОЛКОВ)[number];
 export const УРОВНИ_ДОСТУПА = ['все', 'подписка'] as const;
@@ -8,26 +11,26 @@ type CeilingRow = { владелец: CeilingOwner; значения: readonly n
 
 // Values per level of the owner's ladder, base level first; every ladder is non-decreasing.
 const CEILINGS: Record<string, CeilingRow> = {
-  'ролей на сервер': { владелец: 'сервер', значения: [50, 100, 150, 250] },
-  'фонов камеры на устройстве': { владелец: 'человек', значения: [6, 24] },
-  'активных веток на сервер': { владелец: 'сервер', значения: [1000, 1000, 1000, 1000] },
-  'активных веток на канал': { владелец: 'сервер', значения: [500, 500, 500, 500] },
-  'участников в ветке': { владелец: 'сервер', значения: [1000, 1000, 1000, 1000] },
+  'ролей на сервер': { владелец: 'сервер', значения: [50, 50, 50, 50] },
+  'фонов камеры на устройстве': { владелец: 'человек', значения: [6, 6] },
+  'активных веток на сервер': { владелец: 'сервер', значения: Array(4).fill(THREAD_LIMITS.activePerGuild) },
+  'активных веток на канал': { владелец: 'сервер', значения: Array(4).fill(THREAD_LIMITS.activePerChannel) },
+  'участников в ветке': { владелец: 'сервер', значения: Array(4).fill(THREAD_LIMITS.members) },
   'серверов на человека': { владелец: 'человек', значения: [100, 100] },
-  'каналов на сервер': { владелец: 'сервер', значения: [200, 250, 350, 500] },
-  'разделов на сервер': { владелец: 'сервер', значения: [50, 60, 80, 100] },
-  'приглашений на человека в сервере': { владелец: 'человек', значения: [25, 50] },
-  'ролей на человека в сервере': { владелец: 'человек', значения: [10, 20] },
+  'каналов на сервер': { владелец: 'сервер', значения: [200, 200, 200, 200] },
+  'разделов на сервер': { владелец: 'сервер', значения: [50, 50, 50, 50] },
+  'приглашений на человека в сервере': { владелец: 'человек', значения: [25, 25] },
+  'ролей на человека в сервере': { владелец: 'человек', значения: [10, 10] },
   друзей: { владелец: 'человек', значения: [1000, 1000] },
-  заблокированных: { владелец: 'человек', значения: [1000, 2000] },
-  игнорируемых: { владелец: 'человек', значения: [1000, 2000] },
+  заблокированных: { владелец: 'человек', значения: [1000, 1000] },
+  игнорируемых: { владелец: 'человек', значения: [1000, 1000] },
   'переписок на человека': { владелец: 'человек', значения: [1000, 2000] },
-  'правок прав на канал': { владелец: 'сервер', значения: [50, 75, 100, 150] },
-  'эмодзи на сервер': { владелец: 'сервер', значения: [50, 100, 150, 250] },
+  'правок прав на канал': { владелец: 'сервер', значения: [50, 50, 50, 50] },
+  'эмодзи на сервер': { владелец: 'сервер', значения: [50, 75, 100, 150] },
   'стикеров на сервер': { владелец: 'сервер', значения: [5, 15, 30, 60], hard: 120 },
   'звуков на сервер': { владелец: 'сервер', значения: [8, 24, 36, 48] },
-  'избранных GIF на человека': { владелец: 'человек', значения: [250, 500], hard: 1000 },
-  'реакций на сообщение': { владелец: 'сервер', значения: [20, 20, 30, 40] },
+  'избранных GIF на человека': { владелец: 'человек', значения: [250, 250], hard: 1000 },
+  'реакций на сообщение': { владелец: 'сервер', значения: [20, 24, 28, 32] },
   'закреплённых в канале': { владелец: 'сервер', значения: [50, 75, 100, 150] },
   'человек в групповой переписке': { владелец: 'человек', значения: [10, 10] },
   'вариантов в опросе': { владелец: 'человек', значения: [10, 10] },
@@ -35,9 +38,9 @@ const CEILINGS: Record<string, CeilingRow> = {
   'мест пересылки за раз': { владелец: 'человек', значения: [5, 5] },
   'игр в списке недавних': { владелец: 'человек', значения: [3, 3] },
   'рамок аватара в наборе': { владелец: 'человек', значения: [28, 28] },
-  'символов в сообщении': { владелец: 'человек', значения: [4000, 8000], hard: 8000 },
+  'символов в сообщении': { владелец: 'человек', значения: [4000, 7000], hard: 8000 },
   'мегабайт на файл': { владелец: 'человек', значения: [40, 100], hard: 100 },
-  'вложений в сообщении': { владелец: 'человек', значения: [10, 20], hard: 20 },
+  'вложений в сообщении': { владелец: 'человек', значения: [10, 10], hard: 20 },
 };
 
 export type CeilingKey = keyof typeof CEILINGS;
@@ -50,10 +53,10 @@ export const НЕ_ПРОДАЁТСЯ: ReadonlySet<string> = new Set([
   'людей в голосовом канале',
 ]);
 export const НЕ_ПРАВИТСЯ_ПАНЕЛЬЮ: ReadonlyMap<string, string> = new Map([
-  ['людей в голосовом канале', 'медиасервер держит тот же предел комнаты в своих настройках, и меньший молча побеждает'],
+  ['людей в голосовом канале', 'то же число стоит в deploy/livekit.yaml (room.max_participants). SFU держит его сам, и меньшее победит молча — менять только выкатом'],
 ]);
 export const БЕЗ_ЛИЧНОЙ_ПРАВКИ: ReadonlyMap<string, string> = new Map([
-  ['рамок аватара в наборе', 'это размер общего набора рамок, он один для всех'],
+  ['рамок аватара в наборе', 'ключ считает размер набора рамок — он один на всех; право носить рамку живёт в frames'],
 ]);
 
 export const ВЛАДЕЛЕЦ_ПОТОЛКА: Readonly<Record<string, CeilingOwner>> = Object.fromEntries(
@@ -75,6 +78,12 @@ export function базовыйУровень(key: string): string {
 
 export function уровеньСуществует(level: string): boolean {
   return (УРОВНИ_ДОСТУПА as readonly string[]).includes(level);
+}
+
+/** Rank of `a` at least that of `b` on the person ladder; an unknown level ranks below every known one. */
+export function уровеньНеНиже(a: string, b: string): boolean {
+  const rank = (level: string) => (УРОВНИ_ДОСТУПА as readonly string[]).indexOf(level);
+  return rank(a) >= rank(b);
 }
 
 export function уровеньПодходит(key: string, level: string): boolean {
@@ -119,11 +128,28 @@ export function потолокСамыйЩедрый(key: string): number {
   return Math.max(...уровниДля(key).map((level) => потолок(key, level)));
 }
 
+/**
+ * The person's own limit: a personal ceiling when it is a whole number from 1 up to what a form
+ * may carry (a larger one is a bad record and reads as that bound), else the ladder's value at
+ * their level, the base level for a level not on the key's ladder.
+ */
 export function мойПотолок(key: string, level: string | null | undefined, personal?: Record<string, unknown> | null): number {
   const own = personal?.[key];
-  if (typeof own === 'number' && Number.isSafeInteger(own) && own >= 1) return own;
+  if (typeof own === 'number' && Number.isSafeInteger(own) && own >= 1 && Object.hasOwn(CEILINGS, key)) return Math.min(own, пределФормы(key));
   if (level && уровеньПодходит(key, level)) return потолок(key, level);
   return потолок(key);
+}
+
+/** The first level above `level` whose value is larger, and that value; null when none gives more. */
+export function путьВыше(key: string, level?: string): { уровень: string; станет: number } | null {
+  const ladder = уровниДля(key);
+  const from = level ?? базовыйУровень(key);
+  const now = потолок(key, from);
+  for (const higher of ladder.slice(ladder.indexOf(from) + 1)) {
+    const value = потолок(key, higher);
+    if (value > now) return { уровень: higher, станет: value };
+  }
+  return null;
 }
 
 export function пределПравки(key: string, value: number): number {
@@ -138,11 +164,12 @@ export function пределФормы(key: string): number {
 const ladderText = (key: string) => уровниДля(key).join(' → ');
 
 export function почемуНельзяОтклонение(item: CeilingMismatch): string | null {
-  const { ключ: key, уровень: level, значение: value } = item;
-  if (!Object.hasOwn(CEILINGS, key)) return `нет такого потолка: «${key}»`;
-  if (!уровеньПодходит(key, level)) {
+  // Entries come from the wire: anything that is not a record reads as an unknown key.
+  const { ключ: key, уровень: level, значение: value } = (item !== null && typeof item === 'object' ? item : {}) as Partial<CeilingMismatch>;
+  if (typeof key !== 'string' || !Object.hasOwn(CEILINGS, key)) return `нет такого потолка: «${String(key)}»`;
+  if (typeof level !== 'string' || !уровеньПодходит(key, level)) {
     const owner = ВЛАДЕЛЕЦ_ПОТОЛКА[key] === 'сервер' ? 'СЕРВЕРА' : 'ЧЕЛОВЕКА';
-    return `нет такого уровня: «${level}». «${key}» — потолок ${owner}, его лестница: ${ladderText(key)}`;
+    return `нет такого уровня: «${String(level)}». «${key}» — потолок ${owner}, его лестница: ${ladderText(key)}`;
   }
   if (typeof value !== 'number' || !Number.isSafeInteger(value) || value <= 0) {
     return `значение должно быть целым и больше нуля, а не «${String(value)}»`;
@@ -162,16 +189,18 @@ export function почемуНельзяОтклонение(item: CeilingMismat
   return null;
 }
 
+/** A set replaces every deviation, so it is judged on its own against the code values. */
 export function почемуНельзяНабор(list: readonly CeilingMismatch[]): string[] {
+  const itemRefusals = list.map(почемуНельзяОтклонение).filter((text): text is string => text !== null);
+  if (itemRefusals.length > 0) return itemRefusals;
   const planned = new Map(list.map((item) => [slot(item.ключ, item.уровень), item.значение]));
   const value = (key: string, level: string) => planned.get(slot(key, level)) ?? (вКоде(key, level) as number);
   const refusals: string[] = [];
-  for (const key of new Set(list.map((item) => item.ключ))) {
+  for (const key of CEILING_KEYS) {
     const levels = уровниДля(key);
     const values = levels.map((level) => value(key, level));
     if (НЕ_ПРОДАЁТСЯ.has(key) && new Set(values).size > 1) {
       refusals.push(`§18.6: «${key}» продавать нельзя вовсе, а получилось ${values.join(' / ')} по уровням`);
-      continue;
     }
     for (let i = 1; i < levels.length; i += 1) {
       if (values[i] < values[i - 1]) {
@@ -186,10 +215,8 @@ export function почемуНельзяНабор(list: readonly CeilingMismatc
 }
 
 export function применитьОтклонения(list: readonly CeilingMismatch[]): string[] {
-  const itemRefusals = list.map(почемуНельзяОтклонение).filter((text): text is string => text !== null);
-  if (itemRefusals.length > 0) return itemRefusals;
-  const setRefusals = почемуНельзяНабор(list);
-  if (setRefusals.length > 0) return setRefusals;
+  const refusals = почемуНельзяНабор(list);
+  if (refusals.length > 0) return refusals;
   const before = JSON.stringify(действующиеПотолки());
   overrides = new Map(list.map((item) => [slot(item.ключ, item.уровень), item.значение]));
   if (JSON.stringify(действующиеПотолки()) !== before) notify();
@@ -198,13 +225,7 @@ export function применитьОтклонения(list: readonly CeilingMis
 
 function notify() {
   version += 1;
-  for (const listener of [...listeners]) {
-    try {
-      listener();
-    } catch {
-      // A listener's failure does not stop the others.
-    }
-  }
+  tellListeners(listeners);
 }
 
 export function почемуНельзяЛичное(key: string, value: unknown): string | null {
@@ -225,12 +246,14 @@ export function почемуНельзяЛичное(key: string, value: unknown
 }
 
 export function почемуНельзяПонизить(list: readonly CeilingMismatch[], current: (key: string, level: string) => number): string[] {
-  return list
-    .filter((item) => item.значение < current(item.ключ, item.уровень))
-    .map(
-      (item) =>
-        `понижать нельзя: «${item.ключ}» на уровне «${item.уровень}» сейчас ${current(item.ключ, item.уровень)}, а просят ${item.значение}`,
-    );
+  return list.flatMap((item) => {
+    const now = current(item.ключ, item.уровень);
+    return Number.isFinite(now) && now > item.значение
+      ? [
+          `понижать нельзя: «${item.ключ}» на уровне «${item.уровень}» сейчас действует ${now}, а просят ${item.значение}. Понижение отбирает у живых людей то, что у них уже есть`,
+        ]
+      : [];
+  });
 }
 
 export function нижеКода(item: CeilingMismatch): number | null {
@@ -245,12 +268,12 @@ export function действующиеПотолки(): Record<string, Record<st
 }
 
 export function отклоненияПотолков(): CeilingMismatch[] {
-  const out: CeilingMismatch[] = [];
-  for (const [at, value] of overrides) {
-    const [key, level] = at.split('|');
-    if (вКоде(key, level) !== value) out.push({ ключ: key, уровень: level, значение: value });
-  }
-  return out;
+  return CEILING_KEYS.flatMap((key) =>
+    уровниДля(key).flatMap((level) => {
+      const value = overrides.get(slot(key, level));
+      return value !== undefined && value !== вКоде(key, level) ? [{ ключ: key, уровень: level, значение: value }] : [];
+    }),
+  );
 }
 
 export function сброситьОтклонения(): void {

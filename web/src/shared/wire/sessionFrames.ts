@@ -6,6 +6,7 @@ import { frame, frameCount, frameId, frameIds, frameTime, slim } from './framePa
 export const meLevelFrameSchema = frame({ level: z.enum(['подписка', 'все']), levelUntil: frameTime.nullable() });
 // Each entry is read, and a refused one reported, by the limits table itself.
 export const ceilingsUpdateFrameSchema = z.array(z.unknown());
+export const capabilitiesUpdateFrameSchema = z.array(z.unknown());
 export const meCeilingsFrameSchema = frame({ ceilings: slim(frame({})) });
 export const settingsFrameSchema = frame({});
 export const pongFrameSchema = frame({ at: frameCount });

@@ -1,6 +1,7 @@
 // The session's first picture: one bootstrap request seeds every slice; without it the slices
 // load one by one.
 import { запрос } from '../../services/api/apiClient';
+import { applyCapabilityLevels } from '../../shared/capabilities';
 import { применитьОтклонения } from '../../shared/ceilings';
 import { guildSummarySchema, officialGuildSchema } from '../../shared/wire/guilds';
 import { timerDelay } from '../../shared/timerDelay';
@@ -69,6 +70,11 @@ function mergeCollapsed(remote: string[]): void {
   if (merged.length !== remote.length) {
     void запрос('/api/me/collapsed', { method: 'PUT', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ collapsed: merged }) });
   }
+}
+
+function applyCapabilities(list: unknown[]): void {
+  const errors = applyCapabilityLevels(list);
+  if (errors.length > 0) console.warn('capabilities: policy was not applied', errors);
 }
 
 function applyCeilings(value: unknown): void {
@@ -143,7 +149,9 @@ export async function loadBootstrap(): Promise<boolean> {
     }
     loadedOnce = true;
     stopWatching();
-    if (body.потолки !== undefined) applyCeilings(body.потолки);
+    // A missing list clears the deviations; a missing capability list leaves the policy as it was.
+    applyCeilings(body.потолки ?? []);
+    if (Array.isArray(body.capabilities)) applyCapabilities(body.capabilities);
     seedRest(body, pinsTouched);
     const [dms, unread] = await Promise.all([
       loadDms(body.dms, journal),

@@ -1,5 +1,6 @@
 // What the session's own frames change: limits, the user's level, ceilings and settings, the ping;
 // and the one place that loads every domain's frame handlers.
+import { applyCapabilityLevels } from '../../shared/capabilities';
 import { применитьОтклонения } from '../../shared/ceilings';
 import { useSession } from '../../services/session/useSession';
 import { takeSettingsFrame } from './settingsSync';
@@ -28,6 +29,11 @@ const SESSION_FRAMES: Record<string, FrameHandler> = {
     const refusals = применитьОтклонения(d as never);
     if (refusals.length > 0) console.warn(`потолки: живая правка не применена — ${refusals.join('; ')}`);
   },
+  'capabilities:update': (d) => {
+    if (!Array.isArray(d)) return;
+    const errors = applyCapabilityLevels(d);
+    if (errors.length > 0) console.warn('capabilities: live policy was not applied', errors);
+  },
   'me:ceilings': (d) => {
     const session = useSession.getState();
     if (!session.user) return;
@@ -46,6 +52,7 @@ const SESSION_FRAMES: Record<string, FrameHandler> = {
 const SCHEMAS: Record<string, FrameSchemaName> = {
   'me:level': 'meLevelFrameSchema',
   'ceilings:update': 'ceilingsUpdateFrameSchema',
+  'capabilities:update': 'capabilitiesUpdateFrameSchema',
   'me:ceilings': 'meCeilingsFrameSchema',
   settings: 'settingsFrameSchema',
   pong: 'pongFrameSchema',

@@ -41,6 +41,7 @@ const FRAMES: [string, unknown][] = [
   ['mute:clear', { targetId: 'c1' }],
   ['pong', { at: 1_700_000_000_000 }],
   ['ceilings:update', [{ ключ: 'символов в сообщении', уровень: 'все', значение: 4000 }]],
+  ['capabilities:update', [{ key: 'стиль ника', level: 'все' }]],
   ['me:level', { user: ID, level: 'подписка', levelUntil: null }],
   ['me:ceilings', { ceilings: { 'символов в сообщении': 8000 } }],
   ['settings', { theme: 'ash' }],

@@ -89,7 +89,7 @@ describe('composer', () => {
     expect(screen.queryByText(/осталось/)).toBeNull();
     type(field, 'я'.repeat(3801));
     expect(screen.getByText(/^осталось 199/)).toBeTruthy();
-    expect(screen.getByRole('button', { name: 'с подпиской 8000' })).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'с подпиской 7000' })).toBeTruthy();
     type(field, 'я'.repeat(4002));
     expect(screen.getByText(/^лишних 2/).closest('[data-over]')).toBeTruthy();
     expect(sendButton()).toHaveProperty('disabled', true);

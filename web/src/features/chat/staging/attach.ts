@@ -1,10 +1,8 @@
 // From chosen, pasted or dropped files to staged attachments: the add decision, one tile per file,
 // and the tiles uploaded one after another. A tile whose message was sent meanwhile reports to that
 // message instead; an upload nobody wants any more is handed back to the service.
-import { useSession } from '../../../services/session/useSession';
 import * as store from '../../../store';
 import { КАРТИНКА_ПРЕДЕЛ_МБ, type Message } from '../../../store';
-import { мойПотолок } from '../../../shared/ceilings';
 import { parseImageTransform } from '../../../shared/messages';
 import { pictureCodec } from '../images/imageCodec';
 import { prepareImage, type PrepareOutcome } from '../images/prepareImage';
@@ -37,14 +35,10 @@ const PREPARE_TEXTS: Record<string, string> = {
 
 const state = () => store.useApp.getState();
 
-function myCeiling(key: string): number {
-  const user = useSession.getState().user as { level?: unknown; ceilings?: Record<string, unknown> } | null;
-  return мойПотолок(key, typeof user?.level === 'string' ? user.level : 'все', user?.ceilings);
-}
-export const fileCeilingMb = () => myCeiling('мегабайт на файл');
+export const fileCeilingMb = () => store.myCeilingNow('мегабайт на файл');
 
 /** The ceiling of attachments in one message for the signed-in user. */
-export const attachmentLimit = () => myCeiling('вложений в сообщении');
+export const attachmentLimit = () => store.myCeilingNow('вложений в сообщении');
 
 const tilesOf = (channelId: string) => (state().едущие[channelId] ?? []) as Tile[];
 const newKey = (prefix = 'едет-') => `${prefix}${Date.now()}-${Math.random().toString(36).slice(2, 8).padEnd(6, '0')}`;
