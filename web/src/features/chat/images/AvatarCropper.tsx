@@ -40,6 +40,15 @@ export const CROP_TEXTS = {
   failed: 'Не удалось завершить обрезку. Выберите изображение заново.',
 } as const;
 
+/** The dialog's lead line for its case. */
+function leadText(preserveOnly: boolean, whole: boolean, animated: boolean, turning: boolean): string {
+  if (preserveOnly) return 'APNG добавится с анимацией без обрезки. Обрезка и поворот этого формата пока недоступны. Показан первый кадр.';
+  if (whole) return 'Сохранится вся картинка без обрезки. Для выбора отдельной области переключитесь на «Обрезать».';
+  if (animated) return 'Показан неподвижный кадр. Обрезка применяется сервером ко всей анимации; поворот анимации пока недоступен.';
+  if (turning) return 'Перетащите картинку или сдвиньте стрелками. Приблизьте, поверните или сбросьте кадр.';
+  return 'Перетащите картинку или сдвиньте стрелками. Приблизьте или сбросьте кадр; поворот недоступен.';
+}
+
 const QUALITY = 0.92;
 const PAN_STEP = 10;
 const PAN_STEP_WIDE = 40;
@@ -104,6 +113,7 @@ export function AvatarCropper({
   const picture = useRef<HTMLImageElement>(null);
   const stage = useRef<HTMLDivElement>(null);
   const [natural, setNatural] = useState<Size | null>(null);
+  const [unreadable, setUnreadable] = useState(false);
   const [dialogWidth, setDialogWidth] = useState(340);
   const [whole, setWhole] = useState(allowFullImage);
   const [aspect, setAspect] = useState(givenAspect);
@@ -210,14 +220,15 @@ export function AvatarCropper({
   return (
     <Modal
       title={title}
+      подпись={leadText(preserveOnly, whole, !!animatedOriginal, rotationAllowed)}
       onClose={onCancel}
       footer={
         <>
           <button type="button" className="button" onClick={onCancel}>
             Отмена
           </button>
-          <button type="button" className="button primary" disabled={!natural || working} onClick={() => void apply()}>
-            Применить
+          <button type="button" className="button primary" disabled={!natural || working} aria-busy={working || undefined} onClick={() => void apply()}>
+            {working ? 'Обработка…' : preserveOnly ? 'Добавить без обрезки' : 'Применить'}
           </button>
         </>
       }
@@ -248,7 +259,7 @@ export function AvatarCropper({
             data-fixed={fixed || undefined}
             tabIndex={0}
             role="group"
-            aria-label="Кадр: перетащите картинку, колесо или «+» и «−» меняют масштаб"
+            aria-label={`${whole ? 'Вся картинка' : 'Область обрезки'}: ${title.toLowerCase()}`}
             style={{ width: frame.width, height: frame.height }}
             onPointerDown={onDown}
             onPointerMove={onMove}
@@ -262,6 +273,7 @@ export function AvatarCropper({
               alt=""
               draggable={false}
               onLoad={(event) => setNatural({ width: event.currentTarget.naturalWidth, height: event.currentTarget.naturalHeight })}
+              onError={() => setUnreadable(true)}
               style={
                 natural && shown
                   ? {
@@ -273,6 +285,7 @@ export function AvatarCropper({
               }
             />
             {guides?.length ? <BannerGuides guides={guides} /> : null}
+            {!natural ? <span className="cropper-wait">{unreadable ? 'Не удалось открыть изображение' : 'Загрузка…'}</span> : null}
           </div>
         </div>
         <div className="cropper-tools">

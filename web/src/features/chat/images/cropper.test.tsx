@@ -63,7 +63,7 @@ describe('the cropper dialog', () => {
     Object.defineProperty(picture, 'naturalWidth', { value: 800 });
     Object.defineProperty(picture, 'naturalHeight', { value: 400 });
     fireEvent.load(picture);
-    const frame = screen.getByRole('group', { name: /^Кадр/ });
+    const frame = screen.getByRole('group', { name: /^(Область обрезки|Вся картинка): аватар$/ });
     return { picture, frame, onCancel };
   }
   const transform = (picture: HTMLImageElement) => picture.style.transform;
@@ -98,5 +98,17 @@ describe('the cropper dialog', () => {
   it('free formats offer the given aspect once', () => {
     open({ freeAspect: true, aspect: 1 });
     expect(screen.getAllByRole('radio').map((radio) => radio.textContent)).toEqual(['Исходный', '4:3', '16:9']);
+  });
+
+  it('preserve mode adds the picture as it is; a picture that cannot be read says so', () => {
+    URL.createObjectURL = vi.fn(() => 'blob:picture');
+    URL.revokeObjectURL = vi.fn();
+    render(<AvatarCropper file={new File([new Uint8Array([1])], 'a.png', { type: 'image/png' })} preserveOnly title="Баннер" onCropped={vi.fn()} onCancel={vi.fn()} />);
+    expect(screen.getByText(/^APNG добавится с анимацией без обрезки/)).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Добавить без обрезки' })).toBeTruthy();
+    expect(screen.getByText('Загрузка…')).toBeTruthy();
+    fireEvent.error(document.querySelector('.cropper-frame img')!);
+    expect(screen.getByText('Не удалось открыть изображение')).toBeTruthy();
+    expect(screen.getByRole('group', { name: 'Область обрезки: баннер' })).toBeTruthy();
   });
 });
