@@ -1,8 +1,8 @@
 // A member's rights in a server, counted by the web client's own permission module: the owner holds
 // every bit; anyone else the everyone defaults with the masks of their roles (`memberRoles`, by
 // person), the admin bit for the server's `admins`; in a channel the category's overwrites, then
-// the channel's own (`overwrites`, by category or channel id). A test may still pin one member-wide
-// channel mask in `channelPerms`, which then stands for that channel as it is.
+// the channel's own (`overwrites`, by category or channel id). A test may still pin a channel's
+// mask for everyone below the owner and admins in `channelPerms`; reads then show it as it is.
 import {
   ALL_PERMISSIONS,
   applyOverrides,
@@ -59,9 +59,9 @@ export function channelMask(guild, userId, channelId) {
   return throughOverwrites(inCategory, guild.overwrites?.[channelId], guild, userId);
 }
 
-/** Every channel's mask for the person, as a server read carries it. */
+/** Every channel's mask for the person, as a server read carries it (a pinned one as it is, for anyone). */
 export function channelMasks(guild, userId) {
-  return Object.fromEntries((guild.channels ?? []).map((channel) => [channel.id, channelMask(guild, userId, channel.id)]));
+  return Object.fromEntries((guild.channels ?? []).map((channel) => [channel.id, guild.channelPerms?.[channel.id] ?? channelMask(guild, userId, channel.id)]));
 }
 
 /** Where the person stands by the one rank rule. */

@@ -1,17 +1,10 @@
 // Who may open or enter a channel of the open server, and the words for a refusal; shared by the
 // channel rows, the voice rooms and dragging people between rooms.
+import { can, PERM } from '../../shared/permissionBits';
 import type { Channel, GuildDetail } from '../../shared/wire/guilds';
 
-// Bit numbers of the permission mask; masks reach bit 44, past 32-bit operators, so bits are read
-// arithmetically.
-const ADMIN = 0;
-const MANAGE_CHANNELS = 3;
-const VIEW_CHANNEL = 10;
-const CONNECT = 17;
+const { MANAGE_CHANNELS, VIEW_CHANNEL, CONNECT } = PERM;
 export const BADGE_LIMIT_MAX = 29;
-
-export const hasBit = (mask: number, bit: number): boolean => Math.floor(mask / 2 ** bit) % 2 === 1;
-const can = (mask: number, bit: number): boolean => hasBit(mask, ADMIN) || hasBit(mask, bit);
 
 /** The member may manage the server's channels: its owner, or by the server-wide permissions. */
 export function managesChannels(guild: GuildDetail, userId: string | undefined): boolean {

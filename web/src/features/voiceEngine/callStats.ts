@@ -8,6 +8,8 @@ export interface Receive {
   /** The receiving track's id. */
   trackId: string;
   bufferMs: number | null;
+  /** What the network needs of the buffer: Δ minimum delay / Δ emitted. */
+  needMs?: number | null;
   concealment: number | null;
   loss: number | null;
   jitterMs: number | null;
@@ -31,6 +33,7 @@ interface InboundCounters {
   concealed: number;
   samples: number;
   delay: number;
+  minimumDelay: number;
   emitted: number;
 }
 
@@ -64,6 +67,7 @@ export class StatsReader {
           concealed: (num(report.concealedSamples) ?? 0) - (num(report.silentConcealedSamples) ?? 0),
           samples: num(report.totalSamplesReceived) ?? 0,
           delay: num(report.jitterBufferDelay) ?? 0,
+          minimumDelay: num(report.jitterBufferMinimumDelay) ?? 0,
           emitted: num(report.jitterBufferEmittedCount) ?? 0,
         };
         next.set(key, counters);
@@ -75,6 +79,7 @@ export class StatsReader {
         pass.receives.push({
           trackId: String(report.trackIdentifier ?? report.id),
           bufferMs: emitted !== null && emitted > 0 ? ((d('delay') ?? 0) / emitted) * 1000 : null,
+          needMs: emitted !== null && emitted > 0 && num(report.jitterBufferMinimumDelay) !== null ? ((d('minimumDelay') ?? 0) / emitted) * 1000 : null,
           concealment: samples !== null && samples > 0 ? Math.max(0, (d('concealed') ?? 0) / samples) : null,
           loss: before && packets >= 30 ? Math.max(0, (d('lost') ?? 0) / packets) : null,
           jitterMs: num(report.jitter) === null ? null : (num(report.jitter) as number) * 1000,

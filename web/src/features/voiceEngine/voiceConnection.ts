@@ -22,6 +22,7 @@ import {
 } from 'livekit-client';
 import type { AudioConstraintsWish, ConnectOptions, DropFacts, ListenOnlyReason, OutputRoute, QualityLevel, RoomGate, RoomHandlers, RoomUpdate, VoiceRoom } from '../../store/voice';
 import { AudioConstraintChanges } from './audioConstraints';
+import { BufferReadouts, noBufferReadout } from './bufferReadouts';
 import { StatsReader } from './callStats';
 import { LevelMeters } from './levelMeters';
 import { disableMicDtx, publishedWithDtx, recordMicDtx } from './micDtx';
@@ -94,7 +95,13 @@ function readVolumes(): Map<string, number> {
   }
 }
 
-const noReadouts = (): Pick<RoomUpdate, 'rtt' | 'transport' | 'localAddrs' | 'bufferMs' | 'concealPct'> => ({ rtt: null, transport: null, localAddrs: null, bufferMs: null, concealPct: null });
+const noReadouts = (): Pick<RoomUpdate, 'rtt' | 'transport' | 'localAddrs' | 'bufferMs' | 'bufferNeedMs' | 'bufferFloorMs' | 'bufferSwollen' | 'concealPct'> => ({
+  rtt: null,
+  transport: null,
+  localAddrs: null,
+  ...noBufferReadout(),
+  concealPct: null,
+});
 
 const pcAlive = (pc: RTCPeerConnection) => pc.connectionState !== 'closed' && pc.connectionState !== 'failed' && pc.connectionState !== 'disconnected';
 
@@ -113,6 +120,7 @@ export class VoiceConnection implements VoiceRoom {
   private readonly qualityConfirm = new QualityConfirmation(() => this.emit());
   private readonly constraintChanges: AudioConstraintChanges;
   private sendFigures: SendFigures = { rttMs: null, jitterMs: null, loss: null };
+  private readonly buffers = new BufferReadouts();
   private readonly stats = new StatsReader();
   private readonly impairments = new ReceiveImpairments();
   private readonly volumes = readVolumes();
@@ -136,6 +144,7 @@ export class VoiceConnection implements VoiceRoom {
 
   private outputRequested: string | null = null;
   private outputRequest = 0;
+  private outputChain: Promise<unknown> = Promise.resolve();
   private outputVolume = 1;
   private deafened = false;
   private audioBlocked = false;
@@ -152,6 +161,12 @@ export class VoiceConnection implements VoiceRoom {
   private readonly onDeviceChange = () => {
     this.micPin.resetAttempts();
     this.mics.applyAll();
+  };
+  private readonly onStorage = (event: StorageEvent) => {
+    if (event.key !== null && event.key !== VOLUMES_KEY) return;
+    this.volumes.clear();
+    for (const [identity, volume] of readVolumes()) this.volumes.set(identity, volume);
+    this.refreshDelivery();
   };
   private readonly onVisibility = () => {
     if (!document.hidden) this.playback.resume();
@@ -280,6 +295,7 @@ export class VoiceConnection implements VoiceRoom {
     this.pollTimer = setInterval(() => void this.poll(), ОПРОС_МС);
     navigator.mediaDevices?.addEventListener?.('devicechange', this.onDeviceChange);
     document.addEventListener('visibilitychange', this.onVisibility);
+    window.addEventListener('storage', this.onStorage);
     this.micPin.start();
     this.emit();
   }
@@ -357,6 +373,14 @@ export class VoiceConnection implements VoiceRoom {
     this.outputRequested = device;
     const request = ++this.outputRequest;
     this.healing.cancelRemoteMuteTails();
+    // One change at a time, after the earlier ones; a change overtaken while it waited does nothing.
+    const run = this.outputChain.then(() => this.setOutputDeviceInner(request, deviceId, device));
+    this.outputChain = run.catch(() => undefined);
+    return run;
+  }
+
+  private async setOutputDeviceInner(request: number, deviceId: string, device: string): Promise<OutputRoute> {
+    if (request !== this.outputRequest || this.closed) return 'не доехал';
     try {
       await this.room.switchActiveDevice('audiooutput', deviceId);
     } catch (error) {
@@ -404,6 +428,7 @@ export class VoiceConnection implements VoiceRoom {
     if (this.closed) return Promise.resolve();
     return this.constraintChanges.request(partial).then(() => {
       if (this.closed) return;
+      this.room.options.audioCaptureDefaults = micConstraints();
       this.reassertGate();
       this.emit();
     });
@@ -758,17 +783,22 @@ export class VoiceConnection implements VoiceRoom {
         this.rttSamples = [];
         this.sendFigures = { rttMs: null, jitterMs: null, loss: null };
         this.read = noReadouts();
+        this.buffers.reset();
         return;
       }
       if (pass.rttMs !== null) this.rttSamples = [...this.rttSamples, pass.rttMs].slice(-RTT_SAMPLES);
       const rtt = pass.rttMs !== null ? Math.min(...this.rttSamples) : null;
       const now = performance.now();
       let bufferMs: number | null = null;
+      let needMs: number | null = null;
       let concealment: number | null = null;
       for (const receive of pass.receives) {
         const audible = !this.reconnecting && !this.audioBlocked && !this.deafened;
         this.impairments.observe(receive.trackId, receive.concealment, receive.loss, audible, now);
-        if (receive.bufferMs !== null) bufferMs = Math.max(bufferMs ?? 0, receive.bufferMs);
+        if (receive.bufferMs !== null && receive.bufferMs >= (bufferMs ?? 0)) {
+          bufferMs = receive.bufferMs;
+          needMs = receive.needMs ?? null;
+        }
         if (receive.concealment !== null) concealment = Math.max(concealment ?? 0, receive.concealment);
       }
       this.sendFigures = { rttMs: rtt, jitterMs: pass.sendJitterMs, loss: pass.sendLoss };
@@ -776,7 +806,7 @@ export class VoiceConnection implements VoiceRoom {
         rtt,
         transport: pass.transport,
         localAddrs: pass.localAddrs.length > 0 ? pass.localAddrs : null,
-        bufferMs: bufferMs === null ? null : Math.round(bufferMs),
+        ...this.buffers.observe(bufferMs, needMs, concealment),
         concealPct: concealment === null ? null : Math.round(concealment * 1000) / 10,
       };
     } catch (error) {
@@ -837,9 +867,6 @@ export class VoiceConnection implements VoiceRoom {
       participants: this.participants(),
       качествоLiveKit: sdk,
       pathDetail: null,
-      bufferNeedMs: null,
-      bufferFloorMs: null,
-      bufferSwollen: false,
       audioBlocked: this.audioBlocked,
       listenOnly: this.listenOnly,
       listenOnlyПричина: this.listenOnlyПричина,
@@ -860,6 +887,7 @@ export class VoiceConnection implements VoiceRoom {
     this.meters.close();
     this.qualityConfirm.stop();
     document.removeEventListener('visibilitychange', this.onVisibility);
+    window.removeEventListener('storage', this.onStorage);
     this.healing.close();
     navigator.mediaDevices?.removeEventListener?.('devicechange', this.onDeviceChange);
     if (this.myPC && globalThis.RTCPeerConnection === this.myPC && pagePeerConnection) globalThis.RTCPeerConnection = pagePeerConnection;

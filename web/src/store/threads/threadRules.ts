@@ -1,22 +1,12 @@
 // What the frame asks before it offers thread actions: who may write in a thread, which thread button
 // a message gets and the name a new thread starts with.
 import { isSystemKind } from '../../shared/messages';
+import { can, PERM } from '../../shared/permissionBits';
 import { firstCodePoints } from '../../shared/text';
 import { строкаПревью } from '../chat';
 
-// Bit numbers of the permission mask. Masks reach bit 44, beyond the 32 bits of JavaScript's bitwise
-// operators, so bits are read arithmetically.
-const ADMIN = 0;
-const VIEW_CHANNEL = 10;
-const SEND_MESSAGES = 11;
-const CREATE_PUBLIC_THREADS = 41;
-const CREATE_PRIVATE_THREADS = 42;
-const SEND_MESSAGES_IN_THREADS = 43;
-const MANAGE_THREADS = 44;
+const { VIEW_CHANNEL, SEND_MESSAGES, CREATE_PUBLIC_THREADS, CREATE_PRIVATE_THREADS, SEND_MESSAGES_IN_THREADS, MANAGE_THREADS } = PERM;
 const DEFAULT_NAME_LENGTH = 40;
-
-export const hasBit = (mask: number, bit: number): boolean => Math.floor(mask / 2 ** bit) % 2 === 1;
-const can = (mask: number, bit: number): boolean => hasBit(mask, ADMIN) || hasBit(mask, bit);
 
 export const canView = (mask: number): boolean => can(mask, VIEW_CHANNEL);
 
