@@ -4,6 +4,11 @@
 import { z } from 'zod';
 
 const clientId = z.string().min(1).max(64);
+// A regional call's session as the page names it: its connection and its page leg's sid.
+const callSession = z.strictObject({
+  connection: z.strictObject({ region: z.enum(['msk', 'fi']), generation: z.uuid(), revision: z.string().regex(/^[1-9]\d{0,18}$/) }),
+  participantSid: z.string().regex(/^PA_[A-Za-z0-9_-]{1,100}$/),
+});
 
 const envelope = z.object({ t: z.string().min(1).max(64), d: z.unknown().optional() });
 
@@ -38,9 +43,17 @@ const payloads = {
   'poll:vote': z.looseObject({ messageId: clientId, options: z.array(z.number().int().min(0).max(99)).max(100) }),
   'poll:close': z.looseObject({ messageId: clientId }),
   typing: z.looseObject({ channelId: clientId }),
-  'voice:join': z.looseObject({ channelId: clientId, muted: z.boolean().optional(), deafened: z.boolean().optional(), entryCue: z.string().max(64).optional() }),
-  'voice:leave': z.looseObject({ channelId: clientId }),
-  'voice:mic': z.looseObject({ channelId: clientId, muted: z.boolean(), deafened: z.boolean() }),
+  'voice:join': z.looseObject({
+    channelId: clientId,
+    muted: z.boolean().optional(),
+    deafened: z.boolean().optional(),
+    entryCue: z.string().max(64).optional(),
+    session: callSession.optional(),
+    pageProof: z.string().regex(/^[0-9a-f]{64}$/).optional(),
+  }),
+  'voice:leave': z.looseObject({ channelId: clientId, session: callSession.optional() }),
+  'voice:mic': z.looseObject({ channelId: clientId, muted: z.boolean(), deafened: z.boolean(), session: callSession.optional() }),
+  'voice:route-receipt': z.strictObject({ receipt: z.uuid(), intent: z.literal('declined').optional() }),
 };
 
 /** The frame of a text message, or null when it is not one the gateway can read. */

@@ -99,6 +99,12 @@ export async function createState(options = {}) {
     savedAccounts: [],
     // Who sits in which voice room, by channel id, as the last `voice:state` frame said.
     voiceRooms: new Map(),
+    // The page proofs minted into regional grants, by person (newest last), and the call session
+    // each person's page announced with a confirmed proof: {channelId, session}.
+    voiceProofs: new Map(),
+    voiceSessions: new Map(),
+    // The route notices' receipts the pages sent {by, receipt, intent}, for tests.
+    voiceRouteReceipts: [],
     // The bodies of the last voice grant requests {path, body}, and the client reports, for tests.
     voiceGrantBodies: [],
     clientReports: [],
@@ -180,6 +186,9 @@ export async function createState(options = {}) {
     state.officialGuild = null;
     state.voiceRooms.clear();
     state.voiceGrantBodies = [];
+    state.voiceProofs.clear();
+    state.voiceSessions.clear();
+    state.voiceRouteReceipts = [];
     state.clientReports = [];
     state.steamPending = null;
     state.policy = freshPolicy();

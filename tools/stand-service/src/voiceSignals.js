@@ -1,10 +1,14 @@
 // The gateway's side of a call: `voice:join`, `voice:leave` and `voice:mic` change who sits in which
 // room and how, and everyone who sees the room hears it as a full `voice:state` roster. A join
 // needs the right to connect (a conversation: being in it) and moves the person out of any other
-// room; its entry cue is acknowledged with `voice:entry-ack`.
+// room; its entry cue is acknowledged with `voice:entry-ack`. While the rooms are regional a join
+// must name the call session of the current connection and a page proof the person was granted
+// (else it is refused as unconfirmed), and later frames of that call must name the same session.
+// The receipts of route notices are kept for tests.
 import { noteVoiceFrame } from './routes/voiceRooms.js';
 import { voiceRights } from './permissions.js';
 
+const RECEIPTS_KEPT = 50;
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 
 export function createVoiceSignals(state, { pushToViewers, sendTo }) {
@@ -23,8 +27,34 @@ export function createVoiceSignals(state, { pushToViewers, sendTo }) {
     }
   }
 
+  /** A regional join's session, when its connection is the current one and its proof was granted to the person. */
+  function confirmedSession(userId, d) {
+    const region = state.config.voiceRegion;
+    const { session, pageProof } = d;
+    if (!session || !pageProof || session.connection.generation !== region.generation || session.connection.region !== region.region) return null;
+    const granted = (state.voiceProofs.get(userId) ?? []).some((kept) => kept.proof === pageProof && kept.generation === region.generation && kept.region === region.region);
+    return granted ? session : null;
+  }
+
+  const sameSession = (a, b) => !!a && !!b && a.participantSid === b.participantSid && a.connection.generation === b.connection.generation && a.connection.region === b.connection.region;
+
+  /** A later frame of the call: outside regional rooms any, inside only one naming the announced session. */
+  function ofTheCall(userId, d) {
+    if (!state.config.voiceRegion) return true;
+    const announced = state.voiceSessions.get(userId);
+    return announced?.channelId === d.channelId && sameSession(announced.session, d.session);
+  }
+
   function onJoin(client, d) {
     if (!mayEnter(client.steamId64, d.channelId)) return;
+    if (state.config.voiceRegion) {
+      const session = confirmedSession(client.steamId64, d);
+      if (!session) {
+        sendTo([client], { t: 'voice-refused', d: { channelId: d.channelId, reason: 'unconfirmed', ...(d.session ? { session: d.session } : {}) } });
+        return;
+      }
+      state.voiceSessions.set(client.steamId64, { channelId: d.channelId, session });
+    }
     leaveAll(client.steamId64, d.channelId);
     const account = state.accounts.get(client.steamId64);
     const others = (state.voiceRooms.get(d.channelId) ?? []).filter((user) => user.id !== client.steamId64);
@@ -36,11 +66,14 @@ export function createVoiceSignals(state, { pushToViewers, sendTo }) {
   }
 
   function onLeave(client, d) {
+    if (!ofTheCall(client.steamId64, d)) return;
+    state.voiceSessions.delete(client.steamId64);
     const users = state.voiceRooms.get(d.channelId) ?? [];
     if (users.some((user) => user.id === client.steamId64)) announce(d.channelId, users.filter((user) => user.id !== client.steamId64));
   }
 
   function onMic(client, d) {
+    if (!ofTheCall(client.steamId64, d)) return;
     const users = state.voiceRooms.get(d.channelId) ?? [];
     if (!users.some((user) => user.id === client.steamId64)) return;
     announce(
@@ -49,9 +82,15 @@ export function createVoiceSignals(state, { pushToViewers, sendTo }) {
     );
   }
 
+  function onRouteReceipt(client, d) {
+    state.voiceRouteReceipts.push({ by: client.steamId64, receipt: d.receipt, ...(d.intent ? { intent: d.intent } : {}) });
+    if (state.voiceRouteReceipts.length > RECEIPTS_KEPT) state.voiceRouteReceipts.shift();
+  }
+
   return new Map([
     ['voice:join', onJoin],
     ['voice:leave', onLeave],
     ['voice:mic', onMic],
+    ['voice:route-receipt', onRouteReceipt],
   ]);
 }

@@ -117,6 +117,58 @@ describe('voice grants and the room frames', () => {
     assert.deepEqual((await left).d.users, []);
   });
 
+  test('a regional join must name the current connection and a granted proof; later frames the same session; a route notice moves it', async () => {
+    const generation = randomUUID();
+    const connection = { region: 'msk', generation, revision: '7' };
+    Object.assign(stand.state.config, { voiceRoom: ROOM, voiceRegion: connection });
+    const session = { connection, participantSid: 'PA_boris1' };
+    const roster = () => stand.state.voiceRooms.get(HALL)?.map((user) => [user.id, user.muted]) ?? [];
+    const route = (body) => fetch(`${stand.origin}/__stand/voice/route`, { method: 'POST', headers: { 'x-stand-token': stand.controlToken, 'content-type': 'application/json' }, body: JSON.stringify(body) });
+    try {
+      const proof = claimsOf((await grant('boris', `/api/channels/${HALL}/voice-token`)).body.token).attributes['quorin.page_proof'];
+      const aliceProof = claimsOf((await grant('alice', `/api/channels/${HALL}/voice-token`)).body.token).attributes['quorin.page_proof'];
+      for (const refused of [
+        {},
+        { session, pageProof: aliceProof },
+        { session: { ...session, connection: { ...connection, generation: randomUUID() } }, pageProof: proof },
+      ]) {
+        const answer = links.boris.next((frame) => frame.t === 'voice-refused');
+        links.boris.send({ t: 'voice:join', d: { channelId: HALL, muted: false, deafened: false, ...refused } });
+        assert.deepEqual((await answer).d, { channelId: HALL, reason: 'unconfirmed', ...(refused.session ? { session: refused.session } : {}) });
+      }
+      assert.deepEqual(roster(), []);
+      links.boris.send({ t: 'voice:join', d: { channelId: HALL, muted: false, deafened: false, session, pageProof: proof } });
+      await roundTrip(links.boris);
+      assert.deepEqual(roster(), [[BORIS.steamId64, false]]);
+      links.boris.send({ t: 'voice:mic', d: { channelId: HALL, muted: true, deafened: false, session: { ...session, participantSid: 'PA_other' } } });
+      links.boris.send({ t: 'voice:mic', d: { channelId: HALL, muted: true, deafened: false } });
+      await roundTrip(links.boris);
+      assert.deepEqual(roster(), [[BORIS.steamId64, false]]);
+      links.boris.send({ t: 'voice:mic', d: { channelId: HALL, muted: true, deafened: false, session } });
+      await roundTrip(links.boris);
+      assert.deepEqual(roster(), [[BORIS.steamId64, true]]);
+
+      const next = { region: 'msk', generation: randomUUID(), revision: '8' };
+      const pushed = links.boris.next((frame) => frame.t === 'voice:route-notice');
+      const { notice } = await (await route({ steamId64: BORIS.steamId64, next })).json();
+      assert.deepEqual((await pushed).d, { receipt: notice.receipt, channelId: HALL, previous: session, next });
+      assert.deepEqual(stand.state.config.voiceRegion, next);
+      links.boris.send({ t: 'voice:route-receipt', d: { receipt: notice.receipt } });
+      await roundTrip(links.boris);
+      assert.deepEqual(stand.state.voiceRouteReceipts.at(-1), { by: BORIS.steamId64, receipt: notice.receipt });
+      for (const body of [{ steamId64: BORIS.steamId64, next: { ...next, revision: '0' } }, { next: null }]) {
+        assert.equal((await route(body)).status, 400);
+      }
+      assert.equal((await route({ steamId64: ALICE.steamId64, next: null })).status, 404);
+
+      links.boris.send({ t: 'voice:leave', d: { channelId: HALL, session } });
+      await roundTrip(links.boris);
+      assert.deepEqual(roster(), []);
+    } finally {
+      Object.assign(stand.state.config, { voiceRegion: null });
+    }
+  });
+
   test('a join without the right to connect changes nothing; the room is never shown to outsiders', async () => {
     stand.state.guilds.get('g1').channelPerms = { [HALL]: 2 ** 18 };
     try {

@@ -12,6 +12,7 @@ import { signedInSession as signedIn } from './auth.js';
 const CHANNEL_ID = /^[0-9]{1,20}$/;
 const CONVERSATION_ID = /^[0-9A-Za-z]{1,40}$/;
 const BODIES_KEPT = 50;
+const PROOFS_KEPT = 8;
 
 function voiceChannelOf(state, channelId) {
   for (const guild of state.guilds.values()) {
@@ -45,6 +46,7 @@ function grantFor(state, session, rights, body, roomName, extras) {
     connection = { region: voiceRegion.region, generation: voiceRegion.generation, revision: voiceRegion.revision };
     room = `vr_${voiceRegion.generation.replaceAll('-', '')}`;
     attributes['quorin.page_proof'] = randomBytes(32).toString('hex');
+    keepProof(state, session.steamId64, attributes['quorin.page_proof'], connection);
   }
   const token = mintRoomToken(voiceRoom, {
     identity: session.steamId64,
@@ -55,6 +57,12 @@ function grantFor(state, session, rights, body, roomName, extras) {
     ...(voiceRegion ? { canUpdateOwnMetadata: false } : {}),
   });
   return { url: voiceRoom.url, token, ...(connection ? { connection } : {}), ...(voiceDtx === true ? { dtx: true } : {}), ...extras };
+}
+
+/** The proof a regional grant carries, kept so that the page's announcement of the call can be checked. */
+function keepProof(state, steamId64, proof, connection) {
+  const kept = [...(state.voiceProofs.get(steamId64) ?? []), { proof, generation: connection.generation, region: connection.region }];
+  state.voiceProofs.set(steamId64, kept.slice(-PROOFS_KEPT));
 }
 
 function keepBody(state, path, body) {

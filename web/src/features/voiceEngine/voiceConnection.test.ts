@@ -16,6 +16,10 @@ const handlers = (): RoomHandlers => ({
   onMicError: () => undefined,
   заблокирован: () => false,
   getMicBoost: () => null,
+  onSourcePublished: () => undefined,
+  onCaptureRetiring: () => undefined,
+  onRecoveryRefused: () => undefined,
+  onRegionClosed: () => undefined,
 });
 
 describe("the page's peer connection class", () => {

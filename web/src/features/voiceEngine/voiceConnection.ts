@@ -20,7 +20,7 @@ import {
   Track,
   type TrackPublication,
 } from 'livekit-client';
-import type { AudioConstraintsWish, ConnectOptions, DropFacts, ListenOnlyReason, OutputRoute, QualityLevel, RoomGate, RoomHandlers, RoomUpdate, VoiceRoom } from '../../store/voice';
+import type { AudioConstraintsWish, ConnectOptions, DropFacts, ListenOnlyReason, MediaSource, OutputRoute, QualityLevel, RoomGate, RoomHandlers, RoomUpdate, SessionIdentity, SourcePublication, VoiceRoom } from '../../store/voice';
 import { AudioConstraintChanges } from './audioConstraints';
 import { BufferReadouts, noBufferReadout } from './bufferReadouts';
 import { StatsReader } from './callStats';
@@ -34,6 +34,7 @@ import { playbackContext, type PlaybackContext } from './playbackContext';
 import { scoreQuality, type SendFigures } from './quality';
 import { QualityConfirmation } from './qualityConfirm';
 import { ReceiveImpairments } from './receiveImpairments';
+import { RegionalHold } from './regionalSession';
 import { RemoteAudioHealing } from './remoteAudioHealing';
 import { MAX_MIC_VOLUME, outputRouteOf, RemoteMics } from './remoteMics';
 import { расклинитьПриём } from './sdkHooks';
@@ -132,6 +133,19 @@ export class VoiceConnection implements VoiceRoom {
   private reconnecting = false;
   private полныйРестарт = false;
   private disconnectFlight: Promise<void> | null = null;
+  private readonly regional = new RegionalHold({
+    room: () => this.room,
+    handlers: () => this.handlers,
+    usable: () => this.established && !this.closed,
+    provable: () => !this.missingMicRestore && !this.joiningCapture && (this.micTrack !== null || this.listenOnly),
+    markReconnecting: () => {
+      this.reconnecting = true;
+      this.полныйРестарт = true;
+      this.emit();
+    },
+    close: () => this.disconnect('region'),
+    facts: (reason) => this.dropFacts(reason),
+  });
 
   private lastGate: RoomGate = { deliberateMute: false, gateOpen: false };
   private dtxAllowed = false;
@@ -238,6 +252,7 @@ export class VoiceConnection implements VoiceRoom {
     if (this.closed) throw new Error('voice-connection-closed');
     this.lastGate = { ...gate };
     this.dtxAllowed = options.dtx === true;
+    this.regional.granted(options.pageGrant);
     let captureError: unknown = null;
     const capture = () =>
       this.captureMic().catch((error: unknown) => {
@@ -253,6 +268,7 @@ export class VoiceConnection implements VoiceRoom {
       if (this.preEstablishDrop?.reason === DisconnectReason.PARTICIPANT_REMOVED) throw new СнятСКомнатыПриВходе();
       throw error;
     }
+    this.regional.checkPossession();
     let track = await this.joiningCapture;
     if (!track && !this.closed) {
       captureError = null;
@@ -290,6 +306,7 @@ export class VoiceConnection implements VoiceRoom {
     if (this.preEstablishDrop) {
       throw this.preEstablishDrop.reason === DisconnectReason.PARTICIPANT_REMOVED ? new СнятСКомнатыПриВходе() : new Error('соединение с голосовым сервером разорвалось при подключении');
     }
+    this.regional.checkPossession();
     this.established = true;
     this.вошёлВ = performance.now();
     this.pollTimer = setInterval(() => void this.poll(), ОПРОС_МС);
@@ -414,6 +431,22 @@ export class VoiceConnection implements VoiceRoom {
   повторитьМикрофон(): Promise<boolean> {
     if (this.listenOnlyПричина !== 'микрофон') return Promise.resolve(false);
     return this.restoreMissingMic('retry');
+  }
+
+  sessionIdentity(): SessionIdentity | null {
+    return this.regional.identity();
+  }
+
+  sessionPageProof(actor: string): string | null {
+    return this.regional.pageProof(actor);
+  }
+
+  sourcePublication(source: MediaSource, live: boolean): SourcePublication | null {
+    return this.regional.publication(source, live);
+  }
+
+  requestRegionalRoute(actor: string, identity: SessionIdentity, withNext: boolean): boolean {
+    return this.regional.requestRoute(actor, identity, withNext);
   }
 
   /** The grant lets us publish the microphone: any source, or a list with the microphone in it. */
@@ -677,6 +710,8 @@ export class VoiceConnection implements VoiceRoom {
         this.полныйРестарт = true;
         this.impairments.forget();
         this.healing.cancelRemoteMuteTails();
+        // A regional call leaves the room and rejoins on a fresh grant instead.
+        if (this.regional.recover(null)) return;
         this.emit();
       })
       .on(RoomEvent.SignalReconnecting, () => {
@@ -691,6 +726,14 @@ export class VoiceConnection implements VoiceRoom {
         void this.applyMic(this.lastGate.deliberateMute, this.lastGate.gateOpen);
         if (!this.полныйРестарт) this.healing.forceResubscribeRemoteAudio();
         for (const ms of [1500, 4000]) this.healing.scheduleHeal(ms);
+        this.emit();
+      })
+      .on(RoomEvent.LocalTrackPublished, (publication: TrackPublication) => {
+        this.emit();
+        this.regional.sourceMoved(publication.source, true);
+      })
+      .on(RoomEvent.LocalTrackUnpublished, (publication: TrackPublication) => {
+        this.regional.sourceMoved(publication.source, false);
         this.emit();
       })
       .on(RoomEvent.ParticipantPermissionsChanged, () => void this.permissionsChanged())
@@ -716,18 +759,23 @@ export class VoiceConnection implements VoiceRoom {
   private disconnected(reason: DisconnectReason | undefined): void {
     if (this.closed) return;
     this.healing.cancelRemoteMuteTails();
+    if (!REJOIN_REFUSED.has(reason) && this.regional.recover(reason ?? null)) return;
+    this.regional.forget();
     if (!this.established) {
       this.preEstablishDrop = { reason };
       return;
     }
     if (!REJOIN_REFUSED.has(reason)) {
-      const facts: DropFacts = { причина: reason ?? null, рестарт: this.полныйРестарт, послеВходаМс: Math.round(performance.now() - this.вошёлВ), вСети: navigator.onLine };
-      this.handlers.onDropped(facts);
+      this.handlers.onDropped(this.dropFacts(reason ?? null));
     } else if (reason === DisconnectReason.DUPLICATE_IDENTITY) {
       this.handlers.onDuplicate();
     } else if (reason === DisconnectReason.PARTICIPANT_REMOVED) {
       this.handlers.onRemoved();
     }
+  }
+
+  private dropFacts(reason: number | null): DropFacts {
+    return { причина: reason, рестарт: this.полныйРестарт, послеВходаМс: Math.round(performance.now() - this.вошёлВ), вСети: navigator.onLine };
   }
 
   private async poll(): Promise<void> {
@@ -823,7 +871,7 @@ export class VoiceConnection implements VoiceRoom {
       return !publication || publication.isMuted;
     };
     const list: RoomUpdate['participants'] = [
-      { identity: baseIdentity(local.identity), speaking: local.isSpeaking || this.meters.isSpeaking(local.identity), muted: this.lastGate.deliberateMute || micMuted(local), sharingScreen: false, camOn: false, volume: 1, volumeBlocked: null, isLocal: true },
+      { identity: baseIdentity(local.identity), speaking: local.isSpeaking || this.meters.isSpeaking(local.identity), muted: this.lastGate.deliberateMute || micMuted(local), sharingScreen: local.isScreenShareEnabled, camOn: local.isCameraEnabled, volume: 1, volumeBlocked: null, isLocal: true },
     ];
     for (const participant of this.room.remoteParticipants.values()) {
       if (/~[av]$/.test(participant.identity)) continue;
@@ -879,6 +927,7 @@ export class VoiceConnection implements VoiceRoom {
 
   private async close(reason: string): Promise<void> {
     this.closed = true;
+    this.regional.close();
     console.info(`[голос] выход из комнаты: ${reason}`);
     if (this.pollTimer !== null) clearInterval(this.pollTimer);
     this.pollTimer = null;

@@ -1,15 +1,50 @@
 // What the service hears of the user in a call: the entry, then the microphone, screen and camera.
+// In a regional call every frame carries the call's session record; the entry also the page proof.
 import { sendFrame } from '../core/connection';
+import { currentRoom } from './currentRoom';
+import { inRegionalCall, sessionFields } from './regionalCall';
+import type { MediaSource } from './roomSeam';
 import { voice } from './voiceCell';
 
 const WATCH_AFTER_MS = 1500;
 
-export function announceCall(channelId: string, entry: Record<string, unknown> = {}): void {
+export function announceMic(channelId: string): void {
+  const session = sessionFields(false);
+  if (!session) return;
   const now = voice();
-  sendFrame({ t: 'voice:join', d: { channelId, muted: now.selfMuted, deafened: now.selfDeafened, ...entry } });
-  sendFrame({ t: 'voice:mic', d: { channelId, muted: now.selfMuted, deafened: now.selfDeafened } });
-  sendFrame({ t: 'voice:screen', d: { channelId, sharing: now.screenSharing } });
-  sendFrame({ t: 'voice:cam', d: { channelId, cam: now.camOn } });
+  sendFrame({ t: 'voice:mic', d: { channelId, muted: now.selfMuted, deafened: now.selfDeafened, ...session } });
+}
+
+/**
+ * A camera or screen switch. In a regional call it names the publication: switching on waits for a
+ * live one (its publication announces it), switching off waits until no live one is left.
+ */
+export function announceSource(channelId: string, source: MediaSource): void {
+  const now = voice();
+  const on = source === 'screen' ? now.screenSharing : now.camOn;
+  const flag = source === 'screen' ? { sharing: on } : { cam: on };
+  const type = source === 'screen' ? 'voice:screen' : 'voice:cam';
+  if (!inRegionalCall()) {
+    sendFrame({ t: type, d: { channelId, ...flag } });
+    return;
+  }
+  const session = sessionFields(false);
+  const room = currentRoom();
+  if (!session || !room || (!on && room.sourcePublication(source, true) !== null)) return;
+  const publication = room.sourcePublication(source, on);
+  if (publication) sendFrame({ t: type, d: { channelId, ...flag, ...session, publication } });
+}
+
+/** The entry and every switch after it; false (and nothing sent) when a regional call lacks its session or proof. */
+export function announceCall(channelId: string, entry: Record<string, unknown> = {}): boolean {
+  const session = sessionFields(true);
+  if (!session) return false;
+  const now = voice();
+  sendFrame({ t: 'voice:join', d: { channelId, muted: now.selfMuted, deafened: now.selfDeafened, ...entry, ...session } });
+  announceMic(channelId);
+  announceSource(channelId, 'screen');
+  announceSource(channelId, 'camera');
+  return true;
 }
 
 /** The gateway asks again who is in the call: everything once more, and the watched screen a little later. */
@@ -17,7 +52,7 @@ export function reannounceCall(): void {
   const now = voice();
   if (!now.connected || !now.channelId) return;
   const channelId = now.channelId;
-  announceCall(channelId);
+  if (!announceCall(channelId)) return;
   const sharer = now.смотрюПоказ;
   if (!sharer) return;
   setTimeout(() => {

@@ -7,19 +7,14 @@ import { dispatchFrame } from '../core/frames';
 import { ownCallSounds } from '../core/mediaStubForTests';
 import { holdAnswers, ME, rest, setupRestStub } from '../core/restStubForTests';
 import { useApp } from '../core/useApp';
-import { armCaptureLatch, __сброситьЗащёлкуЗахвата } from './captureLatch';
+import { armCaptureLatch } from './captureLatch';
 import { provideCallQuestions } from './callQuestions';
 import { callsOf, fakeRoomFactory, type FakeRoomRecord } from './fakeRoomForTests';
+import { freshVoice } from './freshVoiceForTests';
 import { CONNECTION, regionalGrant } from './grantsForTests';
-import { resetJoinRate } from './joinRate';
-import { resetLadder } from './ladder';
 import { leave } from './leave';
-import { resetMicPermission } from './micPermission';
-import { resetPrefetches } from './prefetch';
 import { provideVoiceRoom, type DropFacts, type VoiceRoom } from './roomSeam';
 import { roomVoice } from './roomVoice';
-import { initialVoiceFields } from './state';
-import { readStoredSettings } from './storedSettings';
 import { useVoice } from './useVoice';
 
 setupRestStub();
@@ -52,16 +47,7 @@ function useRoom(overrides: Partial<VoiceRoom> = {}): void {
 }
 
 beforeEach(() => {
-  localStorage.clear();
-  sessionStorage.clear();
-  resetJoinRate();
-  resetPrefetches();
-  resetLadder();
-  resetMicPermission();
-  __сброситьЗащёлкуЗахвата();
-  link = new FakeLink();
-  setGatewayConnection(link);
-  useVoice.setState(initialVoiceFields(readStoredSettings(), null));
+  link = freshVoice();
   room = { handlers: null, calls: [] };
   made = 0;
   stopRoom = () => undefined;

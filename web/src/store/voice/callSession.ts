@@ -3,13 +3,9 @@
 import { проверитьБезопасно } from '../../shared/wireValidation';
 import { sameVoiceCallSession, type VoiceCallSession } from '../../shared/wire/voice';
 import { regionalRoomOf, type PageGrant } from './roomToken';
-import type { SessionIdentity } from './legTokens';
+import type { SessionIdentity, SourcePublication } from './roomSeam';
 
 type Connection = VoiceCallSession['connection'];
-export interface SourcePublication {
-  revision: number;
-  trackSids: string[];
-}
 
 /** The record later messages carry: only while connected, with the identity in the connection's room. */
 export function callSessionOf(connected: boolean, connection: Connection | null, identity: SessionIdentity | null): VoiceCallSession | null {

@@ -4,7 +4,7 @@
 
 let armed = false;
 let removable = true;
-let retiring: Promise<boolean> | null = null;
+let retiring: Promise<void> | null = null;
 
 export const CAPTURE_UNCONFIRMED = 'Не подтверждена остановка звука. Закройте эту вкладку перед новым звонком.';
 export const RETIREMENT_IN_FLIGHT = 'Предыдущий звук ещё выключается. Повторите вход через несколько секунд.';
@@ -17,17 +17,21 @@ export function armCaptureLatch(canRelease: boolean): void {
 export const captureLatchArmed = (): boolean => armed;
 export const retirementInFlight = (): boolean => retiring !== null;
 
-/** Follows a capture stop the room began; a stop that answers false or fails arms the latch. */
+/**
+ * Follows a capture stop the room began; a stop that answers false or fails arms the latch. It
+ * settles in the stop's own first reaction, so a room that awaits the same promise and then
+ * reports the drop finds the retirement over.
+ */
 export function followRetirement(stop: Promise<boolean>): void {
-  const mine = stop.then(
-    (confirmed) => confirmed,
-    () => false,
-  );
-  retiring = mine;
-  void mine.then((confirmed) => {
+  const settle = (confirmed: boolean) => {
     if (retiring === mine) retiring = null;
     if (!confirmed) armCaptureLatch(false);
-  });
+  };
+  const mine: Promise<void> = stop.then(
+    (confirmed) => settle(confirmed === true),
+    () => settle(false),
+  );
+  retiring = mine;
 }
 
 export const __защёлкаЗахвата = (): { взведена: boolean; снимаема: boolean } => ({ взведена: armed, снимаема: removable });

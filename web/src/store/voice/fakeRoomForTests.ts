@@ -34,6 +34,10 @@ export function fakeRoomFactory(record: FakeRoomRecord, overrides: Partial<Voice
       обновитьБлокировки: note('обновитьБлокировки', undefined),
       startAudio: note('startAudio', Promise.resolve(true)),
       повторитьМикрофон: note('повторитьМикрофон', Promise.resolve(true)),
+      sessionIdentity: () => null,
+      sessionPageProof: () => null,
+      sourcePublication: () => null,
+      requestRegionalRoute: note('requestRegionalRoute', false),
       ...overrides,
     };
   };

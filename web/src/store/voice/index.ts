@@ -14,11 +14,14 @@ export {
   type ConnectOptions,
   type DropFacts,
   type ListenOnlyReason,
+  type MediaSource,
   type OutputRoute,
   type QualityLevel,
   type RoomGate,
   type RoomHandlers,
   type RoomUpdate,
+  type SessionIdentity,
+  type SourcePublication,
   type VoiceRoom,
   type VoiceRoomFactory,
 } from './roomSeam';
@@ -26,6 +29,8 @@ export { afkAfterMs } from './afk';
 export { inputProfileOf, type InputProfile } from './storedSettings';
 export { provideCallQuestions, type CallQuestions } from './callQuestions';
 export { местоКанала, подписьРазговора } from './join';
+export { SESSION_MOVED } from './legTokens';
+export type { PageGrant } from './roomToken';
 export { rttCeiling, worseLevel, СЛЕДА_ЗАМЕРОВ, продлитьСлед, забытьШагСледа } from './qualityHold';
 export { __защёлкаЗахвата, __сброситьЗащёлкуЗахвата } from './captureLatch';
 export type { AfkRule, CallKind, CallPlace, Participant } from './state';

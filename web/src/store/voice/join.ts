@@ -2,7 +2,10 @@
 // roomSeam), then the announcement to the service. A ladder's or a restore's rejoin reports how it
 // went to its caller.
 import { captureSessionOwner } from '../../services/session/useSession';
+import { validateStrictly } from '../../shared/wireValidation';
+import type { VoiceDmCallExpectation } from '../../shared/wire/voice';
 import { mediaSide } from '../calls';
+import { me } from '../core/currentUser';
 import { app } from '../core/useApp';
 import { isIgnored } from '../people';
 import { openSettings, serviceToast } from '../view';
@@ -10,11 +13,12 @@ import { announceCall } from './callAnnouncement';
 import { CAPTURE_UNCONFIRMED, RETIREMENT_IN_FLIGHT, captureLatchArmed, retirementInFlight } from './captureLatch';
 import { hideCallMediaSession, showCallMediaSession } from './callMediaSession';
 import { callQuestions } from './callQuestions';
+import { dmPurposeFor, rememberDmAdopter } from './dmContinuation';
 import { removeCallRecord } from './callRecord';
 import { keepCallRecord } from './callKeeping';
 import { currentRoom, nextVoiceSeq, setCurrentRoom, voiceSeq } from './currentRoom';
 import { newEntryCue } from './entryCue';
-import { requestGrant } from './grant';
+import { GrantRefusal, requestGrant } from './grant';
 import { joinFailure, type JoinFailure } from './joinFailure';
 import { beginJoin, grantSignal, joinGeneration, pendingJoinChannel, settleJoin } from './joinProgress';
 import { countJoinStep, joinWaitSeconds } from './joinRate';
@@ -22,7 +26,9 @@ import { endLadder, ladderRejoinBody, ladderRunning } from './ladder';
 import { leave } from './leave';
 import { micGate, toggleMute } from './microphone';
 import { checkMicPermission } from './micPermission';
+import { AUDIO_LEG_MOVED } from './legTokens';
 import { takePrefetchedGrant } from './prefetch';
+import { rememberPageGrant, sessionFields } from './regionalCall';
 import { handlersFor } from './roomHandlers';
 import { loadVoiceRoom, RoomUnavailable } from './roomSeam';
 import { callFields, type CallKind } from './state';
@@ -32,6 +38,8 @@ import { SFU_URL_KEY } from './warmSfu';
 
 
 export interface JoinOptions {
+  /** The DM call this join answers or carries on; checked before anything else. */
+  dmInvitation?: unknown;
   безВопроса?: boolean;
   сменаРешена?: boolean;
   безВида?: boolean;
@@ -56,6 +64,7 @@ const TITLE = 'Голосовой канал';
 const RESTORE_FAILED = 'Не удалось восстановить звонок — вернём при появлении сети';
 const SWITCH_ASK_KEY = 'quoval_call_switch_ask';
 const VOICE_USED_KEY = 'quoval:голос-был';
+const DM_GONE = 'Этот звонок уже недоступен.';
 
 function within<T>(promise: Promise<T>, ms: number, label: string): Promise<T> {
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -116,15 +125,17 @@ interface Attempt {
   seq: number;
   owner: () => boolean;
   phases: { name: string; ms: number }[];
+  dmInvitation: VoiceDmCallExpectation | undefined;
 }
 
 /** Steps from the grant to the announcement; throws what failed. */
 async function connectCall(attempt: Attempt): Promise<JoinOutcome> {
   const { channelId, kind, rejoin, options, seq, owner } = attempt;
   const stepStart = Date.now();
-  const warmed = takePrefetchedGrant(channelId);
+  // A fresh regional grant must not be an earlier connection's.
+  const warmed = rejoin?.freshRegionalGrant || attempt.dmInvitation ? null : takePrefetchedGrant(channelId);
   const climbing = rejoin?.by === 'ladder' ? ladderRejoinBody() : null;
-  const ask = { current: () => seq === voiceSeq() && owner(), ...(climbing ? { rejoin: climbing } : {}) };
+  const ask = { current: () => seq === voiceSeq() && owner(), ...(climbing ? { rejoin: climbing } : {}), ...(attempt.dmInvitation ? { dmInvitation: attempt.dmInvitation } : {}) };
   const [grant, factory] = await Promise.all([warmed ?? requestGrant(channelId, kind, grantSignal(), ask), loadVoiceRoom()]);
   attempt.phases.push({ name: warmed ? 'токен (был готов) и SDK' : 'токен и SDK', ms: Date.now() - stepStart });
   if (seq !== voiceSeq() || !owner()) return STOPPED;
@@ -133,9 +144,10 @@ async function connectCall(attempt: Attempt): Promise<JoinOutcome> {
   if (!factory) throw new RoomUnavailable();
   const room = factory(handlersFor(seq));
   setCurrentRoom(room);
+  rememberPageGrant(room, grant.pageGrant);
   room.prepare(grant.url, grant.token);
   const connectStart = Date.now();
-  await within(room.connect(grant.url, grant.token, micGate(), { dtx: grant.dtx, gatePass: grant.gatePass !== 0 }), CONNECT_LIMIT_MS, 'connect timeout');
+  await within(room.connect(grant.url, grant.token, micGate(), { dtx: grant.dtx, gatePass: grant.gatePass !== 0, pageGrant: grant.pageGrant }), CONNECT_LIMIT_MS, 'connect timeout');
   if (seq !== voiceSeq()) {
     void room.disconnect('switch').catch(() => undefined);
     return STOPPED;
@@ -152,7 +164,10 @@ async function connectCall(attempt: Attempt): Promise<JoinOutcome> {
   });
   if (options.безВида) mediaSide().звуки?.moved(attempt.channelName);
   else if (attempt.hand && kind === 'dm') mediaSide().звуки?.joinCall();
+  const person = me()?.steamId64;
+  if (kind === 'dm' && grant.connection && person) rememberDmAdopter(room, person, channelId, attempt.dmInvitation ?? null);
   keepCallRecord();
+  if (sessionFields(true) === null) throw new GrantRefusal(AUDIO_LEG_MOVED, false, 'regional-session-missing');
   const silent = (rejoin !== undefined && kind === 'channel') || options.безВида === true;
   const cue = attempt.hand && kind === 'channel' ? newEntryCue(channelId) : null;
   announceCall(channelId, { ...(cue ? { entryCue: cue } : {}), ...(silent ? { entrySilent: true } : {}) });
@@ -185,9 +200,26 @@ function failJoin(failure: JoinFailure, rejoin: Rejoin | undefined): void {
 }
 
 /** Everything of a join; the outcome tells the ladder and the restore how it went. */
+/** The DM call a join carries: the one it was given, or for a ladder's rejoin the one the call had. */
+function dmExpectation(channelId: string, kind: CallKind, rejoin: Rejoin | undefined, options: JoinOptions): VoiceDmCallExpectation | undefined {
+  const given = options.dmInvitation ?? (rejoin?.by === 'ladder' && kind === 'dm' ? dmPurposeFor(channelId) : null);
+  if (given === undefined || given === null) return undefined;
+  if (kind !== 'dm' || !me()) throw new Error('dm-expectation-outside-dm');
+  return validateStrictly('voiceDmCallExpectationSchema', given) as VoiceDmCallExpectation;
+}
+
 export async function joinCall(channelId: string, channelName: string, kind: CallKind = 'channel', rejoin?: Rejoin, options: JoinOptions = {}): Promise<JoinOutcome> {
   const owner = captureSessionOwner();
   if (!owner()) return STOPPED;
+  let dmInvitation: VoiceDmCallExpectation | undefined;
+  try {
+    dmInvitation = dmExpectation(channelId, kind, rejoin, options);
+  } catch (error) {
+    // Refused before anything began: the call the user is in, if any, goes on.
+    console.warn('[voice] join failed', error);
+    serviceToast('voice-join-failed', TITLE, DM_GONE);
+    return { kind: 'failed', retryable: false };
+  }
   if (captureLatchArmed() || retirementInFlight()) {
     serviceToast('voice-join-failed', TITLE, captureLatchArmed() ? CAPTURE_UNCONFIRMED : RETIREMENT_IN_FLIGHT);
     return { kind: 'failed', retryable: !captureLatchArmed() };
@@ -238,7 +270,7 @@ export async function joinCall(channelId: string, channelName: string, kind: Cal
       pttHeld: rejoin ? before.pttHeld : false,
       ...(hand ? { унесенИз: null } : {}),
     });
-    const attempt: Attempt = { channelId, channelName, kind, guildId, rejoin, options, hand, intoAnother: before.channelId !== channelId, seq, owner, phases };
+    const attempt: Attempt = { channelId, channelName, kind, guildId, rejoin, options, hand, intoAnother: before.channelId !== channelId, seq, owner, phases, dmInvitation };
     try {
       return await connectCall(attempt);
     } catch (error) {

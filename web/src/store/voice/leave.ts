@@ -4,12 +4,14 @@ import { mediaSide } from '../calls';
 import { hideCallMediaSession } from './callMediaSession';
 import { removeCallRecord } from './callRecord';
 import { currentRoom, nextVoiceSeq, setCurrentRoom, voiceSeq } from './currentRoom';
+import { forgetDmAdopter } from './dmContinuation';
 import { abortGrantRequest, pendingJoinChannel, supersedeJoin } from './joinProgress';
 import { countJoinStep } from './joinRate';
 import { endLadder } from './ladder';
 import { clearReleaseTimer } from './microphone';
 import { stopWaitingForNetwork } from './networkWait';
 import { forgetPrefetches } from './prefetch';
+import { currentVoiceCallSession, inRegionalCall, rememberPageGrant } from './regionalCall';
 import { callFields } from './state';
 import { setVoice, voice } from './voiceCell';
 
@@ -47,26 +49,30 @@ export async function leave(options: LeaveOptions = {}): Promise<void> {
   }
   clearReleaseTimer();
   if (!options.изJoin) endLadder();
+  // The farewell of a regional call names the session, which is read before the room goes.
+  const regional = inRegionalCall();
+  const session = currentVoiceCallSession();
   const seq = nextVoiceSeq();
   stopWaitingForNetwork();
+  forgetDmAdopter();
   abortGrantRequest();
   const room = currentRoom();
   setCurrentRoom(null);
+  if (room) rememberPageGrant(room, null);
   setVoice({ inputDeviceSwitching: false, screenPicker: false, screenPickerOwner: null });
   if (!options.keepPresence && !options.оставитьЗапись) removeCallRecord();
   const farewell = () => {
     if (options.keepPresence || !channelId || !(now.connected || now.connecting)) return;
     if (now.connected && !options.безЗвука) mediaSide().звуки?.leaveCall();
-    sendFrame({ t: 'voice:leave', d: { channelId } });
+    sendFrame({ t: 'voice:leave', d: { channelId, ...(session ? { session } : {}) } });
     countJoinStep();
   };
-  if (options.accountExit) farewell();
+  const farewellFirst = options.accountExit === true || regional;
+  if (farewellFirst) farewell();
   const closing = room ? closeWithin(room.disconnect(options.by ?? 'button')) : Promise.resolve();
-  // An account exit does not wait for the room; everything else says goodbye once it closed.
-  if (!options.accountExit) {
-    await closing;
-    farewell();
-  }
+  // An account exit does not wait for the room; a plain call says goodbye once it closed.
+  if (!options.accountExit) await closing;
+  if (!farewellFirst) farewell();
   if (seq !== voiceSeq()) return;
   setVoice({ ...callFields(), ...(options.изJoin ? {} : { восстановление: null, унесенИз: null, переходВ: null }) });
   hideCallMediaSession();

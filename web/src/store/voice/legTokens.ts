@@ -6,6 +6,7 @@ import { проверитьБезопасно } from '../../shared/wireValidatio
 import { sameVoiceCallSession, type VoiceCallSession } from '../../shared/wire/voice';
 import { grantBody, grantPath, type Grant, type GrantAsk } from './grant';
 import { audioTokenFits, regionalRoomOf } from './roomToken';
+import type { SessionIdentity } from './roomSeam';
 import type { CallKind } from './state';
 
 const REPLY_MAX_BYTES = 16_384;
@@ -13,11 +14,9 @@ const TOKEN_MAX = 8192;
 export const AUDIO_LEG_UNREACHED = 'Не удалось подключить звук. Попробуйте войти в звонок ещё раз.';
 export const AUDIO_LEG_FAULTY = 'Не удалось подключить звук. Войдите в звонок ещё раз.';
 export const AUDIO_LEG_MOVED = 'Голосовое подключение изменилось. Войдите в звонок ещё раз.';
+/** The words of a regional call whose session moved under it, the same as the audio leg's. */
+export const SESSION_MOVED = AUDIO_LEG_MOVED;
 
-export interface SessionIdentity {
-  room: string;
-  participantSid: string;
-}
 
 export interface AudioLegAsk {
   channelId: string;

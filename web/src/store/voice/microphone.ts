@@ -1,8 +1,8 @@
 // Mute, deafen and push-to-talk: the user's own switches, what the room is told and what the
 // service and the stored call record hear of them.
 import { mediaSide } from '../calls';
-import { sendFrame } from '../core/connection';
 import { serviceToast } from '../view';
+import { announceMic } from './callAnnouncement';
 import { currentRoom } from './currentRoom';
 import type { VoiceRoom } from './roomSeam';
 import { keepCallRecord, mutedBeforeDeafenNow, rememberMutedBeforeDeafen } from './callKeeping';
@@ -26,7 +26,7 @@ export function applyMicToRoom(): void {
 
 function announce(): void {
   const now = voice();
-  if (now.connected && now.channelId) sendFrame({ t: 'voice:mic', d: { channelId: now.channelId, muted: now.selfMuted, deafened: now.selfDeafened } });
+  if (now.connected && now.channelId) announceMic(now.channelId);
   keepCallRecord();
 }
 

@@ -43,7 +43,9 @@ export async function restore(): Promise<void> {
   setVoice({ восстановление: { channelId: record.channelId, channelName: record.channelName, kind: record.kind, guildId: record.guildId } });
   rememberMutedBeforeDeafen(record.mutedBeforeDeafen ?? null);
   try {
-    const outcome = await joinCall(record.channelId, record.channelName, record.kind, { muted: record.muted, deafened: record.deafened, sharing: record.sharing, by: 'restore' });
+    const rejoin = { muted: record.muted, deafened: record.deafened, sharing: record.sharing, by: 'restore' as const };
+    const options = record.dmAcceptance ? { dmInvitation: record.dmAcceptance.purpose } : {};
+    const outcome = await joinCall(record.channelId, record.channelName, record.kind, rejoin, options);
     if (outcome.kind === 'failed') restoreWhenOnline(record);
   } finally {
     setVoice({ восстановление: null });

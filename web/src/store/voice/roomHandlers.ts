@@ -1,27 +1,65 @@
 // What the store does with the room's reports: read-outs, a drop (the ladder), the call taken over
-// by another device or ended by the room, output and microphone troubles. Every report of an older
-// connection is ignored.
+// by another device or ended by the room, its region closed, output and microphone troubles. Every
+// report of an older connection is ignored.
 import { isBlocked } from '../people';
 import { openSettings, rememberCallEnd, serviceToast } from '../view';
+import { announceSource } from './callAnnouncement';
 import { removeCallRecord } from './callRecord';
+import { armCaptureLatch, followRetirement } from './captureLatch';
 import { voiceSeq } from './currentRoom';
 import { startLadder } from './ladder';
 import { leave } from './leave';
 import { tellOutputRoute } from './outputRoute';
 import { qualityHolds } from './qualityHold';
-import type { RoomHandlers } from './roomSeam';
+import { inRegionalCall } from './regionalCall';
+import type { MediaSource, RoomHandlers, RoomUpdate } from './roomSeam';
 import { setVoice, voice } from './voiceCell';
 
 const TITLE = 'Голосовой канал';
 const REMOVED_AFTER_MS = 1500;
 const REMOVED = 'Вы отключены от голосового канала';
 const ON_ANOTHER_DEVICE = 'Звонок продолжается на другом устройстве';
+/** The local participant's camera and screen as the room last showed them, and what changed since. */
+function localFlagsFollower(): (update: RoomUpdate) => MediaSource[] {
+  let last: { screen: boolean; camera: boolean } | null = null;
+  return (update) => {
+    const local = update.participants.find((participant) => participant.isLocal);
+    if (!local) return [];
+    const next = { screen: local.sharingScreen, camera: local.camOn };
+    const changed = (['screen', 'camera'] as const).filter((source) => last !== null && last[source] !== next[source]);
+    last = next;
+    return changed;
+  };
+}
+
 export function handlersFor(seq: number): RoomHandlers {
   const current = () => seq === voiceSeq();
   const shownQuality = qualityHolds();
+  const localChanges = localFlagsFollower();
   return {
     onUpdate(update) {
-      if (current()) setVoice({ ...update, ...shownQuality(update, voice().rttTrace, performance.now()) });
+      if (!current()) return;
+      const changed = localChanges(update);
+      const local = update.participants.find((participant) => participant.isLocal);
+      setVoice({ ...update, ...shownQuality(update, voice().rttTrace, performance.now()), ...(local && changed.length > 0 ? { screenSharing: local.sharingScreen, camOn: local.camOn } : {}) });
+      const channelId = voice().channelId;
+      if (voice().connected && channelId) for (const source of changed) announceSource(channelId, source);
+    },
+    onSourcePublished(source) {
+      const channelId = voice().channelId;
+      if (current() && voice().connected && channelId && inRegionalCall()) announceSource(channelId, source);
+    },
+    onCaptureRetiring(stop) {
+      if (current()) followRetirement(stop);
+    },
+    onRecoveryRefused(text, latch) {
+      if (!current()) return;
+      if (latch) armCaptureLatch(false);
+      void leave({ by: 'native' });
+      serviceToast('native-voice:recovery', TITLE, text);
+    },
+    onRegionClosed() {
+      if (current()) void leave({ by: 'native' });
     },
     onDropped(facts) {
       if (current()) startLadder(facts);

@@ -1,6 +1,7 @@
 // Where the store meets the engine that carries a call's media. The engine module registers its
 // room factory when it loads; the app hands the seam the loader of that module, so the store asks
 // for it at join time without importing it. A join without an engine fails like an unreachable room.
+import type { PageGrant } from './roomToken';
 import type { VoiceFields } from './state';
 
 export interface RoomGate {
@@ -8,10 +9,25 @@ export interface RoomGate {
   gateOpen: boolean;
 }
 
-/** What the grant says about the microphone: Opus DTX allowed, and whether the processors may pass the gate. */
+/** What the grant says about the microphone (Opus DTX allowed, whether the processors may pass the gate) and the page leg of a regional room. */
 export interface ConnectOptions {
   dtx: boolean;
   gatePass: boolean;
+  pageGrant: PageGrant | null;
+}
+
+/** Who the page leg is in its room: the room's name and the local participant's sid. */
+export interface SessionIdentity {
+  room: string;
+  participantSid: string;
+}
+
+export type MediaSource = 'camera' | 'screen';
+
+/** A source's publication as the service hears of it: its revision and the sids of its live tracks. */
+export interface SourcePublication {
+  revision: number;
+  trackSids: string[];
 }
 
 /** Why the user only listens: no usable microphone, the grant refuses it, or the room took the right. */
@@ -61,6 +77,14 @@ export interface RoomHandlers {
   заблокирован(userId: string): boolean;
   /** The stored microphone boost when the store has one (1 to 2). */
   getMicBoost(): number | null;
+  /** A camera or screen publication now exists; a regional call announces it. */
+  onSourcePublished(source: MediaSource): void;
+  /** The engine is stopping its capture; the promise answers whether the stop was proven. */
+  onCaptureRetiring(stop: Promise<boolean>): void;
+  /** A recovery the engine cannot carry out; `latch` arms the capture latch for good. */
+  onRecoveryRefused(text: string, latch: boolean): void;
+  /** The service closed the call's region: the call ends. */
+  onRegionClosed(): void;
 }
 
 export interface VoiceRoom {
@@ -88,6 +112,14 @@ export interface VoiceRoom {
   startAudio(): Promise<boolean>;
   /** The user's retry of a microphone that left them listening only; answers whether it came back. */
   повторитьМикрофон(): Promise<boolean>;
+  /** The page leg's identity once the room and the local sid are known. */
+  sessionIdentity(): SessionIdentity | null;
+  /** The page proof of a regional room, only while connected as that actor in the granted room. */
+  sessionPageProof(actor: string): string | null;
+  /** The source's publication record; with `live`, null unless the source has a live track. */
+  sourcePublication(source: MediaSource, live: boolean): SourcePublication | null;
+  /** Moves the call off its regional connection; false when the engine refuses. */
+  requestRegionalRoute(actor: string, identity: SessionIdentity, withNext: boolean): boolean;
 }
 
 export type VoiceRoomFactory = (handlers: RoomHandlers) => VoiceRoom;

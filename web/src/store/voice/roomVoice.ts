@@ -1,11 +1,16 @@
 // What the call and voice-room frames of the other domains ask of the voice store.
 import { connectMedia, type RoomVoice, type ShareViewers } from '../calls';
+import { me } from '../core/currentUser';
 import { reannounceCall } from './callAnnouncement';
-import { voiceKickApplies } from './callSession';
+import { keepCallRecord } from './callKeeping';
+import { applyVoiceRouteNotice, voiceKickApplies, voiceSourceRefusalApplies, type CallView, type RouteCall } from './callSession';
+import { captureLatchArmed, retirementInFlight } from './captureLatch';
 import { currentRoom, voiceSeq } from './currentRoom';
+import { adoptDmContinuation } from './dmContinuation';
 import { join } from './join';
 import { leave } from './leave';
 import { dropPrefetchedToken } from './prefetch';
+import { currentPageGrant, currentPageProof, currentVoiceCallSession, inRegionalCall } from './regionalCall';
 import { задатьНагрузкуУзла } from './settings';
 import { setVoice, voice } from './voiceCell';
 
@@ -15,14 +20,32 @@ function setViewers(channelId: string, viewersBySharer: ShareViewers): void {
   if (inChannel(channelId)) setVoice({ screenViewers: viewersBySharer });
 }
 
+const callView = (): CallView => ({ channelId: voice().channelId, regional: inRegionalCall(), session: currentVoiceCallSession() });
+
+function routeCall(): RouteCall {
+  const room = currentRoom();
+  return {
+    ...callView(),
+    signedIn: me() !== null,
+    connection: voice().regionConnection,
+    // The grant counts only while the room still vouches for its proof.
+    pageGrant: currentPageProof() ? currentPageGrant() : null,
+    retiring: captureLatchArmed() || retirementInFlight(),
+    identity: room?.sessionIdentity() ?? null,
+    reannounce: () => roomVoice.reannounce(),
+    requestRegionalRoute: (actor, identity, hasNext) => (room !== null && room === currentRoom() ? room.requestRegionalRoute(actor, identity, hasNext) : false),
+  };
+}
+
 export const roomVoice: RoomVoice = {
   звонок() {
     const now = voice();
     return { channelId: now.channelId, connected: now.connected, kind: now.kind, regionConnection: now.regionConnection, нагрузкаУзла: now.нагрузкаУзла };
   },
-  // The page joins rooms on the plain protocol only, which has no call session record.
-  currentVoiceCallSession: () => null,
-  rememberDmContinuation: () => undefined,
+  currentVoiceCallSession,
+  rememberDmContinuation(frame, actor, isCurrent) {
+    if (adoptDmContinuation(frame, actor, isCurrent)) keepCallRecord();
+  },
   join: (channelId, name, kind, _unused, options) => void join(channelId, name, kind, undefined, options),
   leave: (options) => void leave(options),
   reannounce() {
@@ -30,10 +53,9 @@ export const roomVoice: RoomVoice = {
     setVoice({ нагрузкаУзла: false });
     reannounceCall();
   },
-  // The page holds no session record yet, so a kick naming one never concerns it.
-  voiceKickApplies: (channelId, session) => voiceKickApplies(channelId, session, { channelId: voice().channelId, regional: voice().regionConnection !== null, session: null }),
-  // No source is published through a session here, so no refusal can name one.
-  voiceSourceRefusalApplies: () => false,
+  voiceKickApplies: (channelId, session) => voiceKickApplies(channelId, session, callView()),
+  voiceSourceRefusalApplies: (channelId, session, kind, publication) =>
+    voiceSourceRefusalApplies(channelId, session, publication, currentRoom()?.sourcePublication(kind, true) ?? null, callView()),
   dropPrefetchedToken,
   проверкаЗвонка(channelId) {
     if (!inChannel(channelId) || !currentRoom()) return null;
@@ -61,8 +83,7 @@ export const roomVoice: RoomVoice = {
   },
   stopCamera: () => setVoice({ camOn: false }),
   stopScreenShare: () => setVoice({ screenSharing: false }),
-  // A route notice moves a session-bound call; without a session there is nothing to move yet.
-  applyVoiceRouteNotice: () => Promise.resolve('wait'),
+  applyVoiceRouteNotice: (notice, isCurrent) => Promise.resolve(applyVoiceRouteNotice(notice, isCurrent, routeCall())),
 };
 
 connectMedia('голос', roomVoice);

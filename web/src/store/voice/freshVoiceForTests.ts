@@ -1,0 +1,26 @@
+// Puts the voice store and the module state beside it back as a fresh page has them, with a new
+// gateway link, for the store's tests.
+import { setGatewayConnection } from '../core/connection';
+import { FakeLink } from '../core/fakeLinkForTests';
+import { __сброситьЗащёлкуЗахвата } from './captureLatch';
+import { resetJoinRate } from './joinRate';
+import { resetLadder } from './ladder';
+import { resetMicPermission } from './micPermission';
+import { resetPrefetches } from './prefetch';
+import { initialVoiceFields } from './state';
+import { readStoredSettings } from './storedSettings';
+import { useVoice } from './useVoice';
+
+export function freshVoice(): FakeLink {
+  localStorage.clear();
+  sessionStorage.clear();
+  resetJoinRate();
+  resetPrefetches();
+  resetLadder();
+  resetMicPermission();
+  __сброситьЗащёлкуЗахвата();
+  const link = new FakeLink();
+  setGatewayConnection(link);
+  useVoice.setState(initialVoiceFields(readStoredSettings(), null));
+  return link;
+}
