@@ -108,13 +108,22 @@ export interface Overwrite {
   deny: number;
 }
 
+const through = (x: number, allow: number, deny: number) => maskOr(maskWithout(x, deny), allow);
+
 /** A member's mask in one channel: everyone's overwrite, then all roles' as one (allow beating deny), then the member's own. */
 export function applyOverrides(base: number, roleOverwrites: readonly Overwrite[], memberOverwrite?: Overwrite | null, everyoneOverwrite?: Overwrite | null): number {
   if (admin(base)) return ALL_PERMISSIONS;
-  const step = (x: number, over: Overwrite) => maskOr(maskWithout(x, over.deny), over.allow);
-  let x = everyoneOverwrite ? step(base, everyoneOverwrite) : base;
-  x = step(x, { allow: maskUnion(...roleOverwrites.map((over) => over.allow)), deny: maskUnion(...roleOverwrites.map((over) => over.deny)) });
-  return memberOverwrite ? step(x, memberOverwrite) : x;
+  let x = everyoneOverwrite ? through(base, everyoneOverwrite.allow, everyoneOverwrite.deny) : base;
+  // The roles' overwrites fold into one, word by word.
+  let [allowHigh, allowLow, denyHigh, denyLow] = [0, 0, 0, 0];
+  for (const over of roleOverwrites) {
+    allowHigh |= high(over.allow);
+    allowLow |= over.allow;
+    denyHigh |= high(over.deny);
+    denyLow |= over.deny;
+  }
+  x = through(x, join(allowHigh, allowLow), join(denyHigh, denyLow));
+  return memberOverwrite ? through(x, memberOverwrite.allow, memberOverwrite.deny) : x;
 }
 
 /** The bits an overwrite edit touches: every bit it now sets, and every bit changed since it was loaded. */

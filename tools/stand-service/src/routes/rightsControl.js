@@ -25,7 +25,10 @@ function tellRights(state, guild, before, rolesChanged) {
 }
 
 export const rightsControlRoutes = {
-  /** {guildId, roles?, memberRoles?: {id: [roleId]}, admins?: [id], overwrites?: {channelOrCategoryId: [overwrite]}} */
+  /**
+   * {guildId, roles?, memberRoles?: {id: [roleId]}, admins?: [id], overwrites?: {channelOrCategoryId: [overwrite]}, silent?}:
+   * `silent` changes the rights without telling anyone yet, as when a page acts before the news reaches it.
+   */
   'POST /__stand/guild-rights': async ({ state, req, res }) => {
     const body = await readJson(req, 1 << 20);
     const guild = typeof body?.guildId === 'string' ? state.guilds.get(body.guildId) : undefined;
@@ -33,7 +36,7 @@ export const rightsControlRoutes = {
     const before = rightsOf(guild);
     for (const field of RIGHTS_FIELDS) if (body[field] !== undefined) guild[field] = body[field];
     if (Array.isArray(body.admins)) guild.admins = new Set(body.admins);
-    tellRights(state, guild, before, body.roles !== undefined);
+    if (body.silent !== true) tellRights(state, guild, before, body.roles !== undefined);
     return send(res, 200, { ok: true });
   },
   /** {ceilings?: [deviation], capabilities?: [{key, level}]}: what the bootstrap carries from now on, pushed to everyone. */
