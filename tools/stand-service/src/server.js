@@ -88,6 +88,18 @@ function sameToken(given, expected) {
   return a.length === b.length && timingSafeEqual(a, b);
 }
 
+/** The request is handled and its change kept, but its answer is lost: a 502 instead, or a closed socket. */
+function loseAnswer(req, res, how) {
+  const [writeHead, end] = [res.writeHead, res.end];
+  res.writeHead = () => res;
+  res.end = () => {
+    Object.assign(res, { writeHead, end });
+    if (how === 'close') req.socket.destroy();
+    else send(res, 502, { error: 'bad-gateway' });
+    return res;
+  };
+}
+
 function failureStatus(error) {
   // A path or cookie that is not valid percent-encoding.
   if (error instanceof URIError) return [400, 'bad-request'];
@@ -117,12 +129,18 @@ export async function startStandService(options = {}) {
         return send(res, 403, { error: 'forbidden' });
       }
       record(state, req, pathname);
+      // The service's clock, as its answers date them, may run ahead or behind by a test's offset.
+      if (state.config.clockOffsetMs) {
+        res.sendDate = false;
+        res.setHeader('date', new Date(Date.now() + state.config.clockOffsetMs).toUTCString());
+      }
 
       const script = takeScript(state, req.method, pathname);
       if (script) {
         if (script.delayMs > 0) await sleep(script.delayMs);
         if (script.destroy) return req.socket.destroy();
-        if (!script.passThrough) {
+        if (script.afterApply) loseAnswer(req, res, script.afterApply);
+        if (!script.passThrough && !script.afterApply) {
           const body = typeof script.rawBody === 'string' ? script.rawBody : script.body;
           return send(res, script.status, body, script.headers);
         }

@@ -3,6 +3,8 @@
 import { readJson, send } from '../http.js';
 
 export const controlRoutes = {
+  // A script answers in place of the service, or with `passThrough` lets it answer after `delayMs`,
+  // or with `afterApply` ("502" or "close") lets it apply the request and then loses its answer.
   'POST /__stand/script': async ({ state, req, res }) => {
     // Scripts may carry over-long bodies on purpose.
     const script = await readJson(req, 16 << 20);
@@ -10,6 +12,7 @@ export const controlRoutes = {
     state.scripts.push({ method: 'GET', times: 1, status: 200, headers: {}, body: {}, delayMs: 0, ...script });
     return send(res, 200, { ok: true });
   },
+  // Besides the config's own keys, `clockOffsetMs` moves the date the answers carry.
   'POST /__stand/config': async ({ state, req, res }) => {
     const changes = await readJson(req);
     if (!changes) return send(res, 400, { error: 'bad-request' });
