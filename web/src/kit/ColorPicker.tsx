@@ -117,7 +117,6 @@ export function ColorPicker({ at, value, recent = [], предложения = [
   useEffect(() => {
     if (!sampling || !картинка) return;
     let alive = true;
-    setSample('загрузка');
     const picture = new Image();
     picture.crossOrigin = 'anonymous';
     picture.decoding = 'async';
@@ -185,6 +184,7 @@ export function ColorPicker({ at, value, recent = [], предложения = [
   const screenDropper = hasScreenEyedropper();
   const eyedropper = async () => {
     if (!screenDropper) {
+      setSample('загрузка');
       setSampling(!sampling);
       return;
     }
@@ -283,7 +283,10 @@ export function ColorPicker({ at, value, recent = [], предложения = [
           {sample === 'ошибка' ? (
             <div className="colour-status" role="alert">
               {SAMPLE_FAILED}
-              <button type="button" className="button small" onClick={() => setAttempt(attempt + 1)}>
+              <button type="button" className="button small" onClick={() => {
+                  setSample('загрузка');
+                  setAttempt(attempt + 1);
+                }}>
                 Повторить загрузку
               </button>
             </div>

@@ -81,9 +81,10 @@ export function Calendar({ field, value, min, max, onPick, onClose, label = 'Ð’Ñ
     };
   }, [field]);
 
+  const placed = place !== null;
   useEffect(() => {
     box.current?.querySelector<HTMLElement>(`[data-day="${writeDay(focused)}"]`)?.focus();
-  }, [focused, place !== null]);
+  }, [focused, placed]);
 
   const onKeyDown = (event: KeyboardEvent) => {
     const next = moveDay(focused, event.key, event.shiftKey);

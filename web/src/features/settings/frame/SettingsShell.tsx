@@ -90,9 +90,14 @@ export function SettingsShell(props: SettingsShellProps) {
   const leftPage = useRef<string | null>(null);
   const returnFrom = useRef<string | null>(null);
   const anchorsOf = useRef(new Map<string, Anchor[]>());
+  const [parentAnchorList, setParentAnchorList] = useState<Anchor[]>([]);
+  const view = useRef({ phone, shownScreen: 'страница' as Screen });
   const shownScreen: Screen = listAllowed ? screen : 'страница';
   const activeItem = items.find((item) => item.id === active);
   const railActive = activeItem?.parent ?? active;
+  useLayoutEffect(() => {
+    view.current = { phone, shownScreen };
+  });
 
   // A new lift token brings the frame back to its first screen.
   const [seenLift, setSeenLift] = useState(props.поднять);
@@ -172,8 +177,11 @@ export function SettingsShell(props: SettingsShellProps) {
     const heading = from ? anchorsOf.current.get(active)?.find((anchor) => anchor.подстраницы.includes(from)) : undefined;
     if (heading) scrollToHeading(scroller.current, heading.id);
     else if (scroller.current) scroller.current.scrollTop = 0;
-    if (phone && shownScreen === 'страница' && !heading) pageTitle.current?.focus({ preventScroll: true });
+    if (view.current.phone && view.current.shownScreen === 'страница' && !heading) pageTitle.current?.focus({ preventScroll: true });
+    const parentId = items.find((item) => item.id === active)?.parent;
+    setParentAnchorList(parentId ? (anchorsOf.current.get(parentId) ?? []) : []);
     // Only a change of page moves the reader.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [active]);
 
   // Back on the list, focus goes to the row of the page that was left.
@@ -203,14 +211,20 @@ export function SettingsShell(props: SettingsShellProps) {
 
   // A request from outside scrolls to the heading with its text, and may focus it.
   const request = props.якорь;
+  const latestRequest = useRef(request);
+  useLayoutEffect(() => {
+    latestRequest.current = request;
+  });
+  const requestNumber = request?.n;
   useEffect(() => {
+    const request = latestRequest.current;
     if (!request) return;
     const anchor = collectAnchors(page.current ?? document.createElement('div')).find((item) => item.подпись === request.подпись);
     if (!anchor) return;
     scrollToHeading(scroller.current, anchor.id, request.фокус);
     pinned.current = true;
     // A new `n` repeats the same request.
-  }, [request?.n]);
+  }, [requestNumber]);
 
   const railKeys = (event: KeyboardEvent<HTMLElement>) => {
     if (shownScreen !== 'список') return;
@@ -224,7 +238,7 @@ export function SettingsShell(props: SettingsShellProps) {
   };
 
   const railIds = railItems.map((item) => item.id);
-  const parentAnchors = activeItem?.parent ? (anchorsOf.current.get(activeItem.parent) ?? []) : anchors;
+  const parentAnchors = activeItem?.parent ? parentAnchorList : anchors;
   const lit = activeItem?.parent ? parentAnchors.findIndex((anchor) => anchor.подстраницы.includes(active)) : current;
   const rowOf = (item: SettingsNavItem) => {
     const chosen = item.id === railActive;
@@ -274,7 +288,7 @@ export function SettingsShell(props: SettingsShellProps) {
       поднять={props.поднять}
       wide
       tall
-      фокусСначала={phone ? 'заголовок' : undefined}
+      фокусСначала={phone ? 'заголовок' : 'вкладка'}
       className={`settings-modal settings-${вид === 'сервер' ? 'guild' : 'user'}`}
       bodyClass="settings-body"
       footer={shownScreen === 'список' ? undefined : props.footer}
