@@ -76,3 +76,18 @@ export const holdsInGuild = (guild, userId, bits) => {
   const mask = guildMask(guild, userId);
   return mask !== null && can(mask, bits);
 };
+
+/**
+ * Why the person may not make a change of the server, as the service's code, or null: `owner` asks
+ * for the owner; `bits` for every one of those bits; `member` for a rank above that member (oneself
+ * excepted); `role` for a rank above that role's position.
+ */
+export function refusalOf(guild, userId, { owner = false, bits = 0, member = null, role = null } = {}) {
+  if (owner) return guild.ownerId === userId ? null : 'not-owner';
+  if (bits !== 0 && !holdsInGuild(guild, userId, bits)) return 'missing-permission';
+  const mine = rankIn(guild, userId);
+  if (member !== null && member !== userId && guild.members.has(member) && !outranks(mine, rankIn(guild, member))) return 'no-rank';
+  const position = role === null ? undefined : (guild.roles ?? []).find((item) => item.id === role)?.position;
+  if (position !== undefined && !outranks(mine, { owner: false, topRole: position })) return 'no-rank';
+  return null;
+}

@@ -2,7 +2,7 @@
 // the refusals of a member without the right; the controls that publish rights and limits.
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, test } from 'node:test';
-import { BORIS, callAs, GUILD_CHANNEL, roundTrip, signedInSocket, standWithGuild } from './client.js';
+import { ALICE, BORIS, KIRA, callAs, GUILD_CHANNEL, roundTrip, signedInSocket, standWithGuild } from './client.js';
 import { ALL_PERMISSIONS, DEFAULT_PERMISSIONS, PERM, maskOr, maskWithout } from '../web-shared/permissionBits.js';
 
 const CATEGORY = 'k-1';
@@ -79,6 +79,35 @@ test('a change of rights tells the members whose masks changed, and only them', 
   assert.deepEqual((await boris.next((frame) => frame.t === 'member:update')).d, { guildId: 'g1', userId: BORIS.steamId64, role: 'member' });
   await roundTrip(alice);
   assert.equal(alice.frames.some((frame) => frame.t === 'channel:perms'), false);
+});
+
+test('server changes ask for their right, the owner or a higher rank, with the service codes', async () => {
+  const guild = stand.state.guilds.get('g1');
+  guild.members.add(KIRA.steamId64);
+  await rights({
+    roles: [ROLE('r-mod', 3, maskOr(PERM.KICK_MEMBERS, PERM.MANAGE_ROLES) + PERM.MANAGE_NICKNAMES), ROLE('r-low', 1, 0)],
+    memberRoles: { [BORIS.steamId64]: ['r-mod'], [KIRA.steamId64]: ['r-low'] },
+  });
+  const rows = [
+    ['PATCH', '/api/guilds/g1', 'missing-permission'],
+    ['DELETE', '/api/guilds/g1', 'not-owner'],
+    ['DELETE', `/api/guilds/g1/members/${ALICE.steamId64}`, 'no-rank'],
+    ['PATCH', `/api/guilds/g1/members/${KIRA.steamId64}/nickname`, 200],
+    ['PATCH', '/api/guilds/g1/members/@me/nickname', 200],
+    ['PUT', `/api/guilds/g1/members/${KIRA.steamId64}/roles/r-mod`, 'no-rank'],
+    ['PUT', `/api/guilds/g1/members/${KIRA.steamId64}/roles/r-low`, 200],
+    ['PATCH', '/api/guilds/g1/roles/r-mod', 'no-rank'],
+    ['PUT', `/api/guilds/g1/timeouts/${KIRA.steamId64}`, 'missing-permission'],
+    ['POST', '/api/guilds/g1/invites', 201],
+    ['DELETE', `/api/guilds/g1/members/${KIRA.steamId64}`, 200],
+  ];
+  const got = [];
+  for (const [method, path] of rows) {
+    const response = await call('boris', method, path, method === 'DELETE' ? undefined : {});
+    got.push(response.status === 403 ? (await response.json()).error : response.status);
+  }
+  assert.deepEqual(got, rows.map(([, , want]) => want));
+  guild.members.delete(KIRA.steamId64);
 });
 
 test('published limits reach the bootstrap and the gateway; a person own ones reach them alone', async () => {

@@ -1,9 +1,11 @@
 // "/api/…" changes of servers, roles, members, channels, voice rooms, groups, friends, blocks, ignores
 // and list orders, with invite codes and counters. The stand keeps no rosters for these: it
-// checks the session and, for a server, that the caller belongs to it; tests script refusals.
+// checks the session and, for a server, that the caller belongs to it and holds the right and the
+// rank the change needs; tests script other refusals.
 import { randomBytes } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
+import { PERM, refusalOf } from '../guildRights.js';
 
 function inGuild(state, session, id, res) {
   const guild = state.guilds.get(decodeURIComponent(id));
@@ -12,17 +14,24 @@ function inGuild(state, session, id, res) {
   return guild;
 }
 
-const guildChange = (method, pattern) => ({
+/** A change of a server; `needs(params, me)` names what it asks of the caller (see `refusalOf`). */
+const guildChange = (method, pattern, needs = () => ({})) => ({
   method,
   pattern,
   handle: async ({ state, req, res, cookies, params }) => {
     const session = signedIn(state, req, cookies, res);
     if (!session) return;
     if (method !== 'GET' && method !== 'DELETE') await readJson(req);
-    if (!inGuild(state, session, params[0], res)) return;
+    const guild = inGuild(state, session, params[0], res);
+    if (!guild) return;
+    const refusal = refusalOf(guild, session.steamId64, needs(params.map(decodeURIComponent), session.steamId64));
+    if (refusal) return send(res, 403, { error: refusal });
     return send(res, 200, { ok: true });
   },
 });
+const on = (bits, where = {}) => () => ({ bits, ...where });
+const onMember = (bits) => ([, member]) => ({ bits, member });
+const onRole = (bits) => ([, , role]) => ({ bits, role });
 
 const plainChange = (method, pattern, answer = { ok: true }) => ({
   method,
@@ -43,6 +52,7 @@ const newInvite = {
     await readJson(req);
     const guild = inGuild(state, session, params[0], res);
     if (!guild) return;
+    if (refusalOf(guild, session.steamId64, { bits: PERM.CREATE_INVITE })) return send(res, 403, { error: 'missing-permission' });
     const code = randomBytes(6).toString('base64url');
     state.invites.set(code, { guildId: guild.id });
     return send(res, 201, { code });
@@ -60,22 +70,24 @@ export const moderationPatterns = [
   emptyList(/^\/api\/me\/ignores$/),
   newInvite,
   guildChange('POST', /^\/api\/guilds\/([^/]+)\/invite-check$/),
-  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/raid$/),
+  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/raid$/, on(PERM.MANAGE_GUILD)),
   guildChange('POST', /^\/api\/guilds\/([^/]+)\/members$/),
-  guildChange('DELETE', /^\/api\/guilds\/([^/]+)$/),
-  guildChange('PATCH', /^\/api\/guilds\/([^/]+)$/),
-  guildChange('POST', /^\/api\/guilds\/([^/]+)\/owner$/),
-  guildChange('PATCH', /^\/api\/guilds\/([^/]+)\/invite-pause$/),
-  guildChange('PUT', /^\/api\/guilds\/([^/]+)\/roles\/order$/),
-  guildChange('PATCH', /^\/api\/guilds\/([^/]+)\/roles\/([^/]+)$/),
-  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/roles\/([^/]+)$/),
-  guildChange('PUT', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/roles\/([^/]+)$/),
-  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/roles\/([^/]+)$/),
-  guildChange('PATCH', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/nickname$/),
-  guildChange('POST', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/voice$/),
-  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)$/),
-  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/bans\/([^/]+)$/),
-  guildChange('PUT', /^\/api\/guilds\/([^/]+)\/timeouts\/([^/]+)$/),
+  guildChange('DELETE', /^\/api\/guilds\/([^/]+)$/, on(0, { owner: true })),
+  guildChange('PATCH', /^\/api\/guilds\/([^/]+)$/, on(PERM.MANAGE_GUILD)),
+  guildChange('POST', /^\/api\/guilds\/([^/]+)\/owner$/, on(0, { owner: true })),
+  guildChange('PATCH', /^\/api\/guilds\/([^/]+)\/invite-pause$/, on(PERM.MANAGE_GUILD)),
+  guildChange('PUT', /^\/api\/guilds\/([^/]+)\/roles\/order$/, on(PERM.MANAGE_ROLES)),
+  guildChange('PATCH', /^\/api\/guilds\/([^/]+)\/roles\/([^/]+)$/, ([, role]) => ({ bits: PERM.MANAGE_ROLES, role })),
+  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/roles\/([^/]+)$/, ([, role]) => ({ bits: PERM.MANAGE_ROLES, role })),
+  guildChange('PUT', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/roles\/([^/]+)$/, onRole(PERM.MANAGE_ROLES)),
+  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/roles\/([^/]+)$/, onRole(PERM.MANAGE_ROLES)),
+  guildChange('PATCH', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/nickname$/, ([, member], me) =>
+    member === me || member === '@me' ? { bits: PERM.CHANGE_NICKNAME } : { bits: PERM.MANAGE_NICKNAMES, member },
+  ),
+  guildChange('POST', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/voice$/, onMember(PERM.MOVE_MEMBERS)),
+  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)$/, ([, member], me) => (member === me || member === '@me' ? {} : { bits: PERM.KICK_MEMBERS, member })),
+  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/bans\/([^/]+)$/, on(PERM.BAN_MEMBERS)),
+  guildChange('PUT', /^\/api\/guilds\/([^/]+)\/timeouts\/([^/]+)$/, onMember(PERM.TIMEOUT_MEMBERS)),
   plainChange('PATCH', /^\/api\/channels\/([^/]+)$/),
   plainChange('POST', /^\/api\/channels\/([^/]+)\/clone$/),
   plainChange('POST', /^\/api\/channels\/([^/]+)\/invite$/),
