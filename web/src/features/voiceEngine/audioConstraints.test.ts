@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { LocalAudioTrack, LocalParticipant } from 'livekit-client';
 import type { AudioConstraintsWish } from '../../store/voice';
 import { AudioConstraintChanges, settingsSatisfy } from './audioConstraints';
+import { MicChain } from './micChain';
 import { disableMicDtx, publishedWithDtx, recordMicDtx } from './micDtx';
 
 function fakeTrack(settings: MediaTrackSettings) {
@@ -61,6 +62,7 @@ describe('a change of the capture processing during a call', () => {
     userMuted = false;
     applyOnRestart = true;
     changes = new AudioConstraintChanges({
+      chain: new MicChain(),
       track: () => fake.track as unknown as LocalAudioTrack,
       userMuted: () => userMuted,
       publishedWithDtx: () => dtx,

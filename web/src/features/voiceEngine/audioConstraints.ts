@@ -4,6 +4,7 @@
 import type { LocalAudioTrack } from 'livekit-client';
 import type { AudioConstraintsWish } from '../../store/voice';
 import { captureEchoActive, denoiserInPage, echoCancellationWanted, echoMode, micConstraints } from './micProfile';
+import type { MicChain } from './micChain';
 import { withMicHeldShut } from './micHold';
 
 const KEYS = ['echoCancellation', 'noiseSuppression', 'autoGainControl'] as const;
@@ -17,6 +18,7 @@ export function settingsSatisfy(applied: MediaTrackSettings, wanted: AudioConstr
 }
 
 export interface AudioConstraintsDeps {
+  chain: MicChain;
   track(): LocalAudioTrack | null;
   userMuted(): boolean;
   publishedWithDtx(track: LocalAudioTrack): boolean;
@@ -31,7 +33,6 @@ export interface AudioConstraintsDeps {
 const notApplied = () => Object.assign(new Error('Настройки обработки микрофона не применились'), { name: 'NotReadableError' });
 
 export class AudioConstraintChanges {
-  private chain: Promise<void> = Promise.resolve();
   private echoIntent: object | null = null;
 
   constructor(private readonly deps: AudioConstraintsDeps) {}
@@ -39,9 +40,7 @@ export class AudioConstraintChanges {
   request(partial: AudioConstraintsWish): Promise<void> {
     const echoOnly = Object.keys(partial).length === 1 && partial.echoCancellation !== undefined;
     const intent = echoOnly ? (this.echoIntent = {}) : null;
-    const run = this.chain.then(() => (intent && intent !== this.echoIntent ? undefined : this.apply(partial)));
-    this.chain = run.catch(() => undefined);
-    return run;
+    return this.deps.chain.run(() => (intent && intent !== this.echoIntent ? Promise.resolve() : this.apply(partial)));
   }
 
   private async apply(partial: AudioConstraintsWish): Promise<void> {

@@ -1,6 +1,7 @@
 // One statistics pass over the call's peer connections: the round trip and path of the selected
 // candidate pair, what the room server reports of our microphone, and how the received speech fares.
 import { transportLabel, transportRank } from './quality';
+import type { SendReport } from './sendReport';
 
 type Report = Record<string, unknown> & { id: string; type: string; timestamp?: number };
 
@@ -22,8 +23,8 @@ export interface StatsPass {
   rttMs: number | null;
   transport: string | null;
   localAddrs: string[];
-  sendLoss: number | null;
-  sendJitterMs: number | null;
+  /** The server's newest report of our microphone in this pass. */
+  sendReport: SendReport | null;
   receives: Receive[];
 }
 
@@ -44,7 +45,7 @@ export class StatsReader {
   private previous = new Map<string, InboundCounters>();
 
   async read(pcs: Iterable<RTCPeerConnection>, micSender: RTCRtpSender | null): Promise<StatsPass> {
-    const pass: StatsPass = { rttMs: null, transport: null, localAddrs: [], sendLoss: null, sendJitterMs: null, receives: [] };
+    const pass: StatsPass = { rttMs: null, transport: null, localAddrs: [], sendReport: null, receives: [] };
     const next = new Map<string, InboundCounters>();
     for (const pc of pcs) {
       if (pc.connectionState === 'closed' || pc.connectionState === 'failed' || pc.connectionState === 'disconnected') continue;
@@ -118,8 +119,15 @@ export class StatsReader {
     const remote = [...all.values()].find((report) => report.type === 'remote-inbound-rtp' && (report.localId === outbound.id || report.ssrc === outbound.ssrc));
     if (!remote) return;
     const lost = num(remote.fractionLost);
-    if (lost !== null) pass.sendLoss = Math.min(1, Math.max(0, lost));
     const jitter = num(remote.jitter);
-    if (jitter !== null) pass.sendJitterMs = jitter * 1000;
+    pass.sendReport = {
+      id: remote.id,
+      ssrc: String(remote.ssrc),
+      timestamp: num(remote.timestamp) ?? 0,
+      reportsReceived: num(remote.reportsReceived) ?? 0,
+      trackId,
+      loss: lost === null ? null : Math.min(1, Math.max(0, lost)),
+      jitterMs: jitter === null ? null : jitter * 1000,
+    };
   }
 }

@@ -25,19 +25,22 @@ import { AudioConstraintChanges } from './audioConstraints';
 import { BufferReadouts, noBufferReadout } from './bufferReadouts';
 import { StatsReader } from './callStats';
 import { LevelMeters } from './levelMeters';
+import { MicChain } from './micChain';
 import { disableMicDtx, publishedWithDtx, recordMicDtx } from './micDtx';
+import { withMicHeldShut } from './micHold';
 import { MicPin } from './micPin';
 import { captureEchoActive, dtxWanted, micConstraints, micRefusalWords, storedInputDevice, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
 import { passThroughProcessor, type MicProcessor } from './micProcessor';
 import { pagePeerConnection, wrapPeerConnection } from './peerConnectionWrap';
 import { playbackContext, type PlaybackContext } from './playbackContext';
-import { scoreQuality, type SendFigures } from './quality';
+import { scoreQuality } from './quality';
 import { QualityConfirmation } from './qualityConfirm';
 import { ReceiveImpairments } from './receiveImpairments';
 import { RegionalHold } from './regionalSession';
 import { RemoteAudioHealing } from './remoteAudioHealing';
 import { MAX_MIC_VOLUME, outputRouteOf, RemoteMics } from './remoteMics';
 import { расклинитьПриём } from './sdkHooks';
+import { SendReports } from './sendReport';
 import { within } from './stageLimit';
 import { TransmitGate } from './transmitGate';
 
@@ -120,7 +123,7 @@ export class VoiceConnection implements VoiceRoom {
   private readonly micPin: MicPin;
   private readonly qualityConfirm = new QualityConfirmation(() => this.emit());
   private readonly constraintChanges: AudioConstraintChanges;
-  private sendFigures: SendFigures = { rttMs: null, jitterMs: null, loss: null };
+  private readonly sendReports = new SendReports();
   private readonly buffers = new BufferReadouts();
   private readonly stats = new StatsReader();
   private readonly impairments = new ReceiveImpairments();
@@ -159,6 +162,8 @@ export class VoiceConnection implements VoiceRoom {
   private outputRequested: string | null = null;
   private outputRequest = 0;
   private outputChain: Promise<unknown> = Promise.resolve();
+  private readonly micChain = new MicChain();
+  private inputDeviceSequence = 0;
   private outputVolume = 1;
   private deafened = false;
   private audioBlocked = false;
@@ -210,6 +215,7 @@ export class VoiceConnection implements VoiceRoom {
       pin: (deviceId) => this.setInputDevice(deviceId),
     });
     this.constraintChanges = new AudioConstraintChanges({
+      chain: this.micChain,
       track: () => this.micTrack,
       userMuted: () => this.lastGate.deliberateMute,
       publishedWithDtx,
@@ -370,11 +376,16 @@ export class VoiceConnection implements VoiceRoom {
     this.refreshDelivery();
   }
 
-  async setInputDevice(deviceId: string): Promise<void> {
+  setInputDevice(deviceId: string): Promise<void> {
+    const sequence = ++this.inputDeviceSequence;
+    return this.micChain.run(() => (sequence === this.inputDeviceSequence ? this.setInputDeviceInner(deviceId) : Promise.resolve()));
+  }
+
+  private async setInputDeviceInner(deviceId: string): Promise<void> {
     if (this.closed || !this.micTrack) return;
     try {
       const track = this.micTrack;
-      await within(this.room.switchActiveDevice('audioinput', deviceId), STAGE_LIMIT_MS, 'подмена устройства микрофона');
+      await withMicHeldShut(track, () => this.room.switchActiveDevice('audioinput', deviceId).then(() => undefined), false, () => this.lastGate.deliberateMute);
       this.captureRestarted(track);
       if (track === this.micTrack && publishedWithDtx(track) && captureEchoActive(track.mediaStreamTrack)) await this.disableMicDtx(track);
       this.reassertGate();
@@ -829,7 +840,7 @@ export class VoiceConnection implements VoiceRoom {
       this.regularTickWaiting = false;
       if (![...this.pcs].some(pcAlive)) {
         this.rttSamples = [];
-        this.sendFigures = { rttMs: null, jitterMs: null, loss: null };
+        this.sendReports.forget();
         this.read = noReadouts();
         this.buffers.reset();
         return;
@@ -849,7 +860,7 @@ export class VoiceConnection implements VoiceRoom {
         }
         if (receive.concealment !== null) concealment = Math.max(concealment ?? 0, receive.concealment);
       }
-      this.sendFigures = { rttMs: rtt, jitterMs: pass.sendJitterMs, loss: pass.sendLoss };
+      this.sendReports.take(pass.sendReport, now);
       this.read = {
         rtt,
         transport: pass.transport,
@@ -900,7 +911,9 @@ export class VoiceConnection implements VoiceRoom {
   private значокЗвонка(sdk: QualityLevel, now: number): Pick<RoomUpdate, 'quality' | 'причинаКачества' | 'confirmedReceiveImpairment'> {
     const impaired = this.impairments.reason(now);
     if (impaired && sdk !== 'lost' && sdk !== 'unknown') return { quality: 'poor', причинаКачества: impaired, confirmedReceiveImpairment: true };
-    const verdict = scoreQuality(sdk, false, this.sendFigures);
+    const sender = this.micTrack?.sender?.track ?? null;
+    const fresh = this.sendReports.fresh(now, { trackId: sender?.id ?? null, trackLive: sender?.readyState === 'live', connectionAlive: [...this.pcs].some(pcAlive), muted: this.lastGate.deliberateMute });
+    const verdict = scoreQuality(sdk, false, { rttMs: this.read.rtt, jitterMs: fresh?.jitterMs ?? null, loss: fresh?.loss ?? null });
     return { quality: verdict.level, причинаКачества: verdict.reason, confirmedReceiveImpairment: false };
   }
 

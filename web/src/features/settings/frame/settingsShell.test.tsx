@@ -21,7 +21,14 @@ const GROUPS: SettingsNavGroup[] = [
   { group: 'Прочее', items: [{ id: 'c', label: 'Вид', icon: null }, { id: 'c1', label: 'Тема', icon: null, parent: 'c' }] },
 ];
 
-function Frame({ groups = GROUPS, dirty = false, onClose = () => undefined }: { groups?: SettingsNavGroup[]; dirty?: boolean; onClose?: () => void }) {
+interface FrameProps {
+  groups?: SettingsNavGroup[];
+  dirty?: boolean;
+  onClose?: () => void;
+  якорь?: { n: number; подпись: string; фокус?: boolean };
+}
+
+function Frame({ groups = GROUPS, dirty = false, onClose = () => undefined, якорь }: FrameProps) {
   const [active, setActive] = useState(groups[0].items[0].id);
   const guard = useUnsavedGuard(dirty);
   return (
@@ -31,7 +38,8 @@ function Frame({ groups = GROUPS, dirty = false, onClose = () => undefined }: { 
       active={active}
       onSelect={setActive}
       onClose={onClose}
-      head={{ title: `Страница ${active}` }}
+      head={active === 'c1' ? { title: 'Тема', parent: { id: 'c', title: 'Вид' } } : { title: `Страница ${active}` }}
+      якорь={якорь}
       начатьСоСписка
       можноЗакрыть={guard.можноЗакрыть}
       дрожь={guard.тревога}
@@ -41,7 +49,14 @@ function Frame({ groups = GROUPS, dirty = false, onClose = () => undefined }: { 
       <h3 className="set-h" id="set-anchor-0">
         Второй
       </h3>
-      <h3 className="set-section-title">Третий</h3>
+      <h3 className="set-section-title" data-подстраницы="c1">
+        Третий
+      </h3>
+      {active === 'c' ? (
+        <button type="button" onClick={() => setActive('c1')}>
+          Тема
+        </button>
+      ) : null}
     </SettingsShell>
   );
 }
@@ -101,5 +116,22 @@ describe('settings frame', () => {
     render(<Frame groups={[{ group: '', items: [{ id: 'only', label: 'Права', icon: null }, { id: 'sub', label: 'Ещё', icon: null, parent: 'only' }] }]} />);
     expect(screen.getByRole('tabpanel').hidden).toBe(false);
     expect(screen.queryByRole('button', { name: /^Назад/ })).toBeNull();
+  });
+
+  it('a sub-page lights the heading that lists it and goes back to its parent', () => {
+    render(<Frame />);
+    fireEvent.click(screen.getByRole('tab', { name: /Вид/ }));
+    fireEvent.click(screen.getByRole('button', { name: 'Тема' }));
+    expect(screen.getByRole('heading', { level: 2 }).textContent).toBe('Тема');
+    expect(screen.getByRole('tab', { name: /Вид/ }).getAttribute('aria-selected')).toBe('true');
+    expect(document.querySelector('.settings-anchor[aria-current]')?.textContent).toBe('Третий');
+    fireEvent.click(screen.getByRole('button', { name: /^Вид/ }));
+    expect(screen.getByRole('heading', { level: 2 }).textContent).toBe('Страница c');
+  });
+
+  it('a request to an anchor focuses the heading with its text', () => {
+    const { rerender } = render(<Frame />);
+    rerender(<Frame якорь={{ n: 1, подпись: 'Третий', фокус: true }} />);
+    expect(document.activeElement?.textContent).toBe('Третий');
   });
 });
