@@ -2,6 +2,7 @@
 // publication, re-subscription after a resumed signal link, the heals the statistics poll asks for,
 // the playout delay targets, the lateness watch and the tails of remote mutes.
 import { type RemoteParticipant, type RemoteTrackPublication, type Room, Track } from 'livekit-client';
+import { legOf } from '../../shared/wire/voice';
 import type { Receive } from './callStats';
 import { DeadHeals } from './deadHeals';
 import { freshestSource, LatenessWatch } from './deliveryLateness';
@@ -33,8 +34,7 @@ interface MicReceiver {
 
 type PlayoutReceiver = RTCRtpReceiver & { playoutDelayHint?: number };
 
-/** The person behind a leg: the page, audio ("~a") and video ("~v") legs share it. */
-const personOf = (identity: string): string => identity.replace(/~[av]$/, '');
+const personOf = (identity: string): string => legOf(identity).base;
 
 const RESUBSCRIBED_SOURCES = new Set<Track.Source>([Track.Source.Microphone, Track.Source.ScreenShareAudio]);
 
