@@ -3,6 +3,7 @@
 // in the room plays 1 kHz back. The main road: click, connect, be heard, hear, reload, leave.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer, type AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -22,7 +23,28 @@ const WAV = join(scratch, 'a440.wav');
 // Ten seconds of 440 Hz at 48 kHz; the fake capture loops it.
 writeFileSync(WAV, pcmWav(48_000, 480_000, (i) => Math.sin((2 * Math.PI * 440 * i) / 48_000) * 0.4 * 32767));
 
-const h = useHarness(['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', `--use-file-for-fake-audio-capture=${WAV}`, '--autoplay-policy=no-user-gesture-required']);
+/** A port free now, for the media room's TLS listener that the browser must know before it starts. */
+const freePort = () =>
+  new Promise<number>((done, fail) => {
+    const probe = createServer();
+    probe.once('error', fail);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address() as AddressInfo;
+      probe.close(() => done(port));
+    });
+  });
+// A regional grant names a room server of the region's own hosts; the browser reaches it at the local room.
+const REGIONAL_HOST = 'media-msk-1.quoval.ru';
+const TLS_PORT = await freePort();
+
+const h = useHarness([
+  '--use-fake-ui-for-media-stream',
+  '--use-fake-device-for-media-stream',
+  `--use-file-for-fake-audio-capture=${WAV}`,
+  '--autoplay-policy=no-user-gesture-required',
+  `--host-resolver-rules=MAP ${REGIONAL_HOST} 127.0.0.1:${TLS_PORT}`,
+  '--ignore-certificate-errors',
+]);
 
 interface StandRoom {
   process: ChildProcess;
@@ -35,7 +57,7 @@ interface StandRoom {
 let room: StandRoom;
 
 beforeAll(async () => {
-  const child = spawn(process.execPath, [resolve(__dirname, '../../tools/stand-room/src/main.js')], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const child = spawn(process.execPath, [resolve(__dirname, '../../tools/stand-room/src/main.js'), '--tls-port', String(TLS_PORT)], { stdio: ['ignore', 'pipe', 'ignore'] });
   const line = await new Promise<string>((done, fail) => {
     createInterface({ input: child.stdout! }).once('line', done);
     child.once('exit', (code) => fail(new Error(`stand-room ended with ${code}`)));
@@ -71,9 +93,9 @@ interface RoomParticipantState {
   tracks: RoomTrack[];
 }
 
-async function ourMicrophone(): Promise<RoomTrack | null> {
+async function ourMicrophone(inRoom = ROOM): Promise<RoomTrack | null> {
   const state = await roomAdmin<{ rooms: { name: string; participants: RoomParticipantState[] }[] }>('/state');
-  const me = state.rooms.find((entry) => entry.name === ROOM)?.participants.find((participant) => participant.identity === ALICE);
+  const me = state.rooms.find((entry) => entry.name === inRoom)?.participants.find((participant) => participant.identity === ALICE);
   return me?.tracks.find((track) => track.source === 'microphone') ?? null;
 }
 
@@ -265,5 +287,50 @@ describe('a call on the page engine', () => {
     await expect.poll(async () => (await callState()).connected, { timeout: 30_000 }).toBe(true);
     await expect.poll(published, { timeout: 20_000, interval: 500 }).toBe(true);
     await leave();
+  });
+});
+
+describe('a regional call', () => {
+  const FIRST = { region: 'msk', generation: '0f8fad5b-d9cb-469f-a165-70867728950e', revision: '7' };
+  const NEXT = { region: 'msk', generation: '6ec0bd7f-11c0-43da-975e-2a8ad9ebae0b', revision: '8' };
+  const roomOf = (connection: { generation: string }) => `vr_${connection.generation.replaceAll('-', '')}`;
+  interface RegionalStand {
+    voiceSessions: Map<string, { channelId: string; session: { connection: { generation: string }; participantSid: string } }>;
+    voiceRouteReceipts: { by: string; receipt: string; intent?: string }[];
+  }
+  const stand = () => h.service.state as unknown as RegionalStand;
+  const announcedGeneration = () => stand().voiceSessions.get(ALICE)?.session.connection.generation ?? null;
+  const pageGeneration = () =>
+    h.page.evaluate(() => {
+      const state = (window as unknown as { __quoval: VoiceHandle }).__quoval.voice.useVoice.getState();
+      return (state.regionConnection as { generation: string } | null)?.generation ?? null;
+    });
+  const sendingIn = (connection: { generation: string }) => async () => (await ourMicrophone(roomOf(connection)))?.receiving ?? false;
+
+  it('announces its session and proof, moves to the next connection on a route notice, and ends when the region closes', async () => {
+    await control(h.service, 'config', { voiceRoom: { url: `wss://${REGIONAL_HOST}`, apiKey: room.apiKey, apiSecret: room.apiSecret }, voiceRegion: FIRST });
+    try {
+      await joinLounge();
+      await expect.poll(sendingIn(FIRST), { timeout: 20_000, interval: 500 }).toBe(true);
+      // The stand-in seats the page only with the session of this connection and the proof it granted.
+      await expect.poll(announcedGeneration, { timeout: 10_000 }).toBe(FIRST.generation);
+      const firstSid = stand().voiceSessions.get(ALICE)?.session.participantSid;
+
+      await control(h.service, 'voice/route', { steamId64: ALICE, next: NEXT });
+      await expect.poll(pageGeneration, { timeout: 45_000, interval: 500 }).toBe(NEXT.generation);
+      await expect.poll(async () => (await callState()).connected, { timeout: 30_000 }).toBe(true);
+      await expect.poll(sendingIn(NEXT), { timeout: 20_000, interval: 500 }).toBe(true);
+      await expect.poll(announcedGeneration, { timeout: 10_000 }).toBe(NEXT.generation);
+      expect(stand().voiceSessions.get(ALICE)?.session.participantSid).not.toBe(firstSid);
+      await expect.poll(() => ourMicrophone(roomOf(FIRST)), { timeout: 20_000, interval: 500 }).toBeNull();
+      expect(stand().voiceRouteReceipts.filter((receipt) => receipt.by === ALICE).map((receipt) => receipt.intent ?? null)).toEqual([null]);
+
+      await control(h.service, 'voice/route', { steamId64: ALICE, next: null });
+      await expect.poll(async () => (await callState()).channelId, { timeout: 20_000 }).toBeNull();
+      await expect.poll(() => stand().voiceRouteReceipts.at(-1)?.intent ?? null, { timeout: 10_000 }).toBe('declined');
+      await expect.poll(() => ourMicrophone(roomOf(NEXT)), { timeout: 20_000, interval: 500 }).toBeNull();
+    } finally {
+      await control(h.service, 'config', { voiceRegion: null });
+    }
   });
 });

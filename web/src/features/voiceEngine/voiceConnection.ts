@@ -740,8 +740,9 @@ export class VoiceConnection implements VoiceRoom {
         this.emit();
       })
       .on(RoomEvent.LocalTrackPublished, (publication: TrackPublication) => {
-        this.emit();
+        // The revision moves first, so the flag's announcement already names the new publication.
         this.regional.sourceMoved(publication.source, true);
+        this.emit();
       })
       .on(RoomEvent.LocalTrackUnpublished, (publication: TrackPublication) => {
         this.regional.sourceMoved(publication.source, false);
