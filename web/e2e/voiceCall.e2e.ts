@@ -199,6 +199,26 @@ describe('a call on the page engine', () => {
     await expect.poll(ourMicrophone, { timeout: 10_000, interval: 500 }).toBeNull();
   });
 
+  it('a microphone the room stops forwarding is re-subscribed after three silent polls and plays again once packets flow', async () => {
+    const lines: string[] = [];
+    const note = (message: { text(): string }) => lines.push(message.text());
+    h.page.on('console', note);
+    await joinLounge();
+    await expect.poll(async () => (await playedHz(TONE_ID)) ?? 0, { timeout: 20_000, interval: 1000 }).toBeGreaterThan(900);
+    try {
+      await roomAdmin('/faults', { stallForwarding: true });
+      const stalled = `[голос] микрофон ${TONE_ID} стоит: пакетов 0 за три опроса — переподписка, попытка 1`;
+      await expect.poll(() => lines.includes(stalled), { timeout: 45_000, interval: 500 }).toBe(true);
+    } finally {
+      await roomAdmin('/faults', { stallForwarding: false });
+    }
+    const moving = new RegExp(`^\\[голос\\] микрофон ${TONE_ID} идёт после \\d+ лечений$`);
+    await expect.poll(() => lines.some((line) => moving.test(line)), { timeout: 45_000, interval: 500 }).toBe(true);
+    await expect.poll(async () => (await playedHz(TONE_ID)) ?? 0, { timeout: 20_000, interval: 1000 }).toBeGreaterThan(900);
+    h.page.off('console', note);
+    await leave();
+  });
+
   it('a token without the microphone listens only by the channel; a right the room takes back returns only to a muted user', async () => {
     const { token } = await roomAdmin<{ token: string }>('/token', { identity: ALICE, room: ROOM, canPublish: false });
     await control(h.service, 'script', { method: 'POST', path: `/api/channels/${LOUNGE}/voice-token`, times: 1, body: { url: room.ws, token } });

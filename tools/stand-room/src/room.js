@@ -73,6 +73,8 @@ function createRoom(name, settings, onEmpty) {
     const sub = subscriber.subscriptions.get(trackSid);
     if (!sub) return;
     subscriber.subscriptions.delete(trackSid);
+    // The dropped section keeps its own ids: renamed like the next subscription's, the offer would carry one msid twice.
+    subscriber.streamIds.delete(sub.media.id);
     sub.media.stop();
     try {
       subscriber.subscriber.pc.removeTrack(sub.transceiver.sender);
