@@ -202,11 +202,14 @@ describe('the room ending the call', () => {
     expect(callsOf(room, 'disconnect')).toEqual([['device']]);
   });
 
-  it('a removal leaves 1500 ms later with its words', async () => {
+  it('a removal leaves 1500 ms later with its words, and the gateway asking meanwhile hears nothing of the call', async () => {
     await voice().join('v1', 'Общий', 'channel');
     room.handlers?.onRemoved();
     await vi.advanceTimersByTimeAsync(1499);
     expect(voice().connected).toBe(true);
+    link.sent = [];
+    roomVoice.reannounce();
+    expect(link.sent).toEqual([]);
     await vi.advanceTimersByTimeAsync(1);
     expect(lastToast()?.preview).toBe('Вы отключены от голосового канала');
     expect(voice()).toMatchObject({ channelId: null, connected: false });

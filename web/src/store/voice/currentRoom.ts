@@ -3,6 +3,7 @@ import type { VoiceRoom } from './roomSeam';
 
 let room: VoiceRoom | null = null;
 let seq = 0;
+let removedSeq = -1;
 
 export const currentRoom = (): VoiceRoom | null => room;
 export const voiceSeq = (): number => seq;
@@ -16,3 +17,10 @@ export function nextVoiceSeq(): number {
 export function setCurrentRoom(next: VoiceRoom | null): void {
   room = next;
 }
+
+/** The room removed the current call, which ends shortly; nothing announces it meanwhile. */
+export function markRemoved(): void {
+  removedSeq = seq;
+}
+
+export const justRemoved = (): boolean => removedSeq === seq;

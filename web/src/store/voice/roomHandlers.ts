@@ -6,7 +6,7 @@ import { openSettings, rememberCallEnd, serviceToast } from '../view';
 import { announceSource } from './callAnnouncement';
 import { removeCallRecord } from './callRecord';
 import { armCaptureLatch, followRetirement } from './captureLatch';
-import { voiceSeq } from './currentRoom';
+import { markRemoved, voiceSeq } from './currentRoom';
 import { startLadder } from './ladder';
 import { leave } from './leave';
 import { tellOutputRoute } from './outputRoute';
@@ -72,6 +72,7 @@ export function handlersFor(seq: number): RoomHandlers {
       serviceToast('voice-ended-device', TITLE, ON_ANOTHER_DEVICE);
     },
     onRemoved() {
+      if (current()) markRemoved();
       setTimeout(() => {
         if (!current()) return;
         void leave({ by: 'removed' });

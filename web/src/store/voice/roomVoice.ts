@@ -5,7 +5,7 @@ import { reannounceCall } from './callAnnouncement';
 import { keepCallRecord } from './callKeeping';
 import { applyVoiceRouteNotice, voiceKickApplies, voiceSourceRefusalApplies, type CallView, type RouteCall } from './callSession';
 import { captureLatchArmed, retirementInFlight } from './captureLatch';
-import { currentRoom, voiceSeq } from './currentRoom';
+import { currentRoom, justRemoved, voiceSeq } from './currentRoom';
 import { adoptDmContinuation } from './dmContinuation';
 import { join } from './join';
 import { leave } from './leave';
@@ -49,7 +49,7 @@ export const roomVoice: RoomVoice = {
   join: (channelId, name, kind, _unused, options) => void join(channelId, name, kind, undefined, options),
   leave: (options) => void leave(options),
   reannounce() {
-    if (!voice().connected) return;
+    if (!voice().connected || justRemoved()) return;
     setVoice({ нагрузкаУзла: false });
     reannounceCall();
   },
