@@ -22,12 +22,15 @@ const ROUTE_LIMIT_MS = 3000;
 
 type SinkContext = AudioContext & { setSinkId?: (id: string) => Promise<void> };
 
-export function playbackContext(onStateChange: () => void): PlaybackContext {
+/** `output`: the device the call plays to ("" for the system default); a new context moves there at once. */
+export function playbackContext(onStateChange: () => void, output: () => string): PlaybackContext {
   let ctx: SinkContext | null = null;
   let clip: WaveShaperNode | null = null;
   let following = true;
   let routes = Promise.resolve(true);
   let gestureArmed = false;
+  // A device that refused a context is not tried again on its own, or every new context would fail anew.
+  let refused: string | null = null;
 
   const onGesture = () => void tryResume();
   const disarm = () => {
@@ -62,7 +65,40 @@ export function playbackContext(onStateChange: () => void): PlaybackContext {
       onStateChange();
     };
     void tryResume();
+    const device = output();
+    if (device !== '' && device !== refused) void route(device);
+    else following = device === '';
     return ctx;
+  };
+
+  const route = (deviceId: string): Promise<boolean> => {
+    const made = ctx;
+    if (!made) return Promise.resolve(true);
+    if (typeof made.setSinkId !== 'function') {
+      following = deviceId === '';
+      return Promise.resolve(following);
+    }
+    following = false;
+    routes = routes.then(async () => {
+      let timer: ReturnType<typeof setTimeout> | undefined;
+      try {
+        await Promise.race([
+          made.setSinkId?.(deviceId),
+          new Promise((_, reject) => (timer = setTimeout(() => reject(new Error(`маршрут контекста вывода: не ответило за ${ROUTE_LIMIT_MS} мс`)), ROUTE_LIMIT_MS))),
+        ]);
+        if (ctx === made) following = true;
+        if (refused === deviceId) refused = null;
+        return true;
+      } catch (error) {
+        console.warn('[голос] контекст вывода не переехал — пересоздаю:', error);
+        refused = deviceId;
+        if (ctx === made) retire();
+        return false;
+      } finally {
+        clearTimeout(timer);
+      }
+    });
+    return routes;
   };
 
   const retire = () => {
@@ -89,33 +125,7 @@ export function playbackContext(onStateChange: () => void): PlaybackContext {
     },
     followsOutput: () => following,
     resume: () => void tryResume(),
-    route(deviceId) {
-      const made = ctx;
-      if (!made) return Promise.resolve(true);
-      if (typeof made.setSinkId !== 'function') {
-        following = deviceId === '';
-        return Promise.resolve(following);
-      }
-      following = false;
-      routes = routes.then(async () => {
-        let timer: ReturnType<typeof setTimeout> | undefined;
-        try {
-          await Promise.race([
-            made.setSinkId?.(deviceId),
-            new Promise((_, reject) => (timer = setTimeout(() => reject(new Error(`маршрут контекста вывода: не ответило за ${ROUTE_LIMIT_MS} мс`)), ROUTE_LIMIT_MS))),
-          ]);
-          if (ctx === made) following = true;
-          return true;
-        } catch (error) {
-          console.warn('[голос] контекст вывода не переехал — пересоздаю:', error);
-          if (ctx === made) retire();
-          return false;
-        } finally {
-          clearTimeout(timer);
-        }
-      });
-      return routes;
-    },
+    route,
     close: retire,
   };
 }

@@ -198,7 +198,7 @@ export class VoiceConnection implements VoiceRoom {
       this.myPC = wrapPeerConnection(pagePeerConnection, this.pcs);
       globalThis.RTCPeerConnection = this.myPC;
     }
-    this.playback = playbackContext(() => this.mics.applyAll());
+    this.playback = playbackContext(() => this.mics.applyAll(), () => this.currentOutputDevice());
     this.mics = new RemoteMics({
       playback: this.playback,
       gainOf: (identity) => this.micGain(identity),
