@@ -47,6 +47,15 @@ describe('image drop', () => {
     expect(data.dropEffect).toBe(effect);
   });
 
+  it('dragging text, not files, leaves the state empty and the default alone', () => {
+    const { target, state } = setUp(true);
+    const text = { types: ['text/plain'], items: [{ kind: 'string', type: 'text/plain' }], files: [], dropEffect: 'move' };
+    const event = fireEvent.dragOver(target, { dataTransfer: text });
+    expect(state()).toBeNull();
+    expect(event).toBe(true);
+    expect(text.dropEffect).toBe('move');
+  });
+
   it('clears 80 ms after the drag leaves, and a second after the last drag-over at the latest', () => {
     const { target, state } = setUp();
     fireEvent.dragOver(target, { dataTransfer: transfer([png]) });
