@@ -134,6 +134,20 @@ describe('switching the output', () => {
     expect(routes).toEqual(['не доехал']);
   });
 
+  it('a device that keeps hanging is told to the store once, however often the healing attaches the element afresh', async () => {
+    vi.useFakeTimers();
+    const playing = mics(1, fakeContext('running').playback);
+    await playing.attach('anna', track);
+    sinks = { anna: 'hang' };
+    output = 'headset';
+    void playing.rerouteAll();
+    for (let pass = 0; pass < 3; pass += 1) {
+      await vi.advanceTimersByTimeAsync(3000);
+      playing.heal('anna');
+    }
+    expect(routes).toEqual(['не доехал']);
+  });
+
   it('an element that hangs for 3 s is given up as "не доехал" and goes silent', async () => {
     vi.useFakeTimers();
     const playing = mics(1, fakeContext('running').playback);

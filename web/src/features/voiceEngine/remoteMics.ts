@@ -111,6 +111,9 @@ export class RemoteMics {
   }
 
   async attach(identity: string, track: MediaStreamTrack): Promise<void> {
+    // The same stream attached afresh keeps what was already told of its route.
+    const previous = this.routes.get(identity);
+    const reported = previous?.track === track ? previous.reported : null;
     this.detach(identity);
     const el = document.createElement('audio') as SinkElement;
     el.autoplay = true;
@@ -119,7 +122,7 @@ export class RemoteMics {
     el.dataset.identity = identity;
     el.srcObject = new MediaStream([track]);
     document.body.append(el);
-    const route: Route = { track, el, target: this.deps.output(), ready: false, abandoned: false, pending: false, reported: null, branch: null, blocked: null };
+    const route: Route = { track, el, target: this.deps.output(), ready: false, abandoned: false, pending: false, reported, branch: null, blocked: null };
     this.routes.set(identity, route);
     await this.reroute(identity);
   }
