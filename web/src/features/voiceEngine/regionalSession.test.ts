@@ -34,6 +34,7 @@ function publish(source: Track.Source, sid: string): FakeTrack {
 beforeEach(() => {
   vi.useFakeTimers();
   const calls: string[] = [];
+  let restarting = false;
   const tracks: Scene['tracks'] = new Map();
   const note = (name: string) => (...args: unknown[]) => void calls.push(`${name}${args.length ? ` ${JSON.stringify(args)}` : ''}`);
   scene = {
@@ -52,7 +53,7 @@ beforeEach(() => {
     },
     handlers: {
       onUpdate: note('update'),
-      onDropped: (facts: DropFacts) => void calls.push(`dropped ${facts.причина}`),
+      onDropped: (facts: DropFacts) => void calls.push(`dropped ${facts.причина}${facts.рестарт ? ' restart' : ''}`),
       onDuplicate: note('duplicate'),
       onRemoved: note('removed'),
       onOutputRoute: note('route'),
@@ -70,9 +71,12 @@ beforeEach(() => {
     handlers: () => scene.handlers,
     usable: () => scene.usable,
     provable: () => scene.provable,
-    markReconnecting: () => void calls.push('reconnecting'),
+    markReconnecting: () => {
+      calls.push('reconnecting');
+      restarting = true;
+    },
     close: () => scene.close(),
-    facts: (reason) => ({ причина: reason, рестарт: true, послеВходаМс: 1000, вСети: true }),
+    facts: (reason) => ({ причина: reason, рестарт: restarting, послеВходаМс: 1000, вСети: true }),
   });
   hold.granted(GRANT);
 });
@@ -128,7 +132,7 @@ describe('the page leg in its regional room', () => {
 
 describe('the move off a regional room', () => {
   it.each([
-    ['a newer connection', true, ['retired true', 'dropped null']],
+    ['a newer connection', true, ['retired true', 'dropped null restart']],
     ['no next connection', false, ['retired true', 'region closed']],
   ])('on a route notice with %s proves the stop first', async (_case, withNext, after) => {
     hold.checkPossession();
@@ -163,6 +167,6 @@ describe('the move off a regional room', () => {
     scene.usable = true;
     expect(hold.recover(2)).toBe(true);
     await vi.advanceTimersByTimeAsync(0);
-    expect(scene.calls).toEqual(['reconnecting', 'retired true', 'dropped 2']);
+    expect(scene.calls).toEqual(['reconnecting', 'retired true', 'dropped 2 restart']);
   });
 });

@@ -180,8 +180,6 @@ interface RecoveryHooks {
 function recoverRegion(hooks: RecoveryHooks, handlers: RoomHandlers, closesRegion: boolean): void {
   const tracks = hooks.tracks();
   const provable = hooks.provable();
-  // The facts are read while the room is still there; the close begins once the store knows.
-  const facts = hooks.facts();
   let begin: () => void = () => undefined;
   const started = new Promise<void>((resolve) => (begin = resolve));
   const stop = started.then(async () => {
@@ -200,6 +198,8 @@ function recoverRegion(hooks: RecoveryHooks, handlers: RoomHandlers, closesRegio
   });
   handlers.onCaptureRetiring(stop);
   hooks.markReconnecting();
+  // The facts are read as a full restart with the room still there; the close begins after.
+  const facts = hooks.facts();
   begin();
   void stop.then((confirmed) => {
     if (!confirmed) handlers.onRecoveryRefused(STOP_UNPROVEN, true);
