@@ -89,6 +89,7 @@ export function SettingsShell(props: SettingsShellProps) {
   const rail = useRef<HTMLElement>(null);
   const leftPage = useRef<string | null>(null);
   const returnFrom = useRef<string | null>(null);
+  const jumpOnArrival = useRef<number | null>(null);
   const anchorsOf = useRef(new Map<string, Anchor[]>());
   const [parentAnchorList, setParentAnchorList] = useState<Anchor[]>([]);
   const view = useRef({ phone, shownScreen: 'страница' as Screen });
@@ -130,6 +131,13 @@ export function SettingsShell(props: SettingsShellProps) {
     }
     leftPage.current = active;
     setScreen('список');
+  };
+  // A parent page's anchor chosen from its sub-page: back to the parent, at that heading.
+  const toParentAnchor = (index: number) => {
+    if (!activeItem?.parent || !guardClose()) return;
+    jumpOnArrival.current = index;
+    setDirection('назад');
+    onSelect(activeItem.parent);
   };
   const canGoBack = shownScreen === 'страница' && (!!head?.parent || listAllowed);
   const backLabel = head?.parent ? `Назад: ${head.parent.title}` : `Назад: ${title}`;
@@ -173,9 +181,15 @@ export function SettingsShell(props: SettingsShellProps) {
   useLayoutEffect(() => {
     pinned.current = false;
     const from = returnFrom.current;
-    returnFrom.current = null;
-    const heading = from ? anchorsOf.current.get(active)?.find((anchor) => anchor.подстраницы.includes(from)) : undefined;
+    const jumpIndex = jumpOnArrival.current;
+    returnFrom.current = jumpOnArrival.current = null;
+    const list = anchorsOf.current.get(active);
+    const heading = jumpIndex !== null ? list?.[jumpIndex] : from ? list?.find((anchor) => anchor.подстраницы.includes(from)) : undefined;
     if (heading) scrollToHeading(scroller.current, heading.id);
+    if (heading && jumpIndex !== null) {
+      pinned.current = true;
+      setCurrent(jumpIndex);
+    }
     else if (scroller.current) scroller.current.scrollTop = 0;
     if (view.current.phone && view.current.shownScreen === 'страница' && !heading) pageTitle.current?.focus({ preventScroll: true });
     const parentId = items.find((item) => item.id === active)?.parent;
@@ -267,7 +281,7 @@ export function SettingsShell(props: SettingsShellProps) {
                   className="settings-anchor"
                   tabIndex={-1}
                   aria-current={index === lit ? 'location' : undefined}
-                  onClick={() => (activeItem?.parent ? back() : jump(index))}
+                  onClick={() => (activeItem?.parent ? toParentAnchor(index) : jump(index))}
                 >
                   {anchor.подпись}
                 </button>

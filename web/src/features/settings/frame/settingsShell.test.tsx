@@ -127,6 +127,10 @@ describe('settings frame', () => {
     expect(document.querySelector('.settings-anchor[aria-current]')?.textContent).toBe('Третий');
     fireEvent.click(screen.getByRole('button', { name: /^Вид/ }));
     expect(screen.getByRole('heading', { level: 2 }).textContent).toBe('Страница c');
+    fireEvent.click(screen.getByRole('button', { name: 'Тема' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Второй' }));
+    expect(screen.getByRole('heading', { level: 2 }).textContent).toBe('Страница c');
+    expect(document.querySelector('.settings-anchor[aria-current]')?.textContent).toBe('Второй');
   });
 
   it('a request to an anchor focuses the heading with its text', () => {
