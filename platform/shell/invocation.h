@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/shell/page_channel.h"
 #include "platform/shell/responder.h"
 #include "platform/shell/types.h"
 
@@ -21,7 +22,8 @@ struct Invocation {
   bool local_page = false;              // the page came from the shell's own asset origin
   ScopeValues scope;                    // of the grants that admitted the call
   Responder responder;
-  App* app = nullptr;  // the shell the call arrived at; command bodies act through it
+  App* app = nullptr;    // the shell the call arrived at; command bodies act through it
+  ChannelRoad channels;  // toward the calling page; the page's channel arguments push along it
 };
 
 }  // namespace quorin::shell

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/shell/qt/qt_shell.h"
+#include "src/lib/commands/reply.h"
 
 extern char** environ;
 
@@ -73,6 +74,8 @@ struct Observed {
   std::vector<PageEvent> native_events;
   std::vector<SecondStart> second_starts;
   std::vector<std::string> navigations;  // "label url" of each navigation the hook was asked about
+  std::vector<std::thread> workers;      // threads of the test commands, joined by their tests
+  std::optional<PageChannel> held;       // the channel hold_channel was given
 
   bool has(const std::string& step) {
     std::lock_guard lock(mutex);
@@ -155,6 +158,34 @@ ShellSpec test_spec() {
                                                 {"sum", std::accumulate(bytes->begin(), bytes->end(), 0u)},
                                                 {"headers", headers}}
                                          : Json("json body"));
+      return true;
+    }
+    if (invocation.command == "stream_test") {
+      auto stream = commands::page_channel(invocation, "stream");
+      if (!stream) {
+        invocation.responder.reject(stream.error());
+        return true;
+      }
+      std::lock_guard lock(observed().mutex);
+      observed().workers.emplace_back([stream = *stream, responder = invocation.responder] {
+        (void)stream.push(Json{{"n", 1}});
+        (void)stream.push(Bytes{0, 1, 127, 128, 255});
+        (void)stream.push(Json{{"n", 2}, {"text", "текст"}});
+        (void)stream.push(Bytes{});
+        (void)stream.push(Json{{"n", 3}});
+        stream.close();
+        auto late = stream.push(Json{{"n", 4}});
+        responder.resolve(late ? "pushed after close" : late.error());
+      });
+      return true;
+    }
+    if (invocation.command == "hold_channel") {
+      auto stream = commands::page_channel(invocation, "stream");
+      if (stream) {
+        std::lock_guard lock(observed().mutex);
+        observed().held = *stream;
+      }
+      invocation.responder.resolve(stream.has_value());
       return true;
     }
     if (invocation.command != "report") return false;
@@ -321,6 +352,32 @@ TEST(QtShell, EventsTravelBothWays) {
   ASSERT_TRUE(shared_shell().spin_until([] { return !observed().native_events.empty(); }, page_limit));
   EXPECT_EQ(observed().native_events[0].payload, R"({"a":"б"})");
   EXPECT_EQ(observed().native_events[0].source, "main");
+}
+
+TEST(QtShell, AChannelArgumentCarriesNativeMessagesToThePageInOrder) {
+  ASSERT_TRUE(wait_for("ran"));
+  in_page(R"js(
+    const seen = [];
+    const stream = __QUORIN_INTERNALS__.channel();
+    stream.onmessage = (message) => {
+      seen.push(message instanceof ArrayBuffer ? { bytes: Array.from(new Uint8Array(message)) } : message);
+      if (seen.length === 5) report('streamed', { seen });
+    };
+    __QUORIN_INTERNALS__.invoke('stream_test', { stream })
+      .then((value) => report('stream-answered', { value, wire: JSON.stringify({ stream }), id: stream.id }));
+  )js");
+  ASSERT_TRUE(wait_for("stream-answered"));
+  ASSERT_TRUE(wait_for("streamed"));
+  {
+    std::lock_guard lock(observed().mutex);
+    for (auto& worker : observed().workers) worker.join();
+    observed().workers.clear();
+  }
+  auto answered = observed().get("stream-answered");
+  EXPECT_EQ(answered["value"], "канал закрыт");
+  EXPECT_EQ(answered["wire"], "{\"stream\":\"__CHANNEL__:" + std::to_string(answered["id"].get<int>()) + "\"}");
+  EXPECT_EQ(observed().get("streamed")["seen"],
+            Json::parse(R"([{"n":1},{"bytes":[0,1,127,128,255]},{"n":2,"text":"текст"},{"bytes":[]},{"n":3}])"));
 }
 
 TEST(QtShell, CustomSchemeKnowsTheRequestingWindow) {
@@ -518,6 +575,62 @@ TEST(QtShell, AHiddenWindowsPageIsToldFirstAndAShowInBetweenKeepsBoth) {
   EXPECT_EQ(app.window_visible("second"), true);
   EXPECT_EQ(page_state(), "visible");
   ASSERT_TRUE(app.destroy_window("second"));
+}
+
+TEST(QtShell, AChannelOfAPageThatWasReloadedRefusesPushesAndTheNewPageHearsNothing) {
+  auto& shell = shared_shell();
+  auto& app = shell.app();
+  ASSERT_TRUE(wait_for("ran"));
+  auto reports_of = [](const std::string& step) {
+    std::lock_guard lock(observed().mutex);
+    return std::ranges::count_if(observed().reports,
+                                 [&](const Json& report) { return report.value("step", "") == step; });
+  };
+  auto second_reports = [] {
+    std::lock_guard lock(observed().mutex);
+    return std::ranges::count(observed().callers, "second quorin://localhost/index.html");
+  };
+  // Each page of the window opens its first channel, so the old and the new one share a number.
+  auto hold_in_page = [&] {
+    const auto held_before = reports_of("held");
+    EXPECT_TRUE(app.eval("second", R"js(
+      const held = __QUORIN_INTERNALS__.channel();
+      held.onmessage = (message) => report('held-message', message);
+      __QUORIN_INTERNALS__.invoke('hold_channel', { stream: held }).then(() => report('held'));
+    )js"));
+    EXPECT_TRUE(shell.spin_until([&] { return reports_of("held") > held_before; }, page_limit));
+    std::lock_guard lock(observed().mutex);
+    return std::exchange(observed().held, std::nullopt);
+  };
+  // An earlier test's page of the same label has reported already.
+  const auto earlier = second_reports();
+  ASSERT_TRUE(app.create_window({.label = "second", .url = "index.html", .title = "second"}));
+  ASSERT_TRUE(shell.spin_until([&] { return second_reports() > earlier; }, page_limit));
+  auto old_page = hold_in_page();
+  ASSERT_TRUE(old_page && old_page->push(Json{{"page", "old"}}));
+  ASSERT_TRUE(wait_for("held-message"));
+
+  const auto before = second_reports();
+  ASSERT_TRUE(app.reload("second"));
+  ASSERT_TRUE(shell.spin_until([&] { return second_reports() > before; }, page_limit));
+  auto new_page = hold_in_page();
+  ASSERT_TRUE(new_page);
+  EXPECT_EQ(new_page->id(), old_page->id());
+  auto late = old_page->push(Json{{"page", "late"}});
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error(), kChannelPageGone);
+  ASSERT_TRUE(new_page->push(Json{{"page", "new"}}));
+  ASSERT_TRUE(shell.spin_until([&] { return reports_of("held-message") == 2; }, page_limit));
+  {
+    std::lock_guard lock(observed().mutex);
+    EXPECT_EQ(std::ranges::count_if(observed().reports,
+                                    [](const Json& report) { return report.value("page", "") == "late"; }),
+              0);
+  }
+  ASSERT_TRUE(app.destroy_window("second"));
+  auto gone = new_page->push(Json{{"page", "closed window"}});
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error(), kChannelPageGone);
 }
 
 TEST(QtShell, EngineFlagsJoinTheEnvironment) {

@@ -91,7 +91,8 @@ std::future<Reply> HeadlessShell::invoke(const std::string& label, const std::st
                         is_own_origin(page_url),
                         {},
                         std::move(responder),
-                        this};
+                        this,
+                        channel_road(label, find(label)->life)};
   PluginContext context{*this, events_, spec_, [this](const PageEvent& event) {
                           events_.dispatch(event, std::nullopt, [this](const std::string& to, const PageEvent& e) {
                             if (auto* record = find(to)) record->received.push_back(e);
@@ -99,6 +100,18 @@ std::future<Reply> HeadlessShell::invoke(const std::string& label, const std::st
                         }};
   route_invocation(spec_, invocation, [&](Invocation& call) { return serve_plugin_command(context, call); });
   return future;
+}
+
+ChannelRoad HeadlessShell::channel_road(const std::string& label, std::shared_ptr<PageLife> life) {
+  return [this, anchor = std::weak_ptr<int>(anchor_), label, life](std::uint32_t id,
+                                                                   std::optional<ChannelMessage> message) {
+    if (!life->alive() || anchor.expired()) return false;
+    post([this, label, life, delivery = ChannelDelivery{id, std::move(message)}]() mutable {
+      auto* record = find(label);
+      if (record && life->alive()) record->channel_messages.push_back(std::move(delivery));
+    });
+    return true;
+  };
 }
 
 void HeadlessShell::emit_from_page(const std::string& label, const std::string& event, const Json& payload) {
@@ -116,6 +129,8 @@ void HeadlessShell::load_page(const std::string& label, const std::string& url) 
   auto* record = find(label);
   if (!record) return;
   events_.forget_page(label);
+  record->life->end();
+  record->life = std::make_shared<PageLife>();
   record->url = url;
   if (spec_.page_load) spec_.page_load(*this, PageLoadEvent{label, url, PageLoadPhase::started});
   if (spec_.page_load && find(label)) spec_.page_load(*this, PageLoadEvent{label, url, PageLoadPhase::finished});
@@ -285,6 +300,7 @@ Status HeadlessShell::destroy_window(std::string_view label) {
   std::string name(label);
   WindowEvent event{WindowEventKind::destroyed, name, 0, 0, false};
   fire_window_event(name, event);
+  if (auto* record = find(name)) record->life->end();
   windows_.erase(name);
   events_.forget_page(name);
   fire_run_event(RunEvent{RunEventKind::window_destroyed, name, 0});

@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,6 +20,12 @@
 
 namespace quorin::shell::headless {
 
+// What reached a page along one of its channels; no message: the channel ended.
+struct ChannelDelivery {
+  std::uint32_t id = 0;
+  std::optional<ChannelMessage> message;
+};
+
 struct WindowRecord {
   WindowOptions options;
   std::string url;  // the current page's address
@@ -30,6 +37,9 @@ struct WindowRecord {
   int drags = 0;                     // start_dragging calls
   std::vector<std::string> scripts;  // eval'd into the page, in order
   std::vector<PageEvent> received;   // events delivered to the page
+  // Channel messages delivered to the page, on the main thread's queue like the real shell's.
+  std::vector<ChannelDelivery> channel_messages;
+  std::shared_ptr<PageLife> life = std::make_shared<PageLife>();  // the current page's
   std::vector<WindowEventHandler> handlers;
   NewWindowHandler new_window;
   PermissionHandler permissions;
@@ -147,6 +157,7 @@ class HeadlessShell final : public Shell, public App {
   void fire_run_event(RunEvent event);
   void load_page(const std::string& label, const std::string& url);
   void finish_exit(int code);
+  ChannelRoad channel_road(const std::string& label, std::shared_ptr<PageLife> life);
 
   ShellSpec spec_;
   StateRegistry state_;
@@ -165,6 +176,8 @@ class HeadlessShell final : public Shell, public App {
   std::mutex queue_mutex_;
   std::condition_variable queue_signal_;
   std::deque<std::function<void()>> queue_;
+  // Channel roads hold it weakly: a channel that outlives the shell sends nowhere.
+  std::shared_ptr<int> anchor_ = std::make_shared<int>(0);
 };
 
 }  // namespace quorin::shell::headless

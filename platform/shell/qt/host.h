@@ -23,6 +23,7 @@
 
 #include "platform/shell/app.h"
 #include "platform/shell/event_hub.h"
+#include "platform/shell/page_channel.h"
 #include "platform/shell/qt/last_frame_hide.h"
 #include "platform/shell/spec.h"
 
@@ -63,6 +64,9 @@ class Bridge : public QObject {
  Q_SIGNALS:
   void reply(const QString& id, bool ok, const QString& value);
   void event(const QString& name, const QString& payload);
+  // A message of the page's channel `id`: kind "json" (the record's text), "bytes" (base64) or
+  // "end" (the channel ended; no data).
+  void channelMessage(uint id, const QString& kind, const QString& data);
 
  private:
   Host& host_;
@@ -139,6 +143,7 @@ struct WindowEntry {
   PermissionHandler permissions;
   QUrl shown;                   // the main frame's last address that the hook let stay
   std::optional<QUrl> refused;  // the main frame's last refused address, until its load reports its end
+  std::shared_ptr<PageLife> life = std::make_shared<PageLife>();  // the current page's
 };
 
 struct TrayEntry {
@@ -164,6 +169,7 @@ class Host final : public App {
   void page_call(const std::string& label, const QString& id, const QString& command, Body body,
                  std::map<std::string, std::string> headers);
   Responder responder_for(WindowEntry& entry, const QString& id);
+  ChannelRoad channel_road(WindowEntry& entry);
   void answer_call(WindowEntry& entry, Responder responder, const QString& command, Body body,
                    std::map<std::string, std::string> headers);
   bool navigation_allowed(const std::string& label, const QUrl& url);

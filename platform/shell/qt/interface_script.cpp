@@ -15,10 +15,12 @@ constexpr std::string_view script_body = R"js(
   const pending = new Map();
   const queue = [];
   const handlers = new Map();
+  const channels = new Map();
   let bridge = null;
   let attempts = 0;
   let nextCall = 1;
   let nextHandler = 1;
+  let nextChannel = 1;
 
   const parse = (text) => {
     try { return JSON.parse(text); } catch (error) { return text; }
@@ -31,6 +33,34 @@ constexpr std::string_view script_body = R"js(
     let text = '';
     for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
     return btoa(text);
+  }
+
+  function bytesOf(text) {
+    const raw = atob(text);
+    const bytes = new Uint8Array(raw.length);
+    for (let at = 0; at < raw.length; at++) bytes[at] = raw.charCodeAt(at);
+    return bytes.buffer;
+  }
+
+  // A channel travels in a call's arguments as its number; native code pushes into it until it
+  // ends, and the page keeps it until then even when the caller holds it no more.
+  function channel() {
+    const id = nextChannel++;
+    const made = Object.seal(Object.defineProperties({ onmessage: null }, {
+      id: { value: id, enumerable: true },
+      toJSON: { value: () => '__CHANNEL__:' + id },
+    }));
+    channels.set(id, made);
+    return made;
+  }
+
+  function channelMessage(id, kind, data) {
+    const target = channels.get(id);
+    if (!target) return;
+    if (kind === 'end') { channels.delete(id); return; }
+    const handler = target.onmessage;
+    if (typeof handler !== 'function') return;
+    try { handler(kind === 'bytes' ? bytesOf(data) : parse(data)); } catch (error) { setTimeout(() => { throw error; }); }
   }
 
   function invoke(command, args, options) {
@@ -103,12 +133,13 @@ constexpr std::string_view script_body = R"js(
         (ok ? call.resolve : call.reject)(parse(value));
       });
       object.event.connect(deliver);
+      object.channelMessage.connect(channelMessage);
       bridge = object;
       for (const call of queue.splice(0)) send(call);
     });
   }
 
-  const internals = Object.freeze({ invoke, listen, emit, window: Object.freeze({ label: windowLabel }) });
+  const internals = Object.freeze({ invoke, listen, emit, channel, window: Object.freeze({ label: windowLabel }) });
   const shell = Object.freeze({ core: Object.freeze({ invoke }), event: Object.freeze({ listen, emit }) });
   // Configurable, so that a window's own start script (the login window's adapter) can put a
   // guarded interface in their place; pages cannot reach past the shell's checks either way.

@@ -108,6 +108,36 @@ Responder Host::responder_for(WindowEntry& entry, const QString& id) {
   });
 }
 
+ChannelRoad Host::channel_road(WindowEntry& entry) {
+  QPointer<Bridge> bridge = entry.bridge;
+  std::weak_ptr<MainThread> main = main_;
+  std::shared_ptr<PageLife> life = entry.life;
+  return [main, bridge, life](std::uint32_t id, std::optional<ChannelMessage> message) {
+    if (!life->alive()) return false;
+    auto thread = main.lock();
+    if (!thread) return false;
+    // Written on the pushing thread: a large frame's base64 is no work for the main thread.
+    QString kind = "end";
+    QString data;
+    if (message) {
+      if (const auto* record = std::get_if<Json>(&*message)) {
+        kind = "json";
+        data = QString::fromStdString(record->dump(-1, ' ', false, Json::error_handler_t::replace));
+      } else {
+        const auto& bytes = std::get<Bytes>(*message);
+        kind = "bytes";
+        data = QString::fromLatin1(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()))
+                .toBase64());
+      }
+    }
+    thread->post([bridge, life, id, kind = std::move(kind), data = std::move(data)] {
+      if (bridge && life->alive()) Q_EMIT bridge->channelMessage(id, kind, data);
+    });
+    return true;
+  };
+}
+
 void Host::answer_call(WindowEntry& entry, Responder responder, const QString& command, Body body,
                        std::map<std::string, std::string> headers) {
   auto url = entry.page->url().toString(QUrl::FullyEncoded).toStdString();
@@ -115,7 +145,8 @@ void Host::answer_call(WindowEntry& entry, Responder responder, const QString& c
                         std::move(headers),    entry.label,
                         entry.label,           url,
                         is_own_origin(url),    {},
-                        std::move(responder),  this};
+                        std::move(responder),  this,
+                        channel_road(entry)};
   PluginContext context{*this, events_, spec_, [this](const PageEvent& event) { deliver(event, std::nullopt); }};
   route_invocation(spec_, invocation, [&](Invocation& call) { return serve_plugin_command(context, call); });
 }
@@ -245,7 +276,13 @@ void Host::navigation_refused(const std::string& label, const QUrl& url) {
 }
 
 void Host::page_loading(const std::string& label, const QUrl& url, bool finished) {
-  if (!finished) events_.forget_page(label);
+  if (!finished) {
+    events_.forget_page(label);
+    if (auto* entry = find(label)) {
+      entry->life->end();
+      entry->life = std::make_shared<PageLife>();
+    }
+  }
   if (!spec_.page_load) return;
   spec_.page_load(*this, PageLoadEvent{label, url.toString(QUrl::FullyEncoded).toStdString(),
                                        finished ? PageLoadPhase::finished : PageLoadPhase::started});
@@ -445,6 +482,7 @@ Status Host::destroy_window(std::string_view label) {
   std::string name(label);
   auto entry = std::move(found->second);
   windows_.erase(found);
+  entry->life->end();
   events_.forget_page(name);
   WindowEvent event{WindowEventKind::destroyed, name, 0, 0, false};
   for (auto& handler : entry->handlers) handler(event);

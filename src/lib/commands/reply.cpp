@@ -10,6 +10,19 @@ Read<std::string> calling_window(const shell::Invocation& call) {
   return call.window;
 }
 
+Read<shell::PageChannel> page_channel(const shell::Invocation& call, std::string_view key) {
+  auto channel = arguments(call).channel(key, call.window);
+  if (!channel) return records::fail(channel.error());
+  return shell::PageChannel(channel->id, call.channels);
+}
+
+Read<std::optional<shell::PageChannel>> optional_page_channel(const shell::Invocation& call, std::string_view key) {
+  auto number = arguments(call).optional_channel_number(key);
+  if (!number) return records::fail(number.error());
+  if (!*number) return std::optional<shell::PageChannel>{};
+  return std::optional<shell::PageChannel>{shell::PageChannel(**number, call.channels)};
+}
+
 void answer(const shell::Responder& responder, Outcome outcome) {
   if (outcome)
     responder.resolve(std::move(*outcome));

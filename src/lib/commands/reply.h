@@ -4,7 +4,9 @@
 // stage refuses at once or hands its prepared work to a detached task) and task (decoding, body and
 // reply all inside a detached task). Each call is answered exactly once.
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/shell/app.h"
@@ -34,6 +36,12 @@ std::shared_ptr<T> managed(const shell::Invocation& call) {
 
 // The named arguments of the call.
 inline Args arguments(const shell::Invocation& call) { return Args(call.command, call.body); }
+
+// A channel argument as a handle that pushes into the calling page's channel of that number.
+Read<shell::PageChannel> page_channel(const shell::Invocation& call, std::string_view key);
+// An optional channel (`status`): none when absent or null; a malformed one is refused inside the
+// argument wrapper.
+Read<std::optional<shell::PageChannel>> optional_page_channel(const shell::Invocation& call, std::string_view key);
 
 // A value as JSON, a refusal text as the failure.
 void answer(const shell::Responder& responder, Outcome outcome);

@@ -1,0 +1,60 @@
+#pragma once
+// A channel the page handed in with a call: native code pushes records or binary data into it for
+// the life of the request, from any thread, and the page receives them in the order of the pushes.
+// Copies share one channel; the last copy to go ends it, as close() does.
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/shell/types.h"
+
+namespace quorin::shell {
+
+// One push: a JSON record, or binary data (an ArrayBuffer on the page).
+using ChannelMessage = std::variant<Json, Bytes>;
+
+// The shell's road from a channel to the page it was made for, safe from any thread. No message
+// tells the page that the channel ended. False when that page is gone: nothing was sent.
+using ChannelRoad = std::function<bool(std::uint32_t id, std::optional<ChannelMessage> message)>;
+
+inline constexpr std::string_view kChannelClosed = "канал закрыт";
+inline constexpr std::string_view kChannelPageGone = "страницы канала больше нет";
+
+// One document of a window, from its load to the next load or the window's end. A road made for
+// it carries nothing once it has ended, so a reloaded page never hears its predecessor's channels.
+class PageLife {
+ public:
+  bool alive() const { return alive_.load(); }
+  void end() { alive_.store(false); }
+
+ private:
+  std::atomic<bool> alive_{true};
+};
+
+class PageChannel {
+ public:
+  PageChannel() = default;  // toward no page: every push is refused
+  PageChannel(std::uint32_t id, ChannelRoad road);
+
+  std::uint32_t id() const;
+  // Refused with kChannelClosed after close(), with kChannelPageGone once the page has gone (the
+  // message is dropped and the channel stays shut).
+  std::expected<void, std::string> push(Json record) const;
+  std::expected<void, std::string> push(Bytes data) const;
+  void close() const;
+  bool open() const;
+
+ private:
+  struct State;
+  std::expected<void, std::string> send(ChannelMessage message) const;
+
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace quorin::shell
