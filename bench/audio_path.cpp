@@ -45,8 +45,8 @@ struct Signals {
 };
 
 // A post-processor that touches every sample, as a real one would, and counts its frames.
-const rtc_glue::CapturePostProcessorVtable kScalingProcessor{
-    [](void*, const rtc_glue::ProcessingWitness&) noexcept { return true; },
+const quorin::rtc_glue::CapturePostProcessorVtable kScalingProcessor{
+    [](void*, const quorin::rtc_glue::ProcessingWitness&) noexcept { return true; },
     [](void* self, float* samples, size_t count, int32_t) noexcept {
       ++*static_cast<uint64_t*>(self);
       for (size_t i = 0; i < count; ++i) samples[i] *= 0.9f;
@@ -55,20 +55,22 @@ const rtc_glue::CapturePostProcessorVtable kScalingProcessor{
     [](void*) noexcept {}};
 
 struct OurProcessing {
-  std::unique_ptr<rtc_glue::AudioPath> path = std::make_unique<rtc_glue::AudioPath>();
-  std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> probe = std::make_shared<rtc_glue::RuntimeLifetimeProbe>();
-  std::shared_ptr<rtc_glue::RenderActivity> render_activity = std::make_shared<rtc_glue::RenderActivity>(probe);
-  rtc::scoped_refptr<rtc_glue::QuorinAudioProcessing> module;
+  std::unique_ptr<quorin::rtc_glue::AudioPath> path = std::make_unique<quorin::rtc_glue::AudioPath>();
+  std::shared_ptr<quorin::rtc_glue::RuntimeLifetimeProbe> probe =
+      std::make_shared<quorin::rtc_glue::RuntimeLifetimeProbe>();
+  std::shared_ptr<quorin::rtc_glue::RenderActivity> render_activity =
+      std::make_shared<quorin::rtc_glue::RenderActivity>(probe);
+  rtc::scoped_refptr<quorin::rtc_glue::QuorinAudioProcessing> module;
   uint64_t post_processed = 0;
   OurProcessing() {
-    rtc_glue::RtcRuntime::set_current(probe);
-    module = rtc_glue::build_audio_processing(render_activity, *path);
+    quorin::rtc_glue::RtcRuntime::set_current(probe);
+    module = quorin::rtc_glue::build_audio_processing(render_activity, *path);
     path->submit_processing_request(7, 1, probe.get());  // echo, noise, built-in gain
     path->set_active_audio_processing(false, false, 0, probe.get());
-    path->set_capture_post_processor(
-        rtc_glue::CapturePostProcessorWrapper(rtc_glue::CapturePostProcessorBox(&post_processed, &kScalingProcessor)));
+    path->set_capture_post_processor(quorin::rtc_glue::CapturePostProcessorWrapper(
+        quorin::rtc_glue::CapturePostProcessorBox(&post_processed, &kScalingProcessor)));
   }
-  ~OurProcessing() { rtc_glue::RtcRuntime::set_current(nullptr); }
+  ~OurProcessing() { quorin::rtc_glue::RtcRuntime::set_current(nullptr); }
 };
 
 // One frame each way through a processing module, as the transport calls it.
@@ -135,8 +137,8 @@ class ToneTrack : public webrtc::AudioMixer::Source {
 
 void PlayoutOfEightTracks(benchmark::State& state) {
   OurProcessing ours;
-  auto mixer =
-      rtc::make_ref_counted<rtc_glue::GainMixer>(webrtc::AudioMixerImpl::Create(), ours.render_activity, *ours.path);
+  auto mixer = rtc::make_ref_counted<quorin::rtc_glue::GainMixer>(webrtc::AudioMixerImpl::Create(),
+                                                                  ours.render_activity, *ours.path);
   std::vector<std::unique_ptr<ToneTrack>> tracks;
   for (int i = 1; i <= 8; ++i) {
     tracks.push_back(std::make_unique<ToneTrack>(i));

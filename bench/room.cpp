@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using quorin::room::LocalAudioTrack;
 using room_test::next_record;
-namespace factory_ops = rtc_binding::peer_connection_factory;
+namespace factory_ops = quorin::rtc_binding::peer_connection_factory;
 constexpr int kRounds = 20;
 
 double median(std::vector<double> values) {
@@ -39,7 +39,7 @@ void JoinToConfirmedPublication(benchmark::State& state) {
   std::vector<double> joins;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
-      auto source = *rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 0);
+      auto source = *quorin::rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 0);
       auto track = LocalAudioTrack::create(factory_ops::create_audio_track(stage.runner.factory, "mic", source));
       const auto begin = std::chrono::steady_clock::now();
       auto room = stage.runner.connect(stage.stand.ws(), stage.stand.token("quorin-" + std::to_string(round), "join"));
@@ -58,7 +58,7 @@ void MouthToEar(benchmark::State& state) {
   Stage stage;
   auto room = stage.runner.connect(stage.stand.ws(), stage.stand.token("quorin", "ear"));
   if (!room) return state.SkipWithError(room.error().c_str());
-  auto source = *rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 0);
+  auto source = *quorin::rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 0);
   auto track = LocalAudioTrack::create(factory_ops::create_audio_track(stage.runner.factory, "mic", source));
   test_support::ToneFeeder tone(source, {.loud = false});  // a source without a queue: fed on a 10 ms clock
   auto publication = stage.runner.run((*room)->publish_track(track, {.dtx = false}));

@@ -28,8 +28,8 @@
 namespace {
 
 using namespace rtc_test;
-namespace pc = rtc_binding::peer_connection;
-namespace factory_ops = rtc_binding::peer_connection_factory;
+namespace pc = quorin::rtc_binding::peer_connection;
+namespace factory_ops = quorin::rtc_binding::peer_connection_factory;
 
 void LoopbackTimeToConnected(benchmark::State& state) {
   auto factory = factory_ops::create_peer_connection_factory(false, true);
@@ -52,7 +52,7 @@ BENCHMARK(LoopbackTimeToConnected)->UseManualTime()->Unit(benchmark::kMillisecon
 // queues, as the voice engine's does, hands its sinks 10 ms at a time at its own pace).
 class PacedTones {
  public:
-  explicit PacedTones(std::vector<rtc_binding::AudioSource> sources)
+  explicit PacedTones(std::vector<quorin::rtc_binding::AudioSource> sources)
       : thread_([sources = std::move(sources)](std::stop_token stop) {
           const auto second = bench_tone::second_of_tone();
           size_t offset = 0;
@@ -61,7 +61,7 @@ class PacedTones {
             for (int frame = 0; frame < 2; ++frame) {
               const std::span<const int16_t> samples(second.data() + offset, 480);
               for (const auto& source : sources)
-                (void)rtc_binding::audio_source::capture_frame(source, {samples, 48000, 1, 480});
+                (void)quorin::rtc_binding::audio_source::capture_frame(source, {samples, 48000, 1, 480});
               offset = (offset + 480) % second.size();
             }
             next += 20ms;
@@ -92,18 +92,18 @@ void measure_cpu_per_second(benchmark::State& state, std::vector<Peer*> listener
   bench_usage::measure_call(state, listeners.size(), [&](size_t n) { return audio_packets_received(*listeners[n]); });
 }
 
-rtc_binding::AudioSource add_tone_sender(rtc_binding::PeerConnectionFactory& factory, Peer& peer) {
+quorin::rtc_binding::AudioSource add_tone_sender(quorin::rtc_binding::PeerConnectionFactory& factory, Peer& peer) {
   // As the voice engine makes its microphone source: 48 kHz mono, a 100 ms queue, no processing.
-  auto source = *rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
+  auto source = *quorin::rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
   auto track = factory_ops::create_audio_track(factory, "mic", source);
-  (void)pc::add_transceiver(peer.pc, track, {rtc_binding::RtpTransceiverDirection::SendOnly, {"v"}, {}});
+  (void)pc::add_transceiver(peer.pc, track, {quorin::rtc_binding::RtpTransceiverDirection::SendOnly, {"v"}, {}});
   return source;
 }
 
 // Two connections of one factory, each with the recorders of the loopback helpers.
 struct LoopbackPair {
   Peer offerer, answerer;
-  explicit LoopbackPair(rtc_binding::PeerConnectionFactory& factory) {
+  explicit LoopbackPair(quorin::rtc_binding::PeerConnectionFactory& factory) {
     offerer.pc = *factory_ops::create_peer_connection(factory, loopback_configuration());
     answerer.pc = *factory_ops::create_peer_connection(factory, loopback_configuration());
     record_events(offerer);
@@ -147,9 +147,9 @@ constexpr char kRemoteSideFlag[] = "--remote-side-of-call";
 // The connections of one side, by call leg: leg 0 carries the first side's tone to the second,
 // leg 1 the second's to the first.
 struct CallSide {
-  rtc_binding::PeerConnectionFactory factory = factory_ops::create_peer_connection_factory(false, true);
+  quorin::rtc_binding::PeerConnectionFactory factory = factory_ops::create_peer_connection_factory(false, true);
   Peer publisher, listener;
-  rtc_binding::AudioSource source;
+  quorin::rtc_binding::AudioSource source;
   bool first;
   explicit CallSide(bool is_first) : first(is_first) {
     publisher.pc = *factory_ops::create_peer_connection(factory, loopback_configuration());
@@ -162,21 +162,21 @@ struct CallSide {
 };
 
 bool offer_over(bench_channel::Channel& channel, Peer& offerer) {
-  namespace jsep = rtc_binding::jsep;
+  namespace jsep = quorin::rtc_binding::jsep;
   auto offer = pc::create_offer(offerer.pc, {}).get();
   if (!offer || !channel.send("offer", jsep::session_description_to_string(*offer))) return false;
   if (!pc::set_local_description(offerer.pc, std::move(*offer)).get()) return false;
   auto answer_text = channel.receive_kind("answer", 10s);
   if (!answer_text) return false;
-  auto answer = jsep::create_session_description(rtc_binding::SdpType::Answer, *answer_text);
+  auto answer = jsep::create_session_description(quorin::rtc_binding::SdpType::Answer, *answer_text);
   return answer && pc::set_remote_description(offerer.pc, std::move(*answer)).get();
 }
 
 bool answer_over(bench_channel::Channel& channel, Peer& answerer) {
-  namespace jsep = rtc_binding::jsep;
+  namespace jsep = quorin::rtc_binding::jsep;
   auto offer_text = channel.receive_kind("offer", 10s);
   if (!offer_text) return false;
-  auto offer = jsep::create_session_description(rtc_binding::SdpType::Offer, *offer_text);
+  auto offer = jsep::create_session_description(quorin::rtc_binding::SdpType::Offer, *offer_text);
   if (!offer || !pc::set_remote_description(answerer.pc, std::move(*offer)).get()) return false;
   auto answer = pc::create_answer(answerer.pc, {}).get();
   if (!answer || !channel.send("answer", jsep::session_description_to_string(*answer))) return false;
@@ -208,11 +208,11 @@ bool connect_over(bench_channel::Channel& channel, CallSide& side) {
       std::getline(fields, mid);
       std::getline(fields, mline);
       std::getline(fields, sdp, '\0');
-      auto parsed = rtc_binding::jsep::create_ice_candidate_checked(mid, std::stoi(mline), sdp);
+      auto parsed = quorin::rtc_binding::jsep::create_ice_candidate_checked(mid, std::stoi(mline), sdp);
       if (!parsed || !pc::add_ice_candidate(side.leg(std::stoi(leg)).pc, std::move(*parsed)).get()) return false;
     }
     const auto connected = [](Peer& peer) {
-      return pc::connection_state(peer.pc) == rtc_binding::PeerConnectionState::Connected;
+      return pc::connection_state(peer.pc) == quorin::rtc_binding::PeerConnectionState::Connected;
     };
     if (!told && connected(side.publisher) && connected(side.listener)) told = channel.send("connected");
     if (told && other_connected) return true;

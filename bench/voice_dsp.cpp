@@ -35,7 +35,7 @@ void ChainWithRnnoise(benchmark::State& state) {
   settings.gate_on = true;
   settings.boost = 1.5;
   auto chain = quorin::native_dsp::MicChain::start(settings, "");
-  auto probe = std::make_shared<rtc_glue::RuntimeLifetimeProbe>();
+  auto probe = std::make_shared<quorin::rtc_glue::RuntimeLifetimeProbe>();
   probe->processing_instance = 1;
   chain->bind_runtime_probe(probe);
   auto rnnoise = quorin::denoise::RnnoiseState::create();

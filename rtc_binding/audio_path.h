@@ -5,11 +5,11 @@
 #include "rtc_binding/native/audio_path.h"
 #include "rtc_binding/records/audio_path.h"
 
-namespace rtc_binding {
+namespace quorin::rtc_binding {
 
 using native::CapturePostProcessor;
 
 namespace audio_track = native::audio_track;
 namespace runtime = native::runtime;
 
-}  // namespace rtc_binding
+}  // namespace quorin::rtc_binding

@@ -4,7 +4,7 @@
 #include "rtc_binding/core.h"
 #include "rtc_binding/native/audio_source.h"
 
-namespace rtc_binding {
+namespace quorin::rtc_binding {
 
 using native::AudioCaptureFrame;
 using native::AudioSource;
@@ -14,4 +14,4 @@ using native::display;
 
 namespace audio_source = native::audio_source;
 
-}  // namespace rtc_binding
+}  // namespace quorin::rtc_binding

@@ -3,7 +3,7 @@
 
 #include "rtc_binding/native/core.h"
 
-namespace rtc_binding {
+namespace quorin::rtc_binding {
 
 using native::debug;
 using native::debug_text;
@@ -15,6 +15,4 @@ using native::RtcError;
 using native::RtcErrorType;
 using native::SdpParseError;
 
-namespace rtc_error = native::rtc_error;
-
-}  // namespace rtc_binding
+}  // namespace quorin::rtc_binding

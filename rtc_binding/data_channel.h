@@ -4,7 +4,7 @@
 #include "rtc_binding/core.h"
 #include "rtc_binding/native/data_channel.h"
 
-namespace rtc_binding {
+namespace quorin::rtc_binding {
 
 using native::DataBuffer;
 using native::DataChannel;
@@ -15,6 +15,5 @@ using native::debug;
 using native::display;
 
 namespace data_channel = native::data_channel;
-namespace data_channel_init = native::data_channel_init;
 
-}  // namespace rtc_binding
+}  // namespace quorin::rtc_binding

@@ -4,7 +4,7 @@
 #include "rtc_binding/core.h"
 #include "rtc_binding/native/media_stream_track.h"
 
-namespace rtc_binding {
+namespace quorin::rtc_binding {
 
 using native::debug;
 using native::display;
@@ -18,4 +18,4 @@ namespace media_stream_track = native::media_stream_track;
 namespace audio_track = native::audio_track;
 namespace media_stream = native::media_stream;
 
-}  // namespace rtc_binding
+}  // namespace quorin::rtc_binding

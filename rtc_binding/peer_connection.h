@@ -10,7 +10,7 @@
 #include "rtc_binding/session_description.h"
 #include "rtc_binding/native/peer_connection.h"
 
-namespace rtc_binding {
+namespace quorin::rtc_binding {
 
 using native::AnswerOptions;
 using native::ContinualGatheringPolicy;
@@ -29,8 +29,7 @@ using native::SignalingState;
 using native::TrackEvent;
 
 namespace peer_connection = native::peer_connection;
-namespace rtc_configuration = native::rtc_configuration;
 namespace signaling_state = native::signaling_state;
 namespace peer_connection_state = native::peer_connection_state;
 
-}  // namespace rtc_binding
+}  // namespace quorin::rtc_binding

@@ -10,7 +10,7 @@
 #include "rtc_binding/native/audio_path.h"
 #include "rtc_binding/native/peer_connection_factory.h"
 
-namespace rtc_binding {
+namespace quorin::rtc_binding {
 
 using native::debug;
 using native::display;
@@ -21,4 +21,4 @@ namespace audio_track = native::audio_track;
 namespace runtime = native::runtime;
 using native::CapturePostProcessor;
 
-}  // namespace rtc_binding
+}  // namespace quorin::rtc_binding

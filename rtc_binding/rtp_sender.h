@@ -6,7 +6,7 @@
 #include "rtc_binding/rtp_parameters.h"
 #include "rtc_binding/native/rtp_sender.h"
 
-namespace rtc_binding {
+namespace quorin::rtc_binding {
 
 using native::debug;
 using native::display;
@@ -17,4 +17,4 @@ using native::VideoEncoderBackend;
 namespace rtp_sender = native::rtp_sender;
 namespace rtp_receiver = native::rtp_receiver;
 
-}  // namespace rtc_binding
+}  // namespace quorin::rtc_binding

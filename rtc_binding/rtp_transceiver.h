@@ -6,7 +6,7 @@
 #include "rtc_binding/rtp_sender.h"
 #include "rtc_binding/native/rtp_transceiver.h"
 
-namespace rtc_binding {
+namespace quorin::rtc_binding {
 
 using native::debug;
 using native::display;
@@ -14,4 +14,4 @@ using native::RtpTransceiver;
 
 namespace rtp_transceiver = native::rtp_transceiver;
 
-}  // namespace rtc_binding
+}  // namespace quorin::rtc_binding

@@ -4,7 +4,7 @@
 #include "rtc_binding/core.h"
 #include "rtc_binding/native/session_description.h"
 
-namespace rtc_binding {
+namespace quorin::rtc_binding {
 
 using native::debug;
 using native::display;
@@ -15,4 +15,4 @@ using native::SessionDescription;
 namespace jsep = native::jsep;
 namespace sdp_type = native::sdp_type;
 
-}  // namespace rtc_binding
+}  // namespace quorin::rtc_binding

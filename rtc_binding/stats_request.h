@@ -6,11 +6,11 @@
 #include "rtc_binding/rtp_sender.h"
 #include "rtc_binding/native/stats_request.h"
 
-namespace rtc_binding {
+namespace quorin::rtc_binding {
 
 using native::debug;
 using native::display;
 namespace peer_connection = native::peer_connection;
 namespace rtp_sender = native::rtp_sender;
 
-}  // namespace rtc_binding
+}  // namespace quorin::rtc_binding

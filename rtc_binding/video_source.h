@@ -4,7 +4,7 @@
 #include "rtc_binding/core.h"
 #include "rtc_binding/native/video_source.h"
 
-namespace rtc_binding {
+namespace quorin::rtc_binding {
 
 using native::debug;
 using native::display;
@@ -13,4 +13,4 @@ using native::VideoSource;
 
 namespace video_source = native::video_source;
 
-}  // namespace rtc_binding
+}  // namespace quorin::rtc_binding

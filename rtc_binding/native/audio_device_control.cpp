@@ -2,7 +2,7 @@
 
 #include "rtc_glue/src/ffi.h"
 
-namespace rtc_binding::native::peer_connection_factory {
+namespace quorin::rtc_binding::native::peer_connection_factory {
 
 namespace ffi = rtc_bridge::audio_device_controller::ffi;
 
@@ -92,4 +92,4 @@ void set_recording_option(const PeerConnectionFactory& factory, bool enabled) {
   with_controller(factory, [&](auto& c) { ffi::set_recording_option(c, enabled); });
 }
 
-}  // namespace rtc_binding::native::peer_connection_factory
+}  // namespace quorin::rtc_binding::native::peer_connection_factory

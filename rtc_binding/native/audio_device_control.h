@@ -8,7 +8,7 @@
 
 #include "rtc_binding/native/peer_connection_factory.h"
 
-namespace rtc_binding::native::peer_connection_factory {
+namespace quorin::rtc_binding::native::peer_connection_factory {
 
 bool init_playout(const PeerConnectionFactory& factory);
 bool start_playout(const PeerConnectionFactory& factory);
@@ -40,4 +40,4 @@ int32_t platform_adm_active(const PeerConnectionFactory& factory);
 void set_playout_option(const PeerConnectionFactory& factory, bool enabled);
 void set_recording_option(const PeerConnectionFactory& factory, bool enabled);
 
-}  // namespace rtc_binding::native::peer_connection_factory
+}  // namespace quorin::rtc_binding::native::peer_connection_factory

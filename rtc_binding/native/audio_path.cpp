@@ -4,7 +4,7 @@
 #include "rtc_glue/src/ffi.h"
 #include "rtc_glue/src/webrtc.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 namespace ffi = rtc_bridge::audio_track::ffi;
 
@@ -80,4 +80,4 @@ bool probe_capture_stop_unconfirmed(const ProbeHandle& probe) {
 
 }  // namespace runtime
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

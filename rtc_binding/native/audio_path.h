@@ -10,7 +10,7 @@
 
 #include "rtc_binding/records/audio_path.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 // Called on the capture thread for every processed frame: the witness, then the frame in mono.
 // A processor that throws is not called again.
@@ -43,4 +43,4 @@ uint64_t probe_audio_processing_id(const ProbeHandle& probe);
 bool probe_capture_stop_unconfirmed(const ProbeHandle& probe);
 }  // namespace runtime
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

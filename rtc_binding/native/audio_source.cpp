@@ -8,7 +8,7 @@
 #include "rtc_glue/src/audio_source.h"
 #include "rtc_glue/src/ffi.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::expected<void, RtcError> audio_source::capture_frame(const AudioSource& sou
   return {};
 }
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

@@ -8,7 +8,7 @@
 
 #include "rtc_binding/native/core.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 struct AudioSourceOptions {
   bool echo_cancellation = false;
@@ -40,4 +40,4 @@ std::expected<AudioSource, RtcError> new_audio_track_source(AudioSourceOptions o
 std::expected<void, RtcError> capture_frame(const AudioSource& source, const AudioCaptureFrame& frame);
 }  // namespace audio_source
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

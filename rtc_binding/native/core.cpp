@@ -4,7 +4,7 @@
 
 #include <spdlog/sinks/null_sink.h>
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 void fatal(std::string message) { throw FatalError(std::move(message)); }
 
@@ -120,4 +120,4 @@ rtc_glue::PeerContext make_peer_context(std::any value) {
   return rtc_glue::PeerContext(new PeerContextValue{std::move(value)}, &peer_context_vtable);
 }
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

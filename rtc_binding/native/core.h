@@ -18,7 +18,7 @@
 #include "rtc_glue/src/bridge.h"
 #include "rtc_glue/src/records.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 // A broken invariant (null handle, value outside its table, context of the wrong kind). It is
 // caught at the edge of the thread that met it, never inside libwebrtc's.
@@ -148,4 +148,4 @@ void guard_callback(const char* what, F&& body) noexcept {
   }
 }
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

@@ -2,7 +2,7 @@
 
 #include "rtc_glue/src/ffi.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 namespace ffi = rtc_bridge::data_channel::ffi;
 
@@ -109,4 +109,4 @@ std::string debug(const DataChannel& channel) {
          data_channel::label(channel) + "\", state: " + std::string(debug_text(data_channel::state(channel))) + " }";
 }
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

@@ -13,7 +13,7 @@
 
 #include "rtc_binding/native/core.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 enum class DataState : uint8_t { Connecting = 0, Open = 1, Closing = 2, Closed = 3 };
 std::string_view debug_text(DataState state);
@@ -68,4 +68,4 @@ rtc_glue::DataChannelInit to_glue(DataChannelInit init);
 
 std::string debug(const DataChannel& channel);
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

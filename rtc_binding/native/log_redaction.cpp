@@ -9,7 +9,7 @@
 
 #include "rtc_binding/native/peer_connection.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 namespace {
 
 std::shared_mutex& secrets_lock() {
@@ -162,4 +162,4 @@ std::string redact_credentials(std::string line) {
   return line;
 }
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 struct IceServer;
 
@@ -18,4 +18,4 @@ void remember_credentials(const std::vector<IceServer>& servers);
 void remember_ice_passwords(std::string_view sdp);
 std::string redact_credentials(std::string line);
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

@@ -2,7 +2,7 @@
 
 #include "rtc_glue/src/ffi.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 namespace track_ffi = rtc_bridge::media_stream_track::ffi;
 
@@ -106,4 +106,4 @@ std::string debug(const MediaStream& stream) {
   return text + "] }";
 }
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

@@ -12,7 +12,7 @@
 
 #include "rtc_binding/native/core.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 enum class TrackState : uint8_t { Live = 0, Ended = 1 };
 std::string_view debug_text(TrackState state);
@@ -62,4 +62,4 @@ std::vector<RtcVideoTrack> video_tracks(const MediaStream& stream);
 std::string debug(const RtcMediaTrack& track);
 std::string debug(const MediaStream& stream);
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

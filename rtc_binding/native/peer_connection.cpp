@@ -3,7 +3,7 @@
 #include "rtc_binding/native/log_redaction.h"
 #include "rtc_glue/src/ffi.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 namespace ffi = rtc_bridge::peer_connection::ffi;
 
@@ -233,8 +233,7 @@ std::expected<void, RtcError> set_configuration(const PeerConnection& pc, RtcCon
 std::expected<RtpTransceiver, RtcError> add_transceiver(const PeerConnection& pc, const RtcMediaTrack& track,
                                                         RtpTransceiverInit init) {
   auto& object = glue(pc);
-  auto result =
-      ffi::add_transceiver(object, media_stream_track::as_media(track), rtp_transceiver_init::to_glue(std::move(init)));
+  auto result = ffi::add_transceiver(object, media_stream_track::as_media(track), std::move(init));
   if (!result) return std::unexpected(rtc_error::from_failure_text(result.error()));
   return RtpTransceiver{std::move(*result)};
 }
@@ -242,8 +241,7 @@ std::expected<RtpTransceiver, RtcError> add_transceiver(const PeerConnection& pc
 std::expected<RtpTransceiver, RtcError> add_transceiver_for_media(const PeerConnection& pc, MediaType kind,
                                                                   RtpTransceiverInit init) {
   auto& object = glue(pc);
-  auto result = ffi::add_transceiver_for_media(object, static_cast<int32_t>(kind),
-                                               rtp_transceiver_init::to_glue(std::move(init)));
+  auto result = ffi::add_transceiver_for_media(object, static_cast<int32_t>(kind), std::move(init));
   if (!result) return std::unexpected(rtc_error::from_failure_text(result.error()));
   return RtpTransceiver{std::move(*result)};
 }
@@ -321,4 +319,4 @@ void on_track(const PeerConnection& pc, std::function<void(TrackEvent)> handler)
 
 }  // namespace peer_connection
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

@@ -20,7 +20,7 @@
 #include "rtc_binding/native/session_description.h"
 #include "rtc_glue/src/callbacks.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 enum class SignalingState : uint8_t {
   Stable = 0,
@@ -154,4 +154,4 @@ namespace peer_connection_state {
 PeerConnectionState from_glue(int32_t value);
 }
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

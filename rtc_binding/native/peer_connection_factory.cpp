@@ -6,7 +6,7 @@
 #include "rtc_binding/native/log_redaction.h"
 #include "rtc_glue/src/ffi.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 namespace ffi = rtc_bridge::peer_connection_factory::ffi;
 
@@ -83,9 +83,11 @@ std::expected<RtcAudioTrack, RtcError> create_device_audio_source(const PeerConn
 }
 
 RtpCapabilities rtp_capabilities(const PeerConnectionFactory& factory, MediaType kind) {
-  return rtp_capabilities::from_glue(ffi::rtp_capabilities(glue(factory), static_cast<int32_t>(kind)));
+  auto capabilities = ffi::rtp_capabilities(glue(factory), static_cast<int32_t>(kind));
+  rtp_capabilities::check_from_glue(capabilities);
+  return capabilities;
 }
 
 }  // namespace peer_connection_factory
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

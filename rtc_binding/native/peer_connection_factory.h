@@ -14,7 +14,7 @@
 #include "rtc_binding/native/peer_connection.h"
 #include "rtc_binding/native/rtp_parameters.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 struct PeerConnectionFactory {
   std::shared_ptr<rtc_glue::PeerConnectionFactory> handle;
@@ -34,4 +34,4 @@ std::expected<RtcAudioTrack, RtcError> create_device_audio_source(const PeerConn
 RtpCapabilities rtp_capabilities(const PeerConnectionFactory& factory, MediaType kind);
 }  // namespace peer_connection_factory
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

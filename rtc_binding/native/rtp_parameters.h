@@ -1,131 +1,37 @@
-// RTP parameter and capability records, their two enumerations and the conversions to and from
-// the glue's records.
+// RTP parameter and capability records: their two enumerations, and what the layer checks of the
+// records that cross to the glue and back (the glue alone converts them, to and from libwebrtc).
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "rtc_binding/native/core.h"
+#include "rtc_binding/records/rtp_parameters.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
-enum class RtpTransceiverDirection : uint8_t {
-  SendRecv = 0,
-  SendOnly = 1,
-  RecvOnly = 2,
-  Inactive = 3,
-  Stopped = 4,
-};
 std::string_view debug_text(RtpTransceiverDirection direction);
 namespace rtp_transceiver_direction {
 RtpTransceiverDirection from_glue(int32_t value);
 }
 
-enum class Priority : uint8_t { VeryLow = 0, Low = 1, Medium = 2, High = 3 };
 namespace priority {
 Priority from_glue(int32_t value);
 }
 
-struct RtcpFeedback {
-  int32_t feedback_type = 0;
-  std::optional<int32_t> message_type;
-};
-
-struct RtpCodecParameters {
-  std::string mime_type;
-  std::string name;
-  int32_t kind = 0;
-  uint8_t payload_type = 0;
-  std::optional<uint64_t> clock_rate;
-  std::optional<uint16_t> channels;
-  std::vector<RtcpFeedback> rtcp_feedback;
-  std::vector<std::pair<std::string, std::string>> parameters;
-};
-
-struct RtpHeaderExtensionParameters {
-  std::string uri;
-  int32_t id = 0;
-  bool encrypted = false;
-};
-
-struct RtcpParameters {
-  std::string cname;
-  std::optional<uint32_t> ssrc;
-  bool reduced_size = false;
-  bool mux = true;
-};
-
-struct RtpEncodingParameters {
-  std::optional<uint32_t> ssrc;
-  Priority priority = Priority::Low;
-  std::optional<uint64_t> max_bitrate;
-  std::optional<double> max_framerate;
-  std::optional<double> scale_resolution_down_by;
-  std::optional<std::string> scalability_mode;
-  bool active = true;
-  std::string rid;
-  // Fields of libwebrtc's encoding that callers leave alone; carried so that a read-modify-write
-  // hands them back unchanged.
-  double bitrate_priority = 1.0;
-  std::optional<int32_t> min_bitrate;
-  std::optional<int32_t> num_temporal_layers;
-  bool adaptive_ptime = false;
-};
-
-struct RtpParameters {
-  std::string transaction_id;
-  std::string mid;
-  std::vector<RtpCodecParameters> codecs;
-  std::vector<RtpHeaderExtensionParameters> header_extensions;
-  std::vector<RtpEncodingParameters> encodings;
-  RtcpParameters rtcp;
-  std::optional<int32_t> degradation_preference;
-};
-
-struct RtpCodecCapability {
-  std::string mime_type;
-  std::optional<uint64_t> clock_rate;
-  std::optional<uint16_t> channels;
-  std::optional<std::string> sdp_fmtp_line;
-};
-
-struct RtpHeaderExtensionCapability {
-  std::string uri;
-  RtpTransceiverDirection direction = RtpTransceiverDirection::SendRecv;
-};
-
-struct RtpCapabilities {
-  std::vector<RtpCodecCapability> codecs;
-  std::vector<RtpHeaderExtensionCapability> header_extensions;
-};
-
-struct RtpTransceiverInit {
-  RtpTransceiverDirection direction = RtpTransceiverDirection::SendRecv;
-  std::vector<std::string> stream_ids;
-  std::vector<RtpEncodingParameters> send_encodings;
-};
-
+// Each check is fatal on a broken invariant and otherwise leaves the record alone.
 namespace rtp_parameters {
-rtc_glue::RtpParameters to_glue(RtpParameters parameters);
-RtpParameters from_glue(rtc_glue::RtpParameters parameters);
+// Every encoding's priority is one of the table's: else "unknown Priority".
+void check_from_glue(const RtpParameters& parameters);
 }  // namespace rtp_parameters
-namespace rtp_encoding_parameters {
-std::vector<rtc_glue::RtpEncodingParameters> to_glue(std::vector<RtpEncodingParameters> encodings);
-}
-namespace rtp_codec_capability {
-std::vector<rtc_glue::RtpCodecCapability> to_glue(std::vector<RtpCodecCapability> codecs);
-// The fmtp line as key/value pairs: items split at ";", each at its first "=".
-std::vector<rtc_glue::CodecParameter> fmtp_to_pairs(std::string_view line);
-}  // namespace rtp_codec_capability
 namespace rtp_capabilities {
-RtpCapabilities from_glue(rtc_glue::RtpCapabilities capabilities);
-}
-namespace rtp_transceiver_init {
-rtc_glue::RtpTransceiverInit to_glue(RtpTransceiverInit init);
-}
+// Every header extension's direction is one of the table's: else "unknown RtpTransceiverDirection".
+void check_from_glue(const RtpCapabilities& capabilities);
+}  // namespace rtp_capabilities
+namespace rtp_codec_capability {
+// Every mime type starts with "audio/" or "video/": else "invalid media type".
+void check_to_glue(const std::vector<RtpCodecCapability>& codecs);
+}  // namespace rtp_codec_capability
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

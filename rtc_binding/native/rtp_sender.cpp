@@ -2,7 +2,7 @@
 
 #include "rtc_glue/src/ffi.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 namespace {
 rtc_glue::RtpSender& glue(const RtpSender& sender) { return get<rtc_glue::RtpSender>(sender.handle, "RtpSender"); }
@@ -18,12 +18,14 @@ std::optional<RtcMediaTrack> rtp_sender::track(const RtpSender& sender) {
 }
 
 RtpParameters rtp_sender::get_parameters(const RtpSender& sender) {
-  return rtp_parameters::from_glue(rtc_bridge::rtp_sender::ffi::get_parameters(glue(sender)));
+  auto parameters = rtc_bridge::rtp_sender::ffi::get_parameters(glue(sender));
+  rtp_parameters::check_from_glue(parameters);
+  return parameters;
 }
 
 std::expected<void, RtcError> rtp_sender::set_parameters(const RtpSender& sender, RtpParameters parameters) {
   auto& object = glue(sender);
-  auto result = rtc_bridge::rtp_sender::ffi::set_parameters(object, rtp_parameters::to_glue(std::move(parameters)));
+  auto result = rtc_bridge::rtp_sender::ffi::set_parameters(object, std::move(parameters));
   if (!result) return std::unexpected(rtc_error::from_failure_text(result.error()));
   return {};
 }
@@ -47,7 +49,9 @@ std::vector<MediaStream> rtp_receiver::streams(const RtpReceiver& receiver) {
 }
 
 RtpParameters rtp_receiver::get_parameters(const RtpReceiver& receiver) {
-  return rtp_parameters::from_glue(rtc_bridge::rtp_receiver::ffi::get_parameters(glue(receiver)));
+  auto parameters = rtc_bridge::rtp_receiver::ffi::get_parameters(glue(receiver));
+  rtp_parameters::check_from_glue(parameters);
+  return parameters;
 }
 
 void rtp_receiver::set_jitter_buffer_minimum_delay(const RtpReceiver& receiver, std::optional<double> delay) {
@@ -69,4 +73,4 @@ std::string debug(const RtpReceiver& receiver) {
   return "RtpReceiver { track: " + shown + ", cname: \"" + rtp_receiver::get_parameters(receiver).rtcp.cname + "\" }";
 }
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

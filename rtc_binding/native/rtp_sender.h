@@ -12,7 +12,7 @@
 #include "rtc_binding/native/media_stream_track.h"
 #include "rtc_binding/native/rtp_parameters.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 struct RtpSender {
   std::shared_ptr<rtc_glue::RtpSender> handle;
@@ -49,4 +49,4 @@ void set_jitter_buffer_minimum_delay(const RtpReceiver& receiver, std::optional<
 std::string debug(const RtpSender& sender);
 std::string debug(const RtpReceiver& receiver);
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

@@ -2,7 +2,7 @@
 
 #include "rtc_glue/src/ffi.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 namespace ffi = rtc_bridge::rtp_transceiver::ffi;
 
@@ -33,7 +33,8 @@ RtpReceiver rtp_transceiver::receiver(const RtpTransceiver& transceiver) {
 std::expected<void, RtcError> rtp_transceiver::set_codec_preferences(const RtpTransceiver& transceiver,
                                                                      std::vector<RtpCodecCapability> codecs) {
   auto& object = glue(transceiver);
-  auto result = ffi::set_codec_preferences(object, rtp_codec_capability::to_glue(std::move(codecs)));
+  rtp_codec_capability::check_to_glue(codecs);
+  auto result = ffi::set_codec_preferences(object, std::move(codecs));
   if (!result) return std::unexpected(rtc_error::from_failure_text(result.error()));
   return {};
 }
@@ -52,4 +53,4 @@ std::string debug(const RtpTransceiver& transceiver) {
          ", receiver: " + debug(rtp_transceiver::receiver(transceiver)) + " }";
 }
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

@@ -11,7 +11,7 @@
 #include "rtc_binding/native/rtp_parameters.h"
 #include "rtc_binding/native/rtp_sender.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 struct RtpTransceiver {
   std::shared_ptr<rtc_glue::RtpTransceiver> handle;
@@ -30,4 +30,4 @@ std::expected<void, RtcError> stop(const RtpTransceiver& transceiver);
 
 std::string debug(const RtpTransceiver& transceiver);
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

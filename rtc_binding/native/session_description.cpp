@@ -2,7 +2,7 @@
 
 #include "rtc_glue/src/ffi.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 std::string_view debug_text(SdpType type) {
   static constexpr std::string_view names[] = {"Offer", "PrAnswer", "Answer", "Rollback"};
@@ -90,4 +90,4 @@ std::string debug(const IceCandidate& candidate) {
   return "IceCandidate { candidate: \"" + jsep::ice_candidate_to_string(candidate) + "\" }";
 }
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

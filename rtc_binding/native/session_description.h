@@ -9,7 +9,7 @@
 
 #include "rtc_binding/native/core.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 enum class SdpType : uint8_t { Offer = 0, PrAnswer = 1, Answer = 2, Rollback = 3 };
 std::string_view debug_text(SdpType type);
@@ -48,4 +48,4 @@ SdpParseError sdp_parse_error_to_binding(std::string_view text);
 std::string debug(const SessionDescription& description);
 std::string debug(const IceCandidate& candidate);
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

@@ -2,7 +2,7 @@
 
 #include "rtc_glue/src/ffi.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 namespace {
 
@@ -35,4 +35,4 @@ Pending<std::string> rtp_sender::get_stats(const RtpSender& sender) {
   return std::move(pending);
 }
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

@@ -7,7 +7,7 @@
 #include "rtc_binding/native/peer_connection.h"
 #include "rtc_binding/native/rtp_sender.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 namespace peer_connection {
 Pending<std::string> get_stats(const PeerConnection& pc);
@@ -16,4 +16,4 @@ namespace rtp_sender {
 Pending<std::string> get_stats(const RtpSender& sender);
 }
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

@@ -1,6 +1,6 @@
 #include "rtc_binding/native/video_source.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 std::expected<VideoSource, RtcError> video_source::new_video_track_source(VideoResolution) {
   return std::unexpected(RtcError{RtcErrorType::Internal,
@@ -8,4 +8,4 @@ std::expected<VideoSource, RtcError> video_source::new_video_track_source(VideoR
                                   "pass-through video encoder"});
 }
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

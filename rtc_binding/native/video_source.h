@@ -7,7 +7,7 @@
 
 #include "rtc_binding/native/core.h"
 
-namespace rtc_binding::native {
+namespace quorin::rtc_binding::native {
 
 struct VideoResolution {
   uint32_t width = 0;
@@ -20,4 +20,4 @@ namespace video_source {
 std::expected<VideoSource, RtcError> new_video_track_source(VideoResolution resolution);
 }
 
-}  // namespace rtc_binding::native
+}  // namespace quorin::rtc_binding::native

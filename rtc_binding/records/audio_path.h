@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace rtc_binding {
+namespace quorin::rtc_binding {
 
 // What a processed capture frame was processed under: the request, the configuration sequence
 // (odd while a configuration was being applied), the runtime and instance, and the frame number.
@@ -70,4 +70,4 @@ using ProbeHandle = std::shared_ptr<RuntimeLifetimeProbe>;
 // A probe's address: the runtime's identity for the audio-path controls.
 using ProbeToken = const RuntimeLifetimeProbe*;
 
-}  // namespace rtc_binding
+}  // namespace quorin::rtc_binding

@@ -11,7 +11,7 @@
 #include "rtc_glue/src/platform_audio_device.h"
 #include "rtc_glue/src/webrtc.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 rtc::scoped_refptr<::webrtc::AudioDeviceModule> create_platform_audio_device() {
   auto backend = quorin::audio_devices::installed_backend();
@@ -478,9 +478,9 @@ bool AudioDeviceController::acquire_platform_adm() const {
   return true;
 }
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue
 
-namespace rtc_bridge::audio_device_controller::ffi {
+namespace quorin::rtc_bridge::audio_device_controller::ffi {
 
 using rtc_glue::AudioDeviceController;
 
@@ -520,4 +520,4 @@ int32_t platform_adm_active(const AudioDeviceController& c) { return c.adm().pla
 void set_playout_option(const AudioDeviceController& c, bool enabled) { c.adm().set_playout_option(enabled); }
 void set_recording_option(const AudioDeviceController& c, bool enabled) { c.adm().set_recording_option(enabled); }
 
-}  // namespace rtc_bridge::audio_device_controller::ffi
+}  // namespace quorin::rtc_bridge::audio_device_controller::ffi

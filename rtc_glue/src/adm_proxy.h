@@ -16,7 +16,7 @@
 #include "rtc_glue/src/records.h"
 #include "rtc_glue/src/synthetic_audio_device.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 class RtcRuntime;
 
@@ -152,4 +152,4 @@ class AudioDeviceController {
   rtc::scoped_refptr<AdmProxy> adm_;
 };
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

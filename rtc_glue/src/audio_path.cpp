@@ -8,7 +8,7 @@
 
 #include "rtc_glue/src/ffi.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 namespace {
 
 void raise_to(std::atomic<uint64_t>& maximum, uint64_t value) {
@@ -254,9 +254,9 @@ uint64_t AudioPath::next_instance_id() {
   return id;
 }
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue
 
-namespace rtc_bridge::audio_track::ffi {
+namespace quorin::rtc_bridge::audio_track::ffi {
 
 using rtc_glue::AudioPath;
 
@@ -282,4 +282,4 @@ void push_loopback_reference(const uint8_t* bytes, size_t length) {
 rtc_glue::AudioPathStats audio_path_stats() { return AudioPath::process().audio_path_stats(); }
 rtc_glue::AudioPathCounters audio_path_counters() { return AudioPath::process().audio_path_counters(); }
 
-}  // namespace rtc_bridge::audio_track::ffi
+}  // namespace quorin::rtc_bridge::audio_track::ffi

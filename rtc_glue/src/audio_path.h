@@ -18,7 +18,7 @@
 #include "rtc_glue/src/records.h"
 #include "rtc_glue/src/webrtc.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 // Bit 0 echo cancellation, bit 1 noise suppression, bits 2-3 automatic gain (01 built-in,
 // 11 done by the capture post-processor, 10 never accepted).
@@ -196,4 +196,4 @@ class AudioPath {
 
 int64_t steady_now_ns();
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

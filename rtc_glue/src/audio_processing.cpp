@@ -6,7 +6,7 @@
 
 #include "api/make_ref_counted.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 namespace {
 
 constexpr size_t kHistoryFrames = 10080;
@@ -330,4 +330,4 @@ const int16_t* QuorinAudioProcessing::substitute_loopback_reference(const int16_
   return render_scratch_.data();
 }
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

@@ -16,7 +16,7 @@
 #include "rtc_glue/src/audio_path.h"
 #include "rtc_glue/src/gain_mixer.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 // The configuration of a built-in module after a request is applied to `config`.
 webrtc::AudioProcessing::Config with_request(webrtc::AudioProcessing::Config config, uint32_t bits);
@@ -130,4 +130,4 @@ class QuorinAudioProcessing : public webrtc::AudioProcessing, public RegisteredP
 rtc::scoped_refptr<QuorinAudioProcessing> build_audio_processing(std::shared_ptr<RenderActivity> render_activity,
                                                                  AudioPath& path);
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

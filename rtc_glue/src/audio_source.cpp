@@ -5,7 +5,7 @@
 #include "api/task_queue/default_task_queue_factory.h"
 #include "rtc_glue/src/ffi.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 namespace {
 
 ::webrtc::TaskQueueFactory& capture_queue_factory() {
@@ -101,9 +101,9 @@ void AudioTrackSource::InternalSource::drain_chunk() {
   }
 }
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue
 
-namespace rtc_bridge {
+namespace quorin::rtc_bridge {
 
 namespace audio_source::ffi {
 std::shared_ptr<rtc_glue::AudioTrackSource> new_audio_track_source(bool echo_cancellation, bool noise_suppression,
@@ -131,4 +131,4 @@ bool capture_frame(rtc_glue::AudioTrackSource& source, const int16_t* data, size
 }
 }  // namespace audio_track::ffi
 
-}  // namespace rtc_bridge
+}  // namespace quorin::rtc_bridge

@@ -16,7 +16,7 @@
 #include "rtc_base/task_utils/repeating_task.h"
 #include "rtc_glue/src/callbacks.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 class AudioTrackSource {
  public:
@@ -69,4 +69,4 @@ class AudioTrackSource {
 bool supported_audio_source_rate(int64_t sample_rate);
 constexpr int64_t kMaxAudioSourceChannels = 8;
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

@@ -6,7 +6,7 @@
 #include "rtc_glue/src/records.h"
 #include "src/lib/base/utf8.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 size_t utf8_valid_prefix(std::string_view bytes) { return quorin::utf8::valid_prefix(bytes); }
 
@@ -41,4 +41,4 @@ std::string rtc_error_text(const RtcError& error) {
   return std::string(prefix) + error.message;
 }
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 class PeerConnectionFactory;
 class AudioDeviceController;
@@ -110,4 +110,4 @@ auto guarded(F&& glue_function) -> Fallible<decltype(glue_function())> {
   }
 }
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

@@ -12,7 +12,7 @@
 #include "rtc_glue/src/bridge.h"
 #include "rtc_glue/src/records.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 struct PeerConnectionObserverVtable {
   void (*on_signaling_change)(void* self, int32_t state) noexcept;
@@ -70,4 +70,4 @@ struct CapturePostProcessorVtable {
 };
 using CapturePostProcessorBox = Boxed<CapturePostProcessorVtable>;
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

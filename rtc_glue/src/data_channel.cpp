@@ -3,7 +3,7 @@
 #include "rtc_base/logging.h"
 #include "rtc_glue/src/ffi.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 void NativeDataChannelObserver::OnStateChange() {
   wrapper_.vtable().on_state_change(wrapper_.object(), static_cast<int32_t>(owner_->channel()->state()));
@@ -58,9 +58,9 @@ void DataChannel::register_observer(DataChannelObserverWrapper wrapper) {
   return result;
 }
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue
 
-namespace rtc_bridge::data_channel::ffi {
+namespace quorin::rtc_bridge::data_channel::ffi {
 
 void register_observer(rtc_glue::DataChannel& channel, rtc_glue::DataChannelObserverWrapper observer) {
   channel.register_observer(std::move(observer));
@@ -77,4 +77,4 @@ std::string label(const rtc_glue::DataChannel& channel) { return rtc_glue::utf8_
 
 int32_t state(const rtc_glue::DataChannel& channel) { return static_cast<int32_t>(channel.channel()->state()); }
 
-}  // namespace rtc_bridge::data_channel::ffi
+}  // namespace quorin::rtc_bridge::data_channel::ffi

@@ -7,7 +7,7 @@
 #include "api/data_channel_interface.h"
 #include "rtc_glue/src/callbacks.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 class RtcRuntime;
 class DataChannel;
@@ -44,4 +44,4 @@ class DataChannel {
 
 webrtc::DataChannelInit to_webrtc(const DataChannelInit& init);
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

@@ -13,7 +13,7 @@
 #include "rtc_glue/src/callbacks.h"
 #include "rtc_glue/src/records.h"
 
-namespace rtc_bridge {
+namespace quorin::rtc_bridge {
 
 using rtc_glue::Fallible;
 
@@ -200,4 +200,4 @@ uint64_t probe_pointer(const rtc_glue::RuntimeLifetimeProbe& probe);
 bool probe_generation(const rtc_glue::RuntimeLifetimeProbe& probe);
 }  // namespace runtime::ffi
 
-}  // namespace rtc_bridge
+}  // namespace quorin::rtc_bridge

@@ -5,7 +5,7 @@
 
 #include "rtc_glue/src/audio_path.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 void RenderActivity::update(const ::webrtc::AudioFrame& frame) {
   const size_t samples = frame.samples_per_channel();
@@ -74,4 +74,4 @@ void GainMixer::Mix(size_t channels, ::webrtc::AudioFrame* frame) {
   render_activity_->update(*frame);
 }
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

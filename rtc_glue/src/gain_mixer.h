@@ -10,7 +10,7 @@
 #include "api/scoped_refptr.h"
 #include "rtc_glue/src/records.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 class AudioPath;
 
@@ -48,4 +48,4 @@ class GainMixer : public webrtc::AudioMixer {
   float last_gain_ = 1.0f;
 };
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

@@ -5,7 +5,7 @@
 
 #include "rtc_glue/src/ffi.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 std::unique_ptr<::webrtc::SessionDescriptionInterface> SessionDescription::copy() const {
   return description_->Clone();
@@ -47,9 +47,9 @@ void NativeSetRemoteSdpObserver::OnSetRemoteDescriptionComplete(::webrtc::RTCErr
   on_complete_(std::move(context_), to_glue_error(error));
 }
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue
 
-namespace rtc_bridge::jsep::ffi {
+namespace quorin::rtc_bridge::jsep::ffi {
 
 Fallible<std::shared_ptr<rtc_glue::IceCandidate>> create_ice_candidate_checked(std::string sdp_mid,
                                                                                int32_t sdp_mline_index,
@@ -101,4 +101,4 @@ std::string session_description_to_string(const rtc_glue::SessionDescription& de
   return rtc_glue::utf8_lossy(text);
 }
 
-}  // namespace rtc_bridge::jsep::ffi
+}  // namespace quorin::rtc_bridge::jsep::ffi

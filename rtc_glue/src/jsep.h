@@ -11,7 +11,7 @@
 #include "api/set_remote_description_observer_interface.h"
 #include "rtc_glue/src/callbacks.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 class IceCandidate {
  public:
@@ -84,4 +84,4 @@ class NativeSetRemoteSdpObserver : public webrtc::SetRemoteDescriptionObserverIn
   ErrorCompletion on_complete_;
 };
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

@@ -4,7 +4,7 @@
 #include "rtc_glue/src/media_stream_track.h"
 #include "rtc_glue/src/webrtc.h"
 
-namespace rtc_bridge::media_stream::ffi {
+namespace quorin::rtc_bridge::media_stream::ffi {
 
 std::string id(const rtc_glue::MediaStream& stream) { return rtc_glue::utf8_lossy(stream.stream()->id()); }
 
@@ -26,4 +26,4 @@ std::vector<std::shared_ptr<rtc_glue::VideoTrack>> get_video_tracks(const rtc_gl
   return tracks;
 }
 
-}  // namespace rtc_bridge::media_stream::ffi
+}  // namespace quorin::rtc_bridge::media_stream::ffi

@@ -5,7 +5,7 @@
 #include "api/media_stream_interface.h"
 #include "api/scoped_refptr.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 class RtcRuntime;
 
@@ -22,4 +22,4 @@ class MediaStream {
   rtc::scoped_refptr<webrtc::MediaStreamInterface> stream_;
 };
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

@@ -6,7 +6,7 @@
 #include "rtc_glue/src/ffi.h"
 #include "rtc_glue/src/webrtc.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 MediaStreamTrack::MediaStreamTrack(std::shared_ptr<RtcRuntime> runtime,
                                    rtc::scoped_refptr<::webrtc::MediaStreamTrackInterface> track)
@@ -40,9 +40,9 @@ void AudioTrack::set_volume(double volume) {
 VideoTrack::VideoTrack(std::shared_ptr<RtcRuntime> runtime, rtc::scoped_refptr<::webrtc::VideoTrackInterface> track)
     : MediaStreamTrack(std::move(runtime), std::move(track)) {}
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue
 
-namespace rtc_bridge {
+namespace quorin::rtc_bridge {
 
 namespace media_stream_track::ffi {
 std::string id(const rtc_glue::MediaStreamTrack& track) { return rtc_glue::utf8_lossy(track.track()->id()); }
@@ -71,4 +71,4 @@ namespace audio_track::ffi {
 void set_volume(rtc_glue::AudioTrack& track, double volume) { track.set_volume(volume); }
 }  // namespace audio_track::ffi
 
-}  // namespace rtc_bridge
+}  // namespace quorin::rtc_bridge

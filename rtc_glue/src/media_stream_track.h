@@ -8,7 +8,7 @@
 #include "api/media_stream_interface.h"
 #include "api/scoped_refptr.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 class RtcRuntime;
 
@@ -46,4 +46,4 @@ class VideoTrack final : public MediaStreamTrack {
   VideoTrack(std::shared_ptr<RtcRuntime> runtime, rtc::scoped_refptr<webrtc::VideoTrackInterface> track);
 };
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

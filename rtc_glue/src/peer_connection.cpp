@@ -12,7 +12,7 @@
 #include "rtc_glue/src/rtp_parameters.h"
 #include "rtc_glue/src/webrtc.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 namespace {
 
 std::string cut_at_zero(const std::string& text) { return text.substr(0, text.find('\0')); }
@@ -169,9 +169,9 @@ void PeerConnection::OnInterestingUsage(int usage_pattern) {
   observer_.vtable().on_interesting_usage(observer_.object(), usage_pattern);
 }
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue
 
-namespace rtc_bridge::peer_connection::ffi {
+namespace quorin::rtc_bridge::peer_connection::ffi {
 
 namespace {
 ::webrtc::PeerConnectionInterface::RTCOfferAnswerOptions to_webrtc(const rtc_glue::RtcOfferAnswerOptions& options) {
@@ -314,4 +314,4 @@ int32_t connection_state(rtc_glue::PeerConnection& pc) {
 
 void close(rtc_glue::PeerConnection& pc) { pc.peer_connection()->Close(); }
 
-}  // namespace rtc_bridge::peer_connection::ffi
+}  // namespace quorin::rtc_bridge::peer_connection::ffi

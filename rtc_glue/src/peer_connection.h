@@ -7,7 +7,7 @@
 #include "api/peer_connection_interface.h"
 #include "rtc_glue/src/callbacks.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 class RtcRuntime;
 
@@ -57,4 +57,4 @@ class PeerConnection final : public webrtc::PeerConnectionObserver {
 
 webrtc::PeerConnectionInterface::RTCConfiguration to_webrtc(const RtcConfiguration& configuration);
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

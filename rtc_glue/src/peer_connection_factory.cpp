@@ -31,7 +31,7 @@
 #include "rtc_glue/src/rtp_parameters.h"
 #include "rtc_glue/src/webrtc.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 std::string ZeroPlayoutDelayFieldTrials::Lookup(absl::string_view key) const {
   return key == "WebRTC-ForcePlayoutDelay" ? "min_ms:0,max_ms:0" : "";
@@ -125,9 +125,9 @@ PeerConnectionFactory::~PeerConnectionFactory() {
   rtc_runtime_.reset();
 }
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue
 
-namespace rtc_bridge::peer_connection_factory::ffi {
+namespace quorin::rtc_bridge::peer_connection_factory::ffi {
 
 std::shared_ptr<rtc_glue::PeerConnectionFactory> create_peer_connection_factory(bool zero_playout_delay,
                                                                                 bool enable_warp) {
@@ -180,4 +180,4 @@ std::shared_ptr<rtc_glue::AudioDeviceController> audio_device_controller(rtc_glu
   return factory.audio_device_controller();
 }
 
-}  // namespace rtc_bridge::peer_connection_factory::ffi
+}  // namespace quorin::rtc_bridge::peer_connection_factory::ffi

@@ -12,7 +12,7 @@
 #include "modules/audio_device/include/audio_device.h"
 #include "rtc_glue/src/callbacks.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 class RtcRuntime;
 class AdmProxy;
@@ -71,4 +71,4 @@ class PeerConnectionFactory {
   rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> peer_factory_;
 };
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

@@ -6,7 +6,7 @@
 
 #include "rtc_base/logging.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 namespace {
 
 using quorin::audio_devices::Direction;
@@ -292,4 +292,4 @@ int32_t PlatformAudioDevice::PlayoutDelay(uint16_t* delay_ms) const {
   return 0;
 }
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

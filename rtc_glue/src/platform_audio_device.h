@@ -17,7 +17,7 @@
 #include "modules/audio_device/include/audio_device.h"
 #include "platform/audio_devices/backend.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 class PlatformAudioDevice : public webrtc::AudioDeviceModule {
  public:
@@ -128,4 +128,4 @@ class PlatformAudioDevice : public webrtc::AudioDeviceModule {
   std::jthread fallback_;
 };
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

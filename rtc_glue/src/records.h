@@ -1,5 +1,6 @@
 // Records that cross the bridge: plain fields, an optional value as a has_ flag and the value,
-// a map as a list of pairs, enumerations as libwebrtc's integers.
+// enumerations as libwebrtc's integers. The audio path's and the RTP records are the interface's
+// own, one set for both layers (rtc_binding/records/).
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,9 @@
 #include <vector>
 
 #include "rtc_binding/records/audio_path.h"
+#include "rtc_binding/records/rtp_parameters.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 class Candidate;
 
@@ -50,115 +52,6 @@ struct RtcOfferAnswerOptions {
   bool use_obsolete_sctp_sdp = false;
 };
 
-struct CodecParameter {
-  std::string key;
-  std::string value;
-};
-
-struct RtcpFeedback {
-  int32_t feedback_type = 0;
-  bool has_message_type = false;
-  int32_t message_type = 0;
-};
-
-struct RtpCodecParameters {
-  std::string mime_type;
-  std::string name;
-  int32_t kind = 0;
-  int32_t payload_type = 0;
-  bool has_clock_rate = false;
-  int32_t clock_rate = 0;
-  bool has_num_channels = false;
-  int32_t num_channels = 0;
-  bool has_max_ptime = false;
-  int32_t max_ptime = 0;
-  bool has_ptime = false;
-  int32_t ptime = 0;
-  std::vector<RtcpFeedback> rtcp_feedback;
-  std::vector<CodecParameter> parameters;
-};
-
-struct RtpHeaderExtensionParameters {
-  std::string uri;
-  int32_t id = 0;
-  bool encrypted = false;
-};
-
-struct RtcpParameters {
-  bool has_ssrc = false;
-  uint32_t ssrc = 0;
-  std::string cname;
-  bool reduced_size = false;
-  bool mux = true;
-};
-
-struct RtpEncodingParameters {
-  bool has_ssrc = false;
-  uint32_t ssrc = 0;
-  double bitrate_priority = 1.0;
-  int32_t network_priority = 1;
-  bool has_max_bitrate_bps = false;
-  int32_t max_bitrate_bps = 0;
-  bool has_min_bitrate_bps = false;
-  int32_t min_bitrate_bps = 0;
-  bool has_max_framerate = false;
-  double max_framerate = 0.0;
-  bool has_num_temporal_layers = false;
-  int32_t num_temporal_layers = 0;
-  bool has_scale_resolution_down_by = false;
-  double scale_resolution_down_by = 0.0;
-  bool has_scalability_mode = false;
-  std::string scalability_mode;
-  bool active = true;
-  std::string rid;
-  bool adaptive_ptime = false;
-};
-
-struct RtpParameters {
-  std::string transaction_id;
-  std::string mid;
-  std::vector<RtpCodecParameters> codecs;
-  std::vector<RtpHeaderExtensionParameters> header_extensions;
-  std::vector<RtpEncodingParameters> encodings;
-  RtcpParameters rtcp;
-  bool has_degradation_preference = false;
-  int32_t degradation_preference = 0;
-};
-
-struct RtpCodecCapability {
-  std::string mime_type;
-  std::string name;
-  int32_t kind = 0;
-  bool has_clock_rate = false;
-  int32_t clock_rate = 0;
-  bool has_preferred_payload_type = false;
-  int32_t preferred_payload_type = 0;
-  bool has_num_channels = false;
-  int32_t num_channels = 0;
-  std::vector<RtcpFeedback> rtcp_feedback;
-  std::vector<CodecParameter> parameters;
-};
-
-struct RtpHeaderExtensionCapability {
-  std::string uri;
-  bool has_preferred_id = false;
-  int32_t preferred_id = 0;
-  bool preferred_encrypt = false;
-  int32_t direction = 0;
-};
-
-struct RtpCapabilities {
-  std::vector<RtpCodecCapability> codecs;
-  std::vector<RtpHeaderExtensionCapability> header_extensions;
-  std::vector<int32_t> fec;
-};
-
-struct RtpTransceiverInit {
-  int32_t direction = 0;
-  std::vector<std::string> stream_ids;
-  std::vector<RtpEncodingParameters> send_encodings;
-};
-
 struct DataChannelInit {
   bool ordered = true;
   bool has_max_retransmit_time = false;
@@ -194,4 +87,17 @@ using rtc_binding::ProcessingWitness;
 using rtc_binding::RuntimeLifetimeProbe;
 using rtc_binding::TapFrame;
 
-}  // namespace rtc_glue
+using rtc_binding::Priority;
+using rtc_binding::RtcpFeedback;
+using rtc_binding::RtcpParameters;
+using rtc_binding::RtpCapabilities;
+using rtc_binding::RtpCodecCapability;
+using rtc_binding::RtpCodecParameters;
+using rtc_binding::RtpEncodingParameters;
+using rtc_binding::RtpHeaderExtensionCapability;
+using rtc_binding::RtpHeaderExtensionParameters;
+using rtc_binding::RtpParameters;
+using rtc_binding::RtpTransceiverDirection;
+using rtc_binding::RtpTransceiverInit;
+
+}  // namespace quorin::rtc_glue

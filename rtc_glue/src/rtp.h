@@ -13,7 +13,7 @@
 #include "api/video_codecs/video_encoder_factory.h"
 #include "rtc_glue/src/callbacks.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 class RtcRuntime;
 
@@ -82,4 +82,4 @@ class FixedVideoEncoderSelector final : public webrtc::VideoEncoderFactory::Enco
 inline constexpr const char* kEncoderBackendParameter = "x-livekit-video-encoder-backend";
 const char* encoder_backend_text(int32_t backend);
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

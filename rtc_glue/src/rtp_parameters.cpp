@@ -1,8 +1,9 @@
 #include "rtc_glue/src/rtp_parameters.h"
 
-#include <string_view>
+#include <limits>
+#include <map>
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 namespace {
 
 std::string cut_at_zero(const std::string& text) { return text.substr(0, text.find('\0')); }
@@ -20,79 +21,92 @@ std::string mime_type_of(cricket::MediaType kind, const std::string& name) {
   }
 }
 
+// libwebrtc holds these as int: values beyond its range saturate instead of wrapping (a bit rate
+// above 2^31 - 1 would otherwise arrive negative).
+absl::optional<int> saturated(const std::optional<uint64_t>& value) {
+  if (!value) return absl::nullopt;
+  constexpr auto most = static_cast<uint64_t>(std::numeric_limits<int>::max());
+  return *value > most ? std::numeric_limits<int>::max() : static_cast<int>(*value);
+}
+
+// A signed libwebrtc count read as the record's unsigned one: sign-extended, then narrowed.
 template <class T>
-void read_optional(const absl::optional<T>& value, bool& has, T& out) {
-  has = value.has_value();
-  out = value.value_or(T{});
+std::optional<T> unsigned_of(const absl::optional<int>& value) {
+  if (!value) return std::nullopt;
+  return static_cast<T>(static_cast<int64_t>(*value));
 }
 
-template <class T>
-absl::optional<T> write_optional(bool has, T value) {
-  return has ? absl::optional<T>(std::move(value)) : absl::nullopt;
+template <class T, class U>
+absl::optional<T> to_absl(const std::optional<U>& value) {
+  return value ? absl::optional<T>(static_cast<T>(*value)) : absl::nullopt;
 }
 
-std::vector<CodecParameter> from_map(const std::map<std::string, std::string>& map) {
-  std::vector<CodecParameter> pairs;
-  for (const auto& [key, value] : map) pairs.push_back({key, value});
-  return pairs;
+template <class T, class U>
+std::optional<T> from_absl(const absl::optional<U>& value) {
+  return value ? std::optional<T>(static_cast<T>(*value)) : std::nullopt;
 }
 
-std::map<std::string, std::string> to_map(std::vector<CodecParameter> pairs) {
+std::vector<std::pair<std::string, std::string>> pairs_of(const std::map<std::string, std::string>& map) {
+  return {map.begin(), map.end()};
+}
+
+std::map<std::string, std::string> to_map(std::vector<std::pair<std::string, std::string>> pairs) {
   std::map<std::string, std::string> map;
   // A repeated key keeps its first value.
-  for (auto& pair : pairs) map.emplace(std::move(pair.key), std::move(pair.value));
+  for (auto& [key, value] : pairs) map.emplace(std::move(key), std::move(value));
   return map;
 }
 
+// The pairs as an fmtp line: "key=value" items, or the value alone under an empty key, joined by ";".
+std::string fmtp_of(const std::map<std::string, std::string>& map) {
+  std::string line;
+  for (const auto& [key, value] : map) {
+    if (&key != &map.begin()->first) line += ';';
+    line += key.empty() ? value : key + "=" + value;
+  }
+  return line;
+}
+
 RtcpFeedback from_webrtc(const ::webrtc::RtcpFeedback& feedback) {
-  RtcpFeedback record;
-  record.feedback_type = static_cast<int32_t>(feedback.type);
-  record.has_message_type = feedback.message_type.has_value();
-  record.message_type =
-      static_cast<int32_t>(feedback.message_type.value_or(::webrtc::RtcpFeedbackMessageType::GENERIC_NACK));
-  if (!record.has_message_type) record.message_type = 0;
-  return record;
+  return {static_cast<int32_t>(feedback.type), from_absl<int32_t>(feedback.message_type)};
 }
 
 ::webrtc::RtcpFeedback to_webrtc(const RtcpFeedback& record) {
   ::webrtc::RtcpFeedback feedback;
   feedback.type = static_cast<::webrtc::RtcpFeedbackType>(record.feedback_type);
-  if (record.has_message_type) {
-    feedback.message_type = static_cast<::webrtc::RtcpFeedbackMessageType>(record.message_type);
-  }
+  feedback.message_type = to_absl<::webrtc::RtcpFeedbackMessageType>(record.message_type);
   return feedback;
 }
 
+// The priority is carried as libwebrtc's number; the binding layer checks it against its table.
 RtpEncodingParameters from_webrtc(const ::webrtc::RtpEncodingParameters& encoding) {
   RtpEncodingParameters record;
-  read_optional(encoding.ssrc, record.has_ssrc, record.ssrc);
-  record.bitrate_priority = encoding.bitrate_priority;
-  record.network_priority = static_cast<int32_t>(encoding.network_priority);
-  read_optional(encoding.max_bitrate_bps, record.has_max_bitrate_bps, record.max_bitrate_bps);
-  read_optional(encoding.min_bitrate_bps, record.has_min_bitrate_bps, record.min_bitrate_bps);
-  read_optional(encoding.max_framerate, record.has_max_framerate, record.max_framerate);
-  read_optional(encoding.num_temporal_layers, record.has_num_temporal_layers, record.num_temporal_layers);
-  read_optional(encoding.scale_resolution_down_by, record.has_scale_resolution_down_by,
-                record.scale_resolution_down_by);
-  read_optional(encoding.scalability_mode, record.has_scalability_mode, record.scalability_mode);
+  record.ssrc = from_absl<uint32_t>(encoding.ssrc);
+  record.priority = static_cast<Priority>(static_cast<int32_t>(encoding.network_priority));
+  record.max_bitrate = unsigned_of<uint64_t>(encoding.max_bitrate_bps);
+  record.max_framerate = from_absl<double>(encoding.max_framerate);
+  record.scale_resolution_down_by = from_absl<double>(encoding.scale_resolution_down_by);
+  record.scalability_mode = from_absl<std::string>(encoding.scalability_mode);
   record.active = encoding.active;
   record.rid = encoding.rid;
+  record.bitrate_priority = encoding.bitrate_priority;
+  record.min_bitrate = from_absl<int32_t>(encoding.min_bitrate_bps);
+  record.num_temporal_layers = from_absl<int32_t>(encoding.num_temporal_layers);
   record.adaptive_ptime = encoding.adaptive_ptime;
   return record;
 }
 
 ::webrtc::RtpEncodingParameters to_webrtc(RtpEncodingParameters record) {
   ::webrtc::RtpEncodingParameters encoding;
-  encoding.ssrc = write_optional(record.has_ssrc, record.ssrc);
+  encoding.ssrc = to_absl<uint32_t>(record.ssrc);
   encoding.bitrate_priority = record.bitrate_priority;
-  encoding.network_priority = static_cast<::webrtc::Priority>(record.network_priority);
-  encoding.max_bitrate_bps = write_optional(record.has_max_bitrate_bps, record.max_bitrate_bps);
-  encoding.min_bitrate_bps = write_optional(record.has_min_bitrate_bps, record.min_bitrate_bps);
-  encoding.max_framerate = write_optional(record.has_max_framerate, record.max_framerate);
-  encoding.num_temporal_layers = write_optional(record.has_num_temporal_layers, record.num_temporal_layers);
-  encoding.scale_resolution_down_by =
-      write_optional(record.has_scale_resolution_down_by, record.scale_resolution_down_by);
-  encoding.scalability_mode = write_optional(record.has_scalability_mode, cut_at_zero(record.scalability_mode));
+  encoding.network_priority = static_cast<::webrtc::Priority>(record.priority);
+  encoding.max_bitrate_bps = saturated(record.max_bitrate);
+  encoding.min_bitrate_bps = to_absl<int>(record.min_bitrate);
+  encoding.max_framerate = to_absl<double>(record.max_framerate);
+  encoding.num_temporal_layers = to_absl<int>(record.num_temporal_layers);
+  encoding.scale_resolution_down_by = to_absl<double>(record.scale_resolution_down_by);
+  if (record.scalability_mode) encoding.scalability_mode = cut_at_zero(*record.scalability_mode);
   encoding.active = record.active;
   encoding.rid = cut_at_zero(record.rid);
   encoding.adaptive_ptime = record.adaptive_ptime;
@@ -101,34 +115,50 @@ RtpEncodingParameters from_webrtc(const ::webrtc::RtpEncodingParameters& encodin
 
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> fmtp_to_pairs(std::string_view line) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  size_t start = 0;
+  while (true) {
+    const size_t end = line.find(';', start);
+    const std::string_view item = line.substr(start, end == std::string_view::npos ? end : end - start);
+    // Values may themselves hold "=" (base64 in sprop-parameter-sets): split at the first only.
+    const size_t equals = item.find('=');
+    if (equals == std::string_view::npos) {
+      pairs.emplace_back("", std::string(item));
+    } else {
+      pairs.emplace_back(std::string(item.substr(0, equals)), std::string(item.substr(equals + 1)));
+    }
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return pairs;
+}
+
 ::webrtc::RtpParameters to_webrtc(RtpParameters record) {
   ::webrtc::RtpParameters parameters;
   parameters.transaction_id = cut_at_zero(record.transaction_id);
   parameters.mid = cut_at_zero(record.mid);
+  // The mime type is libwebrtc's to derive: the codec is named by its name and kind.
   for (auto& codec_record : record.codecs) {
     ::webrtc::RtpCodecParameters codec;
     codec.name = cut_at_zero(codec_record.name);
     codec.kind = static_cast<cricket::MediaType>(codec_record.kind);
     codec.payload_type = codec_record.payload_type;
-    codec.clock_rate = write_optional(codec_record.has_clock_rate, codec_record.clock_rate);
-    codec.num_channels = write_optional(codec_record.has_num_channels, codec_record.num_channels);
-    for (const auto& feedback : codec_record.rtcp_feedback) {
-      codec.rtcp_feedback.push_back(to_webrtc(feedback));
-    }
+    codec.clock_rate = saturated(codec_record.clock_rate);
+    codec.num_channels = to_absl<int>(codec_record.channels);
+    for (const auto& feedback : codec_record.rtcp_feedback) codec.rtcp_feedback.push_back(to_webrtc(feedback));
     codec.parameters = to_map(std::move(codec_record.parameters));
     parameters.codecs.push_back(std::move(codec));
   }
   for (auto& extension : record.header_extensions) {
     parameters.header_extensions.emplace_back(cut_at_zero(extension.uri), extension.id, extension.encrypted);
   }
-  for (auto& encoding : record.encodings) parameters.encodings.push_back(to_webrtc(encoding));
-  parameters.rtcp.ssrc = write_optional(record.rtcp.has_ssrc, record.rtcp.ssrc);
+  for (auto& encoding : record.encodings) parameters.encodings.push_back(to_webrtc(std::move(encoding)));
+  parameters.rtcp.ssrc = to_absl<uint32_t>(record.rtcp.ssrc);
   parameters.rtcp.cname = cut_at_zero(record.rtcp.cname);
   parameters.rtcp.reduced_size = record.rtcp.reduced_size;
   parameters.rtcp.mux = record.rtcp.mux;
-  if (record.has_degradation_preference) {
-    parameters.degradation_preference = static_cast<::webrtc::DegradationPreference>(record.degradation_preference);
-  }
+  parameters.degradation_preference = to_absl<::webrtc::DegradationPreference>(record.degradation_preference);
   return parameters;
 }
 
@@ -141,72 +171,62 @@ RtpParameters from_webrtc(const ::webrtc::RtpParameters& parameters) {
     codec_record.mime_type = mime_type_of(codec.kind, codec.name);
     codec_record.name = codec.name;
     codec_record.kind = static_cast<int32_t>(codec.kind);
-    codec_record.payload_type = codec.payload_type;
-    read_optional(codec.clock_rate, codec_record.has_clock_rate, codec_record.clock_rate);
-    read_optional(codec.num_channels, codec_record.has_num_channels, codec_record.num_channels);
-    for (const auto& feedback : codec.rtcp_feedback) {
-      codec_record.rtcp_feedback.push_back(from_webrtc(feedback));
-    }
-    codec_record.parameters = from_map(codec.parameters);
+    codec_record.payload_type = static_cast<uint8_t>(codec.payload_type);
+    codec_record.clock_rate = unsigned_of<uint64_t>(codec.clock_rate);
+    codec_record.channels = unsigned_of<uint16_t>(codec.num_channels);
+    for (const auto& feedback : codec.rtcp_feedback) codec_record.rtcp_feedback.push_back(from_webrtc(feedback));
+    codec_record.parameters = pairs_of(codec.parameters);
     record.codecs.push_back(std::move(codec_record));
   }
   for (const auto& extension : parameters.header_extensions) {
     record.header_extensions.push_back({extension.uri, extension.id, extension.encrypt});
   }
-  for (const auto& encoding : parameters.encodings) {
-    record.encodings.push_back(from_webrtc(encoding));
-  }
-  read_optional(parameters.rtcp.ssrc, record.rtcp.has_ssrc, record.rtcp.ssrc);
+  for (const auto& encoding : parameters.encodings) record.encodings.push_back(from_webrtc(encoding));
   record.rtcp.cname = parameters.rtcp.cname;
+  record.rtcp.ssrc = from_absl<uint32_t>(parameters.rtcp.ssrc);
   record.rtcp.reduced_size = parameters.rtcp.reduced_size;
   record.rtcp.mux = parameters.rtcp.mux;
-  record.has_degradation_preference = parameters.degradation_preference.has_value();
-  record.degradation_preference =
-      static_cast<int32_t>(parameters.degradation_preference.value_or(::webrtc::DegradationPreference::DISABLED));
+  record.degradation_preference = from_absl<int32_t>(parameters.degradation_preference);
   return record;
 }
 
+// The binding layer lets only "audio/<name>" and "video/<name>" through; the name ends at the
+// next "/".
 ::webrtc::RtpCodecCapability to_webrtc(RtpCodecCapability record) {
   ::webrtc::RtpCodecCapability capability;
-  capability.name = cut_at_zero(record.name);
-  capability.kind = static_cast<cricket::MediaType>(record.kind);
-  capability.clock_rate = write_optional(record.has_clock_rate, record.clock_rate);
-  capability.preferred_payload_type = write_optional(record.has_preferred_payload_type, record.preferred_payload_type);
-  capability.num_channels = write_optional(record.has_num_channels, record.num_channels);
-  for (const auto& feedback : record.rtcp_feedback) {
-    capability.rtcp_feedback.push_back(to_webrtc(feedback));
+  const std::string_view mime_type = record.mime_type;
+  const size_t slash = mime_type.find('/');
+  const std::string_view kind = mime_type.substr(0, slash);
+  capability.kind = kind == "audio"   ? cricket::MEDIA_TYPE_AUDIO
+                    : kind == "video" ? cricket::MEDIA_TYPE_VIDEO
+                                      : cricket::MEDIA_TYPE_UNSUPPORTED;
+  if (slash != std::string_view::npos) {
+    const std::string_view rest = mime_type.substr(slash + 1);
+    capability.name = cut_at_zero(std::string(rest.substr(0, rest.find('/'))));
   }
-  capability.parameters = to_map(std::move(record.parameters));
+  capability.clock_rate = saturated(record.clock_rate);
+  capability.num_channels = to_absl<int>(record.channels);
+  if (record.sdp_fmtp_line) capability.parameters = to_map(fmtp_to_pairs(*record.sdp_fmtp_line));
   return capability;
 }
 
 RtpCodecCapability from_webrtc(const ::webrtc::RtpCodecCapability& capability) {
   RtpCodecCapability record;
   record.mime_type = mime_type_of(capability.kind, capability.name);
-  record.name = capability.name;
-  record.kind = static_cast<int32_t>(capability.kind);
-  read_optional(capability.clock_rate, record.has_clock_rate, record.clock_rate);
-  read_optional(capability.preferred_payload_type, record.has_preferred_payload_type, record.preferred_payload_type);
-  read_optional(capability.num_channels, record.has_num_channels, record.num_channels);
-  for (const auto& feedback : capability.rtcp_feedback) {
-    record.rtcp_feedback.push_back(from_webrtc(feedback));
-  }
-  record.parameters = from_map(capability.parameters);
+  record.clock_rate = unsigned_of<uint64_t>(capability.clock_rate);
+  record.channels = unsigned_of<uint16_t>(capability.num_channels);
+  if (!capability.parameters.empty()) record.sdp_fmtp_line = fmtp_of(capability.parameters);
   return record;
 }
 
+// Directions are carried as libwebrtc's numbers; the binding layer checks them against its table.
 RtpCapabilities from_webrtc(const ::webrtc::RtpCapabilities& capabilities) {
   RtpCapabilities record;
   for (const auto& codec : capabilities.codecs) record.codecs.push_back(from_webrtc(codec));
   for (const auto& extension : capabilities.header_extensions) {
-    RtpHeaderExtensionCapability extension_record;
-    extension_record.uri = extension.uri;
-    read_optional(extension.preferred_id, extension_record.has_preferred_id, extension_record.preferred_id);
-    extension_record.preferred_encrypt = extension.preferred_encrypt;
-    extension_record.direction = static_cast<int32_t>(extension.direction);
-    record.header_extensions.push_back(std::move(extension_record));
+    record.header_extensions.push_back(
+        {extension.uri, static_cast<RtpTransceiverDirection>(static_cast<int32_t>(extension.direction))});
   }
-  for (const auto mechanism : capabilities.fec) record.fec.push_back(static_cast<int32_t>(mechanism));
   return record;
 }
 
@@ -214,8 +234,8 @@ RtpCapabilities from_webrtc(const ::webrtc::RtpCapabilities& capabilities) {
   ::webrtc::RtpTransceiverInit init;
   init.direction = static_cast<::webrtc::RtpTransceiverDirection>(record.direction);
   for (auto& stream_id : record.stream_ids) init.stream_ids.push_back(std::move(stream_id));
-  for (auto& encoding : record.send_encodings) init.send_encodings.push_back(to_webrtc(encoding));
+  for (auto& encoding : record.send_encodings) init.send_encodings.push_back(to_webrtc(std::move(encoding)));
   return init;
 }
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

@@ -5,7 +5,7 @@
 #include "rtc_glue/src/rtp_parameters.h"
 #include "rtc_glue/src/webrtc.h"
 
-namespace rtc_bridge::rtp_receiver::ffi {
+namespace quorin::rtc_bridge::rtp_receiver::ffi {
 
 rtc_glue::RtpParameters get_parameters(const rtc_glue::RtpReceiver& receiver) {
   return rtc_glue::from_webrtc(receiver.object->GetParameters());
@@ -29,4 +29,4 @@ std::shared_ptr<rtc_glue::MediaStreamTrack> track(const rtc_glue::RtpReceiver& r
   return receiver.runtime->get_or_create_media_stream_track(track);
 }
 
-}  // namespace rtc_bridge::rtp_receiver::ffi
+}  // namespace quorin::rtc_bridge::rtp_receiver::ffi

@@ -5,7 +5,7 @@
 #include "rtc_glue/src/jsep.h"
 #include "rtc_glue/src/webrtc.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 namespace {
 
 int32_t backend_from_text(const std::string& text) {
@@ -58,9 +58,9 @@ absl::optional<::webrtc::SdpVideoFormat> FixedVideoEncoderSelector::OnEncoderBro
   return preferred_format();
 }
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue
 
-namespace rtc_bridge::rtp_sender::ffi {
+namespace quorin::rtc_bridge::rtp_sender::ffi {
 
 rtc_glue::RtpParameters get_parameters(const rtc_glue::RtpSender& sender) {
   return rtc_glue::from_webrtc(sender.object->GetParameters());
@@ -100,4 +100,4 @@ void get_stats(rtc_glue::RtpSender& sender, rtc_glue::SenderContext context, rtc
   sender.peer_connection->GetStats(sender.object, collector);
 }
 
-}  // namespace rtc_bridge::rtp_sender::ffi
+}  // namespace quorin::rtc_bridge::rtp_sender::ffi

@@ -3,7 +3,7 @@
 #include "rtc_glue/src/rtp.h"
 #include "rtc_glue/src/rtp_parameters.h"
 
-namespace rtc_bridge::rtp_transceiver::ffi {
+namespace quorin::rtc_bridge::rtp_transceiver::ffi {
 
 int32_t direction(const rtc_glue::RtpTransceiver& transceiver) {
   return static_cast<int32_t>(transceiver.object->direction());
@@ -44,4 +44,4 @@ Fallible<void> stop(rtc_glue::RtpTransceiver& transceiver) {
   });
 }
 
-}  // namespace rtc_bridge::rtp_transceiver::ffi
+}  // namespace quorin::rtc_bridge::rtp_transceiver::ffi

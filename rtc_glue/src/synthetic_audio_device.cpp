@@ -1,6 +1,6 @@
 #include "rtc_glue/src/synthetic_audio_device.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 SyntheticAudioDevice::SyntheticAudioDevice(::webrtc::TaskQueueFactory* task_queue_factory)
     : task_queue_factory_(task_queue_factory) {}
@@ -85,4 +85,4 @@ int32_t SyntheticAudioDevice::StereoRecording(bool* enabled) const {
   return ::webrtc::TimeDelta::Millis(10 * kPullsPerWake);
 }
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

@@ -13,7 +13,7 @@
 #include "modules/audio_device/include/audio_device.h"
 #include "rtc_base/task_utils/repeating_task.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 class SyntheticAudioDevice : public webrtc::AudioDeviceModule {
  public:
@@ -101,4 +101,4 @@ class SyntheticAudioDevice : public webrtc::AudioDeviceModule {
   bool initialized_ = false;
 };
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

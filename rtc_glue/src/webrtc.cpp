@@ -12,7 +12,7 @@
 #include "rtc_glue/src/ffi.h"
 #include "rtc_glue/src/media_stream_track.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 namespace {
 
 std::mutex& user_count_lock() {
@@ -174,9 +174,9 @@ void LogSink::OnLogMessage(const std::string& /*message*/) {}
 
 void LogSinkDeleter::operator()(LogSink* sink) const noexcept { delete sink; }
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue
 
-namespace rtc_bridge {
+namespace quorin::rtc_bridge {
 
 namespace webrtc::ffi {
 rtc_glue::UniqueLogSink new_log_sink(rtc_glue::LogCallback callback) {
@@ -197,4 +197,4 @@ uint64_t probe_pointer(const rtc_glue::RuntimeLifetimeProbe& probe) { return pro
 bool probe_generation(const rtc_glue::RuntimeLifetimeProbe& probe) { return probe.capture_stop_unconfirmed; }
 }  // namespace runtime::ffi
 
-}  // namespace rtc_bridge
+}  // namespace quorin::rtc_bridge

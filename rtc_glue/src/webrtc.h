@@ -17,7 +17,7 @@
 #include "rtc_glue/src/callbacks.h"
 #include "rtc_glue/src/records.h"
 
-namespace rtc_glue {
+namespace quorin::rtc_glue {
 
 class MediaStreamTrack;
 
@@ -90,4 +90,4 @@ class LogSink final : public rtc::LogSink {
   LogCallback callback_;
 };
 
-}  // namespace rtc_glue
+}  // namespace quorin::rtc_glue

@@ -38,7 +38,8 @@ struct SwitchableModel : quorin::native_dsp::ModelSource {
 
 struct Rig {
   std::unique_ptr<quorin::native_dsp::MicChain> chain;
-  std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> probe = std::make_shared<rtc_glue::RuntimeLifetimeProbe>();
+  std::shared_ptr<quorin::rtc_glue::RuntimeLifetimeProbe> probe =
+      std::make_shared<quorin::rtc_glue::RuntimeLifetimeProbe>();
   std::unique_ptr<quorin::native_dsp::PostProcessor> processor;
   std::uint64_t frame_sequence = 0;
   std::uint64_t t = 0;
@@ -52,7 +53,7 @@ struct Rig {
   }
 
   // The witness the module would give with the chain's current request.
-  rtc_glue::ProcessingWitness witness(bool stable = true) {
+  quorin::rtc_glue::ProcessingWitness witness(bool stable = true) {
     std::lock_guard e(chain->shared()->request_lock);
     const auto& r = chain->shared()->request;
     return {r.request_id, r.bits, stable ? 2u : 3u, reinterpret_cast<std::uint64_t>(probe.get()), 7, ++frame_sequence,
@@ -82,7 +83,7 @@ struct Rig {
   }
 
   // One frame through the post-processor; returns the samples as they came out.
-  std::vector<float> frame(std::optional<rtc_glue::ProcessingWitness> w, double amplitude = 0.1,
+  std::vector<float> frame(std::optional<quorin::rtc_glue::ProcessingWitness> w, double amplitude = 0.1,
                            std::uint32_t rate = 48000) {
     auto samples = tone(amplitude, rate);
     if (w) processor->observe_witness(*w);
@@ -99,8 +100,9 @@ inline quorin::native_dsp::MicSettings settings_with(bool denoise, bool gate_on 
   return s;
 }
 
-inline rtc_binding::AudioPathCounters counters(std::uint64_t capture_frames = 0, std::uint64_t post_max_ns = 0) {
-  rtc_binding::AudioPathCounters c;
+inline quorin::rtc_binding::AudioPathCounters counters(std::uint64_t capture_frames = 0,
+                                                       std::uint64_t post_max_ns = 0) {
+  quorin::rtc_binding::AudioPathCounters c;
   c.capture_frames = capture_frames;
   c.post_processing_ns_max = post_max_ns;
   c.capture_rate_hz = 48000;

@@ -60,7 +60,7 @@ TEST(MicChain, ProcessingRequestBits) {
 // No frame is processed until the witness confirms exactly the current request.
 TEST(MicChain, AdmitsOnlyFramesWhoseWitnessMatchesTheRequest) {
   Rig rig(MicChain::start(settings_with(false), kEndpoint));
-  auto unchanged = [&](std::optional<rtc_glue::ProcessingWitness> w) {
+  auto unchanged = [&](std::optional<quorin::rtc_glue::ProcessingWitness> w) {
     const auto t = rig.t;
     auto out = rig.frame(w);
     rig.t = t;
@@ -215,7 +215,7 @@ TEST(MicChain, UninstallingAnOlderChainLeavesTheNewerOneInstalled) {
 
 TEST(MicChain, ASecondProbeFailsTheChainAndTheFirstStays) {
   auto chain = std::make_unique<MicChain>(settings_with(false), "");
-  auto probe = std::make_shared<rtc_glue::RuntimeLifetimeProbe>();
+  auto probe = std::make_shared<quorin::rtc_glue::RuntimeLifetimeProbe>();
   chain->bind_runtime_probe(probe);
   EXPECT_FALSE(chain->shared()->failed);
   chain->bind_runtime_probe(probe);

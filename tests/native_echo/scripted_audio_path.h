@@ -15,16 +15,16 @@ namespace quorin_test {
 
 struct ScriptedAudioPath : quorin::native_echo::AudioPathAccess {
   struct Shared {
-    rtc_binding::AudioPathStats stats;
-    std::deque<std::pair<rtc_binding::TapFrame, std::vector<float>>> taps[2];
+    quorin::rtc_binding::AudioPathStats stats;
+    std::deque<std::pair<quorin::rtc_binding::TapFrame, std::vector<float>>> taps[2];
     std::vector<std::tuple<bool, bool, std::uint32_t>> selections;
     bool accept = true;
   };
   std::shared_ptr<Shared> shared = std::make_shared<Shared>();
 
   ScriptedAudioPath() { shared->stats.aec_delay_ms = std::numeric_limits<std::int32_t>::min(); }
-  rtc_binding::AudioPathStats stats() override { return shared->stats; }
-  rtc_binding::TapFrame pop_tap(bool render, std::span<float> buffer) override {
+  quorin::rtc_binding::AudioPathStats stats() override { return shared->stats; }
+  quorin::rtc_binding::TapFrame pop_tap(bool render, std::span<float> buffer) override {
     auto& queue = shared->taps[render];
     if (queue.empty()) return {};
     auto [frame, samples] = std::move(queue.front());
@@ -32,7 +32,7 @@ struct ScriptedAudioPath : quorin::native_echo::AudioPathAccess {
     std::copy(samples.begin(), samples.end(), buffer.begin());
     return frame;
   }
-  bool set_active(bool substitute, bool taps, std::uint32_t delay, rtc_binding::ProbeToken) override {
+  bool set_active(bool substitute, bool taps, std::uint32_t delay, quorin::rtc_binding::ProbeToken) override {
     if (!shared->accept) return false;
     shared->selections.emplace_back(substitute, taps, delay);
     return true;

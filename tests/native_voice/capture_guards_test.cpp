@@ -12,11 +12,11 @@ using namespace quorin::native_voice;
 namespace owner = capture_output_owner;
 namespace admission = physical_admission;
 
-bool zeroed() { return rtc_glue::AudioPath::process().capture_output_zeroed(); }
+bool zeroed() { return quorin::rtc_glue::AudioPath::process().capture_output_zeroed(); }
 
 TEST(CaptureOutputOwner, AnOlderSessionNeverSilencesANewerOne) {
   owner::reset_for_test(0);
-  rtc_glue::AudioPath::process().set_capture_output_zeroed(true);
+  quorin::rtc_glue::AudioPath::process().set_capture_output_zeroed(true);
   const auto a = owner::claim();
   ASSERT_EQ(a, 1U);
   EXPECT_FALSE(zeroed()) << "a claim lets the signal pass even when it was silenced";
@@ -33,7 +33,7 @@ TEST(CaptureOutputOwner, AnOlderSessionNeverSilencesANewerOne) {
 TEST(CaptureOutputOwner, SilenceCurrentKeepsTheOwnerUntilItsRelease) {
   owner::reset_for_test(0);
   owner::silence_current();  // nobody owns: nothing changes
-  rtc_glue::AudioPath::process().set_capture_output_zeroed(false);
+  quorin::rtc_glue::AudioPath::process().set_capture_output_zeroed(false);
   owner::silence_current();
   EXPECT_FALSE(zeroed());
   const auto token = *owner::claim();
@@ -47,7 +47,7 @@ TEST(CaptureOutputOwner, SilenceCurrentKeepsTheOwnerUntilItsRelease) {
 
 TEST(CaptureOutputOwner, AnExhaustedCounterRefusesAndChangesNothing) {
   owner::reset_for_test(std::numeric_limits<std::uint64_t>::max());
-  rtc_glue::AudioPath::process().set_capture_output_zeroed(true);
+  quorin::rtc_glue::AudioPath::process().set_capture_output_zeroed(true);
   EXPECT_EQ(owner::claim().error(), "native capture owner exhausted");
   EXPECT_TRUE(zeroed());
   owner::reset_for_test(0);

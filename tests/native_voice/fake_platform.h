@@ -107,7 +107,7 @@ class FakeRoom final : public SessionRoom {
     auto remotes = script_.remotes;
     for (auto& p : remotes) {
       for (auto& publication : p.publications) {
-        if (receiving_.contains(publication.sid)) publication.remote_track = rtc_binding::RtcAudioTrack{};
+        if (receiving_.contains(publication.sid)) publication.remote_track = quorin::rtc_binding::RtcAudioTrack{};
       }
     }
     return remotes;
@@ -245,7 +245,7 @@ class FakeFacade final : public AudioFacade {
     std::optional<std::string> refuse_select;  // this id is refused
   };
   FakeFacade(std::shared_ptr<Devices> devices, std::shared_ptr<Calls> calls,
-             std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> probe, std::mutex* shared_lock = nullptr)
+             std::shared_ptr<quorin::rtc_glue::RuntimeLifetimeProbe> probe, std::mutex* shared_lock = nullptr)
       : lock(shared_lock ? *shared_lock : own_lock),
         devices_(std::move(devices)),
         calls_(std::move(calls)),
@@ -297,7 +297,7 @@ class FakeFacade final : public AudioFacade {
   }
   std::shared_ptr<Devices> devices_;
   std::shared_ptr<Calls> calls_;
-  std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> probe_;
+  std::shared_ptr<quorin::rtc_glue::RuntimeLifetimeProbe> probe_;
   std::atomic<bool> recording_{true};
 };
 
@@ -342,7 +342,7 @@ class FakePlatform final : public SessionPlatform {
       std::unique_lock guard(gate_lock);
       gate.wait(guard, [&] { return !facade_blocked; });
     }
-    probe = std::make_shared<rtc_glue::RuntimeLifetimeProbe>();
+    probe = std::make_shared<quorin::rtc_glue::RuntimeLifetimeProbe>();
     if (facade_failure) {
       probe->destroyed = true;
       return std::unexpected(*facade_failure);
@@ -351,7 +351,7 @@ class FakePlatform final : public SessionPlatform {
     facade = made;
     return made;
   }
-  std::optional<rtc_binding::ProbeHandle> lifetime_probe() override {
+  std::optional<quorin::rtc_binding::ProbeHandle> lifetime_probe() override {
     if (!probe) return std::nullopt;
     return probe;
   }
@@ -402,7 +402,7 @@ class FakePlatform final : public SessionPlatform {
   std::mutex gate_lock;
   std::condition_variable gate;
   bool facade_blocked = false;
-  std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> probe;
+  std::shared_ptr<quorin::rtc_glue::RuntimeLifetimeProbe> probe;
 
  private:
   std::mutex room_lock;

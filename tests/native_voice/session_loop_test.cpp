@@ -123,7 +123,8 @@ TEST_F(SessionLoop, MicrophoneGateAndDeafenReachTheRoom) {
 
   ASSERT_TRUE(set_peer_volume(*session->commands, "anna", 2.0F, false));
   ASSERT_TRUE(commands_taken());
-  EXPECT_FLOAT_EQ(rtc_glue::AudioPath::process().playout_gain(), 2.0F) << "the loudest peer sets the playout gain";
+  EXPECT_FLOAT_EQ(quorin::rtc_glue::AudioPath::process().playout_gain(), 2.0F)
+      << "the loudest peer sets the playout gain";
   ASSERT_TRUE(set_peer_volume(*session->commands, "anna", 0.0F, false));
   ASSERT_TRUE(commands_taken());
   EXPECT_TRUE(called("subscribe anna TR_anna false")) << "nobody hears a peer at volume 0";

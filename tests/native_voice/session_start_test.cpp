@@ -13,7 +13,7 @@ namespace {
 using namespace voice_test;
 namespace ev = quorin::records::voice_event;
 
-bool zeroed() { return rtc_glue::AudioPath::process().capture_output_zeroed(); }
+bool zeroed() { return quorin::rtc_glue::AudioPath::process().capture_output_zeroed(); }
 
 class SessionStart : public testing::Test {
  protected:

@@ -14,15 +14,15 @@ namespace {
 
 using namespace room_test;
 using namespace quorin::room;
-namespace factory_ops = rtc_binding::peer_connection_factory;
+namespace factory_ops = quorin::rtc_binding::peer_connection_factory;
 
 // A pushed tone as our microphone.
 struct Microphone {
-  Microphone(const rtc_binding::PeerConnectionFactory& factory, const std::string& label)
-      : source(*rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100)),
+  Microphone(const quorin::rtc_binding::PeerConnectionFactory& factory, const std::string& label)
+      : source(*quorin::rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100)),
         track(LocalAudioTrack::create(factory_ops::create_audio_track(factory, label, source))),
         tone(source) {}
-  rtc_binding::AudioSource source;
+  quorin::rtc_binding::AudioSource source;
   std::shared_ptr<LocalAudioTrack> track;
   test_support::ToneFeeder tone;
 };
@@ -154,7 +154,7 @@ TEST_F(CallsTest, RemotePublicationsAreSubscribedAndEnabledOnRequest) {
   EXPECT_EQ(subscribed->identity, "vera");
   EXPECT_EQ(subscribed->publication.sid, sid);
   EXPECT_TRUE(remote().subscribed());
-  EXPECT_TRUE(rtc_binding::media_stream_track::same_track(*remote().remote_track, subscribed->track));
+  EXPECT_TRUE(quorin::rtc_binding::media_stream_track::same_track(*remote().remote_track, subscribed->track));
   EXPECT_TRUE(room->set_jitter_buffer_minimum_delay(subscribed->track, 0.045));
   ASSERT_EQ(subscriptions().size(), 1u);
   EXPECT_EQ(subscriptions()[0]["trackSid"], sid);
@@ -224,7 +224,8 @@ TEST_F(CallsTest, TheStatisticsReportHasBothConnectionsStandardEntries) {
   room_->admin("virtual", json{{"room", "counted"}, {"identity", "vera"}, {"toneHz", 1000}});
   auto subscribed = next_of<TrackSubscribed>(*room);
   ASSERT_TRUE(subscribed);
-  const std::string remote_id = rtc_binding::media_stream_track::id(rtc_binding::RtcMediaTrack{subscribed->track});
+  const std::string remote_id =
+      quorin::rtc_binding::media_stream_track::id(quorin::rtc_binding::RtcMediaTrack{subscribed->track});
 
   StatsReport report;
   auto flowing = [&](const json& e, const char* counter) { return e.value(counter, 0) > 0; };

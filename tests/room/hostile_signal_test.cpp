@@ -28,7 +28,7 @@ using namespace quorin::room;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using boost::asio::ip::tcp;
-namespace factory_ops = rtc_binding::peer_connection_factory;
+namespace factory_ops = quorin::rtc_binding::peer_connection_factory;
 
 struct Frame {
   std::string bytes;
@@ -251,7 +251,7 @@ TEST(HostileSignal, TheCloseEndsInTimeWhenTheRoomStopsReading) {
   ScriptedRoom server({{join_bytes()}}, Reading::none);
   Runner runner;
   auto room = runner.join(server.url(), "t", {.publish_timeout = 120s});
-  auto source = *rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
+  auto source = *quorin::rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
   auto track = LocalAudioTrack::create(factory_ops::create_audio_track(runner.factory, "mic-stuck", source));
   // An announcement far larger than both sockets' buffers: its write never ends, and the leave
   // waits behind it.

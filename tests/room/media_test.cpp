@@ -17,7 +17,7 @@ namespace {
 
 using namespace room_test;
 using namespace quorin::room;
-namespace factory_ops = rtc_binding::peer_connection_factory;
+namespace factory_ops = quorin::rtc_binding::peer_connection_factory;
 
 // The tone's frequency by rising zero crossings over the newest half second.
 double frequency_of(const std::vector<int16_t>& recent) {
@@ -81,7 +81,7 @@ TEST_F(MediaTest, OurToneReachesANativePeerAndItsToneIsPlayedOnOurSpeaker) {
   Runner runner(factory);
   auto room = runner.join(stand.ws(), stand.token("quorin", "choir"));
 
-  auto source = *rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
+  auto source = *quorin::rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
   auto track = LocalAudioTrack::create(factory_ops::create_audio_track(factory, "mic-track-1", source));
   test_support::ToneFeeder tone(source);
   auto publication = runner.run(room->publish_track(track, {.dtx = false, .max_bitrate = 64000}));
@@ -99,7 +99,7 @@ TEST_F(MediaTest, OurToneReachesANativePeerAndItsToneIsPlayedOnOurSpeaker) {
   ASSERT_TRUE(subscribed);
   EXPECT_EQ(subscribed->identity, "peer");
   EXPECT_EQ(subscribed->publication.source, TrackSource::microphone);
-  rtc_binding::audio_track::set_volume(subscribed->track, 1.0);
+  quorin::rtc_binding::audio_track::set_volume(subscribed->track, 1.0);
   double played = 0;
   for (int i = 0; i < 100 && std::abs(played - 1000) > 15; ++i) {
     std::this_thread::sleep_for(100ms);
@@ -125,7 +125,7 @@ TEST(Reconnection, ADroppedLinkIsJoinedAgainAndOurToneIsHeardOnTheNewPublication
   StandRoom stand;
   Runner runner;
   auto room = runner.join(stand.ws(), stand.token("quorin", "again"));
-  auto source = *rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
+  auto source = *quorin::rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
   auto track = LocalAudioTrack::create(factory_ops::create_audio_track(runner.factory, "mic-again", source));
   test_support::ToneFeeder tone(source);
   auto publication = runner.run(room->publish_track(track, {.dtx = false}));
@@ -195,9 +195,9 @@ TEST(OpusDtx, IsAskedForInEveryOpusFormatLineOnce) {
 
 TEST(PeerTransport, HoldsABoundedNumberOfCandidatesBeforeTheDescription) {
   auto factory = factory_ops::create_peer_connection_factory(false, false);
-  auto transport = quorin::room::PeerTransport::create(
-      factory, {},
-      {[](std::string) {}, [](rtc_binding::TrackEvent) {}, [](rtc_binding::PeerConnectionState) {}, nullptr});
+  auto transport = quorin::room::PeerTransport::create(factory, {},
+                                                       {[](std::string) {}, [](quorin::rtc_binding::TrackEvent) {},
+                                                        [](quorin::rtc_binding::PeerConnectionState) {}, nullptr});
   ASSERT_TRUE(transport) << transport.error();
   const std::string candidate =
       R"({"candidate":"candidate:1 1 udp 2122260223 10.0.0.1 50000 typ host","sdpMid":"0","sdpMLineIndex":0})";

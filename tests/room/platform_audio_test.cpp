@@ -9,7 +9,7 @@
 namespace {
 
 using namespace quorin::room;
-namespace factory_ops = rtc_binding::peer_connection_factory;
+namespace factory_ops = quorin::rtc_binding::peer_connection_factory;
 
 class PlatformAudioTest : public testing::Test {
  protected:
@@ -25,7 +25,7 @@ class PlatformAudioTest : public testing::Test {
 
   std::shared_ptr<quorin::audio_devices::SimulatedBackend> backend_ =
       std::make_shared<quorin::audio_devices::SimulatedBackend>();
-  rtc_binding::PeerConnectionFactory factory_ = factory_ops::create_peer_connection_factory(false, false);
+  quorin::rtc_binding::PeerConnectionFactory factory_ = factory_ops::create_peer_connection_factory(false, false);
 };
 
 TEST_F(PlatformAudioTest, ListsAndSelectsTheDevicesOfEachFlow) {

@@ -28,7 +28,7 @@ using namespace room_test;
 using namespace quorin::room;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
-namespace factory_ops = rtc_binding::peer_connection_factory;
+namespace factory_ops = quorin::rtc_binding::peer_connection_factory;
 using boost::asio::ip::tcp;
 
 // How one link is served: joined, with each announced track confirmed as "TR_<link number>";
@@ -286,7 +286,7 @@ TEST(Rejoin, ASecondDropWhileRepublishingKeepsTheTrackUntilItIsOutAgain) {
   ScriptedRoom scripted({Plan::join, Plan::cut_at_announce, Plan::join});
   Runner runner;
   auto room = runner.join(scripted.url(), "token", {.reconnect_timeout = 60s});
-  auto source = *rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
+  auto source = *quorin::rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
   auto track = LocalAudioTrack::create(factory_ops::create_audio_track(runner.factory, "mic-twice", source));
   auto publication = runner.run(room->publish_track(track, {.dtx = false}));
   ASSERT_TRUE(publication) << publication.error();

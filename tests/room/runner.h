@@ -21,8 +21,8 @@ using namespace std::chrono_literals;
 
 class Runner {
  public:
-  explicit Runner(rtc_binding::PeerConnectionFactory peers =
-                      rtc_binding::peer_connection_factory::create_peer_connection_factory(false, false))
+  explicit Runner(quorin::rtc_binding::PeerConnectionFactory peers =
+                      quorin::rtc_binding::peer_connection_factory::create_peer_connection_factory(false, false))
       : factory(std::move(peers)), work_(io_.get_executor()), thread_([this] { io_.run(); }) {}
   ~Runner() {
     work_.reset();
@@ -50,7 +50,7 @@ class Runner {
     return *room;
   }
 
-  rtc_binding::PeerConnectionFactory factory;
+  quorin::rtc_binding::PeerConnectionFactory factory;
 
  private:
   boost::asio::io_context io_;

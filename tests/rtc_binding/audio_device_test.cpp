@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace rtc_test;
 using quorin::audio_devices::Direction;
-namespace factory_ops = rtc_binding::peer_connection_factory;
+namespace factory_ops = quorin::rtc_binding::peer_connection_factory;
 
 class AudioDevices : public ::testing::Test {
  protected:
@@ -67,8 +67,8 @@ TEST_F(AudioDevices, HoldersNamesAndSelectionByIdOnly) {
   EXPECT_FALSE(factory_ops::recording_is_initialized(factory));
   factory_ops::release_platform_adm(factory);
 
-  rtc_binding::PeerConnectionFactory empty;
-  EXPECT_THROW(factory_ops::playout_devices(empty), rtc_binding::FatalError);
+  quorin::rtc_binding::PeerConnectionFactory empty;
+  EXPECT_THROW(factory_ops::playout_devices(empty), quorin::rtc_binding::FatalError);
 }
 
 // The longest run of near-silent samples and the tone's frequency by rising zero crossings.
@@ -100,21 +100,21 @@ TEST_F(AudioDevices, ACallIsPlayedOutOnTheChosenSpeakerAtTenMillisecondPace) {
   answerer.pc = *factory_ops::create_peer_connection(factory, loopback_configuration());
   record_events(offerer);
   record_events(answerer);
-  auto source = *rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
+  auto source = *quorin::rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
   auto track = factory_ops::create_audio_track(factory, "mic", source);
-  ASSERT_TRUE(rtc_binding::peer_connection::add_transceiver(
-      offerer.pc, track, {rtc_binding::RtpTransceiverDirection::SendOnly, {"voice"}, {}}));
+  ASSERT_TRUE(quorin::rtc_binding::peer_connection::add_transceiver(
+      offerer.pc, track, {quorin::rtc_binding::RtpTransceiverDirection::SendOnly, {"voice"}, {}}));
   test_support::ToneFeeder tone(source, {.hz = 600});
   ASSERT_TRUE(negotiate(offerer, answerer));
   ASSERT_TRUE(answerer.tracks.wait_count(1));
-  const auto remote = std::get<rtc_binding::RtcAudioTrack>(answerer.tracks.items().front().track);
+  const auto remote = std::get<quorin::rtc_binding::RtcAudioTrack>(answerer.tracks.items().front().track);
 
   // A remote track starts at volume 0: played, but silent, until its volume is set.
   std::this_thread::sleep_for(1s);
   const auto muted = backend->played("spk-2");
   EXPECT_GE(muted.pulls, 50u);
   EXPECT_TRUE(std::all_of(muted.recent.begin(), muted.recent.end(), [](int16_t v) { return v == 0; }));
-  rtc_binding::audio_track::set_volume(remote, 1.0);
+  quorin::rtc_binding::audio_track::set_volume(remote, 1.0);
 
   std::this_thread::sleep_for(500ms);
   const auto before = backend->played("spk-2");
@@ -130,8 +130,8 @@ TEST_F(AudioDevices, ACallIsPlayedOutOnTheChosenSpeakerAtTenMillisecondPace) {
   EXPECT_LT(heard.longest_quiet, 960u);  // no gap of 20 ms
   EXPECT_FALSE(tone.failed());
 
-  rtc_binding::peer_connection::close(offerer.pc);
-  rtc_binding::peer_connection::close(answerer.pc);
+  quorin::rtc_binding::peer_connection::close(offerer.pc);
+  quorin::rtc_binding::peer_connection::close(answerer.pc);
   factory_ops::release_platform_adm(factory);
 }
 
@@ -144,9 +144,9 @@ TEST_F(AudioDevices, TheChosenMicrophoneIsHeardOnTheFarSide) {
   ASSERT_TRUE(factory_ops::set_recording_device(factory, "mic-2"));
   ASSERT_TRUE(factory_ops::set_playout_device(factory, "spk-1"));
   // No built-in stages: the far side must hear the microphone's own tone.
-  const auto probe = rtc_bridge::runtime::ffi::current_lifetime_probe();
+  const auto probe = quorin::rtc_bridge::runtime::ffi::current_lifetime_probe();
   ASSERT_TRUE(probe);
-  ASSERT_TRUE(rtc_bridge::audio_track::ffi::submit_processing_request(0, 1, probe.get()));
+  ASSERT_TRUE(quorin::rtc_bridge::audio_track::ffi::submit_processing_request(0, 1, probe.get()));
 
   Peer offerer, answerer;
   offerer.pc = *factory_ops::create_peer_connection(factory, loopback_configuration());
@@ -155,12 +155,12 @@ TEST_F(AudioDevices, TheChosenMicrophoneIsHeardOnTheFarSide) {
   record_events(answerer);
   auto microphone = factory_ops::create_device_audio_source(factory, "mic");
   ASSERT_TRUE(microphone);
-  ASSERT_TRUE(rtc_binding::peer_connection::add_transceiver(
-      offerer.pc, *microphone, {rtc_binding::RtpTransceiverDirection::SendOnly, {"voice"}, {}}));
+  ASSERT_TRUE(quorin::rtc_binding::peer_connection::add_transceiver(
+      offerer.pc, *microphone, {quorin::rtc_binding::RtpTransceiverDirection::SendOnly, {"voice"}, {}}));
   ASSERT_TRUE(negotiate(offerer, answerer));
   ASSERT_TRUE(answerer.tracks.wait_count(1));
-  rtc_binding::audio_track::set_volume(std::get<rtc_binding::RtcAudioTrack>(answerer.tracks.items().front().track),
-                                       1.0);
+  quorin::rtc_binding::audio_track::set_volume(
+      std::get<quorin::rtc_binding::RtcAudioTrack>(answerer.tracks.items().front().track), 1.0);
 
   std::this_thread::sleep_for(2s);
   const auto heard = listen([&] {
@@ -169,10 +169,10 @@ TEST_F(AudioDevices, TheChosenMicrophoneIsHeardOnTheFarSide) {
   }());
   EXPECT_NEAR(heard.hz, 700.0, 5.0);
   EXPECT_LT(heard.longest_quiet, 960u);
-  EXPECT_GT(rtc_bridge::audio_track::ffi::audio_path_counters().capture_frames, 100u);
+  EXPECT_GT(quorin::rtc_bridge::audio_track::ffi::audio_path_counters().capture_frames, 100u);
 
-  rtc_binding::peer_connection::close(offerer.pc);
-  rtc_binding::peer_connection::close(answerer.pc);
+  quorin::rtc_binding::peer_connection::close(offerer.pc);
+  quorin::rtc_binding::peer_connection::close(answerer.pc);
   factory_ops::release_platform_adm(factory);
 }
 

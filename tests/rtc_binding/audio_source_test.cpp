@@ -7,10 +7,10 @@
 
 namespace {
 
-namespace source_ops = rtc_binding::audio_source;
+namespace source_ops = quorin::rtc_binding::audio_source;
 
 TEST(AudioSource, CreationChecksItsArguments) {
-  EXPECT_THROW(source_ops::new_audio_track_source({}, 48000, 1, 15), rtc_binding::native::FatalError);
+  EXPECT_THROW(source_ops::new_audio_track_source({}, 48000, 1, 15), quorin::rtc_binding::native::FatalError);
   auto no_channels = source_ops::new_audio_track_source({}, 48000, 0, 100);
   ASSERT_FALSE(no_channels);
   EXPECT_EQ(no_channels.error().message, "unsupported channel count 0");
@@ -28,7 +28,7 @@ TEST(AudioSource, DirectCaptureWantsTenMillisecondFrames) {
   auto stereo = *source_ops::new_audio_track_source({}, 48000, 2, 0);
   auto at_44k = *source_ops::new_audio_track_source({}, 44100, 1, 0);
   struct Case {
-    const rtc_binding::AudioSource* source;
+    const quorin::rtc_binding::AudioSource* source;
     size_t samples;
     uint32_t rate;
     uint32_t channels;

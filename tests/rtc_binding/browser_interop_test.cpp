@@ -17,8 +17,8 @@ namespace {
 
 using namespace rtc_test;
 using nlohmann::json;
-namespace pc = rtc_binding::peer_connection;
-namespace jsep = rtc_binding::jsep;
+namespace pc = quorin::rtc_binding::peer_connection;
+namespace jsep = quorin::rtc_binding::jsep;
 
 // A child process spoken to in JSON lines over its stdin and stdout.
 class LineChild {
@@ -52,16 +52,17 @@ TEST(BrowserInterop, NegotiatesOpusAndADataChannelWithChromium) {
   auto ready = browser.receive(60s);
   ASSERT_TRUE(ready && (*ready)["type"] == "ready") << (ready ? ready->dump() : "no answer");
 
-  auto factory = rtc_binding::peer_connection_factory::create_peer_connection_factory(false, true);
+  auto factory = quorin::rtc_binding::peer_connection_factory::create_peer_connection_factory(false, true);
   Recorder<Received> received;
   Peer native;
-  native.pc = *rtc_binding::peer_connection_factory::create_peer_connection(factory, loopback_configuration());
+  native.pc = *quorin::rtc_binding::peer_connection_factory::create_peer_connection(factory, loopback_configuration());
   record_events(native);
-  auto source = *rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 0);
-  auto track = rtc_binding::peer_connection_factory::create_audio_track(factory, "mic", source);
-  ASSERT_TRUE(pc::add_transceiver(native.pc, track, {rtc_binding::RtpTransceiverDirection::SendRecv, {"voice"}, {}}));
+  auto source = *quorin::rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 0);
+  auto track = quorin::rtc_binding::peer_connection_factory::create_audio_track(factory, "mic", source);
+  ASSERT_TRUE(
+      pc::add_transceiver(native.pc, track, {quorin::rtc_binding::RtpTransceiverDirection::SendRecv, {"voice"}, {}}));
   auto channel = *pc::create_data_channel(native.pc, "chat", {});
-  rtc_binding::data_channel::on_message(channel, [&](const rtc_binding::DataBuffer& buffer) {
+  quorin::rtc_binding::data_channel::on_message(channel, [&](const quorin::rtc_binding::DataBuffer& buffer) {
     received.push({{buffer.data.begin(), buffer.data.end()}, buffer.binary});
   });
 
@@ -90,9 +91,9 @@ TEST(BrowserInterop, NegotiatesOpusAndADataChannelWithChromium) {
         browser.send({{"type", "candidate"}, {"candidate", c.sdp}, {"mid", c.mid}, {"index", c.mline_index}});
       }
     }
-    if (!native_sent && rtc_binding::data_channel::state(channel) == rtc_binding::DataState::Open) {
-      ASSERT_TRUE(rtc_binding::data_channel::send(channel, text, false));
-      ASSERT_TRUE(rtc_binding::data_channel::send(channel, binary, true));
+    if (!native_sent && quorin::rtc_binding::data_channel::state(channel) == quorin::rtc_binding::DataState::Open) {
+      ASSERT_TRUE(quorin::rtc_binding::data_channel::send(channel, text, false));
+      ASSERT_TRUE(quorin::rtc_binding::data_channel::send(channel, binary, true));
       native_sent = true;
     }
     if (native_sent && browser_connected && received.items().size() >= 3 && browser_messages.size() >= 2) break;
@@ -101,16 +102,16 @@ TEST(BrowserInterop, NegotiatesOpusAndADataChannelWithChromium) {
     const auto type = (*message)["type"].get<std::string>();
     if (type == "answer") {
       auto answer =
-          jsep::create_session_description(rtc_binding::SdpType::Answer, (*message)["sdp"].get<std::string>());
-      ASSERT_TRUE(answer) << rtc_binding::display(answer.error());
+          jsep::create_session_description(quorin::rtc_binding::SdpType::Answer, (*message)["sdp"].get<std::string>());
+      ASSERT_TRUE(answer) << quorin::rtc_binding::display(answer.error());
       auto applied = pc::set_remote_description(native.pc, std::move(*answer)).get();
-      ASSERT_TRUE(applied) << rtc_binding::display(applied.error());
+      ASSERT_TRUE(applied) << quorin::rtc_binding::display(applied.error());
       answered = true;
     } else if (type == "candidate") {
       auto candidate =
           jsep::create_ice_candidate_checked((*message)["mid"].get<std::string>(), (*message)["index"].get<int32_t>(),
                                              (*message)["candidate"].get<std::string>());
-      ASSERT_TRUE(candidate) << rtc_binding::display(candidate.error());
+      ASSERT_TRUE(candidate) << quorin::rtc_binding::display(candidate.error());
       // Chromium hides its host addresses behind mDNS names, which libwebrtc may not resolve;
       // the connection then forms through peer-reflexive candidates.
       (void)pc::add_ice_candidate(native.pc, std::move(*candidate)).get();
@@ -125,7 +126,7 @@ TEST(BrowserInterop, NegotiatesOpusAndADataChannelWithChromium) {
     }
   }
   EXPECT_TRUE(browser_connected);
-  EXPECT_EQ(pc::connection_state(native.pc), rtc_binding::PeerConnectionState::Connected);
+  EXPECT_EQ(pc::connection_state(native.pc), quorin::rtc_binding::PeerConnectionState::Connected);
   EXPECT_TRUE(browser_track);
 
   // Chromium's greeting, then our two messages echoed back byte for byte.
@@ -156,7 +157,7 @@ TEST(BrowserInterop, NegotiatesOpusAndADataChannelWithChromium) {
   ASSERT_TRUE(local);
   EXPECT_NE(jsep::session_description_to_string(*local).find("opus/48000/2"), std::string::npos);
   ASSERT_TRUE(native.tracks.wait_count(1, 5s));
-  EXPECT_TRUE(std::holds_alternative<rtc_binding::RtcAudioTrack>(native.tracks.items().front().track));
+  EXPECT_TRUE(std::holds_alternative<quorin::rtc_binding::RtcAudioTrack>(native.tracks.items().front().track));
 
   tone.reset();
   pc::close(native.pc);

@@ -11,7 +11,7 @@
 
 namespace {
 
-using rtc_binding::RtcErrorType;
+using quorin::rtc_binding::RtcErrorType;
 
 TEST(RtcErrorText, DecodesTheFixedWidthForm) {
   struct Case {
@@ -43,7 +43,7 @@ TEST(RtcErrorText, DecodesTheFixedWidthForm) {
       {"0000000z000000000000000zzz", 0, 0, false, 0, "0000000z000000000000000zzz"},
   };
   for (const auto& c : cases) {
-    const auto record = rtc_binding::rtc_error::rtc_error_from_glue(c.text);
+    const auto record = quorin::rtc_binding::native::rtc_error::rtc_error_from_glue(c.text);
     EXPECT_EQ(record.error_type, c.type) << c.text;
     EXPECT_EQ(record.error_detail, c.detail) << c.text;
     EXPECT_EQ(record.has_sctp_cause_code, c.has_cause) << c.text;
@@ -54,35 +54,36 @@ TEST(RtcErrorText, DecodesTheFixedWidthForm) {
 
 TEST(RtcErrorText, OnlyInvalidStateIsKeptAndDisplayFormsAreExact) {
   for (int32_t type : {0, 7, 10}) {
-    EXPECT_EQ(rtc_binding::rtc_error::from_glue({type, "m\xc3\xa9"}).error_type, RtcErrorType::Internal);
+    EXPECT_EQ(quorin::rtc_binding::native::rtc_error::from_glue({type, "m\xc3\xa9"}).error_type,
+              RtcErrorType::Internal);
   }
-  const auto state = rtc_binding::rtc_error::from_glue({6, "bad state"});
+  const auto state = quorin::rtc_binding::native::rtc_error::from_glue({6, "bad state"});
   EXPECT_EQ(state.error_type, RtcErrorType::InvalidState);
   EXPECT_EQ(state.message, "bad state");
-  EXPECT_EQ(rtc_binding::display(rtc_binding::RtcError{RtcErrorType::Internal, ""}),
+  EXPECT_EQ(quorin::rtc_binding::display(quorin::rtc_binding::RtcError{RtcErrorType::Internal, ""}),
             "an RtcError occurred: Internal - ");
-  EXPECT_EQ(rtc_binding::debug(state), "RtcError { error_type: InvalidState, message: \"bad state\" }");
-  EXPECT_EQ(rtc_binding::display(rtc_binding::SdpParseError{}), "Failed to parse sdp:  - ");
+  EXPECT_EQ(quorin::rtc_binding::debug(state), "RtcError { error_type: InvalidState, message: \"bad state\" }");
+  EXPECT_EQ(quorin::rtc_binding::display(quorin::rtc_binding::SdpParseError{}), "Failed to parse sdp:  - ");
 }
 
 TEST(SdpParseErrorText, SplitsLineAndDescription) {
-  const auto error = rtc_binding::jsep::ffi::sdp_parse_error_to_binding("00000004a=x:bad value");
+  const auto error = quorin::rtc_binding::jsep::ffi::sdp_parse_error_to_binding("00000004a=x:bad value");
   EXPECT_EQ(error.line, "a=x:");
   EXPECT_EQ(error.description, "bad value");
-  EXPECT_THROW(rtc_binding::jsep::ffi::sdp_parse_error_to_binding("0000zz"), rtc_binding::FatalError);
+  EXPECT_THROW(quorin::rtc_binding::jsep::ffi::sdp_parse_error_to_binding("0000zz"), quorin::rtc_binding::FatalError);
 }
 
 TEST(Enumerations, ValuesOutsideTheTableAreFatalAndNamed) {
   try {
-    rtc_binding::signaling_state::from_glue(6);
+    quorin::rtc_binding::signaling_state::from_glue(6);
     FAIL();
-  } catch (const rtc_binding::FatalError& error) {
+  } catch (const quorin::rtc_binding::FatalError& error) {
     EXPECT_STREQ(error.what(), "unknown SignalingState");
   }
-  EXPECT_EQ(rtc_binding::peer_connection_state::from_glue(5), rtc_binding::PeerConnectionState::Closed);
-  EXPECT_THROW(rtc_binding::peer_connection_state::from_glue(-1), rtc_binding::FatalError);
-  EXPECT_EQ(rtc_binding::sdp_type::to_text(rtc_binding::SdpType::PrAnswer), "pranswer");
-  EXPECT_EQ(rtc_binding::native::debug_text(rtc_binding::SdpType::PrAnswer), "PrAnswer");
+  EXPECT_EQ(quorin::rtc_binding::peer_connection_state::from_glue(5), quorin::rtc_binding::PeerConnectionState::Closed);
+  EXPECT_THROW(quorin::rtc_binding::peer_connection_state::from_glue(-1), quorin::rtc_binding::FatalError);
+  EXPECT_EQ(quorin::rtc_binding::sdp_type::to_text(quorin::rtc_binding::SdpType::PrAnswer), "pranswer");
+  EXPECT_EQ(quorin::rtc_binding::native::debug_text(quorin::rtc_binding::SdpType::PrAnswer), "PrAnswer");
 }
 
 // A default value holds a null handle: every operation refuses it before reaching the glue,
@@ -92,25 +93,28 @@ TEST(NullHandles, AreFatalErrorsNamingTheirType) {
     try {
       operation();
       ADD_FAILURE() << "no fatal error for " << type;
-    } catch (const rtc_binding::FatalError& error) {
+    } catch (const quorin::rtc_binding::FatalError& error) {
       EXPECT_NE(std::string(error.what()).find(type), std::string::npos) << error.what();
     }
   };
-  namespace pc = rtc_binding::peer_connection;
-  expect_named([] { pc::create_offer(rtc_binding::PeerConnection{}, {}); }, "PeerConnection");
-  expect_named([] { pc::close(rtc_binding::PeerConnection{}); }, "PeerConnection");
-  expect_named([] { rtc_binding::jsep::sdp_type(rtc_binding::SessionDescription{}); }, "SessionDescription");
-  expect_named([] { rtc_binding::jsep::ice_candidate_sdp_mid(rtc_binding::IceCandidate{}); }, "IceCandidate");
-  expect_named([] { rtc_binding::data_channel::label(rtc_binding::DataChannel{}); }, "DataChannel");
-  expect_named([] { rtc_binding::rtp_sender::get_parameters(rtc_binding::RtpSender{}); }, "RtpSender");
-  expect_named([] { rtc_binding::audio_track::set_volume(rtc_binding::RtcAudioTrack{}, 1.0); }, "AudioTrack");
+  namespace pc = quorin::rtc_binding::peer_connection;
+  expect_named([] { pc::create_offer(quorin::rtc_binding::PeerConnection{}, {}); }, "PeerConnection");
+  expect_named([] { pc::close(quorin::rtc_binding::PeerConnection{}); }, "PeerConnection");
+  expect_named([] { quorin::rtc_binding::jsep::sdp_type(quorin::rtc_binding::SessionDescription{}); },
+               "SessionDescription");
+  expect_named([] { quorin::rtc_binding::jsep::ice_candidate_sdp_mid(quorin::rtc_binding::IceCandidate{}); },
+               "IceCandidate");
+  expect_named([] { quorin::rtc_binding::data_channel::label(quorin::rtc_binding::DataChannel{}); }, "DataChannel");
+  expect_named([] { quorin::rtc_binding::rtp_sender::get_parameters(quorin::rtc_binding::RtpSender{}); }, "RtpSender");
+  expect_named([] { quorin::rtc_binding::audio_track::set_volume(quorin::rtc_binding::RtcAudioTrack{}, 1.0); },
+               "AudioTrack");
   expect_named(
       [] {
-        rtc_binding::peer_connection_factory::create_peer_connection(rtc_binding::PeerConnectionFactory{},
-                                                                     {{}, {}, {}, false});
+        quorin::rtc_binding::peer_connection_factory::create_peer_connection(
+            quorin::rtc_binding::PeerConnectionFactory{}, {{}, {}, {}, false});
       },
       "PeerConnectionFactory");
-  EXPECT_FALSE(rtc_binding::media_stream_track::same_track({}, {}));
+  EXPECT_FALSE(quorin::rtc_binding::media_stream_track::same_track({}, {}));
 }
 
 }  // namespace

@@ -10,28 +10,30 @@
 namespace {
 
 using namespace rtc_test;
-namespace pc = rtc_binding::peer_connection;
-namespace jsep = rtc_binding::jsep;
-namespace factory_ops = rtc_binding::peer_connection_factory;
+namespace pc = quorin::rtc_binding::peer_connection;
+namespace jsep = quorin::rtc_binding::jsep;
+namespace factory_ops = quorin::rtc_binding::peer_connection_factory;
 
 class Failures : public ::testing::Test {
  protected:
-  rtc_binding::PeerConnectionFactory factory = factory_ops::create_peer_connection_factory(false, false);
-  rtc_binding::PeerConnection make() { return *factory_ops::create_peer_connection(factory, loopback_configuration()); }
+  quorin::rtc_binding::PeerConnectionFactory factory = factory_ops::create_peer_connection_factory(false, false);
+  quorin::rtc_binding::PeerConnection make() {
+    return *factory_ops::create_peer_connection(factory, loopback_configuration());
+  }
 };
 
 TEST_F(Failures, MalformedSdpNamesTheLine) {
   const std::string sdp = "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\nm=audio nine UDP/TLS/RTP/SAVPF 111\r\n";
-  auto parsed = jsep::create_session_description(rtc_binding::SdpType::Offer, sdp);
+  auto parsed = jsep::create_session_description(quorin::rtc_binding::SdpType::Offer, sdp);
   ASSERT_FALSE(parsed);
   EXPECT_NE(parsed.error().line.find("m=audio nine"), std::string::npos) << parsed.error().line;
   EXPECT_FALSE(parsed.error().description.empty());
-  EXPECT_FALSE(jsep::create_session_description(rtc_binding::SdpType::Offer, ""));
+  EXPECT_FALSE(jsep::create_session_description(quorin::rtc_binding::SdpType::Offer, ""));
   // A rollback carries no SDP: any text is accepted and reads back empty.
-  auto rollback = jsep::create_session_description(rtc_binding::SdpType::Rollback, "junk");
+  auto rollback = jsep::create_session_description(quorin::rtc_binding::SdpType::Rollback, "junk");
   ASSERT_TRUE(rollback);
   EXPECT_EQ(jsep::session_description_to_string(*rollback), "");
-  EXPECT_EQ(rtc_binding::debug(*rollback), "SessionDescription { sdp_type: Rollback }");
+  EXPECT_EQ(quorin::rtc_binding::debug(*rollback), "SessionDescription { sdp_type: Rollback }");
 }
 
 TEST_F(Failures, DescriptionInTheWrongStateIsInvalidState) {
@@ -44,13 +46,13 @@ TEST_F(Failures, DescriptionInTheWrongStateIsInvalidState) {
   ASSERT_TRUE(pc::set_local_description(offerer, std::move(*offer)).get());
   // An offer's text handed over as an answer to a connection that made no offer.
   auto as_answer =
-      jsep::create_session_description(rtc_binding::SdpType::Answer, jsep::session_description_to_string(copy));
+      jsep::create_session_description(quorin::rtc_binding::SdpType::Answer, jsep::session_description_to_string(copy));
   ASSERT_TRUE(as_answer);
   auto applied = pc::set_remote_description(answerer, std::move(*as_answer)).get();
   ASSERT_FALSE(applied);
-  EXPECT_EQ(applied.error().error_type, rtc_binding::RtcErrorType::InvalidState);
+  EXPECT_EQ(applied.error().error_type, quorin::rtc_binding::RtcErrorType::InvalidState);
   EXPECT_FALSE(applied.error().message.empty());
-  EXPECT_EQ(pc::signaling_state(answerer), rtc_binding::SignalingState::Stable);
+  EXPECT_EQ(pc::signaling_state(answerer), quorin::rtc_binding::SignalingState::Stable);
   EXPECT_FALSE(pc::local_description(answerer).has_value());
   // The copy outlives the description it was made from.
   EXPECT_NE(jsep::session_description_to_string(copy).find("m=application"), std::string::npos);
@@ -97,13 +99,13 @@ TEST_F(Failures, ClosingTwiceAndWithCallsInFlight) {
   // Whatever libwebrtc answered, every pending call resolves.
   (void)offer.get();
   (void)stats.get();
-  EXPECT_EQ(pc::signaling_state(connection), rtc_binding::SignalingState::Closed);
+  EXPECT_EQ(pc::signaling_state(connection), quorin::rtc_binding::SignalingState::Closed);
   auto after = pc::create_offer(connection, {}).get();
   EXPECT_FALSE(after);
-  auto description = jsep::create_session_description(rtc_binding::SdpType::Rollback, "");
+  auto description = jsep::create_session_description(quorin::rtc_binding::SdpType::Rollback, "");
   auto set = pc::set_local_description(connection, std::move(*description)).get();
   EXPECT_FALSE(set);
-  EXPECT_EQ(set.error().error_type, rtc_binding::RtcErrorType::InvalidState);
+  EXPECT_EQ(set.error().error_type, quorin::rtc_binding::RtcErrorType::InvalidState);
 }
 
 TEST_F(Failures, ReplacingHandlersWhileEventsArrive) {
@@ -117,7 +119,8 @@ TEST_F(Failures, ReplacingHandlersWhileEventsArrive) {
   ASSERT_TRUE(negotiate(offerer, answerer));
   ASSERT_TRUE(answerer.channels.wait_count(1));
   auto remote = answerer.channels.items().front();
-  for (int i = 0; i < 200 && rtc_binding::data_channel::state(*channel) != rtc_binding::DataState::Open; ++i) {
+  for (int i = 0; i < 200 && quorin::rtc_binding::data_channel::state(*channel) != quorin::rtc_binding::DataState::Open;
+       ++i) {
     std::this_thread::sleep_for(10ms);
   }
 
@@ -126,7 +129,7 @@ TEST_F(Failures, ReplacingHandlersWhileEventsArrive) {
   std::thread sender([&] {
     const std::vector<uint8_t> payload(64, 7);
     while (!stop) {
-      if (rtc_binding::data_channel::send(*channel, payload, true)) ++sent;
+      if (quorin::rtc_binding::data_channel::send(*channel, payload, true)) ++sent;
       std::this_thread::sleep_for(100us);
     }
   });
@@ -134,11 +137,11 @@ TEST_F(Failures, ReplacingHandlersWhileEventsArrive) {
   auto received = std::make_shared<std::atomic<int>>(0);
   for (int i = 0; i < 500; ++i) {
     auto owned = std::make_shared<int>(i);
-    rtc_binding::data_channel::on_message(remote, [owned, received](const rtc_binding::DataBuffer& b) {
+    quorin::rtc_binding::data_channel::on_message(remote, [owned, received](const quorin::rtc_binding::DataBuffer& b) {
       if (b.data.size() == 64) ++*received;
     });
-    pc::on_connection_change(answerer.pc, [owned](rtc_binding::PeerConnectionState) {});
-    if (i % 50 == 0) rtc_binding::data_channel::on_message(remote, nullptr);
+    pc::on_connection_change(answerer.pc, [owned](quorin::rtc_binding::PeerConnectionState) {});
+    if (i % 50 == 0) quorin::rtc_binding::data_channel::on_message(remote, nullptr);
     std::this_thread::sleep_for(200us);
   }
   stop = true;

@@ -12,7 +12,7 @@
 namespace {
 
 using namespace rtc_test;
-namespace factory_ops = rtc_binding::peer_connection_factory;
+namespace factory_ops = quorin::rtc_binding::peer_connection_factory;
 
 class CollectingSink : public spdlog::sinks::base_sink<std::mutex> {
  public:
@@ -38,14 +38,14 @@ class CollectingSink : public spdlog::sinks::base_sink<std::mutex> {
 class LogForwarding : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto& logger = rtc_binding::native::log_target();
+    auto& logger = quorin::rtc_binding::native::log_target();
     logger.set_level(spdlog::level::trace);
     logger.sinks().push_back(sink);
   }
   void TearDown() override {
-    auto& sinks = rtc_binding::native::log_target().sinks();
+    auto& sinks = quorin::rtc_binding::native::log_target().sinks();
     std::erase(sinks, sink);
-    rtc_binding::native::log_target().set_level(spdlog::level::info);
+    quorin::rtc_binding::native::log_target().set_level(spdlog::level::info);
   }
   // The line made of `line`; libwebrtc's own lines ("(file.cc:12): ...") may arrive meanwhile.
   std::pair<spdlog::level::level_enum, std::string> forwarded(const std::string& line, int severity) {
@@ -109,7 +109,7 @@ TEST(LogRedaction, KeyedSecretsGoWhateverTheKeysCaseAndQuoting) {
       {"credentials: none, pwd=", "credentials: none, pwd="},
   };
   for (const auto& [line, redacted] : cases) {
-    EXPECT_EQ(rtc_binding::native::redact_credentials(line), redacted) << line;
+    EXPECT_EQ(quorin::rtc_binding::native::redact_credentials(line), redacted) << line;
   }
 }
 
@@ -122,7 +122,7 @@ TEST_F(LogForwarding, CredentialsNeverReachTheLog) {
   EXPECT_EQ(forwarded("TurnPort: user turn-user-7f3a pw Tz9-pass!word", 1).second,
             "TurnPort: user [credential redacted] pw [credential redacted]");
   EXPECT_EQ(forwarded("a=ice-pwd:Lx2Bs0rTQ8aZkqv1 next", 0).second, "a=ice-pwd:[credential redacted] next");
-  rtc_binding::peer_connection::close(*connection);
+  quorin::rtc_binding::peer_connection::close(*connection);
 
   // A whole negotiation at verbose level: neither side's ice-pwd appears anywhere.
   sink->clear();
@@ -131,19 +131,19 @@ TEST_F(LogForwarding, CredentialsNeverReachTheLog) {
   answerer.pc = *factory_ops::create_peer_connection(factory, loopback_configuration());
   record_events(offerer);
   record_events(answerer);
-  ASSERT_TRUE(rtc_binding::peer_connection::create_data_channel(offerer.pc, "x", {}));
+  ASSERT_TRUE(quorin::rtc_binding::peer_connection::create_data_channel(offerer.pc, "x", {}));
   ASSERT_TRUE(negotiate(offerer, answerer));
   std::vector<std::string> passwords;
   for (auto* peer : {&offerer, &answerer}) {
-    auto description = rtc_binding::peer_connection::local_description(peer->pc);
+    auto description = quorin::rtc_binding::peer_connection::local_description(peer->pc);
     ASSERT_TRUE(description);
-    const auto sdp = rtc_binding::jsep::session_description_to_string(*description);
+    const auto sdp = quorin::rtc_binding::jsep::session_description_to_string(*description);
     std::smatch match;
     ASSERT_TRUE(std::regex_search(sdp, match, std::regex("a=ice-pwd:(\\S+)")));
     passwords.push_back(match[1]);
   }
-  rtc_binding::peer_connection::close(offerer.pc);
-  rtc_binding::peer_connection::close(answerer.pc);
+  quorin::rtc_binding::peer_connection::close(offerer.pc);
+  quorin::rtc_binding::peer_connection::close(answerer.pc);
   const auto lines = sink->lines();
   EXPECT_GT(lines.size(), 10u);
   for (const auto& [level, message] : lines) {

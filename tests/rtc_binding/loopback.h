@@ -60,45 +60,47 @@ struct Candidate {
 struct Peer {
   Recorder<std::string> events;  // "signaling:1", "connection:2", ...
   Recorder<Candidate> candidates;
-  Recorder<rtc_binding::TrackEvent> tracks;
-  Recorder<rtc_binding::DataChannel> channels;
-  rtc_binding::PeerConnection pc;
+  Recorder<quorin::rtc_binding::TrackEvent> tracks;
+  Recorder<quorin::rtc_binding::DataChannel> channels;
+  quorin::rtc_binding::PeerConnection pc;
   ~Peer() {
-    if (pc.handle) rtc_binding::peer_connection::close(pc);
+    if (pc.handle) quorin::rtc_binding::peer_connection::close(pc);
   }
 };
 
-inline rtc_binding::RtcConfiguration loopback_configuration() {
-  return rtc_binding::RtcConfiguration{
-      {}, rtc_binding::ContinualGatheringPolicy::GatherOnce, rtc_binding::IceTransportsType::All, false};
+inline quorin::rtc_binding::RtcConfiguration loopback_configuration() {
+  return quorin::rtc_binding::RtcConfiguration{{},
+                                               quorin::rtc_binding::ContinualGatheringPolicy::GatherOnce,
+                                               quorin::rtc_binding::IceTransportsType::All,
+                                               false};
 }
 
 // Installs recording handlers on every slot.
 inline void record_events(Peer& peer) {
-  namespace pc = rtc_binding::peer_connection;
-  pc::on_signaling_change(peer.pc, [&peer](rtc_binding::SignalingState s) {
+  namespace pc = quorin::rtc_binding::peer_connection;
+  pc::on_signaling_change(peer.pc, [&peer](quorin::rtc_binding::SignalingState s) {
     peer.events.push("signaling:" + std::to_string(static_cast<int>(s)));
   });
-  pc::on_connection_change(peer.pc, [&peer](rtc_binding::PeerConnectionState s) {
+  pc::on_connection_change(peer.pc, [&peer](quorin::rtc_binding::PeerConnectionState s) {
     peer.events.push("connection:" + std::to_string(static_cast<int>(s)));
   });
-  pc::on_ice_connection_change(peer.pc, [&peer](rtc_binding::IceConnectionState s) {
+  pc::on_ice_connection_change(peer.pc, [&peer](quorin::rtc_binding::IceConnectionState s) {
     peer.events.push("ice:" + std::to_string(static_cast<int>(s)));
   });
-  pc::on_ice_gathering_change(peer.pc, [&peer](rtc_binding::IceGatheringState s) {
+  pc::on_ice_gathering_change(peer.pc, [&peer](quorin::rtc_binding::IceGatheringState s) {
     peer.events.push("gathering:" + std::to_string(static_cast<int>(s)));
   });
   pc::on_negotiation_needed(peer.pc, [&peer](uint32_t) { peer.events.push("negotiation"); });
-  pc::on_ice_candidate(peer.pc, [&peer](rtc_binding::IceCandidate candidate) {
-    peer.candidates.push({rtc_binding::jsep::ice_candidate_to_string(candidate),
-                          rtc_binding::jsep::ice_candidate_sdp_mid(candidate),
-                          rtc_binding::jsep::ice_candidate_sdp_mline_index(candidate)});
+  pc::on_ice_candidate(peer.pc, [&peer](quorin::rtc_binding::IceCandidate candidate) {
+    peer.candidates.push({quorin::rtc_binding::jsep::ice_candidate_to_string(candidate),
+                          quorin::rtc_binding::jsep::ice_candidate_sdp_mid(candidate),
+                          quorin::rtc_binding::jsep::ice_candidate_sdp_mline_index(candidate)});
   });
-  pc::on_track(peer.pc, [&peer](rtc_binding::TrackEvent event) {
+  pc::on_track(peer.pc, [&peer](quorin::rtc_binding::TrackEvent event) {
     peer.events.push("track");
     peer.tracks.push(std::move(event));
   });
-  pc::on_data_channel(peer.pc, [&peer](rtc_binding::DataChannel channel) {
+  pc::on_data_channel(peer.pc, [&peer](quorin::rtc_binding::DataChannel channel) {
     peer.events.push("datachannel");
     peer.channels.push(std::move(channel));
   });
@@ -109,24 +111,24 @@ inline void record_events(Peer& peer) {
 inline size_t trickle(Peer& from, Peer& to, size_t already) {
   auto gathered = from.candidates.items();
   for (size_t i = already; i < gathered.size(); ++i) {
-    auto parsed =
-        rtc_binding::jsep::create_ice_candidate_checked(gathered[i].mid, gathered[i].mline_index, gathered[i].sdp);
-    if (!parsed) throw std::runtime_error(rtc_binding::display(parsed.error()));
-    auto added = rtc_binding::peer_connection::add_ice_candidate(to.pc, std::move(*parsed)).get();
-    if (!added) throw std::runtime_error(rtc_binding::display(added.error()));
+    auto parsed = quorin::rtc_binding::jsep::create_ice_candidate_checked(gathered[i].mid, gathered[i].mline_index,
+                                                                          gathered[i].sdp);
+    if (!parsed) throw std::runtime_error(quorin::rtc_binding::display(parsed.error()));
+    auto added = quorin::rtc_binding::peer_connection::add_ice_candidate(to.pc, std::move(*parsed)).get();
+    if (!added) throw std::runtime_error(quorin::rtc_binding::display(added.error()));
   }
   return gathered.size();
 }
 
 // Offer, answer (re-parsed from text) and trickled candidates until both sides are connected.
 inline bool negotiate(Peer& offerer, Peer& answerer, std::chrono::milliseconds timeout = 15s) {
-  namespace pc = rtc_binding::peer_connection;
-  namespace jsep = rtc_binding::jsep;
+  namespace pc = quorin::rtc_binding::peer_connection;
+  namespace jsep = quorin::rtc_binding::jsep;
   auto offer = pc::create_offer(offerer.pc, {}).get();
   if (!offer) return false;
   const std::string offer_text = jsep::session_description_to_string(*offer);
   if (!pc::set_local_description(offerer.pc, std::move(*offer)).get()) return false;
-  auto remote_offer = jsep::create_session_description(rtc_binding::SdpType::Offer, offer_text);
+  auto remote_offer = jsep::create_session_description(quorin::rtc_binding::SdpType::Offer, offer_text);
   if (!remote_offer || !pc::set_remote_description(answerer.pc, std::move(*remote_offer)).get()) {
     return false;
   }
@@ -134,7 +136,7 @@ inline bool negotiate(Peer& offerer, Peer& answerer, std::chrono::milliseconds t
   if (!answer) return false;
   const std::string answer_text = jsep::session_description_to_string(*answer);
   if (!pc::set_local_description(answerer.pc, std::move(*answer)).get()) return false;
-  auto remote_answer = jsep::create_session_description(rtc_binding::SdpType::Answer, answer_text);
+  auto remote_answer = jsep::create_session_description(quorin::rtc_binding::SdpType::Answer, answer_text);
   if (!remote_answer || !pc::set_remote_description(offerer.pc, std::move(*remote_answer)).get()) {
     return false;
   }
@@ -143,8 +145,8 @@ inline bool negotiate(Peer& offerer, Peer& answerer, std::chrono::milliseconds t
   while (std::chrono::steady_clock::now() < deadline) {
     to_answerer = trickle(offerer, answerer, to_answerer);
     to_offerer = trickle(answerer, offerer, to_offerer);
-    if (pc::connection_state(offerer.pc) == rtc_binding::PeerConnectionState::Connected &&
-        pc::connection_state(answerer.pc) == rtc_binding::PeerConnectionState::Connected) {
+    if (pc::connection_state(offerer.pc) == quorin::rtc_binding::PeerConnectionState::Connected &&
+        pc::connection_state(answerer.pc) == quorin::rtc_binding::PeerConnectionState::Connected) {
       return true;
     }
     std::this_thread::sleep_for(5ms);

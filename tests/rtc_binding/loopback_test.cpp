@@ -18,7 +18,7 @@
 namespace {
 
 using namespace rtc_test;
-namespace pc = rtc_binding::peer_connection;
+namespace pc = quorin::rtc_binding::peer_connection;
 
 struct Message {
   std::vector<uint8_t> bytes;
@@ -37,29 +37,30 @@ std::vector<std::string> of_kind(const std::vector<std::string>& events, const s
 std::vector<uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 TEST(Loopback, AudioAndDataChannelFlowBothWaysWithEventsInOrder) {
-  auto factory = rtc_binding::peer_connection_factory::create_peer_connection_factory(false, true);
+  auto factory = quorin::rtc_binding::peer_connection_factory::create_peer_connection_factory(false, true);
   Peer offerer, answerer;
-  offerer.pc = *rtc_binding::peer_connection_factory::create_peer_connection(factory, loopback_configuration());
-  answerer.pc = *rtc_binding::peer_connection_factory::create_peer_connection(factory, loopback_configuration());
+  offerer.pc = *quorin::rtc_binding::peer_connection_factory::create_peer_connection(factory, loopback_configuration());
+  answerer.pc =
+      *quorin::rtc_binding::peer_connection_factory::create_peer_connection(factory, loopback_configuration());
   record_events(offerer);
   record_events(answerer);
 
-  auto source = rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
+  auto source = quorin::rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);
   ASSERT_TRUE(source);
-  auto track = rtc_binding::peer_connection_factory::create_audio_track(factory, "mic", *source);
+  auto track = quorin::rtc_binding::peer_connection_factory::create_audio_track(factory, "mic", *source);
   auto transceiver =
-      pc::add_transceiver(offerer.pc, track, {rtc_binding::RtpTransceiverDirection::SendRecv, {"voice"}, {}});
-  ASSERT_TRUE(transceiver) << rtc_binding::display(transceiver.error());
+      pc::add_transceiver(offerer.pc, track, {quorin::rtc_binding::RtpTransceiverDirection::SendRecv, {"voice"}, {}});
+  ASSERT_TRUE(transceiver) << quorin::rtc_binding::display(transceiver.error());
   auto channel = pc::create_data_channel(offerer.pc, "chat", {});
-  ASSERT_TRUE(channel) << rtc_binding::display(channel.error());
+  ASSERT_TRUE(channel) << quorin::rtc_binding::display(channel.error());
 
   Recorder<Message> at_answerer, at_offerer;
-  rtc_binding::data_channel::on_message(*channel, [&](const rtc_binding::DataBuffer& buffer) {
+  quorin::rtc_binding::data_channel::on_message(*channel, [&](const quorin::rtc_binding::DataBuffer& buffer) {
     at_offerer.push({{buffer.data.begin(), buffer.data.end()}, buffer.binary});
   });
-  Recorder<rtc_binding::DataState> offerer_channel_states;
-  rtc_binding::data_channel::on_state_change(*channel,
-                                             [&](rtc_binding::DataState state) { offerer_channel_states.push(state); });
+  Recorder<quorin::rtc_binding::DataState> offerer_channel_states;
+  quorin::rtc_binding::data_channel::on_state_change(
+      *channel, [&](quorin::rtc_binding::DataState state) { offerer_channel_states.push(state); });
 
   test_support::ToneFeeder tone(*source);
   ASSERT_TRUE(negotiate(offerer, answerer));
@@ -67,22 +68,24 @@ TEST(Loopback, AudioAndDataChannelFlowBothWaysWithEventsInOrder) {
   // The remote audio track arrives with the offerer's stream id.
   ASSERT_TRUE(answerer.tracks.wait_count(1));
   auto event = answerer.tracks.items().front();
-  ASSERT_TRUE(std::holds_alternative<rtc_binding::RtcAudioTrack>(event.track));
+  ASSERT_TRUE(std::holds_alternative<quorin::rtc_binding::RtcAudioTrack>(event.track));
   ASSERT_EQ(event.streams.size(), 1u);
-  EXPECT_EQ(rtc_binding::media_stream::id(event.streams[0]), "voice");
-  EXPECT_EQ(rtc_binding::media_stream_track::state(event.track), rtc_binding::TrackState::Live);
+  EXPECT_EQ(quorin::rtc_binding::media_stream::id(event.streams[0]), "voice");
+  EXPECT_EQ(quorin::rtc_binding::media_stream_track::state(event.track), quorin::rtc_binding::TrackState::Live);
 
   // The answerer's side of the channel.
   ASSERT_TRUE(answerer.channels.wait_count(1));
   auto remote_channel = answerer.channels.items().front();
-  EXPECT_EQ(rtc_binding::data_channel::label(remote_channel), "chat");
-  rtc_binding::data_channel::on_message(remote_channel, [&](const rtc_binding::DataBuffer& buffer) {
+  EXPECT_EQ(quorin::rtc_binding::data_channel::label(remote_channel), "chat");
+  quorin::rtc_binding::data_channel::on_message(remote_channel, [&](const quorin::rtc_binding::DataBuffer& buffer) {
     at_answerer.push({{buffer.data.begin(), buffer.data.end()}, buffer.binary});
   });
   ASSERT_TRUE(offerer_channel_states.wait_for(
-      [](const auto& s) { return !s.empty() && s.back() == rtc_binding::DataState::Open; }));
+      [](const auto& s) { return !s.empty() && s.back() == quorin::rtc_binding::DataState::Open; }));
   ASSERT_TRUE(at_answerer.wait_for([](const auto&) { return true; }));
-  for (int i = 0; i < 200 && rtc_binding::data_channel::state(remote_channel) != rtc_binding::DataState::Open; ++i) {
+  for (int i = 0;
+       i < 200 && quorin::rtc_binding::data_channel::state(remote_channel) != quorin::rtc_binding::DataState::Open;
+       ++i) {
     std::this_thread::sleep_for(10ms);
   }
 
@@ -91,8 +94,8 @@ TEST(Loopback, AudioAndDataChannelFlowBothWaysWithEventsInOrder) {
       {bytes_of("third {\"x\":1}"), false}, {std::vector<uint8_t>(4000, 0xab), true},
   };
   for (const auto& message : outgoing) {
-    ASSERT_TRUE(rtc_binding::data_channel::send(*channel, message.bytes, message.binary));
-    ASSERT_TRUE(rtc_binding::data_channel::send(remote_channel, message.bytes, message.binary));
+    ASSERT_TRUE(quorin::rtc_binding::data_channel::send(*channel, message.bytes, message.binary));
+    ASSERT_TRUE(quorin::rtc_binding::data_channel::send(remote_channel, message.bytes, message.binary));
   }
   ASSERT_TRUE(at_answerer.wait_count(outgoing.size()));
   ASSERT_TRUE(at_offerer.wait_count(outgoing.size()));

@@ -1,33 +1,34 @@
-// RTP records through the conversions: presence flags, narrowing, fmtp lines, and a
-// read-modify-write that keeps what the caller did not touch.
+// RTP records through their one conversion and the layer's checks: presence, narrowing, fmtp
+// lines, and a read-modify-write that keeps what the caller did not touch.
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "rtc_binding/rtp_parameters.h"
+#include "rtc_glue/src/rtp_parameters.h"
 
 namespace {
 
-namespace codec = rtc_binding::rtp_codec_capability;
+namespace glue = quorin::rtc_glue;
+namespace native = quorin::rtc_binding::native;
+using quorin::rtc_binding::RtpCodecCapability;
 
 TEST(CodecCapability, ToGlueSplitsMimeTypeAndFormatLine) {
-  auto glue = codec::to_glue({{"audio/opus", 48000, 2, "minptime=10;useinbandfec=1"}});
-  ASSERT_EQ(glue.size(), 1u);
-  EXPECT_EQ(glue[0].kind, 0);
-  EXPECT_EQ(glue[0].name, "opus");
-  EXPECT_EQ(glue[0].mime_type, "");
-  EXPECT_TRUE(glue[0].has_clock_rate);
-  EXPECT_EQ(glue[0].clock_rate, 48000);
-  EXPECT_EQ(glue[0].num_channels, 2);
-  EXPECT_FALSE(glue[0].has_preferred_payload_type);
-  EXPECT_TRUE(glue[0].rtcp_feedback.empty());
-  ASSERT_EQ(glue[0].parameters.size(), 2u);
-  EXPECT_EQ(glue[0].parameters[1].key, "useinbandfec");
-  EXPECT_EQ(glue[0].parameters[1].value, "1");
-  EXPECT_EQ(codec::to_glue({{"video/H264/x", {}, {}, {}}})[0].name, "H264");
+  const auto converted = glue::to_webrtc(RtpCodecCapability{"audio/opus", 48000, 2, "minptime=10;useinbandfec=1"});
+  EXPECT_EQ(converted.kind, 0);
+  EXPECT_EQ(converted.name, "opus");
+  ASSERT_TRUE(converted.clock_rate.has_value());
+  EXPECT_EQ(*converted.clock_rate, 48000);
+  EXPECT_EQ(*converted.num_channels, 2);
+  EXPECT_FALSE(converted.preferred_payload_type.has_value());
+  EXPECT_TRUE(converted.rtcp_feedback.empty());
+  ASSERT_EQ(converted.parameters.size(), 2u);
+  EXPECT_EQ(converted.parameters.at("useinbandfec"), "1");
+  EXPECT_EQ(glue::to_webrtc(RtpCodecCapability{"video/H264/x", {}, {}, {}}).name, "H264");
   for (const char* bad : {"Audio/opus", "text/plain", "opus"}) {
-    EXPECT_THROW(codec::to_glue({{bad, {}, {}, {}}}), rtc_binding::native::FatalError) << bad;
+    EXPECT_THROW(native::rtp_codec_capability::check_to_glue({{bad, {}, {}, {}}}), native::FatalError) << bad;
   }
+  EXPECT_NO_THROW(native::rtp_codec_capability::check_to_glue({{"audio/opus", {}, {}, {}}, {"video/VP8", {}, {}, {}}}));
 }
 
 TEST(CodecCapability, FormatLineItemsSplitAtTheFirstEqualsOnly) {
@@ -45,119 +46,128 @@ TEST(CodecCapability, FormatLineItemsSplitAtTheFirstEqualsOnly) {
       {"x=1;;y=2", {{"x", "1"}, {"", ""}, {"y", "2"}}},
   };
   for (const auto& c : cases) {
-    const auto pairs = codec::fmtp_to_pairs(c.line);
+    const auto pairs = glue::fmtp_to_pairs(c.line);
     ASSERT_EQ(pairs.size(), c.pairs.size()) << c.line;
     for (size_t i = 0; i < pairs.size(); ++i) {
-      EXPECT_EQ(pairs[i].key, c.pairs[i].first) << c.line;
-      EXPECT_EQ(pairs[i].value, c.pairs[i].second) << c.line;
+      EXPECT_EQ(pairs[i].first, c.pairs[i].first) << c.line;
+      EXPECT_EQ(pairs[i].second, c.pairs[i].second) << c.line;
     }
   }
 }
 
+webrtc::RtpCodecCapability codec(cricket::MediaType kind, std::string name, std::optional<int> clock_rate,
+                                 std::optional<int> channels, std::map<std::string, std::string> parameters) {
+  webrtc::RtpCodecCapability capability;
+  capability.kind = kind;
+  capability.name = std::move(name);
+  if (clock_rate) capability.clock_rate = *clock_rate;
+  if (channels) capability.num_channels = *channels;
+  capability.parameters = std::move(parameters);
+  return capability;
+}
+
 TEST(Capabilities, FromGlueJoinsPairsAndMapsDirections) {
-  rtc_glue::RtpCapabilities glue;
-  glue.codecs.push_back({"video/VP8", "VP8", 1, true, 90000, true, 96, false, 0, {}, {{"apt", "96"}, {"x", "1"}}});
-  glue.codecs.push_back({"audio/opus", "opus", 0, true, 48000, false, 0, true, 2, {}, {}});
-  glue.codecs.push_back({"video/rtx", "rtx", 1, false, 0, false, 0, false, 0, {}, {{"", "0-15"}}});
-  glue.header_extensions.push_back({"urn:x", true, 3, false, 2});
-  const auto capabilities = rtc_binding::rtp_capabilities::from_glue(glue);
+  webrtc::RtpCapabilities read;
+  read.codecs.push_back(codec(cricket::MEDIA_TYPE_VIDEO, "VP8", 90000, {}, {{"apt", "96"}, {"x", "1"}}));
+  read.codecs.push_back(codec(cricket::MEDIA_TYPE_AUDIO, "opus", 48000, 2, {}));
+  read.codecs.push_back(codec(cricket::MEDIA_TYPE_VIDEO, "rtx", {}, {}, {{"", "0-15"}}));
+  read.header_extensions.emplace_back("urn:x", 3, webrtc::RtpTransceiverDirection::kRecvOnly);
+  const auto capabilities = glue::from_webrtc(read);
+  native::rtp_capabilities::check_from_glue(capabilities);
   EXPECT_EQ(capabilities.codecs[0].sdp_fmtp_line, "apt=96;x=1");
   EXPECT_EQ(capabilities.codecs[1].sdp_fmtp_line, std::nullopt);
   EXPECT_EQ(capabilities.codecs[1].channels, 2);
   EXPECT_EQ(capabilities.codecs[2].sdp_fmtp_line, "0-15");
-  EXPECT_EQ(capabilities.header_extensions[0].direction, rtc_binding::RtpTransceiverDirection::RecvOnly);
+  EXPECT_EQ(capabilities.header_extensions[0].direction, quorin::rtc_binding::RtpTransceiverDirection::RecvOnly);
   for (int32_t bad : {5, -1}) {
-    rtc_glue::RtpCapabilities wrong;
-    wrong.header_extensions.push_back({"urn:x", false, 0, false, bad});
-    EXPECT_THROW(rtc_binding::rtp_capabilities::from_glue(wrong), rtc_binding::native::FatalError);
+    webrtc::RtpCapabilities wrong;
+    wrong.header_extensions.emplace_back("urn:x", 1, static_cast<webrtc::RtpTransceiverDirection>(bad));
+    EXPECT_THROW(native::rtp_capabilities::check_from_glue(glue::from_webrtc(wrong)), native::FatalError);
   }
 }
 
 TEST(Encodings, LargeBitRatesSaturateInsteadOfTurningNegative) {
-  rtc_binding::RtpEncodingParameters encoding;
+  quorin::rtc_binding::RtpTransceiverInit init;
+  init.send_encodings.emplace_back();
+  auto& encoding = init.send_encodings[0];
   encoding.max_bitrate = uint64_t{3'000'000'000};
-  auto glue = rtc_binding::rtp_encoding_parameters::to_glue({encoding});
-  EXPECT_TRUE(glue[0].has_max_bitrate_bps);
-  EXPECT_EQ(glue[0].max_bitrate_bps, std::numeric_limits<int32_t>::max());
+  auto converted = glue::to_webrtc(init);
+  EXPECT_TRUE(converted.send_encodings[0].max_bitrate_bps.has_value());
+  EXPECT_EQ(*converted.send_encodings[0].max_bitrate_bps, std::numeric_limits<int32_t>::max());
   encoding.max_bitrate = 2'500'000;
-  EXPECT_EQ(rtc_binding::rtp_encoding_parameters::to_glue({encoding})[0].max_bitrate_bps, 2'500'000);
+  EXPECT_EQ(*glue::to_webrtc(init).send_encodings[0].max_bitrate_bps, 2'500'000);
   encoding.max_bitrate.reset();
-  glue = rtc_binding::rtp_encoding_parameters::to_glue({encoding});
-  EXPECT_FALSE(glue[0].has_max_bitrate_bps);
-  EXPECT_EQ(glue[0].max_bitrate_bps, 0);
+  converted = glue::to_webrtc(init);
+  EXPECT_FALSE(converted.send_encodings[0].max_bitrate_bps.has_value());
 }
 
 TEST(Parameters, ReadModifyWriteKeepsUntouchedFields) {
-  rtc_glue::RtpParameters read;
+  webrtc::RtpParameters read;
   read.transaction_id = "tx-7";
   read.mid = "0";
-  read.codecs.push_back({"audio/opus",
-                         "opus",
-                         0,
-                         111,
-                         true,
-                         48000,
-                         true,
-                         2,
-                         false,
-                         0,
-                         false,
-                         0,
-                         {{2, true, 1}, {4, false, 0}},
-                         {{"minptime", "10"}}});
-  read.header_extensions.push_back({"urn:ietf:params:rtp-hdrext:sdes:mid", 4, true});
-  rtc_glue::RtpEncodingParameters encoding;
-  encoding.has_ssrc = true;
+  webrtc::RtpCodecParameters opus;
+  opus.name = "opus";
+  opus.kind = cricket::MEDIA_TYPE_AUDIO;
+  opus.payload_type = 111;
+  opus.clock_rate = 48000;
+  opus.num_channels = 2;
+  opus.rtcp_feedback = {webrtc::RtcpFeedback(webrtc::RtcpFeedbackType::NACK, webrtc::RtcpFeedbackMessageType::PLI),
+                        webrtc::RtcpFeedback(webrtc::RtcpFeedbackType::TRANSPORT_CC)};
+  opus.parameters = {{"minptime", "10"}};
+  read.codecs.push_back(opus);
+  read.header_extensions.emplace_back("urn:ietf:params:rtp-hdrext:sdes:mid", 4, true);
+  webrtc::RtpEncodingParameters encoding;
   encoding.ssrc = 1234;
   encoding.bitrate_priority = 2.0;
-  encoding.network_priority = 3;
-  encoding.has_min_bitrate_bps = true;
+  encoding.network_priority = webrtc::Priority::kHigh;
   encoding.min_bitrate_bps = 30000;
-  encoding.has_num_temporal_layers = true;
   encoding.num_temporal_layers = 2;
   encoding.adaptive_ptime = true;
   encoding.rid = "q";
   read.encodings.push_back(encoding);
-  read.rtcp = {true, 99, "cname-1", true, false};
-  read.has_degradation_preference = true;
-  read.degradation_preference = 2;
+  read.rtcp.ssrc = 99;
+  read.rtcp.cname = "cname-1";
+  read.rtcp.reduced_size = true;
+  read.rtcp.mux = false;
+  read.degradation_preference = webrtc::DegradationPreference::MAINTAIN_RESOLUTION;
 
-  auto parameters = rtc_binding::rtp_parameters::from_glue(read);
-  EXPECT_EQ(parameters.encodings[0].priority, rtc_binding::Priority::High);
+  auto parameters = glue::from_webrtc(read);
+  native::rtp_parameters::check_from_glue(parameters);
+  EXPECT_EQ(parameters.encodings[0].priority, quorin::rtc_binding::Priority::High);
   EXPECT_EQ(parameters.codecs[0].payload_type, 111);
   EXPECT_EQ(parameters.codecs[0].rtcp_feedback[0].message_type, 1);
   EXPECT_EQ(parameters.codecs[0].rtcp_feedback[1].message_type, std::nullopt);
   parameters.encodings[0].active = false;
   parameters.encodings[0].max_framerate = 15.0;
-  const auto written = rtc_binding::rtp_parameters::to_glue(std::move(parameters));
+  const auto written = glue::to_webrtc(std::move(parameters));
 
   EXPECT_EQ(written.transaction_id, "tx-7");
   EXPECT_EQ(written.mid, "0");
   EXPECT_EQ(written.header_extensions[0].uri, "urn:ietf:params:rtp-hdrext:sdes:mid");
-  EXPECT_TRUE(written.header_extensions[0].encrypted);
+  EXPECT_TRUE(written.header_extensions[0].encrypt);
   EXPECT_EQ(written.rtcp.cname, "cname-1");
   EXPECT_FALSE(written.rtcp.mux);
   EXPECT_TRUE(written.rtcp.reduced_size);
   EXPECT_EQ(written.rtcp.ssrc, 99u);
-  EXPECT_TRUE(written.has_degradation_preference);
-  EXPECT_EQ(written.degradation_preference, 2);
-  EXPECT_EQ(written.codecs[0].parameters[0].value, "10");
-  EXPECT_TRUE(written.codecs[0].rtcp_feedback[0].has_message_type);
+  EXPECT_TRUE(written.degradation_preference.has_value());
+  EXPECT_EQ(static_cast<int>(*written.degradation_preference), 2);
+  EXPECT_EQ(written.codecs[0].parameters.at("minptime"), "10");
+  EXPECT_TRUE(written.codecs[0].rtcp_feedback[0].message_type.has_value());
   const auto& out = written.encodings[0];
   EXPECT_FALSE(out.active);
-  EXPECT_TRUE(out.has_max_framerate);
+  EXPECT_TRUE(out.max_framerate.has_value());
   EXPECT_EQ(out.ssrc, 1234u);
-  EXPECT_EQ(out.network_priority, 3);
+  EXPECT_EQ(static_cast<int>(out.network_priority), 3);
   EXPECT_EQ(out.rid, "q");
   // Fields the caller did not touch go back as they were read.
   EXPECT_EQ(out.bitrate_priority, 2.0);
-  EXPECT_TRUE(out.has_min_bitrate_bps);
+  EXPECT_TRUE(out.min_bitrate_bps.has_value());
   EXPECT_EQ(out.min_bitrate_bps, 30000);
   EXPECT_EQ(out.num_temporal_layers, 2);
   EXPECT_TRUE(out.adaptive_ptime);
 
-  read.encodings[0].network_priority = 4;
-  EXPECT_THROW(rtc_binding::rtp_parameters::from_glue(read), rtc_binding::native::FatalError);
+  read.encodings[0].network_priority = static_cast<webrtc::Priority>(4);
+  EXPECT_THROW(native::rtp_parameters::check_from_glue(glue::from_webrtc(read)), native::FatalError);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ class AdmProxyTest : public ::testing::Test {
     backend->plug(Direction::Recording, "mic-2", "Гарнитура", 1000);
     adm->RegisterAudioCallback(&transport);
   }
-  void TearDown() override { rtc_glue::RtcRuntime::set_current(nullptr); }
+  void TearDown() override { quorin::rtc_glue::RtcRuntime::set_current(nullptr); }
 
   // Pulls of the transport and of one simulated speaker over 200 ms.
   std::pair<int, uint64_t> pulls_over_200ms(const std::string& speaker) {
@@ -71,20 +71,20 @@ class AdmProxyTest : public ::testing::Test {
 
   // Declared first: it outlives the proxy, whose devices may still be calling it.
   Transport transport;
-  std::shared_ptr<rtc_glue::RtcRuntime> runtime = rtc_glue::RtcRuntime::create();
+  std::shared_ptr<quorin::rtc_glue::RtcRuntime> runtime = quorin::rtc_glue::RtcRuntime::create();
   std::unique_ptr<webrtc::TaskQueueFactory> queues = webrtc::CreateDefaultTaskQueueFactory();
   std::shared_ptr<quorin::audio_devices::SimulatedBackend> backend =
       std::make_shared<quorin::audio_devices::SimulatedBackend>();
   int creations = 0;
   bool creation_fails = false;
-  rtc::scoped_refptr<rtc_glue::AdmProxy> adm =
-      rtc::make_ref_counted<rtc_glue::AdmProxy>(queues.get(), runtime->worker_thread(), runtime->probe(),
-                                                [this]() -> rtc::scoped_refptr<webrtc::AudioDeviceModule> {
-                                                  ++creations;
-                                                  if (creation_fails) return nullptr;
-                                                  return rtc::make_ref_counted<rtc_glue::PlatformAudioDevice>(backend);
-                                                });
-  rtc_glue::AudioDeviceController controller{runtime, adm};
+  rtc::scoped_refptr<quorin::rtc_glue::AdmProxy> adm = rtc::make_ref_counted<quorin::rtc_glue::AdmProxy>(
+      queues.get(), runtime->worker_thread(), runtime->probe(),
+      [this]() -> rtc::scoped_refptr<webrtc::AudioDeviceModule> {
+        ++creations;
+        if (creation_fails) return nullptr;
+        return rtc::make_ref_counted<quorin::rtc_glue::PlatformAudioDevice>(backend);
+      });
+  quorin::rtc_glue::AudioDeviceController controller{runtime, adm};
 };
 
 TEST_F(AdmProxyTest, BeforeAcquisitionOnlyTheSyntheticDevicePlays) {
@@ -108,7 +108,7 @@ TEST_F(AdmProxyTest, BeforeAcquisitionOnlyTheSyntheticDevicePlays) {
 TEST_F(AdmProxyTest, AcquisitionsCountAndPlayoutFollowsTheRouting) {
   ASSERT_EQ(adm->StartPlayout(), 0);
   ASSERT_TRUE(controller.acquire_platform_adm());
-  EXPECT_EQ(rtc_glue::RtcRuntime::current(), runtime->probe());
+  EXPECT_EQ(quorin::rtc_glue::RtcRuntime::current(), runtime->probe());
   ASSERT_TRUE(adm->AcquirePlatformAdm());
   EXPECT_EQ(adm->platform_adm_active(), 2);
   EXPECT_EQ(creations, 1);
@@ -260,7 +260,7 @@ TEST_F(AdmProxyTest, AChosenDeviceThatGoesAwayIsReportedLostAndItsStreamGoesOnOn
 TEST_F(AdmProxyTest, AFailedCreationIsTriedAgainAndTheEchoCancellerStaysOurs) {
   creation_fails = true;
   EXPECT_FALSE(controller.acquire_platform_adm());
-  EXPECT_EQ(rtc_glue::RtcRuntime::current(), nullptr);
+  EXPECT_EQ(quorin::rtc_glue::RtcRuntime::current(), nullptr);
   EXPECT_EQ(adm->platform_adm_active(), 0);
   creation_fails = false;
   EXPECT_TRUE(adm->AcquirePlatformAdm());

@@ -13,20 +13,20 @@
 
 namespace {
 
-using rtc_glue::AudioPath;
-using rtc_glue::RuntimeLifetimeProbe;
+using quorin::rtc_glue::AudioPath;
+using quorin::rtc_glue::RuntimeLifetimeProbe;
 
 // A runtime's probe published as the current one for the life of the fixture.
 class AudioPathTest : public ::testing::Test {
  protected:
-  void SetUp() override { rtc_glue::RtcRuntime::set_current(probe); }
-  void TearDown() override { rtc_glue::RtcRuntime::set_current(nullptr); }
+  void SetUp() override { quorin::rtc_glue::RtcRuntime::set_current(probe); }
+  void TearDown() override { quorin::rtc_glue::RtcRuntime::set_current(nullptr); }
 
   std::unique_ptr<AudioPath> path = std::make_unique<AudioPath>();
   std::shared_ptr<RuntimeLifetimeProbe> probe = std::make_shared<RuntimeLifetimeProbe>();
 };
 
-class FakeInstance final : public rtc_glue::RegisteredProcessing {
+class FakeInstance final : public quorin::rtc_glue::RegisteredProcessing {
  public:
   FakeInstance(AudioPath& path, const RuntimeLifetimeProbe* probe) : path_(path), probe_(probe) {}
   const RuntimeLifetimeProbe* runtime_probe() const override { return probe_; }
@@ -94,7 +94,7 @@ TEST_F(AudioPathTest, RequestsAreCheckedAndOrderedByGenerationPerRuntime) {
 
   // A later runtime's request replaces the earlier one whatever the generations.
   auto later = std::make_shared<RuntimeLifetimeProbe>();
-  rtc_glue::RtcRuntime::set_current(later);
+  quorin::rtc_glue::RtcRuntime::set_current(later);
   EXPECT_TRUE(path->submit_processing_request(1, 1, later.get()));
   EXPECT_EQ(path->current_request()->owner, later);
   EXPECT_EQ(path->effective_request(later.get())->bits, 1u);
@@ -237,8 +237,8 @@ struct Recorder {
   int* released = nullptr;
 };
 
-const rtc_glue::CapturePostProcessorVtable kRecorderTable{
-    [](void* self, const rtc_glue::ProcessingWitness& witness) noexcept {
+const quorin::rtc_glue::CapturePostProcessorVtable kRecorderTable{
+    [](void* self, const quorin::rtc_glue::ProcessingWitness& witness) noexcept {
       static_cast<Recorder*>(self)->calls.push_back("witness " + std::to_string(witness.frame_sequence));
       return true;
     },
@@ -254,20 +254,20 @@ const rtc_glue::CapturePostProcessorVtable kRecorderTable{
       delete recorder;
     }};
 
-rtc_glue::CapturePostProcessorBox recorder_box(Recorder*& recorder, int& released) {
+quorin::rtc_glue::CapturePostProcessorBox recorder_box(Recorder*& recorder, int& released) {
   recorder = new Recorder{{}, false, &released};
-  return rtc_glue::CapturePostProcessorBox(recorder, &kRecorderTable);
+  return quorin::rtc_glue::CapturePostProcessorBox(recorder, &kRecorderTable);
 }
 
 TEST_F(AudioPathTest, PostProcessorGetsTheWitnessThenTheFrameAndStopsAfterAFailure) {
   float mono[480] = {};
-  rtc_glue::ProcessingWitness witness;
+  quorin::rtc_glue::ProcessingWitness witness;
   witness.frame_sequence = 9;
   EXPECT_FALSE(path->run_post_processor(mono, 480, 48000, witness));
 
   int released = 0;
   Recorder* first = nullptr;
-  path->set_capture_post_processor(rtc_glue::CapturePostProcessorWrapper(recorder_box(first, released)));
+  path->set_capture_post_processor(quorin::rtc_glue::CapturePostProcessorWrapper(recorder_box(first, released)));
   EXPECT_TRUE(path->run_post_processor(mono, 480, 48000, witness));
   EXPECT_EQ(first->calls, (std::vector<std::string>{"witness 9", "process 480@48000"}));
   EXPECT_EQ(mono[0], 0.5f);
@@ -278,7 +278,7 @@ TEST_F(AudioPathTest, PostProcessorGetsTheWitnessThenTheFrameAndStopsAfterAFailu
   EXPECT_EQ(first->calls.size(), 4u);  // disabled after the failing call
 
   Recorder* second = nullptr;
-  path->set_capture_post_processor(rtc_glue::CapturePostProcessorWrapper(recorder_box(second, released)));
+  path->set_capture_post_processor(quorin::rtc_glue::CapturePostProcessorWrapper(recorder_box(second, released)));
   EXPECT_EQ(released, 1);
   EXPECT_TRUE(path->run_post_processor(mono, 160, 16000, witness));
   EXPECT_EQ(second->calls.back(), "process 160@16000");
@@ -295,14 +295,14 @@ TEST_F(AudioPathTest, InstanceIdsCountFromOne) {
 }
 
 TEST_F(AudioPathTest, BridgedControlsReachTheProcessWidePath) {
-  rtc_bridge::audio_track::ffi::set_playout_gain(2.5f);
+  quorin::rtc_bridge::audio_track::ffi::set_playout_gain(2.5f);
   EXPECT_EQ(AudioPath::process().playout_gain(), 2.5f);
-  rtc_bridge::audio_track::ffi::set_playout_gain(1.0f);
-  EXPECT_TRUE(rtc_bridge::audio_track::ffi::submit_processing_request(3, 1, probe.get()));
+  quorin::rtc_bridge::audio_track::ffi::set_playout_gain(1.0f);
+  EXPECT_TRUE(quorin::rtc_bridge::audio_track::ffi::submit_processing_request(3, 1, probe.get()));
   EXPECT_EQ(AudioPath::process().current_request()->bits, 3u);
-  EXPECT_TRUE(rtc_bridge::audio_track::ffi::set_active_audio_processing(false, false, 0, nullptr));
+  EXPECT_TRUE(quorin::rtc_bridge::audio_track::ffi::set_active_audio_processing(false, false, 0, nullptr));
   float out[4];
-  EXPECT_EQ(rtc_bridge::audio_track::ffi::pop_tap_frame(true, out, 4).samples, 0u);
+  EXPECT_EQ(quorin::rtc_bridge::audio_track::ffi::pop_tap_frame(true, out, 4).samples, 0u);
 }
 
 }  // namespace

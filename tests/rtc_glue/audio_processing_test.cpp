@@ -13,7 +13,7 @@
 
 namespace {
 
-using rtc_glue::AudioPath;
+using quorin::rtc_glue::AudioPath;
 using Config = webrtc::AudioProcessing::Config;
 
 TEST(ProcessingRequest, EveryAcceptedBitPatternSwitchesTheStages) {
@@ -35,7 +35,7 @@ TEST(ProcessingRequest, EveryAcceptedBitPatternSwitchesTheStages) {
   everything_on.pipeline.maximum_internal_processing_rate = 16000;
   for (const auto& row : rows) {
     for (const Config& given : {Config{}, everything_on}) {
-      const Config applied = rtc_glue::with_request(given, row.bits);
+      const Config applied = quorin::rtc_glue::with_request(given, row.bits);
       EXPECT_EQ(applied.echo_canceller.enabled, row.echo) << row.bits;
       EXPECT_EQ(applied.noise_suppression.enabled, row.noise) << row.bits;
       EXPECT_EQ(applied.noise_suppression.level, Config::NoiseSuppression::kHigh);
@@ -50,13 +50,13 @@ TEST(ProcessingRequest, EveryAcceptedBitPatternSwitchesTheStages) {
 
 // A post-processor that keeps the witnesses and frames it was given and writes a fixed value.
 struct Recorder {
-  std::vector<rtc_glue::ProcessingWitness> witnesses;
+  std::vector<quorin::rtc_glue::ProcessingWitness> witnesses;
   std::vector<std::vector<float>> frames;
   float write = 0.5f;
 };
 
-const rtc_glue::CapturePostProcessorVtable kRecorderTable{
-    [](void* self, const rtc_glue::ProcessingWitness& witness) noexcept {
+const quorin::rtc_glue::CapturePostProcessorVtable kRecorderTable{
+    [](void* self, const quorin::rtc_glue::ProcessingWitness& witness) noexcept {
       static_cast<Recorder*>(self)->witnesses.push_back(witness);
       return true;
     },
@@ -71,11 +71,11 @@ const rtc_glue::CapturePostProcessorVtable kRecorderTable{
 class AudioProcessingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    rtc_glue::RtcRuntime::set_current(probe);
-    path->set_capture_post_processor(
-        rtc_glue::CapturePostProcessorWrapper(rtc_glue::CapturePostProcessorBox(&recorder, &kRecorderTable)));
+    quorin::rtc_glue::RtcRuntime::set_current(probe);
+    path->set_capture_post_processor(quorin::rtc_glue::CapturePostProcessorWrapper(
+        quorin::rtc_glue::CapturePostProcessorBox(&recorder, &kRecorderTable)));
   }
-  void TearDown() override { rtc_glue::RtcRuntime::set_current(nullptr); }
+  void TearDown() override { quorin::rtc_glue::RtcRuntime::set_current(nullptr); }
 
   // One 10 ms stereo frame at 48 kHz through the capture path; returns the output.
   std::vector<int16_t> capture(int16_t left, int16_t right) {
@@ -90,10 +90,13 @@ class AudioProcessingTest : public ::testing::Test {
   }
 
   std::unique_ptr<AudioPath> path = std::make_unique<AudioPath>();
-  std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> probe = std::make_shared<rtc_glue::RuntimeLifetimeProbe>();
-  std::shared_ptr<rtc_glue::RenderActivity> activity = std::make_shared<rtc_glue::RenderActivity>(probe);
+  std::shared_ptr<quorin::rtc_glue::RuntimeLifetimeProbe> probe =
+      std::make_shared<quorin::rtc_glue::RuntimeLifetimeProbe>();
+  std::shared_ptr<quorin::rtc_glue::RenderActivity> activity =
+      std::make_shared<quorin::rtc_glue::RenderActivity>(probe);
   Recorder recorder;
-  rtc::scoped_refptr<rtc_glue::QuorinAudioProcessing> apm = rtc_glue::build_audio_processing(activity, *path);
+  rtc::scoped_refptr<quorin::rtc_glue::QuorinAudioProcessing> apm =
+      quorin::rtc_glue::build_audio_processing(activity, *path);
 };
 
 TEST_F(AudioProcessingTest, TheRequestHoldsWhateverConfigurationLibwebrtcApplies) {
@@ -118,7 +121,7 @@ TEST_F(AudioProcessingTest, TheRequestHoldsWhateverConfigurationLibwebrtcApplies
   EXPECT_FALSE(config.gain_controller2.enabled);
 
   // A second instance of the runtime voids its claim; the first keeps working.
-  auto second = rtc_glue::build_audio_processing(activity, *path);
+  auto second = quorin::rtc_glue::build_audio_processing(activity, *path);
   EXPECT_EQ(probe->processing_instance.load(), UINT64_MAX);
   EXPECT_NE(second->instance_id(), apm->instance_id());
   capture(1000, 1000);

@@ -9,32 +9,33 @@
 namespace {
 
 TEST(RtcErrorText, IsFixedWidthLowerCaseHexThenTheMessage) {
-  EXPECT_EQ(rtc_glue::rtc_error_text({6, "bad", 0, false, 0}), "0000000600000000000000bad");
-  EXPECT_EQ(rtc_glue::rtc_error_text({10, "", 3, true, 0xbeef}), "0000000a0000000301beef");
-  EXPECT_EQ(rtc_glue::rtc_error_text({11, "é", 7, false, 0}).substr(0, 8), "0000000b");
+  EXPECT_EQ(quorin::rtc_glue::rtc_error_text({6, "bad", 0, false, 0}), "0000000600000000000000bad");
+  EXPECT_EQ(quorin::rtc_glue::rtc_error_text({10, "", 3, true, 0xbeef}), "0000000a0000000301beef");
+  EXPECT_EQ(quorin::rtc_glue::rtc_error_text({11, "é", 7, false, 0}).substr(0, 8), "0000000b");
 }
 
 TEST(Utf8, InvalidBytesBecomeReplacementCharacters) {
-  EXPECT_EQ(rtc_glue::utf8_lossy("a\xff"
-                                 "b"),
+  EXPECT_EQ(quorin::rtc_glue::utf8_lossy("a\xff"
+                                         "b"),
             "a\xEF\xBF\xBD"
             "b");
-  EXPECT_EQ(rtc_glue::utf8_lossy("\xc3\x28"), "\xEF\xBF\xBD(");
-  EXPECT_EQ(rtc_glue::utf8_lossy("привет"), "привет");
-  EXPECT_TRUE(rtc_glue::is_utf8(""));
-  EXPECT_FALSE(rtc_glue::is_utf8("\xed\xa0\x80"));  // a surrogate
-  EXPECT_EQ(rtc_glue::utf8_valid_prefix("ab\xc3\x28"), 2u);
-  EXPECT_THROW(rtc_glue::utf8_checked("\xff"), std::invalid_argument);
+  EXPECT_EQ(quorin::rtc_glue::utf8_lossy("\xc3\x28"), "\xEF\xBF\xBD(");
+  EXPECT_EQ(quorin::rtc_glue::utf8_lossy("привет"), "привет");
+  EXPECT_TRUE(quorin::rtc_glue::is_utf8(""));
+  EXPECT_FALSE(quorin::rtc_glue::is_utf8("\xed\xa0\x80"));  // a surrogate
+  EXPECT_EQ(quorin::rtc_glue::utf8_valid_prefix("ab\xc3\x28"), 2u);
+  EXPECT_THROW(quorin::rtc_glue::utf8_checked("\xff"), std::invalid_argument);
 }
 
 TEST(Guarded, StandardExceptionsBecomeTextAndValuesPassThrough) {
-  auto value = rtc_glue::guarded([] { return 42; });
+  auto value = quorin::rtc_glue::guarded([] { return 42; });
   ASSERT_TRUE(value);
   EXPECT_EQ(*value, 42);
-  auto failed = rtc_glue::guarded([]() -> int { throw std::runtime_error(std::string("cut here\0hidden", 15)); });
+  auto failed =
+      quorin::rtc_glue::guarded([]() -> int { throw std::runtime_error(std::string("cut here\0hidden", 15)); });
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "cut here");
-  auto invalid = rtc_glue::guarded([] { throw std::logic_error("bad \xfe byte"); });
+  auto invalid = quorin::rtc_glue::guarded([] { throw std::logic_error("bad \xfe byte"); });
   ASSERT_FALSE(invalid);
   EXPECT_EQ(invalid.error(), "bad \xEF\xBF\xBD byte");
 }
@@ -42,20 +43,20 @@ TEST(Guarded, StandardExceptionsBecomeTextAndValuesPassThrough) {
 struct Counter {
   static inline int released = 0;
 };
-const rtc_glue::ContextVtable counting{[](void*) noexcept { ++Counter::released; }};
+const quorin::rtc_glue::ContextVtable counting{[](void*) noexcept { ++Counter::released; }};
 
 TEST(Boxed, ReleasesExactlyOnce) {
   int object = 0;
   Counter::released = 0;
   {
-    rtc_glue::PeerContext first(&object, &counting);
-    rtc_glue::PeerContext moved = std::move(first);
+    quorin::rtc_glue::PeerContext first(&object, &counting);
+    quorin::rtc_glue::PeerContext moved = std::move(first);
     EXPECT_FALSE(first);
-    rtc_glue::PeerContext assigned;
+    quorin::rtc_glue::PeerContext assigned;
     assigned = std::move(moved);
   }
   EXPECT_EQ(Counter::released, 1);
-  rtc_glue::PeerContext taken(&object, &counting);
+  quorin::rtc_glue::PeerContext taken(&object, &counting);
   EXPECT_EQ(taken.take(), &object);
   EXPECT_EQ(Counter::released, 1);
 }

@@ -14,14 +14,14 @@ namespace {
 struct EchoRun {
   double echo_energy = 0;      // into the microphone, last two seconds
   double residual_energy = 0;  // out of the module, last two seconds
-  rtc_glue::AudioPathStats stats;
+  quorin::rtc_glue::AudioPathStats stats;
 };
 
 EchoRun run_echo_path(uint32_t bits) {
-  auto path = std::make_unique<rtc_glue::AudioPath>();
-  auto probe = std::make_shared<rtc_glue::RuntimeLifetimeProbe>();
-  rtc_glue::RtcRuntime::set_current(probe);
-  auto apm = rtc_glue::build_audio_processing(std::make_shared<rtc_glue::RenderActivity>(probe), *path);
+  auto path = std::make_unique<quorin::rtc_glue::AudioPath>();
+  auto probe = std::make_shared<quorin::rtc_glue::RuntimeLifetimeProbe>();
+  quorin::rtc_glue::RtcRuntime::set_current(probe);
+  auto apm = quorin::rtc_glue::build_audio_processing(std::make_shared<quorin::rtc_glue::RenderActivity>(probe), *path);
   EXPECT_TRUE(path->submit_processing_request(bits, 1, probe.get()));
   EXPECT_TRUE(path->set_active_audio_processing(false, true, 0, probe.get()));
 
@@ -56,7 +56,7 @@ EchoRun run_echo_path(uint32_t bits) {
     }
   }
   run.stats = path->audio_path_stats();
-  rtc_glue::RtcRuntime::set_current(nullptr);
+  quorin::rtc_glue::RtcRuntime::set_current(nullptr);
   return run;
 }
 

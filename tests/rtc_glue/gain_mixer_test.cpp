@@ -33,10 +33,12 @@ class GainMixerTest : public ::testing::Test {
     return frame.data()[index * 2];
   }
 
-  std::unique_ptr<rtc_glue::AudioPath> path = std::make_unique<rtc_glue::AudioPath>();
+  std::unique_ptr<quorin::rtc_glue::AudioPath> path = std::make_unique<quorin::rtc_glue::AudioPath>();
   rtc::scoped_refptr<ConstantMixer> inner = rtc::make_ref_counted<ConstantMixer>();
-  std::shared_ptr<rtc_glue::RenderActivity> activity = std::make_shared<rtc_glue::RenderActivity>(nullptr);
-  rtc::scoped_refptr<rtc_glue::GainMixer> mixer = rtc::make_ref_counted<rtc_glue::GainMixer>(inner, activity, *path);
+  std::shared_ptr<quorin::rtc_glue::RenderActivity> activity =
+      std::make_shared<quorin::rtc_glue::RenderActivity>(nullptr);
+  rtc::scoped_refptr<quorin::rtc_glue::GainMixer> mixer =
+      rtc::make_ref_counted<quorin::rtc_glue::GainMixer>(inner, activity, *path);
   webrtc::AudioFrame frame;
 };
 

@@ -28,18 +28,18 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(FieldTrials, TheTwoSwitchesAnswerTheirKeysInOrder) {
-  EXPECT_EQ(rtc_glue::build_field_trials(false, false), nullptr);
-  auto both = rtc_glue::build_field_trials(true, true);
+  EXPECT_EQ(quorin::rtc_glue::build_field_trials(false, false), nullptr);
+  auto both = quorin::rtc_glue::build_field_trials(true, true);
   EXPECT_EQ(both->Lookup("WebRTC-ForcePlayoutDelay"), "min_ms:0,max_ms:0");
   EXPECT_EQ(both->Lookup("WebRTC-IceHandshakeDtls"), "Enabled");
   EXPECT_EQ(both->Lookup("WebRTC-ForcePlayoutDelay/"), "");
   EXPECT_EQ(both->Lookup("WebRTC-Other"), "");
-  EXPECT_EQ(rtc_glue::build_field_trials(false, true)->Lookup("WebRTC-ForcePlayoutDelay"), "");
+  EXPECT_EQ(quorin::rtc_glue::build_field_trials(false, true)->Lookup("WebRTC-ForcePlayoutDelay"), "");
 }
 
 TEST(FieldTrials, TheFactorySendsPacketsFromTheWorkerWhateverTheSwitches) {
   for (const bool on : {false, true}) {
-    auto trials = rtc_glue::build_factory_field_trials(on, on);
+    auto trials = quorin::rtc_glue::build_factory_field_trials(on, on);
     EXPECT_EQ(trials->Lookup("WebRTC-SendPacketsOnWorkerThread"), "Enabled");
     EXPECT_EQ(trials->Lookup("WebRTC-ForcePlayoutDelay"), on ? "min_ms:0,max_ms:0" : "");
     EXPECT_EQ(trials->Lookup("WebRTC-IceHandshakeDtls"), on ? "Enabled" : "");
@@ -51,58 +51,55 @@ TEST(SdpParseErrorText, CarriesTheLineLengthInEightHexDigits) {
   webrtc::SdpParseError error;
   error.line = std::string(300, 'x');
   error.description = "why";
-  const auto text = rtc_glue::sdp_parse_error_text(error);
+  const auto text = quorin::rtc_glue::sdp_parse_error_text(error);
   EXPECT_EQ(text.substr(0, 8), "0000012c");
   EXPECT_EQ(text.substr(308), "why");
   error.line.clear();
-  EXPECT_EQ(rtc_glue::sdp_parse_error_text(error), "00000000why");
-  auto failed = rtc_bridge::jsep::ffi::create_session_description(0, "v=0\r\nbogus\r\n");
+  EXPECT_EQ(quorin::rtc_glue::sdp_parse_error_text(error), "00000000why");
+  auto failed = quorin::rtc_bridge::jsep::ffi::create_session_description(0, "v=0\r\nbogus\r\n");
   ASSERT_FALSE(failed);
   const auto length = std::stoul(failed.error().substr(0, 8), nullptr, 16);
   EXPECT_EQ(failed.error().substr(0, 8).find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_GT(failed.error().size(), 8 + length);
-  EXPECT_TRUE(rtc_bridge::jsep::ffi::create_session_description(3, ""));
+  EXPECT_TRUE(quorin::rtc_bridge::jsep::ffi::create_session_description(3, ""));
 }
 
 TEST(RtpConversions, FlagsMapsAndStringsFollowTheRecord) {
-  rtc_glue::RtpParameters record;
+  quorin::rtc_glue::RtpParameters record;
   record.transaction_id = std::string("tx\0tail", 7);
   record.rtcp.mux = false;
-  rtc_glue::RtpCodecParameters codec;
+  quorin::rtc_glue::RtpCodecParameters codec;
   codec.name = "H264";
   codec.kind = 1;
   codec.payload_type = 102;
   codec.parameters = {{"profile-level-id", "42e01f"}, {"profile-level-id", "640c1f"}};
   record.codecs.push_back(codec);
-  rtc_glue::RtpEncodingParameters encoding;
-  encoding.max_bitrate_bps = 900;  // flag false: stays unset
+  quorin::rtc_glue::RtpEncodingParameters encoding;
   encoding.rid = std::string("r\0x", 3);
   record.encodings.push_back(encoding);
-  const auto converted = rtc_glue::to_webrtc(record);
+  const auto converted = quorin::rtc_glue::to_webrtc(record);
   EXPECT_EQ(converted.transaction_id, "tx");
   EXPECT_FALSE(converted.rtcp.mux);
   EXPECT_EQ(converted.codecs[0].parameters.at("profile-level-id"), "42e01f");
   EXPECT_FALSE(converted.encodings[0].max_bitrate_bps.has_value());
   EXPECT_EQ(converted.encodings[0].rid, "r");
-  const auto back = rtc_glue::from_webrtc(converted);
+  const auto back = quorin::rtc_glue::from_webrtc(converted);
   EXPECT_EQ(back.codecs[0].mime_type, "video/H264");
-  EXPECT_FALSE(back.has_degradation_preference);
-  EXPECT_EQ(back.degradation_preference, 0);
-  EXPECT_FALSE(back.codecs[0].has_max_ptime);
+  EXPECT_FALSE(back.degradation_preference.has_value());
 
   webrtc::RtpCodecCapability opus;
   opus.name = "opus";
   opus.kind = cricket::MEDIA_TYPE_AUDIO;
   opus.clock_rate = 48000;
-  EXPECT_EQ(rtc_glue::from_webrtc(opus).mime_type, "audio/opus");
-  EXPECT_FALSE(rtc_glue::from_webrtc(opus).has_num_channels);
+  EXPECT_EQ(quorin::rtc_glue::from_webrtc(opus).mime_type, "audio/opus");
+  EXPECT_FALSE(quorin::rtc_glue::from_webrtc(opus).channels.has_value());
 
-  rtc_glue::DataChannelInit init;
+  quorin::rtc_glue::DataChannelInit init;
   init.negotiated = true;
   init.id = 5;
   init.has_priority = true;
   init.priority = 2;
-  const auto channel_init = rtc_glue::to_webrtc(init);
+  const auto channel_init = quorin::rtc_glue::to_webrtc(init);
   EXPECT_TRUE(channel_init.negotiated);
   EXPECT_EQ(channel_init.id, 5);
   EXPECT_FALSE(channel_init.reliable);
@@ -128,30 +125,31 @@ int completions = 0;
 void count_completion(void*) noexcept { ++completions; }
 
 TEST(AudioTrackSource, DirectModeDeliversAtOnceWithTheCallsFormat) {
-  auto source = rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 2, 0);
+  auto source = quorin::rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 2, 0);
   CountingSink sink;
   source->source()->AddSink(&sink);
   source->source()->AddSink(&sink);
   const std::vector<int16_t> frame(882);
   completions = 0;
-  EXPECT_TRUE(rtc_bridge::audio_track::ffi::capture_frame(*source, frame.data(), frame.size(), 44100, 2, 441, nullptr,
-                                                          count_completion));
+  EXPECT_TRUE(quorin::rtc_bridge::audio_track::ffi::capture_frame(*source, frame.data(), frame.size(), 44100, 2, 441,
+                                                                  nullptr, count_completion));
   EXPECT_EQ(sink.deliveries, 2);  // one sink added twice hears it twice
   EXPECT_EQ(sink.last_rate, 44100);
   EXPECT_EQ(sink.last_frames, 441u);
   EXPECT_EQ(completions, 0);
   source->source()->RemoveSink(&sink);
-  rtc_bridge::audio_track::ffi::capture_frame(*source, frame.data(), frame.size(), 44100, 2, 441, nullptr, nullptr);
+  quorin::rtc_bridge::audio_track::ffi::capture_frame(*source, frame.data(), frame.size(), 44100, 2, 441, nullptr,
+                                                      nullptr);
   EXPECT_EQ(sink.deliveries, 2);
 }
 
 TEST(AudioTrackSource, QueueHoldsTwiceItsLengthAndPacesTheProducer) {
-  EXPECT_EQ(rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 0, 100), nullptr);
-  EXPECT_EQ(rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 22050, 1, 100), nullptr);
+  EXPECT_EQ(quorin::rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 0, 100), nullptr);
+  EXPECT_EQ(quorin::rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 22050, 1, 100), nullptr);
   // The sequence below must fall between two runs of the drain; on a busy machine a pull
   // may land inside it, and then the attempt is made again on a fresh source.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    auto source = rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 1, 100);
+    auto source = quorin::rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 1, 100);
     CountingSink sink;
     source->source()->AddSink(&sink);
     const int seen = sink.deliveries;
@@ -160,14 +158,14 @@ TEST(AudioTrackSource, QueueHoldsTwiceItsLengthAndPacesTheProducer) {
 
     const int before = sink.deliveries;
     const std::vector<int16_t> too_long(9601);
-    const bool long_taken = rtc_bridge::audio_track::ffi::capture_frame(*source, too_long.data(), too_long.size(),
-                                                                        48000, 1, 0, nullptr, count_completion);
+    const bool long_taken = quorin::rtc_bridge::audio_track::ffi::capture_frame(
+        *source, too_long.data(), too_long.size(), 48000, 1, 0, nullptr, count_completion);
     completions = 0;
     const std::vector<int16_t> frame(480);
     std::vector<bool> accepted;
     for (int i = 0; i < 12; ++i) {
-      accepted.push_back(rtc_bridge::audio_track::ffi::capture_frame(*source, frame.data(), frame.size(), 48000, 1, 480,
-                                                                     nullptr, count_completion));
+      accepted.push_back(quorin::rtc_bridge::audio_track::ffi::capture_frame(*source, frame.data(), frame.size(), 48000,
+                                                                             1, 480, nullptr, count_completion));
     }
     const int completed_at_once = completions;
     if (sink.deliveries != before) {
@@ -189,7 +187,7 @@ TEST(AudioTrackSource, QueueHoldsTwiceItsLengthAndPacesTheProducer) {
 }
 
 TEST(AudioTrackSource, QueueKeepsRealTimeInTenMillisecondChunks) {
-  auto source = rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 1, 100);
+  auto source = quorin::rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 1, 100);
   CountingSink sink;
   source->source()->AddSink(&sink);
   std::this_thread::sleep_for(100ms);
@@ -203,42 +201,43 @@ TEST(AudioTrackSource, QueueKeepsRealTimeInTenMillisecondChunks) {
 }
 
 TEST(EncoderSelector, SwitchesOnceOnMismatchAndAlwaysWhenBroken) {
-  rtc_glue::FixedVideoEncoderSelector selector(6);
+  quorin::rtc_glue::FixedVideoEncoderSelector selector(6);
   EXPECT_FALSE(selector.OnAvailableBitrate(webrtc::DataRate::KilobitsPerSec(500)));
-  selector.OnCurrentEncoder(webrtc::SdpVideoFormat("H264", {{rtc_glue::kEncoderBackendParameter, "auto"}}));
+  selector.OnCurrentEncoder(webrtc::SdpVideoFormat("H264", {{quorin::rtc_glue::kEncoderBackendParameter, "auto"}}));
   auto switched = selector.OnAvailableBitrate(webrtc::DataRate::KilobitsPerSec(500));
   ASSERT_TRUE(switched);
-  EXPECT_EQ(switched->parameters.at(rtc_glue::kEncoderBackendParameter), "preencoded");
+  EXPECT_EQ(switched->parameters.at(quorin::rtc_glue::kEncoderBackendParameter), "preencoded");
   EXPECT_FALSE(selector.OnResolutionChange({640, 480}));
-  selector.OnCurrentEncoder(webrtc::SdpVideoFormat("H264", {{rtc_glue::kEncoderBackendParameter, "preencoded"}}));
+  selector.OnCurrentEncoder(
+      webrtc::SdpVideoFormat("H264", {{quorin::rtc_glue::kEncoderBackendParameter, "preencoded"}}));
   EXPECT_FALSE(selector.OnAvailableBitrate(webrtc::DataRate::KilobitsPerSec(500)));
   EXPECT_TRUE(selector.OnEncoderBroken());
 }
 
 TEST(Runtime, TrackWrappersAreSharedAndTheProbeOutlivesTheRuntime) {
-  std::shared_ptr<rtc_glue::RuntimeLifetimeProbe> probe;
+  std::shared_ptr<quorin::rtc_glue::RuntimeLifetimeProbe> probe;
   {
-    auto factory = rtc_bridge::peer_connection_factory::ffi::create_peer_connection_factory(false, false);
+    auto factory = quorin::rtc_bridge::peer_connection_factory::ffi::create_peer_connection_factory(false, false);
     probe = factory->runtime()->probe();
-    auto source = rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 1, 0);
-    auto track = rtc_bridge::peer_connection_factory::ffi::create_audio_track(*factory, "t", source);
+    auto source = quorin::rtc_bridge::audio_source::ffi::new_audio_track_source(false, false, false, 48000, 1, 0);
+    auto track = quorin::rtc_bridge::peer_connection_factory::ffi::create_audio_track(*factory, "t", source);
     auto again = factory->runtime()->get_or_create_media_stream_track(track->track());
     EXPECT_EQ(again.get(), track.get());
-    EXPECT_EQ(rtc_bridge::media_stream_track::ffi::kind(*again), "audio");
-    EXPECT_TRUE(rtc_bridge::media_stream_track::ffi::same_track(*track, *again));
-    rtc_bridge::audio_track::ffi::set_volume(*track, std::nan(""));
-    EXPECT_FALSE(rtc_bridge::runtime::ffi::probe_destroyed(*probe));
+    EXPECT_EQ(quorin::rtc_bridge::media_stream_track::ffi::kind(*again), "audio");
+    EXPECT_TRUE(quorin::rtc_bridge::media_stream_track::ffi::same_track(*track, *again));
+    quorin::rtc_bridge::audio_track::ffi::set_volume(*track, std::nan(""));
+    EXPECT_FALSE(quorin::rtc_bridge::runtime::ffi::probe_destroyed(*probe));
   }
-  EXPECT_TRUE(rtc_bridge::runtime::ffi::probe_destroyed(*probe));
+  EXPECT_TRUE(quorin::rtc_bridge::runtime::ffi::probe_destroyed(*probe));
   // The factory's audio-processing instance claimed the runtime; the claim outlives it.
-  const uint64_t claimed = rtc_bridge::runtime::ffi::probe_pointer(*probe);
+  const uint64_t claimed = quorin::rtc_bridge::runtime::ffi::probe_pointer(*probe);
   EXPECT_NE(claimed, 0u);
   EXPECT_NE(claimed, UINT64_MAX);
-  EXPECT_EQ(rtc_bridge::runtime::ffi::current_lifetime_probe(), nullptr);
+  EXPECT_EQ(quorin::rtc_bridge::runtime::ffi::current_lifetime_probe(), nullptr);
 }
 
 TEST(Runtime, ThreadsGoByTheirBareNames) {
-  auto runtime = rtc_glue::RtcRuntime::create();
+  auto runtime = quorin::rtc_glue::RtcRuntime::create();
   auto name_of = [](rtc::Thread* thread) {
     return thread->BlockingCall([] {
       char name[16] = {};
@@ -257,7 +256,7 @@ TEST(Runtime, OnlyTheAudioEncodersQueueAsksForRealTime) {
     auto probe = quorin::rt_sched::join_task(quorin::rt_sched::Task::ProAudio);
     if (!probe) GTEST_SKIP() << "real-time scheduling is refused here: " << probe.error().text;
   }
-  rtc_glue::AudioPathTaskQueueFactory factory;
+  quorin::rtc_glue::AudioPathTaskQueueFactory factory;
   auto policy_of = [&](const char* name) {
     auto queue = factory.CreateTaskQueue(name, webrtc::TaskQueueFactory::Priority::NORMAL);
     rtc::Event ran;
@@ -270,7 +269,7 @@ TEST(Runtime, OnlyTheAudioEncodersQueueAsksForRealTime) {
     ran.Wait(rtc::Event::kForever);
     return policy;
   };
-  EXPECT_EQ(policy_of(rtc_glue::kAudioEncoderQueueName), SCHED_RR);
+  EXPECT_EQ(policy_of(quorin::rtc_glue::kAudioEncoderQueueName), SCHED_RR);
   EXPECT_NE(policy_of("AudioEncoderQueue"), SCHED_RR);
   EXPECT_NE(policy_of("rtp_send_controller"), SCHED_RR);
 }

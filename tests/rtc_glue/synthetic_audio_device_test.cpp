@@ -40,8 +40,8 @@ class SyntheticAudioDeviceTest : public ::testing::Test {
 
   std::unique_ptr<webrtc::TaskQueueFactory> queues = webrtc::CreateDefaultTaskQueueFactory();
   CountingTransport transport;
-  rtc::scoped_refptr<rtc_glue::SyntheticAudioDevice> device =
-      rtc::make_ref_counted<rtc_glue::SyntheticAudioDevice>(queues.get());
+  rtc::scoped_refptr<quorin::rtc_glue::SyntheticAudioDevice> device =
+      rtc::make_ref_counted<quorin::rtc_glue::SyntheticAudioDevice>(queues.get());
 };
 
 TEST_F(SyntheticAudioDeviceTest, PullsAboutAHundredTimesASecondOnlyWhilePlaying) {

@@ -21,7 +21,7 @@ struct ToneFeed {
 
 class ToneFeeder {
  public:
-  explicit ToneFeeder(rtc_binding::AudioSource source, ToneFeed feed = {})
+  explicit ToneFeeder(quorin::rtc_binding::AudioSource source, ToneFeed feed = {})
       : loud_(feed.loud), thread_([this, source = std::move(source), feed](std::stop_token stop) {
           using namespace quorin::native_voice;
           const bool clocked = source.queue_size_samples == 0;
@@ -40,7 +40,8 @@ class ToneFeeder {
               onset_ns_ = std::chrono::nanoseconds(std::chrono::steady_clock::now().time_since_epoch()).count();
             }
             was_loud = now_loud;
-            if (!rtc_binding::audio_source::capture_frame(source, {frame, tone_rate, 1, tone_frame})) failed_ = true;
+            if (!quorin::rtc_binding::audio_source::capture_frame(source, {frame, tone_rate, 1, tone_frame}))
+              failed_ = true;
             if (clocked) {
               next += std::chrono::milliseconds(10);
               std::this_thread::sleep_until(next);

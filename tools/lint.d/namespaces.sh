@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Native code lives in namespace quorin or one inside it (the rule and its waiting folders are in
-# namespaces.py).
+# Native code lives in namespace quorin or one inside it (the rule is in namespaces.py).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 exec python3 tools/lint.d/namespaces.py
