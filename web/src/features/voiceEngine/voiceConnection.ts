@@ -135,6 +135,7 @@ export class VoiceConnection implements VoiceRoom {
   private preEstablishDrop: { reason: DisconnectReason | undefined } | null = null;
   private reconnecting = false;
   private полныйРестарт = false;
+  private fullRestarts = 0;
   private disconnectFlight: Promise<void> | null = null;
   private readonly regional = new RegionalHold({
     room: () => this.room,
@@ -719,6 +720,7 @@ export class VoiceConnection implements VoiceRoom {
       .on(RoomEvent.Reconnecting, () => {
         this.reconnecting = true;
         this.полныйРестарт = true;
+        this.fullRestarts += 1;
         this.impairments.forget();
         this.healing.cancelRemoteMuteTails();
         // A regional call leaves the room and rejoins on a fresh grant instead.
@@ -835,8 +837,10 @@ export class VoiceConnection implements VoiceRoom {
     this.measuring = true;
     this.lastPollAt = performance.now();
     try {
+      const restarts = this.fullRestarts;
       const pass = await this.stats.read(this.pcs, this.micTrack?.sender ?? null);
-      if (this.closed) return;
+      // A full restart that began meanwhile makes the figures those of connections on their way out.
+      if (this.closed || restarts !== this.fullRestarts) return;
       if (regular || this.regularTickWaiting) this.healing.observeReceives(pass.receives);
       this.regularTickWaiting = false;
       if (![...this.pcs].some(pcAlive)) {

@@ -1,0 +1,54 @@
+// @vitest-environment jsdom
+import { RoomEvent } from 'livekit-client';
+import { describe, expect, it, vi } from 'vitest';
+import type { RoomHandlers } from '../../store/voice';
+import type { StatsPass } from './callStats';
+
+vi.stubGlobal('RTCPeerConnection', class {});
+const { VoiceConnection } = await import('./voiceConnection');
+
+const handlers = new Proxy({}, { get: () => () => undefined }) as RoomHandlers;
+const pass = (rttMs: number | null): StatsPass => ({ rttMs, transport: 'direct/udp', localAddrs: [], sendReport: null, receives: [] });
+
+function connectionWithStats(state: RTCPeerConnectionState) {
+  const connection = new VoiceConnection(handlers);
+  let release: (value: StatsPass) => void = () => undefined;
+  const inner = connection as unknown as {
+    pcs: Set<{ connectionState: RTCPeerConnectionState }>;
+    stats: { read(): Promise<StatsPass> };
+    room: { emit(event: RoomEvent): void };
+    read: { rtt: number | null; transport: string | null };
+    measure(): Promise<void>;
+  };
+  inner.pcs.add({ connectionState: state });
+  inner.stats.read = () => new Promise((resolve) => (release = resolve));
+  return { connection, inner, release: (value: StatsPass) => release(value) };
+}
+
+describe('a statistics pass', () => {
+  it.each([
+    ['keeps the figures of a quiet pass', 'connected', false, 40, 'direct/udp'],
+    ['gives up when a full restart began meanwhile', 'connected', true, null, null],
+    ['resets every read-out without a live connection', 'failed', false, null, null],
+  ] as const)('%s', async (_name, state, restart, rtt, transport) => {
+    const { connection, inner, release } = connectionWithStats(state);
+    const measured = inner.measure();
+    if (restart) inner.room.emit(RoomEvent.Reconnecting);
+    release(pass(40));
+    await measured;
+    expect(inner.read).toMatchObject({ rtt, transport });
+    await connection.disconnect('test');
+  });
+
+  it('a pass without a round trip clears it', async () => {
+    const { connection, inner, release } = connectionWithStats('connected');
+    let measured = inner.measure();
+    release(pass(40));
+    await measured;
+    measured = inner.measure();
+    release(pass(null));
+    await measured;
+    expect(inner.read.rtt).toBeNull();
+    await connection.disconnect('test');
+  });
+});
