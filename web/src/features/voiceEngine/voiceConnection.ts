@@ -895,7 +895,7 @@ export class VoiceConnection implements VoiceRoom {
       list.push({
         identity: base,
         speaking: participant.isSpeaking || this.meters.isSpeaking(participant.identity) || this.audioLegSpeaking(base),
-        muted: micMuted(participant),
+        muted: micMuted(this.micCarrier(participant)),
         sharingScreen: false,
         camOn: false,
         volume: this.volumes.get(base) ?? 1,
@@ -904,6 +904,12 @@ export class VoiceConnection implements VoiceRoom {
       });
     }
     return list;
+  }
+
+  /** Whose microphone is the person's: the page leg's when it publishes one, else the audio leg's ("~a") when that is in the room. */
+  private micCarrier(participant: RemoteParticipant): RemoteParticipant {
+    if (participant.getTrackPublication(Track.Source.Microphone)) return participant;
+    return this.room.remoteParticipants.get(`${baseIdentity(participant.identity)}~a`) ?? participant;
   }
 
   /** The person's audio leg ("~a") speaks by the meter or by the SDK. */
