@@ -1,8 +1,8 @@
-// Test controls over the answers themselves: a write applied whose answer is lost, and a service
-// clock that runs ahead.
+// Test controls over the answers themselves: a write applied whose answer is lost, a request made
+// as a second member, and a service clock that runs ahead.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { callAs, GUILD_CHANNEL, standWithGuild } from './client.js';
+import { BORIS, callAs, GUILD_CHANNEL, standWithGuild } from './client.js';
 
 const SECOND = 'c-second';
 let stand;
@@ -29,6 +29,14 @@ test('a write applied with its answer lost: a 502, or a closed socket, and the c
   await assert.rejects(move(1));
   assert.equal(position(), 1);
   assert.equal((await move(0)).status, 200);
+});
+
+test('a test acts as a second member, with that member own rights', async () => {
+  const answer = await (await control('act-as', { steamId64: BORIS.steamId64, method: 'PATCH', path: `/api/channels/${SECOND}/move`, body: { categoryId: null, position: 0 } })).json();
+  assert.deepEqual(answer, { status: 403, body: { error: 'missing-permission' } });
+  const read = await (await control('act-as', { steamId64: BORIS.steamId64, path: '/api/guilds/g1' })).json();
+  assert.deepEqual([read.status, read.body.me.owner], [200, false]);
+  assert.equal((await control('act-as', { steamId64: BORIS.steamId64, path: '/__stand/reset' })).status, 400);
 });
 
 test('answers carry the service clock moved by the offset', async () => {

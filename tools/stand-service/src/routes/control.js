@@ -27,6 +27,26 @@ export const controlRoutes = {
     state.save();
     return send(res, 200, { ok: true });
   },
+  // {steamId64, method?, path, body?}: the service request made as that member, for a test that
+  // needs a second person to act; answered with the request's status and body.
+  'POST /__stand/act-as': async ({ state, req, res }) => {
+    const asked = await readJson(req);
+    const account = typeof asked?.steamId64 === 'string' ? state.accounts.get(asked.steamId64) : undefined;
+    if (!account || typeof asked.path !== 'string' || !/^\/(?:api|auth)\//.test(asked.path)) return send(res, 400, { error: 'bad-request' });
+    const token = state.openSession(account);
+    try {
+      const json = asked.body !== undefined;
+      const answer = await fetch(`http://${req.headers.host}${asked.path}`, {
+        method: asked.method ?? 'GET',
+        headers: { cookie: `quoval_session=${token}`, ...(json ? { 'content-type': 'application/json' } : {}) },
+        ...(json ? { body: JSON.stringify(asked.body) } : {}),
+      });
+      const text = await answer.text();
+      return send(res, 200, { status: answer.status, body: parsedOrText(text) });
+    } finally {
+      state.closeSession(token);
+    }
+  },
   'POST /__stand/reset': ({ state, res }) => {
     state.reset();
     return send(res, 200, { ok: true });
@@ -36,6 +56,14 @@ export const controlRoutes = {
   'GET /__stand/voice-grants': ({ state, res }) => send(res, 200, state.voiceGrantBodies),
   'GET /__stand/client-reports': ({ state, res }) => send(res, 200, state.clientReports),
 };
+
+function parsedOrText(text) {
+  try {
+    return JSON.parse(text);
+  } catch {
+    return text;
+  }
+}
 
 /** Takes the first scripted answer for this request, if any. */
 export function takeScript(state, method, path) {
