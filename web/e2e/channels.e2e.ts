@@ -3,6 +3,7 @@
 // voice rooms with their occupants and the age gate of an 18+ channel.
 import { beforeEach, describe, expect, it } from 'vitest';
 import { control, feedSettled, freshSignedIn, standRecord, useHarness } from './harness';
+import { dragAbove } from './rowDrag';
 
 const h = useHarness();
 const ALICE = '76561198000000001';
@@ -65,14 +66,7 @@ describe('channel list', () => {
 
   it('a manager drags a channel above another and the stand-in layout frame re-renders the list', async () => {
     await openClub();
-    const from = await row('фото').boundingBox();
-    const to = await row('общий').boundingBox();
-    if (!from || !to) throw new Error('rows are not on screen');
-    await h.page.mouse.move(from.x + 40, from.y + from.height / 2);
-    await h.page.mouse.down();
-    await h.page.mouse.move(from.x + 40, from.y + from.height / 2 - 10, { steps: 3 });
-    await h.page.mouse.move(to.x + 40, to.y + 4, { steps: 8 });
-    await h.page.mouse.up();
+    await dragAbove(h.page, row('фото'), row('общий'));
     await expect.poll(names).toEqual(['фото', 'общий', 'новости', 'Гостиная']);
     await expect.poll(() => club().channels.find((channel) => channel.id === PHOTO)?.position).toBe(0);
     // The click that ends the drag opened nothing.

@@ -4,6 +4,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { PERM } from '../src/shared/permissionBits';
 import { control, feedSettled, freshSignedIn, useHarness } from './harness';
+import { dragAbove } from './rowDrag';
 
 const h = useHarness();
 const ALICE = '76561198000000001';
@@ -28,17 +29,6 @@ async function openCinema(): Promise<void> {
   await feedSettled(h.page);
 }
 
-async function drag(name: string, above: string): Promise<void> {
-  const from = await row(name).boundingBox();
-  const to = await row(above).boundingBox();
-  if (!from || !to) throw new Error('rows are not on screen');
-  await h.page.mouse.move(from.x + 40, from.y + from.height / 2);
-  await h.page.mouse.down();
-  await h.page.mouse.move(from.x + 40, from.y + from.height / 2 - 10, { steps: 3 });
-  await h.page.mouse.move(to.x + 40, to.y + 4, { steps: 8 });
-  await h.page.mouse.up();
-}
-
 beforeEach(async () => {
   await freshSignedIn(h);
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
@@ -53,7 +43,7 @@ describe('rights counted by the stand-in', () => {
     await createChannel().waitFor();
     // Taken away without the news reaching the page yet: the page still offers the move.
     await rights({ memberRoles: { [ALICE]: [] }, silent: true });
-    await drag('что-смотрим', 'обсуждение');
+    await dragAbove(h.page, row('что-смотрим'), row('обсуждение'));
     await h.page.getByText('Не хватает прав на управление каналами этого сервера.').first().waitFor();
     await expect.poll(names).toEqual(['обсуждение', 'что-смотрим']);
     expect(cinema().channels.find((channel) => channel.id === WATCH)?.position).toBe(1);
