@@ -85,7 +85,9 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
       if (answer) setTimeout(() => fire(answer[0], answer[1]), 0);
     },
     channel: () => {
-      const channel = { id: nextId++, onmessage: null };
+      const id = nextId++;
+      // Serialised in a command's arguments as the desktop shell's own channels are.
+      const channel = Object.defineProperty({ id, onmessage: null }, 'toJSON', { value: () => `__CHANNEL__:${id}` });
       shell.channels.push(channel);
       return channel;
     },

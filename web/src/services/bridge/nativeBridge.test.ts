@@ -87,6 +87,7 @@ describe('commands, events and channels', () => {
     shell.push(stream.id, new ArrayBuffer(4));
     expect(messages).toEqual([{ seq: 1 }, new ArrayBuffer(4)]);
     expect(shell.calls[0].args).toMatchObject({ stream: { id: stream.id } });
+    expect(JSON.parse(JSON.stringify(shell.calls[0].args))).toEqual({ stream: `__CHANNEL__:${stream.id}`, requestId: 'r1' });
   });
 });
 
