@@ -32,6 +32,7 @@ export function fakeRoomFactory(record: FakeRoomRecord, overrides: Partial<Voice
       localInputLevel: () => 0,
       localGateInputLevel: () => 0,
       обновитьБлокировки: note('обновитьБлокировки', undefined),
+      resetJitterBuffers: note('resetJitterBuffers', 1),
       startAudio: note('startAudio', Promise.resolve(true)),
       повторитьМикрофон: note('повторитьМикрофон', Promise.resolve(true)),
       sessionIdentity: () => null,

@@ -108,6 +108,8 @@ export interface VoiceRoom {
   localGateInputLevel(): number;
   /** Re-applies volumes and deliveries after the user blocked or unblocked someone. */
   обновитьБлокировки(): void;
+  /** Rebuilds the receive buffers of everyone talking; answers how many microphones were reset. */
+  resetJitterBuffers(): number;
   /** Starts playback after a user gesture; answers whether audio now plays. */
   startAudio(): Promise<boolean>;
   /** The user's retry of a microphone that left them listening only; answers whether it came back. */

@@ -2,6 +2,7 @@
 // live in their own modules; this one puts them together with the fields.
 import { create } from 'zustand';
 import { followAfk, setAfkRule, вернутьсяИзAfk, прибылВAfk } from './afk';
+import { resetBuffer } from './bufferReset';
 import { removeCallRecord } from './callRecord';
 import { rememberMutedBeforeDeafen } from './callKeeping';
 import { followDevices } from './devicePresence';
@@ -48,6 +49,7 @@ const actions = {
   setInputDevice: settings.setInputDevice,
   setOutputDevice: settings.setOutputDevice,
   разрешитьЗвук: settings.разрешитьЗвук,
+  resetBuffer,
   setAudioPref: settings.setAudioPref,
   setSystemEcho: settings.setSystemEcho,
   setEcAuto: settings.setEcAuto,
