@@ -17,6 +17,16 @@ export interface Receive {
   /** The inbound stream this came from (id and SSRC), and its packets received so far. */
   stream: string;
   packets: number;
+  /** Δ samples / 48 / Δ packets, from 30 packets on. */
+  frameMs?: number | null;
+  /** Shares of the samples stretched (inserted) and squeezed (removed) to follow the network. */
+  tempo?: { inserted: number; removed: number } | null;
+}
+
+/** Our microphone's send rate in kbit/s and the sum of its encoders' targets. */
+export interface SendRate {
+  кбит: number;
+  цель: number | null;
 }
 
 export interface StatsPass {
@@ -26,6 +36,11 @@ export interface StatsPass {
   /** The server's newest report of our microphone in this pass. */
   sendReport: SendReport | null;
   receives: Receive[];
+  /** Per connection with a selected pair: its round trip, a faster path on offer and what it gathered. */
+  connectionLines: string[];
+  /** The first codec of an audio sender, without "audio/". */
+  audioCodec: string | null;
+  micRate: SendRate | null;
 }
 
 interface InboundCounters {
@@ -36,6 +51,13 @@ interface InboundCounters {
   delay: number;
   minimumDelay: number;
   emitted: number;
+  inserted: number;
+  removed: number;
+}
+
+interface OutboundCounters {
+  bytes: number;
+  at: number;
 }
 
 const num = (value: unknown): number | null => (typeof value === 'number' && Number.isFinite(value) ? value : null);
@@ -43,10 +65,12 @@ const num = (value: unknown): number | null => (typeof value === 'number' && Num
 /** Keeps the counters of the previous pass per inbound stream, to turn totals into rates. */
 export class StatsReader {
   private previous = new Map<string, InboundCounters>();
+  private previousSent = new Map<string, OutboundCounters>();
 
   async read(pcs: Iterable<RTCPeerConnection>, micSender: RTCRtpSender | null): Promise<StatsPass> {
-    const pass: StatsPass = { rttMs: null, transport: null, localAddrs: [], sendReport: null, receives: [] };
+    const pass: StatsPass = { rttMs: null, transport: null, localAddrs: [], sendReport: null, receives: [], connectionLines: [], audioCodec: null, micRate: null };
     const next = new Map<string, InboundCounters>();
+    const nextSent = new Map<string, OutboundCounters>();
     for (const pc of pcs) {
       if (pc.connectionState === 'closed' || pc.connectionState === 'failed' || pc.connectionState === 'disconnected') continue;
       let stats: RTCStatsReport;
@@ -57,8 +81,9 @@ export class StatsReader {
       }
       const all = new Map<string, Report>();
       stats.forEach((report: Report) => all.set(report.id, report));
-      this.readPath(all, pass);
-      this.readSend(all, pass, micSender);
+      pass.audioCodec ??= audioCodecOf(pc);
+      this.readPath(all, pass, sends(pc, all));
+      this.readSend(all, pass, micSender, nextSent);
       for (const report of all.values()) {
         if (report.type !== 'inbound-rtp' || report.kind !== 'audio') continue;
         const key = `${report.id}:${String(report.ssrc)}`;
@@ -70,6 +95,8 @@ export class StatsReader {
           delay: num(report.jitterBufferDelay) ?? 0,
           minimumDelay: num(report.jitterBufferMinimumDelay) ?? 0,
           emitted: num(report.jitterBufferEmittedCount) ?? 0,
+          inserted: num(report.insertedSamplesForDeceleration) ?? 0,
+          removed: num(report.removedSamplesForAcceleration) ?? 0,
         };
         next.set(key, counters);
         const before = this.previous.get(key);
@@ -86,14 +113,17 @@ export class StatsReader {
           jitterMs: num(report.jitter) === null ? null : (num(report.jitter) as number) * 1000,
           stream: key,
           packets: counters.received,
+          frameMs: samples !== null && (d('received') ?? 0) >= 30 ? samples / 48 / (d('received') as number) : null,
+          tempo: samples !== null && samples > 0 ? { inserted: Math.max(0, (d('inserted') ?? 0) / samples), removed: Math.max(0, (d('removed') ?? 0) / samples) } : null,
         });
       }
     }
     this.previous = next;
+    this.previousSent = nextSent;
     return pass;
   }
 
-  private readPath(all: Map<string, Report>, pass: StatsPass): void {
+  private readPath(all: Map<string, Report>, pass: StatsPass, sending: boolean): void {
     const transport = [...all.values()].find((report) => report.type === 'transport');
     const selected = transport?.selectedCandidatePairId ? all.get(String(transport.selectedCandidatePairId)) : [...all.values()].find((report) => report.type === 'candidate-pair' && report.nominated === true && report.state === 'succeeded');
     if (!selected) return;
@@ -101,6 +131,7 @@ export class StatsReader {
     if (rtt !== null) {
       const ms = Math.max(1, Math.round(rtt * 1000));
       pass.rttMs = pass.rttMs === null ? ms : Math.min(pass.rttMs, ms);
+      pass.connectionLines.push(connectionLine(all, selected, ms, sending));
     }
     const local = all.get(String(selected.localCandidateId));
     if (!local) return;
@@ -111,11 +142,12 @@ export class StatsReader {
     if (typeof address === 'string' && !pass.localAddrs.includes(address)) pass.localAddrs.push(address);
   }
 
-  private readSend(all: Map<string, Report>, pass: StatsPass, micSender: RTCRtpSender | null): void {
+  private readSend(all: Map<string, Report>, pass: StatsPass, micSender: RTCRtpSender | null, nextSent: Map<string, OutboundCounters>): void {
     if (!micSender?.track) return;
     const trackId = micSender.track.id;
     const outbound = [...all.values()].find((report) => report.type === 'outbound-rtp' && report.kind === 'audio' && (all.get(String(report.mediaSourceId))?.trackIdentifier === trackId || report.trackIdentifier === trackId));
     if (!outbound) return;
+    pass.micRate = this.sendRate(outbound, trackId, pass.micRate, nextSent);
     const remote = [...all.values()].find((report) => report.type === 'remote-inbound-rtp' && (report.localId === outbound.id || report.ssrc === outbound.ssrc));
     if (!remote) return;
     const lost = num(remote.fractionLost);
@@ -128,6 +160,49 @@ export class StatsReader {
       trackId,
       loss: lost === null ? null : Math.min(1, Math.max(0, lost)),
       jitterMs: jitter === null ? null : jitter * 1000,
+      rttMs: num(remote.roundTripTime) === null ? null : Math.round((remote.roundTripTime as number) * 1000),
     };
   }
+
+  /** Δ bytes over Δ time of the same track and SSRC, added to what other connections sent of it. */
+  private sendRate(outbound: Report, trackId: string, sum: SendRate | null, nextSent: Map<string, OutboundCounters>): SendRate | null {
+    const bytes = num(outbound.bytesSent);
+    const at = num(outbound.timestamp);
+    if (bytes === null || at === null) return sum;
+    const key = `${trackId}:${String(outbound.ssrc)}`;
+    nextSent.set(key, { bytes, at });
+    const before = this.previousSent.get(key);
+    if (!before || at <= before.at || bytes < before.bytes) return sum;
+    const target = num(outbound.targetBitrate);
+    return {
+      кбит: (sum?.кбит ?? 0) + ((bytes - before.bytes) * 8) / (at - before.at),
+      цель: target === null ? (sum?.цель ?? null) : (sum?.цель ?? 0) + target / 1000,
+    };
+  }
+}
+
+/** A connection that sends: one with a sender track or outbound media. */
+function sends(pc: RTCPeerConnection, all: Map<string, Report>): boolean {
+  return pc.getSenders().some((sender) => sender.track !== null) || [...all.values()].some((report) => report.type === 'outbound-rtp');
+}
+
+function audioCodecOf(pc: RTCPeerConnection): string | null {
+  for (const sender of pc.getSenders()) {
+    if (sender.track?.kind !== 'audio') continue;
+    const mime = sender.getParameters().codecs?.[0]?.mimeType;
+    if (mime) return mime.replace(/^audio\//i, '').toLowerCase();
+  }
+  return null;
+}
+
+/** "{отправка|приём}: {N} мс", a faster succeeded pair when there is one, and the gathered local candidates. */
+function connectionLine(all: Map<string, Report>, selected: Report, rttMs: number, sending: boolean): string {
+  const faster = [...all.values()]
+    .filter((report) => report.type === 'candidate-pair' && report.state === 'succeeded' && report.id !== selected.id)
+    .map((report) => num(report.currentRoundTripTime))
+    .filter((rtt): rtt is number => rtt !== null)
+    .map((rtt) => Math.max(1, Math.round(rtt * 1000)))
+    .filter((ms) => ms < rttMs);
+  const gathered = [...new Set([...all.values()].filter((report) => report.type === 'local-candidate').map((report) => `${String(report.candidateType ?? '?')}/${String(report.protocol ?? '?').toLowerCase()}`))].sort();
+  return [`${sending ? 'отправка' : 'приём'}: ${rttMs} мс`, ...(faster.length > 0 ? [`есть путь ${Math.min(...faster)} мс`] : []), ...(gathered.length > 0 ? [`собрано: ${gathered.join(', ')}`] : [])].join(' · ');
 }

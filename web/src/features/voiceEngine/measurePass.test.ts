@@ -8,7 +8,7 @@ vi.stubGlobal('RTCPeerConnection', class {});
 const { VoiceConnection } = await import('./voiceConnection');
 
 const handlers = new Proxy({}, { get: () => () => undefined }) as RoomHandlers;
-const pass = (rttMs: number | null): StatsPass => ({ rttMs, transport: 'direct/udp', localAddrs: [], sendReport: null, receives: [] });
+const pass = (rttMs: number | null): StatsPass => ({ rttMs, transport: 'direct/udp', localAddrs: [], sendReport: null, receives: [], connectionLines: [], audioCodec: null, micRate: null });
 
 function connectionWithStats(state: RTCPeerConnectionState) {
   const connection = new VoiceConnection(handlers);

@@ -14,6 +14,7 @@ export interface SendReport {
   /** Fraction lost, 0..1. */
   loss: number | null;
   jitterMs: number | null;
+  rttMs?: number | null;
 }
 
 export interface SendReportContext {

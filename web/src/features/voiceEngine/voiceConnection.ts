@@ -21,6 +21,7 @@ import {
   type TrackPublication,
 } from 'livekit-client';
 import type { AudioConstraintsWish, ConnectOptions, DropFacts, ListenOnlyReason, MediaSource, OutputRoute, QualityLevel, RoomGate, RoomHandlers, RoomUpdate, SessionIdentity, SourcePublication, VoiceRoom } from '../../store/voice';
+import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { AudioConstraintChanges } from './audioConstraints';
 import { BufferReadouts, noBufferReadout } from './bufferReadouts';
 import { StatsReader } from './callStats';
@@ -31,6 +32,7 @@ import { withMicHeldShut } from './micHold';
 import { MicPin } from './micPin';
 import { captureEchoActive, dtxWanted, micConstraints, micRefusalWords, storedInputDevice, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
 import { passThroughProcessor, type MicProcessor } from './micProcessor';
+import { PathReadouts } from './pathReadouts';
 import { pagePeerConnection, wrapPeerConnection } from './peerConnectionWrap';
 import { playbackContext, type PlaybackContext } from './playbackContext';
 import { scoreQuality } from './quality';
@@ -99,9 +101,10 @@ function readVolumes(): Map<string, number> {
   }
 }
 
-const noReadouts = (): Pick<RoomUpdate, 'rtt' | 'transport' | 'localAddrs' | 'bufferMs' | 'bufferNeedMs' | 'bufferFloorMs' | 'bufferSwollen' | 'concealPct'> => ({
+const noReadouts = (): Pick<RoomUpdate, 'rtt' | 'transport' | 'pathDetail' | 'localAddrs' | 'bufferMs' | 'bufferNeedMs' | 'bufferFloorMs' | 'bufferSwollen' | 'concealPct'> => ({
   rtt: null,
   transport: null,
+  pathDetail: null,
   localAddrs: null,
   ...noBufferReadout(),
   concealPct: null,
@@ -126,6 +129,7 @@ export class VoiceConnection implements VoiceRoom {
   private readonly sendReports = new SendReports();
   private readonly buffers = new BufferReadouts();
   private readonly stats = new StatsReader();
+  private readonly path = new PathReadouts();
   private readonly impairments = new ReceiveImpairments();
   private readonly volumes = readVolumes();
 
@@ -848,6 +852,7 @@ export class VoiceConnection implements VoiceRoom {
         this.sendReports.forget();
         this.read = noReadouts();
         this.buffers.reset();
+        this.path.reset();
         return;
       }
       if (pass.rttMs !== null) this.rttSamples = [...this.rttSamples, pass.rttMs].slice(-RTT_SAMPLES);
@@ -866,11 +871,15 @@ export class VoiceConnection implements VoiceRoom {
         if (receive.concealment !== null) concealment = Math.max(concealment ?? 0, receive.concealment);
       }
       this.sendReports.take(pass.sendReport, now);
+      const buffers = this.buffers.observe(bufferMs, needMs, concealment);
+      const echoOn = captureEchoActive(this.micTrack?.mediaStreamTrack ?? null);
+      const context = { now, nameOf: (trackId: string) => this.speakerName(trackId), send: this.freshSendReport(now), dtx: this.dtxAllowed && !echoOn, inShell: isDesktopShell(), bufferMs: buffers.bufferMs };
       this.read = {
         rtt,
         transport: pass.transport,
-        localAddrs: pass.localAddrs.length > 0 ? pass.localAddrs : null,
-        ...this.buffers.observe(bufferMs, needMs, concealment),
+        pathDetail: this.path.observe(pass, context),
+        localAddrs: pass.localAddrs.length > 0 ? pass.localAddrs.join(' · ') : null,
+        ...buffers,
         concealPct: concealment === null ? null : Math.round(concealment * 1000) / 10,
       };
     } catch (error) {
@@ -918,12 +927,27 @@ export class VoiceConnection implements VoiceRoom {
     return this.meters.isSpeaking(leg) || this.room.remoteParticipants.get(leg)?.isSpeaking === true;
   }
 
+  /** Whose received microphone track this is: the person's name when it differs from the identity, else the identity. */
+  private speakerName(trackId: string): string | null {
+    for (const participant of this.room.remoteParticipants.values()) {
+      if (participant.getTrackPublication(Track.Source.Microphone)?.track?.mediaStreamTrack.id !== trackId) continue;
+      const base = baseIdentity(participant.identity);
+      return participant.name && participant.name !== participant.identity ? participant.name : base;
+    }
+    return null;
+  }
+
+  /** свежийRR of our microphone's sender now. */
+  private freshSendReport(now: number) {
+    const sender = this.micTrack?.sender?.track ?? null;
+    return this.sendReports.fresh(now, { trackId: sender?.id ?? null, trackLive: sender?.readyState === 'live', connectionAlive: [...this.pcs].some(pcAlive), muted: this.lastGate.deliberateMute });
+  }
+
   /** The quality icon and its reason: a lasting receive impairment first, else the score of our figures. */
   private значокЗвонка(sdk: QualityLevel, now: number): Pick<RoomUpdate, 'quality' | 'причинаКачества' | 'confirmedReceiveImpairment'> {
     const impaired = this.impairments.reason(now);
     if (impaired && sdk !== 'lost' && sdk !== 'unknown') return { quality: 'poor', причинаКачества: impaired, confirmedReceiveImpairment: true };
-    const sender = this.micTrack?.sender?.track ?? null;
-    const fresh = this.sendReports.fresh(now, { trackId: sender?.id ?? null, trackLive: sender?.readyState === 'live', connectionAlive: [...this.pcs].some(pcAlive), muted: this.lastGate.deliberateMute });
+    const fresh = this.freshSendReport(now);
     const verdict = scoreQuality(sdk, false, { rttMs: this.read.rtt, jitterMs: fresh?.jitterMs ?? null, loss: fresh?.loss ?? null });
     return { quality: verdict.level, причинаКачества: verdict.reason, confirmedReceiveImpairment: false };
   }
@@ -938,7 +962,6 @@ export class VoiceConnection implements VoiceRoom {
       ...icon,
       participants: this.participants(),
       качествоLiveKit: sdk,
-      pathDetail: null,
       audioBlocked: this.audioBlocked,
       listenOnly: this.listenOnly,
       listenOnlyПричина: this.listenOnlyПричина,

@@ -55,7 +55,8 @@ export interface VoiceFields {
   rttTrace: number[];
   transport: string | null;
   pathDetail: string | null;
-  localAddrs: string[] | null;
+  /** Local addresses joined with " · ". */
+  localAddrs: string | null;
   bufferMs: number | null;
   bufferNeedMs: number | null;
   bufferFloorMs: number | null;
