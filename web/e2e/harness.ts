@@ -37,7 +37,7 @@ function controlToken(): string {
 export async function startHarness(extraArgs: string[] = []): Promise<Harness> {
   const profile = await mkdtemp(join(tmpdir(), 'quorin-e2e-'));
   // The stand-in keeps its accounts and sessions beside the browser profile, gone with it.
-  const service = await startStandService({ webRoot: WEB_OUT, dataDir: join(profile, 'stand'), controlToken: controlToken() });
+  const service = await startStandService({ webRoot: WEB_OUT, dataDir: join(profile, 'stand'), controlToken: controlToken(), checkAnswers: true });
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
@@ -50,8 +50,11 @@ export async function startHarness(extraArgs: string[] = []): Promise<Harness> {
     page,
     async close() {
       await context.close();
-      await service.close();
-      await rm(profile, { recursive: true, force: true });
+      try {
+        await service.close();
+      } finally {
+        await rm(profile, { recursive: true, force: true });
+      }
     },
   };
 }

@@ -110,4 +110,6 @@ export function startStandService(options?: {
   dataDir?: string;
   /** The control routes' token; a random one when absent. */
   controlToken?: string;
+  /** Tests: JSON answers are held to the page's wire schemas; a misfit is logged and fails `close`. */
+  checkAnswers?: boolean;
 }): Promise<StandService>;

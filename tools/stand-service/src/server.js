@@ -117,6 +117,10 @@ export async function startStandService(options = {}) {
   const controlToken = options.controlToken ?? randomBytes(24).toString('base64url');
   // Filled in once the port is known.
   const origins = new Set(SHELL_PAGE_ORIGINS);
+  // Answers that failed the page's schemas under `checkAnswers` (the tests' mode); loaded only
+  // then, so that `make run` does not load the page's schemas at all.
+  const misfits = [];
+  const checkAnswerOf = options.checkAnswers ? (await import('./answerCheck.js')).checkAnswerOf : null;
 
   const server = createServer(async (req, res) => {
     try {
@@ -145,6 +149,8 @@ export async function startStandService(options = {}) {
           return send(res, script.status, body, script.headers);
         }
       }
+      // A scripted answer is the test's own; the stand-in's answers are held to the page's schemas.
+      checkAnswerOf?.(req, res, pathname, misfits);
 
       const route = ROUTES[`${req.method} ${pathname}`] ?? matchPatternRoute(req.method, pathname);
       if (route) return await route({ state, req, res, url, cookies: parseCookies(req) });
@@ -195,10 +201,10 @@ export async function startStandService(options = {}) {
     state,
     controlToken,
     close: () =>
-      new Promise((done) => {
+      new Promise((done, fail) => {
         gateway.drop();
         server.closeAllConnections();
-        server.close(() => done());
+        server.close(() => (misfits.length > 0 ? fail(new Error(`answers that fail the page's schemas:\n${misfits.join('\n')}`)) : done()));
       }),
   };
 }

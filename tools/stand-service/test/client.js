@@ -187,13 +187,16 @@ export const BORIS = { identifier: 'boris', password: 'пароль-бориса
 /** A stand-in on a fresh data folder of its own, removed again at close. */
 export async function startTestStand(options = {}) {
   const dataDir = await mkdtemp(join(tmpdir(), 'quorin-stand-test-'));
-  const service = await startStandService({ dataDir, ...options });
+  const service = await startStandService({ dataDir, checkAnswers: true, ...options });
   return {
     ...service,
     dataDir,
     async close() {
-      await service.close();
-      await rm(dataDir, { recursive: true, force: true });
+      try {
+        await service.close();
+      } finally {
+        await rm(dataDir, { recursive: true, force: true });
+      }
     },
   };
 }
