@@ -219,6 +219,26 @@ describe('a call on the page engine', () => {
     await leave();
   });
 
+  it('the path detail describes the connections and the buffer of the room tone, and a buffer reset rests the button', async () => {
+    await joinLounge();
+    await expect.poll(async () => (await playedHz(TONE_ID)) ?? 0, { timeout: 20_000, interval: 1000 }).toBeGreaterThan(900);
+    const readouts = () =>
+      h.page.evaluate(() => {
+        const state = (window as unknown as { __quoval: VoiceHandle }).__quoval.voice.useVoice.getState();
+        return { pathDetail: String(state.pathDetail ?? ''), localAddrs: state.localAddrs, bufferResetBusy: state.bufferResetBusy };
+      });
+    const toneBuffer = new RegExp(`^буфер, ${TONE_ID}: \\d+ мс`, 'm');
+    await expect.poll(async () => toneBuffer.test((await readouts()).pathDetail), { timeout: 30_000, interval: 1000 }).toBe(true);
+    const { pathDetail, localAddrs } = await readouts();
+    expect(pathDetail).toMatch(/^(отправка|приём): \d+ мс/);
+    expect(pathDetail).toMatch(/^звук: /m);
+    expect(typeof localAddrs).toBe('string');
+    await h.page.evaluate(() => (window as unknown as { __quoval: { voice: { useVoice: { getState(): { resetBuffer(): void } } } } }).__quoval.voice.useVoice.getState().resetBuffer());
+    expect((await readouts()).bufferResetBusy).toBe(true);
+    await expect.poll(async () => (await readouts()).bufferResetBusy, { timeout: 15_000, interval: 500 }).toBe(false);
+    await leave();
+  });
+
   it('a token without the microphone listens only by the channel; a right the room takes back returns only to a muted user', async () => {
     const { token } = await roomAdmin<{ token: string }>('/token', { identity: ALICE, room: ROOM, canPublish: false });
     await control(h.service, 'script', { method: 'POST', path: `/api/channels/${LOUNGE}/voice-token`, times: 1, body: { url: room.ws, token } });
