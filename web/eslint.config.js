@@ -7,6 +7,8 @@ import globals from 'globals';
 import tseslint from 'typescript-eslint';
 
 export default defineConfig(
+  // The web client's shared modules as the stand-in's setup compiles them: checked at their source.
+  { ignores: ['tools/stand-service/web-shared/'] },
   js.configs.recommended,
   tseslint.configs.recommended,
   {
