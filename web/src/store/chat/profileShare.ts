@@ -3,7 +3,8 @@
 // asking the service which nonces arrived, never by sending again.
 import { newUuid } from '../../shared/uuid';
 import { publicPageUrl } from '../../services/api/serviceOrigins';
-import { мойПотолок, потолок } from '../../shared/ceilings';
+import { потолок } from '../../shared/ceilings';
+import { myCeilingNow } from '../session/myCeiling';
 import { userId as userIdSchema } from '../../shared/wire/people';
 import { sessionGeneration } from '../../services/session/signOutCleanup';
 import { captureSessionOwner, useSession } from '../../services/session/useSession';
@@ -149,7 +150,7 @@ export function createProfileShare(userId: string, isCurrent: () => boolean): Pr
     if (typeof note !== 'string') return { ок: false, метка: known?.nonce ?? '', почему: 'Некорректное сообщение' };
     const words = note.trim();
     const content = words ? `${words}\n${link}` : link;
-    const ceiling = мойПотолок('символов в сообщении', user.level as string | undefined, user.ceilings as Record<string, unknown> | undefined);
+    const ceiling = myCeilingNow('символов в сообщении');
     if (words.length > NOTE_MAX || content.length > ceiling) return { ок: false, метка: known?.nonce ?? '', почему: 'Сообщение слишком длинное' };
     const attempt: Attempt = known ?? { nonce: newUuid(), running: null, result: null, sent: false };
     attempts.set(channelId, attempt);

@@ -2,7 +2,8 @@
 // with a code; the composer turns them into words.
 import { запрос } from '../../services/api/apiClient';
 import { captureSessionOwner } from '../../services/session/useSession';
-import { мойПотолок, потолок } from '../../shared/ceilings';
+import { потолок } from '../../shared/ceilings';
+import { myCeilingNow } from '../session/myCeiling';
 import { encodeImageTransform, parseImageTransform, type Обрезка } from '../../shared/messages';
 import { ATTACHMENT_FILE_PATH, обложкаВложения, медиаПоИмени } from '../../shared/attachments';
 import { снятьМетаданные } from '../../shared/mediaMeta';
@@ -144,10 +145,8 @@ export function uploadRefusalText(fail: UploadFail, isFile: boolean): string {
     case 'daily-upload-too-large':
       return uploadQuotaRefusalText({ ...body, error: fail.uploadFail });
     case 'too-large': {
-      const user = me();
-      const level = typeof user?.level === 'string' ? user.level : 'все';
-      const personal = user?.ceilings as Record<string, unknown> | undefined;
-      const limit = мойПотолок('мегабайт на файл', level, personal);
+      const personal = me()?.ceilings as Record<string, unknown> | undefined;
+      const limit = myCeilingNow('мегабайт на файл');
       if (!isFile) return `Картинка слишком тяжёлая — до ${Math.min(limit, КАРТИНКА_ПРЕДЕЛ_МБ)} МБ. Уменьшите её и попробуйте снова.`;
       const paid = потолок('мегабайт на файл', 'подписка');
       const extra = personal?.['мегабайт на файл'] === undefined && paid > limit ? ` С подпиской — до ${paid} МБ.` : '';

@@ -1,12 +1,12 @@
 // Invite links sent to people, and a plain message sent to a person, each with its own nonce: an
 // unconfirmed send is repeated with the same nonce, so the service never delivers it twice.
-import { мойПотолок } from '../../shared/ceilings';
 import { newUuid } from '../../shared/uuid';
 import { текстОграничения } from '../../services/refusals/refusalTexts';
 import { captureSessionOwner } from '../../services/session/useSession';
 import { createInvite, type InviteResult } from './invitations';
 import { rateLimitText } from './joining';
 import { me } from '../core/currentUser';
+import { myCeilingNow } from '../session/myCeiling';
 import { send, sendAndWait, type SendResult, selectDm } from '../chat';
 import { объяснитьОтказ, serviceToast } from '../view';
 import { ensureDm, requestDm } from '../people';
@@ -127,8 +127,7 @@ export async function sendDirect(userId: string, text: string): Promise<LinkResu
   const user = me();
   const content = text.trim();
   if (!user || content === '') return false;
-  const level = typeof user.level === 'string' ? user.level : 'все';
-  if (content.length > мойПотолок('символов в сообщении', level, user.ceilings as Record<string, unknown> | undefined)) {
+  if (content.length > myCeilingNow('символов в сообщении')) {
     serviceToast(`direct-${userId}`, 'Сообщение не отправлено', 'Сообщение слишком длинное.');
     return false;
   }

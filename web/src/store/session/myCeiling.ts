@@ -20,7 +20,7 @@ export function myCeilingNow(key: string): number {
 }
 
 /** The person's effective level, re-rendering when the grace of their subscription runs out. */
-function usePersonLevel(level: unknown, until: unknown): string {
+export function usePersonLevel(level: unknown, until: unknown): string {
   const [, setTick] = useState(0);
   useEffect(() => {
     if (level !== 'подписка' || typeof until !== 'string') return;

@@ -30,8 +30,8 @@ export function InlineEditor({ message }: { message: Message }) {
   const live = store.useApp((state) => state.messages[message.channelId]?.get(message.id));
   const removed = store.useApp((state) => state.снятыеКаналы);
   const rightsOf = (state: store.AppState) => {
-    const user = useSession.getState().user as { steamId64?: string; level?: unknown; ceilings?: Record<string, unknown> } | null;
-    return composerRights(state, message.channelId, user?.steamId64 ? { id: user.steamId64, level: user.level, ceilings: user.ceilings } : null, false);
+    const user = useSession.getState().user as { steamId64?: string; level?: unknown; levelUntil?: unknown; ceilings?: Record<string, unknown> } | null;
+    return composerRights(state, message.channelId, user?.steamId64 ? { id: user.steamId64, level: user.level, levelUntil: user.levelUntil, ceilings: user.ceilings } : null, false);
   };
   const limit = store.useApp((state) => rightsOf(state).limit);
   const mayAttach = store.useApp((state) => {

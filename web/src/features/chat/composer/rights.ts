@@ -2,6 +2,8 @@
 // and how slow mode and the length limit bind them. Read from the store and the permission bits.
 import type { AppState } from '../../../store';
 import { мойПотолок, потолок } from '../../../shared/ceilings';
+import { уровеньСЛьготой } from '../../../shared/personLevel';
+import { serverNow } from '../../../services/api/serverClock';
 
 const ADMIN = 0;
 const SEND_MESSAGES = 11;
@@ -19,6 +21,7 @@ const can = (mask: number, n: number) => bit(mask, ADMIN) || bit(mask, n);
 export interface Writer {
   id: string;
   level?: unknown;
+  levelUntil?: unknown;
   ceilings?: Record<string, unknown> | null;
 }
 
@@ -43,7 +46,7 @@ export interface ComposerRights {
 const LIMIT_KEY = 'символов в сообщении';
 
 function limitsOf(writer: Writer | null): { limit: number; pollOptions: number; subscriptionLimit: number | null } {
-  const level = typeof writer?.level === 'string' ? writer.level : 'все';
+  const level = уровеньСЛьготой(writer?.level, writer?.levelUntil, serverNow());
   const limit = мойПотолок(LIMIT_KEY, level, writer?.ceilings ?? undefined);
   const personal = typeof writer?.ceilings?.[LIMIT_KEY] === 'number';
   const higher = потолок(LIMIT_KEY, 'подписка');
