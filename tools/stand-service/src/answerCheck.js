@@ -1,10 +1,13 @@
-// Test mode: the stand-in holds its own JSON answers to the page's wire schemas (compiled from the
-// web client into web-shared/), so an answer the page would drop or misread fails the test run
-// instead of passing as a quiet empty list. Only routes the page reads with a named wire schema
-// are listed; answers of other routes and refusals are not checked.
+// Test mode: the stand-in holds its own JSON answers and gateway frames to the page's wire schemas
+// (compiled from the web client into web-shared/), so an answer or frame the page would drop or
+// misread fails the test run instead of passing as a quiet empty list. Only routes the page reads
+// with a named wire schema are listed; answers of other routes and refusals are not checked. Frames
+// follow the page's own table of frame types.
 import { createRequire } from 'node:module';
 
-const wire = createRequire(import.meta.url)('../web-shared/wire/index.js');
+const require = createRequire(import.meta.url);
+const wire = require('../web-shared/wire/index.js');
+const { FRAME_FAMILY_SCHEMAS, FRAME_SCHEMA_BY_TYPE } = require('../web-shared/wire/frameSchemas.js');
 
 const id = '[^/]+';
 const listOf = (key) => (body) => (Array.isArray(body) ? body : body?.[key]);
@@ -64,4 +67,24 @@ export function checkAnswerOf(req, res, pathname, misfits) {
     }
     return end.call(this, chunk, ...rest);
   };
+}
+
+/** The complaint about one frame, or null when the page reads it as sent. */
+export function frameComplaint(frame) {
+  const type = String(frame?.t);
+  const own = Object.hasOwn(FRAME_SCHEMA_BY_TYPE, type) ? FRAME_SCHEMA_BY_TYPE[type] : null;
+  const family = own ? null : Object.keys(FRAME_FAMILY_SCHEMAS).find((prefix) => type.startsWith(prefix));
+  const name = own ?? (family ? FRAME_FAMILY_SCHEMAS[family] : null);
+  if (!name) return `frame ${type}: the page reads no frame of this type`;
+  // A family's schema checks the whole frame, every other one the payload.
+  const checked = wire[name].safeParse(own ? frame.d : frame);
+  return checked.success ? null : `frame ${type}: ${name}: ${complaint(checked.error)}`;
+}
+
+/** Holds one frame of the stand-in's to the page's table; a misfit is logged and kept for the close. */
+export function checkFrame(frame, misfits) {
+  const found = frameComplaint(frame);
+  if (!found) return;
+  console.error('заглушка сервиса: кадр не проходит схему страницы:', found);
+  misfits.push(found);
 }

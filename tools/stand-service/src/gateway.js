@@ -37,7 +37,8 @@ function logFrame(gateway, entry, bytes) {
   while (gateway.received.length > LOG_MAX || gateway.receivedBytes > LOG_BYTES) gateway.receivedBytes -= frameBytes.get(gateway.received.shift());
 }
 
-export function createGateway(state) {
+/** `checkFrame` sees every frame of the stand-in's own before it goes out (the tests' mode). */
+export function createGateway(state, { checkFrame } = {}) {
   const sockets = new Set();
 
   function sessionFor(req) {
@@ -47,6 +48,11 @@ export function createGateway(state) {
   }
 
   function sendTo(recipients, frame) {
+    checkFrame?.(frame);
+    return deliver(recipients, frame);
+  }
+
+  function deliver(recipients, frame) {
     const text = JSON.stringify(frame);
     let sent = 0;
     for (const client of recipients) {
@@ -56,10 +62,11 @@ export function createGateway(state) {
     return sent;
   }
 
-  /** A test's frame: to everyone, or to one account's sockets. */
-  function push(frame, steamId64) {
-    return sendTo([...sockets].filter((client) => !steamId64 || client.steamId64 === steamId64), frame);
-  }
+  const audience = (steamId64) => [...sockets].filter((client) => !steamId64 || client.steamId64 === steamId64);
+  /** A frame of the stand-in's: to everyone, or to one account's sockets. */
+  const push = (frame, steamId64) => sendTo(audience(steamId64), frame);
+  /** A test's own frame, sent as it is: tests push misfits on purpose. */
+  const pushAsTest = (frame, steamId64) => deliver(audience(steamId64), frame);
 
   const viewers = (channelId) => [...sockets].filter((client) => canSee(state, client.steamId64, channelId));
   const pushToViewers = (frame, channelId) => sendTo(viewers(channelId), frame);
@@ -98,7 +105,7 @@ export function createGateway(state) {
     return { message, fresh: true };
   }
 
-  const refuse = (client, d, refusal) => client.ws.send(JSON.stringify({ t: 'send-refused', d: { channelId: d.channelId, nonce: d.nonce ?? null, ...refusal } }));
+  const refuse = (client, d, refusal) => sendTo([client], { t: 'send-refused', d: { channelId: d.channelId, nonce: d.nonce ?? null, ...refusal } });
 
   function onSend(client, d) {
     const mode = state.gateway.sendMode;
@@ -121,7 +128,7 @@ export function createGateway(state) {
     for (const other of sockets) {
       if (!own(other) && !canSee(state, other.steamId64, d.channelId)) continue;
       const seen = message.poll ? { ...message, poll: pollFor(state, other.steamId64, message) } : message;
-      other.ws.send(JSON.stringify({ t: 'msg:new', d: { message: seen, ...(own(other) && d.nonce ? { nonce: d.nonce } : {}) } }));
+      sendTo([other], { t: 'msg:new', d: { message: seen, ...(own(other) && d.nonce ? { nonce: d.nonce } : {}) } });
     }
   }
 
@@ -199,7 +206,7 @@ export function createGateway(state) {
       return;
     }
     logFrame(state.gateway, { ...frame, at: Date.now(), connection: client.connection }, text.length);
-    if (frame.t === 'ping') client.ws.send(JSON.stringify({ t: 'pong', d: { at: frame.d.at } }));
+    if (frame.t === 'ping') sendTo([client], { t: 'pong', d: { at: frame.d.at } });
     else if (frame.t === 'msg:send') onSend(client, frame.d);
     else if (frame.t === 'typing') onTyping(client, frame.d);
     else if (frame.t === 'msg:edit') onEdit(client, frame.d);
@@ -253,7 +260,7 @@ export function createGateway(state) {
       .map((id) => ({ userId: id, status: state.presenceOf(id) }))
       .filter((entry) => entry.status !== null)
       .map(({ userId, status }) => (status === 'offline' ? { userId, online: false } : { userId, online: true, ...(status === 'online' ? {} : status === 'idle' ? { idle: true } : { manual: status }) }));
-    if (users.length > 0) client.ws.send(JSON.stringify({ t: 'presence:snapshot', d: { users } }));
+    if (users.length > 0) sendTo([client], { t: 'presence:snapshot', d: { users } });
   }
 
   function drop({ code, reason } = {}) {
@@ -266,5 +273,5 @@ export function createGateway(state) {
     return dropped;
   }
 
-  return { onUpgrade, push, pushToViewers, drop, storeMessage, open: () => sockets.size, closeAll: () => drop({ code: 1001 }) };
+  return { onUpgrade, push, pushAsTest, pushToViewers, drop, storeMessage, open: () => sockets.size, closeAll: () => drop({ code: 1001 }) };
 }

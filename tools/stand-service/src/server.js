@@ -111,16 +111,16 @@ function failureStatus(error) {
 export async function startStandService(options = {}) {
   const state = await createState(options);
   if (options.livedIn) seedLivedIn(state);
-  const gateway = createGateway(state);
+  // What the stand-in sent that the page would drop, under `checkAnswers` (the tests' mode); the
+  // page's schemas are loaded only then, so that `make run` does not load them at all.
+  const misfits = [];
+  const check = options.checkAnswers ? await import('./answerCheck.js') : null;
+  const gateway = createGateway(state, { checkFrame: check && ((frame) => check.checkFrame(frame, misfits)) });
   state.gatewayServer = gateway;
   const webRoot = options.webRoot ? resolve(options.webRoot) : null;
   const controlToken = options.controlToken ?? randomBytes(24).toString('base64url');
   // Filled in once the port is known.
   const origins = new Set(SHELL_PAGE_ORIGINS);
-  // Answers that failed the page's schemas under `checkAnswers` (the tests' mode); loaded only
-  // then, so that `make run` does not load the page's schemas at all.
-  const misfits = [];
-  const checkAnswerOf = options.checkAnswers ? (await import('./answerCheck.js')).checkAnswerOf : null;
 
   const server = createServer(async (req, res) => {
     try {
@@ -150,7 +150,7 @@ export async function startStandService(options = {}) {
         }
       }
       // A scripted answer is the test's own; the stand-in's answers are held to the page's schemas.
-      checkAnswerOf?.(req, res, pathname, misfits);
+      check?.checkAnswerOf(req, res, pathname, misfits);
 
       const route = ROUTES[`${req.method} ${pathname}`] ?? matchPatternRoute(req.method, pathname);
       if (route) return await route({ state, req, res, url, cookies: parseCookies(req) });
@@ -204,7 +204,7 @@ export async function startStandService(options = {}) {
       new Promise((done, fail) => {
         gateway.drop();
         server.closeAllConnections();
-        server.close(() => (misfits.length > 0 ? fail(new Error(`answers that fail the page's schemas:\n${misfits.join('\n')}`)) : done()));
+        server.close(() => (misfits.length > 0 ? fail(new Error(`answers and frames that fail the page's schemas:\n${misfits.join('\n')}`)) : done()));
       }),
   };
 }

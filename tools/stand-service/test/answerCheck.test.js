@@ -1,8 +1,8 @@
-// Test mode holds the stand-in's JSON answers to the page's own wire schemas.
+// Test mode holds the stand-in's JSON answers and gateway frames to the page's own wire schemas.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { answerComplaint } from '../src/answerCheck.js';
-import { ALICE, signIn, startTestStand } from './client.js';
+import { answerComplaint, frameComplaint } from '../src/answerCheck.js';
+import { ALICE, signIn, signedInSocket, startTestStand } from './client.js';
 
 const guild = { id: 'g1', name: 'Курилка', icon: null, ownerId: ALICE.steamId64 };
 
@@ -36,4 +36,36 @@ test('a scripted answer is the test own and is not held to the schemas', async (
   await fetch(`${stand.origin}/__stand/script`, { ...control, body: JSON.stringify({ method: 'GET', path: '/api/guilds', status: 200, body: [{ id: 'g1' }] }) });
   assert.deepEqual(await (await fetch(`${stand.origin}/api/guilds`, { headers: { cookie } })).json(), [{ id: 'g1' }]);
   await stand.close();
+});
+
+const AT = '2026-12-17T10:00:00.000Z';
+for (const [name, frame, expected] of [
+  ['a fitting frame passes', { t: 'typing', d: { channelId: 'c1', user: { id: ALICE.steamId64, name: 'Алиса' } } }, null],
+  ['a misfit payload is named by its type, schema and complaint', { t: 'typing', d: { channelId: 5 } }, /^frame typing: typingFrameSchema: channelId:/],
+  ['a family frame is checked whole', { t: 'event:cancel', d: 'e1' }, /^frame event:cancel: guildEventFrameSchema:/],
+  ['a type the page does not read is refused', { t: 'msg:nothing', d: {} }, /^frame msg:nothing: the page reads no frame of this type$/],
+  ['a pong with its time passes', { t: 'pong', d: { at: Date.parse(AT) } }, null],
+]) {
+  test(name, () => {
+    const found = frameComplaint(frame);
+    if (expected === null) assert.equal(found, null);
+    else assert.match(found, expected);
+  });
+}
+
+test('a misfit frame of its own reaches the page and fails the stand at close; a test pushed frame is its own', async () => {
+  const stand = await startTestStand();
+  const cookie = await signIn(stand.origin, ALICE);
+  const ws = await signedInSocket(stand.origin, cookie);
+  const control = { method: 'POST', headers: { 'x-stand-token': stand.controlToken, 'content-type': 'application/json' } };
+  const pushed = await fetch(`${stand.origin}/__stand/gateway/push`, { ...control, body: JSON.stringify({ frame: { t: 'typing', d: { channelId: 7 } } }) });
+  assert.deepEqual(await pushed.json(), { sent: 1 });
+  assert.equal(stand.state.gatewayServer.push({ t: 'typing', d: { channelId: 5 } }), 1);
+  ws.end();
+  await assert.rejects(stand.close(), (error) => {
+    const found = error.message.split('\n').slice(1);
+    assert.equal(found.length, 1);
+    assert.match(found[0], /^frame typing: typingFrameSchema: channelId:/);
+    return true;
+  });
 });

@@ -10,7 +10,7 @@ export const gatewayControlRoutes = {
     const body = await readJson(req, 4 << 20);
     if (!body || typeof body.frame?.t !== 'string') return send(res, 400, { error: 'bad-request' });
     if (body.steamId64 === undefined) noteVoiceFrame(state, body.frame);
-    return send(res, 200, { sent: state.gatewayServer.push(body.frame, body.steamId64) });
+    return send(res, 200, { sent: state.gatewayServer.pushAsTest(body.frame, body.steamId64) });
   },
   'POST /__stand/gateway/drop': async ({ state, req, res }) => {
     const body = (await readJson(req)) ?? {};

@@ -45,11 +45,11 @@ export const rightsControlRoutes = {
     if (!body || typeof body !== 'object') return send(res, 400, { error: 'bad-request' });
     if (body.ceilings !== undefined) {
       state.policy.ceilings = body.ceilings;
-      state.gatewayServer.push({ t: 'ceilings:update', d: body.ceilings });
+      state.gatewayServer.pushAsTest({ t: 'ceilings:update', d: body.ceilings });
     }
     if (body.capabilities !== undefined) {
       state.policy.capabilities = body.capabilities;
-      state.gatewayServer.push({ t: 'capabilities:update', d: body.capabilities });
+      state.gatewayServer.pushAsTest({ t: 'capabilities:update', d: body.capabilities });
     }
     return send(res, 200, { ok: true });
   },
@@ -60,12 +60,12 @@ export const rightsControlRoutes = {
     if (!account) return send(res, 400, { error: 'bad-request' });
     if (body.ceilings !== undefined) {
       account.ceilings = body.ceilings;
-      state.gatewayServer.push({ t: 'me:ceilings', d: { ceilings: body.ceilings } }, account.steamId64);
+      state.gatewayServer.pushAsTest({ t: 'me:ceilings', d: { ceilings: body.ceilings } }, account.steamId64);
     }
     if (body.level !== undefined) {
       account.level = body.level;
       account.levelUntil = body.levelUntil ?? null;
-      state.gatewayServer.push({ t: 'me:level', d: { level: body.level, levelUntil: account.levelUntil } }, account.steamId64);
+      state.gatewayServer.pushAsTest({ t: 'me:level', d: { level: body.level, levelUntil: account.levelUntil } }, account.steamId64);
     }
     return send(res, 200, publicUser(account));
   },

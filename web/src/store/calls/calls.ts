@@ -14,6 +14,7 @@ import { serviceToast } from '../view';
 import { app, type AppState } from '../core/useApp';
 import { setCalls } from './setCalls';
 import { onConnectionFrame, type FrameBody } from '../core/frames';
+import { FRAME_SCHEMAS } from '../../shared/wire/frameSchemas';
 
 const JOBS_MAX = 8;
 const REPEAT_WAIT_MS = 10_000;
@@ -178,8 +179,8 @@ export function resetCallRequests(): void {
 
 // Both answer what this connection asked: they end at the connection's filter.
 for (const [type, schema, handler] of [
-  ['call:outgoing', 'voiceDmOutgoingSchema', onOutgoing],
-  ['call:repeat-result', 'voiceDmRepeatResultSchema', onRepeatResult],
+  ['call:outgoing', FRAME_SCHEMAS['call:outgoing'], onOutgoing],
+  ['call:repeat-result', FRAME_SCHEMAS['call:repeat-result'], onRepeatResult],
 ] as const) {
   onConnectionFrame(type, schema, (d, reply) => {
     handler(d, reply);

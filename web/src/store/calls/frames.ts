@@ -2,7 +2,8 @@
 // being alone; and the filters of the connection-bound call and voice frames.
 import { serverNow } from '../../services/api/serverClock';
 import type { ConnectionBoundReply } from '../../services/gateway/frame';
-import { onConnectionFrame, onFrame, type FrameHandler, type FrameBody, type FrameSchemaName } from '../core/frames';
+import { onConnectionFrame, onFrame, type FrameHandler, type FrameBody } from '../core/frames';
+import { FRAME_SCHEMAS, FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
 import { проверитьБезопасно } from '../../shared/wireValidation';
 import { useSession } from '../../services/session/useSession';
 import { callInvitationLedger, type InvitationFrame } from './callLedger';
@@ -274,18 +275,7 @@ const CALL_FRAMES: Record<string, FrameHandler> = {
     showEphemeral(d.channelId, `Вы оставались в звонке одни больше ${minutes} минут, поэтому мы его завершили.`);
   },
 };
-const SCHEMAS: Record<string, FrameSchemaName> = {
-  'call:ring': 'callRingFrameSchema',
-  'call:ring-cancel': 'callRingCancelFrameSchema',
-  'call:ring-ended': 'callRingEndedFrameSchema',
-  'call:ring-sent': 'callRingSentFrameSchema',
-  'call:ring-held': 'callRingHeldFrameSchema',
-  'call:ring-blocked': 'callWakeFrameSchema',
-  'call:ring-missed': 'callRingMissedFrameSchema',
-  'call:declined': 'callChannelFrameSchema',
-  'call:drop': 'callDropFrameSchema',
-};
-for (const [type, handler] of Object.entries(CALL_FRAMES)) onFrame(type, SCHEMAS[type], handler);
+for (const [type, handler] of Object.entries(CALL_FRAMES)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);
 
 /** What a lost guild means for the user's call: it ends when it was in one of the guild's channels. */
 export function leaveGuildCall(guildId: string): void {
@@ -304,16 +294,16 @@ export function resetCallFrames(): void {
   sweepTimer = null;
 }
 
-onConnectionFrame('voice:state', 'voiceStateFrameSchema', (d, reply) => {
+onConnectionFrame('voice:state', FRAME_SCHEMAS['voice:state'], (d, reply) => {
   if (reply && !reply.current()) return true;
   if (obj(d) && d.authority !== undefined && reply?.current()) reply.send({ t: 'call:invitation-sync', d: {} });
   return false;
 });
-onConnectionFrame('call:invitation-wake', 'callWakeFrameSchema', (_d, reply) => {
+onConnectionFrame('call:invitation-wake', FRAME_SCHEMAS['call:invitation-wake'], (_d, reply) => {
   if (reply?.current()) reply.send({ t: 'call:invitation-sync', d: {} });
   return true;
 });
-onConnectionFrame('call:invitation', 'voiceDmInvitationSchema', (d, reply) => {
+onConnectionFrame('call:invitation', FRAME_SCHEMAS['call:invitation'], (d, reply) => {
   onInvitation(d, reply);
   return true;
 });

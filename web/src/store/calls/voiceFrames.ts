@@ -1,7 +1,8 @@
 // What the voice-room and share frames change: rosters, who watches whose share, the node's load,
 // kicks and refusals of the user's call, and the frames handed on to the soundboard.
 import type { ConnectionBoundReply, GatewayFrame } from '../../services/gateway/frame';
-import { onConnectionFrame, onFrame, type FrameHandler, type FrameBody, type FrameSchemaName } from '../core/frames';
+import { onConnectionFrame, onFrame, type FrameHandler, type FrameBody } from '../core/frames';
+import { FRAME_SCHEMAS, FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
 import { человечноеОжидание, текстКодаОтказа } from '../../services/refusals/refusalTexts';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { uuidSchema } from '../../shared/wire/common';
@@ -418,24 +419,7 @@ const VOICE_FRAMES: Record<string, FrameHandler> = {
   'voice:sound': (d, reply) => toSoundboard({ t: 'voice:sound', d }, reply),
   'sounds:update': (d, reply) => toSoundboard({ t: 'sounds:update', d }, reply),
 };
-const SCHEMAS: Record<string, FrameSchemaName> = {
-  'voice:state': 'voiceStateFrameSchema',
-  'voice:activity': 'voiceActivityFrameSchema',
-  'voice:invite': 'voiceInviteFrameSchema',
-  'voice:move': 'voiceMoveFrameSchema',
-  'voice:viewers': 'voiceViewersFrameSchema',
-  'voice:viewer': 'voiceViewerFrameSchema',
-  'voice:load': 'voiceLoadFrameSchema',
-  'voice:reannounce': 'voiceSessionFrameSchema',
-  'voice:kicked': 'voiceKickedFrameSchema',
-  'voice-refused': 'voiceRefusedFrameSchema',
-  'screen-refused': 'sourceRefusedFrameSchema',
-  'cam-refused': 'sourceRefusedFrameSchema',
-  'voice:entry-ack': 'voiceEntryAckFrameSchema',
-  'voice:sound': 'soundFrameSchema',
-  'sounds:update': 'soundsUpdateFrameSchema',
-};
-for (const [type, handler] of Object.entries(VOICE_FRAMES)) onFrame(type, SCHEMAS[type], handler);
+for (const [type, handler] of Object.entries(VOICE_FRAMES)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);
 
 const ROUTE_JOBS_MAX = 8;
 let routeJobs = 0;
@@ -463,7 +447,7 @@ export function onRouteNotice(d: unknown, reply?: ConnectionBoundReply): void {
     });
 }
 
-onConnectionFrame('voice:route-notice', 'voiceRouteNoticeSchema', (d, reply) => {
+onConnectionFrame('voice:route-notice', FRAME_SCHEMAS['voice:route-notice'], (d, reply) => {
   onRouteNotice(d, reply);
   return true;
 });

@@ -30,7 +30,8 @@ import { app, inOneWrite } from '../core/useApp';
 import { setChat } from './setChat';
 import type { ChatState } from './slice';
 import { dmLastMessages } from './dmLastMessages';
-import { dispatchFrame, onFrame, type FrameBody, type FrameSchemaName } from '../core/frames';
+import { dispatchFrame, onFrame, type FrameBody } from '../core/frames';
+import { FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
 import { unverifiedText } from './sendRefusalText';
 import { markWatchedGone, updateWatched } from './watchedMessages';
 import { tellMessageChange } from './messageChanges';
@@ -371,26 +372,4 @@ const HANDLERS: Record<string, Handler> = {
   },
 };
 
-const SCHEMAS: Record<string, FrameSchemaName> = {
-  'msg:new': 'msgNewFrameSchema',
-  'msg:edit': 'msgEditFrameSchema',
-  'msg:delete': 'msgDeleteFrameSchema',
-  'msg:bulk-delete': 'msgBulkDeleteFrameSchema',
-  'msg:preview': 'msgPreviewFrameSchema',
-  'send-refused': 'sendRefusedFrameSchema',
-  rate: 'rateFrameSchema',
-  typing: 'typingFrameSchema',
-  'pins:update': 'pinsUpdateFrameSchema',
-  'poll:update': 'pollUpdateFrameSchema',
-  'poll:mine': 'pollMineFrameSchema',
-  'react:update': 'reactUpdateFrameSchema',
-  'resume:delta': 'resumeDeltaFrameSchema',
-  'resume:stale': 'resumeStaleFrameSchema',
-  'react-refused': 'reactRefusedFrameSchema',
-  read: 'readFrameSchema',
-  'read:guild': 'readGuildFrameSchema',
-  'mute:set': 'muteSetFrameSchema',
-  'mute:clear': 'muteClearFrameSchema',
-  'bot:private': 'botPrivateFrameSchema',
-};
-for (const [type, handler] of Object.entries(HANDLERS)) onFrame(type, SCHEMAS[type], handler);
+for (const [type, handler] of Object.entries(HANDLERS)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);

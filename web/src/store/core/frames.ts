@@ -5,9 +5,10 @@ import type { z } from 'zod';
 import type { ConnectionBoundReply, GatewayFrame } from '../../services/gateway/frame';
 import { проверитьБезопасно } from '../../shared/wireValidation';
 
+import type { FrameSchemaName } from '../../shared/wire/frameSchemas';
+
+export type { FrameSchemaName };
 type WireBundle = typeof import('../../shared/wire/index');
-/** The name of a schema in the wire-validation bundle. */
-export type FrameSchemaName = { [K in keyof WireBundle]: WireBundle[K] extends z.ZodType ? K : never }[keyof WireBundle];
 /** What a payload is once its schema passed it; a handler registered from a table of any schemas says itself. */
 export type Checked<N extends FrameSchemaName> = FrameSchemaName extends N ? never : z.output<WireBundle[N]>;
 

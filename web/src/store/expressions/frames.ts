@@ -3,7 +3,8 @@ import { loadEmoji } from './guildEmoji';
 import { useStickerLibraries } from './stickerLibraries';
 import { useGifFavourites } from './gifFavourites';
 import { app } from '../core/useApp';
-import { onFrame, type FrameHandler, type FrameSchemaName } from '../core/frames';
+import { onFrame, type FrameHandler } from '../core/frames';
+import { FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
 
 const str = (value: unknown): value is string => typeof value === 'string';
 
@@ -17,9 +18,4 @@ const EXPRESSION_FRAMES: Record<string, FrameHandler> = {
   'gif:favorites': (d) => useGifFavourites.getState().кадр(d),
 };
 
-const SCHEMAS: Record<string, FrameSchemaName> = {
-  'emoji:update': 'guildAssetsFrameSchema',
-  'sticker:update': 'guildAssetsFrameSchema',
-  'gif:favorites': 'gifFavoritesFrameSchema',
-};
-for (const [type, handler] of Object.entries(EXPRESSION_FRAMES)) onFrame(type, SCHEMAS[type], handler);
+for (const [type, handler] of Object.entries(EXPRESSION_FRAMES)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);

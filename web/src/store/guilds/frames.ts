@@ -12,7 +12,8 @@ import { dismissToast, moveTo, serviceToast, showToast, закрытьПрихо
 import { collapsedSavePending } from './listOrders';
 import { rolesForLevel } from './roleStyles';
 import { app, inOneWrite, type AppState } from '../core/useApp';
-import { onFrame, onFrameFamily, type FrameBody, type FrameHandler, type FrameSchemaName } from '../core/frames';
+import { onFrame, onFrameFamily, type FrameBody, type FrameHandler } from '../core/frames';
+import { FRAME_FAMILY_SCHEMAS, FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
 import { принятьКадрСобытия, type EventCallbacks } from './guildEvents';
 import { selectGuild, loadGuilds } from './guildActions';
 import { showSystemNotice } from '../core/systemNotice';
@@ -239,34 +240,7 @@ const GUILD_FRAMES: Record<string, FrameHandler> = {
   },
 };
 
-const SCHEMAS: Record<string, FrameSchemaName> = {
-  'guild:update': 'guildUpdateFrameSchema',
-  'guild:delete': 'guildFrameSchema',
-  'guild:kicked': 'guildFrameSchema',
-  'guild:banned': 'guildBannedFrameSchema',
-  'guild:layout': 'guildLayoutFrameSchema',
-  'channel:create': 'channelCreateFrameSchema',
-  'channel:update': 'channelUpdateFrameSchema',
-  'channel:delete': 'channelFrameSchema',
-  'channel:perms': 'channelPermsFrameSchema',
-  'roles:update': 'rolesUpdateFrameSchema',
-  'member:add': 'memberAddFrameSchema',
-  'member:remove': 'memberFrameSchema',
-  'member:update': 'memberUpdateFrameSchema',
-  'member:timeout': 'memberTimeoutFrameSchema',
-  'member:voice-restriction': 'memberVoiceRestrictionFrameSchema',
-  'mod:log': 'modLogFrameSchema',
-  'bans:changed': 'guildIdFrameSchema',
-  'invites:changed': 'guildIdFrameSchema',
-  'guild:order': 'guildOrderFrameSchema',
-  'me:collapsed': 'collapsedFrameSchema',
-  'guild:raid': 'guildRaidFrameSchema',
-  'join-requests:changed': 'joinRequestsFrameSchema',
-  'join-settings:changed': 'guildFrameSchema',
-  'join-request:decided': 'joinRequestDecidedFrameSchema',
-  'guilds:sync': 'guildsSyncFrameSchema',
-};
-for (const [type, handler] of Object.entries(GUILD_FRAMES)) onFrame(type, SCHEMAS[type], handler);
+for (const [type, handler] of Object.entries(GUILD_FRAMES)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);
 
 /** Guild event frames raise toasts and system notices, and open the guild when it is not the current one. */
 const EVENT_CALLBACKS: EventCallbacks = {
@@ -277,7 +251,7 @@ const EVENT_CALLBACKS: EventCallbacks = {
   },
 };
 
-onFrameFamily('event:', 'guildEventFrameSchema', (frame) => принятьКадрСобытия(frame, EVENT_CALLBACKS));
+onFrameFamily('event:', FRAME_FAMILY_SCHEMAS['event:'], (frame) => принятьКадрСобытия(frame, EVENT_CALLBACKS));
 
 const raidTimers = new Map<string, ReturnType<typeof setTimeout>>();
 
@@ -348,7 +322,7 @@ const JOIN_FRAMES: Record<string, FrameHandler> = {
   'guilds:sync': () => void loadGuilds(),
 };
 
-for (const [type, handler] of Object.entries(JOIN_FRAMES)) onFrame(type, SCHEMAS[type], handler);
+for (const [type, handler] of Object.entries(JOIN_FRAMES)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);
 
 export function resetRaidGuards(): void {
   for (const timer of raidTimers.values()) clearTimeout(timer);

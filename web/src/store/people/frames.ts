@@ -10,7 +10,8 @@ import { isIgnored } from './social';
 import { showSystemNotice } from '../core/systemNotice';
 import { passUserNote } from './userNotes';
 import { setPeople } from './setPeople';
-import { onFrame, type RawFrameHandler, type FrameBody, type FrameSchemaName } from '../core/frames';
+import { onFrame, type RawFrameHandler, type FrameBody } from '../core/frames';
+import { FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
 
 const str = (value: unknown): value is string => typeof value === 'string' && value !== '';
 const obj = (value: unknown): value is FrameBody => !!value && typeof value === 'object' && !Array.isArray(value);
@@ -59,13 +60,4 @@ const PEOPLE_FRAMES: Record<string, RawFrameHandler> = {
   },
 };
 
-const SCHEMAS: Record<string, FrameSchemaName> = {
-  'active:seen': 'activeSeenFrameSchema',
-  'blocks:sync': 'peopleSyncFrameSchema',
-  'ignores:sync': 'peopleSyncFrameSchema',
-  'profile:changed': 'profileChangedFrameSchema',
-  'friend:request': 'friendNoticeFrameSchema',
-  'friend:accept': 'friendNoticeFrameSchema',
-  'user:note': 'userNoteFrameSchema',
-};
-for (const [type, handler] of Object.entries(PEOPLE_FRAMES)) onFrame(type, SCHEMAS[type], handler);
+for (const [type, handler] of Object.entries(PEOPLE_FRAMES)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);

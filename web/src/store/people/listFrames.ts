@@ -8,7 +8,8 @@ import { moveTo } from '../view';
 import { rememberLook } from './lookCaches';
 import { pinSavePending, acceptDmSync } from './social';
 import { setPeople } from './setPeople';
-import { onFrame, type FrameBody, type FrameHandler, type FrameSchemaName } from '../core/frames';
+import { onFrame, type FrameBody, type FrameHandler } from '../core/frames';
+import { FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
 import { writeToJournal } from './dmJournal';
 import { tellPersonChange } from './personChanges';
 import { saveList } from '../core/savedLists';
@@ -148,18 +149,4 @@ const PEOPLE_LIST_FRAMES: Record<string, FrameHandler> = {
   },
 };
 
-const SCHEMAS: Record<string, FrameSchemaName> = {
-  'dm:sync': 'peopleSyncFrameSchema',
-  presence: 'presenceFrameSchema',
-  'presence:check': 'presenceCheckFrameSchema',
-  'presence:snapshot': 'presenceSnapshotFrameSchema',
-  'friends:sync': 'friendsSyncFrameSchema',
-  'friend:nickname': 'friendNicknameFrameSchema',
-  'user:update': 'userUpdateFrameSchema',
-  'dm:left': 'dmLeftFrameSchema',
-  'dm:owner': 'dmOwnerFrameSchema',
-  'dm:gone': 'dmGoneFrameSchema',
-  'dm:order': 'dmOrderFrameSchema',
-  'dm:pins': 'dmPinsFrameSchema',
-};
-for (const [type, handler] of Object.entries(PEOPLE_LIST_FRAMES)) onFrame(type, SCHEMAS[type], handler);
+for (const [type, handler] of Object.entries(PEOPLE_LIST_FRAMES)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);

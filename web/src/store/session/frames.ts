@@ -5,7 +5,8 @@ import { применитьОтклонения } from '../../shared/ceilings';
 import { useSession } from '../../services/session/useSession';
 import { takeSettingsFrame } from './settingsSync';
 import { setSession } from './setSession';
-import { dispatchFrame, onFrame, receiveGatewayFrame, type FrameBody, type FrameSchemaName, type FrameHandler } from '../core/frames';
+import { dispatchFrame, onFrame, receiveGatewayFrame, type FrameBody, type FrameHandler } from '../core/frames';
+import { FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
 // Each domain registers its frame types when its module loads.
 import '../calls';
 import '../chat';
@@ -49,15 +50,7 @@ const SESSION_FRAMES: Record<string, FrameHandler> = {
   },
 };
 
-const SCHEMAS: Record<string, FrameSchemaName> = {
-  'me:level': 'meLevelFrameSchema',
-  'ceilings:update': 'ceilingsUpdateFrameSchema',
-  'capabilities:update': 'capabilitiesUpdateFrameSchema',
-  'me:ceilings': 'meCeilingsFrameSchema',
-  settings: 'settingsFrameSchema',
-  pong: 'pongFrameSchema',
-};
-for (const [type, handler] of Object.entries(SESSION_FRAMES)) onFrame(type, SCHEMAS[type], handler);
+for (const [type, handler] of Object.entries(SESSION_FRAMES)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);
 
 /** The dispatcher: every server frame passes through here. */
 export const onEvent = dispatchFrame;

@@ -16,6 +16,7 @@ import { app, type AppState } from '../core/useApp';
 import { setThreads } from './setThreads';
 import type { ThreadRecord, ThreadsState } from './slice';
 import { onFrameFamily } from '../core/frames';
+import { FRAME_FAMILY_SCHEMAS } from '../../shared/wire/frameSchemas';
 
 const activityListeners = new Set<(message: Message) => void>();
 
@@ -211,4 +212,4 @@ export function resetThreadCaches(): void {
   resetMyThreads();
 }
 
-onFrameFamily('thread:', 'threadServerFrameSchema', (frame) => onThreadFrame(frame));
+onFrameFamily('thread:', FRAME_FAMILY_SCHEMAS['thread:'], (frame) => onThreadFrame(frame));

@@ -1,7 +1,8 @@
 // What the service notices and the support thread's frames change.
 import { serviceToast } from './toasts';
 import { setView } from './setView';
-import { onFrame, type FrameBody, type FrameHandler, type FrameSchemaName } from '../core/frames';
+import { onFrame, type FrameBody, type FrameHandler } from '../core/frames';
+import { FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
 
 const str = (value: unknown): value is string => typeof value === 'string';
 
@@ -42,13 +43,4 @@ const NOTICE_FRAMES: Record<string, FrameHandler> = {
   },
 };
 
-const SCHEMAS: Record<string, FrameSchemaName> = {
-  'admin:defence-alarm': 'defenceAlarmFrameSchema',
-  'admin:attention': 'adminAttentionFrameSchema',
-  'notice:new': 'noticeFrameSchema',
-  'notice:gone': 'noticeFrameSchema',
-  'notice:read': 'noticeReadFrameSchema',
-  'support:read': 'emptyFrameSchema',
-  'support:update': 'supportUpdateFrameSchema',
-};
-for (const [type, handler] of Object.entries(NOTICE_FRAMES)) onFrame(type, SCHEMAS[type], handler);
+for (const [type, handler] of Object.entries(NOTICE_FRAMES)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);

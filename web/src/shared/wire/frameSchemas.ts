@@ -1,0 +1,137 @@
+// Which wire schema checks each gateway frame the service sends: one table, so the page's stores
+// register with it and the stand-in holds its own frames to it. A family's schema checks the whole
+// frame {t, d}; every other schema checks the payload.
+import type { z } from 'zod';
+
+type WireBundle = typeof import('./index');
+/** The name of a schema in the wire-validation bundle. */
+export type FrameSchemaName = { [K in keyof WireBundle]: WireBundle[K] extends z.ZodType ? K : never }[keyof WireBundle];
+
+export const FRAME_SCHEMAS = {
+  // servers, channels, members
+  'guild:update': 'guildUpdateFrameSchema',
+  'guild:delete': 'guildFrameSchema',
+  'guild:kicked': 'guildFrameSchema',
+  'guild:banned': 'guildBannedFrameSchema',
+  'guild:layout': 'guildLayoutFrameSchema',
+  'channel:create': 'channelCreateFrameSchema',
+  'channel:update': 'channelUpdateFrameSchema',
+  'channel:delete': 'channelFrameSchema',
+  'channel:perms': 'channelPermsFrameSchema',
+  'roles:update': 'rolesUpdateFrameSchema',
+  'member:add': 'memberAddFrameSchema',
+  'member:remove': 'memberFrameSchema',
+  'member:update': 'memberUpdateFrameSchema',
+  'member:timeout': 'memberTimeoutFrameSchema',
+  'member:voice-restriction': 'memberVoiceRestrictionFrameSchema',
+  'mod:log': 'modLogFrameSchema',
+  'bans:changed': 'guildIdFrameSchema',
+  'invites:changed': 'guildIdFrameSchema',
+  'guild:order': 'guildOrderFrameSchema',
+  'me:collapsed': 'collapsedFrameSchema',
+  'guild:raid': 'guildRaidFrameSchema',
+  'join-requests:changed': 'joinRequestsFrameSchema',
+  'join-settings:changed': 'guildFrameSchema',
+  'join-request:decided': 'joinRequestDecidedFrameSchema',
+  'guilds:sync': 'guildsSyncFrameSchema',
+  // emoji, stickers, GIFs
+  'emoji:update': 'guildAssetsFrameSchema',
+  'sticker:update': 'guildAssetsFrameSchema',
+  'gif:favorites': 'gifFavoritesFrameSchema',
+  // voice
+  'voice:state': 'voiceStateFrameSchema',
+  'voice:activity': 'voiceActivityFrameSchema',
+  'voice:invite': 'voiceInviteFrameSchema',
+  'voice:move': 'voiceMoveFrameSchema',
+  'voice:viewers': 'voiceViewersFrameSchema',
+  'voice:viewer': 'voiceViewerFrameSchema',
+  'voice:load': 'voiceLoadFrameSchema',
+  'voice:reannounce': 'voiceSessionFrameSchema',
+  'voice:kicked': 'voiceKickedFrameSchema',
+  'voice-refused': 'voiceRefusedFrameSchema',
+  'screen-refused': 'sourceRefusedFrameSchema',
+  'cam-refused': 'sourceRefusedFrameSchema',
+  'voice:entry-ack': 'voiceEntryAckFrameSchema',
+  'voice:sound': 'soundFrameSchema',
+  'sounds:update': 'soundsUpdateFrameSchema',
+  'voice:route-notice': 'voiceRouteNoticeSchema',
+  // calls
+  'call:ring': 'callRingFrameSchema',
+  'call:ring-cancel': 'callRingCancelFrameSchema',
+  'call:ring-ended': 'callRingEndedFrameSchema',
+  'call:ring-sent': 'callRingSentFrameSchema',
+  'call:ring-held': 'callRingHeldFrameSchema',
+  'call:ring-blocked': 'callWakeFrameSchema',
+  'call:ring-missed': 'callRingMissedFrameSchema',
+  'call:declined': 'callChannelFrameSchema',
+  'call:drop': 'callDropFrameSchema',
+  'call:invitation-wake': 'callWakeFrameSchema',
+  'call:invitation': 'voiceDmInvitationSchema',
+  'call:outgoing': 'voiceDmOutgoingSchema',
+  'call:repeat-result': 'voiceDmRepeatResultSchema',
+  // chat
+  'msg:new': 'msgNewFrameSchema',
+  'msg:edit': 'msgEditFrameSchema',
+  'msg:delete': 'msgDeleteFrameSchema',
+  'msg:bulk-delete': 'msgBulkDeleteFrameSchema',
+  'msg:preview': 'msgPreviewFrameSchema',
+  'send-refused': 'sendRefusedFrameSchema',
+  rate: 'rateFrameSchema',
+  typing: 'typingFrameSchema',
+  'pins:update': 'pinsUpdateFrameSchema',
+  'poll:update': 'pollUpdateFrameSchema',
+  'poll:mine': 'pollMineFrameSchema',
+  'react:update': 'reactUpdateFrameSchema',
+  'resume:delta': 'resumeDeltaFrameSchema',
+  'resume:stale': 'resumeStaleFrameSchema',
+  'react-refused': 'reactRefusedFrameSchema',
+  read: 'readFrameSchema',
+  'read:guild': 'readGuildFrameSchema',
+  'mute:set': 'muteSetFrameSchema',
+  'mute:clear': 'muteClearFrameSchema',
+  'bot:private': 'botPrivateFrameSchema',
+  // session
+  'me:level': 'meLevelFrameSchema',
+  'ceilings:update': 'ceilingsUpdateFrameSchema',
+  'capabilities:update': 'capabilitiesUpdateFrameSchema',
+  'me:ceilings': 'meCeilingsFrameSchema',
+  settings: 'settingsFrameSchema',
+  pong: 'pongFrameSchema',
+  // notices
+  'admin:defence-alarm': 'defenceAlarmFrameSchema',
+  'admin:attention': 'adminAttentionFrameSchema',
+  'notice:new': 'noticeFrameSchema',
+  'notice:gone': 'noticeFrameSchema',
+  'notice:read': 'noticeReadFrameSchema',
+  'support:read': 'emptyFrameSchema',
+  'support:update': 'supportUpdateFrameSchema',
+  // people
+  'active:seen': 'activeSeenFrameSchema',
+  'blocks:sync': 'peopleSyncFrameSchema',
+  'ignores:sync': 'peopleSyncFrameSchema',
+  'profile:changed': 'profileChangedFrameSchema',
+  'friend:request': 'friendNoticeFrameSchema',
+  'friend:accept': 'friendNoticeFrameSchema',
+  'user:note': 'userNoteFrameSchema',
+  'dm:sync': 'peopleSyncFrameSchema',
+  presence: 'presenceFrameSchema',
+  'presence:check': 'presenceCheckFrameSchema',
+  'presence:snapshot': 'presenceSnapshotFrameSchema',
+  'friends:sync': 'friendsSyncFrameSchema',
+  'friend:nickname': 'friendNicknameFrameSchema',
+  'user:update': 'userUpdateFrameSchema',
+  'dm:left': 'dmLeftFrameSchema',
+  'dm:owner': 'dmOwnerFrameSchema',
+  'dm:gone': 'dmGoneFrameSchema',
+  'dm:order': 'dmOrderFrameSchema',
+  'dm:pins': 'dmPinsFrameSchema',
+} as const satisfies Record<string, FrameSchemaName>;
+
+/** The same table read by any type, as the registration loops and the stand-in read it. */
+export const FRAME_SCHEMA_BY_TYPE: Readonly<Record<string, FrameSchemaName>> = FRAME_SCHEMAS;
+
+/** Frame families by the prefix of their type. */
+export const FRAME_FAMILY_SCHEMAS = {
+  'event:': 'guildEventFrameSchema',
+  'thread:': 'threadServerFrameSchema',
+} as const satisfies Record<string, FrameSchemaName>;
