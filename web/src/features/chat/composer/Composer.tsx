@@ -46,7 +46,7 @@ function useWriter(): Writer | null {
   const user = useSession((state) => state.user) as { steamId64?: string; level?: unknown; levelUntil?: unknown; ceilings?: Record<string, unknown> } | null;
   // Rebuilt when the grace of a subscription runs out, so the limits are read again.
   const level = store.usePersonLevel(user?.level, user?.levelUntil);
-  return useMemo(() => (user?.steamId64 ? { id: user.steamId64, level: user.level, levelUntil: user.levelUntil, ceilings: user.ceilings ?? null } : null), [user, level]);
+  return useMemo(() => (user?.steamId64 ? { id: user.steamId64, level, levelUntil: user.levelUntil, ceilings: user.ceilings ?? null } : null), [user, level]);
 }
 
 function useCompletionSource(channelId: string, selfId: string | null, mayMentionEveryone: boolean): CompletionSource {
