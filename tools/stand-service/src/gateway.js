@@ -48,12 +48,13 @@ export function createGateway(state, { checkFrame } = {}) {
   }
 
   function sendTo(recipients, frame) {
-    checkFrame?.(frame);
-    return deliver(recipients, frame);
+    const text = JSON.stringify(frame);
+    // Checked as the page reads it, off the wire: a schema never touches the stand-in's records.
+    checkFrame?.(JSON.parse(text));
+    return deliver(recipients, text);
   }
 
-  function deliver(recipients, frame) {
-    const text = JSON.stringify(frame);
+  function deliver(recipients, text) {
     let sent = 0;
     for (const client of recipients) {
       client.ws.send(text);
@@ -66,7 +67,7 @@ export function createGateway(state, { checkFrame } = {}) {
   /** A frame of the stand-in's: to everyone, or to one account's sockets. */
   const push = (frame, steamId64) => sendTo(audience(steamId64), frame);
   /** A test's own frame, sent as it is: tests push misfits on purpose. */
-  const pushAsTest = (frame, steamId64) => deliver(audience(steamId64), frame);
+  const pushAsTest = (frame, steamId64) => deliver(audience(steamId64), JSON.stringify(frame));
 
   const viewers = (channelId) => [...sockets].filter((client) => canSee(state, client.steamId64, channelId));
   const pushToViewers = (frame, channelId) => sendTo(viewers(channelId), frame);
