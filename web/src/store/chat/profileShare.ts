@@ -3,8 +3,9 @@
 // asking the service which nonces arrived, never by sending again.
 import { newUuid } from '../../shared/uuid';
 import { publicPageUrl } from '../../services/api/serviceOrigins';
-import { потолок } from '../../shared/ceilings';
-import { myCeilingNow } from '../session/myCeiling';
+import { мойПотолок, потолок } from '../../shared/ceilings';
+import { уровеньСЛьготой } from '../../shared/personLevel';
+import { serverNow } from '../../services/api/serverClock';
 import { userId as userIdSchema } from '../../shared/wire/people';
 import { sessionGeneration } from '../../services/session/signOutCleanup';
 import { captureSessionOwner, useSession } from '../../services/session/useSession';
@@ -150,7 +151,7 @@ export function createProfileShare(userId: string, isCurrent: () => boolean): Pr
     if (typeof note !== 'string') return { ок: false, метка: known?.nonce ?? '', почему: 'Некорректное сообщение' };
     const words = note.trim();
     const content = words ? `${words}\n${link}` : link;
-    const ceiling = myCeilingNow('символов в сообщении');
+    const ceiling = мойПотолок('символов в сообщении', уровеньСЛьготой(user.level, user.levelUntil, serverNow()), user.ceilings as Record<string, unknown> | undefined);
     if (words.length > NOTE_MAX || content.length > ceiling) return { ок: false, метка: known?.nonce ?? '', почему: 'Сообщение слишком длинное' };
     const attempt: Attempt = known ?? { nonce: newUuid(), running: null, result: null, sent: false };
     attempts.set(channelId, attempt);

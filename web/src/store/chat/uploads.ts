@@ -2,8 +2,9 @@
 // with a code; the composer turns them into words.
 import { запрос } from '../../services/api/apiClient';
 import { captureSessionOwner } from '../../services/session/useSession';
-import { потолок } from '../../shared/ceilings';
-import { myCeilingNow } from '../session/myCeiling';
+import { мойПотолок, потолок } from '../../shared/ceilings';
+import { уровеньСЛьготой } from '../../shared/personLevel';
+import { serverNow } from '../../services/api/serverClock';
 import { encodeImageTransform, parseImageTransform, type Обрезка } from '../../shared/messages';
 import { ATTACHMENT_FILE_PATH, обложкаВложения, медиаПоИмени } from '../../shared/attachments';
 import { снятьМетаданные } from '../../shared/mediaMeta';
@@ -145,8 +146,9 @@ export function uploadRefusalText(fail: UploadFail, isFile: boolean): string {
     case 'daily-upload-too-large':
       return uploadQuotaRefusalText({ ...body, error: fail.uploadFail });
     case 'too-large': {
-      const personal = me()?.ceilings as Record<string, unknown> | undefined;
-      const limit = myCeilingNow('мегабайт на файл');
+      const user = me();
+      const personal = user?.ceilings as Record<string, unknown> | undefined;
+      const limit = мойПотолок('мегабайт на файл', уровеньСЛьготой(user?.level, user?.levelUntil, serverNow()), personal);
       if (!isFile) return `Картинка слишком тяжёлая — до ${Math.min(limit, КАРТИНКА_ПРЕДЕЛ_МБ)} МБ. Уменьшите её и попробуйте снова.`;
       const paid = потолок('мегабайт на файл', 'подписка');
       const extra = personal?.['мегабайт на файл'] === undefined && paid > limit ? ` С подпиской — до ${paid} МБ.` : '';

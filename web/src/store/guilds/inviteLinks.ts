@@ -1,12 +1,14 @@
 // Invite links sent to people, and a plain message sent to a person, each with its own nonce: an
 // unconfirmed send is repeated with the same nonce, so the service never delivers it twice.
 import { newUuid } from '../../shared/uuid';
+import { мойПотолок } from '../../shared/ceilings';
 import { текстОграничения } from '../../services/refusals/refusalTexts';
 import { captureSessionOwner } from '../../services/session/useSession';
 import { createInvite, type InviteResult } from './invitations';
 import { rateLimitText } from './joining';
 import { me } from '../core/currentUser';
-import { myCeilingNow } from '../session/myCeiling';
+import { уровеньСЛьготой } from '../../shared/personLevel';
+import { serverNow } from '../../services/api/serverClock';
 import { send, sendAndWait, type SendResult, selectDm } from '../chat';
 import { объяснитьОтказ, serviceToast } from '../view';
 import { ensureDm, requestDm } from '../people';
@@ -127,7 +129,7 @@ export async function sendDirect(userId: string, text: string): Promise<LinkResu
   const user = me();
   const content = text.trim();
   if (!user || content === '') return false;
-  if (content.length > myCeilingNow('символов в сообщении')) {
+  if (content.length > мойПотолок('символов в сообщении', уровеньСЛьготой(user.level, user.levelUntil, serverNow()), user.ceilings as Record<string, unknown> | undefined)) {
     serviceToast(`direct-${userId}`, 'Сообщение не отправлено', 'Сообщение слишком длинное.');
     return false;
   }
