@@ -1,14 +1,8 @@
 // The dispatch figures of a web-dispatch run against their goals, from the run's JSON report.
-import { readFileSync } from 'node:fs';
+import { mediansOf } from './vitest-medians.mjs';
 
 const FRAMES = 10_000;
-const report = JSON.parse(readFileSync(process.argv[2], 'utf8'));
-const runs = new Map(report.files.flatMap((file) => file.groups.flatMap((group) => group.benchmarks)).map((bench) => [bench.name, bench]));
-const median = (name) => {
-  const bench = runs.get(name);
-  if (!bench) throw new Error(`no benchmark named "${name}" in the report`);
-  return bench.median;
-};
+const median = mediansOf(process.argv[2]);
 
 const mixed = Math.round((FRAMES / median('mixed frames over 20 held channels')) * 1000);
 const appends = median('feed grows to 10000');

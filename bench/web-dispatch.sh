@@ -4,11 +4,4 @@
 # Each run keeps its figures in build/bench/web-dispatch.json and prints them beside the previous
 # run's, so a run before a change and one after it show both; the dispatch goals are checked last.
 set -euo pipefail
-cd "$(dirname "$0")/../web"
-out=../build/bench/web-dispatch.json
-mkdir -p "$(dirname "$out")"
-compare=()
-if [ -f "$out" ]; then compare=(--compare "$out"); fi
-npx vitest bench --run src/store/chat/frames.bench.ts --outputJson "$out.new" "${compare[@]}"
-mv "$out.new" "$out"
-node ../bench/web-dispatch-goals.mjs "$out"
+exec "$(dirname "$0")/web-bench-run.sh" web-dispatch src/store/chat/frames.bench.ts

@@ -1,13 +1,7 @@
 // The permission benchmark's figures against its goal, from the run's JSON report.
-import { readFileSync } from 'node:fs';
+import { mediansOf } from './vitest-medians.mjs';
 
-const report = JSON.parse(readFileSync(process.argv[2], 'utf8'));
-const runs = new Map(report.files.flatMap((file) => file.groups.flatMap((group) => group.benchmarks)).map((bench) => [bench.name, bench]));
-const median = (name) => {
-  const bench = runs.get(name);
-  if (!bench) throw new Error(`no benchmark named "${name}" in the report`);
-  return bench.median;
-};
+const median = mediansOf(process.argv[2]);
 
 const [pairs, fold] = [median('word pairs'), median('BigInt fold')];
 const ratio = pairs / fold;

@@ -5,11 +5,4 @@
 # Each run keeps its figures in build/bench/web-permissions.json beside the previous run's; the goal
 # (word pairs at most 1.0 times the BigInt fold's time) is checked last.
 set -euo pipefail
-cd "$(dirname "$0")/../web"
-out=../build/bench/web-permissions.json
-mkdir -p "$(dirname "$out")"
-compare=()
-if [ -f "$out" ]; then compare=(--compare "$out"); fi
-npx vitest bench --run --project logic src/shared/permissionBits.bench.ts --outputJson "$out.new" "${compare[@]}"
-mv "$out.new" "$out"
-node ../bench/web-permissions-goals.mjs "$out"
+exec "$(dirname "$0")/web-bench-run.sh" web-permissions src/shared/permissionBits.bench.ts --project logic
