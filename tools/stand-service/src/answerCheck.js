@@ -25,6 +25,24 @@ const ROUTES = [
   return { method, pattern: new RegExp(`^${path}$`), schema, records };
 });
 
+// The page learns its GIF service from the stand-in that serves it, and the schemas read it off the
+// page's window: each check runs as that page, so a GIF file under the stand-in's own origin fits.
+let pageGifService = null;
+export function notePageOrigin(origin, gifBasePath) {
+  if (origin) pageGifService = `${origin}${gifBasePath}`;
+}
+function asThePage(check) {
+  const had = Object.hasOwn(globalThis, 'window');
+  const before = globalThis.window;
+  if (!had) globalThis.window = { __QUORIN_GIF_SERVICE__: pageGifService };
+  try {
+    return check();
+  } finally {
+    if (!had) delete globalThis.window;
+    else globalThis.window = before;
+  }
+}
+
 const complaint = (error) => error.issues.map((issue) => `${issue.path.join('.') || '(root)'}: ${issue.message}`).join('; ');
 
 /** The complaint about one answer, or null when it fits (or its route is not checked). */
@@ -36,7 +54,7 @@ export function answerComplaint(method, pathname, status, body) {
   const records = route.records ? route.records(body) : [body];
   if (!Array.isArray(records)) return `${method} ${pathname}: ${route.schema}: no list of records`;
   for (const [at, record] of records.entries()) {
-    const checked = schema.safeParse(record);
+    const checked = asThePage(() => schema.safeParse(record));
     if (!checked.success) return `${method} ${pathname}: ${route.schema}${route.records ? ` [${at}]` : ''}: ${complaint(checked.error)}`;
   }
   return null;
@@ -77,7 +95,7 @@ export function frameComplaint(frame) {
   const name = own ?? (family ? FRAME_FAMILY_SCHEMAS[family] : null);
   if (!name) return `frame ${type}: the page reads no frame of this type`;
   // A family's schema checks the whole frame, every other one the payload.
-  const checked = wire[name].safeParse(own ? frame.d : frame);
+  const checked = asThePage(() => wire[name].safeParse(own ? frame.d : frame));
   return checked.success ? null : `frame ${type}: ${name}: ${complaint(checked.error)}`;
 }
 

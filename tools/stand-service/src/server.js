@@ -150,6 +150,7 @@ export async function startStandService(options = {}) {
         }
       }
       // A scripted answer is the test's own; the stand-in's answers are held to the page's schemas.
+      check?.notePageOrigin(originOf(req), GIF_BASE_PATH);
       check?.checkAnswerOf(req, res, pathname, misfits);
 
       const route = ROUTES[`${req.method} ${pathname}`] ?? matchPatternRoute(req.method, pathname);

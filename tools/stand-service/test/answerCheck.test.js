@@ -1,7 +1,7 @@
 // Test mode holds the stand-in's JSON answers and gateway frames to the page's own wire schemas.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { answerComplaint, frameComplaint } from '../src/answerCheck.js';
+import { answerComplaint, frameComplaint, notePageOrigin } from '../src/answerCheck.js';
 import { ALICE, signIn, signedInSocket, startTestStand } from './client.js';
 
 const guild = { id: 'g1', name: 'Курилка', icon: null, ownerId: ALICE.steamId64 };
@@ -68,4 +68,13 @@ test('a misfit frame of its own reaches the page and fails the stand at close; a
     assert.match(found[0], /^frame typing: typingFrameSchema: channelId:/);
     return true;
   });
+});
+
+test("a GIF file under the stand-in's own origin fits, since the page it serves takes its GIF service from it", () => {
+  const message = { id: '1', channelId: 'c1', authorId: ALICE.steamId64, authorName: 'Алиса', content: '', createdAt: '2026-12-17T17:13:53.379Z' };
+  const gif = (origin) => ({ provider: 'klipy', slug: 'gif-1', mp4: `${origin}/gif-service/media/gif-1-md.mp4`, webp: `${origin}/gif-service/media/gif-1-sm.webp`, jpg: `${origin}/gif-service/media/gif-1-md.jpg`, width: 200, height: 150, title: 'кот 1' });
+  notePageOrigin('http://127.0.0.1:44945', '/gif-service/api/v1');
+  assert.equal(frameComplaint({ t: 'msg:new', d: { message: { ...message, gif: gif('http://127.0.0.1:44945') } } }), null);
+  assert.match(frameComplaint({ t: 'msg:new', d: { message: { ...message, gif: gif('http://127.0.0.2:1') } } }), /msgNewFrameSchema/);
+  assert.equal(globalThis.window, undefined);
 });
