@@ -21,7 +21,7 @@ function textSurface(): TextSurface | null {
 
 /** The letters' coverage per pixel (0..255), or null when the engine cannot draw text. */
 function letterCoverage(text: string): Uint8ClampedArray | null {
-  let context: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null = null;
+  let context: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null;
   try {
     context = textSurface()?.getContext('2d') ?? null;
   } catch {
@@ -79,4 +79,8 @@ export function badgePicture(text: string): number[] | null {
   const bytes = Array.from(encodePng(SIZE, SIZE, badgePixels(letters)));
   cache.set(text, bytes);
   return bytes;
+}
+
+export function forgetBadgePicturesForTests(): void {
+  cache.clear();
 }

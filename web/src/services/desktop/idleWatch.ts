@@ -10,12 +10,22 @@ const RECHECK_AT_LEAST_MS = 1000;
 const RECHECK_MARGIN_MS = 50;
 
 let lastActivity = Date.now();
+// Activity that lasts without events, such as speech in a call: the user is active all along.
+let ongoing = false;
 const activityListeners = new Set<() => void>();
 
-/** The user did something the system does not see, such as speaking in a call. */
-export function markLocalActivity(): void {
+const lastActive = (): number => (ongoing ? Date.now() : lastActivity);
+
+function markLocalActivity(): void {
   lastActivity = Date.now();
   for (const listener of [...activityListeners]) listener();
+}
+
+/** The user does something the system does not see (speaks in a call) from now until `on` is false. */
+export function holdLocalActivity(on: boolean): void {
+  if (on === ongoing) return;
+  ongoing = on;
+  markLocalActivity();
 }
 
 /** Reports false at start, then every change of idleness; returns the stop. */
@@ -37,7 +47,7 @@ export function watchIdle(onIdle: (idle: boolean) => void): () => void {
   const pageWatch = () => {
     const arm = () => {
       clearTimer();
-      timer = setTimeout(() => report(true), IDLE_AFTER_MS);
+      timer = setTimeout(() => (ongoing ? arm() : report(true)), IDLE_AFTER_MS);
     };
     onActivity = () => {
       report(false);
@@ -69,7 +79,7 @@ export function watchIdle(onIdle: (idle: boolean) => void): () => void {
       clearTimer();
       if (!shellWatch) return;
       if (!systemIdle) return report(false);
-      const quietUntil = lastActivity + IDLE_AFTER_MS;
+      const quietUntil = lastActive() + IDLE_AFTER_MS;
       if (Date.now() >= quietUntil) return report(true);
       report(false);
       timer = setTimeout(check, Math.max(RECHECK_AT_LEAST_MS, quietUntil - Date.now() + RECHECK_MARGIN_MS));

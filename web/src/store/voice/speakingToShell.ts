@@ -2,7 +2,7 @@
 // it stops, so that a breath between words does not flicker the shell's mark. Speech also counts
 // as the user's activity, which the system's idle time does not see.
 import { setSpeaking } from '../../services/desktop/desktopActions';
-import { markLocalActivity } from '../../services/desktop/idleWatch';
+import { holdLocalActivity } from '../../services/desktop/idleWatch';
 import type { VoiceFields } from './state';
 import { subscribeVoice, voice } from './voiceCell';
 import { selectLocalSpeaking } from './speaking';
@@ -11,13 +11,10 @@ const STOP_AFTER_MS = 250;
 
 export function followSpeaking(): () => void {
   let told = false;
-  let speakingNow = false;
   let timer: ReturnType<typeof setTimeout> | null = null;
   const update = (state: VoiceFields) => {
     const speaking = selectLocalSpeaking(state);
-    // Every change heard while speaking, and the moment speech ends, is the last speech so far.
-    if (speaking || speakingNow) markLocalActivity();
-    speakingNow = speaking;
+    holdLocalActivity(speaking);
     if (speaking) {
       if (timer !== null) clearTimeout(timer);
       timer = null;
