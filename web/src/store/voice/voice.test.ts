@@ -16,6 +16,7 @@ import { useVoice } from './useVoice';
 import { warmSfu } from './warmSfu';
 import { installFakeShell } from '../../services/bridge/fakeShellForTests';
 import { watchIdle } from '../../services/desktop/idleWatch';
+import { restoreVoiceHotkeys } from './hotkeys';
 
 setupRestStub();
 
@@ -267,6 +268,23 @@ it('the shell hears speech at once and its end 250 ms later, a short pause not a
   vi.advanceTimersByTime(1);
   expect(emitted).toEqual([['voice-speaking', true], ['voice-speaking', false]]);
   delete window.__QUORIN_INTERNALS__;
+});
+
+it('the shell’s global keys drive the call’s switches, and its notices join the toasts', async () => {
+  await voice().join('v1', 'Общий', 'channel');
+  const shell = installFakeShell();
+  restoreVoiceHotkeys();
+  await settle();
+  shell.fire('hotkey-mute');
+  expect(voice().selfMuted).toBe(true);
+  shell.fire('hotkey-mute');
+  voice().setInputMode('ptt');
+  shell.fire('ptt', true);
+  expect(voice().pttHeld).toBe(true);
+  shell.fire('global-input-ready', false);
+  expect(voice().pttHeld).toBe(false);
+  expect(useApp.getState().toasts.at(-1)).toMatchObject({ id: 'global-input-down', authorName: 'Горячие клавиши', where: 'Настройки' });
+  shell.remove();
 });
 
 it('with the system idle, speech in a call keeps the page from idle until 300 s after it ended', async () => {
