@@ -79,18 +79,20 @@ export function synthesise(name) {
   return bytes;
 }
 
+function readOrNull(path) {
+  try {
+    return readFileSync(path);
+  } catch {
+    return null;
+  }
+}
+
 export function writeSounds(folder) {
   mkdirSync(folder, { recursive: true });
   for (const name of SOUND_FILES) {
     const path = join(folder, `${name}.wav`);
     const bytes = synthesise(name);
-    let old = null;
-    try {
-      old = readFileSync(path);
-    } catch {
-      old = null;
-    }
-    if (!old || !old.equals(bytes)) writeFileSync(path, bytes);
+    if (!readOrNull(path)?.equals(bytes)) writeFileSync(path, bytes);
   }
 }
 
