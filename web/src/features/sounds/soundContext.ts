@@ -99,8 +99,7 @@ let runs = 0;
 
 function storedDevice(): string {
   try {
-    const stored = localStorage.getItem('quoval_output_device') ?? '';
-    return stored === 'default' ? '' : stored;
+    return localStorage.getItem('quoval_output_device') ?? '';
   } catch {
     return '';
   }
@@ -114,7 +113,7 @@ export function applySoundOutput(): Promise<OutputRouting> | null {
   const routed = routings.then(async (): Promise<OutputRouting> => {
     if (!isCurrentContext(made)) return 'не доехал';
     const device = override ?? storedDevice();
-    const result = await routeOutput(made.context as AudioContext & { setSinkId?: (id: string) => Promise<void> }, device === 'default' ? '' : device);
+    const result = await routeOutput(made.context, device === 'default' ? '' : device);
     return isCurrentContext(made) ? result : 'не доехал';
   });
   routings = routed;

@@ -1,6 +1,9 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
+// The announcements' channel alone, without loading the whole calls domain.
+vi.mock('../../store/calls', async () => ({ soundAnnouncements: (await import('../../store/calls/soundAnnouncements')).soundAnnouncements }));
+
 type Sounds = typeof import('./calls') & typeof import('./ring') & typeof import('./player') & typeof import('./soundContext');
 
 const started: string[] = [];
@@ -18,6 +21,12 @@ class FakeContext {
   state: AudioContextState = resumeAfterMs === null ? 'running' : 'suspended';
   currentTime = 0;
   destination = {};
+  sinkId = '';
+  setSinkId(id: string): Promise<void> {
+    if (id === 'gone') return Promise.reject(Object.assign(new Error('no such device'), { name: 'NotFoundError' }));
+    this.sinkId = id;
+    return Promise.resolve();
+  }
   createGain() {
     return { gain: { value: 0 }, connect: () => undefined };
   }
@@ -54,26 +63,29 @@ function fakeFetch(url: string) {
 }
 
 let sounds: Sounds;
-let stopWords: () => void;
+let stopWords: () => void = () => undefined;
 
+/** Fresh page-wide state; modules load on real timers, the test runs on fake ones. */
 async function load(): Promise<void> {
+  vi.useRealTimers();
+  stopWords();
   vi.resetModules();
-  const [calls, ring, player, context, { soundAnnouncements }] = await Promise.all([
+  const [calls, ring, player, context, { subscribeAnnouncements }] = await Promise.all([
     import('./calls'),
     import('./ring'),
     import('./player'),
     import('./soundContext'),
-    import('../../store/calls'),
+    import('./announcer'),
   ]);
   sounds = { ...calls, ...ring, ...player, ...context };
-  stopWords = soundAnnouncements.subscribe((words) => heard.push(words));
+  stopWords = subscribeAnnouncements((words) => heard.push(words));
+  vi.useFakeTimers({ now: 1_000_000 });
 }
 
 /** Lets fetches and decodes settle, moving the clock by `ms`. */
 const after = (ms = 0) => vi.advanceTimersByTimeAsync(ms);
 
 beforeEach(async () => {
-  vi.useFakeTimers({ now: 1_000_000 });
   started.length = 0;
   looped.length = 0;
   heard.length = 0;
@@ -244,6 +256,23 @@ describe('the sound context', () => {
     sounds.muteOn();
     await after(0);
     expect(started).toEqual(['muteOn']);
+  });
+});
+
+describe('output', () => {
+  it('routes the context to the override, one routing at a time, keeping the latest result', async () => {
+    expect(sounds.lastSoundRouting()).toBe('не спрашивали');
+    sounds.muteOn();
+    await after(0);
+    expect(sounds.lastSoundRouting()).toBe('доехал');
+    sounds.setOutputOverride('speakers');
+    sounds.setOutputOverride('gone');
+    await after(0);
+    expect(sounds.lastSoundRouting()).toBe('не доехал');
+    sounds.setOutputOverride('gone');
+    sounds.setOutputOverride('speakers');
+    await after(0);
+    expect(sounds.lastSoundRouting()).toBe('доехал');
   });
 });
 
