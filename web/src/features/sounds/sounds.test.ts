@@ -202,6 +202,18 @@ describe('switches', () => {
     expect(started).toEqual(['deafenOff']);
   });
 
+  it.each([
+    ['the open channel, off by default', true, {}, 0],
+    ['the open channel, switched on', true, { quoval_sfx_msg_open: '1' }, 1],
+    ['another channel, on by default', false, {}, 1],
+    ['another channel, switched off', false, { quoval_sfx_msg: '0' }, 0],
+  ])('a message in %s', async (_, inOpenChannel, stored: Record<string, string>, count) => {
+    for (const [key, value] of Object.entries(stored)) localStorage.setItem(key, value);
+    sounds.message(inOpenChannel);
+    await after(0);
+    expect(started.filter((name) => name.startsWith('message'))).toHaveLength(count);
+  });
+
   it('all sounds off plays nothing but still announces', async () => {
     localStorage.setItem('quoval_sfx', '0');
     sounds.reconnected();
