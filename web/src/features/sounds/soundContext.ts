@@ -1,6 +1,6 @@
 // The one audio context of the interface sounds, its bus, its output device and the decoded files.
 import { FIRST_GROUP, soundUrl, type SoundName } from './catalogue';
-import { routeOutput, type OutputRouting } from './routeOutput';
+import { routeOutput, type OutputRouting, type SinkTarget } from './routeOutput';
 import { soundsEnabled } from './switches';
 
 export interface SoundContext {
@@ -113,7 +113,8 @@ export function applySoundOutput(): Promise<OutputRouting> | null {
   const routed = routings.then(async (): Promise<OutputRouting> => {
     if (!isCurrentContext(made)) return 'не доехал';
     const device = override ?? storedDevice();
-    const result = await routeOutput(made.context, device === 'default' ? '' : device);
+    // The engine's typings do not list the context's sink yet.
+    const result = await routeOutput(made.context as unknown as SinkTarget, device === 'default' ? '' : device);
     return isCurrentContext(made) ? result : 'не доехал';
   });
   routings = routed;
