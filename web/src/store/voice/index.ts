@@ -26,7 +26,7 @@ export {
   type VoiceRoomFactory,
 } from './roomSeam';
 export { afkAfterMs } from './afk';
-export { inputProfileOf, type InputProfile } from './storedSettings';
+export { inputProfileOf, readStoredSettings, type InputProfile } from './storedSettings';
 export { provideCallQuestions, type CallQuestions } from './callQuestions';
 export { местоКанала, подписьРазговора } from './join';
 export { SESSION_MOVED } from './legTokens';
