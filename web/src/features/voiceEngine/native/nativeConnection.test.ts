@@ -155,7 +155,7 @@ describe('a call carried by the native engine', () => {
     const { connection, room } = call();
     await join(connection);
     room.remoteParticipants.set('boris', person('boris', {}) as never);
-    room.emit('participantConnected' as never, person('boris', {}) as never);
+    (room as unknown as { emit(event: string, ...args: unknown[]): void }).emit('participantConnected', person('boris', {}));
     expect(calls.filter(([name]) => name === 'onNativeLost')).toEqual([['onNativeLost', 'в канал зашёл собеседник со старой версией приложения', true, true]]);
     await connection.disconnect('button');
   });
