@@ -71,7 +71,7 @@ export function startHeartbeats(options: HeartbeatOptions): () => void {
     );
   };
 
-  const usePageTimer = () => {
+  const fallToPageTimer = () => {
     ticker?.stop();
     ticker = null;
     if (stopped || pageTimer !== null) return;
@@ -86,7 +86,7 @@ export function startHeartbeats(options: HeartbeatOptions): () => void {
     pageTimer = null;
   };
 
-  ticker = (options.ticker ?? workerTicker)(() => void beat(false).finally(() => ticker?.done()), usePageTimer);
-  if (!ticker) usePageTimer();
+  ticker = (options.ticker ?? workerTicker)(() => void beat(false).finally(() => ticker?.done()), fallToPageTimer);
+  if (!ticker) fallToPageTimer();
   return stop;
 }
