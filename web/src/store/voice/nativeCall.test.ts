@@ -93,6 +93,22 @@ describe('a join in the desktop program', () => {
     expect(grantBodies()[0].nativeVoice).toBeUndefined();
   });
 
+  it.each([
+    ['the native engine', GRANT, 60_000],
+    ['the page engine', { url: GRANT.url, token: GRANT.token }, 30_000],
+  ])('gives the connect of %s its time limit', async (_name, grant, limit) => {
+    rest.answer = (url) => (url.endsWith('/voice-token') ? { status: 200, body: grant } : { status: 200, body: {} });
+    useRoom({ connect: () => new Promise<void>(() => undefined) });
+    vi.useFakeTimers();
+    const joining = voice().join('v1', 'Общий', 'channel');
+    await vi.advanceTimersByTimeAsync(limit - 1);
+    expect(voice().connecting).toBe(true);
+    await vi.advanceTimersByTimeAsync(1);
+    await joining;
+    expect(voice().connecting).toBe(false);
+    expect(voice().connected).toBe(false);
+  });
+
   it('lets the page engine carry a grant without an audio token', async () => {
     rest.answer = (url) => (url.endsWith('/voice-token') ? { status: 200, body: { url: GRANT.url, token: GRANT.token } } : { status: 200, body: {} });
     await voice().join('v1', 'Общий', 'channel');
