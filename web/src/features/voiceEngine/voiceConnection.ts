@@ -1012,6 +1012,10 @@ export class VoiceConnection implements VoiceRoom {
         }
         if (receive.concealment !== null) concealment = Math.max(concealment ?? 0, receive.concealment);
       }
+      // The page leg receives no audio while the native engine plays it: its own figures stand in.
+      const native = await this.native.receiveFigures();
+      if (this.closed) return;
+      if (native) ({ jitterBufferMs: bufferMs, concealment } = native);
       this.sendReports.take(pass.sendReport, now);
       const buffers = this.buffers.observe(bufferMs, needMs, concealment);
       const echoOn = captureEchoActive(this.micTrack?.mediaStreamTrack ?? null);

@@ -114,6 +114,20 @@ describe('a call carried by the native engine', () => {
     expect(connection.nativeVoiceLive).toBe(false);
   });
 
+  it("reads the call's receive figures from the native session", async () => {
+    const { connection } = call();
+    (connection as unknown as { pcs: Set<unknown> }).pcs.add({ connectionState: 'connected', getStats: async () => new Map(), getReceivers: () => [], getSenders: () => [] });
+    const loss = (received: number, concealed: number, samples: number) => ({ inbound_loss: [{ track: 'anna', received, lost: 0, loud_concealed: concealed, samples, jb_delay_s: 0, jb_emitted: 0 }] });
+    const replies = [loss(10, 0, 1000), loss(20, 250, 2000)];
+    shell.reply('native_voice_stats', () => replies.shift() ?? null);
+    await join(connection);
+    await vi.advanceTimersByTimeAsync(4000);
+    expect(commandArgs('native_voice_stats')).toEqual([{ session: 7 }, { session: 7 }]);
+    const updates = calls.filter(([name]) => name === 'onUpdate').map(([, update]) => (update as { concealPct: number | null }).concealPct);
+    expect(updates.at(-1)).toBe(25);
+    await connection.disconnect('button');
+  });
+
   it('gives the sound back to the page when the native capture stalls', async () => {
     const { connection, anna } = call();
     await join(connection);

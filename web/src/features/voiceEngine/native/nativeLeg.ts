@@ -21,6 +21,7 @@ import {
   STOP_UNCONFIRMED,
 } from './nativeTexts';
 import { peerVolumeList } from './peerVolumes';
+import { diffNativeStats, type StatsSnapshot } from './statsDiff';
 import type { NativeSessionHandle } from './sessionHandle';
 import { nativeProcessing, startArgs, type MicSettings } from './startArgs';
 import { startNativeVoice } from './startNativeVoice';
@@ -81,6 +82,7 @@ export class NativeLeg {
   private deepFilter = false;
   private deviceIntent = 0;
   private wantedDevices: { input?: string | null; output?: string | null } = {};
+  private statsSnapshot: StatsSnapshot = new Map();
 
   constructor(private readonly host: NativeLegHost) {}
 
@@ -122,6 +124,17 @@ export class NativeLeg {
   /** The native meter while it is fresh. */
   localLevel(now = performance.now()): number | null {
     return this.meter && now - this.meter.at <= METER_VALID_MS ? this.meter.out : null;
+  }
+
+  /** The receive figures of the native session since the last reading; null while it does not carry the sound. */
+  async receiveFigures(): Promise<{ jitterBufferMs: number | null; concealment: number | null } | null> {
+    const handle = this.handle;
+    if (!handle) return null;
+    const reply = await handle.показания();
+    if (handle !== this.handle) return null;
+    const diff = diffNativeStats(reply, this.statsSnapshot);
+    this.statsSnapshot = diff.snapshot;
+    return { jitterBufferMs: diff.jitterBufferMs, concealment: diff.concealment };
   }
 
   нативнаяОбработка(): MicSettings {
@@ -462,6 +475,7 @@ export class NativeLeg {
     this.gateReadout = null;
     this.mutedBy = null;
     this.sentSwitches = null;
+    this.statsSnapshot = new Map();
   }
 
   /** Stops the session; the handle drains until its stop confirmed the output released. */
