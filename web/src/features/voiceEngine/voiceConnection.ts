@@ -1111,7 +1111,7 @@ export class VoiceConnection implements VoiceRoom {
       audioBlocked: this.audioBlocked,
       listenOnly: this.listenOnly,
       listenOnlyПричина: this.listenOnlyПричина,
-      reconnecting: this.reconnecting || this.native.readouts().reconnecting,
+      reconnecting: this.reconnecting || this.native.reconnecting(),
       micPath: 'none',
       gateLive: this.processor?.gateLive() ?? null,
       micFloorDb: this.processor?.noiseFloorDb() ?? null,

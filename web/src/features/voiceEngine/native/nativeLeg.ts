@@ -1,7 +1,7 @@
 // The native engine inside one call: raised after the page leg joined, it carries the sound while
 // the page leg keeps signalling, video and screens and receives no audio. Its events are mirrored
 // into the call, and a lost native sound hands the call back to the page engine.
-import { Track, type RemoteParticipant, type Room } from 'livekit-client';
+import type { RemoteParticipant, Room } from 'livekit-client';
 import type { ListenOnlyReason, RoomGate, RoomHandlers } from '../../../store/voice';
 import { nativeVoiceCapabilities, type NativeCapabilities } from './capabilities';
 import { resolveNativeDevice } from './deviceResolution';
@@ -54,12 +54,6 @@ export interface NativeLegHost {
   disconnect(reason: string): Promise<void>;
 }
 
-export interface NativeReadouts {
-  live: boolean;
-  reconnecting: boolean;
-  listenOnly: ListenOnlyReason | null;
-}
-
 const pageLeg = (identity: string) => !/~[av]$/.test(identity);
 
 export class NativeLeg {
@@ -108,8 +102,9 @@ export class NativeLeg {
     return { gate: this.gateReadout, deepFilter: this.deepFilter, mutedBy: this.mutedBy };
   }
 
-  readouts(): NativeReadouts {
-    return { live: this.handle !== null, reconnecting: this.reconnectingFlag, listenOnly: this.listenOnlyReason };
+  /** The native session is reconnecting its audio leg. */
+  reconnecting(): boolean {
+    return this.reconnectingFlag;
   }
 
   /** Whether the audio leg of this identity speaks, by the native engine's list. */
@@ -269,13 +264,6 @@ export class NativeLeg {
   /** Re-sends every person's volume (after a volume, block or output change). */
   refreshVolumes(): void {
     for (const participant of this.host.room.remoteParticipants.values()) if (pageLeg(participant.identity)) this.нативГромкостиДля(participant.identity);
-  }
-
-  /** An audio publication reaching the page while native carries the sound is dropped from the page. */
-  keepOffPage(publication: { kind: Track.Kind; setSubscribed(subscribed: boolean): void }): boolean {
-    if (!this.carries() || publication.kind !== Track.Kind.Audio) return false;
-    publication.setSubscribed(false);
-    return true;
   }
 
   private unsubscribePageAudio(): void {

@@ -2,7 +2,6 @@
 // statistics and its single stop.
 import { refusalText, type ShellCommands } from '../../../services/bridge/nativeBridge';
 import type { NativeCommand } from '../../../services/bridge/nativeNames';
-import { recordStopResult, type StopResult } from './engineState';
 import { NativeVoicePhysicalUnconfirmed } from './errors';
 import type { MicSettings } from './startArgs';
 import { answerWithin } from './timeLimit';
@@ -11,6 +10,8 @@ const COMMAND_MS = 2000;
 const DEVICES_MS = 8000;
 const SESSION_CHANGED = 'сеанс сменился';
 const STOP_RESULTS: readonly string[] = ['Clean', 'Detached', 'AlreadyGone'];
+
+export type StopResult = 'Clean' | 'Detached' | 'AlreadyGone' | 'ошибка';
 
 export interface NativeStartReply {
   session: number;
@@ -81,7 +82,6 @@ export function sessionHandle({ commands, reply, onClosing }: HandleParts): Nati
       () => 'ошибка' as const,
     ).then((result) => {
       stopResult = result;
-      recordStopResult(result);
       return result;
     });
     return stopFlight;
