@@ -15,6 +15,7 @@ export * from './profileShare';
 export * from './sessionFrames';
 export * from './slim';
 export * from './voice';
+export * from './voiceNativeFallback';
 export * from './voiceRegions';
 export * from './voiceReport';
 export { guildRailSchema } from './guildRail';
