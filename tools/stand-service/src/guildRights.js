@@ -6,6 +6,7 @@
 import {
   ALL_PERMISSIONS,
   applyOverrides,
+  beyond,
   can,
   DEFAULT_PERMISSIONS,
   EVERYONE_ROLE_ID,
@@ -16,7 +17,7 @@ import {
   rankFrom,
 } from '../web-shared/permissionBits.js';
 
-export { PERM, can, outranks };
+export { ALL_PERMISSIONS, PERM, beyond, can, outranks };
 
 /** The ids of the person's roles that still exist on the server. */
 export function roleIdsOf(guild, userId) {

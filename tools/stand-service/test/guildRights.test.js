@@ -110,6 +110,63 @@ test('server changes ask for their right, the owner or a higher rank, with the s
   guild.members.delete(KIRA.steamId64);
 });
 
+test('giving and taking a role stores it, tells every member, and the holder their new channel masks', async () => {
+  const guild = stand.state.guilds.get('g1');
+  guild.members.add(KIRA.steamId64);
+  await rights({
+    roles: [ROLE('r-mod', 3, PERM.MANAGE_ROLES), ROLE('r-view', 1, 0), { ...ROLE('r-bot', 1, 0), managed: true }, ROLE('r-chan', 2, PERM.MANAGE_CHANNELS)],
+    memberRoles: { [BORIS.steamId64]: ['r-mod'] },
+    overwrites: { [SECOND]: [{ targetType: 'role', targetId: '@everyone', allow: 0, deny: PERM.VIEW_CHANNEL }, { targetType: 'role', targetId: 'r-view', allow: PERM.VIEW_CHANNEL, deny: 0 }] },
+    silent: true,
+  });
+  const [alice, kira] = [await signedInSocket(stand.origin, cookies.alice), await signedInSocket(stand.origin, cookies.kira)];
+  const roleOf = (who, method, member, role) => call(who, method, `/api/guilds/g1/members/${member}/roles/${role}`).then((response) => response.status);
+  assert.equal(await roleOf('boris', 'PUT', KIRA.steamId64, 'r-view'), 200);
+  assert.deepEqual((await read('kira')).me.roleIds, ['r-view']);
+  const told = { guildId: 'g1', changes: [{ userId: KIRA.steamId64, roleIds: ['r-view'] }] };
+  assert.deepEqual((await alice.next((frame) => frame.t === 'member:roles')).d, told);
+  assert.deepEqual((await kira.next((frame) => frame.t === 'member:roles')).d, told);
+  const perms = await kira.next((frame) => frame.t === 'channel:perms');
+  assert.equal(perms.d.items.find((item) => item.channelId === SECOND).permissions, DEFAULT_PERMISSIONS);
+  await roundTrip(alice);
+  assert.equal(alice.frames.some((frame) => frame.t === 'channel:perms'), false);
+  assert.equal(await roleOf('boris', 'DELETE', KIRA.steamId64, 'r-view'), 200);
+  assert.deepEqual((await read('kira')).channelPerms[SECOND], maskWithout(DEFAULT_PERMISSIONS, PERM.VIEW_CHANNEL));
+  assert.deepEqual((await kira.next((frame) => frame.t === 'member:roles' && frame.d.changes[0].roleIds.length === 0)).d.changes, [{ userId: KIRA.steamId64, roleIds: [] }]);
+  guild.members.delete(KIRA.steamId64);
+});
+
+test('a role change is refused without the right, the rank or the bits, for a bot role, an unknown role or member', async () => {
+  const guild = stand.state.guilds.get('g1');
+  guild.members.add(KIRA.steamId64);
+  await rights({
+    roles: [ROLE('r-mod', 3, PERM.MANAGE_ROLES), ROLE('r-low', 1, 0), { ...ROLE('r-bot', 1, 0), managed: true }, ROLE('r-chan', 2, PERM.MANAGE_CHANNELS)],
+    memberRoles: { [BORIS.steamId64]: ['r-mod'], [KIRA.steamId64]: ['r-mod'] },
+    silent: true,
+  });
+  const rows = [
+    ['kira', 'PUT', BORIS.steamId64, 'r-low', 'no-rank'],
+    ['boris', 'PUT', KIRA.steamId64, 'r-low', 'no-rank'],
+    ['boris', 'PUT', BORIS.steamId64, 'r-low', 200],
+    ['boris', 'PUT', BORIS.steamId64, 'r-mod', 'no-rank'],
+    ['boris', 'PUT', BORIS.steamId64, 'r-bot', 'managed-role'],
+    ['boris', 'PUT', BORIS.steamId64, 'r-chan', 'grants-more-than-you-have'],
+    ['boris', 'PUT', BORIS.steamId64, 'r-gone', 404],
+    ['boris', 'PUT', '76561198000000099', 'r-low', 404],
+    ['alice', 'PUT', KIRA.steamId64, 'r-chan', 200],
+    ['alice', 'DELETE', KIRA.steamId64, 'r-mod', 200],
+    ['kira', 'DELETE', KIRA.steamId64, 'r-chan', 'missing-permission'],
+  ];
+  const got = [];
+  for (const [who, method, member, role] of rows) {
+    const response = await call(who, method, `/api/guilds/g1/members/${member}/roles/${role}`);
+    got.push(response.status === 403 ? (await response.json()).error : response.status);
+  }
+  assert.deepEqual(got, rows.map((row) => row[4]));
+  assert.deepEqual([guild.memberRoles[BORIS.steamId64], guild.memberRoles[KIRA.steamId64]], [['r-mod', 'r-low'], ['r-chan']]);
+  guild.members.delete(KIRA.steamId64);
+});
+
 test('published limits reach the bootstrap and the gateway; a person own ones reach them alone', async () => {
   const link = await signedInSocket(stand.origin, cookies.boris);
   const ceilings = [{ ключ: 'эмодзи на сервер', уровень: 'буст 3', значение: 200 }];
