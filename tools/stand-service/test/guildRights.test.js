@@ -29,6 +29,15 @@ const call = (who, method, path, body) => callAs(stand, cookies[who], method, pa
 const control = (path, body) => fetch(`${stand.origin}/__stand/${path}`, { method: 'POST', headers: { 'x-stand-token': stand.controlToken, 'content-type': 'application/json' }, body: JSON.stringify(body) });
 const rights = (body) => control('guild-rights', { guildId: 'g1', ...body });
 const read = async (who) => (await call(who, 'GET', '/api/guilds/g1')).json();
+/** Each request's status, or for a refusal the service's code. */
+async function verdicts(requests) {
+  const got = [];
+  for (const [who, method, path] of requests) {
+    const response = await call(who, method, path, method === 'DELETE' ? undefined : {});
+    got.push(response.status === 403 ? (await response.json()).error : response.status);
+  }
+  return got;
+}
 const move = async (who) => {
   const response = await call(who, 'PATCH', `/api/channels/${SECOND}/move`, { categoryId: CATEGORY, position: 0 });
   return [response.status, response.status === 403 ? (await response.json()).error : null];
@@ -101,12 +110,7 @@ test('server changes ask for their right, the owner or a higher rank, with the s
     ['POST', '/api/guilds/g1/invites', 201],
     ['DELETE', `/api/guilds/g1/members/${KIRA.steamId64}`, 200],
   ];
-  const got = [];
-  for (const [method, path] of rows) {
-    const response = await call('boris', method, path, method === 'DELETE' ? undefined : {});
-    got.push(response.status === 403 ? (await response.json()).error : response.status);
-  }
-  assert.deepEqual(got, rows.map(([, , want]) => want));
+  assert.deepEqual(await verdicts(rows.map(([method, path]) => ['boris', method, path])), rows.map(([, , want]) => want));
   guild.members.delete(KIRA.steamId64);
 });
 
@@ -157,12 +161,8 @@ test('a role change is refused without the right, the rank or the bits, for a bo
     ['alice', 'DELETE', KIRA.steamId64, 'r-mod', 200],
     ['kira', 'DELETE', KIRA.steamId64, 'r-chan', 'missing-permission'],
   ];
-  const got = [];
-  for (const [who, method, member, role] of rows) {
-    const response = await call(who, method, `/api/guilds/g1/members/${member}/roles/${role}`);
-    got.push(response.status === 403 ? (await response.json()).error : response.status);
-  }
-  assert.deepEqual(got, rows.map((row) => row[4]));
+  const requests = rows.map(([who, method, member, role]) => [who, method, `/api/guilds/g1/members/${member}/roles/${role}`]);
+  assert.deepEqual(await verdicts(requests), rows.map((row) => row[4]));
   assert.deepEqual([guild.memberRoles[BORIS.steamId64], guild.memberRoles[KIRA.steamId64]], [['r-mod', 'r-low'], ['r-chan']]);
   guild.members.delete(KIRA.steamId64);
 });
