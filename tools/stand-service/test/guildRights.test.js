@@ -22,7 +22,7 @@ beforeEach(() => {
     { id: SECOND, guildId: 'g1', name: 'второй', type: 'text', position: 1, topic: null, categoryId: CATEGORY },
   ];
   guild.categories = [{ id: CATEGORY, guildId: 'g1', name: 'Раздел', position: 0 }];
-  for (const field of ['roles', 'memberRoles', 'overwrites', 'admins', 'channelPerms']) delete guild[field];
+  for (const field of ['roles', 'memberRoles', 'overwrites', 'admins', 'channelPerms', 'nicknames']) delete guild[field];
 });
 
 const call = (who, method, path, body) => callAs(stand, cookies[who], method, path, body);
@@ -32,8 +32,8 @@ const read = async (who) => (await call(who, 'GET', '/api/guilds/g1')).json();
 /** Each request's status, or for a refusal the service's code. */
 async function verdicts(requests) {
   const got = [];
-  for (const [who, method, path] of requests) {
-    const response = await call(who, method, path, method === 'DELETE' ? undefined : {});
+  for (const [who, method, path, body = {}] of requests) {
+    const response = await call(who, method, path, method === 'DELETE' ? undefined : body);
     got.push(response.status === 403 ? (await response.json()).error : response.status);
   }
   return got;
@@ -101,8 +101,8 @@ test('server changes ask for their right, the owner or a higher rank, with the s
     ['PATCH', '/api/guilds/g1', 'missing-permission'],
     ['DELETE', '/api/guilds/g1', 'not-owner'],
     ['DELETE', `/api/guilds/g1/members/${ALICE.steamId64}`, 'no-rank'],
-    ['PATCH', `/api/guilds/g1/members/${KIRA.steamId64}/nickname`, 200],
-    ['PATCH', '/api/guilds/g1/members/@me/nickname', 200],
+    ['PATCH', `/api/guilds/g1/members/${KIRA.steamId64}/nickname`, 200, { nickname: 'Кирка' }],
+    ['PATCH', '/api/guilds/g1/members/@me/nickname', 200, { nickname: null }],
     ['PUT', `/api/guilds/g1/members/${KIRA.steamId64}/roles/r-mod`, 'no-rank'],
     ['PUT', `/api/guilds/g1/members/${KIRA.steamId64}/roles/r-low`, 200],
     ['PATCH', '/api/guilds/g1/roles/r-mod', 'no-rank'],
@@ -110,7 +110,7 @@ test('server changes ask for their right, the owner or a higher rank, with the s
     ['POST', '/api/guilds/g1/invites', 201],
     ['DELETE', `/api/guilds/g1/members/${KIRA.steamId64}`, 200],
   ];
-  assert.deepEqual(await verdicts(rows.map(([method, path]) => ['boris', method, path])), rows.map(([, , want]) => want));
+  assert.deepEqual(await verdicts(rows.map(([method, path, , body]) => ['boris', method, path, body])), rows.map(([, , want]) => want));
   guild.members.delete(KIRA.steamId64);
 });
 
@@ -165,6 +165,20 @@ test('a role change is refused without the right, the rank or the bits, for a bo
   assert.deepEqual(await verdicts(requests), rows.map((row) => row[4]));
   assert.deepEqual([guild.memberRoles[BORIS.steamId64], guild.memberRoles[KIRA.steamId64]], [['r-mod', 'r-low'], ['r-chan']]);
   guild.members.delete(KIRA.steamId64);
+});
+
+test('a server nickname is kept, shown in the member records and told to every member; blank clears it', async () => {
+  const guild = stand.state.guilds.get('g1');
+  const alice = await signedInSocket(stand.origin, cookies.alice);
+  const nickname = async (who, member, body) => (await call(who, 'PATCH', `/api/guilds/g1/members/${member}/nickname`, body)).status;
+  assert.equal(await nickname('boris', '@me', { nickname: '  Боря  ' }), 200);
+  assert.deepEqual((await alice.next((frame) => frame.t === 'member:update')).d, { guildId: 'g1', userId: BORIS.steamId64, nickname: 'Боря' });
+  const record = async () => (await read('alice')).members.find((member) => member.steamId64 === BORIS.steamId64);
+  assert.equal((await record()).nickname, 'Боря');
+  assert.deepEqual([await nickname('boris', '@me', { nickname: 'я'.repeat(33) }), await nickname('boris', '@me', {}), await nickname('boris', ALICE.steamId64, { nickname: 'А' })], [400, 400, 403]);
+  assert.equal(await nickname('alice', BORIS.steamId64, { nickname: ' ' }), 200);
+  assert.equal('nickname' in (await record()), false);
+  assert.deepEqual(guild.nicknames, {});
 });
 
 test('published limits reach the bootstrap and the gateway; a person own ones reach them alone', async () => {
