@@ -10,8 +10,10 @@ const wire = require('../web-shared/wire/index.js');
 const { FRAME_FAMILY_SCHEMAS, FRAME_SCHEMA_BY_TYPE } = require('../web-shared/wire/frameSchemas.js');
 
 const id = '[^/]+';
-// [method, path pattern, the answer's schema (null: none of its own), and for answers the page reads
-// record by record, where the records are and their schema]
+// [method, path pattern, the answer's schema (null: none of its own), for answers the page reads
+// record by record where the records are and their schema, and parts the page reads with schemas
+// of their own when present]
+const grantParts = [['connection', 'voiceRegionConnectionSchema'], ['dmRecovery', 'voiceDmGrantRecoverySchema']];
 const ROUTES = [
   ['GET', '/api/guilds', null, ['guilds', 'guildSummarySchema']],
   ['GET', `/api/guilds/${id}`, 'guildLoadSchema'],
@@ -24,11 +26,13 @@ const ROUTES = [
   ['GET', `/api/messages/${id}/reactions/${id}`, 'reactionPageSchema'],
   ['POST', `/api/channels/${id}/threads`, 'createThreadResponseSchema'],
   ['POST', `/api/channels/${id}/messages/${id}/threads`, 'createThreadResponseSchema'],
+  ['POST', `/api/channels/${id}/voice-token(?:/prewarm)?`, 'voiceGrantSchema', undefined, grantParts],
+  ['POST', `/api/dms/${id}/call-token`, 'voiceGrantSchema', undefined, grantParts],
   ['GET', '/api/me/gifs', 'gifFavoritesSchema'],
   ['GET', `/gif-service/api/v1/${id}/gifs/(?:trending|search)`, 'gifPageSchema'],
-].map(([method, path, schema, [key, recordSchema] = []]) => {
-  for (const name of [schema, recordSchema]) if (name && !wire[name]) throw new Error(`answer check: the page has no schema ${name}`);
-  return { method, pattern: new RegExp(`^${path}$`), schema, key, recordSchema };
+].map(([method, path, schema, [key, recordSchema] = [], parts = []]) => {
+  for (const name of [schema, recordSchema, ...parts.map(([, part]) => part)]) if (name && !wire[name]) throw new Error(`answer check: the page has no schema ${name}`);
+  return { method, pattern: new RegExp(`^${path}$`), schema, key, recordSchema, parts };
 });
 
 // The page learns its GIF service from the stand-in that serves it, and the schemas read it off the
@@ -63,6 +67,10 @@ export function answerComplaint(method, pathname, status, body) {
   if (!route) return null;
   const found = route.schema ? misfit(route.schema, body) : null;
   if (found) return `${method} ${pathname}: ${route.schema}: ${found}`;
+  for (const [part, name] of route.parts) {
+    const wrong = body?.[part] === undefined ? null : misfit(name, body[part]);
+    if (wrong) return `${method} ${pathname}: ${part}: ${name}: ${wrong}`;
+  }
   if (!route.recordSchema) return null;
   // A bare list stands for its records too.
   const records = Array.isArray(body) ? body : body?.[route.key];
