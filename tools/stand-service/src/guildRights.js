@@ -65,6 +65,12 @@ export function channelMasks(guild, userId) {
   return Object.fromEntries((guild.channels ?? []).map((channel) => [channel.id, guild.channelPerms?.[channel.id] ?? channelMask(guild, userId, channel.id)]));
 }
 
+/** The frame that tells the person every channel mask of theirs in the server. */
+export function channelPermsFrame(guild, userId) {
+  const items = Object.entries(channelMasks(guild, userId)).map(([channelId, permissions]) => ({ channelId, permissions }));
+  return { t: 'channel:perms', d: { guildId: guild.id, items } };
+}
+
 /** Where the person stands by the one rank rule. */
 export function rankIn(guild, userId) {
   if (!guild.members.has(userId)) return { owner: false, topRole: -1 };

@@ -80,14 +80,19 @@ test('category overwrites apply before the channel own, and a denied view hides 
   assert.equal((await read('alice')).channelPerms[GUILD_CHANNEL], ALL_PERMISSIONS);
 });
 
-test('a change of rights tells the members whose masks changed, and only them', async () => {
+test('a change of rights tells the members whose masks changed, and only them; a new admin is told to everyone', async () => {
   const [boris, alice] = [await signedInSocket(stand.origin, cookies.boris), await signedInSocket(stand.origin, cookies.alice)];
   await rights({ overwrites: { [SECOND]: [{ targetType: 'member', targetId: BORIS.steamId64, allow: 0, deny: PERM.SEND_MESSAGES }] } });
   const perms = await boris.next((frame) => frame.t === 'channel:perms');
   assert.equal(perms.d.items.find((item) => item.channelId === SECOND).permissions, maskWithout(DEFAULT_PERMISSIONS, PERM.SEND_MESSAGES));
-  assert.deepEqual((await boris.next((frame) => frame.t === 'member:update')).d, { guildId: 'g1', userId: BORIS.steamId64, role: 'member' });
-  await roundTrip(alice);
+  await Promise.all([roundTrip(alice), roundTrip(boris)]);
   assert.equal(alice.frames.some((frame) => frame.t === 'channel:perms'), false);
+  assert.equal([...alice.frames, ...boris.frames].some((frame) => frame.t === 'member:roles' || frame.t === 'member:update'), false);
+  await rights({ admins: [BORIS.steamId64], memberRoles: { [BORIS.steamId64]: [] } });
+  const told = await alice.next((frame) => frame.t === 'member:update');
+  assert.deepEqual(told.d, { guildId: 'g1', userId: BORIS.steamId64, role: 'admin' });
+  assert.deepEqual((await boris.next((frame) => frame.t === 'member:update')).d, told.d);
+  assert.equal(alice.frames.some((frame) => frame.t === 'member:roles'), false);
 });
 
 test('server changes ask for their right, the owner or a higher rank, with the service codes', async () => {

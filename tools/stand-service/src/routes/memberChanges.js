@@ -7,7 +7,7 @@
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { setNicknameBody } from '../../web-shared/wire/people.js';
-import { ALL_PERMISSIONS, beyond, can, channelMasks, guildMask, PERM, refusalOf, roleIdsOf } from '../guildRights.js';
+import { ALL_PERMISSIONS, beyond, can, channelMasks, channelPermsFrame, guildMask, PERM, refusalOf, roleIdsOf } from '../guildRights.js';
 
 /** The person's rights as a limit on what they may hand out: an admin holds every bit. */
 function effectiveMask(guild, userId) {
@@ -19,10 +19,7 @@ function tellRoles(state, guild, userId, before) {
   const push = (frame, id) => state.gatewayServer.push(frame, id);
   const change = { guildId: guild.id, changes: [{ userId, roleIds: roleIdsOf(guild, userId) }] };
   for (const id of guild.members) push({ t: 'member:roles', d: change }, id);
-  const masks = channelMasks(guild, userId);
-  if (JSON.stringify(masks) === before) return;
-  const items = Object.entries(masks).map(([channelId, permissions]) => ({ channelId, permissions }));
-  push({ t: 'channel:perms', d: { guildId: guild.id, items } }, userId);
+  if (JSON.stringify(channelMasks(guild, userId)) !== before) push(channelPermsFrame(guild, userId), userId);
 }
 
 /** The signed-in caller, a member of the server in the path, and the server; else null, answered. */

@@ -175,7 +175,10 @@ const GUILD_FRAMES: Record<string, FrameHandler> = {
   'channel:delete': onChannelDelete,
   'channel:perms': onChannelPerms,
   'roles:update': (d) => {
-    if (str(d.guildId) && Array.isArray(d.roles)) patchOpenGuild(d.guildId, (guild) => ({ ...guild, roles: d.roles as typeof guild.roles }));
+    if (!str(d.guildId) || !Array.isArray(d.roles)) return;
+    patchOpenGuild(d.guildId, (guild) => ({ ...guild, roles: d.roles as typeof guild.roles }));
+    // A role's new rights may be the user's own: the service counts them again.
+    void refreshOwnPermissions(d.guildId);
   },
   'member:add': (d) => {
     if (!str(d.guildId) || !obj(d.member) || !str(d.member.steamId64)) return;

@@ -35,11 +35,21 @@ describe('own permissions after a role change', () => {
     expect(rest.fetches.map((call) => call.url)).toEqual(['/api/guilds/g1', '/api/guilds/g1']);
   });
 
-  it('changes of other people or of nicknames read nothing', () => {
+  it('changes of other people or of nicknames read nothing, nor roles of a guild not open', () => {
     setApp({ guild: guild as never, currentGuildId: 'g1' });
     onEvent({ t: 'member:update', d: { guildId: 'g1', userId: 'u5', role: 'admin' } });
     onEvent({ t: 'member:update', d: { guildId: 'g1', userId: ME, nickname: 'Ал' } });
+    onEvent({ t: 'roles:update', d: { guildId: 'g2', roles: [] } });
     expect(rest.fetches).toEqual([]);
+  });
+
+  it('new roles of the open guild are taken and the own rights read again', async () => {
+    setApp({ guild: guild as never, currentGuildId: 'g1' });
+    const role = { id: 'r1', guildId: 'g1', name: 'Модератор', color: null, position: 1, permissions: 16 };
+    rest.answer = () => ({ status: 200, body: { ...guild, me: me(16) } });
+    onEvent({ t: 'roles:update', d: { guildId: 'g1', roles: [role] } });
+    expect(app().guild?.roles).toEqual([role]);
+    await vi.waitFor(() => expect(app().guild?.me?.permissions).toBe(16));
   });
 
   it('new roles of the user reach the member list and the mention set, and the own rights are read again; of others only the list', async () => {
