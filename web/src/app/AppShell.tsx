@@ -22,6 +22,7 @@ import { clampSidebar, initialSidebar, storeSidebar } from '../features/frame/si
 import { startFrame } from '../features/frame/startDuties';
 import { useDrawers } from '../features/frame/useDrawers';
 import { UserPanel } from '../features/frame/UserPanel';
+import { VoiceBar } from '../features/call';
 import { takeRememberedProfile } from '../services/session/profileMemory';
 import { useSession } from '../services/session/useSession';
 import * as store from '../store';
@@ -101,6 +102,9 @@ function Sidebar({ width, narrow }: { width: number | null; narrow: boolean }) {
         {guildShown ? <ChannelList /> : <HomeList />}
       </PanelGuard>
       {narrow ? null : <MediaPanel variant="panel" />}
+      <PanelGuard название="Полоса звонка" тесно ждём={null}>
+        <VoiceBar onOpenCall={() => store.openCallOverlay()} />
+      </PanelGuard>
       <UserPanel />
     </aside>
   );
