@@ -82,7 +82,10 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
       connecting: state.connecting,
       reconnecting: state.reconnecting || state.лестница,
       inCall: (state.connected && state.channelId !== null) || state.лестница || state.восстановление !== null,
-      place: state.channelId && state.kind ? { channelId: state.channelId, channelName: state.channelName ?? '', kind: state.kind, guildId: state.guildId } : (state.звонокЛестницы ?? state.восстановление),
+      placeId: state.channelId ?? state.звонокЛестницы?.channelId ?? state.восстановление?.channelId ?? null,
+      placeName: (state.channelId ? state.channelName : (state.звонокЛестницы ?? state.восстановление)?.channelName) ?? '',
+      placeKind: state.channelId ? state.kind : (state.звонокЛестницы ?? state.восстановление)?.kind ?? null,
+      placeGuild: state.channelId ? state.guildId : (state.звонокЛестницы ?? state.восстановление)?.guildId ?? null,
       quality: state.quality as 'excellent' | 'good' | 'poor' | 'lost' | 'unknown',
       transport: state.transport,
       rtt: state.rtt,
@@ -100,7 +103,8 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
       унесенИз: state.унесенИз,
     })),
   );
-  const guildId = voice.place?.kind === 'channel' ? voice.place.guildId : null;
+  const place = voice.placeId && voice.placeKind ? { channelId: voice.placeId, channelName: voice.placeName, kind: voice.placeKind, guildId: voice.placeGuild } : null;
+  const guildId = place?.kind === 'channel' ? place.guildId : null;
   const guildName = store.useApp((state) => (guildId ? (state.guilds.find((guild) => guild.id === guildId)?.name ?? null) : null));
   const world = useControlsWorld();
   const [unblocking, setUnblocking] = useState(false);
@@ -108,12 +112,11 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
 
   const line = { connecting: voice.connecting && !voice.connected, reconnecting: voice.reconnecting, quality: voice.quality, transport: voice.transport };
   const words = stateLine(line);
-  const channelName = voice.place?.channelName ?? '';
+  const channelName = place?.channelName ?? '';
   const shortPath = shortPathState(voice, boxPossible());
   const plates = controlsRow('bar', world).row.filter((item) => item.ключ !== 'leave');
   const steady = voice.connected && !voice.reconnecting && voice.rtt !== null;
   const openCall = () => {
-    const place = voice.place;
     if (!place) return;
     if (place.kind === 'dm') store.selectDm(place.channelId);
     else {
@@ -142,7 +145,7 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
             {channelName}
             {guildName ? ` / ${guildName}` : null}
           </button>
-          {voice.place ? <CallTimer channelId={voice.place.channelId} /> : null}
+          {place ? <CallTimer channelId={place.channelId} /> : null}
           {voice.listenOnly ? (
             <span className="voice-listen-only" data-tip={listenOnlyText(voice)} aria-label={`только слушаете — ${listenOnlyText(voice)}`}>
               только слушаете
