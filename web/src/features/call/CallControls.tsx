@@ -1,7 +1,7 @@
 // The one controls bar of every call surface: the model's controls as buttons, cut into pods, with
 // the microphone and sound carets, the "more" menu, and the measured promotion of "settings".
 import { CaretUp, DotsThree } from '@phosphor-icons/react';
-import { useCallback, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { ContextMenu, type MenuItem } from '../menus';
 import * as store from '../../store';
 import { adjustLayout, control, controlsRow, groupRow, promotionStep, type Control, type ControlKey, type ControlsWorld, type Layout, type Surface } from './controlsModel';
@@ -84,32 +84,29 @@ export interface CallControlsBarProps {
 /** With a layout, how many promotable controls the row holds, moved by each measurement of the free gap. */
 function usePromotion(enabled: boolean, bar: React.RefObject<HTMLDivElement | null>, signature: string): number {
   const [step, setStep] = useState(0);
-  const measure = useCallback(() => {
+  useLayoutEffect(() => {
     const element = bar.current;
-    if (!element) return;
-    const pods = [...element.querySelectorAll<HTMLElement>(':scope > .call-pods > .call-pod, :scope > .call-pods > .call-tail')];
-    if (pods.length === 0) return;
-    const left = element.querySelector<HTMLElement>(':scope > .call-edge-left')?.offsetWidth ?? 0;
-    const right = element.querySelector<HTMLElement>(':scope > .call-edge-right')?.offsetWidth ?? 0;
-    const span = pods[pods.length - 1].getBoundingClientRect().right - pods[0].getBoundingClientRect().left;
-    const style = getComputedStyle(element);
-    const inner = element.clientWidth - parseFloat(style.paddingLeft || '0') - parseFloat(style.paddingRight || '0');
-    const gap = (inner - span) / 2 - Math.max(left, right);
-    const first = pods[0].firstElementChild as HTMLElement | null;
-    const columnGap = parseFloat(getComputedStyle(pods[0]).columnGap || '');
-    const stepWidth = (first?.offsetWidth ?? 0) + (Number.isFinite(columnGap) && columnGap > 0 ? columnGap : NO_GAP_STEP);
-    setStep((current) => promotionStep(current, gap, stepWidth));
-  }, [bar]);
-  useLayoutEffect(() => {
-    if (enabled) measure();
-  }, [enabled, measure, signature, step]);
-  useLayoutEffect(() => {
-    const element = bar.current?.parentElement;
-    if (!enabled || !element) return;
+    if (!enabled || !element?.parentElement) return;
+    const measure = () => {
+      const pods = [...element.querySelectorAll<HTMLElement>(':scope > .call-pods > .call-pod, :scope > .call-pods > .call-tail')];
+      if (pods.length === 0) return;
+      const left = element.querySelector<HTMLElement>(':scope > .call-edge-left')?.offsetWidth ?? 0;
+      const right = element.querySelector<HTMLElement>(':scope > .call-edge-right')?.offsetWidth ?? 0;
+      const span = pods[pods.length - 1].getBoundingClientRect().right - pods[0].getBoundingClientRect().left;
+      const style = getComputedStyle(element);
+      const inner = element.clientWidth - parseFloat(style.paddingLeft || '0') - parseFloat(style.paddingRight || '0');
+      const gap = (inner - span) / 2 - Math.max(left, right);
+      const first = pods[0].firstElementChild as HTMLElement | null;
+      const columnGap = parseFloat(getComputedStyle(pods[0]).columnGap || '');
+      const stepWidth = (first?.offsetWidth ?? 0) + (Number.isFinite(columnGap) && columnGap > 0 ? columnGap : NO_GAP_STEP);
+      setStep((current) => promotionStep(current, gap, stepWidth));
+    };
+    // Measured after every render whose row changed, and on every resize of the container.
+    measure();
     const observer = new ResizeObserver(measure);
-    observer.observe(element);
+    observer.observe(element.parentElement);
     return () => observer.disconnect();
-  }, [enabled, measure, bar]);
+  }, [enabled, bar, signature, step]);
   return step;
 }
 

@@ -10,12 +10,12 @@ import { useSession } from '../../services/session/useSession';
 import { сравнитьИмена } from '../../shared/text';
 import * as store from '../../store';
 import { useVoice } from '../../store/voice';
-import { useActiveSpeaker } from './activeSpeaker';
+import { useActiveSpeaker, type SpeakingSource } from './activeSpeaker';
 import { CallControlsBar } from './CallControls';
 import { DEFAULT_STAGE, fitCallGrid, nextStageSize, orderCallTiles, stageAvatarSize } from './callGrid';
 import { COMPACT_LAYOUT } from './controlsModel';
 import { useControlsWorld } from './controlsWorld';
-import { useSpeakingCsv, useStableParticipants } from './participants';
+import { speakingSourceOf, useStableParticipants } from './participants';
 import { displayName, PersonTile, SpeakerTile, type TileData } from './tiles';
 import { useQuickAudio } from './useQuickAudio';
 import './call.css';
@@ -70,22 +70,24 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
   const place = usePlace(channelId);
   const own = useVoice(useShallow((state) => ({ muted: state.selfMuted || state.selfDeafened, deafened: state.selfDeafened })));
   const participants = useStableParticipants();
-  const speakingCsv = useSpeakingCsv(me);
+  const speakingSource = useMemo(() => speakingSourceOf(me), [me]);
   const narrow = useNarrow();
   const world = useControlsWorld();
   const audio = useQuickAudio();
   const [expanded, setExpanded] = useState(false);
-  const heard = useRef(new Map<string, number>());
+  // Last time each person was heard: a history that orders tiles, never a reason to render.
+  const [heardAt] = useState(() => new Map<string, number>());
   const grid = useRef<HTMLDivElement>(null);
   const size = useStageSize(grid, expanded);
 
+  // Who was heard orders the tiles once cameras are on; hearing alone re-renders nothing.
   useEffect(() => {
-    for (const id of speakingCsv.split(',')) if (id) heard.current.set(id, Date.now());
-  }, [speakingCsv]);
+    const note = () => speakingSource.read().forEach((id) => heardAt.set(id, Date.now()));
+    note();
+    return speakingSource.subscribe(note);
+  }, [speakingSource, heardAt]);
   // The stage folds back once the user is neither here, nor joining, nor reconnecting.
-  useEffect(() => {
-    if (!place.presentHere && !place.joiningHere && !place.reconnecting) setExpanded(false);
-  }, [place.presentHere, place.joiningHere, place.reconnecting]);
+  if (expanded && !place.presentHere && !place.joiningHere && !place.reconnecting) setExpanded(false);
 
   const tiles = useMemo(() => {
     const byIdentity = new Map(participants.map((participant) => [participant.isLocal && me ? me : participant.identity, participant]));
@@ -104,25 +106,18 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
       return { tile, camOn: person.cam || (participant?.camOn ?? false) };
     });
     if (!list.some((entry) => entry.camOn)) return list.map((entry) => entry.tile);
-    const ordered = orderCallTiles(
-      list.map((entry) => ({ ...entry.tile, camOn: entry.camOn })),
-      heard.current,
+    const byId = new Map(list.map((entry) => [entry.tile.id, entry.tile]));
+    return orderCallTiles(
+      list.map((entry) => ({ id: entry.tile.id, name: entry.tile.name, sharing: entry.tile.sharing, camOn: entry.camOn })),
+      heardAt,
       сравнитьИмена,
-    );
-    return ordered.map(({ camOn: _camOn, ...tile }) => tile);
-  }, [people, participants, me, nicknames, place.connectedHere, own.muted, own.deafened]);
+    ).map((entry) => byId.get(entry.id)!);
+  }, [people, participants, me, nicknames, place.connectedHere, own.muted, own.deafened, heardAt]);
 
   const others = tiles.filter((tile) => tile.id !== me);
   const speakerOn = expanded && place.speakerView && !narrow && others.length > 0;
-  const speaker = useActiveSpeaker(
-    speakerOn,
-    others.map((tile) => tile.id).join(','),
-    speakingCsv
-      .split(',')
-      .filter((id) => id && id !== me)
-      .join(','),
-  );
-  const speaking = useMemo(() => new Set(speakingCsv.split(',')), [speakingCsv]);
+  const othersSpeaking = useMemo<SpeakingSource>(() => ({ read: () => speakingSource.read().filter((id) => id !== me), subscribe: speakingSource.subscribe }), [speakingSource, me]);
+  const speaker = useActiveSpeaker(speakerOn, others.map((tile) => tile.id).join(','), othersSpeaking);
   const mobileHidden = narrow && place.presentHere;
 
   const toggleExpanded = useCallback(() => setExpanded((value) => !value), []);
@@ -160,7 +155,7 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
       {speakerTile ? <SpeakerTile tile={speakerTile} /> : null}
       <div ref={grid} className="call-grid" role="list" data-strip={strip ? '' : undefined} data-dense={tiles.length >= DENSE_FROM ? '' : undefined} style={gridStyle}>
         {shown.map((tile) => (
-          <PersonTile key={tile.id} tile={tile} speaking={speaking.has(tile.id)} expanded={expanded} avatarSize={avatarSize} />
+          <PersonTile key={tile.id} tile={tile} me={me} expanded={expanded} avatarSize={avatarSize} />
         ))}
       </div>
       {place.presentHere ? (

@@ -46,20 +46,19 @@ export function CallTimer({ channelId, className }: { channelId: string; classNa
 /** Once per connection, asks whether the call runs on a fallback region; only a reply about this very connection shows. */
 export function RegionFallbackNote() {
   const ask = useVoice(useShallow((state) => ({ connected: state.connected, kind: state.kind, channelId: state.channelId, connection: state.regionConnection })));
-  const [text, setText] = useState<string | null>(null);
+  const [shown, setShown] = useState<{ key: string; text: string } | null>(null);
   const key = ask.connected && ask.connection && ask.channelId ? `${ask.kind}:${ask.channelId}:${ask.connection.generation}:${ask.connection.revision}:${ask.connection.region}` : null;
   useEffect(() => {
-    setText(null);
     if (!key || !ask.connection || !ask.channelId) return;
     let live = true;
     const connection = ask.connection;
     void api(`/api/${ask.kind === 'dm' ? 'dms' : 'channels'}/${encodeURIComponent(ask.channelId)}/voice-region`)
       .then((response) => (response.ok ? response.json() : null))
       .then((reply: unknown) => {
-        const shown = live ? regionFallbackText(reply, connection) : null;
-        if (!shown) return;
-        setText(shown);
-        store.showToast({ id: `voice-region-fallback:${key}`, authorName: 'Голосовой регион', preview: shown });
+        const text = live ? regionFallbackText(reply, connection) : null;
+        if (!text) return;
+        setShown({ key, text });
+        store.showToast({ id: `voice-region-fallback:${key}`, authorName: 'Голосовой регион', preview: text });
       })
       .catch(() => undefined);
     return () => {
@@ -70,7 +69,7 @@ export function RegionFallbackNote() {
   }, [key]);
   return (
     <p className="voice-region-note" role="status" aria-live="polite">
-      {text}
+      {shown?.key === key ? shown.text : null}
     </p>
   );
 }

@@ -16,39 +16,42 @@ export function chooseSpeaker(current: string | null, candidates: readonly strin
   return challengerFresh && currentQuiet ? challenger : current;
 }
 
-const split = (csv: string) => (csv === '' ? [] : csv.split(','));
+/** Who speaks now, read without re-rendering: the current ids and a way to hear of changes. */
+export interface SpeakingSource {
+  read(): readonly string[];
+  subscribe(listener: () => void): () => void;
+}
 
-/** The active speaker among `candidatesCsv`, refreshed at each change of `speakingCsv` and every 500 ms while the page is visible. */
-export function useActiveSpeaker(enabled: boolean, candidatesCsv: string, speakingCsv: string, clock: () => number = () => performance.now()): string | null {
+/**
+ * The active speaker among `candidatesCsv`: last-heard times are refreshed at every change of the
+ * source and every 500 ms while the page is visible; the caller re-renders only when the speaker changes.
+ */
+export function useActiveSpeaker(enabled: boolean, candidatesCsv: string, source: SpeakingSource): string | null {
   const heard = useRef(new Map<string, number>());
-  const speakingBefore = useRef<string[]>([]);
+  const speakingBefore = useRef<readonly string[]>([]);
   const [speaker, setSpeaker] = useState<string | null>(null);
-  const clockRef = useRef(clock);
-  clockRef.current = clock;
 
   useEffect(() => {
-    const now = clockRef.current();
-    const speaking = split(speakingCsv);
-    // Those who just stopped were heard up to now too.
-    for (const id of new Set([...speaking, ...speakingBefore.current])) heard.current.set(id, now);
-    speakingBefore.current = speaking;
-  }, [speakingCsv]);
-
-  useEffect(() => {
-    if (!enabled) {
-      setSpeaker(null);
-      return;
-    }
-    const candidates = split(candidatesCsv);
+    const candidates = candidatesCsv === '' ? [] : candidatesCsv.split(',');
     const tick = () => {
-      const now = clockRef.current();
-      for (const id of speakingBefore.current) heard.current.set(id, now);
-      setSpeaker((current) => chooseSpeaker(current, candidates, heard.current, now));
+      const now = performance.now();
+      const speaking = source.read();
+      // Those who just stopped were heard up to now too.
+      for (const id of new Set([...speaking, ...speakingBefore.current])) heard.current.set(id, now);
+      speakingBefore.current = speaking;
+      if (enabled) setSpeaker((current) => chooseSpeaker(current, candidates, heard.current, now));
     };
     tick();
-    const timer = setInterval(() => document.visibilityState === 'visible' && tick(), TICK_MS);
-    return () => clearInterval(timer);
-  }, [enabled, candidatesCsv, speakingCsv]);
+    const stop = source.subscribe(() => {
+      const speaking = source.read();
+      if (speaking.join(',') !== speakingBefore.current.join(',')) tick();
+    });
+    const timer = enabled ? setInterval(() => document.visibilityState === 'visible' && tick(), TICK_MS) : null;
+    return () => {
+      stop();
+      if (timer !== null) clearInterval(timer);
+    };
+  }, [enabled, candidatesCsv, source]);
 
   return enabled ? speaker : null;
 }

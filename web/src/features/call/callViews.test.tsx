@@ -5,6 +5,7 @@ import { useVoice } from '../../store/voice';
 import { CallControlsBar } from './CallControls';
 import { COMPACT_LAYOUT, type ControlsWorld } from './controlsModel';
 import { ScreenQualityPicker } from './ScreenQualityPicker';
+import { displayName } from './tiles';
 import { VoiceBar } from './VoiceBar';
 
 const initialVoice = useVoice.getState();
@@ -129,5 +130,16 @@ describe('voice bar', () => {
     rerender(<VoiceBar />);
     expect(container.querySelector('.voice-shortpath')).toBeNull();
     expect(screen.getByRole('button', { name: 'Шумодав выключен — обработки нет' })).toBeTruthy();
+  });
+});
+
+describe('display names', () => {
+  it.each([
+    [['Ника', 'Вероника'], 'Ника'],
+    [['\u3164\u200b ', 'Вероника'], 'Вероника'],
+    [['\u2800', null, '\u115f\u17b5'], 'Без имени'],
+    [[undefined, ' Ян '], ' Ян '],
+  ])('%j shows %s', (names, shown) => {
+    expect(displayName(...names)).toBe(shown);
   });
 });

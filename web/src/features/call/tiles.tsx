@@ -2,6 +2,7 @@
 import { MicrophoneSlash, SpeakerSimpleSlash } from '@phosphor-icons/react';
 import { memo, type CSSProperties } from 'react';
 import { Avatar } from '../../kit/Avatar';
+import { useSpeaking } from './participants';
 
 export function MuteMark({ muted, deafened, вид }: { muted: boolean; deafened: boolean; вид: 'плашка' | 'угол' }) {
   if (!muted && !deafened) return null;
@@ -14,8 +15,9 @@ export function MuteMark({ muted, deafened, вид }: { muted: boolean; deafened
 }
 
 // Control, format and separator characters, and the fillers that look like nothing.
-const INVISIBLE = /[\p{Cc}\p{Cf}\p{Z}\u115F\u1160\u3164\uFFA0\u2800\u17B4\u17B5]/gu;
-const visible = (text: string | null | undefined): text is string => !!text && text.replace(INVISIBLE, '') !== '';
+const BLANK = /^[\p{Cc}\p{Cf}\p{Z}]$/u;
+const FILLERS = new Set([0x115f, 0x1160, 0x3164, 0xffa0, 0x2800, 0x17b4, 0x17b5]);
+const visible = (text: string | null | undefined): text is string => !!text && [...text].some((char) => !BLANK.test(char) && !FILLERS.has(char.codePointAt(0)!));
 
 /** The first of the names that shows anything, else "Без имени". */
 export function displayName(...names: (string | null | undefined)[]): string {
@@ -34,17 +36,17 @@ export interface TileData {
 
 interface TileProps {
   tile: TileData;
-  speaking: boolean;
+  me: string | null;
   expanded: boolean;
   avatarSize: number;
   style?: CSSProperties;
 }
 
-/** A person's tile; it re-renders only when its own data or speaking mark change. */
-export const PersonTile = memo(function PersonTile({ tile, speaking, expanded, avatarSize, style }: TileProps) {
+/** What a tile shows apart from its speaking mark, kept while only the mark changes. */
+const TileBody = memo(function TileBody({ tile, expanded, avatarSize }: Omit<TileProps, 'me' | 'style'>) {
   const name = tile.own ? `${tile.name} (вы)` : tile.name;
   return (
-    <div className="call-tile" role="listitem" data-identity={tile.id} data-speaking={speaking ? '' : undefined} data-muted={tile.muted || tile.deafened ? '' : undefined} style={style} aria-label={name}>
+    <>
       <span className="call-tile-tone" aria-hidden="true" />
       <span className="call-tile-face">
         <Avatar name={tile.name} seed={tile.id} src={tile.avatar} size={avatarSize} />
@@ -55,6 +57,16 @@ export const PersonTile = memo(function PersonTile({ tile, speaking, expanded, a
       </span>
       {tile.sharing ? <span className="call-tile-mark">Показывает экран</span> : null}
       {expanded ? null : <MuteMark muted={tile.muted} deafened={tile.deafened} вид="угол" />}
+    </>
+  );
+});
+
+/** A person's tile; speech re-renders only its own mark. */
+export const PersonTile = memo(function PersonTile({ tile, me, expanded, avatarSize, style }: TileProps) {
+  const speaking = useSpeaking(tile.id, me);
+  return (
+    <div className="call-tile" role="listitem" data-identity={tile.id} data-speaking={speaking ? '' : undefined} data-muted={tile.muted || tile.deafened ? '' : undefined} style={style} aria-label={tile.own ? `${tile.name} (вы)` : tile.name}>
+      <TileBody tile={tile} expanded={expanded} avatarSize={avatarSize} />
     </div>
   );
 });
