@@ -96,6 +96,7 @@ describe('the call stage of a conversation', () => {
     for (const theme of ['ash', 'light']) {
       await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
       await h.page.screenshot({ path: `${SHOTS}/call-stage-${theme}.png` });
+      await h.page.locator('.voice-bar').screenshot({ path: `${SHOTS}/voice-bar-${theme}.png` });
     }
 
     // A server-side mute from the roster shows too.

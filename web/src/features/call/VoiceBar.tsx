@@ -2,7 +2,7 @@
 // quality glyph, its name and duration, the noise-suppression and short-path switches, the bar's
 // control plates with the leave button, and the notices of a region fallback, an AFK move and a
 // blocked audio start.
-import { CellSignalFull, CellSignalHigh, CellSignalLow, CellSignalNone, CellSignalX, Lightning, Waveform } from '@phosphor-icons/react';
+import { CellSignalFull, CellSignalHigh, CellSignalLow, CellSignalMedium, CellSignalX, Lightning, Waveform } from '@phosphor-icons/react';
 import { useEffect, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { api } from '../../services/api/apiClient';
@@ -21,7 +21,7 @@ function QualityGlyph({ level }: { level: string }) {
   if (level === 'lost') return <CellSignalX size={16} />;
   if (level === 'excellent') return <CellSignalFull size={16} />;
   if (level === 'poor') return <CellSignalLow size={16} />;
-  if (level === 'unknown') return <CellSignalNone size={16} />;
+  if (level === 'unknown') return <CellSignalMedium size={16} />;
   return <CellSignalHigh size={16} />;
 }
 
