@@ -1,4 +1,4 @@
-// The local media room of the browser tests: started as its own process, driven through its admin routes.
+// The local media room for a browser test file: started once, steered through its admin routes.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { resolve } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -10,6 +10,19 @@ export interface StandRoom {
   adminToken: string;
   apiKey: string;
   apiSecret: string;
+}
+
+export interface RoomTrack {
+  sid: string;
+  source: string;
+  muted: boolean;
+  receiving: boolean;
+  frames: number;
+  dominantHz: number | null;
+}
+export interface RoomParticipantState {
+  identity: string;
+  tracks: RoomTrack[];
 }
 
 export async function startStandRoom(extraArgs: string[] = []): Promise<StandRoom> {
@@ -29,4 +42,10 @@ export async function roomAdmin<T>(room: StandRoom, path: string, body?: unknown
   });
   if (!response.ok) throw new Error(`stand-room ${path}: ${response.status} ${await response.text()}`);
   return (await response.json()) as T;
+}
+
+/** One participant of a room as the room sees it, or null. */
+export async function roomParticipant(room: StandRoom, roomName: string, identity: string): Promise<RoomParticipantState | null> {
+  const state = await roomAdmin<{ rooms: { name: string; participants: RoomParticipantState[] }[] }>(room, '/state');
+  return state.rooms.find((entry) => entry.name === roomName)?.participants.find((participant) => participant.identity === identity) ?? null;
 }

@@ -24,6 +24,7 @@ import * as sounds from '../features/sounds';
 import { watchBackground } from '../kit/pageBackground';
 import { useDrawers } from '../features/frame/useDrawers';
 import { UserPanel } from '../features/frame/UserPanel';
+import { VoiceBar } from '../features/call';
 import { takeRememberedProfile } from '../services/session/profileMemory';
 import { useSession } from '../services/session/useSession';
 import * as store from '../store';
@@ -103,6 +104,9 @@ function Sidebar({ width, narrow }: { width: number | null; narrow: boolean }) {
         {guildShown ? <ChannelList /> : <HomeList />}
       </PanelGuard>
       {narrow ? null : <MediaPanel variant="panel" />}
+      <PanelGuard название="Полоса звонка" тесно ждём={null}>
+        <VoiceBar onOpenCall={() => store.openCallOverlay()} />
+      </PanelGuard>
       <UserPanel />
     </aside>
   );

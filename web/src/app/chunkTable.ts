@@ -69,7 +69,7 @@ export const { NewDmModal } = куски('новое-сообщение', notBui
 export const { GroupSettingsModal } = куски('настройки-группы', notBuilt('GroupSettingsModal'), ['GroupSettingsModal']);
 export const { GroupInviteModal } = куски('приглашение-в-группу', notBuilt('GroupInviteModal'), ['GroupInviteModal']);
 export const { Lightbox } = куски('картинка', notBuilt('Lightbox'), ['Lightbox']);
-export const { CallStage } = куски('сцена-звонка', notBuilt('CallStage'), ['CallStage']);
+export const { CallStage } = куски('сцена-звонка', () => import('../features/call/CallStage'), ['CallStage']);
 export const { ScreenSourcePicker } = куски('выбор-экрана', notBuilt('ScreenSourcePicker'), ['ScreenSourcePicker']);
 registerChunk('приглашение-в-голосовой', notBuilt('VoiceInvitePicker'));
 export const { CustomStatusModalHost } = куски('статус', notBuilt('CustomStatusModalHost'), ['CustomStatusModalHost']);

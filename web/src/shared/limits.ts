@@ -69,6 +69,8 @@ export const JOIN_LIMITS = {
 export const CUSTOM_STATUS_MAX = 128;
 export const SLOWMODE_MAX = 21_600;
 export const VOICE_LIMIT_MAX = 30;
+/** The most people one voice roster frame may list. */
+export const VOICE_ROSTER_MAX = 500;
 export const RECENT_GAMES_MAX = 6;
 export const ЧУЖИХ_ЭМОДЗИ_ПРЕДЕЛ = 50;
 export const ВОЛНА_ТОЧЕК_ПРЕДЕЛ = 256;

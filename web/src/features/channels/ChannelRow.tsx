@@ -10,7 +10,7 @@ import { InviteNudge, type NudgeEntry } from './InviteNudge';
 import { threadRowLabel } from './channelThreads';
 import { slowmodeWords } from '../../shared/slowmodeWords';
 import type { OccupantTools } from './useVoiceRoomTools';
-import { FoldedFaces, Occupants, RoomTimer } from './VoiceRoom';
+import { FoldedFaces, Occupants, RoomTimer, VoiceCapacity } from './VoiceRoom';
 import { prefetchRoom } from './joinRoom';
 
 export interface RowState {
@@ -192,7 +192,7 @@ export function ChannelRow(props: Props) {
               </span>
             ) : null}
             {live && state.since !== undefined ? <RoomTimer since={state.since} /> : null}
-            {badge ? <span className="occupancy">{badge}</span> : null}
+            {badge ? <VoiceCapacity inside={state.occupants.length} limit={channel.userLimit ?? 0} shown={badge} /> : null}
             {live && state.folded ? <FoldedFaces people={state.occupants} /> : null}
             {state.mentioned ? (
               <span className="mention-badge" data-tip="Вас упомянули">

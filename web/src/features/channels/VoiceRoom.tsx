@@ -38,6 +38,16 @@ export function RoomTimer({ since }: { since: number }) {
   );
 }
 
+/** How full the room is, and the same in words for screen readers. */
+export function VoiceCapacity({ inside, limit, shown }: { inside: number; limit: number; shown: string }) {
+  return (
+    <span className="occupancy" data-long={inside >= 100 ? '' : undefined}>
+      <span aria-hidden="true">{shown}</span>
+      <span className="sr-only">{`, занято ${inside} из ${limit}`}</span>
+    </span>
+  );
+}
+
 /** Up to four faces of a folded room and "+N" for the rest; the tip names them. */
 export function foldedTip(people: readonly { name: string }[]): string {
   const names = people.slice(0, FACES).map((person) => person.name).join(', ');

@@ -37,9 +37,10 @@ describe('entry rules', () => {
     [5, 29, '05/29'],
     [5, 30, null],
     [0, 0, null],
-    [1, 1, '1/1'],
-    [0, 5, '0/5'],
+    [1, 1, '01/01'],
+    [0, 5, '00/05'],
     [12, 29, '12/29'],
+    [104, 9, '104/09'],
   ])('%i people in a room of %i show %s', (count, limit, badge) => {
     expect(occupancyBadge(count, limit)).toBe(badge);
   });

@@ -49,9 +49,9 @@ export function entryOf(channel: Channel, { guild, manager, timeoutUntil, occupa
 
 export const fullText = (count: number, limit: number): string => `Комната заполнена — ${count} из ${limit}`;
 
-/** The occupancy badge is shown only for limits from 1 to 29; the count takes as many digits as the limit. */
+/** The occupancy badge is shown only for limits from 1 to 29; each number takes at least two digits. */
 export function occupancyBadge(count: number, limit: number | undefined): string | null {
   if (!limit || limit < 1 || limit > BADGE_LIMIT_MAX) return null;
-  const shown = String(limit);
-  return `${String(count).padStart(shown.length, '0')}/${shown}`;
+  const pad = (value: number) => String(value).padStart(2, '0');
+  return `${pad(count)}/${pad(limit)}`;
 }

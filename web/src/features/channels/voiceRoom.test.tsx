@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { memberLook } from '../chat/rows/useAuthor';
 import type { Member } from '../../shared/wire/people';
 import { показатьПузырь, useSoundBubbles, type VoiceUser } from '../../store';
-import { Occupants } from './VoiceRoom';
+import { Occupants, VoiceCapacity } from './VoiceRoom';
 
 const VERA = '76561198000000003';
 const vera: VoiceUser = { id: VERA, name: 'Вера', avatar: null, muted: false, deafened: false, sharing: false, cam: false, srvMuted: false, srvDeafened: false };
@@ -62,5 +62,15 @@ describe('voice room occupants', () => {
     expect(screen.getByRole('img', { name: 'Звук «Барабан»' }).querySelector('img')?.getAttribute('src')).toBe('/sfx/drum.webp');
     act(() => vi.advanceTimersByTime(1000));
     expect(screen.queryByRole('img', { name: /Звук/ })).toBeNull();
+  });
+});
+
+describe('the capacity mark', () => {
+  it('reads the count to screen readers and marks a count from 100 as long', () => {
+    const { container, rerender } = render(<VoiceCapacity inside={3} limit={5} shown="03/05" />);
+    expect(container.textContent).toBe('03/05, занято 3 из 5');
+    expect(container.querySelector('[data-long]')).toBeNull();
+    rerender(<VoiceCapacity inside={100} limit={9} shown="100/09" />);
+    expect(container.querySelector('.occupancy')?.hasAttribute('data-long')).toBe(true);
   });
 });

@@ -8,7 +8,8 @@ import { Composer } from './composer';
 import { MessageFeed } from './feed/MessageFeed';
 import { ChatHeaderActions, type HeaderPanel } from './header/ChatHeaderActions';
 import { DM_RIGHTS, guildRights } from './rows/rights';
-import { ForwardModal, PinsPopover, ReactionsModal, ReportMessageModal, SearchResults, SearchSheet } from './chunks';
+import { CallStage, ForwardModal, PinsPopover, ReactionsModal, ReportMessageModal, SearchResults, SearchSheet } from './chunks';
+import { useVoice } from '../../store/voice';
 import { useMessageWindows } from './rows/messageWindows';
 import { toggleMembersColumn, useMembersColumn } from '../frame';
 import { toggleGroupMembers, useGroupMembersColumn } from '../frame';
@@ -67,6 +68,18 @@ function ChatHead({ name, topic, place, children }: { name: string; topic: strin
 }
 
 const NO_REACTIONS: Message['reactions'] = [];
+
+/** A conversation's call: shown while someone is in it or the user is joining or connected to it. */
+function ConversationCall({ channelId, name }: { channelId: string; name: string }) {
+  const occupied = store.useApp((state) => (state.voiceStates[channelId]?.length ?? 0) > 0);
+  const mine = useVoice((state) => state.channelId === channelId && (state.connected || state.connecting));
+  if (!occupied && !mine) return null;
+  return (
+    <PanelGuard название="Звонок" ждём="Подключаем звонок…">
+      <CallStage channelId={channelId} channelName={name} kind="dm" />
+    </PanelGuard>
+  );
+}
 
 interface ReactionsShown {
   messageId: string;
@@ -132,6 +145,7 @@ function ChatViewBody(props: ChatViewProps) {
           />
         </ChatHead>
       )}
+      {dm && !props.headless ? <ConversationCall channelId={channelId} name={name} /> : null}
       <div className="chat-columns">
       <MessageFeed
         key={channelId}

@@ -20,3 +20,4 @@ export const PinsPopover = chunkPart<ComponentProps<typeof PinsPopoverView>>('з
 export const VorlaCard = chunkPart<ComponentProps<typeof VorlaCardView>>('vorla-card', 'VorlaCard');
 export const SharedProfileMessageCard = chunkPart<ComponentProps<typeof SharedProfileMessageCardView>>('shared-profile-message', 'SharedProfileMessageCard');
 export const BotControls = chunkPart<ComponentProps<typeof BotControlsView>>('управление-приложением', 'BotControls');
+export const CallStage = chunkPart<{ channelId: string; channelName: string; kind?: 'dm' | 'channel' }>('сцена-звонка', 'CallStage');

@@ -4,11 +4,22 @@ import { z } from 'zod';
 import { uuidSchema } from './common';
 import { voiceProjectionCutSchema } from './voice';
 import { frame, frameCount, frameId, frameIds, noFields, slim } from './frameParts';
+import { VOICE_ROSTER_MAX } from '../limits';
 
 const rows = z.array(z.unknown());
 const session = z.unknown().optional();
 
-export const voiceStateFrameSchema = frame({ channelId: frameId, users: slim(rows), upd: slim(rows), authority: voiceProjectionCutSchema.optional() });
+const voiceFlag = slim(z.boolean());
+const voiceFlags = { muted: voiceFlag, deafened: voiceFlag, sharing: voiceFlag, cam: voiceFlag, srvMuted: voiceFlag, srvDeafened: voiceFlag };
+// A roster row names its person; a flag is true, false or left out, never another type.
+const voiceRow = frame({ id: frameId, name: slim(z.string()), avatar: slim(z.string()), ...voiceFlags });
+const voiceDelta = frame({ id: frameId, ...voiceFlags });
+export const voiceStateFrameSchema = frame({
+  channelId: frameId,
+  users: slim(z.array(voiceRow).max(VOICE_ROSTER_MAX)),
+  upd: slim(z.array(voiceDelta).max(VOICE_ROSTER_MAX)),
+  authority: voiceProjectionCutSchema.optional(),
+});
 export const voiceActivityFrameSchema = frame({
   states: frame({}),
   channelGuild: slim(frame({})),

@@ -14,6 +14,23 @@ const person = (id: string, name: string, extra: Record<string, unknown> = {}) =
 setupFrameStore(() => ({ voiceNames: { v1: 'Лобби' }, channelGuild: { v1: 'g1', v2: 'g1' } }));
 
 describe('rosters', () => {
+  it.each<[string, unknown]>([
+    ['a row without an id', { users: [person(BOB, 'Борис'), { name: 'Никто' }] }],
+    ['a numeric id', { users: [{ id: 7, name: 'Семь' }] }],
+    ['a flag of another type', { users: [person(BOB, 'Борис', { muted: 'yes' })] }],
+    ['a delta flag of another type', { upd: [{ id: BOB, cam: 1 }] }],
+    ['a delta without an id', { upd: [{ muted: true }] }],
+    ['a roster that is not a list', { users: { [BOB]: person(BOB, 'Борис') } }],
+    ['an oversized roster', { users: Array.from({ length: 501 }, (_, index) => person(`p${index}`, `Гость ${index}`)) }],
+  ])('refuses %s and keeps the room as it was', (_name, body) => {
+    stubVoice({ channelId: 'v1', connected: true });
+    stubSounds();
+    onEvent({ t: 'voice:state', d: { channelId: 'v1', users: [person(ME, 'Алиса'), person(BOB, 'Борис')] } });
+    const before = app().voiceStates.v1;
+    onEvent({ t: 'voice:state', d: { channelId: 'v1', ...(body as object) } });
+    expect(app().voiceStates.v1).toBe(before);
+  });
+
   it('in the user\'s room arrivals, departures and shares play their cues; quick rejoins and entrance sounds stay quiet', () => {
     const voice = stubVoice({ channelId: 'v1', connected: true });
     const sounds = stubSounds();

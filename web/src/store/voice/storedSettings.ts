@@ -49,6 +49,7 @@ export function clampReleaseDelay(ms: number): number {
 }
 
 export const clampGate = (db: number): number => clamp(db, GATE_MIN_DB, GATE_MAX_DB);
+const MIC_BOOST_MAX = 2;
 export const clampOutputVolume = (volume: number): number => (Number.isFinite(volume) ? clamp(volume, 0, 2) : 1);
 
 /** A stored binding: "" is none, unreadable text the default. */
@@ -77,9 +78,12 @@ const OLD_QUALITIES: Record<string, ScreenQuality> = {
 };
 const QUALITIES: readonly string[] = ['720p30', '720p60', '1080p30', '1080p60', '1440p30', '1440p60', 'text'];
 
+/** Whether a stored quality is one this page knows, old names included. */
+export const knownScreenQuality = (text: string | null): boolean => text !== null && (QUALITIES.includes(text) || Object.hasOwn(OLD_QUALITIES, text));
+
 export function screenQualityOf(text: string | null): ScreenQuality {
   if (text !== null && QUALITIES.includes(text)) return text as ScreenQuality;
-  return (text !== null && OLD_QUALITIES[text]) || '1080p30';
+  return text !== null && Object.hasOwn(OLD_QUALITIES, text) ? OLD_QUALITIES[text] : '1080p30';
 }
 
 export function denoiserOf(): Denoiser {
@@ -156,7 +160,7 @@ export function readStoredSettings() {
     hideNonVideo: readText('quoval_hide_nonvideo') === '1',
     speakerView: readText('quoval_call_speaker') === '1',
     screenQuality: screenQualityOf(quality),
-    screenQualityPicked: quality !== null,
+    screenQualityPicked: knownScreenQuality(quality),
     rnnoise: readVoiceKey('quoval_audio_rnnoise') === '1',
     denoiser: denoiserOf(),
     gateOn: readText('quoval_audio_gate') !== '0',
@@ -166,7 +170,7 @@ export function readStoredSettings() {
     ecPin,
     профильСвой: readText('quoval_input_profile_custom') === '1',
     shortMicPath: readText('quoval_mic_transport') !== 'graph',
-    micBoost: boost !== null && boost >= 1 ? boost : 1,
+    micBoost: boost !== null && boost >= 1 ? Math.min(boost, MIC_BOOST_MAX) : 1,
     outputVolume: volume === null ? 1 : clampOutputVolume(volume),
   };
 }

@@ -88,6 +88,20 @@ describe('stored settings', () => {
     expect([settings.gateThreshold, settings.gateAuto]).toEqual([-60, false]);
     expect(['smooth', 'qhd', 'h264', '720p30', 'odd', null].map(screenQualityOf)).toEqual(['720p60', '1440p60', '1080p30', '720p30', '1080p30', '1080p30']);
   });
+
+  it.each([
+    ['quoval_screen_quality', '8k240', { screenQuality: '1080p30', screenQualityPicked: false }],
+    ['quoval_screen_quality', 'constructor', { screenQuality: '1080p30', screenQualityPicked: false }],
+    ['quoval_screen_quality', 'qhd', { screenQuality: '1440p60', screenQualityPicked: true }],
+    ['quoval_mic_boost', '99', { micBoost: 2 }],
+    ['quoval_mic_boost', 'громко', { micBoost: 1 }],
+    ['quoval_output_volume', 'NaN', { outputVolume: 1 }],
+    ['quoval_hide_selfview', 'да', { hideSelfView: false }],
+  ])('a stored %s of %j reads as %j', (key, value, expected) => {
+    localStorage.setItem('quoval_mic_boost_cap_v4', '1');
+    localStorage.setItem(key, value);
+    expect(readStoredSettings()).toMatchObject(expected);
+  });
 });
 
 describe('push-to-talk and hotkeys', () => {

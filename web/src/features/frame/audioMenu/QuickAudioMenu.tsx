@@ -16,6 +16,8 @@ export interface QuickAudioMenuProps {
   trigger: HTMLElement | null;
   onClose(): void;
   onOpenSettings(): void;
+  /** The deafen action of the surface it opened from; the voice store's by default. */
+  оглушить?: () => void;
 }
 
 const GAP = 8;
@@ -62,7 +64,15 @@ function useDevices(kind: AudioKind): { devices: ListedDevice[]; asking: boolean
   return { devices, asking, ask };
 }
 
-type FlyoutKind = 'device' | 'profile';
+type FlyoutKind = 'device' | 'output' | 'profile';
+
+const CALL_SURFACES = '.call-stage, .dc-overlay, .ss-stage, .mc-dock, .dm-head[data-zvonok]';
+
+/** The call surface the trigger lies in, with its theme, as the frame's context menus carry it. */
+function callContextOf(trigger: HTMLElement | null): { тема: string | undefined } | null {
+  const surface = trigger?.closest<HTMLElement>(CALL_SURFACES);
+  return surface ? { тема: surface.closest<HTMLElement>('[data-тема]')?.dataset.тема } : null;
+}
 interface OpenFlyout {
   which: FlyoutKind;
   style: { left: number; bottom: number; width: number };
@@ -78,10 +88,13 @@ function flyoutPlace(row: HTMLElement): OpenFlyout['style'] {
 
 const firstFlyoutItem = () => document.querySelector<HTMLElement>('.quick-audio-flyout [role^="menuitem"]:not(:disabled)');
 
-export function QuickAudioMenu({ kind, anchor, trigger, onClose, onOpenSettings }: QuickAudioMenuProps) {
+export function QuickAudioMenu({ kind, anchor, trigger, onClose, onOpenSettings, оглушить }: QuickAudioMenuProps) {
   const box = useRef<HTMLDivElement>(null);
   const voice = useVoice();
   const { devices, asking, ask } = useDevices(kind);
+  const outputs = useDevices('output');
+  const [call] = useState(() => callContextOf(trigger));
+  const chosenOutput = chosenDevice(outputs.devices, readStored(STORED_DEVICE.output));
   const [flyout, setFlyout] = useState<OpenFlyout | null>(null);
   const [leaving, setLeaving] = useState(false);
   const [height, setHeight] = useState(0);
@@ -193,38 +206,40 @@ export function QuickAudioMenu({ kind, anchor, trigger, onClose, onOpenSettings 
     ) : null;
 
   const profile = voice.профильСвой ? 'свой' : inputProfileOf(voice);
-  const deviceFlyout = flyoutBox(
+  const deviceRows = (which: AudioKind, list: ListedDevice[], selected: string | null, listing: { asking: boolean; ask(): void }) => (
     <>
-        {devices.length === 0 ? (
-          <>
-            <p className="quick-audio-note">{NO_DEVICES[kind]}</p>
-            <button type="button" role="menuitem" className="quick-audio-row" disabled={asking} onClick={ask}>
-              {asking ? 'Запрашиваем список…' : 'Показать все микрофоны'}
-            </button>
-          </>
-        ) : (
-          devices.map((device) => (
-            <button
-              key={device.id}
-              type="button"
-              role="menuitemradio"
-              aria-checked={device.id === chosen}
-              className="quick-audio-row"
-              disabled={kind === 'input' && voice.inputDeviceSwitching}
-              onClick={() => {
-                if (kind === 'input') voice.setInputDevice(device.id);
-                else voice.setOutputDevice(device.id);
-                setFlyout(null);
-              }}
-            >
-              <span className="quick-audio-label">{device.name}</span>
-              {device.id === chosen ? <Check size={14} aria-hidden="true" /> : null}
-            </button>
-          ))
-        )}
-        {kind === 'input' && voice.inputDeviceSwitching ? <p className="quick-audio-note">Переключаем микрофон…</p> : null}
-    </>,
+      {list.length === 0 ? (
+        <>
+          <p className="quick-audio-note">{NO_DEVICES[which]}</p>
+          <button type="button" role="menuitem" className="quick-audio-row" disabled={listing.asking} onClick={listing.ask}>
+            {listing.asking ? 'Запрашиваем список…' : 'Показать все микрофоны'}
+          </button>
+        </>
+      ) : (
+        list.map((device) => (
+          <button
+            key={device.id}
+            type="button"
+            role="menuitemradio"
+            aria-checked={device.id === selected}
+            className="quick-audio-row"
+            disabled={which === 'input' && voice.inputDeviceSwitching}
+            onClick={() => {
+              if (which === 'input') void voice.setInputDevice(device.id);
+              else void voice.setOutputDevice(device.id);
+              setFlyout(null);
+            }}
+          >
+            <span className="quick-audio-label">{device.name}</span>
+            {device.id === selected ? <Check size={14} aria-hidden="true" /> : null}
+          </button>
+        ))
+      )}
+      {which === 'input' && voice.inputDeviceSwitching ? <p className="quick-audio-note">Переключаем микрофон…</p> : null}
+    </>
   );
+  const deviceFlyout = flyoutBox(deviceRows(kind, devices, chosen, { asking, ask }));
+  const outputFlyout = flyoutBox(deviceRows('output', outputs.devices, chosenOutput, outputs));
   const profileFlyout = flyoutBox(
     <>
         {PROFILES.map(([value, label]) => (
@@ -244,12 +259,31 @@ export function QuickAudioMenu({ kind, anchor, trigger, onClose, onOpenSettings 
     </>,
   );
   const deviceLabel = kind === 'input' ? 'Устройство ввода' : 'Устройство вывода';
+  const volume = (
+    <label className="quick-audio-range">
+      <span>
+        Громкость звука <output>{Math.round(voice.outputVolume * 100)} %</output>
+      </span>
+      <input data-main="" type="range" min={0} max={200} step={5} value={Math.round(voice.outputVolume * 100)} onChange={(event) => voice.setOutputVolume(Number(event.target.value) / 100)} />
+    </label>
+  );
 
   return createPortal(
     <>
-      <div ref={box} className="quick-audio-menu" role="menu" aria-label={kind === 'input' ? 'Настройки микрофона' : 'Настройки вывода'} data-popover-layer="true" style={{ ...place, opacity: height ? undefined : 0 }} onKeyDown={onKeyDown}>
+      <div
+        ref={box}
+        className="quick-audio-menu"
+        role="menu"
+        aria-label={kind === 'input' ? 'Настройки микрофона' : 'Настройки вывода'}
+        data-popover-layer="true"
+        data-звонок={call ? '' : undefined}
+        data-тема={call?.тема}
+        style={{ ...place, opacity: height ? undefined : 0 }}
+        onKeyDown={onKeyDown}
+      >
         {submenuRow('device', deviceLabel, shownDevice(devices, chosen, isDesktopShell()))}
         {kind === 'input' ? submenuRow('profile', 'Профиль ввода', PROFILES.find(([value]) => value === profile)?.[1] ?? '') : null}
+        {kind === 'input' && call ? submenuRow('output', 'Устройство вывода', shownDevice(outputs.devices, chosenOutput, isDesktopShell())) : null}
         <div className="quick-audio-sep" role="separator" />
         {kind === 'input' ? (
           <label className="quick-audio-range">
@@ -259,13 +293,9 @@ export function QuickAudioMenu({ kind, anchor, trigger, onClose, onOpenSettings 
             <input data-main="" type="range" min={100} max={200} step={5} value={Math.round(voice.micBoost * 100)} onChange={(event) => voice.setMicBoost(Number(event.target.value) / 100)} />
           </label>
         ) : (
-          <label className="quick-audio-range">
-            <span>
-              Громкость звука <output>{Math.round(voice.outputVolume * 100)} %</output>
-            </span>
-            <input data-main="" type="range" min={0} max={200} step={5} value={Math.round(voice.outputVolume * 100)} onChange={(event) => voice.setOutputVolume(Number(event.target.value) / 100)} />
-          </label>
+          volume
         )}
+        {kind === 'input' && call ? volume : null}
         <div className="quick-audio-sep" role="separator" />
         {kind === 'input' ? (
           <button type="button" role="menuitemcheckbox" aria-checked={voice.inputMode === 'ptt'} data-main="" className="quick-audio-row" onClick={() => voice.setInputMode(voice.inputMode === 'ptt' ? 'voice' : 'ptt')}>
@@ -273,11 +303,17 @@ export function QuickAudioMenu({ kind, anchor, trigger, onClose, onOpenSettings 
             <span className="quick-audio-switch" data-on={voice.inputMode === 'ptt' ? '' : undefined} aria-hidden="true" />
           </button>
         ) : null}
+        {kind === 'input' && call && voice.connected ? (
+          <button type="button" role="menuitemcheckbox" aria-checked={voice.selfDeafened} data-main="" className="quick-audio-row" onClick={() => (оглушить ?? voice.toggleDeafen)()}>
+            <span className="quick-audio-label">Откл. звук</span>
+            <span className="quick-audio-switch" data-on={voice.selfDeafened ? '' : undefined} aria-hidden="true" />
+          </button>
+        ) : null}
         <button type="button" role="menuitem" data-main="" className="quick-audio-row" onClick={() => (onClose(), onOpenSettings())}>
           <span className="quick-audio-label">Настройки голоса</span>
         </button>
       </div>
-      {flyout?.which === 'device' ? deviceFlyout : flyout?.which === 'profile' ? profileFlyout : null}
+      {flyout?.which === 'device' ? deviceFlyout : flyout?.which === 'output' ? outputFlyout : flyout?.which === 'profile' ? profileFlyout : null}
     </>,
     document.body,
   );

@@ -59,6 +59,33 @@ describe('quick audio menu', () => {
     expect([onClose.mock.calls.length, onOpenSettings.mock.calls.length]).toEqual([1, 1]);
   });
 
+  it('opened from a call carries its theme and adds the output device, the volume and deafening', async () => {
+    const surface = document.createElement('div');
+    surface.dataset.тема = 'light';
+    surface.innerHTML = '<section class="call-stage"><button>caret</button></section>';
+    document.body.append(surface);
+    const trigger = surface.querySelector('button')!;
+    const deafen = vi.fn();
+    useVoice.setState({ connected: true });
+    render(<QuickAudioMenu kind="input" anchor={anchor} trigger={trigger} onClose={vi.fn()} onOpenSettings={vi.fn()} оглушить={deafen} />);
+    await act(async () => undefined);
+    const menu = screen.getByRole('menu', { name: 'Настройки микрофона' });
+    expect([menu.dataset.звонок, menu.dataset.тема]).toEqual(['', 'light']);
+    expect(screen.getByRole('menuitem', { name: /Устройство вывода/ })).toBeTruthy();
+    expect(screen.getAllByRole('slider')).toHaveLength(2);
+    fireEvent.click(screen.getByRole('menuitemcheckbox', { name: 'Откл. звук' }));
+    expect(deafen).toHaveBeenCalledTimes(1);
+    useVoice.setState({ connected: false });
+    surface.remove();
+  });
+
+  it('opened outside a call has no call rows', async () => {
+    await open('input');
+    expect(screen.getByRole('menu', { name: 'Настройки микрофона' }).dataset.звонок).toBeUndefined();
+    expect(screen.queryByRole('menuitem', { name: /Устройство вывода/ })).toBeNull();
+    expect(screen.queryByRole('menuitemcheckbox', { name: 'Откл. звук' })).toBeNull();
+  });
+
   it('the sound menu sets the volume, and Escape closes it back to its caret', async () => {
     const { trigger, onClose } = await open('output');
     expect(screen.queryByRole('menuitem', { name: /Профиль ввода/ })).toBeNull();

@@ -1,0 +1,13 @@
+// The lazy parts the call views show, by the names the application's chunk table registers.
+import { chunkPart } from '../../kit/chunks';
+import type { Rect } from '../../kit/placement';
+
+export interface QuickAudioMenuProps {
+  kind: 'input' | 'output';
+  anchor: Rect;
+  trigger: HTMLElement | null;
+  onClose(): void;
+  onOpenSettings(): void;
+}
+
+export const QuickAudioMenu = chunkPart<QuickAudioMenuProps>('звук-быстро', 'QuickAudioMenu');

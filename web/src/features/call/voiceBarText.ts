@@ -1,0 +1,131 @@
+// What the voice bar says: the call's state line, the noise-suppression switch, the short microphone
+// path plate, the microphone's estimated delay on each path and the region fallback notice.
+import { z } from 'zod';
+import type { QualityLevel } from '../../store/voice';
+
+export type Denoiser = 'off' | 'browser' | 'rnnoise' | 'deepfilter';
+
+export interface LineInput {
+  connecting: boolean;
+  reconnecting: boolean;
+  quality: QualityLevel;
+  transport: string | null;
+}
+
+export type VoicePath = 'обход' | 'через сервер' | 'прямо' | null;
+
+export function pathOf(transport: string | null): VoicePath {
+  if (!transport) return null;
+  if (transport.includes('/') && !transport.endsWith('/udp')) return 'обход';
+  if (transport.startsWith('relay') && transport.endsWith('/udp')) return 'через сервер';
+  return 'прямо';
+}
+
+export function stateLine({ connecting, reconnecting, quality, transport }: LineInput): string {
+  if (reconnecting) return 'Переподключение…';
+  if (connecting) return 'Подключение…';
+  if (quality === 'lost') return 'Связь потеряна';
+  if (quality === 'poor') return 'Слабое соединение';
+  const path = pathOf(transport);
+  if (path === 'обход') return 'Голос идёт в обход';
+  if (path === 'через сервер') return 'Голос через сервер';
+  return 'Голос подключён';
+}
+
+const LEVEL_NAMES: Record<QualityLevel, string> = { excellent: 'great', good: 'good', unknown: 'measuring', poor: 'poor', lost: 'poor' };
+export const barQuality = ({ connecting, reconnecting, quality }: LineInput): string => (reconnecting ? 'poor' : connecting ? 'wait' : LEVEL_NAMES[quality]);
+
+const ENGINE_NAMES: Record<string, string> = { rnnoise: 'RNNoise', deepfilter: 'DeepFilterNet' };
+
+/** The engine's name, with what runs instead when the engine differs from the choice. */
+export function engineName(chosen: Denoiser, running: string | null): string {
+  const wanted = ENGINE_NAMES[chosen] ?? chosen;
+  const actual = running && ENGINE_NAMES[running];
+  return actual && running !== chosen ? `${actual} вместо ${wanted}` : wanted;
+}
+
+export const denoiseOn = (denoiser: Denoiser): boolean => denoiser === 'rnnoise' || denoiser === 'deepfilter';
+
+export function denoiseLabel(denoiser: Denoiser, running: string | null): string {
+  if (denoiseOn(denoiser)) return `Шумодав включён: наш (${engineName(denoiser, running)})`;
+  return denoiser === 'browser' ? 'Шумодав выключен — работает подавление браузера' : 'Шумодав выключен — обработки нет';
+}
+
+export interface MicSettings {
+  denoiser: Denoiser;
+  gateOn: boolean;
+  micBoost: number;
+}
+
+const BOOST_FLOOR = 1.01;
+export const processesMic = ({ denoiser, gateOn, micBoost }: MicSettings): boolean => denoiseOn(denoiser) || gateOn || micBoost > BOOST_FLOOR;
+
+export type ShortPathState = 'on' | 'idle' | 'off' | null;
+
+/** null: no plate (no box path here, or nothing processes the microphone). */
+export function shortPathState(settings: MicSettings & { shortMicPath: boolean; micPath: string }, boxPossible: boolean): ShortPathState {
+  if (!boxPossible || !processesMic(settings)) return null;
+  if (!settings.shortMicPath) return 'off';
+  return settings.micPath === 'box' ? 'on' : 'idle';
+}
+
+export const SHORT_PATH_LABELS: Record<Exclude<ShortPathState, null>, string> = {
+  on: 'Короткий путь микрофона включён',
+  idle: 'Короткий путь микрофона выбран, но сейчас не применяется',
+  off: 'Включить короткий путь микрофона',
+};
+
+export interface MicStage {
+  label: string;
+  ms: number;
+}
+
+/** The estimated microphone stages of one path with the given suppressor. */
+export function micStages(path: 'box' | 'graph' | 'none', settings: MicSettings): MicStage[] {
+  if (path === 'none') return [];
+  const rnnoise: MicStage = { label: 'новая модель RNNoise: ещё 10 мс упреждения (оценка)', ms: 10 };
+  if (path === 'box') {
+    const parts = [denoiseOn(settings.denoiser) ? 'шумодав' : null, settings.gateOn ? 'гейт' : null, settings.micBoost > BOOST_FLOOR ? 'усиление' : null].filter(Boolean);
+    const stage = { label: `${parts.join(' и ')} коротким путём${settings.denoiser === 'deepfilter' ? ' (оценка)' : ''}`, ms: 12 };
+    return settings.denoiser === 'rnnoise' ? [stage, rnnoise] : [stage];
+  }
+  if (settings.denoiser === 'deepfilter') return [{ label: 'шумодав и гейт обычным путём (оценка)', ms: 47 }];
+  if (settings.denoiser === 'rnnoise') return [{ label: 'шумодав и гейт обычным путём', ms: 51 }, rnnoise];
+  const plain = settings.gateOn && settings.micBoost > BOOST_FLOOR ? 'гейт и усиление' : settings.gateOn ? 'шумовой гейт' : 'усиление';
+  return [{ label: `${plain} обычным путём`, ms: 40 }];
+}
+
+const total = (stages: readonly MicStage[]) => stages.reduce((sum, stage) => sum + stage.ms, 0);
+
+export function suppressorCostMs(path: 'box' | 'graph' | 'none', settings: MicSettings): number {
+  return total(micStages(path, settings)) - total(micStages(path, { ...settings, denoiser: 'browser' }));
+}
+
+export function shortPathSavingMs(settings: MicSettings): number {
+  return total(micStages('graph', settings)) - total(micStages('box', settings));
+}
+
+const REGION_NAMES: Record<string, string> = { msk: 'Москва', fi: 'Финляндия' };
+const connectionSchema = z.object({ region: z.string(), generation: z.string(), revision: z.string() });
+export const regionReplySchema = z.object({ reason: z.string().optional(), current: connectionSchema.nullish() });
+export type RegionConnection = z.infer<typeof connectionSchema>;
+
+/** The fallback notice for a reply about this very connection; a reply of another generation says nothing. */
+export function regionFallbackText(reply: unknown, connection: RegionConnection): string | null {
+  const parsed = regionReplySchema.safeParse(reply);
+  if (!parsed.success || parsed.data.reason !== 'manual-unavailable' || !parsed.data.current) return null;
+  const current = parsed.data.current;
+  if (current.region !== connection.region || current.generation !== connection.generation || current.revision !== connection.revision) return null;
+  return `Выбранный регион недоступен — используется запасной регион: ${REGION_NAMES[current.region] ?? current.region}. Можно продолжать разговор.`;
+}
+
+/** "hh:mm:ss", or "mm:ss" under an hour, and the words for screen readers. */
+export function callDuration(ms: number): { shown: string; spoken: string } {
+  const seconds = Math.floor(Math.max(0, ms) / 1000);
+  const hours = Math.floor(seconds / 3600);
+  const minutes = Math.floor(seconds / 60) % 60;
+  const pad = (value: number) => String(value).padStart(2, '0');
+  const shown = hours > 0 ? `${hours}:${pad(minutes)}:${pad(seconds % 60)}` : `${pad(minutes)}:${pad(seconds % 60)}`;
+  const spoken = seconds < 60 ? 'в голосе меньше минуты' : hours > 0 ? `в голосе уже ${hours} ч.` : `в голосе уже ${Math.floor(seconds / 60)} мин.`;
+  return { shown, spoken };
+}
