@@ -3,6 +3,7 @@ import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import { brandMarkMarkup } from './src/kit/brandMarkShape';
+import { writeSounds } from '../tools/sfx/makeSounds.mjs';
 
 // The native build passes its own output folder; by hand the pages land in ../build/web.
 const outDir = process.env.QUORIN_WEB_OUT ?? resolve(__dirname, '../build/web');
@@ -23,6 +24,8 @@ export default defineConfig({
     react(),
     // The boot screen draws the same mark as the page, before any script has run.
     { name: 'boot-brand-mark', transformIndexHtml: (html) => html.replace('<!--brand-mark-->', brandMarkMarkup('boot-wave')) },
+    // The interface sounds are made from their recipe, before the public files are copied or served.
+    { name: 'interface-sounds', buildStart: () => writeSounds(resolve(import.meta.dirname, 'public/sfx')) },
   ],
   define: {
     __QUORIN_SERVICE_ORIGINS__: JSON.stringify(serviceOrigins),

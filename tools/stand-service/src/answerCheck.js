@@ -10,19 +10,29 @@ const wire = require('../web-shared/wire/index.js');
 const { FRAME_FAMILY_SCHEMAS, FRAME_SCHEMA_BY_TYPE } = require('../web-shared/wire/frameSchemas.js');
 
 const id = '[^/]+';
-const listOf = (key) => (body) => (Array.isArray(body) ? body : body?.[key]);
-// [method, path pattern, schema name, and for answers the page reads record by record, the records]
+// [method, path pattern, the answer's schema (null: none of its own), for answers the page reads
+// record by record where the records are and their schema, and parts the page reads with schemas
+// of their own when present]
+const grantParts = [['connection', 'voiceRegionConnectionSchema'], ['dmRecovery', 'voiceDmGrantRecoverySchema']];
 const ROUTES = [
-  ['GET', '/api/guilds', 'guildSummarySchema', listOf('guilds')],
-  ['GET', `/api/channels/${id}/messages`, 'messageSchema', listOf('messages')],
+  ['GET', '/api/guilds', null, ['guilds', 'guildSummarySchema']],
+  ['GET', `/api/guilds/${id}`, 'guildLoadSchema'],
+  ['GET', `/api/guilds/${id}/members`, 'memberPageSchema', ['members', 'slimMemberSchema']],
+  ['GET', `/api/guilds/${id}/members/search`, 'memberSearchReplySchema'],
+  ['GET', `/api/guilds/${id}/emoji`, 'guildEmojiListSchema', ['emoji', 'guildEmojiSchema']],
+  ['GET', `/api/channels/${id}/card`, 'channelCardSchema'],
+  ['GET', `/api/(?:channels|guilds)/${id}/search`, 'searchReplySchema'],
+  ['GET', `/api/channels/${id}/messages`, null, ['messages', 'messageSchema']],
   ['GET', `/api/messages/${id}/reactions/${id}`, 'reactionPageSchema'],
   ['POST', `/api/channels/${id}/threads`, 'createThreadResponseSchema'],
   ['POST', `/api/channels/${id}/messages/${id}/threads`, 'createThreadResponseSchema'],
+  ['POST', `/api/channels/${id}/voice-token(?:/prewarm)?`, 'voiceGrantSchema', undefined, grantParts],
+  ['POST', `/api/dms/${id}/call-token`, 'voiceGrantSchema', undefined, grantParts],
   ['GET', '/api/me/gifs', 'gifFavoritesSchema'],
   ['GET', `/gif-service/api/v1/${id}/gifs/(?:trending|search)`, 'gifPageSchema'],
-].map(([method, path, schema, records]) => {
-  if (!wire[schema]) throw new Error(`answer check: the page has no schema ${schema}`);
-  return { method, pattern: new RegExp(`^${path}$`), schema, records };
+].map(([method, path, schema, [key, recordSchema] = [], parts = []]) => {
+  for (const name of [schema, recordSchema, ...parts.map(([, part]) => part)]) if (name && !wire[name]) throw new Error(`answer check: the page has no schema ${name}`);
+  return { method, pattern: new RegExp(`^${path}$`), schema, key, recordSchema, parts };
 });
 
 // The page learns its GIF service from the stand-in that serves it, and the schemas read it off the
@@ -45,17 +55,29 @@ function asThePage(check) {
 
 const complaint = (error) => error.issues.map((issue) => `${issue.path.join('.') || '(root)'}: ${issue.message}`).join('; ');
 
+const misfit = (schema, value) => {
+  const checked = asThePage(() => wire[schema].safeParse(value));
+  return checked.success ? null : complaint(checked.error);
+};
+
 /** The complaint about one answer, or null when it fits (or its route is not checked). */
 export function answerComplaint(method, pathname, status, body) {
   if (status < 200 || status >= 300) return null;
   const route = ROUTES.find((entry) => entry.method === method && entry.pattern.test(pathname));
   if (!route) return null;
-  const schema = wire[route.schema];
-  const records = route.records ? route.records(body) : [body];
-  if (!Array.isArray(records)) return `${method} ${pathname}: ${route.schema}: no list of records`;
+  const found = route.schema ? misfit(route.schema, body) : null;
+  if (found) return `${method} ${pathname}: ${route.schema}: ${found}`;
+  for (const [part, name] of route.parts) {
+    const wrong = body?.[part] === undefined ? null : misfit(name, body[part]);
+    if (wrong) return `${method} ${pathname}: ${part}: ${name}: ${wrong}`;
+  }
+  if (!route.recordSchema) return null;
+  // A bare list stands for its records too.
+  const records = Array.isArray(body) ? body : body?.[route.key];
+  if (!Array.isArray(records)) return `${method} ${pathname}: ${route.recordSchema}: no list of records`;
   for (const [at, record] of records.entries()) {
-    const checked = asThePage(() => schema.safeParse(record));
-    if (!checked.success) return `${method} ${pathname}: ${route.schema}${route.records ? ` [${at}]` : ''}: ${complaint(checked.error)}`;
+    const wrong = misfit(route.recordSchema, record);
+    if (wrong) return `${method} ${pathname}: ${route.recordSchema} [${at}]: ${wrong}`;
   }
   return null;
 }
@@ -95,8 +117,8 @@ export function frameComplaint(frame) {
   const name = own ?? (family ? FRAME_FAMILY_SCHEMAS[family] : null);
   if (!name) return `frame ${type}: the page reads no frame of this type`;
   // A family's schema checks the whole frame, every other one the payload.
-  const checked = asThePage(() => wire[name].safeParse(own ? frame.d : frame));
-  return checked.success ? null : `frame ${type}: ${name}: ${complaint(checked.error)}`;
+  const found = misfit(name, own ? frame.d : frame);
+  return found ? `frame ${type}: ${name}: ${found}` : null;
 }
 
 /** Holds one frame of the stand-in's to the page's table; a misfit is logged and kept for the close. */

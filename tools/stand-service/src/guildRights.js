@@ -6,6 +6,7 @@
 import {
   ALL_PERMISSIONS,
   applyOverrides,
+  beyond,
   can,
   DEFAULT_PERMISSIONS,
   EVERYONE_ROLE_ID,
@@ -16,7 +17,7 @@ import {
   rankFrom,
 } from '../web-shared/permissionBits.js';
 
-export { PERM, can, outranks };
+export { ALL_PERMISSIONS, PERM, beyond, can, outranks };
 
 /** The ids of the person's roles that still exist on the server. */
 export function roleIdsOf(guild, userId) {
@@ -62,6 +63,12 @@ export function channelMask(guild, userId, channelId) {
 /** Every channel's mask for the person, as a server read carries it (a pinned one as it is, for anyone). */
 export function channelMasks(guild, userId) {
   return Object.fromEntries((guild.channels ?? []).map((channel) => [channel.id, guild.channelPerms?.[channel.id] ?? channelMask(guild, userId, channel.id)]));
+}
+
+/** The frame that tells the person every channel mask of theirs in the server. */
+export function channelPermsFrame(guild, userId) {
+  const items = Object.entries(channelMasks(guild, userId)).map(([channelId, permissions]) => ({ channelId, permissions }));
+  return { t: 'channel:perms', d: { guildId: guild.id, items } };
 }
 
 /** Where the person stands by the one rank rule. */

@@ -14,6 +14,7 @@ import { authRoutes } from './routes/auth.js';
 import { controlRoutes, takeScript } from './routes/control.js';
 import { healthRoutes } from './routes/health.js';
 import { matchPatternRoute } from './routes/invites.js';
+import { memberChangePatterns } from './routes/memberChanges.js';
 import { moderationPatterns } from './routes/moderation.js';
 import { voiceRoomPatterns } from './routes/voiceRooms.js';
 import { voiceGrantPatterns } from './routes/voiceGrants.js';
@@ -42,7 +43,7 @@ import { rightsControlRoutes } from './routes/rightsControl.js';
 
 const ROUTES = { ...healthRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes, gifServiceControlRoutes);
-const PATTERNS = [...chatPatterns, ...moderationPatterns, ...expressionPatterns];
+const PATTERNS = [...chatPatterns, ...memberChangePatterns, ...moderationPatterns, ...expressionPatterns];
 PATTERNS.push(...threadPatterns, ...searchPatterns, ...reportPatterns, ...forwardTargetPatterns);
 Object.assign(ROUTES, reportRoutes, rightsControlRoutes);
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/', '/gif-service/'];

@@ -222,7 +222,7 @@ export async function standWithGuild() {
     name: 'Курилка',
     ownerId: ALICE.steamId64,
     members: new Set([ALICE.steamId64, BORIS.steamId64]),
-    channels: [{ id: GUILD_CHANNEL, name: 'общий', type: 'text' }],
+    channels: [{ id: GUILD_CHANNEL, guildId: 'g1', name: 'общий', type: 'text', position: 0, topic: null }],
   });
   const cookies = { alice: await signIn(stand.origin, ALICE), boris: await signIn(stand.origin, BORIS), kira: await signIn(stand.origin, KIRA) };
   return { stand, cookies };

@@ -22,13 +22,22 @@ beforeEach(() => {
     { id: SECOND, guildId: 'g1', name: 'второй', type: 'text', position: 1, topic: null, categoryId: CATEGORY },
   ];
   guild.categories = [{ id: CATEGORY, guildId: 'g1', name: 'Раздел', position: 0 }];
-  for (const field of ['roles', 'memberRoles', 'overwrites', 'admins', 'channelPerms']) delete guild[field];
+  for (const field of ['roles', 'memberRoles', 'overwrites', 'admins', 'channelPerms', 'nicknames']) delete guild[field];
 });
 
 const call = (who, method, path, body) => callAs(stand, cookies[who], method, path, body);
 const control = (path, body) => fetch(`${stand.origin}/__stand/${path}`, { method: 'POST', headers: { 'x-stand-token': stand.controlToken, 'content-type': 'application/json' }, body: JSON.stringify(body) });
 const rights = (body) => control('guild-rights', { guildId: 'g1', ...body });
 const read = async (who) => (await call(who, 'GET', '/api/guilds/g1')).json();
+/** Each request's status, or for a refusal the service's code. */
+async function verdicts(requests) {
+  const got = [];
+  for (const [who, method, path, body = {}] of requests) {
+    const response = await call(who, method, path, method === 'DELETE' ? undefined : body);
+    got.push(response.status === 403 ? (await response.json()).error : response.status);
+  }
+  return got;
+}
 const move = async (who) => {
   const response = await call(who, 'PATCH', `/api/channels/${SECOND}/move`, { categoryId: CATEGORY, position: 0 });
   return [response.status, response.status === 403 ? (await response.json()).error : null];
@@ -71,14 +80,19 @@ test('category overwrites apply before the channel own, and a denied view hides 
   assert.equal((await read('alice')).channelPerms[GUILD_CHANNEL], ALL_PERMISSIONS);
 });
 
-test('a change of rights tells the members whose masks changed, and only them', async () => {
+test('a change of rights tells the members whose masks changed, and only them; a new admin is told to everyone', async () => {
   const [boris, alice] = [await signedInSocket(stand.origin, cookies.boris), await signedInSocket(stand.origin, cookies.alice)];
   await rights({ overwrites: { [SECOND]: [{ targetType: 'member', targetId: BORIS.steamId64, allow: 0, deny: PERM.SEND_MESSAGES }] } });
   const perms = await boris.next((frame) => frame.t === 'channel:perms');
   assert.equal(perms.d.items.find((item) => item.channelId === SECOND).permissions, maskWithout(DEFAULT_PERMISSIONS, PERM.SEND_MESSAGES));
-  assert.deepEqual((await boris.next((frame) => frame.t === 'member:update')).d, { guildId: 'g1', userId: BORIS.steamId64, role: 'member' });
-  await roundTrip(alice);
+  await Promise.all([roundTrip(alice), roundTrip(boris)]);
   assert.equal(alice.frames.some((frame) => frame.t === 'channel:perms'), false);
+  assert.equal([...alice.frames, ...boris.frames].some((frame) => frame.t === 'member:roles' || frame.t === 'member:update'), false);
+  await rights({ admins: [BORIS.steamId64], memberRoles: { [BORIS.steamId64]: [] } });
+  const told = await alice.next((frame) => frame.t === 'member:update');
+  assert.deepEqual(told.d, { guildId: 'g1', userId: BORIS.steamId64, role: 'admin' });
+  assert.deepEqual((await boris.next((frame) => frame.t === 'member:update')).d, told.d);
+  assert.equal(alice.frames.some((frame) => frame.t === 'member:roles'), false);
 });
 
 test('server changes ask for their right, the owner or a higher rank, with the service codes', async () => {
@@ -92,8 +106,8 @@ test('server changes ask for their right, the owner or a higher rank, with the s
     ['PATCH', '/api/guilds/g1', 'missing-permission'],
     ['DELETE', '/api/guilds/g1', 'not-owner'],
     ['DELETE', `/api/guilds/g1/members/${ALICE.steamId64}`, 'no-rank'],
-    ['PATCH', `/api/guilds/g1/members/${KIRA.steamId64}/nickname`, 200],
-    ['PATCH', '/api/guilds/g1/members/@me/nickname', 200],
+    ['PATCH', `/api/guilds/g1/members/${KIRA.steamId64}/nickname`, 200, { nickname: 'Кирка' }],
+    ['PATCH', '/api/guilds/g1/members/@me/nickname', 200, { nickname: null }],
     ['PUT', `/api/guilds/g1/members/${KIRA.steamId64}/roles/r-mod`, 'no-rank'],
     ['PUT', `/api/guilds/g1/members/${KIRA.steamId64}/roles/r-low`, 200],
     ['PATCH', '/api/guilds/g1/roles/r-mod', 'no-rank'],
@@ -101,13 +115,75 @@ test('server changes ask for their right, the owner or a higher rank, with the s
     ['POST', '/api/guilds/g1/invites', 201],
     ['DELETE', `/api/guilds/g1/members/${KIRA.steamId64}`, 200],
   ];
-  const got = [];
-  for (const [method, path] of rows) {
-    const response = await call('boris', method, path, method === 'DELETE' ? undefined : {});
-    got.push(response.status === 403 ? (await response.json()).error : response.status);
-  }
-  assert.deepEqual(got, rows.map(([, , want]) => want));
+  assert.deepEqual(await verdicts(rows.map(([method, path, , body]) => ['boris', method, path, body])), rows.map(([, , want]) => want));
   guild.members.delete(KIRA.steamId64);
+});
+
+test('giving and taking a role stores it, tells every member, and the holder their new channel masks', async () => {
+  const guild = stand.state.guilds.get('g1');
+  guild.members.add(KIRA.steamId64);
+  await rights({
+    roles: [ROLE('r-mod', 3, PERM.MANAGE_ROLES), ROLE('r-view', 1, 0), { ...ROLE('r-bot', 1, 0), managed: true }, ROLE('r-chan', 2, PERM.MANAGE_CHANNELS)],
+    memberRoles: { [BORIS.steamId64]: ['r-mod'] },
+    overwrites: { [SECOND]: [{ targetType: 'role', targetId: '@everyone', allow: 0, deny: PERM.VIEW_CHANNEL }, { targetType: 'role', targetId: 'r-view', allow: PERM.VIEW_CHANNEL, deny: 0 }] },
+    silent: true,
+  });
+  const [alice, kira] = [await signedInSocket(stand.origin, cookies.alice), await signedInSocket(stand.origin, cookies.kira)];
+  const roleOf = (who, method, member, role) => call(who, method, `/api/guilds/g1/members/${member}/roles/${role}`).then((response) => response.status);
+  assert.equal(await roleOf('boris', 'PUT', KIRA.steamId64, 'r-view'), 200);
+  assert.deepEqual((await read('kira')).me.roleIds, ['r-view']);
+  const told = { guildId: 'g1', changes: [{ userId: KIRA.steamId64, roleIds: ['r-view'] }] };
+  assert.deepEqual((await alice.next((frame) => frame.t === 'member:roles')).d, told);
+  assert.deepEqual((await kira.next((frame) => frame.t === 'member:roles')).d, told);
+  const perms = await kira.next((frame) => frame.t === 'channel:perms');
+  assert.equal(perms.d.items.find((item) => item.channelId === SECOND).permissions, DEFAULT_PERMISSIONS);
+  await roundTrip(alice);
+  assert.equal(alice.frames.some((frame) => frame.t === 'channel:perms'), false);
+  assert.equal(await roleOf('boris', 'DELETE', KIRA.steamId64, 'r-view'), 200);
+  assert.deepEqual((await read('kira')).channelPerms[SECOND], maskWithout(DEFAULT_PERMISSIONS, PERM.VIEW_CHANNEL));
+  assert.deepEqual((await kira.next((frame) => frame.t === 'member:roles' && frame.d.changes[0].roleIds.length === 0)).d.changes, [{ userId: KIRA.steamId64, roleIds: [] }]);
+  guild.members.delete(KIRA.steamId64);
+});
+
+test('a role change is refused without the right, the rank or the bits, for a bot role, an unknown role or member', async () => {
+  const guild = stand.state.guilds.get('g1');
+  guild.members.add(KIRA.steamId64);
+  await rights({
+    roles: [ROLE('r-mod', 3, PERM.MANAGE_ROLES), ROLE('r-low', 1, 0), { ...ROLE('r-bot', 1, 0), managed: true }, ROLE('r-chan', 2, PERM.MANAGE_CHANNELS)],
+    memberRoles: { [BORIS.steamId64]: ['r-mod'], [KIRA.steamId64]: ['r-mod'] },
+    silent: true,
+  });
+  const rows = [
+    ['kira', 'PUT', BORIS.steamId64, 'r-low', 'no-rank'],
+    ['boris', 'PUT', KIRA.steamId64, 'r-low', 'no-rank'],
+    ['boris', 'PUT', BORIS.steamId64, 'r-low', 200],
+    ['boris', 'PUT', BORIS.steamId64, 'r-mod', 'no-rank'],
+    ['boris', 'PUT', BORIS.steamId64, 'r-bot', 'managed-role'],
+    ['boris', 'PUT', BORIS.steamId64, 'r-chan', 'grants-more-than-you-have'],
+    ['boris', 'PUT', BORIS.steamId64, 'r-gone', 404],
+    ['boris', 'PUT', '76561198000000099', 'r-low', 404],
+    ['alice', 'PUT', KIRA.steamId64, 'r-chan', 200],
+    ['alice', 'DELETE', KIRA.steamId64, 'r-mod', 200],
+    ['kira', 'DELETE', KIRA.steamId64, 'r-chan', 'missing-permission'],
+  ];
+  const requests = rows.map(([who, method, member, role]) => [who, method, `/api/guilds/g1/members/${member}/roles/${role}`]);
+  assert.deepEqual(await verdicts(requests), rows.map((row) => row[4]));
+  assert.deepEqual([guild.memberRoles[BORIS.steamId64], guild.memberRoles[KIRA.steamId64]], [['r-mod', 'r-low'], ['r-chan']]);
+  guild.members.delete(KIRA.steamId64);
+});
+
+test('a server nickname is kept, shown in the member records and told to every member; blank clears it', async () => {
+  const guild = stand.state.guilds.get('g1');
+  const alice = await signedInSocket(stand.origin, cookies.alice);
+  const nickname = async (who, member, body) => (await call(who, 'PATCH', `/api/guilds/g1/members/${member}/nickname`, body)).status;
+  assert.equal(await nickname('boris', '@me', { nickname: '  Боря  ' }), 200);
+  assert.deepEqual((await alice.next((frame) => frame.t === 'member:update')).d, { guildId: 'g1', userId: BORIS.steamId64, nickname: 'Боря' });
+  const record = async () => (await read('alice')).members.find((member) => member.steamId64 === BORIS.steamId64);
+  assert.equal((await record()).nickname, 'Боря');
+  assert.deepEqual([await nickname('boris', '@me', { nickname: 'я'.repeat(33) }), await nickname('boris', '@me', {}), await nickname('boris', ALICE.steamId64, { nickname: 'А' })], [400, 400, 403]);
+  assert.equal(await nickname('alice', BORIS.steamId64, { nickname: ' ' }), 200);
+  assert.equal('nickname' in (await record()), false);
+  assert.deepEqual(guild.nicknames, {});
 });
 
 test('published limits reach the bootstrap and the gateway; a person own ones reach them alone', async () => {

@@ -1,6 +1,7 @@
 import { lazy, Suspense, useEffect, useRef, useState } from 'react';
 import { isShellOrigin } from '../services/api/serviceOrigins';
-import { emitQuietly, isDesktopShell } from '../services/bridge/nativeBridge';
+import { isDesktopShell } from '../services/bridge/nativeBridge';
+import { signalUiReady } from '../services/desktop/desktopActions';
 import { ТЕКСТ_ОТКАЗА_ВХОДА } from '../services/refusals/refusalTexts';
 import { isPublicPath, isStandalone } from '../services/router/publicPaths';
 import { landingRefused } from '../services/router/landingProbe';
@@ -94,7 +95,7 @@ export function AppRoot() {
   const onPublicPage = isPublicPath(location.pathname, location.hash) || location.pathname === '/reset';
 
   useEffect(() => {
-    emitQuietly('ui-ready');
+    signalUiReady();
     if (!onPublicPage) void useSession.getState().load();
   }, [onPublicPage]);
 

@@ -20,6 +20,8 @@ import { FirstStepsPanel } from '../features/channels/FirstStepsPanel';
 import { useFirstSteps } from '../features/channels/useFirstSteps';
 import { clampSidebar, initialSidebar, storeSidebar } from '../features/frame/sidebarWidth';
 import { startFrame } from '../features/frame/startDuties';
+import * as sounds from '../features/sounds';
+import { watchBackground } from '../kit/pageBackground';
 import { useDrawers } from '../features/frame/useDrawers';
 import { UserPanel } from '../features/frame/UserPanel';
 import { takeRememberedProfile } from '../services/session/profileMemory';
@@ -154,13 +156,19 @@ function NarrowBar({ onMenu, onMembers, membersAvailable }: { onMenu: () => void
 function useFrameStart(): void {
   useEffect(() => {
     const stop = startFrame();
+    const stopBackground = watchBackground();
+    const stopSounds = sounds.startSounds();
     // A profile link opened before signing in opens once, now that there is someone to show it to.
     const profile = takeRememberedProfile();
     if (profile !== null) store.openProfile({ steamId64: profile, name: '' });
     // The development handle (local pages only) also reaches the stores.
     const handle = (window as { __quoval?: Record<string, unknown> }).__quoval;
-    if (handle) Object.assign(handle, { store, voice });
-    return stop;
+    if (handle) Object.assign(handle, { store, voice, sounds });
+    return () => {
+      stopSounds();
+      stopBackground();
+      stop();
+    };
   }, []);
 }
 

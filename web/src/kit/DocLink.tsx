@@ -1,7 +1,8 @@
 // A link to one of the service's documents: a new tab in a browser, the system browser through the
 // shell inside the desktop client (which has no tabs).
 import type { ReactNode } from 'react';
-import { emitQuietly, isDesktopShell } from '../services/bridge/nativeBridge';
+import { isDesktopShell } from '../services/bridge/nativeBridge';
+import { openDocument } from '../services/desktop/desktopActions';
 
 interface Props {
   href: string;
@@ -19,7 +20,7 @@ export function DocLink({ href, className, children }: Props) {
       onClick={(event) => {
         if (!isDesktopShell()) return;
         event.preventDefault();
-        emitQuietly('open-document', new URL(href, location.href).href);
+        openDocument(new URL(href, location.href).href);
       }}
     >
       {children}

@@ -23,6 +23,12 @@ function recompute(): void {
   blurTimer = setTimeout(() => set(!document.hasFocus() || document.visibilityState === 'hidden'), UNFOCUSED_AFTER_MS);
 }
 
+/** Follows the page from now on; the returned stop puts it back in the foreground. */
+export function watchBackground(): () => void {
+  start();
+  return stop;
+}
+
 function start(): void {
   if (started) return;
   started = true;
@@ -30,6 +36,17 @@ function start(): void {
   window.addEventListener('focus', recompute);
   window.addEventListener('blur', recompute);
   recompute();
+}
+
+function stop(): void {
+  if (!started) return;
+  started = false;
+  document.removeEventListener('visibilitychange', recompute);
+  window.removeEventListener('focus', recompute);
+  window.removeEventListener('blur', recompute);
+  if (blurTimer !== null) clearTimeout(blurTimer);
+  blurTimer = null;
+  set(false);
 }
 
 export function inBackground(): boolean {

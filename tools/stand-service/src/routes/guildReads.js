@@ -13,6 +13,7 @@ function memberOf(state, guild, id) {
   const account = state.accounts.get(id);
   const member = { steamId64: id, name: account?.name ?? id, role: id === guild.ownerId ? 'owner' : guild.admins?.has(id) ? 'admin' : 'member' };
   if (account?.avatar) member.avatar = account.avatar;
+  if (guild.nicknames?.[id]) member.nickname = guild.nicknames[id];
   // Badges, the worn server tag and the paid looks travel only when the person has them.
   for (const key of ['badge', 'guildTag', 'frame', 'nameStyle']) if (account?.[key]) member[key] = account[key];
   if (guild.onlineIds?.has(id)) member.online = true;

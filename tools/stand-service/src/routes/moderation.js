@@ -31,7 +31,6 @@ const guildChange = (method, pattern, needs = () => ({})) => ({
 });
 const on = (bits, where = {}) => () => ({ bits, ...where });
 const onMember = (bits) => ([, member]) => ({ bits, member });
-const onRole = (bits) => ([, , role]) => ({ bits, role });
 
 const plainChange = (method, pattern, answer = { ok: true }) => ({
   method,
@@ -79,11 +78,6 @@ export const moderationPatterns = [
   guildChange('PUT', /^\/api\/guilds\/([^/]+)\/roles\/order$/, on(PERM.MANAGE_ROLES)),
   guildChange('PATCH', /^\/api\/guilds\/([^/]+)\/roles\/([^/]+)$/, ([, role]) => ({ bits: PERM.MANAGE_ROLES, role })),
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/roles\/([^/]+)$/, ([, role]) => ({ bits: PERM.MANAGE_ROLES, role })),
-  guildChange('PUT', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/roles\/([^/]+)$/, onRole(PERM.MANAGE_ROLES)),
-  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/roles\/([^/]+)$/, onRole(PERM.MANAGE_ROLES)),
-  guildChange('PATCH', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/nickname$/, ([, member], me) =>
-    member === me || member === '@me' ? { bits: PERM.CHANGE_NICKNAME } : { bits: PERM.MANAGE_NICKNAMES, member },
-  ),
   guildChange('POST', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/voice$/, onMember(PERM.MOVE_MEMBERS)),
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)$/, ([, member], me) => (member === me || member === '@me' ? {} : { bits: PERM.KICK_MEMBERS, member })),
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/bans\/([^/]+)$/, on(PERM.BAN_MEMBERS)),

@@ -1,26 +1,30 @@
 // "/__stand/…" controls of rights and limits: a server's roles, role holders, admins and overwrites,
-// with the frames that tell each member their own new masks; the live ceilings and capability
+// with the frames the service sends on such a change (the role list, role sets and places to every
+// member, and to each member their own new masks); the live ceilings and capability
 // levels the bootstrap and the gateway publish; a person's own ceilings and level.
 import { readJson, send } from '../http.js';
-import { channelMasks, guildMask, roleIdsOf } from '../guildRights.js';
+import { channelMasks, channelPermsFrame, roleIdsOf } from '../guildRights.js';
 import { publicUser } from '../state.js';
 
 const RIGHTS_FIELDS = ['roles', 'memberRoles', 'overwrites'];
 
-/** What each member's reads say of their rights, to see whose changed. */
-const rightsOf = (guild) => new Map([...guild.members].map((id) => [id, JSON.stringify([guildMask(guild, id), roleIdsOf(guild, id), channelMasks(guild, id)])]));
+const guildRoleOf = (guild, id) => (guild.ownerId === id ? 'owner' : guild.admins?.has(id) ? 'admin' : 'member');
+
+/** What each member's reads say of them: their place, their roles and their channel masks. */
+const rightsOf = (guild) => new Map([...guild.members].map((id) => [id, { role: guildRoleOf(guild, id), roleIds: JSON.stringify(roleIdsOf(guild, id)), masks: JSON.stringify(channelMasks(guild, id)) }]));
 
 function tellRights(state, guild, before, rolesChanged) {
   const push = (frame, id) => state.gatewayServer.push(frame, id);
   const after = rightsOf(guild);
+  const moved = [...guild.members].filter((id) => before.get(id).roleIds !== after.get(id).roleIds);
+  const changes = moved.map((userId) => ({ userId, roleIds: roleIdsOf(guild, userId) }));
   for (const id of guild.members) {
     if (rolesChanged) push({ t: 'roles:update', d: { guildId: guild.id, roles: guild.roles ?? [] } }, id);
-    if (before.get(id) === after.get(id)) continue;
-    const items = Object.entries(channelMasks(guild, id)).map(([channelId, permissions]) => ({ channelId, permissions }));
-    push({ t: 'channel:perms', d: { guildId: guild.id, items } }, id);
-    // A member update of one's own role makes the page read its own rights again.
-    const role = guild.ownerId === id ? 'owner' : guild.admins?.has(id) ? 'admin' : 'member';
-    push({ t: 'member:update', d: { guildId: guild.id, userId: id, role } }, id);
+    if (changes.length > 0) push({ t: 'member:roles', d: { guildId: guild.id, changes } }, id);
+    for (const other of guild.members) {
+      if (before.get(other).role !== after.get(other).role) push({ t: 'member:update', d: { guildId: guild.id, userId: other, role: after.get(other).role } }, id);
+    }
+    if (before.get(id).masks !== after.get(id).masks) push(channelPermsFrame(guild, id), id);
   }
 }
 

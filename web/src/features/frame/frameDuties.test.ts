@@ -23,10 +23,10 @@ afterEach(() => {
 });
 
 describe('frame duties', () => {
-  it('idleness is reported after ten quiet minutes and its end at the next input', () => {
+  it('idleness is reported after five quiet minutes and its end at the next input', () => {
     vi.useFakeTimers();
     const stop = reportIdleness();
-    vi.advanceTimersByTime(10 * 60_000 - 1);
+    vi.advanceTimersByTime(5 * 60_000 - 1);
     expect(sent).toEqual([]);
     vi.advanceTimersByTime(1);
     expect(sent).toEqual([{ t: 'presence:idle', d: { idle: true } }]);

@@ -9,6 +9,7 @@ import { isNarrow } from '../../kit/narrow';
 import { installShortcuts } from './shortcuts/installShortcuts';
 import { разобратьПутьКанала } from '../../shared/messages';
 import { installTabBadge } from './tabBadgeInstall';
+import { installShellBadge } from './shellBadge';
 import { takeStartQuery } from './startQuery';
 import { preloadChunk } from '../../kit/chunks';
 import { applyAppearance } from '../../kit/appearance';
@@ -102,7 +103,7 @@ export function startFrame(): () => void {
   restoreVoiceHotkeys();
   void useVoice.getState().restore();
   useVoice.getState().warmSfu();
-  const stops = [followAppearance(), startHistorySync(isNarrow, start), installTabBadge(), presenceRecheck(), installHoverPreload(), threadsPreload(), installRangeFill(), installLongPress(), installOverlayScrollbars(), listenGuildSettings(), reportIdleness(), installGameReport(), followAfkRule(), installShortcuts(), installCallQuestions()];
+  const stops = [followAppearance(), startHistorySync(isNarrow, start), installTabBadge(), installShellBadge(), presenceRecheck(), installHoverPreload(), threadsPreload(), installRangeFill(), installLongPress(), installOverlayScrollbars(), listenGuildSettings(), reportIdleness(), installGameReport(), followAfkRule(), installShortcuts(), installCallQuestions()];
   stops.push(preloadInIdle(staff ? [...START_PRELOADS, 'админка'] : START_PRELOADS), preloadInIdle(CALL_PRELOADS));
   return () => stops.forEach((stop) => stop());
 }

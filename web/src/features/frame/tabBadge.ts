@@ -8,15 +8,25 @@ type Inputs = Pick<
 
 const mutedNow = (state: Inputs, id: string | undefined): boolean => id !== undefined && id in state.mutes && isActiveMute(state.mutes[id]);
 
-/** Pending friend requests, unread of channels that are not muted, and 1 per muted channel with a mention. */
-export function attentionCount(state: Inputs): number {
-  let count = Math.max(state.incomingTotal, state.incoming.length);
+/** Unread of channels that are not muted, and 1 per muted channel with a mention. */
+function unreadCount(state: Inputs): number {
+  let count = 0;
   for (const [channelId, unread] of Object.entries(state.unread)) {
     const muted = mutedNow(state, channelId) || mutedNow(state, state.channelGuild[channelId]);
     if (!muted) count += unread;
     else if (state.mentioned[channelId]) count += 1;
   }
   return count;
+}
+
+/** Pending friend requests and the unread count. */
+export function attentionCount(state: Inputs): number {
+  return Math.max(state.incomingTotal, state.incoming.length) + unreadCount(state);
+}
+
+/** The shell's badge: a ringing call and the unread count. */
+export function shellBadgeTotal(state: Inputs): number {
+  return (state.incomingCall ? 1 : 0) + unreadCount(state);
 }
 
 function dmName(state: Inputs, dmId: string, me: string | null): string {

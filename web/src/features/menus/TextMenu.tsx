@@ -5,7 +5,7 @@ import { create } from 'zustand';
 import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { ContextMenu } from './ContextMenu';
 import { browserEnvironment } from './fieldActions';
-import { checkWord, type SpellVerdict } from './spellcheck';
+import { spellcheckWord, warmSpellcheck, type SpellVerdict } from './spellcheck';
 import { textMenuFailed } from './textMenuInterception';
 import { menuLabel, пунктыМенюТекста, type TextMenuRequest } from './textMenuItems';
 
@@ -18,7 +18,7 @@ export async function openTextMenu(request: Omit<TextMenuRequest, 'номер'>)
   numbers += 1;
   const номер = numbers;
   const word = request.поле?.слово?.текст;
-  const verdict = word ? await Promise.race([checkWord(word), new Promise<null>((resolve) => setTimeout(() => resolve(null), SPELL_WAIT_MS))]) : null;
+  const verdict = word ? await Promise.race([spellcheckWord(word), new Promise<null>((resolve) => setTimeout(() => resolve(null), SPELL_WAIT_MS))]) : null;
   if (номер !== numbers) return;
   useTextMenu.setState({ request: { ...request, номер }, spell: verdict });
 }
@@ -69,7 +69,4 @@ function TextMenuNow() {
   );
 }
 
-/** The checker's first answer is the slow one; asking once now makes the first menu quick. */
-export function warmSpelling(): void {
-  void checkWord('проверка');
-}
+export { warmSpellcheck };

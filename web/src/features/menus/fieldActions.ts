@@ -1,6 +1,6 @@
 // What the text menu's rows do to a field: editing commands first, the clipboard when they fail.
 import { notice } from '../../kit/notice';
-import { addWord } from './spellcheck';
+import { spellcheckAdd } from './spellcheck';
 import { writeClipboard } from './clipboard';
 import type { Environment, FieldState } from './textMenuItems';
 
@@ -116,7 +116,7 @@ export const browserEnvironment = (shell: boolean): Environment => ({
     insert({ ...field, начало: word.начало, конец: word.конец }, variant);
   },
   addWord(word, field) {
-    void addWord(word).then((added) => {
+    void spellcheckAdd(word).then((added) => {
       if (!added) return;
       // The browser checks the field again when its spell checking is switched off and on.
       field.поле.spellcheck = false;

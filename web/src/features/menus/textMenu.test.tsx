@@ -130,9 +130,9 @@ describe('text menu in the desktop shell', () => {
     stop();
 
     window.__QUORIN_INTERNALS__ = { invoke: vi.fn(async () => Promise.reject(new Error('command not found'))), listen: () => () => undefined, emit: () => undefined };
-    const { checkWord } = await import('./spellcheck');
-    expect(await checkWord('слво')).toEqual({ available: false, misspelled: false, suggestions: [] });
-    await checkWord('слво');
+    const { spellcheckWord } = await import('./spellcheck');
+    expect(await spellcheckWord('слво')).toEqual({ есть: false, ошибка: false, варианты: [] });
+    await spellcheckWord('слво');
     expect((window.__QUORIN_INTERNALS__ as { invoke: ReturnType<typeof vi.fn> }).invoke).toHaveBeenCalledTimes(1);
   });
 });

@@ -32,7 +32,7 @@ export function loadTextMenu(): Promise<Opener | null> {
     (module) => {
       opener = module.openTextMenu as Opener;
       useTextMenuLoaded.setState({ loaded: true });
-      (module.warmSpelling as () => void)();
+      (module.warmSpellcheck as () => void)();
       return opener;
     },
     () => {

@@ -52,8 +52,8 @@ const MAX_SUGGESTIONS = 5;
 
 function spellingRows(field: FieldState, spell: SpellVerdict | null, environment: Environment): MenuItem[] {
   const word = field.слово;
-  if (!word || !spell?.available || !spell.misspelled) return [];
-  const variants = spell.suggestions.slice(0, MAX_SUGGESTIONS).map<MenuItem>((variant) => ({
+  if (!word || !spell?.есть || !spell.ошибка) return [];
+  const variants = spell.варианты.slice(0, MAX_SUGGESTIONS).map<MenuItem>((variant) => ({
     label: variant,
     ariaLabel: `${variant} — вариант исправления для «${word.текст}»`,
     onClick: () => environment.replaceWord(field, variant),

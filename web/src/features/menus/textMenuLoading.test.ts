@@ -34,8 +34,8 @@ function rightClick(target: Element): boolean {
 describe('the text menu chunk', () => {
   it('in a browser the first right-click fetches it and keeps the browser menu; a failed load is tried again; once in, it opens', async () => {
     const openTextMenu = vi.fn(async () => undefined);
-    const warmSpelling = vi.fn();
-    const load = vi.fn().mockRejectedValueOnce(new Error('offline')).mockResolvedValue({ openTextMenu, warmSpelling, TextMenuHost: () => null });
+    const warmSpellcheck = vi.fn();
+    const load = vi.fn().mockRejectedValueOnce(new Error('offline')).mockResolvedValue({ openTextMenu, warmSpellcheck, TextMenuHost: () => null });
     chunks.куски(menu.TEXT_MENU_CHUNK, load, ['TextMenuHost']);
     const stop = menu.installTextMenu();
     const target = selectedText();
@@ -48,7 +48,7 @@ describe('the text menu chunk', () => {
     expect(rightClick(target)).toBe(false);
     await vi.waitFor(() => expect(menu.useTextMenuLoaded.getState().loaded).toBe(true));
     expect(load).toHaveBeenCalledTimes(2);
-    expect(warmSpelling).toHaveBeenCalledTimes(1);
+    expect(warmSpellcheck).toHaveBeenCalledTimes(1);
     expect(openTextMenu).not.toHaveBeenCalled();
 
     expect(rightClick(target)).toBe(true);
@@ -59,7 +59,7 @@ describe('the text menu chunk', () => {
   it('in the shell the first right-click already opens the menu, once its chunk is in', async () => {
     window.__QUORIN_INTERNALS__ = { invoke: async () => undefined, listen: () => () => undefined, emit: () => undefined };
     const openTextMenu = vi.fn(async () => undefined);
-    chunks.куски(menu.TEXT_MENU_CHUNK, async () => ({ openTextMenu, warmSpelling: () => undefined, TextMenuHost: () => null }), ['TextMenuHost']);
+    chunks.куски(menu.TEXT_MENU_CHUNK, async () => ({ openTextMenu, warmSpellcheck: () => undefined, TextMenuHost: () => null }), ['TextMenuHost']);
     const stop = menu.installTextMenu();
     expect(rightClick(selectedText())).toBe(true);
     await vi.waitFor(() => expect(openTextMenu).toHaveBeenCalledWith(expect.objectContaining({ выделено: 'выделенный текст' })));

@@ -1,5 +1,6 @@
 // The page's own voice engine. Loading this module registers it with the voice store's seam.
-import { provideVoiceRoom } from '../../store/voice';
+import { provideNativeVoice, provideVoiceRoom } from '../../store/voice';
+import { nativeVoiceAtPageStart, nativeVoiceSeam } from './native';
 import { switchOffTimeSync } from './sdkHooks';
 import { VoiceConnection } from './voiceConnection';
 
@@ -7,3 +8,5 @@ import { VoiceConnection } from './voiceConnection';
 switchOffTimeSync(() => (globalThis as { __quovalСверкаВремени?: unknown }).__quovalСверкаВремени === true);
 
 provideVoiceRoom((handlers) => new VoiceConnection(handlers));
+provideNativeVoice(nativeVoiceSeam);
+nativeVoiceAtPageStart();

@@ -20,6 +20,11 @@ const handlers = (): RoomHandlers => ({
   onCaptureRetiring: () => undefined,
   onRecoveryRefused: () => undefined,
   onRegionClosed: () => undefined,
+  onNativeLost: () => undefined,
+  onDeviceMoved: () => undefined,
+  onDeepFilterFallback: () => undefined,
+  onMicProcDegraded: () => undefined,
+  onDenoiseBypassed: () => undefined,
 });
 
 describe("the page's peer connection class", () => {

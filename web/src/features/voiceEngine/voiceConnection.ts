@@ -21,7 +21,7 @@ import {
   type TrackPublication,
 } from 'livekit-client';
 import type { AudioConstraintsWish, ConnectOptions, DropFacts, ListenOnlyReason, MediaSource, OutputRoute, QualityLevel, RoomGate, RoomHandlers, RoomUpdate, SessionIdentity, SourcePublication, VoiceRoom } from '../../store/voice';
-import { isDesktopShell } from '../../services/bridge/nativeBridge';
+import { isDesktopShell, shellCommands } from '../../services/bridge/nativeBridge';
 import { AudioConstraintChanges } from './audioConstraints';
 import { BufferReadouts, noBufferReadout } from './bufferReadouts';
 import { StatsReader } from './callStats';
@@ -41,6 +41,9 @@ import { ReceiveImpairments } from './receiveImpairments';
 import { RegionalHold } from './regionalSession';
 import { RemoteAudioHealing } from './remoteAudioHealing';
 import { MAX_MIC_VOLUME, outputRouteOf, RemoteMics } from './remoteMics';
+import type { NativeVoiceEvent } from './native/eventPayload';
+import { NativeLeg } from './native/nativeLeg';
+import type { NativeSessionHandle } from './native/sessionHandle';
 import { расклинитьПриём } from './sdkHooks';
 import { SendReports } from './sendReport';
 import { within } from './stageLimit';
@@ -132,6 +135,7 @@ export class VoiceConnection implements VoiceRoom {
   private readonly path = new PathReadouts();
   private readonly impairments = new ReceiveImpairments();
   private readonly volumes = readVolumes();
+  private readonly native: NativeLeg;
 
   private closed = false;
   private established = false;
@@ -157,6 +161,7 @@ export class VoiceConnection implements VoiceRoom {
 
   private lastGate: RoomGate = { deliberateMute: false, gateOpen: false };
   private dtxAllowed = false;
+  private regionalCall = false;
   private micTrack: LocalAudioTrack | null = null;
   private processor: MicProcessor | null = null;
   private joiningCapture: Promise<LocalAudioTrack | null> | null = null;
@@ -195,6 +200,7 @@ export class VoiceConnection implements VoiceRoom {
   private readonly onVisibility = () => {
     if (!document.hidden) this.playback.resume();
     this.meters.setHidden(document.hidden);
+    this.native.visibilityChanged();
   };
 
   constructor(private readonly handlers: RoomHandlers) {
@@ -252,6 +258,24 @@ export class VoiceConnection implements VoiceRoom {
       steady: () => this.established && !this.closed && !this.reconnecting,
       measureNow: () => void this.measure(),
     });
+    this.native = new NativeLeg({
+      room: this.room,
+      handlers: this.handlers,
+      closed: () => this.closed,
+      regional: () => this.regionalCall,
+      gate: () => this.lastGate,
+      deafened: () => this.deafened,
+      dtxAllowed: () => this.dtxAllowed,
+      volumeOf: (base) => this.micGain(base),
+      setVolumes: () => this.volumes,
+      baseOf: baseIdentity,
+      localBase: () => baseIdentity(this.room.localParticipant.identity),
+      pageLegConnected: () => this.established && !this.closed && this.room.state === 'connected',
+      setListenOnly: (reason) => this.setListenOnly(reason),
+      recaptureMic: () => this.recaptureMic(),
+      emit: () => this.emit(),
+      disconnect: (reason) => this.disconnect(reason),
+    });
     this.wire();
   }
 
@@ -264,13 +288,16 @@ export class VoiceConnection implements VoiceRoom {
     this.lastGate = { ...gate };
     this.dtxAllowed = options.dtx === true;
     this.regional.granted(options.pageGrant);
+    this.regionalCall = options.pageGrant !== null;
     let captureError: unknown = null;
     const capture = () =>
       this.captureMic().catch((error: unknown) => {
         captureError = error;
         return null;
       });
-    this.joiningCapture = capture();
+    const nativeToken = options.nativeAudioToken;
+    // The native engine captures the microphone itself; the page leg takes none.
+    this.joiningCapture = nativeToken === null ? capture() : Promise.resolve(null);
     try {
       await this.room.connect(url, token, { peerConnectionTimeout: 30_000, websocketTimeout: 30_000 });
     } catch (error) {
@@ -280,6 +307,12 @@ export class VoiceConnection implements VoiceRoom {
       throw error;
     }
     this.regional.checkPossession();
+    if (nativeToken !== null) {
+      this.joiningCapture = null;
+      await this.поднятьНатив(url, nativeToken);
+      await this.finishConnect();
+      return;
+    }
     let track = await this.joiningCapture;
     if (!track && !this.closed) {
       captureError = null;
@@ -313,6 +346,11 @@ export class VoiceConnection implements VoiceRoom {
       const routed = await this.setOutputDevice(stored);
       if (routed !== 'доехал') this.handlers.onOutputRoute(routed);
     }
+    await this.finishConnect();
+  }
+
+  /** The last steps of a connect, whichever engine carries the sound. */
+  private async finishConnect(): Promise<void> {
     if (this.closed) throw new Error('voice-connection-closed');
     if (this.preEstablishDrop) {
       throw this.preEstablishDrop.reason === DisconnectReason.PARTICIPANT_REMOVED ? new СнятСКомнатыПриВходе() : new Error('соединение с голосовым сервером разорвалось при подключении');
@@ -337,6 +375,11 @@ export class VoiceConnection implements VoiceRoom {
     const wasMuted = this.lastGate.deliberateMute;
     this.lastGate = { deliberateMute, gateOpen };
     if (this.closed) return;
+    if (this.native.carries()) {
+      await this.native.applyMic(deliberateMute, gateOpen);
+      this.emit();
+      return;
+    }
     if (!this.established || this.missingMicRestore) {
       this.reassertGate();
       return;
@@ -364,6 +407,7 @@ export class VoiceConnection implements VoiceRoom {
 
   setDeafened(deafened: boolean): void {
     this.deafened = deafened;
+    this.native.setDeafened(deafened);
     this.refreshDelivery();
   }
 
@@ -382,6 +426,7 @@ export class VoiceConnection implements VoiceRoom {
   }
 
   setInputDevice(deviceId: string): Promise<void> {
+    if (this.native.carries()) return this.нативСменитьУстройства({ input: deviceId });
     const sequence = ++this.inputDeviceSequence;
     return this.micChain.run(() => (sequence === this.inputDeviceSequence ? this.setInputDeviceInner(deviceId) : Promise.resolve()));
   }
@@ -402,6 +447,10 @@ export class VoiceConnection implements VoiceRoom {
 
   async setOutputDevice(deviceId: string): Promise<OutputRoute> {
     if (this.closed) return 'не доехал';
+    if (this.native.carries()) {
+      await this.нативСменитьУстройства({ output: deviceId });
+      return 'доехал';
+    }
     const device = deviceId === 'default' ? '' : deviceId;
     this.outputRequested = device;
     const request = ++this.outputRequest;
@@ -444,6 +493,83 @@ export class VoiceConnection implements VoiceRoom {
     return this.closed ? 0 : this.healing.resetJitterBuffers();
   }
 
+  /** Raises the native engine as the call's audio leg. */
+  поднятьНатив(url: string, token: string): Promise<void> {
+    return this.native.поднятьНатив(url, token);
+  }
+
+  нативноеСобытие(event: NativeVoiceEvent): void {
+    this.native.нативноеСобытие(event);
+  }
+
+  нативПотерян(reason: string, fallBack: boolean, oldPeer: boolean): void {
+    this.native.нативПотерян(reason, fallBack, oldPeer);
+  }
+
+  вернутьЗвукСтранице(): void {
+    this.native.вернутьЗвукСтранице();
+  }
+
+  вернутьМикрофонПослеОтката(canSpeak: boolean): Promise<boolean> {
+    return this.native.вернутьМикрофонПослеОтката(canSpeak);
+  }
+
+  нативнаяОбработка() {
+    return this.native.нативнаяОбработка();
+  }
+
+  нативОбработкуДослать(): Promise<void> {
+    return this.native.нативОбработкуДослать();
+  }
+
+  нативСменитьУстройства(current: { input?: string | null; output?: string | null }): Promise<void> {
+    return this.native.нативСменитьУстройства(current);
+  }
+
+  recoverNativeDeviceSelection(handle: NativeSessionHandle): Promise<void> {
+    return this.native.recoverNativeDeviceSelection(handle);
+  }
+
+  нативСверитьСобеседников(): void {
+    this.native.нативСверитьСобеседников();
+  }
+
+  нативГромкостиДля(identity: string): void {
+    this.native.нативГромкостиДля(identity);
+  }
+
+  нативГромкостьМикрофона(identity: string): number {
+    return this.native.нативГромкостьМикрофона(baseIdentity(identity));
+  }
+
+  stopNativeOutput(handle: NativeSessionHandle): Promise<void> {
+    return this.native.stopNativeOutput(handle);
+  }
+
+  get nativeVoiceLive(): boolean {
+    return this.native.nativeVoiceLive;
+  }
+
+  нативСеанс(): NativeSessionHandle | null {
+    return this.native.нативСеанс();
+  }
+
+  нативУстройства() {
+    return this.native.нативУстройства();
+  }
+
+  нативныеПриборы() {
+    return this.native.нативныеПриборы();
+  }
+
+  /** The page's own microphone after the native sound was lost. */
+  private async recaptureMic(): Promise<boolean> {
+    if (this.closed || !this.microphoneMayPublish()) return false;
+    const back = await this.republishMic();
+    this.reassertGate();
+    return back;
+  }
+
   повторитьМикрофон(): Promise<boolean> {
     if (this.listenOnlyПричина !== 'микрофон') return Promise.resolve(false);
     return this.restoreMissingMic('retry');
@@ -484,7 +610,7 @@ export class VoiceConnection implements VoiceRoom {
   }
 
   localLevel(): number {
-    return this.meters.localLevel();
+    return this.native.localLevel() ?? this.meters.localLevel();
   }
 
   // Without a processing chain of our own the capture's one level stands for its output, input and gate input.
@@ -654,6 +780,7 @@ export class VoiceConnection implements VoiceRoom {
   }
 
   private refreshDelivery(): void {
+    this.native.refreshVolumes();
     this.mics.applyAll();
     for (const participant of this.room.remoteParticipants.values()) {
       const gain = this.micGain(participant.identity);
@@ -672,6 +799,11 @@ export class VoiceConnection implements VoiceRoom {
           _publication.setSubscribed(false);
           return;
         }
+        // The native engine plays everyone while it carries the sound.
+        if (this.native.carries()) {
+          _publication.setSubscribed(false);
+          return;
+        }
         // Screen sound is never the person's microphone: in its place it would silence their voice.
         if (_publication.source === Track.Source.ScreenShareAudio) return;
         this.meters.attach(participant.identity, track.mediaStreamTrack);
@@ -687,10 +819,16 @@ export class VoiceConnection implements VoiceRoom {
         }
         this.emit();
       })
-      .on(RoomEvent.ParticipantConnected, () => {
+      .on(RoomEvent.ParticipantConnected, (participant: RemoteParticipant) => {
         this.emit();
         this.healing.scheduleHeal(800);
+        this.нативСверитьСобеседников();
+        this.нативГромкостиДля(participant.identity);
       })
+      .on(RoomEvent.TrackPublished, (publication: RemoteTrackPublication) => {
+        if (publication.kind === Track.Kind.Audio && this.native.carries()) publication.setSubscribed(false);
+      })
+      .on(RoomEvent.ParticipantAttributesChanged, () => this.нативСверитьСобеседников())
       .on(RoomEvent.ParticipantDisconnected, (participant: RemoteParticipant) => {
         this.mics.detach(participant.identity);
         this.meters.detach(participant.identity);
@@ -760,6 +898,10 @@ export class VoiceConnection implements VoiceRoom {
 
   private async permissionsChanged(): Promise<void> {
     if (this.closed) return;
+    if (this.native.carries() || this.listenOnlyПричина === 'натив') {
+      this.emit();
+      return;
+    }
     if (!this.microphoneMayPublish()) {
       this.setListenOnly('сервер');
       await this.unpublishMic();
@@ -870,6 +1012,10 @@ export class VoiceConnection implements VoiceRoom {
         }
         if (receive.concealment !== null) concealment = Math.max(concealment ?? 0, receive.concealment);
       }
+      // The page leg receives no audio while the native engine plays it: its own figures stand in.
+      const native = await this.native.receiveFigures();
+      if (this.closed) return;
+      if (native) ({ jitterBufferMs: bufferMs, concealment } = native);
       this.sendReports.take(pass.sendReport, now);
       const buffers = this.buffers.observe(bufferMs, needMs, concealment);
       const echoOn = captureEchoActive(this.micTrack?.mediaStreamTrack ?? null);
@@ -896,14 +1042,14 @@ export class VoiceConnection implements VoiceRoom {
       return !publication || publication.isMuted;
     };
     const list: RoomUpdate['participants'] = [
-      { identity: baseIdentity(local.identity), speaking: local.isSpeaking || this.meters.isSpeaking(local.identity), muted: this.lastGate.deliberateMute || micMuted(local), sharingScreen: local.isScreenShareEnabled, camOn: local.isCameraEnabled, volume: 1, volumeBlocked: null, isLocal: true },
+      { identity: baseIdentity(local.identity), speaking: local.isSpeaking || this.meters.isSpeaking(local.identity) || this.native.localSpeaking(), muted: this.lastGate.deliberateMute || (!this.native.carries() && micMuted(local)), sharingScreen: local.isScreenShareEnabled, camOn: local.isCameraEnabled, volume: 1, volumeBlocked: null, isLocal: true },
     ];
     for (const participant of this.room.remoteParticipants.values()) {
       if (/~[av]$/.test(participant.identity)) continue;
       const base = baseIdentity(participant.identity);
       list.push({
         identity: base,
-        speaking: participant.isSpeaking || this.meters.isSpeaking(participant.identity) || this.audioLegSpeaking(base),
+        speaking: participant.isSpeaking || this.meters.isSpeaking(participant.identity) || this.audioLegSpeaking(base) || this.native.speaking(`${base}~a`),
         muted: micMuted(this.micCarrier(participant)),
         sharingScreen: false,
         camOn: false,
@@ -965,7 +1111,7 @@ export class VoiceConnection implements VoiceRoom {
       audioBlocked: this.audioBlocked,
       listenOnly: this.listenOnly,
       listenOnlyПричина: this.listenOnlyПричина,
-      reconnecting: this.reconnecting,
+      reconnecting: this.reconnecting || this.native.reconnecting(),
       micPath: 'none',
       gateLive: this.processor?.gateLive() ?? null,
       micFloorDb: this.processor?.noiseFloorDb() ?? null,
@@ -975,6 +1121,7 @@ export class VoiceConnection implements VoiceRoom {
   private async close(reason: string): Promise<void> {
     this.closed = true;
     this.regional.close();
+    this.native.close(() => void shellCommands()?.invoke('native_voice_stop', { session: null }).catch(() => undefined));
     console.info(`[голос] выход из комнаты: ${reason}`);
     if (this.pollTimer !== null) clearInterval(this.pollTimer);
     this.pollTimer = null;

@@ -68,6 +68,7 @@ export const NATIVE_COMMANDS = {
   'plugin:window|toggle_maximize': 'title bar',
   'plugin:window|close': 'title bar',
   'plugin:window|start_dragging': 'title bar',
+  'plugin:opener|open_url': 'desktop integration',
 } as const;
 
 export const PAGE_TO_NATIVE_EVENTS = {

@@ -22,6 +22,7 @@ export const FRAME_SCHEMAS = {
   'member:add': 'memberAddFrameSchema',
   'member:remove': 'memberFrameSchema',
   'member:update': 'memberUpdateFrameSchema',
+  'member:roles': 'memberRolesFrameSchema',
   'member:timeout': 'memberTimeoutFrameSchema',
   'member:voice-restriction': 'memberVoiceRestrictionFrameSchema',
   'mod:log': 'modLogFrameSchema',

@@ -47,6 +47,7 @@ export const channelPermsFrameSchema = frame({
 export const rolesUpdateFrameSchema = frame({ guildId: frameId, roles: z.array(customRoleSchema) });
 export const memberAddFrameSchema = frame({ guildId: frameId, member: memberSchema.extend({ avatar: slim(z.string()), nickname: slim(z.string()) }) });
 export const memberFrameSchema = frame({ guildId: frameId, userId: frameId });
+export const memberRolesFrameSchema = frame({ guildId: frameId, changes: z.array(frame({ userId: frameId, roleIds: frameIds })) });
 export const memberUpdateFrameSchema = frame({
   guildId: frameId,
   userId: frameId,

@@ -11,6 +11,7 @@ import { parseProfileWidgets } from '../profileWidgets';
 import { внешнееИмя, чистоеИмя, чистыйТекст } from '../text';
 import { guildRailSchema } from './guildRail';
 import { publicGuildTagSchema } from './guildTag';
+import { fatMember } from './slim';
 
 export const steamId64 = z.string().regex(/^\d{17}$/, 'invalid steamId64');
 export const userId = z.string().regex(/^(?:\d{17}|u[a-z0-9]{16,40})$/, 'invalid user id');
@@ -207,7 +208,11 @@ export const memberSchema = z.object({
 });
 export type Member = z.infer<typeof memberSchema>;
 
-const withNullMembers = (value: unknown) => {
+/** A member as it travels, slim: restored to the full form before it is checked. */
+export const slimMemberSchema = z.preprocess((value) => (value !== null && typeof value === 'object' && !Array.isArray(value) ? fatMember(value as Record<string, unknown>) : value), memberSchema);
+
+/** A record whose `members` travel slim, with each of them restored before it is checked. */
+export const withNullMembers = (value: unknown) => {
   if (value === null || typeof value !== 'object' || !Array.isArray((value as { members?: unknown }).members)) return value;
   const record = value as { members: unknown[] };
   return {

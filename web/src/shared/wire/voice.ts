@@ -42,6 +42,8 @@ const channelRef = z.string().regex(/^[A-Za-z0-9_-]{1,100}$/);
 const revision53 = safeInt(1);
 
 export const voiceRegionConnectionSchema = z.strictObject({ region: voiceRegionIdSchema, generation: uuidSchema, revision: positiveBigRevision });
+/** The plain part of a call's grant; its regional and recovery parts have schemas of their own, and how they fit together the grant reader checks. */
+export const voiceGrantSchema = z.looseObject({ url: z.string().min(1), token: z.string().min(1), audioToken: z.string().optional() });
 export const voiceCallSessionSchema = z.strictObject({
   connection: voiceRegionConnectionSchema,
   participantSid: z.string().regex(/^PA_[A-Za-z0-9_-]{1,100}$/),

@@ -6,6 +6,7 @@ import './frames';
 export { acceptAge, задатьВозрастВезде, закрытВозрастом, keepAgeAcceptances } from './ageGate';
 export * as journal from './botJournal';
 export { isDenied } from './channelAccess';
+export { takeOwnRoles } from './ownRoles';
 export { selectChannel, selectDm } from './channelSelection';
 export { головаНачалоКанала } from './channelStarts';
 export { armSlowmode, retimeSlowmode, dismissEphemeral, showEphemeral, orderDms, orderGuilds, restoreDrafts, setDraft, setStaged, sortDmsPinnedFirst } from './drafts';

@@ -1,22 +1,15 @@
 // The custom emoji of guilds: loaded once, reloaded on demand at most every 2 s, and re-marked as
 // frozen when the guild's emoji limit changes (the oldest stay usable).
-import { z } from 'zod';
 import { запрос } from '../../services/api/apiClient';
 import { captureSessionOwner } from '../../services/session/useSession';
 import { замороженныеЭмодзи } from '../../shared/emoji';
+import { guildEmojiListSchema, guildEmojiSchema } from '../../shared/wire/guildEmoji';
 import { app } from '../core/useApp';
 import { setExpressions } from './setExpressions';
 import { createSessionEpoch } from '../core/sessionEpoch';
 
 const FORCED_GAP_MS = 2000;
 
-const emojiSchema = z.looseObject({
-  id: z.string().min(1).max(64),
-  name: z.string().regex(/^[a-z0-9_]{2,32}$/),
-  url: z.string().max(2048),
-  createdAt: z.string().optional(),
-  frozen: z.unknown().optional(),
-});
 export interface GuildEmoji {
   id: string;
   name: string;
@@ -25,7 +18,6 @@ export interface GuildEmoji {
   frozen: boolean;
   [field: string]: unknown;
 }
-const answerSchema = z.object({ emoji: z.array(z.unknown()), max: z.number().int().min(0) });
 
 const inFlight = new Map<string, Promise<void>>();
 const lastLoad = new Map<string, number>();
@@ -40,10 +32,10 @@ async function fetchEmoji(guildId: string): Promise<void> {
   lastLoad.set(guildId, Date.now());
   const outcome = await запрос(`/api/guilds/${encodeURIComponent(guildId)}/emoji`);
   if (!owner() || !current() || !outcome.ok) return;
-  const parsed = answerSchema.safeParse(await outcome.json());
+  const parsed = guildEmojiListSchema.safeParse(await outcome.json());
   if (!parsed.success || !owner() || !current()) return;
   const list = parsed.data.emoji.flatMap((item) => {
-    const emoji = emojiSchema.safeParse(item);
+    const emoji = guildEmojiSchema.safeParse(item);
     return emoji.success ? [{ ...emoji.data, frozen: emoji.data.frozen === true }] : [];
   });
   setExpressions((state) => ({ emoji: { ...state.emoji, [guildId]: list }, emojiMax: { ...state.emojiMax, [guildId]: parsed.data.max } }));

@@ -1,25 +1,14 @@
 // Cards of channels outside the open guild, for links and forwarded sources: one attempt per
 // channel, at most 300 kept; a transient failure forgets the attempt so a later look can retry.
-import { z } from 'zod';
 import { запрос } from '../../services/api/apiClient';
 import { captureSessionOwner } from '../../services/session/useSession';
-import { channelType } from '../../shared/wire/guilds';
+import { channelCardSchema, type ChannelCard } from '../../shared/wire/guildReads';
 import { app } from '../core/useApp';
 import { setGuilds } from './setGuilds';
 import { createSessionEpoch } from '../core/sessionEpoch';
 
 const LIMIT = 300;
 const CHANNEL_ID = /^[A-Za-z0-9_-]{1,64}$/;
-
-const cardSchema = z.object({
-  id: z.string(),
-  name: z.string().min(1).max(64),
-  type: channelType,
-  guildId: z.string().min(1).max(64),
-  guildName: z.string().min(1).max(64),
-  guildIcon: z.string().max(2048).nullable().optional(),
-});
-export type ChannelCard = z.infer<typeof cardSchema>;
 
 const attempts = new Set<string>();
 const epoch = createSessionEpoch();
@@ -45,7 +34,7 @@ export async function узнатьКанал(channelId: string): Promise<void> {
     attempts.delete(channelId);
     return;
   }
-  const parsed = outcome.ok ? cardSchema.safeParse(await outcome.json()) : null;
+  const parsed = outcome.ok ? channelCardSchema.safeParse(await outcome.json()) : null;
   if (!owner() || !current()) return;
   keep(channelId, parsed?.success && parsed.data.id === channelId ? parsed.data : null);
 }

@@ -17,7 +17,7 @@ import { FRAME_FAMILY_SCHEMAS, FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/fr
 import { принятьКадрСобытия, type EventCallbacks } from './guildEvents';
 import { selectGuild, loadGuilds } from './guildActions';
 import { showSystemNotice } from '../core/systemNotice';
-import { dropFeed, forgetChannels, isDenied, learnChannelGuilds, noteTimeout, retimeSlowmode } from '../chat';
+import { dropFeed, forgetChannels, isDenied, learnChannelGuilds, noteTimeout, retimeSlowmode, takeOwnRoles } from '../chat';
 import { setGuilds } from './setGuilds';
 import { saveList } from '../core/savedLists';
 import { timerDelay } from '../../shared/timerDelay';
@@ -175,7 +175,10 @@ const GUILD_FRAMES: Record<string, FrameHandler> = {
   'channel:delete': onChannelDelete,
   'channel:perms': onChannelPerms,
   'roles:update': (d) => {
-    if (str(d.guildId) && Array.isArray(d.roles)) patchOpenGuild(d.guildId, (guild) => ({ ...guild, roles: d.roles as typeof guild.roles }));
+    if (!str(d.guildId) || !Array.isArray(d.roles)) return;
+    patchOpenGuild(d.guildId, (guild) => ({ ...guild, roles: d.roles as typeof guild.roles }));
+    // A role's new rights may be the user's own: the service counts them again.
+    void refreshOwnPermissions(d.guildId);
   },
   'member:add': (d) => {
     if (!str(d.guildId) || !obj(d.member) || !str(d.member.steamId64)) return;
@@ -208,6 +211,21 @@ const GUILD_FRAMES: Record<string, FrameHandler> = {
       }),
     }));
     if (d.userId === me()?.steamId64 && d.role !== undefined) void refreshOwnPermissions(d.guildId);
+  },
+  'member:roles': (d) => {
+    if (!str(d.guildId) || !Array.isArray(d.changes)) return;
+    const guildId = d.guildId;
+    const changes = new Map((d.changes as FrameBody[]).map((change) => [change.userId as string, change.roleIds as string[]]));
+    patchOpenGuild(guildId, (guild) => ({
+      ...guild,
+      members: guild.members.map((member) => (changes.has(member.steamId64) ? { ...member, roleIds: changes.get(member.steamId64) } : member)),
+    }));
+    const user = me()?.steamId64;
+    const mine = user === undefined ? undefined : changes.get(user);
+    if (!mine) return;
+    takeOwnRoles(guildId, mine);
+    // The service's own count of the user's rights follows the new roles.
+    void refreshOwnPermissions(guildId);
   },
   'member:timeout': (d) => {
     if (!str(d.guildId) || !str(d.userId) || app().guild?.id !== d.guildId) return;

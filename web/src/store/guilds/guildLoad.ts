@@ -1,12 +1,11 @@
 // Opening a guild: one load per guild at a time, the frames that arrive meanwhile merged into its
 // answer, and a guard so that a late answer moves the view only while the user still wants it there.
 import { засеять } from './guildEvents';
-import { z } from 'zod';
 import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { compareReactionRevision } from '../../shared/messages';
 import { rolesForLevel } from './roleStyles';
-import { guildDetailSchema, разобратьНабег, type Channel, type GuildDetail } from '../../shared/wire/guilds';
-import { fatMember } from '../../shared/wire/slim';
+import { разобратьНабег, type Channel, type GuildDetail } from '../../shared/wire/guilds';
+import { guildLoadSchema, type GuildLoad } from '../../shared/wire/guildReads';
 import { nameVoiceRooms, takeGuildRosters } from '../calls';
 import { loadEmoji } from '../expressions';
 import { endJournal, startJournal, type LoadJournal } from './guildLoadJournal';
@@ -25,16 +24,6 @@ const ADMIN = 1;
 const MANAGE_GUILD = 2;
 const VIEW_CHANNEL = 1024;
 
-const loadSchema = guildDetailSchema.extend({
-  channelReads: z.record(z.string(), z.string()).optional().catch(undefined),
-  непрочитано: z.record(z.string(), z.number().int().min(0)).optional().catch(undefined),
-  voiceStates: z.record(z.string(), z.array(z.looseObject({ id: z.string() }))).optional().catch(undefined),
-  voiceAges: z.record(z.string(), z.number().min(0)).optional().catch(undefined),
-  timeouts: z.record(z.string(), z.string()).optional().catch(undefined),
-  voiceRestrictions: z.record(z.string(), z.object({ muted: z.boolean(), deafened: z.boolean() })).optional().catch(undefined),
-  raid: z.unknown().optional(),
-});
-type LoadedGuild = z.infer<typeof loadSchema>;
 type Destination = 'guild' | 'boosts';
 
 function управляет(guild: GuildDetail): boolean {
@@ -56,12 +45,8 @@ export function firstReadable(guild: GuildDetail, remembered: string | null = nu
   return readable.find((channel) => channel.id === remembered)?.id ?? readable[0]?.id ?? null;
 }
 
-function readDetail(body: unknown, id: string): LoadedGuild | null {
-  const record = body !== null && typeof body === 'object' ? (body as Record<string, unknown>) : null;
-  const members = Array.isArray(record?.members)
-    ? record.members.map((member: unknown) => (member !== null && typeof member === 'object' ? fatMember(member as Record<string, unknown>) : member))
-    : record?.members;
-  const parsed = loadSchema.safeParse(record ? { ...record, members } : body);
+function readDetail(body: unknown, id: string): GuildLoad | null {
+  const parsed = guildLoadSchema.safeParse(body);
   return parsed.success && parsed.data.id === id ? parsed.data : null;
 }
 
@@ -73,7 +58,7 @@ interface Selection {
 const selections = new Map<string, Selection>();
 
 /** The newer of the rail's and the answer's boost projections, by revision. */
-function boostProjection(state: AppState, answer: LoadedGuild): Pick<GuildDetail, 'level' | 'boosts' | 'boostRevision'> {
+function boostProjection(state: AppState, answer: GuildLoad): Pick<GuildDetail, 'level' | 'boosts' | 'boostRevision'> {
   const known = state.guilds.find((guild) => guild.id === answer.id);
   const source = known && compareReactionRevision(known.boostRevision, answer.boostRevision) > 0 ? known : answer;
   const projection: Pick<GuildDetail, 'level' | 'boosts' | 'boostRevision'> = {};
@@ -85,15 +70,15 @@ function boostProjection(state: AppState, answer: LoadedGuild): Pick<GuildDetail
 
 type Projection = ReturnType<typeof boostProjection>;
 
-function detailOf(answer: LoadedGuild, projection: Projection, journal: LoadJournal): LoadedGuild {
-  const guild: LoadedGuild = { ...answer, ...projection, channelPerms: { ...(answer.channelPerms ?? {}), ...Object.fromEntries(journal.права) } };
+function detailOf(answer: GuildLoad, projection: Projection, journal: LoadJournal): GuildLoad {
+  const guild: GuildLoad = { ...answer, ...projection, channelPerms: { ...(answer.channelPerms ?? {}), ...Object.fromEntries(journal.права) } };
   guild.channels = answer.channels.map((channel) => (channel.topic !== null && !isReadableChannel(guild, channel) ? { ...channel, topic: null } : channel));
   if (answer.roles) guild.roles = [...rolesForLevel(answer.roles, guild.level)];
   return guild;
 }
 
 /** The read rule of the unread load, applied to the channels of the answer: the channels it finds unread. */
-function unreadOf(state: AppState, guild: LoadedGuild, opening: string | null): Record<string, number> {
+function unreadOf(state: AppState, guild: GuildLoad, opening: string | null): Record<string, number> {
   const found: Record<string, number> = {};
   const manager = управляет(guild);
   for (const channel of guild.channels) {
@@ -107,14 +92,14 @@ function unreadOf(state: AppState, guild: LoadedGuild, opening: string | null): 
 }
 
 /** Who of the members is online, unless a presence frame told it during the load. */
-function presenceOf(guild: LoadedGuild, journal: LoadJournal): Record<string, boolean> {
+function presenceOf(guild: GuildLoad, journal: LoadJournal): Record<string, boolean> {
   const online: Record<string, boolean> = {};
   if (journal.людейСверх) return online;
   for (const member of guild.members) if (typeof member.online === 'boolean' && !journal.люди.has(member.steamId64)) online[member.steamId64] = member.online;
   return online;
 }
 
-function restrictionsOf(state: AppState, guild: LoadedGuild): Pick<AppState, 'voiceRestrictions' | 'набеги'> {
+function restrictionsOf(state: AppState, guild: GuildLoad): Pick<AppState, 'voiceRestrictions' | 'набеги'> {
   const voiceRestrictions = Object.fromEntries(Object.entries(guild.voiceRestrictions ?? {}).filter(([, limit]) => limit.muted || limit.deafened));
   const набеги = { ...state.набеги };
   const raid = разобратьНабег(guild.raid);
@@ -166,7 +151,7 @@ export function selectGuild(id: string, refresh = false, keepChannel = false, de
       moveTo(back);
     });
 
-  const finish = (answer: LoadedGuild) => {
+  const finish = (answer: GuildLoad) => {
     let target: string | null = null;
     inOneWrite(() => {
       const state = app();

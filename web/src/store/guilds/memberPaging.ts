@@ -1,10 +1,9 @@
 // Members of the open guild beyond those its record carries: pages by cursor for the member list,
 // and records of particular people (authors, rule targets) fetched in batches.
-import { z } from 'zod';
 import { запрос } from '../../services/api/apiClient';
 import { captureSessionOwner } from '../../services/session/useSession';
-import { memberSchema, type Member } from '../../shared/wire/people';
-import { fatMember } from '../../shared/wire/slim';
+import { slimMemberSchema, type Member } from '../../shared/wire/people';
+import { memberPageSchema } from '../../shared/wire/guildReads';
 import { ownPrivacyAction } from '../core/ownedOperations';
 import { app, type AppState } from '../core/useApp';
 import { setGuilds } from './setGuilds';
@@ -24,8 +23,6 @@ export const FIRST_PAGE = {
   membersDone: false,
 } satisfies Partial<AppState>;
 
-const pageSchema = z.object({ members: z.array(z.unknown()), next: z.string().min(1).max(ID_MAX).nullable().optional() });
-
 let pageCoolUntil = 0;
 let resolveCoolUntil = 0;
 const resolved = new Set<string>();
@@ -35,7 +32,7 @@ const epoch = createSessionEpoch();
 
 function readMembers(list: unknown[]): Member[] {
   return list.flatMap((item) => {
-    const parsed = memberSchema.safeParse(item !== null && typeof item === 'object' ? fatMember(item as Record<string, unknown>) : item);
+    const parsed = slimMemberSchema.safeParse(item);
     return parsed.success ? [parsed.data] : [];
   });
 }
@@ -65,7 +62,7 @@ export async function loadMoreMembers(guildId: string): Promise<void> {
     запрос(`/api/guilds/${encodeURIComponent(guildId)}/members${cursor ? `?after=${encodeURIComponent(cursor)}` : ''}`),
   );
   if (!answer.ok) return;
-  const page = answer.value.ok ? pageSchema.safeParse(await answer.value.json()) : null;
+  const page = answer.value.ok ? memberPageSchema.safeParse(await answer.value.json()) : null;
   if (!operation.current()) return;
   operation.release();
   if (app().guild?.id !== guildId) return setGuilds({ membersLoading: false });
@@ -119,7 +116,7 @@ async function drain(): Promise<void> {
       }
       const outcome = await запрос(`/api/guilds/${encodeURIComponent(guildId)}/members?ids=${batch.map(encodeURIComponent).join(',')}`);
       if (!current() || !owner()) return;
-      const page = outcome.ok ? pageSchema.safeParse(await outcome.json()) : null;
+      const page = outcome.ok ? memberPageSchema.safeParse(await outcome.json()) : null;
       if (!page?.success) {
         // Forgotten, so a later look asks again once the pause is over.
         for (const id of batch) resolved.delete(`${guildId}:${id}`);

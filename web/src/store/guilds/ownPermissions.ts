@@ -1,14 +1,13 @@
 // The user's own permissions in the open guild, read again after their role changed: the read repeats
 // while further changes arrive during it (20 s in all), then the guild's `me` is replaced.
 import { запрос, type RequestOutcome } from '../../services/api/apiClient';
-import { guildDetailSchema } from '../../shared/wire/guilds';
+import { ownPermissionsSchema } from '../../shared/wire/guildReads';
 import { ownPrivacyAction } from '../core/ownedOperations';
 import { app } from '../core/useApp';
 import { setGuilds } from './setGuilds';
 
 const LIMIT_MS = 20_000;
-const answerSchema = guildDetailSchema.pick({ id: true, me: true });
-type Me = NonNullable<ReturnType<typeof answerSchema.parse>['me']>;
+type Me = NonNullable<ReturnType<typeof ownPermissionsSchema.parse>['me']>;
 
 const changes = new Map<string, number>();
 const running = new Map<string, Promise<void>>();
@@ -21,7 +20,7 @@ function within(promise: Promise<RequestOutcome>, ms: number): Promise<RequestOu
 
 async function readMe(outcome: RequestOutcome, guildId: string): Promise<Me | null> {
   if (!outcome.ok) return null;
-  const parsed = answerSchema.safeParse(await outcome.json());
+  const parsed = ownPermissionsSchema.safeParse(await outcome.json());
   return parsed.success && parsed.data.id === guildId && parsed.data.me ? parsed.data.me : null;
 }
 

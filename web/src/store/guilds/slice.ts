@@ -1,7 +1,7 @@
 // The user's servers: the list and its order, the open server with its members, permissions and
 // the signals its settings screens follow.
 import type { GuildDetail, GuildSummary, OfficialGuild } from '../../shared/wire/guilds';
-import type { ChannelCard } from './channelCards';
+import type { ChannelCard } from '../../shared/wire/guildReads';
 
 export interface GuildsState {
   guild: GuildDetail | null;

@@ -59,6 +59,7 @@ const FRAMES: [string, unknown][] = [
   ['member:add', { guildId: 'g1', member }],
   ['member:add', { guildId: 'g1', member: { steamId64: ID, name: 'Алиса' } }],
   ['member:update', { guildId: 'g1', userId: ID, nickname: null, role: 'admin', look: null }],
+  ['member:roles', { guildId: 'g1', changes: [{ userId: ID, roleIds: ['r1'] }] }],
   ['member:timeout', { guildId: 'g1', userId: ID, until: null }],
   ['member:voice-restriction', { guildId: 'g1', userId: ID, muted: true }],
   ['bans:changed', 'g1'],

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../services/session/useSession';
 import { rest, setupRestStub, holdAnswers } from '../core/restStubForTests';
 import { selectGuild } from '../guilds/guildLoad';
-import { afterReconnect, firstLoad } from './sessionDuties';
+import { afterReconnect, firstLoad, watchPage } from './sessionDuties';
 import { app, setApp } from '../core/useApp';
 
 setupRestStub();
@@ -39,5 +39,24 @@ describe('the first load', () => {
     release();
     await loading;
     expect(rest.fetches.some((call) => call.url === '/api/guilds')).toBe(apart);
+  });
+});
+
+describe('the page in view', () => {
+  it('the window becoming active marks the open channel read; becoming inactive does not', () => {
+    const focus = vi.spyOn(document, 'hasFocus').mockReturnValue(false);
+    setApp({ view: 'guild', currentChannelId: 'c1', unread: { c1: 3 } });
+    const stop = watchPage();
+    window.dispatchEvent(new Event('blur'));
+    expect(app().unread.c1).toBe(3);
+    focus.mockReturnValue(true);
+    window.dispatchEvent(new Event('focus'));
+    expect(app().unread.c1).toBe(0);
+    setApp({ unread: { c1: 2 } });
+    window.dispatchEvent(new Event('focus'));
+    window.dispatchEvent(new Event('pagehide'));
+    expect(app().unread.c1).toBe(2);
+    stop();
+    focus.mockRestore();
   });
 });

@@ -1,6 +1,7 @@
 // What a signed-in session does besides the gateway: the first load, the page's focus and
 // visibility, staff counts, and the duties of a gateway that comes (back) up.
 import { isDesktopShell } from '../../services/bridge/nativeBridge';
+import { watchWindowActive } from '../../services/desktop/windowActive';
 import { loadBootstrap, loadSlicesApart } from './bootstrap';
 import { learnChannelGuilds, restoreDrafts, подтянутьЛенту, markRead, selectChannel, видимаяЛента, loadMutes, reportViewing, loadUnread } from '../chat';
 import { loadAdminAttention, loadFriends, loadSupportUnread, loadDms, startPresenceOver } from '../people';
@@ -35,33 +36,21 @@ export function loadStaffCounts(): void {
   if (me()?.isAdmin === true) void loadAdminAttention();
 }
 
-/** Focus marks the visible channel read; seeing the page again re-reports the viewed channel. */
+/** The window becoming active marks the visible channel read; every change re-reports the viewed channel. */
 export function watchPage(): () => void {
-  const seen = () => document.visibilityState === 'visible' && document.hasFocus();
-  let wasSeen = seen();
-  const onFocus = () => {
+  let started = false;
+  const stopActive = watchWindowActive((active) => {
+    if (!started) return void (started = true);
     const visible = видимаяЛента(app());
-    if (visible) markRead(visible);
-  };
-  const onChange = () => {
-    const now = seen();
-    if (now === wasSeen) return;
-    wasSeen = now;
+    if (active && visible) markRead(visible);
     reportViewing();
-  };
+  });
   const askPermission = () => {
     if (!isDesktopShell() && typeof Notification !== 'undefined' && Notification.permission === 'default') void Notification.requestPermission().catch(() => undefined);
   };
-  window.addEventListener('focus', onFocus);
-  window.addEventListener('focus', onChange);
-  window.addEventListener('blur', onChange);
-  document.addEventListener('visibilitychange', onChange);
   window.addEventListener('pointerdown', askPermission, { once: true });
   return () => {
-    window.removeEventListener('focus', onFocus);
-    window.removeEventListener('focus', onChange);
-    window.removeEventListener('blur', onChange);
-    document.removeEventListener('visibilitychange', onChange);
+    stopActive();
     window.removeEventListener('pointerdown', askPermission);
   };
 }

@@ -15,6 +15,12 @@ export function armCaptureLatch(canRelease: boolean): void {
 }
 
 export const captureLatchArmed = (): boolean => armed;
+export const captureLatchRemovable = (): boolean => removable;
+
+/** A check proved no capture runs: the latch opens unless a failed retirement armed it for good. */
+export function releaseCaptureLatch(): void {
+  if (removable) armed = false;
+}
 export const retirementInFlight = (): boolean => retiring !== null;
 
 /**

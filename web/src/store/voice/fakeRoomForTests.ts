@@ -35,6 +35,7 @@ export function fakeRoomFactory(record: FakeRoomRecord, overrides: Partial<Voice
       resetJitterBuffers: note('resetJitterBuffers', 1),
       startAudio: note('startAudio', Promise.resolve(true)),
       повторитьМикрофон: note('повторитьМикрофон', Promise.resolve(true)),
+      вернутьМикрофонПослеОтката: note('вернутьМикрофонПослеОтката', Promise.resolve(true)),
       sessionIdentity: () => null,
       sessionPageProof: () => null,
       sourcePublication: () => null,

@@ -28,6 +28,8 @@ describe('the grant reply', () => {
   it.each([
     ['an empty url', { url: '', token: 'a.b.c' }],
     ['a body that is no object', ['wss://room.example/', 'a.b.c']],
+    ['no token', { url: 'wss://room.example/' }],
+    ['an audio token that is no text', { url: 'wss://room.example/', token: 'a.b.c', audioToken: 5 }],
     ['an audio token beside a connection', regional({ audioToken: 'x.y.z' })],
     ['a 20-digit revision', regional({ connection: { ...CONNECTION, revision: '12345678901234567890' } })],
     ['an audio token after the page without the native engine', regional({ nativeAudioAfterPage: true })],

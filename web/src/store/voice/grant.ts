@@ -154,21 +154,23 @@ export async function readGrant(outcome: RequestOutcome, ask: GrantAsk = {}): Pr
   }
   if (outcome.status === 202) throw unavailable('invalid-voice-region-preflight');
   const body = await bodyWithin(outcome);
-  if (!isObject(body) || !nonEmpty(body.url) || !nonEmpty(body.token) || (body.audioToken !== undefined && typeof body.audioToken !== 'string')) {
-    throw unavailable('invalid-voice-grant');
-  }
+  // A warmed grant is read before any join has loaded the schemas.
+  await loadWireValidation();
+  const plain = проверитьБезопасно('voiceGrantSchema', body);
+  if (!plain.success || !isObject(body)) throw unavailable('invalid-voice-grant');
+  const { url, token, audioToken } = plain.data as { url: string; token: string; audioToken?: string };
   const afterPage = body.nativeAudioAfterPage;
-  if ((afterPage !== undefined && afterPage !== true) || (afterPage === true && (body.connection === undefined || body.audioToken !== undefined))) {
+  if ((afterPage !== undefined && afterPage !== true) || (afterPage === true && (body.connection === undefined || audioToken !== undefined))) {
     throw unavailable('invalid-native-audio-grant-order');
   }
-  if (body.connection !== undefined && body.audioToken !== undefined) throw unavailable('invalid-native-audio-grant-order');
+  if (body.connection !== undefined && audioToken !== undefined) throw unavailable('invalid-native-audio-grant-order');
   if (afterPage === true && !ask.native) throw unavailable('invalid-native-audio-grant-order');
-  const { connection, pageGrant } = regionalPart(body.url, body.token, body.connection);
+  const { connection, pageGrant } = regionalPart(url, token, body.connection);
   const dmRecovery = checkDmReply(body, connection, ask.dmInvitation);
   return {
-    url: body.url,
-    token: body.token,
-    audioToken: typeof body.audioToken === 'string' ? body.audioToken : null,
+    url,
+    token,
+    audioToken: audioToken ?? null,
     nativeAudioAfterPage: afterPage === true,
     nativeDeclined: body.nativeDeclined === 'off' || body.nativeDeclined === 'legacy-peer' ? body.nativeDeclined : null,
     connection,

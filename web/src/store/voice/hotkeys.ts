@@ -1,4 +1,7 @@
-// The page's own voice keys: the mute and deafen bindings, and the push-to-talk key in "ptt" mode.
+// The page's own voice keys: the mute and deafen bindings, and the push-to-talk key in "ptt" mode;
+// in the desktop shell also its global keys, which work while another application has focus.
+import { resetGlobalInput, startGlobalInput } from '../../services/desktop/globalInput';
+import { globalKeysHost } from './globalKeys';
 import { applyMicToRoom, pushToTalk, toggleDeafen, toggleMute } from './microphone';
 import { saveSetting } from './settings';
 import type { KeyBinding } from './storedSettings';
@@ -41,6 +44,7 @@ export function detachVoiceHotkeys(): void {
   hotkeysOn = false;
   window.removeEventListener('keydown', onHotkey);
   removePttListeners();
+  resetGlobalInput();
 }
 
 const onPttDown = (event: KeyboardEvent) => {
@@ -70,8 +74,9 @@ export function setInputMode(mode: 'voice' | 'ptt'): void {
   if (voice().connected) applyMicToRoom();
 }
 
-/** After sign-in: the key listeners again, as the stored mode wants them. */
+/** After sign-in: the key listeners again, as the stored mode wants them, and the shell's bindings. */
 export function restoreVoiceHotkeys(): void {
   attachVoiceHotkeys();
   if (voice().inputMode === 'ptt') setInputMode('ptt');
+  void startGlobalInput(globalKeysHost);
 }

@@ -8,6 +8,7 @@ export { useVoice, teardownVoiceSession, selectMyVoiceRoom, type VoiceState } fr
 export { selectLocalSpeaking } from './speaking';
 export { attachVoiceHotkeys, restoreVoiceHotkeys } from './hotkeys';
 export {
+  provideNativeVoice,
   provideVoiceRoom,
   provideVoiceRoomLoader,
   type AudioConstraintsWish,
@@ -15,6 +16,7 @@ export {
   type DropFacts,
   type ListenOnlyReason,
   type MediaSource,
+  type NativeVoiceSeam,
   type OutputRoute,
   type QualityLevel,
   type RoomGate,
@@ -26,7 +28,7 @@ export {
   type VoiceRoomFactory,
 } from './roomSeam';
 export { afkAfterMs } from './afk';
-export { inputProfileOf, type InputProfile } from './storedSettings';
+export { inputProfileOf, readStoredSettings, type InputProfile } from './storedSettings';
 export { provideCallQuestions, type CallQuestions } from './callQuestions';
 export { местоКанала, подписьРазговора } from './join';
 export { SESSION_MOVED } from './legTokens';

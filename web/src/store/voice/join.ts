@@ -25,9 +25,11 @@ import { countJoinStep, joinWaitSeconds } from './joinRate';
 import { endLadder, ladderRejoinBody, ladderRunning } from './ladder';
 import { leave } from './leave';
 import { micGate, toggleMute } from './microphone';
+import { NATIVE_CONNECT_LIMIT_MS, nativeFailureKind, nativeJoinFailed, nativePlan, tryReleaseCaptureLatch } from './nativeJoin';
+import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { checkMicPermission } from './micPermission';
 import { AUDIO_LEG_MOVED } from './legTokens';
-import { takePrefetchedGrant } from './prefetch';
+import { dropPrefetchedToken, takePrefetchedGrant } from './prefetch';
 import { rememberPageGrant, sessionFields } from './regionalCall';
 import { handlersFor } from './roomHandlers';
 import { loadVoiceRoom, RoomUnavailable } from './roomSeam';
@@ -65,6 +67,7 @@ const RESTORE_FAILED = 'Не удалось восстановить звоно�
 const SWITCH_ASK_KEY = 'quoval_call_switch_ask';
 const VOICE_USED_KEY = 'quoval:голос-был';
 const DM_GONE = 'Этот звонок уже недоступен.';
+const NATIVE_CAPTURE_UNCONFIRMED = 'Не подтверждено завершение предыдущего звука. Перезапустите приложение перед новым звонком.';
 
 function within<T>(promise: Promise<T>, ms: number, label: string): Promise<T> {
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -132,13 +135,23 @@ interface Attempt {
 async function connectCall(attempt: Attempt): Promise<JoinOutcome> {
   const { channelId, kind, rejoin, options, seq, owner } = attempt;
   const stepStart = Date.now();
+  const native = await nativePlan();
+  if (seq !== voiceSeq() || !owner()) return STOPPED;
   // A fresh regional grant must not be an earlier connection's.
-  const warmed = rejoin?.freshRegionalGrant || attempt.dmInvitation ? null : takePrefetchedGrant(channelId);
+  const warmed = rejoin?.freshRegionalGrant || attempt.dmInvitation ? null : takePrefetchedGrant(channelId, native !== null);
   const climbing = rejoin?.by === 'ladder' ? ladderRejoinBody() : null;
-  const ask = { current: () => seq === voiceSeq() && owner(), ...(climbing ? { rejoin: climbing } : {}), ...(attempt.dmInvitation ? { dmInvitation: attempt.dmInvitation } : {}) };
+  const ask = {
+    current: () => seq === voiceSeq() && owner(),
+    ...(climbing ? { rejoin: climbing } : {}),
+    ...(attempt.dmInvitation ? { dmInvitation: attempt.dmInvitation } : {}),
+    ...(native ? { native: native.sfuHosts ? { sfuHosts: native.sfuHosts } : {} } : {}),
+  };
   const [grant, factory] = await Promise.all([warmed ?? requestGrant(channelId, kind, grantSignal(), ask), loadVoiceRoom()]);
   attempt.phases.push({ name: warmed ? 'токен (был готов) и SDK' : 'токен и SDK', ms: Date.now() - stepStart });
   if (seq !== voiceSeq() || !owner()) return STOPPED;
+  native?.seam.declined(grant.nativeDeclined);
+  // Without an audio token the page engine carries the call.
+  const nativeAudioToken = native && grant.audioToken ? grant.audioToken : null;
   setVoice({ regionConnection: grant.connection, noStream: grant.noStream, noCam: grant.noCam, запретРепутации: grant.standing, ...(grant.guildId && kind === 'channel' ? { guildId: grant.guildId } : {}) });
   writeText(SFU_URL_KEY, grant.url);
   if (!factory) throw new RoomUnavailable();
@@ -147,7 +160,8 @@ async function connectCall(attempt: Attempt): Promise<JoinOutcome> {
   rememberPageGrant(room, grant.pageGrant);
   room.prepare(grant.url, grant.token);
   const connectStart = Date.now();
-  await within(room.connect(grant.url, grant.token, micGate(), { dtx: grant.dtx, gatePass: grant.gatePass !== 0, pageGrant: grant.pageGrant }), CONNECT_LIMIT_MS, 'connect timeout');
+  const limit = nativeAudioToken ? NATIVE_CONNECT_LIMIT_MS : CONNECT_LIMIT_MS;
+  await within(room.connect(grant.url, grant.token, micGate(), { dtx: grant.dtx, gatePass: grant.gatePass !== 0, pageGrant: grant.pageGrant, nativeAudioToken }), limit, 'connect timeout');
   if (seq !== voiceSeq()) {
     void room.disconnect('switch').catch(() => undefined);
     return STOPPED;
@@ -173,6 +187,19 @@ async function connectCall(attempt: Attempt): Promise<JoinOutcome> {
   announceCall(channelId, { ...(cue ? { entryCue: cue } : {}), ...(silent ? { entrySilent: true } : {}) });
   if (attempt.hand && attempt.intoAnother) countJoinStep();
   return { kind: 'joined' };
+}
+
+/** The native sound failed the join: the room goes with "native"; a failure that allows it joins again with the page engine. */
+function nativeFailed(channelId: string, kind: NonNullable<ReturnType<typeof nativeFailureKind>>, error: Error, rejoinWithPage: () => void): JoinOutcome {
+  if (kind === 'fallback') {
+    const room = currentRoom();
+    setCurrentRoom(null);
+    if (room) void room.disconnect('native').catch(() => undefined);
+    nextVoiceSeq();
+    dropPrefetchedToken(channelId);
+  }
+  nativeJoinFailed(kind, error, rejoinWithPage);
+  return { kind: 'failed', retryable: kind === 'fallback' };
 }
 
 function closeFailedRoom(): void {
@@ -220,8 +247,10 @@ export async function joinCall(channelId: string, channelName: string, kind: Cal
     serviceToast('voice-join-failed', TITLE, DM_GONE);
     return { kind: 'failed', retryable: false };
   }
+  await tryReleaseCaptureLatch();
   if (captureLatchArmed() || retirementInFlight()) {
-    serviceToast('voice-join-failed', TITLE, captureLatchArmed() ? CAPTURE_UNCONFIRMED : RETIREMENT_IN_FLIGHT);
+    const unconfirmed = isDesktopShell() ? NATIVE_CAPTURE_UNCONFIRMED : CAPTURE_UNCONFIRMED;
+    serviceToast('voice-join-failed', TITLE, captureLatchArmed() ? unconfirmed : RETIREMENT_IN_FLIGHT);
     return { kind: 'failed', retryable: !captureLatchArmed() };
   }
   if (!rejoin && !options.безВопроса && !options.сменаРешена && !(await switchConfirmed(channelId, channelName, kind))) return STOPPED;
@@ -286,6 +315,8 @@ export async function joinCall(channelId: string, channelName: string, kind: Cal
   } catch (error) {
     if (seq !== -1 && seq !== voiceSeq()) return STOPPED;
     console.warn('[voice] join failed', error);
+    const native = nativeFailureKind(error);
+    if (native) return nativeFailed(channelId, native, error as Error, () => void join(channelId, channelName, kind, rejoin, { ...options, безВопроса: true }));
     return failed(joinFailure(error), rejoin);
   } finally {
     if (settleJoin(generation)) setVoice({ переходВ: null });

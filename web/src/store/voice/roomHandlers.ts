@@ -7,6 +7,7 @@ import { announceSource } from './callAnnouncement';
 import { removeCallRecord } from './callRecord';
 import { armCaptureLatch, followRetirement } from './captureLatch';
 import { markRemoved, voiceSeq } from './currentRoom';
+import { nativeSoundLost } from './nativeFallback';
 import { startLadder } from './ladder';
 import { leave } from './leave';
 import { tellOutputRoute } from './outputRoute';
@@ -60,6 +61,22 @@ export function handlersFor(seq: number): RoomHandlers {
     },
     onRegionClosed() {
       if (current()) void leave({ by: 'native' });
+    },
+    onNativeLost(reason, fallBack, oldPeer) {
+      if (current()) void nativeSoundLost(seq, reason, fallBack, oldPeer);
+    },
+    onDeviceMoved(flow, name, why) {
+      if (current()) console.info(`[натив-голос] устройство сменилось (${flow}, ${why}): ${name}`);
+    },
+    onDeepFilterFallback(text) {
+      if (current()) serviceToast('native-voice:deepfilter', 'Шумодав', text);
+    },
+    onMicProcDegraded(text) {
+      if (current()) serviceToast('native-voice:обработка', 'Микрофон', text);
+    },
+    onDenoiseBypassed(text, kind) {
+      if (!current()) return;
+      serviceToast('native-voice:шумодав', 'Шумодав', text, kind === 'снят' ? { действие: { label: 'Выбрать шумодав', сделать: () => openSettings('audio') } } : {});
     },
     onDropped(facts) {
       if (current()) startLadder(facts);

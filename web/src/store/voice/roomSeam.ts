@@ -9,11 +9,12 @@ export interface RoomGate {
   gateOpen: boolean;
 }
 
-/** What the grant says about the microphone (Opus DTX allowed, whether the processors may pass the gate) and the page leg of a regional room. */
+/** What the grant says about the microphone (Opus DTX allowed, whether the processors may pass the gate), the page leg of a regional room and the audio leg's token when the native engine carries the sound. */
 export interface ConnectOptions {
   dtx: boolean;
   gatePass: boolean;
   pageGrant: PageGrant | null;
+  nativeAudioToken: string | null;
 }
 
 /** Who the page leg is in its room: the room's name and the local participant's sid. */
@@ -30,8 +31,8 @@ export interface SourcePublication {
   trackSids: string[];
 }
 
-/** Why the user only listens: no usable microphone, the grant refuses it, or the room took the right. */
-export type ListenOnlyReason = 'микрофон' | 'канал' | 'сервер';
+/** Why the user only listens: no usable microphone, the grant refuses it, the room took the right, or the native sound was lost. */
+export type ListenOnlyReason = 'микрофон' | 'канал' | 'сервер' | 'натив';
 
 /** The browser's own processing asked of the live capture; what is left out stays as it is. */
 export interface AudioConstraintsWish {
@@ -85,6 +86,26 @@ export interface RoomHandlers {
   onRecoveryRefused(text: string, latch: boolean): void;
   /** The service closed the call's region: the call ends. */
   onRegionClosed(): void;
+  /** The native engine lost the sound; with `fallBack` the page engine takes the call over. */
+  onNativeLost(reason: string, fallBack: boolean, oldPeer: boolean): void;
+  /** The native engine moved to another device by itself. */
+  onDeviceMoved(flow: 'playout' | 'recording', name: string, why: 'default' | 'lost' | 'returned' | 'revive'): void;
+  /** DeepFilterNet gave way to RNNoise. */
+  onDeepFilterFallback(text: string): void;
+  /** Part of the microphone processing stopped for the rest of the call. */
+  onMicProcDegraded(text: string): void;
+  /** The noise suppressor struggles; kind "снят" offers another one. */
+  onDenoiseBypassed(text: string, kind: string): void;
+}
+
+/** The native engine's side of a join, registered by the engine module in the desktop shell. */
+export interface NativeVoiceSeam {
+  /** The room hosts the native engine can reach when it carries the next call, else null. */
+  choose(): Promise<{ sfuHosts: readonly string[] | null } | null>;
+  /** The grant's word on native sound ("off" switches it off for everyone). */
+  declined(value: 'off' | 'legacy-peer' | null): void;
+  /** Whether no native capture is left running: what releases the capture latch. */
+  physicallyClean(): Promise<boolean>;
 }
 
 export interface VoiceRoom {
@@ -112,6 +133,8 @@ export interface VoiceRoom {
   resetJitterBuffers(): number;
   /** Starts playback after a user gesture; answers whether audio now plays. */
   startAudio(): Promise<boolean>;
+  /** After the native sound was lost: audio back to the page and, when speaking is allowed, the page's own microphone; answers whether it came back. */
+  вернутьМикрофонПослеОтката(canSpeak: boolean): Promise<boolean>;
   /** The user's retry of a microphone that left them listening only; answers whether it came back. */
   повторитьМикрофон(): Promise<boolean>;
   /** The page leg's identity once the room and the local sid are known. */
@@ -127,6 +150,21 @@ export interface VoiceRoom {
 export type VoiceRoomFactory = (handlers: RoomHandlers) => VoiceRoom;
 
 let factory: VoiceRoomFactory | null = null;
+let nativeSeam: NativeVoiceSeam | null = null;
+
+/** Registers the native engine's side; the returned call unregisters it unless it was replaced meanwhile. */
+export function provideNativeVoice(next: NativeVoiceSeam): () => void {
+  nativeSeam = next;
+  return () => {
+    if (nativeSeam === next) nativeSeam = null;
+  };
+}
+
+/** The native side, once the engine module has loaded (null in a browser or without one). */
+export async function loadNativeVoice(): Promise<NativeVoiceSeam | null> {
+  await loadVoiceRoom().catch(() => null);
+  return nativeSeam;
+}
 let loader: (() => Promise<unknown>) | null = null;
 let loading: Promise<unknown> | null = null;
 

@@ -1,6 +1,8 @@
 // Tells the desktop shell while the user speaks in a call: at once when speech starts, 250 ms after
-// it stops, so that a breath between words does not flicker the shell's mark.
-import { emitQuietly } from '../../services/bridge/nativeBridge';
+// it stops, so that a breath between words does not flicker the shell's mark. Speech also counts
+// as the user's activity, which the system's idle time does not see.
+import { setSpeaking } from '../../services/desktop/desktopActions';
+import { holdLocalActivity } from '../../services/desktop/idleWatch';
 import type { VoiceFields } from './state';
 import { subscribeVoice, voice } from './voiceCell';
 import { selectLocalSpeaking } from './speaking';
@@ -12,10 +14,11 @@ export function followSpeaking(): () => void {
   let timer: ReturnType<typeof setTimeout> | null = null;
   const update = (state: VoiceFields) => {
     const speaking = selectLocalSpeaking(state);
+    holdLocalActivity(speaking);
     if (speaking) {
       if (timer !== null) clearTimeout(timer);
       timer = null;
-      if (!told) emitQuietly('voice-speaking', true);
+      if (!told) setSpeaking(true);
       told = true;
       return;
     }
@@ -23,7 +26,7 @@ export function followSpeaking(): () => void {
     timer = setTimeout(() => {
       timer = null;
       told = false;
-      emitQuietly('voice-speaking', false);
+      setSpeaking(false);
     }, STOP_AFTER_MS);
   };
   const stop = subscribeVoice(update);

@@ -14,6 +14,9 @@ import { initialVoiceFields } from './state';
 import { migrateStoredSettings, readStoredSettings, screenQualityOf } from './storedSettings';
 import { useVoice } from './useVoice';
 import { warmSfu } from './warmSfu';
+import { installFakeShell } from '../../services/bridge/fakeShellForTests';
+import { watchIdle } from '../../services/desktop/idleWatch';
+import { restoreVoiceHotkeys } from './hotkeys';
 
 setupRestStub();
 
@@ -265,6 +268,47 @@ it('the shell hears speech at once and its end 250 ms later, a short pause not a
   vi.advanceTimersByTime(1);
   expect(emitted).toEqual([['voice-speaking', true], ['voice-speaking', false]]);
   delete window.__QUORIN_INTERNALS__;
+});
+
+it('the shell’s global keys drive the call’s switches, and its notices join the toasts', async () => {
+  await voice().join('v1', 'Общий', 'channel');
+  const shell = installFakeShell();
+  restoreVoiceHotkeys();
+  await settle();
+  shell.fire('hotkey-mute');
+  expect(voice().selfMuted).toBe(true);
+  shell.fire('hotkey-mute');
+  voice().setInputMode('ptt');
+  shell.fire('ptt', true);
+  expect(voice().pttHeld).toBe(true);
+  shell.fire('global-input-ready', false);
+  expect(voice().pttHeld).toBe(false);
+  expect(useApp.getState().toasts.at(-1)).toMatchObject({ id: 'global-input-down', authorName: 'Горячие клавиши', where: 'Настройки' });
+  shell.remove();
+});
+
+it('with the system idle, speech in a call keeps the page from idle until 300 s after it ended', async () => {
+  await voice().join('v1', 'Общий', 'channel');
+  const shell = installFakeShell();
+  const heard: boolean[] = [];
+  const stop = watchIdle((idle) => heard.push(idle));
+  await settle();
+  expect(shell.emitted).toContainEqual({ event: 'idle-set-threshold', payload: 300 });
+  const speak = (speaking: boolean) =>
+    useVoice.setState({ participants: [{ identity: ME, speaking, muted: false, sharingScreen: false, camOn: false, volume: 1, volumeBlocked: null, isLocal: true }] });
+  speak(true);
+  await vi.advanceTimersByTimeAsync(400_000);
+  shell.fire('system-idle', true);
+  expect(heard).toEqual([false]);
+  speak(false);
+  await vi.advanceTimersByTimeAsync(299_999);
+  expect(heard).toEqual([false]);
+  await vi.advanceTimersByTimeAsync(1_000);
+  expect(heard).toEqual([false, true]);
+  speak(true);
+  expect(heard).toEqual([false, true, false]);
+  stop();
+  shell.remove();
 });
 
 it('a pulled microphone is replaced for the call and taken again when it returns; with none left the user hears why', async () => {

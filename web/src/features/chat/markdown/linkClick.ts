@@ -1,7 +1,8 @@
 // What a click on a link in message text does: profile cards and routes open in place, outside
 // addresses go to the system browser in the desktop shell and to a new tab in a plain browser.
 import type { MouseEvent } from 'react';
-import { emitQuietly, isDesktopShell } from '../../../services/bridge/nativeBridge';
+import { isDesktopShell } from '../../../services/bridge/nativeBridge';
+import { openExternal } from '../../../services/desktop/desktopActions';
 import { notice } from '../../../kit/notice';
 import { navigateWithin } from '../../../services/router/navigate';
 import { internalRoute, profileLinkId } from './internalRoute';
@@ -41,7 +42,7 @@ export function handleLinkClick(event: MouseEvent<HTMLElement>, address: string,
     openRoute(opening.address);
   } else if (isDesktopShell()) {
     event.preventDefault();
-    emitQuietly('open-external', opening.address);
+    openExternal(opening.address);
   }
 }
 
@@ -49,8 +50,5 @@ export function handleLinkClick(event: MouseEvent<HTMLElement>, address: string,
 export function openAddress(address: string): void {
   const opening = openingOf(address);
   if (opening.вид === 'маршрут') openRoute(opening.address);
-  else if (opening.вид === 'наружу') {
-    if (isDesktopShell()) emitQuietly('open-external', opening.address);
-    else window.open(opening.address, '_blank', 'noopener,noreferrer');
-  }
+  else if (opening.вид === 'наружу') openExternal(opening.address);
 }

@@ -1,7 +1,8 @@
 // The filters window: people, channels, kinds, dates and pinning as form fields over the query's
 // tokens. "Применить" writes them back and runs when a run was showing or a filter is set.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { найтиУчастников, забытьНайденных, type FoundMember } from './memberSearch';
+import type { FoundMember } from '../../../shared/wire/guildReads';
+import { найтиУчастников, забытьНайденных } from './memberSearch';
 import { DatePicker } from '../../../kit/DatePicker';
 import { Modal } from '../../../kit/Modal';
 import { Toggle } from '../../../kit/Toggle';

@@ -1,23 +1,14 @@
 // Finding a large server's members by name on the service, for the filters window. Answers are
 // kept per account, server and text; a refusal holds every lookup back for the wait it named.
-import { z } from 'zod';
 import { запрос } from '../../../services/api/apiClient';
 import { текстНеЗагрузилось } from '../../../services/refusals/refusalTexts';
 import { registerSignOutCleanup } from '../../../services/session/signOutCleanup';
 import { useSession } from '../../../services/session/useSession';
+import { memberSearchReplySchema, type FoundMember } from '../../../shared/wire/guildReads';
 
 export const LOOKUP_TEXT_MAX = 32;
 const CACHED_MAX = 60;
 
-const memberSchema = z.object({
-  steamId64: z.string().min(1).max(64),
-  name: z.string(),
-  nickname: z.string().nullable(),
-  avatar: z.string().nullable(),
-});
-const replySchema = z.object({ members: z.array(memberSchema).max(10), ещё: z.boolean() });
-
-export type FoundMember = z.infer<typeof memberSchema>;
 export type MemberLookup = { found: true; members: FoundMember[]; ещё: boolean } | { found: false; text: string };
 
 const cached = new Map<string, MemberLookup & { found: true }>();
@@ -27,7 +18,7 @@ const lookupText = (text: string) => text.trim().slice(0, LOOKUP_TEXT_MAX);
 const keyOf = (guildId: string, text: string) => `${useSession.getState().user?.steamId64 ?? ''}\n${guildId}\n${lookupText(text).toLowerCase()}`;
 
 function readReply(body: unknown): (MemberLookup & { found: true }) | null {
-  const parsed = replySchema.safeParse(body);
+  const parsed = memberSearchReplySchema.safeParse(body);
   if (!parsed.success) return null;
   const ids = parsed.data.members.map((member) => member.steamId64);
   return new Set(ids).size === ids.length ? { found: true, ...parsed.data } : null;

@@ -1,9 +1,10 @@
 // Reading a search answer, and the words of a failed one. An answer that breaks its shape is
 // rejected whole: an empty list must never stand for "nothing found" when it was not read.
 import { z } from 'zod';
-import { messageSchema, searchThreadContextSchema, type WireMessage } from '../../../shared/wire/chat';
+import { searchThreadContextSchema, type WireMessage } from '../../../shared/wire/chat';
+import { SEARCH_PAGE_SIZE, searchReplySchema } from '../../../shared/wire/search';
 
-export const PAGE_SIZE = 25;
+export const PAGE_SIZE = SEARCH_PAGE_SIZE;
 
 export type ThreadContext = z.infer<typeof searchThreadContextSchema>;
 
@@ -15,19 +16,10 @@ export interface SearchPage {
   окноСообщений: number | null;
 }
 
-const positive = z.number().int().positive();
-const replySchema = z.object({
-  results: z.array(messageSchema).max(PAGE_SIZE),
-  searchThreads: z.array(searchThreadContextSchema).max(PAGE_SIZE).optional(),
-  охватОграничен: z.boolean().optional(),
-  окноДней: positive.optional(),
-  окноСообщений: positive.optional(),
-});
-
 const unique = (ids: string[]): boolean => new Set(ids).size === ids.length;
 
 export function readSearchReply(body: unknown): SearchPage | null {
-  const parsed = replySchema.safeParse(body);
+  const parsed = searchReplySchema.safeParse(body);
   if (!parsed.success) return null;
   const { results, searchThreads = [] } = parsed.data;
   if (!unique(results.map((message) => message.id)) || !unique(searchThreads.map((thread) => thread.id))) return null;

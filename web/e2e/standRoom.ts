@@ -1,0 +1,32 @@
+// The local media room of the browser tests: started as its own process, driven through its admin routes.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+
+export interface StandRoom {
+  process: ChildProcess;
+  ws: string;
+  admin: string;
+  adminToken: string;
+  apiKey: string;
+  apiSecret: string;
+}
+
+export async function startStandRoom(extraArgs: string[] = []): Promise<StandRoom> {
+  const child = spawn(process.execPath, [resolve(__dirname, '../../tools/stand-room/src/main.js'), ...extraArgs], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const line = await new Promise<string>((done, fail) => {
+    createInterface({ input: child.stdout! }).once('line', done);
+    child.once('exit', (code) => fail(new Error(`stand-room ended with ${code}`)));
+  });
+  return { process: child, ...(JSON.parse(line) as Omit<StandRoom, 'process'>) };
+}
+
+export async function roomAdmin<T>(room: StandRoom, path: string, body?: unknown): Promise<T> {
+  const response = await fetch(`${room.admin}${path}`, {
+    method: body === undefined ? 'GET' : 'POST',
+    headers: { 'x-admin-token': room.adminToken, 'content-type': 'application/json' },
+    ...(body === undefined ? {} : { body: JSON.stringify(body) }),
+  });
+  if (!response.ok) throw new Error(`stand-room ${path}: ${response.status} ${await response.text()}`);
+  return (await response.json()) as T;
+}
