@@ -5,7 +5,7 @@
 // told), the median of each row. Started by bench/idle-cpu.sh; needs the WebSocket client of
 // `node --experimental-websocket`.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { evaluate, pageWhere, sleep, targets, until } from '../tools/engine-pages.mjs';
@@ -50,20 +50,7 @@ async function stop(child) {
   clearTimeout(timer);
 }
 
-const SIGN_IN = `(async () => {
-  const wait = async (find) => { for (let i = 0; i < 200; i += 1) { const found = find(); if (found) return found; await new Promise((r) => setTimeout(r, 50)); } throw new Error('not found'); };
-  const button = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
-  const field = (text) => [...document.querySelectorAll('label')].find((l) => l.textContent.includes(text))?.control;
-  const type = (input, value) => {
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  };
-  (await wait(() => button('Войти по почте'))).click();
-  type(await wait(() => field('Логин или почта')), 'alice@example.test');
-  type(await wait(() => field('Пароль')), 'пароль-алисы');
-  (await wait(() => button('Войти'))).click();
-  return true;
-})()`;
+const SIGN_IN = readFileSync(new URL('../tools/engine-sign-in.js', import.meta.url), 'utf8');
 
 // Whether a page is in front: without the focus it counts as in the background and pauses work.
 const FOCUSED = `document.hasFocus()`;

@@ -177,6 +177,7 @@ std::string NativeVoiceCapabilities::serialize() const {
   w.begin_object();
   w.key("system_reference").put(system_reference).key("echo_watch").put(echo_watch);
   w.key("deepfilter").put(deepfilter).key("sfu_hosts").put(sfu_hosts);
+  if (voice_safe_receive_levels_v1) w.key("voice_safe_receive_levels_v1").put(true);
   w.end_object();
   return out;
 }

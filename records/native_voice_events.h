@@ -205,6 +205,8 @@ struct NativeVoiceCapabilities {
   bool echo_watch = true;
   bool deepfilter = false;
   std::vector<std::string> sfu_hosts;
+  // Written only when a test host grants it; the program's own reply has the four keys above.
+  bool voice_safe_receive_levels_v1 = false;
 
   std::string serialize() const;
 };

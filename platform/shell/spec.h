@@ -11,6 +11,7 @@
 
 #include "platform/shell/app.h"
 #include "platform/shell/invocation.h"
+#include "platform/shell/media_trust.h"
 #include "platform/shell/types.h"
 
 namespace quorin::shell {
@@ -76,6 +77,8 @@ struct ShellSpec {
   std::vector<std::string> global_scripts;
   // Browser-engine flags taken from the environment at start.
   std::vector<std::string> engine_flags;
+  // The media rooms whose private certificate a page may get past (admit_media_room_certificate).
+  MediaRoomSetting media_rooms;
 };
 
 // The running shell: built from a spec by a host, then given the main thread.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/shell/headless/headless_shell.h"
 #include "src/lib/commands/command_table.h"
@@ -19,11 +20,11 @@ using shell::Json;
 // alone decides.
 class Chain : public ::testing::Test {
  protected:
-  Chain() {
+  explicit Chain(shell::InvokeHandler handler = invoke_chain) {
     shell::ShellSpec spec;
     spec.managed = {[](shell::StateRegistry& r) { r.manage_once(std::make_shared<LoginState>()); },
                     [](shell::StateRegistry& r) { r.manage_once(std::make_shared<Boot>()); }};
-    spec.invoke = invoke_chain;
+    spec.invoke = std::move(handler);
     spec.access = [](const shell::AccessRequest&) { return true; };
     host = std::make_unique<shell::headless::HeadlessShell>(std::move(spec));
     EXPECT_TRUE(host->start([](shell::App&, shell::RunEvent&) {}));
@@ -41,7 +42,28 @@ class Chain : public ::testing::Test {
     return future.get();
   }
 
+  // The main page's call as the shell's own page makes it.
+  Json capabilities() {
+    auto future = host->invoke("main", "quorin://localhost/index.html", "native_voice_capabilities", Json::object());
+    EXPECT_EQ(future.wait_for(5s), std::future_status::ready);
+    auto reply = future.get();
+    EXPECT_TRUE(reply.ok) << reply.value.dump();
+    return reply.value;
+  }
+
   std::unique_ptr<shell::headless::HeadlessShell> host;
+};
+
+// The test host's chain: the program's bodies, the voice commands' over a granting environment.
+class GrantingChain : public Chain {
+ protected:
+  GrantingChain() : Chain(invoke_chain_with(granting())) {}
+
+  static native_voice_glue::Environment granting() {
+    auto voice = native_voice_glue::program_environment();
+    voice.grant_safe_receive_levels = true;
+    return voice;
+  }
 };
 
 TEST(ProductionTables, HoldOnlyListedNamesOfTheirDispatcherInOrder) {
@@ -71,6 +93,23 @@ TEST_F(Chain, NamesWithoutABodyAreNotFound) {
   for (const std::string name : {"frame_bench_start", "screen_probe_wanted", "native_voice_", "Native_voice_start"}) {
     EXPECT_EQ(call("main", name, Json::object()).value, "Command " + name + " not found");
   }
+}
+
+const std::vector<std::string> product_capability_keys = {"system_reference", "echo_watch", "deepfilter", "sfu_hosts"};
+
+std::vector<std::string> keys_of(const Json& value) {
+  std::vector<std::string> keys;
+  for (const auto& [key, _] : value.items()) keys.push_back(key);
+  return keys;
+}
+
+TEST_F(Chain, TheProgramsCapabilitiesKeepTheirFourKeys) { EXPECT_EQ(keys_of(capabilities()), product_capability_keys); }
+
+TEST_F(GrantingChain, TheTestHostGrantsSafeReceiveLevelsOnTopOfTheProgramsReply) {
+  auto granted = capabilities();
+  EXPECT_EQ(granted["voice_safe_receive_levels_v1"], true);
+  granted.erase("voice_safe_receive_levels_v1");
+  EXPECT_EQ(keys_of(granted), product_capability_keys);
 }
 
 TEST_F(Chain, TheGuardAnswersBeforeAnyArm) {

@@ -40,6 +40,17 @@ TEST(StandInService, PolicyAllowsConnectionsToTheStandIn) {
       "Object.defineProperty(window, '__QUORIN_GIF_SERVICE__', {value: \"http://127.0.0.1:1/gif-service/api/v1\"});");
 }
 
+TEST(StandInService, NamedMediaRoomsJoinTheConnectionsAndNothingElseDoes) {
+  const std::string policy = "default-src 'self'; connect-src 'self'; object-src 'none'";
+  EXPECT_EQ(allow_media_rooms(policy, {"localhost", "media.test:7443"}),
+            "default-src 'self'; connect-src 'self' https://localhost wss://localhost https://media.test:7443 "
+            "wss://media.test:7443; object-src 'none'");
+  for (const std::string bad :
+       {"a; script-src *", "a b", "*.test", "a:", "a:1x", "a:123456", ":443", "Upper.test", "a/b"}) {
+    EXPECT_EQ(allow_media_rooms(policy, {bad}), policy) << bad;
+  }
+}
+
 TEST(StandInService, SameOriginComparesSchemeHostAndPort) {
   const std::string origin = "http://127.0.0.1:47180";
   EXPECT_TRUE(same_origin("http://127.0.0.1:47180/?app=1", origin));

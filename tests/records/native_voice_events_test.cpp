@@ -96,6 +96,11 @@ TEST(NativeVoiceRepliesWrite, PlainStructuresInDeclarationOrder) {
       caps.serialize(),
       R"({"system_reference":true,"echo_watch":true,"deepfilter":false,"sfu_hosts":["sfu1.example","sfu2.example"]})");
   EXPECT_FALSE(Json::parse(caps.serialize()).contains("voice_safe_receive_levels_v1"));
+  caps.voice_safe_receive_levels_v1 = true;
+  EXPECT_EQ(
+      caps.serialize(),
+      R"({"system_reference":true,"echo_watch":true,"deepfilter":false,"sfu_hosts":["sfu1.example","sfu2.example"],)"
+      R"("voice_safe_receive_levels_v1":true})");
 
   NativeVoiceDevices devices{{{0, "Mic \"USB\"", "{id-0}"}}, {}};
   EXPECT_EQ(devices.serialize(), R"({"recording":[{"index":0,"name":"Mic \"USB\"","id":"{id-0}"}],"playout":[]})");

@@ -42,6 +42,9 @@ class StandRoom {
   std::string ws() const { return info_["ws"]; }
   std::string wss() const { return info_["wss"]; }
   std::string ca_file() const { return info_["caFile"]; }
+  // What a service needs to mint tokens this room accepts.
+  std::string api_key() const { return info_["apiKey"]; }
+  std::string api_secret() const { return info_["apiSecret"]; }
 
   // GET without a body, POST with one; the answer's JSON, or an exception for a refusal.
   json admin(const std::string& action, const std::optional<json>& body = std::nullopt) const {

@@ -11,11 +11,18 @@
 
 #include "config/startup_context.h"
 #include "platform/shell/qt/qt_shell.h"
+#include "src/lib/app/invoke_chain.h"
 #include "src/lib/app/main_window.h"
 #include "src/lib/app/startup.h"
 #include "src/lib/windows/state.h"
 
 namespace quorin::testing {
+
+// What the test host sets that the program itself never does.
+struct TestHost {
+  // The native voice capability a page needs before it hands a call's sound to the session.
+  bool grant_safe_receive_levels = false;
+};
 
 class QtProgram {
  public:
@@ -28,12 +35,17 @@ class QtProgram {
   }
 
   // None once the main page has loaded, else what went wrong.
-  std::optional<std::string> start(const std::string& identifier_suffix) {
+  std::optional<std::string> start(const std::string& identifier_suffix, TestHost host = {}) {
     using namespace std::chrono_literals;
     auto context = config::build_context();
     if (!context) return context.error();
     auto spec = startup::assemble(*context, {});
     spec.identifier += identifier_suffix;
+    if (host.grant_safe_receive_levels) {
+      auto voice = native_voice_glue::program_environment();
+      voice.grant_safe_receive_levels = true;
+      spec.invoke = invoke_chain_with(std::move(voice));
+    }
     auto page_load = spec.page_load;
     spec.page_load = [this, page_load](shell::App& app, const shell::PageLoadEvent& event) {
       page_load(app, event);

@@ -1,6 +1,7 @@
 // Native voice end to end in the program's own Qt shell: the main page starts a session in the
 // local media room over TLS, acknowledges its numbered events, keeps it alive with heartbeats while
-// the room receives our microphone, and stops it clean.
+// the room receives our microphone, and stops it clean. The page's own connections reach the same
+// room past its private certificate.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -146,6 +147,22 @@ TEST_F(NativeVoicePage, StartsAcknowledgesKeepsAliveAndStopsClean) {
           30s);
   EXPECT_EQ(stopped["outcome"], "Clean") << stopped.dump();
   EXPECT_TRUE(qt->spin_until([] { return room->participant("hall", "quorin").is_null(); }, 20s));
+}
+
+TEST_F(NativeVoicePage, ThePagesOwnConnectionsReachTheListedRoomPastItsPrivateCertificate) {
+  const std::string script = R"((async () => {
+    const shell = window.__QUORIN_INTERNALS__;
+    const warm = await fetch('https://localhost/', { mode: 'no-cors', cache: 'no-store' }).then(() => 'reached', (error) => String(error));
+    const signal = await new Promise((done) => {
+      const socket = new WebSocket('wss://localhost/rtc?access_token=' + encodeURIComponent(TOKEN));
+      socket.onopen = () => { socket.close(); done('open'); };
+      socket.onerror = () => done('refused');
+    });
+    shell.emit('probe', { warm, signal });
+  })())";
+  auto reached = ask(with_token(script, room->token("page-leg", "annex")), 60s);
+  EXPECT_EQ(reached["warm"], "reached") << reached.dump();
+  EXPECT_EQ(reached["signal"], "open") << reached.dump();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWebChannel>
+#include <QSslCertificate>
+#include <QWebEngineCertificateError>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
@@ -14,6 +16,7 @@
 
 #include <array>
 
+#include "platform/shell/media_trust.h"
 #include "platform/shell/own_origin.h"
 #include "platform/shell/plugin_commands.h"
 #include "platform/shell/qt/host.h"
@@ -345,6 +348,22 @@ Status Host::create_window(const WindowOptions& options) {
   QObject::connect(entry->page, &QWebEnginePage::featurePermissionRequested, entry->view,
                    [this, label](const QUrl& origin, QWebEnginePage::Feature feature) {
                      permission_requested(label, origin, feature);
+                   });
+  // The page's own connections to a local media room: the engine refuses its private
+  // certificate, which only the setting's own check may overturn; every other refusal stands.
+  QObject::connect(entry->page, &QWebEnginePage::certificateError, entry->view,
+                   [this](const QWebEngineCertificateError& error) {
+                     CertificateProblem problem{error.url().host().toLower().toStdString(),
+                                                error.url().port(-1),
+                                                error.type() == QWebEngineCertificateError::CertificateAuthorityInvalid,
+                                                {}};
+                     for (const auto& certificate : error.certificateChain()) {
+                       const auto der = certificate.toDer();
+                       problem.chain.emplace_back(der.begin(), der.end());
+                     }
+                     if (!admit_media_room_certificate(spec_.media_rooms, problem)) return;
+                     auto admitted = error;
+                     admitted.acceptCertificate();
                    });
   QObject::connect(entry->page, &QWebEnginePage::newWindowRequested, entry->view,
                    [this, label](QWebEngineNewWindowRequest& request) {

@@ -5,22 +5,23 @@
 #include "src/lib/commands/registry.h"
 #include "src/lib/login/commands.h"
 #include "src/lib/webview/permissions.h"
-#include "src/native_voice/glue/commands.h"
 
 namespace quorin {
 
 namespace {
 
 // Every module's command bodies.
+commands::Registry registry_with(native_voice_glue::Environment voice) {
+  commands::Registry registry;
+  app_commands::register_commands(registry);
+  login_commands::register_commands(registry);
+  downloads::register_commands(registry, webview::is_local_build_url);
+  native_voice_glue::register_commands(registry, std::move(voice));
+  return registry;
+}
+
 const commands::Registry& registry() {
-  static const commands::Registry bodies = [] {
-    commands::Registry registry;
-    app_commands::register_commands(registry);
-    login_commands::register_commands(registry);
-    downloads::register_commands(registry, webview::is_local_build_url);
-    native_voice_glue::register_commands(registry);
-    return registry;
-  }();
+  static const commands::Registry bodies = registry_with(native_voice_glue::program_environment());
   return bodies;
 }
 
@@ -38,6 +39,19 @@ const commands::CommandTable& main_commands() {
 
 bool invoke_chain(shell::Invocation& invocation) {
   return commands::run_chain(media_commands(), main_commands(), invocation);
+}
+
+}  // namespace quorin
+
+namespace quorin {
+
+shell::InvokeHandler invoke_chain_with(native_voice_glue::Environment voice) {
+  const auto bodies = registry_with(std::move(voice));
+  auto tables = std::make_shared<const std::pair<commands::CommandTable, commands::CommandTable>>(
+      bodies.table(commands::Dispatcher::media), bodies.table(commands::Dispatcher::main));
+  return [tables](shell::Invocation& invocation) {
+    return commands::run_chain(tables->first, tables->second, invocation);
+  };
 }
 
 }  // namespace quorin

@@ -62,6 +62,27 @@ std::string allow_connections(std::string_view policy, std::string_view origin) 
   return add_sources(std::move(out), "media-src", origin);
 }
 
+std::string allow_media_rooms(std::string_view policy, const std::vector<std::string>& hosts) {
+  const auto plain = [](std::string_view host) {
+    const auto colon = host.find(':');
+    const auto name = host.substr(0, colon);
+    const auto port = colon == std::string_view::npos ? std::string_view{} : host.substr(colon + 1);
+    const auto name_char = [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return !name.empty() && std::ranges::all_of(name, name_char) &&
+           (colon == std::string_view::npos || (!port.empty() && port.size() <= 5 && std::ranges::all_of(port, digit)));
+  };
+  std::string sources;
+  for (const auto& host : hosts) {
+    if (!plain(host)) continue;
+    if (!sources.empty()) sources += ' ';
+    sources += "https://" + host + " wss://" + host;
+  }
+  return sources.empty() ? std::string(policy) : add_sources(std::string(policy), "connect-src", sources);
+}
+
 std::string page_script(std::string_view origin) {
   const nlohmann::json origins = nlohmann::json::array({std::string(origin)});
   const nlohmann::json gif_base = std::string(origin) + std::string(gif_base_path);

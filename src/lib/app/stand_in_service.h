@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorin::stand_in_service {
 
@@ -28,6 +29,11 @@ inline constexpr std::string_view gif_base_path = "/gif-service/api/v1";
 // The policy with the origin (and its WebSocket form) added to "connect-src", and the origin to
 // "img-src" and "media-src".
 std::string allow_connections(std::string_view policy, std::string_view origin);
+
+// The policy with the media rooms a development run names (QUORIN_MEDIA_HOSTS) added to
+// "connect-src" in their https and wss forms, so that the page's own engine reaches them too; a
+// name that is not a plain host, or host and port, is left out.
+std::string allow_media_rooms(std::string_view policy, const std::vector<std::string>& hosts);
 
 // The page script that names the origin and its GIF service to the web client before its own
 // scripts run.

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -142,6 +143,10 @@ shell::ShellSpec assemble(const config::StartupContext& context, std::vector<std
     policy = stand_in_service::allow_connections(policy, *stand_in);
     spec.global_scripts.push_back(stand_in_service::page_script(*stand_in));
   }
+  const auto media_rooms = native_voice_glue::media_room_setting_from_environment();
+  if (std::getenv(std::string(native_voice_glue::media_hosts_variable).c_str())) {
+    policy = stand_in_service::allow_media_rooms(policy, media_rooms.hosts);
+  }
   spec.schemes.emplace_back("quorin-overlay", [store, policy](const shell::SchemeRequest& request) {
     auto found = assets::resolve(store, request.url, policy);
     if (!found) return shell::SchemeResponse{404, "text/plain", {}};
@@ -165,6 +170,7 @@ shell::ShellSpec assemble(const config::StartupContext& context, std::vector<std
   };
 
   spec.invoke = invoke_chain;
+  spec.media_rooms = media_rooms;
   SetupInput setup{cfg.product_name, {}, cfg.windows, default_icon_png(context), store};
   if (auto folder = app_paths::log_dir(cfg.identifier)) setup.log_folder = *folder;
   spec.setup = [setup](shell::App& app) -> std::expected<void, std::string> {

@@ -415,7 +415,7 @@ void register_commands(commands::Registry& registry, Environment environment) {
     commands::at_once(call, [&](shell::Invocation& c) -> Outcome {
       if (auto checked = entry_checks(c); !checked) return records::fail(checked.error());
       records::NativeVoiceCapabilities capabilities{true, true, native_dsp::model_source_registered(),
-                                                    shared->media.hosts};
+                                                    shared->media.hosts, shared->grant_safe_receive_levels};
       return json_of(capabilities.serialize());
     });
   });

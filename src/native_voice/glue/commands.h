@@ -18,9 +18,13 @@ inline constexpr char session_starting[] = "native session is starting";
 struct Environment {
   MediaRoomSetting media;
   std::function<std::shared_ptr<native_voice::SessionPlatform>()> platform;
+  // A test host's grant of the capability that lets a page hand its call's sound to the
+  // session; the program never grants it.
+  bool grant_safe_receive_levels = false;
 };
 
-// The program's own: the setting from the environment and the program's session platform.
+// The program's own: the setting from the environment and the program's session platform,
+// without the test host's grant.
 Environment program_environment();
 
 void register_commands(commands::Registry& registry, Environment environment = program_environment());

@@ -65,6 +65,15 @@ const sourceList = (v) => {
   if (!sources) throw new BadRequest('canPublishSources must list camera, microphone, screen_share or screen_share_audio');
   return sources;
 };
+// A virtual participant's attributes, as a page announces what it understands (`legs` = "1").
+const attributeRecord = (v) => {
+  if (v === undefined) return {};
+  const plain = v !== null && typeof v === 'object' && !Array.isArray(v);
+  if (!plain || !Object.entries(v).every(([key, value]) => key !== '' && typeof value === 'string')) {
+    throw new BadRequest('attributes must map names to texts');
+  }
+  return { ...v };
+};
 const millis = (v, what) => {
   if (v === undefined) return undefined;
   if (!Number.isInteger(v) || v < 0 || v > 60000) throw new BadRequest(`${what} must be 0..60000 ms`);
@@ -154,7 +163,8 @@ export function createAdmin({ rooms, settings, auth, dropLink, adminToken }) {
       if (typeof hz !== 'number' || !(hz >= 20 && hz <= 20000)) throw new BadRequest('toneHz must be 20..20000');
       const room = rooms.ensure(text(b.room, 'room'));
       const identity = text(b.identity, 'identity');
-      const p = createParticipant({ room, grant: { identity, name: b.name ?? identity, room: room.name, permission: { canPublish: true, canSubscribe: false, canPublishData: false } } });
+      const attributes = attributeRecord(b.attributes);
+      const p = createParticipant({ room, grant: { identity, name: b.name ?? identity, room: room.name, attributes, permission: { canPublish: true, canSubscribe: false, canPublishData: false } } });
       room.join(p);
       const track = p.publishTone(hz);
       return { sid: p.sid, trackSid: track.sid };

@@ -40,6 +40,20 @@ test('two native peers and a browser page join one room and each hears the other
   }
 });
 
+test('virtual participants carry the attributes they are given, and only those', async () => {
+  await admin(room, 'virtual', { room: 'wing', identity: 'newer', toneHz: 500, attributes: { legs: '1' } });
+  await admin(room, 'virtual', { room: 'wing', identity: 'older', toneHz: 600 });
+  const peer = await joinRtcPeer(room.ws, await tokenFor(room, 'listener', 'wing'), 300);
+  try {
+    await until('both to be heard', () => near(peer.heardHz('newer'), 500) && near(peer.heardHz('older'), 600));
+    assert.deepEqual([peer.attributesOf('newer'), peer.attributesOf('older')], [{ legs: '1' }, {}]);
+    const wing = (await admin(room, 'state')).rooms.find((r) => r.name === 'wing');
+    assert.deepEqual(Object.fromEntries(wing.participants.map((p) => [p.identity, p.attributes])), { newer: { legs: '1' }, older: {}, listener: {} });
+  } finally {
+    await peer.close();
+  }
+});
+
 test('a virtual participant\'s tone reaches a peer, and stalled forwarding silences it', async () => {
   await admin(room, 'virtual', { room: 'annex', identity: 'organ', toneHz: 700 });
   const peer = await joinRtcPeer(room.ws, await tokenFor(room, 'tenor', 'annex'), 300);

@@ -108,6 +108,8 @@ test('the admin interface refuses what it cannot read', async () => {
     ['faults', JSON.stringify({ dropEveryNth: 1 }), 400],
     ['faults', JSON.stringify({ dropEveryNth: 2.5 }), 400],
     ['virtual', JSON.stringify({ room: 'r', identity: 'v', toneHz: 'loud' }), 400],
+    ['virtual', JSON.stringify({ room: 'r', identity: 'v', attributes: { legs: 1 } }), 400],
+    ['virtual', JSON.stringify({ room: 'r', identity: 'v', attributes: ['legs'] }), 400],
     ['remove', JSON.stringify({ room: 'r', identity: 'v', reason: 'BECAUSE' }), 400],
     ['nothing-here', '{}', 404],
   ];

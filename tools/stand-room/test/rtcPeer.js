@@ -32,6 +32,8 @@ export async function joinRtcPeer(url, token, toneHz) {
     room,
     heardHz: (identity) => heard.get(identity)?.analyser.dominantHz() ?? null,
     heardDb: (identity) => heard.get(identity)?.analyser.level() ?? null,
+    // The attributes another participant carries, as this peer was told them.
+    attributesOf: (identity) => room.remoteParticipants.get(identity)?.attributes ?? null,
     // The publication whose audio `heardHz` measures.
     heardSid: (identity) => heard.get(identity)?.sid ?? null,
     async close() {

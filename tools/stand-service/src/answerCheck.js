@@ -13,7 +13,10 @@ const id = '[^/]+';
 // [method, path pattern, the answer's schema (null: none of its own), for answers the page reads
 // record by record where the records are and their schema, and parts the page reads with schemas
 // of their own when present]
-const grantParts = [['connection', 'voiceRegionConnectionSchema'], ['dmRecovery', 'voiceDmGrantRecoverySchema']];
+const grantParts = [['connection', 'voiceRegionConnectionSchema'], ['dmRecovery', 'voiceDmGrantRecoverySchema'], ['audioParent', 'voiceCallSessionSchema']];
+// The audio leg's token asked after the page leg joined names its call session (`audioParent`):
+// the page reads that answer by its parts alone, never as a grant.
+const readByPartsOnly = (route, body) => route.schema === 'voiceGrantSchema' && body?.audioParent !== undefined;
 const ROUTES = [
   ['GET', '/api/guilds', null, ['guilds', 'guildSummarySchema']],
   ['GET', `/api/guilds/${id}`, 'guildLoadSchema'],
@@ -28,6 +31,7 @@ const ROUTES = [
   ['POST', `/api/channels/${id}/messages/${id}/threads`, 'createThreadResponseSchema'],
   ['POST', `/api/channels/${id}/voice-token(?:/prewarm)?`, 'voiceGrantSchema', undefined, grantParts],
   ['POST', `/api/dms/${id}/call-token`, 'voiceGrantSchema', undefined, grantParts],
+  ['POST', `/api/(?:channels|dms)/${id}/voice-native-fallback`, 'voiceNativeFallbackReplySchema'],
   ['GET', '/api/me/gifs', 'gifFavoritesSchema'],
   ['GET', `/gif-service/api/v1/${id}/gifs/(?:trending|search)`, 'gifPageSchema'],
 ].map(([method, path, schema, [key, recordSchema] = [], parts = []]) => {
@@ -65,7 +69,7 @@ export function answerComplaint(method, pathname, status, body) {
   if (status < 200 || status >= 300) return null;
   const route = ROUTES.find((entry) => entry.method === method && entry.pattern.test(pathname));
   if (!route) return null;
-  const found = route.schema ? misfit(route.schema, body) : null;
+  const found = route.schema && !readByPartsOnly(route, body) ? misfit(route.schema, body) : null;
   if (found) return `${method} ${pathname}: ${route.schema}: ${found}`;
   for (const [part, name] of route.parts) {
     const wrong = body?.[part] === undefined ? null : misfit(name, body[part]);

@@ -1,6 +1,7 @@
 // What the tests talk to the stand-in with: a raw WebSocket client that can also send frames no
 // browser would, raw request bytes, and a sign-in.
-import { randomBytes } from 'node:crypto';
+import assert from 'node:assert/strict';
+import { createHmac, randomBytes } from 'node:crypto';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -179,6 +180,14 @@ export async function signIn(origin, { identifier, password, mfaCode }) {
   const cookie = response.headers.get('set-cookie')?.split(';')[0];
   if (response.status !== 200 || !cookie) throw new Error(`sign-in of ${identifier}: ${response.status}`);
   return cookie;
+}
+
+// The media room the voice tests set in the config, and the claims of a token it would accept.
+export const VOICE_ROOM = { url: 'ws://127.0.0.1:7880', apiKey: 'stand-key', apiSecret: 'stand-secret-of-at-least-32-chars' };
+export function roomClaimsOf(token) {
+  const [head, body, signature] = token.split('.');
+  assert.equal(createHmac('sha256', VOICE_ROOM.apiSecret).update(`${head}.${body}`).digest('base64url'), signature);
+  return JSON.parse(Buffer.from(body, 'base64url').toString('utf8'));
 }
 
 export const ALICE = { identifier: 'alice', password: 'пароль-алисы', steamId64: '76561198000000001' };

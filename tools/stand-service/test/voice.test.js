@@ -1,17 +1,10 @@
 import assert from 'node:assert/strict';
-import { createHmac, randomUUID } from 'node:crypto';
+import { randomUUID } from 'node:crypto';
 import { after, before, describe, test } from 'node:test';
-import { ALICE, BORIS, callAs, linkedStandWithGuild, roundTrip } from './client.js';
+import { ALICE, BORIS, callAs, linkedStandWithGuild, roundTrip, roomClaimsOf as claimsOf, VOICE_ROOM as ROOM } from './client.js';
 
-const ROOM = { url: 'ws://127.0.0.1:7880', apiKey: 'stand-key', apiSecret: 'stand-secret-of-at-least-32-chars' };
 const HALL = '913000000000000001';
 const BODY = { regionalVoiceProtocol: 10, legs: true, videoLegs: true, videoLegAudio: true, build: '0.8.52', shell: 'web' };
-
-function claimsOf(token) {
-  const [head, body, signature] = token.split('.');
-  assert.equal(createHmac('sha256', ROOM.apiSecret).update(`${head}.${body}`).digest('base64url'), signature);
-  return JSON.parse(Buffer.from(body, 'base64url').toString('utf8'));
-}
 
 describe('voice grants and the room frames', () => {
   let stand;

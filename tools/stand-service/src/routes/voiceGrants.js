@@ -1,6 +1,10 @@
 // Grants of the voice rooms: the address of the local media room and a room token for it, minted
 // for the caller with the sources their rights allow and the attributes their page announces; the
-// same for a direct conversation's call and for grants asked for ahead. Without a media room set
+// same for a direct conversation's call and for grants asked for ahead. A grant asked for the
+// native engine (`nativeVoice`) also carries the audio leg's token (identity "{id}~a", same room);
+// in regional rooms the page asks for it after its page leg joined (`nativeAudioAfterPage`), naming
+// the call session and its page proof. A member sitting in a call may give native sound back to the
+// page ("voice-native-fallback"), answered with whether they may speak. Without a media room set
 // (`voiceRoom` in the config) the service answers that voice is unavailable. Tests script other
 // answers (202, 429, 503) through "/__stand/script".
 import { randomBytes } from 'node:crypto';
@@ -13,6 +17,8 @@ const CHANNEL_ID = /^[0-9]{1,20}$/;
 const CONVERSATION_ID = /^[0-9A-Za-z]{1,40}$/;
 const BODIES_KEPT = 50;
 const PROOFS_KEPT = 8;
+const AUDIO_LEG_SUFFIX = '~a';
+const PARTICIPANT_SID = /^PA_[A-Za-z0-9_-]{1,100}$/;
 
 function voiceChannelOf(state, channelId) {
   for (const guild of state.guilds.values()) {
@@ -39,6 +45,7 @@ function sourcesOf(rights) {
 function grantFor(state, session, rights, body, roomName, extras) {
   const { voiceRoom, voiceRegion, voiceDtx } = state.config;
   const account = state.accounts.get(session.steamId64);
+  const name = account?.name ?? session.steamId64;
   const attributes = legAttributes(body);
   let room = roomName;
   let connection;
@@ -50,13 +57,32 @@ function grantFor(state, session, rights, body, roomName, extras) {
   }
   const token = mintRoomToken(voiceRoom, {
     identity: session.steamId64,
-    name: account?.name ?? session.steamId64,
+    name,
     room,
     sources: sourcesOf(rights),
     attributes,
     ...(voiceRegion ? { canUpdateOwnMetadata: false } : {}),
   });
-  return { url: voiceRoom.url, token, ...(connection ? { connection } : {}), ...(voiceDtx === true ? { dtx: true } : {}), ...extras };
+  return { url: voiceRoom.url, token, ...(connection ? { connection } : {}), ...nativeAudio(state, session, rights, body, room, name), ...(voiceDtx === true ? { dtx: true } : {}), ...extras };
+}
+
+/** The audio leg's token: it publishes only the microphone, and only with the right to speak. */
+function audioLegToken(state, session, rights, room, name, parentSid) {
+  return mintRoomToken(state.config.voiceRoom, {
+    identity: `${session.steamId64}${AUDIO_LEG_SUFFIX}`,
+    name,
+    room,
+    sources: rights.speak ? ['microphone'] : [],
+    attributes: { leg: 'a', ...(parentSid ? { 'quorin.parent_sid': parentSid } : {}) },
+    ...(parentSid ? { canUpdateOwnMetadata: false } : {}),
+  });
+}
+
+/** What a grant asked for the native engine carries: a ready token, or in regional rooms the promise of one after the page leg. */
+function nativeAudio(state, session, rights, body, room, name) {
+  if (body.nativeVoice !== true) return {};
+  if (!state.config.voiceRegion) return { audioToken: audioLegToken(state, session, rights, room, name) };
+  return body.nativeAudioAfterPage === true ? { nativeAudioAfterPage: true } : {};
 }
 
 /** The proof a regional grant carries, kept so that the page's announcement of the call can be checked. */
@@ -95,6 +121,7 @@ const channelGrant = async (context) => {
   if (!rights) return send(res, 403, { error: 'forbidden' });
   if (!rights.connect) return send(res, 403, { error: 'no-connect' });
   if (!state.config.voiceRoom) return send(res, 503, { error: 'voice-unavailable' });
+  if (body.audioParent !== undefined) return audioAfterPage(context, session, rights, body);
   return send(res, 200, grantFor(state, session, rights, body, `ch_${channelId}`, { guildId: room.guild.id, canStream: rights.stream, canCam: rights.camera }));
 };
 
@@ -108,7 +135,58 @@ const callGrant = async (context) => {
   if (!members.has(session.steamId64)) return send(res, 403, { error: 'forbidden' });
   if (!state.config.voiceRoom) return send(res, 503, { error: 'voice-unavailable' });
   const rights = { connect: true, speak: true, stream: true, camera: true };
+  if (body.audioParent !== undefined) return audioAfterPage(context, session, rights, body);
   return send(res, 200, grantFor(state, session, rights, body, `dm_${channelId}`, {}));
+};
+
+/**
+ * The audio leg's token after the page leg joined a regional room: the call session must be of the
+ * current connection and the page proof one granted to the person for it.
+ */
+function audioAfterPage({ state, res }, session, rights, body) {
+  const region = state.config.voiceRegion;
+  const parent = body.audioParent;
+  const connection = parent?.connection;
+  const granted = (state.voiceProofs.get(session.steamId64) ?? []).some(
+    (kept) => kept.proof === body.pageProof && kept.generation === region?.generation && kept.region === region?.region,
+  );
+  const current = !!region && connection?.generation === region.generation && connection.region === region.region && connection.revision === region.revision;
+  if (body.nativeVoice !== true || typeof parent?.participantSid !== 'string' || !PARTICIPANT_SID.test(parent.participantSid)) {
+    return send(res, 400, { error: 'bad-request' });
+  }
+  if (!current || !granted) return send(res, 409, { error: 'session-changed' });
+  const account = state.accounts.get(session.steamId64);
+  const room = `vr_${region.generation.replaceAll('-', '')}`;
+  const audioToken = audioLegToken(state, session, rights, room, account?.name ?? session.steamId64, parent.participantSid);
+  const reply = { url: state.config.voiceRoom.url, connection: { region: region.region, generation: region.generation, revision: region.revision }, audioParent: parent, audioToken };
+  return send(res, 200, reply);
+}
+
+/** Whether the person sits in the call of that room, as the stand-in last announced it. */
+const sitsIn = (state, roomId, userId) => (state.voiceRooms.get(roomId) ?? []).some((user) => user.id === userId);
+
+const channelFallback = async ({ state, req, res, cookies, params }) => {
+  const session = signedIn(state, req, cookies, res);
+  if (!session) return undefined;
+  const channelId = decodeURIComponent(params[0]);
+  if (!CHANNEL_ID.test(channelId)) return send(res, 400, { error: 'bad-request' });
+  if (!voiceChannelOf(state, channelId)) return send(res, 404, { error: 'not-found' });
+  const rights = voiceRights(state, session.steamId64, channelId);
+  if (!rights?.connect) return send(res, 403, { error: 'forbidden' });
+  if (!sitsIn(state, channelId, session.steamId64)) return send(res, 409, { error: 'not-in-call' });
+  return send(res, 200, { canSpeak: rights.speak });
+};
+
+const callFallback = async ({ state, req, res, cookies, params }) => {
+  const session = signedIn(state, req, cookies, res);
+  if (!session) return undefined;
+  const channelId = decodeURIComponent(params[0]);
+  if (!CONVERSATION_ID.test(channelId)) return send(res, 400, { error: 'bad-request' });
+  const members = state.conversations.get(channelId);
+  if (!members) return send(res, 404, { error: 'not-found' });
+  if (!members.has(session.steamId64)) return send(res, 403, { error: 'forbidden' });
+  if (!sitsIn(state, channelId, session.steamId64)) return send(res, 409, { error: 'not-in-call' });
+  return send(res, 200, { canSpeak: true });
 };
 
 const REPORTS_KEPT = 100;
@@ -131,4 +209,6 @@ export const voiceGrantPatterns = [
   { method: 'POST', pattern: /^\/api\/channels\/([^/]+)\/voice-token$/, handle: channelGrant },
   { method: 'POST', pattern: /^\/api\/channels\/([^/]+)\/voice-token\/prewarm$/, handle: channelGrant },
   { method: 'POST', pattern: /^\/api\/dms\/([^/]+)\/call-token$/, handle: callGrant },
+  { method: 'POST', pattern: /^\/api\/channels\/([^/]+)\/voice-native-fallback$/, handle: channelFallback },
+  { method: 'POST', pattern: /^\/api\/dms\/([^/]+)\/voice-native-fallback$/, handle: callFallback },
 ];
