@@ -15,7 +15,15 @@ export default defineConfig(
     files: ['web/src/**/*.{ts,tsx}'],
     extends: [reactHooks.configs.flat.recommended],
     languageOptions: { globals: globals.browser },
-    rules: { 'react-hooks/exhaustive-deps': 'error' },
+    rules: {
+      'react-hooks/exhaustive-deps': 'error',
+      // The desktop shell runs the page in Chromium 102, which has neither.
+      'no-restricted-properties': [
+        'error',
+        { object: 'AbortSignal', property: 'timeout', message: 'Chromium 102 lacks it: use requestWithin or a timer.' },
+        { object: 'AbortSignal', property: 'any', message: 'Chromium 102 lacks it: use сложитьСигналы.' },
+      ],
+    },
   },
   {
     files: ['web/e2e/**/*.ts', 'web/*.{ts,js}', 'tools/**/*.{js,mjs}'],

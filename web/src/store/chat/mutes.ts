@@ -1,7 +1,7 @@
 // Notification mutes of channels and guilds: applied at once, confirmed by the service, undone on a
 // refusal, and dropped by a timer when they run out.
 import { z } from 'zod';
-import { запрос } from '../../services/api/apiClient';
+import { requestWithin } from '../../services/api/requestWithin';
 import { captureSessionOwner } from '../../services/session/useSession';
 import { writeLocal } from '../core/localWrites';
 import { serviceToast } from '../view';
@@ -80,7 +80,7 @@ export async function loadMutes(data?: unknown): Promise<boolean> {
   let body: unknown = data;
   if (data === undefined) {
     const isCurrent = captureSessionOwner();
-    const outcome = await запрос('/api/me/mutes', { signal: AbortSignal.timeout(LIMIT_MS) });
+    const outcome = await requestWithin('/api/me/mutes', {}, LIMIT_MS);
     if (!isCurrent() || number !== loadNumber || !outcome.ok) return false;
     body = await outcome.json();
   }
@@ -110,7 +110,7 @@ async function change(targetId: string, local: Snapshot, init: RequestInit): Pro
   inFlight.add(token);
   put(targetId, local);
   try {
-    const outcome = await запрос('/api/me/mute', { ...init, signal: AbortSignal.timeout(LIMIT_MS) });
+    const outcome = await requestWithin('/api/me/mute', init, LIMIT_MS);
     if (!isCurrent()) return false;
     if (outcome.ok) return true;
     if (outcome.status >= 400 && outcome.status < 500) {

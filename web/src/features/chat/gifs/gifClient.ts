@@ -72,14 +72,19 @@ async function readJson(response: Response): Promise<unknown> {
 }
 
 async function fetchJson(url: string): Promise<GifAnswer<unknown>> {
+  // A timer of our own: the shell's Chromium 102 has no AbortSignal.timeout.
+  const limit = new AbortController();
+  const timer = setTimeout(() => limit.abort(), TIMEOUT_MS);
   try {
-    const response = await fetch(url, { credentials: 'omit', referrerPolicy: 'no-referrer', signal: AbortSignal.timeout(TIMEOUT_MS) });
+    const response = await fetch(url, { credentials: 'omit', referrerPolicy: 'no-referrer', signal: limit.signal });
     if (response.status === 429) return { ok: false, почему: 'предел' };
     if (!response.ok) return { ok: false, почему: 'молчит' };
     const body = await readJson(response);
     return body === null ? { ok: false, почему: 'молчит' } : { ok: true, value: body };
   } catch {
     return { ok: false, почему: 'молчит' };
+  } finally {
+    clearTimeout(timer);
   }
 }
 
