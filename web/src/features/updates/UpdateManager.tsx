@@ -2,6 +2,8 @@
 // service's manifest asks for.
 import { ArrowCircleUp } from '@phosphor-icons/react';
 import { useEffect, useState } from 'react';
+import { startBackgroundDownload, type DownloaderState } from './backgroundDownload';
+import { isBusy, watchBusy } from './busy';
 import { startUpdateCheck, useUpdateFinding, type UpdateFinding } from './updateCheck';
 
 interface Banner {
@@ -11,15 +13,25 @@ interface Banner {
   download?: string;
 }
 
-function bannerOf(finding: UpdateFinding): Banner | null {
+const BACKGROUND_TEXT = 'Загружаем обновление в фоне';
+
+function bannerOf(finding: UpdateFinding, background: DownloaderState | null): Banner | null {
   if (finding.вид === 'вручную') {
     return { title: `Нужно обновить QUORIN до ${finding.manifest.version}`, description: 'Автообновление появится после этой установки', notes: finding.manifest.notes, download: finding.manifest.url };
   }
   if (finding.вид === 'обновлятор') {
-    const ready = finding.offer.nativePhase === 'ready';
+    const phase = background?.phase ?? finding.offer.nativePhase;
+    const ready = phase === 'ready';
+    const unknown = phase === 'installing' || phase === 'installed' || phase === 'install-unknown';
     return {
       title: `${ready ? 'Готово' : 'Доступно'} обновление QUORIN ${finding.offer.version}`,
-      description: ready ? 'Обновление готово. Перезапустите QUORIN, чтобы установить.' : finding.offer.nativePhase === 'downloading' || finding.offer.nativePhase === 'verifying' ? 'Загружаем обновление в фоне' : '',
+      description: unknown
+        ? 'Установка уже началась или её результат ещё не подтверждён. Повторно её не запускаем.'
+        : ready
+          ? 'Обновление готово. Перезапустите QUORIN, чтобы установить.'
+          : phase === 'downloading' || phase === 'verifying'
+            ? BACKGROUND_TEXT
+            : '',
       notes: finding.offer.body,
     };
   }
@@ -31,8 +43,20 @@ export function UpdateManager() {
   const hidden = useUpdateFinding((state) => state.hidden);
   const [open, setOpen] = useState(false);
   const [notes, setNotes] = useState(false);
+  const [background, setBackground] = useState<DownloaderState | null>(null);
   useEffect(() => startUpdateCheck(), []);
-  const banner = bannerOf(finding);
+  const offer = finding.вид === 'обновлятор' ? finding.offer : null;
+  useEffect(() => {
+    if (!offer?.background) return;
+    const downloader = startBackgroundDownload({ update: offer, storage: sessionStorage, blocked: () => isBusy(), onState: setBackground });
+    downloader.setEnabled(!hidden);
+    const stopWatching = watchBusy(() => downloader.wake());
+    return () => {
+      stopWatching();
+      downloader.dispose();
+    };
+  }, [offer, hidden]);
+  const banner = bannerOf(finding, background);
   if (!banner) return null;
   return (
     <div className="title-update">

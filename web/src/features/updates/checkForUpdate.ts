@@ -1,6 +1,7 @@
 // Asks the shell for an update: its managed updater, else the stock updater when the managed one is
 // missing. The answer is an update object, or null for none.
-import { invoke, openChannel, refusalText } from '../../services/bridge/nativeBridge';
+import { invoke, listen, openChannel, refusalText } from '../../services/bridge/nativeBridge';
+import { stateReader, type BackgroundState } from './stateEvents';
 import { readProgress, readStatus, UpdateProtocolError } from './updateStatus';
 
 export const STOCK_CHECK_LIMIT_MS = 10_000;
@@ -16,6 +17,35 @@ export interface UpdateOffer {
   download(onEvent: (event: unknown) => void): Promise<void>;
   install(): Promise<void>;
   observe?(onProgress: (received: number, total: number | null) => void): Promise<string>;
+  background?: {
+    cancel(): Promise<void>;
+    subscribe(listener: (state: BackgroundState) => void): Promise<() => void>;
+  };
+}
+
+function backgroundOf(generation: number, version: string): NonNullable<UpdateOffer['background']> {
+  return {
+    async cancel() {
+      await invoke('managed_update_cancel', { generation });
+    },
+    async subscribe(listener) {
+      const read = stateReader(generation, version);
+      const take = (payload: unknown) => {
+        const state = read(payload);
+        if (state) listener(state);
+      };
+      const unlisten = await listen('managed-update-state', take);
+      try {
+        const first = read(await invoke('managed_update_background_status'));
+        if (!first) throw new UpdateProtocolError('managed-update-protocol-unavailable');
+        listener(first);
+      } catch (error) {
+        unlisten();
+        throw error;
+      }
+      return unlisten;
+    },
+  };
 }
 
 function withLimit<T>(work: Promise<T>, limitMs: number, label: string): Promise<T> {
@@ -59,8 +89,10 @@ export async function checkForUpdate(): Promise<UpdateOffer | null> {
   if (status.generation < 1 || status.version === '' || status.version.length > VERSION_LIMIT) throw new UpdateProtocolError('managed-update-original-unavailable');
   const { generation, version } = status;
   const progress = readProgress(status);
+  const supported = (await invoke('managed_update_background_supported').catch(() => false)) === true;
   let downloading: Promise<unknown> = Promise.resolve();
   return Object.freeze({
+    ...(supported ? { background: backgroundOf(generation, version) } : {}),
     version,
     body: status.body,
     nativePhase: status.phase,
