@@ -1,9 +1,11 @@
 // The title bar's update button and its banner: the shell's offer, or the manual update the
 // service's manifest asks for.
 import { ArrowCircleUp } from '@phosphor-icons/react';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { startBackgroundDownload, type DownloaderState } from './backgroundDownload';
 import { isBusy, watchBusy } from './busy';
+import { downloadInFront, installAndRelaunch, type ForegroundState } from './foregroundUpdate';
+import { percentOf } from './downloadProgress';
 import { startUpdateCheck, useUpdateFinding, type UpdateFinding } from './updateCheck';
 
 interface Banner {
@@ -14,6 +16,21 @@ interface Banner {
 }
 
 const BACKGROUND_TEXT = 'Загружаем обновление в фоне';
+
+const FOREGROUND_TEXT: Record<ForegroundState['phase'], string> = {
+  downloading: 'Обновление…',
+  verifying: 'Проверяем подпись',
+  stalled: 'Данные пока не приходят. Исходная загрузка ещё выполняется; повторную не запускаем.',
+  ready: 'Обновление готово. Перезапустите QUORIN, чтобы установить.',
+  installing: 'Начинаем установку',
+  unknown: 'Установка уже началась или её результат ещё не подтверждён. Повторно её не запускаем.',
+  failed: 'Обновление не установилось. Попробуйте ещё раз или скачайте установщик.',
+};
+
+function foregroundText(state: ForegroundState): string {
+  const percent = percentOf(state.progress);
+  return state.phase === 'downloading' && percent !== null ? `${FOREGROUND_TEXT.downloading} ${percent}%` : FOREGROUND_TEXT[state.phase];
+}
 
 function bannerOf(finding: UpdateFinding, background: DownloaderState | null): Banner | null {
   if (finding.вид === 'вручную') {
@@ -44,10 +61,14 @@ export function UpdateManager() {
   const [open, setOpen] = useState(false);
   const [notes, setNotes] = useState(false);
   const [background, setBackground] = useState<DownloaderState | null>(null);
+  const [front, setFront] = useState<ForegroundState | null>(null);
+  const [asking, setAsking] = useState(false);
+  const [deferred, setDeferred] = useState(false);
+  const installRef = useRef<() => Promise<void>>(async () => undefined);
   useEffect(() => startUpdateCheck(), []);
   const offer = finding.вид === 'обновлятор' ? finding.offer : null;
   useEffect(() => {
-    if (!offer?.background) return;
+    if (!offer?.background || front) return;
     const downloader = startBackgroundDownload({ update: offer, storage: sessionStorage, blocked: () => isBusy(), onState: setBackground });
     downloader.setEnabled(!hidden);
     const stopWatching = watchBusy(() => downloader.wake());
@@ -55,9 +76,33 @@ export function UpdateManager() {
       stopWatching();
       downloader.dispose();
     };
-  }, [offer, hidden]);
+  }, [offer, hidden, front]);
+  useEffect(() => {
+    if (!deferred) return;
+    return watchBusy(() => {
+      if (isBusy()) return;
+      setDeferred(false);
+      void installRef.current();
+    });
+  }, [deferred]);
   const banner = bannerOf(finding, background);
   if (!banner) return null;
+  const ready = front?.phase === 'ready' || (!front && (background?.phase ?? offer?.nativePhase) === 'ready');
+  const install = async () => {
+    if (!offer) return;
+    setAsking(false);
+    setFront({ phase: 'installing', progress: front?.progress ?? { received: 0, total: null, finished: true } });
+    const outcome = await installAndRelaunch(offer);
+    setFront((current) => ({ phase: outcome === 'failed' ? 'failed' : outcome, progress: current?.progress ?? { received: 0, total: null, finished: true } }));
+  };
+  installRef.current = install;
+  const restart = () => (isBusy() ? setAsking(true) : void install());
+  const update = async () => {
+    if (!offer) return;
+    const done = await downloadInFront(offer, setFront);
+    if (done) restart();
+  };
+  const description = deferred ? 'Скачано — перезапустим, когда закончится звонок' : front ? foregroundText(front) : banner.description;
   return (
     <div className="title-update">
       <button type="button" className="icon-button" aria-label="Обновление QUORIN" data-tip="Обновление QUORIN" data-tip-side="bottom" aria-expanded={open} onClick={() => setOpen(!open)}>
@@ -66,7 +111,7 @@ export function UpdateManager() {
       {open && !hidden ? (
         <div className="title-update-banner" role="dialog" aria-label={banner.title}>
           <strong>{banner.title}</strong>
-          {banner.description ? <p>{banner.description}</p> : null}
+          {description ? <p>{description}</p> : null}
           {notes && banner.notes ? <p className="title-update-notes">{banner.notes}</p> : null}
           <div className="title-update-actions">
             {banner.notes ? (
@@ -74,15 +119,54 @@ export function UpdateManager() {
                 Подробнее
               </button>
             ) : null}
+            {offer && ready ? (
+              <button type="button" onClick={restart}>
+                Перезапустить
+              </button>
+            ) : null}
+            {offer && !ready && (!front || front.phase === 'failed') ? (
+              <button type="button" onClick={() => void update()}>
+                {front?.phase === 'failed' ? 'Ещё раз' : 'Обновить'}
+              </button>
+            ) : null}
             {banner.download ? (
               <a href={banner.download} target="_blank" rel="noreferrer">
                 Скачать
               </a>
             ) : null}
-            <button type="button" onClick={() => useUpdateFinding.setState({ hidden: true })}>
-              Позже
-            </button>
+            {deferred ? (
+              <button type="button" onClick={() => setDeferred(false)}>
+                Не обновлять после звонка
+              </button>
+            ) : front?.phase !== 'downloading' ? (
+              <button type="button" onClick={() => useUpdateFinding.setState({ hidden: true })}>
+                Позже
+              </button>
+            ) : null}
           </div>
+          {asking ? (
+            <div role="alertdialog" aria-label="Обновить QUORIN сейчас?">
+              <strong>Обновить QUORIN сейчас?</strong>
+              <p>Перезапуск прервёт звонок</p>
+              <p>Можно продолжить разговор — обновление подождёт его окончания.</p>
+              <button type="button" onClick={() => setAsking(false)}>
+                Отмена
+              </button>
+              <button type="button" onClick={() => void install()}>
+                Сейчас
+              </button>
+              <button
+                type="button"
+                autoFocus
+                onClick={() => {
+                  setAsking(false);
+                  setDeferred(true);
+                }}
+              >
+                После звонка
+              </button>
+            </div>
+          ) : null}
         </div>
       ) : null}
     </div>

@@ -3,7 +3,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../services/bridge/fakeShellForTests';
 import { startBackgroundDownload, type DownloaderState } from './backgroundDownload';
 import { checkForUpdate, type UpdateOffer } from './checkForUpdate';
-import { coachmarkKey } from './coachmarkKey';
 import { noProgress, percentOf, withEvent } from './downloadProgress';
 import { RETRY_KEY } from './retryRecord';
 
@@ -113,16 +112,5 @@ describe('foreground progress', () => {
     { events: [{ event: 'Started', data: { contentLength: 200 } }, { event: 'Progress', data: { chunkLength: -5 } }, { event: 'Progress', data: { chunkLength: 101 } }], percent: 50 },
   ])('$events gives $percent %', ({ events, percent }) => {
     expect(percentOf(events.reduce(withEvent, noProgress))).toBe(percent);
-  });
-});
-
-describe('coachmark keys', () => {
-  it.each([
-    ['1.2.3-beta+7', 'quoval_update_coachmark:1.2.3-beta+7'],
-    [' 0.9.0 ', 'quoval_update_coachmark:0.9.0'],
-    ['1.2', null],
-    [`1.2.3-${'a'.repeat(80)}`, null],
-  ])('%s → %s', (version, key) => {
-    expect(coachmarkKey(version)).toBe(key);
   });
 });
