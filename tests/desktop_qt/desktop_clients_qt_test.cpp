@@ -93,6 +93,17 @@ class DesktopClients : public ::testing::Test {
     return answer && answer->contains("v") ? (*answer)["v"] : Json(nullptr);
   }
 
+  // The main page again with streamer mode of Alice's account on ("1") or off ("0"), signed in and
+  // out of focus.
+  static void reload_with_streamer_mode(const std::string& on) {
+    const int loads = program->main_loads();
+    ASSERT_TRUE(qt->app().eval("main", "localStorage.setItem('quoval_streamer:76561198000000001', '" + on + "')"));
+    ASSERT_TRUE(qt->app().reload("main"));
+    ASSERT_TRUE(qt->spin_until([&] { return program->main_loads() > loads; }, 60s));
+    ASSERT_TRUE(qt->spin_until([] { return probe("!!document.querySelector('.title-bar')") == true; }, 90s));
+    ASSERT_TRUE(qt->spin_until([] { return probe("document.hasFocus()") == false; }, 30s)) << "the page kept the focus";
+  }
+
   static std::optional<shell::qt::RecordedNotification> shown_with(const std::string& body) {
     for (const auto& item : recorder->shown()) {
       if (item.body == body) return item;
@@ -122,42 +133,6 @@ class DesktopClients : public ::testing::Test {
   static inline std::unique_ptr<shell::qt::NotificationRecorder> recorder;
 };
 
-TEST_F(DesktopClients, AMessageOutOfSightReachesTheServiceMaskedInStreamerModeAndAnOldClickIsKnown) {
-  const auto direct = step("direct");
-  ASSERT_FALSE(direct.empty());
-  ASSERT_TRUE(qt->app().hide_window("main"));
-  ASSERT_TRUE(qt->spin_until([] { return probe("document.hasFocus()") == false; }, 30s)) << "the page kept the focus";
-
-  ASSERT_EQ(step("send " + direct + " привет из тестов"), "sent");
-  ASSERT_TRUE(qt->spin_until([] { return shown_with("привет из тестов").has_value(); }, 30s))
-      << "no notification reached the service";
-  auto plain = *shown_with("привет из тестов");
-  EXPECT_NE(plain.title, "QUORIN");
-  EXPECT_EQ(plain.actions, (std::vector<std::string>{"default", "Открыть"})) << "a click comes back to the page";
-
-  // Streamer mode of this account: the service sees only the masked words.
-  ASSERT_TRUE(qt->app().eval("main", "localStorage.setItem('quoval_streamer:76561198000000001', '1')"));
-  const int loads = program->main_loads();
-  ASSERT_TRUE(qt->app().reload("main"));
-  ASSERT_TRUE(qt->spin_until([&] { return program->main_loads() > loads; }, 60s));
-  ASSERT_TRUE(qt->spin_until([] { return probe("!!document.querySelector('.title-bar')") == true; }, 90s));
-  ASSERT_TRUE(qt->spin_until([] { return probe("document.hasFocus()") == false; }, 30s));
-  const auto before = recorder->shown().size();
-  ASSERT_EQ(step("send " + direct + " тайное слово"), "sent");
-  ASSERT_TRUE(qt->spin_until([&] { return recorder->shown().size() > before; }, 30s));
-  auto masked = recorder->shown().back();
-  EXPECT_EQ(masked.title, "QUORIN");
-  EXPECT_EQ(masked.body, "Новое уведомление");
-
-  // The page before the reload showed the first one: its click names an earlier session.
-  recorder->invoke_action(plain.id, "default");
-  EXPECT_TRUE(qt->spin_until(
-      [] { return logged().find("[уведомления] щелчок по уведомлению прежнего сеанса: прежний") != std::string::npos; },
-      30s));
-  EXPECT_EQ(qt->app().page_url("main").value_or("").find(direct), std::string::npos) << "nothing was opened";
-  ASSERT_TRUE(qt->app().show_window("main"));
-}
-
 TEST_F(DesktopClients, WithoutAnUpdaterTheTitleBarOffersTheManifestsVersion) {
   ASSERT_TRUE(qt->spin_until([] { return probe("!!document.querySelector('.title-update button')") == true; }, 60s))
       << "no update button in the title bar";
@@ -171,6 +146,37 @@ TEST_F(DesktopClients, WithoutAnUpdaterTheTitleBarOffersTheManifestsVersion) {
   auto managed =
       probe("window.__QUORIN_INTERNALS__.invoke('managed_update_check').then(() => 'answered', e => String(e))");
   EXPECT_EQ(managed, "Command managed_update_check not found");
+}
+
+TEST_F(DesktopClients, AMessageOutOfSightReachesTheServiceMaskedInStreamerModeAndAnOldClickIsKnown) {
+  const auto direct = step("direct");
+  ASSERT_FALSE(direct.empty());
+  ASSERT_TRUE(qt->app().hide_window("main"));
+
+  // Streamer mode of this account: the service sees only the masked words.
+  reload_with_streamer_mode("1");
+  ASSERT_EQ(step("send " + direct + " тайное слово"), "sent");
+  ASSERT_TRUE(qt->spin_until([] { return !recorder->shown().empty(); }, 30s)) << "no notification reached the service";
+  auto masked = recorder->shown().back();
+  EXPECT_EQ(masked.title, "QUORIN");
+  EXPECT_EQ(masked.body, "Новое уведомление");
+
+  reload_with_streamer_mode("0");
+  ASSERT_EQ(step("send " + direct + " привет из тестов"), "sent");
+  ASSERT_TRUE(qt->spin_until([] { return shown_with("привет из тестов").has_value(); }, 30s));
+  auto plain = *shown_with("привет из тестов");
+  EXPECT_NE(plain.title, "QUORIN");
+  EXPECT_EQ(plain.actions, (std::vector<std::string>{"default", "Открыть"})) << "a click comes back to the page";
+
+  // After the sign-out the presenter is in a later session: the click on the earlier toast is known
+  // for what it is and opens nothing.
+  ASSERT_EQ(probe("(() => { document.querySelector('.own-sign-out').click(); return true; })()"), true);
+  ASSERT_TRUE(qt->spin_until([] { return probe("!document.querySelector('.title-bar')") == true; }, 60s));
+  recorder->invoke_action(plain.id, "default");
+  EXPECT_TRUE(qt->spin_until(
+      [] { return logged().find("[уведомления] щелчок по уведомлению прежнего сеанса: прежний") != std::string::npos; },
+      30s));
+  EXPECT_EQ(qt->app().page_url("main").value_or("").find(direct), std::string::npos) << "nothing was opened";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The title bar's update button and its banner: the shell's offer, or the manual update the
 // service's manifest asks for.
 import { ArrowCircleUp } from '@phosphor-icons/react';
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { startBackgroundDownload, type DownloaderState } from './backgroundDownload';
 import { isBusy, watchBusy } from './busy';
 import { downloadInFront, installAndRelaunch, type ForegroundState } from './foregroundUpdate';
@@ -16,6 +16,7 @@ interface Banner {
 }
 
 const BACKGROUND_TEXT = 'Загружаем обновление в фоне';
+const INSTALLING = { received: 0, total: null, finished: true };
 
 const FOREGROUND_TEXT: Record<ForegroundState['phase'], string> = {
   downloading: 'Обновление…',
@@ -64,7 +65,6 @@ export function UpdateManager() {
   const [front, setFront] = useState<ForegroundState | null>(null);
   const [asking, setAsking] = useState(false);
   const [deferred, setDeferred] = useState(false);
-  const installRef = useRef<() => Promise<void>>(async () => undefined);
   useEffect(() => startUpdateCheck(), []);
   const offer = finding.вид === 'обновлятор' ? finding.offer : null;
   useEffect(() => {
@@ -77,25 +77,24 @@ export function UpdateManager() {
       downloader.dispose();
     };
   }, [offer, hidden, front]);
+  const install = useCallback(async () => {
+    if (!offer) return;
+    setAsking(false);
+    setFront((current) => ({ phase: 'installing', progress: current?.progress ?? INSTALLING }));
+    const outcome = await installAndRelaunch(offer);
+    setFront((current) => ({ phase: outcome, progress: current?.progress ?? INSTALLING }));
+  }, [offer]);
   useEffect(() => {
     if (!deferred) return;
     return watchBusy(() => {
       if (isBusy()) return;
       setDeferred(false);
-      void installRef.current();
+      void install();
     });
-  }, [deferred]);
+  }, [deferred, install]);
   const banner = bannerOf(finding, background);
   if (!banner) return null;
   const ready = front?.phase === 'ready' || (!front && (background?.phase ?? offer?.nativePhase) === 'ready');
-  const install = async () => {
-    if (!offer) return;
-    setAsking(false);
-    setFront({ phase: 'installing', progress: front?.progress ?? { received: 0, total: null, finished: true } });
-    const outcome = await installAndRelaunch(offer);
-    setFront((current) => ({ phase: outcome === 'failed' ? 'failed' : outcome, progress: current?.progress ?? { received: 0, total: null, finished: true } }));
-  };
-  installRef.current = install;
   const restart = () => (isBusy() ? setAsking(true) : void install());
   const update = async () => {
     if (!offer) return;
