@@ -68,6 +68,8 @@ class DesktopClients : public ::testing::Test {
     ASSERT_TRUE(qt->spin_until([&] { return program->main_loads() > loads; }, 60s));
     ASSERT_TRUE(qt->spin_until([] { return probe("!!document.querySelector('.title-bar')") == true; }, 90s))
         << "the signed-in frame never came";
+    // The first, signed-out start asked for the login window; signed in, it has no part to play.
+    if (qt->app().window_exists("login")) ASSERT_TRUE(qt->app().destroy_window("login"));
   }
 
   static void TearDownTestSuite() {
@@ -156,7 +158,9 @@ TEST_F(DesktopClients, AMessageOutOfSightReachesTheServiceMaskedInStreamerModeAn
   // Streamer mode of this account: the service sees only the masked words.
   reload_with_streamer_mode("1");
   ASSERT_EQ(step("send " + direct + " тайное слово"), "sent");
-  ASSERT_TRUE(qt->spin_until([] { return !recorder->shown().empty(); }, 30s)) << "no notification reached the service";
+  ASSERT_TRUE(qt->spin_until([] { return !recorder->shown().empty(); }, 30s))
+      << "no notification reached the service; the page shows it: "
+      << probe("document.body.innerText.includes('тайное слово')").dump();
   auto masked = recorder->shown().back();
   EXPECT_EQ(masked.title, "QUORIN");
   EXPECT_EQ(masked.body, "Новое уведомление");
