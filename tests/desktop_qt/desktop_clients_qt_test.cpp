@@ -172,8 +172,8 @@ TEST_F(DesktopClients, AMessageOutOfSightReachesTheServiceMaskedInStreamerModeAn
   EXPECT_NE(plain.title, "QUORIN");
   EXPECT_EQ(plain.actions, (std::vector<std::string>{"default", "Открыть"})) << "a click comes back to the page";
 
-  // After the sign-out the presenter is in a later session: the click on the earlier toast is known
-  // for what it is and opens nothing.
+  // The sign-out reloads the page into a later presenter session: the click on the earlier toast is
+  // known for what it is and opens nothing.
   ASSERT_EQ(probe("(() => { document.querySelector('.own-sign-out').click(); return true; })()"), true);
   ASSERT_TRUE(qt->spin_until([] { return probe("!document.querySelector('.title-bar')") == true; }, 60s));
   recorder->invoke_action(plain.id, "default");

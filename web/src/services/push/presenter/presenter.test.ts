@@ -132,3 +132,24 @@ describe('withdrawing', () => {
     }
   });
 });
+
+describe('the presenter session across reloads of the tab', () => {
+  it('keeps its prefix and counter, so a toast from before a sign-out reload answers "прежний"', async () => {
+    const first = await import('./presenterSession');
+    first.bumpPresenterSession();
+    const before = first.sessionText();
+    vi.resetModules();
+    const again = await import('./presenterSession');
+    expect(again.sessionText()).toBe(before);
+    again.bumpPresenterSession();
+    const registry = await import('./clickRegistry');
+    expect(registry.handleNotificationClick('msg:c1', 1, before)).toBe('прежний');
+  });
+
+  it('starts afresh from an unreadable record', async () => {
+    sessionStorage.setItem('quoval_notify_session', JSON.stringify({ prefix: 'НЕ ТО', counter: -1 }));
+    vi.resetModules();
+    const fresh = await import('./presenterSession');
+    expect(fresh.sessionText()).toMatch(/^[0-9a-z]{1,8}\.0$/);
+  });
+});

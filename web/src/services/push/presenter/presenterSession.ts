@@ -1,6 +1,8 @@
-// The presenter's session: a page prefix and a counter that clearing all notifications moves, so a
-// click on something shown before reads as "прежний". A guard also notes the sign-out epoch and the
-// account of streamer mode: a click or a delayed show of another person's time does nothing.
+// The presenter's session: a prefix and a counter that clearing all notifications moves, so a click
+// on something shown before reads as "прежний". Both outlive a reload of the tab: the shell reloads
+// the page at every sign-out, and a toast of the person before must not open for the next one. A
+// guard also notes the sign-out epoch and the account of streamer mode: a click or a delayed show of
+// another person's time does nothing.
 import { useStreamerMode } from '../../cache/streamerMode';
 import { sessionGeneration } from '../../session/signOutCleanup';
 
@@ -9,8 +11,32 @@ function randomPrefix(): string {
   return text === '' ? '0' : text;
 }
 
-export const pagePrefix = randomPrefix();
-let counter = 0;
+const KEY = 'quoval_notify_session';
+
+function restored(): { prefix: string; counter: number } {
+  try {
+    const value = JSON.parse(sessionStorage.getItem(KEY) ?? 'null') as { prefix?: unknown; counter?: unknown } | null;
+    if (value && typeof value.prefix === 'string' && /^[0-9a-z]{1,8}$/.test(value.prefix) && Number.isSafeInteger(value.counter) && (value.counter as number) >= 0) {
+      return { prefix: value.prefix, counter: value.counter as number };
+    }
+  } catch {
+    // A fresh session below.
+  }
+  return { prefix: randomPrefix(), counter: 0 };
+}
+
+function keep(): void {
+  try {
+    sessionStorage.setItem(KEY, JSON.stringify({ prefix: pagePrefix, counter }));
+  } catch {
+    // Without storage the session lasts for this page only.
+  }
+}
+
+const start = restored();
+export const pagePrefix = start.prefix;
+let counter = start.counter;
+keep();
 
 export function sessionText(): string {
   return `${pagePrefix}.${counter}`;
@@ -18,6 +44,7 @@ export function sessionText(): string {
 
 export function bumpPresenterSession(): void {
   counter += 1;
+  keep();
 }
 
 /** True while nothing the guard watches has moved. */
