@@ -326,6 +326,7 @@ TEST(ToastThread, ShowsReplacesByTagWithdrawsAndAnActivatedToastTellsTheMainPage
   HeadlessShell host{shell::ShellSpec{}};
   ASSERT_TRUE(host.create_window({.label = "main", .url = "index.html"}));
   ASSERT_TRUE(host.hide_window("main"));
+  host.listen_in_page("main", "toast-click");
   toast_thread::Shown shown;
   auto toast = [](std::uint32_t id, std::string tag, std::string title) {
     return toasts::Show{records::Тост{id, std::move(tag), std::move(title), "тело", "/channels/@me/d1", "p.0", false}};
@@ -342,7 +343,7 @@ TEST(ToastThread, ShowsReplacesByTagWithdrawsAndAnActivatedToastTellsTheMainPage
   host.run_pending();
   EXPECT_TRUE(host.window("main")->visible);
   ASSERT_EQ(host.window("main")->received.size(), 1U);
-  EXPECT_EQ(host.window("main")->received[0].event, "toast-click");
+  EXPECT_EQ(host.window("main")->received[0].name, "toast-click");
   EXPECT_EQ(shell::Json::parse(host.window("main")->received[0].payload),
             (shell::Json{{"id", 2}, {"tag", "msg:d1"}, {"session", "p.0"}, {"url", "/channels/@me/d1"}}));
 

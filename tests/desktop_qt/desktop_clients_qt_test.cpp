@@ -69,7 +69,9 @@ class DesktopClients : public ::testing::Test {
     ASSERT_TRUE(qt->spin_until([] { return probe("!!document.querySelector('.title-bar')") == true; }, 90s))
         << "the signed-in frame never came";
     // The first, signed-out start asked for the login window; signed in, it has no part to play.
-    if (qt->app().window_exists("login")) ASSERT_TRUE(qt->app().destroy_window("login"));
+    if (qt->app().window_exists("login")) {
+      ASSERT_TRUE(qt->app().destroy_window("login"));
+    }
   }
 
   static void TearDownTestSuite() {
@@ -103,6 +105,9 @@ class DesktopClients : public ::testing::Test {
     ASSERT_TRUE(qt->app().reload("main"));
     ASSERT_TRUE(qt->spin_until([&] { return program->main_loads() > loads; }, 60s));
     ASSERT_TRUE(qt->spin_until([] { return probe("!!document.querySelector('.title-bar')") == true; }, 90s));
+    // A page loaded into the hidden window takes the focus; hiding the window again takes it away.
+    ASSERT_TRUE(qt->app().show_window("main"));
+    ASSERT_TRUE(qt->app().hide_window("main"));
     ASSERT_TRUE(qt->spin_until([] { return probe("document.hasFocus()") == false; }, 30s)) << "the page kept the focus";
   }
 
