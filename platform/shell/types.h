@@ -136,6 +136,8 @@ struct Notification {
   std::string title;
   std::string body;
   std::string icon;
+  // When set, the notification offers its default action; choosing it calls this on the main thread.
+  std::function<void()> activated;
 };
 
 // A browser-engine permission a page asks for; the kinds the program decides itself, the rest

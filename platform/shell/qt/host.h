@@ -73,6 +73,20 @@ class Bridge : public QObject {
   std::string label_;
 };
 
+// The notification service's signals: a chosen action and a closed notification, by its id.
+class NotificationWatch : public QObject {
+  Q_OBJECT
+ public:
+  explicit NotificationWatch(Host& host) : host_(host) {}
+
+ public Q_SLOTS:
+  void action_invoked(uint id, const QString& action);
+  void closed(uint id, uint reason);
+
+ private:
+  Host& host_;
+};
+
 class Page final : public QWebEnginePage {
  public:
   Page(Host& host, std::string label, QWebEngineProfile* profile, QObject* parent);
@@ -224,6 +238,9 @@ class Host final : public App {
   Status remove_notifications(const std::vector<std::int64_t>& ids) override;
   std::optional<Bytes> asset(const std::string& path) const override;
 
+  void notification_activated(unsigned service_id);
+  void notification_closed(unsigned service_id);
+
  private:
   WindowEntry* find(std::string_view label) const;
   void fire_run_event(RunEvent event);
@@ -255,7 +272,9 @@ class Host final : public App {
   EventHub events_;
   std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> windows_;
   std::map<std::string, TrayEntry, std::less<>> trays_;
-  std::map<std::int64_t, unsigned> notifications_;  // page id → notification service id
+  std::map<std::int64_t, unsigned> notifications_;         // page id → notification service id
+  std::map<unsigned, std::function<void()>> activations_;  // by notification service id
+  std::unique_ptr<NotificationWatch> notification_watch_;
   QLocalServer* server_ = nullptr;
   int signal_pipe_out_ = -1;  // read end of the termination signals' pipe
   bool second_instance_ = false;

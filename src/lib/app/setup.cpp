@@ -9,6 +9,7 @@
 #include "src/lib/assets/model_asset.h"
 #include "src/lib/app/page_listeners.h"
 #include "src/lib/windows/page_ready_watchdog.h"
+#include "src/lib/app/toast_thread.h"
 #include "src/lib/app/tray_menu.h"
 #include "src/overlay_host/host.h"
 
@@ -37,12 +38,12 @@ std::expected<void, std::string> setup_app(shell::App& app, const SetupInput& in
 
   page_listeners::subscribe(app, page_listeners::taskbar_listeners(context));
 
-  // The toast thread that would hold the receiving end comes with the desktop services; until
-  // then the receiver is dropped here, so toast requests are refused at once instead of piling up.
   auto [toast_sender, toast_receiver] = channel::make<toasts::ToastRequest>();
   context.toasts = std::make_shared<toasts::ToastQueue>(toasts::ToastQueue{std::move(toast_sender)});
   app.state().manage(context.toasts);
-  { auto dropped = std::move(toast_receiver); }
+  auto toasts = toast_thread::start(app, std::move(toast_receiver));
+  if (!toasts) return std::unexpected(toasts.error());
+  app.state().manage(std::move(*toasts));
 
   page_listeners::subscribe(app, page_listeners::page_ready_listeners(context));
   page_listeners::subscribe(app, page_listeners::toast_listeners(context));

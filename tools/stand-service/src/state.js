@@ -44,6 +44,9 @@ export const DEFAULT_CONFIG = {
   voiceRegion: null,
   // Whether voice grants ask the page to send with DTX.
   voiceDtx: false,
+  // What "/download/latest.json" announces.
+  latestVersion: '0.8.52',
+  latestNotes: '',
 };
 
 /** How the gateway answers `msg:send`: "confirm", "refuse", "silent" or "store-and-drop" (once). */

@@ -23,7 +23,7 @@ import { TopRail } from './TopRail';
 import { isPhoneHost } from '../services/bridge/phoneHost';
 import { linkHostPush } from '../services/push/hostPush';
 import '../services/push/pushSession';
-import { listenForNotificationClicks } from './router/notificationClicks';
+import { listenForNotificationClicks, watchToastClicks } from './router/notificationClicks';
 import { preloadPromptWanted } from '../services/push/promptChoice';
 
 const Login = lazy(() => import('../features/login/Login'));
@@ -159,6 +159,7 @@ export function AppRoot() {
   }, [status, приостановлен]);
 
   useEffect(() => (status === 'in' ? listenForNotificationClicks() : undefined), [status]);
+  useEffect(() => watchToastClicks(), []);
   useEffect(() => (isPhoneHost() ? linkHostPush() : undefined), []);
 
   useEffect(() => {

@@ -4,7 +4,8 @@ import { app } from '../../store/core/useApp';
 import { runSignOutCleanups } from '../../services/session/signOutCleanup';
 import { useSession } from '../../services/session/useSession';
 import { listenForNotificationClicks } from './notificationClicks';
-import { registerNotificationClick } from '../../services/push/clickRegistry';
+import { registerClick } from '../../services/push/presenter/clickRegistry';
+import { sessionText } from '../../services/push/presenter/presenterSession';
 
 let worker: EventTarget;
 let detach: () => void;
@@ -70,7 +71,8 @@ describe('notification clicks in the page', () => {
 
   it('a click whose action the page still holds runs that action instead of the address', async () => {
     const action = vi.fn();
-    const marks = registerNotificationClick('c1', action);
+    registerClick('c1', 7, action);
+    const marks = { щелчок: 7, сеанс: sessionText() };
     click('/channels/g1/c1', { ...marks, tag: 'c1' });
     click('/channels/g1/c1', { ...marks, tag: 'c1' });
     await vi.dynamicImportSettled();

@@ -1,9 +1,12 @@
-// Clicks on web-push notifications, relayed by the worker to the open window: the page's own click
-// action when it still has one, else the notification's address inside the page.
+// Clicks on notifications, relayed by the worker or the shell's toasts to the open window: the page's
+// own click action when it still has one, else the notification's address inside the page.
 import { текстНеОткрылосьУведомление } from '../../services/refusals/refusalTexts';
 import { sessionGeneration } from '../../services/session/signOutCleanup';
 import { serviceToast } from '../../store/view';
-import { answerNotificationClick } from '../../services/push/clickRegistry';
+import { listen } from '../../services/bridge/nativeBridge';
+import { handleNotificationClick } from '../../services/push/presenter/clickRegistry';
+import { takeGuard } from '../../services/push/presenter/presenterSession';
+import { shellToastsAvailable } from '../../services/push/presenter/notify';
 
 const URL_LIMIT = 2048;
 
@@ -34,7 +37,7 @@ function handleWorkerMessage(data: unknown): void {
   // Only an action the page still holds counts as handled; any other click follows its address.
   if (typeof message.сеанс === 'string') {
     const tag = typeof message.tag === 'string' ? message.tag : '';
-    if (answerNotificationClick(tag, Number(message.щелчок), message.сеанс) === 'сделал') return;
+    if (handleNotificationClick(tag, Number(message.щелчок), message.сеанс) !== 'нет') return;
   }
   void openAddress(message.url);
 }
@@ -45,4 +48,22 @@ export function listenForNotificationClicks(): () => void {
   const onMessage = (event: MessageEvent) => handleWorkerMessage(event.data);
   container.addEventListener('message', onMessage);
   return () => container.removeEventListener('message', onMessage);
+}
+
+let toastListening: Promise<unknown> | null = null;
+
+/** Starts the "toast-click" listener once per page; a failed start may be tried again. */
+export function watchToastClicks(): void {
+  if (toastListening || !shellToastsAvailable()) return;
+  const guard = takeGuard();
+  toastListening = listen('toast-click', (payload) => {
+    const click = (payload && typeof payload === 'object' ? payload : {}) as { id?: unknown; tag?: unknown; session?: unknown; url?: unknown };
+    const tag = typeof click.tag === 'string' ? click.tag : '';
+    const session = typeof click.session === 'string' ? click.session : '';
+    const answer = handleNotificationClick(tag, Number(click.id), session);
+    if (answer === 'прежний') console.warn('[уведомления] щелчок по уведомлению прежнего сеанса: прежний');
+    if (answer === 'нет' && typeof click.url === 'string' && click.url !== '' && guard()) void openAddress(click.url);
+  }).catch(() => {
+    toastListening = null;
+  });
 }

@@ -57,7 +57,7 @@ describe('title bar in the shell', () => {
     fireEvent.mouseDown(bar, { button: 0, detail: 1 });
     fireEvent.mouseDown(bar, { button: 0, detail: 2 });
     fireEvent.mouseDown(screen.getByRole('button', { name: 'Назад' }), { button: 0, detail: 1 });
-    expect(calls).toEqual(['plugin:window|minimize', 'plugin:window|close', 'plugin:window|start_dragging', 'plugin:window|toggle_maximize']);
+    expect(calls.filter((command) => command.startsWith('plugin:window|'))).toEqual(['plugin:window|minimize', 'plugin:window|close', 'plugin:window|start_dragging', 'plugin:window|toggle_maximize']);
   });
 
   it('a browser gets no window buttons; an empty status bubble invites one', () => {

@@ -69,6 +69,14 @@ export const NATIVE_COMMANDS = {
   'plugin:window|close': 'title bar',
   'plugin:window|start_dragging': 'title bar',
   'plugin:opener|open_url': 'desktop integration',
+  'plugin:notification|is_permission_granted': 'notification presenter',
+  'plugin:notification|request_permission': 'notification presenter',
+  'plugin:notification|notify': 'notification presenter',
+  'plugin:notification|remove_active': 'notification presenter',
+  'plugin:updater|check': 'managed updates client',
+  'plugin:updater|download': 'managed updates client',
+  'plugin:updater|install': 'managed updates client',
+  'plugin:process|restart': 'managed updates client',
 } as const;
 
 export const PAGE_TO_NATIVE_EVENTS = {

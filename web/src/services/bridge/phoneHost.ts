@@ -1,6 +1,6 @@
 // The page's channel to the phone application that hosts it in a web view: JSON text to the host,
-// the host's messages back as the window event "quorin-native". Only the push messages travel here
-// so far; anything that fails its check is neither sent nor delivered.
+// the host's messages back as the window event "quorin-native". Push and notification messages
+// travel here; anything that fails its check is neither sent nor delivered.
 import { z } from 'zod';
 
 const HEX_BINDING = /^[0-9a-f]{64}$/;
@@ -20,6 +20,7 @@ const outgoing = z.discriminatedUnion('type', [
   z.object({ type: z.literal('push-state'), enabled: z.boolean(), binding: z.string().regex(HEX_BINDING).nullable() }).strict(),
   z.object({ type: z.literal('request-push-token') }).strict(),
   z.object({ type: z.literal('notification-settings') }).strict(),
+  z.object({ type: z.literal('notify'), title: z.string().max(256), body: z.string().max(4096), url: z.string(), tag: z.string().max(256) }).strict(),
 ]);
 export type HostMessage = z.infer<typeof outgoing>;
 

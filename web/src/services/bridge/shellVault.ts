@@ -1,5 +1,6 @@
 // The shell's sealed account vault. Its content is opaque to the page: it only travels between the
 // service and the shell.
+import { isShellOrigin } from '../api/serviceOrigins';
 import { isDesktopShell } from './nativeBridge';
 import { askShell } from './shellAnswer';
 
@@ -13,7 +14,7 @@ export function vaultState(): { known: boolean; vault: string | null } {
 
 /** Asks the shell for the vault; resolves whether its state is known afterwards. */
 export async function loadShellVault(waitMs = 3000): Promise<boolean> {
-  if (!isDesktopShell()) return false;
+  if (!isShellOrigin() || !isDesktopShell()) return false;
   const answer = await askShell<string | null>('app-vault', { event: 'app-vault-get' }, (payload) => (typeof payload === 'string' ? payload : null), null, waitMs);
   if (answer === null) return known;
   known = true;
@@ -21,12 +22,18 @@ export async function loadShellVault(waitMs = 3000): Promise<boolean> {
   return true;
 }
 
-/** Hands the vault and/or token to the shell; true once the shell confirms it kept them. */
+/** Hands the vault and/or token to the shell; true once the shell confirms it kept them. The page
+ *  goes on with the newest vault the service gave, whatever the shell answers. */
 export async function storeShellAuth(parts: { vault?: string; token?: string }, waitMs = 5000): Promise<boolean> {
-  if (!isDesktopShell()) return true;
+  if (typeof parts.vault === 'string') {
+    known = true;
+    vault = parts.vault === '' ? null : parts.vault;
+  }
+  if (!isShellOrigin()) return true;
+  if (!isDesktopShell()) return false;
   storeNumber += 1;
   const n = storeNumber;
-  const stored = await askShell<boolean>(
+  return askShell<boolean>(
     'app-auth-stored',
     { event: 'app-auth-store', payload: { n, ...parts } },
     (payload) => {
@@ -36,9 +43,4 @@ export async function storeShellAuth(parts: { vault?: string; token?: string }, 
     false,
     waitMs,
   );
-  if (stored && typeof parts.vault === 'string') {
-    known = true;
-    vault = parts.vault === '' ? null : parts.vault;
-  }
-  return stored;
 }

@@ -2,7 +2,7 @@
 // mutes. Frames are read for the fields they need; a frame whose record fails its schema is dropped
 // whole.
 import type { ConnectionBoundReply } from '../../services/gateway/frame';
-import { isSystemKind, звонокПропущен } from '../../shared/messages';
+import { isSystemKind, звонокПропущен, путьСообщения } from '../../shared/messages';
 import { склонение } from '../../shared/text';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { waitPhrase, текстКодаОтказа } from '../../services/refusals/refusalTexts';
@@ -12,6 +12,7 @@ import { keepAside, changeAside, notePinsChanged, подтянутьЛенту a
 import { markReadSoon, takeReadMark, saveReadState } from './readState';
 import { takeTyping, dropTyping, withoutTypist } from './typing';
 import { notificationLevel } from './notifyLevels';
+import { showSystemNotice } from '../core/systemNotice';
 import { видимаяЛента } from './visibleFeed';
 import { me } from '../core/currentUser';
 import { takeMute, takeUnmute } from './mutes';
@@ -133,6 +134,14 @@ function onMessageNew(d: FrameBody): void {
     if (toast) showToast(toast);
     dmLastMessages().arrived(channelId, message);
   });
+  // The system's notification too, for a window out of sight; the presenter skips a focused one.
+  if (toast)
+    showSystemNotice(toast.authorName, toast.preview, {
+      tag: `msg:${channelId}`,
+      messageId: message.id,
+      url: путьСообщения(guildId ?? null, channelId, message.id),
+      icon: toast.authorAvatar,
+    });
   if (seenNow) markReadSoon(channelId, message.createdAt);
   if (inThread) threadMessage(message);
   else if (counted) saveReadState();

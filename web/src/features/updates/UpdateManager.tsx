@@ -1,0 +1,173 @@
+// The title bar's update button and its banner: the shell's offer, or the manual update the
+// service's manifest asks for.
+import { ArrowCircleUp } from '@phosphor-icons/react';
+import { useCallback, useEffect, useState } from 'react';
+import { startBackgroundDownload, type DownloaderState } from './backgroundDownload';
+import { isBusy, watchBusy } from './busy';
+import { downloadInFront, installAndRelaunch, type ForegroundState } from './foregroundUpdate';
+import { percentOf } from './downloadProgress';
+import { startUpdateCheck, useUpdateFinding, type UpdateFinding } from './updateCheck';
+
+interface Banner {
+  title: string;
+  description: string;
+  notes: string;
+  download?: string;
+}
+
+const BACKGROUND_TEXT = 'Загружаем обновление в фоне';
+const INSTALLING = { received: 0, total: null, finished: true };
+
+const FOREGROUND_TEXT: Record<ForegroundState['phase'], string> = {
+  downloading: 'Обновление…',
+  verifying: 'Проверяем подпись',
+  stalled: 'Данные пока не приходят. Исходная загрузка ещё выполняется; повторную не запускаем.',
+  ready: 'Обновление готово. Перезапустите QUORIN, чтобы установить.',
+  installing: 'Начинаем установку',
+  unknown: 'Установка уже началась или её результат ещё не подтверждён. Повторно её не запускаем.',
+  failed: 'Обновление не установилось. Попробуйте ещё раз или скачайте установщик.',
+};
+
+function foregroundText(state: ForegroundState): string {
+  const percent = percentOf(state.progress);
+  return state.phase === 'downloading' && percent !== null ? `${FOREGROUND_TEXT.downloading} ${percent}%` : FOREGROUND_TEXT[state.phase];
+}
+
+function bannerOf(finding: UpdateFinding, background: DownloaderState | null): Banner | null {
+  if (finding.вид === 'вручную') {
+    return { title: `Нужно обновить QUORIN до ${finding.manifest.version}`, description: 'Автообновление появится после этой установки', notes: finding.manifest.notes, download: finding.manifest.url };
+  }
+  if (finding.вид === 'обновлятор') {
+    const phase = background?.phase ?? finding.offer.nativePhase;
+    const ready = phase === 'ready';
+    const unknown = phase === 'installing' || phase === 'installed' || phase === 'install-unknown';
+    return {
+      title: `${ready ? 'Готово' : 'Доступно'} обновление QUORIN ${finding.offer.version}`,
+      description: unknown
+        ? 'Установка уже началась или её результат ещё не подтверждён. Повторно её не запускаем.'
+        : ready
+          ? 'Обновление готово. Перезапустите QUORIN, чтобы установить.'
+          : phase === 'downloading' || phase === 'verifying'
+            ? BACKGROUND_TEXT
+            : '',
+      notes: finding.offer.body,
+    };
+  }
+  return null;
+}
+
+export function UpdateManager() {
+  const finding = useUpdateFinding((state) => state.finding);
+  const hidden = useUpdateFinding((state) => state.hidden);
+  const [open, setOpen] = useState(false);
+  const [notes, setNotes] = useState(false);
+  const [background, setBackground] = useState<DownloaderState | null>(null);
+  const [front, setFront] = useState<ForegroundState | null>(null);
+  const [asking, setAsking] = useState(false);
+  const [deferred, setDeferred] = useState(false);
+  useEffect(() => startUpdateCheck(), []);
+  const offer = finding.вид === 'обновлятор' ? finding.offer : null;
+  useEffect(() => {
+    if (!offer?.background || front) return;
+    const downloader = startBackgroundDownload({ update: offer, storage: sessionStorage, blocked: () => isBusy(), onState: setBackground });
+    downloader.setEnabled(!hidden);
+    const stopWatching = watchBusy(() => downloader.wake());
+    return () => {
+      stopWatching();
+      downloader.dispose();
+    };
+  }, [offer, hidden, front]);
+  const install = useCallback(async () => {
+    if (!offer) return;
+    setAsking(false);
+    setFront((current) => ({ phase: 'installing', progress: current?.progress ?? INSTALLING }));
+    const outcome = await installAndRelaunch(offer);
+    setFront((current) => ({ phase: outcome, progress: current?.progress ?? INSTALLING }));
+  }, [offer]);
+  useEffect(() => {
+    if (!deferred) return;
+    return watchBusy(() => {
+      if (isBusy()) return;
+      setDeferred(false);
+      void install();
+    });
+  }, [deferred, install]);
+  const banner = bannerOf(finding, background);
+  if (!banner) return null;
+  const ready = front?.phase === 'ready' || (!front && (background?.phase ?? offer?.nativePhase) === 'ready');
+  const restart = () => (isBusy() ? setAsking(true) : void install());
+  const update = async () => {
+    if (!offer) return;
+    const done = await downloadInFront(offer, setFront);
+    if (done) restart();
+  };
+  const description = deferred ? 'Скачано — перезапустим, когда закончится звонок' : front ? foregroundText(front) : banner.description;
+  return (
+    <div className="title-update">
+      <button type="button" className="icon-button" aria-label="Обновление QUORIN" data-tip="Обновление QUORIN" data-tip-side="bottom" aria-expanded={open} onClick={() => setOpen(!open)}>
+        <ArrowCircleUp size={16} />
+      </button>
+      {open && !hidden ? (
+        <div className="title-update-banner" role="dialog" aria-label={banner.title}>
+          <strong>{banner.title}</strong>
+          {description ? <p>{description}</p> : null}
+          {notes && banner.notes ? <p className="title-update-notes">{banner.notes}</p> : null}
+          <div className="title-update-actions">
+            {banner.notes ? (
+              <button type="button" onClick={() => setNotes(!notes)}>
+                Подробнее
+              </button>
+            ) : null}
+            {offer && ready ? (
+              <button type="button" onClick={restart}>
+                Перезапустить
+              </button>
+            ) : null}
+            {offer && !ready && (!front || front.phase === 'failed') ? (
+              <button type="button" onClick={() => void update()}>
+                {front?.phase === 'failed' ? 'Ещё раз' : 'Обновить'}
+              </button>
+            ) : null}
+            {banner.download ? (
+              <a href={banner.download} target="_blank" rel="noreferrer">
+                Скачать
+              </a>
+            ) : null}
+            {deferred ? (
+              <button type="button" onClick={() => setDeferred(false)}>
+                Не обновлять после звонка
+              </button>
+            ) : front?.phase !== 'downloading' ? (
+              <button type="button" onClick={() => useUpdateFinding.setState({ hidden: true })}>
+                Позже
+              </button>
+            ) : null}
+          </div>
+          {asking ? (
+            <div role="alertdialog" aria-label="Обновить QUORIN сейчас?">
+              <strong>Обновить QUORIN сейчас?</strong>
+              <p>Перезапуск прервёт звонок</p>
+              <p>Можно продолжить разговор — обновление подождёт его окончания.</p>
+              <button type="button" onClick={() => setAsking(false)}>
+                Отмена
+              </button>
+              <button type="button" onClick={() => void install()}>
+                Сейчас
+              </button>
+              <button
+                type="button"
+                autoFocus
+                onClick={() => {
+                  setAsking(false);
+                  setDeferred(true);
+                }}
+              >
+                После звонка
+              </button>
+            </div>
+          ) : null}
+        </div>
+      ) : null}
+    </div>
+  );
+}
