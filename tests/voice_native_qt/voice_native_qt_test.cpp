@@ -49,15 +49,13 @@ class NativeVoiceQt : public ::testing::Test {
     audio_devices::install_backend(backend);
 
     call = std::make_unique<testing::voice_call::QtVoiceCall>();
-    testing::TestHost host{.grant_safe_receive_levels = true,
-                           .on_reply = [](const std::string& command, const shell::Reply& reply) {
-                             answers.add(command, reply);
-                           }};
+    testing::TestHost host{
+        .grant_safe_receive_levels = true,
+        .on_reply = [](const std::string& command, const shell::Reply& reply) { answers.add(command, reply); }};
     auto failure = call->start("voice-native-test", std::move(host), [](room_test::StandRoom& room) {
-      room.admin("virtual", Json{{"room", lounge_room()},
-                                 {"identity", legs_peer},
-                                 {"toneHz", 1000},
-                                 {"attributes", {{"legs", "1"}}}});
+      room.admin(
+          "virtual",
+          Json{{"room", lounge_room()}, {"identity", legs_peer}, {"toneHz", 1000}, {"attributes", {{"legs", "1"}}}});
     });
     ASSERT_FALSE(failure) << *failure;
     ASSERT_TRUE(call->open_guild());
@@ -71,8 +69,7 @@ class NativeVoiceQt : public ::testing::Test {
   // The call joined with the native session carrying the sound: the audio leg sends 440 Hz.
   static void join_native() {
     ASSERT_EQ(call->ask(click_lounge, 60s), true) << "no voice row «Гостиная»";
-    ASSERT_TRUE(call->spin_until([] { return call->sends_a440(audio_leg); }, 90s))
-        << call->room->admin("state").dump();
+    ASSERT_TRUE(call->spin_until([] { return call->sends_a440(audio_leg); }, 90s)) << call->room->admin("state").dump();
   }
 
   // Leaves by the voice bar's button; both legs then leave the room.
