@@ -3,6 +3,7 @@
 // context under an identifier of the test's (so it never hands over to a running copy), started,
 // and its main page loaded. Script run in the main page answers through the event "probe".
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "src/lib/app/main_window.h"
 #include "src/lib/app/startup.h"
 #include "src/lib/windows/state.h"
+#include "src/native_voice/glue/media_room.h"
 
 namespace quorin::testing {
 
@@ -22,6 +24,8 @@ namespace quorin::testing {
 struct TestHost {
   // The native voice capability a page needs before it hands a call's sound to the session.
   bool grant_safe_receive_levels = false;
+  // Sees each answer the program gives a page's command, on whichever thread answers it.
+  std::function<void(const std::string& command, const shell::Reply& reply)> on_reply;
 };
 
 class QtProgram {
@@ -37,6 +41,8 @@ class QtProgram {
   // None once the main page has loaded, else what went wrong.
   std::optional<std::string> start(const std::string& identifier_suffix, TestHost host = {}) {
     using namespace std::chrono_literals;
+    // As the program's own start does: the native session trusts the media room's certificate.
+    native_voice_glue::trust_media_room_certificate(native_voice_glue::media_room_setting_from_environment());
     auto context = config::build_context();
     if (!context) return context.error();
     auto spec = startup::assemble(*context, {});
@@ -45,6 +51,15 @@ class QtProgram {
       auto voice = native_voice_glue::program_environment();
       voice.grant_safe_receive_levels = true;
       spec.invoke = invoke_chain_with(std::move(voice));
+    }
+    if (host.on_reply) {
+      spec.invoke = [inner = std::move(spec.invoke), tap = std::move(host.on_reply)](shell::Invocation& call) {
+        call.responder = shell::Responder([tap, command = call.command, page = call.responder](shell::Reply reply) {
+          tap(command, reply);
+          page.answer(std::move(reply));
+        });
+        return inner(call);
+      };
     }
     auto page_load = spec.page_load;
     spec.page_load = [this, page_load](shell::App& app, const shell::PageLoadEvent& event) {
