@@ -13,7 +13,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { startStandService } from '../tools/stand-service/src/server.js';
-import { pcmWav } from '../web/e2e/pcmWav.mjs';
+import { pcmWav } from '../tools/sfx/pcmWav.mjs';
 import { launchBrowser, signIn } from './signedInPage.mjs';
 
 const webRoot = resolve(process.argv[2] ?? 'build/web');

@@ -1,6 +1,6 @@
 // Synthesises the page's interface sounds: short enveloped tones and chords, 48 kHz, 16-bit mono WAV.
 // Run by the web build (and by hand: node tools/sfx/makeSounds.mjs <folder>); unchanged files are kept.
-import { Buffer } from 'node:buffer';
+import { pcmWav } from './pcmWav.mjs';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -53,20 +53,7 @@ function envelope(t, len) {
 export function synthesise(name) {
   const { len, gain, notes } = SOUNDS[name];
   const frames = Math.round(len * RATE);
-  const bytes = Buffer.alloc(44 + frames * 2);
-  bytes.write('RIFF', 0);
-  bytes.writeUInt32LE(bytes.length - 8, 4);
-  bytes.write('WAVEfmt ', 8);
-  bytes.writeUInt32LE(16, 16);
-  bytes.writeUInt16LE(1, 20);
-  bytes.writeUInt16LE(1, 22);
-  bytes.writeUInt32LE(RATE, 24);
-  bytes.writeUInt32LE(RATE * 2, 28);
-  bytes.writeUInt16LE(2, 32);
-  bytes.writeUInt16LE(16, 34);
-  bytes.write('data', 36);
-  bytes.writeUInt32LE(frames * 2, 40);
-  for (let i = 0; i < frames; i += 1) {
+  return pcmWav(RATE, frames, (i) => {
     const t = i / RATE;
     let sample = 0;
     for (const note of notes) {
@@ -74,9 +61,8 @@ export function synthesise(name) {
       if (level === 0) continue;
       for (const hz of note.hz) sample += (level * Math.sin(2 * Math.PI * hz * (t - note.at))) / note.hz.length;
     }
-    bytes.writeInt16LE(Math.round(Math.max(-1, Math.min(1, sample * gain)) * 32767), 44 + i * 2);
-  }
-  return bytes;
+    return Math.max(-1, Math.min(1, sample * gain)) * 32767;
+  });
 }
 
 function readOrNull(path) {

@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { control, freshSignedIn, useHarness } from './harness';
-import { pcmWav } from './pcmWav.mjs';
+import { pcmWav } from '../../tools/sfx/pcmWav.mjs';
 import { roomAdmin, roomParticipant, startStandRoom, type StandRoom } from './standRoom';
 
 const ALICE = '76561198000000001';

@@ -5,7 +5,7 @@ import { resolve } from 'node:path';
 import { describe, it } from 'vitest';
 import { control, freshSignedIn, useHarness } from './harness';
 import { solidPng } from './pictures';
-import { pcmWav } from './pcmWav.mjs';
+import { pcmWav } from '../../tools/sfx/pcmWav.mjs';
 
 const h = useHarness();
 const SHOTS = resolve(__dirname, '../../build/shots');

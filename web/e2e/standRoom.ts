@@ -16,6 +16,7 @@ export interface RoomTrack {
   sid: string;
   source: string;
   muted: boolean;
+  dtx: boolean;
   receiving: boolean;
   frames: number;
   dominantHz: number | null;

@@ -1,15 +1,14 @@
 // A call on the page's own engine against both stand-ins: the stand-in service grants the local
 // media room, the browser's fake microphone plays a 440 Hz file into it, and a virtual participant
 // in the room plays 1 kHz back. The main road: click, connect, be heard, hear, reload, leave.
-import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer, type AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { createInterface } from 'node:readline';
+import { join } from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { control, freshSignedIn, useHarness } from './harness';
-import { pcmWav } from './pcmWav.mjs';
+import { pcmWav } from '../../tools/sfx/pcmWav.mjs';
+import { roomAdmin as askRoom, roomParticipant, startStandRoom, type RoomTrack, type StandRoom } from './standRoom';
 
 const ALICE = '76561198000000001';
 const GUILD = '910000000000000001';
@@ -46,23 +45,10 @@ const h = useHarness([
   '--ignore-certificate-errors',
 ]);
 
-interface StandRoom {
-  process: ChildProcess;
-  ws: string;
-  admin: string;
-  adminToken: string;
-  apiKey: string;
-  apiSecret: string;
-}
 let room: StandRoom;
 
 beforeAll(async () => {
-  const child = spawn(process.execPath, [resolve(__dirname, '../../tools/stand-room/src/main.js'), '--tls-port', String(TLS_PORT)], { stdio: ['ignore', 'pipe', 'ignore'] });
-  const line = await new Promise<string>((done, fail) => {
-    createInterface({ input: child.stdout! }).once('line', done);
-    child.once('exit', (code) => fail(new Error(`stand-room ended with ${code}`)));
-  });
-  room = { process: child, ...(JSON.parse(line) as Omit<StandRoom, 'process'>) };
+  room = await startStandRoom(['--tls-port', String(TLS_PORT)]);
   await roomAdmin('/virtual', { room: ROOM, identity: TONE_ID, toneHz: 1000 });
 });
 
@@ -71,31 +57,10 @@ afterAll(() => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
-async function roomAdmin<T>(path: string, body?: unknown): Promise<T> {
-  const response = await fetch(`${room.admin}${path}`, {
-    method: body === undefined ? 'GET' : 'POST',
-    headers: { 'x-admin-token': room.adminToken, 'content-type': 'application/json' },
-    ...(body === undefined ? {} : { body: JSON.stringify(body) }),
-  });
-  if (!response.ok) throw new Error(`stand-room ${path}: ${response.status} ${await response.text()}`);
-  return (await response.json()) as T;
-}
-
-interface RoomTrack {
-  source: string;
-  muted: boolean;
-  dtx: boolean;
-  receiving: boolean;
-  dominantHz: number | null;
-}
-interface RoomParticipantState {
-  identity: string;
-  tracks: RoomTrack[];
-}
+const roomAdmin = <T,>(path: string, body?: unknown): Promise<T> => askRoom<T>(room, path, body);
 
 async function ourMicrophone(inRoom = ROOM): Promise<RoomTrack | null> {
-  const state = await roomAdmin<{ rooms: { name: string; participants: RoomParticipantState[] }[] }>('/state');
-  const me = state.rooms.find((entry) => entry.name === inRoom)?.participants.find((participant) => participant.identity === ALICE);
+  const me = await roomParticipant(room, inRoom, ALICE);
   return me?.tracks.find((track) => track.source === 'microphone') ?? null;
 }
 

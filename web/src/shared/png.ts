@@ -1,5 +1,6 @@
 // A PNG file of straight-alpha RGBA pixels, written without compression: small pictures made in
 // the page (the unread badge) need no deflate of their own.
+import { concat } from './concatBytes';
 
 let crcTable: Uint32Array | null = null;
 
@@ -68,12 +69,5 @@ export function encodePng(width: number, height: number, rgba: Uint8Array | Uint
   header.set([8, 6, 0, 0, 0], 8);
   const rows = new Uint8Array(height * (1 + width * 4));
   for (let y = 0; y < height; y += 1) rows.set(rgba.subarray(y * width * 4, (y + 1) * width * 4), y * (1 + width * 4) + 1);
-  const parts = [new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header), chunk('IDAT', zlibStored(rows)), chunk('IEND', new Uint8Array(0))];
-  const out = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
-  let at = 0;
-  for (const part of parts) {
-    out.set(part, at);
-    at += part.length;
-  }
-  return out;
+  return concat([new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header), chunk('IDAT', zlibStored(rows)), chunk('IEND', new Uint8Array(0))]);
 }

@@ -5,6 +5,7 @@ import { useVoice } from '../../store/voice';
 import { CallControlsBar } from './CallControls';
 import { COMPACT_LAYOUT, type ControlsWorld } from './controlsModel';
 import { ScreenQualityPicker } from './ScreenQualityPicker';
+import { world as baseWorld } from './controlsWorldForTests';
 import { displayName } from './tiles';
 import { VoiceBar } from './VoiceBar';
 
@@ -49,33 +50,9 @@ describe('share quality picker', () => {
   });
 });
 
-const world = (extra: Partial<ControlsWorld> = {}): ControlsWorld => ({
-  listenOnly: false,
-  listenOnlyПричина: null,
-  запретРепутации: null,
-  noCam: false,
-  camCount: 1,
-  camOn: false,
-  camBusy: false,
-  camFacing: 'user',
-  фонПоддержан: false,
-  фонВыбран: false,
-  фонВключён: false,
-  hideSelfView: false,
-  экранУмеет: false,
-  screenSharing: false,
-  показОписание: null,
-  resumeScreenShare: false,
-  noStream: false,
-  комнатаПолна: false,
-  видЗвонка: 'dm',
-  selfMuted: false,
-  selfDeafened: false,
-  srvDeafened: false,
-  noSoundboard: false,
-  панельОткрыта: false,
-  ...extra,
-});
+// No backgrounds, no screen sharing: what a direct call offers today.
+const world = (extra: Partial<ControlsWorld> = {}): ControlsWorld =>
+  baseWorld({ фонПоддержан: false, фонВыбран: false, экранУмеет: false, видЗвонка: 'dm', ...extra });
 
 describe('controls bar', () => {
   it('a camera missing from the machine gives its place to deafen and answers a press with its reason', () => {

@@ -1,33 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { adjustLayout, COMPACT_LAYOUT, control, controlsRow, groupRow, promotionStep, type ControlsWorld } from './controlsModel';
+import { world } from './controlsWorldForTests';
 
-const world = (extra: Partial<ControlsWorld> = {}): ControlsWorld => ({
-  listenOnly: false,
-  listenOnlyПричина: null,
-  запретРепутации: null,
-  noCam: false,
-  camCount: 1,
-  camOn: false,
-  camBusy: false,
-  camFacing: 'user',
-  фонПоддержан: true,
-  фонВыбран: true,
-  фонВключён: false,
-  hideSelfView: false,
-  экранУмеет: true,
-  screenSharing: false,
-  показОписание: null,
-  resumeScreenShare: false,
-  noStream: false,
-  комнатаПолна: false,
-  видЗвонка: 'channel',
-  selfMuted: false,
-  selfDeafened: false,
-  srvDeafened: false,
-  noSoundboard: false,
-  панельОткрыта: false,
-  ...extra,
-});
 const keys = (items: { ключ: string }[]) => items.map((item) => item.ключ);
 
 describe('controls per surface', () => {

@@ -1,6 +1,6 @@
 // Writing EBML elements: sizes in their shortest form, numbers in the fewest bytes unless a width
 // is given.
-import { concat } from './oggPages';
+import { concat } from '../concatBytes';
 
 export function sizeBytes(size: number): number[] {
   if (size >= 2 ** 56 - 1) throw new Error('EBML: элемент больше 2^56');

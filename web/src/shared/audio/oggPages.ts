@@ -1,5 +1,6 @@
 // Ogg pages (RFC 3533): the checksum, reading one logical stream into packets, and writing packets
 // back into pages.
+import { concat } from '../concatBytes';
 
 export const INPUT_LIMIT = 64 * 1024 * 1024;
 const PAGE_LIMIT = 20_000;
@@ -94,17 +95,6 @@ export function readOggStream(bytes: Uint8Array): OggStream | Refusal {
   }
   if (pending.length > 0 || packets.length === 0) return 'damaged';
   return { serial, packets, granule };
-}
-
-export function concat(parts: readonly Uint8Array[]): Uint8Array {
-  if (parts.length === 1) return parts[0];
-  const out = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
-  let at = 0;
-  for (const part of parts) {
-    out.set(part, at);
-    at += part.length;
-  }
-  return out;
 }
 
 function writePage(type: number, granule: number, serial: number, sequence: number, packets: readonly Uint8Array[]): Uint8Array {

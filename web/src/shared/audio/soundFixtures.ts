@@ -2,7 +2,8 @@
 // laid out as Chromium's recorder writes it (undetermined segment and cluster sizes, one Opus
 // packet per SimpleBlock).
 import { element, idBytes, text, uint } from './ebml';
-import { concat, writeOggStream } from './oggPages';
+import { writeOggStream } from './oggPages';
+import { concat } from '../concatBytes';
 
 /** A 20 ms CELT packet at 48 kHz (configuration 31, one frame). */
 export const opusPacket = (filler = 0) => Uint8Array.of(0xf8, filler, filler);

@@ -2,7 +2,8 @@
 // throwing on bad input.
 import { readAudioStream } from './oggCodecs';
 import { mp3Samples, readMp3 } from './mp3Frames';
-import { concat, startsWith, writeOggStream, type Refusal } from './oggPages';
+import { startsWith, writeOggStream, type Refusal } from './oggPages';
+import { concat } from '../concatBytes';
 
 export { oggOpusDuration, oggOpusPackets, opusPacketSamples } from './oggCodecs';
 export { oggPageCrc } from './oggPages';

@@ -1,7 +1,8 @@
 // Recordings between the browser's WebM and the Ogg Opus that voice notes are stored in.
 import { element, float, text, uint } from './ebml';
 import { OPUS_RATE, opusPacketSamples, readAudioStream } from './oggCodecs';
-import { concat, PACKET_LIMIT, startsWith, writeOggStream } from './oggPages';
+import { PACKET_LIMIT, startsWith, writeOggStream } from './oggPages';
+import { concat } from '../concatBytes';
 
 const WEBM_LIMIT = 16 * 1024 * 1024;
 /** The longest voice note (1200 s) and two seconds more, in samples. */

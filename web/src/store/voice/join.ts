@@ -19,6 +19,7 @@ import { keepCallRecord } from './callKeeping';
 import { currentRoom, nextVoiceSeq, setCurrentRoom, voiceSeq } from './currentRoom';
 import { newEntryCue } from './entryCue';
 import { GrantRefusal, requestGrant } from './grant';
+import { NATIVE_PHYSICAL_UNCONFIRMED_TEXT } from '../../services/refusals/mediaRefusalTexts';
 import { joinFailure, type JoinFailure } from './joinFailure';
 import { beginJoin, grantSignal, joinGeneration, pendingJoinChannel, settleJoin } from './joinProgress';
 import { countJoinStep, joinWaitSeconds } from './joinRate';
@@ -67,7 +68,6 @@ const RESTORE_FAILED = 'Не удалось восстановить звоно�
 const SWITCH_ASK_KEY = 'quoval_call_switch_ask';
 const VOICE_USED_KEY = 'quoval:голос-был';
 const DM_GONE = 'Этот звонок уже недоступен.';
-const NATIVE_CAPTURE_UNCONFIRMED = 'Не подтверждено завершение предыдущего звука. Перезапустите приложение перед новым звонком.';
 
 function within<T>(promise: Promise<T>, ms: number, label: string): Promise<T> {
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -249,7 +249,7 @@ export async function joinCall(channelId: string, channelName: string, kind: Cal
   }
   await tryReleaseCaptureLatch();
   if (captureLatchArmed() || retirementInFlight()) {
-    const unconfirmed = isDesktopShell() ? NATIVE_CAPTURE_UNCONFIRMED : CAPTURE_UNCONFIRMED;
+    const unconfirmed = isDesktopShell() ? NATIVE_PHYSICAL_UNCONFIRMED_TEXT : CAPTURE_UNCONFIRMED;
     serviceToast('voice-join-failed', TITLE, captureLatchArmed() ? unconfirmed : RETIREMENT_IN_FLIGHT);
     return { kind: 'failed', retryable: !captureLatchArmed() };
   }

@@ -1,7 +1,7 @@
 // The call's sound lost by the native engine: the service hears that the page takes over, the page
 // gets its own microphone back, and the user is told what happened.
 import { запрос } from '../../services/api/apiClient';
-import { текстОтказаНативногоЗвука } from '../../services/refusals/mediaRefusalTexts';
+import { текстОтказаНативногоЗвука, ТЕКСТ_НАТИВ_СТАРЫЙ_СОБЕСЕДНИК } from '../../services/refusals/mediaRefusalTexts';
 import { loadWireValidation, проверитьБезопасно } from '../../shared/wireValidation';
 import { serviceToast } from '../view';
 import { currentRoom, voiceSeq } from './currentRoom';
@@ -11,8 +11,6 @@ import { voice } from './voiceCell';
 
 const TITLE = 'Голосовой канал';
 const RETRY_DELAYS_MS = [1000, 2000, 4000];
-export const ТЕКСТ_НАТИВ_СТАРЫЙ_СОБЕСЕДНИК =
-  'Звук переключён на браузерный: в канал зашёл собеседник со старой версией приложения. Шумодав работает. Звук через приложение вернётся со следующим входом, когда собеседник обновится.';
 const LISTEN_ONLY_TEXT = 'Звук через приложение отвалился. В этом канале говорить нельзя — вы слушаете через браузер.';
 const recoveryFailedText = (why: string) => `Не удалось вернуть микрофон странице (${why}). Выйдите из канала и войдите снова.`;
 

@@ -1,7 +1,6 @@
 // The failures of the native sound, each saying whether the page engine may take the call over.
+import { NATIVE_PHYSICAL_UNCONFIRMED_TEXT, ТЕКСТ_НАТИВ_ПРЕЖНИЙ_ПОДЪЁМ } from '../../../services/refusals/mediaRefusalTexts';
 
-export const ТЕКСТ_НАТИВ_ПРЕЖНИЙ_ПОДЪЁМ = 'Предыдущий звонок ещё выключается. Войдите ещё раз через несколько секунд.';
-export const PHYSICAL_UNCONFIRMED_TEXT = 'Не подтверждено завершение предыдущего звука. Перезапустите приложение перед новым звонком.';
 export const DEVICE_SELECTION_TEXT = 'Не удалось однозначно определить выбранное устройство звука.';
 
 export class NativeVoiceFailed extends Error {
@@ -22,7 +21,7 @@ export class NativeVoiceBusy extends NativeVoiceFailed {
 
 export class NativeVoicePhysicalUnconfirmed extends NativeVoiceFailed {
   override readonly fallbackAllowed = false;
-  constructor(message: string = PHYSICAL_UNCONFIRMED_TEXT) {
+  constructor(message: string = NATIVE_PHYSICAL_UNCONFIRMED_TEXT) {
     super(message);
     this.name = 'NativeVoicePhysicalUnconfirmed';
   }

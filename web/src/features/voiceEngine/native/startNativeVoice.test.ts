@@ -6,7 +6,8 @@ import type { NativeVoiceEvent } from './eventPayload';
 import type { Ticker } from './heartbeat';
 import type { NativeSessionHandle } from './sessionHandle';
 import { startArgs } from './startArgs';
-import { startNativeVoice, STARTUP_TRANSPORT_FAILED, ТЕКСТ_НАТИВ_ЗАПУСК_ОТКЛОНЁН } from './startNativeVoice';
+import { startNativeVoice, STARTUP_TRANSPORT_FAILED } from './startNativeVoice';
+import { ТЕКСТ_НАТИВ_ЗАПУСК_ОТКЛОНЁН } from '../../../services/refusals/mediaRefusalTexts';
 
 const PROCESSING = { echo_cancellation: true, noise_suppression: true, auto_gain_control: true, denoise: false, gate_on: true, gate_auto: true, gate_db: -45, boost: 1 };
 const ARGS = startArgs({ url: 'wss://media.example', token: 'a.b.c', dtx: false, micEnabled: true, gateOpen: true, deafened: false, peerVolumes: [], recording: null, playout: null, processing: PROCESSING });

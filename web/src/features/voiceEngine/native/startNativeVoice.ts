@@ -2,6 +2,7 @@
 // its reply checked, then heartbeats and the handle. One start (or check) at a time.
 import { z } from 'zod';
 import { refusalText, shellCommands, shellEvents, type Unlisten } from '../../../services/bridge/nativeBridge';
+import { ТЕКСТ_НАТИВ_ЗАПУСК_ОТКЛОНЁН } from '../../../services/refusals/mediaRefusalTexts';
 import { NativeVoiceFailed, NativeVoicePhysicalUnconfirmed } from './errors';
 import type { NativeVoiceEvent } from './eventPayload';
 import { eventStream } from './eventStream';
@@ -11,7 +12,6 @@ import { sessionHandle, type NativeSessionHandle } from './sessionHandle';
 import type { NativeStartArgs } from './startArgs';
 import { underStartLock } from './startLock';
 
-export const ТЕКСТ_НАТИВ_ЗАПУСК_ОТКЛОНЁН = 'приложение не приняло параметры звонка';
 export const START_CANCELLED = 'Подключение звука отменено';
 export const STARTUP_TRANSPORT_FAILED = 'native voice startup event transport failed';
 const CLOSED_PREFIX = 'NATIVE_VOICE_CLOSED:';

@@ -1,5 +1,5 @@
-// A 16-bit mono WAV file from a sample function, for the fake audio of the browser tests and the
-// benchmarks (plain JavaScript, so the benchmarks run it without a build).
+// A 16-bit mono WAV file from a sample function: the interface sounds, and the fake audio of the
+// browser tests and the benchmarks (plain JavaScript, so the benchmarks run it without a build).
 import { Buffer } from 'node:buffer';
 
 /** @param {number} rate @param {number} samples @param {(index: number) => number} sample */

@@ -1,0 +1,30 @@
+// A controls world where everything is possible and nothing is on, for the controls' tests.
+import type { ControlsWorld } from './controlsModel';
+
+export const world = (extra: Partial<ControlsWorld> = {}): ControlsWorld => ({
+  listenOnly: false,
+  listenOnlyПричина: null,
+  запретРепутации: null,
+  noCam: false,
+  camCount: 1,
+  camOn: false,
+  camBusy: false,
+  camFacing: 'user',
+  фонПоддержан: true,
+  фонВыбран: true,
+  фонВключён: false,
+  hideSelfView: false,
+  экранУмеет: true,
+  screenSharing: false,
+  показОписание: null,
+  resumeScreenShare: false,
+  noStream: false,
+  комнатаПолна: false,
+  видЗвонка: 'channel',
+  selfMuted: false,
+  selfDeafened: false,
+  srvDeafened: false,
+  noSoundboard: false,
+  панельОткрыта: false,
+  ...extra,
+});
