@@ -62,8 +62,8 @@ function Sample() {
         <b>Тимур</b> Ссылка на сбор: <a href="#образец">quorin.example/сбор</a>
       </p>
       <div className="set-sample-reactions">
-        <span>👍 3</span>
-        <span>🎧 1</span>
+        <span>★ 3</span>
+        <span>♪ 1</span>
       </div>
     </div>
   );

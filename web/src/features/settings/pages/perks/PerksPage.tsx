@@ -39,7 +39,7 @@ export default function PerksPage() {
     <div className="set-page">
       <p className="set-hint">
         Как ваше оформление и оформление других людей выглядит на этом экране. Что видят другие, меняется в редакторе профиля.{' '}
-        <button type="button" className="button link" data-поиск-нет="" onClick={() => openProfileEditor()}>
+        <button type="button" className="set-link" data-поиск-нет="" onClick={() => openProfileEditor()}>
           Изменить своё оформление
         </button>
       </p>

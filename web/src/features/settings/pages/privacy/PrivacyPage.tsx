@@ -15,7 +15,7 @@ const flag = (value: unknown, fallback: boolean): boolean => (typeof value === '
 function StreamerMode() {
   const { enabled, saveError, accountId } = useStreamerMode();
   return (
-    <Section title="Режим стримера">
+    <section className="set-section">
       <Switch
         label="Режим стримера"
         desc="Скрывает почту, ссылки приглашений и текст системных уведомлений на этом устройстве. Ссылку можно скопировать отдельной кнопкой."
@@ -25,7 +25,7 @@ function StreamerMode() {
         note={saveError ? 'Настройка действует в этом окне. Сохранить её на устройстве не удалось.' : undefined}
         noteWarn
       />
-    </Section>
+    </section>
   );
 }
 
