@@ -8,6 +8,7 @@ import { visibleInvisible } from '../../../../shared/wire/people';
 import { loadBlocks, loadIgnores, unblockUser, unignoreUser, useApp, задатьВозрастВезде } from '../../../../store';
 import { Choose, Section, Switch } from '../parts';
 import { saveSetting, useSettings } from '../settingSave';
+import { useNow } from '../useNow';
 
 const oneOf = <V extends string>(value: unknown, values: readonly V[], fallback: V): V => (values.includes(value as V) ? (value as V) : fallback);
 const flag = (value: unknown, fallback: boolean): boolean => (typeof value === 'boolean' ? value : fallback);
@@ -74,11 +75,12 @@ function People({ kind }: { kind: 'blocked' | 'ignored' }) {
 export default function PrivacyPage() {
   const settings = useSettings();
   const возрастВезде = useApp((state) => state.возрастВезде);
+  const now = useNow();
   useEffect(() => {
     void loadBlocks();
     void loadIgnores();
   }, []);
-  const invisible = visibleInvisible(settings, Date.now()) === true;
+  const invisible = visibleInvisible(settings, now) === true;
   const hideActivity = flag(settings.hideActivity, false);
   const all = flag(settings.frEveryone, true);
   const guild = flag(settings.frGuildMembers, true);

@@ -4,6 +4,7 @@ import { Avatar } from '../../../../kit/Avatar';
 import { DocLink } from '../../../../kit/DocLink';
 import { captureSessionOwner, useSession } from '../../../../services/session/useSession';
 import { pageToast } from '../pageToast';
+import { useNow } from '../useNow';
 import { FAILURE_TEXT, loadStanding, sendAppeal, type StandingRecord, type Violation } from './standingRecord';
 import { ageText, APPEAL_STATE, elapsedShare, nextStepText, railShare, standingTitle, standingTone, stopCost, timeLeft } from './standingTexts';
 import './standing.css';
@@ -179,7 +180,7 @@ const GROUPS = [
 ] as const;
 
 function Violations({ record, reload }: { record: StandingRecord; reload: () => void }) {
-  const now = Date.now();
+  const now = useNow();
   const lists = { active: record.violations.filter((item) => item.active), past: record.violations.filter((item) => !item.active) };
   const [open, setOpen] = useState<'active' | 'past' | null>(lists.active.length > 0 ? 'active' : null);
   const [appealing, setAppealing] = useState<string | null>(null);
