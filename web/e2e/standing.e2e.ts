@@ -1,18 +1,14 @@
 // A suspended account against the stand-in: the service's refusal mid-session leaves only the
 // suspended screen, whose standing takes an appeal and whose button signs out.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, feedSettled, freshSignedIn, useHarness } from './harness';
+import { control, feedSettled, seededSignedIn, useHarness } from './harness';
 
 const h = useHarness();
 const ALICE = '76561198000000001';
 const GUILD = '910000000000000001';
 const GENERAL = '912000000000000001';
 
-beforeEach(async () => {
-  await freshSignedIn(h);
-  await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
-  await control(h.service, 'seed', {});
-});
+beforeEach(() => seededSignedIn(h));
 
 describe('suspended account', () => {
   it('a 403 "suspended" mid-session shows only the suspended screen, where an appeal goes out and the person can sign out', async () => {

@@ -9,6 +9,20 @@ import { useSettings } from '../settingSave';
 
 const save = (patch: Record<string, unknown>) => void saveLook(patch, A11Y_FAILED);
 
+const SWITCHES = {
+  toggleLabels: ['Показывать знак внутри переключателей', 'Переключатель отличается положением и цветом. Галочка и крестик внутри отвечают на «включено ли» вообще без цвета.'],
+  nameDecorations: ['Показывать оформление имён', 'Подложки и цветные стили имён. Выключите, если мешают читать, — это только для вашего экрана.'],
+  highContrast: ['Высокая контрастность', 'Вторичный текст становится ярче, рамки — сплошными, обвод фокуса виден всегда. Палитра остаётся прежней, меняются только ступени.'],
+  reducedMotion: ['Убрать движение в приложении', 'Окна, списки и подсказки появляются без движения. Если движение выключено в системе, здесь оно убрано и так.'],
+  announceEvents: ['Проговаривать события', 'Читатель экрана сообщит о новом сообщении, о входе и выходе из разговора и о смене канала. Без этого лента для диктора молчит.'],
+  screenReaderMode: ['Режим диктора', 'Обвод фокуса виден всегда, а не только после клавиши; обрезанные подписи получают полный текст голосом. Нужен, когда работаете без мыши.'],
+} as const;
+
+function KeySwitch({ name, on }: { name: keyof typeof SWITCHES; on: boolean }) {
+  const [label, desc] = SWITCHES[name];
+  return <Switch label={label} desc={desc} on={on} onToggle={(next) => save({ [name]: next })} />;
+}
+
 /** A slider's value while it is dragged; a new stored value drops it. */
 function useDraft(stored: number) {
   const [draft, setDraft] = useState<{ from: number; value: number } | null>(null);
@@ -28,18 +42,8 @@ export default function A11yPage() {
   return (
     <div className="set-page">
       <Section title="Удобочитаемость">
-        <Switch
-          label="Показывать знак внутри переключателей"
-          desc="Переключатель отличается положением и цветом. Галочка и крестик внутри отвечают на «включено ли» вообще без цвета."
-          on={look.toggleLabels}
-          onToggle={(toggleLabels) => save({ toggleLabels })}
-        />
-        <Switch
-          label="Показывать оформление имён"
-          desc="Подложки и цветные стили имён. Выключите, если мешают читать, — это только для вашего экрана."
-          on={look.nameDecorations}
-          onToggle={(nameDecorations) => save({ nameDecorations })}
-        />
+        <KeySwitch name="toggleLabels" on={look.toggleLabels} />
+        <KeySwitch name="nameDecorations" on={look.nameDecorations} />
       </Section>
       <Section title="Визуальная плотность">
         <SettingRange
@@ -99,12 +103,7 @@ export default function A11yPage() {
           disabled={saturation >= 100}
           onToggle={(saturateUserColors) => save({ saturateUserColors })}
         />
-        <Switch
-          label="Высокая контрастность"
-          desc="Вторичный текст становится ярче, рамки — сплошными, обвод фокуса виден всегда. Палитра остаётся прежней, меняются только ступени."
-          on={look.highContrast}
-          onToggle={(highContrast) => save({ highContrast })}
-        />
+        <KeySwitch name="highContrast" on={look.highContrast} />
         <Choose
           label="Цвета ролей"
           value={look.roleColors}
@@ -117,26 +116,11 @@ export default function A11yPage() {
         />
       </Section>
       <Section title="Пониженное движение">
-        <Switch
-          label="Убрать движение в приложении"
-          desc="Окна, списки и подсказки появляются без движения. Если движение выключено в системе, здесь оно убрано и так."
-          on={look.reducedMotion}
-          onToggle={(reducedMotion) => save({ reducedMotion })}
-        />
+        <KeySwitch name="reducedMotion" on={look.reducedMotion} />
       </Section>
       <Section title="Звук и экранный диктор">
-        <Switch
-          label="Проговаривать события"
-          desc="Читатель экрана сообщит о новом сообщении, о входе и выходе из разговора и о смене канала. Без этого лента для диктора молчит."
-          on={look.announceEvents}
-          onToggle={(announceEvents) => save({ announceEvents })}
-        />
-        <Switch
-          label="Режим диктора"
-          desc="Обвод фокуса виден всегда, а не только после клавиши; обрезанные подписи получают полный текст голосом. Нужен, когда работаете без мыши."
-          on={look.screenReaderMode}
-          onToggle={(screenReaderMode) => save({ screenReaderMode })}
-        />
+        <KeySwitch name="announceEvents" on={look.announceEvents} />
+        <KeySwitch name="screenReaderMode" on={look.screenReaderMode} />
       </Section>
     </div>
   );

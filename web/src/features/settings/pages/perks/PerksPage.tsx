@@ -10,6 +10,12 @@ import { saveFailureText, useSettings } from '../settingSave';
 
 const KEYS = ['perksPanel', 'perksMotion', 'perksProfileFx', 'nameDecorations', 'perksOthers'] as const;
 type Key = (typeof KEYS)[number];
+const SWITCHES = {
+  perksPanel: ['Показывать в плашке слева снизу', 'Подложка имени или фон профиля под вашим именем и кнопками микрофона. Видно только вам — у других ваше оформление остаётся.'],
+  perksProfileFx: ['Эффект при открытии профиля', 'Волна частиц коллекции, когда открываете карточку человека и наводите на неё курсор.'],
+  nameDecorations: ['Подложки и стили имён', 'Фон под именем в списках и шрифт, цвет и эффект ника. Та же настройка, что «Показывать оформление имён» в специальных возможностях.'],
+  perksOthers: ['Рамки лиц и фоны профилей', 'Объёмные рамки у аватарок других людей, фон и эффект их карточек. Ваше собственное оформление остаётся.'],
+} as const;
 
 export default function PerksPage() {
   const settings = useSettings();
@@ -35,6 +41,10 @@ export default function PerksPage() {
     redraw((n) => n + 1);
   };
 
+  const flag = (key: keyof typeof SWITCHES) => (
+    <Switch label={SWITCHES[key][0]} desc={SWITCHES[key][1]} on={look[key]} disabled={locked} onToggle={(on) => edit(key, on)} />
+  );
+
   return (
     <div className="set-page">
       <p className="set-hint">
@@ -49,13 +59,7 @@ export default function PerksPage() {
         </p>
       ) : null}
       <Section title="Моё оформление">
-        <Switch
-          label="Показывать в плашке слева снизу"
-          desc="Подложка имени или фон профиля под вашим именем и кнопками микрофона. Видно только вам — у других ваше оформление остаётся."
-          on={look.perksPanel}
-          disabled={locked}
-          onToggle={(on) => edit('perksPanel', on)}
-        />
+        {flag('perksPanel')}
       </Section>
       <Section title="Как показывать">
         <Choose
@@ -69,29 +73,11 @@ export default function PerksPage() {
           ]}
         />
         <p className="set-hint">Рамки, подложки и имена: «При наведении» — анимация под курсором, «Никогда» — неподвижный кадр. Настройка уменьшения движения имеет приоритет.</p>
-        <Switch
-          label="Эффект при открытии профиля"
-          desc="Волна частиц коллекции, когда открываете карточку человека и наводите на неё курсор."
-          on={look.perksProfileFx}
-          disabled={locked}
-          onToggle={(on) => edit('perksProfileFx', on)}
-        />
+        {flag('perksProfileFx')}
       </Section>
       <Section title="Оформление других">
-        <Switch
-          label="Подложки и стили имён"
-          desc="Фон под именем в списках и шрифт, цвет и эффект ника. Та же настройка, что «Показывать оформление имён» в специальных возможностях."
-          on={look.nameDecorations}
-          disabled={locked}
-          onToggle={(on) => edit('nameDecorations', on)}
-        />
-        <Switch
-          label="Рамки лиц и фоны профилей"
-          desc="Объёмные рамки у аватарок других людей, фон и эффект их карточек. Ваше собственное оформление остаётся."
-          on={look.perksOthers}
-          disabled={locked}
-          onToggle={(on) => edit('perksOthers', on)}
-        />
+        {flag('nameDecorations')}
+        {flag('perksOthers')}
       </Section>
     </div>
   );

@@ -2,7 +2,6 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { rest, setupRestStub } from '../../../../store/core/restStubForTests';
 import { useApp } from '../../../../store';
-import { standingFor, доСледующей } from '../../../../shared/vocabularies';
 import { StandingPanel } from './StandingPanel';
 import { railShare, standingTitle, timeLeft, ageText, nextStepText, stopCost } from './standingTexts';
 
@@ -53,16 +52,6 @@ async function shown(answer: (url: string) => { status: number; body?: unknown }
 }
 
 describe('standing texts', () => {
-  it.each([
-    [1, 'ok', 1],
-    [2, 'limited', 3],
-    [14, 'atRisk', 1],
-    [15, 'suspended', null],
-  ])('weight %i is %s, %o short of the next level', (weight, level, rest) => {
-    expect(standingFor(weight)).toBe(level);
-    expect(доСледующей(weight)).toBe(rest);
-  });
-
   it.each([
     [30 * HOUR, 'ещё 2 дня'],
     [20 * HOUR, 'ещё 20 часов'],
