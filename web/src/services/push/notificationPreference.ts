@@ -19,13 +19,3 @@ export function setNotificationPreference(on: boolean): void {
 export function notificationPermission(): NotificationPermissionState {
   return typeof Notification === 'undefined' ? 'unsupported' : Notification.permission;
 }
-
-/** Asks the browser once, while it has not been answered; the host asks for itself. */
-export async function askNotificationPermission(): Promise<void> {
-  if (isPhoneHost() || notificationPermission() !== 'default') return;
-  try {
-    await Notification.requestPermission();
-  } catch {
-    // An engine that refuses to ask leaves the permission as it was.
-  }
-}
