@@ -79,7 +79,7 @@ describe('the call stage of a conversation', () => {
   it('waits alone, shows the people with speaking and mute marks from the room, and refuses malformed rosters', async () => {
     await joinAlone();
     await expect.poll(() => stage().locator('h2').textContent()).toBe('Ожидание собеседника…');
-    await expect.poll(() => tile(ALICE).getAttribute('aria-label')).toBe('Алиса (вы)');
+    await expect.poll(() => tile(ALICE).locator('.call-tile-label').textContent()).toBe('Алиса (вы)');
 
     await bothArrive();
     await expect.poll(() => stage().locator('h2').textContent()).toBe('Звонок');
