@@ -1,6 +1,6 @@
 // The compact health mark in the heads of the call views: a signal glyph, the round trip and the path
 // mark; a press opens the quality popup, which holds the expanded call's chrome while it is open.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { PanelGuard } from '../../kit/PanelGuard';
 import { useVoice } from '../../store/voice';
@@ -21,8 +21,9 @@ export function SignalGlyph({ level, size = 22 }: { level: 0 | 1 | 2 | 3; size?:
 
 export function CallQualityEntry({ className = 'call-sig' }: { className?: string }) {
   const state = useVoice(useShallow((voice) => ({ connected: voice.connected, connecting: voice.connecting, reconnecting: voice.reconnecting, quality: voice.quality, rtt: voice.rtt, transport: voice.transport })));
-  const [open, setOpen] = useState(false);
-  const button = useRef<HTMLButtonElement>(null);
+  // The open popup's anchor.
+  const [anchor, setAnchor] = useState<HTMLElement | null>(null);
+  const open = anchor !== null;
   useEffect(() => (open ? holdChrome() : undefined), [open]);
   if (!state.connected || state.reconnecting) return null;
   const level = combinedQuality(state.quality, state.rtt);
@@ -31,23 +32,22 @@ export function CallQualityEntry({ className = 'call-sig' }: { className?: strin
   return (
     <>
       <button
-        ref={button}
         type="button"
         className={className}
         aria-label="Качество связи"
         aria-description={words}
         aria-expanded={open}
         data-tip={open ? undefined : 'Качество связи'}
-        data-q={state.connecting ? 'wait' : levelName(level)}
-        onClick={() => setOpen((value) => !value)}
+        data-q={levelName(level)}
+        onClick={(event) => setAnchor(open ? null : event.currentTarget)}
       >
-        <SignalGlyph level={glyphLevel(state.connecting ? 'unknown' : level)} size={18} />
+        <SignalGlyph level={glyphLevel(level)} size={18} />
         {state.rtt !== null ? <span className="call-sig-rtt">{`${rttText(state.rtt)} мс`}</span> : null}
         {mark ? <span className="call-sig-path">{mark}</span> : null}
       </button>
       {open ? (
-        <PanelGuard название="Качество звонка" тесно приЗакрытии={() => setOpen(false)}>
-          <CallQualityModal onClose={() => setOpen(false)} anchor={button.current} />
+        <PanelGuard название="Качество звонка" тесно приЗакрытии={() => setAnchor(null)}>
+          <CallQualityModal onClose={() => setAnchor(null)} anchor={anchor} />
         </PanelGuard>
       ) : null}
     </>

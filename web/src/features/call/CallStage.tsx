@@ -39,6 +39,7 @@ export interface CallStageProps {
 }
 
 const NO_PEOPLE: readonly store.VoiceUser[] = [];
+const NO_RINGS: RingPerson[] = [];
 const DENSE_FROM = 5;
 const RING_LINGER_MS = 200;
 const PEOPLE_KEY = 'quoval_call_people';
@@ -146,7 +147,7 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
     return orderCallTiles(list.map((entry) => ({ ...entry, id: entry.person.id })), heardAt, сравнитьИмена);
   }, [people, byIdentity, nicknames, heardAt]);
 
-  const visibleCams = ordered.filter((entry) => entry.participant?.camOn && !view.hiddenCams.includes(entry.person.id)).map((entry) => entry.person.id);
+  const visibleCams = useMemo(() => ordered.filter((entry) => entry.participant?.camOn && !view.hiddenCams.includes(entry.person.id)).map((entry) => entry.person.id), [ordered, view.hiddenCams]);
   const camFocus = useCameraFocus(visibleCams);
   const videoOnly = view.hideNonVideo && ordered.some((entry) => entry.camOn || entry.sharing);
   const others = ordered.filter((entry) => entry.person.id !== me && (!videoOnly || entry.camOn || entry.sharing));
@@ -176,25 +177,24 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
           ...camera,
         };
       });
-    // The ceiling's lists are read through their joined keys.
-  }, [ordered, videoOnly, camFocus.фокус, visibleCams.join(','), received.join(','), view.hiddenCams, view.hideSelfView, me, place.connectedHere, own.muted, own.deafened]);
+  }, [ordered, videoOnly, camFocus.фокус, visibleCams, received, view.hiddenCams, view.hideSelfView, me, place.connectedHere, own.muted, own.deafened]);
 
   const inCall = useMemo(() => new Set(people.map((person) => person.id)), [people]);
   const rung = useMemo<RingPerson[]>(
     () => ringTargets((dm?.members ?? []).map((member) => ({ id: member.steamId64, name: displayName(nicknames[member.steamId64], member.name), avatar: member.avatar ?? null })), ringing, inCall, me),
     [dm, ringing, inCall, me, nicknames],
   );
-  const ringShown = place.presentHere && !place.reconnecting && !videoOnly && !mobileHidden ? rung : [];
+  const ringShown = place.presentHere && !place.reconnecting && !videoOnly && !mobileHidden ? rung : NO_RINGS;
   const ringTiles = useLingeringList(ringShown, (person) => person.id, RING_LINGER_MS);
 
   const openMenu = useCallback((target: TileData, at: MenuPoint) => setMenu((open) => (open?.target.id === target.id ? null : { target, at })), []);
+  const toggleFocus = camFocus.переключить;
   const focusCamera = useCallback(
     (id: string) => {
-      camFocus.переключить(id);
+      toggleFocus(id);
       setExpanded(true);
     },
-    // The toggle only sets state.
-    [],
+    [toggleFocus],
   );
   const handlers = useMemo<TileHandlers>(() => ({ onMenu: openMenu, onFocusCamera: focusCamera }), [openMenu, focusCamera]);
   const collapse = () => {
@@ -245,7 +245,12 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
     </button>
   ) : null;
   const headButtons = (
-    <>
+    <span className="call-head-tools">
+      {!place.presentHere ? (
+        <button type="button" className="call-join" disabled={place.joiningHere} onClick={() => void useVoice.getState().join(channelId, channelName, kind)}>
+          {place.joiningHere ? 'Подключение…' : 'Присоединиться'}
+        </button>
+      ) : null}
       {groupPeople ? (
         <button type="button" className="icon-btn call-people-toggle" aria-label={peopleOpen ? 'Скрыть участников' : 'Показать участников'} data-tip={peopleOpen ? 'Скрыть участников' : 'Показать участников'} aria-pressed={peopleOpen} onClick={togglePeople}>
           <Users size={18} />
@@ -268,7 +273,7 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
           {expanded ? <ArrowsIn size={18} /> : <ArrowsOut size={18} />}
         </button>
       ) : null}
-    </>
+    </span>
   );
 
   const stage = (
@@ -286,11 +291,6 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
           {title}
         </h2>
         {quiet ? null : <CallQualityEntry />}
-        {!place.presentHere ? (
-          <button type="button" className="call-join" disabled={place.joiningHere} onClick={() => void useVoice.getState().join(channelId, channelName, kind)}>
-            {place.joiningHere ? 'Подключение…' : 'Присоединиться'}
-          </button>
-        ) : null}
         {headButtons}
       </header>
       <div className="call-body">

@@ -1,7 +1,7 @@
 // One camera shown whole: the wheel zooms around the pointer, dragging pans while zoomed, a double
 // click resets the zoom or leaves, and the close button or Escape leave the focus.
 import { X } from '@phosphor-icons/react';
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
 import { pushLayer } from '../../kit/layers';
 import { AT_REST, dragZoom, wheelZoom } from './camZoom';
 import { CameraStalledChip, TileVideo } from './tileParts';
@@ -21,7 +21,9 @@ export function CameraFocusView({ поток, зеркало, подпись, к
   const frame = useRef<HTMLDivElement>(null);
   const drag = useRef<{ x: number; y: number } | null>(null);
   const leave = useRef(onВыход);
-  leave.current = onВыход;
+  useEffect(() => {
+    leave.current = onВыход;
+  });
   useEffect(() => pushLayer(() => leave.current(), { приПереходе: 'оставить' }), []);
   useEffect(() => {
     const element = frame.current;
@@ -79,9 +81,7 @@ export function useCameraFocus(visible: readonly string[]): { фокус: string
   const [фокус, setFocus] = useState<string | null>(null);
   const current = фокус !== null && visible.includes(фокус) ? фокус : null;
   if (current !== фокус) setFocus(current);
-  return {
-    фокус: current,
-    переключить: (id) => setFocus((value) => (value === id ? null : id)),
-    выйти: () => setFocus(null),
-  };
+  const переключить = useCallback((id: string) => setFocus((value) => (value === id ? null : id)), []);
+  const выйти = useCallback(() => setFocus(null), []);
+  return { фокус: current, переключить, выйти };
 }

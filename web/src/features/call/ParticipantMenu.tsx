@@ -92,8 +92,7 @@ export function ParticipantMenu({ target, canControl, x, y, onClose }: Participa
     const member: Member = guild?.members.find((item) => item.steamId64 === target.id) ?? { steamId64: target.id, name: target.name, avatar: target.avatar, nickname: null, role: 'member', online: true };
     return memberMenuItems(member, target.name, me);
   });
-  const guard = () => owner();
-  const items = canControl ? [...people, ...callEntries(target, guard)] : people;
+  const items = canControl ? [...people, ...callEntries(target, owner)] : people;
   return (
     <ContextMenu
       x={x}
@@ -102,7 +101,7 @@ export function ParticipantMenu({ target, canControl, x, y, onClose }: Participa
       onClose={onClose}
       ariaLabel={target.name}
       header={target.name}
-      footer={canControl ? <VolumeSlider id={target.id} name={target.name} guard={guard} /> : null}
+      footer={canControl ? <VolumeSlider id={target.id} name={target.name} guard={owner} /> : null}
     />
   );
 }

@@ -1,10 +1,11 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, renderHook, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sessionCore } from '../../services/session/sessionCore';
 import { useSession } from '../../services/session/useSession';
 import { useApp } from '../../store/core/useApp';
 import { useVoice, type Participant } from '../../store/voice';
 import { CallStage } from './CallStage';
+import { useLingeringList } from './lingeringList';
 
 const ME = '76561198000000001';
 const BORIS = '76561198000000002';
@@ -316,5 +317,33 @@ describe('head', () => {
     expect(mark.getAttribute('aria-description')).toBe('Связь отличная, 42 мс');
     expect(mark.getAttribute('data-q')).toBe('great');
     expect(stage().querySelector('h2')?.textContent).toBe('Звонок · Штаб');
+  });
+});
+
+describe('lingering list', () => {
+  const ids = (list: { id: string; уходит: boolean }[]) => list.map((item) => `${item.id}${item.уходит ? '…' : ''}`);
+
+  it('keeps a removed item in its place for its time, and settles on fresh but equal lists', () => {
+    const { result, rerender } = renderHook(({ items }) => useLingeringList(items, (item) => item.id, 200), { initialProps: { items: [{ id: 'a' }, { id: 'b' }, { id: 'c' }] } });
+    rerender({ items: [{ id: 'a' }, { id: 'c' }] });
+    expect(ids(result.current)).toEqual(['a', 'b…', 'c']);
+    rerender({ items: [{ id: 'a' }, { id: 'c' }] });
+    act(() => vi.advanceTimersByTime(215));
+    expect(ids(result.current)).toEqual(['a', 'b…', 'c']);
+    act(() => vi.advanceTimersByTime(1));
+    expect(ids(result.current)).toEqual(['a', 'c']);
+  });
+
+  it('takes a list made afresh at every render without rendering again and again', () => {
+    const { result } = renderHook(() => useLingeringList([{ id: 'a' }], (item) => item.id, 200));
+    expect(ids(result.current)).toEqual(['a']);
+  });
+
+  it('an item back before its time stays as if it never left', () => {
+    const { result, rerender } = renderHook(({ items }) => useLingeringList(items, (item) => item.id, 200), { initialProps: { items: [{ id: 'a' }] } });
+    rerender({ items: [] });
+    rerender({ items: [{ id: 'a' }] });
+    act(() => vi.advanceTimersByTime(500));
+    expect(ids(result.current)).toEqual(['a']);
   });
 });

@@ -12,7 +12,9 @@ export function useFullScreen(onEnter: () => void): { allowed: boolean; on: bool
   const on = useSyncExternalStore(subscribe, inFullScreen);
   const enteredByUs = useRef(false);
   const enter = useRef(onEnter);
-  enter.current = onEnter;
+  useEffect(() => {
+    enter.current = onEnter;
+  });
   useEffect(() => {
     if (on) enter.current();
     else enteredByUs.current = false;

@@ -1,5 +1,5 @@
 // The stage tells the room which cameras to send and in which layer, whenever the list or the sizes change.
-import { useEffect } from 'react';
+import { useEffect, useMemo } from 'react';
 import { useVoice } from '../../store/voice';
 import { cameraLayers, receivedCameras, type LayersInput } from './cameraPlan';
 
@@ -13,15 +13,15 @@ export interface StageCamerasInput {
 }
 
 export function useStageCameras({ active, visible, focused, speaker, strip, tileWidth }: StageCamerasInput): readonly string[] {
-  const received = receivedCameras({ visible, focused, screenFocusedStripHidden: false, speaker });
-  const receivedKey = received.join(',');
+  const receivedKey = receivedCameras({ visible, focused, screenFocusedStripHidden: false, speaker }).join(',');
+  // Kept while the list stays the same, so the tiles built from it are too.
+  const received = useMemo(() => (receivedKey === '' ? [] : receivedKey.split(',')), [receivedKey]);
   useEffect(() => {
     if (!active) return;
-    const list = receivedKey === '' ? [] : receivedKey.split(',');
-    const input: LayersInput = { received: list, focused, speaker, strip, tileWidth, pixelRatio: window.devicePixelRatio };
+    const input: LayersInput = { received, focused, speaker, strip, tileWidth, pixelRatio: window.devicePixelRatio };
     const voice = useVoice.getState();
-    voice.setCamVisible(list);
+    voice.setCamVisible(received);
     for (const [id, layer] of Object.entries(cameraLayers(input))) voice.setCamLayer(id, layer);
-  }, [active, receivedKey, focused, speaker, strip, tileWidth]);
+  }, [active, received, focused, speaker, strip, tileWidth]);
   return received;
 }
