@@ -237,7 +237,8 @@ describe('the call stage of a conversation', () => {
     const menu = h.page.locator('.quick-audio-menu');
     await menu.waitFor();
     expect(await menu.getAttribute('data-звонок')).toBe('');
-    await menu.getByRole('menuitem', { name: /Устройство ввода/ }).click();
+    // The row opens its flyout under the pointer; a click on a row whose flyout is open closes it.
+    await menu.getByRole('menuitem', { name: /Устройство ввода/ }).hover();
     const other = h.page.locator('.quick-audio-flyout [role="menuitemradio"][aria-checked="false"]').first();
     const chosenName = await other.textContent();
     await other.click();

@@ -86,29 +86,20 @@ export interface CallControlsBarProps {
 }
 
 export interface CallKindEntries {
-  /** A ready row: calling someone again, or inviting. */
-  позвать?: MenuItem;
-  пригласить?: () => void;
   /** The expanded call's view switches. */
   табличный?: boolean;
 }
 
-/** The call-kind rows of the "more" menu: the call-again or invite row, then the view switches. */
-export function callKindItems(entries: CallKindEntries | undefined, view: { speakerView: boolean; hideSelfView: boolean; hideNonVideo: boolean }): MenuItem[] {
-  if (!entries) return [];
-  const items: MenuItem[] = [];
-  if (entries.позвать) items.push(entries.позвать);
-  else if (entries.пригласить) items.push({ label: 'Пригласить в голосовой чат', onClick: entries.пригласить });
-  if (entries.табличный) {
-    const voice = () => useVoice.getState();
-    items.push(
-      { label: 'Табличный вид', checked: !view.speakerView, onClick: () => voice().setSpeakerView(!voice().speakerView) },
-      { label: 'Показывать мне мою камеру', checked: !view.hideSelfView, onClick: () => voice().toggleSelfView() },
-      { label: 'Показать участников без видео', checked: !view.hideNonVideo, onClick: () => voice().setHideNonVideo(!voice().hideNonVideo) },
-      { label: 'Настройки голоса и видео', sep: true, onClick: () => store.openSettings('devices') },
-    );
-  }
-  return items;
+/** The call-kind rows of the "more" menu: the expanded call's view switches and its settings. */
+function callKindItems(entries: CallKindEntries | undefined, view: { speakerView: boolean; hideSelfView: boolean; hideNonVideo: boolean }): MenuItem[] {
+  if (!entries?.табличный) return [];
+  const voice = () => useVoice.getState();
+  return [
+    { label: 'Табличный вид', checked: !view.speakerView, onClick: () => voice().setSpeakerView(!voice().speakerView) },
+    { label: 'Показывать мне мою камеру', checked: !view.hideSelfView, onClick: () => voice().toggleSelfView() },
+    { label: 'Показать участников без видео', checked: !view.hideNonVideo, onClick: () => voice().setHideNonVideo(!voice().hideNonVideo) },
+    { label: 'Настройки голоса и видео', sep: true, onClick: () => store.openSettings('devices') },
+  ];
 }
 
 /** With a layout, how many promotable controls the row holds, moved by each measurement of the free gap. */
