@@ -183,6 +183,19 @@ describe('the expanded stage', () => {
     expect(stage().getAttribute('data-chrome')).toBe('on');
   });
 
+  it('keeps the chrome while the pointer rests on the dock', () => {
+    inCall();
+    render(<CallStage channelId={CALL} channelName="Борис" />);
+    expand();
+    (document.activeElement as HTMLElement | null)?.blur();
+    fireEvent.pointerOver(screen.getByRole('button', { name: 'Завершить звонок' }));
+    act(() => vi.advanceTimersByTime(6000));
+    expect(stage().getAttribute('data-chrome')).toBe('on');
+    fireEvent.pointerLeave(stage());
+    act(() => vi.advanceTimersByTime(400));
+    expect(stage().getAttribute('data-chrome')).toBe('off');
+  });
+
   it('counts the chrome as hidden while the window is in the background', () => {
     inCall();
     render(<CallStage channelId={CALL} channelName="Борис" />);

@@ -28,13 +28,15 @@ export interface ChromeReading {
 
 export const chromeShown = ({ now, lastActivity, foreground, held }: ChromeReading): boolean => held || (foreground && now - lastActivity < CHROME_IDLE_MS);
 
-function keyboardFocusIn(element: HTMLElement): boolean {
+function keyboardFocused(element: Element): boolean {
   try {
-    return element.querySelector(':focus-visible') !== null;
+    return element.matches(':focus-visible');
   } catch {
     return false;
   }
 }
+
+const CHROME = '.call-head, .call-dock';
 
 const ACTIVITY = ['pointermove', 'pointerdown', 'keydown'] as const;
 
@@ -52,16 +54,28 @@ export function useChromeShown(active: boolean, held: boolean, root: React.RefOb
       lastActivity = Date.now();
       setShown(true);
     };
-    const check = () => {
-      const element = root.current;
-      const inside = element !== null && (element.querySelector('.call-head:hover, .call-dock:hover') !== null || keyboardFocusIn(element));
-      setShown(chromeShown({ now: Date.now(), lastActivity, foreground: document.hasFocus(), held: held || holds || inside }));
-    };
+    // The pointer over the head or the dock, and keyboard focus inside, are followed by events, so a check reads flags.
+    let over = false;
+    let focused = false;
+    const element = root.current;
+    const onOver = (event: Event) => (over = (event.target as Element).closest?.(CHROME) !== null);
+    const onOut = () => (over = false);
+    const onFocusIn = (event: Event) => (focused = keyboardFocused(event.target as Element));
+    const onFocusOut = () => (focused = false);
+    element?.addEventListener('pointerover', onOver);
+    element?.addEventListener('pointerleave', onOut);
+    element?.addEventListener('focusin', onFocusIn);
+    element?.addEventListener('focusout', onFocusOut);
+    const check = () => setShown(chromeShown({ now: Date.now(), lastActivity, foreground: document.hasFocus(), held: held || holds || over || focused }));
     ACTIVITY.forEach((name) => window.addEventListener(name, touch, true));
     const timer = setInterval(check, CHECK_MS);
     check();
     return () => {
       ACTIVITY.forEach((name) => window.removeEventListener(name, touch, true));
+      element?.removeEventListener('pointerover', onOver);
+      element?.removeEventListener('pointerleave', onOut);
+      element?.removeEventListener('focusin', onFocusIn);
+      element?.removeEventListener('focusout', onFocusOut);
       clearInterval(timer);
     };
   }, [active, held, holds, root]);

@@ -154,11 +154,12 @@ export interface RingPerson {
 /** A member being rung, who has not joined yet. */
 export function RingTile({ person, уходит, avatarSize }: { person: RingPerson; уходит: boolean; avatarSize: number }) {
   return (
-    <div className="call-tile call-ring" data-identity={person.id} data-leaving={уходит ? '' : undefined} aria-label={`Звоним: ${person.name}`}>
+    <div className="call-tile call-ring" data-identity={person.id} data-leaving={уходит ? '' : undefined}>
       <span className="call-ring-face">
         <Avatar name={person.name} seed={person.id} src={person.avatar} size={avatarSize} />
       </span>
       <span className="call-tile-name">
+        <span className="sr-only">Звоним: </span>
         <span className="call-tile-label">{person.name}</span>
       </span>
     </div>
