@@ -256,11 +256,20 @@ export function SettingsShell(props: SettingsShellProps) {
   const requestNumber = request?.n;
   useEffect(() => {
     const request = latestRequest.current;
-    if (!request) return;
-    const anchor = collectAnchors(page.current ?? document.createElement('div')).find((item) => item.подпись === request.подпись);
-    if (!anchor) return;
-    scrollToHeading(scroller.current, anchor.id, request.фокус);
-    pinned.current = true;
+    const element = page.current;
+    if (!request || !element) return;
+    const arrive = () => {
+      const anchor = collectAnchors(element).find((item) => item.подпись === request.подпись);
+      if (!anchor) return false;
+      scrollToHeading(scroller.current, anchor.id, request.фокус);
+      pinned.current = true;
+      return true;
+    };
+    if (arrive()) return;
+    // A page that loads on demand draws its headings later: the request waits for them.
+    const watcher = new MutationObserver(() => arrive() && watcher.disconnect());
+    watcher.observe(element, { childList: true, subtree: true });
+    return () => watcher.disconnect();
     // A new `n` repeats the same request.
   }, [requestNumber]);
 

@@ -34,6 +34,10 @@ export interface IndexEntry {
 export interface SearchIndex {
   записи: IndexEntry[];
   словарь: string[];
+  /** Dictionary words by their first letter: every rule but "inside the word" needs it shared. */
+  поБуквам: Map<string, string[]>;
+  /** The matches of query words seen before, so that a query typed on does not match them again. */
+  найденныеСлова: Map<string, Map<string, WordMatch>>;
 }
 
 export interface Hit {
@@ -69,10 +73,13 @@ export function buildIndex(records: readonly SearchRecord[], sectionTitles: Read
     for (const field of Object.values(поля)) for (const word of field?.слова ?? []) words.add(word.слово);
     return { запись, поля, порядок };
   });
-  return { записи, словарь: [...words] };
+  const словарь = [...words];
+  const поБуквам = new Map<string, string[]>();
+  for (const word of словарь) поБуквам.set(word[0]!, [...(поБуквам.get(word[0]!) ?? []), word]);
+  return { записи, словарь, поБуквам, найденныеСлова: new Map() };
 }
 
-interface WordMatch {
+export interface WordMatch {
   цена: number;
   с: number;
   по: number;
@@ -80,7 +87,7 @@ interface WordMatch {
 
 const typosAllowed = (length: number) => (length >= 8 ? 2 : length >= 4 ? 1 : 0);
 
-/** The cost of one dictionary word for one query word (without synonyms), or null. */
+/** The cost of one dictionary word sharing the query word's first letter (without synonyms), or null. */
 function directMatch(q: string, d: string): WordMatch | null {
   if (d === q) return { цена: 0, с: 0, по: d.length };
   if (d.startsWith(q)) return { цена: 1, с: 0, по: q.length };
@@ -88,7 +95,7 @@ function directMatch(q: string, d: string): WordMatch | null {
   const inside = q.length >= 3 ? d.indexOf(q, 1) : -1;
   if (inside > 0) return { цена: 3, с: inside, по: inside + q.length };
   const k = typosAllowed(q.length);
-  if (k === 0 || d[0] !== q[0]) return null;
+  if (k === 0) return null;
   const whole = distance(q, d, k);
   if (whole <= k) return { цена: 3 + whole, с: 0, по: d.length };
   if (d.length <= q.length) return null;
@@ -101,20 +108,34 @@ function directMatch(q: string, d: string): WordMatch | null {
   return best;
 }
 
+const REMEMBERED_WORDS = 512;
+
 /** Every dictionary word the query word matches, at its best cost. */
-function matchesOf(q: string, dictionary: readonly string[]): Map<string, WordMatch> {
+function matchesOf(q: string, index: SearchIndex): Map<string, WordMatch> {
+  const known = index.найденныеСлова.get(q);
+  if (known) return known;
   const found = new Map<string, WordMatch>();
-  for (const d of dictionary) {
+  // Equal, prefix, word form and typo all keep the first letter; only "inside" looks everywhere.
+  for (const d of index.поБуквам.get(q[0]!) ?? []) {
     const match = directMatch(q, d);
     if (match) found.set(d, match);
   }
-  for (const synonym of synonymsOf(q)) {
-    for (const d of dictionary) {
-      const cost = synonymCost(d, synonym);
-      const known = found.get(d);
-      if (cost !== null && (!known || cost < known.цена)) found.set(d, { цена: cost, с: 0, по: d.length });
+  if (q.length >= 3) {
+    for (const d of index.словарь) {
+      if (d[0] === q[0]) continue;
+      const inside = d.indexOf(q, 1);
+      if (inside > 0) found.set(d, { цена: 3, с: inside, по: inside + q.length });
     }
   }
+  for (const synonym of synonymsOf(q)) {
+    for (const d of index.поБуквам.get(synonym[0]!) ?? []) {
+      const cost = synonymCost(d, synonym);
+      const before = found.get(d);
+      if (cost !== null && (!before || cost < before.цена)) found.set(d, { цена: cost, с: 0, по: d.length });
+    }
+  }
+  if (index.найденныеСлова.size >= REMEMBERED_WORDS) index.найденныеСлова.clear();
+  index.найденныеСлова.set(q, found);
   return found;
 }
 
@@ -172,7 +193,7 @@ function scoreEntry(entry: IndexEntry, queryText: string, words: readonly string
 function scoreAll(index: SearchIndex, queryText: string, base: number): (Hit | null)[] {
   const words = [...new Set(wordsOf(queryText).map((word) => word.слово))];
   if (words.length === 0) return index.записи.map(() => null);
-  const matches = words.map((word) => matchesOf(word, index.словарь));
+  const matches = words.map((word) => matchesOf(word, index));
   return index.записи.map((entry) => scoreEntry(entry, queryText, words, matches, base));
 }
 
