@@ -430,7 +430,7 @@ export function SettingsShell(props: SettingsShellProps) {
       поднять={props.поднять}
       wide
       tall
-      фокусСначала={phone ? 'заголовок' : 'вкладка'}
+      фокусСначала={phone ? 'заголовок' : props.searchable ? 'поле' : 'вкладка'}
       className={`settings-modal settings-${вид === 'сервер' ? 'guild' : 'user'}`}
       bodyClass="settings-body"
       footer={shownScreen === 'список' ? undefined : props.footer}

@@ -38,6 +38,12 @@ export interface SearchIndex {
   поБуквам: Map<string, string[]>;
   /** The matches of query words seen before, so that a query typed on does not match them again. */
   найденныеСлова: Map<string, Map<string, WordMatch>>;
+  /** For each dictionary word, the positions of the records that hold it. */
+  вЗаписях: Map<string, number[]>;
+  /** The dictionary as one text, each word after a line break, and where each word starts in it. */
+  сплошь: string;
+  начала: number[];
+  порядки: Map<SearchRecord, number>;
 }
 
 export interface Hit {
@@ -62,6 +68,7 @@ function fieldOf(source: string | undefined): Field | undefined {
 /** `sectionTitles`: the page titles by section id, for the `раздел` field of headings and settings. */
 export function buildIndex(records: readonly SearchRecord[], sectionTitles: Readonly<Record<string, string>>): SearchIndex {
   const words = new Set<string>();
+  const вЗаписях = new Map<string, number[]>();
   const записи = records.map((запись, порядок): IndexEntry => {
     const поля: IndexEntry['поля'] = {
       подпись: fieldOf(запись.подпись),
@@ -70,13 +77,27 @@ export function buildIndex(records: readonly SearchRecord[], sectionTitles: Read
       описание: fieldOf(запись.описание),
       искать: fieldOf(запись.искать?.join(' · ')),
     };
-    for (const field of Object.values(поля)) for (const word of field?.слова ?? []) words.add(word.слово);
+    for (const field of Object.values(поля)) {
+      for (const { слово } of field?.слова ?? []) {
+        words.add(слово);
+        const holders = вЗаписях.get(слово) ?? [];
+        if (holders.at(-1) !== порядок) holders.push(порядок);
+        вЗаписях.set(слово, holders);
+      }
+    }
     return { запись, поля, порядок };
   });
   const словарь = [...words];
   const поБуквам = new Map<string, string[]>();
   for (const word of словарь) поБуквам.set(word[0]!, [...(поБуквам.get(word[0]!) ?? []), word]);
-  return { записи, словарь, поБуквам, найденныеСлова: new Map() };
+  const начала: number[] = [];
+  let сплошь = '';
+  for (const word of словарь) {
+    сплошь += '\n';
+    начала.push(сплошь.length);
+    сплошь += word;
+  }
+  return { записи, словарь, поБуквам, найденныеСлова: new Map(), вЗаписях, сплошь, начала, порядки: new Map(записи.map((entry) => [entry.запись, entry.порядок])) };
 }
 
 export interface WordMatch {
@@ -110,6 +131,17 @@ function directMatch(q: string, d: string): WordMatch | null {
 
 const REMEMBERED_WORDS = 512;
 
+/** The dictionary word whose text holds the offset: the last start at or before it. */
+function wordAt(starts: readonly number[], offset: number): number {
+  let [low, high] = [0, starts.length - 1];
+  while (low < high) {
+    const middle = (low + high + 1) >> 1;
+    if (starts[middle]! <= offset) low = middle;
+    else high = middle - 1;
+  }
+  return low;
+}
+
 /** Every dictionary word the query word matches, at its best cost. */
 function matchesOf(q: string, index: SearchIndex): Map<string, WordMatch> {
   const known = index.найденныеСлова.get(q);
@@ -121,10 +153,12 @@ function matchesOf(q: string, index: SearchIndex): Map<string, WordMatch> {
     if (match) found.set(d, match);
   }
   if (q.length >= 3) {
-    for (const d of index.словарь) {
-      if (d[0] === q[0]) continue;
-      const inside = d.indexOf(q, 1);
-      if (inside > 0) found.set(d, { цена: 3, с: inside, по: inside + q.length });
+    // One pass over the whole dictionary's text; a hit is inside the word holding it.
+    for (let at = index.сплошь.indexOf(q); at >= 0; at = index.сплошь.indexOf(q, at + 1)) {
+      const which = wordAt(index.начала, at);
+      const d = index.словарь[which]!;
+      const inside = at - index.начала[which]!;
+      if (inside > 0 && d[0] !== q[0] && !found.has(d) && inside + q.length <= d.length) found.set(d, { цена: 3, с: inside, по: inside + q.length });
     }
   }
   for (const synonym of synonymsOf(q)) {
@@ -163,22 +197,32 @@ function scoreEntry(entry: IndexEntry, queryText: string, words: readonly string
   let allInLabel = true;
   const marks: Record<string, Range[]> = { подпись: [], подраздел: [], описание: [] };
   for (let index = 0; index < words.length; index += 1) {
-    let best: { цена: number; field: FieldName; range: Range } | null = null;
+    const found = matches[index]!;
+    let price = Infinity;
+    let bestField: FieldName = 'подпись';
+    let bestFrom = 0;
+    let bestTo = 0;
     for (const [name, weight] of FIELD_WEIGHTS) {
       const field = entry.поля[name];
-      if (!field) continue;
-      field.слова.forEach((word, position) => {
-        const match = matches[index]!.get(word.слово);
-        if (!match) return;
-        const price = weight + match.цена + (name === 'подпись' && position > 0 ? 1 : 0);
-        if (!best || price < best.цена) best = { цена: price, field: name, range: sourceRange(field, word.с + match.с, word.с + match.по) };
-      });
+      if (!field || weight >= price) continue;
+      const слова = field.слова;
+      for (let position = 0; position < слова.length; position += 1) {
+        const word = слова[position]!;
+        const match = found.get(word.слово);
+        if (!match) continue;
+        const here = weight + match.цена + (name === 'подпись' && position > 0 ? 1 : 0);
+        if (here < price) {
+          price = here;
+          bestField = name;
+          bestFrom = word.с + match.с;
+          bestTo = word.с + match.по;
+        }
+      }
     }
-    if (!best) return null;
-    const chosen: { цена: number; field: FieldName; range: Range } = best;
-    cost += chosen.цена;
-    if (chosen.field !== 'подпись') allInLabel = false;
-    if (MARKED.includes(chosen.field)) marks[chosen.field]!.push(chosen.range);
+    if (price === Infinity) return null;
+    cost += price;
+    if (bestField !== 'подпись') allInLabel = false;
+    if (MARKED.includes(bestField)) marks[bestField]!.push(sourceRange(entry.поля[bestField]!, bestFrom, bestTo));
   }
   const label = entry.поля.подпись;
   const at = label ? ` ${label.текст}`.indexOf(` ${queryText}`) : -1;
@@ -190,11 +234,24 @@ function scoreEntry(entry: IndexEntry, queryText: string, words: readonly string
   return { запись: entry.запись, цена: cost, подсветка: { подпись: merged(marks.подпись!), подраздел: merged(marks.подраздел!), описание: merged(marks.описание!) } };
 }
 
+/** The records that hold a match of every query word: only they are scored. */
+function candidates(index: SearchIndex, matches: readonly Map<string, WordMatch>[]): Set<number> {
+  let kept: Set<number> | null = null;
+  for (const found of matches) {
+    const holders = new Set<number>();
+    for (const word of found.keys()) for (const at of index.вЗаписях.get(word) ?? []) if (!kept || kept.has(at)) holders.add(at);
+    kept = holders;
+    if (kept.size === 0) break;
+  }
+  return kept ?? new Set();
+}
+
 function scoreAll(index: SearchIndex, queryText: string, base: number): (Hit | null)[] {
   const words = [...new Set(wordsOf(queryText).map((word) => word.слово))];
   if (words.length === 0) return index.записи.map(() => null);
   const matches = words.map((word) => matchesOf(word, index));
-  return index.записи.map((entry) => scoreEntry(entry, queryText, words, matches, base));
+  const kept = candidates(index, matches);
+  return index.записи.map((entry, at) => (kept.has(at) ? scoreEntry(entry, queryText, words, matches, base) : null));
 }
 
 const finds = (index: SearchIndex, queryText: string) => scoreAll(index, queryText, 0).some(Boolean);
@@ -241,8 +298,7 @@ export function searchSettings(index: SearchIndex, query: string): SearchResult 
     const hit = a && b ? (b.цена < a.цена ? b : a) : (a ?? b);
     if (hit) найдено.push(hit);
   });
-  const order = new Map(index.записи.map((entry) => [entry.запись, entry.порядок]));
-  найдено.sort((a, b) => a.цена - b.цена || order.get(a.запись)! - order.get(b.запись)!);
+  найдено.sort((a, b) => a.цена - b.цена || index.порядки.get(a.запись)! - index.порядки.get(b.запись)!);
   if (найдено.length > 0) return direct.some(Boolean) ? { найдено } : { найдено, раскладка: swapped };
   const может = suggestionFor(index, queryText) ?? (swapped === '' ? undefined : suggestionFor(index, swapped));
   return может === undefined || может === queryText ? { найдено } : { найдено, может };

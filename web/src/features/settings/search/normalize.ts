@@ -35,28 +35,38 @@ function fold(ch: string): string | null {
 /** The text composed to NFC, folded; `карта` indexes that composed text. */
 export function normalize(source: string): Normalised {
   const text = source.normalize('NFC');
-  let текст = '';
+  const parts: string[] = [];
   const карта: number[] = [];
   let gapAt = -1;
   for (let at = 0; at < text.length; ) {
-    const ch = String.fromCodePoint(text.codePointAt(at)!);
-    const kept = fold(ch);
+    const code = text.charCodeAt(at);
+    let width = 1;
+    let kept: string | null;
+    // Latin letters, digits and the Cyrillic alphabet take the quick way; the rest is folded in full.
+    if ((code >= 0x61 && code <= 0x7a) || (code >= 0x30 && code <= 0x39) || (code >= 0x430 && code <= 0x44f)) kept = text[at]!;
+    else if ((code >= 0x41 && code <= 0x5a) || (code >= 0x410 && code <= 0x42f)) kept = String.fromCharCode(code + 0x20);
+    else if (code < 0x80) kept = null;
+    else {
+      const ch = String.fromCodePoint(text.codePointAt(at)!);
+      width = ch.length;
+      kept = fold(ch);
+    }
     if (kept === null) {
       if (gapAt < 0) gapAt = at;
     } else {
-      if (gapAt >= 0 && текст !== '') {
-        текст += ' ';
+      if (gapAt >= 0 && parts.length > 0) {
+        parts.push(' ');
         карта.push(gapAt);
       }
       gapAt = -1;
       for (const part of kept) {
-        текст += part;
+        parts.push(part);
         карта.push(at);
       }
     }
-    at += ch.length;
+    at += width;
   }
-  return { текст, карта };
+  return { текст: parts.join(''), карта };
 }
 
 export function wordsOf(текст: string): Word[] {

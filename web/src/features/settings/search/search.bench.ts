@@ -18,6 +18,9 @@ const texts = records.map((record) => [record.подпись, record.подра�
 const QUERIES = ['микрофон', 'vbrhjajy', 'микрафон', 'пароль', 'тема оформления', 'уведомления на телефоне'];
 const KEYSTROKES = QUERIES.flatMap((query) => [...query].map((_, at) => query.slice(0, at + 1)));
 
+// Long enough, after a warm-up, that a loaded machine's pauses fall outside the median.
+const OPTIONS = { time: 3000, warmupTime: 1000 };
+
 describe(`settings search over ${records.length} records, ${KEYSTROKES.length} keystrokes`, () => {
   bench('settings search', () => {
     let found = 0;
@@ -25,7 +28,7 @@ describe(`settings search over ${records.length} records, ${KEYSTROKES.length} k
     index.найденныеСлова.clear();
     for (const query of KEYSTROKES) found += searchSettings(index, query).найдено.length;
     if (found < 0) throw new Error('unreachable');
-  });
+  }, OPTIONS);
   bench('includes filter', () => {
     let found = 0;
     for (const query of KEYSTROKES) {
@@ -33,5 +36,5 @@ describe(`settings search over ${records.length} records, ${KEYSTROKES.length} k
       found += texts.filter((text) => text.includes(wanted)).length;
     }
     if (found < 0) throw new Error('unreachable');
-  });
+  }, OPTIONS);
 });

@@ -37,10 +37,16 @@ export function isWordForm(word: string, stem: string): boolean {
   return shared >= stem.length - 1;
 }
 
+// Every way a query word joins a group keeps the first letter of one of its words.
+const GROUPS_BY_LETTER = new Map<string, (readonly string[])[]>();
+for (const group of SYNONYM_GROUPS) {
+  for (const letter of new Set(group.map((word) => word[0]!))) GROUPS_BY_LETTER.set(letter, [...(GROUPS_BY_LETTER.get(letter) ?? []), group]);
+}
+
 /** The other words of every group the query word belongs to. */
 export function synonymsOf(query: string): Set<string> {
   const found = new Set<string>();
-  for (const group of SYNONYM_GROUPS) {
+  for (const group of GROUPS_BY_LETTER.get(query[0] ?? '') ?? []) {
     const member = group.some((word) => word === query || (query.length >= 3 && word.startsWith(query)) || isWordForm(query, word));
     if (member) for (const word of group) found.add(word);
   }
