@@ -4,10 +4,9 @@
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { createRequire } from 'node:module';
 import { startStandService } from '../tools/stand-service/src/server.js';
+import { filledSignIn, launchBrowser } from './signedInPage.mjs';
 
-const { chromium } = createRequire(resolve('web/package.json'))('playwright-core');
 const RUNS = Number(process.env.RUNS ?? 7);
 const webRoot = resolve(process.argv[2] ?? 'build/web');
 
@@ -16,13 +15,9 @@ const painted = (page) => page.evaluate(() => new Promise((done) => requestAnima
 async function oneRun() {
   const profile = await mkdtemp(join(tmpdir(), 'quorin-bench-'));
   const service = await startStandService({ webRoot, dataDir: join(profile, 'stand'), livedIn: true });
-  const context = await chromium.launchPersistentContext(profile, { executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--disable-gpu'], viewport: { width: 1280, height: 800 } });
+  const context = await launchBrowser(profile);
   try {
-    const page = context.pages()[0] ?? (await context.newPage());
-    await page.goto(`${service.origin}/login`);
-    await page.getByRole('button', { name: 'Войти по почте' }).click();
-    await page.getByLabel('Логин или почта').fill('alice');
-    await page.getByLabel('Пароль', { exact: true }).fill('пароль-алисы');
+    const page = await filledSignIn(context, service.origin);
     const signIn = await page.evaluate(() => performance.now());
     await page.getByRole('button', { name: 'Войти', exact: true }).click();
     await page.locator('.app-frame .server-rail .rail-item[aria-label="Северный клуб"]').waitFor();

@@ -1,34 +1,26 @@
 // The user settings window on a test-only page whose sections show a tall page: an opening on an
 // anchor scrolls to its heading every time it is asked, and a search hit on another page is
 // scrolled to, flashed and focused.
-import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { chromium, type Browser, type Page } from 'playwright-core';
-import { build, preview, type PreviewServer } from 'vite';
+import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { serveDemo, type DemoServer } from './demoServer';
 
-let out = '';
-let server: PreviewServer;
+let demo: DemoServer;
 let browser: Browser;
 let origin = '';
 
 beforeAll(async () => {
-  out = await mkdtemp(join(tmpdir(), 'quorin-settings-window-'));
   const root = resolve(__dirname, '..');
   const pending = { find: /^\.\/PagePending$/, replacement: join(root, 'e2e/demo/settingsTallPage.tsx') };
   const index = { find: /^\.\/index\/user\.json$/, replacement: join(root, 'e2e/demo/settingsDemoIndex.json') };
-  const config = { root, configFile: join(root, 'vite.config.ts'), logLevel: 'warn' as const, resolve: { alias: [pending, index] } };
-  await build({ ...config, build: { outDir: out, emptyOutDir: true, rollupOptions: { input: { demo: join(root, 'e2e/demo/settingsWindow.html') } } } });
-  server = await preview({ ...config, build: { outDir: out }, preview: { port: 0, host: '127.0.0.1', strictPort: false } });
-  origin = server.resolvedUrls?.local[0]?.replace(/\/$/, '') ?? '';
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--disable-gpu'] });
+  demo = await serveDemo('settingsWindow.html', [pending, index]);
+  ({ origin, browser } = demo);
 });
 
 afterAll(async () => {
-  await browser?.close();
-  await new Promise<void>((done) => server?.httpServer.close(() => done()));
-  if (out) await rm(out, { recursive: true, force: true });
+  await demo?.close();
 });
 
 async function open(): Promise<Page> {
