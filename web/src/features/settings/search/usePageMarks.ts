@@ -61,4 +61,3 @@ export function usePageMarks(root: RefObject<HTMLElement | null>, search: { ре
     };
   }, [root, query]);
 }
-
