@@ -86,6 +86,7 @@ export async function setInputDevice(id: string): Promise<void> {
 
 export async function setOutputDevice(id: string): Promise<void> {
   saveSetting('quoval_output_device', id);
+  setVoice({ outputDevice: id || 'default' });
   const room = currentRoom();
   if (!room) return;
   const result = await room.setOutputDevice(id).catch(() => 'не доехал' as const);
