@@ -1,21 +1,27 @@
 // `VoiceBar`: the call above the user panel while the user is in one: its state in words with the
-// quality glyph, its name and duration, the noise-suppression and short-path switches, the bar's
-// control plates with the leave button, and the notices of a region fallback, an AFK move and a
-// blocked audio start.
+// quality glyph, its name and duration, the noise-suppression and short-path switches with their
+// cards, the bar's control plates with the leave button, the user's own share with its viewers, and
+// the notices of a region fallback, an AFK move and a blocked audio start.
 import { CellSignalFull, CellSignalHigh, CellSignalLow, CellSignalMedium, CellSignalX, Lightning, Waveform } from '@phosphor-icons/react';
-import { useEffect, useState } from 'react';
+import { useEffect, useId, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
+import { PanelGuard } from '../../kit/PanelGuard';
+import type { Rect } from '../../kit/placement';
 import { api } from '../../services/api/apiClient';
 import * as store from '../../store';
 import { useVoice } from '../../store/voice';
+import { boxPossible } from './boxPath';
 import { CallControlButton } from './CallControls';
+import { CallQualityModal } from './chunks';
 import { control, controlsRow, listenOnlyText } from './controlsModel';
 import { CONTROL_ACTIONS, useControlsWorld } from './controlsWorld';
-import { barQuality, callDuration, denoiseLabel, denoiseOn, regionFallbackText, SHORT_PATH_LABELS, shortPathState, stateLine, type Denoiser } from './voiceBarText';
+import { ShareRow } from './ShareViewers';
+import { useFeatureCards, VoiceFeatureCard } from './VoiceFeatureCard';
+import { barQuality, callDuration, callStatusWords, denoiseLabel, denoiseOn, regionFallbackText, SHORT_PATH_LABELS, shortPathState, stateLine, type Denoiser } from './voiceBarText';
 import './call.css';
+import './voiceBar.css';
 
 const TIMER_TICK_MS = 500;
-const boxPossible = (): boolean => typeof (globalThis as { MediaStreamTrackProcessor?: unknown }).MediaStreamTrackProcessor === 'function' && typeof (globalThis as { MediaStreamTrackGenerator?: unknown }).MediaStreamTrackGenerator === 'function';
 
 function QualityGlyph({ level }: { level: string }) {
   if (level === 'lost') return <CellSignalX size={16} />;
@@ -65,7 +71,6 @@ export function RegionFallbackNote() {
       live = false;
     };
     // The key names the connection; its parts only feed the request.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [key]);
   return (
     <p className="voice-region-note" role="status" aria-live="polite">
@@ -107,14 +112,30 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
   const guildName = store.useApp((state) => (guildId ? (state.guilds.find((guild) => guild.id === guildId)?.name ?? null) : null));
   const world = useControlsWorld();
   const [unblocking, setUnblocking] = useState(false);
-  if (!voice.connected && !voice.connecting && !voice.inCall) return null;
+  const [qualityAt, setQualityAt] = useState<Rect | null>(null);
+  const cards = useFeatureCards();
+  const wordsId = useId();
+  const shortPath = shortPathState(voice, boxPossible());
+  const { close: closeCard } = cards;
+  // A card goes with its plate.
+  useEffect(() => {
+    if (!shortPath) closeCard('shortpath');
+  }, [shortPath, closeCard]);
+  const shown = voice.connected || voice.connecting || voice.inCall;
+  useEffect(() => {
+    if (!shown) setQualityAt(null);
+  }, [shown]);
+  if (!shown) return null;
 
   const line = { connecting: voice.connecting && !voice.connected, reconnecting: voice.reconnecting, quality: voice.quality, transport: voice.transport };
   const words = stateLine(line);
   const channelName = place?.channelName ?? '';
-  const shortPath = shortPathState(voice, boxPossible());
   const plates = controlsRow('bar', world).row.filter((item) => item.ключ !== 'leave');
   const steady = voice.connected && !voice.reconnecting && voice.rtt !== null;
+  const toggleQuality = (element: HTMLElement) => {
+    const box = element.getBoundingClientRect();
+    setQualityAt((open) => (open ? null : { left: box.left, top: box.top, width: box.width, height: box.height }));
+  };
   const openCall = () => {
     if (!place) return;
     if (place.kind === 'dm') store.selectDm(place.channelId);
@@ -133,14 +154,27 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
               {words}
             </p>
           ) : (
-            <span className="voice-state-line">{words}</span>
+            <button type="button" className="voice-state-line" aria-label={`${words}. Подробности разговора`} data-tip="Подробности разговора" aria-expanded={qualityAt !== null} onClick={(event) => toggleQuality(event.currentTarget)}>
+              {words}
+            </button>
           )}
-          <span className="voice-quality" role="img" aria-label="Качество связи" data-tip={steady ? `${voice.rtt}\u00a0мс` : 'Качество связи'}>
+          <button
+            type="button"
+            className="voice-quality"
+            aria-label="Качество связи"
+            aria-describedby={wordsId}
+            aria-expanded={qualityAt !== null}
+            data-tip={steady ? `${voice.rtt}\u00a0мс` : 'Качество связи'}
+            onClick={(event) => toggleQuality(event.currentTarget)}
+          >
             <QualityGlyph level={voice.reconnecting ? 'lost' : line.connecting ? 'unknown' : voice.quality} />
+          </button>
+          <span id={wordsId} className="sr-only">
+            {callStatusWords({ connecting: line.connecting, reconnecting: voice.reconnecting, quality: voice.quality, rtt: voice.rtt })}
           </span>
         </div>
         <div className="voice-bar-where">
-          <button type="button" className="voice-call-name" data-tip={`Перейти в «${channelName}»`} onClick={openCall}>
+          <button type="button" className="voice-call-name" data-shortcut="current-call" data-tip={`Перейти в «${channelName}»`} onClick={openCall}>
             {channelName}
             {guildName ? ` / ${guildName}` : null}
           </button>
@@ -159,13 +193,21 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
           aria-pressed={denoiseOn(voice.denoiser)}
           aria-busy={voice.denoiseBusy || undefined}
           aria-label={denoiseLabel(voice.denoiser, voice.шумодавСейчас)}
-          data-tip={denoiseLabel(voice.denoiser, voice.шумодавСейчас)}
+          {...cards.handlers('denoise')}
           onClick={() => useVoice.getState().toggleDenoise()}
         >
           <Waveform size={18} />
         </button>
         {shortPath ? (
-          <button type="button" className="voice-plate voice-shortpath" data-state={shortPath} aria-pressed={shortPath !== 'off'} aria-label={SHORT_PATH_LABELS[shortPath]} data-tip={SHORT_PATH_LABELS[shortPath]} onClick={() => useVoice.getState().toggleShortMicPath()}>
+          <button
+            type="button"
+            className="voice-plate voice-shortpath"
+            data-state={shortPath}
+            aria-pressed={shortPath !== 'off'}
+            aria-label={SHORT_PATH_LABELS[shortPath]}
+            {...cards.handlers('shortpath')}
+            onClick={() => useVoice.getState().toggleShortMicPath()}
+          >
             <Lightning size={18} />
           </button>
         ) : null}
@@ -174,6 +216,7 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
         ))}
         <CallControlButton действие={control('leave', world)} вид="icon" размер={18} onНажать={CONTROL_ACTIONS.leave} className="voice-leave" />
       </div>
+      <ShareRow />
       {voice.унесенИз ? (
         <p className="voice-notice">
           Вас перенесли за молчание. Микрофон выключен.{voice.унесенИз.channelName ? ` Были в «${voice.унесенИз.channelName}».` : ''}
@@ -199,6 +242,12 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
         </p>
       ) : null}
       <RegionFallbackNote />
+      {cards.shown ? <VoiceFeatureCard {...cards.shown} /> : null}
+      {qualityAt ? (
+        <PanelGuard название="Качество звонка" тесно приЗакрытии={() => setQualityAt(null)}>
+          <CallQualityModal anchor={qualityAt} onClose={() => setQualityAt(null)} />
+        </PanelGuard>
+      ) : null}
     </section>
   );
 }

@@ -11,3 +11,5 @@ export interface QuickAudioMenuProps {
 }
 
 export const QuickAudioMenu = chunkPart<QuickAudioMenuProps>('звук-быстро', 'QuickAudioMenu');
+
+export const CallQualityModal = chunkPart<{ onClose(): void; anchor: Rect }>('качество-звонка', 'CallQualityModal');

@@ -46,6 +46,7 @@ const actions = {
   setScreenAudioVolume: settings.setScreenAudioVolume,
   setScreenQuality: settings.setScreenQuality,
   задатьНагрузкуУзла: settings.задатьНагрузкуУзла,
+  stopScreenShare: settings.stopScreenShare,
   setInputDevice: settings.setInputDevice,
   setOutputDevice: settings.setOutputDevice,
   разрешитьЗвук: settings.разрешитьЗвук,
