@@ -10,7 +10,7 @@ import { attachVoiceHotkeys, detachVoiceHotkeys, setInputMode } from './hotkeys'
 import { join, joinCall } from './join';
 import { provideLadderActions, resetLadder } from './ladder';
 import { leave } from './leave';
-import { micGateLevel, micInLevel, micLevel, micOutLevel } from './meterReadouts';
+import { micGateLevel, micInLevel, micInputLabel, micLevel, micOutLevel } from './meterReadouts';
 import { restore, restoreWhenOnline } from './restore';
 import { resetJoinRate } from './joinRate';
 import { pushToTalk, setPttKey, toggleDeafen, toggleMute } from './microphone';
@@ -70,6 +70,7 @@ const actions = {
   micOutLevel,
   micInLevel,
   micGateLevel,
+  micInputLabel,
 };
 
 export type VoiceState = VoiceFields & typeof actions;
