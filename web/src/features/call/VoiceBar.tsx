@@ -12,16 +12,15 @@ import * as store from '../../store';
 import { useVoice } from '../../store/voice';
 import { boxPossible } from './boxPath';
 import { CallControlButton } from './CallControls';
+import { CallTimer } from './CallTimer';
 import { CallQualityModal } from './chunks';
 import { control, controlsRow, listenOnlyText } from './controlsModel';
 import { CONTROL_ACTIONS, useControlsWorld } from './controlsWorld';
 import { ShareRow } from './ShareViewers';
 import { useFeatureCards, VoiceFeatureCard } from './VoiceFeatureCard';
-import { barQuality, callDuration, callStatusWords, denoiseLabel, denoiseOn, regionFallbackText, SHORT_PATH_LABELS, shortPathState, stateLine, type Denoiser } from './voiceBarText';
+import { barQuality, callStatusWords, denoiseLabel, denoiseOn, regionFallbackText, SHORT_PATH_LABELS, shortPathState, stateLine, type Denoiser } from './voiceBarText';
 import './call.css';
 import './voiceBar.css';
-
-const TIMER_TICK_MS = 500;
 
 function QualityGlyph({ level }: { level: string }) {
   if (level === 'lost') return <CellSignalX size={16} />;
@@ -29,24 +28,6 @@ function QualityGlyph({ level }: { level: string }) {
   if (level === 'poor') return <CellSignalLow size={16} />;
   if (level === 'unknown') return <CellSignalMedium size={16} />;
   return <CellSignalHigh size={16} />;
-}
-
-export function CallTimer({ channelId, className }: { channelId: string; className?: string }) {
-  const since = store.useApp((state) => ((state.voiceStates[channelId]?.length ?? 0) > 0 ? state.voiceStarts[channelId] : undefined));
-  const [now, setNow] = useState(() => Date.now());
-  useEffect(() => {
-    if (since === undefined) return;
-    const timer = setInterval(() => document.visibilityState === 'visible' && setNow(Date.now()), TIMER_TICK_MS);
-    return () => clearInterval(timer);
-  }, [since]);
-  if (since === undefined) return null;
-  const { shown, spoken } = callDuration(now - since);
-  return (
-    <span className={['call-timer', className].filter(Boolean).join(' ')}>
-      <span aria-hidden="true">{shown}</span>
-      <span className="sr-only">{spoken}</span>
-    </span>
-  );
 }
 
 /** Once per connection, asks whether the call runs on a fallback region; only a reply about this very connection shows. */
