@@ -8,7 +8,7 @@ import { useFrameTicks } from '../../kit/useFrameTicks';
 import { useVoice } from '../../store/voice';
 import { boxPossible } from './boxPath';
 import { cardPlace, denoiseCard, modelPath, shortPathCard } from './voiceCards';
-import { shortPathState, type Denoiser } from './voiceBarText';
+import { denoiseOn, shortPathState, type Denoiser } from './voiceBarText';
 
 export type Feature = 'denoise' | 'shortpath';
 
@@ -122,7 +122,7 @@ export function VoiceFeatureCard({ feature, x, y, мгновенно }: { featur
       <>
         <h3 className="voice-card-title">Шумоподавление</h3>
         <p className="voice-card-state">
-          <b>{card.state}</b> · {card.detail}
+          <b data-on={denoiseOn(facts.denoiser) ? '' : undefined}>{card.state}</b> · {card.detail}
         </p>
         <p>{card.text}</p>
         <MicLevelGauge выключен={facts.selfMuted} />
@@ -137,7 +137,7 @@ export function VoiceFeatureCard({ feature, x, y, мгновенно }: { featur
       <>
         <h3 className="voice-card-title">Короткий путь микрофона</h3>
         <p className="voice-card-state">
-          <b>{card.state}</b>
+          <b data-on={plate === 'on' ? '' : undefined}>{card.state}</b>
         </p>
         <p>{card.text}</p>
         <MicPathGauge обычный={card.обычный} короткий={card.короткий} сейчас={card.сейчас} />

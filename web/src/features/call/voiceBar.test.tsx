@@ -26,7 +26,7 @@ afterEach(() => {
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
   useVoice.setState(initialVoice, true);
-  useApp.setState({ voiceStates: {} });
+  useApp.setState({ voiceStates: {}, toasts: [] });
 });
 
 const card = () => document.querySelector<HTMLElement>('.voice-card');
@@ -141,5 +141,34 @@ describe('the voice bar state and share', () => {
     inCall({ screenSharing: false, зрители: ['v1'] });
     render(<VoiceBar />);
     expect(screen.queryByRole('img', { name: /Смотрят/ })).toBeNull();
+  });
+});
+
+describe('the region fallback notice', () => {
+  const connection = { region: 'fi', generation: '0f8fad5b-d9cb-469f-a165-70867728950e', revision: '7' };
+  it.each([
+    ['this connection', connection, 'Выбранный регион недоступен — используется запасной регион: Финляндия. Можно продолжать разговор.'],
+    ['an older generation', { ...connection, generation: '6ec0bd7f-11c0-43da-975e-2a8ad9ebae0b' }, ''],
+  ])('a reply about %s', async (_name, current, text) => {
+    vi.useRealTimers();
+    const asked: string[] = [];
+    vi.stubGlobal('fetch', (url: string) => {
+      asked.push(String(url));
+      const response = new Response(JSON.stringify({ reason: 'manual-unavailable', current }), { status: 200, headers: { 'content-type': 'application/json' } });
+      const read = response.json.bind(response);
+      response.json = async () => {
+        const body: unknown = await read();
+        asked.push('read');
+        return body;
+      };
+      return Promise.resolve(response);
+    });
+    inCall({ kind: 'dm', regionConnection: connection as never });
+    const { container } = render(<VoiceBar />);
+    await vi.waitFor(() => expect(asked).toContain('read'));
+    await act(async () => undefined);
+    expect(asked[0]).toMatch(/\/api\/dms\/c1\/voice-region$/);
+    expect(container.querySelector('.voice-region-note')?.textContent).toBe(text);
+    expect(useApp.getState().toasts.some((toast) => toast.id === `voice-region-fallback:dm:c1:${connection.generation}:7:fi`)).toBe(text !== '');
   });
 });
