@@ -335,6 +335,14 @@ describe('the call around the page', () => {
     await inBothThemes('quick-audio-menu-wide');
     await h.page.keyboard.press('Escape');
 
+    // Keyboard focus shows a card at once.
+    await bar.getByRole('button', { name: /короткий путь/i }).focus();
+    await h.page.keyboard.press('Shift+Tab');
+    await h.page.locator('.voice-card[data-feature="denoise"][data-мгновенно]').waitFor({ timeout: 5000 });
+    await h.page.keyboard.press('Tab');
+    await h.page.locator('.voice-card[data-feature="shortpath"][data-мгновенно]').waitFor({ timeout: 5000 });
+    await h.page.locator('body').click({ position: { x: 900, y: 100 } });
+
     await h.page.setViewportSize({ width: 600, height: 900 });
     const drawer = h.page.getByRole('button', { name: 'Меню' });
     if (await drawer.isVisible()) await drawer.click();

@@ -52,6 +52,7 @@ export function RegionFallbackNote() {
       live = false;
     };
     // The key names the connection; its parts only feed the request.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [key]);
   return (
     <p className="voice-region-note" role="status" aria-live="polite">
@@ -86,6 +87,7 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
       micPath: state.micPath,
       audioBlocked: state.audioBlocked,
       унесенИз: state.унесенИз,
+      joinedAt: state.joinedAt,
     })),
   );
   const place = voice.placeId && voice.placeKind ? { channelId: voice.placeId, channelName: voice.placeName, kind: voice.placeKind, guildId: voice.placeGuild } : null;
@@ -93,7 +95,8 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
   const guildName = store.useApp((state) => (guildId ? (state.guilds.find((guild) => guild.id === guildId)?.name ?? null) : null));
   const world = useControlsWorld();
   const [unblocking, setUnblocking] = useState(false);
-  const [qualityAt, setQualityAt] = useState<Rect | null>(null);
+  // The quality details belong to the call they were opened in.
+  const [qualityOpen, setQualityOpen] = useState<{ at: Rect; joinedAt: number } | null>(null);
   const cards = useFeatureCards();
   const wordsId = useId();
   const shortPath = shortPathState(voice, boxPossible());
@@ -102,11 +105,8 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
   useEffect(() => {
     if (!shortPath) closeCard('shortpath');
   }, [shortPath, closeCard]);
-  const shown = voice.connected || voice.connecting || voice.inCall;
-  useEffect(() => {
-    if (!shown) setQualityAt(null);
-  }, [shown]);
-  if (!shown) return null;
+  if (!voice.connected && !voice.connecting && !voice.inCall) return null;
+  const qualityAt = qualityOpen?.joinedAt === voice.joinedAt ? qualityOpen.at : null;
 
   const line = { connecting: voice.connecting && !voice.connected, reconnecting: voice.reconnecting, quality: voice.quality, transport: voice.transport };
   const words = stateLine(line);
@@ -115,7 +115,7 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
   const steady = voice.connected && !voice.reconnecting && voice.rtt !== null;
   const toggleQuality = (element: HTMLElement) => {
     const box = element.getBoundingClientRect();
-    setQualityAt((open) => (open ? null : { left: box.left, top: box.top, width: box.width, height: box.height }));
+    setQualityOpen(qualityAt ? null : { at: { left: box.left, top: box.top, width: box.width, height: box.height }, joinedAt: voice.joinedAt });
   };
   const openCall = () => {
     if (!place) return;
@@ -225,8 +225,8 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
       <RegionFallbackNote />
       {cards.shown ? <VoiceFeatureCard {...cards.shown} /> : null}
       {qualityAt ? (
-        <PanelGuard название="Качество звонка" тесно приЗакрытии={() => setQualityAt(null)}>
-          <CallQualityModal anchor={qualityAt} onClose={() => setQualityAt(null)} />
+        <PanelGuard название="Качество звонка" тесно приЗакрытии={() => setQualityOpen(null)}>
+          <CallQualityModal anchor={qualityAt} onClose={() => setQualityOpen(null)} />
         </PanelGuard>
       ) : null}
     </section>
