@@ -341,7 +341,8 @@ describe('the call around the page', () => {
     await h.page.locator('.voice-card[data-feature="denoise"][data-мгновенно]').waitFor({ timeout: 5000 });
     await h.page.keyboard.press('Tab');
     await h.page.locator('.voice-card[data-feature="shortpath"][data-мгновенно]').waitFor({ timeout: 5000 });
-    await h.page.locator('body').click({ position: { x: 900, y: 100 } });
+    await h.page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    await h.page.locator('.voice-card').waitFor({ state: 'detached' });
 
     await h.page.setViewportSize({ width: 600, height: 900 });
     const drawer = h.page.getByRole('button', { name: 'Меню' });
@@ -351,7 +352,8 @@ describe('the call around the page', () => {
     await h.page.locator('.voice-card[data-feature="denoise"]').waitFor();
     await inBothThemes('voice-bar-card-narrow');
     await leave();
-  });
+    // Many steps and six pictures on a shared machine.
+  }, 180_000);
 });
 
 describe('a regional call', () => {
