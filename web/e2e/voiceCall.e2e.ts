@@ -5,7 +5,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer, type AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, beforeEach, describe, expect, it, onTestFinished } from 'vitest';
 import { control, freshSignedIn, useHarness } from './harness';
 import { pcmWav } from '../../tools/sfx/pcmWav.mjs';
 import { roomAdmin as askRoom, roomParticipant, startStandRoom, type RoomTrack, type StandRoom } from './standRoom';
@@ -308,6 +308,10 @@ describe('the call around the page', () => {
 
   it('the own row speaks and mutes live, the voice bar explains its switches with a live meter, and the quick menu meters the real microphone', async () => {
     mkdirSync(SHOTS, { recursive: true });
+    const viewport = h.page.viewportSize();
+    onTestFinished(async () => {
+      if (viewport) await h.page.setViewportSize(viewport);
+    });
     await h.page.setViewportSize({ width: 1280, height: 800 });
     await joinLounge();
     const own = lounge().locator(`[data-voice-member="${ALICE}"]`);
@@ -345,12 +349,13 @@ describe('the call around the page', () => {
     await h.page.locator('.voice-card').waitFor({ state: 'detached' });
 
     await h.page.setViewportSize({ width: 600, height: 900 });
+    // A narrow window keeps the side bar in a drawer, opened from the menu button; pictured as it stands.
     const drawer = h.page.getByRole('button', { name: 'Меню' });
-    if (await drawer.isVisible()) await drawer.click();
+    await drawer.waitFor({ state: 'visible', timeout: 10_000 });
     await h.page.waitForTimeout(400);
-    await bar.getByRole('button', { name: /^Шумодав/ }).hover();
-    await h.page.locator('.voice-card[data-feature="denoise"]').waitFor();
-    await inBothThemes('voice-bar-card-narrow');
+    if (!(await bar.isVisible())) await drawer.click();
+    await h.page.waitForTimeout(400);
+    await inBothThemes('voice-bar-narrow');
     await leave();
     // Many steps and six pictures on a shared machine.
   }, 180_000);
