@@ -151,6 +151,21 @@ describe('interface sounds', () => {
     await page.evaluate(() => (window as unknown as { __quoval: Handle }).__quoval.voice.useVoice.getState().leave({ by: 'button' }));
   });
 
+  it('a dropped link sounds lost and, once the engine has it back, returned', async () => {
+    const { page } = h;
+    await page.goto(`${h.service.origin}/channels/${GUILD}/${GENERAL}`);
+    await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    await lounge().locator('.channel').first().click();
+    await expect.poll(() => page.evaluate(() => (window as unknown as { __quoval: Handle }).__quoval.voice.useVoice.getState().connected), { timeout: 30_000 }).toBe(true);
+    await roomAdmin(room, '/drop-signal', { room: `ch_${LOUNGE}`, identity: ALICE });
+    await page.locator('[data-озвучка="звуки"]', { hasText: 'Связь с голосом потеряна, переподключаемся' }).waitFor({ state: 'attached', timeout: 20_000 });
+    await page.locator('[data-озвучка="звуки"]', { hasText: 'Связь с голосом восстановлена' }).waitFor({ state: 'attached', timeout: 30_000 });
+    const names = (await played()).map((entry) => entry.name);
+    expect(names.indexOf('disconnected')).toBeGreaterThan(-1);
+    expect(names.indexOf('reconnected')).toBeGreaterThan(names.indexOf('disconnected'));
+    await page.evaluate(() => (window as unknown as { __quoval: Handle }).__quoval.voice.useVoice.getState().leave({ by: 'button' }));
+  });
+
   it("the ring's pulse starts in step with the ring's recorded start", async () => {
     const { page } = h;
     const offsets = await page.evaluate(async () => {

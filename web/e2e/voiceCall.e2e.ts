@@ -1,11 +1,11 @@
 // A call on the page's own engine against both stand-ins: the stand-in service grants the local
 // media room, the browser's fake microphone plays a 440 Hz file into it, and a virtual participant
 // in the room plays 1 kHz back. The main road: click, connect, be heard, hear, reload, leave.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer, type AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, beforeEach, describe, expect, it, onTestFinished } from 'vitest';
 import { control, freshSignedIn, useHarness } from './harness';
 import { pcmWav } from '../../tools/sfx/pcmWav.mjs';
 import { roomAdmin as askRoom, roomParticipant, startStandRoom, type RoomTrack, type StandRoom } from './standRoom';
@@ -293,6 +293,72 @@ describe('a call on the page engine', () => {
     await expect.poll(published, { timeout: 20_000, interval: 500 }).toBe(true);
     await leave();
   });
+});
+
+describe('the call around the page', () => {
+  // Pictures for a person to look at, beside the frame's in build/shots/ (not part of the repository).
+  const SHOTS = join(__dirname, '../../build/shots');
+  const inBothThemes = async (file: string) => {
+    for (const theme of ['ash', 'light']) {
+      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
+      await h.page.waitForTimeout(300);
+      await h.page.screenshot({ path: `${SHOTS}/${file}-${theme}.png` });
+    }
+  };
+
+  it('the own row speaks and mutes live, the voice bar explains its switches with a live meter, and the quick menu meters the real microphone', async () => {
+    mkdirSync(SHOTS, { recursive: true });
+    const viewport = h.page.viewportSize();
+    onTestFinished(async () => {
+      if (viewport) await h.page.setViewportSize(viewport);
+    });
+    await h.page.setViewportSize({ width: 1280, height: 800 });
+    await joinLounge();
+    const own = lounge().locator(`[data-voice-member="${ALICE}"]`);
+    await lounge().locator(`[data-voice-member="${ALICE}"][data-speaking="true"]`).waitFor({ timeout: 20_000 });
+    await toggleMute();
+    await own.locator('.voice-sound[aria-label="Микрофон выключен"]').waitFor({ timeout: 5000 });
+    await expect.poll(() => own.getAttribute('data-speaking'), { timeout: 10_000 }).toBeNull();
+    await toggleMute();
+
+    const bar = h.page.getByRole('region', { name: 'Звонок' });
+    await bar.getByRole('button', { name: /^Шумодав/ }).hover();
+    const meter = h.page.locator('.voice-card[data-feature="denoise"] [role="meter"][aria-label="Микрофон"]');
+    await expect.poll(async () => Number(await meter.getAttribute('aria-valuenow')), { timeout: 10_000, interval: 200 }).toBeGreaterThan(0);
+    await inBothThemes('voice-bar-card-wide');
+
+    await h.page.mouse.move(900, 100);
+    await h.page.locator('.voice-card').waitFor({ state: 'detached' });
+    await inBothThemes('voice-bar-wide');
+
+    await h.page.getByRole('button', { name: 'Настройки микрофона' }).click();
+    const menu = h.page.getByRole('menu', { name: 'Настройки микрофона' });
+    await menu.locator('[role="meter"][data-в-эфир]').waitFor({ timeout: 10_000 });
+    const device = await menu.getByRole('menuitem', { name: /Устройство ввода/ }).textContent();
+    expect(device).not.toMatch(/Список (закрыт браузером|устройств недоступен)/);
+    await inBothThemes('quick-audio-menu-wide');
+    await h.page.keyboard.press('Escape');
+
+    // Keyboard focus shows a card at once.
+    await bar.getByRole('button', { name: /короткий путь/i }).focus();
+    await h.page.keyboard.press('Shift+Tab');
+    await h.page.locator('.voice-card[data-feature="denoise"][data-мгновенно]').waitFor({ timeout: 5000 });
+    await h.page.keyboard.press('Tab');
+    await h.page.locator('.voice-card[data-feature="shortpath"][data-мгновенно]').waitFor({ timeout: 5000 });
+    await h.page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    await h.page.locator('.voice-card').waitFor({ state: 'detached' });
+
+    await h.page.setViewportSize({ width: 600, height: 900 });
+    // A narrow window keeps the side bar in a drawer, opened from the menu button; pictured as it stands.
+    const drawer = h.page.getByRole('button', { name: 'Меню' });
+    await drawer.waitFor({ state: 'visible', timeout: 10_000 });
+    await h.page.waitForTimeout(400);
+    if (!(await bar.isVisible())) await drawer.click();
+    await h.page.waitForTimeout(400);
+    await inBothThemes('voice-bar-narrow');
+    await leave();
+    // Many steps and six pictures on a shared machine.
+  }, 180_000);
 });
 
 describe('a regional call', () => {

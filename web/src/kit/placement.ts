@@ -24,3 +24,9 @@ export function frozenOrder<T>(list: readonly T[], key: (item: T) => string, kno
   const order = [...kept, ...arrived];
   return { items: order.map((id) => byKey.get(id) as T), known: order };
 }
+
+/** An element's box as a plain record, kept after the element re-renders or goes. */
+export function rectOf(element: Element): Rect {
+  const box = element.getBoundingClientRect();
+  return { left: box.left, top: box.top, width: box.width, height: box.height };
+}

@@ -2,6 +2,7 @@
 // mark; a press opens the quality popup, which holds the expanded call's chrome while it is open.
 import { useEffect, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
+import { rectOf, type Rect } from '../../kit/placement';
 import { PanelGuard } from '../../kit/PanelGuard';
 import { useVoice } from '../../store/voice';
 import { CallQualityModal } from './chunks';
@@ -22,7 +23,7 @@ export function SignalGlyph({ level, size = 22 }: { level: 0 | 1 | 2 | 3; size?:
 export function CallQualityEntry({ className = 'call-sig' }: { className?: string }) {
   const state = useVoice(useShallow((voice) => ({ connected: voice.connected, connecting: voice.connecting, reconnecting: voice.reconnecting, quality: voice.quality, rtt: voice.rtt, transport: voice.transport })));
   // The open popup's anchor.
-  const [anchor, setAnchor] = useState<HTMLElement | null>(null);
+  const [anchor, setAnchor] = useState<Rect | null>(null);
   const open = anchor !== null;
   useEffect(() => (open ? holdChrome() : undefined), [open]);
   if (!state.connected || state.reconnecting) return null;
@@ -39,13 +40,13 @@ export function CallQualityEntry({ className = 'call-sig' }: { className?: strin
         aria-expanded={open}
         data-tip={open ? undefined : 'Качество связи'}
         data-q={levelName(level)}
-        onClick={(event) => setAnchor(open ? null : event.currentTarget)}
+        onClick={(event) => setAnchor(open ? null : rectOf(event.currentTarget))}
       >
         <SignalGlyph level={glyphLevel(level)} size={18} />
         {state.rtt !== null ? <span className="call-sig-rtt">{`${rttText(state.rtt)} мс`}</span> : null}
         {mark ? <span className="call-sig-path">{mark}</span> : null}
       </button>
-      {open ? (
+      {anchor ? (
         <PanelGuard название="Качество звонка" тесно приЗакрытии={() => setAnchor(null)}>
           <CallQualityModal onClose={() => setAnchor(null)} anchor={anchor} />
         </PanelGuard>

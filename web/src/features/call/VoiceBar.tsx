@@ -1,21 +1,27 @@
 // `VoiceBar`: the call above the user panel while the user is in one: its state in words with the
-// quality glyph, its name and duration, the noise-suppression and short-path switches, the bar's
-// control plates with the leave button, and the notices of a region fallback, an AFK move and a
-// blocked audio start.
+// quality glyph, its name and duration, the noise-suppression and short-path switches with their
+// cards, the bar's control plates with the leave button, the user's own share with its viewers, and
+// the notices of a region fallback, an AFK move and a blocked audio start.
 import { CellSignalFull, CellSignalHigh, CellSignalLow, CellSignalMedium, CellSignalX, Lightning, Waveform } from '@phosphor-icons/react';
-import { useEffect, useState } from 'react';
+import { useEffect, useId, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
+import { PanelGuard } from '../../kit/PanelGuard';
+import { rectOf, type Rect } from '../../kit/placement';
 import { api } from '../../services/api/apiClient';
 import * as store from '../../store';
 import { useVoice } from '../../store/voice';
+import { boxPossible } from './boxPath';
 import { CallControlButton } from './CallControls';
+import { CallTimer } from './CallTimer';
+import { CallQualityModal } from './chunks';
+import { callStatusWords } from './callQuality';
 import { control, controlsRow, listenOnlyText } from './controlsModel';
 import { CONTROL_ACTIONS, useControlsWorld } from './controlsWorld';
-import { barQuality, callDuration, denoiseLabel, denoiseOn, regionFallbackText, SHORT_PATH_LABELS, shortPathState, stateLine, type Denoiser } from './voiceBarText';
+import { ShareRow } from './ShareViewers';
+import { useFeatureCards, VoiceFeatureCard } from './VoiceFeatureCard';
+import { barQuality, denoiseLabel, denoiseOn, regionFallbackText, SHORT_PATH_LABELS, shortPathState, stateLine, type Denoiser } from './voiceBarText';
 import './call.css';
-
-const TIMER_TICK_MS = 500;
-const boxPossible = (): boolean => typeof (globalThis as { MediaStreamTrackProcessor?: unknown }).MediaStreamTrackProcessor === 'function' && typeof (globalThis as { MediaStreamTrackGenerator?: unknown }).MediaStreamTrackGenerator === 'function';
+import './voiceBar.css';
 
 function QualityGlyph({ level }: { level: string }) {
   if (level === 'lost') return <CellSignalX size={16} />;
@@ -23,24 +29,6 @@ function QualityGlyph({ level }: { level: string }) {
   if (level === 'poor') return <CellSignalLow size={16} />;
   if (level === 'unknown') return <CellSignalMedium size={16} />;
   return <CellSignalHigh size={16} />;
-}
-
-export function CallTimer({ channelId, className }: { channelId: string; className?: string }) {
-  const since = store.useApp((state) => ((state.voiceStates[channelId]?.length ?? 0) > 0 ? state.voiceStarts[channelId] : undefined));
-  const [now, setNow] = useState(() => Date.now());
-  useEffect(() => {
-    if (since === undefined) return;
-    const timer = setInterval(() => document.visibilityState === 'visible' && setNow(Date.now()), TIMER_TICK_MS);
-    return () => clearInterval(timer);
-  }, [since]);
-  if (since === undefined) return null;
-  const { shown, spoken } = callDuration(now - since);
-  return (
-    <span className={['call-timer', className].filter(Boolean).join(' ')}>
-      <span aria-hidden="true">{shown}</span>
-      <span className="sr-only">{spoken}</span>
-    </span>
-  );
 }
 
 /** Once per connection, asks whether the call runs on a fallback region; only a reply about this very connection shows. */
@@ -100,6 +88,7 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
       micPath: state.micPath,
       audioBlocked: state.audioBlocked,
       унесенИз: state.унесенИз,
+      joinedAt: state.joinedAt,
     })),
   );
   const place = voice.placeId && voice.placeKind ? { channelId: voice.placeId, channelName: voice.placeName, kind: voice.placeKind, guildId: voice.placeGuild } : null;
@@ -107,14 +96,27 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
   const guildName = store.useApp((state) => (guildId ? (state.guilds.find((guild) => guild.id === guildId)?.name ?? null) : null));
   const world = useControlsWorld();
   const [unblocking, setUnblocking] = useState(false);
+  // The quality details belong to the call they were opened in.
+  const [qualityOpen, setQualityOpen] = useState<{ at: Rect; joinedAt: number } | null>(null);
+  const cards = useFeatureCards();
+  const wordsId = useId();
+  const shortPath = shortPathState(voice, boxPossible());
+  const { close: closeCard } = cards;
+  // A card goes with its plate.
+  useEffect(() => {
+    if (!shortPath) closeCard('shortpath');
+  }, [shortPath, closeCard]);
   if (!voice.connected && !voice.connecting && !voice.inCall) return null;
+  const qualityAt = qualityOpen?.joinedAt === voice.joinedAt ? qualityOpen.at : null;
 
   const line = { connecting: voice.connecting && !voice.connected, reconnecting: voice.reconnecting, quality: voice.quality, transport: voice.transport };
   const words = stateLine(line);
   const channelName = place?.channelName ?? '';
-  const shortPath = shortPathState(voice, boxPossible());
   const plates = controlsRow('bar', world).row.filter((item) => item.ключ !== 'leave');
   const steady = voice.connected && !voice.reconnecting && voice.rtt !== null;
+  const toggleQuality = (element: HTMLElement) => {
+    setQualityOpen(qualityAt ? null : { at: rectOf(element), joinedAt: voice.joinedAt });
+  };
   const openCall = () => {
     if (!place) return;
     if (place.kind === 'dm') store.selectDm(place.channelId);
@@ -133,14 +135,27 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
               {words}
             </p>
           ) : (
-            <span className="voice-state-line">{words}</span>
+            <button type="button" className="voice-state-line" aria-label={`${words}. Подробности разговора`} data-tip="Подробности разговора" aria-expanded={qualityAt !== null} onClick={(event) => toggleQuality(event.currentTarget)}>
+              {words}
+            </button>
           )}
-          <span className="voice-quality" role="img" aria-label="Качество связи" data-tip={steady ? `${voice.rtt}\u00a0мс` : 'Качество связи'}>
+          <button
+            type="button"
+            className="voice-quality"
+            aria-label="Качество связи"
+            aria-describedby={wordsId}
+            aria-expanded={qualityAt !== null}
+            data-tip={steady ? `${voice.rtt}\u00a0мс` : 'Качество связи'}
+            onClick={(event) => toggleQuality(event.currentTarget)}
+          >
             <QualityGlyph level={voice.reconnecting ? 'lost' : line.connecting ? 'unknown' : voice.quality} />
+          </button>
+          <span id={wordsId} className="sr-only">
+            {callStatusWords({ connecting: line.connecting, reconnecting: voice.reconnecting, quality: voice.quality, rtt: voice.rtt })}
           </span>
         </div>
         <div className="voice-bar-where">
-          <button type="button" className="voice-call-name" data-tip={`Перейти в «${channelName}»`} onClick={openCall}>
+          <button type="button" className="voice-call-name" data-shortcut="current-call" data-tip={`Перейти в «${channelName}»`} onClick={openCall}>
             {channelName}
             {guildName ? ` / ${guildName}` : null}
           </button>
@@ -159,13 +174,21 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
           aria-pressed={denoiseOn(voice.denoiser)}
           aria-busy={voice.denoiseBusy || undefined}
           aria-label={denoiseLabel(voice.denoiser, voice.шумодавСейчас)}
-          data-tip={denoiseLabel(voice.denoiser, voice.шумодавСейчас)}
+          {...cards.handlers('denoise')}
           onClick={() => useVoice.getState().toggleDenoise()}
         >
           <Waveform size={18} />
         </button>
         {shortPath ? (
-          <button type="button" className="voice-plate voice-shortpath" data-state={shortPath} aria-pressed={shortPath !== 'off'} aria-label={SHORT_PATH_LABELS[shortPath]} data-tip={SHORT_PATH_LABELS[shortPath]} onClick={() => useVoice.getState().toggleShortMicPath()}>
+          <button
+            type="button"
+            className="voice-plate voice-shortpath"
+            data-state={shortPath}
+            aria-pressed={shortPath !== 'off'}
+            aria-label={SHORT_PATH_LABELS[shortPath]}
+            {...cards.handlers('shortpath')}
+            onClick={() => useVoice.getState().toggleShortMicPath()}
+          >
             <Lightning size={18} />
           </button>
         ) : null}
@@ -174,6 +197,7 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
         ))}
         <CallControlButton действие={control('leave', world)} вид="icon" размер={18} onНажать={CONTROL_ACTIONS.leave} className="voice-leave" />
       </div>
+      <ShareRow />
       {voice.унесенИз ? (
         <p className="voice-notice">
           Вас перенесли за молчание. Микрофон выключен.{voice.унесенИз.channelName ? ` Были в «${voice.унесенИз.channelName}».` : ''}
@@ -199,6 +223,12 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
         </p>
       ) : null}
       <RegionFallbackNote />
+      {cards.shown ? <VoiceFeatureCard {...cards.shown} /> : null}
+      {qualityAt ? (
+        <PanelGuard название="Качество звонка" тесно приЗакрытии={() => setQualityOpen(null)}>
+          <CallQualityModal anchor={qualityAt} onClose={() => setQualityOpen(null)} />
+        </PanelGuard>
+      ) : null}
     </section>
   );
 }

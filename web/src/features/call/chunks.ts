@@ -14,7 +14,7 @@ export const QuickAudioMenu = chunkPart<QuickAudioMenuProps>('звук-быст�
 
 export interface CallQualityModalProps {
   onClose(): void;
-  anchor: HTMLElement | null;
+  anchor: Rect;
 }
 
 export const CallQualityModal = chunkPart<CallQualityModalProps>('качество-звонка', 'CallQualityModal');

@@ -1,7 +1,7 @@
 // The quick audio menu as a call surface opens it from a caret: one at a time, a second press closes it.
 import { useCallback, useState, type ReactNode } from 'react';
 import { PanelGuard } from '../../kit/PanelGuard';
-import type { Rect } from '../../kit/placement';
+import { rectOf, type Rect } from '../../kit/placement';
 import * as store from '../../store';
 import { QuickAudioMenu } from './chunks';
 
@@ -15,8 +15,8 @@ export function useQuickAudio(): { open(kind: 'input' | 'output', pod: HTMLEleme
   const [shown, setShown] = useState<Open | null>(null);
   const close = useCallback(() => setShown(null), []);
   const open = useCallback((kind: 'input' | 'output', pod: HTMLElement, trigger: HTMLElement) => {
-    const box = pod.getBoundingClientRect();
-    setShown((current) => (current?.kind === kind ? null : { kind, trigger, anchor: { left: box.left, top: box.top, width: box.width, height: box.height } }));
+    const anchor = rectOf(pod);
+    setShown((current) => (current?.kind === kind ? null : { kind, trigger, anchor }));
   }, []);
   const menu = shown ? (
     <PanelGuard название="Настройки звука" тесно ждём="Открываем настройки звука…" приЗакрытии={close}>

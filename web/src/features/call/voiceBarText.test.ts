@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { barQuality, callDuration, denoiseLabel, micStages, regionFallbackText, shortPathSavingMs, shortPathState, stateLine, suppressorCostMs } from './voiceBarText';
+import { barQuality, callDuration, denoiseLabel, micStages, regionFallbackText, shortPathSavingMs, shortPathState, stateLine, suppressorCostMs, viewersWords } from './voiceBarText';
+import { callStatusWords } from './callQuality';
 
 describe('voice bar state line', () => {
   const base = { connecting: false, reconnecting: false, quality: 'excellent' as const, transport: 'host/udp' };
@@ -72,5 +73,25 @@ describe('call timer', () => {
     [-5, '00:00', 'в голосе меньше минуты'],
   ])('%i ms: %s', (ms, shown, spoken) => {
     expect(callDuration(ms)).toEqual({ shown, spoken });
+  });
+});
+
+describe('the words around the call', () => {
+  it.each([
+    [['Вера', 'Гоша'], true, 'Смотрят вашу демонстрацию: 2 — Вера, Гоша', 'Смотрят: Вера, Гоша'],
+    [['1', '2', '3', '4', '5', '6', '7', '8'], false, 'Смотрят демонстрацию: 8 — 1, 2, 3, 4, 5, 6 и ещё 2', 'Смотрят: 1, 2, 3, 4, 5, 6 и ещё 2'],
+  ])('viewers %j (own %s)', (names, own, label, tip) => {
+    expect(viewersWords(names, own)).toEqual({ label, tip });
+  });
+
+  it.each([
+    [{ reconnecting: true, connecting: true, quality: 'excellent', rtt: 40 }, 'Переподключаемся'],
+    [{ reconnecting: false, connecting: true, quality: 'excellent', rtt: null }, 'Подключаемся'],
+    [{ reconnecting: false, connecting: false, quality: 'excellent', rtt: 42 }, 'Связь отличная, 42 мс'],
+    [{ reconnecting: false, connecting: false, quality: 'good', rtt: null }, 'Связь хорошая'],
+    [{ reconnecting: false, connecting: false, quality: 'unknown', rtt: null }, 'Замеряем'],
+    [{ reconnecting: false, connecting: false, quality: 'lost', rtt: 300 }, 'Связь потеряна, 300 мс'],
+  ] as const)('status words of %j', (input, words) => {
+    expect(callStatusWords(input)).toBe(words);
   });
 });

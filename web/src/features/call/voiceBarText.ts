@@ -129,3 +129,15 @@ export function callDuration(ms: number): { shown: string; spoken: string } {
   const spoken = seconds < 60 ? 'в голосе меньше минуты' : hours > 0 ? `в голосе уже ${hours} ч.` : `в голосе уже ${Math.floor(seconds / 60)} мин.`;
   return { shown, spoken };
 }
+
+const NAMED_VIEWERS = 6;
+
+/** "А, Б" or, past six, the first six and " и ещё " the rest. */
+export const viewerNames = (names: readonly string[]): string =>
+  names.length > NAMED_VIEWERS ? `${names.slice(0, NAMED_VIEWERS).join(', ')} и ещё ${names.length - NAMED_VIEWERS}` : names.join(', ');
+
+/** The viewers mark's words: who watches a share, the user's own or another's. */
+export function viewersWords(names: readonly string[], own: boolean): { label: string; tip: string } {
+  const listed = viewerNames(names);
+  return { label: `Смотрят ${own ? 'вашу ' : ''}демонстрацию: ${names.length}${listed ? ` — ${listed}` : ''}`, tip: `Смотрят: ${listed}` };
+}

@@ -76,7 +76,6 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
   const guilds = store.useApp((state) => state.guilds);
   const collapsed = store.useApp((state) => state.collapsed);
   const voiceStates = store.useApp((state) => state.voiceStates);
-  const voiceStarts = store.useApp((state) => state.voiceStarts);
   const timeouts = store.useApp((state) => state.timeouts);
   const threads = store.useApp((state) => state.threads);
   const myThreads = store.useApp((state) => state.myThreads);
@@ -143,7 +142,6 @@ function GuildChannels({ guild }: { guild: GuildDetail }) {
       mentioned: mentioned[channel.id] === true,
       count: unread[channel.id] ?? 0,
       occupants,
-      since: voiceStarts[channel.id],
       folded: collapsed.includes(channel.id),
       system: guild.systemChannelId === channel.id,
       afk: guild.afkChannelId === channel.id,

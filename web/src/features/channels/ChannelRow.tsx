@@ -4,13 +4,14 @@ import { BellSlash, CaretDown, CaretRight, ChatCircle, Clock, GearSix, Hash, Loc
 import { useState, type KeyboardEvent, type MouseEvent } from 'react';
 import type { Channel } from '../../shared/wire/guilds';
 import type { VoiceUser } from '../../store';
-import { occupancyBadge, type Entry } from './entryRules';
+import { CallTimer } from '../call';
+import type { Entry } from './entryRules';
 import { RoomEventChip } from './GuildEvents';
 import { InviteNudge, type NudgeEntry } from './InviteNudge';
 import { threadRowLabel } from './channelThreads';
 import { slowmodeWords } from '../../shared/slowmodeWords';
 import type { OccupantTools } from './useVoiceRoomTools';
-import { FoldedFaces, Occupants, RoomTimer, VoiceCapacity } from './VoiceRoom';
+import { FoldedFaces, Occupants, VoiceCapacity } from './VoiceRoom';
 import { prefetchRoom } from './joinRoom';
 
 export interface RowState {
@@ -22,7 +23,6 @@ export interface RowState {
   mentioned: boolean;
   count: number;
   occupants: readonly VoiceUser[];
-  since: number | undefined;
   folded: boolean;
   system: boolean;
   afk: boolean;
@@ -99,7 +99,6 @@ export function ChannelRow(props: Props) {
   const { channel, state, manager, dragging, drop, renaming } = props;
   const voice = channel.type === 'voice';
   const live = voice && state.occupants.length > 0;
-  const badge = voice && !state.entry.locked && !state.entry.refusal ? occupancyBadge(state.occupants.length, channel.userLimit) : null;
   const icon = !voice ? (
     <Hash size={20} aria-hidden="true" />
   ) : !state.entry.mayConnect ? (
@@ -152,6 +151,7 @@ export function ChannelRow(props: Props) {
             data-nav="channel"
             aria-current={state.active ? 'page' : undefined}
             aria-disabled={state.entry.refusal ? true : undefined}
+            data-no-join={voice && state.entry.refusal ? 'true' : undefined}
             data-active={state.active ? 'true' : undefined}
             data-здесь={state.here ? 'true' : undefined}
             data-locked={state.entry.locked ? 'true' : undefined}
@@ -191,9 +191,9 @@ export function ChannelRow(props: Props) {
                 <Clock size={12} aria-hidden="true" />
               </span>
             ) : null}
-            {live && state.since !== undefined ? <RoomTimer since={state.since} /> : null}
-            {badge ? <VoiceCapacity inside={state.occupants.length} limit={channel.userLimit ?? 0} shown={badge} /> : null}
-            {live && state.folded ? <FoldedFaces people={state.occupants} /> : null}
+            {voice ? <CallTimer channelId={channel.id} className="room-timer" /> : null}
+            {voice && !state.entry.locked && !state.entry.refusal ? <VoiceCapacity inside={state.occupants.length} limit={channel.userLimit} /> : null}
+            {live && state.folded ? <FoldedFaces people={state.occupants} channelName={channel.name} speaking={props.occupantTools.speaking} /> : null}
             {state.mentioned ? (
               <span className="mention-badge" data-tip="Вас упомянули">
                 @

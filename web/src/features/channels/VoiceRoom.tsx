@@ -1,7 +1,7 @@
 // What a voice room row carries below itself: who sits there, how they look and in what state, the
 // folded faces, and how long the room has been occupied.
 import { Crown, MicrophoneSlash, SpeakerSimpleSlash, VideoCamera } from '@phosphor-icons/react';
-import { useEffect, useState, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent } from 'react';
+import { type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent } from 'react';
 import type { AuthorLook } from '../chat';
 import { Avatar } from '../../kit/Avatar';
 import { BadgeRow } from '../../kit/Badges';
@@ -10,36 +10,14 @@ import { ServerTagMark } from '../../kit/ServerTagMark';
 import { SoundBubbleMark } from '../../kit/SoundBubbleMark';
 import type { VoiceUser } from '../../store';
 import * as store from '../../store';
+import { occupancyBadge } from './entryRules';
 
 const FACES = 4;
 
-/** "в голосе уже <duration>" for a room occupied since `since`. */
-export function roomAge(since: number, now: number): { shown: string; spoken: string } {
-  const minutes = Math.floor(Math.max(0, now - since) / 60_000);
-  if (minutes < 1) return { shown: '0:00', spoken: 'в голосе меньше минуты' };
-  const hours = Math.floor(minutes / 60);
-  const shown = `${hours}:${String(minutes % 60).padStart(2, '0')}`;
-  const words = hours > 0 ? `${hours} ч ${minutes % 60} мин` : `${minutes} мин`;
-  return { shown, spoken: `в голосе уже ${words}` };
-}
-
-export function RoomTimer({ since }: { since: number }) {
-  const [now, setNow] = useState(() => Date.now());
-  useEffect(() => {
-    const timer = setInterval(() => setNow(Date.now()), 30_000);
-    return () => clearInterval(timer);
-  }, []);
-  const age = roomAge(since, now);
-  return (
-    <span className="room-timer">
-      <span aria-hidden="true">{age.shown}</span>
-      <span className="sr-only">{age.spoken}</span>
-    </span>
-  );
-}
-
-/** How full the room is, and the same in words for screen readers. */
-export function VoiceCapacity({ inside, limit, shown }: { inside: number; limit: number; shown: string }) {
+/** Occupancy and limit, each two digits, and the same in words for screen readers; a limit of 30 or more is not shown. */
+export function VoiceCapacity({ inside, limit }: { inside: number; limit: number | undefined }) {
+  const shown = occupancyBadge(inside, limit);
+  if (shown === null) return null;
   return (
     <span className="occupancy" data-long={inside >= 100 ? '' : undefined}>
       <span aria-hidden="true">{shown}</span>
@@ -54,14 +32,22 @@ export function foldedTip(people: readonly { name: string }[]): string {
   return people.length > FACES ? `${names} и ещё ${people.length - FACES}` : names;
 }
 
-export function FoldedFaces({ people }: { people: readonly VoiceUser[] }) {
+/** `speaking`: who talks now in the user's own call. */
+export function FoldedFaces({ people, channelName, speaking }: { people: readonly VoiceUser[]; channelName: string; speaking: ReadonlySet<string> }) {
   if (people.length === 0) return null;
   return (
     <span className="folded-faces" data-tip={foldedTip(people)}>
       {people.slice(0, FACES).map((person) => (
-        <Avatar key={person.id} name={person.name} seed={person.id} src={person.avatar ?? null} size={18} />
+        <span key={person.id} className="folded-face" data-speaking={speaking.has(person.id) ? 'true' : undefined} aria-hidden="true">
+          <Avatar name={person.name} seed={person.id} src={person.avatar ?? null} size={18} />
+        </span>
       ))}
-      {people.length > FACES ? <span className="folded-more">+{people.length - FACES}</span> : null}
+      {people.length > FACES ? (
+        <span className="folded-more" aria-hidden="true">
+          +{people.length - FACES}
+        </span>
+      ) : null}
+      <span className="sr-only">{`, в «${channelName}» ${people.length}: ${people.map((person) => person.name).join(', ')}`}</span>
     </span>
   );
 }

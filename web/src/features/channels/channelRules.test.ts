@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import type { Channel, GuildDetail } from '../../shared/wire/guilds';
 import { categoryDropIndex, channelLayout, dropIndex, type LayoutInput } from './channelLayout';
 import { entryOf, occupancyBadge } from './entryRules';
-import { foldedTip, roomAge } from './VoiceRoom';
+import { foldedTip } from './VoiceRoom';
 import { dropRefusal, edgeScroll } from './voiceDrop';
 
 const channel = (id: string, extra: Partial<Channel> = {}): Channel => ({ id, guildId: 'g', categoryId: null, type: 'text', name: id, position: 0, topic: null, ...extra });
@@ -97,11 +97,6 @@ describe('voice room words', () => {
   it('a folded room names four people and counts the rest', () => {
     expect(foldedTip(people(6))).toBe('Человек 0, Человек 1, Человек 2, Человек 3 и ещё 2');
     expect(foldedTip(people(2))).toBe('Человек 0, Человек 1');
-  });
-
-  it('the room timer speaks under a minute and then in minutes', () => {
-    expect(roomAge(0, 30_000).spoken).toBe('в голосе меньше минуты');
-    expect(roomAge(0, 61 * 60_000)).toEqual({ shown: '1:01', spoken: 'в голосе уже 1 ч 1 мин' });
   });
 });
 

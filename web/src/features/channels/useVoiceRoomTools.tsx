@@ -47,7 +47,8 @@ function useOwnCall(userId: string | undefined) {
   return useMemo(() => {
     const local = participants.find((participant) => participant.isLocal);
     const speaking = new Set(participants.filter((participant) => participant.speaking).map((participant) => (participant.isLocal && userId ? userId : participant.identity)));
-    const own: OwnLive = { muted: selfMuted, deafened: selfDeafened, sharing: local?.sharingScreen ?? false, cam: local?.camOn ?? false };
+    // The user's own tile state: deafened counts as muted too.
+    const own: OwnLive = { muted: selfMuted || selfDeafened, deafened: selfDeafened, sharing: local?.sharingScreen ?? false, cam: local?.camOn ?? false };
     return { channelId, speaking, own, entry: channelId ? { channelId, joinedAt } : null };
   }, [channelId, selfMuted, selfDeafened, participants, userId, joinedAt]);
 }

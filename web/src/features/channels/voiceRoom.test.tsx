@@ -3,23 +3,23 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { memberLook } from '../chat/rows/useAuthor';
 import type { Member } from '../../shared/wire/people';
 import { показатьПузырь, useSoundBubbles, type VoiceUser } from '../../store';
-import { Occupants, VoiceCapacity } from './VoiceRoom';
+import { FoldedFaces, Occupants, VoiceCapacity, type OwnLive } from './VoiceRoom';
 
 const VERA = '76561198000000003';
 const vera: VoiceUser = { id: VERA, name: 'Вера', avatar: null, muted: false, deafened: false, sharing: false, cam: false, srvMuted: false, srvDeafened: false };
 const tag = { guildId: 'g1', identityVersion: 1, revision: 1, config: { text: 'СЕВ', icon: 'snowflake' as const } };
 const member: Member = { steamId64: VERA, name: 'Вера', avatar: null, nickname: 'Верочка', badge: 'команда', guildTag: tag, nameStyle: 'заря' };
 
-function occupants(known: Member | null) {
+function occupants(known: Member | null, live: { own?: OwnLive | null; speaking?: Set<string>; me?: string } = {}) {
   const noop = () => undefined;
   return render(
     <Occupants
       people={[vera]}
       ownerId="owner"
       admins={new Set()}
-      me="me"
-      own={null}
-      speaking={new Set()}
+      me={live.me ?? 'me'}
+      own={live.own ?? null}
+      speaking={live.speaking ?? new Set()}
       nameOf={(person) => memberLook(known, { name: person.name, avatar: null, frame: null, nameStyle: null }, { frame: undefined, nameStyle: undefined }).name}
       lookOf={(person) => memberLook(known, { name: person.name, avatar: person.avatar, frame: person.frame, nameStyle: person.nameStyle }, { frame: undefined, nameStyle: undefined })}
       mayDrag={() => false}
@@ -65,12 +65,44 @@ describe('voice room occupants', () => {
   });
 });
 
+describe('the live state of the rows', () => {
+  const quiet: OwnLive = { muted: false, deafened: false, sharing: false, cam: false };
+  it.each([
+    ['the own row shows the live mute before the server does', { me: VERA, own: { ...quiet, muted: true } }, 'Микрофон выключен', false],
+    ['the own row shows live deafening', { me: VERA, own: { ...quiet, muted: true, deafened: true } }, 'Не слышит', false],
+    ['a speaker of the user’s call wears the ring', { own: quiet, speaking: new Set([VERA]) }, null, true],
+    ['a room the user is not in has no speakers', { own: null, speaking: new Set([VERA]) }, null, false],
+  ])('%s', (_name, live, mark, ring) => {
+    occupants(null, live);
+    const row = screen.getByRole('button', { name: /Вера/ });
+    expect(row.querySelector('.voice-sound')?.getAttribute('aria-label') ?? null).toBe(mark);
+    expect(row.hasAttribute('data-speaking')).toBe(ring);
+  });
+});
+
 describe('the capacity mark', () => {
-  it('reads the count to screen readers and marks a count from 100 as long', () => {
-    const { container, rerender } = render(<VoiceCapacity inside={3} limit={5} shown="03/05" />);
-    expect(container.textContent).toBe('03/05, занято 3 из 5');
-    expect(container.querySelector('[data-long]')).toBeNull();
-    rerender(<VoiceCapacity inside={100} limit={9} shown="100/09" />);
-    expect(container.querySelector('.occupancy')?.hasAttribute('data-long')).toBe(true);
+  it.each([
+    [3, 5, '03/05, занято 3 из 5', false],
+    [100, 9, '100/09, занято 100 из 9', true],
+    [4, 29, '04/29, занято 4 из 29', false],
+    [4, 30, '', false],
+    [4, undefined, '', false],
+    [4, 0, '', false],
+  ])('%i inside a limit of %s reads %j', (inside, limit, text, long) => {
+    const { container } = render(<VoiceCapacity inside={inside} limit={limit} />);
+    expect(container.textContent).toBe(text);
+    expect(container.querySelector('[data-long]') !== null).toBe(long);
+  });
+});
+
+describe('the folded faces', () => {
+  it('show four faces and the rest, mark who speaks and name everyone for screen readers', () => {
+    const people = ['Аня', 'Боря', 'Вера', 'Гоша', 'Даня'].map((name, index) => ({ ...vera, id: `u${index}`, name }));
+    const { container } = render(<FoldedFaces people={people} channelName="Гостиная" speaking={new Set(['u2'])} />);
+    expect(container.querySelectorAll('.folded-face')).toHaveLength(4);
+    expect([...container.querySelectorAll('.folded-face')].map((face) => face.hasAttribute('data-speaking'))).toEqual([false, false, true, false]);
+    expect(container.querySelector('.folded-more')?.textContent).toBe('+1');
+    expect(container.querySelector('.sr-only')?.textContent).toBe(', в «Гостиная» 5: Аня, Боря, Вера, Гоша, Даня');
+    expect(container.querySelector<HTMLElement>('.folded-faces')?.dataset.tip).toBe('Аня, Боря, Вера, Гоша и ещё 1');
   });
 });

@@ -626,6 +626,12 @@ export class VoiceConnection implements VoiceRoom {
     return this.meters.localLevel();
   }
 
+  /** The name of the microphone the live capture runs on, as the system gives it. */
+  liveInputLabel(): string | null {
+    const track = this.micTrack?.mediaStreamTrack;
+    return track && track.readyState !== 'ended' && track.label ? track.label : null;
+  }
+
   /** The device and group the live capture runs on. */
   activeInputInfo(): { deviceId: string | null; groupId: string | null } | null {
     const track = this.micTrack?.mediaStreamTrack;

@@ -31,6 +31,7 @@ export function fakeRoomFactory(record: FakeRoomRecord, overrides: Partial<Voice
       localOutputLevel: () => 0,
       localInputLevel: () => 0,
       localGateInputLevel: () => 0,
+      liveInputLabel: () => null,
       обновитьБлокировки: note('обновитьБлокировки', undefined),
       resetJitterBuffers: note('resetJitterBuffers', 1),
       startAudio: note('startAudio', Promise.resolve(true)),

@@ -127,6 +127,8 @@ export interface VoiceRoom {
   localOutputLevel(): number;
   localInputLevel(): number;
   localGateInputLevel(): number;
+  /** The live capture's microphone name, null without one. */
+  liveInputLabel(): string | null;
   /** Re-applies volumes and deliveries after the user blocked or unblocked someone. */
   обновитьБлокировки(): void;
   /** Rebuilds the receive buffers of everyone talking; answers how many microphones were reset. */

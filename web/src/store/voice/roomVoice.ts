@@ -11,7 +11,7 @@ import { join } from './join';
 import { leave } from './leave';
 import { dropPrefetchedToken } from './prefetch';
 import { currentPageGrant, currentPageProof, currentVoiceCallSession, inRegionalCall } from './regionalCall';
-import { задатьНагрузкуУзла } from './settings';
+import { stopScreenShare, задатьНагрузкуУзла } from './settings';
 import { setVoice, voice } from './voiceCell';
 
 const inChannel = (channelId: string) => voice().channelId === channelId;
@@ -82,7 +82,7 @@ export const roomVoice: RoomVoice = {
     setVoice({ зрители: voice().зрители.filter((id) => present.has(id)) });
   },
   stopCamera: () => setVoice({ camOn: false }),
-  stopScreenShare: () => setVoice({ screenSharing: false }),
+  stopScreenShare,
   applyVoiceRouteNotice: (notice, isCurrent) => Promise.resolve(applyVoiceRouteNotice(notice, isCurrent, routeCall())),
 };
 

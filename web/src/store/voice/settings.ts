@@ -68,6 +68,9 @@ export function setScreenQuality(identity: string, quality: string): void {
   setVoice({ screenQualities: { ...voice().screenQualities, [identity]: quality } });
 }
 
+/** Ends the user's own share in the store: a refusal of the room, or the user's stop. */
+export const stopScreenShare = (): void => setVoice({ screenSharing: false, screenSource: null });
+
 export const задатьНагрузкуУзла = (heavy: boolean): void => setVoice({ нагрузкаУзла: heavy });
 
 export async function setInputDevice(id: string): Promise<void> {
@@ -86,6 +89,7 @@ export async function setInputDevice(id: string): Promise<void> {
 
 export async function setOutputDevice(id: string): Promise<void> {
   saveSetting('quoval_output_device', id);
+  setVoice({ outputDevice: id || 'default' });
   const room = currentRoom();
   if (!room) return;
   const result = await room.setOutputDevice(id).catch(() => 'не доехал' as const);

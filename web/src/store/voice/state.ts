@@ -134,6 +134,7 @@ export interface VoiceFields {
   shortMicPath: boolean;
   micBoost: number;
   outputVolume: number;
+  outputDevice: string;
   echoVerdict: unknown;
   echoOutputMoved: boolean;
   echoMeasuring: boolean;

@@ -172,6 +172,8 @@ export function readStoredSettings() {
     shortMicPath: readText('quoval_mic_transport') !== 'graph',
     micBoost: boost !== null && boost >= 1 ? Math.min(boost, MIC_BOOST_MAX) : 1,
     outputVolume: volume === null ? 1 : clampOutputVolume(volume),
+    /** The chosen output; "default" is the system's device. */
+    outputDevice: readText('quoval_output_device') || 'default',
   };
 }
 

@@ -12,7 +12,7 @@ import { attachVoiceHotkeys, detachVoiceHotkeys, setInputMode } from './hotkeys'
 import { join, joinCall } from './join';
 import { provideLadderActions, resetLadder } from './ladder';
 import { leave } from './leave';
-import { micGateLevel, micInLevel, micLevel, micOutLevel } from './meterReadouts';
+import { micGateLevel, micInLevel, micInputLabel, micLevel, micOutLevel } from './meterReadouts';
 import { restore, restoreWhenOnline } from './restore';
 import { resetJoinRate } from './joinRate';
 import { pushToTalk, setPttKey, toggleDeafen, toggleMute } from './microphone';
@@ -54,6 +54,7 @@ const actions = {
   setScreenAudioVolume: settings.setScreenAudioVolume,
   setScreenQuality: settings.setScreenQuality,
   задатьНагрузкуУзла: settings.задатьНагрузкуУзла,
+  stopScreenShare: settings.stopScreenShare,
   setInputDevice: settings.setInputDevice,
   setOutputDevice: settings.setOutputDevice,
   разрешитьЗвук: settings.разрешитьЗвук,
@@ -77,6 +78,7 @@ const actions = {
   micOutLevel,
   micInLevel,
   micGateLevel,
+  micInputLabel,
 };
 
 export type VoiceState = VoiceFields & typeof actions;

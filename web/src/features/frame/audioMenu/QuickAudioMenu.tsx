@@ -8,6 +8,7 @@ import { dropdownPlacement, type Rect } from '../../../kit/placement';
 import { isDesktopShell } from '../../../services/bridge/nativeBridge';
 import { inputProfileOf, useVoice, type InputProfile } from '../../../store/voice';
 import { chosenDevice, listDevices, NO_DEVICES, shownDevice, STORED_DEVICE, type AudioKind, type ListedDevice } from './audioDevices';
+import { SensitivityMeter } from './SensitivityMeter';
 import './quickAudioMenu.css';
 
 export interface QuickAudioMenuProps {
@@ -249,7 +250,7 @@ export function QuickAudioMenu({ kind, anchor, trigger, onClose, onOpenSettings,
             role="menuitemradio"
             aria-checked={profile === value}
             className="quick-audio-row"
-            disabled={voice.denoiseBusy}
+            disabled={voice.denoiseBusy || voice.micPath === 'native'}
             onClick={() => (voice.выбратьПрофильВвода(value), setFlyout(null))}
           >
             <span className="quick-audio-label">{label}</span>
@@ -281,7 +282,7 @@ export function QuickAudioMenu({ kind, anchor, trigger, onClose, onOpenSettings,
         style={{ ...place, opacity: height ? undefined : 0 }}
         onKeyDown={onKeyDown}
       >
-        {submenuRow('device', deviceLabel, shownDevice(devices, chosen, isDesktopShell()))}
+        {submenuRow('device', deviceLabel, (kind === 'input' && voice.connected && voice.micInputLabel()) || shownDevice(devices, chosen, isDesktopShell()))}
         {kind === 'input' ? submenuRow('profile', 'Профиль ввода', PROFILES.find(([value]) => value === profile)?.[1] ?? '') : null}
         {kind === 'input' && call ? submenuRow('output', 'Устройство вывода', shownDevice(outputs.devices, chosenOutput, isDesktopShell())) : null}
         <div className="quick-audio-sep" role="separator" />
@@ -290,11 +291,12 @@ export function QuickAudioMenu({ kind, anchor, trigger, onClose, onOpenSettings,
             <span>
               Усиление микрофона <output>{Math.round(voice.micBoost * 100)} %</output>
             </span>
-            <input data-main="" type="range" min={100} max={200} step={5} value={Math.round(voice.micBoost * 100)} onChange={(event) => voice.setMicBoost(Number(event.target.value) / 100)} />
+            <input data-main="" type="range" min={100} max={200} step={5} disabled={voice.micPath === 'native'} value={Math.round(voice.micBoost * 100)} onChange={(event) => voice.setMicBoost(Number(event.target.value) / 100)} />
           </label>
         ) : (
           volume
         )}
+        {kind === 'input' && voice.connected ? <SensitivityMeter /> : null}
         {kind === 'input' && call ? volume : null}
         <div className="quick-audio-sep" role="separator" />
         {kind === 'input' ? (

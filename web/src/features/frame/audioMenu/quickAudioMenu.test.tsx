@@ -28,9 +28,13 @@ beforeEach(() => {
     },
   });
 });
+const initialVoice = useVoice.getState();
 afterEach(() => {
   cleanup();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
   vi.unstubAllGlobals();
+  useVoice.setState(initialVoice, true);
 });
 
 describe('quick audio menu', () => {
@@ -79,11 +83,32 @@ describe('quick audio menu', () => {
     surface.remove();
   });
 
+  it('in a call shows the live microphone and meters the gate against its threshold', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame', 'performance', 'Date'] });
+    vi.spyOn(document, 'hasFocus').mockReturnValue(true);
+    window.dispatchEvent(new Event('focus'));
+    let level = 0.01;
+    useVoice.setState({ connected: true, gateOn: true, gateAuto: false, gateThreshold: -45, micInputLabel: () => 'Гарнитура (живая)', micGateLevel: () => level });
+    await open('input');
+    expect(screen.getByRole('menuitem', { name: /Устройство ввода/ }).textContent).toContain('Гарнитура (живая)');
+    const meter = screen.getByRole('meter', { name: 'Входная чувствительность' });
+    act(() => vi.advanceTimersByTime(50));
+    expect([meter.getAttribute('aria-valuenow'), meter.hasAttribute('data-в-эфир')]).toEqual(['-40', true]);
+    level = 0.001;
+    act(() => vi.advanceTimersByTime(50));
+    expect([meter.getAttribute('aria-valuenow'), meter.hasAttribute('data-в-эфир')]).toEqual(['-60', false]);
+    act(() => useVoice.setState({ gateOn: false }));
+    level = 0.5;
+    act(() => vi.advanceTimersByTime(50));
+    expect(meter.hasAttribute('data-в-эфир')).toBe(false);
+  });
+
   it('opened outside a call has no call rows', async () => {
     await open('input');
     expect(screen.getByRole('menu', { name: 'Настройки микрофона' }).dataset.звонок).toBeUndefined();
     expect(screen.queryByRole('menuitem', { name: /Устройство вывода/ })).toBeNull();
     expect(screen.queryByRole('menuitemcheckbox', { name: 'Откл. звук' })).toBeNull();
+    expect(screen.queryByRole('meter')).toBeNull();
   });
 
   it('the sound menu sets the volume, and Escape closes it back to its caret', async () => {
