@@ -4,7 +4,8 @@ interface StandAccountFields {
   email: string;
   name: string;
   verified: boolean;
-  mfaCode?: string;
+  // The base32 secret of the account's authenticator codes, when the second factor is on.
+  mfaSecret?: string;
   banned?: boolean;
   deleted?: boolean;
 }

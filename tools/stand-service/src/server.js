@@ -11,6 +11,7 @@ import { sliceRoutes } from './routes/slices.js';
 import { gatewayControlRoutes } from './routes/gatewayControl.js';
 import { createGateway } from './gateway.js';
 import { authRoutes } from './routes/auth.js';
+import { accountPatterns, accountRoutes } from './routes/account.js';
 import { controlRoutes, takeScript } from './routes/control.js';
 import { healthRoutes } from './routes/health.js';
 import { downloadRoutes } from './routes/download.js';
@@ -77,6 +78,8 @@ PATTERNS.unshift(...feedPatterns);
 PATTERNS.unshift(...friendPatterns);
 Object.assign(ROUTES, steamFriendRoutes);
 PATTERNS.push(...botPlatformPatterns);
+Object.assign(ROUTES, accountRoutes);
+PATTERNS.push(...accountPatterns);
 
 // The origins of the desktop shell's own page: its scheme, or the host "quorin.localhost" where an
 // engine serves custom schemes over http(s), as the browser tests' copy of that page does.
