@@ -101,6 +101,9 @@ export interface StandService {
   close(): Promise<void>;
 }
 
+/** The base32 secret of boris's authenticator codes, for tests that sign in as him. */
+export const BORIS_MFA_SECRET: string;
+
 export function startStandService(options?: {
   port?: number;
   host?: string;

@@ -5,6 +5,8 @@ import { resolve } from 'node:path';
 import { guildReadPatterns } from './routes/guildReads.js';
 import { allowOrigin, parseCookies, parseTarget, send } from './http.js';
 import { createState } from './state.js';
+
+export { BORIS_MFA_SECRET } from './state.js';
 import { apiRoutes } from './routes/api.js';
 import { chatPatterns, chatRoutes } from './routes/chat.js';
 import { sliceRoutes } from './routes/slices.js';

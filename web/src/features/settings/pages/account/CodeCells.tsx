@@ -35,6 +35,9 @@ export function CodeCells({ value, onChange, length = 6, autoFocus, invalid, lab
 
   return (
     <div className="code-cells" data-invalid={invalid || undefined} onPointerDown={() => input.current?.focus()}>
+      <span className="code-cells-caption" aria-hidden="true">
+        {label}
+      </span>
       <input
         ref={input}
         id={id}

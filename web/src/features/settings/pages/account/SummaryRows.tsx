@@ -48,16 +48,18 @@ export function StandingBlock({ owner }: { owner: () => boolean }) {
   return (
     <section className="set-section acc-section">
       <h3 className="set-h">Репутация учётной записи</h3>
-      <AccountRow
-        title="Репутация учётной записи"
-        description="Спасибо, что соблюдаете правила QUORIN. Если что-то будет нарушено, сообщение об этом появится здесь."
-        value={summary ? <span data-tone={standingTone(summary.level)}>{summary.levelName}</span> : undefined}
-        actions={
-          <button type="button" className="acc-button" onClick={() => openSettings('standing')}>
-            Открыть
-          </button>
-        }
-      />
+      <div className="acc-card">
+        <AccountRow
+          title="Репутация учётной записи"
+          description="Спасибо, что соблюдаете правила QUORIN. Если что-то будет нарушено, сообщение об этом появится здесь."
+          value={summary ? <span data-tone={standingTone(summary.level)}>{summary.levelName}</span> : undefined}
+          actions={
+            <button type="button" className="acc-button" onClick={() => openSettings('standing')}>
+              Открыть
+            </button>
+          }
+        />
+      </div>
     </section>
   );
 }

@@ -10,6 +10,7 @@ import { accountRefusalText } from './accountRefusalText';
 import { mfaDisable, mfaEnable, mfaInit, mfaRecovery, type AccountFail, type AccountResult } from './accountRequests';
 import { AccountRow, RowMessage } from './AccountRow';
 import { CodeCells } from './CodeCells';
+import { clockNow } from './clock';
 import { QrPanel } from './QrPanel';
 import { RecoveryCodesCard } from './RecoveryCodesCard';
 import { SecondFactorEntry } from './SecondFactorEntry';
@@ -86,7 +87,7 @@ export function TwoFactorRow({ record, reading, reread, actor, owner }: Props) {
   }
 
   async function run<T>(kind: SecurityChangeKind, request: () => Promise<AccountResult<T>>, onDone: (data: T) => void) {
-    if (busy || !record || Date.now() < retryUntil || !startSecurityChange(actor, kind)) return;
+    if (busy || !record || clockNow() < retryUntil || !startSecurityChange(actor, kind)) return;
     setError(null);
     setStatus('Изменение второго фактора ещё выполняется…');
     let result: AccountResult<T>;
@@ -101,7 +102,7 @@ export function TwoFactorRow({ record, reading, reread, actor, owner }: Props) {
     setStatus(null);
     if (result.ok) return onDone(result.data);
     const wait = result.fail.retryMs;
-    if (typeof wait === 'number' && wait > 0) setRetryUntil(Date.now() + wait);
+    if (typeof wait === 'number' && wait > 0) setRetryUntil(clockNow() + wait);
     if (refused) return setError(accountRefusalText(result.fail));
     setStep('idle');
     setManage(false);

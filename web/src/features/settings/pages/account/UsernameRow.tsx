@@ -8,6 +8,7 @@ import { markUsernameInFlight, setUsernameOperation, useUsernameOperation, type 
 import { accountRefusalText } from './accountRefusalText';
 import type { AccountView } from './accountData';
 import { AccountRow, RowMessage } from './AccountRow';
+import { clockNow } from './clock';
 import { SecondFactorEntry } from './SecondFactorEntry';
 import { CHECK_SPACING_MS, classifyChange, classifyCheck, classifyFence, NEEDS_REFRESH, REFUSALS, usernameRequest, type ChangeOutcome } from './usernameChange';
 
@@ -47,9 +48,9 @@ export function UsernameRow({ view, policy, actor, owner, mfaEnabled, emailVerif
     policy?.nextAllowedAt ? Date.parse(policy.nextAllowedAt) : 0,
     localCooldown && localCooldown.version === policy?.version ? localCooldown.until : 0,
   );
-  const cooling = cooldownEnd > Date.now();
+  const cooling = cooldownEnd > clockNow();
   useEffect(() => {
-    const left = cooldownEnd - Date.now();
+    const left = cooldownEnd - clockNow();
     if (left <= 0 || left > RERENDER_WITHIN_MS) return;
     const timer = setTimeout(() => setTick((tick) => tick + 1), left);
     return () => clearTimeout(timer);
@@ -70,7 +71,7 @@ export function UsernameRow({ view, policy, actor, owner, mfaEnabled, emailVerif
     } else {
       const text = refusalText(outcome.error, outcome.retryMs);
       if (outcome.error === 'username cooldown' && outcome.retryMs > 0) {
-        setLocalCooldown({ version: sent.expectedVersion, until: Date.now() + Math.min(outcome.retryMs, MAX_LOCAL_COOLDOWN_MS) });
+        setLocalCooldown({ version: sent.expectedVersion, until: clockNow() + Math.min(outcome.retryMs, MAX_LOCAL_COOLDOWN_MS) });
       }
       if (NEEDS_REFRESH.has(outcome.error)) setRefresh(text);
       else setMessage(text);
@@ -111,8 +112,8 @@ export function UsernameRow({ view, policy, actor, owner, mfaEnabled, emailVerif
 
   async function settleUnknown(how: 'check' | 'fence') {
     if (!mine) return;
-    if (inFlight || Date.now() - mine.lastReadAt < CHECK_SPACING_MS) return setMessage(PENDING);
-    const sent = { ...mine, lastReadAt: Date.now() };
+    if (inFlight || clockNow() - mine.lastReadAt < CHECK_SPACING_MS) return setMessage(PENDING);
+    const sent = { ...mine, lastReadAt: clockNow() };
     setUsernameOperation(sent, true);
     setMessage(null);
     const answer =

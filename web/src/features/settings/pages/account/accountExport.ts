@@ -23,12 +23,7 @@ export async function exportAccountData({ signal, current }: { signal: AbortSign
     return cancelled;
   }
   if (!response.ok) {
-    let body: Record<string, unknown> | null = null;
-    try {
-      body = (await response.json()) as Record<string, unknown>;
-    } catch {
-      body = null;
-    }
+    const body = (await response.json().catch(() => null)) as Record<string, unknown> | null;
     const retryMs = body?.retryMs;
     return {
       ok: false,

@@ -83,7 +83,7 @@ describe('account texts and rules', () => {
   });
 
   it('keeps the shown login name and policy when a newer record carries an older policy', () => {
-    const policy = (version: number, available = true) => ({ available, version, lastOperationId: null, lastOutcome: null, nextAllowedAt: null, cooldownHours: 24, reservedDays: 30 });
+    const policy = (version: number, available = true) => ({ available, version, lastOperationId: null, lastOutcome: null, nextAllowedAt: null, cooldownHours: 24 as const, reservedDays: 30 as const });
     const record = (username: string, change: unknown) => ({ provider: 'local' as const, username, email: null, pendingEmail: null, emailVerified: true, mfaEnabled: false, recoveryCodesLeft: 0, usernameChange: change });
     const shown = { record: record('alisa', policy(2)), policy: policy(2) };
     expect(mergeRecord(shown, record('alice', policy(1, false)))).toMatchObject({ record: { username: 'alisa' }, policy: { version: 2, available: false } });

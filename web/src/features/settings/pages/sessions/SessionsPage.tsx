@@ -1,15 +1,17 @@
 // The sessions page: where the account is signed in, signing out one other device or all of them.
 import { Desktop, DeviceMobile, Globe, X } from '@phosphor-icons/react';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { ConfirmDialog } from '../../../../kit/confirm';
 import { notice } from '../../../../kit/notice';
 import { useSession } from '../../../../services/session/useSession';
 import type { SessionRow } from '../../../../shared/wire/account';
 import { openSettings } from '../../../../store';
 import { accountRefusalText } from '../account/accountRefusalText';
-import { readSessions, revokeOtherSessions, revokeSession } from '../account/accountRequests';
+import { revokeOtherSessions, revokeSession } from '../account/accountRequests';
+import { clockNow } from '../account/clock';
 import { useSessionBound } from '../account/sessionBound';
 import { clientWord, deviceKind, othersText, relativeTime } from './sessionTexts';
+import { useSessionList } from './useSessionList';
 import '../account/accountPages.css';
 
 const ICONS = { phone: DeviceMobile, computer: Desktop, browser: Globe } as const;
@@ -48,55 +50,11 @@ function Row({ row, now, onRevoke, disabled }: { row: SessionRow; now: number; o
 export default function SessionsPage() {
   const { owner, gone } = useSessionBound();
   const local = useSession((state) => state.user?.provider !== 'steam');
-  const [rows, setRows] = useState<SessionRow[] | null>(null);
-  const [more, setMore] = useState(false);
-  const [loading, setLoading] = useState(false);
+  const list = useSessionList(owner, gone);
+  const { rows, more, loading, error, stale, setRows, setMore, setError, setStale, load } = list;
   const [revoking, setRevoking] = useState<string | null>(null);
   const [revokingAll, setRevokingAll] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const [stale, setStale] = useState(false);
-  const generation = useRef(0);
-  const controller = useRef<AbortController | null>(null);
   const page = useRef<HTMLDivElement>(null);
-
-  const load = useCallback(
-    async (afterRevoke = false) => {
-      if (controller.current && !afterRevoke) return;
-      generation.current += 1;
-      const mine = generation.current;
-      controller.current?.abort();
-      const abort = new AbortController();
-      controller.current = abort;
-      setLoading(true);
-      const result = await readSessions(abort.signal);
-      if (mine !== generation.current || !owner()) return;
-      controller.current = null;
-      setLoading(false);
-      if (!result.ok) return setError(accountRefusalText(result.fail));
-      setRows(result.data.sessions);
-      setMore(result.data.ещё === true);
-      setError(null);
-      setStale(false);
-    },
-    [owner],
-  );
-
-  useEffect(() => {
-    void load();
-    return () => {
-      generation.current += 1;
-      controller.current?.abort();
-      controller.current = null;
-    };
-  }, [load]);
-
-  useEffect(() => {
-    if (!gone) return;
-    generation.current += 1;
-    controller.current?.abort();
-    setRows(null);
-    setError('Список устройств нужно обновить.');
-  }, [gone]);
 
   // Focus that was on a control that went away moves to the next sign-out or retry button.
   useEffect(() => {
@@ -111,7 +69,7 @@ export default function SessionsPage() {
   const current = rows?.find((row) => row.current) ?? null;
   const others = rows?.filter((row) => !row.current) ?? [];
   const idle = !loading && revoking === null && !revokingAll && !stale;
-  const now = Date.now();
+  const now = clockNow();
 
   async function revokeOne(row: SessionRow) {
     if (!idle || !rows?.includes(row) || row.current) return;
@@ -148,7 +106,7 @@ export default function SessionsPage() {
     setMore(false);
     const { revoked } = result.data;
     notice(revoked === 0 ? 'Других входов не было — закрывать было нечего.' : `Закрыто входов: ${revoked}.`, 'устройства', 'успех');
-    void load(true);
+    load(true);
   }
 
   const cardText = !rows
@@ -163,7 +121,7 @@ export default function SessionsPage() {
         <div className="acc-unknown" role="alert">
           <p>{error}</p>
           {stale ? <p>Обновите список, прежде чем повторять выход.</p> : null}
-          <button type="button" className="acc-button sess-retry" disabled={loading} onClick={() => void load()}>
+          <button type="button" className="acc-button sess-retry" disabled={loading} onClick={() => load()}>
             Повторить
           </button>
         </div>
