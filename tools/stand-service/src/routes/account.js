@@ -141,6 +141,19 @@ async function resolveUsername({ state, req, res, cookies }) {
   return send(res, 200, { ok: true, outcome: 'cancelled', username: account.username, version: version + 1, operationId: body.operationId, nextAllowedAt: account.usernameNextAt ?? null });
 }
 
+/** Closes every other live session of the caller's account; how many were closed. */
+function revokeOthers(state, me) {
+  let revoked = 0;
+  for (const [hash, session] of state.sessions) {
+    if (hash !== me.hash && session.steamId64 === me.account.steamId64 && !session.revoked) {
+      session.revoked = true;
+      revoked += 1;
+    }
+  }
+  state.save();
+  return revoked;
+}
+
 async function changePassword({ state, req, res, cookies }) {
   const me = caller(state, req, cookies, res);
   if (!me) return;
@@ -152,15 +165,7 @@ async function changePassword({ state, req, res, cookies }) {
   noteSuccess(me.account);
   me.account.passwordHash = await hashPassword(next);
   me.account.passwordChangedAt = new Date().toISOString();
-  let revoked = 0;
-  for (const [hash, session] of state.sessions) {
-    if (hash !== me.hash && session.steamId64 === me.account.steamId64 && !session.revoked) {
-      session.revoked = true;
-      revoked += 1;
-    }
-  }
-  state.save();
-  return send(res, 200, { ok: true, revoked });
+  return send(res, 200, { ok: true, revoked: revokeOthers(state, me) });
 }
 
 async function emailChallenge({ state, req, res, cookies }) {
@@ -348,16 +353,7 @@ export const accountRoutes = {
   },
   'POST /api/account/sessions/revoke-others': ({ state, req, res, cookies }) => {
     const me = caller(state, req, cookies, res);
-    if (!me) return;
-    let revoked = 0;
-    for (const [hash, session] of state.sessions) {
-      if (hash !== me.hash && session.steamId64 === me.account.steamId64 && !session.revoked) {
-        session.revoked = true;
-        revoked += 1;
-      }
-    }
-    state.save();
-    send(res, 200, { ok: true, revoked });
+    if (me) send(res, 200, { ok: true, revoked: revokeOthers(state, me) });
   },
   'GET /api/me/export': ({ state, req, res, cookies }) => {
     const me = caller(state, req, cookies, res);

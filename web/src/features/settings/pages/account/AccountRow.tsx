@@ -39,3 +39,15 @@ export function RowMessage({ text, tone = 'refusal' }: { text: string | null; to
     </p>
   );
 }
+
+/** A change whose answer was lost: the text, and the check that settles it by reading again. */
+export function UnknownOutcome({ text, busy, onCheck }: { text: string; busy: boolean; onCheck: () => void }) {
+  return (
+    <div className="acc-unknown" role="status">
+      <p>{text}</p>
+      <button type="button" className="acc-button" disabled={busy} onClick={onCheck}>
+        Проверить результат
+      </button>
+    </div>
+  );
+}

@@ -30,6 +30,19 @@ const STAYS = [
   'записи модерации: жалобы и журнал действий администрации',
 ];
 
+function Lines({ title, lines }: { title: string; lines: readonly string[] }) {
+  return (
+    <div>
+      <h5>{title}</h5>
+      <ul>
+        {lines.map((line) => (
+          <li key={line}>{line}</li>
+        ))}
+      </ul>
+    </div>
+  );
+}
+
 const longDate = (iso: string) => new Intl.DateTimeFormat('ru-RU', { day: 'numeric', month: 'long', year: 'numeric' }).format(new Date(iso)).replace(/\s?г\.$/, '');
 
 /** Whether the typed confirmation is the word, whatever its case and surrounding blanks. */
@@ -176,22 +189,8 @@ export function DeletionCard({ local, mfaOff, owner }: { local: boolean; mfaOff:
             </>
           ) : null}
           <div className="acc-lists">
-            <div>
-              <h5>Что удалится навсегда</h5>
-              <ul>
-                {GOES.map((line) => (
-                  <li key={line}>{line}</li>
-                ))}
-              </ul>
-            </div>
-            <div>
-              <h5>Что останется у других</h5>
-              <ul>
-                {STAYS.map((line) => (
-                  <li key={line}>{line}</li>
-                ))}
-              </ul>
-            </div>
+            <Lines title="Что удалится навсегда" lines={GOES} />
+            <Lines title="Что останется у других" lines={STAYS} />
           </div>
           <p className="acc-warn">
             {local

@@ -7,7 +7,7 @@ import { useStreamerMode } from '../../../../services/cache/streamerMode';
 import { accountRefusalText } from './accountRefusalText';
 import type { AccountView } from './accountData';
 import { changeEmail, emailChallenge, readAccount } from './accountRequests';
-import { AccountRow, RowMessage } from './AccountRow';
+import { AccountRow, RowMessage, UnknownOutcome } from './AccountRow';
 import { CodeCells } from './CodeCells';
 
 export const EMAIL_UNKNOWN = 'Ответ не получен: новый адрес мог сохраниться. Проверьте результат, прежде чем менять адрес снова.';
@@ -150,14 +150,7 @@ export function EmailRow({ view, owner }: { view: AccountView; owner: () => bool
           </div>
         </form>
       ) : null}
-      {step.kind === 'unknown' ? (
-        <div className="acc-unknown" role="status">
-          <p>{EMAIL_UNKNOWN}</p>
-          <button type="button" className="acc-button" disabled={busy} onClick={() => void check(step.email)}>
-            Проверить результат
-          </button>
-        </div>
-      ) : null}
+      {step.kind === 'unknown' ? <UnknownOutcome text={EMAIL_UNKNOWN} busy={busy} onCheck={() => void check(step.email)} /> : null}
       <RowMessage text={message} />
     </AccountRow>
   );

@@ -5,7 +5,7 @@ import { notice } from '../../../../kit/notice';
 import { склонение } from '../../../../shared/text';
 import { accountRefusalText } from './accountRefusalText';
 import { changePassword, readAccount } from './accountRequests';
-import { AccountRow, RowMessage } from './AccountRow';
+import { AccountRow, RowMessage, UnknownOutcome } from './AccountRow';
 
 export const PASSWORD_UNKNOWN = 'Ответ не получен: пароль мог смениться. Проверьте результат, прежде чем менять его снова.';
 
@@ -80,14 +80,7 @@ export function PasswordRow({ changedAt, owner }: { changedAt: string | null; ow
           </button>
         </div>
       </form>
-      {unknownSince !== undefined ? (
-        <div className="acc-unknown" role="status">
-          <p>{PASSWORD_UNKNOWN}</p>
-          <button type="button" className="acc-button" disabled={busy} onClick={() => void check()}>
-            Проверить результат
-          </button>
-        </div>
-      ) : null}
+      {unknownSince !== undefined ? <UnknownOutcome text={PASSWORD_UNKNOWN} busy={busy} onCheck={() => void check()} /> : null}
       <RowMessage text={message} />
     </AccountRow>
   );

@@ -1,7 +1,7 @@
 // The scan step's code and key: the QR image, the key in groups of four and its copy button.
-import { useEffect, useMemo, useState } from 'react';
-import { releaseClipboard, takeClipboard } from '../../../../store/session';
+import { useMemo } from 'react';
 import { qrModules } from './qrCode';
+import { useCopy } from './useCopy';
 
 const COPIED_MS = 2600;
 const SIZE_PX = 188;
@@ -20,24 +20,7 @@ function QrImage({ modules }: { modules: boolean[][] }) {
 
 export function QrPanel({ secret, uri }: { secret: string; uri: string }) {
   const modules = useMemo(() => qrModules(uri), [uri]);
-  const [status, setStatus] = useState<string | null>(null);
-  useEffect(() => {
-    if (status !== 'Скопировано') return;
-    const timer = setTimeout(() => setStatus(null), COPIED_MS);
-    return () => clearTimeout(timer);
-  }, [status]);
-
-  async function copy() {
-    if (!takeClipboard()) return setStatus('Предыдущее копирование ещё выполняется.');
-    try {
-      await navigator.clipboard.writeText(secret);
-      setStatus('Скопировано');
-    } catch {
-      setStatus('Браузер не дал доступ к буферу обмена. Ключ выше можно выделить и скопировать вручную.');
-    } finally {
-      releaseClipboard();
-    }
-  }
+  const { status, copy } = useCopy(COPIED_MS, 'Браузер не дал доступ к буферу обмена. Ключ выше можно выделить и скопировать вручную.');
 
   return (
     <div className="qr-panel">
@@ -45,7 +28,7 @@ export function QrPanel({ secret, uri }: { secret: string; uri: string }) {
       <div className="qr-key">
         <span className="acc-label">Ключ для ручного ввода</span>
         <code className="qr-key-text">{secret.match(/.{1,4}/g)?.join(' ')}</code>
-        <button type="button" className="acc-button" onClick={() => void copy()}>
+        <button type="button" className="acc-button" onClick={() => void copy(secret)}>
           Скопировать ключ
         </button>
         {status ? <span role="status">{status}</span> : null}

@@ -1,8 +1,8 @@
 // The ten recovery codes, shown once: copy, save as a file, and "Готово" once they are kept.
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { notice } from '../../../../kit/notice';
-import { releaseClipboard, takeClipboard } from '../../../../store/session';
 import { saveBlob } from '../../../chat';
+import { useCopy } from './useCopy';
 
 const COPIED_MS = 1600;
 const COPY_FAILED =
@@ -10,35 +10,16 @@ const COPY_FAILED =
 
 export function RecoveryCodesCard({ codes, current, onDone }: { codes: readonly string[]; current: () => boolean; onDone: () => void }) {
   const [kept, setKept] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [status, setStatus] = useState<string | null>(null);
-  useEffect(() => {
-    if (status !== 'Скопировано') return;
-    const timer = setTimeout(() => setStatus(null), COPIED_MS);
-    return () => clearTimeout(timer);
-  }, [status]);
+  const [saving, setSaving] = useState(false);
+  const { status, busy: copying, copy } = useCopy(COPIED_MS, COPY_FAILED);
+  const busy = saving || copying;
   const text = codes.join(' ');
-
-  async function copy() {
-    if (busy) return;
-    if (!takeClipboard()) return setStatus('Предыдущее копирование ещё выполняется.');
-    setBusy(true);
-    try {
-      await navigator.clipboard.writeText(text);
-      setStatus('Скопировано');
-    } catch {
-      setStatus(COPY_FAILED);
-    } finally {
-      releaseClipboard();
-      setBusy(false);
-    }
-  }
 
   async function download() {
     if (busy) return;
-    setBusy(true);
+    setSaving(true);
     const saved = await saveBlob(new Blob([text], { type: 'text/plain' }), 'quorin-recovery-codes.txt', current, 'recovery-codes').catch(() => false);
-    setBusy(false);
+    setSaving(false);
     if (!saved && current()) notice('Не удалось подтвердить сохранение файла. Проверьте папку загрузок.', 'Коды восстановления', 'отказ');
   }
 
@@ -54,7 +35,7 @@ export function RecoveryCodesCard({ codes, current, onDone }: { codes: readonly 
         ))}
       </ol>
       <div className="acc-actions">
-        <button type="button" className="acc-button" disabled={busy} onClick={() => void copy()}>
+        <button type="button" className="acc-button" disabled={busy} onClick={() => void copy(text)}>
           Скопировать все
         </button>
         <button type="button" className="acc-button" disabled={busy} onClick={() => void download()}>

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { exportAccountData, exportFileName } from './accountExport';
-import { route, setUpService, toastTexts } from './accountTestKit';
+import { route, setUpService, toastTexts } from './accountServiceForTests';
 
 const LINES = ['{"kind":"account"}\n', '{"kind":"settings"}\n', '{"kind":"guild","name":"Курилка"}\n'];
 

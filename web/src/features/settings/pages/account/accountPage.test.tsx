@@ -6,7 +6,7 @@ import { formatRecoveryCode } from '../../../../shared/accountRules';
 import { useAccountSecurity } from '../../../../store/session';
 import AccountPage from './AccountPage';
 import { accountCall } from './accountRequests';
-import { accountRecord, json, never, route, sentTo, service, setUpService, toastTexts } from './accountTestKit';
+import { accountRecord, json, never, route, sentTo, service, setUpService, toastTexts } from './accountServiceForTests';
 import { CodeCells } from './CodeCells';
 import { PASSWORD_UNKNOWN } from './PasswordRow';
 import { UNKNOWN_2FA } from './TwoFactorRow';

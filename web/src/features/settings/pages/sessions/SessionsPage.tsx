@@ -57,9 +57,22 @@ export default function SessionsPage() {
   const page = useRef<HTMLDivElement>(null);
 
   // Focus that was on a control that went away moves to the next sign-out or retry button.
+  const focusInside = useRef(false);
   useEffect(() => {
     const root = page.current;
-    if (!root || (document.activeElement && document.activeElement !== document.body)) return;
+    if (!root) return;
+    const onIn = () => (focusInside.current = true);
+    const onOut = (event: FocusEvent) => (focusInside.current = event.relatedTarget instanceof Node && root.contains(event.relatedTarget));
+    root.addEventListener('focusin', onIn);
+    root.addEventListener('focusout', onOut);
+    return () => {
+      root.removeEventListener('focusin', onIn);
+      root.removeEventListener('focusout', onOut);
+    };
+  }, []);
+  useEffect(() => {
+    const root = page.current;
+    if (!root || !focusInside.current || (document.activeElement && document.activeElement !== document.body)) return;
     const next = root.querySelector<HTMLElement>('.sess-revoke:not(:disabled), .sess-retry');
     (next ?? root).focus();
   }, [rows, loading]);

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ConfirmHost } from '../../../../kit/confirm';
-import { json, route, sentTo, setUpService, toastTexts } from '../account/accountTestKit';
+import { json, route, sentTo, setUpService, toastTexts } from '../account/accountServiceForTests';
 import SessionsPage from './SessionsPage';
 import { relativeTime } from './sessionTexts';
 
@@ -66,6 +66,17 @@ describe('the sessions page', () => {
     expect(buttons().every((button) => button.disabled)).toBe(true);
     fireEvent.click(screen.getByRole('button', { name: 'Повторить' }));
     await vi.waitFor(() => expect(buttons().every((button) => !button.disabled)).toBe(true));
+  });
+
+  it('a signed-out row leaves the toast and hands its focus to the next sign-out button', async () => {
+    route('GET /api/account/sessions', () => json({ sessions: [row(1, { current: true }), row(2), row(3)] }));
+    route(`DELETE /api/account/sessions/${row(2).id}`, () => json({ ok: true }));
+    render(<SessionsPage />);
+    const [first] = await screen.findAllByTitle('Выйти на этом устройстве');
+    first.focus();
+    fireEvent.click(first);
+    await vi.waitFor(() => expect(toastTexts()).toContain('Выход выполнен на этом устройстве.'));
+    await vi.waitFor(() => expect(document.activeElement).toBe(screen.getByTitle('Выйти на этом устройстве')));
   });
 
   it.each([
