@@ -76,6 +76,7 @@ async function shoot(name: string) {
 }
 
 describe('two-factor protection', () => {
+  // Twelve full-page pictures besides the road itself: the limit is for a hang, not a speed.
   it('is turned on with a code from the scanned secret, shows ten codes once, and guards the next sign-in', async () => {
     await page.goto(`${service.origin}/login`);
     await signInByMail(page, 'alice', 'пароль-алисы');
@@ -122,5 +123,5 @@ describe('two-factor protection', () => {
     await page.goto(`${service.origin}/e2e/demo/account.html?page=sessions`);
     await page.getByText('Другие устройства').waitFor();
     await shoot('sessions');
-  });
+  }, 240_000);
 });

@@ -183,6 +183,18 @@ describe('the two-factor row', () => {
     expect(screen.queryByText(codes[9])).toBeNull();
   });
 
+  it('Enter in the password step submits, but not while an input method composes', async () => {
+    route('POST /api/account/mfa/init', () => json({ error: 'bad password' }, 403));
+    render(<AccountPage />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Включить' }));
+    type('Текущий пароль', 'пароль-алисы', 1);
+    fireEvent.keyDown(screen.getAllByLabelText('Текущий пароль')[1], { key: 'Enter', isComposing: true });
+    expect(sentTo('POST /api/account/mfa/init')).toHaveLength(0);
+    fireEvent.keyDown(screen.getAllByLabelText('Текущий пароль')[1], { key: 'Enter' });
+    expect(await screen.findByText('Неверный пароль.')).toBeTruthy();
+    expect(sentTo('POST /api/account/mfa/init')[0].body).toEqual({ password: 'пароль-алисы' });
+  });
+
   it('nine recovery codes leave the outcome unknown and hold every two-factor control', async () => {
     await toScan();
     route('POST /api/account/mfa/enable', () => json({ ok: true, codes: Array.from({ length: 9 }, (_, at) => formatRecoveryCode(String(300000000000 + at))) }));
