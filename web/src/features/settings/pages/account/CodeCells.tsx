@@ -34,14 +34,14 @@ export function CodeCells({ value, onChange, length = 6, autoFocus, invalid, lab
   }
 
   return (
-    <div className="code-cells" data-invalid={invalid || undefined} onPointerDown={() => input.current?.focus()}>
-      <span className="code-cells-caption" aria-hidden="true">
+    <div className="acc-code" data-invalid={invalid || undefined} onPointerDown={() => input.current?.focus()}>
+      <span className="acc-code-caption" aria-hidden="true">
         {label}
       </span>
       <input
         ref={input}
         id={id}
-        className="code-cells-input"
+        className="acc-code-input"
         inputMode="numeric"
         autoComplete="one-time-code"
         pattern="[0-9]*"
@@ -57,9 +57,9 @@ export function CodeCells({ value, onChange, length = 6, autoFocus, invalid, lab
         }}
         onKeyDown={onKeyDown}
       />
-      <div className="code-cells-row" aria-hidden="true">
+      <div className="acc-code-row" aria-hidden="true">
         {Array.from({ length }, (_, at) => (
-          <span key={at} className="code-cell" data-filled={at < shown.length || undefined} data-caret={at === caret || undefined}>
+          <span key={at} className="acc-code-cell" data-filled={at < shown.length || undefined} data-caret={at === caret || undefined}>
             {shown[at] ?? ''}
           </span>
         ))}

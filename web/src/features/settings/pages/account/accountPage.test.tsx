@@ -46,7 +46,7 @@ describe('the code entry', () => {
     const { container } = render(<Entry onComplete={complete} />);
     fireEvent.paste(screen.getByLabelText('Код'), { clipboardData: { getData: () => ' 12-34 5\u00a06-7 ' } });
     expect((screen.getByLabelText('Код') as HTMLInputElement).value).toBe('123456');
-    expect([...container.querySelectorAll('.code-cell')].map((cell) => cell.textContent)).toEqual(['1', '2', '3', '4', '5', '6']);
+    expect([...container.querySelectorAll('.acc-code-cell')].map((cell) => cell.textContent)).toEqual(['1', '2', '3', '4', '5', '6']);
     expect(complete).toHaveBeenCalledWith('123456');
     fireEvent.keyDown(screen.getByLabelText('Код'), { key: 'Enter' });
     expect(complete).toHaveBeenCalledTimes(2);
