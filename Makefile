@@ -4,7 +4,7 @@ BUILD ?= build
 RELEASE ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test lint release run smoke fuzz bench bench-idle bench-startup bench-call shots clean
+.PHONY: setup build test lint release run smoke fuzz bench bench-idle bench-startup bench-call shots settings-index clean
 
 setup:
 	tools/setup.sh
@@ -63,6 +63,10 @@ bench-call: setup
 # Pictures of the signed-in frame at 1280×800 and 600×900 in both themes, written to build/shots/.
 shots: setup
 	cd web && npm run build && QUORIN_WEB_OUT="$$PWD/../build/web" npx vitest run --config vitest.e2e.config.ts e2e/shots.e2e.ts
+
+# The user settings window's search index, harvested again from its pages in Chromium (about a minute).
+settings-index: setup
+	node tools/settings-index/harvest.mjs
 
 clean:
 	rm -rf $(BUILD) $(RELEASE) build-bench build-fuzz

@@ -79,7 +79,7 @@ describe('the call stage of a conversation', () => {
   it('waits alone, shows the people with speaking and mute marks from the room, and refuses malformed rosters', async () => {
     await joinAlone();
     await expect.poll(() => stage().locator('h2').textContent()).toBe('Ожидание собеседника…');
-    await expect.poll(() => tile(ALICE).getAttribute('aria-label')).toBe('Алиса (вы)');
+    await expect.poll(() => tile(ALICE).locator('.call-tile-label').textContent()).toBe('Алиса (вы)');
 
     await bothArrive();
     await expect.poll(() => stage().locator('h2').textContent()).toBe('Звонок');
@@ -145,6 +145,64 @@ describe('the call stage of a conversation', () => {
     await expect.poll(big, { timeout: 20_000 }).toBe(EVE);
   });
 
+  it('goes full screen from its head, expands into it, and leaves it with the collapse; camera tiles and the focused camera as the browser draws them', async () => {
+    await joinAlone();
+    await bothArrive();
+    await serverMute(BORIS, true);
+    await serverMute(EVE, true);
+    await stage().getByRole('button', { name: 'На весь монитор' }).click();
+    await expect.poll(() => h.page.evaluate(() => document.fullscreenElement !== null)).toBe(true);
+    await expect.poll(() => stage().getAttribute('data-expanded')).toBe('');
+    await stage().getByRole('button', { name: 'Свернуть звонок' }).click();
+    await expect.poll(() => h.page.evaluate(() => document.fullscreenElement === null)).toBe(true);
+    expect(await stage().getAttribute('data-expanded')).toBeNull();
+
+    // Pictures for the eye: cameras from canvases in the people's records, compact and expanded.
+    const feedCameras = () =>
+      h.page.evaluate((ids) => {
+        const voice = (window as unknown as Handle).__quoval.voice.useVoice as unknown as { getState(): { participants: Record<string, unknown>[] }; setState(update: object): void };
+        const picture = (hue: number) => {
+          const canvas = Object.assign(document.createElement('canvas'), { width: 640, height: 360 });
+          const context = canvas.getContext('2d')!;
+          const paint = () => {
+            context.fillStyle = `hsl(${hue} 45% 35%)`;
+            context.fillRect(0, 0, 640, 360);
+            context.fillStyle = `hsl(${hue} 60% 70%)`;
+            context.beginPath();
+            context.arc(320, 200, 90, 0, Math.PI * 2);
+            context.fill();
+          };
+          paint();
+          setInterval(paint, 200);
+          return canvas.captureStream(5);
+        };
+        const pictures = new Map(ids.map((id, index) => [id, picture(index * 120 + 30)]));
+        // The engine rewrites the records at each change; the pictures go back in after it.
+        const feed = () => {
+          const participants = voice.getState().participants;
+          if (participants.every((one) => !pictures.has(one.identity as string) || one.cam)) return;
+          voice.setState({ participants: participants.map((one) => (pictures.has(one.identity as string) ? { ...one, camOn: true, cam: pictures.get(one.identity as string) } : one)) });
+        };
+        (voice as unknown as { subscribe(listener: () => void): void }).subscribe(feed);
+        feed();
+      }, [BORIS, EVE]);
+    await feedCameras();
+    await expect.poll(() => stage().locator('.call-tile[data-cam]').count()).toBe(2);
+    await mkdir(SHOTS, { recursive: true });
+    for (const theme of ['ash', 'light']) {
+      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
+      await h.page.screenshot({ path: `${SHOTS}/call-stage-cams-${theme}.png` });
+    }
+    await tile(BORIS).dblclick();
+    await h.page.locator('.call-focus').waitFor();
+    await h.page.mouse.move(640, 300);
+    await h.page.mouse.wheel(0, -300);
+    await h.page.screenshot({ path: `${SHOTS}/call-stage-focus.png` });
+    await h.page.keyboard.press('Escape');
+    await h.page.setViewportSize({ width: 600, height: 900 });
+    await h.page.screenshot({ path: `${SHOTS}/call-stage-cams-narrow-expanded.png` });
+  }, 120_000);
+
   it('moves "settings" into the more menu on a narrow window and back on a wide one, and switches the microphone the room hears', async () => {
     await joinAlone();
     const dockSettings = () => stage().locator('.call-pods [data-ctl="settings"]').count();
@@ -179,7 +237,8 @@ describe('the call stage of a conversation', () => {
     const menu = h.page.locator('.quick-audio-menu');
     await menu.waitFor();
     expect(await menu.getAttribute('data-звонок')).toBe('');
-    await menu.getByRole('menuitem', { name: /Устройство ввода/ }).click();
+    // The row opens its flyout under the pointer; a click on a row whose flyout is open closes it.
+    await menu.getByRole('menuitem', { name: /Устройство ввода/ }).hover();
     const other = h.page.locator('.quick-audio-flyout [role="menuitemradio"][aria-checked="false"]').first();
     const chosenName = await other.textContent();
     await other.click();

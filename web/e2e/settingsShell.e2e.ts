@@ -1,31 +1,23 @@
 // The settings frame and the select laid out in real Chromium, on a test-only demo page built
 // here and served from a private folder: rails, anchors, guards, the phone screens, the list's flip.
-import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { chromium, type Browser, type Page } from 'playwright-core';
-import { build, preview, type PreviewServer } from 'vite';
+import { join } from 'node:path';
+import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { serveDemo, type DemoServer } from './demoServer';
 
 const SHOTS = process.env.QUORIN_SHOTS ?? join(tmpdir(), 'quorin-settings-shots');
-let out = '';
-let server: PreviewServer;
+let demo: DemoServer;
 let browser: Browser;
 let origin = '';
 
 beforeAll(async () => {
-  out = await mkdtemp(join(tmpdir(), 'quorin-settings-demo-'));
-  const root = resolve(__dirname, '..');
-  await build({ root, configFile: join(root, 'vite.config.ts'), logLevel: 'warn', build: { outDir: out, emptyOutDir: true, rollupOptions: { input: { demo: join(root, 'e2e/demo/settings.html') } } } });
-  server = await preview({ root, configFile: join(root, 'vite.config.ts'), logLevel: 'warn', build: { outDir: out }, preview: { port: 0, host: '127.0.0.1', strictPort: false } });
-  origin = server.resolvedUrls?.local[0]?.replace(/\/$/, '') ?? '';
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--disable-gpu'] });
+  demo = await serveDemo('settings.html');
+  ({ origin, browser } = demo);
 });
 
 afterAll(async () => {
-  await browser?.close();
-  await new Promise<void>((done) => server?.httpServer.close(() => done()));
-  if (out) await rm(out, { recursive: true, force: true });
+  await demo?.close();
 });
 
 async function open(size: { width: number; height: number }, query = ''): Promise<Page> {

@@ -2,6 +2,7 @@
 // talk, a few people, direct messages, a thread and a service notice. Alice belongs to all of it;
 // the data is laid over the stand's state, never in place of the accounts tests sign in with.
 import { botPlatformOf } from './botPlatform.js';
+import { directConversationId } from './routes/directs.js';
 import { putFirstStepsAway } from './firstSteps.js';
 import { threadStoreOf } from './threadStore.js';
 
@@ -124,10 +125,6 @@ function richTalk(state, at) {
   ];
 }
 
-function directId(a, b) {
-  return `dm-${[a, b].sort().join('-').slice(-20)}`;
-}
-
 /** Lays the lived-in account over the state; running it twice changes nothing more. */
 export function seedLivedIn(state) {
   const presence = new Map();
@@ -142,7 +139,7 @@ export function seedLivedIn(state) {
   botPlatformOf(state).installs.set(LIVED_IN_GUILDS[0].id, [WEATHER_INSTALL]);
   for (const [steamId64, look] of Object.entries(LIVED_IN_LOOKS)) Object.assign(state.accounts.get(steamId64) ?? {}, look);
   for (const guild of LIVED_IN_GUILDS) state.guilds.set(guild.id, { ...guild, online: guild.members.length, members: new Set(guild.members) });
-  for (const other of [BORIS, '76561198000000003', '76561198000000005']) state.conversations.set(directId(ALICE, other), new Set([ALICE, other]));
+  for (const other of [BORIS, '76561198000000003', '76561198000000005']) state.conversations.set(directConversationId(ALICE, other), new Set([ALICE, other]));
   const base = Date.now() - TALK.length * 60_000;
   TALK.forEach(([channelId, authorId, content], index) => {
     const list = state.chat.channels.get(channelId) ?? [];

@@ -44,6 +44,7 @@ import { peopleSeedRoutes } from './routes/peopleSeed.js';
 import { friendPatterns, steamFriendRoutes } from './routes/friends.js';
 import { botPlatformPatterns } from './routes/botPlatform.js';
 import { rightsControlRoutes } from './routes/rightsControl.js';
+import { refusedAsSuspended, standingPatterns, standingRoutes } from './routes/standing.js';
 
 const ROUTES = { ...healthRoutes, ...downloadRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes, gifServiceControlRoutes);
@@ -79,9 +80,8 @@ Object.assign(ROUTES, channelSeedRoutes);
 PATTERNS.unshift(...feedPatterns);
 PATTERNS.unshift(...friendPatterns);
 Object.assign(ROUTES, steamFriendRoutes);
-PATTERNS.push(...botPlatformPatterns);
-Object.assign(ROUTES, accountRoutes);
-PATTERNS.push(...accountPatterns);
+PATTERNS.push(...botPlatformPatterns, ...standingPatterns, ...accountPatterns);
+Object.assign(ROUTES, standingRoutes, accountRoutes);
 
 // The origins of the desktop shell's own page: its scheme, or the host "quorin.localhost" where an
 // engine serves custom schemes over http(s), as the browser tests' copy of that page does.
@@ -160,6 +160,7 @@ export async function startStandService(options = {}) {
       check?.notePageOrigin(originOf(req), GIF_BASE_PATH);
       check?.checkAnswerOf(req, res, pathname, misfits);
 
+      if (refusedAsSuspended(state, req, res, pathname, parseCookies(req))) return;
       const route = ROUTES[`${req.method} ${pathname}`] ?? matchPatternRoute(req.method, pathname);
       if (route) return await route({ state, req, res, url, cookies: parseCookies(req) });
       for (const entry of PATTERNS) {

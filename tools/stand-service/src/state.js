@@ -3,6 +3,7 @@
 // passwords as salted keys, sessions by the SHA-256 of their token, which is all a check needs.
 import { createHash, createHmac, randomBytes, randomUUID } from 'node:crypto';
 import { hashPassword } from './passwords.js';
+import { isSuspended } from './standing.js';
 import { loadStore, saveStore } from './store.js';
 
 export const BORIS_MFA_SECRET = 'GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ';
@@ -220,7 +221,7 @@ export function publicUser(account) {
     status: 'online',
     provider: account.provider ?? 'local',
     settings: account.settings ?? {},
-    suspended: account.suspended === true,
+    suspended: account.suspended === true || isSuspended(account),
     ...(account.bots ? { bots: true } : {}),
     ...(account.level ? { level: account.level, levelUntil: account.levelUntil ?? null } : {}),
     ...(account.ceilings ? { ceilings: account.ceilings } : {}),

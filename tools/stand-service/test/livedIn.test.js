@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { ALICE, roundTrip, signIn, signedInSocket, startTestStand } from './client.js';
+import { ALICE, roundTrip, signIn, signedInSocket, startTestStand, VOICE_ROOM } from './client.js';
 
 describe('the lived-in account', () => {
   let stand;
@@ -24,6 +24,17 @@ describe('the lived-in account', () => {
     assert.deepEqual(detail.channels.map((channel) => channel.name), ['общий', 'новости', 'фото', 'Гостиная']);
     const thread = await (await get('/api/threads/913000000000000001')).json();
     assert.equal(thread.thread.name, 'Поход в субботу');
+  });
+
+  test('her lived-in direct conversations are the ones opening them answers, and they can be called', async () => {
+    const post = (path, body) => fetch(`${stand.origin}${path}`, { method: 'POST', headers: { cookie, 'content-type': 'application/json' }, body: JSON.stringify(body) });
+    const boot = await (await get('/api/me/bootstrap')).json();
+    const opened = await (await post('/api/dms', { steamId64: '76561198000000002' })).json();
+    assert.ok(boot.dms.some((dm) => dm.id === opened.id), opened.id);
+    stand.state.config.voiceRoom = VOICE_ROOM;
+    const call = await post(`/api/dms/${opened.id}/call-token`, { regionalVoiceProtocol: 10, legs: true, videoLegs: true, videoLegAudio: true, build: '0.8.52', shell: 'web' });
+    assert.equal(call.status, 200);
+    delete stand.state.config.voiceRoom;
   });
 
   test('the first steps of her own server are put away, and a hidden list past its limits is refused', async () => {

@@ -32,6 +32,7 @@ const GuestInvitePage = lazy(() => import('../features/site/GuestInvitePage'));
 const GuestProfilePage = lazy(() => import('../features/site/GuestProfilePage'));
 const loadPushPrompt = () => import('./PushPromptView');
 const PushPromptView = lazy(loadPushPrompt);
+const Suspended = lazy(() => import('../features/settings/pages/standing/Suspended'));
 if (preloadPromptWanted()) loadPushPrompt().catch(() => undefined);
 
 const REVALIDATE_EVERY_MS = 30_000;
@@ -219,10 +220,9 @@ function ChosenScreen(props: {
   }
   if (status === 'in' && приостановлен) {
     return (
-      <main className="suspended" role="alert">
-        <h1>Аккаунт приостановлен</h1>
-        <p>Подробности и обжалование — в настройках, раздел «Репутация».</p>
-      </main>
+      <Suspense fallback={<AppSplash />}>
+        <Suspended />
+      </Suspense>
     );
   }
   const splash = <AppSplash />;

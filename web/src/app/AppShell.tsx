@@ -219,11 +219,14 @@ function TextMenu() {
 }
 
 function Settings() {
-  const open = store.useApp((state) => state.settingsSection !== null);
-  if (!open) return null;
+  const section = store.useApp((state) => state.settingsSection);
+  const nonce = store.useApp((state) => state.settingsNonce);
+  const списком = store.useApp((state) => state.settingsList);
+  const user = useSession((state) => state.user);
+  if (section === null || !user) return null;
   return (
     <PanelGuard название="Настройки" приЗакрытии={store.closeSettings}>
-      <SettingsModal onClose={store.closeSettings} />
+      <SettingsModal user={user} section={section} nonce={nonce} списком={списком} onClose={store.closeSettings} />
     </PanelGuard>
   );
 }

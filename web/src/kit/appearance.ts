@@ -117,3 +117,46 @@ export function applyAppearance(settings: Record<string, unknown>, overrides: Re
   if (all.roleColors === 'dots' || all.roleColors === 'off') root.setAttribute('data-цвета-ролей', all.roleColors);
   else root.removeAttribute('data-цвета-ролей');
 }
+
+const oneOf = <V extends string>(value: unknown, values: readonly V[], fallback: V): V => (values.includes(value as V) ? (value as V) : fallback);
+const stepped = (value: unknown, min: number, max: number, step: number, fallback: number): number => {
+  const whole = intIn(value, min, max, fallback);
+  return (whole - min) % step === 0 ? whole : fallback;
+};
+
+/** The look fields of the settings as the pages show them: a stored value that does not fit is its default. */
+export function lookSettings(settings: Record<string, unknown>) {
+  return {
+    theme: oneOf(settings.theme, THEMES, 'ash'),
+    chatFontPx: intIn(settings.chatFontPx, 12, 24, 15),
+    chatDensity: oneOf(settings.chatDensity, ['compact', 'cozy', 'roomy'] as const, 'cozy'),
+    underlineLinks: bool(settings.underlineLinks, false),
+    toggleLabels: bool(settings.toggleLabels, false),
+    nameDecorations: bool(settings.nameDecorations, true),
+    uiScale: stepped(settings.uiScale, 50, 200, 5, 100),
+    groupGapPx: intIn(settings.groupGapPx, 0, 24, 0),
+    saturation: stepped(settings.saturation, 0, 100, 5, 100),
+    saturateUserColors: bool(settings.saturateUserColors, true),
+    highContrast: bool(settings.highContrast, false),
+    roleColors: oneOf(settings.roleColors, ['names', 'dots', 'off'] as const, 'names'),
+    reducedMotion: bool(settings.reducedMotion, false),
+    announceEvents: bool(settings.announceEvents, false),
+    screenReaderMode: bool(settings.screenReaderMode, false),
+    perksPanel: bool(settings.perksPanel, true),
+    perksMotion: oneOf(settings.perksMotion, ['наведение', 'никогда'] as const, 'наведение'),
+    perksProfileFx: bool(settings.perksProfileFx, true),
+    perksOthers: bool(settings.perksOthers, true),
+  };
+}
+
+export type LookSettings = ReturnType<typeof lookSettings>;
+
+/** How the user's own and other people's cosmetics show on this screen (name decorations go with the look). */
+export function applyCosmetics(settings: Record<string, unknown>, root: HTMLElement = document.documentElement): void {
+  const look = lookSettings(settings);
+  const set = (attribute: string, on: boolean) => (on ? root.setAttribute(attribute, '1') : root.removeAttribute(attribute));
+  set('data-покой-оформления', look.perksMotion === 'никогда');
+  set('data-без-плашки', !look.perksPanel);
+  set('data-без-эффекта-профиля', !look.perksProfileFx);
+  set('data-без-чужого-оформления', !look.perksOthers);
+}

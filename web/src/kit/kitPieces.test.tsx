@@ -5,6 +5,7 @@ import { setStreamerMode, bindStreamerMode } from '../services/cache/streamerMod
 import { monthGrid, moveDay, parseDay, withinRange, writeDay } from './calendar';
 import { Calendar, DatePicker } from './DatePicker';
 import { DocLink } from './DocLink';
+import { SERVICE_ORIGINS } from '../services/api/serviceOrigins';
 import { ExpressionTabs, type Expression } from './ExpressionTabs';
 import { PrivateValue } from './PrivateValue';
 import { thumbOf } from './scrollThumb';
@@ -149,6 +150,16 @@ describe('little pieces', () => {
     expect(link.getAttribute('rel')).toBe('noopener noreferrer');
     expect(fireEvent.click(link)).toBe(false);
     expect(emitted).toEqual([['open-document', `${location.origin}/terms`]]);
+  });
+
+  it('on the shell page a document path points at the service, not at the private scheme', () => {
+    vi.stubGlobal('location', { protocol: 'quorin:', hostname: 'localhost', origin: 'quorin://localhost', href: 'quorin://localhost/' });
+    try {
+      render(<DocLink href="/community-guidelines">Правила</DocLink>);
+      expect(screen.getByRole('link', { name: 'Правила' }).getAttribute('href')).toBe(`${SERVICE_ORIGINS[0]}/community-guidelines`);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });
 

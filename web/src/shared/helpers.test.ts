@@ -185,6 +185,9 @@ describe('vocabularies', () => {
   it.each([
     [14, 'atRisk', 1],
     [0, 'ok', 2],
+    [1, 'ok', 1],
+    [2, 'limited', 3],
+    [15, 'suspended', null],
     [20, 'suspended', null],
   ])('%i points give %s with %o to go', (points, level, rest) => {
     expect(standingFor(points)).toBe(level);

@@ -17,10 +17,13 @@ function member(state, steamId64) {
 
 const idOf = (text) => createHash('sha256').update(text).digest('hex').slice(0, 17);
 
+/** The one id a pair's direct conversation has, however it came to exist. */
+export const directConversationId = (a, b) => `dm${idOf([a, b].sort().join(':'))}`;
+
 function openDirect(state, me, other, res) {
   if (typeof other !== 'string' || !PERSON.test(other) || other === me) return send(res, 400, { error: 'bad-request' });
   const pair = [me, other].sort();
-  const id = `dm${idOf(pair.join(':'))}`;
+  const id = directConversationId(me, other);
   state.conversations.set(id, new Set(pair));
   return send(res, 200, { id, type: 'dm', name: null, icon: null, members: pair.map((person) => member(state, person)) });
 }

@@ -3,7 +3,9 @@
 import { CaretUp, DotsThree } from '@phosphor-icons/react';
 import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { ContextMenu, type MenuItem } from '../menus';
+import { useShallow } from 'zustand/react/shallow';
 import * as store from '../../store';
+import { useVoice } from '../../store/voice';
 import { adjustLayout, control, controlsRow, groupRow, promotionStep, type Control, type ControlKey, type ControlsWorld, type Layout, type Surface } from './controlsModel';
 import { controlIcon } from './controlIcons';
 import { CONTROL_ACTIONS, type ControlAction } from './controlsWorld';
@@ -77,8 +79,27 @@ export interface CallControlsBarProps {
   /** Controls before and after the pods, measured as the bar's edges. */
   слева?: ReactNode;
   справа?: ReactNode;
+  /** The call's own entries at the end of the "more" menu. */
+  видЗвонка?: CallKindEntries;
   className?: string;
   children?: ReactNode;
+}
+
+export interface CallKindEntries {
+  /** The expanded call's view switches. */
+  табличный?: boolean;
+}
+
+/** The call-kind rows of the "more" menu: the expanded call's view switches and its settings. */
+function callKindItems(entries: CallKindEntries | undefined, view: { speakerView: boolean; hideSelfView: boolean; hideNonVideo: boolean }): MenuItem[] {
+  if (!entries?.табличный) return [];
+  const voice = () => useVoice.getState();
+  return [
+    { label: 'Табличный вид', checked: !view.speakerView, onClick: () => voice().setSpeakerView(!voice().speakerView) },
+    { label: 'Показывать мне мою камеру', checked: !view.hideSelfView, onClick: () => voice().toggleSelfView() },
+    { label: 'Показать участников без видео', checked: !view.hideNonVideo, onClick: () => voice().setHideNonVideo(!voice().hideNonVideo) },
+    { label: 'Настройки голоса и видео', sep: true, onClick: () => store.openSettings('devices') },
+  ];
 }
 
 /** With a layout, how many promotable controls the row holds, moved by each measurement of the free gap. */
@@ -111,7 +132,8 @@ function usePromotion(enabled: boolean, bar: React.RefObject<HTMLDivElement | nu
 }
 
 export function CallControlsBar(props: CallControlsBarProps) {
-  const { поверхность, мир, вид = 'ctl', размер = 20, предел, группами = false, раскладка, переопределить, ссылки, раскрыто, onКаретка, слева, справа, className, children } = props;
+  const { поверхность, мир, вид = 'ctl', размер = 20, предел, группами = false, раскладка, переопределить, ссылки, раскрыто, onКаретка, слева, справа, видЗвонка, className, children } = props;
+  const view = useVoice(useShallow((state) => ({ speakerView: state.speakerView, hideSelfView: state.hideSelfView, hideNonVideo: state.hideNonVideo })));
   const bar = useRef<HTMLDivElement>(null);
   const [moreAt, setMoreAt] = useState<{ x: number; y: number; rect: DOMRect } | null>(null);
   const actionOf = (key: ControlKey) => переопределить?.[key] ?? CONTROL_ACTIONS[key];
@@ -162,6 +184,9 @@ export function CallControlsBar(props: CallControlsBarProps) {
       if (trigger) actionOf(item.ключ)?.(trigger);
     },
   }));
+  const kindItems = callKindItems(видЗвонка, view);
+  if (kindItems.length > 0 && menuItems.length > 0) kindItems[0] = { ...kindItems[0], sep: true };
+  menuItems.push(...kindItems);
   const isTail = (group: Control[]) => group.length === 1 && group[0].ключ === 'leave';
   const lastPod = groups.map(isTail).lastIndexOf(false);
 

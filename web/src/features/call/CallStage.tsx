@@ -1,8 +1,9 @@
-// `CallStage`: one call inside the conversation: its people as tiles with speaking and mute marks,
-// the title line, the join button before joining and the controls after it; compact as a band over
-// the conversation, or expanded over the whole page with the active speaker's big tile.
-import { ArrowsIn, ArrowsOut } from '@phosphor-icons/react';
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+// `CallStage`: one call inside the conversation: its people as tiles with cameras, speaking and mute
+// marks, the members being rung, the title line and quality, the join button before joining and the
+// controls after it; compact as a band over the conversation, or expanded over the whole page with
+// the active speaker's big tile or one camera in focus, full screen and a chrome that hides when idle.
+import { ArrowsIn, ArrowsOut, CornersIn, CornersOut, UserPlus, Users } from '@phosphor-icons/react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type WheelEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { useShallow } from 'zustand/react/shallow';
 import { useNarrow } from '../../kit/narrow';
@@ -10,14 +11,25 @@ import { useSession } from '../../services/session/useSession';
 import { сравнитьИмена } from '../../shared/text';
 import * as store from '../../store';
 import { useVoice } from '../../store/voice';
+import { toggleVoiceInvite } from '../frame';
+import { GroupMembersList } from '../members';
 import { useActiveSpeaker, type SpeakingSource } from './activeSpeaker';
 import { CallControlsBar } from './CallControls';
-import { DEFAULT_STAGE, fitCallGrid, nextStageSize, orderCallTiles, stageAvatarSize } from './callGrid';
+import { CallQualityEntry } from './CallQualityEntry';
+import { DEFAULT_STAGE, compactVideoCard, fitCallGrid, nextStageSize, orderCallTiles, stageAvatarSize } from './callGrid';
+import { CameraFocusView, useCameraFocus } from './CameraFocusView';
+import { cameraCeiling, cameraTileWidth, tileCameraState } from './cameraPlan';
+import { useChromeShown } from './chromeIdle';
 import { COMPACT_LAYOUT } from './controlsModel';
 import { useControlsWorld } from './controlsWorld';
+import { useFullScreen } from './fullScreen';
+import { useLingeringList } from './lingeringList';
+import { ParticipantMenu } from './ParticipantMenu';
 import { speakingSourceOf, useStableParticipants } from './participants';
-import { displayName, PersonTile, SpeakerTile, type TileData } from './tiles';
+import { ringTargets, stageStatus, stageTitle } from './stageTitle';
+import { displayName, PersonTile, RingTile, SpeakerTile, type MenuPoint, type RingPerson, type TileData, type TileHandlers } from './tiles';
 import { useQuickAudio } from './useQuickAudio';
+import { useStageCameras } from './useStageCameras';
 import './call.css';
 
 export interface CallStageProps {
@@ -27,7 +39,11 @@ export interface CallStageProps {
 }
 
 const NO_PEOPLE: readonly store.VoiceUser[] = [];
+const NO_RINGS: RingPerson[] = [];
 const DENSE_FROM = 5;
+const RING_LINGER_MS = 200;
+const PEOPLE_KEY = 'quoval_call_people';
+const LINE_PX = 16;
 
 /** Where the user stands toward this call. */
 function usePlace(channelId: string) {
@@ -36,15 +52,13 @@ function usePlace(channelId: string) {
       const connectedHere = state.connected && state.channelId === channelId;
       const presentHere = connectedHere || (state.лестница && state.звонокЛестницы?.channelId === channelId);
       const joiningHere = (state.connecting && state.channelId === channelId) || state.восстановление?.channelId === channelId;
-      return { connectedHere, presentHere, joiningHere, reconnecting: state.reconnecting || state.лестница, speakerView: state.speakerView };
+      return { connectedHere, presentHere, joiningHere, reconnecting: state.reconnecting || state.лестница, channelCall: state.kind === 'channel' };
     }),
   );
 }
 
-function statusOf(reconnecting: boolean, presentHere: boolean, othersHere: number): string {
-  if (reconnecting) return 'Переподключение…';
-  if (presentHere) return othersHere === 0 ? 'Ожидание собеседника…' : 'Звонок';
-  return 'Идёт звонок';
+function useView() {
+  return useVoice(useShallow((state) => ({ speakerView: state.speakerView, hideSelfView: state.hideSelfView, hideNonVideo: state.hideNonVideo, hiddenCams: state.hiddenCams })));
 }
 
 /** The grid element's size, kept through growths under 8 px. */
@@ -63,11 +77,38 @@ function useStageSize(grid: React.RefObject<HTMLDivElement | null>, active: bool
   return size;
 }
 
+function readPeopleFlag(): boolean {
+  try {
+    return localStorage.getItem(PEOPLE_KEY) === '1';
+  } catch {
+    return false;
+  }
+}
+
+function storePeopleFlag(on: boolean): void {
+  try {
+    localStorage.setItem(PEOPLE_KEY, on ? '1' : '0');
+  } catch {
+    // The choice holds for this window only.
+  }
+}
+
+/** A vertical wheel over the strip scrolls it sideways; Ctrl+wheel and sideways wheels are left alone. */
+function stripWheel(event: WheelEvent<HTMLDivElement>): void {
+  if (event.ctrlKey || Math.abs(event.deltaX) >= Math.abs(event.deltaY)) return;
+  const element = event.currentTarget;
+  const unit = event.deltaMode === 1 ? LINE_PX : event.deltaMode === 2 ? element.clientWidth : 1;
+  element.scrollLeft += event.deltaY * unit;
+}
+
 export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProps) {
   const me = useSession((state) => state.user?.steamId64 ?? null);
   const people = store.useApp((state) => state.voiceStates[channelId] ?? NO_PEOPLE);
   const nicknames = store.useApp((state) => state.friendNicknames);
+  const dm = store.useApp((state) => state.dms.find((item) => item.id === channelId));
+  const ringing = store.useApp((state) => state.звоним[channelId]);
   const place = usePlace(channelId);
+  const view = useView();
   const own = useVoice(useShallow((state) => ({ muted: state.selfMuted || state.selfDeafened, deafened: state.selfDeafened })));
   const participants = useStableParticipants();
   const speakingSource = useMemo(() => speakingSourceOf(me), [me]);
@@ -75,10 +116,14 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
   const world = useControlsWorld();
   const audio = useQuickAudio();
   const [expanded, setExpanded] = useState(false);
+  const [menu, setMenu] = useState<{ target: TileData; at: MenuPoint } | null>(null);
+  const [peopleOpen, setPeopleOpen] = useState(readPeopleFlag);
   // Last time each person was heard: a history that orders tiles, never a reason to render.
   const [heardAt] = useState(() => new Map<string, number>());
+  const root = useRef<HTMLElement>(null);
   const grid = useRef<HTMLDivElement>(null);
   const size = useStageSize(grid, expanded);
+  const fullScreen = useFullScreen(() => setExpanded(true));
 
   // Who was heard orders the tiles once cameras are on; hearing alone re-renders nothing.
   useEffect(() => {
@@ -89,81 +134,215 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
   // The stage folds back once the user is neither here, nor joining, nor reconnecting.
   if (expanded && !place.presentHere && !place.joiningHere && !place.reconnecting) setExpanded(false);
 
-  const tiles = useMemo(() => {
-    const byIdentity = new Map(participants.map((participant) => [participant.isLocal && me ? me : participant.identity, participant]));
+  const mobileHidden = narrow && place.presentHere;
+  const byIdentity = useMemo(() => new Map(participants.map((participant) => [participant.isLocal && me ? me : participant.identity, participant])), [participants, me]);
+
+  // People in tile order with whether their camera is on, before the camera ceiling is applied.
+  const ordered = useMemo(() => {
     const list = people.map((person) => {
       const participant = byIdentity.get(person.id);
-      const mine = person.id === me && place.connectedHere;
-      const tile: TileData = {
-        id: person.id,
-        name: displayName(nicknames[person.id], person.name),
-        avatar: person.avatar ?? null,
-        own: person.id === me,
-        muted: mine ? own.muted : person.muted || (participant?.muted ?? false),
-        deafened: mine ? own.deafened : person.deafened,
-        sharing: person.sharing || (participant?.sharingScreen ?? false),
-      };
-      return { tile, camOn: person.cam || (participant?.camOn ?? false) };
+      return { person, participant, name: displayName(nicknames[person.id], person.name), camOn: person.cam || (participant?.camOn ?? false), sharing: person.sharing || (participant?.sharingScreen ?? false) };
     });
-    if (!list.some((entry) => entry.camOn)) return list.map((entry) => entry.tile);
-    const byId = new Map(list.map((entry) => [entry.tile.id, entry.tile]));
-    return orderCallTiles(
-      list.map((entry) => ({ id: entry.tile.id, name: entry.tile.name, sharing: entry.tile.sharing, camOn: entry.camOn })),
-      heardAt,
-      сравнитьИмена,
-    ).map((entry) => byId.get(entry.id)!);
-  }, [people, participants, me, nicknames, place.connectedHere, own.muted, own.deafened, heardAt]);
+    if (!list.some((entry) => entry.participant?.camOn)) return list;
+    return orderCallTiles(list.map((entry) => ({ ...entry, id: entry.person.id })), heardAt, сравнитьИмена);
+  }, [people, byIdentity, nicknames, heardAt]);
 
-  const others = tiles.filter((tile) => tile.id !== me);
-  const speakerOn = expanded && place.speakerView && !narrow && others.length > 0;
+  const visibleCams = useMemo(() => ordered.filter((entry) => entry.participant?.camOn && !view.hiddenCams.includes(entry.person.id)).map((entry) => entry.person.id), [ordered, view.hiddenCams]);
+  const camFocus = useCameraFocus(visibleCams);
+  const videoOnly = view.hideNonVideo && ordered.some((entry) => entry.camOn || entry.sharing);
+  const others = ordered.filter((entry) => entry.person.id !== me && (!videoOnly || entry.camOn || entry.sharing));
+  const speakerOn = expanded && view.speakerView && camFocus.фокус === null && !mobileHidden && others.length > 0;
   const othersSpeaking = useMemo<SpeakingSource>(() => ({ read: () => speakingSource.read().filter((id) => id !== me), subscribe: speakingSource.subscribe }), [speakingSource, me]);
-  const speaker = useActiveSpeaker(speakerOn, others.map((tile) => tile.id).join(','), othersSpeaking);
-  const mobileHidden = narrow && place.presentHere;
+  const speaker = useActiveSpeaker(speakerOn, others.map((entry) => entry.person.id).join(','), othersSpeaking);
+  const strip = expanded && (camFocus.фокус !== null || speaker !== null);
+  const camerasOn = ordered.filter((entry) => entry.participant?.camOn).length;
+  const layerWidth = cameraTileWidth({ expanded, mobile: narrow, voiceStates: people.length, camerasOn });
+  const received = useStageCameras({ active: place.connectedHere, visible: visibleCams, focused: camFocus.фокус, speaker, strip, tileWidth: layerWidth });
 
-  const toggleExpanded = useCallback(() => setExpanded((value) => !value), []);
+  const tiles = useMemo(() => {
+    const ceiling = cameraCeiling({ focused: camFocus.фокус, visible: visibleCams, received, hidden: view.hiddenCams, me });
+    return ordered
+      .filter((entry) => !videoOnly || entry.camOn || entry.sharing)
+      .map(({ person, participant, name, sharing }): TileData => {
+        const mine = person.id === me && place.connectedHere;
+        const camera = tileCameraState({ id: person.id, voiceCam: person.cam, participant, ceiling, me, hideSelfView: view.hideSelfView });
+        return {
+          id: person.id,
+          name,
+          avatar: person.avatar ?? null,
+          own: person.id === me,
+          muted: mine ? own.muted : person.muted || (participant?.muted ?? false),
+          deafened: mine ? own.deafened : person.deafened,
+          sharing,
+          ...camera,
+        };
+      });
+  }, [ordered, videoOnly, camFocus.фокус, visibleCams, received, view.hiddenCams, view.hideSelfView, me, place.connectedHere, own.muted, own.deafened]);
+
+  const inCall = useMemo(() => new Set(people.map((person) => person.id)), [people]);
+  const rung = useMemo<RingPerson[]>(
+    () => ringTargets((dm?.members ?? []).map((member) => ({ id: member.steamId64, name: displayName(nicknames[member.steamId64], member.name), avatar: member.avatar ?? null })), ringing, inCall, me),
+    [dm, ringing, inCall, me, nicknames],
+  );
+  const ringShown = place.presentHere && !place.reconnecting && !videoOnly && !mobileHidden ? rung : NO_RINGS;
+  const ringTiles = useLingeringList(ringShown, (person) => person.id, RING_LINGER_MS);
+
+  const openMenu = useCallback((target: TileData, at: MenuPoint) => setMenu((open) => (open?.target.id === target.id ? null : { target, at })), []);
+  const toggleFocus = camFocus.переключить;
+  const focusCamera = useCallback(
+    (id: string) => {
+      toggleFocus(id);
+      setExpanded(true);
+    },
+    [toggleFocus],
+  );
+  const handlers = useMemo<TileHandlers>(() => ({ onMenu: openMenu, onFocusCamera: focusCamera }), [openMenu, focusCamera]);
+  const collapse = () => {
+    fullScreen.leaveOwn();
+    camFocus.выйти();
+    setExpanded(false);
+  };
+  const chromeShown = useChromeShown(expanded, menu !== null || audio.menu !== null, root);
 
   if (people.length === 0 && !place.presentHere && !place.joiningHere) return null;
 
-  const status = statusOf(place.reconnecting, place.presentHere, others.length);
+  const status = stageStatus(place.reconnecting, place.presentHere, people.filter((person) => person.id !== me).length);
+  const ringNames = rung.map((person) => person.name);
+  const title = stageTitle({ status, expanded, channelName, ringNames });
   const quiet = !expanded && !place.reconnecting;
-  const title = expanded && channelName ? `${status} · ${channelName}` : status;
-  const strip = expanded && speaker !== null;
-  const shown = mobileHidden ? [] : strip ? tiles.filter((tile) => tile.id !== speaker) : tiles;
-  const fit = fitCallGrid(shown.length, size.width, size.height);
+  const srTitle = quiet || (!expanded && ringNames.length > 0);
+  const focusedTile = camFocus.фокус !== null ? tiles.find((tile) => tile.id === camFocus.фокус) : undefined;
+  const speakerTile = strip && !focusedTile ? tiles.find((tile) => tile.id === speaker) : undefined;
+  const bigId = focusedTile?.id ?? speakerTile?.id ?? null;
+  const shown = mobileHidden ? [] : tiles.filter((tile) => tile.id !== bigId);
+  const ringsCounted = videoOnly ? 0 : ringTiles.length;
+  const fit = fitCallGrid(shown.length + ringsCounted, size.width, size.height);
   const gridStyle = expanded && !strip ? ({ '--call-cols': fit.columns, '--call-tile-w': `${fit.tileWidth}px` } as CSSProperties) : undefined;
-  const compactWidth = tiles.length >= DENSE_FROM || narrow ? 116 : 152;
-  const avatarSize = stageAvatarSize({ strip, expanded, tileWidth: expanded ? fit.tileWidth : compactWidth, tiles: shown.length, mobile: narrow, dense: tiles.length >= DENSE_FROM });
-  const speakerTile = strip ? tiles.find((tile) => tile.id === speaker) : undefined;
+  const dense = tiles.length >= DENSE_FROM;
+  const videoOn = tiles.some((tile) => tile.камераЕсть || tile.sharing);
+  const card = !expanded && !narrow && videoOn ? compactVideoCard(shown.length + ringsCounted) : null;
+  const compactWidth = dense || narrow ? 116 : 152;
+  const avatarSize = card?.avatar ?? stageAvatarSize({ strip, expanded, tileWidth: expanded ? fit.tileWidth : compactWidth, tiles: shown.length, mobile: narrow, dense });
+  const tone = expanded || narrow || videoOn;
+  const groupPeople = expanded && dm?.type === 'group';
+  const canFullScreen = (place.presentHere || expanded) && fullScreen.allowed;
+  const togglePeople = () => {
+    storePeopleFlag(!peopleOpen);
+    setPeopleOpen(!peopleOpen);
+  };
+  const invite = place.presentHere && place.channelCall ? (
+    <button
+      type="button"
+      className="icon-btn call-invite"
+      aria-label={`Пригласить в «${channelName}»`}
+      data-tip="Пригласить в канал"
+      onClick={(event) => {
+        const box = event.currentTarget.getBoundingClientRect();
+        toggleVoiceInvite({ channelId, channelName, x: box.left, y: box.top });
+      }}
+    >
+      <UserPlus size={18} />
+    </button>
+  ) : null;
+  const headButtons = (
+    <span className="call-head-tools">
+      {!place.presentHere ? (
+        <button type="button" className="call-join" disabled={place.joiningHere} onClick={() => void useVoice.getState().join(channelId, channelName, kind)}>
+          {place.joiningHere ? 'Подключение…' : 'Присоединиться'}
+        </button>
+      ) : null}
+      {groupPeople ? (
+        <button type="button" className="icon-btn call-people-toggle" aria-label={peopleOpen ? 'Скрыть участников' : 'Показать участников'} data-tip={peopleOpen ? 'Скрыть участников' : 'Показать участников'} aria-pressed={peopleOpen} onClick={togglePeople}>
+          <Users size={18} />
+        </button>
+      ) : null}
+      {canFullScreen ? (
+        <button
+          type="button"
+          className="icon-btn call-fullscreen"
+          aria-label={fullScreen.on ? 'Выйти из полноэкранного режима' : 'На весь монитор'}
+          data-tip={fullScreen.on ? 'Выйти из полноэкранного' : 'На весь монитор'}
+          aria-pressed={fullScreen.on}
+          onClick={fullScreen.toggle}
+        >
+          {fullScreen.on ? <CornersIn size={18} /> : <CornersOut size={18} />}
+        </button>
+      ) : null}
+      {place.presentHere || expanded ? (
+        <button type="button" className="icon-btn call-expand" aria-label={expanded ? 'Свернуть звонок' : 'Развернуть звонок в окне'} data-tip={expanded ? 'Свернуть' : 'Развернуть в окне'} onClick={expanded ? collapse : () => setExpanded(true)}>
+          {expanded ? <ArrowsIn size={18} /> : <ArrowsOut size={18} />}
+        </button>
+      ) : null}
+    </span>
+  );
 
   const stage = (
-    <section className="call-stage" data-expanded={expanded ? '' : undefined} data-звонок="" aria-label={`Звонок: ${channelName}`}>
+    <section
+      ref={root}
+      className="call-stage"
+      data-expanded={expanded ? '' : undefined}
+      data-chrome={expanded ? (chromeShown ? 'on' : 'off') : undefined}
+      data-звонок=""
+      aria-label={`Звонок: ${channelName}`}
+      style={card ? ({ '--call-card-w': `${card.width}px` } as CSSProperties) : undefined}
+    >
       <header className="call-head">
-        <h2 className={quiet ? 'sr-only' : 'call-title'} aria-live="polite">
+        <h2 className={srTitle ? 'sr-only' : 'call-title'} aria-live="polite">
           {title}
         </h2>
-        {!place.presentHere ? (
-          <button type="button" className="call-join" disabled={place.joiningHere} onClick={() => void useVoice.getState().join(channelId, channelName, kind)}>
-            {place.joiningHere ? 'Подключение…' : 'Присоединиться'}
-          </button>
-        ) : null}
-        {place.presentHere || expanded ? (
-          <button type="button" className="icon-btn call-expand" aria-label={expanded ? 'Свернуть звонок' : 'Развернуть звонок в окне'} data-tip={expanded ? 'Свернуть' : 'Развернуть в окне'} onClick={toggleExpanded}>
-            {expanded ? <ArrowsIn size={18} /> : <ArrowsOut size={18} />}
-          </button>
-        ) : null}
+        {quiet ? null : <CallQualityEntry />}
+        {headButtons}
       </header>
-      {speakerTile ? <SpeakerTile tile={speakerTile} /> : null}
-      <div ref={grid} className="call-grid" role="list" data-strip={strip ? '' : undefined} data-dense={tiles.length >= DENSE_FROM ? '' : undefined} style={gridStyle}>
-        {shown.map((tile) => (
-          <PersonTile key={tile.id} tile={tile} me={me} expanded={expanded} avatarSize={avatarSize} />
-        ))}
+      <div className="call-body">
+        <div className="call-main">
+          {focusedTile?.кадр ? <CameraFocusView поток={focusedTile.кадр} зеркало={focusedTile.own} подпись={focusedTile.name} кто={focusedTile.id} onВыход={camFocus.выйти} /> : null}
+          {speakerTile ? <SpeakerTile tile={speakerTile} onMenu={openMenu} /> : null}
+          <div
+            ref={grid}
+            className="call-grid"
+            data-strip={strip ? '' : undefined}
+            data-dense={dense ? '' : undefined}
+            data-video={card ? '' : undefined}
+            style={gridStyle}
+            onWheel={strip ? stripWheel : undefined}
+          >
+            {shown.map((tile) => (
+              <PersonTile key={tile.id} tile={tile} me={me} expanded={expanded} tone={tone} avatarSize={avatarSize} focused={tile.id === camFocus.фокус} menuOpen={menu?.target.id === tile.id} handlers={handlers} />
+            ))}
+            {ringTiles.map((person) => (
+              <RingTile key={`ring:${person.id}`} person={person} уходит={person.уходит} avatarSize={avatarSize} />
+            ))}
+          </div>
+        </div>
+        {groupPeople && peopleOpen && dm ? (
+          <aside className="call-people" aria-label="Участники звонка">
+            <GroupMembersList group={dm} />
+          </aside>
+        ) : null}
       </div>
       {place.presentHere ? (
         <footer className="call-dock">
-          <CallControlsBar поверхность="stage" мир={world} раскладка={COMPACT_LAYOUT} группами onКаретка={audio.open} />
+          <CallControlsBar
+            поверхность="stage"
+            мир={world}
+            раскладка={COMPACT_LAYOUT}
+            группами
+            onКаретка={audio.open}
+            слева={invite ?? undefined}
+            видЗвонка={expanded && !narrow ? { табличный: true } : undefined}
+          />
         </footer>
       ) : null}
       {audio.menu}
+      {menu ? (
+        <ParticipantMenu
+          target={{ id: menu.target.id, name: menu.target.name, avatar: menu.target.avatar }}
+          canControl={place.connectedHere && menu.target.id !== me}
+          x={menu.at.x}
+          y={menu.at.y}
+          onClose={() => setMenu(null)}
+        />
+      ) : null}
     </section>
   );
   return expanded ? createPortal(stage, document.body) : stage;

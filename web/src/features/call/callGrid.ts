@@ -129,3 +129,9 @@ export function orderCallTiles<T extends OrderedPerson>(people: readonly T[], he
     return compareNames(a.name, b.name) || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
   });
 }
+
+/** A compact card's width while some camera or screen shows, and the avatar of its cards without a camera. */
+export function compactVideoCard(tiles: number): { width: number; avatar: number } {
+  const width = tiles <= 3 ? 320 : tiles <= 6 ? 240 : 176;
+  return { width, avatar: Math.min(80, Math.floor((width * 9) / 16 / 2)) };
+}

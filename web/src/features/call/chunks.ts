@@ -11,3 +11,10 @@ export interface QuickAudioMenuProps {
 }
 
 export const QuickAudioMenu = chunkPart<QuickAudioMenuProps>('звук-быстро', 'QuickAudioMenu');
+
+export interface CallQualityModalProps {
+  onClose(): void;
+  anchor: HTMLElement | null;
+}
+
+export const CallQualityModal = chunkPart<CallQualityModalProps>('качество-звонка', 'CallQualityModal');

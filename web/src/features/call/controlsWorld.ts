@@ -94,6 +94,7 @@ export type ControlAction = (element: HTMLElement) => void;
 export const CONTROL_ACTIONS: Partial<Record<ControlKey, ControlAction>> = {
   mic: () => useVoice.getState().toggleMute(),
   deaf: () => useVoice.getState().toggleDeafen(),
+  selfview: () => useVoice.getState().toggleSelfView(),
   settings: () => store.openSettings('devices'),
   leave: () => void useVoice.getState().leave({ by: 'button' }),
 };

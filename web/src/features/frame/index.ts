@@ -13,3 +13,4 @@ export { usePendingJoinRequestsCount } from './pendingJoinRequests';
 export { hideMutedItem, leaveOrDelete, ownGuildItems, tagItem } from './rail/railMenus';
 export { comboOfEvent, comboText, combosOf, sameCombo } from './shortcuts/combos';
 export { shortcutById } from './shortcuts/table';
+export { setTabBadge, tabBadgeOn } from './tabBadgeInstall';

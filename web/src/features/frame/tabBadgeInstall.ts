@@ -7,7 +7,9 @@ import { iconMark, tabTitle, type IconMark } from './tabBadge';
 
 const BADGE_KEY = 'quoval_tab_badge';
 
-function badgeOn(): boolean {
+let refresh: (() => void) | null = null;
+
+export function tabBadgeOn(): boolean {
   try {
     return localStorage.getItem(BADGE_KEY) !== '0';
   } catch {
@@ -38,7 +40,7 @@ export function installTabBadge(): () => void {
   };
 
   const update = () => {
-    if (!badgeOn()) {
+    if (!tabBadgeOn()) {
       if (shown) restore();
       return;
     }
@@ -55,6 +57,7 @@ export function installTabBadge(): () => void {
     shown = { title, mark };
   };
   update();
+  refresh = update;
   const stop = store.useApp.subscribe(update);
   const stopVoice = useVoice.subscribe((voice, before) => voice.connected !== before.connected && update());
   const onStorage = (event: StorageEvent) => event.key === BADGE_KEY && update();
@@ -63,6 +66,17 @@ export function installTabBadge(): () => void {
     stop();
     stopVoice();
     window.removeEventListener('storage', onStorage);
+    if (refresh === update) refresh = null;
     restore();
   };
+}
+
+/** Stores the switch and shows the title as it now reads. */
+export function setTabBadge(on: boolean): void {
+  try {
+    localStorage.setItem(BADGE_KEY, on ? '1' : '0');
+  } catch {
+    // Storage refused: the title follows what is stored.
+  }
+  refresh?.();
 }

@@ -1,7 +1,9 @@
 // What the other features use of the members feature.
 export { friendRequestText } from './friendRequestText';
+export { GroupMembersList } from './GroupMembersList';
 export { mayMoveBetweenRooms } from './moderationMenu';
 export { captureOpening } from './personGuard';
+export { memberMenuItems } from './memberMenu';
 export { personItems } from './personMenu';
 export { ownPermissions } from './rank';
 export { topColour } from './roleColour';

@@ -25,6 +25,9 @@ export function askShellVersion(): Promise<void> {
   return versionAsk;
 }
 
+/** The shell's version once read, else null. */
+export const knownShellVersion = (): string | null => shellVersion;
+
 export function shellVersionKnown(): boolean {
   return shellVersion !== null;
 }

@@ -279,6 +279,7 @@ export function toggleMute(): void {
 
 export function updatePrefs(change: Partial<MediaPrefs>): void {
   const prefs = { ...state().prefs, ...change };
+  prefs.duckLevel = Number.isFinite(prefs.duckLevel) ? Math.min(100, Math.max(0, Math.round(prefs.duckLevel))) : state().prefs.duckLevel;
   set({ prefs });
   savePrefs(prefs);
   if (prefs.duck === 'off' && state().ducked) {

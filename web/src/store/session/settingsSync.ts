@@ -5,7 +5,7 @@ import { запрос, type RequestOutcome } from '../../services/api/apiClient'
 import { useSession } from '../../services/session/useSession';
 
 export type SettingsIssue = 'busy' | 'input' | 'unknown' | 'leaving' | 'local';
-export type SaveOutcome = Pick<RequestOutcome, 'ok' | 'status'> & { settingsIssue?: SettingsIssue };
+export type SaveOutcome = Pick<RequestOutcome, 'ok' | 'status'> & { settingsIssue?: SettingsIssue; отказ?: RequestOutcome['отказ'] };
 
 export const SAVE_TEXTS: Readonly<Record<SettingsIssue, string>> = {
   busy: 'Сохранение занято. Эти изменения не отправлены. Дождитесь результата предыдущих изменений.',
@@ -36,6 +36,8 @@ interface Batch {
 let waiting: Batch | null = null;
 let flying: Batch | null = null;
 let doubt: string | null = null;
+// The values of the save whose outcome is in doubt, for the screens that show them as unconfirmed.
+let doubtPatch: Record<string, unknown> = {};
 let insideAccepted = false;
 
 /** The limits of a settings patch: plain JSON of bounded size and depth. */
@@ -107,6 +109,7 @@ async function dispatch(keepalive = false): Promise<void> {
   const answered = answer !== null && typeof answer === 'object' && patchValid(answer) && Object.keys(batch.патч).every((key) => key in (answer as object));
   if (!outcome || outcome.status === 0 || outcome.status >= 500 || (outcome.ok && outcome.status !== 204 && !answered)) {
     doubt = batch.чей;
+    doubtPatch = batch.патч;
     for (const waiter of batch.ждут) waiter(issue('unknown'));
     if (waiting) {
       const next = waiting;
@@ -124,7 +127,7 @@ async function dispatch(keepalive = false): Promise<void> {
     else if (outcome.ok || !batch.безОтката.has(key)) final[key] = value;
   }
   useSession.getState().updateSettings(final);
-  for (const waiter of batch.ждут) waiter({ ok: outcome.ok, status: outcome.status });
+  for (const waiter of batch.ждут) waiter(outcome.ok || !outcome.отказ ? { ok: outcome.ok, status: outcome.status } : { ok: false, status: outcome.status, отказ: outcome.отказ });
   if (waiting) void dispatch();
 }
 
@@ -188,6 +191,7 @@ export function onPageHide(): void {
     waiting = null;
     rollBack(left, issue('leaving'));
     doubt = flying.чей;
+    doubtPatch = flying.патч;
   } else if (waiting) void dispatch(true);
 }
 
@@ -196,4 +200,25 @@ export function resetSettingsSync(): void {
   waiting = null;
   flying = null;
   doubt = null;
+  doubtPatch = {};
+}
+
+export interface SettingsProjection {
+  правки: Record<string, unknown>;
+  неопределённо: boolean;
+  снимокНеизвестнойПравкиДоступен: boolean;
+}
+
+/** The pending and unconfirmed values of `keys` for the signed-in account, and whether a save is in doubt. */
+export function settingsProjection(keys: readonly string[]): SettingsProjection {
+  const me = useSession.getState().user?.steamId64 ?? null;
+  const wanted = keys.slice(0, 128);
+  const правки: Record<string, unknown> = {};
+  const unknown = me !== null && doubt === me;
+  const take = (patch: Record<string, unknown>) => {
+    for (const key of wanted) if (key in patch) правки[key] = patch[key];
+  };
+  if (unknown) take(doubtPatch);
+  for (const batch of [flying, waiting]) if (batch && batch.чей === me) take(batch.патч);
+  return { правки, неопределённо: unknown, снимокНеизвестнойПравкиДоступен: unknown && wanted.some((key) => key in doubtPatch) };
 }

@@ -19,6 +19,11 @@ export interface Participant {
   volume: number;
   volumeBlocked: string | null;
   isLocal: boolean;
+  name?: string;
+  /** The camera's picture once the engine receives it. */
+  cam?: MediaStream | null;
+  /** The remote camera's picture stopped updating. */
+  камераСтоит?: boolean;
 }
 
 export interface AfkRule {
@@ -94,6 +99,9 @@ export interface VoiceFields {
   camBusy: boolean;
   camCount: number | null;
   hiddenCams: string[];
+  камерыПриёма: string[];
+  слоиКамер: Record<string, 0 | 1 | 2>;
+  перезапросыКамер: Record<string, number>;
   hideSelfView: boolean;
   hideNonVideo: boolean;
   speakerView: boolean;
@@ -141,7 +149,7 @@ export function callFields(): Pick<
   | 'gateLive' | 'micFloorDb' | 'шумодавСейчас' | 'dfОтказМикрофона' | 'listenOnly' | 'listenOnlyПричина' | 'noStream' | 'noCam'
   | 'запретРепутации' | 'нагрузкаУзла' | 'camOn' | 'camConfirm' | 'camBusy' | 'screenPicker' | 'screenPickerOwner' | 'screenSharing'
   | 'screenSource' | 'смотрюПоказ' | 'зрители' | 'screenViewers' | 'resumeScreenShare' | 'screenAudioWhy' | 'screenAudioFailure'
-  | 'screenVideoFailure' | 'screenAudioRetrying' | 'pttHeld'
+  | 'screenVideoFailure' | 'screenAudioRetrying' | 'pttHeld' | 'камерыПриёма' | 'слоиКамер' | 'перезапросыКамер'
 > {
   return {
     channelId: null,
@@ -203,6 +211,9 @@ export function callFields(): Pick<
     screenVideoFailure: null,
     screenAudioRetrying: false,
     pttHeld: false,
+    камерыПриёма: [],
+    слоиКамер: {},
+    перезапросыКамер: {},
   };
 }
 

@@ -6,6 +6,8 @@ import { resetBuffer } from './bufferReset';
 import { removeCallRecord } from './callRecord';
 import { rememberMutedBeforeDeafen } from './callKeeping';
 import { followDevices } from './devicePresence';
+import { setHideNonVideo, setSpeakerView, toggleSelfView } from './viewSettings';
+import { setCamLayer, setCamVisible, переподключитьКамеру } from './cameraWishes';
 import { attachVoiceHotkeys, detachVoiceHotkeys, setInputMode } from './hotkeys';
 import { join, joinCall } from './join';
 import { provideLadderActions, resetLadder } from './ladder';
@@ -43,6 +45,12 @@ const actions = {
   setMicBlocked: settings.setMicBlocked,
   setVolume: settings.setVolume,
   toggleCamHidden: settings.toggleCamHidden,
+  setCamVisible,
+  setSpeakerView,
+  toggleSelfView,
+  setHideNonVideo,
+  setCamLayer,
+  переподключитьКамеру,
   setScreenAudioVolume: settings.setScreenAudioVolume,
   setScreenQuality: settings.setScreenQuality,
   задатьНагрузкуУзла: settings.задатьНагрузкуУзла,

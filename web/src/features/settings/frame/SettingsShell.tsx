@@ -1,13 +1,22 @@
 // The frame of every settings-like dialog: a navigation rail beside one page; on phones a list
 // screen and a page screen. Page changes and closing ask the dialog's guards first.
 import { CaretLeft, CaretRight } from '@phosphor-icons/react';
-import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from 'react';
 import { pushLayer } from '../../../kit/layers';
 import { Modal } from '../../../kit/Modal';
 import { useNarrow } from '../../../kit/narrow';
 import { attachEdgeSwipe } from '../../../kit/sheetGestures';
 import { tabListProps, tabProps } from '../../../kit/rovingFocus';
+import type { SearchRecord } from '../search/records';
+import { SearchHitContext } from '../search/hitContext';
+import { flash, focusHit, scrollToHit, waitForHit } from '../search/jump';
+import { railCountText, missingText } from '../search/resultTexts';
+import { SearchField } from '../search/SearchField';
+import { SearchResults } from '../search/SearchResults';
+import { useSettingsSearch } from '../search/useSettingsSearch';
+import { usePageMarks } from '../search/usePageMarks';
 import { collectAnchors, currentAnchor, type Anchor } from './anchors';
+import '../search/search.css';
 import './settingsShell.css';
 
 export interface SettingsNavItem {
@@ -52,6 +61,9 @@ export interface SettingsShellProps {
   дрожь?: number;
   плашка?: ReactNode;
   занят?: boolean;
+  searchable?: boolean;
+  загрузитьУказатель?: () => Promise<readonly SearchRecord[]>;
+  примерыПоиска?: readonly string[];
   children: ReactNode;
 }
 
@@ -99,6 +111,13 @@ export function SettingsShell(props: SettingsShellProps) {
   useLayoutEffect(() => {
     view.current = { phone, shownScreen };
   });
+  const search = useSettingsSearch({ groups, загрузитьУказатель: props.загрузитьУказатель, примерыПоиска: props.примерыПоиска, можноЗакрыть });
+  const field = useRef<HTMLInputElement>(null);
+  const [fieldFocused, setFieldFocused] = useState(false);
+  const listId = useId();
+  const [jumpTo, setJumpTo] = useState<{ запись: SearchRecord; n: number } | null>(null);
+  const [missing, setMissing] = useState<string | null>(null);
+  const resultsShown = !!props.searchable && search.открыто && search.поиск;
 
   // A new lift token brings the frame back to its first screen.
   const [seenLift, setSeenLift] = useState(props.поднять);
@@ -111,11 +130,15 @@ export function SettingsShell(props: SettingsShellProps) {
 
   const choose = (id: string) => {
     if (id === active) {
+      search.открыть(false);
       if (phone) setScreen('страница');
       return;
     }
     const allowed = можноПерейти ? можноПерейти(id) : guardClose();
     if (!allowed) return;
+    search.открыть(false);
+    setJumpTo(null);
+    setMissing(null);
     setDirection('вперёд');
     setScreen('страница');
     onSelect(id);
@@ -131,6 +154,7 @@ export function SettingsShell(props: SettingsShellProps) {
     }
     leftPage.current = active;
     setScreen('список');
+    if (search.поиск) search.открыть(true);
   };
   // A parent page's anchor chosen from its sub-page: back to the parent, at that heading.
   const toParentAnchor = (index: number) => {
@@ -140,7 +164,7 @@ export function SettingsShell(props: SettingsShellProps) {
     onSelect(activeItem.parent);
   };
   const canGoBack = shownScreen === 'страница' && (!!head?.parent || listAllowed);
-  const backLabel = head?.parent ? `Назад: ${head.parent.title}` : `Назад: ${title}`;
+  const backLabel = head?.parent ? `Назад: ${head.parent.title}` : search.поиск && !resultsShown ? 'Назад к результатам поиска' : `Назад: ${title}`;
 
   // On the phone page screen Escape and a swipe from the left edge go back instead of closing.
   const latestBack = useRef(back);
@@ -232,13 +256,116 @@ export function SettingsShell(props: SettingsShellProps) {
   const requestNumber = request?.n;
   useEffect(() => {
     const request = latestRequest.current;
-    if (!request) return;
-    const anchor = collectAnchors(page.current ?? document.createElement('div')).find((item) => item.подпись === request.подпись);
-    if (!anchor) return;
-    scrollToHeading(scroller.current, anchor.id, request.фокус);
-    pinned.current = true;
+    const element = page.current;
+    if (!request || !element) return;
+    const arrive = () => {
+      const anchor = collectAnchors(element).find((item) => item.подпись === request.подпись);
+      if (!anchor) return false;
+      scrollToHeading(scroller.current, anchor.id, request.фокус);
+      pinned.current = true;
+      return true;
+    };
+    if (arrive()) return;
+    // A page that loads on demand draws its headings later: the request waits for them.
+    const watcher = new MutationObserver(() => arrive() && watcher.disconnect());
+    watcher.observe(element, { childList: true, subtree: true });
+    return () => watcher.disconnect();
     // A new `n` repeats the same request.
   }, [requestNumber]);
+
+  // Choosing a hit passes the page guard, closes the results and lands on the hit once its page shows.
+  const jumps = useRef(0);
+  const chooseRow = (at: number) => {
+    const line = search.строки[at];
+    if (!line) return;
+    if (line.вид === 'ещё') return search.раскрыть(line.группа.раздел);
+    const record = line.hit.запись;
+    if (record.раздел !== active && !(можноПерейти ? можноПерейти(record.раздел) : guardClose())) return;
+    search.открыть(false);
+    setMissing(null);
+    jumps.current += 1;
+    setJumpTo({ запись: record, n: jumps.current });
+    setDirection('вперёд');
+    setScreen('страница');
+    if (record.раздел !== active) onSelect(record.раздел);
+  };
+  useEffect(() => {
+    const root = scroller.current;
+    if (!jumpTo || jumpTo.запись.раздел !== active || resultsShown || !root) return;
+    const record = jumpTo.запись;
+    const waiting = record.вид === 'раздел' ? null : waitForHit(root, record);
+    let live = true;
+    void (waiting?.done ?? Promise.resolve(undefined)).then((element) => {
+      if (!live) return;
+      setJumpTo(null);
+      if (element === undefined) {
+        root.scrollTop = 0;
+        pageTitle.current?.focus({ preventScroll: true });
+        return;
+      }
+      if (!element) {
+        root.scrollTop = 0;
+        setMissing(missingText(record));
+        return;
+      }
+      scrollToHit(root, element, record.вид);
+      const headingAt = collectAnchors(page.current ?? root).reduce((found, anchor, index) => {
+        const heading = root.querySelector(`[id="${anchor.id}"]`);
+        return heading && (heading.contains(element) || heading.compareDocumentPosition(element) & Node.DOCUMENT_POSITION_FOLLOWING) ? index : found;
+      }, -1);
+      if (headingAt >= 0) {
+        pinned.current = true;
+        setCurrent(headingAt);
+      }
+      flash(element);
+      focusHit(element, record.вид);
+    });
+    return () => {
+      live = false;
+      waiting?.cancel();
+    };
+  }, [jumpTo, active, resultsShown]);
+
+  // A page change from outside closes the results and forgets a missed jump's notice.
+  const [seenActive, setSeenActive] = useState(active);
+  if (seenActive !== active) {
+    setSeenActive(active);
+    if (jumpTo?.запись.раздел !== active) {
+      search.открыть(false);
+      setMissing(null);
+    }
+  }
+
+  // Ctrl+F or Cmd+F goes to the search field (on the phone page screen, back to the list first).
+  const [fieldAsked, setFieldAsked] = useState(0);
+  useEffect(() => {
+    if (!props.searchable) return;
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      if (event.key.toLowerCase() !== 'f' || !(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return;
+      event.preventDefault();
+      if (view.current.phone && view.current.shownScreen === 'страница') {
+        if (!guardClose()) return;
+        setScreen('список');
+      }
+      setFieldAsked((n) => n + 1);
+    };
+    document.addEventListener('keydown', onKey);
+    return () => document.removeEventListener('keydown', onKey);
+  });
+  useLayoutEffect(() => {
+    if (fieldAsked === 0) return;
+    field.current?.focus();
+    field.current?.select();
+  }, [fieldAsked]);
+  usePageMarks(scroller, search.поиск && !resultsShown ? search : null);
+
+  const closeOnRailClick = (event: MouseEvent<HTMLElement>) => {
+    const target = event.target as Element;
+    if (!target.closest('.settings-search, .settings-rail-tabs, .settings-results')) search.открыть(false);
+  };
+
+  const hitsOf = (item: SettingsNavItem) =>
+    search.группы.filter((group) => group.раздел === item.id || items.find((other) => other.id === group.раздел)?.parent === item.id).reduce((sum, group) => sum + group.hits.length, 0);
 
   const railKeys = (event: KeyboardEvent<HTMLElement>) => {
     if (shownScreen !== 'список') return;
@@ -270,6 +397,7 @@ export function SettingsShell(props: SettingsShellProps) {
             </span>
           ) : null}
           {item.тревога ? <span className="settings-rail-alarm" role="img" aria-label={item.тревога} title={item.тревога} /> : null}
+          {props.searchable && search.поиск ? <RailCount count={hitsOf(item)} loaded={search.указатель === 'есть'} /> : null}
           {phone ? <CaretRight className="settings-rail-go" size={16} aria-hidden="true" /> : null}
         </button>
         {!phone && chosen && parentAnchors.length >= 2 ? (
@@ -302,15 +430,21 @@ export function SettingsShell(props: SettingsShellProps) {
       поднять={props.поднять}
       wide
       tall
-      фокусСначала={phone ? 'заголовок' : 'вкладка'}
+      фокусСначала={phone ? 'заголовок' : props.searchable ? 'поле' : 'вкладка'}
       className={`settings-modal settings-${вид === 'сервер' ? 'guild' : 'user'}`}
       bodyClass="settings-body"
       footer={shownScreen === 'список' ? undefined : props.footer}
     >
       <div className="settings-frame" data-screen={phone ? shownScreen : undefined} data-direction={direction} inert={занят || undefined} aria-busy={занят || undefined}>
-        <nav ref={rail} className="settings-rail" aria-label={title} hidden={phone && shownScreen === 'страница'} onKeyDown={railKeys}>
+        <nav ref={rail} className="settings-rail" aria-label={title} hidden={phone && shownScreen === 'страница'} onKeyDown={railKeys} onMouseDown={closeOnRailClick}>
           {props.railHead}
-          <div {...tabListProps(title)} aria-orientation="vertical" className="settings-rail-tabs">
+          {props.searchable ? (
+            <div onFocus={() => setFieldFocused(true)} onBlur={() => setFieldFocused(false)}>
+              <SearchField ref={field} search={search} placeholder={вид === 'пользователь' ? 'Поиск' : 'Поиск по настройкам'} onChoose={chooseRow} listId={listId} />
+            </div>
+          ) : null}
+          {resultsShown && phone ? <SearchResults search={search} listId={listId} fieldFocused={fieldFocused} onChoose={chooseRow} /> : null}
+          <div {...tabListProps(title)} aria-orientation="vertical" className="settings-rail-tabs" hidden={resultsShown && phone}>
             {groups.map((group, index) => {
               const shown = group.items.filter((item) => !item.parent);
               if (shown.length === 0) return null;
@@ -341,6 +475,25 @@ export function SettingsShell(props: SettingsShellProps) {
           onTouchStart={() => (pinned.current = false)}
           onKeyDown={() => (pinned.current = false)}
         >
+          {resultsShown && !phone ? (
+            <section className="settings-results-panel">
+              <header className="settings-results-head">
+                <h2>Результаты поиска</h2>
+              </header>
+              <SearchResults search={search} listId={listId} fieldFocused={fieldFocused} onChoose={chooseRow} />
+            </section>
+          ) : null}
+          <div className="settings-page-shown" hidden={resultsShown && !phone}>
+          {props.searchable && search.поиск && !resultsShown && !phone ? (
+            <button type="button" className="settings-to-results" onClick={() => search.открыть(true)}>
+              К результатам поиска · {search.результат.найдено.length}
+            </button>
+          ) : null}
+          {missing ? (
+            <p className="settings-missing" role="status">
+              {missing}
+            </p>
+          ) : null}
           {canGoBack ? (
             <button type="button" className="settings-back" onClick={back}>
               <CaretLeft size={16} weight="bold" aria-hidden="true" />
@@ -362,11 +515,23 @@ export function SettingsShell(props: SettingsShellProps) {
             </header>
           ) : null}
           <div ref={page} className="settings-page-body" key={active}>
-            {props.children}
+            <SearchHitContext.Provider value={jumpTo}>{props.children}</SearchHitContext.Provider>
           </div>
           {props.плашка}
+          </div>
         </div>
       </div>
     </Modal>
+  );
+}
+
+function RailCount({ count, loaded }: { count: number; loaded: boolean }) {
+  const spoken = railCountText(count, loaded);
+  if (spoken === null) return null;
+  return (
+    <span className="settings-rail-count" data-none={count === 0 || undefined}>
+      <span aria-hidden="true">{count > 0 ? count : '—'}</span>
+      <span className="sr-only">{spoken}</span>
+    </span>
   );
 }

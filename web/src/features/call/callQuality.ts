@@ -1,0 +1,40 @@
+// The call's connection health in words: the combined level, the glyph's level and the status words.
+import { rttCeiling, worseLevel, type QualityLevel } from '../../store/voice';
+import { pathOf } from './voiceBarText';
+
+const KNOWN: readonly QualityLevel[] = ['excellent', 'good', 'poor', 'lost', 'unknown'];
+const asLevel = (quality: string): QualityLevel => (KNOWN.includes(quality as QualityLevel) ? (quality as QualityLevel) : 'unknown');
+
+/** The worse of the server's level and the round trip's cap. */
+export const combinedQuality = (quality: string, rtt: number | null): QualityLevel => worseLevel(asLevel(quality), rttCeiling(rtt));
+
+const LEVEL_NAMES: Record<QualityLevel, string> = { excellent: 'great', good: 'good', unknown: 'measuring', poor: 'poor', lost: 'poor' };
+export const levelName = (level: QualityLevel): string => LEVEL_NAMES[level];
+
+const GLYPH: Record<QualityLevel, 0 | 1 | 2 | 3> = { excellent: 3, good: 2, unknown: 2, poor: 1, lost: 0 };
+export const glyphLevel = (level: QualityLevel): 0 | 1 | 2 | 3 => GLYPH[level];
+
+export interface StatusInput {
+  connecting: boolean;
+  reconnecting: boolean;
+  quality: string;
+  rtt: number | null;
+}
+
+const WORDS: Record<QualityLevel, string> = { lost: 'Связь потеряна', poor: 'Слабое соединение', unknown: 'Замеряем', excellent: 'Связь отличная', good: 'Связь хорошая' };
+const number = new Intl.NumberFormat('ru-RU', { maximumFractionDigits: 2 });
+
+export function callStatusWords({ connecting, reconnecting, quality, rtt }: StatusInput): string {
+  if (reconnecting) return 'Переподключаемся';
+  if (connecting) return 'Подключаемся';
+  const words = WORDS[combinedQuality(quality, rtt)];
+  return rtt === null ? words : `${words}, ${number.format(rtt)} мс`;
+}
+
+/** The path mark beside the glyph when the audio does not go straight. */
+export function pathMark(transport: string | null): 'обход' | 'через сервер' | null {
+  const path = pathOf(transport);
+  return path === 'прямо' ? null : path;
+}
+
+export const rttText = (rtt: number): string => number.format(rtt);

@@ -1,0 +1,142 @@
+// The state of a settings dialog's search: the query, its results, the index loaded on the first
+// query (once, again only when the user asks after a failure), the active option and open groups.
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
+import type { SettingsNavGroup } from '../frame/SettingsShell';
+import { buildIndex, searchSettings, type Hit, type SearchResult } from './engine';
+import type { SearchRecord } from './records';
+import { groupHits, HITS_BEFORE_MORE, resultTexts, type HitGroup, type IndexState, type ResultTexts } from './resultTexts';
+
+export const DEFAULT_EXAMPLES = ['микрофон', 'тема', 'пароль'] as const;
+
+export interface SearchSetup {
+  groups: readonly SettingsNavGroup[];
+  загрузитьУказатель?: () => Promise<readonly SearchRecord[]>;
+  примерыПоиска?: readonly string[];
+  можноЗакрыть?: () => boolean;
+}
+
+/** One row of the results: a hit, or the "more" row of a group. */
+export type ResultRow = { вид: 'hit'; hit: Hit } | { вид: 'ещё'; группа: HitGroup };
+
+export interface SettingsSearch {
+  запрос: string;
+  ввести(text: string): void;
+  открыто: boolean;
+  открыть(open: boolean): void;
+  результат: SearchResult;
+  группы: HitGroup[];
+  строки: ResultRow[];
+  активная: number;
+  сдвинуть(delta: number): void;
+  раскрыть(раздел: string): void;
+  раскрыты: ReadonlySet<string>;
+  указатель: IndexState;
+  повторить(): void;
+  тексты: ResultTexts | null;
+  заголовки: Readonly<Record<string, string>>;
+  поиск: boolean;
+}
+
+/** The records searched: each rail page, then that page's own index records. */
+export function searchedRecords(groups: readonly SettingsNavGroup[], index: readonly SearchRecord[]): SearchRecord[] {
+  const out: SearchRecord[] = [];
+  for (const item of groups.flatMap((group) => group.items)) {
+    const page = index.find((record) => record.раздел === item.id && record.вид === 'раздел');
+    out.push({ раздел: item.id, подпись: item.label, вид: 'раздел', номер: 0, ...(page?.описание ? { описание: page.описание } : {}), ...(item.hints?.length ? { искать: [...item.hints] } : {}) });
+    for (const record of index) if (record.раздел === item.id && record.вид !== 'раздел') out.push(record);
+  }
+  return out;
+}
+
+export function useSettingsSearch(setup: SearchSetup): SettingsSearch {
+  const [запрос, setQuery] = useState('');
+  const deferred = useDeferredValue(запрос);
+  const [открыто, открыть] = useState(false);
+  const [активная, setActive] = useState(-1);
+  const [раскрыты, setExpanded] = useState<ReadonlySet<string>>(new Set());
+  const [указатель, setIndexState] = useState<IndexState>('нет');
+  const [records, setRecords] = useState<readonly SearchRecord[]>([]);
+  const alive = useRef(true);
+  const loading = useRef(false);
+  const latest = useRef(setup);
+  useEffect(() => {
+    latest.current = setup;
+  });
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+    };
+  }, []);
+
+  const load = useCallback(() => {
+    const loader = latest.current.загрузитьУказатель;
+    if (!loader || loading.current) return;
+    loading.current = true;
+    setIndexState('грузим');
+    loader().then(
+      (found) => {
+        loading.current = false;
+        if (!alive.current) return;
+        setRecords(found);
+        setIndexState('есть');
+      },
+      () => {
+        loading.current = false;
+        if (alive.current) setIndexState('отказ');
+      },
+    );
+  }, []);
+
+  const ввести = useCallback(
+    (text: string) => {
+      if (text.trim() !== '' && latest.current.можноЗакрыть && !latest.current.можноЗакрыть()) return;
+      setQuery(text);
+      setActive(-1);
+      setExpanded(new Set());
+      открыть(text.trim() !== '');
+      if (text.trim() !== '' && указатель === 'нет') load();
+    },
+    [указатель, load],
+  );
+
+  const заголовки = useMemo(() => Object.fromEntries(setup.groups.flatMap((group) => group.items).map((item) => [item.id, item.label])), [setup.groups]);
+  const index = useMemo(() => buildIndex(searchedRecords(setup.groups, records), заголовки), [setup.groups, records, заголовки]);
+  const результат = useMemo(() => searchSettings(index, deferred), [index, deferred]);
+  const группы = useMemo(() => groupHits(результат.найдено, заголовки), [результат, заголовки]);
+  const строки = useMemo(
+    () =>
+      группы.flatMap((группа): ResultRow[] => {
+        const shown = раскрыты.has(группа.раздел) ? группа.hits : группа.hits.slice(0, HITS_BEFORE_MORE);
+        const rows: ResultRow[] = shown.map((hit) => ({ вид: 'hit', hit }));
+        return shown.length < группа.hits.length ? [...rows, { вид: 'ещё', группа }] : rows;
+      }),
+    [группы, раскрыты],
+  );
+  const поиск = deferred.trim() !== '';
+  const тексты = поиск
+    ? resultTexts({ запрос: deferred.trim(), найдено: результат.найдено.length, страниц: группы.length, раскладка: результат.раскладка, может: результат.может, указатель, примеры: setup.примерыПоиска ?? DEFAULT_EXAMPLES })
+    : null;
+
+  return {
+    запрос,
+    ввести,
+    открыто,
+    открыть: (open: boolean) => {
+      открыть(open);
+      setActive(-1);
+    },
+    результат,
+    группы,
+    строки,
+    активная,
+    сдвинуть: (delta: number) => setActive((at) => (строки.length === 0 ? -1 : at < 0 ? (delta > 0 ? 0 : строки.length - 1) : (at + delta + строки.length) % строки.length)),
+    раскрыть: (раздел: string) => setExpanded((open) => new Set([...open, раздел])),
+    раскрыты,
+    указатель,
+    повторить: load,
+    тексты,
+    заголовки,
+    поиск,
+  };
+}
