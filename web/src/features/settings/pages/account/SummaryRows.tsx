@@ -4,12 +4,10 @@ import { z } from 'zod';
 import { склонение } from '../../../../shared/text';
 import { openSettings } from '../../../../store';
 import { accountCall, readSessions } from './accountRequests';
+import { standingTone } from '../standing/standingTexts';
 import { AccountRow } from './AccountRow';
 
 const standingSummarySchema = z.object({ level: z.number(), levelName: z.string() }).loose();
-
-/** The standing's tone: levels up to 100 are fine, from 400 bad, between a warning. */
-export const standingTone = (level: number) => (level <= 100 ? 'ok' : level >= 400 ? 'bad' : 'warn');
 
 export function SessionsRow({ owner }: { owner: () => boolean }) {
   const [count, setCount] = useState<{ n: number; more: boolean } | null>(null);
