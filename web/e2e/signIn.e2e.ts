@@ -1,4 +1,6 @@
+import * as OTPAuth from 'otpauth';
 import { beforeEach, describe, expect, it } from 'vitest';
+import { BORIS_MFA_SECRET } from '../../tools/stand-service/src/server.js';
 import { control, freshLoginPage, signInByMail, useHarness } from './harness';
 
 const h = useHarness();
@@ -89,7 +91,7 @@ describe('sign-in', () => {
     await page.getByRole('button', { name: 'Ввести пароль заново' }).click();
     await page.getByLabel('Пароль', { exact: true }).fill('пароль-бориса');
     await page.getByRole('button', { name: 'Войти', exact: true }).click();
-    await page.getByLabel('Код из приложения').fill('123456');
+    await page.getByLabel('Код из приложения').fill(new OTPAuth.TOTP({ secret: OTPAuth.Secret.fromBase32(BORIS_MFA_SECRET) }).generate());
     await frame().waitFor();
     expect(await page.locator('.app-shell-user').textContent()).toBe('Борис');
   });

@@ -33,6 +33,17 @@ const ROUTES = [
   ['POST', `/api/dms/${id}/call-token`, 'voiceGrantSchema', undefined, grantParts],
   ['POST', `/api/(?:channels|dms)/${id}/voice-native-fallback`, 'voiceNativeFallbackReplySchema'],
   ['GET', '/api/me/gifs', 'gifFavoritesSchema'],
+  ['GET', '/api/account', 'accountRecordSchema'],
+  ['GET', '/api/account/sessions', 'sessionsAnswerSchema'],
+  ['DELETE', `/api/account/sessions/${id}`, 'revokeAnswerSchema'],
+  ['POST', '/api/account/sessions/revoke-others', 'revokeOthersAnswerSchema'],
+  ['POST', '/api/account/username(?:/resolve)?', 'usernameAnswerSchema'],
+  ['POST', '/api/account/password', 'passwordChangeSchema'],
+  ['POST', '/api/account/email/challenge', 'emailChallengeSchema'],
+  ['POST', '/api/account/mfa/init', 'mfaSecretSchema'],
+  ['POST', '/api/account/mfa/(?:enable|recovery)', 'mfaCodesSchema'],
+  ['POST', '/api/account/mfa/disable', 'mfaDisableSchema'],
+  ['GET', '/api/account/deletion', 'deletionStateSchema'],
   ['GET', `/gif-service/api/v1/${id}/gifs/(?:trending|search)`, 'gifPageSchema'],
 ].map(([method, path, schema, [key, recordSchema] = [], parts = []]) => {
   for (const name of [schema, recordSchema, ...parts.map(([, part]) => part)]) if (name && !wire[name]) throw new Error(`answer check: the page has no schema ${name}`);

@@ -4,7 +4,8 @@ interface StandAccountFields {
   email: string;
   name: string;
   verified: boolean;
-  mfaCode?: string;
+  // The base32 secret of the account's authenticator codes, when the second factor is on.
+  mfaSecret?: string;
   banned?: boolean;
   deleted?: boolean;
 }
@@ -99,6 +100,9 @@ export interface StandService {
   };
   close(): Promise<void>;
 }
+
+/** The base32 secret of boris's authenticator codes, for tests that sign in as him. */
+export const BORIS_MFA_SECRET: string;
 
 export function startStandService(options?: {
   port?: number;

@@ -5,12 +5,15 @@ import { resolve } from 'node:path';
 import { guildReadPatterns } from './routes/guildReads.js';
 import { allowOrigin, parseCookies, parseTarget, send } from './http.js';
 import { createState } from './state.js';
+
+export { BORIS_MFA_SECRET } from './state.js';
 import { apiRoutes } from './routes/api.js';
 import { chatPatterns, chatRoutes } from './routes/chat.js';
 import { sliceRoutes } from './routes/slices.js';
 import { gatewayControlRoutes } from './routes/gatewayControl.js';
 import { createGateway } from './gateway.js';
 import { authRoutes } from './routes/auth.js';
+import { accountPatterns, accountRoutes } from './routes/account.js';
 import { controlRoutes, takeScript } from './routes/control.js';
 import { healthRoutes } from './routes/health.js';
 import { downloadRoutes } from './routes/download.js';
@@ -77,8 +80,8 @@ Object.assign(ROUTES, channelSeedRoutes);
 PATTERNS.unshift(...feedPatterns);
 PATTERNS.unshift(...friendPatterns);
 Object.assign(ROUTES, steamFriendRoutes);
-PATTERNS.push(...botPlatformPatterns, ...standingPatterns);
-Object.assign(ROUTES, standingRoutes);
+PATTERNS.push(...botPlatformPatterns, ...standingPatterns, ...accountPatterns);
+Object.assign(ROUTES, standingRoutes, accountRoutes);
 
 // The origins of the desktop shell's own page: its scheme, or the host "quorin.localhost" where an
 // engine serves custom schemes over http(s), as the browser tests' copy of that page does.

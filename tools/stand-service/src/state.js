@@ -6,6 +6,8 @@ import { hashPassword } from './passwords.js';
 import { isSuspended } from './standing.js';
 import { loadStore, saveStore } from './store.js';
 
+export const BORIS_MFA_SECRET = 'GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ';
+
 export const DEFAULT_ACCOUNTS = [
   {
     steamId64: '76561198000000001',
@@ -24,7 +26,8 @@ export const DEFAULT_ACCOUNTS = [
     password: 'пароль-бориса',
     name: 'Борис',
     verified: true,
-    mfaCode: '123456',
+    // The authenticator secret the tests compute boris's codes from (RFC 6238).
+    mfaSecret: BORIS_MFA_SECRET,
     settings: { theme: 'ash', themeEpoch: 1 },
   },
 ];
@@ -60,7 +63,7 @@ const freshPolicy = () => ({ ceilings: [], capabilities: [] });
 // Sessions older than the session cookie's life are forgotten when the store is read.
 export const SESSION_MAX_AGE_MS = 30 * 24 * 3600 * 1000;
 
-const tokenHash = (token) => createHash('sha256').update(String(token)).digest('hex');
+export const tokenHash = (token) => createHash('sha256').update(String(token)).digest('hex');
 
 /** The accounts a fresh stand starts with, passwords turned into salted keys. */
 async function seedAccounts(accounts) {
@@ -85,6 +88,8 @@ export async function createState(options = {}) {
     chat: { channels: new Map(), byNonce: new Map(), counter: 0 },
     gateway: freshGateway(),
     settingsSaves: [],
+    // The letters the account pages sent: {to, code} or {to, link}, for tests.
+    mail: [],
     // Service notices shown to every account, and the read marks they received.
     notices: [],
     noticesRead: [],
@@ -199,6 +204,7 @@ export async function createState(options = {}) {
     state.chat = { channels: new Map(), byNonce: new Map(), counter: 0 };
     state.gateway = freshGateway();
     state.settingsSaves = [];
+    state.mail = [];
     state.notices = [];
     state.noticesRead = [];
     state.presenceOf = null;
@@ -219,5 +225,6 @@ export function publicUser(account) {
     ...(account.bots ? { bots: true } : {}),
     ...(account.level ? { level: account.level, levelUntil: account.levelUntil ?? null } : {}),
     ...(account.ceilings ? { ceilings: account.ceilings } : {}),
+    ...(account.deleteAfter ? { deleteAfter: account.deleteAfter } : {}),
   };
 }

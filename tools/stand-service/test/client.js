@@ -7,7 +7,8 @@ import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startStandService } from '../src/server.js';
-import { DEFAULT_ACCOUNTS } from '../src/state.js';
+import * as OTPAuth from 'otpauth';
+import { BORIS_MFA_SECRET, DEFAULT_ACCOUNTS } from '../src/state.js';
 
 // A guard against a hang, not a speed goal: a loaded CI machine may take seconds over a 1 MiB frame.
 const WAIT_MS = 30000;
@@ -168,14 +169,17 @@ export function rawExchange(origin, bytes, { waitMs = 500 } = {}) {
   });
 }
 
+/** The six digits an authenticator shows now for a base32 secret. */
+export const totpNow = (secret, timestamp = Date.now()) => new OTPAuth.TOTP({ secret: OTPAuth.Secret.fromBase32(secret) }).generate({ timestamp });
+
 const post = (url, body) => fetch(url, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
 
 /** Signs in by password (and the second factor when asked) and returns the session cookie. */
-export async function signIn(origin, { identifier, password, mfaCode }) {
+export async function signIn(origin, { identifier, password, mfaSecret }) {
   let response = await post(`${origin}/auth/local/login`, { identifier, password });
-  if (response.status === 200 && mfaCode) {
+  if (response.status === 200 && mfaSecret) {
     const { ticket } = await response.json();
-    response = await post(`${origin}/auth/local/login/mfa`, { ticket, code: mfaCode });
+    response = await post(`${origin}/auth/local/login/mfa`, { ticket, code: totpNow(mfaSecret) });
   }
   const cookie = response.headers.get('set-cookie')?.split(';')[0];
   if (response.status !== 200 || !cookie) throw new Error(`sign-in of ${identifier}: ${response.status}`);
@@ -191,7 +195,7 @@ export function roomClaimsOf(token) {
 }
 
 export const ALICE = { identifier: 'alice', password: 'пароль-алисы', steamId64: '76561198000000001' };
-export const BORIS = { identifier: 'boris', password: 'пароль-бориса', mfaCode: '123456', steamId64: '76561198000000002' };
+export const BORIS = { identifier: 'boris', password: 'пароль-бориса', mfaSecret: BORIS_MFA_SECRET, steamId64: '76561198000000002' };
 
 /** A stand-in on a fresh data folder of its own, removed again at close. */
 export async function startTestStand(options = {}) {

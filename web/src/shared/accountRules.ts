@@ -27,3 +27,8 @@ export function isSubmittableMfaCode(code: string): boolean {
 export function formatRecoveryCode(code: string): string {
   return (code.match(/.{1,4}/g) ?? []).join('-');
 }
+
+/** What a code entry keeps of typed or pasted text: its digits, at most `length` of them. */
+export function codeDigits(text: string, length: number): string {
+  return text.replace(/\D/g, '').slice(0, length);
+}

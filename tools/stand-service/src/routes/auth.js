@@ -3,6 +3,7 @@ import { readJson, send, sessionCookie } from '../http.js';
 import { newTask, solved } from '../challenge.js';
 import { hashPassword, passwordMatches } from '../passwords.js';
 import { publicUser } from '../state.js';
+import { secondFactorMatches } from '../accountSecurity.js';
 
 const SESSION_MAX_AGE = 30 * 24 * 3600;
 
@@ -81,7 +82,7 @@ export const authRoutes = {
     if (account.deleted) return send(res, 403, { error: 'deleted' });
     if (!account.verified) return send(res, 403, { error: 'verify email' });
     state.attempts.delete(String(body.identifier).trim().toLowerCase());
-    if (account.mfaCode) return send(res, 200, { mfa: true, ticket: state.newTicket(account) });
+    if (account.mfaSecret) return send(res, 200, { mfa: true, ticket: state.newTicket(account) });
     const { headers } = signedIn(res, state, account, true);
     return send(res, 200, { ok: true }, headers);
   },
@@ -92,7 +93,8 @@ export const authRoutes = {
     if (!steamId64) return send(res, 200, { ok: false, fail: { error: 'ticket expired' } });
     state.tickets.delete(body.ticket);
     const account = state.accounts.get(steamId64);
-    if (!account || body.code !== account.mfaCode) return send(res, 200, { ok: false, fail: { error: 'bad code' } });
+    if (!account || !secondFactorMatches(account, body.code)) return send(res, 200, { ok: false, fail: { error: 'bad code' } });
+    state.save();
     const { headers } = signedIn(res, state, account, true);
     return send(res, 200, { ok: true }, headers);
   },

@@ -53,6 +53,7 @@ export const controlRoutes = {
   },
   'GET /__stand/log': ({ state, res }) => send(res, 200, state.log),
   'GET /__stand/settings-saves': ({ state, res }) => send(res, 200, state.settingsSaves),
+  'GET /__stand/mail': ({ state, res }) => send(res, 200, state.mail),
   'GET /__stand/voice-grants': ({ state, res }) => send(res, 200, state.voiceGrantBodies),
   'GET /__stand/client-reports': ({ state, res }) => send(res, 200, state.clientReports),
 };

@@ -3,3 +3,4 @@ export type { ReportTarget } from './reports/reportTexts';
 export { memberLook } from './rows/useAuthor';
 export type { AuthorLook } from './rows/useAuthor';
 export { ReportModal } from './chunks';
+export { readBody, saveBlob } from './download/download';

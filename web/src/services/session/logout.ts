@@ -10,7 +10,7 @@ import { readSession, runInSignOutSlot, sessionCore, signOutRunning, withLimit, 
 import { beginLeaving } from './sessionLeaving';
 import { CLEANUP_LIMIT_MS, TOKEN_FORGET_LIMIT_MS, forgetHadSession, signOutLocal } from './signOut';
 
-export function logout(): Promise<void> {
+export function logout(target = '/login'): Promise<void> {
   if (signOutRunning(sessionCore.epoch)) return sessionCore.signOutSlot!.promise;
   const epoch = beginLeaving();
   const alive = () => epoch === sessionCore.epoch;
@@ -30,6 +30,9 @@ export function logout(): Promise<void> {
     writeSession({ user: null, status: 'out', приостановлен: false });
     forgetHadSession();
     if (isShellOrigin()) location.reload();
-    else location.assign('/login');
+    else location.assign(target);
   });
 }
+
+/** The sign-out after an account deletion was requested: the sign-in page says it is pending. */
+export const deletionSignOut = () => logout('/login?deleted=pending');

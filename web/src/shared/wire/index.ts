@@ -1,5 +1,6 @@
 // The wire-validation bundle: the whole shared library of schemas, by name, loaded apart from the
 // page's first script.
+export * from './account';
 export * from './bots';
 export * from './callFrames';
 export * from './chat';

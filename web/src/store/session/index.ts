@@ -4,3 +4,5 @@ export { onEvent } from './frames';
 export { guildCeiling, myCeilingNow, useGuildCeiling, useMyCeiling, usePersonLevel } from './myCeiling';
 export { init, teardown } from './lifecycle';
 export { save, SAVE_TEXTS, settingsProjection, type SaveOutcome, type SettingsProjection } from './settingsSync';
+export { finishSecurityChange, releaseClipboard, startSecurityChange, takeClipboard, useAccountSecurity, type SecurityChangeKind, type SecurityMutation } from './accountSecurity';
+export { markUsernameInFlight, setUsernameOperation, useUsernameOperation, type UsernameOperation } from './usernameOperation';
