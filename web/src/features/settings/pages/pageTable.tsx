@@ -11,8 +11,8 @@ export interface PageEntry {
 const pending = () => import('./PagePending');
 
 export const PAGE_TABLE: Readonly<Record<UserSection, PageEntry>> = {
-  account: { Page: lazy(pending) },
-  sessions: { Page: lazy(pending) },
+  account: { Page: lazy(() => import('./account/AccountPage')) },
+  sessions: { Page: lazy(() => import('./sessions/SessionsPage')) },
   developers: { Page: lazy(pending), guard: { название: 'Приложения разработчика', ждём: 'Загружаем приложения…' } },
   privacy: { Page: lazy(() => import('./privacy/PrivacyPage')) },
   standing: { Page: lazy(() => import('./standing/StandingPage')) },
