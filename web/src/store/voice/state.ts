@@ -141,7 +141,7 @@ export function callFields(): Pick<
   | 'gateLive' | 'micFloorDb' | 'шумодавСейчас' | 'dfОтказМикрофона' | 'listenOnly' | 'listenOnlyПричина' | 'noStream' | 'noCam'
   | 'запретРепутации' | 'нагрузкаУзла' | 'camOn' | 'camConfirm' | 'camBusy' | 'screenPicker' | 'screenPickerOwner' | 'screenSharing'
   | 'screenSource' | 'смотрюПоказ' | 'зрители' | 'screenViewers' | 'resumeScreenShare' | 'screenAudioWhy' | 'screenAudioFailure'
-  | 'screenVideoFailure' | 'screenAudioRetrying' | 'pttHeld'
+  | 'screenVideoFailure' | 'screenAudioRetrying' | 'pttHeld' | 'echoOutputMoved'
 > {
   return {
     channelId: null,
@@ -203,6 +203,7 @@ export function callFields(): Pick<
     screenVideoFailure: null,
     screenAudioRetrying: false,
     pttHeld: false,
+    echoOutputMoved: false,
   };
 }
 
@@ -227,7 +228,6 @@ export function initialVoiceFields(settings: StoredSettings, restoring: CallPlac
     screenQualities: {},
     denoiseBusy: false,
     echoVerdict: null,
-    echoOutputMoved: false,
     echoMeasuring: false,
   };
 }
