@@ -38,7 +38,8 @@ function readStat(path) {
 function kindOf(pid, root) {
   if (pid === root) return 'program';
   try {
-    const args = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+    // The engine rewrites its processes' titles, so the arguments may be joined by spaces.
+    const args = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split(/[\0 ]/);
     const type = args.find((arg) => arg.startsWith('--type='))?.slice(7) ?? 'other';
     const sub = args.find((arg) => arg.startsWith('--utility-sub-type='))?.slice(19).split('.').at(-2);
     return sub ? `${type} ${sub}` : type;

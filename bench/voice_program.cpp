@@ -3,8 +3,9 @@
 // the native voice capability. `voice_program native` joins with the stored switch left on (the
 // native session carries the sound); `voice_program page` stores "quoval_native_voice" "0" first (the
 // page's own engine). It prints "flowing" once our microphone reaches the room and the peer's sound
-// reaches us, then runs the program's event loop untouched until a line arrives on stdin, checks
+// reaches us, then runs the program's event loop until a line arrives on stdin, checks
 // the call again, prints "still flowing" or what stopped, leaves and ends.
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,10 +17,6 @@
 
 #include "platform/audio_devices/simulated.h"
 #include "tests/support/qt_voice_call.h"
-
-// Last: Qt's keyword macros (emit) would otherwise rewrite the shell's own declarations.
-#include <QEventLoop>
-#include <QSocketNotifier>
 
 namespace {
 
@@ -52,6 +49,12 @@ std::string call_fault(QtVoiceCall& call, bool native, std::int64_t& received) {
   double hz = 0;
   if (!call.plays_1k(peer, hz)) return "the page plays " + std::to_string(hz) + " Hz";
   return "";
+}
+
+// Whether a line (or the end) waits on stdin, without taking it.
+bool stdin_ready() {
+  pollfd input{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
+  return poll(&input, 1, 0) > 0;
 }
 
 // Until the call flows, at most `limit`: empty then, else the last fault.
@@ -111,13 +114,9 @@ int main(int argc, char** argv) {
     }
     std::cout << "flowing" << std::endl;
 
-    // The program's own event loop, woken by nothing of ours until the measurement ends.
-    {
-      QEventLoop loop;
-      QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-      QObject::connect(&input, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
-      loop.exec();
-    }
+    // The program's event loop until the measurement ends; the shell's spin looks at stdin every
+    // 10 ms, the same small cost in either engine's run.
+    call.spin_until(stdin_ready, std::chrono::hours(1));
 
     if (auto fault = wait_flowing(call, native, received, 30s); fault.empty()) {
       std::cout << "still flowing" << std::endl;
