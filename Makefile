@@ -4,7 +4,7 @@ BUILD ?= build
 RELEASE ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test lint release run smoke fuzz bench bench-idle bench-startup bench-call shots settings-index clean
+.PHONY: setup build test lint release run smoke fuzz bench bench-idle bench-startup bench-call bench-voice-engines shots settings-index clean
 
 setup:
 	tools/setup.sh
@@ -59,6 +59,13 @@ bench-call: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target bench_voice_call bench_wake_cost
 	bench/voice-call.sh build-bench
+
+# The program's CPU during a 2-minute call with the native voice session beside the same call on the
+# page's own engine; three alternating runs of each (about 20 minutes).
+bench-voice-engines: setup
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
+	cmake --build build-bench -j $(JOBS) --target voice_program
+	bench/voice-engines.sh build-bench
 
 # Pictures of the signed-in frame at 1280×800 and 600×900 in both themes, written to build/shots/.
 shots: setup

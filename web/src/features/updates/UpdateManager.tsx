@@ -1,9 +1,10 @@
 // The title bar's update button and its banner: the shell's offer, or the manual update the
 // service's manifest asks for.
 import { ArrowCircleUp } from '@phosphor-icons/react';
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
 import { startBackgroundDownload, type DownloaderState } from './backgroundDownload';
 import { isBusy, watchBusy } from './busy';
+import { coachmarkAllowed, coachmarkDue, coachmarkKey, FIRST_LOOK_MS, markCoachmarkSeen } from './coachmark';
 import { downloadInFront, installAndRelaunch, type ForegroundState } from './foregroundUpdate';
 import { percentOf } from './downloadProgress';
 import { startUpdateCheck, useUpdateFinding, type UpdateFinding } from './updateCheck';
@@ -56,6 +57,42 @@ function bannerOf(finding: UpdateFinding, background: DownloaderState | null): B
   return null;
 }
 
+const LOOK_EVENTS = ['focus', 'mouseup', 'keyup', 'focusin'] as const;
+
+/** The hint the button opens by itself for `version`, and the call that counts it as seen. */
+function useCoachmark(version: string | null, trigger: RefObject<HTMLButtonElement | null>, open: boolean): { text: string | null; seen: () => void } {
+  const [text, setText] = useState<string | null>(null);
+  const key = version === null ? null : coachmarkKey(version);
+  useEffect(() => {
+    if (key === null || open) return;
+    const look = () => {
+      if (!coachmarkAllowed(trigger.current)) return;
+      const due = coachmarkDue(localStorage, key, Date.now());
+      if (due === null) return;
+      markCoachmarkSeen(localStorage, key, Date.now());
+      setText(due);
+    };
+    const timer = setTimeout(look, FIRST_LOOK_MS);
+    for (const name of LOOK_EVENTS) window.addEventListener(name, look);
+    document.addEventListener('visibilitychange', look);
+    return () => {
+      clearTimeout(timer);
+      for (const name of LOOK_EVENTS) window.removeEventListener(name, look);
+      document.removeEventListener('visibilitychange', look);
+    };
+  }, [key, open, trigger]);
+  const seen = useCallback(() => {
+    if (key !== null) markCoachmarkSeen(localStorage, key, Date.now());
+    setText(null);
+  }, [key]);
+  return { text, seen };
+}
+
+function versionOf(finding: UpdateFinding): string | null {
+  if (finding.вид === 'обновлятор') return finding.offer.version;
+  return finding.вид === 'вручную' ? finding.manifest.version : null;
+}
+
 export function UpdateManager() {
   const finding = useUpdateFinding((state) => state.finding);
   const hidden = useUpdateFinding((state) => state.hidden);
@@ -65,6 +102,8 @@ export function UpdateManager() {
   const [front, setFront] = useState<ForegroundState | null>(null);
   const [asking, setAsking] = useState(false);
   const [deferred, setDeferred] = useState(false);
+  const trigger = useRef<HTMLButtonElement>(null);
+  const coachmark = useCoachmark(hidden ? null : versionOf(finding), trigger, open);
   useEffect(() => startUpdateCheck(), []);
   const offer = finding.вид === 'обновлятор' ? finding.offer : null;
   useEffect(() => {
@@ -104,11 +143,34 @@ export function UpdateManager() {
   const description = deferred ? 'Скачано — перезапустим, когда закончится звонок' : front ? foregroundText(front) : banner.description;
   return (
     <div className="title-update">
-      <button type="button" className="icon-button" aria-label="Обновление QUORIN" data-tip="Обновление QUORIN" data-tip-side="bottom" aria-expanded={open} onClick={() => setOpen(!open)}>
+      <button
+        ref={trigger}
+        type="button"
+        className="icon-button"
+        aria-label="Обновление QUORIN"
+        data-tip="Обновление QUORIN"
+        data-tip-side="bottom"
+        aria-expanded={open}
+        onClick={() => {
+          coachmark.seen();
+          setOpen(!open);
+        }}
+      >
         <ArrowCircleUp size={16} />
       </button>
-      {open && !hidden ? (
+      {coachmark.text && !open && !hidden ? (
         <div className="title-update-banner" role="dialog" aria-label={banner.title}>
+          <strong>{banner.title}</strong>
+          <p>{coachmark.text}</p>
+          <div className="title-update-actions">
+            <button type="button" onClick={coachmark.seen}>
+              Понятно
+            </button>
+          </div>
+        </div>
+      ) : null}
+      {open && !hidden ? (
+        <div className="title-update-banner" role="dialog" aria-label={banner.title} onClickCapture={coachmark.seen}>
           <strong>{banner.title}</strong>
           {description ? <p>{description}</p> : null}
           {notes && banner.notes ? <p className="title-update-notes">{banner.notes}</p> : null}

@@ -18,6 +18,7 @@ interface Scene {
   handlers: RoomHandlers;
   usable: boolean;
   provable: boolean;
+  pageEngine: boolean;
   close: () => Promise<void>;
 }
 
@@ -47,6 +48,7 @@ beforeEach(() => {
     calls,
     usable: true,
     provable: true,
+    pageEngine: true,
     close: async () => {
       scene.room.state = ConnectionState.Disconnected;
       for (const entry of tracks.values()) entry.track.mediaStreamTrack.readyState = 'ended';
@@ -82,6 +84,7 @@ beforeEach(() => {
     },
     close: () => scene.close(),
     facts: (reason) => ({ причина: reason, рестарт: restarting, послеВходаМс: 1000, вСети: true }),
+    pageEngine: () => scene.pageEngine,
   });
   hold.granted(GRANT);
 });
@@ -164,12 +167,15 @@ describe('the move off a regional room', () => {
     expect(scene.calls).toEqual(['reconnecting', 'retired false', `refused ${JSON.stringify([STOP_UNPROVEN, true])}`]);
   });
 
-  it('a drop keeps its reason, and nothing moves without a possession or once unusable', async () => {
+  it('a drop keeps its reason, and nothing moves without a possession, once unusable or while the native engine has the sound', async () => {
     expect(hold.recover(2)).toBe(false);
     hold.checkPossession();
     scene.usable = false;
     expect(hold.recover(2)).toBe(false);
     scene.usable = true;
+    scene.pageEngine = false;
+    expect(hold.recover(2)).toBe(false);
+    scene.pageEngine = true;
     expect(hold.recover(2)).toBe(true);
     await vi.advanceTimersByTimeAsync(0);
     expect(scene.calls).toEqual(['reconnecting', 'retired true', 'dropped 2 restart']);

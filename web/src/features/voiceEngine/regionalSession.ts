@@ -94,6 +94,8 @@ export interface RegionalHooks {
   /** The connection's own close. */
   close(): Promise<void>;
   facts(reason: number | null): DropFacts;
+  /** The page's own engine carries the sound (not the native engine, nor is it being raised). */
+  pageEngine(): boolean;
 }
 
 /** The connection's regional side: its grant, its possession of the room, its sources and its one recovery. */
@@ -155,7 +157,7 @@ export class RegionalHold {
 
   /** A full reconnect or a drop of a regional call leaves the room instead; false when that is not for this call. */
   recover(reason: number | null, closesRegion = false): boolean {
-    if (this.recovering || !this.hooks.usable() || this.possession === null) return false;
+    if (this.recovering || !this.hooks.usable() || !this.hooks.pageEngine() || this.possession === null) return false;
     this.recovering = true;
     const room = this.hooks.room();
     const tracks = [...room.localParticipant.trackPublications.values()].flatMap((publication) => (publication.track ? [publication.track.mediaStreamTrack] : []));

@@ -20,7 +20,8 @@ import {
   Track,
   type TrackPublication,
 } from 'livekit-client';
-import type { AudioConstraintsWish, ConnectOptions, DropFacts, ListenOnlyReason, MediaSource, OutputRoute, QualityLevel, RoomGate, RoomHandlers, RoomUpdate, SessionIdentity, SourcePublication, VoiceRoom } from '../../store/voice';
+import { AUDIO_LEG_FAULTY, SESSION_MOVED } from '../../store/voice';
+import type { AudioConstraintsWish, AudioLegTokenSource, ConnectOptions, DropFacts, ListenOnlyReason, MediaSource, OutputRoute, QualityLevel, RoomGate, RoomHandlers, RoomUpdate, SessionIdentity, SourcePublication, VoiceRoom } from '../../store/voice';
 import { isDesktopShell, shellCommands } from '../../services/bridge/nativeBridge';
 import { AudioConstraintChanges } from './audioConstraints';
 import { BufferReadouts, noBufferReadout } from './bufferReadouts';
@@ -43,6 +44,7 @@ import { RemoteAudioHealing } from './remoteAudioHealing';
 import { MAX_MIC_VOLUME, outputRouteOf, RemoteMics } from './remoteMics';
 import type { NativeVoiceEvent } from './native/eventPayload';
 import { NativeLeg } from './native/nativeLeg';
+import { STOP_UNCONFIRMED } from './native/nativeTexts';
 import type { NativeSessionHandle } from './native/sessionHandle';
 import { расклинитьПриём } from './sdkHooks';
 import { SendReports } from './sendReport';
@@ -61,6 +63,8 @@ const RTT_SAMPLES = 6;
 const SPEECH = { maxBitrate: Math.min(AudioPresets.speech.maxBitrate, 64_000) };
 const LISTEN_ONLY_PREFIX = 'Вы вошли только слушать. ';
 const VOLUMES_KEY = 'quoval_participant_volumes';
+const NATIVE_GRANT_MS = 8000;
+const AUDIO_TOKEN_MAX = 8192;
 
 /** The room removed the participant while the connection was being made. */
 export class СнятСКомнатыПриВходе extends Error {
@@ -157,11 +161,16 @@ export class VoiceConnection implements VoiceRoom {
     },
     close: () => this.disconnect('region'),
     facts: (reason) => this.dropFacts(reason),
+    pageEngine: () => !this.native.carries() && !this.regionalNativeAudio,
   });
 
   private lastGate: RoomGate = { deliberateMute: false, gateOpen: false };
   private dtxAllowed = false;
   private regionalCall = false;
+  /** A regional grant whose audio leg's token comes after the page leg joined. */
+  private regionalNativeAudio = false;
+  private nativeGrantAbort: AbortController | null = null;
+  private readonly screenVolumes = new Map<string, number>();
   private micTrack: LocalAudioTrack | null = null;
   private processor: MicProcessor | null = null;
   private joiningCapture: Promise<LocalAudioTrack | null> | null = null;
@@ -262,15 +271,23 @@ export class VoiceConnection implements VoiceRoom {
       room: this.room,
       handlers: this.handlers,
       closed: () => this.closed,
+      established: () => this.established,
       regional: () => this.regionalCall,
       gate: () => this.lastGate,
       deafened: () => this.deafened,
       dtxAllowed: () => this.dtxAllowed,
       volumeOf: (base) => this.micGain(base),
       setVolumes: () => this.volumes,
+      screenVolumeOf: (identity) => this.screenVolumes.get(identity) ?? null,
       baseOf: baseIdentity,
       localBase: () => baseIdentity(this.room.localParticipant.identity),
       pageLegConnected: () => this.established && !this.closed && this.room.state === 'connected',
+      pageIdentity: () => {
+        const identity = this.regional.identity();
+        return identity ? { ...identity, actor: this.room.localParticipant.identity } : null;
+      },
+      pageNow: () => (this.room.state === 'connected' && this.room.name ? { room: this.room.name, actor: this.room.localParticipant.identity } : null),
+      dropFacts: (terminal) => this.dropFacts(terminal),
       setListenOnly: (reason) => this.setListenOnly(reason),
       recaptureMic: () => this.recaptureMic(),
       emit: () => this.emit(),
@@ -289,6 +306,7 @@ export class VoiceConnection implements VoiceRoom {
     this.dtxAllowed = options.dtx === true;
     this.regional.granted(options.pageGrant);
     this.regionalCall = options.pageGrant !== null;
+    this.regionalNativeAudio = this.regionalCall && options.nativeAudioAfterPage !== null;
     let captureError: unknown = null;
     const capture = () =>
       this.captureMic().catch((error: unknown) => {
@@ -296,8 +314,10 @@ export class VoiceConnection implements VoiceRoom {
         return null;
       });
     const nativeToken = options.nativeAudioToken;
+    const nativeAfterPage = options.nativeAudioAfterPage;
+    const native = nativeToken !== null || nativeAfterPage !== null;
     // The native engine captures the microphone itself; the page leg takes none.
-    this.joiningCapture = nativeToken === null ? capture() : Promise.resolve(null);
+    this.joiningCapture = native ? Promise.resolve(null) : capture();
     try {
       await this.room.connect(url, token, { peerConnectionTimeout: 30_000, websocketTimeout: 30_000 });
     } catch (error) {
@@ -307,9 +327,9 @@ export class VoiceConnection implements VoiceRoom {
       throw error;
     }
     this.regional.checkPossession();
-    if (nativeToken !== null) {
+    if (native) {
       this.joiningCapture = null;
-      await this.поднятьНатив(url, nativeToken);
+      await this.поднятьНатив(url, nativeToken ?? (await this.resolveNativeAudioToken(nativeAfterPage as AudioLegTokenSource)));
       await this.finishConnect();
       return;
     }
@@ -347,6 +367,35 @@ export class VoiceConnection implements VoiceRoom {
       if (routed !== 'доехал') this.handlers.onOutputRoute(routed);
     }
     await this.finishConnect();
+  }
+
+  /**
+   * The audio leg's token for the session the page leg holds: one request at a time, given up after
+   * 8000 ms, refused when the page leg's session moved meanwhile or the token is empty or too long.
+   */
+  private async resolveNativeAudioToken(source: AudioLegTokenSource): Promise<string> {
+    const identity = this.regional.identity();
+    if (!identity) throw new Error(SESSION_MOVED);
+    if (this.nativeGrantAbort) throw new DOMException('Подключение звука отменено', 'AbortError');
+    const abort = new AbortController();
+    this.nativeGrantAbort = abort;
+    const timer = setTimeout(() => abort.abort(), NATIVE_GRANT_MS);
+    try {
+      const token = await source(identity, abort.signal);
+      const now = this.regional.identity();
+      if (abort.signal.aborted || this.closed) throw new DOMException('Подключение звука отменено', 'AbortError');
+      if (!now || now.room !== identity.room || now.participantSid !== identity.participantSid) throw new Error(SESSION_MOVED);
+      if (!token || token.length > AUDIO_TOKEN_MAX) throw new Error(AUDIO_LEG_FAULTY);
+      return token;
+    } finally {
+      clearTimeout(timer);
+      if (this.nativeGrantAbort === abort) this.nativeGrantAbort = null;
+    }
+  }
+
+  private abortNativeGrant(): void {
+    this.nativeGrantAbort?.abort();
+    this.nativeGrantAbort = null;
   }
 
   /** The last steps of a connect, whichever engine carries the sound. */
@@ -414,6 +463,17 @@ export class VoiceConnection implements VoiceRoom {
   setParticipantVolume(identity: string, volume: number): void {
     this.volumes.set(baseIdentity(identity), clampVolume(volume, 1));
     this.refreshDelivery();
+  }
+
+  /** The volume of a participant's screen sound; the native engine gets it while it carries the sound. */
+  setScreenVolume(identity: string, volume: number): void {
+    this.screenVolumes.set(identity, clampVolume(volume, 1));
+    this.native.нативГромкостьПоказа(identity);
+  }
+
+  /** Push-to-talk following by the shell: the release delay in "ptt" mode, else null. */
+  setPttFollow(releaseMs: number | null): void {
+    this.native.setPttFollow(releaseMs);
   }
 
   setOutputVolume(volume: number): void {
@@ -831,8 +891,10 @@ export class VoiceConnection implements VoiceRoom {
         this.нативСверитьСобеседников();
         this.нативГромкостиДля(participant.identity);
       })
-      .on(RoomEvent.TrackPublished, (publication: RemoteTrackPublication) => {
-        if (publication.kind === Track.Kind.Audio && this.native.carries()) publication.setSubscribed(false);
+      .on(RoomEvent.TrackPublished, (publication: RemoteTrackPublication, participant: RemoteParticipant) => {
+        if (publication.kind !== Track.Kind.Audio || !this.native.carries()) return;
+        publication.setSubscribed(false);
+        this.нативГромкостиДля(participant.identity);
       })
       .on(RoomEvent.ParticipantAttributesChanged, () => this.нативСверитьСобеседников())
       .on(RoomEvent.ParticipantDisconnected, (participant: RemoteParticipant) => {
@@ -871,8 +933,10 @@ export class VoiceConnection implements VoiceRoom {
         this.fullRestarts += 1;
         this.impairments.forget();
         this.healing.cancelRemoteMuteTails();
+        this.abortNativeGrant();
         // A regional call leaves the room and rejoins on a fresh grant instead.
         if (this.regional.recover(null)) return;
+        this.native.startRegionalRecovery();
         this.emit();
       })
       .on(RoomEvent.SignalReconnecting, () => {
@@ -882,6 +946,11 @@ export class VoiceConnection implements VoiceRoom {
         this.emit();
       })
       .on(RoomEvent.Reconnected, () => {
+        // The page leg is back, but the call rejoins on a fresh grant once the native stop is proven.
+        if (this.native.regionalRecoveryRunning()) {
+          void this.native.finishRegionalRecovery(null);
+          return;
+        }
         this.reconnecting = false;
         this.healing.minimizePlayout();
         void this.applyMic(this.lastGate.deliberateMute, this.lastGate.gateOpen);
@@ -925,13 +994,21 @@ export class VoiceConnection implements VoiceRoom {
   private disconnected(reason: DisconnectReason | undefined): void {
     if (this.closed) return;
     this.healing.cancelRemoteMuteTails();
-    if (!REJOIN_REFUSED.has(reason) && this.regional.recover(reason ?? null)) return;
+    const rejoinAllowed = !REJOIN_REFUSED.has(reason);
+    if (rejoinAllowed && this.regional.recover(reason ?? null)) return;
+    if (rejoinAllowed) this.native.startRegionalRecovery();
+    else this.native.forgetRegionalRecovery();
     this.regional.forget();
+    this.abortNativeGrant();
     if (!this.established) {
       this.preEstablishDrop = { reason };
       return;
     }
-    if (!REJOIN_REFUSED.has(reason)) {
+    if (rejoinAllowed && this.regionalNativeAudio) {
+      // The room ended: the recovery finishes with its reason; without one nothing proves the stop.
+      if (this.native.regionalRecoveryRunning()) void this.native.finishRegionalRecovery(reason ?? null);
+      else this.handlers.onRecoveryRefused(STOP_UNCONFIRMED, true);
+    } else if (rejoinAllowed) {
       this.handlers.onDropped(this.dropFacts(reason ?? null));
     } else if (reason === DisconnectReason.DUPLICATE_IDENTITY) {
       this.handlers.onDuplicate();
@@ -1127,6 +1204,8 @@ export class VoiceConnection implements VoiceRoom {
   private async close(reason: string): Promise<void> {
     this.closed = true;
     this.regional.close();
+    this.regionalNativeAudio = false;
+    this.abortNativeGrant();
     this.native.close(() => void shellCommands()?.invoke('native_voice_stop', { session: null }).catch(() => undefined));
     console.info(`[голос] выход из комнаты: ${reason}`);
     if (this.pollTimer !== null) clearInterval(this.pollTimer);

@@ -23,6 +23,8 @@ export function fakeRoomFactory(record: FakeRoomRecord, overrides: Partial<Voice
       applyMic: note('applyMic', Promise.resolve()),
       setDeafened: note('setDeafened', undefined),
       setParticipantVolume: note('setParticipantVolume', undefined),
+      setScreenVolume: note('setScreenVolume', undefined),
+      setPttFollow: note('setPttFollow', undefined),
       setOutputVolume: note('setOutputVolume', undefined),
       setInputDevice: note('setInputDevice', Promise.resolve()),
       setOutputDevice: note('setOutputDevice', Promise.resolve('доехал' as const)),

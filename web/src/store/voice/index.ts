@@ -12,6 +12,7 @@ export {
   provideVoiceRoom,
   provideVoiceRoomLoader,
   type AudioConstraintsWish,
+  type AudioLegTokenSource,
   type ConnectOptions,
   type DropFacts,
   type ListenOnlyReason,
@@ -31,7 +32,7 @@ export { afkAfterMs } from './afk';
 export { inputProfileOf, readStoredSettings, type InputProfile } from './storedSettings';
 export { provideCallQuestions, type CallQuestions } from './callQuestions';
 export { местоКанала, подписьРазговора } from './join';
-export { SESSION_MOVED } from './legTokens';
+export { AUDIO_LEG_FAULTY, SESSION_MOVED } from './legTokens';
 export type { PageGrant } from './roomToken';
 export { rttCeiling, worseLevel, СЛЕДА_ЗАМЕРОВ, продлитьСлед, забытьШагСледа } from './qualityHold';
 export { __защёлкаЗахвата, __сброситьЗащёлкуЗахвата } from './captureLatch';

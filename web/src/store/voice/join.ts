@@ -25,15 +25,15 @@ import { beginJoin, grantSignal, joinGeneration, pendingJoinChannel, settleJoin 
 import { countJoinStep, joinWaitSeconds } from './joinRate';
 import { endLadder, ladderRejoinBody, ladderRunning } from './ladder';
 import { leave } from './leave';
-import { micGate, toggleMute } from './microphone';
+import { applyMicToRoom, micGate, toggleMute } from './microphone';
 import { NATIVE_CONNECT_LIMIT_MS, nativeFailureKind, nativeJoinFailed, nativePlan, tryReleaseCaptureLatch } from './nativeJoin';
 import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { checkMicPermission } from './micPermission';
-import { AUDIO_LEG_MOVED } from './legTokens';
+import { AUDIO_LEG_MOVED, fetchAudioLegToken } from './legTokens';
 import { dropPrefetchedToken, takePrefetchedGrant } from './prefetch';
 import { rememberPageGrant, sessionFields } from './regionalCall';
 import { handlersFor } from './roomHandlers';
-import { loadVoiceRoom, RoomUnavailable } from './roomSeam';
+import { loadVoiceRoom, RoomUnavailable, type SessionIdentity } from './roomSeam';
 import { callFields, type CallKind } from './state';
 import { readText, writeText, type ScreenQuality } from './storedSettings';
 import { setVoice, voice } from './voiceCell';
@@ -150,8 +150,10 @@ async function connectCall(attempt: Attempt): Promise<JoinOutcome> {
   attempt.phases.push({ name: warmed ? 'токен (был готов) и SDK' : 'токен и SDK', ms: Date.now() - stepStart });
   if (seq !== voiceSeq() || !owner()) return STOPPED;
   native?.seam.declined(grant.nativeDeclined);
-  // Without an audio token the page engine carries the call.
+  // Without an audio token, now or after the page leg joined, the page engine carries the call.
   const nativeAudioToken = native && grant.audioToken ? grant.audioToken : null;
+  const nativeAudioAfterPage =
+    native && grant.nativeAudioAfterPage ? (identity: SessionIdentity, signal: AbortSignal) => fetchAudioLegToken({ channelId, kind, grant, current: ask.current, ask }, identity, signal) : null;
   setVoice({ regionConnection: grant.connection, noStream: grant.noStream, noCam: grant.noCam, запретРепутации: grant.standing, ...(grant.guildId && kind === 'channel' ? { guildId: grant.guildId } : {}) });
   writeText(SFU_URL_KEY, grant.url);
   if (!factory) throw new RoomUnavailable();
@@ -160,8 +162,9 @@ async function connectCall(attempt: Attempt): Promise<JoinOutcome> {
   rememberPageGrant(room, grant.pageGrant);
   room.prepare(grant.url, grant.token);
   const connectStart = Date.now();
-  const limit = nativeAudioToken ? NATIVE_CONNECT_LIMIT_MS : CONNECT_LIMIT_MS;
-  await within(room.connect(grant.url, grant.token, micGate(), { dtx: grant.dtx, gatePass: grant.gatePass !== 0, pageGrant: grant.pageGrant, nativeAudioToken }), limit, 'connect timeout');
+  const limit = nativeAudioToken || nativeAudioAfterPage ? NATIVE_CONNECT_LIMIT_MS : CONNECT_LIMIT_MS;
+  const connectOptions = { dtx: grant.dtx, gatePass: grant.gatePass !== 0, pageGrant: grant.pageGrant, nativeAudioToken, nativeAudioAfterPage };
+  await within(room.connect(grant.url, grant.token, micGate(), connectOptions), limit, 'connect timeout');
   if (seq !== voiceSeq()) {
     void room.disconnect('switch').catch(() => undefined);
     return STOPPED;
@@ -169,8 +172,7 @@ async function connectCall(attempt: Attempt): Promise<JoinOutcome> {
   attempt.phases.push({ name: 'соединение с голосовым сервером', ms: Date.now() - connectStart });
   setVoice({ connecting: false, connected: true, reconnecting: false, joinMs: Date.now() - stepStart, joinPhases: attempt.phases, resumeScreenShare: rejoin?.sharing ?? null });
   room.setDeafened(voice().selfDeafened);
-  const gate = micGate();
-  void room.applyMic(gate.deliberateMute, gate.gateOpen);
+  applyMicToRoom();
   writeText(VOICE_USED_KEY, '1');
   showCallMediaSession(attempt.channelName, kind, {
     toggleMute,

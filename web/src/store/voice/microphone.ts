@@ -19,9 +19,17 @@ export function micGate(): { deliberateMute: boolean; gateOpen: boolean } {
   return { deliberateMute: now.selfMuted || now.selfDeafened, gateOpen: now.inputMode !== 'ptt' || now.pttHeld };
 }
 
+/** The shell's push-to-talk following: the release delay in "ptt" mode, else off (null). */
+export function pttFollow(): number | null {
+  const now = voice();
+  return now.inputMode === 'ptt' ? now.pttReleaseDelayMs : null;
+}
+
 export function applyMicToRoom(): void {
   const gate = micGate();
-  void currentRoom()?.applyMic(gate.deliberateMute, gate.gateOpen);
+  const room = currentRoom();
+  room?.setPttFollow(pttFollow());
+  void room?.applyMic(gate.deliberateMute, gate.gateOpen);
 }
 
 function announce(): void {

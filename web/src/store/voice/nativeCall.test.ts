@@ -11,6 +11,7 @@ import { useApp } from '../core/useApp';
 import { __защёлкаЗахвата } from './captureLatch';
 import { callsOf, fakeRoomFactory, type FakeRoomRecord } from './fakeRoomForTests';
 import { freshVoice } from './freshVoiceForTests';
+import { CONNECTION, PROOF, ROOM, regionalGrant } from './grantsForTests';
 import { leave } from './leave';
 import { provideNativeVoice, provideVoiceRoom, type VoiceRoom } from './roomSeam';
 import { useVoice } from './useVoice';
@@ -109,6 +110,21 @@ describe('a join in the desktop program', () => {
     expect(voice().connected).toBe(false);
   });
 
+  it('hands the connect a fetch of the audio leg for a regional grant that sends it after the page leg', async () => {
+    rest.answer = (url) => (url.endsWith('/voice-token') ? { status: 200, body: regionalGrant({ nativeAudioAfterPage: true }) } : { status: 200, body: {} });
+    useRoom({ sessionIdentity: () => ({ room: ROOM, participantSid: 'PA_1' }), sessionPageProof: () => PROOF });
+    await voice().join('v1', 'Общий', 'channel');
+    expect(voice().connected).toBe(true);
+    const options = callsOf(room, 'connect')[0][3] as { nativeAudioToken: string | null; nativeAudioAfterPage: ((identity: unknown, signal: AbortSignal) => Promise<string>) | null };
+    expect(options.nativeAudioToken).toBeNull();
+    expect(options.nativeAudioAfterPage).toBeTypeOf('function');
+    const asked = rest.fetches.length;
+    await options.nativeAudioAfterPage?.({ room: ROOM, participantSid: 'PA_1' }, new AbortController().signal).catch(() => undefined);
+    expect(rest.fetches.slice(asked).map((fetch) => [fetch.url, fetch.body])).toEqual([
+      ['/api/channels/v1/voice-token', expect.objectContaining({ nativeVoice: true, audioParent: { connection: CONNECTION, participantSid: 'PA_1' }, pageProof: PROOF })],
+    ]);
+  });
+
   it('lets the page engine carry a grant without an audio token', async () => {
     rest.answer = (url) => (url.endsWith('/voice-token') ? { status: 200, body: { url: GRANT.url, token: GRANT.token } } : { status: 200, body: {} });
     await voice().join('v1', 'Общий', 'channel');
@@ -187,5 +203,42 @@ describe('a native failure at join', () => {
     shell.reply('native_voice_alive', { value: false });
     await voice().join('v1', 'Общий', 'channel');
     expect(voice().connected).toBe(true);
+  });
+});
+
+describe('what the store tells the room of a call the native engine may carry', () => {
+  it('has the shell follow push-to-talk with the release delay in "ptt" mode only', async () => {
+    voice().setInputMode('ptt');
+    await voice().join('v1', 'Общий', 'channel');
+    expect(callsOf(room, 'setPttFollow').at(-1)).toEqual([200]);
+    voice().setPttReleaseDelay(450);
+    expect(callsOf(room, 'setPttFollow').at(-1)).toEqual([450]);
+    voice().setInputMode('voice');
+    expect(callsOf(room, 'setPttFollow').at(-1)).toEqual([null]);
+    voice().setPttReleaseDelay(300);
+    expect(callsOf(room, 'setPttFollow').at(-1)).toEqual([null]);
+  });
+
+  it("passes a person's screen sound volume to the room", async () => {
+    await voice().join('v1', 'Общий', 'channel');
+    voice().setScreenAudioVolume('boris~v', 0.25);
+    expect(callsOf(room, 'setScreenVolume')).toEqual([['boris~v', 0.25]]);
+  });
+
+  it.each<[string, string | null, 'playout' | 'recording', 'default' | 'lost' | 'returned' | 'revive', boolean]>([
+    ['a playout move on the default output', null, 'playout', 'default', true],
+    ['a playout revive on the "default" alias', 'default', 'playout', 'revive', true],
+    ['a playout move on a chosen device', 'headset-1', 'playout', 'lost', false],
+    ['a return to the chosen output', null, 'playout', 'returned', false],
+    ['a microphone move', null, 'recording', 'default', false],
+  ])('marks the call output moved for %s as the echo path needs', async (_name, output, flow, why, moved) => {
+    if (output !== null) localStorage.setItem('quoval_output_device', output);
+    vi.spyOn(console, 'info').mockImplementation(() => undefined);
+    await voice().join('v1', 'Общий', 'channel');
+    room.handlers?.onDeviceMoved(flow, 'Колонки', why);
+    expect(voice().echoOutputMoved).toBe(moved);
+    await leave();
+    expect(voice().echoOutputMoved).toBe(false);
+    localStorage.removeItem('quoval_output_device');
   });
 });

@@ -7,6 +7,7 @@ import { announceSource } from './callAnnouncement';
 import { removeCallRecord } from './callRecord';
 import { armCaptureLatch, followRetirement } from './captureLatch';
 import { markRemoved, voiceSeq } from './currentRoom';
+import { nativeDeviceMoved } from './deviceMoved';
 import { nativeSoundLost } from './nativeFallback';
 import { startLadder } from './ladder';
 import { leave } from './leave';
@@ -66,7 +67,7 @@ export function handlersFor(seq: number): RoomHandlers {
       if (current()) void nativeSoundLost(seq, reason, fallBack, oldPeer);
     },
     onDeviceMoved(flow, name, why) {
-      if (current()) console.info(`[натив-голос] устройство сменилось (${flow}, ${why}): ${name}`);
+      if (current()) nativeDeviceMoved(flow, name, why);
     },
     onDeepFilterFallback(text) {
       if (current()) serviceToast('native-voice:deepfilter', 'Шумодав', text);

@@ -9,12 +9,20 @@ export interface RoomGate {
   gateOpen: boolean;
 }
 
-/** What the grant says about the microphone (Opus DTX allowed, whether the processors may pass the gate), the page leg of a regional room and the audio leg's token when the native engine carries the sound. */
+/** Fetches the audio leg's token for the session the page leg joined (a regional grant's native sound). */
+export type AudioLegTokenSource = (identity: SessionIdentity, signal: AbortSignal) => Promise<string>;
+
+/**
+ * What the grant says about the microphone (Opus DTX allowed, whether the processors may pass the
+ * gate), the page leg of a regional room, and when the native engine carries the sound the audio
+ * leg's token or where to fetch it once the page leg joined.
+ */
 export interface ConnectOptions {
   dtx: boolean;
   gatePass: boolean;
   pageGrant: PageGrant | null;
   nativeAudioToken: string | null;
+  nativeAudioAfterPage: AudioLegTokenSource | null;
 }
 
 /** Who the page leg is in its room: the room's name and the local participant's sid. */
@@ -117,6 +125,10 @@ export interface VoiceRoom {
   applyMic(deliberateMute: boolean, gateOpen: boolean): Promise<void>;
   setDeafened(deafened: boolean): void;
   setParticipantVolume(identity: string, volume: number): void;
+  /** The volume of a participant's screen sound. */
+  setScreenVolume(identity: string, volume: number): void;
+  /** Push-to-talk following by the shell: the release delay in "ptt" mode, else null. */
+  setPttFollow(releaseMs: number | null): void;
   setOutputVolume(volume: number): void;
   setInputDevice(deviceId: string): Promise<void>;
   setOutputDevice(deviceId: string): Promise<OutputRoute>;

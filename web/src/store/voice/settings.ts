@@ -43,6 +43,7 @@ export function setPttReleaseDelay(ms: number): void {
   const value = clampReleaseDelay(ms);
   saveSetting('quoval_ptt_release_ms', String(value));
   setVoice({ pttReleaseDelayMs: value });
+  if (voice().inputMode === 'ptt') currentRoom()?.setPttFollow(value);
 }
 
 export const setMicBlocked = (blocked: boolean): void => setVoice({ micBlocked: blocked });
@@ -62,6 +63,7 @@ export function toggleCamHidden(identity: string): void {
 
 export function setScreenAudioVolume(identity: string, volume: number): void {
   setVoice({ screenVolumes: { ...voice().screenVolumes, [identity]: volume } });
+  currentRoom()?.setScreenVolume(identity, volume);
 }
 
 export function setScreenQuality(identity: string, quality: string): void {

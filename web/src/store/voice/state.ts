@@ -150,7 +150,7 @@ export function callFields(): Pick<
   | 'gateLive' | 'micFloorDb' | 'шумодавСейчас' | 'dfОтказМикрофона' | 'listenOnly' | 'listenOnlyПричина' | 'noStream' | 'noCam'
   | 'запретРепутации' | 'нагрузкаУзла' | 'camOn' | 'camConfirm' | 'camBusy' | 'screenPicker' | 'screenPickerOwner' | 'screenSharing'
   | 'screenSource' | 'смотрюПоказ' | 'зрители' | 'screenViewers' | 'resumeScreenShare' | 'screenAudioWhy' | 'screenAudioFailure'
-  | 'screenVideoFailure' | 'screenAudioRetrying' | 'pttHeld' | 'камерыПриёма' | 'слоиКамер' | 'перезапросыКамер'
+  | 'screenVideoFailure' | 'screenAudioRetrying' | 'pttHeld' | 'камерыПриёма' | 'слоиКамер' | 'перезапросыКамер' | 'echoOutputMoved'
 > {
   return {
     channelId: null,
@@ -215,6 +215,7 @@ export function callFields(): Pick<
     камерыПриёма: [],
     слоиКамер: {},
     перезапросыКамер: {},
+    echoOutputMoved: false,
   };
 }
 
@@ -239,7 +240,6 @@ export function initialVoiceFields(settings: StoredSettings, restoring: CallPlac
     screenQualities: {},
     denoiseBusy: false,
     echoVerdict: null,
-    echoOutputMoved: false,
     echoMeasuring: false,
   };
 }

@@ -1,12 +1,13 @@
 // @vitest-environment jsdom
 // A call whose sound the native engine carries: the page leg joins a stand-in room, the shell is
 // the fake bridge granting the capability.
-import { Room, Track } from 'livekit-client';
+import { DisconnectReason, Room, Track } from 'livekit-client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../../services/bridge/fakeShellForTests';
 import type { RoomHandlers } from '../../../store/voice';
 import { forgetNativeCapabilities } from './capabilities';
 import { forgetNativeEngineState, nativeFailedThisSession } from './engineState';
+import { STOP_UNCONFIRMED, UPDATE_FOR_RECOVERY } from './nativeTexts';
 
 vi.stubGlobal('RTCPeerConnection', class {});
 vi.stubGlobal('MediaStream', class {});
@@ -30,9 +31,9 @@ interface FakePublication {
   setEnabled: ReturnType<typeof vi.fn>;
 }
 
-function person(identity: string, attributes: Record<string, string> = { legs: '1' }) {
-  const publication: FakePublication = { kind: Track.Kind.Audio, source: Track.Source.Microphone, isSubscribed: true, isMuted: false, setSubscribed: vi.fn(), setEnabled: vi.fn() };
-  return { identity, name: identity, attributes, isSpeaking: false, audioTrackPublications: new Map([['mic', publication]]), getTrackPublication: () => publication, publication };
+function person(identity: string, attributes: Record<string, string> = { legs: '1' }, source = Track.Source.Microphone) {
+  const publication: FakePublication = { kind: Track.Kind.Audio, source, isSubscribed: true, isMuted: false, setSubscribed: vi.fn(), setEnabled: vi.fn() };
+  return { identity, name: identity, attributes, isSpeaking: false, audioTrackPublications: new Map([['audio', publication]]), getTrackPublication: () => publication, publication };
 }
 
 function call() {
@@ -47,9 +48,11 @@ function call() {
   return { connection, room, anna, publish };
 }
 
+type Options = Parameters<InstanceType<typeof VoiceConnection>['connect']>[3];
+
 /** Joins, and lets the turn pass after which the native events flow. */
-async function join(connection: InstanceType<typeof VoiceConnection>, gate = { deliberateMute: false, gateOpen: true }): Promise<void> {
-  const joining = connection.connect('wss://media.example', 'page.token.x', gate, { dtx: false, gatePass: true, pageGrant: null, nativeAudioToken: 'aud.io.tok' });
+async function join(connection: InstanceType<typeof VoiceConnection>, gate = { deliberateMute: false, gateOpen: true }, options: Partial<Options> = {}): Promise<void> {
+  const joining = connection.connect('wss://media.example', 'page.token.x', gate, { dtx: false, gatePass: true, pageGrant: null, nativeAudioToken: 'aud.io.tok', nativeAudioAfterPage: null, ...options });
   joining.catch(() => undefined);
   await vi.advanceTimersByTimeAsync(0);
   await joining;
@@ -72,6 +75,8 @@ beforeEach(() => {
       native_voice_set_deafen: { value: null },
       native_voice_set_peer_volume: { value: null },
       native_voice_set_meters: { value: null },
+      native_voice_ptt_follow: { value: null },
+      native_voice_set_screen_volume: { value: null },
       native_voice_set_processing: { value: null },
       native_voice_devices: { value: { recording: [], playout: [] } },
       native_voice_alive: { value: false },
@@ -195,5 +200,166 @@ describe('a call carried by the native engine', () => {
     const error = await join(connection).catch((failure: unknown) => failure);
     expect(error).toMatchObject({ name });
     expect(nativeFailedThisSession()).toBe(failed);
+  });
+});
+
+describe('the shell following push-to-talk and the screen sound volumes', () => {
+  it('switches following on after the start, moves its delay, turns it off, and tells a refusal', async () => {
+    const { connection } = call();
+    connection.setPttFollow(200);
+    await join(connection, { deliberateMute: false, gateOpen: false });
+    expect(commandArgs('native_voice_ptt_follow')).toEqual([{ session: 7, releaseMs: 200 }]);
+    connection.setPttFollow(200);
+    connection.setPttFollow(350);
+    connection.setPttFollow(null);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(commandArgs('native_voice_ptt_follow')).toEqual([{ session: 7, releaseMs: 200 }, { session: 7, releaseMs: 350 }, { session: 7 }]);
+    shell.reply('native_voice_ptt_follow', { refusal: 'сеанс сменился' });
+    connection.setPttFollow(100);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(calls.filter(([name]) => name === 'onMicError')).toEqual([['onMicError', 'Оболочка не приняла рацию', false, 'native:рацию']]);
+    await connection.disconnect('button');
+  });
+
+  it('leaves following off in voice activity mode', async () => {
+    const { connection } = call();
+    await join(connection);
+    expect(commandArgs('native_voice_ptt_follow')).toEqual([]);
+    await connection.disconnect('button');
+  });
+
+  it('sends the screen sound volume the user set to the leg sharing it, at the start and on a change', async () => {
+    const { connection, room } = call();
+    const screen = person('boris~v', { legs: '1' }, Track.Source.ScreenShareAudio);
+    room.remoteParticipants.set('boris~v', screen as never);
+    room.remoteParticipants.set('boris', person('boris') as never);
+    connection.setScreenVolume('boris~v', 0.3);
+    await join(connection);
+    expect(commandArgs('native_voice_set_screen_volume')).toEqual([{ session: 7, identity: 'boris~v', volume: 0.3 }]);
+    connection.setScreenVolume('boris~v', 0.8);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(commandArgs('native_voice_set_screen_volume').at(-1)).toEqual({ session: 7, identity: 'boris~v', volume: 0.8 });
+    expect(screen.publication.setSubscribed).toHaveBeenCalledWith(false);
+    await connection.disconnect('button');
+  });
+});
+
+describe('a regional call whose audio leg is fetched after the page leg joined', () => {
+  const ROOM = 'vr_0f8fad5bd9cb469fa16570867728950e';
+  const pageGrant = { room: ROOM, actor: 'me', proof: 'p'.repeat(64) };
+  const emit = (room: Room, event: string, ...args: unknown[]) => (room as unknown as { emit(event: string, ...args: unknown[]): void }).emit(event, ...args);
+  const named = (name: string) => calls.filter(([called]) => called === name).map(([, ...args]) => args);
+
+  function regionalCall(sid = 'PA_1') {
+    const made = call();
+    Object.defineProperty(made.room, 'name', { value: ROOM, configurable: true });
+    Object.defineProperty(made.room.localParticipant, 'sid', { value: sid, configurable: true });
+    return made;
+  }
+
+  async function joinRegional(connection: InstanceType<typeof VoiceConnection>, fetchToken = vi.fn(async () => 'late.aud.io')) {
+    await join(connection, undefined, { pageGrant, nativeAudioToken: null, nativeAudioAfterPage: fetchToken });
+    return fetchToken;
+  }
+
+  it('fetches the token for the page leg it holds and raises the engine with it', async () => {
+    const { connection, publish } = regionalCall();
+    const fetchToken = await joinRegional(connection);
+    expect(fetchToken).toHaveBeenCalledWith({ room: ROOM, participantSid: 'PA_1' }, expect.any(AbortSignal));
+    expect((commandArgs('native_voice_start')[0] as { args: { token: string } }).args.token).toBe('late.aud.io');
+    expect(publish).not.toHaveBeenCalled();
+    await connection.disconnect('button');
+  });
+
+  it.each([
+    ['an empty token', async () => '', 'Не удалось подключить звук. Войдите в звонок ещё раз.'],
+    ['a token over 8192 characters', async () => 'x'.repeat(8193), 'Не удалось подключить звук. Войдите в звонок ещё раз.'],
+    ['a request that never answers', (_identity: unknown, signal: AbortSignal) => new Promise<string>((_resolve, reject) => signal.addEventListener('abort', () => reject(new DOMException('Подключение звука отменено', 'AbortError')))), 'Подключение звука отменено'],
+  ])('fails the connect on %s without starting the engine', async (_name, fetchToken, text) => {
+    const { connection } = regionalCall();
+    const joining = connection.connect('wss://media.example', 'page.token.x', { deliberateMute: false, gateOpen: true }, { dtx: false, gatePass: true, pageGrant, nativeAudioToken: null, nativeAudioAfterPage: fetchToken });
+    const failure = joining.catch((error: unknown) => error);
+    await vi.advanceTimersByTimeAsync(8000);
+    expect(await failure).toMatchObject({ message: text });
+    expect(commandArgs('native_voice_start')).toEqual([]);
+    await connection.disconnect('button');
+  });
+
+  it('refuses a token that came after the page leg moved to another session', async () => {
+    const { connection, room } = regionalCall();
+    const fetchToken = vi.fn(async () => {
+      Object.defineProperty(room.localParticipant, 'sid', { value: 'PA_2', configurable: true });
+      return 'late.aud.io';
+    });
+    const failure = connection
+      .connect('wss://media.example', 'page.token.x', { deliberateMute: false, gateOpen: true }, { dtx: false, gatePass: true, pageGrant, nativeAudioToken: null, nativeAudioAfterPage: fetchToken })
+      .catch((error: unknown) => error);
+    expect(await failure).toMatchObject({ message: 'Голосовое подключение изменилось. Войдите в звонок ещё раз.' });
+    await connection.disconnect('button');
+  });
+
+  it.each<[string, Record<string, unknown>, unknown, [string, ...unknown[]]]>([
+    ['a proven stop rejoins from a drop without reason', { session_commands: true }, 'Clean', ['onDropped', { причина: null, рестарт: true }]],
+    ['an unproven stop refuses with the latch', { session_commands: true }, 'Detached', ['onRecoveryRefused', STOP_UNCONFIRMED, true]],
+    ['a session without session commands asks for an update', { session_commands: false }, 'Clean', ['onRecoveryRefused', UPDATE_FOR_RECOVERY, true]],
+  ])('a lost native sound stops the session instead of falling back: %s', async (_name, reply, stop, told) => {
+    shell.reply('native_voice_start', { value: { ...REPLY, ...reply } });
+    shell.reply('native_voice_stop', { value: stop });
+    const { connection, anna } = regionalCall();
+    await joinRegional(connection);
+    shell.fire('native-voice', { session: 7, sequence: 1, вид: 'capture-stalled' });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(named('onNativeLost')).toEqual([]);
+    expect(named('onCaptureRetiring')).toHaveLength(1);
+    expect(anna.publication.setSubscribed).not.toHaveBeenCalledWith(true);
+    const [name, ...args] = told;
+    expect(named(name)).toEqual([name === 'onDropped' ? [expect.objectContaining(args[0] as object)] : args]);
+    await connection.disconnect('button');
+  });
+
+  it('a device the native engine cannot name takes the same road, the engine marked failed', async () => {
+    const { connection } = regionalCall();
+    await joinRegional(connection);
+    const handle = connection.нативСеанс();
+    expect(handle).not.toBeNull();
+    await connection.recoverNativeDeviceSelection(handle as NonNullable<typeof handle>);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(nativeFailedThisSession()).toBe(true);
+    expect(named('onRecoveryRefused')).toEqual([]);
+    expect(named('onDropped')).toEqual([[expect.objectContaining({ причина: null, рестарт: true })]]);
+    await connection.disconnect('button');
+  });
+
+  it('a full reconnect stops the session and the drop comes once the page leg is back in its room', async () => {
+    const { connection, room } = regionalCall();
+    await joinRegional(connection);
+    Object.defineProperty(room, 'state', { value: 'reconnecting', configurable: true });
+    emit(room, 'reconnecting');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(commandArgs('native_voice_stop')).toContainEqual({ session: 7 });
+    expect(named('onDropped')).toEqual([]);
+    Object.defineProperty(room, 'state', { value: 'connected', configurable: true });
+    emit(room, 'reconnected');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(named('onDropped')).toEqual([[expect.objectContaining({ причина: null, рестарт: true })]]);
+    await connection.disconnect('button');
+  });
+
+  it('a room that ended finishes the recovery with its reason, and one that ends for good only forgets it', async () => {
+    const { connection, room } = regionalCall();
+    await joinRegional(connection);
+    Object.defineProperty(room, 'state', { value: 'disconnected', configurable: true });
+    emit(room, 'disconnected', DisconnectReason.SIGNAL_CLOSE);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(named('onDropped')).toEqual([[expect.objectContaining({ причина: DisconnectReason.SIGNAL_CLOSE, рестарт: false })]]);
+    await connection.disconnect('button');
+
+    const second = regionalCall();
+    await joinRegional(second.connection);
+    emit(second.room, 'disconnected', DisconnectReason.DUPLICATE_IDENTITY);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(named('onDropped')).toHaveLength(1);
+    expect(named('onDuplicate')).toEqual([[]]);
+    await second.connection.disconnect('button');
   });
 });

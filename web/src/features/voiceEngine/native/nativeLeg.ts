@@ -1,8 +1,8 @@
 // The native engine inside one call: raised after the page leg joined, it carries the sound while
 // the page leg keeps signalling, video and screens and receives no audio. Its events are mirrored
 // into the call, and a lost native sound hands the call back to the page engine.
-import type { RemoteParticipant, Room } from 'livekit-client';
-import type { ListenOnlyReason, RoomGate, RoomHandlers } from '../../../store/voice';
+import { Track, type RemoteParticipant, type Room } from 'livekit-client';
+import type { DropFacts, ListenOnlyReason, RoomGate, RoomHandlers } from '../../../store/voice';
 import { nativeVoiceCapabilities, type NativeCapabilities } from './capabilities';
 import { resolveNativeDevice } from './deviceResolution';
 import { markNativeFailed } from './engineState';
@@ -21,6 +21,7 @@ import {
   STOP_UNCONFIRMED,
 } from './nativeTexts';
 import { peerVolumeList } from './peerVolumes';
+import { RegionalNativeRecovery, type PageIdentity } from './regionalRecovery';
 import { diffNativeStats, type StatsSnapshot } from './statsDiff';
 import type { NativeSessionHandle } from './sessionHandle';
 import { nativeProcessing, startArgs, type MicSettings } from './startArgs';
@@ -36,6 +37,7 @@ export interface NativeLegHost {
   readonly room: Room;
   readonly handlers: RoomHandlers;
   closed(): boolean;
+  established(): boolean;
   regional(): boolean;
   gate(): RoomGate;
   deafened(): boolean;
@@ -44,9 +46,17 @@ export interface NativeLegHost {
   volumeOf(base: string): number;
   /** The volumes the user set, by base identity. */
   setVolumes(): ReadonlyMap<string, number>;
+  /** The screen sound volume the user set for the sharing participant, or null. */
+  screenVolumeOf(identity: string): number | null;
   baseOf(identity: string): string;
   localBase(): string;
   pageLegConnected(): boolean;
+  /** Who the page leg is in its room, once known. */
+  pageIdentity(): PageIdentity | null;
+  /** The page leg's room and person while connected, else null. */
+  pageNow(): { room: string; actor: string } | null;
+  /** What the store's drop ladder hears of a lost connection. */
+  dropFacts(terminal: number | null): DropFacts;
   setListenOnly(reason: ListenOnlyReason | null): void;
   /** Captures and publishes the microphone in the page again; answers whether it came back. */
   recaptureMic(): Promise<boolean>;
@@ -77,8 +87,20 @@ export class NativeLeg {
   private deviceIntent = 0;
   private wantedDevices: { input?: string | null; output?: string | null } = {};
   private statsSnapshot: StatsSnapshot = new Map();
+  /** The push-to-talk following the store wants (release delay, or null for off) and what the session has. */
+  private pttFollow: number | null = null;
+  private pttFollowSent: number | null = null;
+  private readonly regionalRecovery: RegionalNativeRecovery;
 
-  constructor(private readonly host: NativeLegHost) {}
+  constructor(private readonly host: NativeLegHost) {
+    this.regionalRecovery = new RegionalNativeRecovery({
+      handlers: () => host.handlers,
+      closed: () => host.closed(),
+      pageNow: () => host.pageNow(),
+      // A recovery finished by the room's own end is no restart.
+      facts: (terminal) => ({ ...host.dropFacts(terminal), рестарт: terminal === null }),
+    });
+  }
 
   /** True while a handle is adopted, and after a loss until the stopped session released its output. */
   get nativeVoiceLive(): boolean {
@@ -179,7 +201,7 @@ export class NativeLeg {
     this.listenOnlyReason = null;
     this.host.setListenOnly(null);
     this.unsubscribePageAudio();
-    for (const participant of this.host.room.remoteParticipants.values()) this.нативГромкостиДля(participant.identity);
+    this.refreshVolumes();
     this.нативСверитьСобеседников();
     await this.sendChangedDuringStart();
   }
@@ -210,6 +232,7 @@ export class NativeLeg {
     if (!handle || !sent) return;
     const gate = this.host.gate();
     const refused = (what: string) => () => this.host.handlers.onMicError(`Оболочка не приняла ${what}`, false, `native:${what}`);
+    await this.нативРацияДослать(handle);
     if (sent.mic !== !gate.deliberateMute) await handle.микрофон(!gate.deliberateMute).catch(refused('микрофон'));
     if (sent.gate !== gate.gateOpen) await handle.гейт(gate.gateOpen).catch(refused('рацию'));
     if (sent.deafened !== this.host.deafened()) await handle.оглохнуть(this.host.deafened()).catch(refused('оглушение'));
@@ -242,6 +265,23 @@ export class NativeLeg {
     if (sent.gate !== gateOpen) await handle.гейт(gateOpen).catch(refused('рацию'));
   }
 
+  /** Push-to-talk following for the session: the release delay in "ptt" mode, else null (off). */
+  setPttFollow(releaseMs: number | null): void {
+    this.pttFollow = releaseMs;
+    if (this.handle && this.sentSwitches) void this.нативРацияДослать(this.handle);
+  }
+
+  /** Sends the push-to-talk following when the session's differs from the wanted one. */
+  async нативРацияДослать(handle: NativeSessionHandle): Promise<void> {
+    const wanted = this.pttFollow;
+    if (wanted === this.pttFollowSent) return;
+    this.pttFollowSent = wanted;
+    await handle.рация(wanted).catch((error: unknown) => {
+      console.warn('[натив-голос] рация не принята:', error);
+      if (handle === this.handle) this.host.handlers.onMicError('Оболочка не приняла рацию', false, 'native:рацию');
+    });
+  }
+
   setDeafened(deafened: boolean): void {
     const handle = this.handle;
     if (!handle || !this.sentSwitches) return;
@@ -249,12 +289,23 @@ export class NativeLeg {
     void handle.оглохнуть(deafened).catch(() => this.host.handlers.onMicError('Оболочка не приняла «оглохнуть»', false, 'native:оглохнуть'));
   }
 
-  /** The person's microphone volume, sent to their audio leg. */
+  /** The person's microphone volume, sent to their audio leg, and their screen sound's, sent to each leg sharing it. */
   нативГромкостиДля(identity: string): void {
     const handle = this.handle;
     const base = this.host.baseOf(identity);
     if (!handle || base === this.host.localBase()) return;
     void handle.громкость(`${base}~a`, this.нативГромкостьМикрофона(base)).catch(() => undefined);
+    for (const participant of this.host.room.remoteParticipants.values()) {
+      if (this.host.baseOf(participant.identity) !== base || !sharesScreenSound(participant)) continue;
+      this.нативГромкостьПоказа(participant.identity);
+    }
+  }
+
+  /** The screen sound volume the user set for this sharing participant; nothing when none was set. */
+  нативГромкостьПоказа(identity: string): void {
+    const volume = this.host.screenVolumeOf(identity);
+    if (!this.handle || volume === null) return;
+    void this.handle.громкостьПоказа(identity, Math.min(2, Math.max(0, volume))).catch(() => undefined);
   }
 
   нативГромкостьМикрофона(base: string): number {
@@ -327,7 +378,8 @@ export class NativeLeg {
   async recoverNativeDeviceSelection(handle: NativeSessionHandle): Promise<void> {
     markNativeFailed();
     if (this.host.regional()) {
-      this.host.handlers.onRecoveryRefused(STOP_UNCONFIRMED, true);
+      if (this.startRegionalRecovery()) void this.regionalRecovery.finish(null);
+      else this.host.handlers.onRecoveryRefused(STOP_UNCONFIRMED, true);
       return;
     }
     this.retiring.add(handle);
@@ -439,7 +491,12 @@ export class NativeLeg {
 
   нативПотерян(reason: string, fallBack: boolean, oldPeer: boolean): void {
     const handle = this.handle;
-    if (!handle || this.host.closed() || this.retiring.has(handle)) return;
+    if (!handle || this.host.closed() || this.retiring.has(handle) || this.regionalRecovery.retires(handle)) return;
+    // A regional call rejoins on a fresh grant instead of handing the sound to the page.
+    if (this.host.regional() && fallBack && this.startRegionalRecovery()) {
+      void this.regionalRecovery.finish(null);
+      return;
+    }
     this.handle = null;
     this.clearReadouts();
     void this.stopNativeOutput(handle);
@@ -453,6 +510,27 @@ export class NativeLeg {
     this.host.emit();
   }
 
+  /** A regional call's native recovery: stops the session and tells the store; false when not for this call. */
+  startRegionalRecovery(): boolean {
+    const handle = this.handle;
+    if (!handle || !this.host.regional() || !this.host.established() || this.host.closed()) return false;
+    this.regionalRecovery.start(handle, this.host.pageIdentity());
+    return true;
+  }
+
+  regionalRecoveryRunning(): boolean {
+    return this.regionalRecovery.running();
+  }
+
+  /** Finishes the running recovery, `terminal` being the room's reason when the room ended. */
+  finishRegionalRecovery(terminal: number | null): Promise<void> {
+    return this.regionalRecovery.finish(terminal);
+  }
+
+  forgetRegionalRecovery(): void {
+    this.regionalRecovery.forget();
+  }
+
   private clearReadouts(): void {
     if (this.disconnectTimer !== null) clearTimeout(this.disconnectTimer);
     this.disconnectTimer = null;
@@ -463,6 +541,7 @@ export class NativeLeg {
     this.gateReadout = null;
     this.mutedBy = null;
     this.sentSwitches = null;
+    this.pttFollowSent = null;
     this.statsSnapshot = new Map();
   }
 
@@ -484,6 +563,7 @@ export class NativeLeg {
     const handle = this.handle;
     this.handle = null;
     this.clearReadouts();
+    this.regionalRecovery.forget();
     if (handle) void this.stopNativeOutput(handle);
     else if (this.raising) stopAny();
   }
@@ -491,4 +571,8 @@ export class NativeLeg {
 
 function knowsLegs(participant: RemoteParticipant): boolean {
   return participant.attributes?.legs === '1';
+}
+
+function sharesScreenSound(participant: RemoteParticipant): boolean {
+  return [...participant.audioTrackPublications.values()].some((publication) => publication.source === Track.Source.ScreenShareAudio);
 }

@@ -31,7 +31,8 @@ export interface NativeSessionHandle {
   readonly aec: string;
   микрофон(enabled: boolean): Promise<void>;
   гейт(open: boolean): Promise<void>;
-  рация(releaseMs: number): Promise<void>;
+  /** Push-to-talk following with this release delay; null switches it off. */
+  рация(releaseMs: number | null): Promise<void>;
   устройства(recording: string | null, playout: string | null): Promise<void>;
   оглохнуть(deafened: boolean): Promise<void>;
   громкость(identity: string, volume: number): Promise<void>;
@@ -96,7 +97,7 @@ export function sessionHandle({ commands, reply, onClosing }: HandleParts): Nati
     aec: reply.aec ?? '',
     микрофон: (enabled) => set('native_voice_set_mic', { enabled }),
     гейт: (open) => set('native_voice_set_gate', { open }),
-    рация: (releaseMs) => set('native_voice_ptt_follow', { releaseMs: Math.round(releaseMs) }),
+    рация: (releaseMs) => set('native_voice_ptt_follow', releaseMs === null ? {} : { releaseMs: Math.max(0, Math.round(releaseMs)) }),
     устройства: (recording, playout) => set('native_voice_set_devices', { recording, playout }, DEVICES_MS),
     оглохнуть: (deafened) => set('native_voice_set_deafen', { deafened }),
     громкость: (identity, volume) => set('native_voice_set_peer_volume', { identity, volume }),
