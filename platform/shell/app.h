@@ -45,6 +45,9 @@ class App {
   // Whether the window has the input focus.
   virtual std::expected<bool, std::string> window_focused(std::string_view label) const = 0;
   virtual Status toggle_maximize_window(std::string_view label) = 0;
+  // Draws the eye to a window out of sight: its taskbar button flashes (an urgent window where the
+  // window manager has no taskbar) until the window is activated.
+  virtual Status request_attention(std::string_view label) = 0;
   // Lets the window manager move the window with the pointer (a custom title bar's drag).
   virtual Status start_dragging(std::string_view label) = 0;
   virtual Status close_window(std::string_view label) = 0;    // asks; handlers may prevent

@@ -315,6 +315,22 @@ TEST(ToastQueue, ListenersSendParsedRequestsAndDropWhatTheyCannotRead) {
   EXPECT_FALSE(receiver.receive(0ms));
 }
 
+TEST(PageListeners, ATaskbarFlashAsksForTheMainWindowsAttention) {
+  page_listeners::Context context{std::make_shared<Boot>()};
+  HeadlessShell host{shell::ShellSpec{}};
+  ASSERT_TRUE(host.create_window({.label = "main", .url = "index.html"}));
+  ASSERT_TRUE(host.hide_window("main"));
+  page_listeners::subscribe(host, page_listeners::taskbar_listeners(context));
+  host.emit_from_page("main", "taskbar-flash", nullptr);
+  EXPECT_EQ(host.window("main")->attention_requests, 0) << "window work waits for the main thread";
+  host.run_pending();
+  EXPECT_EQ(host.window("main")->attention_requests, 1);
+  // The payload is never read.
+  host.emit_from_page("main", "taskbar-flash", "anything");
+  host.run_pending();
+  EXPECT_EQ(host.window("main")->attention_requests, 2);
+}
+
 TEST(ToastQueue, SendsFailOnceTheReceiverIsGone) {
   auto [sender, receiver] = channel::make<toasts::ToastRequest>();
   EXPECT_TRUE(sender.send(toasts::Clear{}));

@@ -97,10 +97,12 @@ class DesktopClients : public ::testing::Test {
     return answer && answer->contains("v") ? (*answer)["v"] : Json(nullptr);
   }
 
-  // The main page again with streamer mode of Alice's account on ("1") or off ("0"), signed in and
-  // out of focus.
+  // The main page again with streamer mode of Alice's account on ("1") or off ("0"), signed in,
+  // out of focus and linked to the gateway: the title bar comes before the link, and what Boris
+  // writes in between reaches no page.
   static void reload_with_streamer_mode(const std::string& on) {
     const int loads = program->main_loads();
+    const auto before = step("clock");
     ASSERT_TRUE(qt->app().eval("main", "localStorage.setItem('quoval_streamer:76561198000000001', '" + on + "')"));
     ASSERT_TRUE(qt->app().reload("main"));
     ASSERT_TRUE(qt->spin_until([&] { return program->main_loads() > loads; }, 60s));
@@ -109,6 +111,8 @@ class DesktopClients : public ::testing::Test {
     ASSERT_TRUE(qt->app().show_window("main"));
     ASSERT_TRUE(qt->app().hide_window("main"));
     ASSERT_TRUE(qt->spin_until([] { return probe("document.hasFocus()") == false; }, 30s)) << "the page kept the focus";
+    ASSERT_TRUE(qt->spin_until([&] { return step("linked-after " + before) == "yes"; }, 60s))
+        << "the reloaded page opened no gateway link";
   }
 
   static std::optional<shell::qt::RecordedNotification> shown_with(const std::string& body) {
@@ -155,9 +159,7 @@ TEST_F(DesktopClients, WithoutAnUpdaterTheTitleBarOffersTheManifestsVersion) {
   EXPECT_EQ(managed, "Command managed_update_check not found");
 }
 
-// Not yet passing: Boris's message is stored and sent to Alice's link, yet no toast request comes
-// from the hidden page within 30 s; run with --gtest_also_run_disabled_tests while finding out why.
-TEST_F(DesktopClients, DISABLED_AMessageOutOfSightReachesTheServiceMaskedInStreamerModeAndAnOldClickIsKnown) {
+TEST_F(DesktopClients, AMessageOutOfSightReachesTheServiceMaskedInStreamerModeAndAnOldClickIsKnown) {
   const auto direct = step("direct");
   ASSERT_FALSE(direct.empty());
   ASSERT_TRUE(qt->app().hide_window("main"));
@@ -181,7 +183,12 @@ TEST_F(DesktopClients, DISABLED_AMessageOutOfSightReachesTheServiceMaskedInStrea
 
   // The sign-out reloads the page into a later presenter session: the click on the earlier toast is
   // known for what it is and opens nothing.
-  ASSERT_EQ(probe("(() => { document.querySelector('.own-sign-out').click(); return true; })()"), true);
+  // Sign-out sits in the own card the identity button opens.
+  ASSERT_EQ(probe("(async () => { document.querySelector('.user-identity').click();"
+                  " for (let i = 0; i < 20 && !document.querySelector('.own-sign-out'); i++)"
+                  " await new Promise(r => setTimeout(r, 50));"
+                  " document.querySelector('.own-sign-out').click(); return true; })()"),
+            true);
   ASSERT_TRUE(qt->spin_until([] { return probe("!document.querySelector('.title-bar')") == true; }, 60s));
   recorder->invoke_action(plain.id, "default");
   EXPECT_TRUE(qt->spin_until(

@@ -3,6 +3,9 @@
 //   token            Alice's session token, as her app sign-in receives it
 //   direct           the direct conversation of Alice and Boris (its id)
 //   send ID TEXT     Boris writes TEXT into conversation ID ("sent" once the service has it)
+//   clock            the service's time (ms)
+//   linked-after T   "yes" once the service has admitted a signed-in gateway link after its time T
+//   links            the gateway links the service opened, newest last (JSON)
 import { createInterface } from 'node:readline';
 import { ALICE, BORIS, openSocket, signIn, startTestStand } from '../../tools/stand-service/test/client.js';
 
@@ -29,6 +32,15 @@ const steps = {
     boris.send({ t: 'msg:send', d: { channelId, content: words.join(' '), nonce } });
     const frame = await boris.next((item) => (item.t === 'msg:new' || item.t === 'send-refused') && item.d.nonce === nonce);
     return frame.t === 'msg:new' ? 'sent' : `refused ${JSON.stringify(frame.d)}`;
+  },
+  async links() {
+    return JSON.stringify(stand.state.gateway.connections.map(({ at, authorized }) => ({ at, authorized })));
+  },
+  async clock() {
+    return String(Date.now());
+  },
+  async ['linked-after'](time) {
+    return stand.state.gateway.connections.some((link) => link.authorized && link.at > Number(time)) ? 'yes' : 'no';
   },
 };
 

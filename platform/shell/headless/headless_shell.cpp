@@ -279,6 +279,13 @@ Status HeadlessShell::toggle_maximize_window(std::string_view label) {
   return {};
 }
 
+Status HeadlessShell::request_attention(std::string_view label) {
+  auto* record = find(label);
+  if (!record) return std::unexpected(no_window(label));
+  ++record->attention_requests;
+  return {};
+}
+
 Status HeadlessShell::start_dragging(std::string_view label) {
   auto* record = find(label);
   if (!record) return std::unexpected(no_window(label));

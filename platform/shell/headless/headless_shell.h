@@ -35,6 +35,7 @@ struct WindowRecord {
   bool minimized = false;
   bool maximized = false;
   int drags = 0;                     // start_dragging calls
+  int attention_requests = 0;        // request_attention calls
   std::vector<std::string> scripts;  // eval'd into the page, in order
   std::vector<PageEvent> received;   // events delivered to the page
   // Channel messages delivered to the page, on the main thread's queue like the real shell's.
@@ -117,6 +118,7 @@ class HeadlessShell final : public Shell, public App {
   std::expected<bool, std::string> window_minimized(std::string_view label) const override;
   std::expected<bool, std::string> window_focused(std::string_view label) const override;
   Status toggle_maximize_window(std::string_view label) override;
+  Status request_attention(std::string_view label) override;
   Status start_dragging(std::string_view label) override;
   Status close_window(std::string_view label) override;
   Status destroy_window(std::string_view label) override;

@@ -205,6 +205,7 @@ class Host final : public App {
   std::expected<bool, std::string> window_minimized(std::string_view label) const override;
   std::expected<bool, std::string> window_focused(std::string_view label) const override;
   Status toggle_maximize_window(std::string_view label) override;
+  Status request_attention(std::string_view label) override;
   Status start_dragging(std::string_view label) override;
   Status close_window(std::string_view label) override;
   Status destroy_window(std::string_view label) override;

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -474,6 +475,14 @@ Status Host::toggle_maximize_window(std::string_view label) {
   } else {
     entry->view->showMaximized();
   }
+  return {};
+}
+
+Status Host::request_attention(std::string_view label) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  // Zero: until the window is activated; an active window is left as it is.
+  QApplication::alert(entry->view, 0);
   return {};
 }
 

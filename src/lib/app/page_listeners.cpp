@@ -16,6 +16,7 @@ namespace quorin::page_listeners {
 namespace {
 
 constexpr const char* offline_label = "offline";
+constexpr const char* main_label = "main";
 
 // The engines behind these events (hotkeys, global input, tray badge, taskbar) bring their bodies
 // with them; until then the events are received and dropped.
@@ -122,7 +123,16 @@ std::vector<Listener> share_indicator_listeners(const Context&) {
 
 std::vector<Listener> badge_listeners(const Context&) { return dropped({"voice-speaking", "tray-unread"}); }
 
-std::vector<Listener> taskbar_listeners(const Context&) { return dropped({"taskbar-badge", "taskbar-flash"}); }
+// Window work runs on the main thread, after this dispatch.
+void flash_taskbar(shell::App& app, const shell::PageEvent&) {
+  app.post([&app] { (void)app.request_attention(main_label); });
+}
+
+std::vector<Listener> taskbar_listeners(const Context&) {
+  auto listeners = dropped({"taskbar-badge"});
+  listeners.push_back({"taskbar-flash", flash_taskbar});
+  return listeners;
+}
 
 std::vector<Listener> page_ready_listeners(const Context&) { return dropped({"ui-ready"}); }
 

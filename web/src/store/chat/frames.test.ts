@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { useSession } from '../../services/session/useSession';
 import { onEvent } from '../session/frames';
@@ -461,6 +461,27 @@ describe('people frames', () => {
     setApp({ dms: [{ id: 'd1', type: 'dm', name: null, icon: null, members: [] }], currentDmId: 'd1', view: 'dm' });
     onEvent({ t: 'dm:gone', d: { id: 'd1' } });
     expect(app()).toMatchObject({ dms: [], currentDmId: null, view: 'home' });
+  });
+});
+
+describe('a new message in the desktop shell', () => {
+  it.each([
+    { name: 'out of sight', focused: false, onScreen: false, shown: ['toast-show', 'taskbar-flash'] },
+    { name: 'in the open channel of a focused window', focused: true, onScreen: true, shown: [] },
+  ])('$name: $shown', async ({ focused, onScreen, shown }) => {
+    const { installFakeShell } = await import('../../services/bridge/fakeShellForTests');
+    const shell = installFakeShell();
+    const agent = vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue('Mozilla/5.0 (X11; Linux x86_64) Chrome/102.0');
+    const focus = vi.spyOn(document, 'hasFocus').mockReturnValue(focused);
+    try {
+      if (onScreen) setApp({ view: 'guild', currentGuildId: 'g1', currentChannelId: 'c1' });
+      onEvent({ t: 'msg:new', d: { message: wire() } });
+      expect(shell.emitted.map((entry) => entry.event)).toEqual(shown);
+    } finally {
+      agent.mockRestore();
+      focus.mockRestore();
+      shell.remove();
+    }
   });
 });
 

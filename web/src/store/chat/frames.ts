@@ -13,6 +13,7 @@ import { markReadSoon, takeReadMark, saveReadState } from './readState';
 import { takeTyping, dropTyping, withoutTypist } from './typing';
 import { notificationLevel } from './notifyLevels';
 import { showSystemNotice } from '../core/systemNotice';
+import { flashTaskbar } from '../../services/desktop/desktopActions';
 import { видимаяЛента } from './visibleFeed';
 import { me } from '../core/currentUser';
 import { takeMute, takeUnmute } from './mutes';
@@ -134,14 +135,17 @@ function onMessageNew(d: FrameBody): void {
     if (toast) showToast(toast);
     dmLastMessages().arrived(channelId, message);
   });
-  // The system's notification too, for a window out of sight; the presenter skips a focused one.
-  if (toast)
+  // The system's notification and the taskbar flash too, for a window out of sight; both skip a
+  // focused one.
+  if (toast) {
     showSystemNotice(toast.authorName, toast.preview, {
       tag: `msg:${channelId}`,
       messageId: message.id,
       url: путьСообщения(guildId ?? null, channelId, message.id),
       icon: toast.authorAvatar,
     });
+    flashTaskbar();
+  }
   if (seenNow) markReadSoon(channelId, message.createdAt);
   if (inThread) threadMessage(message);
   else if (counted) saveReadState();

@@ -1,6 +1,7 @@
 // Every system notification of the page goes through here: the phone host's own, the shell's toast
-// (its clicks come back as "toast-click"), the shell's notification plug-in, else a page
-// Notification. Nothing throws to the caller; each channel's failure falls to the next.
+// (its clicks come back as "toast-click"), the shell's notification plug-in, the service worker's
+// notification, else a page Notification. Nothing throws to the caller; each channel's failure falls
+// to the next.
 import { emit, invoke, isDesktopShell } from '../../bridge/nativeBridge';
 import { isPhoneHost, postToHost } from '../../bridge/phoneHost';
 import { maskNotification } from '../../cache/streamerMode';
@@ -10,8 +11,9 @@ import { notificationsWanted } from '../pushEnvironment';
 import { clearClicks, dropClick, registerClick } from './clickRegistry';
 import { closeAllPageNotices, closePageNotice, showPageNotice } from './pageNotices';
 import { pluginIdOf } from './pluginId';
-import { bumpPresenterSession, sessionText, takeGuard, type Guard } from './presenterSession';
+import { bumpPresenterSession, pagePrefix, sessionText, takeGuard, type Guard } from './presenterSession';
 import { clearTags, forgetTag, noteTag, taggedMessageIds, tagsOfMessages } from './tagMessages';
+import { closeAllWorkerNotices, closeWorkerMessages, closeWorkerSession, closeWorkerTag, showWorkerNotice, workerControlsPage, workerMessageIds } from './workerNotices';
 
 export interface NotifyOptions {
   tag?: string;
@@ -98,6 +100,11 @@ export function notify(title: string, body: string, options: NotifyOptions = {})
     void showThroughPlugin(shown, guard, onClick);
     return;
   }
+  if (typeof Notification !== 'undefined' && Notification.permission === 'granted' && workerControlsPage()) {
+    const worker = { ...shown, id: nextToastId(), url: options.url ?? '', session: sessionText(), ...(options.messageId ? { messageId: options.messageId } : {}) };
+    showWorkerNotice(worker, guard, onClick, () => showPageNotice(shown.title, shown, guard, onClick));
+    return;
+  }
   showPageNotice(shown.title, shown, guard, onClick);
 }
 
@@ -106,11 +113,14 @@ export function withdrawTag(tag: string): void {
   else if (isDesktopShell() && tag !== '') invoke('plugin:notification|remove_active', { notifications: [{ id: pluginIdOf(tag) }] }).catch(() => undefined);
   forgetTag(tag);
   closePageNotice(tag);
+  closeWorkerTag(tag);
 }
 
 export function withdrawMessages(ids: readonly string[]): void {
   if (ids.length === 0) return;
-  for (const tag of tagsOfMessages(new Set(ids))) withdrawTag(tag);
+  const listed = new Set(ids);
+  for (const tag of tagsOfMessages(listed)) withdrawTag(tag);
+  closeWorkerMessages(listed);
 }
 
 /** At sign-out: earlier clicks become "прежний" and nothing of the last person stays registered. */
@@ -119,6 +129,7 @@ export function clearAllNotifications(): void {
   clearClicks();
   clearTags();
   closeAllPageNotices();
+  closeWorkerSession(pagePrefix);
 }
 
 let pruning: Promise<void> | null = null;
@@ -134,7 +145,7 @@ export function pruneStaleNotifications(exists: (ids: string[]) => Promise<reado
     do {
       pruneAgain = false;
       await new Promise((done) => setTimeout(done, Math.random() * maxDelayMs));
-      const ids = [...new Set(taggedMessageIds())].slice(-20);
+      const ids = [...new Set([...taggedMessageIds(), ...(await workerMessageIds())])].slice(-20);
       if (ids.length === 0) continue;
       try {
         const present = new Set(await exists(ids));
@@ -153,6 +164,7 @@ export function pruneStaleNotifications(exists: (ids: string[]) => Promise<reado
 export async function clearShownNotifications(): Promise<void> {
   if (shellToastsAvailable()) await emit('toast-clear').catch(() => undefined);
   closeAllPageNotices();
+  await closeAllWorkerNotices();
 }
 
 // Another person's notifications must not act after a sign-out.
