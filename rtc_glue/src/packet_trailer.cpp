@@ -171,19 +171,21 @@ void PacketTrailerTransformer::Transform(std::unique_ptr<webrtc::TransformableFr
 
 void PacketTrailerTransformer::expect_frame(uint32_t encoder_timestamp) {
   std::lock_guard guard(offsets_lock_);
-  expected_.emplace(std::this_thread::get_id(), encoder_timestamp);
+  if (announced_.size() >= kTrailerMetadataEntries) announced_.pop_front();
+  announced_.push_back(encoder_timestamp);
 }
 
-void PacketTrailerTransformer::frame_done() {
+void PacketTrailerTransformer::frame_done(bool delivered) {
   std::lock_guard guard(offsets_lock_);
-  expected_.reset();
+  // A frame libwebrtc refused never reaches the send path; the last announcement is its own.
+  if (!delivered && !announced_.empty()) announced_.pop_back();
 }
 
 uint32_t PacketTrailerTransformer::encoder_timestamp(uint32_t ssrc, uint32_t rtp_timestamp) {
   std::lock_guard guard(offsets_lock_);
-  if (expected_ && expected_->first == std::this_thread::get_id()) {
-    offsets_[ssrc] = rtp_timestamp - expected_->second;
-    expected_.reset();
+  if (!announced_.empty()) {
+    offsets_[ssrc] = rtp_timestamp - announced_.front();
+    announced_.pop_front();
   }
   const auto found = offsets_.find(ssrc);
   return rtp_timestamp - (found == offsets_.end() ? 0 : found->second);

@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 
 #include "api/frame_transformer_interface.h"
@@ -63,10 +62,10 @@ class PacketTrailerTransformer : public webrtc::FrameTransformerInterface {
 
   FrameMetadataStore& metadata() { return metadata_; }
   // libwebrtc adds each stream's own offset to the RTP timestamp the encoder gave a frame. The
-  // pass-through encoder announces a frame's timestamp while it hands the frame on, the send path
-  // runs within that hand-over on the same thread, and so learns the stream's offset.
+  // pass-through encoder announces each frame it hands on; frames reach the send path in that
+  // order, so each one teaches the stream's offset.
   void expect_frame(uint32_t encoder_timestamp);
-  void frame_done();
+  void frame_done(bool delivered);
   // Payload types of the negotiated codecs that are AV1; a frame of another payload type is not.
   void set_codecs(const std::vector<webrtc::RtpCodecParameters>& codecs);
   bool knows_payload_type(uint8_t payload_type);
@@ -89,7 +88,7 @@ class PacketTrailerTransformer : public webrtc::FrameTransformerInterface {
   std::unordered_map<uint32_t, rtc::scoped_refptr<webrtc::TransformedFrameCallback>> ssrc_callbacks_;
   FrameMetadataStore metadata_;
   std::mutex offsets_lock_;
-  std::optional<std::pair<std::thread::id, uint32_t>> expected_;
+  std::deque<uint32_t> announced_;
   std::unordered_map<uint32_t, uint32_t> offsets_;  // per SSRC
   std::mutex codecs_lock_;
   std::map<uint8_t, bool> av1_payload_types_;

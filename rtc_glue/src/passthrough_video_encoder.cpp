@@ -197,11 +197,14 @@ int32_t PassthroughVideoEncoder::Encode(const webrtc::VideoFrame& frame,
   image.SetEncodedData(data);
 
   // The send transformer finds the unit's metadata under the RTP timestamp it goes out with.
-  if (const auto& trailer = unit->trailer())
+  const auto& trailer = unit->trailer();
+  if (trailer) {
     trailer->handler->store_frame_metadata(frame.timestamp(), trailer->metadata);
-
+    trailer->handler->transformer()->expect_frame(frame.timestamp());
+  }
   const webrtc::CodecSpecificInfo info = codec_specific(*unit);
   const auto result = callback_->OnEncodedImage(image, &info);
+  if (trailer) trailer->handler->transformer()->frame_done(result.error == webrtc::EncodedImageCallback::Result::OK);
   if (result.error != webrtc::EncodedImageCallback::Result::OK) {
     awaiting_keyframe_ = true;
     unit->request_keyframe("rtp-callback-rejected");

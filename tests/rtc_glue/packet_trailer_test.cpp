@@ -134,15 +134,19 @@ TEST(TrailerAv1, AnInvalidMetadataObuStaysAndALaterValidOneGoes) {
 
 TEST(TrailerStore, KeepsThreeHundredKeysAndEvictsTheOldest) {
   quorin::rtc_glue::FrameMetadataStore store;
-  for (uint32_t key = 1; key <= 300; ++key) store.store(key * 3000, {key, key, {}});
+  for (uint32_t key = 1; key <= 150; ++key) store.store(key * 3000, {key, key, {}});
   store.store(3000, {99, 99, {}});  // again: replaced, not queued twice
   EXPECT_EQ(store.find(3000)->frame_id, 99u);
+  for (uint32_t key = 151; key <= 300; ++key) store.store(key * 3000, {key, key, {}});
   EXPECT_EQ(store.size(), 300u);
   store.store(301 * 3000, {301, 301, {}});
   EXPECT_FALSE(store.find(3000));
   EXPECT_TRUE(store.find(2 * 3000));
   EXPECT_TRUE(store.find(301 * 3000));
   EXPECT_EQ(store.size(), 300u);
+  store.store(302 * 3000, {302, 302, {}});  // the second key went first, not twice the first
+  EXPECT_FALSE(store.find(2 * 3000));
+  EXPECT_TRUE(store.find(3 * 3000));
 }
 
 // A transformable frame as libwebrtc hands it over.
@@ -265,40 +269,33 @@ TEST(TrailerTransformer, ADisabledEndForwardsAsIsAndAFrameWithoutCallbackIsDropp
   EXPECT_EQ(events.published.size(), 2u);
 }
 
-TEST(TrailerTransformer, LearnsTheStreamsRtpOffsetFromAFrameHandedOverOnItsThread) {
+TEST(TrailerTransformer, LearnsTheStreamsRtpOffsetFromTheFramesTheEncoderAnnounced) {
   auto sender = rtc::make_ref_counted<PacketTrailerTransformer>(PacketTrailerTransformer::kSend);
   sender->set_codecs({});
   auto sent = rtc::make_ref_counted<Forwarded>();
   sender->RegisterTransformedFrameCallback(sent);
   constexpr uint32_t kOffset = 0xFFFF0000;  // wraps
   const Bytes unit{1, 2, 3};
-  sender->metadata().store(90'000, {0, 1, {}});
-  sender->metadata().store(93'000, {0, 2, {}});
-  sender->metadata().store(96'000, {0, 3, {}});
+  for (uint32_t id = 1; id <= 4; ++id) sender->metadata().store(87'000 + 3000 * id, {0, id, {}});
 
-  std::thread([&] {  // announced on another thread: learns nothing
-    sender->expect_frame(90'000);
-    sender->Transform(std::make_unique<Frame>(unit, 90'000 + kOffset));
-    sender->frame_done();
-  })
-      .join();
+  sender->Transform(std::make_unique<Frame>(unit, 90'000 + kOffset));  // nothing announced yet
   sender->expect_frame(90'000);
   sender->Transform(std::make_unique<Frame>(unit, 90'000 + kOffset));
-  sender->frame_done();
-  sender->Transform(std::make_unique<Frame>(unit, 93'000 + kOffset));
+  sender->frame_done(true);
+  sender->Transform(std::make_unique<Frame>(unit, 93'000 + kOffset));  // by the learnt offset
   sender->expect_frame(96'000);
-  sender->frame_done();  // the frame never reached the send path
-  sender->Transform(std::make_unique<Frame>(unit, 96'000 + kOffset));
+  sender->frame_done(false);  // refused before the send path
+  sender->expect_frame(99'000);
+  sender->frame_done(true);
+  // The send path may run later and elsewhere.
+  std::thread([&] { sender->Transform(std::make_unique<Frame>(unit, 99'000 + kOffset)); }).join();
 
-  ASSERT_EQ(sent->payloads.size(), 4u);
-  const auto frame_id = [](const Bytes& payload) {
+  std::vector<uint32_t> ids;
+  for (const Bytes& payload : sent->payloads) {
     const auto stripped = quorin::rtc_glue::strip_trailer(payload);
-    return stripped ? stripped->metadata.frame_id : 0u;
-  };
-  EXPECT_EQ(frame_id(sent->payloads[0]), 0u);
-  EXPECT_EQ(frame_id(sent->payloads[1]), 1u);
-  EXPECT_EQ(frame_id(sent->payloads[2]), 2u);
-  EXPECT_EQ(frame_id(sent->payloads[3]), 3u);
+    ids.push_back(stripped ? stripped->metadata.frame_id : 0u);
+  }
+  EXPECT_EQ(ids, (std::vector<uint32_t>{0, 1, 2, 4}));
 }
 
 TEST(TrailerTransformer, Av1FramesCarryTheTrailerInAMetadataObu) {

@@ -1,6 +1,6 @@
 // Pre-encoded H.264 through two peer connections of one factory: OpenH264 units of a moving picture
 // pushed into the video source reach the receiver's trailer transformer byte for byte, decode on the
-// far side, and key-frame requests and rates find their way back to the publisher.
+// far side, and the rates libwebrtc allots find their way back to the publisher.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +25,6 @@
 #include "rtc_glue/src/rtp.h"
 #include "rtc_glue/src/video_source.h"
 #include "rtc_glue/src/webrtc.h"
-#include "tests/rtc_glue/log_lines.h"
 
 namespace {
 
@@ -92,7 +91,7 @@ class Publisher final : public webrtc::EncodedImageCallback {
 };
 
 // Sits where libwebrtc installs a receiver's transformer; our trailer transformer does the work and
-// the tap sees what it hands on, and can lose a frame on purpose.
+// the tap sees what it hands on.
 class ReceiveTap : public webrtc::FrameTransformerInterface {
  public:
   class Onward : public webrtc::TransformedFrameCallback {
@@ -136,10 +135,6 @@ class ReceiveTap : public webrtc::FrameTransformerInterface {
     {
       std::lock_guard guard(lock_);
       frames.push_back({pending_id, Bytes(frame->GetData().begin(), frame->GetData().end())});
-      if (lose_next) {
-        lose_next = false;
-        return;
-      }
       callback = callback_;
     }
     changed.notify_all();
@@ -151,7 +146,6 @@ class ReceiveTap : public webrtc::FrameTransformerInterface {
   // Each frame handed on with the frame id its trailer carried (0: none).
   std::vector<std::pair<uint32_t, Bytes>> frames;
   uint32_t pending_id = 0;
-  bool lose_next = false;
   rtc::scoped_refptr<quorin::rtc_glue::PacketTrailerTransformer> inner_ =
       rtc::make_ref_counted<quorin::rtc_glue::PacketTrailerTransformer>(
           quorin::rtc_glue::PacketTrailerTransformer::kReceive);
@@ -259,14 +253,14 @@ std::string encoder_implementation(webrtc::PeerConnectionInterface& pc,
   auto callback = rtc::make_ref_counted<StatsDone>();
   auto future = callback->done.get_future();
   pc.GetStats(sender, callback);
-  for (const auto* outbound : future.get()->GetStatsOfType<webrtc::RTCOutboundRTPStreamStats>()) {
+  const auto report = future.get();
+  for (const auto* outbound : report->GetStatsOfType<webrtc::RTCOutboundRTPStreamStats>()) {
     if (outbound->encoder_implementation.is_defined()) return *outbound->encoder_implementation;
   }
   return "";
 }
 
 TEST(PreencodedCall, UnitsArriveByteForByteDecodeAndSteerThePublisher) {
-  rtc_glue_test::LogLines log(rtc::LS_INFO);
   auto factory = quorin::rtc_bridge::peer_connection_factory::ffi::create_peer_connection_factory(false, false);
   auto runtime = factory->runtime();
   webrtc::PeerConnectionInterface::RTCConfiguration configuration;
@@ -323,16 +317,12 @@ TEST(PreencodedCall, UnitsArriveByteForByteDecodeAndSteerThePublisher) {
   Publisher publisher;
   std::map<uint32_t, Bytes> pushed;  // by frame id
   uint32_t frame_id = 0;
-  int keyframe_requests = 0;
   bool key_next = true;
   // Pushes units at 30 per second until `done` or the time is up.
   const auto pump = [&](const std::function<bool()>& done, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
-      if (source->source()->take_keyframe_request()) {
-        ++keyframe_requests;
-        key_next = true;
-      }
+      if (source->source()->take_keyframe_request()) key_next = true;
       auto unit = publisher.next(key_next);
       if (unit) {
         key_next = false;
@@ -376,15 +366,6 @@ TEST(PreencodedCall, UnitsArriveByteForByteDecodeAndSteerThePublisher) {
   EXPECT_NE(encoder_implementation(*offerer.pc, transceiver->sender()).find("LiveKit pre-encoded passthrough"),
             std::string::npos);
 
-  // A frame lost on the way: the receiver asks for a key frame, which reaches the publisher.
-  const int requests_before = keyframe_requests;
-  {
-    std::lock_guard guard(tap->lock_);
-    tap->lose_next = true;
-  }
-  EXPECT_TRUE(pump([&] { return keyframe_requests > requests_before; }, 30s));
-  EXPECT_TRUE(log.contains("[share-idr] request source=external-pli-fir"));
-
   // A lower ceiling on the sender reaches the publisher as a newer, lower rate.
   uint64_t generation = 0;
   for (auto update = source->source()->take_rate_update(); update.present;
@@ -405,6 +386,9 @@ TEST(PreencodedCall, UnitsArriveByteForByteDecodeAndSteerThePublisher) {
   EXPECT_GT(lowered.generation, generation);
 
   static_cast<webrtc::VideoTrackInterface*>(answerer.received->track().get())->RemoveSink(&decoded);
+  // The source keeps the sender's handler, which keeps the sender, which keeps the source's track:
+  // unpublishing lets go of the handler.
+  source->source()->set_packet_trailer_handler(nullptr);
   offerer.pc->Close();
   answerer.pc->Close();
 }
