@@ -23,6 +23,8 @@ class MediaStreamTrack;
 class AudioTrack;
 class VideoTrack;
 class AudioTrackSource;
+class VideoTrackSource;
+class PacketTrailerHandler;
 class RtpSender;
 class RtpReceiver;
 class RtpTransceiver;

@@ -70,4 +70,25 @@ struct CapturePostProcessorVtable {
 };
 using CapturePostProcessorBox = Boxed<CapturePostProcessorVtable>;
 
+// One point of a video frame's path, for the binding layer's timing observers.
+struct FrameTimingEvent {
+  int32_t kind = 0;
+  int64_t time_us = 0;  // wall clock, microseconds since the Unix epoch
+  uint64_t user_timestamp = 0;
+  uint32_t frame_id = 0;
+  bool operator==(const FrameTimingEvent&) const = default;
+};
+
+struct VideoPublishTimingObserverVtable {
+  void (*on_publish_timing)(void* self, FrameTimingEvent event) noexcept;
+  void (*release)(void* self) noexcept;
+};
+using VideoPublishTimingObserverWrapper = Boxed<VideoPublishTimingObserverVtable>;
+
+struct VideoSubscribeTimingObserverVtable {
+  void (*on_subscribe_timing)(void* self, FrameTimingEvent event) noexcept;
+  void (*release)(void* self) noexcept;
+};
+using VideoSubscribeTimingObserverWrapper = Boxed<VideoSubscribeTimingObserverVtable>;
+
 }  // namespace quorin::rtc_glue

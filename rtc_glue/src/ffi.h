@@ -12,6 +12,8 @@
 #include "rtc_glue/src/bridge.h"
 #include "rtc_glue/src/callbacks.h"
 #include "rtc_glue/src/records.h"
+#include "rtc_glue/src/trailer_format.h"
+#include "rtc_glue/src/video_records.h"
 
 namespace quorin::rtc_bridge {
 
@@ -29,7 +31,38 @@ std::shared_ptr<rtc_glue::MediaStreamTrack> create_device_audio_source(rtc_glue:
                                                                        std::string label);
 rtc_glue::RtpCapabilities rtp_capabilities(rtc_glue::PeerConnectionFactory& factory, int32_t kind);
 std::shared_ptr<rtc_glue::AudioDeviceController> audio_device_controller(rtc_glue::PeerConnectionFactory& factory);
+std::shared_ptr<rtc_glue::VideoTrack> create_video_track(rtc_glue::PeerConnectionFactory& factory, std::string label,
+                                                         std::shared_ptr<rtc_glue::VideoTrackSource> source);
 }  // namespace peer_connection_factory::ffi
+
+// Pre-encoded video: the publisher pushes access units and polls key-frame requests and rates.
+namespace video_source::ffi {
+std::shared_ptr<rtc_glue::VideoTrackSource> new_video_track_source(rtc_glue::SourceResolution resolution,
+                                                                   bool is_screencast);
+// The payload is copied before the call returns; metadata counts only with `has_metadata`.
+bool capture_frame(rtc_glue::VideoTrackSource& source, int32_t width, int32_t height, rtc_glue::EncodedUnitInfo info,
+                   const uint8_t* data, size_t size, bool has_metadata, rtc_glue::TrailerMetadata metadata);
+bool take_keyframe_request(rtc_glue::VideoTrackSource& source);
+void set_keyframe_flag(rtc_glue::VideoTrackSource& source, uint64_t generation, bool flag);
+rtc_glue::RateUpdate take_rate_update(rtc_glue::VideoTrackSource& source);
+rtc_glue::SourceResolution video_resolution(rtc_glue::VideoTrackSource& source);
+void set_packet_trailer_handler(rtc_glue::VideoTrackSource& source,
+                                std::shared_ptr<rtc_glue::PacketTrailerHandler> handler);
+}  // namespace video_source::ffi
+
+namespace packet_trailer::ffi {
+std::shared_ptr<rtc_glue::PacketTrailerHandler> new_packet_trailer_handler_for_sender(
+    rtc_glue::PeerConnectionFactory& factory, std::shared_ptr<rtc_glue::RtpSender> sender);
+std::shared_ptr<rtc_glue::PacketTrailerHandler> new_packet_trailer_handler_for_receiver(
+    rtc_glue::PeerConnectionFactory& factory, std::shared_ptr<rtc_glue::RtpReceiver> receiver);
+void set_enabled(rtc_glue::PacketTrailerHandler& handler, bool enabled);
+void set_publish_timing_observer(rtc_glue::PacketTrailerHandler& handler,
+                                 rtc_glue::VideoPublishTimingObserverWrapper observer);
+void clear_publish_timing_observer(rtc_glue::PacketTrailerHandler& handler);
+void set_subscribe_timing_observer(rtc_glue::PacketTrailerHandler& handler,
+                                   rtc_glue::VideoSubscribeTimingObserverWrapper observer);
+void clear_subscribe_timing_observer(rtc_glue::PacketTrailerHandler& handler);
+}  // namespace packet_trailer::ffi
 
 // The factory's audio device module; "true on 0" answers are the module's code being 0.
 namespace audio_device_controller::ffi {

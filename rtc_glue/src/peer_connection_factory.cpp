@@ -13,8 +13,6 @@
 #include "api/call/call_factory_interface.h"
 #include "api/create_peerconnection_factory.h"
 #include "api/rtc_event_log/rtc_event_log_factory.h"
-#include "api/video_codecs/builtin_video_decoder_factory.h"
-#include "api/video_codecs/builtin_video_encoder_factory.h"
 #include "media/engine/webrtc_media_engine.h"
 #include "modules/audio_mixer/audio_mixer_impl.h"
 #include "modules/audio_processing/include/audio_processing.h"
@@ -29,6 +27,9 @@
 #include "rtc_glue/src/media_stream_track.h"
 #include "rtc_glue/src/peer_connection.h"
 #include "rtc_glue/src/rtp_parameters.h"
+#include "rtc_glue/src/video_decoder_factory.h"
+#include "rtc_glue/src/video_encoder_factory.h"
+#include "rtc_glue/src/video_source.h"
 #include "rtc_glue/src/webrtc.h"
 
 namespace quorin::rtc_glue {
@@ -108,8 +109,8 @@ PeerConnectionFactory::PeerConnectionFactory(std::shared_ptr<RtcRuntime> runtime
   media.audio_processing = build_audio_processing(render_activity, AudioPath::process());
   media.audio_mixer =
       rtc::make_ref_counted<GainMixer>(::webrtc::AudioMixerImpl::Create(), render_activity, AudioPath::process());
-  media.video_encoder_factory = ::webrtc::CreateBuiltinVideoEncoderFactory();
-  media.video_decoder_factory = ::webrtc::CreateBuiltinVideoDecoderFactory();
+  media.video_encoder_factory = std::make_unique<VideoEncoderFactory>();
+  media.video_decoder_factory = std::make_unique<VideoDecoderFactory>();
   media.trials = dependencies.trials.get();
   dependencies.media_engine = cricket::CreateMediaEngine(std::move(media));
 
@@ -155,6 +156,12 @@ std::shared_ptr<rtc_glue::AudioTrack> create_audio_track(rtc_glue::PeerConnectio
                                                          std::shared_ptr<rtc_glue::AudioTrackSource> source) {
   auto track = factory.peer_factory()->CreateAudioTrack(label, source->source().get());
   return std::static_pointer_cast<rtc_glue::AudioTrack>(factory.runtime()->get_or_create_media_stream_track(track));
+}
+
+std::shared_ptr<rtc_glue::VideoTrack> create_video_track(rtc_glue::PeerConnectionFactory& factory, std::string label,
+                                                         std::shared_ptr<rtc_glue::VideoTrackSource> source) {
+  auto track = factory.peer_factory()->CreateVideoTrack(label, source->source().get());
+  return std::static_pointer_cast<rtc_glue::VideoTrack>(factory.runtime()->get_or_create_media_stream_track(track));
 }
 
 std::shared_ptr<rtc_glue::MediaStreamTrack> create_device_audio_source(rtc_glue::PeerConnectionFactory& factory,

@@ -12,6 +12,7 @@
 #include "api/stats/rtc_stats_collector_callback.h"
 #include "api/video_codecs/video_encoder_factory.h"
 #include "rtc_glue/src/callbacks.h"
+#include "rtc_glue/src/video_encoder_factory.h"
 
 namespace quorin::rtc_glue {
 
@@ -64,7 +65,7 @@ class NativeRtcStatsCollector : public webrtc::RTCStatsCollectorCallback {
 // Pins a video sender to one encoder backend through the codec parameter the encoder factory reads.
 class FixedVideoEncoderSelector final : public webrtc::VideoEncoderFactory::EncoderSelectorInterface {
  public:
-  explicit FixedVideoEncoderSelector(int32_t backend) : backend_(backend) {}
+  explicit FixedVideoEncoderSelector(EncoderBackend backend) : backend_(backend) {}
   void OnCurrentEncoder(const webrtc::SdpVideoFormat& format) override;
   absl::optional<webrtc::SdpVideoFormat> OnAvailableBitrate(const webrtc::DataRate&) override;
   absl::optional<webrtc::SdpVideoFormat> OnResolutionChange(const webrtc::RenderResolution&) override;
@@ -74,12 +75,9 @@ class FixedVideoEncoderSelector final : public webrtc::VideoEncoderFactory::Enco
   absl::optional<webrtc::SdpVideoFormat> switch_if_mismatched();
   absl::optional<webrtc::SdpVideoFormat> preferred_format() const;
 
-  int32_t backend_;
+  EncoderBackend backend_;
   bool current_matches_ = false;
   std::optional<webrtc::SdpVideoFormat> current_format_;
 };
-
-inline constexpr const char* kEncoderBackendParameter = "x-livekit-video-encoder-backend";
-const char* encoder_backend_text(int32_t backend);
 
 }  // namespace quorin::rtc_glue

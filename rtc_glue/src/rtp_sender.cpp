@@ -2,33 +2,15 @@
 #include "rtc_glue/src/media_stream_track.h"
 #include "rtc_glue/src/rtp.h"
 #include "rtc_glue/src/rtp_parameters.h"
+#include "rtc_glue/src/video_encoder_factory.h"
 #include "rtc_glue/src/jsep.h"
 #include "rtc_glue/src/webrtc.h"
 
 namespace quorin::rtc_glue {
-namespace {
-
-int32_t backend_from_text(const std::string& text) {
-  static constexpr const char* names[] = {"software", "hardware", "nvenc", "vaapi", "videotoolbox", "preencoded"};
-  for (int32_t i = 0; i < 6; ++i) {
-    if (text == names[i]) return i + 1;
-  }
-  return 0;
-}
-
-}  // namespace
-
-const char* encoder_backend_text(int32_t backend) {
-  static constexpr const char* names[] = {"auto",  "software",     "hardware",  "nvenc",
-                                          "vaapi", "videotoolbox", "preencoded"};
-  return backend >= 0 && backend <= 6 ? names[backend] : "preencoded";
-}
 
 void FixedVideoEncoderSelector::OnCurrentEncoder(const ::webrtc::SdpVideoFormat& format) {
   current_format_ = format;
-  const auto found = format.parameters.find(kEncoderBackendParameter);
-  const int32_t current = found == format.parameters.end() ? 0 : backend_from_text(found->second);
-  current_matches_ = current != 0 && current == backend_;
+  current_matches_ = parse_encoder_backend(format) == backend_;
 }
 
 absl::optional<::webrtc::SdpVideoFormat> FixedVideoEncoderSelector::preferred_format() const {
@@ -80,10 +62,12 @@ void set_video_encoder_backend(rtc_glue::RtpSender& sender, int32_t backend) {
     RTC_LOG(LS_WARNING) << "Ignoring video encoder backend preference on non-video sender.";
     return;
   }
-  if (backend == 0) {
+  // An unknown number is no preference, like Auto: it must not pin a camera to the pass-through.
+  const auto preferred = rtc_glue::encoder_backend_from_number(backend);
+  if (!preferred || *preferred == rtc_glue::EncoderBackend::Auto) {
     sender.object->SetEncoderSelector(nullptr);
   } else {
-    sender.object->SetEncoderSelector(std::make_unique<rtc_glue::FixedVideoEncoderSelector>(backend));
+    sender.object->SetEncoderSelector(std::make_unique<rtc_glue::FixedVideoEncoderSelector>(*preferred));
   }
 }
 

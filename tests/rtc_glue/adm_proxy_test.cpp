@@ -17,6 +17,7 @@
 #include "rtc_glue/src/adm_proxy.h"
 #include "rtc_glue/src/platform_audio_device.h"
 #include "rtc_glue/src/webrtc.h"
+#include "tests/rtc_glue/log_lines.h"
 
 namespace {
 
@@ -193,27 +194,8 @@ TEST_F(AdmProxyTest, RecordingCapturesOnlyWhileRoutedAndEndsWithItsDevice) {
   EXPECT_FALSE(runtime->probe()->capture_stop_unconfirmed.load());
 }
 
-// The warning lines of libwebrtc's log while it lives.
-class WarningLines final : public rtc::LogSink {
- public:
-  WarningLines() { rtc::LogMessage::AddLogToStream(this, rtc::LS_WARNING); }
-  ~WarningLines() override { rtc::LogMessage::RemoveLogToStream(this); }
-  void OnLogMessage(const std::string& message) override {
-    std::lock_guard guard(lock_);
-    lines_ += message;
-  }
-  bool contains(const std::string& text) {
-    std::lock_guard guard(lock_);
-    return lines_.find(text) != std::string::npos;
-  }
-
- private:
-  std::mutex lock_;
-  std::string lines_;
-};
-
 TEST_F(AdmProxyTest, AChosenDeviceThatGoesAwayIsReportedLostAndItsStreamGoesOnOnTheDefault) {
-  WarningLines log;
+  rtc_glue_test::LogLines log;
   ASSERT_TRUE(adm->AcquirePlatformAdm());
   adm->set_playout_option(true);
   adm->set_recording_option(true);

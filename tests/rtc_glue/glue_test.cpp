@@ -201,7 +201,7 @@ TEST(AudioTrackSource, QueueKeepsRealTimeInTenMillisecondChunks) {
 }
 
 TEST(EncoderSelector, SwitchesOnceOnMismatchAndAlwaysWhenBroken) {
-  quorin::rtc_glue::FixedVideoEncoderSelector selector(6);
+  quorin::rtc_glue::FixedVideoEncoderSelector selector(quorin::rtc_glue::EncoderBackend::Preencoded);
   EXPECT_FALSE(selector.OnAvailableBitrate(webrtc::DataRate::KilobitsPerSec(500)));
   selector.OnCurrentEncoder(webrtc::SdpVideoFormat("H264", {{quorin::rtc_glue::kEncoderBackendParameter, "auto"}}));
   auto switched = selector.OnAvailableBitrate(webrtc::DataRate::KilobitsPerSec(500));
