@@ -1,5 +1,5 @@
 // Streamer mode, then who sees and reaches the user, the adult-channel warning, the blocked and
-// ignored people and the documents.
+// ignored people, the data export and the documents.
 import { useEffect, useState } from 'react';
 import { Avatar } from '../../../../kit/Avatar';
 import { DocLink } from '../../../../kit/DocLink';
@@ -7,6 +7,7 @@ import { setStreamerMode, useStreamerMode } from '../../../../services/cache/str
 import { visibleInvisible } from '../../../../shared/wire/people';
 import { loadBlocks, loadIgnores, unblockUser, unignoreUser, useApp, задатьВозрастВезде } from '../../../../store';
 import { Choose, Section, Switch } from '../parts';
+import { DataExportCard } from './DataExportCard';
 import { saveSetting, useSettings } from '../settingSave';
 import { useNow } from '../useNow';
 
@@ -187,6 +188,9 @@ export default function PrivacyPage() {
       <Section title="Игнорируемые" hidden>
         <p className="set-hint">Их сообщения свёрнуты, а уведомления, звонки и заявки от них вас не беспокоят. Они об этом не знают, дружба и переписка остаются.</p>
         <People kind="ignored" />
+      </Section>
+      <Section title="Ваши данные">
+        <DataExportCard />
       </Section>
       <nav className="set-links" aria-label="Документы">
         <DocLink href="/terms">Пользовательское соглашение</DocLink>
