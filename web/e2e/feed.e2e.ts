@@ -74,6 +74,7 @@ beforeEach(async () => {
 });
 
 describe('opening a channel', () => {
+  // Three hundred rows seeded, opened and scrolled: a loaded machine has needed more than a minute.
   it('a read mark in the middle of 300 messages opens at the first unread one with the bar', async () => {
     const list = await openSeeded(300, 149);
     const firstUnread = list.slice(-50).find((message) => message.authorId !== ALICE)!;
@@ -92,7 +93,7 @@ describe('opening a channel', () => {
     const markTime = new Date(list[149].createdAt);
     const clock = `${String(markTime.getHours()).padStart(2, '0')}:${String(markTime.getMinutes()).padStart(2, '0')}`;
     expect(await bar.getByRole('button', { name: / — к первому непрочитанному$/ }).getAttribute('aria-label')).toMatch(new RegExp(`^${shown}\\+ новых сообщений с ${clock}`));
-  });
+  }, 120_000);
 
   it('without unread messages the feed opens at the latest one', async () => {
     const list = await openSeeded(120, null);

@@ -79,7 +79,7 @@ describe('the settings window in a browser', () => {
     await expect.poll(() => dialog(page).getByText('Поиск по отдельным настройкам не загрузился — показаны только страницы.').count()).toBe(0);
 
     await field.fill('!!! ...');
-    expect(await dialog(page).getByRole('listbox', { name: 'Найденные настройки' }).count()).toBe(0);
+    await expect.poll(() => dialog(page).getByRole('listbox', { name: 'Найденные настройки' }).count()).toBe(0);
     await field.fill('голос');
     await dialog(page).getByRole('option', { name: /Голос и видео/ }).first().click();
     await expect.poll(() => dialog(page).getByRole('heading', { level: 2 }).textContent()).toBe('Голос и видео');
