@@ -72,4 +72,5 @@ describe('the update banner', () => {
     expect(installs).toEqual(['install']);
     expect(shell.calls.map((call) => call.command)).toContain('plugin:process|restart');
   });
+
 });

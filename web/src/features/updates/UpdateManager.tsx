@@ -10,6 +10,8 @@ import { percentOf } from './downloadProgress';
 import { AppliedNotice } from './AppliedNotice';
 import { RUNNING_RELEASE } from './releaseRecord';
 import { appliedNoticeDone, appliedOnStart } from './seenVersion';
+import { hasUnsentDraft } from './unsentDraft';
+import { useApp } from '../../store';
 import { WhatsNewDialog, type WhatsNewContent } from './WhatsNewDialog';
 import { startUpdateCheck, useUpdateFinding, type UpdateFinding } from './updateCheck';
 
@@ -21,6 +23,7 @@ interface Banner {
 }
 
 const BACKGROUND_TEXT = 'Загружаем обновление в фоне';
+const DRAFT_TEXT = 'Сначала отправьте или уберите неотправленный текст в чате.';
 const INSTALLING = { received: 0, total: null, finished: true };
 
 const FOREGROUND_TEXT: Record<ForegroundState['phase'], string> = {
@@ -115,6 +118,8 @@ export function UpdateManager() {
   const [front, setFront] = useState<ForegroundState | null>(null);
   const [asking, setAsking] = useState(false);
   const [deferred, setDeferred] = useState(false);
+  const [draftAsked, setDraftAsked] = useState(false);
+  const draftWaiting = useApp(hasUnsentDraft) && draftAsked;
   const trigger = useRef<HTMLButtonElement>(null);
   const coachmark = useCoachmark(hidden ? null : versionOf(finding), trigger, open);
   useEffect(() => startUpdateCheck(), []);
@@ -132,6 +137,13 @@ export function UpdateManager() {
   const install = useCallback(async () => {
     if (!offer) return;
     setAsking(false);
+    // The relaunch would drop what the user is still typing: say so and let them finish first.
+    if (hasUnsentDraft()) {
+      setDraftAsked(true);
+      setOpen(true);
+      return;
+    }
+    setDraftAsked(false);
     setFront((current) => ({ phase: 'installing', progress: current?.progress ?? INSTALLING }));
     const outcome = await installAndRelaunch(offer);
     setFront((current) => ({ phase: outcome, progress: current?.progress ?? INSTALLING }));
@@ -168,7 +180,7 @@ export function UpdateManager() {
   const percent = front?.phase === 'downloading' ? percentOf(front.progress) : null;
   const title = front?.phase === 'failed' ? 'Ошибка обновления' : 'Обновление QUORIN';
   const label = percent === null ? title : `${title}: ${percent}%`;
-  const description = deferred ? 'Скачано — перезапустим, когда закончится звонок' : front ? foregroundText(front) : banner.description;
+  const description = draftWaiting ? DRAFT_TEXT : deferred ? 'Скачано — перезапустим, когда закончится звонок' : front ? foregroundText(front) : banner.description;
   return (
     <div className="title-update">
       <button
