@@ -72,5 +72,4 @@ describe('the update banner', () => {
     expect(installs).toEqual(['install']);
     expect(shell.calls.map((call) => call.command)).toContain('plugin:process|restart');
   });
-
 });
