@@ -44,6 +44,18 @@ describe('the update banner', () => {
     expect(screen.getByText('Скачать').getAttribute('href')).toBe('/download');
   });
 
+  it('opens the offer\'s notes in the what\'s-new dialog, bullets as a list', () => {
+    const offer = { ...readyOffer([]), body: 'Главное:\n\n- быстрее\n- тише' };
+    useUpdateFinding.setState({ finding: { вид: 'обновлятор', offer } });
+    render(<UpdateManager />);
+    openBanner();
+    fireEvent.click(screen.getByText('Подробнее'));
+    const dialog = screen.getByRole('dialog', { name: 'Что нового' });
+    expect(dialog.textContent).toContain('QUORIN 0.9.0');
+    expect(screen.getByText('Главное:').tagName).toBe('P');
+    expect([...dialog.querySelectorAll('li')].map((item) => item.textContent)).toEqual(['быстрее', 'тише']);
+  });
+
   it('asks before restarting during a call, and installs after the call when told to wait', async () => {
     const installs: string[] = [];
     useVoice.setState({ connected: true });

@@ -1,5 +1,5 @@
-// The title bar's update button and its banner: the shell's offer, or the manual update the
-// service's manifest asks for.
+// The title bar's update button and its banner: the shell's offer, the manual update the
+// service's manifest asks for, or the note that an update has just been applied.
 import { ArrowCircleUp } from '@phosphor-icons/react';
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
 import { startBackgroundDownload, type DownloaderState } from './backgroundDownload';
@@ -7,6 +7,12 @@ import { isBusy, watchBusy } from './busy';
 import { coachmarkAllowed, coachmarkDue, coachmarkKey, FIRST_LOOK_MS, markCoachmarkSeen } from './coachmark';
 import { downloadInFront, installAndRelaunch, type ForegroundState } from './foregroundUpdate';
 import { percentOf } from './downloadProgress';
+import { AppliedNotice } from './AppliedNotice';
+import { RUNNING_RELEASE } from './releaseRecord';
+import { appliedNoticeDone, appliedOnStart } from './seenVersion';
+import { hasUnsentDraft } from './unsentDraft';
+import { useApp } from '../../store';
+import { WhatsNewDialog, type WhatsNewContent } from './WhatsNewDialog';
 import { startUpdateCheck, useUpdateFinding, type UpdateFinding } from './updateCheck';
 
 interface Banner {
@@ -17,6 +23,7 @@ interface Banner {
 }
 
 const BACKGROUND_TEXT = 'Загружаем обновление в фоне';
+const DRAFT_TEXT = 'Сначала отправьте или уберите неотправленный текст в чате.';
 const INSTALLING = { received: 0, total: null, finished: true };
 
 const FOREGROUND_TEXT: Record<ForegroundState['phase'], string> = {
@@ -97,11 +104,22 @@ export function UpdateManager() {
   const finding = useUpdateFinding((state) => state.finding);
   const hidden = useUpdateFinding((state) => state.hidden);
   const [open, setOpen] = useState(false);
-  const [notes, setNotes] = useState(false);
+  const [whatsNew, setWhatsNew] = useState<WhatsNewContent | null>(null);
+  const [applied, setApplied] = useState(() => appliedOnStart(RUNNING_RELEASE.version) !== null);
+  const closeApplied = useCallback(() => {
+    appliedNoticeDone();
+    setApplied(false);
+  }, []);
+  const showRelease = useCallback(() => {
+    closeApplied();
+    setWhatsNew(RUNNING_RELEASE);
+  }, [closeApplied]);
   const [background, setBackground] = useState<DownloaderState | null>(null);
   const [front, setFront] = useState<ForegroundState | null>(null);
   const [asking, setAsking] = useState(false);
   const [deferred, setDeferred] = useState(false);
+  const [draftAsked, setDraftAsked] = useState(false);
+  const draftWaiting = useApp(hasUnsentDraft) && draftAsked;
   const trigger = useRef<HTMLButtonElement>(null);
   const coachmark = useCoachmark(hidden ? null : versionOf(finding), trigger, open);
   useEffect(() => startUpdateCheck(), []);
@@ -119,6 +137,13 @@ export function UpdateManager() {
   const install = useCallback(async () => {
     if (!offer) return;
     setAsking(false);
+    // The relaunch would drop what the user is still typing: say so and let them finish first.
+    if (hasUnsentDraft()) {
+      setDraftAsked(true);
+      setOpen(true);
+      return;
+    }
+    setDraftAsked(false);
     setFront((current) => ({ phase: 'installing', progress: current?.progress ?? INSTALLING }));
     const outcome = await installAndRelaunch(offer);
     setFront((current) => ({ phase: outcome, progress: current?.progress ?? INSTALLING }));
@@ -132,7 +157,19 @@ export function UpdateManager() {
     });
   }, [deferred, install]);
   const banner = bannerOf(finding, background);
-  if (!banner) return null;
+  const dialog = whatsNew ? <WhatsNewDialog content={whatsNew} onClose={() => setWhatsNew(null)} /> : null;
+  if (!banner) {
+    if (!applied && !dialog) return null;
+    return (
+      <div className="title-update">
+        <button type="button" className="icon-button" aria-label="Что нового в QUORIN" data-tip="Что нового в QUORIN" data-tip-side="bottom" onClick={showRelease}>
+          <ArrowCircleUp size={16} />
+        </button>
+        {applied ? <AppliedNotice release={RUNNING_RELEASE} onOpen={showRelease} onClose={closeApplied} /> : null}
+        {dialog}
+      </div>
+    );
+  }
   const ready = front?.phase === 'ready' || (!front && (background?.phase ?? offer?.nativePhase) === 'ready');
   const restart = () => (isBusy() ? setAsking(true) : void install());
   const update = async () => {
@@ -140,15 +177,18 @@ export function UpdateManager() {
     const done = await downloadInFront(offer, setFront);
     if (done) restart();
   };
-  const description = deferred ? 'Скачано — перезапустим, когда закончится звонок' : front ? foregroundText(front) : banner.description;
+  const percent = front?.phase === 'downloading' ? percentOf(front.progress) : null;
+  const title = front?.phase === 'failed' ? 'Ошибка обновления' : 'Обновление QUORIN';
+  const label = percent === null ? title : `${title}: ${percent}%`;
+  const description = draftWaiting ? DRAFT_TEXT : deferred ? 'Скачано — перезапустим, когда закончится звонок' : front ? foregroundText(front) : banner.description;
   return (
     <div className="title-update">
       <button
         ref={trigger}
         type="button"
         className="icon-button"
-        aria-label="Обновление QUORIN"
-        data-tip="Обновление QUORIN"
+        aria-label={label}
+        data-tip={label}
         data-tip-side="bottom"
         aria-expanded={open}
         onClick={() => {
@@ -173,10 +213,9 @@ export function UpdateManager() {
         <div className="title-update-banner" role="dialog" aria-label={banner.title} onClickCapture={coachmark.seen}>
           <strong>{banner.title}</strong>
           {description ? <p>{description}</p> : null}
-          {notes && banner.notes ? <p className="title-update-notes">{banner.notes}</p> : null}
           <div className="title-update-actions">
             {banner.notes ? (
-              <button type="button" onClick={() => setNotes(!notes)}>
+              <button type="button" onClick={() => setWhatsNew({ version: versionOf(finding) ?? '', text: banner.notes })}>
                 Подробнее
               </button>
             ) : null}
@@ -230,6 +269,8 @@ export function UpdateManager() {
           ) : null}
         </div>
       ) : null}
+      {applied && !open && !coachmark.text ? <AppliedNotice release={RUNNING_RELEASE} onOpen={showRelease} onClose={closeApplied} /> : null}
+      {dialog}
     </div>
   );
 }
