@@ -22,6 +22,7 @@ import { cameraCeiling, cameraTileWidth, tileCameraState } from './cameraPlan';
 import { useChromeShown } from './chromeIdle';
 import { COMPACT_LAYOUT } from './controlsModel';
 import { useControlsWorld } from './controlsWorld';
+import { useDmCallActions } from './dmCallActions';
 import { useFullScreen } from './fullScreen';
 import { useLingeringList } from './lingeringList';
 import { ParticipantMenu } from './ParticipantMenu';
@@ -202,6 +203,12 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
     camFocus.выйти();
     setExpanded(false);
   };
+  // The invite row lives in the "more" menu, so the picker opens at its button.
+  const openInvite = useCallback(() => {
+    const box = root.current?.querySelector<HTMLElement>('.call-more')?.getBoundingClientRect();
+    toggleVoiceInvite({ channelId, channelName, x: box?.left ?? 0, y: box?.top ?? 0 });
+  }, [channelId, channelName]);
+  const callAgain = useDmCallActions(channelId, kind === 'channel', openInvite);
   const chromeShown = useChromeShown(expanded, menu !== null || audio.menu !== null, root);
 
   if (people.length === 0 && !place.presentHere && !place.joiningHere) return null;
@@ -329,7 +336,7 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
             группами
             onКаретка={audio.open}
             слева={invite ?? undefined}
-            видЗвонка={expanded && !narrow ? { табличный: true } : undefined}
+            видЗвонка={{ позвать: callAgain.строка, табличный: expanded && !narrow }}
           />
         </footer>
       ) : null}
