@@ -31,6 +31,7 @@ import { ringTargets, stageStatus, stageTitle } from './stageTitle';
 import { displayName, PersonTile, RingTile, SpeakerTile, type MenuPoint, type RingPerson, type TileData, type TileHandlers } from './tiles';
 import { useQuickAudio } from './useQuickAudio';
 import { useStageCameras } from './useStageCameras';
+import { useTileLooks } from './tileLook';
 import './call.css';
 
 export interface CallStageProps {
@@ -108,6 +109,8 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
   const nicknames = store.useApp((state) => state.friendNicknames);
   const dm = store.useApp((state) => state.dms.find((item) => item.id === channelId));
   const ringing = store.useApp((state) => state.звоним[channelId]);
+  const guildMembers = store.useApp((state) => (state.guild?.channels.some((channel) => channel.id === channelId) ? state.guild.members : undefined));
+  const looks = useTileLooks(dm?.members ?? guildMembers);
   const place = usePlace(channelId);
   const view = useView();
   const own = useVoice(useShallow((state) => ({ muted: state.selfMuted || state.selfDeafened, deafened: state.selfDeafened })));
@@ -176,9 +179,10 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
           deafened: mine ? own.deafened : person.deafened,
           sharing,
           ...camera,
+          ...looks(person),
         };
       });
-  }, [ordered, videoOnly, camFocus.фокус, visibleCams, received, view.hiddenCams, view.hideSelfView, me, place.connectedHere, own.muted, own.deafened]);
+  }, [looks, ordered, videoOnly, camFocus.фокус, visibleCams, received, view.hiddenCams, view.hideSelfView, me, place.connectedHere, own.muted, own.deafened]);
 
   const inCall = useMemo(() => new Set(people.map((person) => person.id)), [people]);
   const rung = useMemo<RingPerson[]>(

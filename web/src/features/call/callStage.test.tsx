@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, renderHook, screen } from '@testing-li
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sessionCore } from '../../services/session/sessionCore';
 import { useSession } from '../../services/session/useSession';
+import { показатьПузырь, useSoundBubbles } from '../../store';
 import { useApp } from '../../store/core/useApp';
 import { useVoice, type Participant } from '../../store/voice';
 import { useGuildWindows } from '../frame';
@@ -308,6 +309,28 @@ describe('the expanded stage', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Скрыть участников' }));
     expect(screen.queryByRole('list', { name: 'Участники группы' })).toBeNull();
     expect(localStorage.getItem('quoval_call_people')).toBe('0');
+  });
+});
+
+describe('tile marks', () => {
+  const tag = { guildId: 'g1', identityVersion: 1, revision: 1, config: { text: 'СЕВ', icon: 'snowflake' as const } };
+
+  it('wear the conversation member’s badge, server tag and profile frame, and the sound just played', () => {
+    inCall({
+      people: [voiceState(ME, 'Алиса'), voiceState(BORIS, 'Борис', { frame: 'старая' })],
+      app: { dms: [{ id: CALL, type: 'dm', name: null, icon: null, members: [member(ME, 'Алиса'), { ...member(BORIS, 'Борис'), badge: 'команда', guildTag: tag, frame: 'иней' }] }] },
+    });
+    render(<CallStage channelId={CALL} channelName="Борис" />);
+    const boris = tile(BORIS);
+    expect(boris.querySelector('[aria-label="Команда"]')).not.toBeNull();
+    expect(boris.querySelector('[aria-label="Тег сервера СЕВ"]')).not.toBeNull();
+    expect(boris.querySelector('.avatar-frame')?.getAttribute('data-frame')).toBe('иней');
+    expect(tile(ME).querySelector('.badge-row, .server-tag, .avatar-frame')).toBeNull();
+    act(() => показатьПузырь(BORIS, { n: 'Ура', e: '🎉', мс: 2000, номер: 1 }));
+    expect(boris.querySelector('[aria-label="Звук «Ура»"]')).not.toBeNull();
+    act(() => vi.advanceTimersByTime(2000));
+    expect(boris.querySelector('.sound-bubble')).toBeNull();
+    act(() => useSoundBubbles.setState({ пузыри: {} }));
   });
 });
 
