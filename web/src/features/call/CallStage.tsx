@@ -6,7 +6,9 @@ import { ArrowsIn, ArrowsOut, CornersIn, CornersOut, UserPlus, Users } from '@ph
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type WheelEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { useShallow } from 'zustand/react/shallow';
+import { BadgeRow } from '../../kit/Badges';
 import { useNarrow } from '../../kit/narrow';
+import { ServerTagMark } from '../../kit/ServerTagMark';
 import { useSession } from '../../services/session/useSession';
 import { сравнитьИмена } from '../../shared/text';
 import * as store from '../../store';
@@ -306,7 +308,17 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
       </header>
       <div className="call-body">
         <div className="call-main">
-          {focusedTile?.кадр ? <CameraFocusView поток={focusedTile.кадр} зеркало={focusedTile.own} подпись={focusedTile.name} кто={focusedTile.id} onВыход={camFocus.выйти} /> : null}
+          {focusedTile?.кадр ? (
+            <CameraFocusView
+              поток={focusedTile.кадр}
+              зеркало={focusedTile.own}
+              подпись={focusedTile.name}
+              кто={focusedTile.id}
+              знак={<BadgeRow keys={focusedTile.badges} size={14} />}
+              тег={focusedTile.tag ? <ServerTagMark tag={focusedTile.tag} /> : null}
+              onВыход={camFocus.выйти}
+            />
+          ) : null}
           {speakerTile ? <SpeakerTile tile={speakerTile} onMenu={openMenu} /> : null}
           <div
             ref={grid}

@@ -315,7 +315,7 @@ describe('the expanded stage', () => {
 describe('tile marks', () => {
   const tag = { guildId: 'g1', identityVersion: 1, revision: 1, config: { text: 'СЕВ', icon: 'snowflake' as const } };
 
-  it('wear the conversation member’s badge, server tag and profile frame, and the sound just played', () => {
+  it('wear the conversation member’s badge, server tag and profile frame, and the sound just played, into the camera focus too', () => {
     inCall({
       people: [voiceState(ME, 'Алиса'), voiceState(BORIS, 'Борис', { frame: 'старая' })],
       app: { dms: [{ id: CALL, type: 'dm', name: null, icon: null, members: [member(ME, 'Алиса'), { ...member(BORIS, 'Борис'), badge: 'команда', guildTag: tag, frame: 'иней' }] }] },
@@ -331,6 +331,12 @@ describe('tile marks', () => {
     act(() => vi.advanceTimersByTime(2000));
     expect(boris.querySelector('.sound-bubble')).toBeNull();
     act(() => useSoundBubbles.setState({ пузыри: {} }));
+    // The focused camera keeps the name's marks.
+    act(() => useVoice.setState({ participants: [participant(ME), participant(BORIS, { camOn: true, cam: stream('b') })] }));
+    fireEvent.doubleClick(tile(BORIS));
+    const focus = document.querySelector<HTMLElement>('.call-focus')!;
+    expect(focus.querySelector('[aria-label="Команда"]')).not.toBeNull();
+    expect(focus.querySelector('[aria-label="Тег сервера СЕВ"]')).not.toBeNull();
   });
 });
 
