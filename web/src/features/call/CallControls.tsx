@@ -86,15 +86,19 @@ export interface CallControlsBarProps {
 }
 
 export interface CallKindEntries {
+  /** The conversation's ready row that rings someone again or invites into the call. */
+  позвать?: MenuItem;
   /** The expanded call's view switches. */
   табличный?: boolean;
 }
 
-/** The call-kind rows of the "more" menu: the expanded call's view switches and its settings. */
+/** The call-kind rows of the "more" menu: the call-again row, then the expanded call's view switches and its settings. */
 function callKindItems(entries: CallKindEntries | undefined, view: { speakerView: boolean; hideSelfView: boolean; hideNonVideo: boolean }): MenuItem[] {
-  if (!entries?.табличный) return [];
+  const first = entries?.позвать ? [entries.позвать] : [];
+  if (!entries?.табличный) return first;
   const voice = () => useVoice.getState();
   return [
+    ...first,
     { label: 'Табличный вид', checked: !view.speakerView, onClick: () => voice().setSpeakerView(!voice().speakerView) },
     { label: 'Показывать мне мою камеру', checked: !view.hideSelfView, onClick: () => voice().toggleSelfView() },
     { label: 'Показать участников без видео', checked: !view.hideNonVideo, onClick: () => voice().setHideNonVideo(!voice().hideNonVideo) },

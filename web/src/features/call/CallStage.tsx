@@ -6,7 +6,9 @@ import { ArrowsIn, ArrowsOut, CornersIn, CornersOut, UserPlus, Users } from '@ph
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type WheelEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { useShallow } from 'zustand/react/shallow';
+import { BadgeRow } from '../../kit/Badges';
 import { useNarrow } from '../../kit/narrow';
+import { ServerTagMark } from '../../kit/ServerTagMark';
 import { useSession } from '../../services/session/useSession';
 import { сравнитьИмена } from '../../shared/text';
 import * as store from '../../store';
@@ -22,6 +24,7 @@ import { cameraCeiling, cameraTileWidth, tileCameraState } from './cameraPlan';
 import { useChromeShown } from './chromeIdle';
 import { COMPACT_LAYOUT } from './controlsModel';
 import { useControlsWorld } from './controlsWorld';
+import { useDmCallActions } from './dmCallActions';
 import { useFullScreen } from './fullScreen';
 import { useLingeringList } from './lingeringList';
 import { ParticipantMenu } from './ParticipantMenu';
@@ -30,6 +33,7 @@ import { ringTargets, stageStatus, stageTitle } from './stageTitle';
 import { displayName, PersonTile, RingTile, SpeakerTile, type MenuPoint, type RingPerson, type TileData, type TileHandlers } from './tiles';
 import { useQuickAudio } from './useQuickAudio';
 import { useStageCameras } from './useStageCameras';
+import { useTileLooks } from './tileLook';
 import './call.css';
 
 export interface CallStageProps {
@@ -107,6 +111,8 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
   const nicknames = store.useApp((state) => state.friendNicknames);
   const dm = store.useApp((state) => state.dms.find((item) => item.id === channelId));
   const ringing = store.useApp((state) => state.звоним[channelId]);
+  const guildMembers = store.useApp((state) => (state.guild?.channels.some((channel) => channel.id === channelId) ? state.guild.members : undefined));
+  const looks = useTileLooks(dm?.members ?? guildMembers);
   const place = usePlace(channelId);
   const view = useView();
   const own = useVoice(useShallow((state) => ({ muted: state.selfMuted || state.selfDeafened, deafened: state.selfDeafened })));
@@ -175,9 +181,10 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
           deafened: mine ? own.deafened : person.deafened,
           sharing,
           ...camera,
+          ...looks(person),
         };
       });
-  }, [ordered, videoOnly, camFocus.фокус, visibleCams, received, view.hiddenCams, view.hideSelfView, me, place.connectedHere, own.muted, own.deafened]);
+  }, [looks, ordered, videoOnly, camFocus.фокус, visibleCams, received, view.hiddenCams, view.hideSelfView, me, place.connectedHere, own.muted, own.deafened]);
 
   const inCall = useMemo(() => new Set(people.map((person) => person.id)), [people]);
   const rung = useMemo<RingPerson[]>(
@@ -202,6 +209,12 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
     camFocus.выйти();
     setExpanded(false);
   };
+  // The invite row lives in the "more" menu, so the picker opens at its button.
+  const openInvite = useCallback(() => {
+    const box = root.current?.querySelector<HTMLElement>('.call-more')?.getBoundingClientRect();
+    toggleVoiceInvite({ channelId, channelName, x: box?.left ?? 0, y: box?.top ?? 0 });
+  }, [channelId, channelName]);
+  const callAgain = useDmCallActions(channelId, kind === 'channel', openInvite);
   const chromeShown = useChromeShown(expanded, menu !== null || audio.menu !== null, root);
 
   if (people.length === 0 && !place.presentHere && !place.joiningHere) return null;
@@ -295,7 +308,17 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
       </header>
       <div className="call-body">
         <div className="call-main">
-          {focusedTile?.кадр ? <CameraFocusView поток={focusedTile.кадр} зеркало={focusedTile.own} подпись={focusedTile.name} кто={focusedTile.id} onВыход={camFocus.выйти} /> : null}
+          {focusedTile?.кадр ? (
+            <CameraFocusView
+              поток={focusedTile.кадр}
+              зеркало={focusedTile.own}
+              подпись={focusedTile.name}
+              кто={focusedTile.id}
+              знак={<BadgeRow keys={focusedTile.badges} size={14} />}
+              тег={focusedTile.tag ? <ServerTagMark tag={focusedTile.tag} /> : null}
+              onВыход={camFocus.выйти}
+            />
+          ) : null}
           {speakerTile ? <SpeakerTile tile={speakerTile} onMenu={openMenu} /> : null}
           <div
             ref={grid}
@@ -329,7 +352,7 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
             группами
             onКаретка={audio.open}
             слева={invite ?? undefined}
-            видЗвонка={expanded && !narrow ? { табличный: true } : undefined}
+            видЗвонка={{ позвать: callAgain.строка, табличный: expanded && !narrow }}
           />
         </footer>
       ) : null}

@@ -2,8 +2,10 @@ import { act, cleanup, fireEvent, render, renderHook, screen } from '@testing-li
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sessionCore } from '../../services/session/sessionCore';
 import { useSession } from '../../services/session/useSession';
+import { показатьПузырь, useSoundBubbles } from '../../store';
 import { useApp } from '../../store/core/useApp';
 import { useVoice, type Participant } from '../../store/voice';
+import { useGuildWindows } from '../frame';
 import { CallStage } from './CallStage';
 import { useLingeringList } from './lingeringList';
 
@@ -139,12 +141,15 @@ describe('camera tiles from the room records', () => {
 });
 
 describe('ringing', () => {
-  it('waits alone with a ring tile that fades 200 ms after the member joins', () => {
+  const aloneRingingBoris = () =>
     inCall({
       people: [voiceState(ME, 'Алиса')],
       participants: [participant(ME)],
       app: { dms: [{ id: CALL, type: 'dm', name: null, icon: null, members: [member(ME, 'Алиса'), member(BORIS, 'Борис')] }], звоним: { [CALL]: { [BORIS]: { до: Date.now() + 30_000 } } } },
     });
+
+  it('waits alone with a ring tile that fades 200 ms after the member joins', () => {
+    aloneRingingBoris();
     render(<CallStage channelId={CALL} channelName="Борис" />);
     expect(stage().querySelector('h2')?.textContent).toBe('Звоним: Борис');
     const ring = () => document.querySelector<HTMLElement>(`.call-ring[data-identity="${BORIS}"]`);
@@ -154,6 +159,28 @@ describe('ringing', () => {
     expect(stage().querySelector('h2')?.textContent).toBe('Звонок');
     act(() => vi.advanceTimersByTime(216));
     expect(ring()).toBeNull();
+  });
+
+  it('offers to ring the other person again from the more menu once their ring is over', () => {
+    aloneRingingBoris();
+    render(<CallStage channelId={CALL} channelName="Борис" />);
+    fireEvent.click(screen.getByRole('button', { name: 'Другие настройки' }));
+    const row = () => screen.getByRole('menuitem', { name: /Позвонить ещё раз/ });
+    expect(row().getAttribute('aria-disabled')).toBe('true');
+    expect(row().textContent).toContain('Уже звоним');
+    act(() => useApp.setState({ звоним: { [CALL]: {} } }));
+    expect(row().getAttribute('aria-disabled')).toBeNull();
+    act(() => useApp.setState({ voiceStates: { [CALL]: [voiceState(ME, 'Алиса'), voiceState(BORIS, 'Борис')] } }));
+    expect(screen.queryByRole('menuitem', { name: /Позвонить ещё раз/ })).toBeNull();
+  });
+
+  it('opens the invite picker of a group call from the more menu', () => {
+    inCall({ app: { dms: [{ id: CALL, type: 'group', name: 'Друзья', icon: null, members: [member(ME, 'Алиса'), member(BORIS, 'Борис'), member(EVE, 'Ева')] }] } });
+    render(<CallStage channelId={CALL} channelName="Друзья" />);
+    fireEvent.click(screen.getByRole('button', { name: 'Другие настройки' }));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Позвать в звонок' }));
+    expect(useGuildWindows.getState().voiceInvite).toMatchObject({ channelId: CALL, channelName: 'Друзья' });
+    act(() => useGuildWindows.setState({ voiceInvite: null }));
   });
 
   it('says it waits for the other person when nobody is rung', () => {
@@ -282,6 +309,34 @@ describe('the expanded stage', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Скрыть участников' }));
     expect(screen.queryByRole('list', { name: 'Участники группы' })).toBeNull();
     expect(localStorage.getItem('quoval_call_people')).toBe('0');
+  });
+});
+
+describe('tile marks', () => {
+  const tag = { guildId: 'g1', identityVersion: 1, revision: 1, config: { text: 'СЕВ', icon: 'snowflake' as const } };
+
+  it('wear the conversation member’s badge, server tag and profile frame, and the sound just played, into the camera focus too', () => {
+    inCall({
+      people: [voiceState(ME, 'Алиса'), voiceState(BORIS, 'Борис', { frame: 'старая' })],
+      app: { dms: [{ id: CALL, type: 'dm', name: null, icon: null, members: [member(ME, 'Алиса'), { ...member(BORIS, 'Борис'), badge: 'команда', guildTag: tag, frame: 'иней' }] }] },
+    });
+    render(<CallStage channelId={CALL} channelName="Борис" />);
+    const boris = tile(BORIS);
+    expect(boris.querySelector('[aria-label="Команда"]')).not.toBeNull();
+    expect(boris.querySelector('[aria-label="Тег сервера СЕВ"]')).not.toBeNull();
+    expect(boris.querySelector('.avatar-frame')?.getAttribute('data-frame')).toBe('иней');
+    expect(tile(ME).querySelector('.badge-row, .server-tag, .avatar-frame')).toBeNull();
+    act(() => показатьПузырь(BORIS, { n: 'Ура', e: '🎉', мс: 2000, номер: 1 }));
+    expect(boris.querySelector('[aria-label="Звук «Ура»"]')).not.toBeNull();
+    act(() => vi.advanceTimersByTime(2000));
+    expect(boris.querySelector('.sound-bubble')).toBeNull();
+    act(() => useSoundBubbles.setState({ пузыри: {} }));
+    // The focused camera keeps the name's marks.
+    act(() => useVoice.setState({ participants: [participant(ME), participant(BORIS, { camOn: true, cam: stream('b') })] }));
+    fireEvent.doubleClick(tile(BORIS));
+    const focus = document.querySelector<HTMLElement>('.call-focus')!;
+    expect(focus.querySelector('[aria-label="Команда"]')).not.toBeNull();
+    expect(focus.querySelector('[aria-label="Тег сервера СЕВ"]')).not.toBeNull();
   });
 });
 

@@ -3,7 +3,11 @@
 import { MicrophoneSlash, SpeakerSimpleSlash } from '@phosphor-icons/react';
 import { memo, useEffect, useRef, type CSSProperties, type MouseEvent } from 'react';
 import { Avatar } from '../../kit/Avatar';
+import { BadgeRow } from '../../kit/Badges';
+import { ServerTagMark } from '../../kit/ServerTagMark';
+import { SoundBubbleMark } from '../../kit/SoundBubbleMark';
 import { useSpeaking } from './participants';
+import type { TileLook } from './tileLook';
 import { CameraStalledChip, TileVideo, TileZoomButton } from './tileParts';
 
 export function MuteMark({ muted, deafened, вид }: { muted: boolean; deafened: boolean; вид: 'плашка' | 'угол' }) {
@@ -26,7 +30,7 @@ export function displayName(...names: (string | null | undefined)[]): string {
   return names.find(visible) ?? 'Без имени';
 }
 
-export interface TileData {
+export interface TileData extends TileLook {
   id: string;
   name: string;
   avatar: string | null;
@@ -54,6 +58,16 @@ export interface TileHandlers {
 const CAMERA_MENU_DELAY_MS = 230;
 const ownName = (tile: TileData) => (tile.own ? `${tile.name} (вы)` : tile.name);
 
+/** The badges and worn server tag after a tile's name; the tile itself is the control. */
+function NameMarks({ tile }: { tile: TileData }) {
+  return (
+    <>
+      <BadgeRow keys={tile.badges} size={14} />
+      {tile.tag ? <ServerTagMark tag={tile.tag} inControl /> : null}
+    </>
+  );
+}
+
 interface TileProps {
   tile: TileData;
   me: string | null;
@@ -78,7 +92,7 @@ const TileBody = memo(function TileBody({ tile, expanded, tone, avatarSize, focu
         <>
           {tone ? <span className="call-tile-tone" aria-hidden="true" /> : null}
           <span className="call-tile-face">
-            <Avatar name={tile.name} seed={tile.id} src={tile.avatar} size={avatarSize} />
+            <Avatar name={tile.name} seed={tile.id} src={tile.avatar} size={avatarSize} рамка={tile.frame} />
           </span>
         </>
       )}
@@ -87,7 +101,9 @@ const TileBody = memo(function TileBody({ tile, expanded, tone, avatarSize, focu
       <span className="call-tile-name">
         {expanded ? <MuteMark muted={tile.muted} deafened={tile.deafened} вид="плашка" /> : null}
         <span className="call-tile-label">{name}</span>
+        <NameMarks tile={tile} />
       </span>
+      <SoundBubbleMark userId={tile.id} />
       {tile.спрятан ? <span className="call-tile-mark" data-mark="hidden">Видео скрыто вами</span> : null}
       {tile.sharing ? <span className="call-tile-mark">Показывает экран</span> : null}
       {expanded ? null : <MuteMark muted={tile.muted} deafened={tile.deafened} вид="угол" />}
@@ -179,7 +195,7 @@ export function SpeakerTile({ tile, onMenu }: { tile: TileData; onMenu: (tile: T
       ) : (
         <>
           <span className="call-tile-tone" aria-hidden="true" />
-          <Avatar name={tile.name} seed={tile.id} src={tile.avatar} size={120} />
+          <Avatar name={tile.name} seed={tile.id} src={tile.avatar} size={120} рамка={tile.frame} />
         </>
       )}
       {tile.камераЕсть && !tile.own ? <CameraStalledChip identity={tile.id} подпись={tile.name} /> : null}
@@ -187,7 +203,9 @@ export function SpeakerTile({ tile, onMenu }: { tile: TileData; onMenu: (tile: T
         <MuteMark muted={tile.muted} deafened={tile.deafened} вид="плашка" />
         <span className="sr-only">В центре: </span>
         <span className="call-tile-label">{ownName(tile)}</span>
+        <NameMarks tile={tile} />
       </span>
+      <SoundBubbleMark userId={tile.id} />
       {tile.sharing ? <span className="call-tile-mark">Показывает экран</span> : null}
       {tile.спрятан ? <span className="call-tile-mark" data-mark="hidden">Видео скрыто вами</span> : null}
     </button>
