@@ -7,7 +7,8 @@ import { PanelGuard } from '../../kit/PanelGuard';
 import { useVoice } from '../../store/voice';
 import { CallQualityModal } from './chunks';
 import { holdChrome } from './chromeIdle';
-import { callStatusWords, combinedQuality, glyphLevel, levelName, pathMark, rttText } from './callQuality';
+import { callStatusWords, combinedQuality, glyphLevel, pathMark, rttText } from './callQuality';
+import { levelName } from './voiceBarText';
 
 export function SignalGlyph({ level, size = 22 }: { level: 0 | 1 | 2 | 3; size?: number }) {
   return (

@@ -8,9 +8,6 @@ const asLevel = (quality: string): QualityLevel => (KNOWN.includes(quality as Qu
 /** The worse of the server's level and the round trip's cap. */
 export const combinedQuality = (quality: string, rtt: number | null): QualityLevel => worseLevel(asLevel(quality), rttCeiling(rtt));
 
-const LEVEL_NAMES: Record<QualityLevel, string> = { excellent: 'great', good: 'good', unknown: 'measuring', poor: 'poor', lost: 'poor' };
-export const levelName = (level: QualityLevel): string => LEVEL_NAMES[level];
-
 const GLYPH: Record<QualityLevel, 0 | 1 | 2 | 3> = { excellent: 3, good: 2, unknown: 2, poor: 1, lost: 0 };
 export const glyphLevel = (level: QualityLevel): 0 | 1 | 2 | 3 => GLYPH[level];
 

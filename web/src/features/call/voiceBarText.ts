@@ -33,7 +33,9 @@ export function stateLine({ connecting, reconnecting, quality, transport }: Line
 }
 
 const LEVEL_NAMES: Record<QualityLevel, string> = { excellent: 'great', good: 'good', unknown: 'measuring', poor: 'poor', lost: 'poor' };
-export const barQuality = ({ connecting, reconnecting, quality }: LineInput): string => (reconnecting ? 'poor' : connecting ? 'wait' : LEVEL_NAMES[quality]);
+/** The quality's name as the marks carry it in `data-q`. */
+export const levelName = (level: QualityLevel): string => LEVEL_NAMES[level];
+export const barQuality = ({ connecting, reconnecting, quality }: LineInput): string => (reconnecting ? 'poor' : connecting ? 'wait' : levelName(quality));
 
 const ENGINE_NAMES: Record<string, string> = { rnnoise: 'RNNoise', deepfilter: 'DeepFilterNet' };
 
