@@ -304,7 +304,8 @@ describe('screenshots of a group and the server menu', () => {
   it.each(SIZES)('server menu from the head, $name', async ({ name, ...size }) => {
     await signedInAt(size, GENERAL);
     if (name === 'narrow') await h.page.getByRole('button', { name: 'Меню' }).click();
-    await h.page.locator('.guild-title').click();
+    // The head is a static title until the server has loaded; only the loaded head opens the menu.
+    await h.page.locator('button.guild-title').click();
     await h.page.getByRole('menu').waitFor();
     await inBothThemes(`server-head-menu-${name}`);
   });
