@@ -15,7 +15,7 @@ import sys
 LAYERS = [
     ["src/lib/base"],
     ["config", "records"],
-    ["platform/shell", "platform/secure_store", "platform/rt_sched", "platform/zone_mark", "platform/denoise"],
+    ["platform/shell", "platform/secure_store", "platform/rt_sched", "platform/gpu_sched", "platform/zone_mark", "platform/denoise"],
     ["platform/audio_devices"],
     ["rtc_binding/records"],
     ["rtc_glue"],

@@ -1,0 +1,23 @@
+#include "platform/gpu_sched/backend.h"
+
+namespace quorin::gpu_sched {
+namespace {
+
+class SystemBackend final : public Backend {
+ public:
+  std::optional<Adapter> adapter_of(DeviceId) override { return Adapter{}; }
+  std::expected<std::uint32_t, Status> process_class() override { return std::unexpected(kNotSupported); }
+  std::expected<void, Status> set_process_class(std::uint32_t) override { return std::unexpected(kNotSupported); }
+  std::expected<void, Status> set_device_thread_priority(DeviceId, int) override {
+    return std::unexpected(kNotSupported);
+  }
+};
+
+}  // namespace
+
+Backend& system_backend() {
+  static SystemBackend backend;
+  return backend;
+}
+
+}  // namespace quorin::gpu_sched

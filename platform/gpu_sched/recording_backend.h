@@ -1,0 +1,46 @@
+// A backend for tests: answers what the test set and records every class change and thread
+// priority it was asked for.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/gpu_sched/backend.h"
+
+namespace quorin::gpu_sched {
+
+class RecordingBackend final : public Backend {
+ public:
+  struct Calls {
+    std::vector<std::uint32_t> set_classes;               // every class asked for, in order
+    std::vector<std::pair<DeviceId, int>> thread_priorities;
+  };
+
+  // A device without an entry has no adapter.
+  void set_adapter(DeviceId device, Adapter adapter);
+  // The process starts at `current`; a refused class answers `status` and leaves the class as it was.
+  void set_class(std::uint32_t current);
+  void refuse_class(std::uint32_t scheduling_class, Status status);
+  void refuse_reading(Status status);
+  void refuse_thread_priority(Status status);
+
+  std::uint32_t current_class() const;
+  Calls calls() const;
+
+  std::optional<Adapter> adapter_of(DeviceId device) override;
+  std::expected<std::uint32_t, Status> process_class() override;
+  std::expected<void, Status> set_process_class(std::uint32_t scheduling_class) override;
+  std::expected<void, Status> set_device_thread_priority(DeviceId device, int priority) override;
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<DeviceId, Adapter> adapters_;
+  std::map<std::uint32_t, Status> refused_classes_;
+  Status reading_refusal_ = 0;
+  Status thread_refusal_ = 0;
+  std::uint32_t current_ = kNormal;
+  Calls calls_;
+};
+
+}  // namespace quorin::gpu_sched
