@@ -36,7 +36,11 @@ std::expected<void, std::string> PageChannel::send(ChannelMessage message) const
   if (!state_) return std::unexpected(std::string(kChannelPageGone));
   std::lock_guard lock(state_->mutex);
   if (state_->phase == ChannelState::closed) return std::unexpected(std::string(kChannelClosed));
-  if (state_->phase == ChannelState::open && state_->road(state_->id, std::move(message))) return {};
+  if (state_->phase == ChannelState::open) {
+    auto answer = state_->road(state_->id, std::move(message));
+    if (answer.refusal) return std::unexpected(std::move(*answer.refusal));
+    if (!answer.page_gone) return {};
+  }
   state_->phase = ChannelState::page_gone;
   return std::unexpected(std::string(kChannelPageGone));
 }

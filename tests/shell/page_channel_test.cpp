@@ -139,6 +139,37 @@ TEST(HeadlessShellChannels, MessagesReachTheCallingPageOnTheMainThreadsQueue) {
   EXPECT_EQ(delivered(*shell), (std::vector<std::string>{R"(5:{"a":"б"})", "5:bytes:4", "5:end"}));
 }
 
+TEST(HeadlessShellChannels, RefusedPushesAreNotDeliveredAndTheChannelGoesOn) {
+  Streaming streaming;
+  auto shell = started(streaming.spec());
+  ASSERT_TRUE(shell->create_window(main_window()));
+  ASSERT_TRUE(testing::call(*shell, "stream", Json{{"stream", 2}}).ok);
+  shell->engine("main")->refused_pushes->store(2);
+  EXPECT_EQ(failure(streaming.channel->push(Bytes(3, 0))), std::string(kChannelFull));
+  EXPECT_EQ(failure(streaming.channel->push(Json{{"n", 1}})), std::string(kChannelFull));
+  EXPECT_TRUE(streaming.channel->open());
+  EXPECT_EQ(failure(streaming.channel->push(Json{{"n", 2}})), "ok");
+  streaming.channel->close();
+  shell->run_pending();
+  EXPECT_EQ(delivered(*shell), (std::vector<std::string>{R"(2:{"n":2})", "2:end"}));
+}
+
+TEST(PageChannel, ARoadsRefusalOfOneMessageLeavesTheChannelOpen) {
+  bool refuse = true;
+  std::vector<std::string> carried;
+  PageChannel channel(4, [&](std::uint32_t, std::optional<ChannelMessage> message) -> RoadAnswer {
+    if (refuse && message) return RoadAnswer::refused("занято");
+    carried.push_back(shown(message));
+    return true;
+  });
+  EXPECT_EQ(failure(channel.push(Bytes(2, 0))), "занято");
+  EXPECT_TRUE(channel.open());
+  refuse = false;
+  EXPECT_EQ(failure(channel.push(Bytes(2, 0))), "ok");
+  channel.close();
+  EXPECT_EQ(carried, (std::vector<std::string>{"bytes:2", "end"}));
+}
+
 TEST(HeadlessShellChannels, MessagesToAPageThatIsGoneAreDropped) {
   for (bool reload : {true, false}) {
     SCOPED_TRACE(reload ? "reloaded" : "window destroyed");

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shell/qt/held_messages.h"
 #include "platform/shell/qt/qt_shell.h"
 #include "src/lib/commands/reply.h"
 
@@ -137,6 +138,23 @@ std::string run_identifier() {
   return own;
 }
 
+// A 32-bit FNV-1a of the bytes, as the page computes it too.
+std::uint32_t fingerprint(const Bytes& bytes) {
+  std::uint32_t hash = 2166136261u;
+  for (auto byte : bytes) hash = (hash ^ byte) * 16777619u;
+  return hash;
+}
+
+// Bytes that differ at every offset and from one message to the next.
+Bytes pattern(std::size_t size, std::uint32_t seed) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 31 + seed * 7 + i / 251) & 0xff);
+  return bytes;
+}
+
+// The messages of stream_frames: records between binary messages of several megabytes.
+const std::vector<std::size_t> frame_sizes{1920 * 1080 * 3 / 2, 5 << 20, 1920 * 1080 * 3 / 2};
+
 ShellSpec test_spec() {
   ShellSpec spec;
   spec.identifier = run_identifier();
@@ -176,6 +194,24 @@ ShellSpec test_spec() {
         stream.close();
         auto late = stream.push(Json{{"n", 4}});
         responder.resolve(late ? "pushed after close" : late.error());
+      });
+      return true;
+    }
+    if (invocation.command == "stream_frames") {
+      auto stream = commands::page_channel(invocation, "stream");
+      if (!stream) {
+        invocation.responder.reject(stream.error());
+        return true;
+      }
+      std::lock_guard lock(observed().mutex);
+      observed().workers.emplace_back([stream = *stream, responder = invocation.responder] {
+        for (std::size_t i = 0; i < frame_sizes.size(); ++i) {
+          (void)stream.push(Json{{"n", i}});
+          (void)stream.push(pattern(frame_sizes[i], static_cast<std::uint32_t>(i)));
+        }
+        (void)stream.push(Json{{"n", frame_sizes.size()}});
+        stream.close();
+        responder.resolve(true);
       });
       return true;
     }
@@ -378,6 +414,50 @@ TEST(QtShell, AChannelArgumentCarriesNativeMessagesToThePageInOrder) {
   EXPECT_EQ(answered["wire"], "{\"stream\":\"__CHANNEL__:" + std::to_string(answered["id"].get<int>()) + "\"}");
   EXPECT_EQ(observed().get("streamed")["seen"],
             Json::parse(R"([{"n":1},{"bytes":[0,1,127,128,255]},{"n":2,"text":"текст"},{"bytes":[]},{"n":3}])"));
+}
+
+TEST(QtShell, BinaryMessagesOfSeveralMegabytesArriveWholeBetweenTheirRecordsAndAreFreed) {
+  ASSERT_TRUE(wait_for("ran"));
+  in_page(R"js({
+    const seen = [];
+    const fingerprint = (buffer) => {
+      const bytes = new Uint8Array(buffer);
+      let hash = 2166136261;
+      for (let i = 0; i < bytes.length; i++) hash = Math.imul(hash ^ bytes[i], 16777619) >>> 0;
+      return hash;
+    };
+    const frames = __QUORIN_INTERNALS__.channel();
+    frames.onmessage = (message) => {
+      seen.push(message instanceof ArrayBuffer ? { size: message.byteLength, hash: fingerprint(message) } : message);
+      if (seen.length === 7) report('frames', { seen });
+    };
+    __QUORIN_INTERNALS__.invoke('stream_frames', { stream: frames });
+    const status = (path) => new Promise((resolve) => {
+      const request = new XMLHttpRequest();
+      request.open('GET', 'quorin://localhost/__channel__/' + path);
+      request.onload = () => resolve(request.status);
+      request.onerror = () => resolve('failed');
+      request.send();
+    });
+    Promise.all(['987654321', 'x1', '', '1/2'].map(status)).then((statuses) => report('foreign-keys', { statuses }));
+  })js");
+  ASSERT_TRUE(wait_for("frames"));
+  {
+    std::lock_guard lock(observed().mutex);
+    for (auto& worker : observed().workers) worker.join();
+    observed().workers.clear();
+  }
+  Json expected = Json::array();
+  for (std::size_t i = 0; i < frame_sizes.size(); ++i) {
+    expected.push_back(Json{{"n", i}});
+    expected.push_back(Json{{"size", frame_sizes[i]}, {"hash", fingerprint(pattern(frame_sizes[i], i))}});
+  }
+  expected.push_back(Json{{"n", frame_sizes.size()}});
+  EXPECT_EQ(observed().get("frames")["seen"], expected);
+  EXPECT_EQ(shared_shell().held_channel_bytes("main"), 0u);
+  ASSERT_TRUE(wait_for("foreign-keys"));
+  const auto probed = observed().get("foreign-keys");
+  EXPECT_EQ(probed["statuses"], (Json{"failed", "failed", "failed", "failed"}));
 }
 
 TEST(QtShell, CustomSchemeKnowsTheRequestingWindow) {
@@ -631,6 +711,61 @@ TEST(QtShell, AChannelOfAPageThatWasReloadedRefusesPushesAndTheNewPageHearsNothi
   auto gone = new_page->push(Json{{"page", "closed window"}});
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.error(), kChannelPageGone);
+}
+
+TEST(QtShell, APageThatFetchesNothingIsRefusedPastTheLimitAndItsReloadFreesWhatWasHeld) {
+  auto& shell = shared_shell();
+  auto& app = shell.app();
+  ASSERT_TRUE(wait_for("ran"));
+  auto second_reports = [] {
+    std::lock_guard lock(observed().mutex);
+    return std::ranges::count(observed().callers, "second quorin://localhost/index.html");
+  };
+  const auto earlier = second_reports();
+  ASSERT_TRUE(app.create_window({.label = "second", .url = "index.html", .title = "second"}));
+  ASSERT_TRUE(shell.spin_until([&] { return second_reports() > earlier; }, page_limit));
+  {
+    std::lock_guard lock(observed().mutex);
+    observed().held.reset();
+  }
+  // The page's requests are never sent, so the bytes stay on the shell's side and the record behind
+  // them waits.
+  ASSERT_TRUE(app.eval("second", R"js(
+    XMLHttpRequest.prototype.send = () => undefined;
+    const stalled = __QUORIN_INTERNALS__.channel();
+    stalled.onmessage = (message) => report('stalled-message', { bytes: message instanceof ArrayBuffer });
+    __QUORIN_INTERNALS__.invoke('hold_channel', { stream: stalled });
+  )js"));
+  ASSERT_TRUE(shell.spin_until(
+      [] {
+        std::lock_guard lock(observed().mutex);
+        return observed().held.has_value();
+      },
+      page_limit));
+  std::optional<PageChannel> stalled;
+  {
+    std::lock_guard lock(observed().mutex);
+    stalled = std::exchange(observed().held, std::nullopt);
+  }
+  constexpr std::size_t frame = 4u << 20;
+  constexpr std::size_t fitting = HeldMessages::kDefaultLimit / frame;
+  for (std::size_t i = 0; i < fitting; ++i) ASSERT_TRUE(stalled->push(pattern(frame, 9))) << i;
+  auto refused = stalled->push(pattern(frame, 9));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), kChannelFull);
+  EXPECT_TRUE(stalled->open());
+  EXPECT_TRUE(stalled->push(Json{{"after", "bytes"}}));
+  EXPECT_EQ(shell.held_channel_bytes("second"), fitting * frame);
+  shell.spin_until([] { return false; }, 500ms);
+  EXPECT_FALSE(observed().has("stalled-message")) << "a message overtook the bytes before it";
+
+  ASSERT_TRUE(app.reload("second"));
+  EXPECT_TRUE(shell.spin_until([&] { return shell.held_channel_bytes("second") == 0; }, page_limit));
+  auto late = stalled->push(pattern(16, 1));
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error(), kChannelPageGone);
+  ASSERT_TRUE(app.destroy_window("second"));
+  EXPECT_FALSE(observed().has("stalled-message"));
 }
 
 TEST(QtShell, EngineFlagsJoinTheEnvironment) {

@@ -92,7 +92,7 @@ std::future<Reply> HeadlessShell::invoke(const std::string& label, const std::st
                         {},
                         std::move(responder),
                         this,
-                        channel_road(label, find(label)->life)};
+                        channel_road(label, *find(label))};
   PluginContext context{*this, events_, spec_, [this](const PageEvent& event) {
                           events_.dispatch(event, std::nullopt, [this](const std::string& to, const PageEvent& e) {
                             if (auto* record = find(to)) record->received.push_back(e);
@@ -102,10 +102,15 @@ std::future<Reply> HeadlessShell::invoke(const std::string& label, const std::st
   return future;
 }
 
-ChannelRoad HeadlessShell::channel_road(const std::string& label, std::shared_ptr<PageLife> life) {
-  return [this, anchor = std::weak_ptr<int>(anchor_), label, life](std::uint32_t id,
-                                                                   std::optional<ChannelMessage> message) {
+ChannelRoad HeadlessShell::channel_road(const std::string& label, const WindowRecord& window) {
+  return [this, anchor = std::weak_ptr<int>(anchor_), label, life = window.life, refused = window.refused_pushes](
+             std::uint32_t id, std::optional<ChannelMessage> message) -> RoadAnswer {
     if (!life->alive() || anchor.expired()) return false;
+    if (message) {
+      for (int left = refused->load(); left > 0;) {
+        if (refused->compare_exchange_weak(left, left - 1)) return RoadAnswer::refused(std::string(kChannelFull));
+      }
+    }
     post([this, label, life, delivery = ChannelDelivery{id, std::move(message)}]() mutable {
       auto* record = find(label);
       if (record && life->alive()) record->channel_messages.push_back(std::move(delivery));

@@ -2,6 +2,7 @@
 // An in-process shell for tests: windows are records, pages are simulated by the test, and a task
 // queue stands for the main thread (the thread that made the shell). Everything the program does
 // through App is recorded for the test to read back.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -41,6 +42,9 @@ struct WindowRecord {
   // Channel messages delivered to the page, on the main thread's queue like the real shell's.
   std::vector<ChannelDelivery> channel_messages;
   std::shared_ptr<PageLife> life = std::make_shared<PageLife>();  // the current page's
+  // How many of the next pushes on this window's channels are refused with kChannelFull, as a
+  // page that fetches nothing would have them.
+  std::shared_ptr<std::atomic<int>> refused_pushes = std::make_shared<std::atomic<int>>(0);
   std::vector<WindowEventHandler> handlers;
   NewWindowHandler new_window;
   PermissionHandler permissions;
@@ -82,7 +86,7 @@ class HeadlessShell final : public Shell, public App {
   void destroy(const std::string& label);
   // A page of the window asks the engine for a permission; engine_default without a handler.
   PermissionState request_permission(const std::string& label, const PermissionRequest& request);
-  // The test's hand on a window's simulated engine (profile, mute failures).
+  // The test's hand on a window's simulated engine (profile, mute failures, refused pushes).
   WindowRecord* engine(const std::string& label) { return find(label); }
   // The page asks for a new window (window.open); true when the window's handler took it.
   bool request_new_window(const std::string& label, const std::string& url);
@@ -159,7 +163,7 @@ class HeadlessShell final : public Shell, public App {
   void fire_run_event(RunEvent event);
   void load_page(const std::string& label, const std::string& url);
   void finish_exit(int code);
-  ChannelRoad channel_road(const std::string& label, std::shared_ptr<PageLife> life);
+  ChannelRoad channel_road(const std::string& label, const WindowRecord& window);
 
   ShellSpec spec_;
   StateRegistry state_;

@@ -24,6 +24,7 @@
 #include "platform/shell/app.h"
 #include "platform/shell/event_hub.h"
 #include "platform/shell/page_channel.h"
+#include "platform/shell/qt/held_messages.h"
 #include "platform/shell/qt/last_frame_hide.h"
 #include "platform/shell/spec.h"
 
@@ -64,8 +65,8 @@ class Bridge : public QObject {
  Q_SIGNALS:
   void reply(const QString& id, bool ok, const QString& value);
   void event(const QString& name, const QString& payload);
-  // A message of the page's channel `id`: kind "json" (the record's text), "bytes" (base64) or
-  // "end" (the channel ended; no data).
+  // A message of the page's channel `id`: kind "json" (the record's text), "bytes" (the key the
+  // page fetches the data by from the own origin) or "end" (the channel ended; no data).
   void channelMessage(uint id, const QString& kind, const QString& data);
 
  private:
@@ -126,13 +127,20 @@ class RequestStamp final : public QWebEngineUrlRequestInterceptor {
   std::string label_;
 };
 
+// The own origin: the program's assets, and the binary channel messages held for the requesting
+// window's page.
 class AssetScheme final : public QWebEngineUrlSchemeHandler {
  public:
-  explicit AssetScheme(const ShellSpec& spec) : spec_(spec) {}
+  AssetScheme(const ShellSpec& spec, Host& host, QByteArray secret)
+      : spec_(spec), host_(host), secret_(std::move(secret)) {}
   void requestStarted(QWebEngineUrlRequestJob* job) override;
 
  private:
+  void answer_held(QWebEngineUrlRequestJob* job);
+
   const ShellSpec& spec_;
+  Host& host_;
+  QByteArray secret_;
 };
 
 class CustomScheme final : public QWebEngineUrlSchemeHandler {
@@ -158,6 +166,7 @@ struct WindowEntry {
   QUrl shown;                   // the main frame's last address that the hook let stay
   std::optional<QUrl> refused;  // the main frame's last refused address, until its load reports its end
   std::shared_ptr<PageLife> life = std::make_shared<PageLife>();  // the current page's
+  std::shared_ptr<HeldMessages> held = std::make_shared<HeldMessages>();  // the current page's
 };
 
 struct TrayEntry {
@@ -191,6 +200,9 @@ class Host final : public App {
   void navigation_refused(const std::string& label, const QUrl& url);
   void navigation_blocked(const std::string& label, const QString& console_message);
   void close_requested(const std::string& label);
+  // A binary channel message held for the window's current page, taken once.
+  std::optional<Bytes> take_held(std::string_view label, std::uint64_t key);
+  std::size_t held_bytes(std::string_view label) const;
 
   // App
   StateRegistry& state() override { return state_; }

@@ -1,5 +1,7 @@
 #include "platform/shell/qt/interface_script.h"
 
+#include "platform/shell/own_origin.h"
+#include "platform/shell/qt/held_messages.h"
 #include "platform/shell/types.h"
 
 namespace quorin::shell::qt {
@@ -7,9 +9,10 @@ namespace quorin::shell::qt {
 namespace {
 
 // The channel can come up after the page's first scripts: calls wait in a queue until it does,
-// and fail when it never does. The window's label comes in as the function's argument.
+// and fail when it never does. The window's label and the address of the channels' held bytes come
+// in as the function's arguments.
 constexpr std::string_view script_body = R"js(
-((windowLabel) => {
+((windowLabel, heldPath) => {
   if (window.__QUORIN_INTERNALS__) return;
   const ChannelClient = QWebChannel;
   const pending = new Map();
@@ -35,13 +38,6 @@ constexpr std::string_view script_body = R"js(
     return btoa(text);
   }
 
-  function bytesOf(text) {
-    const raw = atob(text);
-    const bytes = new Uint8Array(raw.length);
-    for (let at = 0; at < raw.length; at++) bytes[at] = raw.charCodeAt(at);
-    return bytes.buffer;
-  }
-
   // A channel travels in a call's arguments as its number; native code pushes into it until it
   // ends, and the page keeps it until then even when the caller holds it no more.
   function channel() {
@@ -50,17 +46,51 @@ constexpr std::string_view script_body = R"js(
       id: { value: id, enumerable: true },
       toJSON: { value: () => '__CHANNEL__:' + id },
     }));
-    channels.set(id, made);
+    channels.set(id, { made, queue: [] });
     return made;
   }
 
+  // Bytes wait on the shell's side under a key and are fetched whole from the own origin, which
+  // also frees them there; the engine's fetch() does not reach the shell's schemes, a request
+  // does. A channel hands its messages on in the order they were sent, so a record waits for the
+  // bytes before it.
+  const Request = XMLHttpRequest;
+  function fetchHeld(key) {
+    return new Promise((resolve, reject) => {
+      const request = new Request();
+      request.open('GET', heldPath + key);
+      request.responseType = 'arraybuffer';
+      request.onload = () => (request.status === 200 ? resolve(request.response) : reject(request.status));
+      request.onerror = () => reject('network');
+      request.send();
+    });
+  }
+
+  function drain(id) {
+    const open = channels.get(id);
+    if (!open) return;
+    while (open.queue.length > 0 && open.queue[0].ready) {
+      const entry = open.queue.shift();
+      if (entry.end) { channels.delete(id); return; }
+      const handler = open.made.onmessage;
+      if (entry.lost || typeof handler !== 'function') continue;
+      try { handler(entry.value); } catch (error) { setTimeout(() => { throw error; }); }
+    }
+  }
+
   function channelMessage(id, kind, data) {
-    const target = channels.get(id);
-    if (!target) return;
-    if (kind === 'end') { channels.delete(id); return; }
-    const handler = target.onmessage;
-    if (typeof handler !== 'function') return;
-    try { handler(kind === 'bytes' ? bytesOf(data) : parse(data)); } catch (error) { setTimeout(() => { throw error; }); }
+    const open = channels.get(id);
+    if (kind === 'bytes' && !open) { fetchHeld(data).catch(() => undefined); return; }
+    if (!open) return;
+    const entry = { ready: kind !== 'bytes', end: kind === 'end', lost: false, value: kind === 'json' ? parse(data) : null };
+    open.queue.push(entry);
+    if (kind === 'bytes') {
+      fetchHeld(data).then((bytes) => { entry.value = bytes; }, (error) => {
+        entry.lost = true;
+        console.error('[окно] сообщение канала ' + id + ' не получено: ' + error);
+      }).then(() => { entry.ready = true; drain(id); });
+    }
+    drain(id);
   }
 
   function invoke(command, args, options) {
@@ -152,7 +182,10 @@ constexpr std::string_view script_body = R"js(
 }  // namespace
 
 std::string interface_script(std::string_view window_label) {
-  return std::string(script_body) + "(" + Json(std::string(window_label)).dump() + ");\n";
+  const std::string held_path =
+      std::string(own_scheme) + "://" + std::string(own_host) + std::string(kHeldMessagePath);
+  return std::string(script_body) + "(" + Json(std::string(window_label)).dump() + ", " + Json(held_path).dump() +
+         ");\n";
 }
 
 }  // namespace quorin::shell::qt

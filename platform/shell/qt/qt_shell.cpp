@@ -25,6 +25,8 @@ bool QtShell::spin_until(const std::function<bool()>& done, std::chrono::millise
 
 bool QtShell::is_second_instance() const { return host_->second_instance(); }
 
+std::size_t QtShell::held_channel_bytes(const std::string& label) const { return host_->held_bytes(label); }
+
 bool QtShell::on_screen(const std::string& title) {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (widget->windowTitle() == QString::fromStdString(title)) return widget->isVisible();

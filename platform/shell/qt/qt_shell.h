@@ -28,6 +28,8 @@ class QtShell final : public Shell {
   Status start(RunEventHook on_run_event);
   bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds limit);
   bool is_second_instance() const;
+  // Bytes the window's page was sent on its channels and has not fetched yet.
+  std::size_t held_channel_bytes(const std::string& label) const;
   // What the window system shows, as against the window's own state: a top-level window of this
   // title is on the screen.
   static bool on_screen(const std::string& title);

@@ -1,7 +1,11 @@
 #include <QBuffer>
+#include <QIODevice>
 #include <QUrl>
 #include <QWebEngineUrlRequestJob>
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <string>
 
 #include "platform/shell/policy_meta.h"
@@ -22,14 +26,59 @@ bool reads(const QWebEngineUrlRequestJob* job) {
   return job->requestMethod() == "GET" || job->requestMethod() == "HEAD";
 }
 
+// Reads out a held message without copying it; the message goes with the job.
+class HeldBody final : public QIODevice {
+ public:
+  HeldBody(Bytes bytes, QObject* parent) : QIODevice(parent), bytes_(std::move(bytes)) { open(ReadOnly); }
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return static_cast<qint64>(bytes_.size()); }
+
+ protected:
+  qint64 readData(char* data, qint64 most) override {
+    const auto at = static_cast<std::size_t>(pos());
+    const auto count = std::min<std::size_t>(static_cast<std::size_t>(most), bytes_.size() - std::min(at, bytes_.size()));
+    if (count > 0) std::memcpy(data, bytes_.data() + at, count);
+    return static_cast<qint64>(count);
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  Bytes bytes_;
+};
+
+std::string window_of(const QWebEngineUrlRequestJob* job, const QByteArray& secret) {
+  auto stamp = job->requestHeaders().value("X-Quorin-Window");
+  return stamp.startsWith(secret + ":") ? stamp.mid(secret.size() + 1).toStdString() : std::string();
+}
+
 }  // namespace
+
+void AssetScheme::answer_held(QWebEngineUrlRequestJob* job) {
+  const auto key_text = job->requestUrl().path().toStdString().substr(kHeldMessagePath.size());
+  std::uint64_t key = 0;
+  const auto [end, error] = std::from_chars(key_text.data(), key_text.data() + key_text.size(), key);
+  const auto label = window_of(job, secret_);
+  std::optional<Bytes> held;
+  if (error == std::errc() && end == key_text.data() + key_text.size() && !label.empty())
+    held = host_.take_held(label, key);
+  if (!held) {
+    job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    return;
+  }
+  job->reply("application/octet-stream", new HeldBody(std::move(*held), job));
+}
 
 void AssetScheme::requestStarted(QWebEngineUrlRequestJob* job) {
   if (!reads(job)) {
     job->fail(QWebEngineUrlRequestJob::RequestDenied);
     return;
   }
-  if (job->requestUrl().host() != "localhost" || job->requestUrl().port() != -1 || !spec_.assets) {
+  const bool own_host = job->requestUrl().host() == "localhost" && job->requestUrl().port() == -1;
+  if (own_host && job->requestUrl().path().startsWith(QLatin1String(kHeldMessagePath.data(), kHeldMessagePath.size()))) {
+    answer_held(job);
+    return;
+  }
+  if (!own_host || !spec_.assets) {
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     return;
   }
@@ -53,8 +102,7 @@ void CustomScheme::requestStarted(QWebEngineUrlRequestJob* job) {
   SchemeRequest request;
   request.url = job->requestUrl().toString(QUrl::FullyEncoded).toStdString();
   request.method = job->requestMethod().toStdString();
-  auto stamp = job->requestHeaders().value("X-Quorin-Window");
-  if (stamp.startsWith(secret_ + ":")) request.window_label = stamp.mid(secret_.size() + 1).toStdString();
+  request.window_label = window_of(job, secret_);
   SchemeResponse response;
   try {
     response = handler_(request);

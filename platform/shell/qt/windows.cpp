@@ -116,11 +116,13 @@ ChannelRoad Host::channel_road(WindowEntry& entry) {
   QPointer<Bridge> bridge = entry.bridge;
   std::weak_ptr<MainThread> main = main_;
   std::shared_ptr<PageLife> life = entry.life;
-  return [main, bridge, life](std::uint32_t id, std::optional<ChannelMessage> message) {
+  std::shared_ptr<HeldMessages> held = entry.held;
+  return [main, bridge, life, held](std::uint32_t id, std::optional<ChannelMessage> message) -> RoadAnswer {
     if (!life->alive()) return false;
     auto thread = main.lock();
     if (!thread) return false;
-    // Written on the pushing thread: a large frame's base64 is no work for the main thread.
+    // Written on the pushing thread. Bytes wait on the shell's side and only their key crosses
+    // the web channel: the page fetches them whole from the own origin, with no text encoding.
     QString kind = "end";
     QString data;
     if (message) {
@@ -128,11 +130,10 @@ ChannelRoad Host::channel_road(WindowEntry& entry) {
         kind = "json";
         data = QString::fromStdString(record->dump(-1, ' ', false, Json::error_handler_t::replace));
       } else {
-        const auto& bytes = std::get<Bytes>(*message);
+        auto key = held->hold(std::move(std::get<Bytes>(*message)));
+        if (!key) return key.error();
         kind = "bytes";
-        data = QString::fromLatin1(
-            QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()))
-                .toBase64());
+        data = QString::number(*key);
       }
     }
     thread->post([bridge, life, id, kind = std::move(kind), data = std::move(data)] {
@@ -140,6 +141,17 @@ ChannelRoad Host::channel_road(WindowEntry& entry) {
     });
     return true;
   };
+}
+
+std::optional<Bytes> Host::take_held(std::string_view label, std::uint64_t key) {
+  auto* entry = find(label);
+  if (!entry) return std::nullopt;
+  return entry->held->take(key);
+}
+
+std::size_t Host::held_bytes(std::string_view label) const {
+  auto* entry = find(label);
+  return entry ? entry->held->held_bytes() : 0;
 }
 
 void Host::answer_call(WindowEntry& entry, Responder responder, const QString& command, Body body,
@@ -285,6 +297,8 @@ void Host::page_loading(const std::string& label, const QUrl& url, bool finished
     if (auto* entry = find(label)) {
       entry->life->end();
       entry->life = std::make_shared<PageLife>();
+      entry->held->close();
+      entry->held = std::make_shared<HeldMessages>();
     }
   }
   if (!spec_.page_load) return;
@@ -316,8 +330,10 @@ Status Host::create_window(const WindowOptions& options) {
   // Every address the engine cannot load itself reaches the navigation hook, with or without a
   // gesture; the hook decides what the system opens.
   entry->page->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
-  entry->page->setUrlRequestInterceptor(
-      new RequestStamp(stamp_secret_, custom_scheme_names_, options.label, entry->page));
+  // The own origin too: the page fetches its channels' binary messages from it.
+  auto stamped = custom_scheme_names_;
+  stamped.insert(QString::fromUtf8(own_scheme.data(), static_cast<qsizetype>(own_scheme.size())));
+  entry->page->setUrlRequestInterceptor(new RequestStamp(stamp_secret_, std::move(stamped), options.label, entry->page));
 
   auto* scripts = &entry->page->scripts();
   scripts->insert(
@@ -511,6 +527,7 @@ Status Host::destroy_window(std::string_view label) {
   auto entry = std::move(found->second);
   windows_.erase(found);
   entry->life->end();
+  entry->held->close();
   events_.forget_page(name);
   WindowEvent event{WindowEventKind::destroyed, name, 0, 0, false};
   for (auto& handler : entry->handlers) handler(event);
