@@ -60,9 +60,10 @@ GpuPriorityLease GpuPriority::raise(gpu_sched::DeviceId device) {
       break;
     }
     if (!set) {
-      log->warn("[показ] очередь видеокарты не поднята: классы {} отклонены системой ({}); рядом с игрой показ "
-                "будет ждать карту",
-                listed(candidates), hex(last));
+      log->warn(
+          "[показ] очередь видеокарты не поднята: классы {} отклонены системой ({}); рядом с игрой показ "
+          "будет ждать карту",
+          listed(candidates), hex(last));
       return {};
     }
   }
@@ -80,8 +81,8 @@ void GpuPriority::restore(const GpuPriorityLease& lease) {
   raise_count_ = previous == 0 ? 0 : previous - 1;
   if (previous > 1) return;
   if (auto back = backend_.set_process_class(saved_class_); !back) {
-    log::to(kLogTarget)->warn("[показ] очередь видеокарты не возвращена на класс {} ({})", saved_class_,
-                              hex(back.error()));
+    log::to(kLogTarget)
+        ->warn("[показ] очередь видеокарты не возвращена на класс {} ({})", saved_class_, hex(back.error()));
   }
 }
 
@@ -89,9 +90,10 @@ void GpuPriority::device_reset(const GpuPriorityLease& lease) {
   std::lock_guard lock(mutex_);
   if (lease.scheduling_class != gpu_sched::kRealtime || !hardware_scheduling_ || realtime_ban_) return;
   realtime_ban_ = true;
-  log::to(kLogTarget)->warn(
-      "[показ] видеокарта сброшена под классом реального времени при аппаратном планировщике — до перезапуска "
-      "приложения прошу только высокий");
+  log::to(kLogTarget)
+      ->warn(
+          "[показ] видеокарта сброшена под классом реального времени при аппаратном планировщике — до перезапуска "
+          "приложения прошу только высокий");
 }
 
 bool GpuPriority::realtime_banned() const {

@@ -13,7 +13,7 @@ namespace quorin::gpu_sched {
 class RecordingBackend final : public Backend {
  public:
   struct Calls {
-    std::vector<std::uint32_t> set_classes;               // every class asked for, in order
+    std::vector<std::uint32_t> set_classes;  // every class asked for, in order
     std::vector<std::pair<DeviceId, int>> thread_priorities;
   };
 

@@ -62,7 +62,8 @@ TEST(GpuPriority, OverlappingCapturesRaiseOnceAndTheLastRestores) {
   EXPECT_EQ(calls.set_classes, (std::vector<std::uint32_t>{5, 2, 2, 5, 2}));
   EXPECT_EQ(calls.thread_priorities,
             (std::vector<std::pair<gpu_sched::DeviceId, int>>{{kScreen, 7}, {kWindow, 7}, {kScreen, 7}}));
-  const std::string raised = "[показ] очередь видеокарты: класс 5, аппаратный планировщик Some(true), поток прибора Ok(())";
+  const std::string raised =
+      "[показ] очередь видеокарты: класс 5, аппаратный планировщик Some(true), поток прибора Ok(())";
   EXPECT_EQ(said(f.log), (std::vector<std::string>{raised, raised, raised}));
 }
 
@@ -85,7 +86,7 @@ TEST(GpuPriority, ARefusedRealtimeClassFallsBackToHighAndRestoresTheClassReadBef
     f.priority.restore(lease);
     EXPECT_EQ(f.backend.calls().set_classes, (std::vector<std::uint32_t>{5, 4, c.restored})) << c.reading_fails;
     EXPECT_EQ(said(f.log), (std::vector<std::string>{"[показ] очередь видеокарты: класс 4, аппаратный "
-                                                       "планировщик None, поток прибора Err(0x887a0001)"}));
+                                                     "планировщик None, поток прибора Err(0x887a0001)"}));
   }
 }
 
@@ -131,7 +132,7 @@ TEST(GpuPriority, ThisMachinesBackendRefusesAndTheCaptureGoesOnUnraised) {
   EXPECT_FALSE(lease.raised);
   quorin::gpu_priority::restore_gpu_priority(lease);
   EXPECT_EQ(said(log), (std::vector<std::string>{"[показ] очередь видеокарты не поднята: классы [5, 4] отклонены "
-                                                   "системой (0xc00000bb); рядом с игрой показ будет ждать карту"}));
+                                                 "системой (0xc00000bb); рядом с игрой показ будет ждать карту"}));
 }
 
 TEST(GpuPriority, AResetUnderRealtimeWithHardwareSchedulingLeavesOnlyTheHighClass) {

@@ -165,7 +165,7 @@ struct WindowEntry {
   PermissionHandler permissions;
   QUrl shown;                   // the main frame's last address that the hook let stay
   std::optional<QUrl> refused;  // the main frame's last refused address, until its load reports its end
-  std::shared_ptr<PageLife> life = std::make_shared<PageLife>();  // the current page's
+  std::shared_ptr<PageLife> life = std::make_shared<PageLife>();          // the current page's
   std::shared_ptr<HeldMessages> held = std::make_shared<HeldMessages>();  // the current page's
 };
 

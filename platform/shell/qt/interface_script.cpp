@@ -182,8 +182,7 @@ constexpr std::string_view script_body = R"js(
 }  // namespace
 
 std::string interface_script(std::string_view window_label) {
-  const std::string held_path =
-      std::string(own_scheme) + "://" + std::string(own_host) + std::string(kHeldMessagePath);
+  const std::string held_path = std::string(own_scheme) + "://" + std::string(own_host) + std::string(kHeldMessagePath);
   return std::string(script_body) + "(" + Json(std::string(window_label)).dump() + ", " + Json(held_path).dump() +
          ");\n";
 }

@@ -36,7 +36,8 @@ class HeldBody final : public QIODevice {
  protected:
   qint64 readData(char* data, qint64 most) override {
     const auto at = static_cast<std::size_t>(pos());
-    const auto count = std::min<std::size_t>(static_cast<std::size_t>(most), bytes_.size() - std::min(at, bytes_.size()));
+    const auto count =
+        std::min<std::size_t>(static_cast<std::size_t>(most), bytes_.size() - std::min(at, bytes_.size()));
     if (count > 0) std::memcpy(data, bytes_.data() + at, count);
     return static_cast<qint64>(count);
   }
@@ -74,7 +75,8 @@ void AssetScheme::requestStarted(QWebEngineUrlRequestJob* job) {
     return;
   }
   const bool own_host = job->requestUrl().host() == "localhost" && job->requestUrl().port() == -1;
-  if (own_host && job->requestUrl().path().startsWith(QLatin1String(kHeldMessagePath.data(), kHeldMessagePath.size()))) {
+  if (own_host &&
+      job->requestUrl().path().startsWith(QLatin1String(kHeldMessagePath.data(), kHeldMessagePath.size()))) {
     answer_held(job);
     return;
   }

@@ -333,7 +333,8 @@ Status Host::create_window(const WindowOptions& options) {
   // The own origin too: the page fetches its channels' binary messages from it.
   auto stamped = custom_scheme_names_;
   stamped.insert(QString::fromUtf8(own_scheme.data(), static_cast<qsizetype>(own_scheme.size())));
-  entry->page->setUrlRequestInterceptor(new RequestStamp(stamp_secret_, std::move(stamped), options.label, entry->page));
+  entry->page->setUrlRequestInterceptor(
+      new RequestStamp(stamp_secret_, std::move(stamped), options.label, entry->page));
 
   auto* scripts = &entry->page->scripts();
   scripts->insert(
