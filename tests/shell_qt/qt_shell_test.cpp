@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <numeric>
 #include <sstream>
@@ -155,6 +156,18 @@ Bytes pattern(std::size_t size, std::uint32_t seed) {
 // The messages of stream_frames: records between binary messages of several megabytes.
 const std::vector<std::size_t> frame_sizes{1920 * 1080 * 3 / 2, 5 << 20, 1920 * 1080 * 3 / 2};
 
+// Runs `body` with the call's `stream` channel on a worker thread that its test joins.
+void stream_on_worker(Invocation& invocation, std::function<void(const PageChannel&, const Responder&)> body) {
+  auto stream = commands::page_channel(invocation, "stream");
+  if (!stream) {
+    invocation.responder.reject(stream.error());
+    return;
+  }
+  std::lock_guard lock(observed().mutex);
+  observed().workers.emplace_back(
+      [stream = *stream, responder = invocation.responder, body = std::move(body)] { body(stream, responder); });
+}
+
 ShellSpec test_spec() {
   ShellSpec spec;
   spec.identifier = run_identifier();
@@ -179,13 +192,7 @@ ShellSpec test_spec() {
       return true;
     }
     if (invocation.command == "stream_test") {
-      auto stream = commands::page_channel(invocation, "stream");
-      if (!stream) {
-        invocation.responder.reject(stream.error());
-        return true;
-      }
-      std::lock_guard lock(observed().mutex);
-      observed().workers.emplace_back([stream = *stream, responder = invocation.responder] {
+      stream_on_worker(invocation, [](const PageChannel& stream, const Responder& responder) {
         (void)stream.push(Json{{"n", 1}});
         (void)stream.push(Bytes{0, 1, 127, 128, 255});
         (void)stream.push(Json{{"n", 2}, {"text", "текст"}});
@@ -198,13 +205,7 @@ ShellSpec test_spec() {
       return true;
     }
     if (invocation.command == "stream_frames") {
-      auto stream = commands::page_channel(invocation, "stream");
-      if (!stream) {
-        invocation.responder.reject(stream.error());
-        return true;
-      }
-      std::lock_guard lock(observed().mutex);
-      observed().workers.emplace_back([stream = *stream, responder = invocation.responder] {
+      stream_on_worker(invocation, [](const PageChannel& stream, const Responder& responder) {
         for (std::size_t i = 0; i < frame_sizes.size(); ++i) {
           (void)stream.push(Json{{"n", i}});
           (void)stream.push(pattern(frame_sizes[i], static_cast<std::uint32_t>(i)));

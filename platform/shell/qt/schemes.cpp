@@ -29,7 +29,7 @@ bool reads(const QWebEngineUrlRequestJob* job) {
 // Reads out a held message without copying it; the message goes with the job.
 class HeldBody final : public QIODevice {
  public:
-  HeldBody(Bytes bytes, QObject* parent) : QIODevice(parent), bytes_(std::move(bytes)) { open(ReadOnly); }
+  HeldBody(Bytes bytes, QObject* parent) : QIODevice(parent), bytes_(std::move(bytes)) { open(ReadOnly | Unbuffered); }
   bool isSequential() const override { return false; }
   qint64 size() const override { return static_cast<qint64>(bytes_.size()); }
 
