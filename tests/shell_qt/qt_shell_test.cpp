@@ -748,15 +748,15 @@ TEST(QtShell, APageThatFetchesNothingIsRefusedPastTheLimitAndItsReloadFreesWhatW
     std::lock_guard lock(observed().mutex);
     stalled = std::exchange(observed().held, std::nullopt);
   }
-  constexpr std::size_t frame = 4u << 20;
-  constexpr std::size_t fitting = HeldMessages::kDefaultLimit / frame;
-  for (std::size_t i = 0; i < fitting; ++i) ASSERT_TRUE(stalled->push(pattern(frame, 9))) << i;
-  auto refused = stalled->push(pattern(frame, 9));
+  const Bytes frame = pattern(32u << 20, 9);
+  const std::size_t fitting = HeldMessages::kDefaultLimit / frame.size();
+  for (std::size_t i = 0; i < fitting; ++i) ASSERT_TRUE(stalled->push(Bytes(frame))) << i;
+  auto refused = stalled->push(Bytes(frame));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), kChannelFull);
   EXPECT_TRUE(stalled->open());
   EXPECT_TRUE(stalled->push(Json{{"after", "bytes"}}));
-  EXPECT_EQ(shell.held_channel_bytes("second"), fitting * frame);
+  EXPECT_EQ(shell.held_channel_bytes("second"), fitting * frame.size());
   shell.spin_until([] { return false; }, 500ms);
   EXPECT_FALSE(observed().has("stalled-message")) << "a message overtook the bytes before it";
 

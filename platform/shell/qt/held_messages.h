@@ -18,8 +18,8 @@ inline constexpr std::string_view kHeldMessagePath = "/__channel__/";
 
 class HeldMessages {
  public:
-  // A dozen full-size screen frames and more.
-  static constexpr std::size_t kDefaultLimit = 64u << 20;
+  // Above what a capture keeps unacknowledged at its largest: six 3840 × 2160 BGRA frames.
+  static constexpr std::size_t kDefaultLimit = 256u << 20;
 
   explicit HeldMessages(std::size_t limit = kDefaultLimit) : limit_(limit) {}
 
