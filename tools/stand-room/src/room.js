@@ -1,5 +1,6 @@
 // Rooms and their participants: who publishes what, who hears whom, and what the room measures.
-// Audio is really received, decoded, measured and re-encoded toward each subscriber.
+// Audio is really received, decoded, measured and re-encoded toward each subscriber; a share's video
+// is forwarded packet by packet to the subscribers whose connection carries video.
 import { randomBytes } from 'node:crypto';
 import wrtc from '@roamhq/wrtc';
 import * as lk from '@livekit/protocol';
@@ -60,8 +61,22 @@ function createRoom(name, settings, onEmpty) {
   }, SPEAKER_TICK_MS);
   speakerTimer.unref();
 
+  const subscribeVideo = (subscriber, track) => {
+    const transceiver = subscriber.subscriber.pc.addTransceiver('video', { direction: 'sendonly' });
+    const { sender } = transceiver;
+    sender.streamIds = [`${track.owner.sid}|${track.sid}`];
+    const sub = { track, transceiver, sender, enabled: true };
+    sub.media = { id: sender.trackId, stop: () => track.relay.remove(sub) };
+    subscriber.streamIds.set(sender.trackId, { stream: sender.streamIds[0], track: track.sid });
+    subscriber.subscriptions.set(track.sid, sub);
+    track.relay.add(sub);
+    subscriber.subscriber.renegotiate();
+  };
   const subscribe = (subscriber, track) => {
     if (subscriber.subscriptions.has(track.sid) || !subscriber.permission.canSubscribe || !subscriber.subscriber) return;
+    // Each stack carries only what it can: video needs the video stack's connection, audio the other's.
+    if ((track.kind === 'video') !== subscriber.seesVideo) return;
+    if (track.kind === 'video') return subscribeVideo(subscriber, track);
     const source = new RTCAudioSource();
     const media = source.createTrack();
     const transceiver = subscriber.subscriber.pc.addTransceiver(media, { direction: 'sendonly' });
@@ -108,6 +123,7 @@ function createRoom(name, settings, onEmpty) {
   const room = {
     name,
     sid,
+    settings,
     info,
     participants,
     get speakers() {
@@ -140,8 +156,10 @@ function createRoom(name, settings, onEmpty) {
       for (const o of others(p)) for (const t of o.tracks.values()) if (t.media) subscribe(p, t);
     },
     trackReady(track) {
-      track.sink = new RTCAudioSink(track.media);
-      track.sink.ondata = (frame) => forward(track, frame);
+      if (track.kind === 'audio') {
+        track.sink = new RTCAudioSink(track.media);
+        track.sink.ondata = (frame) => forward(track, frame);
+      }
       announce(track.owner);
       for (const o of others(track.owner)) if (o.autoSubscribe) subscribe(o, track);
     },
@@ -150,6 +168,7 @@ function createRoom(name, settings, onEmpty) {
     },
     trackRemoved(track) {
       track.sink?.stop();
+      track.relay?.close();
       track.media?.stop();
       for (const p of participants.values()) unsubscribe(p, track.sid);
       announce(track.owner);

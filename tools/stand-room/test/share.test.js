@@ -1,0 +1,41 @@
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { dispose } from '@livekit/rtc-node';
+import { startRoomProcess } from './roomProcess.js';
+import { admin, tokenFor, until } from './admin.js';
+import { joinViewer, publishShare } from './sharePeers.js';
+
+let room;
+before(async () => {
+  room = await startRoomProcess();
+});
+after(async () => {
+  await room.close();
+  await dispose();
+});
+
+const shareOf = async (roomName) => {
+  const state = (await admin(room, 'state')).rooms.find((r) => r.name === roomName);
+  return state?.participants.find((p) => p.identity === 'olga~v')?.tracks[0];
+};
+
+test('a share leg\'s H.264 reaches a viewer, which decodes frames of the published size', async () => {
+  const share = await publishShare(room.ws, await tokenFor(room, 'olga', 'gallery', { shareLeg: true }), { width: 640, height: 360, name: 'screen:r1' });
+  let viewer;
+  try {
+    const first = await until('the first key frame', async () => ((await shareOf('gallery'))?.keyFrames >= 1 ? shareOf('gallery') : null));
+    assert.deepEqual([first.kind, first.source, first.name, first.receiving], ['video', 'screen_share', 'screen:r1', true]);
+    assert.ok(first.spsSize > 0 && first.packets > 0 && first.bytes > 0);
+    // A viewer that joins later asks for a key frame of its own; the room passes the request on and
+    // the publisher makes one.
+    viewer = await joinViewer(room.ws, await tokenFor(room, 'petr', 'gallery', { attributes: { vleg: '1' } }));
+    await until('decoded frames', () => viewer.seen('olga~v')?.frames >= 5, 20000);
+    assert.deepEqual([viewer.seen('olga~v').width, viewer.seen('olga~v').height], [640, 360]);
+    const now = await shareOf('gallery');
+    assert.ok(now.keyFrameRequests >= 1, 'the viewer\'s request is forwarded');
+    assert.ok(now.keyFrames > first.keyFrames, 'the publisher answers it with a key frame');
+  } finally {
+    await viewer?.close();
+    await share.close();
+  }
+});
