@@ -4,6 +4,7 @@
 import { randomBytes } from 'node:crypto';
 import wrtc from '@roamhq/wrtc';
 import * as lk from '@livekit/protocol';
+import { createAudioRelay } from './audioRelay.js';
 
 const { RTCAudioSink, RTCAudioSource } = wrtc.nonstandard;
 const SPEAKING_DB = -45;
@@ -61,12 +62,14 @@ function createRoom(name, settings, onEmpty) {
   }, SPEAKER_TICK_MS);
   speakerTimer.unref();
 
-  const subscribeVideo = (subscriber, track) => {
-    const transceiver = subscriber.subscriber.pc.addTransceiver('video', { direction: 'sendonly' });
+  // A subscription on the video stack: the track's packets are sent on to a sender of its own.
+  const subscribePackets = (subscriber, track) => {
+    if (track.kind === 'audio') track.relay ??= createAudioRelay();
+    const transceiver = subscriber.subscriber.pc.addTransceiver(track.kind, { direction: 'sendonly' });
     const { sender } = transceiver;
     sender.streamIds = [`${track.owner.sid}|${track.sid}`];
     const sub = { track, transceiver, sender, enabled: true };
-    sub.media = { id: sender.trackId, stop: () => track.relay.remove(sub) };
+    sub.media = { id: sender.trackId, stop: () => track.relay?.remove(sub) };
     subscriber.streamIds.set(sender.trackId, { stream: sender.streamIds[0], track: track.sid });
     subscriber.subscriptions.set(track.sid, sub);
     track.relay.add(sub);
@@ -74,9 +77,12 @@ function createRoom(name, settings, onEmpty) {
   };
   const subscribe = (subscriber, track) => {
     if (subscriber.subscriptions.has(track.sid) || !subscriber.permission.canSubscribe || !subscriber.subscriber) return;
-    // Each stack carries only what it can: video needs the video stack's connection, audio the other's.
-    if ((track.kind === 'video') !== subscriber.seesVideo) return;
-    if (track.kind === 'video') return subscribeVideo(subscriber, track);
+    if (subscriber.seesVideo) {
+      subscribePackets(subscriber, track);
+      return;
+    }
+    // The audio stack's connections carry no video.
+    if (track.kind === 'video') return;
     const source = new RTCAudioSource();
     const media = source.createTrack();
     const transceiver = subscriber.subscriber.pc.addTransceiver(media, { direction: 'sendonly' });
@@ -105,9 +111,13 @@ function createRoom(name, settings, onEmpty) {
     // A choppy line: every nth frame never reaches the subscribers.
     track.forwarded = (track.forwarded ?? 0) + 1;
     if (settings.faults.dropEveryNth > 0 && track.forwarded % settings.faults.dropEveryNth === 0) return;
+    if (track.relay) {
+      if (settings.delays.forwardMs > 0) setTimeout(() => track.relay?.push(frame), settings.delays.forwardMs);
+      else track.relay.push(frame);
+    }
     for (const p of participants.values()) {
       const sub = p.subscriptions.get(track.sid);
-      if (!sub || !sub.enabled) continue;
+      if (!sub || !sub.enabled || !sub.source) continue;
       const deliver = () => {
         try {
           sub.source.onData(frame);

@@ -1,6 +1,6 @@
-// A published share track: every RTP packet is counted and sent on to each subscriber's sender
-// with only its SSRC and payload type changed to what that connection negotiated; a viewer's
+// A published share track: every RTP packet is counted and sent on to each subscriber; a viewer's
 // picture-loss or full-intra request goes back to the publisher as a picture-loss request.
+import { createFanOut } from './fanOut.js';
 import { inspectH264 } from './h264.js';
 
 const PAYLOAD_FEEDBACK = 206;
@@ -9,7 +9,8 @@ const FIR = 4;
 
 export function createVideoRelay({ remote, receiver, settings }) {
   const counts = { packets: 0, keyFrames: 0, bytes: 0, spsSize: null, keyFrameRequests: 0 };
-  const outs = new Set();
+  const fanOut = createFanOut();
+  const feedback = new Map();
   let keyTimestamp = null;
 
   const received = remote.onReceiveRtp.subscribe((rtp) => {
@@ -22,8 +23,7 @@ export function createVideoRelay({ remote, receiver, settings }) {
       counts.keyFrames += 1;
     }
     if (seen.spsSizes.length > 0) counts.spsSize = seen.spsSizes.at(-1);
-    if (settings.faults.stallForwarding) return;
-    for (const out of outs) if (out.enabled) send(out.sender, rtp);
+    if (!settings.faults.stallForwarding) fanOut.send(rtp);
   });
 
   const requestKeyFrame = () => {
@@ -31,31 +31,24 @@ export function createVideoRelay({ remote, receiver, settings }) {
     receiver.sendRtcpPLI(remote.ssrc).catch(() => {});
   };
 
-  return {
+  const relay = {
     counts,
-    // A subscriber's sender; its record's `enabled` is read on every packet.
     add(out) {
-      outs.add(out);
-      out.feedback = out.sender.onRtcp.subscribe((packet) => {
-        if (packet.type === PAYLOAD_FEEDBACK && (packet.feedback?.count === PLI || packet.feedback?.count === FIR)) requestKeyFrame();
+      fanOut.add(out);
+      const listening = out.sender.onRtcp.subscribe((packet) => {
+        if (packet.type === PAYLOAD_FEEDBACK && [PLI, FIR].includes(packet.feedback?.count)) requestKeyFrame();
       });
+      feedback.set(out, listening);
     },
     remove(out) {
-      outs.delete(out);
-      out.feedback?.unSubscribe();
+      fanOut.remove(out);
+      feedback.get(out)?.unSubscribe();
+      feedback.delete(out);
     },
     close() {
       received.unSubscribe();
-      [...outs].forEach((out) => this.remove(out));
+      fanOut.outs.forEach(relay.remove);
     },
   };
-}
-
-// The packet as it came, with the publisher connection's header extensions left out: their ids mean
-// other things on the subscriber's connection, whose sender writes its own.
-function send(sender, rtp) {
-  const copy = rtp.clone();
-  copy.header.extensions = [];
-  copy.header.extension = false;
-  sender.sendRtp(copy).catch(() => {});
+  return relay;
 }

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { dispose } from '@livekit/rtc-node';
 import { startRoomProcess } from './roomProcess.js';
 import { admin, tokenFor, until } from './admin.js';
+import { joinRtcPeer } from './rtcPeer.js';
 import { joinViewer, publishShare } from './sharePeers.js';
 
 let room;
@@ -14,6 +15,7 @@ after(async () => {
   await dispose();
 });
 
+const near = (hz, want) => hz !== null && Math.abs(hz - want) <= 15;
 const shareOf = async (roomName) => {
   const state = (await admin(room, 'state')).rooms.find((r) => r.name === roomName);
   return state?.participants.find((p) => p.identity === 'olga~v')?.tracks[0];
@@ -37,5 +39,18 @@ test('a share leg\'s H.264 reaches a viewer, which decodes frames of the publish
   } finally {
     await viewer?.close();
     await share.close();
+  }
+});
+
+test('a page that shows share legs hears the others over the connection that carries the share', async () => {
+  await admin(room, 'virtual', { room: 'foyer', identity: 'flute', toneHz: 700 });
+  const page = await joinRtcPeer(room.ws, await tokenFor(room, 'rita', 'foyer', { attributes: { vleg: '1' } }), 300);
+  try {
+    await until('the flute to be heard', () => near(page.heardHz('flute'), 700));
+    await admin(room, 'faults', { stallForwarding: true });
+    await until('silence', () => page.heardDb('flute') === null || page.heardDb('flute') < -60);
+  } finally {
+    await admin(room, 'faults', { stallForwarding: false });
+    await page.close();
   }
 });
