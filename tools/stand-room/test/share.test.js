@@ -1,6 +1,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { dispose } from '@livekit/rtc-node';
+import { once } from 'node:events';
+import { RoomEvent, dispose } from '@livekit/rtc-node';
 import { startRoomProcess } from './roomProcess.js';
 import { admin, tokenFor, until } from './admin.js';
 import { joinRtcPeer } from './rtcPeer.js';
@@ -36,21 +37,33 @@ test('a share leg\'s H.264 reaches a viewer, which decodes frames of the publish
     const now = await shareOf('gallery');
     assert.ok(now.keyFrameRequests >= 1, 'the viewer\'s request is forwarded');
     assert.ok(now.keyFrames > first.keyFrames, 'the publisher answers it with a key frame');
+    const gone = once(viewer.room, RoomEvent.TrackUnpublished);
+    await admin(room, 'unpublish', { room: 'gallery', identity: 'olga~v', trackSid: now.sid });
+    assert.equal((await gone)[0].sid, now.sid);
   } finally {
     await viewer?.close();
     await share.close();
   }
 });
 
-test('a page that shows share legs hears the others over the connection that carries the share', async () => {
+test('a page that shows share legs hears the others and gets their data over the connection that carries the share', async () => {
   await admin(room, 'virtual', { room: 'foyer', identity: 'flute', toneHz: 700 });
   const page = await joinRtcPeer(room.ws, await tokenFor(room, 'rita', 'foyer', { attributes: { vleg: '1' } }), 300);
+  const sender = await joinRtcPeer(room.ws, await tokenFor(room, 'sven', 'foyer'), 500);
   try {
-    await until('the flute to be heard', () => near(page.heardHz('flute'), 700));
+    await until('the flute and sven to be heard', () => near(page.heardHz('flute'), 700) && near(page.heardHz('sven'), 500));
+    const got = once(page.room, RoomEvent.DataReceived);
+    await until('the data channels', async () => {
+      await sender.room.localParticipant.publishData(new TextEncoder().encode('видно'), { reliable: true, topic: 'shareRx' });
+      return Promise.race([got.then(() => true), new Promise((r) => setTimeout(() => r(false), 300))]);
+    });
+    const [payload, participant, , topic] = await got;
+    assert.deepEqual([new TextDecoder().decode(payload), participant.identity, topic], ['видно', 'sven', 'shareRx']);
     await admin(room, 'faults', { stallForwarding: true });
     await until('silence', () => page.heardDb('flute') === null || page.heardDb('flute') < -60);
   } finally {
     await admin(room, 'faults', { stallForwarding: false });
+    await sender.close();
     await page.close();
   }
 });
