@@ -1,9 +1,10 @@
 // The WebRTC stack of the connections that carry a share: werift hands over each RTP packet as it
 // arrives and sends packets on as they are, which the audio stack cannot. Video is H.264 only, as
 // the share is; audio on these connections is Opus.
-import { RTCPeerConnection, useH264, useNACK, useOPUS, usePLI } from 'werift';
+import { RTCPeerConnection, useH264, useNACK, useOPUS, usePLI, useSdesMid, useTransportWideCC, useTWCC } from 'werift';
 
-const rtcpFeedback = [useNACK(), usePLI(), { type: 'ccm', parameter: 'fir' }];
+// Transport-wide feedback lets a publisher's own bandwidth estimate follow the line.
+const rtcpFeedback = [useNACK(), usePLI(), { type: 'ccm', parameter: 'fir' }, useTWCC()];
 
 export const newVideoConnection = () =>
   new RTCPeerConnection({
@@ -14,6 +15,7 @@ export const newVideoConnection = () =>
     // Loopback too: the room and its clients share one machine, which may have no other address.
     iceAdditionalHostAddresses: ['127.0.0.1'],
     codecs: { video: [useH264({ rtcpFeedback })], audio: [useOPUS()] },
+    headerExtensions: { video: [useSdesMid(), useTransportWideCC()], audio: [useSdesMid()] },
   });
 
 // The client's publisher connection offers sections for receiving that nothing is sent on. The
