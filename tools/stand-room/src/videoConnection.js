@@ -9,9 +9,6 @@ const rtcpFeedback = [useNACK(), usePLI(), { type: 'ccm', parameter: 'fir' }, us
 export const newVideoConnection = () =>
   new RTCPeerConnection({
     iceServers: [],
-    // A lite agent gathers host candidates only; a full one would ask a public STUN server the stack
-    // names by default. The room's clients are full agents, so the pair still forms.
-    iceLite: true,
     // Loopback too: the room and its clients share one machine, which may have no other address.
     iceAdditionalHostAddresses: ['127.0.0.1'],
     codecs: { video: [useH264({ rtcpFeedback })], audio: [useOPUS()] },
