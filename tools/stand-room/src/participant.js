@@ -9,7 +9,7 @@ import { createPeer } from './peer.js';
 import { newSid } from './room.js';
 import { mayPublishSource } from './sources.js';
 import { createTone } from './tone.js';
-import { answerUnusedAsSending, newVideoConnection } from './videoConnection.js';
+import { answerUnusedAsSending, keepDroppedSectionsBundled, newVideoConnection } from './videoConnection.js';
 import { createVideoRelay } from './videoRelay.js';
 
 const { RTCAudioSource } = wrtc.nonstandard;
@@ -131,7 +131,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
         target: lk.SignalTarget.SUBSCRIBER,
         send,
         ...(p.seesVideo ? { pc: newVideoConnection() } : {}),
-        rewriteOffer: (sdp) => rewriteStreamIds(sdp, p.streamIds),
+        rewriteOffer: (sdp) => rewriteStreamIds(p.seesVideo ? keepDroppedSectionsBundled(sdp) : sdp, p.streamIds),
         onFailure,
       });
       for (const label of DATA_LABELS) {

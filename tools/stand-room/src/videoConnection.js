@@ -21,3 +21,7 @@ export const newVideoConnection = () =>
 export function answerUnusedAsSending(pc) {
   for (const t of pc.getTransceivers()) if (t.offerDirection === 'sendonly' && t.direction === 'recvonly') t.setDirection('sendonly');
 }
+
+// A dropped subscription's section goes out inactive with port 0, which rejects it; when it is the
+// offer's first section, the client's bundle goes down with it. Port 9 keeps it inactive but bundled.
+export const keepDroppedSectionsBundled = (sdp) => sdp.replace(/^m=(audio|video) 0 /gm, 'm=$1 9 ');

@@ -59,6 +59,16 @@ test('a page that shows share legs hears the others and gets their data over the
     });
     const [payload, participant, , topic] = await got;
     assert.deepEqual([new TextDecoder().decode(payload), participant.identity, topic], ['видно', 'sven', 'shareRx']);
+    // A subscription dropped and taken again plays again.
+    const flute = [...page.room.remoteParticipants.get('flute').trackPublications.values()][0];
+    const subscriptions = async () => (await admin(room, 'state')).rooms.find((r) => r.name === 'foyer').participants.find((p) => p.identity === 'rita').subscriptions.length;
+    flute.setSubscribed(false);
+    await until('the flute to be dropped', async () => (await subscriptions()) === 1);
+    let again = false;
+    page.room.once(RoomEvent.TrackSubscribed, () => (again = true));
+    flute.setSubscribed(true);
+    await until('the flute to be taken again', () => again);
+    await until('the flute to be heard again', () => near(page.heardHz('flute'), 700));
     await admin(room, 'faults', { stallForwarding: true });
     await until('silence', () => page.heardDb('flute') === null || page.heardDb('flute') < -60);
   } finally {
