@@ -101,7 +101,7 @@ export function createAdmin({ rooms, settings, auth, dropLink, adminToken }) {
   };
 
   // A share leg's token is made for the user id it names and lets it publish only its screen.
-  const legOf = (b) => {
+  const identityGrant = (b) => {
     const identity = text(b.identity, 'identity');
     if (flag(b.shareLeg, 'shareLeg') !== true) return { identity };
     if (!isPageLeg(identity)) throw new BadRequest('a share leg is made for a user id, not for another leg');
@@ -122,7 +122,7 @@ export function createAdmin({ rooms, settings, auth, dropLink, adminToken }) {
         canPublishSources: b.canPublishSources === undefined ? undefined : sourceList(b.canPublishSources),
         canUpdateOwnMetadata: flag(b.canUpdateOwnMetadata, 'canUpdateOwnMetadata'),
         attributes: b.attributes === undefined ? undefined : attributesOf(b.attributes),
-        ...legOf(b),
+        ...identityGrant(b),
       }),
     }),
     'POST /admin/mute': (b) => {

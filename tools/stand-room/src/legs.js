@@ -1,7 +1,7 @@
 // A person's room participants: the page leg under the user id, the audio leg under the id and
 // "~a", the share leg under the id and "~v"; a suffix counts only on an identity of more than two
 // characters.
-export const AUDIO_LEG_SUFFIX = '~a';
+const AUDIO_LEG_SUFFIX = '~a';
 export const VIDEO_LEG_SUFFIX = '~v';
 
 export const isShareLeg = (identity) => identity.length > 2 && identity.endsWith(VIDEO_LEG_SUFFIX);
