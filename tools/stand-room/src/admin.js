@@ -3,6 +3,7 @@
 // token in ADMIN_HEADER, and without the CORS headers: no page of another origin reads it.
 import { timingSafeEqual } from 'node:crypto';
 import * as lk from '@livekit/protocol';
+import { isPageLeg, VIDEO_LEG_SUFFIX } from './legs.js';
 import { createParticipant } from './participant.js';
 import { BadRequest, readJson, reply } from './http.js';
 import { attributesOf, sourceNames, sourcesFromNames } from './sources.js';
@@ -16,6 +17,12 @@ function sameToken(given, expected) {
 }
 
 const sourceName = (n) => lk.TrackSource[n]?.toLowerCase() ?? 'unknown';
+
+// What the room hears on an audio track, or what it forwards of a video track.
+const carried = (t) =>
+  t.kind === 'video'
+    ? { width: t.width, height: t.height, ...(t.relay?.counts ?? { packets: 0, keyFrames: 0, bytes: 0, spsSize: null, keyFrameRequests: 0 }) }
+    : { dtx: !t.disableDtx, stereo: t.stereo, frames: t.analyser.frames, levelDb: t.analyser.level(), dominantHz: t.analyser.dominantHz() };
 
 export function stateOf(rooms, settings) {
   return {
@@ -38,13 +45,10 @@ export function stateOf(rooms, settings) {
           cid: t.cid,
           name: t.name,
           source: sourceName(t.source),
+          kind: t.kind,
           muted: t.muted,
-          dtx: !t.disableDtx,
-          stereo: t.stereo,
           receiving: t.media !== null,
-          frames: t.analyser.frames,
-          levelDb: t.analyser.level(),
-          dominantHz: t.analyser.dominantHz(),
+          ...carried(t),
         })),
         subscriptions: [...p.subscriptions.values()].map((s) => ({ trackSid: s.track.sid, enabled: s.enabled })),
       })),
@@ -96,11 +100,19 @@ export function createAdmin({ rooms, settings, auth, dropLink, adminToken }) {
     return sid;
   };
 
+  // A share leg's token is made for the user id it names and lets it publish only its screen.
+  const identityGrant = (b) => {
+    const identity = text(b.identity, 'identity');
+    if (flag(b.shareLeg, 'shareLeg') !== true) return { identity };
+    if (!isPageLeg(identity)) throw new BadRequest('a share leg is made for a user id, not for another leg');
+    if (b.canPublishSources !== undefined) throw new BadRequest('a share leg publishes only its screen');
+    return { identity: `${identity}${VIDEO_LEG_SUFFIX}`, canPublishSources: [lk.TrackSource.SCREEN_SHARE], attributes: { ...attributesOf(b.attributes), leg: 'v' } };
+  };
+
   const actions = {
     'GET /admin/state': () => stateOf(rooms, settings),
     'POST /admin/token': async (b) => ({
       token: await auth.mint({
-        identity: text(b.identity, 'identity'),
         room: text(b.room, 'room'),
         name: b.name === undefined ? undefined : text(b.name, 'name'),
         ttl: b.ttl ?? '1h',
@@ -110,6 +122,7 @@ export function createAdmin({ rooms, settings, auth, dropLink, adminToken }) {
         canPublishSources: b.canPublishSources === undefined ? undefined : sourceList(b.canPublishSources),
         canUpdateOwnMetadata: flag(b.canUpdateOwnMetadata, 'canUpdateOwnMetadata'),
         attributes: b.attributes === undefined ? undefined : attributesOf(b.attributes),
+        ...identityGrant(b),
       }),
     }),
     'POST /admin/mute': (b) => {

@@ -1,12 +1,16 @@
 // A participant: its grant, its tracks, its two peer connections and what it asks over the signal
 // link. A virtual participant has no link and no connections; it publishes a tone from the room.
+// A share leg publishes over the video stack, and a page that shows share legs subscribes over it.
 import wrtc from '@roamhq/wrtc';
 import * as lk from '@livekit/protocol';
 import { createAnalyser } from './audio.js';
+import { isShareLeg, showsShareLegs } from './legs.js';
 import { createPeer } from './peer.js';
 import { newSid } from './room.js';
 import { mayPublishSource } from './sources.js';
 import { createTone } from './tone.js';
+import { answerUnusedAsSending, keepDroppedSectionsBundled, newVideoConnection } from './videoConnection.js';
+import { createVideoRelay } from './videoRelay.js';
 
 const { RTCAudioSource } = wrtc.nonstandard;
 const DATA_LABELS = ['_reliable', '_lossy'];
@@ -35,6 +39,8 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
     attributes: { ...(grant.attributes ?? {}) },
     permission: { canPublishSources: [], canUpdateMetadata: false, ...grant.permission },
     virtual: link === null,
+    shareLeg: isShareLeg(grant.identity),
+    seesVideo: showsShareLegs(grant.attributes),
     autoSubscribe,
     tracks,
     subscriptions: new Map(),
@@ -112,7 +118,8 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
       p.publisher = createPeer({
         target: lk.SignalTarget.PUBLISHER,
         send,
-        onTrack: ({ track, streams }) => attachTrack(track, streams),
+        ...(p.shareLeg ? { pc: newVideoConnection(), beforeAnswer: answerUnusedAsSending } : {}),
+        onTrack: ({ track, streams, receiver }) => attachTrack(track, streams ?? [], receiver),
         onRemoteOffer: (sdp) => dropUnsent(sdp),
         onDataChannel: (channel) => {
           channel.binaryType = 'arraybuffer';
@@ -123,7 +130,8 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
       p.subscriber = createPeer({
         target: lk.SignalTarget.SUBSCRIBER,
         send,
-        rewriteOffer: (sdp) => rewriteStreamIds(sdp, p.streamIds),
+        ...(p.seesVideo ? { pc: newVideoConnection() } : {}),
+        rewriteOffer: (sdp) => rewriteStreamIds(p.seesVideo ? keepDroppedSectionsBundled(sdp) : sdp, p.streamIds),
         onFailure,
       });
       for (const label of DATA_LABELS) {
@@ -191,6 +199,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
       timers.forEach(clearInterval);
       tracks.forEach((t) => {
         t.sink?.stop();
+        t.relay?.close();
         t.media?.stop();
       });
       room.unsubscribeAll(p);
@@ -204,8 +213,9 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
     },
   };
 
-  function newTrack({ cid, name, source, disableDtx = false, stereo = false, muted = false }) {
-    return { sid: newSid('TR'), cid, name, source, disableDtx, stereo, muted, owner: p, media: null, sink: null, analyser: createAnalyser() };
+  function newTrack({ cid, name, source, type = lk.TrackType.AUDIO, width = 0, height = 0, disableDtx = false, stereo = false, muted = false }) {
+    const kind = type === lk.TrackType.VIDEO ? 'video' : 'audio';
+    return { sid: newSid('TR'), cid, name, source, kind, width, height, disableDtx, stereo, muted, owner: p, media: null, sink: null, relay: null, analyser: createAnalyser() };
   }
 
   function trickle({ candidateInit, target }) {
@@ -239,7 +249,11 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
   function addTrack(request) {
     if (!p.permission.canPublish) return fail('no permission to publish');
     if (!mayPublishSource(p.permission, request.source)) return fail('no permission to publish this source');
-    if (request.type !== lk.TrackType.AUDIO) return fail('only audio tracks are carried');
+    if (p.shareLeg) {
+      if (request.type !== lk.TrackType.VIDEO || request.source !== lk.TrackSource.SCREEN_SHARE) return fail('a share leg publishes only the video of its screen');
+    } else if (request.type !== lk.TrackType.AUDIO) {
+      return fail(request.type === lk.TrackType.VIDEO ? 'video is carried only from a share leg' : 'only audio tracks are carried');
+    }
     if (pendingTracks.has(request.cid) || [...tracks.values()].some((t) => t.cid === request.cid)) return fail('track already published');
     const track = newTrack(request);
     pendingTracks.set(request.cid, track);
@@ -249,13 +263,15 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
   }
 
   // The client's media arrives with its cid as the track id or the stream id.
-  function attachTrack(media, streams) {
+  function attachTrack(media, streams, receiver) {
     const ids = [media.id, ...streams.map((s) => s.id)];
-    const cid = ids.find((id) => pendingTracks.has(id)) ?? [...pendingTracks.keys()][0];
+    const waiting = [...pendingTracks.keys()].filter((id) => pendingTracks.get(id).kind === media.kind);
+    const cid = ids.find((id) => waiting.includes(id)) ?? waiting[0];
     const track = pendingTracks.get(cid);
-    if (!track || media.kind !== 'audio') return;
+    if (!track) return;
     pendingTracks.delete(cid);
     track.media = media;
+    if (track.kind === 'video') track.relay = createVideoRelay({ remote: media, receiver, settings: room.settings });
     version += 1;
     room.trackReady(track);
   }
@@ -311,16 +327,10 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
 }
 
 function trackInfo(t) {
-  return new lk.TrackInfo({
-    sid: t.sid,
-    type: lk.TrackType.AUDIO,
-    name: t.name,
-    source: t.source,
-    muted: t.muted,
-    disableDtx: t.disableDtx,
-    stereo: t.stereo,
-    mimeType: 'audio/opus',
-  });
+  const kind = t.kind === 'video'
+    ? { type: lk.TrackType.VIDEO, mimeType: 'video/H264', width: t.width, height: t.height, simulcast: false }
+    : { type: lk.TrackType.AUDIO, mimeType: 'audio/opus', disableDtx: t.disableDtx, stereo: t.stereo };
+  return new lk.TrackInfo({ sid: t.sid, name: t.name, source: t.source, muted: t.muted, ...kind });
 }
 
 // The track ids of the sections an offer still sends on.

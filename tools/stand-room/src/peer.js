@@ -1,9 +1,9 @@
 // One peer connection of a participant with trickle ICE in both directions. Candidates wait until
-// the description they belong to has been applied (remote) or sent (local).
+// the description they belong to has been applied (remote) or sent (local). The connection is the
+// audio stack's unless the caller hands one of the video stack.
 import wrtc from '@roamhq/wrtc';
 
-export function createPeer({ target, send, rewriteOffer = (sdp) => sdp, onTrack, onDataChannel, onRemoteOffer, onFailure }) {
-  const pc = new wrtc.RTCPeerConnection({ iceServers: [] });
+export function createPeer({ target, send, pc = new wrtc.RTCPeerConnection({ iceServers: [] }), rewriteOffer = (sdp) => sdp, beforeAnswer = () => {}, onTrack, onDataChannel, onRemoteOffer, onFailure }) {
   let remoteApplied = false;
   let localSent = false;
   const remoteQueue = [];
@@ -58,6 +58,7 @@ export function createPeer({ target, send, rewriteOffer = (sdp) => sdp, onTrack,
       await pc.setRemoteDescription({ type, sdp });
       await remoteDescriptionApplied();
       onRemoteOffer?.(sdp);
+      beforeAnswer(pc);
       const answer = await pc.createAnswer();
       await pc.setLocalDescription(answer);
       send('answer', { type: 'answer', sdp: pc.localDescription.sdp, id });

@@ -1,8 +1,10 @@
 // Rooms and their participants: who publishes what, who hears whom, and what the room measures.
-// Audio is really received, decoded, measured and re-encoded toward each subscriber.
+// Audio is really received, decoded, measured and re-encoded toward each subscriber; a share's video
+// is forwarded packet by packet to the subscribers whose connection carries video.
 import { randomBytes } from 'node:crypto';
 import wrtc from '@roamhq/wrtc';
 import * as lk from '@livekit/protocol';
+import { createAudioRelay } from './audioRelay.js';
 
 const { RTCAudioSink, RTCAudioSource } = wrtc.nonstandard;
 const SPEAKING_DB = -45;
@@ -60,8 +62,27 @@ function createRoom(name, settings, onEmpty) {
   }, SPEAKER_TICK_MS);
   speakerTimer.unref();
 
+  // A subscription on the video stack: the track's packets are sent on to a sender of its own.
+  const subscribePackets = (subscriber, track) => {
+    if (track.kind === 'audio') track.relay ??= createAudioRelay();
+    const transceiver = subscriber.subscriber.pc.addTransceiver(track.kind, { direction: 'sendonly' });
+    const { sender } = transceiver;
+    sender.streamIds = [`${track.owner.sid}|${track.sid}`];
+    const sub = { track, transceiver, sender, enabled: true };
+    sub.media = { id: sender.trackId, stop: () => track.relay?.remove(sub) };
+    subscriber.streamIds.set(sender.trackId, { stream: sender.streamIds[0], track: track.sid });
+    subscriber.subscriptions.set(track.sid, sub);
+    track.relay.add(sub);
+    subscriber.subscriber.renegotiate();
+  };
   const subscribe = (subscriber, track) => {
     if (subscriber.subscriptions.has(track.sid) || !subscriber.permission.canSubscribe || !subscriber.subscriber) return;
+    if (subscriber.seesVideo) {
+      subscribePackets(subscriber, track);
+      return;
+    }
+    // The audio stack's connections carry no video.
+    if (track.kind === 'video') return;
     const source = new RTCAudioSource();
     const media = source.createTrack();
     const transceiver = subscriber.subscriber.pc.addTransceiver(media, { direction: 'sendonly' });
@@ -90,9 +111,13 @@ function createRoom(name, settings, onEmpty) {
     // A choppy line: every nth frame never reaches the subscribers.
     track.forwarded = (track.forwarded ?? 0) + 1;
     if (settings.faults.dropEveryNth > 0 && track.forwarded % settings.faults.dropEveryNth === 0) return;
+    if (track.relay) {
+      if (settings.delays.forwardMs > 0) setTimeout(() => track.relay?.push(frame), settings.delays.forwardMs);
+      else track.relay.push(frame);
+    }
     for (const p of participants.values()) {
       const sub = p.subscriptions.get(track.sid);
-      if (!sub || !sub.enabled) continue;
+      if (!sub || !sub.enabled || !sub.source) continue;
       const deliver = () => {
         try {
           sub.source.onData(frame);
@@ -108,6 +133,7 @@ function createRoom(name, settings, onEmpty) {
   const room = {
     name,
     sid,
+    settings,
     info,
     participants,
     get speakers() {
@@ -140,8 +166,10 @@ function createRoom(name, settings, onEmpty) {
       for (const o of others(p)) for (const t of o.tracks.values()) if (t.media) subscribe(p, t);
     },
     trackReady(track) {
-      track.sink = new RTCAudioSink(track.media);
-      track.sink.ondata = (frame) => forward(track, frame);
+      if (track.kind === 'audio') {
+        track.sink = new RTCAudioSink(track.media);
+        track.sink.ondata = (frame) => forward(track, frame);
+      }
       announce(track.owner);
       for (const o of others(track.owner)) if (o.autoSubscribe) subscribe(o, track);
     },
@@ -150,6 +178,7 @@ function createRoom(name, settings, onEmpty) {
     },
     trackRemoved(track) {
       track.sink?.stop();
+      track.relay?.close();
       track.media?.stop();
       for (const p of participants.values()) unsubscribe(p, track.sid);
       announce(track.owner);

@@ -1,0 +1,27 @@
+// The WebRTC stack of the connections that carry a share: werift hands over each RTP packet as it
+// arrives and sends packets on as they are, which the audio stack cannot. Video is H.264 only, as
+// the share is; audio on these connections is Opus.
+import { RTCPeerConnection, useH264, useNACK, useOPUS, usePLI, useSdesMid, useTransportWideCC, useTWCC } from 'werift';
+
+// Transport-wide feedback lets a publisher's own bandwidth estimate follow the line.
+const rtcpFeedback = [useNACK(), usePLI(), { type: 'ccm', parameter: 'fir' }, useTWCC()];
+
+export const newVideoConnection = () =>
+  new RTCPeerConnection({
+    iceServers: [],
+    // Loopback too: the room and its clients share one machine, which may have no other address.
+    iceAdditionalHostAddresses: ['127.0.0.1'],
+    codecs: { video: [useH264({ rtcpFeedback })], audio: [useOPUS()] },
+    headerExtensions: { video: [useSdesMid(), useTransportWideCC()], audio: [useSdesMid()] },
+  });
+
+// The client's publisher connection offers sections for receiving that nothing is sent on. The
+// stack would answer them inactive with port 0, rejecting them, and a rejected first section takes
+// the bundle down with it; answered as sending, they stay in the bundle and carry nothing.
+export function answerUnusedAsSending(pc) {
+  for (const t of pc.getTransceivers()) if (t.offerDirection === 'sendonly' && t.direction === 'recvonly') t.setDirection('sendonly');
+}
+
+// A dropped subscription's section goes out inactive with port 0, which rejects it; when it is the
+// offer's first section, the client's bundle goes down with it. Port 9 keeps it inactive but bundled.
+export const keepDroppedSectionsBundled = (sdp) => sdp.replace(/^m=(audio|video) 0 /gm, 'm=$1 9 ');
