@@ -11,6 +11,7 @@
 #include "rtc_binding/native/core.h"
 #include "rtc_binding/native/media_stream_track.h"
 #include "rtc_binding/native/rtp_parameters.h"
+#include "rtc_glue/src/video_records.h"
 
 namespace quorin::rtc_binding::native {
 
@@ -22,15 +23,7 @@ struct RtpReceiver {
   std::shared_ptr<rtc_glue::RtpReceiver> handle;
 };
 
-enum class VideoEncoderBackend : uint8_t {
-  Auto = 0,
-  Software = 1,
-  Hardware = 2,
-  Nvenc = 3,
-  Vaapi = 4,
-  VideoToolbox = 5,
-  Preencoded = 6,
-};
+using VideoEncoderBackend = rtc_glue::EncoderBackend;
 
 namespace rtp_sender {
 std::optional<RtcMediaTrack> track(const RtpSender& sender);

@@ -1,0 +1,179 @@
+// Publishing a video track over a native source to a room on loopback that confirms each track
+// it is asked for: what the room is told, the H.264-only offer, and unpublishing that frees the
+// source.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "livekit.pb.h"
+#include "rtc_base/ref_counted_object.h"
+#include "rtc_binding/video_source.h"
+#include "rtc_glue/src/video_source.h"
+#include "tests/room/runner.h"
+
+namespace {
+
+using namespace room_test;
+using namespace quorin::room;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using boost::asio::ip::tcp;
+
+// Joins one client and confirms every track it announces; keeps what the client sent.
+class ConfirmingRoom {
+ public:
+  ConfirmingRoom() : acceptor_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0}), thread_([this] { serve(); }) {}
+  ~ConfirmingRoom() {
+    boost::system::error_code ignored;
+    acceptor_.close(ignored);
+    {
+      std::lock_guard lock(lock_);
+      if (socket_) socket_->close(ignored);
+    }
+    thread_.join();
+  }
+  std::string url() const { return "ws://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()) + "/"; }
+  std::vector<livekit::SignalRequest> received() {
+    std::lock_guard lock(lock_);
+    return received_;
+  }
+
+ private:
+  void serve() {
+    boost::system::error_code ec;
+    tcp::socket socket(io_);
+    acceptor_.accept(socket, ec);
+    if (ec) return;
+    websocket::stream<tcp::socket> ws(std::move(socket));
+    {
+      std::lock_guard lock(lock_);
+      socket_ = &ws.next_layer();
+    }
+    ws.accept(ec);
+    livekit::SignalResponse join;
+    join.mutable_join()->mutable_room()->set_name("hall");
+    join.mutable_join()->mutable_participant()->set_sid("PA_1");
+    join.mutable_join()->mutable_participant()->set_identity("anna");
+    ws.binary(true);
+    if (!ec) ws.write(boost::asio::buffer(join.SerializeAsString()), ec);
+    int published = 0;
+    while (!ec) {
+      beast::flat_buffer in;
+      ws.read(in, ec);
+      if (ec) break;
+      livekit::SignalRequest message;
+      message.ParseFromString(beast::buffers_to_string(in.data()));
+      {
+        std::lock_guard lock(lock_);
+        received_.push_back(message);
+      }
+      if (message.has_add_track()) {
+        livekit::SignalResponse response;
+        auto* confirmed = response.mutable_track_published();
+        confirmed->set_cid(message.add_track().cid());
+        auto* info = confirmed->mutable_track();
+        info->set_sid("TR_V" + std::to_string(++published));
+        info->set_name(message.add_track().name());
+        info->set_type(message.add_track().type());
+        info->set_source(message.add_track().source());
+        ws.write(boost::asio::buffer(response.SerializeAsString()), ec);
+      }
+    }
+    std::lock_guard lock(lock_);
+    socket_ = nullptr;
+  }
+
+  boost::asio::io_context io_;
+  tcp::acceptor acceptor_;
+  std::mutex lock_;
+  tcp::socket* socket_ = nullptr;
+  std::vector<livekit::SignalRequest> received_;
+  std::thread thread_;
+};
+
+// The rtpmap names of the offer's video section.
+std::vector<std::string> video_codec_names(const std::string& sdp) {
+  std::vector<std::string> names;
+  std::istringstream lines(sdp);
+  bool video = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("m=")) video = line.starts_with("m=video");
+    if (!video || !line.starts_with("a=rtpmap:")) continue;
+    const auto name = line.substr(line.find(' ') + 1);
+    names.push_back(name.substr(0, name.find('/')));
+  }
+  return names;
+}
+
+TEST(VideoPublish, AShareGoesOutAsOnePreencodedH264LayerAndUnpublishingFreesItsSource) {
+  ConfirmingRoom server;
+  Runner runner;
+  auto room = runner.join(server.url(), "t", {.auto_subscribe = false, .adaptive_stream = false});
+  auto source = quorin::rtc_binding::video_source::new_video_track_source({1280, 720});
+  const rtc::scoped_refptr<quorin::rtc_glue::VideoTrackSource::InternalSource> internal = source.handle->source();
+  auto track = LocalVideoTrack::create(runner.factory, "screen:req-7", source);
+  source = {};
+
+  const VideoPublishOptions options{.name = "screen:req-7",
+                                    .source = TrackSource::screenshare,
+                                    .encoder_backend = quorin::rtc_binding::VideoEncoderBackend::Preencoded,
+                                    .max_bitrate = 6'000'000,
+                                    .max_framerate = 30.0};
+  auto publication = runner.run(room->publish_video_track(track, options));
+  ASSERT_TRUE(publication) << publication.error();
+  EXPECT_EQ(publication->sid, "TR_V1");
+  EXPECT_EQ(publication->name, "screen:req-7");
+  EXPECT_EQ(publication->source, TrackSource::screenshare);
+  EXPECT_EQ(publication->video_track, track);
+  EXPECT_EQ(runner.run(room->publish_video_track(track, options)).error(), "the track is already published");
+
+  livekit::SignalRequest announced;
+  std::string offer;
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& message : server.received()) {
+      if (message.has_add_track()) announced = message;
+      if (message.has_offer()) offer = message.offer().sdp();
+    }
+    return !offer.empty();
+  }));
+  const auto& add = announced.add_track();
+  EXPECT_EQ(add.cid(), "screen:req-7");
+  EXPECT_EQ(add.name(), "screen:req-7");
+  EXPECT_EQ(add.type(), livekit::VIDEO);
+  EXPECT_EQ(add.source(), livekit::SCREEN_SHARE);
+  EXPECT_EQ(add.width(), 1280u);
+  EXPECT_EQ(add.height(), 720u);
+  ASSERT_EQ(add.layers_size(), 1);
+  EXPECT_EQ(add.layers(0).quality(), livekit::HIGH);
+  EXPECT_EQ(add.layers(0).width(), 1280u);
+  EXPECT_EQ(add.layers(0).bitrate(), 6'000'000u);
+  EXPECT_EQ(add.simulcast_codecs_size(), 0);
+  const auto names = video_codec_names(offer);
+  ASSERT_FALSE(names.empty());
+  for (const auto& name : names) EXPECT_TRUE(name == "H264" || name == "rtx") << name;
+  EXPECT_EQ(offer.find("packetization-mode=0"), std::string::npos);
+
+  auto gone = runner.run(room->unpublish_track("TR_V1"));
+  ASSERT_TRUE(gone) << gone.error();
+  EXPECT_EQ(gone->video_track, track);
+  gone = {};
+  publication = {};
+  track = nullptr;
+  // Only the test's reference is left once the sender has let go of the track.
+  const auto only_ours = [&] {
+    return static_cast<rtc::RefCountedObject<quorin::rtc_glue::VideoTrackSource::InternalSource>*>(internal.get())
+        ->HasOneRef();
+  };
+  EXPECT_TRUE(eventually(only_ours));
+  runner.run(room->close());
+}
+
+}  // namespace
