@@ -254,8 +254,13 @@ asio::awaitable<void> Room::reconnect(std::shared_ptr<Room> /*keeps the room ali
   const auto old = sent_;
   for (const auto& [sid, sent] : old) {
     if (sent.track) sent.track->on_mute(nullptr);
-    auto again = sent.video ? co_await publish_video_now(sent.video, sent.video_options, sid)
-                            : co_await publish_now(sent.track, sent.options, sid);
+    // Two statements: g++ destroys a co_await's result twice inside a conditional expression.
+    std::expected<Publication, std::string> again;
+    if (sent.video) {
+      again = co_await publish_video_now(sent.video, sent.video_options, sid);
+    } else {
+      again = co_await publish_now(sent.track, sent.options, sid);
+    }
     if (finished_ || attempt != reconnects_) co_return;
     if (again) {
       tell(TrackRepublished{sent.track, sid, std::move(*again)});

@@ -203,6 +203,7 @@ TEST(PreencodedVideoCall, UnitsArriveByteForByteAndThePublisherIsSteeredThroughT
 
   rtc_glue_test::LogLines log(rtc::LS_INFO);
   rtc_glue_test::H264Publisher publisher;
+  ASSERT_TRUE(publisher.ready());
   std::map<uint32_t, Bytes> pushed;  // by frame id
   uint32_t frame_id = 0;
   bool key_next = true;

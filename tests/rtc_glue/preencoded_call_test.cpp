@@ -181,6 +181,7 @@ TEST(PreencodedCall, UnitsArriveByteForByteDecodeAndSteerThePublisher) {
   trailer->transformer()->set_codecs(transceiver->sender()->GetParameters().codecs);
 
   rtc_glue_test::H264Publisher publisher;
+  ASSERT_TRUE(publisher.ready());
   std::map<uint32_t, Bytes> pushed;  // by frame id
   uint32_t frame_id = 0;
   bool key_next = true;
