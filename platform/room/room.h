@@ -117,7 +117,7 @@ class Room : public std::enable_shared_from_this<Room> {
       std::shared_ptr<LocalVideoTrack> track, VideoPublishOptions options, std::optional<std::string> replacing);
   // Announces a track and waits for the room's confirmation; an error text when none came.
   boost::asio::awaitable<std::expected<livekit::TrackInfo, std::string>> announce(const livekit::SignalRequest& request,
-                                                                                   const std::string& cid);
+                                                                                  const std::string& cid);
   boost::asio::awaitable<std::expected<void, std::string>> send_data_on_strand(DataMessage message);
   boost::asio::awaitable<std::expected<Publication, std::string>> unpublish_on_strand(std::string sid);
   boost::asio::awaitable<std::optional<std::pair<rtc_binding::PeerConnection, rtc_binding::PeerConnection>>>

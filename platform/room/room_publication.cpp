@@ -83,7 +83,7 @@ asio::awaitable<std::expected<Publication, std::string>> Room::publish_now(std::
 }
 
 asio::awaitable<std::expected<livekit::TrackInfo, std::string>> Room::announce(const livekit::SignalRequest& request,
-                                                                              const std::string& cid) {
+                                                                               const std::string& cid) {
   if (pending_publishes_.contains(cid)) co_return std::unexpected("the track is already being published");
   auto pending = std::make_shared<PendingPublish>(strand_);
   pending_publishes_[cid] = pending;

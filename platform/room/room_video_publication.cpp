@@ -16,8 +16,8 @@ namespace {
 // The H.264 the pass-through encoder can carry: packetization mode 1 only.
 std::vector<rtc_binding::RtpCodecCapability> h264_codecs(const rtc_binding::PeerConnectionFactory& factory) {
   std::vector<rtc_binding::RtpCodecCapability> chosen;
-  for (auto& codec : rtc_binding::peer_connection_factory::rtp_capabilities(factory, rtc_binding::MediaType::Video)
-                         .codecs) {
+  for (auto& codec :
+       rtc_binding::peer_connection_factory::rtp_capabilities(factory, rtc_binding::MediaType::Video).codecs) {
     if (codec.mime_type == "video/H264" && codec.sdp_fmtp_line &&
         codec.sdp_fmtp_line->find("packetization-mode=1") != std::string::npos) {
       chosen.push_back(std::move(codec));
@@ -28,8 +28,8 @@ std::vector<rtc_binding::RtpCodecCapability> h264_codecs(const rtc_binding::Peer
 
 }  // namespace
 
-asio::awaitable<std::expected<Publication, std::string>> Room::publish_video_track(std::shared_ptr<LocalVideoTrack> track,
-                                                                                   VideoPublishOptions options) {
+asio::awaitable<std::expected<Publication, std::string>> Room::publish_video_track(
+    std::shared_ptr<LocalVideoTrack> track, VideoPublishOptions options) {
   co_return co_await asio::co_spawn(strand_, publish_video_on_strand(std::move(track), std::move(options)),
                                     asio::use_awaitable);
 }
@@ -41,8 +41,9 @@ asio::awaitable<std::expected<Publication, std::string>> Room::publish_video_on_
   co_return co_await publish_video_now(std::move(track), std::move(options), std::nullopt);
 }
 
-asio::awaitable<std::expected<Publication, std::string>> Room::publish_video_now(
-    std::shared_ptr<LocalVideoTrack> track, VideoPublishOptions options, std::optional<std::string> replacing) {
+asio::awaitable<std::expected<Publication, std::string>> Room::publish_video_now(std::shared_ptr<LocalVideoTrack> track,
+                                                                                 VideoPublishOptions options,
+                                                                                 std::optional<std::string> replacing) {
   if (finished_) co_return std::unexpected("the room is closed");
   const std::string cid = track->id();
   for (const auto& [sid, sent] : sent_) {
@@ -64,7 +65,8 @@ asio::awaitable<std::expected<Publication, std::string>> Room::publish_video_now
   layer->set_quality(livekit::HIGH);
   layer->set_width(size.width);
   layer->set_height(size.height);
-  if (options.max_bitrate) layer->set_bitrate(static_cast<std::uint32_t>(std::min<std::uint64_t>(*options.max_bitrate, UINT32_MAX)));
+  if (options.max_bitrate)
+    layer->set_bitrate(static_cast<std::uint32_t>(std::min<std::uint64_t>(*options.max_bitrate, UINT32_MAX)));
   auto confirmed = co_await announce(request, cid);
   if (!confirmed) co_return std::unexpected(confirmed.error());
   const auto& info = *confirmed;
@@ -73,8 +75,8 @@ asio::awaitable<std::expected<Publication, std::string>> Room::publish_video_now
   encoding.max_bitrate = options.max_bitrate;
   encoding.max_framerate = options.max_framerate;
   rtc_binding::RtpTransceiverInit init{rtc_binding::RtpTransceiverDirection::SendOnly, {cid}, {encoding}};
-  auto transceiver =
-      rtc_binding::peer_connection::add_transceiver(publisher_->connection(), rtc_binding::RtcMediaTrack{track->rtc()}, init);
+  auto transceiver = rtc_binding::peer_connection::add_transceiver(publisher_->connection(),
+                                                                   rtc_binding::RtcMediaTrack{track->rtc()}, init);
   if (!transceiver) co_return std::unexpected("the track cannot be sent: " + rtc_binding::display(transceiver.error()));
   if (auto set = rtc_binding::rtp_transceiver::set_codec_preferences(*transceiver, std::move(codecs)); !set) {
     co_return std::unexpected("H.264 was refused: " + rtc_binding::display(set.error()));
@@ -85,9 +87,12 @@ asio::awaitable<std::expected<Publication, std::string>> Room::publish_video_now
       track->source(), rtc_binding::packet_trailer::new_packet_trailer_handler_for_sender(factory_, sender));
   negotiate_publisher();
 
-  Publication publication{
-      .sid = info.sid(), .name = info.name(), .source = options.source, .muted = info.muted(), .dtx = false,
-      .video_track = track};
+  Publication publication{.sid = info.sid(),
+                          .name = info.name(),
+                          .source = options.source,
+                          .muted = info.muted(),
+                          .dtx = false,
+                          .video_track = track};
   if (replacing) sent_.erase(*replacing);
   sent_[info.sid()] = {nullptr, *transceiver, {}, track, options};
   {

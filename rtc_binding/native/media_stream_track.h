@@ -57,7 +57,7 @@ void set_volume(const RtcAudioTrack& track, double volume);
 namespace video_track {
 // Keeps a receiver's handler alive with the track; the one stored before is released.
 void set_packet_trailer_handler(const RtcVideoTrack& track, PacketTrailerHandler handler);
-}
+}  // namespace video_track
 
 namespace media_stream {
 std::string id(const MediaStream& stream);

@@ -20,8 +20,8 @@ struct ObserverHolder {
 };
 
 void deliver(void* self, rtc_glue::FrameTimingEvent event) noexcept {
-  guard_callback("frame timing", [&] { (*static_cast<ObserverHolder*>(self)->observer)(
-                                           packet_trailer::timing_from_glue(event)); });
+  guard_callback("frame timing",
+                 [&] { (*static_cast<ObserverHolder*>(self)->observer)(packet_trailer::timing_from_glue(event)); });
 }
 void release(void* self) noexcept { delete static_cast<ObserverHolder*>(self); }
 
@@ -70,9 +70,8 @@ void packet_trailer::set_publish_timing_observer(const PacketTrailerHandler& han
 void packet_trailer::set_subscribe_timing_observer(const PacketTrailerHandler& handler, TimingObserver observer) {
   auto& object = glue(handler);
   if (!observer) return ffi::clear_subscribe_timing_observer(object);
-  ffi::set_subscribe_timing_observer(
-      object,
-      rtc_glue::VideoSubscribeTimingObserverWrapper(new ObserverHolder{std::move(observer)}, &subscribe_vtable));
+  ffi::set_subscribe_timing_observer(object, rtc_glue::VideoSubscribeTimingObserverWrapper(
+                                                 new ObserverHolder{std::move(observer)}, &subscribe_vtable));
 }
 
 }  // namespace quorin::rtc_binding::native

@@ -11,7 +11,7 @@
 #include "rtc_binding/native/core.h"
 #include "rtc_binding/native/media_stream_track.h"
 #include "rtc_binding/native/rtp_parameters.h"
-#include "rtc_glue/src/video_records.h"
+#include "rtc_binding/records/video_encoder.h"
 
 namespace quorin::rtc_binding::native {
 
@@ -22,8 +22,6 @@ struct RtpSender {
 struct RtpReceiver {
   std::shared_ptr<rtc_glue::RtpReceiver> handle;
 };
-
-using VideoEncoderBackend = rtc_glue::EncoderBackend;
 
 namespace rtp_sender {
 std::optional<RtcMediaTrack> track(const RtpSender& sender);

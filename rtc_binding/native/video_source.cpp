@@ -39,17 +39,15 @@ bool video_source::capture_frame(const VideoSource& source, const EncodedVideoFr
   }
   const int64_t timestamp_us = frame.timestamp_us == 0 ? now_us() : frame.timestamp_us;
   if (source.frames_captured) source.frames_captured->fetch_add(1);
-  const rtc_glue::EncodedUnitInfo info{static_cast<rtc_glue::EncodedCodec>(frame.codec),
-                                       frame.delta ? rtc_glue::EncodedFrameKind::Delta : rtc_glue::EncodedFrameKind::Key,
-                                       timestamp_us};
+  const rtc_glue::EncodedUnitInfo info{
+      static_cast<rtc_glue::EncodedCodec>(frame.codec),
+      frame.delta ? rtc_glue::EncodedFrameKind::Delta : rtc_glue::EncodedFrameKind::Key, timestamp_us};
   return ffi::capture_frame(glue(source), static_cast<int32_t>(frame.width), static_cast<int32_t>(frame.height), info,
                             frame.payload.data(), frame.payload.size(), frame.metadata.has_value(),
                             std::move(metadata));
 }
 
-bool video_source::take_keyframe_request(const VideoSource& source) {
-  return ffi::take_keyframe_request(glue(source));
-}
+bool video_source::take_keyframe_request(const VideoSource& source) { return ffi::take_keyframe_request(glue(source)); }
 
 void video_source::set_rate_controller_trusted(const VideoSource& source, uint64_t generation, bool trusted) {
   ffi::set_keyframe_flag(glue(source), generation, trusted);

@@ -1,9 +1,12 @@
 // Publishing a video track over a native source to a room on loopback that confirms each track
-// it is asked for: what the room is told, the H.264-only offer, and unpublishing that frees the
-// source.
+// it is asked for: what the room is told, the H.264-only offer, unpublishing that frees the source,
+// and, with a room that answers the offer, OpenH264 units that reach its far side and decode under
+// the publication's ceiling and frame rate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
@@ -15,8 +18,14 @@
 
 #include "livekit.pb.h"
 #include "rtc_base/ref_counted_object.h"
+#include "api/media_stream_interface.h"
+#include "api/video/video_sink_interface.h"
+#include "rtc_binding/peer_connection_factory.h"
 #include "rtc_binding/video_source.h"
+#include "rtc_glue/src/rtp.h"
 #include "rtc_glue/src/video_source.h"
+#include "tests/rtc_binding/loopback.h"
+#include "tests/rtc_glue/h264_publisher.h"
 #include "tests/room/runner.h"
 
 namespace {
@@ -27,10 +36,19 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using boost::asio::ip::tcp;
 
-// Joins one client and confirms every track it announces; keeps what the client sent.
+// Joins one client and confirms every track it announces; keeps what the client sent. With a
+// factory it also answers the publisher connection's offers from a connection of its own.
 class ConfirmingRoom {
  public:
-  ConfirmingRoom() : acceptor_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0}), thread_([this] { serve(); }) {}
+  explicit ConfirmingRoom(std::optional<quorin::rtc_binding::PeerConnectionFactory> answering = std::nullopt)
+      : acceptor_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0}) {
+    if (answering) {
+      far_.pc = *quorin::rtc_binding::peer_connection_factory::create_peer_connection(
+          *answering, rtc_test::loopback_configuration());
+      rtc_test::record_events(far_);
+    }
+    thread_ = std::thread([this] { serve(); });
+  }
   ~ConfirmingRoom() {
     boost::system::error_code ignored;
     acceptor_.close(ignored);
@@ -45,6 +63,8 @@ class ConfirmingRoom {
     std::lock_guard lock(lock_);
     return received_;
   }
+  // The answering side's connection and what arrives on it.
+  rtc_test::Peer& far() { return far_; }
 
  private:
   void serve() {
@@ -86,11 +106,43 @@ class ConfirmingRoom {
         info->set_source(message.add_track().source());
         ws.write(boost::asio::buffer(response.SerializeAsString()), ec);
       }
+      if (!far_.pc.handle) continue;
+      if (message.has_offer()) {
+        if (auto answer = answer_offer(message.offer())) ws.write(boost::asio::buffer(*answer), ec);
+      }
+      if (message.has_trickle() && message.trickle().target() == livekit::PUBLISHER) add_candidate(message.trickle());
     }
     std::lock_guard lock(lock_);
     socket_ = nullptr;
   }
 
+  // The answer with every candidate of ours in it, so that none has to be trickled.
+  std::optional<std::string> answer_offer(const livekit::SessionDescription& offer) {
+    namespace pc = quorin::rtc_binding::peer_connection;
+    namespace jsep = quorin::rtc_binding::jsep;
+    auto remote = jsep::create_session_description(quorin::rtc_binding::SdpType::Offer, offer.sdp());
+    if (!remote || !pc::set_remote_description(far_.pc, std::move(*remote)).get()) return std::nullopt;
+    auto answer = pc::create_answer(far_.pc, {}).get();
+    if (!answer || !pc::set_local_description(far_.pc, std::move(*answer)).get()) return std::nullopt;
+    far_.events.wait_for([](const auto& events) { return std::ranges::count(events, "gathering:2") > 0; }, 5s);
+    auto local = pc::local_description(far_.pc);
+    if (!local) return std::nullopt;
+    livekit::SignalResponse response;
+    response.mutable_answer()->set_type("answer");
+    response.mutable_answer()->set_sdp(jsep::session_description_to_string(*local));
+    response.mutable_answer()->set_id(offer.id());
+    return response.SerializeAsString();
+  }
+
+  void add_candidate(const livekit::TrickleRequest& trickle) {
+    const auto init = nlohmann::json::parse(trickle.candidateinit(), nullptr, false);
+    if (!init.is_object() || init.value("candidate", "").empty()) return;
+    auto candidate = quorin::rtc_binding::jsep::create_ice_candidate_checked(
+        init.value("sdpMid", ""), init.value("sdpMLineIndex", 0), init.value("candidate", ""));
+    if (candidate) (void)quorin::rtc_binding::peer_connection::add_ice_candidate(far_.pc, std::move(*candidate)).get();
+  }
+
+  rtc_test::Peer far_;
   boost::asio::io_context io_;
   tcp::acceptor acceptor_;
   std::mutex lock_;
@@ -173,6 +225,69 @@ TEST(VideoPublish, AShareGoesOutAsOnePreencodedH264LayerAndUnpublishingFreesItsS
         ->HasOneRef();
   };
   EXPECT_TRUE(eventually(only_ours));
+  runner.run(room->close());
+}
+
+class DecodedFrames : public rtc::VideoSinkInterface<webrtc::VideoFrame> {
+ public:
+  void OnFrame(const webrtc::VideoFrame& frame) override {
+    if (frame.width() == 1280 && frame.height() == 720) ++full_size;
+  }
+  std::atomic<int> full_size{0};
+};
+
+TEST(VideoPublish, UnitsReachTheFarSideAndDecodeUnderTheCeilingAndFrameRate) {
+  Runner runner;
+  ConfirmingRoom server(runner.factory);
+  auto room = runner.join(server.url(), "t", {.auto_subscribe = false, .adaptive_stream = false});
+  auto track = LocalVideoTrack::create(runner.factory, "screen:req-8",
+                                       quorin::rtc_binding::video_source::new_video_track_source({1280, 720}));
+  const VideoPublishOptions options{.name = "screen:req-8",
+                                    .source = TrackSource::screenshare,
+                                    .encoder_backend = quorin::rtc_binding::VideoEncoderBackend::Preencoded,
+                                    .max_bitrate = 200'000,
+                                    .max_framerate = 10.0};
+  auto publication = runner.run(room->publish_video_track(track, options));
+  ASSERT_TRUE(publication) << publication.error();
+  ASSERT_TRUE(server.far().tracks.wait_count(1));
+  DecodedFrames decoded;
+  const auto& far_receiver = server.far().tracks.items().front().receiver.handle->object;
+  static_cast<webrtc::VideoTrackInterface*>(far_receiver->track().get())->AddOrUpdateSink(&decoded, {});
+
+  namespace vs = quorin::rtc_binding::video_source;
+  rtc_glue_test::H264Publisher publisher;
+  ASSERT_TRUE(publisher.ready());
+  std::vector<quorin::rtc_binding::RateUpdate> rates;
+  bool key_next = true;
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (decoded.full_size < 10 && std::chrono::steady_clock::now() < until) {
+    if (vs::take_keyframe_request(track->source())) key_next = true;
+    if (auto unit = publisher.next(key_next)) {
+      key_next = false;
+      vs::capture_frame(track->source(), {std::nullopt, unit->bytes, 0, 1280, 720, !unit->key,
+                                          quorin::rtc_binding::EncodedVideoCodec::H264});
+    }
+    while (auto update = vs::take_rate_update(track->source())) rates.push_back(*update);
+    std::this_thread::sleep_for(33ms);
+  }
+  EXPECT_GE(decoded.full_size, 10);
+  ASSERT_FALSE(rates.empty());
+  for (const auto& rate : rates) {
+    EXPECT_LE(rate.bitrate_bps, 200'000u);
+    EXPECT_LE(rate.framerate, 10.0);
+  }
+  auto stats = runner.run(room->stats());
+  ASSERT_TRUE(stats) << stats.error();
+  bool passthrough = false;
+  for (const auto& entry : stats->publisher) {
+    passthrough |=
+        entry.value("type", "") == "outbound-rtp" &&
+        entry.value("encoderImplementation", "").find("LiveKit pre-encoded passthrough") != std::string::npos;
+  }
+  EXPECT_TRUE(passthrough);
+
+  static_cast<webrtc::VideoTrackInterface*>(far_receiver->track().get())->RemoveSink(&decoded);
+  ASSERT_TRUE(runner.run(room->unpublish_track(publication->sid)));
   runner.run(room->close());
 }
 

@@ -109,8 +109,10 @@ TEST(PacketTrailer, GlueTimingRecordsBecomeTheLayersRecords) {
     rb::FrameTiming expected;
   };
   const Case cases[] = {
-      {0, 7, {FrameTimingStage::Received, 5, 9, 7u}},  {1, 0, {FrameTimingStage::Ready, 5, 9, std::nullopt}},
-      {2, 1, {FrameTimingStage::Sent, 5, 9, 1u}},      {3, 1, {FrameTimingStage::Sent, 5, 9, 1u}},
+      {0, 7, {FrameTimingStage::Received, 5, 9, 7u}},
+      {1, 0, {FrameTimingStage::Ready, 5, 9, std::nullopt}},
+      {2, 1, {FrameTimingStage::Sent, 5, 9, 1u}},
+      {3, 1, {FrameTimingStage::Sent, 5, 9, 1u}},
       {255, 0, {FrameTimingStage::Sent, 5, 9, std::nullopt}},
   };
   for (const auto& c : cases) {
@@ -144,8 +146,8 @@ std::vector<rb::RtpCodecCapability> h264_only(const rb::PeerConnectionFactory& f
 
 int request_lines(rtc_glue_test::LogLines& log) {
   int found = 0;
-  for (const char* source : {"external-pli-fir", "unsent-delta-destructor", "sequence-gap", "empty-payload",
-                             "rtp-callback-rejected"}) {
+  for (const char* source :
+       {"external-pli-fir", "unsent-delta-destructor", "sequence-gap", "empty-payload", "rtp-callback-rejected"}) {
     found += log.count(rtc::LS_INFO, std::string("[share-idr] request source=") + source);
   }
   return found;
@@ -172,9 +174,9 @@ TEST(PreencodedVideoCall, UnitsArriveByteForByteAndThePublisherIsSteeredThroughT
   rb::rtp_sender::set_video_encoder_backend(sender, rb::VideoEncoderBackend::Preencoded);
   auto trailer = rb::packet_trailer::new_packet_trailer_handler_for_sender(factory, sender);
   Recorder<rb::FrameTiming> published;
-  rb::packet_trailer::set_publish_timing_observer(
-      trailer, std::make_shared<std::function<void(const rb::FrameTiming&)>>(
-                   [&](const rb::FrameTiming& timing) { published.push(timing); }));
+  rb::packet_trailer::set_publish_timing_observer(trailer,
+                                                  std::make_shared<std::function<void(const rb::FrameTiming&)>>(
+                                                      [&](const rb::FrameTiming& timing) { published.push(timing); }));
   vs::set_packet_trailer_handler(source, trailer);
 
   ASSERT_TRUE(negotiate(offerer, answerer));
@@ -266,11 +268,14 @@ TEST(PreencodedVideoCall, UnitsArriveByteForByteAndThePublisherIsSteeredThroughT
     tap->drop_next = 3;
   }
   remote_video->GetSource()->GenerateKeyFrame();
-  ASSERT_TRUE(pump([&] { return log.count(rtc::LS_INFO, "[share-idr] request source=external-pli-fir") > 0 &&
-                                requests_taken > taken_before; },
-                   30s))
-      << "requests " << request_lines(log) - lines_before << ", taken " << requests_taken - taken_before
-      << ", decoded " << decoded.count();
+  ASSERT_TRUE(pump(
+      [&] {
+        return log.count(rtc::LS_INFO, "[share-idr] request source=external-pli-fir") > 0 &&
+               requests_taken > taken_before;
+      },
+      30s))
+      << "requests " << request_lines(log) - lines_before << ", taken " << requests_taken - taken_before << ", decoded "
+      << decoded.count();
   if (vs::take_keyframe_request(source)) ++requests_taken;
   EXPECT_EQ(requests_taken - taken_before, request_lines(log) - lines_before);
 

@@ -35,8 +35,15 @@ class H264Publisher final : public webrtc::EncodedImageCallback {
     settings.startBitrate = kbps;
     settings.maxBitrate = kbps * 8 / 5;
     settings.numberOfSimulcastStreams = 1;
-    settings.simulcastStream[0] = {static_cast<unsigned short>(width), static_cast<unsigned short>(height), 30, 1,
-                                   kbps * 8 / 5, kbps, 300, 0, true};
+    settings.simulcastStream[0] = {static_cast<unsigned short>(width),
+                                   static_cast<unsigned short>(height),
+                                   30,
+                                   1,
+                                   kbps * 8 / 5,
+                                   kbps,
+                                   300,
+                                   0,
+                                   true};
     ready_ = encoder_->InitEncode(&settings, {webrtc::VideoEncoder::Capabilities(false), 1, 1200}) == 0;
     encoder_->RegisterEncodeCompleteCallback(this);
     webrtc::VideoBitrateAllocation allocation;
@@ -55,7 +62,8 @@ class H264Publisher final : public webrtc::EncodedImageCallback {
   rtc::scoped_refptr<webrtc::I420Buffer> picture() {
     auto picture = webrtc::I420Buffer::Create(width_, height_);
     for (int y = 0; y < height_; ++y) {
-      for (int x = 0; x < width_; ++x) picture->MutableDataY()[y * picture->StrideY() + x] = (x + y + 8 * count_) & 0xFF;
+      for (int x = 0; x < width_; ++x)
+        picture->MutableDataY()[y * picture->StrideY() + x] = (x + y + 8 * count_) & 0xFF;
     }
     std::fill_n(picture->MutableDataU(), picture->StrideU() * picture->ChromaHeight(), 128);
     std::fill_n(picture->MutableDataV(), picture->StrideV() * picture->ChromaHeight(), 128);
