@@ -151,6 +151,15 @@ class ConfirmingRoom {
   std::thread thread_;
 };
 
+// As the native share publishes: pre-encoded screen video under a ceiling and a frame rate.
+VideoPublishOptions share_options(std::string name, std::uint64_t max_bitrate, double max_framerate) {
+  return {.name = std::move(name),
+          .source = TrackSource::screenshare,
+          .encoder_backend = quorin::rtc_binding::VideoEncoderBackend::Preencoded,
+          .max_bitrate = max_bitrate,
+          .max_framerate = max_framerate};
+}
+
 // The rtpmap names of the offer's video section.
 std::vector<std::string> video_codec_names(const std::string& sdp) {
   std::vector<std::string> names;
@@ -174,11 +183,7 @@ TEST(VideoPublish, AShareGoesOutAsOnePreencodedH264LayerAndUnpublishingFreesItsS
   auto track = LocalVideoTrack::create(runner.factory, "screen:req-7", source);
   source = {};
 
-  const VideoPublishOptions options{.name = "screen:req-7",
-                                    .source = TrackSource::screenshare,
-                                    .encoder_backend = quorin::rtc_binding::VideoEncoderBackend::Preencoded,
-                                    .max_bitrate = 6'000'000,
-                                    .max_framerate = 30.0};
+  const auto options = share_options("screen:req-7", 6'000'000, 30);
   auto publication = runner.run(room->publish_video_track(track, options));
   ASSERT_TRUE(publication) << publication.error();
   EXPECT_EQ(publication->sid, "TR_V1");
@@ -242,11 +247,7 @@ TEST(VideoPublish, UnitsReachTheFarSideAndDecodeUnderTheCeilingAndFrameRate) {
   auto room = runner.join(server.url(), "t", {.auto_subscribe = false, .adaptive_stream = false});
   auto track = LocalVideoTrack::create(runner.factory, "screen:req-8",
                                        quorin::rtc_binding::video_source::new_video_track_source({1280, 720}));
-  const VideoPublishOptions options{.name = "screen:req-8",
-                                    .source = TrackSource::screenshare,
-                                    .encoder_backend = quorin::rtc_binding::VideoEncoderBackend::Preencoded,
-                                    .max_bitrate = 200'000,
-                                    .max_framerate = 10.0};
+  const auto options = share_options("screen:req-8", 200'000, 10);
   auto publication = runner.run(room->publish_video_track(track, options));
   ASSERT_TRUE(publication) << publication.error();
   ASSERT_TRUE(server.far().tracks.wait_count(1));
