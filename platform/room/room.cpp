@@ -389,9 +389,7 @@ void Room::finish(Disconnected last) {
   }
   events_.end_with(std::move(last));
   for (auto& [cid, pending] : pending_publishes_) pending->ready.cancel();
-  for (auto& [sid, sent] : sent_) {
-    if (sent.track) sent.track->on_mute(nullptr);
-  }
+  let_go_of_sent();
   if (publisher_) publisher_->close();
   if (subscriber_) subscriber_->close();
   if (opening_) opening_->stop();
@@ -399,6 +397,15 @@ void Room::finish(Disconnected last) {
   ping_timer_.cancel();
   retry_timer_.cancel();
   outbox_ready_.cancel();
+}
+
+void Room::let_go_of_sent() {
+  for (auto& [sid, sent] : sent_) {
+    if (sent.track) sent.track->on_mute(nullptr);
+    // A closed sender keeps its track, so the source's hold on the sender's handler would keep all
+    // three alive.
+    if (sent.video) rtc_binding::video_source::clear_packet_trailer_handler(sent.video->source());
+  }
 }
 
 asio::awaitable<void> Room::close() { co_await asio::co_spawn(strand_, close_on_strand(), asio::use_awaitable); }
@@ -426,9 +433,7 @@ asio::awaitable<void> Room::close_on_strand() {
   retry_timer_.cancel();
   link_->abort();
   for (auto& [cid, pending] : pending_publishes_) pending->ready.cancel();
-  for (auto& [sid, sent] : sent_) {
-    if (sent.track) sent.track->on_mute(nullptr);
-  }
+  let_go_of_sent();
   if (publisher_) publisher_->close();
   if (subscriber_) subscriber_->close();
   {

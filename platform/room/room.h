@@ -132,6 +132,9 @@ class Room : public std::enable_shared_from_this<Room> {
   void data_arrived(const std::string& label, std::string bytes);
   void listen(rtc_binding::DataChannel channel);
   void send(const livekit::SignalRequest& request);
+  // The session is over for our tracks: no more mute reports, and every video source lets go of
+  // its sender.
+  void let_go_of_sent();
   // The session is over: the last event, then the stream ends and the link is dropped.
   void finish(Disconnected last);
   void publish(std::vector<RoomEvent> events);

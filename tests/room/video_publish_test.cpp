@@ -160,6 +160,12 @@ VideoPublishOptions share_options(std::string name, std::uint64_t max_bitrate, d
           .max_framerate = max_framerate};
 }
 
+// Whether the test's reference is the source's last: libwebrtc's own count.
+bool only_reference(const rtc::scoped_refptr<quorin::rtc_glue::VideoTrackSource::InternalSource>& source) {
+  return static_cast<rtc::RefCountedObject<quorin::rtc_glue::VideoTrackSource::InternalSource>*>(source.get())
+      ->HasOneRef();
+}
+
 // The rtpmap names of the offer's video section.
 std::vector<std::string> video_codec_names(const std::string& sdp) {
   std::vector<std::string> names;
@@ -225,11 +231,7 @@ TEST(VideoPublish, AShareGoesOutAsOnePreencodedH264LayerAndUnpublishingFreesItsS
   publication = {};
   track = nullptr;
   // Only the test's reference is left once the sender has let go of the track.
-  const auto only_ours = [&] {
-    return static_cast<rtc::RefCountedObject<quorin::rtc_glue::VideoTrackSource::InternalSource>*>(internal.get())
-        ->HasOneRef();
-  };
-  EXPECT_TRUE(eventually(only_ours));
+  EXPECT_TRUE(eventually([&] { return only_reference(internal); }));
   runner.run(room->close());
 }
 
@@ -287,9 +289,15 @@ TEST(VideoPublish, UnitsReachTheFarSideAndDecodeUnderTheCeilingAndFrameRate) {
   }
   EXPECT_TRUE(passthrough);
 
+  // Closing the room with the share still published frees its source too.
   static_cast<webrtc::VideoTrackInterface*>(far_receiver->track().get())->RemoveSink(&decoded);
-  ASSERT_TRUE(runner.run(room->unpublish_track(publication->sid)));
+  const rtc::scoped_refptr<quorin::rtc_glue::VideoTrackSource::InternalSource> internal =
+      track->source().handle->source();
   runner.run(room->close());
+  room = nullptr;
+  publication = {};
+  track = nullptr;
+  EXPECT_TRUE(eventually([&] { return only_reference(internal); }));
 }
 
 }  // namespace
