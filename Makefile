@@ -4,7 +4,7 @@ BUILD ?= build
 RELEASE ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test lint release run smoke fuzz bench bench-idle bench-startup bench-call bench-voice-engines shots settings-index clean
+.PHONY: setup build test lint release run smoke fuzz bench bench-idle bench-startup bench-call bench-voice-engines bench-video shots settings-index clean
 
 setup:
 	tools/setup.sh
@@ -66,6 +66,13 @@ bench-voice-engines: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target voice_program
 	bench/voice-engines.sh build-bench
+
+# The publisher's CPU of a 1080p30 screen share: pre-encoded units through the pass-through path, with
+# and without the packet trailer, beside libwebrtc's own OpenH264 encoding the same pictures (a few minutes).
+bench-video: setup
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
+	cmake --build build-bench -j $(JOBS) --target bench_video
+	ASAN_OPTIONS=detect_leaks=0 build-bench/bench/bench_video
 
 # Pictures of the signed-in frame at 1280×800 and 600×900 in both themes, written to build/shots/.
 shots: setup

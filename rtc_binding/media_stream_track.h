@@ -17,5 +17,6 @@ using native::TrackState;
 namespace media_stream_track = native::media_stream_track;
 namespace audio_track = native::audio_track;
 namespace media_stream = native::media_stream;
+namespace video_track = native::video_track;
 
 }  // namespace quorin::rtc_binding

@@ -6,6 +6,7 @@
 #include "rtc_binding/media_stream_track.h"
 #include "rtc_binding/peer_connection.h"
 #include "rtc_binding/rtp_parameters.h"
+#include "rtc_binding/video_source.h"
 #include "rtc_binding/native/audio_device_control.h"
 #include "rtc_binding/native/audio_path.h"
 #include "rtc_binding/native/peer_connection_factory.h"

@@ -5,6 +5,7 @@
 #include "rtc_binding/media_stream_track.h"
 #include "rtc_binding/rtp_parameters.h"
 #include "rtc_binding/native/rtp_sender.h"
+#include "rtc_binding/records/video_encoder.h"
 
 namespace quorin::rtc_binding {
 
@@ -12,7 +13,6 @@ using native::debug;
 using native::display;
 using native::RtpReceiver;
 using native::RtpSender;
-using native::VideoEncoderBackend;
 
 namespace rtp_sender = native::rtp_sender;
 namespace rtp_receiver = native::rtp_receiver;

@@ -6,8 +6,10 @@
 
 namespace quorin::rtc_binding {
 
-using native::debug;
-using native::display;
+using native::EncodedVideoCodec;
+using native::EncodedVideoFrame;
+using native::FrameMetadata;
+using native::RateUpdate;
 using native::VideoResolution;
 using native::VideoSource;
 

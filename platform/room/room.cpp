@@ -253,8 +253,14 @@ asio::awaitable<void> Room::reconnect(std::shared_ptr<Room> /*keeps the room ali
   // it again, so that a further loss republishes whatever is left.
   const auto old = sent_;
   for (const auto& [sid, sent] : old) {
-    sent.track->on_mute(nullptr);
-    auto again = co_await publish_now(sent.track, sent.options, sid);
+    if (sent.track) sent.track->on_mute(nullptr);
+    // Two statements: g++ destroys a co_await's result twice inside a conditional expression.
+    std::expected<Publication, std::string> again;
+    if (sent.video) {
+      again = co_await publish_video_now(sent.video, sent.video_options, sid);
+    } else {
+      again = co_await publish_now(sent.track, sent.options, sid);
+    }
     if (finished_ || attempt != reconnects_) co_return;
     if (again) {
       tell(TrackRepublished{sent.track, sid, std::move(*again)});
@@ -262,13 +268,18 @@ asio::awaitable<void> Room::reconnect(std::shared_ptr<Room> /*keeps the room ali
     }
     sent_.erase(sid);
     auto was = std::ranges::find(ours, sid, &Publication::sid);
-    Publication gone = was == ours.end() ? Publication{.sid = sid,
+    Publication gone = was != ours.end() ? *was
+                       : sent.video      ? Publication{.sid = sid,
+                                                       .name = sent.video_options.name,
+                                                       .source = sent.video_options.source,
+                                                       .dtx = false,
+                                                       .video_track = sent.video}
+                                         : Publication{.sid = sid,
                                                        .name = sent.options.name,
                                                        .source = sent.options.source,
                                                        .muted = sent.track->muted(),
                                                        .dtx = sent.options.dtx,
-                                                       .track = sent.track}
-                                         : *was;
+                                                       .track = sent.track};
     tell(TrackUnpublished{local_participant().identity, std::move(gone), true});
   }
   {
@@ -378,7 +389,7 @@ void Room::finish(Disconnected last) {
   }
   events_.end_with(std::move(last));
   for (auto& [cid, pending] : pending_publishes_) pending->ready.cancel();
-  for (auto& [sid, sent] : sent_) sent.track->on_mute(nullptr);
+  let_go_of_sent();
   if (publisher_) publisher_->close();
   if (subscriber_) subscriber_->close();
   if (opening_) opening_->stop();
@@ -386,6 +397,15 @@ void Room::finish(Disconnected last) {
   ping_timer_.cancel();
   retry_timer_.cancel();
   outbox_ready_.cancel();
+}
+
+void Room::let_go_of_sent() {
+  for (auto& [sid, sent] : sent_) {
+    if (sent.track) sent.track->on_mute(nullptr);
+    // A closed sender keeps its track, so the source's hold on the sender's handler would keep all
+    // three alive.
+    if (sent.video) rtc_binding::video_source::clear_packet_trailer_handler(sent.video->source());
+  }
 }
 
 asio::awaitable<void> Room::close() { co_await asio::co_spawn(strand_, close_on_strand(), asio::use_awaitable); }
@@ -413,7 +433,7 @@ asio::awaitable<void> Room::close_on_strand() {
   retry_timer_.cancel();
   link_->abort();
   for (auto& [cid, pending] : pending_publishes_) pending->ready.cancel();
-  for (auto& [sid, sent] : sent_) sent.track->on_mute(nullptr);
+  let_go_of_sent();
   if (publisher_) publisher_->close();
   if (subscriber_) subscriber_->close();
   {

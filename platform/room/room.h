@@ -49,6 +49,9 @@ class Room : public std::enable_shared_from_this<Room> {
   // the room has confirmed it, within the options' publish time-out. A muted track is published muted.
   boost::asio::awaitable<std::expected<Publication, std::string>> publish_track(std::shared_ptr<LocalAudioTrack> track,
                                                                                 PublishOptions options);
+  // The same for a video track over a native source, as one H.264 layer of the source's size.
+  boost::asio::awaitable<std::expected<Publication, std::string>> publish_video_track(
+      std::shared_ptr<LocalVideoTrack> track, VideoPublishOptions options);
   // Stops sending one of our publications; the publication as it was.
   boost::asio::awaitable<std::expected<Publication, std::string>> unpublish_track(std::string sid);
 
@@ -108,6 +111,13 @@ class Room : public std::enable_shared_from_this<Room> {
   boost::asio::awaitable<std::expected<Publication, std::string>> publish_now(std::shared_ptr<LocalAudioTrack> track,
                                                                               PublishOptions options,
                                                                               std::optional<std::string> replacing);
+  boost::asio::awaitable<std::expected<Publication, std::string>> publish_video_on_strand(
+      std::shared_ptr<LocalVideoTrack> track, VideoPublishOptions options);
+  boost::asio::awaitable<std::expected<Publication, std::string>> publish_video_now(
+      std::shared_ptr<LocalVideoTrack> track, VideoPublishOptions options, std::optional<std::string> replacing);
+  // Announces a track and waits for the room's confirmation; an error text when none came.
+  boost::asio::awaitable<std::expected<livekit::TrackInfo, std::string>> announce(const livekit::SignalRequest& request,
+                                                                                  const std::string& cid);
   boost::asio::awaitable<std::expected<void, std::string>> send_data_on_strand(DataMessage message);
   boost::asio::awaitable<std::expected<Publication, std::string>> unpublish_on_strand(std::string sid);
   boost::asio::awaitable<std::optional<std::pair<rtc_binding::PeerConnection, rtc_binding::PeerConnection>>>
@@ -122,6 +132,9 @@ class Room : public std::enable_shared_from_this<Room> {
   void data_arrived(const std::string& label, std::string bytes);
   void listen(rtc_binding::DataChannel channel);
   void send(const livekit::SignalRequest& request);
+  // The session is over for our tracks: no more mute reports, and every video source lets go of
+  // its sender.
+  void let_go_of_sent();
   // The session is over: the last event, then the stream ends and the link is dropped.
   void finish(Disconnected last);
   void publish(std::vector<RoomEvent> events);
@@ -162,10 +175,13 @@ class Room : public std::enable_shared_from_this<Room> {
     bool lost = false;
   };
   std::map<std::string, std::shared_ptr<PendingPublish>> pending_publishes_;  // by cid
+  // One of `track` and `video` is set.
   struct Sent {
     std::shared_ptr<LocalAudioTrack> track;
     rtc_binding::RtpTransceiver transceiver;
     PublishOptions options;
+    std::shared_ptr<LocalVideoTrack> video;
+    VideoPublishOptions video_options;
   };
   std::map<std::string, Sent> sent_;  // our publications, by sid
   std::optional<rtc_binding::DataChannel> reliable_out_;

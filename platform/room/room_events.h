@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/room/local_track.h"
+#include "platform/room/local_video_track.h"
 #include "platform/room/name_lookup.h"
 #include "rtc_binding/media_stream_track.h"
 #include "rtc_binding/rtp_sender.h"
@@ -34,8 +35,9 @@ struct Publication {
   TrackSource source = TrackSource::unknown;
   bool muted = false;
   bool dtx = true;
-  // Ours: the track it sends.
+  // Ours: the track it sends, audio or video.
   std::shared_ptr<LocalAudioTrack> track;
+  std::shared_ptr<LocalVideoTrack> video_track;
   // A remote one's audio while we are subscribed to it, and whether the room forwards it to us.
   std::optional<rtc_binding::RtcAudioTrack> remote_track;
   bool enabled = true;
@@ -73,6 +75,15 @@ struct PublishOptions {
   TrackSource source = TrackSource::microphone;
   bool dtx = true;
   std::optional<std::uint64_t> max_bitrate;  // bit/s
+};
+
+// Video goes out as one H.264 layer: this client sends no simulcast.
+struct VideoPublishOptions {
+  std::string name = "camera";
+  TrackSource source = TrackSource::camera;
+  rtc_binding::VideoEncoderBackend encoder_backend = rtc_binding::VideoEncoderBackend::Auto;
+  std::optional<std::uint64_t> max_bitrate;  // bit/s
+  std::optional<double> max_framerate;
 };
 
 // A user data packet to send: to everyone, or only to the identities named.
@@ -133,7 +144,8 @@ struct DataReceived {
 };
 // The signal link was lost: the client joins afresh, within the options' reconnect time-out.
 struct Reconnecting {};
-// One of our tracks went out again after a reconnection, under a new publication.
+// One of our tracks went out again after a reconnection, under a new publication (which names a
+// video track; `track` is the audio one).
 struct TrackRepublished {
   std::shared_ptr<LocalAudioTrack> track;
   std::string replaced_sid;

@@ -40,9 +40,6 @@ asio::awaitable<std::expected<Publication, std::string>> Room::publish_now(std::
   for (const auto& [sid, sent] : sent_) {
     if (sent.track == track && sid != replacing) co_return std::unexpected("the track is already published");
   }
-  if (pending_publishes_.contains(cid)) co_return std::unexpected("the track is already being published");
-  auto pending = std::make_shared<PendingPublish>(strand_);
-  pending_publishes_[cid] = pending;
   livekit::SignalRequest request;
   auto* add = request.mutable_add_track();
   add->set_cid(cid);
@@ -51,15 +48,9 @@ asio::awaitable<std::expected<Publication, std::string>> Room::publish_now(std::
   add->set_source(static_cast<livekit::TrackSource>(options.source));
   add->set_disable_dtx(!options.dtx);
   add->set_muted(track->muted());
-  send(request);
-
-  pending->ready.expires_after(options_.publish_timeout);
-  boost::system::error_code ignored;
-  co_await pending->ready.async_wait(ec_token(ignored));
-  pending_publishes_.erase(cid);
-  if (finished_) co_return std::unexpected("the room is closed");
-  if (pending->lost) co_return std::unexpected("the link to the room was lost");
-  if (!pending->info) co_return std::unexpected("the room did not confirm the publication in time");
+  auto confirmed = co_await announce(request, cid);
+  if (!confirmed) co_return std::unexpected(confirmed.error());
+  const auto& info = *confirmed;
 
   rtc_binding::RtpTransceiverInit init{rtc_binding::RtpTransceiverDirection::SendOnly, {cid}, {}};
   auto transceiver = rtc_binding::peer_connection::add_transceiver(publisher_->connection(), track->rtc(), init);
@@ -74,10 +65,9 @@ asio::awaitable<std::expected<Publication, std::string>> Room::publish_now(std::
   }
   dtx_ = options.dtx;
   negotiate_publisher();
-  const auto& info = *pending->info;
   Publication publication{info.sid(), info.name(), options.source, info.muted(), !info.disable_dtx(), track};
   if (replacing) sent_.erase(*replacing);
-  sent_[info.sid()] = {track, *transceiver, options};
+  sent_[info.sid()] = {track, *transceiver, options, nullptr, {}};
   track->on_mute(
       [post = weak_post(), sid = info.sid()](bool muted) { post([sid, muted](Room& r) { r.tell_mute(sid, muted); }); });
   {
@@ -90,6 +80,22 @@ asio::awaitable<std::expected<Publication, std::string>> Room::publish_now(std::
     publication.muted = track->muted();
   }
   co_return publication;
+}
+
+asio::awaitable<std::expected<livekit::TrackInfo, std::string>> Room::announce(const livekit::SignalRequest& request,
+                                                                               const std::string& cid) {
+  if (pending_publishes_.contains(cid)) co_return std::unexpected("the track is already being published");
+  auto pending = std::make_shared<PendingPublish>(strand_);
+  pending_publishes_[cid] = pending;
+  send(request);
+  pending->ready.expires_after(options_.publish_timeout);
+  boost::system::error_code ignored;
+  co_await pending->ready.async_wait(ec_token(ignored));
+  pending_publishes_.erase(cid);
+  if (finished_) co_return std::unexpected("the room is closed");
+  if (pending->lost) co_return std::unexpected("the link to the room was lost");
+  if (!pending->info) co_return std::unexpected("the room did not confirm the publication in time");
+  co_return *pending->info;
 }
 
 asio::awaitable<std::expected<Publication, std::string>> Room::unpublish_track(std::string sid) {
@@ -108,7 +114,10 @@ std::optional<Publication> Room::take_down(const std::string& sid) {
   if (it == sent_.end()) return std::nullopt;
   auto sent = std::move(it->second);
   sent_.erase(it);
-  sent.track->on_mute(nullptr);
+  if (sent.track) sent.track->on_mute(nullptr);
+  // The source holds the sender's trailer handler, which holds the sender and its track: letting it
+  // go frees the three.
+  if (sent.video) rtc_binding::video_source::clear_packet_trailer_handler(sent.video->source());
   rtc_binding::peer_connection::remove_track(publisher_->connection(),
                                              rtc_binding::rtp_transceiver::sender(sent.transceiver));
   negotiate_publisher();
@@ -153,7 +162,7 @@ void Room::change_dtx(const std::string& sid, bool dtx) {
 void Room::room_muted(const livekit::MuteTrackRequest& mute) {
   auto it = sent_.find(mute.sid());
   if (it == sent_.end()) return;
-  it->second.track->set_muted(mute.muted(), false);
+  if (it->second.track) it->second.track->set_muted(mute.muted(), false);
   std::string identity;
   {
     std::lock_guard lock(lock_);

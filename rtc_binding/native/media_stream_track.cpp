@@ -55,6 +55,11 @@ void audio_track::set_volume(const RtcAudioTrack& track, double volume) {
   rtc_bridge::audio_track::ffi::set_volume(get<rtc_glue::AudioTrack>(track.handle, "AudioTrack"), volume);
 }
 
+void video_track::set_packet_trailer_handler(const RtcVideoTrack& track, PacketTrailerHandler handler) {
+  std::lock_guard lock(track.trailer_slot->lock);
+  track.trailer_slot->handler = std::move(handler.handle);
+}
+
 namespace media_stream {
 
 std::string id(const MediaStream& stream) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rtc_binding/native/core.h"
+#include "rtc_binding/native/packet_trailer.h"
 
 namespace quorin::rtc_binding::native {
 
@@ -24,7 +25,7 @@ struct RtcAudioTrack {
 // Holds the packet-trailer handler of a received video track for as long as the track lives.
 struct TrailerSlot {
   std::mutex lock;
-  std::shared_ptr<void> handler;
+  std::shared_ptr<rtc_glue::PacketTrailerHandler> handler;
 };
 
 struct RtcVideoTrack {
@@ -52,6 +53,11 @@ RtcMediaTrack wrap_native_track(std::shared_ptr<rtc_glue::MediaStreamTrack> hand
 namespace audio_track {
 void set_volume(const RtcAudioTrack& track, double volume);
 }
+
+namespace video_track {
+// Keeps a receiver's handler alive with the track; the one stored before is released.
+void set_packet_trailer_handler(const RtcVideoTrack& track, PacketTrailerHandler handler);
+}  // namespace video_track
 
 namespace media_stream {
 std::string id(const MediaStream& stream);

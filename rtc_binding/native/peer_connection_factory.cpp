@@ -73,6 +73,14 @@ RtcAudioTrack create_audio_track(const PeerConnectionFactory& factory, std::stri
   return RtcAudioTrack{ffi::create_audio_track(object, std::string(label), source.handle)};
 }
 
+RtcVideoTrack create_video_track(const PeerConnectionFactory& factory, std::string_view label, VideoSource source) {
+  auto& object = glue(factory);
+  get<rtc_glue::VideoTrackSource>(source.handle, "VideoTrackSource");
+  RtcVideoTrack track;
+  track.handle = ffi::create_video_track(object, std::string(label), std::move(source.handle));
+  return track;
+}
+
 std::expected<RtcAudioTrack, RtcError> create_device_audio_source(const PeerConnectionFactory& factory,
                                                                   std::string_view label) {
   auto handle = ffi::create_device_audio_source(glue(factory), std::string(label));

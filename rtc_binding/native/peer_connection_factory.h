@@ -13,6 +13,7 @@
 #include "rtc_binding/native/media_stream_track.h"
 #include "rtc_binding/native/peer_connection.h"
 #include "rtc_binding/native/rtp_parameters.h"
+#include "rtc_binding/native/video_source.h"
 
 namespace quorin::rtc_binding::native {
 
@@ -27,6 +28,7 @@ void forward_webrtc_log(std::string line, int32_t severity);
 std::expected<PeerConnection, RtcError> create_peer_connection(const PeerConnectionFactory& factory,
                                                                RtcConfiguration configuration);
 RtcAudioTrack create_audio_track(const PeerConnectionFactory& factory, std::string_view label, AudioSource source);
+RtcVideoTrack create_video_track(const PeerConnectionFactory& factory, std::string_view label, VideoSource source);
 // The device module's track; Internal "failed to create device audio source" when libwebrtc
 // could not make its source.
 std::expected<RtcAudioTrack, RtcError> create_device_audio_source(const PeerConnectionFactory& factory,

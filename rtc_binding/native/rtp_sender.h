@@ -11,6 +11,7 @@
 #include "rtc_binding/native/core.h"
 #include "rtc_binding/native/media_stream_track.h"
 #include "rtc_binding/native/rtp_parameters.h"
+#include "rtc_binding/records/video_encoder.h"
 
 namespace quorin::rtc_binding::native {
 
@@ -20,16 +21,6 @@ struct RtpSender {
 
 struct RtpReceiver {
   std::shared_ptr<rtc_glue::RtpReceiver> handle;
-};
-
-enum class VideoEncoderBackend : uint8_t {
-  Auto = 0,
-  Software = 1,
-  Hardware = 2,
-  Nvenc = 3,
-  Vaapi = 4,
-  VideoToolbox = 5,
-  Preencoded = 6,
 };
 
 namespace rtp_sender {

@@ -10,18 +10,9 @@
 
 #include "api/video_codecs/video_encoder.h"
 #include "api/video_codecs/video_encoder_factory.h"
+#include "rtc_glue/src/video_records.h"
 
 namespace quorin::rtc_glue {
-
-enum class EncoderBackend : int32_t {
-  Auto = 0,
-  Software = 1,
-  Hardware = 2,
-  Nvenc = 3,
-  Vaapi = 4,
-  VideoToolbox = 5,
-  Preencoded = 6,
-};
 
 inline constexpr const char* kEncoderBackendParameter = "x-livekit-video-encoder-backend";
 // The known numbers 0 to 6; any other number is none (no preference).

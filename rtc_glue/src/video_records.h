@@ -3,10 +3,14 @@
 
 #include <cstdint>
 
+#include "rtc_binding/records/video_encoder.h"
+
 namespace quorin::rtc_glue {
 
 enum class EncodedCodec : int32_t { H264 = 0, H265 = 1, VP8 = 2, VP9 = 3, AV1 = 4 };
 enum class EncodedFrameKind : int32_t { Key = 0, Delta = 1 };
+
+using EncoderBackend = rtc_binding::VideoEncoderBackend;
 
 struct SourceResolution {
   uint32_t width = 0;

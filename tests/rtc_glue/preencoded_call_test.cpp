@@ -14,154 +14,20 @@
 
 #include "api/make_ref_counted.h"
 #include "api/stats/rtcstats_objects.h"
-#include "api/video/i420_buffer.h"
-#include "api/video_codecs/video_codec.h"
-#include "media/base/codec.h"
-#include "modules/video_coding/codecs/h264/include/h264.h"
-#include "modules/video_coding/include/video_codec_interface.h"
 #include "rtc_glue/src/ffi.h"
 #include "rtc_glue/src/packet_trailer.h"
 #include "rtc_glue/src/peer_connection_factory.h"
 #include "rtc_glue/src/rtp.h"
 #include "rtc_glue/src/video_source.h"
 #include "rtc_glue/src/webrtc.h"
+#include "tests/rtc_glue/h264_publisher.h"
+#include "tests/rtc_glue/receive_tap.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using quorin::rtc_glue::Bytes;
-
-// OpenH264 units of a 1280×720 picture whose gradient moves every frame.
-class Publisher final : public webrtc::EncodedImageCallback {
- public:
-  Publisher() {
-    cricket::VideoCodec codec(cricket::kH264CodecName);
-    codec.SetParam(cricket::kH264FmtpPacketizationMode, "1");
-    encoder_ = webrtc::H264Encoder::Create(codec);
-    webrtc::VideoCodec settings;
-    settings.codecType = webrtc::kVideoCodecH264;
-    settings.width = 1280;
-    settings.height = 720;
-    settings.maxFramerate = 30;
-    settings.startBitrate = 2500;
-    settings.maxBitrate = 4000;
-    settings.numberOfSimulcastStreams = 1;
-    settings.simulcastStream[0] = {1280, 720, 30, 1, 4000, 2500, 300, 0, true};
-    EXPECT_EQ(encoder_->InitEncode(&settings, {webrtc::VideoEncoder::Capabilities(false), 1, 1200}), 0);
-    encoder_->RegisterEncodeCompleteCallback(this);
-    webrtc::VideoBitrateAllocation allocation;
-    allocation.SetBitrate(0, 0, 2'500'000);
-    encoder_->SetRates({allocation, 30.0});
-  }
-  ~Publisher() override { encoder_->Release(); }
-
-  struct Unit {
-    Bytes bytes;
-    bool key;
-  };
-  std::optional<Unit> next(bool key) {
-    auto picture = webrtc::I420Buffer::Create(1280, 720);
-    for (int y = 0; y < 720; ++y) {
-      for (int x = 0; x < 1280; ++x) picture->MutableDataY()[y * picture->StrideY() + x] = (x + y + 8 * count_) & 0xFF;
-    }
-    std::fill_n(picture->MutableDataU(), picture->StrideU() * 360, 128);
-    std::fill_n(picture->MutableDataV(), picture->StrideV() * 360, 128);
-    ++count_;
-    const std::vector<webrtc::VideoFrameType> types{key ? webrtc::VideoFrameType::kVideoFrameKey
-                                                        : webrtc::VideoFrameType::kVideoFrameDelta};
-    last_.reset();
-    encoder_->Encode(webrtc::VideoFrame::Builder()
-                         .set_video_frame_buffer(picture)
-                         .set_timestamp_rtp(count_ * 3000)
-                         .set_timestamp_us(count_ * 33'333)
-                         .build(),
-                     &types);
-    return std::move(last_);
-  }
-  Result OnEncodedImage(const webrtc::EncodedImage& image, const webrtc::CodecSpecificInfo*) override {
-    last_ = Unit{Bytes(image.data(), image.data() + image.size()),
-                 image._frameType == webrtc::VideoFrameType::kVideoFrameKey};
-    return Result(Result::OK);
-  }
-
- private:
-  std::unique_ptr<webrtc::VideoEncoder> encoder_;
-  std::optional<Unit> last_;
-  int count_ = 0;
-};
-
-// Sits where libwebrtc installs a receiver's transformer; our trailer transformer does the work and
-// the tap sees what it hands on.
-class ReceiveTap : public webrtc::FrameTransformerInterface {
- public:
-  class Onward : public webrtc::TransformedFrameCallback {
-   public:
-    explicit Onward(ReceiveTap* tap) : tap_(tap) {}
-    void OnTransformedFrame(std::unique_ptr<webrtc::TransformableFrameInterface> frame) override {
-      tap_->on_stripped(std::move(frame));
-    }
-
-   private:
-    ReceiveTap* tap_;
-  };
-
-  ReceiveTap() {
-    inner_->RegisterTransformedFrameCallback(onward_);
-    inner_->set_subscribe_observer({this, &kTable});
-  }
-  ~ReceiveTap() override {
-    inner_->clear_subscribe_observer();
-    inner_->UnregisterTransformedFrameCallback();
-  }
-  void Transform(std::unique_ptr<webrtc::TransformableFrameInterface> frame) override {
-    inner_->Transform(std::move(frame));
-  }
-  void RegisterTransformedFrameCallback(rtc::scoped_refptr<webrtc::TransformedFrameCallback> callback) override {
-    std::lock_guard guard(lock_);
-    callback_ = std::move(callback);
-  }
-  void RegisterTransformedFrameSinkCallback(rtc::scoped_refptr<webrtc::TransformedFrameCallback> callback,
-                                            uint32_t) override {
-    RegisterTransformedFrameCallback(std::move(callback));
-  }
-  void UnregisterTransformedFrameCallback() override {
-    std::lock_guard guard(lock_);
-    callback_ = nullptr;
-  }
-  void UnregisterTransformedFrameSinkCallback(uint32_t) override { UnregisterTransformedFrameCallback(); }
-
-  void on_stripped(std::unique_ptr<webrtc::TransformableFrameInterface> frame) {
-    rtc::scoped_refptr<webrtc::TransformedFrameCallback> callback;
-    {
-      std::lock_guard guard(lock_);
-      frames.push_back({pending_id, Bytes(frame->GetData().begin(), frame->GetData().end())});
-      callback = callback_;
-    }
-    changed.notify_all();
-    if (callback) callback->OnTransformedFrame(std::move(frame));
-  }
-
-  std::mutex lock_;
-  std::condition_variable changed;
-  // Each frame handed on with the frame id its trailer carried (0: none).
-  std::vector<std::pair<uint32_t, Bytes>> frames;
-  uint32_t pending_id = 0;
-  rtc::scoped_refptr<quorin::rtc_glue::PacketTrailerTransformer> inner_ =
-      rtc::make_ref_counted<quorin::rtc_glue::PacketTrailerTransformer>(
-          quorin::rtc_glue::PacketTrailerTransformer::kReceive);
-
- private:
-  // Kind 1 comes just before the frame is handed on, on the same thread.
-  static constexpr quorin::rtc_glue::VideoSubscribeTimingObserverVtable kTable{
-      [](void* self, quorin::rtc_glue::FrameTimingEvent event) noexcept {
-        auto* tap = static_cast<ReceiveTap*>(self);
-        std::lock_guard guard(tap->lock_);
-        if (event.kind == 1) tap->pending_id = event.frame_id;
-      },
-      [](void*) noexcept {}};
-  rtc::scoped_refptr<Onward> onward_ = rtc::make_ref_counted<Onward>(this);
-  rtc::scoped_refptr<webrtc::TransformedFrameCallback> callback_;
-};
+using rtc_glue_test::ReceiveTap;
 
 class DecodedFrames : public rtc::VideoSinkInterface<webrtc::VideoFrame> {
  public:
@@ -314,7 +180,8 @@ TEST(PreencodedCall, UnitsArriveByteForByteDecodeAndSteerThePublisher) {
 
   trailer->transformer()->set_codecs(transceiver->sender()->GetParameters().codecs);
 
-  Publisher publisher;
+  rtc_glue_test::H264Publisher publisher;
+  ASSERT_TRUE(publisher.ready());
   std::map<uint32_t, Bytes> pushed;  // by frame id
   uint32_t frame_id = 0;
   bool key_next = true;
