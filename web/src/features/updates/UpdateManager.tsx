@@ -9,6 +9,7 @@ import { downloadInFront, installAndRelaunch, type ForegroundState } from './for
 import { percentOf } from './downloadProgress';
 import { AppliedNotice } from './AppliedNotice';
 import { RUNNING_RELEASE } from './releaseRecord';
+import { RestartQuestion } from './RestartQuestion';
 import { appliedNoticeDone, appliedOnStart } from './seenVersion';
 import { hasUnsentDraft } from './unsentDraft';
 import { useApp } from '../../store';
@@ -245,27 +246,15 @@ export function UpdateManager() {
             ) : null}
           </div>
           {asking ? (
-            <div role="alertdialog" aria-label="Обновить QUORIN сейчас?">
-              <strong>Обновить QUORIN сейчас?</strong>
-              <p>Перезапуск прервёт звонок</p>
-              <p>Можно продолжить разговор — обновление подождёт его окончания.</p>
-              <button type="button" onClick={() => setAsking(false)}>
-                Отмена
-              </button>
-              <button type="button" onClick={() => void install()}>
-                Сейчас
-              </button>
-              <button
-                type="button"
-                autoFocus
-                onClick={() => {
-                  setAsking(false);
-                  setDeferred(true);
-                }}
-              >
-                После звонка
-              </button>
-            </div>
+            <RestartQuestion
+              kind="app"
+              onCancel={() => setAsking(false)}
+              onNow={() => void install()}
+              onAfterCall={() => {
+                setAsking(false);
+                setDeferred(true);
+              }}
+            />
           ) : null}
         </div>
       ) : null}
