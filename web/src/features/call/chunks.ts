@@ -1,6 +1,7 @@
 // The lazy parts the call views show, by the names the application's chunk table registers.
 import { chunkPart } from '../../kit/chunks';
 import type { Rect } from '../../kit/placement';
+import type { SettingsModalProps } from '../settings/SettingsModal';
 
 export interface QuickAudioMenuProps {
   kind: 'input' | 'output';
@@ -18,3 +19,5 @@ export interface CallQualityModalProps {
 }
 
 export const CallQualityModal = chunkPart<CallQualityModalProps>('качество-звонка', 'CallQualityModal');
+
+export const SettingsModal = chunkPart<SettingsModalProps>('настройки', 'default');
