@@ -5,6 +5,7 @@ import { useEffect, useState } from 'react';
 import { isBusy } from './busy';
 import { RestartQuestion } from './RestartQuestion';
 import { applySiteUpdate, useSiteUpdate, watchSiteUpdate } from './siteUpdate';
+import './updates.css';
 
 const TITLE = 'Обновление сайта';
 

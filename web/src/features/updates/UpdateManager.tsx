@@ -10,11 +10,14 @@ import { percentOf } from './downloadProgress';
 import { AppliedNotice } from './AppliedNotice';
 import { RUNNING_RELEASE } from './releaseRecord';
 import { RestartQuestion } from './RestartQuestion';
+import { UpdateWorkspace } from './UpdateWorkspace';
+import { workspacePhase } from './workspace';
 import { appliedNoticeDone, appliedOnStart } from './seenVersion';
 import { hasUnsentDraft } from './unsentDraft';
 import { useApp } from '../../store';
 import { WhatsNewDialog, type WhatsNewContent } from './WhatsNewDialog';
 import { startUpdateCheck, useUpdateFinding, type UpdateFinding } from './updateCheck';
+import './updates.css';
 
 interface Banner {
   title: string;
@@ -26,6 +29,17 @@ interface Banner {
 const BACKGROUND_TEXT = 'Загружаем обновление в фоне';
 const DRAFT_TEXT = 'Сначала отправьте или уберите неотправленный текст в чате.';
 const INSTALLING = { received: 0, total: null, finished: true };
+const UNKNOWN_NATIVE = new Set(['installing', 'installed', 'install-unknown']);
+const HELD = new Set<ForegroundState['phase']>(['downloading', 'verifying', 'stalled']);
+
+/** The foreground phase after "Проверить состояние" asked the updater where it stands. */
+function observedPhase(native: string, current: ForegroundState['phase']): ForegroundState['phase'] {
+  if (native === 'ready') return 'ready';
+  if (native === 'download-failed') return 'failed';
+  if (UNKNOWN_NATIVE.has(native)) return 'unknown';
+  if (native === 'verifying') return 'verifying';
+  return current === 'verifying' ? 'downloading' : current;
+}
 
 const FOREGROUND_TEXT: Record<ForegroundState['phase'], string> = {
   downloading: 'Обновление…',
@@ -49,7 +63,7 @@ function bannerOf(finding: UpdateFinding, background: DownloaderState | null): B
   if (finding.вид === 'обновлятор') {
     const phase = background?.phase ?? finding.offer.nativePhase;
     const ready = phase === 'ready';
-    const unknown = phase === 'installing' || phase === 'installed' || phase === 'install-unknown';
+    const unknown = UNKNOWN_NATIVE.has(phase ?? '');
     return {
       title: `${ready ? 'Готово' : 'Доступно'} обновление QUORIN ${finding.offer.version}`,
       description: unknown
@@ -120,6 +134,12 @@ export function UpdateManager() {
   const [asking, setAsking] = useState(false);
   const [deferred, setDeferred] = useState(false);
   const [draftAsked, setDraftAsked] = useState(false);
+  const [workspace, setWorkspace] = useState(false);
+  const [checking, setChecking] = useState(false);
+  // "Установить позже": a finished download only shows that it is ready.
+  const [later, setLater] = useState(false);
+  const laterRef = useRef(false);
+  laterRef.current = later;
   const draftWaiting = useApp(hasUnsentDraft) && draftAsked;
   const trigger = useRef<HTMLButtonElement>(null);
   const coachmark = useCoachmark(hidden ? null : versionOf(finding), trigger, open);
@@ -142,6 +162,7 @@ export function UpdateManager() {
     if (hasUnsentDraft()) {
       setDraftAsked(true);
       setOpen(true);
+      setWorkspace(true);
       return;
     }
     setDraftAsked(false);
@@ -176,7 +197,37 @@ export function UpdateManager() {
   const update = async () => {
     if (!offer) return;
     const done = await downloadInFront(offer, setFront);
-    if (done) restart();
+    if (done && !laterRef.current) restart();
+  };
+  const nativeNow = background?.phase ?? offer?.nativePhase ?? null;
+  const unknown = front ? front.phase === 'unknown' : UNKNOWN_NATIVE.has(nativeNow ?? '');
+  const held = front ? HELD.has(front.phase) : nativeNow === 'downloading' || nativeNow === 'verifying';
+  const phase = workspacePhase({
+    unknown,
+    installing: front?.phase === 'installing',
+    'waiting-draft': draftWaiting,
+    'waiting-call': deferred,
+    ready,
+    stalled: front?.phase === 'stalled',
+    verifying: front ? front.phase === 'verifying' : nativeNow === 'verifying',
+    failed: front?.phase === 'failed',
+  });
+  const progress = front?.progress ?? { received: background?.receivedBytes ?? offer?.receivedBytes ?? 0, total: background?.totalBytes ?? offer?.totalBytes ?? null, finished: false };
+  const observe = async () => {
+    if (!offer?.observe || checking) return;
+    setChecking(true);
+    let seen = progress;
+    try {
+      const native = await offer.observe((received, total) => {
+        seen = { received, total, finished: false };
+      });
+      if (front || native === 'download-failed') setFront((current) => ({ phase: observedPhase(native, current?.phase ?? 'downloading'), progress: seen }));
+      else setBackground({ phase: native, receivedBytes: seen.received, ...(seen.total === null ? {} : { totalBytes: seen.total }) });
+    } catch (error) {
+      console.warn('[обновление] состояние не получено:', error);
+    } finally {
+      setChecking(false);
+    }
   };
   const percent = front?.phase === 'downloading' ? percentOf(front.progress) : null;
   const title = front?.phase === 'failed' ? 'Ошибка обновления' : 'Обновление QUORIN';
@@ -220,12 +271,16 @@ export function UpdateManager() {
                 Подробнее
               </button>
             ) : null}
-            {offer && ready ? (
+            {offer && (held || unknown) ? (
+              <button type="button" onClick={() => setWorkspace(true)}>
+                Состояние обновления
+              </button>
+            ) : offer && ready ? (
               <button type="button" onClick={restart}>
                 Перезапустить
               </button>
             ) : null}
-            {offer && !ready && (!front || front.phase === 'failed') ? (
+            {offer && !ready && !held && !unknown && (!front || front.phase === 'failed') ? (
               <button type="button" onClick={() => void update()}>
                 {front?.phase === 'failed' ? 'Ещё раз' : 'Обновить'}
               </button>
@@ -259,6 +314,29 @@ export function UpdateManager() {
         </div>
       ) : null}
       {applied && !open && !coachmark.text ? <AppliedNotice release={RUNNING_RELEASE} onOpen={showRelease} onClose={closeApplied} /> : null}
+      {workspace && offer ? (
+        <UpdateWorkspace
+          version={offer.version}
+          phase={phase}
+          progress={progress}
+          percent={percentOf(progress)}
+          later={later}
+          checking={checking}
+          canObserve={offer.observe !== undefined}
+          onClose={() => setWorkspace(false)}
+          onLater={() => {
+            setLater(true);
+            setWorkspace(false);
+          }}
+          onObserve={() => void observe()}
+          onRetry={() => void update()}
+          onInstall={() => {
+            setWorkspace(false);
+            setLater(false);
+            restart();
+          }}
+        />
+      ) : null}
       {dialog}
     </div>
   );

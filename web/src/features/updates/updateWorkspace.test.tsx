@@ -1,0 +1,98 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeShell, type FakeShell } from '../../services/bridge/fakeShellForTests';
+import type { UpdateOffer } from './checkForUpdate';
+
+let shell: FakeShell;
+
+beforeEach(() => {
+  // Installing is allowed once per page, so every case starts a fresh one.
+  vi.resetModules();
+  shell = installFakeShell();
+  shell.reply('plugin:process|restart', { value: null });
+  shell.reply('managed_update_check', () => new Promise(() => undefined));
+});
+
+afterEach(() => {
+  cleanup();
+  shell.remove();
+});
+
+async function showOffer(offer: UpdateOffer) {
+  const [{ useUpdateFinding }, { UpdateManager }] = await Promise.all([import('./updateCheck'), import('./UpdateManager')]);
+  useUpdateFinding.setState({ finding: { вид: 'обновлятор', offer } });
+  render(<UpdateManager />);
+  fireEvent.click(screen.getByRole('button', { name: /^Обновление QUORIN/ }));
+}
+
+const offerOf = (installs: string[], change: Partial<UpdateOffer>): UpdateOffer => ({
+  version: '0.9.0',
+  body: '',
+  nativePhase: 'idle',
+  receivedBytes: null,
+  totalBytes: null,
+  download: async () => undefined,
+  install: async () => void installs.push('install'),
+  ...change,
+});
+
+describe('the update workspace', () => {
+  it('shows a held download, waits after "Установить позже", and installs on the user\'s word', async () => {
+    const installs: string[] = [];
+    let push: (event: unknown) => void = () => undefined;
+    let finish: () => void = () => undefined;
+    const download = (onEvent: (event: unknown) => void) =>
+      new Promise<void>((done) => {
+        push = onEvent;
+        finish = done;
+      });
+    await showOffer(offerOf(installs, { download }));
+    fireEvent.click(screen.getByText('Обновить'));
+    act(() => {
+      push({ event: 'Started', data: { contentLength: 10_485_760 } });
+      push({ event: 'Progress', data: { chunkLength: 1_572_864 } });
+    });
+    fireEvent.click(screen.getByText('Состояние обновления'));
+    const workspace = screen.getByRole('dialog', { name: 'Обновление QUORIN' });
+    expect(workspace.textContent).toContain('Обновляем QUORIN');
+    expect(workspace.textContent).toContain('Версия 0.9.0');
+    expect(workspace.textContent).toContain('1,5 МБ из 10 МБ');
+    fireEvent.click(screen.getByText('Установить позже'));
+    await act(async () => {
+      push({ event: 'Finished' });
+      finish();
+    });
+    expect(installs).toEqual([]);
+    expect(screen.getByText('Обновление готово. Перезапустите QUORIN, чтобы установить.')).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByText('Перезапустить')));
+    expect(installs).toEqual(['install']);
+  });
+
+  it('asks the updater where an unconfirmed install stands, and offers the install once it is ready', async () => {
+    const installs: string[] = [];
+    await showOffer(offerOf(installs, { nativePhase: 'install-unknown', observe: async (onProgress) => (onProgress(5, 5), 'ready') }));
+    expect(screen.queryByText('Перезапустить')).toBeNull();
+    fireEvent.click(screen.getByText('Состояние обновления'));
+    expect(screen.getByText('Проверим результат установки')).toBeTruthy();
+    expect(screen.queryByText('Установить и перезапустить')).toBeNull();
+    await act(async () => fireEvent.click(screen.getByText('Проверить состояние')));
+    expect(screen.getByText('Обновление готово')).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByText('Установить и перезапустить')));
+    expect(installs).toEqual(['install']);
+  });
+
+  it('opens on the unsent text when the install has to wait for it', async () => {
+    const installs: string[] = [];
+    const { useApp } = await import('../../store');
+    useApp.setState({ drafts: { general: 'почти дописал' } });
+    await showOffer(offerOf(installs, { nativePhase: 'ready' }));
+    fireEvent.click(screen.getByText('Перезапустить'));
+    const workspace = screen.getByRole('dialog', { name: 'Обновление QUORIN' });
+    expect(workspace.textContent).toContain('Сначала отправьте сообщение');
+    expect(workspace.textContent).toContain('Подпись обновления проверена');
+    await act(async () => fireEvent.click(screen.getByText('Установить и перезапустить')));
+    expect(installs).toEqual([]);
+    useApp.setState({ drafts: {} });
+  });
+});
