@@ -1,10 +1,10 @@
 // The title bar's button in a browser: a new site version is waiting, and the page reloads at a
 // quiet moment, on the user's word, or after the call.
 import { ArrowCircleUp } from '@phosphor-icons/react';
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { isBusy } from './busy';
 import { RestartQuestion } from './RestartQuestion';
-import { applySiteUpdate, useSiteUpdate, watchSiteUpdate } from './siteUpdate';
+import { applySiteUpdate, useSiteUpdate } from './siteUpdate';
 import './updates.css';
 
 const TITLE = 'Обновление сайта';
@@ -14,7 +14,6 @@ export function SiteUpdateButton() {
   const deferred = useSiteUpdate((state) => state.deferred);
   const [open, setOpen] = useState(false);
   const [asking, setAsking] = useState(false);
-  useEffect(() => watchSiteUpdate(), []);
   if (!waiting) return null;
   const reload = () => (isBusy() ? setAsking(true) : void applySiteUpdate());
   return (

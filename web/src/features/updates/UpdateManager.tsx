@@ -272,7 +272,13 @@ export function UpdateManager() {
               </button>
             ) : null}
             {offer && (held || unknown) ? (
-              <button type="button" onClick={() => setWorkspace(true)}>
+              <button
+                type="button"
+                onClick={() => {
+                  setOpen(false);
+                  setWorkspace(true);
+                }}
+              >
                 Состояние обновления
               </button>
             ) : offer && ready ? (

@@ -81,6 +81,11 @@ describe('a new site version in a browser', () => {
 });
 
 describe('the site update button', () => {
+  let stop = () => undefined as void;
+  beforeEach(() => {
+    stop = watchSiteUpdate();
+  });
+  afterEach(() => stop());
   const openBanner = () => fireEvent.click(screen.getByRole('button', { name: 'Обновление сайта' }));
 
   it('shows nothing until a version waits, then reloads on the user\'s word', async () => {

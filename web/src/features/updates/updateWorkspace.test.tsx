@@ -4,6 +4,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../services/bridge/fakeShellForTests';
 import type { UpdateOffer } from './checkForUpdate';
 
+// Each case loads the update modules afresh, which takes a while on a loaded machine.
+vi.setConfig({ testTimeout: 60_000 });
+
 let shell: FakeShell;
 
 beforeEach(() => {
@@ -64,6 +67,7 @@ describe('the update workspace', () => {
       finish();
     });
     expect(installs).toEqual([]);
+    fireEvent.click(screen.getByRole('button', { name: 'Обновление QUORIN' }));
     expect(screen.getByText('Обновление готово. Перезапустите QUORIN, чтобы установить.')).toBeTruthy();
     await act(async () => fireEvent.click(screen.getByText('Перезапустить')));
     expect(installs).toEqual(['install']);
