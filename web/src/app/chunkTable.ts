@@ -51,7 +51,7 @@ export const { GuildProfileDialog } = куски('профиль-сервера'
 export const { GuildTagChooser } = куски('выбор-тега', notBuilt('GuildTagChooser'), ['GuildTagChooser']);
 registerChunk('права-категории', notBuilt('CategoryPermsModal'));
 export const { ScreenShareStage } = куски('показ-экрана', notBuilt('ScreenShareStage'), ['ScreenShareStage']);
-export const { CallQualityModal } = куски('качество-звонка', notBuilt('CallQualityModal'), ['CallQualityModal']);
+export const { CallQualityModal } = куски('качество-звонка', () => import('../features/call/CallQualityModal'), ['CallQualityModal']);
 registerChunk('приглашение', notBuilt('InviteModal'));
 export const { MiniProfile } = куски('мини-профиль', notBuilt('MiniProfile'), ['MiniProfile']);
 registerChunk('настройки-канала', notBuilt('ChannelSettingsModal'));
