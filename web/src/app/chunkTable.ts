@@ -71,7 +71,7 @@ export const { GroupInviteModal } = куски('приглашение-в-гру
 export const { Lightbox } = куски('картинка', notBuilt('Lightbox'), ['Lightbox']);
 export const { CallStage } = куски('сцена-звонка', () => import('../features/call/CallStage'), ['CallStage']);
 export const { ScreenSourcePicker } = куски('выбор-экрана', notBuilt('ScreenSourcePicker'), ['ScreenSourcePicker']);
-registerChunk('приглашение-в-голосовой', notBuilt('VoiceInvitePicker'));
+registerChunk('приглашение-в-голосовой', () => import('../features/call/invitePicker/VoiceInvitePicker'));
 export const { CustomStatusModalHost } = куски('статус', notBuilt('CustomStatusModalHost'), ['CustomStatusModalHost']);
 registerChunk('закреплённые', () => import('../features/chat/lazy/PinsPopover'));
 registerChunk('быстрый-переход', () => import('../features/frame/switcher/QuickSwitcher'));

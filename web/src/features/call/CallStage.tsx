@@ -217,7 +217,7 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
   // The invite row lives in the "more" menu, so the picker opens at its button.
   const openInvite = useCallback(() => {
     const box = root.current?.querySelector<HTMLElement>('.call-more')?.getBoundingClientRect();
-    toggleVoiceInvite({ channelId, channelName, x: box?.left ?? 0, y: box?.top ?? 0 });
+    toggleVoiceInvite({ channelId, channelName, x: box?.left ?? 0, y: box?.top ?? 0, надКнопкой: true });
   }, [channelId, channelName]);
   const callAgain = useDmCallActions(channelId, kind === 'channel', openInvite);
   const chromeShown = useChromeShown(expanded, menu !== null || audio.menu !== null || settingsOpen, root);
@@ -256,7 +256,7 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
       data-tip="Пригласить в канал"
       onClick={(event) => {
         const box = event.currentTarget.getBoundingClientRect();
-        toggleVoiceInvite({ channelId, channelName, x: box.left, y: box.top });
+        toggleVoiceInvite({ channelId, channelName, x: box.left, y: box.top, надКнопкой: true });
       }}
     >
       <UserPlus size={18} />

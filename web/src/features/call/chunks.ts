@@ -1,7 +1,7 @@
 // The lazy parts the call views show, by the names the application's chunk table registers.
 import { chunkPart } from '../../kit/chunks';
 import type { Rect } from '../../kit/placement';
-import type { SettingsModalProps } from '../settings/SettingsModal';
+import type { SessionUser } from '../../services/session/meRecord';
 
 export interface QuickAudioMenuProps {
   kind: 'input' | 'output';
@@ -20,4 +20,5 @@ export interface CallQualityModalProps {
 
 export const CallQualityModal = chunkPart<CallQualityModalProps>('качество-звонка', 'CallQualityModal');
 
-export const SettingsModal = chunkPart<SettingsModalProps>('настройки', 'default');
+/** The user settings window, opened on one section. */
+export const SettingsModal = chunkPart<{ user: SessionUser; section: string; onClose(): void }>('настройки', 'default');
