@@ -359,6 +359,31 @@ describe('the call around the page', () => {
     await leave();
     // Many steps and six pictures on a shared machine.
   }, 180_000);
+
+  it('the voice bar opens the call quality popup on the live call, its details on the second tab', async () => {
+    mkdirSync(SHOTS, { recursive: true });
+    const viewport = h.page.viewportSize();
+    onTestFinished(async () => {
+      if (viewport) await h.page.setViewportSize(viewport);
+    });
+    await h.page.setViewportSize({ width: 1280, height: 800 });
+    await joinLounge();
+    await expect.poll(async () => (await playedHz(TONE_ID)) ?? 0, { timeout: 20_000, interval: 1000 }).toBeGreaterThan(900);
+    await h.page.getByRole('button', { name: /Подробности разговора$/ }).click();
+    const popup = h.page.getByRole('dialog', { name: 'Качество звонка' });
+    await popup.getByRole('tab', { name: 'Подключение', selected: true }).waitFor();
+    // The trace gathers a few round trips before the picture.
+    await popup.locator('.cq-trace polyline').first().waitFor({ state: 'attached', timeout: 20_000 });
+    expect(await popup.getByText('Средний пинг').count()).toBe(1);
+    await inBothThemes('call-quality-wide');
+    await h.page.keyboard.press('End');
+    await popup.getByRole('tab', { name: 'Подробности', selected: true }).waitFor();
+    expect(await popup.getByText('Транспорт').count()).toBe(1);
+    await inBothThemes('call-quality-details-wide');
+    await h.page.keyboard.press('Escape');
+    await popup.waitFor({ state: 'detached' });
+    await leave();
+  }, 120_000);
 });
 
 describe('a regional call', () => {

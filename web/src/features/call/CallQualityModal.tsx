@@ -196,7 +196,7 @@ export function CallQualityModal({ onClose, anchor }: CallQualityModalProps) {
             {readings.bufferMs !== null ? <Row label="Буфер приёма" value={bufferWords(readings.bufferMs, readings.bufferNeedMs)} /> : null}
             {detailPieces(readings.pathDetail).map((piece) => {
               const split = piece.indexOf(': ');
-              return split > 0 ? <Row key={piece} label={piece.slice(0, split)} value={piece.slice(split + 2)} /> : <p key={piece}>{piece}</p>;
+              return split > 0 ? <Row key={piece} label={piece.slice(0, split)} value={piece.slice(split + 2)} /> : <Row key={piece} label="" value={piece} />;
             })}
             {join ? <Row label="Заход в канал" value={join} /> : null}
           </dl>

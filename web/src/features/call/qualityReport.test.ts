@@ -71,7 +71,7 @@ describe('the figures and the support text', () => {
   });
 
   it('copies the verdict, the pings, the losses, the transport, the buffer and the path pieces', () => {
-    const text = supportText({ ...steady, rtt: 320, rttTrace: [300, 340], concealPct: null, pathDetail: 'Регион: msk · IPv6', bufferMs: 80, bufferNeedMs: 60, joinMs: null, joinPhases: [] });
+    const text = supportText({ ...steady, rtt: 320, rttTrace: [300, 340], concealPct: null, pathDetail: 'Регион: msk\nзвук: opus · кадр 20 мс', bufferMs: 80, bufferNeedMs: 60, joinMs: null, joinPhases: [] });
     expect(text.split('\n')).toEqual([
       'QUORIN · качество связи',
       'Приговор: Большая задержка',
@@ -80,7 +80,7 @@ describe('the figures and the support text', () => {
       'Транспорт: host/udp',
       'Буфер приёма: 80 мс',
       'Регион: msk',
-      'IPv6',
+      'звук: opus · кадр 20 мс',
     ]);
   });
 });

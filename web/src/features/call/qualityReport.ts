@@ -91,7 +91,8 @@ export interface ReportFacts extends QualityFacts {
   joinPhases: readonly { name: string; ms: number }[];
 }
 
-export const detailPieces = (pathDetail: string | null): string[] => (pathDetail ?? '').split(' · ').map((piece) => piece.trim()).filter((piece) => piece !== '');
+/** The path detail's lines; a line is its label's pieces joined by " · ", so it is shown whole. */
+export const detailPieces = (pathDetail: string | null): string[] => (pathDetail ?? '').split('\n').map((line) => line.trim()).filter((line) => line !== '');
 
 const ROUTE_WORDS = { обход: 'в обход', 'через сервер': 'через сервер', прямо: 'напрямую' } as const;
 export const routeWords = (transport: string | null): string => {
