@@ -17,6 +17,7 @@ import { hasUnsentDraft } from './unsentDraft';
 import { useApp } from '../../store';
 import { WhatsNewDialog, type WhatsNewContent } from './WhatsNewDialog';
 import { startUpdateCheck, useUpdateFinding, type UpdateFinding } from './updateCheck';
+import { DOWNLOAD_PAGE } from './versionManifest';
 import './updates.css';
 
 interface Banner {
@@ -290,6 +291,11 @@ export function UpdateManager() {
               <button type="button" onClick={() => void update()}>
                 {front?.phase === 'failed' ? 'Ещё раз' : 'Обновить'}
               </button>
+            ) : null}
+            {front?.phase === 'failed' ? (
+              <a href={DOWNLOAD_PAGE} target="_blank" rel="noreferrer">
+                Скачать установщик
+              </a>
             ) : null}
             {banner.download ? (
               <a href={banner.download} target="_blank" rel="noreferrer">

@@ -73,6 +73,17 @@ describe('the update workspace', () => {
     expect(installs).toEqual(['install']);
   });
 
+  it('after a failed download offers another try and the installer', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    await showOffer(offerOf([], { download: async () => Promise.reject(new Error('сеть')) }));
+    await act(async () => fireEvent.click(screen.getByText('Обновить')));
+    expect(screen.getByRole('button', { name: 'Ошибка обновления' })).toBeTruthy();
+    expect(screen.getByText('Обновление не установилось. Попробуйте ещё раз или скачайте установщик.')).toBeTruthy();
+    expect(screen.getByText('Ещё раз')).toBeTruthy();
+    expect(screen.getByText('Скачать установщик').getAttribute('href')).toBe('/download');
+    warn.mockRestore();
+  });
+
   it('asks the updater where an unconfirmed install stands, and offers the install once it is ready', async () => {
     const installs: string[] = [];
     await showOffer(offerOf(installs, { nativePhase: 'install-unknown', observe: async (onProgress) => (onProgress(5, 5), 'ready') }));
