@@ -1,10 +1,11 @@
 // The quality popup of a call: the verdict in words, the minute's round trips, the figures and the
 // route, a buffer reset when the receive buffer swelled, and the readings copied for support.
-import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { useShallow } from 'zustand/react/shallow';
 import { inLaterPopover, pushFocusTrap, pushLayer } from '../../kit/layers';
 import { dropdownPlacement } from '../../kit/placement';
+import { useMeasuredHeight } from '../../kit/useMeasuredHeight';
 import { useVoice } from '../../store/voice';
 import { combinedQuality, glyphLevel, rttText } from './callQuality';
 import { SignalGlyph } from './CallQualityEntry';
@@ -79,7 +80,7 @@ export function CallQualityModal({ onClose, anchor }: CallQualityModalProps) {
   const box = useRef<HTMLDivElement>(null);
   const [returnTo] = useState(() => (document.activeElement instanceof HTMLElement ? document.activeElement : null));
   const [tab, setTab] = useState<Tab>('connection');
-  const [height, setHeight] = useState(0);
+  const height = useMeasuredHeight(box);
   const [, setViewport] = useState(0);
   const readings = useReadings();
   const verdict = qualityVerdict(readings);
@@ -89,15 +90,6 @@ export function CallQualityModal({ onClose, anchor }: CallQualityModalProps) {
   const copy = useCopy(() => supportText(readings));
   const join = joinWords(readings.joinMs, readings.joinPhases);
 
-  useLayoutEffect(() => {
-    const element = box.current;
-    if (!element) return;
-    const measure = () => setHeight(element.offsetHeight);
-    measure();
-    const observer = new ResizeObserver(measure);
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
   useEffect(() => {
     const closeAndReturn = () => {
       onClose();

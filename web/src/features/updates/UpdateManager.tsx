@@ -140,7 +140,10 @@ export function UpdateManager() {
   // "Установить позже": a finished download only shows that it is ready.
   const [later, setLater] = useState(false);
   const laterRef = useRef(false);
-  laterRef.current = later;
+  const chooseLater = (on: boolean) => {
+    laterRef.current = on;
+    setLater(on);
+  };
   const draftWaiting = useApp(hasUnsentDraft) && draftAsked;
   const trigger = useRef<HTMLButtonElement>(null);
   const coachmark = useCoachmark(hidden ? null : versionOf(finding), trigger, open);
@@ -337,14 +340,14 @@ export function UpdateManager() {
           canObserve={offer.observe !== undefined}
           onClose={() => setWorkspace(false)}
           onLater={() => {
-            setLater(true);
+            chooseLater(true);
             setWorkspace(false);
           }}
           onObserve={() => void observe()}
           onRetry={() => void update()}
           onInstall={() => {
             setWorkspace(false);
-            setLater(false);
+            chooseLater(false);
             restart();
           }}
         />

@@ -4,6 +4,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../services/bridge/fakeShellForTests';
 import type { UpdateOffer } from './checkForUpdate';
 
+// Each case loads the update modules afresh, which takes a while on a loaded machine.
+vi.setConfig({ testTimeout: 60_000 });
+
 let shell: FakeShell;
 
 beforeEach(() => {

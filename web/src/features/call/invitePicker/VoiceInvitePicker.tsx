@@ -33,6 +33,7 @@ function PickerFrame({ title, x, y, above, onClose, children }: { title: string;
   const [returnTo] = useState(() => (document.activeElement instanceof HTMLElement ? document.activeElement : null));
   const [, setResized] = useState(0);
   useEffect(() => {
+    const element = box.current;
     const closeAndReturn = () => {
       onClose();
       returnTo?.focus();
@@ -41,20 +42,19 @@ function PickerFrame({ title, x, y, above, onClose, children }: { title: string;
     const stopNavigation = store.whenNavigating(onClose);
     const outside = (event: MouseEvent) => {
       const target = event.target as Element | null;
-      const element = box.current;
       if (!element || element.contains(target) || inLaterPopover(element, target)) return;
       onClose();
     };
     const resize = () => setResized((count) => count + 1);
     document.addEventListener('mousedown', outside, true);
     window.addEventListener('resize', resize);
-    box.current?.querySelector<HTMLElement>('input, button:not(:disabled)')?.focus();
+    element?.querySelector<HTMLElement>('input, button:not(:disabled)')?.focus();
     return () => {
       release();
       stopNavigation();
       document.removeEventListener('mousedown', outside, true);
       window.removeEventListener('resize', resize);
-      if (returnTo?.isConnected && box.current?.contains(document.activeElement)) returnTo.focus();
+      if (returnTo?.isConnected && element?.contains(document.activeElement)) returnTo.focus();
     };
   }, [onClose, returnTo]);
   const place = pickerPlace(x, y, above, { width: window.innerWidth, height: window.innerHeight });
