@@ -1,26 +1,10 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeShell, type FakeShell } from '../../services/bridge/fakeShellForTests';
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import type { UpdateOffer } from './checkForUpdate';
+import { freshUpdatePageEachCase } from './freshUpdatePageForTests';
 
-// Each case loads the update modules afresh, which takes a while on a loaded machine.
-vi.setConfig({ testTimeout: 60_000 });
-
-let shell: FakeShell;
-
-beforeEach(() => {
-  // Installing is allowed once per page, so every case starts a fresh one.
-  vi.resetModules();
-  shell = installFakeShell();
-  shell.reply('plugin:process|restart', { value: null });
-  shell.reply('managed_update_check', () => new Promise(() => undefined));
-});
-
-afterEach(() => {
-  cleanup();
-  shell.remove();
-});
+freshUpdatePageEachCase();
 
 async function showOffer(offer: UpdateOffer) {
   const [{ useUpdateFinding }, { UpdateManager }] = await Promise.all([import('./updateCheck'), import('./UpdateManager')]);
