@@ -305,14 +305,18 @@ describe('the call around the page', () => {
       await h.page.screenshot({ path: `${SHOTS}/${file}-${theme}.png` });
     }
   };
-
-  it('the own row speaks and mutes live, the voice bar explains its switches with a live meter, and the quick menu meters the real microphone', async () => {
+  // A wide window for the pictures, put back to the tests' own size afterwards.
+  const wideForPictures = async () => {
     mkdirSync(SHOTS, { recursive: true });
     const viewport = h.page.viewportSize();
     onTestFinished(async () => {
       if (viewport) await h.page.setViewportSize(viewport);
     });
     await h.page.setViewportSize({ width: 1280, height: 800 });
+  };
+
+  it('the own row speaks and mutes live, the voice bar explains its switches with a live meter, and the quick menu meters the real microphone', async () => {
+    await wideForPictures();
     await joinLounge();
     const own = lounge().locator(`[data-voice-member="${ALICE}"]`);
     await lounge().locator(`[data-voice-member="${ALICE}"][data-speaking="true"]`).waitFor({ timeout: 20_000 });
@@ -359,6 +363,26 @@ describe('the call around the page', () => {
     await leave();
     // Many steps and six pictures on a shared machine.
   }, 180_000);
+
+  it('the voice bar opens the call quality popup on the live call, its details on the second tab', async () => {
+    await wideForPictures();
+    await joinLounge();
+    await expect.poll(async () => (await playedHz(TONE_ID)) ?? 0, { timeout: 20_000, interval: 1000 }).toBeGreaterThan(900);
+    await h.page.getByRole('button', { name: /Подробности разговора$/ }).click();
+    const popup = h.page.getByRole('dialog', { name: 'Качество звонка' });
+    await popup.getByRole('tab', { name: 'Подключение', selected: true }).waitFor();
+    // The trace gathers a few round trips before the picture.
+    await popup.locator('.cq-trace polyline').first().waitFor({ state: 'attached', timeout: 20_000 });
+    expect(await popup.getByText('Средний пинг').count()).toBe(1);
+    await inBothThemes('call-quality-wide');
+    await h.page.keyboard.press('End');
+    await popup.getByRole('tab', { name: 'Подробности', selected: true }).waitFor();
+    expect(await popup.getByText('Транспорт').count()).toBe(1);
+    await inBothThemes('call-quality-details-wide');
+    await h.page.keyboard.press('Escape');
+    await popup.waitFor({ state: 'detached' });
+    await leave();
+  }, 120_000);
 });
 
 describe('a regional call', () => {

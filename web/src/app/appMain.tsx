@@ -5,7 +5,9 @@ import { createRoot } from 'react-dom/client';
 import { loadAppToken } from '../services/api/appTokenBridge';
 import { probeApiOrigin } from '../services/api/serviceOrigins';
 import { loadShellVault } from '../services/bridge/shellVault';
+import { isDesktopShell } from '../services/bridge/nativeBridge';
 import { registerServiceWorker } from '../services/push/workerRegistration';
+import { watchSiteUpdate } from '../features/updates/siteUpdate';
 import { useSession } from '../services/session/useSession';
 import { AppRoot } from './AppRoot';
 import { CrashScreen } from '../kit/CrashScreen';
@@ -30,6 +32,8 @@ async function start(): Promise<void> {
   watchOtherTabs();
   startHologramGlint();
   registerServiceWorker();
+  // The site takes a new version at a quiet moment even where the title bar with its button is not drawn.
+  if (!isDesktopShell()) watchSiteUpdate();
   await Promise.all([loadAppToken(), probeApiOrigin(), loadShellVault()]);
   exposeDevelopmentHandle();
   const root = document.getElementById('root');

@@ -51,7 +51,7 @@ export const { GuildProfileDialog } = куски('профиль-сервера'
 export const { GuildTagChooser } = куски('выбор-тега', notBuilt('GuildTagChooser'), ['GuildTagChooser']);
 registerChunk('права-категории', notBuilt('CategoryPermsModal'));
 export const { ScreenShareStage } = куски('показ-экрана', notBuilt('ScreenShareStage'), ['ScreenShareStage']);
-export const { CallQualityModal } = куски('качество-звонка', notBuilt('CallQualityModal'), ['CallQualityModal']);
+export const { CallQualityModal } = куски('качество-звонка', () => import('../features/call/CallQualityModal'), ['CallQualityModal']);
 registerChunk('приглашение', notBuilt('InviteModal'));
 export const { MiniProfile } = куски('мини-профиль', notBuilt('MiniProfile'), ['MiniProfile']);
 registerChunk('настройки-канала', notBuilt('ChannelSettingsModal'));
@@ -71,7 +71,7 @@ export const { GroupInviteModal } = куски('приглашение-в-гру
 export const { Lightbox } = куски('картинка', notBuilt('Lightbox'), ['Lightbox']);
 export const { CallStage } = куски('сцена-звонка', () => import('../features/call/CallStage'), ['CallStage']);
 export const { ScreenSourcePicker } = куски('выбор-экрана', notBuilt('ScreenSourcePicker'), ['ScreenSourcePicker']);
-registerChunk('приглашение-в-голосовой', notBuilt('VoiceInvitePicker'));
+registerChunk('приглашение-в-голосовой', () => import('../features/call/invitePicker/VoiceInvitePicker'));
 export const { CustomStatusModalHost } = куски('статус', notBuilt('CustomStatusModalHost'), ['CustomStatusModalHost']);
 registerChunk('закреплённые', () => import('../features/chat/lazy/PinsPopover'));
 registerChunk('быстрый-переход', () => import('../features/frame/switcher/QuickSwitcher'));

@@ -16,6 +16,7 @@ import { useVoice } from '../../store/voice';
 import { toggleVoiceInvite } from '../frame';
 import { GroupMembersList } from '../members';
 import { useActiveSpeaker, type SpeakingSource } from './activeSpeaker';
+import { AudioSettingsSheet } from './AudioSettingsSheet';
 import { CallControlsBar } from './CallControls';
 import { CallQualityEntry } from './CallQualityEntry';
 import { DEFAULT_STAGE, compactVideoCard, fitCallGrid, nextStageSize, orderCallTiles, stageAvatarSize } from './callGrid';
@@ -106,7 +107,11 @@ function stripWheel(event: WheelEvent<HTMLDivElement>): void {
 }
 
 export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProps) {
-  const me = useSession((state) => state.user?.steamId64 ?? null);
+  const user = useSession((state) => state.user);
+  const me = user?.steamId64 ?? null;
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  // The bar's settings button opens the devices section over the call.
+  const openSheet = useMemo(() => ({ settings: () => setSettingsOpen(true) }), []);
   const people = store.useApp((state) => state.voiceStates[channelId] ?? NO_PEOPLE);
   const nicknames = store.useApp((state) => state.friendNicknames);
   const dm = store.useApp((state) => state.dms.find((item) => item.id === channelId));
@@ -212,10 +217,10 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
   // The invite row lives in the "more" menu, so the picker opens at its button.
   const openInvite = useCallback(() => {
     const box = root.current?.querySelector<HTMLElement>('.call-more')?.getBoundingClientRect();
-    toggleVoiceInvite({ channelId, channelName, x: box?.left ?? 0, y: box?.top ?? 0 });
+    toggleVoiceInvite({ channelId, channelName, x: box?.left ?? 0, y: box?.top ?? 0, надКнопкой: true });
   }, [channelId, channelName]);
   const callAgain = useDmCallActions(channelId, kind === 'channel', openInvite);
-  const chromeShown = useChromeShown(expanded, menu !== null || audio.menu !== null, root);
+  const chromeShown = useChromeShown(expanded, menu !== null || audio.menu !== null || settingsOpen, root);
 
   if (people.length === 0 && !place.presentHere && !place.joiningHere) return null;
 
@@ -251,7 +256,7 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
       data-tip="Пригласить в канал"
       onClick={(event) => {
         const box = event.currentTarget.getBoundingClientRect();
-        toggleVoiceInvite({ channelId, channelName, x: box.left, y: box.top });
+        toggleVoiceInvite({ channelId, channelName, x: box.left, y: box.top, надКнопкой: true });
       }}
     >
       <UserPlus size={18} />
@@ -352,11 +357,13 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
             группами
             onКаретка={audio.open}
             слева={invite ?? undefined}
+            переопределить={openSheet}
             видЗвонка={{ позвать: callAgain.строка, табличный: expanded && !narrow }}
           />
         </footer>
       ) : null}
       {audio.menu}
+      {settingsOpen && user ? <AudioSettingsSheet user={user} onClose={() => setSettingsOpen(false)} /> : null}
       {menu ? (
         <ParticipantMenu
           target={{ id: menu.target.id, name: menu.target.name, avatar: menu.target.avatar }}

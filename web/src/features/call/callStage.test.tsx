@@ -9,6 +9,18 @@ import { useGuildWindows } from '../frame';
 import { CallStage } from './CallStage';
 import { useLingeringList } from './lingeringList';
 
+// The settings window is its own chunk; here a stand-in names the section it was opened on.
+vi.mock('./chunks', async (original) => ({
+  ...(await original<typeof import('./chunks')>()),
+  SettingsModal: ({ section, onClose }: { section: string; onClose: () => void }) => (
+    <div role="dialog" aria-label={`Настройки: ${section}`}>
+      <button type="button" onClick={onClose}>
+        Готово
+      </button>
+    </div>
+  ),
+}));
+
 const ME = '76561198000000001';
 const BORIS = '76561198000000002';
 const EVE = '76561198000000003';
@@ -246,6 +258,20 @@ describe('the expanded stage', () => {
     expect(useVoice.getState().speakerView).toBe(true);
     expect(localStorage.getItem('quoval_call_speaker')).toBe('1');
     expect(document.querySelector('.call-speaker')).not.toBeNull();
+  });
+
+  it('opens the devices section over the call from the bar\'s settings, holding the chrome while it is open', () => {
+    inCall();
+    render(<CallStage channelId={CALL} channelName="Борис" />);
+    expand();
+    fireEvent.click(screen.getByRole('button', { name: 'Другие настройки' }));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Настройки звука' }));
+    expect(screen.getByRole('dialog', { name: 'Настройки: devices' })).toBeTruthy();
+    expect(useApp.getState().settingsSection).toBeNull();
+    act(() => vi.advanceTimersByTime(6000));
+    expect(stage().getAttribute('data-chrome')).toBe('on');
+    fireEvent.click(screen.getByText('Готово'));
+    expect(screen.queryByRole('dialog', { name: 'Настройки: devices' })).toBeNull();
   });
 
   it('shows only people with video when asked to', () => {

@@ -3,12 +3,13 @@
 // notification and privacy windows.
 import { useEffect } from 'react';
 import { можноВРаздел } from '../../shared/settingsSections';
+import { hasPerm } from '../../shared/permissionBits';
 import { useSession } from '../../services/session/useSession';
 import { ownPermissions } from '../members';
 import * as store from '../../store';
 import { joinVoice } from '../channels';
 import { CategoryPermsModal, GuildEventsModal, GuildNotifySettings, GuildPrivacy, InviteModal, VoiceInvitePicker } from './chunks';
-import { closeCategorySettings, closeGuildNotify, closeGuildPrivacy, closeInvite, closeVoiceInvite, followGuildWindows, useGuildWindows } from './guildWindows';
+import { closeCategorySettings, closeGuildNotify, closeGuildPrivacy, closeInvite, closeVoiceInvite, followGuildWindows, openInvite, useGuildWindows } from './guildWindows';
 import { useGuildSettingsOpen } from './guildSettingsOpen';
 import { PanelGuard } from '../../kit/PanelGuard';
 
@@ -34,7 +35,11 @@ export function GuildWindowsHost() {
       ) : null}
       {voiceInvite ? (
         <PanelGuard название="Приглашение в голосовой" тесно приЗакрытии={closeVoiceInvite}>
-          <VoiceInvitePicker {...voiceInvite} onClose={closeVoiceInvite} />
+          <VoiceInvitePicker
+            {...voiceInvite}
+            onClose={closeVoiceInvite}
+            onInviteToServer={guild && hasPerm(mask, 'CREATE_INVITE') ? () => (closeVoiceInvite(), openInvite(guild.id)) : undefined}
+          />
         </PanelGuard>
       ) : null}
       {eventsHere ? (

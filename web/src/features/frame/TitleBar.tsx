@@ -6,7 +6,7 @@ import { isDesktopShell, invoke } from '../../services/bridge/nativeBridge';
 import { initials, seededColour } from '../../kit/avatarLook';
 import * as store from '../../store';
 import { ConnectionIsland } from './ConnectionIsland';
-import { UpdateManager } from '../updates';
+import { SiteUpdateButton, UpdateManager } from '../updates';
 import './userPanel.css';
 
 function Place() {
@@ -103,7 +103,7 @@ export function TitleBar() {
         >
           <Lifebuoy size={16} />
         </button>
-        {shell ? <UpdateManager /> : null}
+        {shell ? <UpdateManager /> : <SiteUpdateButton />}
         {shell ? <WindowButtons maximised={maximised} onToggle={toggle} /> : null}
       </div>
     </header>

@@ -2,6 +2,7 @@
 import type { ComponentProps } from 'react';
 import { chunkPart } from '../../kit/chunks';
 import type { NotBuilt } from '../../kit/NotBuilt';
+import type { VoiceInviteAt } from './guildWindows';
 import type { QuickAudioMenu as QuickAudioMenuView } from './audioMenu/QuickAudioMenu';
 import type { GuildFolderEditor as GuildFolderEditorView } from './rail/GuildFolderEditor';
 import type { ShortcutsModal as ShortcutsModalView } from './shortcuts/ShortcutList';
@@ -17,6 +18,6 @@ export const CategoryPermsModal = chunkPart<Stand>('права-категори�
 export const InviteModal = chunkPart<Stand>('приглашение', 'InviteModal');
 export const ChannelSettingsModal = chunkPart<Stand>('настройки-канала', 'ChannelSettingsModal');
 export const GuildEventsModal = chunkPart<Stand>('события', 'GuildEventsModal');
-export const VoiceInvitePicker = chunkPart<Stand>('приглашение-в-голосовой', 'VoiceInvitePicker');
+export const VoiceInvitePicker = chunkPart<VoiceInviteAt & { onClose(): void; onInviteToServer?: () => void }>('приглашение-в-голосовой', 'VoiceInvitePicker');
 export const GuildNotifySettings = chunkPart<Stand>('уведомления-сервера', 'GuildNotifySettings');
 export const GuildPrivacy = chunkPart<Stand>('приватность-сервера', 'GuildPrivacy');

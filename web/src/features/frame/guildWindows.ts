@@ -9,6 +9,8 @@ export interface VoiceInviteAt {
   channelName: string;
   x: number;
   y: number;
+  /** Opens upward from a button at the point instead of below it. */
+  надКнопкой?: boolean;
 }
 
 export type CategoryTab = 'overview' | 'perms';

@@ -1,2 +1,3 @@
 // What the other features use of the home feature.
 export { conversationName } from './conversationName';
+export { friendActivity } from './friendActivity';

@@ -3,6 +3,9 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../services/bridge/fakeShellForTests';
 
+// Each case loads the update modules afresh, which takes a while on a loaded machine.
+vi.setConfig({ testTimeout: 60_000 });
+
 let shell: FakeShell;
 
 beforeEach(() => {

@@ -9,11 +9,16 @@ import { downloadInFront, installAndRelaunch, type ForegroundState } from './for
 import { percentOf } from './downloadProgress';
 import { AppliedNotice } from './AppliedNotice';
 import { RUNNING_RELEASE } from './releaseRecord';
+import { RestartQuestion } from './RestartQuestion';
+import { UpdateWorkspace } from './UpdateWorkspace';
+import { workspacePhase } from './workspace';
 import { appliedNoticeDone, appliedOnStart } from './seenVersion';
 import { hasUnsentDraft } from './unsentDraft';
 import { useApp } from '../../store';
 import { WhatsNewDialog, type WhatsNewContent } from './WhatsNewDialog';
 import { startUpdateCheck, useUpdateFinding, type UpdateFinding } from './updateCheck';
+import { DOWNLOAD_PAGE } from './versionManifest';
+import './updates.css';
 
 interface Banner {
   title: string;
@@ -25,6 +30,17 @@ interface Banner {
 const BACKGROUND_TEXT = 'Загружаем обновление в фоне';
 const DRAFT_TEXT = 'Сначала отправьте или уберите неотправленный текст в чате.';
 const INSTALLING = { received: 0, total: null, finished: true };
+const UNKNOWN_NATIVE = new Set(['installing', 'installed', 'install-unknown']);
+const HELD = new Set<ForegroundState['phase']>(['downloading', 'verifying', 'stalled']);
+
+/** The foreground phase after "Проверить состояние" asked the updater where it stands. */
+function observedPhase(native: string, current: ForegroundState['phase']): ForegroundState['phase'] {
+  if (native === 'ready') return 'ready';
+  if (native === 'download-failed') return 'failed';
+  if (UNKNOWN_NATIVE.has(native)) return 'unknown';
+  if (native === 'verifying') return 'verifying';
+  return current === 'verifying' ? 'downloading' : current;
+}
 
 const FOREGROUND_TEXT: Record<ForegroundState['phase'], string> = {
   downloading: 'Обновление…',
@@ -48,7 +64,7 @@ function bannerOf(finding: UpdateFinding, background: DownloaderState | null): B
   if (finding.вид === 'обновлятор') {
     const phase = background?.phase ?? finding.offer.nativePhase;
     const ready = phase === 'ready';
-    const unknown = phase === 'installing' || phase === 'installed' || phase === 'install-unknown';
+    const unknown = UNKNOWN_NATIVE.has(phase ?? '');
     return {
       title: `${ready ? 'Готово' : 'Доступно'} обновление QUORIN ${finding.offer.version}`,
       description: unknown
@@ -119,6 +135,15 @@ export function UpdateManager() {
   const [asking, setAsking] = useState(false);
   const [deferred, setDeferred] = useState(false);
   const [draftAsked, setDraftAsked] = useState(false);
+  const [workspace, setWorkspace] = useState(false);
+  const [checking, setChecking] = useState(false);
+  // "Установить позже": a finished download only shows that it is ready.
+  const [later, setLater] = useState(false);
+  const laterRef = useRef(false);
+  const chooseLater = (on: boolean) => {
+    laterRef.current = on;
+    setLater(on);
+  };
   const draftWaiting = useApp(hasUnsentDraft) && draftAsked;
   const trigger = useRef<HTMLButtonElement>(null);
   const coachmark = useCoachmark(hidden ? null : versionOf(finding), trigger, open);
@@ -141,6 +166,7 @@ export function UpdateManager() {
     if (hasUnsentDraft()) {
       setDraftAsked(true);
       setOpen(true);
+      setWorkspace(true);
       return;
     }
     setDraftAsked(false);
@@ -175,7 +201,37 @@ export function UpdateManager() {
   const update = async () => {
     if (!offer) return;
     const done = await downloadInFront(offer, setFront);
-    if (done) restart();
+    if (done && !laterRef.current) restart();
+  };
+  const nativeNow = background?.phase ?? offer?.nativePhase ?? null;
+  const unknown = front ? front.phase === 'unknown' : UNKNOWN_NATIVE.has(nativeNow ?? '');
+  const held = front ? HELD.has(front.phase) : nativeNow === 'downloading' || nativeNow === 'verifying';
+  const phase = workspacePhase({
+    unknown,
+    installing: front?.phase === 'installing',
+    'waiting-draft': draftWaiting,
+    'waiting-call': deferred,
+    ready,
+    stalled: front?.phase === 'stalled',
+    verifying: front ? front.phase === 'verifying' : nativeNow === 'verifying',
+    failed: front?.phase === 'failed',
+  });
+  const progress = front?.progress ?? { received: background?.receivedBytes ?? offer?.receivedBytes ?? 0, total: background?.totalBytes ?? offer?.totalBytes ?? null, finished: false };
+  const observe = async () => {
+    if (!offer?.observe || checking) return;
+    setChecking(true);
+    let seen = progress;
+    try {
+      const native = await offer.observe((received, total) => {
+        seen = { received, total, finished: false };
+      });
+      if (front || native === 'download-failed') setFront((current) => ({ phase: observedPhase(native, current?.phase ?? 'downloading'), progress: seen }));
+      else setBackground({ phase: native, receivedBytes: seen.received, ...(seen.total === null ? {} : { totalBytes: seen.total }) });
+    } catch (error) {
+      console.warn('[обновление] состояние не получено:', error);
+    } finally {
+      setChecking(false);
+    }
   };
   const percent = front?.phase === 'downloading' ? percentOf(front.progress) : null;
   const title = front?.phase === 'failed' ? 'Ошибка обновления' : 'Обновление QUORIN';
@@ -219,15 +275,30 @@ export function UpdateManager() {
                 Подробнее
               </button>
             ) : null}
-            {offer && ready ? (
+            {offer && (held || unknown) ? (
+              <button
+                type="button"
+                onClick={() => {
+                  setOpen(false);
+                  setWorkspace(true);
+                }}
+              >
+                Состояние обновления
+              </button>
+            ) : offer && ready ? (
               <button type="button" onClick={restart}>
                 Перезапустить
               </button>
             ) : null}
-            {offer && !ready && (!front || front.phase === 'failed') ? (
+            {offer && !ready && !held && !unknown && (!front || front.phase === 'failed') ? (
               <button type="button" onClick={() => void update()}>
                 {front?.phase === 'failed' ? 'Ещё раз' : 'Обновить'}
               </button>
+            ) : null}
+            {front?.phase === 'failed' ? (
+              <a href={DOWNLOAD_PAGE} target="_blank" rel="noreferrer">
+                Скачать установщик
+              </a>
             ) : null}
             {banner.download ? (
               <a href={banner.download} target="_blank" rel="noreferrer">
@@ -245,31 +316,42 @@ export function UpdateManager() {
             ) : null}
           </div>
           {asking ? (
-            <div role="alertdialog" aria-label="Обновить QUORIN сейчас?">
-              <strong>Обновить QUORIN сейчас?</strong>
-              <p>Перезапуск прервёт звонок</p>
-              <p>Можно продолжить разговор — обновление подождёт его окончания.</p>
-              <button type="button" onClick={() => setAsking(false)}>
-                Отмена
-              </button>
-              <button type="button" onClick={() => void install()}>
-                Сейчас
-              </button>
-              <button
-                type="button"
-                autoFocus
-                onClick={() => {
-                  setAsking(false);
-                  setDeferred(true);
-                }}
-              >
-                После звонка
-              </button>
-            </div>
+            <RestartQuestion
+              kind="app"
+              onCancel={() => setAsking(false)}
+              onNow={() => void install()}
+              onAfterCall={() => {
+                setAsking(false);
+                setDeferred(true);
+              }}
+            />
           ) : null}
         </div>
       ) : null}
       {applied && !open && !coachmark.text ? <AppliedNotice release={RUNNING_RELEASE} onOpen={showRelease} onClose={closeApplied} /> : null}
+      {workspace && offer ? (
+        <UpdateWorkspace
+          version={offer.version}
+          phase={phase}
+          progress={progress}
+          percent={percentOf(progress)}
+          later={later}
+          checking={checking}
+          canObserve={offer.observe !== undefined}
+          onClose={() => setWorkspace(false)}
+          onLater={() => {
+            chooseLater(true);
+            setWorkspace(false);
+          }}
+          onObserve={() => void observe()}
+          onRetry={() => void update()}
+          onInstall={() => {
+            setWorkspace(false);
+            chooseLater(false);
+            restart();
+          }}
+        />
+      ) : null}
       {dialog}
     </div>
   );

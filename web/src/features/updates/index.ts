@@ -1,1 +1,2 @@
 export { UpdateManager } from './UpdateManager';
+export { SiteUpdateButton } from './SiteUpdateButton';

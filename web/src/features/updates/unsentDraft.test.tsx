@@ -1,24 +1,16 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeShell, type FakeShell } from '../../services/bridge/fakeShellForTests';
 import type { UpdateOffer } from './checkForUpdate';
+import { freshUpdatePageEachCase } from './freshUpdatePageForTests';
 
-let shell: FakeShell;
+freshUpdatePageEachCase();
 
 beforeEach(() => {
-  // Installing is allowed once per page, so every case starts a fresh one.
-  vi.resetModules();
-  shell = installFakeShell();
-  shell.reply('plugin:process|restart', { value: null });
-  // The start-up check stays unanswered, so it never replaces the offer the case sets.
-  shell.reply('managed_update_check', () => new Promise(() => undefined));
   vi.useFakeTimers();
 });
 
 afterEach(() => {
-  cleanup();
-  shell.remove();
   vi.useRealTimers();
 });
 

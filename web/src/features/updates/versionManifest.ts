@@ -4,7 +4,7 @@ import { запрос } from '../../services/api/apiClient';
 import { сложитьСигналы } from '../../services/api/signals';
 
 export const MANIFEST_LIMIT_MS = 20_000;
-const DOWNLOAD_PAGE = '/download';
+export const DOWNLOAD_PAGE = '/download';
 
 const manifest = z.object({ version: z.string().min(1).max(128), notes: z.string().max(20_000).optional(), url: z.string().max(2048).optional() });
 

@@ -3,7 +3,7 @@
 import { isDesktopShell } from '../bridge/nativeBridge';
 
 const UPDATE_CHECK_EVERY_MS = 3_600_000;
-const WORKER_UPDATE_EVENT = 'quoval:sw-update';
+export const WORKER_UPDATE_EVENT = 'quoval:sw-update';
 
 let registered = false;
 

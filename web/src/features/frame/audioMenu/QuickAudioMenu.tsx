@@ -1,10 +1,11 @@
 // The quick audio menu of a microphone or sound caret: the device, the input profile, the
 // microphone's gain or the sound's volume, the push-to-talk switch and the way to the voice settings.
 import { CaretRight, Check } from '@phosphor-icons/react';
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { pushLayer } from '../../../kit/layers';
 import { dropdownPlacement, type Rect } from '../../../kit/placement';
+import { useMeasuredHeight } from '../../../kit/useMeasuredHeight';
 import { isDesktopShell } from '../../../services/bridge/nativeBridge';
 import { inputProfileOf, useVoice, type InputProfile } from '../../../store/voice';
 import { chosenDevice, listDevices, NO_DEVICES, shownDevice, STORED_DEVICE, type AudioKind, type ListedDevice } from './audioDevices';
@@ -98,7 +99,7 @@ export function QuickAudioMenu({ kind, anchor, trigger, onClose, onOpenSettings,
   const chosenOutput = chosenDevice(outputs.devices, readStored(STORED_DEVICE.output));
   const [flyout, setFlyout] = useState<OpenFlyout | null>(null);
   const [leaving, setLeaving] = useState(false);
-  const [height, setHeight] = useState(0);
+  const height = useMeasuredHeight(box);
   const chosen = chosenDevice(devices, readStored(STORED_DEVICE[kind]));
   const place = dropdownPlacement(anchor, height, { width: window.innerWidth, height: window.innerHeight }, GAP, 240, 320);
 
@@ -106,15 +107,6 @@ export function QuickAudioMenu({ kind, anchor, trigger, onClose, onOpenSettings,
     onClose();
     trigger?.focus();
   }, [onClose, trigger]);
-  useLayoutEffect(() => {
-    const element = box.current;
-    if (!element) return;
-    const measure = () => setHeight(element.offsetHeight);
-    measure();
-    const observer = new ResizeObserver(measure);
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
   useEffect(() => {
     const release = pushLayer(() => (flyout ? setFlyout(null) : close()));
     return release;
