@@ -23,7 +23,7 @@ export const PAGE_TABLE: Readonly<Record<UserSection, PageEntry>> = {
   player: { Page: lazy(() => import('./player/PlayerPage')) },
   look: { Page: lazy(() => import('./look/LookPage')) },
   a11y: { Page: lazy(() => import('./a11y/A11yPage')) },
-  keys: { Page: lazy(pending), guard: { название: 'Горячие клавиши' } },
+  keys: { Page: lazy(() => import('./keys/KeysPage')), guard: { название: 'Горячие клавиши' } },
   overlay: { Page: lazy(pending), guard: { название: 'Оверлей в играх', ждём: 'Загружаем настройки оверлея…' } },
   games: { Page: lazy(pending), guard: { название: 'Игровая активность' } },
   music: { Page: lazy(pending), guard: { название: 'Музыка' } },
