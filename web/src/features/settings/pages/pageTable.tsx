@@ -19,7 +19,7 @@ export const PAGE_TABLE: Readonly<Record<UserSection, PageEntry>> = {
   notif: { Page: lazy(() => import('./notif/NotifPage')) },
   subscription: { Page: lazy(pending) },
   perks: { Page: lazy(() => import('./perks/PerksPage')) },
-  devices: { Page: lazy(pending), guard: { название: 'Голос и видео' } },
+  devices: { Page: lazy(() => import('./devices/DevicesPage')), guard: { название: 'Голос и видео' } },
   player: { Page: lazy(() => import('./player/PlayerPage')) },
   look: { Page: lazy(() => import('./look/LookPage')) },
   a11y: { Page: lazy(() => import('./a11y/A11yPage')) },

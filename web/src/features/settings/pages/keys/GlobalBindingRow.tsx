@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from 'react';
 import { bindingLabel } from '../../../../services/desktop/bindingText';
 import { hidConnected } from '../../../../services/desktop/globalInput';
 import { bindingButtonText, captureFailureText, controllerName, useHidState } from './globalBinding';
+import './keysPage.css';
 
 export interface GlobalBindingRowProps {
   label: string;

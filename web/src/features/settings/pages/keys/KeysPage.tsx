@@ -14,6 +14,7 @@ import { useHidState } from './globalBinding';
 import { WindowKeyRow } from './WindowKeyRow';
 import './keysPage.css';
 
+
 function AntiCheat() {
   const inCall = useVoice((state) => state.connected || state.connecting);
   const [on, setOn] = useState(antiCheatMode);

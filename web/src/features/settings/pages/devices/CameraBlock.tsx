@@ -1,0 +1,108 @@
+// "Камера": the preview the user starts, the preview-before-camera switch and the camera list.
+import { useEffect, useRef, useState } from 'react';
+import { SelectBox } from '../../../../kit/SelectBox';
+import { isDesktopShell } from '../../../../services/bridge/nativeBridge';
+import { permissionText, type PermissionState } from '../../../../services/refusals/captureRefusalTexts';
+import { useVoice } from '../../../../store/voice';
+import { Section, Switch } from '../parts';
+import { labelled, readDeviceKey } from './audioDevices';
+import { useCameraPreview } from './cameraPreview';
+
+const PREVIEW_KEY = 'quoval_cam_preview';
+const LIGHT = 'Чёткость решает свет: в темноте камера шумит, и шум съедает почти всё качество.';
+
+function useCameraPermission(): PermissionState {
+  const [state, setState] = useState<PermissionState>('unknown');
+  useEffect(() => {
+    let live = true;
+    let status: PermissionStatus | null = null;
+    const update = () => live && status && setState(status.state as PermissionState);
+    navigator.permissions
+      ?.query({ name: 'camera' as PermissionName })
+      .then((answer) => {
+        status = answer;
+        update();
+        answer.addEventListener?.('change', update);
+      })
+      .catch(() => undefined);
+    return () => {
+      live = false;
+      status?.removeEventListener?.('change', update);
+    };
+  }, []);
+  return state;
+}
+
+function Preview({ deviceId }: { deviceId: string }) {
+  const { state, start, stop } = useCameraPreview(deviceId);
+  const video = useRef<HTMLVideoElement>(null);
+  useEffect(() => {
+    if (video.current) video.current.srcObject = state.вид === 'ready' ? state.stream : null;
+  }, [state]);
+  return (
+    <div className="cam-preview" aria-label="Предпросмотр камеры с выбранным фоном — так вас видят другие">
+      {state.вид === 'ready' ? (
+        <>
+          <video ref={video} autoPlay muted playsInline data-mirrored="" />
+          <span className="cam-preview-stats">{`${state.width}×${state.height} · ${state.fps} к/с`}</span>
+          <button type="button" className="button" onClick={stop}>
+            Остановить
+          </button>
+        </>
+      ) : (
+        <>
+          <p className="set-hint">{state.вид === 'failed' ? permissionText('camera', 'denied') : 'Здесь будет видно, как вас увидят остальные'}</p>
+          <button type="button" className="button" disabled={state.вид === 'waiting'} onClick={start}>
+            Проверить видео
+          </button>
+        </>
+      )}
+    </div>
+  );
+}
+
+function note(cameras: number, permission: PermissionState, anyListed: boolean): string {
+  if (cameras > 0) return 'Смена устройства не прерывает разговор.';
+  if (permission === 'denied') return permissionText('camera', 'denied');
+  if (permission === 'prompt' || anyListed) return isDesktopShell() ? 'Нажмите «Проверить видео», чтобы проверить доступ к камере.' : 'Доступ к камере ещё не дан. Браузер спросит разрешение — нажмите «Разрешить».';
+  return 'Камеры не найдено. Подключите её — список обновится сам.';
+}
+
+export function CameraBlock({ devices }: { devices: MediaDeviceInfo[] }) {
+  const voice = useVoice();
+  const permission = useCameraPermission();
+  const [confirm, setConfirm] = useState(() => readDeviceKey(PREVIEW_KEY) !== '0');
+  const cameras = labelled(devices, 'videoinput', 'Камера');
+  const anyListed = devices.some((device) => device.kind === 'videoinput');
+  const empty = permission === 'denied' ? 'Доступ запрещён' : permission === 'prompt' || anyListed ? 'Доступ ещё не дан' : 'Камеры не найдено';
+  const value = cameras.some((camera) => camera.id === voice.camDeviceId) ? voice.camDeviceId : (cameras[0]?.id ?? '');
+  return (
+    <Section title="Камера">
+      <Preview deviceId={value} />
+      <Switch
+        label="Показывать предпросмотр перед включением"
+        desc="Перед включением камеры вы увидите себя и подтвердите."
+        on={confirm}
+        onToggle={(on) => {
+          try {
+            localStorage.setItem(PREVIEW_KEY, on ? '1' : '0');
+          } catch {
+            return;
+          }
+          setConfirm(on);
+        }}
+      />
+      <div data-настройка="Камера">
+        <SelectBox
+          label="Камера"
+          value={value}
+          options={cameras.length > 0 ? cameras.map((camera) => ({ value: camera.id, label: camera.name })) : [{ value: '', label: empty, disabled: true }]}
+          disabled={cameras.length === 0}
+          onChange={voice.setCamDevice}
+        />
+      </div>
+      <p className="set-hint">{`${note(cameras.length, permission, anyListed)} ${LIGHT}`}</p>
+      {voice.camOn ? <p className="set-hint">Камера сейчас включена в разговоре. Проверка возьмёт устройство отдельно и при высокой нагрузке может облегчить маску в звонке, чтобы не рвать звук.</p> : null}
+    </Section>
+  );
+}
