@@ -7,6 +7,7 @@ import { reloadAntiCheatForTests } from '../../../../services/desktop/bindingSto
 import { startGlobalInput } from '../../../../services/desktop/globalInput';
 import type { GlobalInputHost } from '../../../../services/desktop/inputState';
 import { useVoice } from '../../../../store/voice';
+import { PushToTalk } from '../devices/PushToTalk';
 import KeysPage from './KeysPage';
 
 beforeAll(() => registerChunk('сочетания', () => import('../../../frame/shortcuts/ShortcutList')));
@@ -135,5 +136,23 @@ describe('global bindings in the shell', () => {
     // Back to the mode the shell started with: nothing to relaunch for.
     fireEvent.click(screen.getByRole('switch', { name: /Готовность к античиту/ }));
     expect(screen.queryByText('Нужен перезапуск')).toBeNull();
+  });
+
+  it('in anti-cheat mode the push-to-talk button takes a keyboard key and no side mouse button', async () => {
+    localStorage.setItem('quoval_anticheat', '1');
+    reloadAntiCheatForTests();
+    useVoice.setState({ inputMode: 'ptt' });
+    vi.stubGlobal('matchMedia', () => ({ matches: false, addEventListener: () => undefined, removeEventListener: () => undefined }));
+    render(<PushToTalk />);
+    fireEvent.click(screen.getByTitle('Не задано'));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    fake.fire('ptt-captured', 'B:Unknown(1)');
+    await act(() => vi.advanceTimersByTimeAsync(600));
+    expect(localStorage.getItem('quoval_ptt_desktop')).toBeNull();
+    await press('F8', 'F8');
+    expect(localStorage.getItem('quoval_ptt_desktop')).toBe('A:F8');
+    expect(fake.emitted).toContainEqual({ event: 'ptt-set-accel', payload: 'A:F8' });
+    screen.getByTitle('F8');
+    vi.unstubAllGlobals();
   });
 });
