@@ -33,6 +33,9 @@ function useCameraPermission(): PermissionState {
   return state;
 }
 
+const previewFailureText = (error: string): string =>
+  error === 'NotAllowedError' || error === 'SecurityError' ? permissionText('camera', 'denied') : 'Камеры не найдено. Подключите её — список обновится сам.';
+
 function Preview({ deviceId }: { deviceId: string }) {
   const { state, start, stop } = useCameraPreview(deviceId);
   const video = useRef<HTMLVideoElement>(null);
@@ -51,7 +54,7 @@ function Preview({ deviceId }: { deviceId: string }) {
         </>
       ) : (
         <>
-          <p className="set-hint">{state.вид === 'failed' ? permissionText('camera', 'denied') : 'Здесь будет видно, как вас увидят остальные'}</p>
+          <p className={state.вид === 'failed' ? 'set-hint warn' : 'set-hint'}>{state.вид === 'failed' ? previewFailureText(state.error) : 'Здесь будет видно, как вас увидят остальные'}</p>
           <button type="button" className="button" disabled={state.вид === 'waiting'} onClick={start}>
             Проверить видео
           </button>

@@ -20,6 +20,7 @@ class FakeContext {
   createMediaStreamSource = node;
   createGain = node;
   createMediaStreamDestination = () => ({ stream: {} });
+  createOscillator = () => ({ ...node(), frequency: { value: 0 }, start: () => undefined, stop: () => undefined });
   createAnalyser = () => ({
     fftSize: 512,
     connect: () => undefined,
@@ -80,6 +81,28 @@ describe('the device lists', () => {
     screen.getByText('Доступ ещё не дан');
     screen.getByText('Браузер пока не открыл список микрофонов.');
     screen.getByRole('button', { name: 'Показать все микрофоны' });
+  });
+});
+
+describe('the speaker test', () => {
+  it('plays, then is released after 700 ms; a failed routing says the sound went to the system device', async () => {
+    await show();
+    fireEvent.click(screen.getByRole('button', { name: 'Проиграть звук' }));
+    await settle();
+    screen.getByRole('button', { name: 'Остановить звук' });
+    await act(() => vi.advanceTimersByTimeAsync(700));
+    screen.getByRole('button', { name: 'Проиграть звук' });
+
+    const proto = HTMLMediaElement.prototype as unknown as { setSinkId?: (id: string) => Promise<void> };
+    proto.setSinkId = async () => {
+      throw new Error('gone');
+    };
+    useVoice.setState({ outputDevice: 'out-9' });
+    fireEvent.click(screen.getByRole('button', { name: 'Проиграть звук' }));
+    await settle();
+    screen.getByText('Не удалось направить звук в выбранное устройство — он ушёл в системное. Выберите другое устройство или проверьте, подключено ли это.');
+    delete proto.setSinkId;
+    useVoice.setState({ outputDevice: 'default' });
   });
 });
 
