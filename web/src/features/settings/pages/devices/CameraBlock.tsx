@@ -1,11 +1,12 @@
 // "Камера": the preview the user starts, the preview-before-camera switch and the camera list.
 import { useEffect, useRef, useState } from 'react';
-import { SelectBox } from '../../../../kit/SelectBox';
 import { isDesktopShell } from '../../../../services/bridge/nativeBridge';
 import { permissionText, type PermissionState } from '../../../../services/refusals/captureRefusalTexts';
 import { useVoice } from '../../../../store/voice';
-import { Section, Switch } from '../parts';
-import { labelled, readDeviceKey } from './audioDevices';
+import { Section } from '../parts';
+import { labelled } from './audioDevices';
+import { DeviceFlag } from './DeviceFlag';
+import { DeviceSelect, shownDevice } from './DeviceSelect';
 import { useCameraPreview } from './cameraPreview';
 
 const PREVIEW_KEY = 'quoval_cam_preview';
@@ -74,36 +75,15 @@ function note(cameras: number, permission: PermissionState, anyListed: boolean):
 export function CameraBlock({ devices }: { devices: MediaDeviceInfo[] }) {
   const voice = useVoice();
   const permission = useCameraPermission();
-  const [confirm, setConfirm] = useState(() => readDeviceKey(PREVIEW_KEY) !== '0');
   const cameras = labelled(devices, 'videoinput', 'Камера');
   const anyListed = devices.some((device) => device.kind === 'videoinput');
   const empty = permission === 'denied' ? 'Доступ запрещён' : permission === 'prompt' || anyListed ? 'Доступ ещё не дан' : 'Камеры не найдено';
-  const value = cameras.some((camera) => camera.id === voice.camDeviceId) ? voice.camDeviceId : (cameras[0]?.id ?? '');
+  const value = shownDevice(cameras, voice.camDeviceId);
   return (
     <Section title="Камера">
       <Preview deviceId={value} />
-      <Switch
-        label="Показывать предпросмотр перед включением"
-        desc="Перед включением камеры вы увидите себя и подтвердите."
-        on={confirm}
-        onToggle={(on) => {
-          try {
-            localStorage.setItem(PREVIEW_KEY, on ? '1' : '0');
-          } catch {
-            return;
-          }
-          setConfirm(on);
-        }}
-      />
-      <div data-настройка="Камера">
-        <SelectBox
-          label="Камера"
-          value={value}
-          options={cameras.length > 0 ? cameras.map((camera) => ({ value: camera.id, label: camera.name })) : [{ value: '', label: empty, disabled: true }]}
-          disabled={cameras.length === 0}
-          onChange={voice.setCamDevice}
-        />
-      </div>
+      <DeviceFlag storageKey={PREVIEW_KEY} label="Показывать предпросмотр перед включением" desc="Перед включением камеры вы увидите себя и подтвердите." />
+      <DeviceSelect label="Камера" devices={cameras} value={value} empty={empty} onChange={voice.setCamDevice} />
       <p className="set-hint">{`${note(cameras.length, permission, anyListed)} ${LIGHT}`}</p>
       {voice.camOn ? <p className="set-hint">Камера сейчас включена в разговоре. Проверка возьмёт устройство отдельно и при высокой нагрузке может облегчить маску в звонке, чтобы не рвать звук.</p> : null}
     </Section>

@@ -1,13 +1,12 @@
 // The input controls: the input profile, push-to-talk, the question before switching conversations
 // and the noise gate.
-import { useState } from 'react';
 import { SettingRange } from '../../../../kit/SettingRange';
 import { reducedMotion } from '../../../../kit/motion';
 import { inputProfileOf, useVoice, type InputProfile } from '../../../../store/voice';
 import { Choose, Section, Switch } from '../parts';
 import { GATE_LOOKAHEAD_MS } from './latency';
 import { PushToTalk } from './PushToTalk';
-import { readDeviceKey } from './audioDevices';
+import { DeviceFlag } from './DeviceFlag';
 import { SHELL_PATH_HINT } from './texts';
 
 export const ADVANCED_ID = 'voice-advanced';
@@ -37,25 +36,6 @@ function Profile() {
         }}
       />
     </Section>
-  );
-}
-
-function CallSwitchAsk() {
-  const [on, setOn] = useState(() => readDeviceKey(SWITCH_ASK_KEY) !== '0');
-  return (
-    <Switch
-      label="Спрашивать перед сменой разговора"
-      desc="Переход на другой сервер, в личку или группу из идущего разговора — сначала вопрос. Каналы одного сервера — без вопроса. Действует на этом устройстве."
-      on={on}
-      onToggle={(next) => {
-        try {
-          localStorage.setItem(SWITCH_ASK_KEY, next ? '1' : '0');
-        } catch {
-          return;
-        }
-        setOn(next);
-      }}
-    />
   );
 }
 
@@ -120,7 +100,11 @@ export function InputBlock() {
       <Profile />
       <Section title="Режим рации">
         <PushToTalk />
-        <CallSwitchAsk />
+        <DeviceFlag
+          storageKey={SWITCH_ASK_KEY}
+          label="Спрашивать перед сменой разговора"
+          desc="Переход на другой сервер, в личку или группу из идущего разговора — сначала вопрос. Каналы одного сервера — без вопроса. Действует на этом устройстве."
+        />
       </Section>
       <Section title="Шумовой гейт">
         <Gate />

@@ -1,6 +1,6 @@
 // "Проверка микрофона": outside a call the user hears themselves through the chosen speaker and sees
 // the level; in a call the meter shows what goes into the room instead.
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { useVoice } from '../../../../store/voice';
 import { heard, meterLevel, SILENT_AFTER_MS, silentText, zoneOf, type Zone } from './micMeter';
 import { micTestFailureText, startMicTest, type MicTestRun } from './micTest';
@@ -30,83 +30,77 @@ function callHint(muted: boolean, ptt: boolean): string {
 
 /** Samples a level every tick while `read` is given, with the zone's hold and the silence clock. */
 function useLevel(read: (() => number) | null, silent: (() => boolean) | null) {
-  const [shown, setShown] = useState({ level: 0, zone: 'Тихо' as Zone, silentLong: false });
-  const lastHeard = useRef<number | null>(null);
-  const silentSince = useRef<number | null>(null);
+  const [shown, setShown] = useState({ of: null as (() => number) | null, level: 0, zone: 'Тихо' as Zone, silentLong: false });
   useEffect(() => {
-    lastHeard.current = null;
-    silentSince.current = null;
-    setShown({ level: 0, zone: 'Тихо', silentLong: false });
     if (!read) return;
+    let lastHeard: number | null = null;
+    let silentSince: number | null = null;
     const timer = setInterval(() => {
       const now = Date.now();
       const level = read();
-      if (heard(level)) lastHeard.current = now;
-      const quiet = silent?.() ?? false;
-      if (!quiet) silentSince.current = null;
-      else silentSince.current ??= now;
-      setShown({ level, zone: zoneOf(level, lastHeard.current, now), silentLong: silentSince.current !== null && now - silentSince.current >= SILENT_AFTER_MS });
+      if (heard(level)) lastHeard = now;
+      if (!(silent?.() ?? false)) silentSince = null;
+      else silentSince ??= now;
+      setShown({ of: read, level, zone: zoneOf(level, lastHeard, now), silentLong: silentSince !== null && now - silentSince >= SILENT_AFTER_MS });
     }, TICK_MS);
     return () => clearInterval(timer);
   }, [read, silent]);
-  return shown;
+  // A reading of an earlier source is not shown for the new one.
+  return shown.of === read ? shown : { level: 0, zone: 'Тихо' as Zone, silentLong: false };
 }
+
+const readCallLevel = () => meterLevel(useVoice.getState().micOutLevel());
 
 export function MicTest({ deviceId }: { deviceId: string }) {
   const voice = useVoice();
   const inCall = voice.connected || voice.connecting;
   const [phase, setPhase] = useState<Phase>({ вид: 'idle' });
   const generation = useRef(0);
+  const current = useRef<MicTestRun | null>(null);
   const running = phase.вид === 'running' ? phase.run : null;
 
-  const stop = () => {
+  const stop = useCallback(() => {
     generation.current += 1;
-    setPhase((now) => {
-      if (now.вид === 'running') now.run.stop();
-      return now.вид === 'failed' ? now : { вид: 'idle' };
-    });
-  };
-  const start = () => {
+    current.current?.stop();
+    current.current = null;
+    setPhase((now) => (now.вид === 'failed' || now.вид === 'idle' ? now : { вид: 'idle' }));
+  }, []);
+  const start = useCallback((device: string) => {
     generation.current += 1;
     const mine = generation.current;
     setPhase({ вид: 'starting' });
-    const wishes = { deviceId, outputId: voice.outputDevice, denoiser: voice.denoiser, agc: voice.agc, gateOn: voice.gateOn, boost: voice.micBoost };
+    const now = useVoice.getState();
+    const wishes = { deviceId: device, outputId: now.outputDevice, denoiser: now.denoiser, agc: now.agc, gateOn: now.gateOn, boost: now.micBoost };
     startMicTest(wishes, () => generation.current === mine).then(
-      (run) => (generation.current === mine ? setPhase({ вид: 'running', run }) : run.stop()),
+      (run) => {
+        if (generation.current !== mine) return run.stop();
+        current.current = run;
+        setPhase({ вид: 'running', run });
+      },
       (error: unknown) => generation.current === mine && setPhase({ вид: 'failed', text: micTestFailureText(error) }),
     );
-  };
-  const restart = useRef(start);
-  restart.current = start;
+  }, []);
 
-  // A call that starts, another device, or another suppression ends or restarts the test.
-  const key = `${deviceId}|${voice.outputDevice}`;
-  const stopRef = useRef(stop);
-  stopRef.current = stop;
-  useEffect(() => () => stopRef.current(), [key]);
-  useEffect(() => {
-    if (inCall) stopRef.current();
-  }, [inCall]);
+  // Another device ends the test; a call that starts ends it too; another suppression restarts it.
+  const output = voice.outputDevice;
+  useEffect(() => () => stop(), [deviceId, output, stop]);
+  useEffect(() => useVoice.subscribe((state) => (state.connected || state.connecting) && stop()), [stop]);
   const denoiser = voice.denoiser;
   const lastDenoiser = useRef(denoiser);
   useEffect(() => {
     if (lastDenoiser.current === denoiser) return;
     lastDenoiser.current = denoiser;
-    if (running) {
-      stopRef.current();
-      restart.current();
-    }
-  }, [denoiser, running]);
+    if (!current.current) return;
+    stop();
+    start(deviceId);
+  }, [denoiser, deviceId, start, stop]);
 
-  const micOutLevel = voice.micOutLevel;
-  const readCall = useRef(() => meterLevel(micOutLevel()));
-  const meter = useLevel(inCall ? readCall.current : (running?.level ?? null), inCall ? null : (running?.silent ?? null));
-
+  const meter = useLevel(inCall ? readCallLevel : (running?.level ?? null), inCall ? null : (running?.silent ?? null));
   const label = phase.вид === 'running' ? 'Остановить проверку' : phase.вид === 'starting' ? 'Отменить проверку' : 'Проверка микрофона';
   return (
     <div className="mic-test" data-настройка="Проверка микрофона">
       <div className="set-buttons">
-        <button type="button" className="button" disabled={inCall} onClick={phase.вид === 'running' || phase.вид === 'starting' ? stop : start}>
+        <button type="button" className="button" disabled={inCall} onClick={() => (phase.вид === 'running' || phase.вид === 'starting' ? stop() : start(deviceId))}>
           {label}
         </button>
       </div>

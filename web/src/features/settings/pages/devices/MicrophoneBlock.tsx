@@ -1,9 +1,9 @@
 // "Микрофон": the labelled microphones, what is in use and why the list may be closed, and the boost.
-import { SelectBox } from '../../../../kit/SelectBox';
 import { SettingRange } from '../../../../kit/SettingRange';
 import { useVoice } from '../../../../store/voice';
 import { Section } from '../parts';
 import { labelled, listMessage, type AudioDeviceList } from './audioDevices';
+import { DeviceSelect, shownDevice } from './DeviceSelect';
 import { SHELL_PATH_HINT, STORED_MISSING } from './texts';
 
 const SYSTEM_IDS = ['', 'default', 'communications'];
@@ -21,14 +21,10 @@ export function MicrophoneBlock({ list, chosen, onChoose }: { list: AudioDeviceL
   const current = voice.micInputLabel();
   const switching = voice.inputDeviceSwitching;
   const shellPath = voice.micPath === 'native';
-  const value = mics.some((mic) => mic.id === chosen) ? chosen : mics.some((mic) => mic.id === 'default') ? 'default' : (mics[0]?.id ?? '');
-  const options = mics.length > 0 ? mics.map((mic) => ({ value: mic.id, label: mic.name, disabled: switching })) : [{ value: '', label: emptyEntry(list, current), disabled: true }];
   const storedMissing = mics.length > 0 && !SYSTEM_IDS.includes(chosen) && !mics.some((mic) => mic.id === chosen);
   return (
     <Section title="Микрофон">
-      <div data-настройка="Микрофон">
-        <SelectBox label="Микрофон" value={mics.length > 0 ? value : ''} options={options} disabled={mics.length === 0 || switching} onChange={onChoose} />
-      </div>
+      <DeviceSelect label="Микрофон" devices={mics} value={shownDevice(mics, chosen)} empty={emptyEntry(list, current)} disabled={switching} onChange={onChoose} />
       {switching ? <p className="set-hint">Переключаем микрофон…</p> : null}
       {mics.length === 0 ? (
         <>

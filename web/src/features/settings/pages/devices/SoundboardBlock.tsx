@@ -1,6 +1,6 @@
 // "Звуковая панель": the soundboard volume (saved 250 ms after the last move, and on closing), hearing
 // other people's entrance sounds, and the user's own entrance sound per guild.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { SelectBox } from '../../../../kit/SelectBox';
 import { SettingRange } from '../../../../kit/SettingRange';
@@ -34,7 +34,9 @@ function Volume() {
     setPending(null);
   };
   const flushRef = useRef(flush);
-  flushRef.current = flush;
+  useEffect(() => {
+    flushRef.current = flush;
+  });
   useEffect(() => () => flushRef.current(), []);
   const shown = pending ?? volumeOf(settings.soundboardVolume);
   return (
@@ -73,9 +75,11 @@ function Entrance() {
   const level = usePersonLevel(user?.level, user?.levelUntil);
   const capable = возможностьДоступна(CAPABILITY, level);
   const guilds = useApp((state) => state.guilds);
-  const entrance = useMemo(createEntranceChoices, []);
+  const [entrance] = useState(createEntranceChoices);
   const state = useStore(entrance.store);
-  const [scope, setScope] = useState('');
+  const [picked, setScope] = useState('');
+  // A guild the user left falls back to all guilds.
+  const scope = picked !== '' && !guilds.some((guild) => guild.id === picked) ? '' : picked;
   useEffect(() => {
     void entrance.read();
     const online = () => {
@@ -84,9 +88,6 @@ function Entrance() {
     window.addEventListener('online', online);
     return () => window.removeEventListener('online', online);
   }, [entrance]);
-  useEffect(() => {
-    if (scope !== '' && !guilds.some((guild) => guild.id === scope)) setScope('');
-  }, [guilds, scope]);
 
   const current = state.choices?.find((choice) => choice.scope === scope);
   const locked = state.busy !== null || state.choices === null || state.unknown;

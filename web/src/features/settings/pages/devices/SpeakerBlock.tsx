@@ -1,11 +1,11 @@
 // "Динамик": the labelled outputs, the volume of voices and shares, and the speaker test.
 import { useEffect, useRef, useState } from 'react';
-import { SelectBox } from '../../../../kit/SelectBox';
 import { SettingRange } from '../../../../kit/SettingRange';
 import { useVoice } from '../../../../store/voice';
 import { SINK_REFUSAL, sinkSupported } from '../../../sounds';
 import { Section } from '../parts';
 import { labelled, listMessage, type AudioDeviceList } from './audioDevices';
+import { DeviceSelect, shownDevice } from './DeviceSelect';
 import { SPEAKER_TEXTS, startSpeakerTest, type SpeakerTest } from './speakerTest';
 
 type Phase = 'idle' | 'starting' | 'playing';
@@ -41,21 +41,18 @@ export function SpeakerBlock({ list }: { list: AudioDeviceList }) {
     });
   };
   const emptyText = list.permission === 'denied' || list.devices.some((device) => device.kind === 'audiooutput') ? listMessage(list) : 'Устройств вывода не найдено';
-  const value = outputs.some((output) => output.id === voice.outputDevice) ? voice.outputDevice : (outputs[0]?.id ?? '');
   return (
     <Section title="Динамик">
-      <div data-настройка="Динамик">
-        <SelectBox
-          label="Динамик"
-          value={value}
-          options={outputs.length > 0 ? outputs.map((output) => ({ value: output.id, label: output.name })) : [{ value: '', label: emptyText, disabled: true }]}
-          disabled={outputs.length === 0}
-          onChange={(id) => {
-            test.current?.stop();
-            void voice.setOutputDevice(id);
-          }}
-        />
-      </div>
+      <DeviceSelect
+        label="Динамик"
+        devices={outputs}
+        value={shownDevice(outputs, voice.outputDevice)}
+        empty={emptyText}
+        onChange={(id) => {
+          test.current?.stop();
+          void voice.setOutputDevice(id);
+        }}
+      />
       <div data-настройка="Громкость звука">
         <SettingRange
           подпись="Громкость звука"

@@ -5,8 +5,8 @@ import { registerChunk } from '../../../../kit/chunks';
 import { installFakeShell, type FakeShell } from '../../../../services/bridge/fakeShellForTests';
 import { reloadAntiCheatForTests } from '../../../../services/desktop/bindingStore';
 import { startGlobalInput } from '../../../../services/desktop/globalInput';
-import type { GlobalInputHost } from '../../../../services/desktop/inputState';
 import { useVoice } from '../../../../store/voice';
+import { globalKeysHost } from '../../../../store/voice/globalKeys';
 import { PushToTalk } from '../devices/PushToTalk';
 import KeysPage from './KeysPage';
 
@@ -23,18 +23,6 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-const quietHost: GlobalInputHost = {
-  holdPushToTalk: () => undefined,
-  releasePushToTalk: () => undefined,
-  toggleMute: () => undefined,
-  toggleDeafen: () => undefined,
-  notice: () => undefined,
-  callActive: () => false,
-  pushToTalkMode: () => false,
-  sharingScreen: () => false,
-  stopScreenShare: () => undefined,
-  subscribe: () => () => undefined,
-};
 const show = async () => {
   render(
     <Suspense fallback={null}>
@@ -87,7 +75,7 @@ describe('global bindings in the shell', () => {
   let fake: FakeShell;
   beforeAll(async () => {
     fake = installFakeShell();
-    await startGlobalInput(quietHost);
+    await startGlobalInput(globalKeysHost);
   });
   afterAll(() => fake.remove());
 
