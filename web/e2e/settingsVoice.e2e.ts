@@ -64,6 +64,12 @@ describe('the voice page', () => {
     const page = await openPage({ width: 375, height: 812 }, 'devices');
     await dialog(page).getByRole('heading', { name: 'Микрофон', exact: true }).waitFor();
     await shoot(page, 'voice-settings-phone');
+    // The camera anchor lands on its heading of the real page.
+    await store(page, "store.openSettings('camera');");
+    await expect
+      .poll(() => page.evaluate(() => [...document.querySelectorAll('h3.set-h')].find((heading) => heading.textContent === 'Камера')?.getBoundingClientRect().top ?? -1))
+      .toBeLessThan(200);
+    await shoot(page, 'voice-settings-phone-camera');
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     expect(overflow).toBeLessThanOrEqual(0);
   });
