@@ -8,6 +8,7 @@ import { CameraBlock } from './CameraBlock';
 import { ADVANCED_ID, InputBlock } from './InputBlock';
 import { MicrophoneBlock } from './MicrophoneBlock';
 import { MicTest } from './MicTest';
+import { NativeAudioRoute } from './NativeAudioRoute';
 import { SoundboardBlock } from './SoundboardBlock';
 import { SoundsBlock } from './SoundsBlock';
 import { SpeakerBlock } from './SpeakerBlock';
@@ -21,6 +22,7 @@ export default function DevicesPage() {
   const namesKnown = list.devices.some((device) => device.label !== '');
   return (
     <div className="set-page">
+      <NativeAudioRoute />
       <MicrophoneBlock
         list={list}
         chosen={mic}

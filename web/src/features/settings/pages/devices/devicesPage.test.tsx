@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { listenToHost } from '../../../../services/bridge/phoneHost';
 import { permissionText } from '../../../../services/refusals/captureRefusalTexts';
 import { rest, setupRestStub } from '../../../../store/core/restStubForTests';
 import { useVoice } from '../../../../store/voice';
@@ -81,6 +82,25 @@ describe('the device lists', () => {
     screen.getByText('Доступ ещё не дан');
     screen.getByText('Браузер пока не открыл список микрофонов.');
     screen.getByRole('button', { name: 'Показать все микрофоны' });
+  });
+});
+
+describe('the Android audio route', () => {
+  it('appears once the phone host reports a route, offers what it has and holds Bluetooth back without its permission', async () => {
+    const post = vi.fn();
+    window.ReactNativeWebView = { postMessage: post };
+    const stop = listenToHost(() => undefined);
+    await show();
+    expect(screen.queryByText('Звук разговора в Android')).toBeNull();
+    act(() => void window.dispatchEvent(new CustomEvent('quorin-native', { detail: { type: 'audio-route', route: 'speaker', available: ['speaker', 'bluetooth'], bluetoothPermission: 'denied' } })));
+    expect(screen.getAllByRole('radio').slice(0, 3).map((choice) => choice.textContent)).toEqual(['Как выбрано в Android', 'Динамик', 'Bluetooth-гарнитура']);
+    screen.getByText('Для Bluetooth разрешите «Устройства поблизости» в настройках Android.');
+    fireEvent.click(radio('Bluetooth-гарнитура'));
+    expect(post).not.toHaveBeenCalled();
+    fireEvent.click(radio('Как выбрано в Android'));
+    expect(post.mock.calls).toEqual([[JSON.stringify({ type: 'audio-route', route: 'system', v: 1 })]]);
+    stop();
+    delete window.ReactNativeWebView;
   });
 });
 
