@@ -1,4 +1,5 @@
 // "Микрофон": the labelled microphones, what is in use and why the list may be closed, and the boost.
+import { useEffect, useState } from 'react';
 import { SettingRange } from '../../../../kit/SettingRange';
 import { useVoice } from '../../../../store/voice';
 import { Section } from '../parts';
@@ -15,8 +16,21 @@ function emptyEntry(list: AudioDeviceList, current: string | null): string {
   return 'Микрофон не найден';
 }
 
+const TRACK_REFRESH_MS = 3000;
+
+/** During a call the live microphone's name is read again every 3 s while the page is visible. */
+function useLiveTrackRefresh(connected: boolean): void {
+  const [, setTick] = useState(0);
+  useEffect(() => {
+    if (!connected) return;
+    const timer = setInterval(() => document.visibilityState === 'visible' && setTick((n) => n + 1), TRACK_REFRESH_MS);
+    return () => clearInterval(timer);
+  }, [connected]);
+}
+
 export function MicrophoneBlock({ list, chosen, onChoose }: { list: AudioDeviceList; chosen: string; onChoose: (id: string) => void }) {
   const voice = useVoice();
+  useLiveTrackRefresh(voice.connected);
   const mics = labelled(list.devices, 'audioinput', 'Микрофон');
   const current = voice.micInputLabel();
   const switching = voice.inputDeviceSwitching;
