@@ -13,9 +13,11 @@ let origin = '';
 
 beforeAll(async () => {
   const root = resolve(__dirname, '..');
-  const pending = { find: /^\.\/PagePending$/, replacement: join(root, 'e2e/demo/settingsTallPage.tsx') };
+  const tall = join(root, 'e2e/demo/settingsTallPage.tsx');
+  const pending = { find: /^\.\/PagePending$/, replacement: tall };
+  const voicePage = { find: /^\.\/devices\/DevicesPage$/, replacement: tall };
   const index = { find: /^\.\/index\/user\.json$/, replacement: join(root, 'e2e/demo/settingsDemoIndex.json') };
-  demo = await serveDemo('settingsWindow.html', [pending, index]);
+  demo = await serveDemo('settingsWindow.html', [pending, voicePage, index]);
   ({ origin, browser } = demo);
 });
 

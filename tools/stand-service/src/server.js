@@ -26,6 +26,7 @@ import { guildHeaderPatterns, guildHeaderSeedRoutes } from './routes/guildHeader
 import { expressionPatterns, expressionSeedRoutes } from './routes/expressions.js';
 import { GIF_BASE_PATH, gifServiceControlRoutes, gifServicePatterns, originOf } from './routes/gifService.js';
 import { pushRoutes } from './routes/push.js';
+import { entranceRoutes } from './routes/entrance.js';
 import { threadPatterns } from './routes/threads.js';
 import { searchPatterns } from './routes/search.js';
 import { reportPatterns, reportRoutes } from './routes/reports.js';
@@ -50,7 +51,7 @@ const ROUTES = { ...healthRoutes, ...downloadRoutes, ...authRoutes, ...apiRoutes
 Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes, gifServiceControlRoutes);
 const PATTERNS = [...chatPatterns, ...memberChangePatterns, ...moderationPatterns, ...expressionPatterns];
 PATTERNS.push(...threadPatterns, ...searchPatterns, ...reportPatterns, ...forwardTargetPatterns);
-Object.assign(ROUTES, reportRoutes, rightsControlRoutes);
+Object.assign(ROUTES, reportRoutes, rightsControlRoutes, entranceRoutes);
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/', '/gif-service/', '/download/'];
 PATTERNS.push(...directPatterns, ...gifServicePatterns);
 PATTERNS.unshift(...groupPatterns);

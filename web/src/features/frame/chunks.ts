@@ -5,7 +5,7 @@ import type { NotBuilt } from '../../kit/NotBuilt';
 import type { VoiceInviteAt } from './guildWindows';
 import type { QuickAudioMenu as QuickAudioMenuView } from './audioMenu/QuickAudioMenu';
 import type { GuildFolderEditor as GuildFolderEditorView } from './rail/GuildFolderEditor';
-import type { ShortcutsModal as ShortcutsModalView } from './shortcuts/ShortcutList';
+import type { ShortcutList as ShortcutListView, ShortcutsModal as ShortcutsModalView } from './shortcuts/ShortcutList';
 import type { QuickSwitcher as QuickSwitcherView } from './switcher/QuickSwitcher';
 
 type Stand = ComponentProps<typeof NotBuilt>;
@@ -14,6 +14,7 @@ export const GuildFolderEditor = chunkPart<ComponentProps<typeof GuildFolderEdit
 export const QuickSwitcher = chunkPart<ComponentProps<typeof QuickSwitcherView>>('быстрый-переход', 'QuickSwitcher');
 export const QuickAudioMenu = chunkPart<ComponentProps<typeof QuickAudioMenuView>>('звук-быстро', 'QuickAudioMenu');
 export const ShortcutsModal = chunkPart<ComponentProps<typeof ShortcutsModalView>>('сочетания', 'ShortcutsModal');
+export const ShortcutList = chunkPart<ComponentProps<typeof ShortcutListView> & object>('сочетания', 'ShortcutList');
 export const CategoryPermsModal = chunkPart<Stand>('права-категории', 'CategoryPermsModal');
 export const InviteModal = chunkPart<Stand>('приглашение', 'InviteModal');
 export const ChannelSettingsModal = chunkPart<Stand>('настройки-канала', 'ChannelSettingsModal');

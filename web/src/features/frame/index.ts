@@ -11,6 +11,7 @@ export { toggleMembersColumn, useMembersColumn } from './membersColumn';
 export { открытьКанал } from './openPlace';
 export { usePendingJoinRequestsCount } from './pendingJoinRequests';
 export { hideMutedItem, leaveOrDelete, ownGuildItems, tagItem } from './rail/railMenus';
-export { comboOfEvent, comboText, combosOf, sameCombo } from './shortcuts/combos';
+export { ShortcutList } from './chunks';
+export { comboOfEvent, comboText, combosOf, entryUsing, sameCombo } from './shortcuts/combos';
 export { shortcutById } from './shortcuts/table';
 export { setTabBadge, tabBadgeOn } from './tabBadgeInstall';

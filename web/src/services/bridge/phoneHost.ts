@@ -16,7 +16,12 @@ export function isPhoneHost(): boolean {
   return typeof window !== 'undefined' && typeof window.ReactNativeWebView?.postMessage === 'function';
 }
 
+export const AUDIO_ROUTES = ['system', 'earpiece', 'speaker', 'wired', 'bluetooth'] as const;
+export type AudioRoute = (typeof AUDIO_ROUTES)[number];
+const route = z.enum(AUDIO_ROUTES);
+
 const outgoing = z.discriminatedUnion('type', [
+  z.object({ type: z.literal('audio-route'), route }).strict(),
   z.object({ type: z.literal('push-state'), enabled: z.boolean(), binding: z.string().regex(HEX_BINDING).nullable() }).strict(),
   z.object({ type: z.literal('request-push-token') }).strict(),
   z.object({ type: z.literal('notification-settings') }).strict(),
@@ -40,6 +45,7 @@ export function postToHost(message: HostMessage): boolean {
 const incoming = z.discriminatedUnion('type', [
   z.object({ type: z.literal('push-token'), platform: z.literal('fcm'), token: z.string().regex(/^[A-Za-z0-9_:.-]{1,4096}$/) }),
   z.object({ type: z.literal('push-permission'), state: z.enum(['granted', 'denied']) }),
+  z.object({ type: z.literal('audio-route'), route, available: z.array(route).max(AUDIO_ROUTES.length).optional(), bluetoothPermission: z.enum(['granted', 'denied']).optional() }),
 ]);
 export type HostEvent = z.infer<typeof incoming>;
 
@@ -59,8 +65,15 @@ function readHostMessage(detail: unknown): HostEvent | null {
   const checked = incoming.safeParse(value);
   if (!checked.success) return null;
   const { data } = checked;
+  if (data.type === 'audio-route') return { type: data.type, route: data.route, available: data.available, bluetoothPermission: data.bluetoothPermission };
   return data.type === 'push-token' ? { type: data.type, token: data.token, platform: data.platform } : { type: data.type, state: data.state };
 }
+
+export type HostAudioRoute = Extract<HostEvent, { type: 'audio-route' }>;
+let audioRoute: HostAudioRoute | null = null;
+
+/** The host's last report of the call's audio route, or null before its first. */
+export const hostAudioRoute = (): HostAudioRoute | null => (isPhoneHost() ? audioRoute : null);
 
 let permission: 'granted' | 'denied' | null = null;
 
@@ -77,6 +90,10 @@ export function listenToHost(handler: (message: HostEvent) => void): () => void 
     if (message.type === 'push-permission' && message.state !== permission) {
       permission = message.state;
       window.dispatchEvent(new Event('quorin-native-permission'));
+    }
+    if (message.type === 'audio-route') {
+      audioRoute = message;
+      window.dispatchEvent(new Event('quorin-native-audio-route'));
     }
     handler(message);
   };

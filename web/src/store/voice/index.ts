@@ -29,7 +29,7 @@ export {
   type VoiceRoomFactory,
 } from './roomSeam';
 export { afkAfterMs } from './afk';
-export { inputProfileOf, readStoredSettings, type InputProfile } from './storedSettings';
+export { inputProfileOf, readStoredSettings, type Denoiser, type InputProfile, type KeyBinding } from './storedSettings';
 export { provideCallQuestions, type CallQuestions } from './callQuestions';
 export { местоКанала, подписьРазговора } from './join';
 export { AUDIO_LEG_FAULTY, SESSION_MOVED } from './legTokens';

@@ -89,6 +89,12 @@ export async function setInputDevice(id: string): Promise<void> {
   }
 }
 
+/** The camera for the next time it goes on; a running call's camera is not switched from here. */
+export function setCamDevice(id: string): void {
+  saveSetting('quoval_cam_device', id);
+  setVoice({ camDeviceId: id });
+}
+
 export async function setOutputDevice(id: string): Promise<void> {
   saveSetting('quoval_output_device', id);
   setVoice({ outputDevice: id || 'default' });

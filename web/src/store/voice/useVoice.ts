@@ -57,6 +57,7 @@ const actions = {
   stopScreenShare: settings.stopScreenShare,
   setInputDevice: settings.setInputDevice,
   setOutputDevice: settings.setOutputDevice,
+  setCamDevice: settings.setCamDevice,
   разрешитьЗвук: settings.разрешитьЗвук,
   resetBuffer,
   setAudioPref: settings.setAudioPref,

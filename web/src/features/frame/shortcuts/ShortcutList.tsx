@@ -1,4 +1,4 @@
-// The window of every keyboard shortcut, by group.
+// Every keyboard shortcut by group: the list itself, and the window that shows it.
 import { Fragment } from 'react';
 import { isDesktopShell } from '../../../services/bridge/nativeBridge';
 import { Modal } from '../../../kit/Modal';
@@ -7,11 +7,11 @@ import { keysShown } from './shortcutKeys';
 import { GROUPS, SHORTCUTS } from './table';
 import './shortcuts.css';
 
-export function ShortcutsModal({ onClose }: { onClose: () => void }) {
+export function ShortcutList() {
   const shell = isDesktopShell();
   const mac = onMac();
   return (
-    <Modal title="Сочетания клавиш" wide onClose={onClose} className="shortcut-list">
+    <div className="shortcut-list">
       {GROUPS.map((group) => (
         <section key={group} className="shortcut-group" aria-label={group}>
           <h4>{group}</h4>
@@ -36,6 +36,14 @@ export function ShortcutsModal({ onClose }: { onClose: () => void }) {
           </dl>
         </section>
       ))}
+    </div>
+  );
+}
+
+export function ShortcutsModal({ onClose }: { onClose: () => void }) {
+  return (
+    <Modal title="Сочетания клавиш" wide onClose={onClose} className="shortcut-window">
+      <ShortcutList />
     </Modal>
   );
 }

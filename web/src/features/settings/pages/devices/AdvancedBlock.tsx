@@ -1,0 +1,69 @@
+// "Расширенные": noise suppression, the noise-floor advice, echo cancellation with the headphone
+// check, automatic gain and the short microphone path.
+import { useNarrow } from '../../../../kit/narrow';
+import { useVoice, type Denoiser } from '../../../../store/voice';
+import { Choose, Section, Switch } from '../parts';
+import { bindShortWords, DENOISER_TEXTS, echoAutoOn, echoDescription, floorAdvice, headphoneCheckText, verdictOf } from './processingTexts';
+import { SHELL_PATH_HINT } from './texts';
+
+const NATIVE_ECHO = 'В этом звонке эхо гасит приложение (AEC3 на точном опорном сигнале) — переключатель браузера на него не действует.';
+const DENOISERS: Denoiser[] = ['off', 'browser', 'rnnoise', 'deepfilter'];
+
+/** Where the engine can process a track outside the browser's audio engine. */
+const shortPathPossible = (): boolean => typeof (globalThis as { MediaStreamTrackProcessor?: unknown }).MediaStreamTrackProcessor === 'function';
+
+export function AdvancedBlock({ id, namesKnown }: { id: string; namesKnown: boolean }) {
+  const voice = useVoice();
+  const phone = useNarrow();
+  const shellPath = voice.micPath === 'native';
+  const inCall = voice.connected || voice.connecting;
+  const facts = { verdict: verdictOf(voice.echoVerdict), outputMoved: voice.echoOutputMoved, phone, namesKnown };
+  const echoOn = voice.ecPin === 'on' || (voice.ecPin === 'auto' && echoAutoOn(facts));
+  const advice = floorAdvice(voice.denoiser, voice.micFloorDb);
+  const pinned = voice.ecPin !== 'auto';
+  return (
+    <div id={id} className="set-advanced">
+      <Section title="Расширенные">
+        <Choose
+          label="Шумоподавление"
+          value={voice.denoiser}
+          options={DENOISERS.map((value) => ({ value, label: DENOISER_TEXTS[value].label }))}
+          disabled={voice.denoiseBusy}
+          onPick={voice.setDenoiser}
+        />
+        <p className="set-hint">{bindShortWords(DENOISER_TEXTS[voice.denoiser].desc)}</p>
+        {advice ? <p className="set-hint warn">{advice}</p> : null}
+        <Switch
+          label="Эхоподавление"
+          desc={shellPath ? NATIVE_ECHO : echoDescription(voice.ecPin, facts)}
+          on={echoOn}
+          disabled={shellPath}
+          onToggle={(on) => voice.setEcPin(on ? 'on' : 'off')}
+        />
+        <div className="set-card" data-настройка="Проверка на наушники">
+          <b>Проверка на наушники</b>
+          <p className="set-hint">{headphoneCheckText(inCall, voice.echoMeasuring, facts.verdict, pinned)}</p>
+          {pinned ? (
+            <div className="set-buttons">
+              <button type="button" className="button" onClick={voice.setEcAuto}>
+                Автоматически
+              </button>
+            </div>
+          ) : null}
+        </div>
+        <Switch
+          label="Автоусиление громкости"
+          desc={shellPath ? SHELL_PATH_HINT : 'Выравнивает громкость микрофона автоматически.'}
+          on={voice.agc}
+          disabled={shellPath}
+          onToggle={voice.setAgc}
+        />
+      </Section>
+      {shortPathPossible() ? (
+        <Section title="Путь микрофона" hint="Если путь начнёт терять звук, приложение само вернётся на обычный. Заметили перебои — выключите здесь, сработает сразу.">
+          <Switch label="Включить короткий путь" desc="По умолчанию включён." on={voice.shortMicPath} onToggle={() => voice.toggleShortMicPath()} search="Короткий путь микрофона" />
+        </Section>
+      ) : null}
+    </div>
+  );
+}
