@@ -1,0 +1,51 @@
+#include "platform/desktop/x11_display.h"
+
+#include <map>
+
+namespace quorin::desktop {
+
+namespace {
+
+std::mutex errors_mutex;
+std::map<Display*, bool>& error_marks() {
+  static std::map<Display*, bool> marks;
+  return marks;
+}
+
+int mark_error(Display* display, XErrorEvent*) {
+  std::lock_guard lock(errors_mutex);
+  error_marks()[display] = true;
+  return 0;
+}
+
+}  // namespace
+
+std::shared_ptr<X11Display> X11Display::open() {
+  static const bool threads = XInitThreads() != 0;
+  (void)threads;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return nullptr;
+  XSetErrorHandler(mark_error);
+  std::lock_guard lock(errors_mutex);
+  error_marks()[display] = false;
+  return std::shared_ptr<X11Display>(new X11Display(display));
+}
+
+X11Display::~X11Display() {
+  {
+    std::lock_guard lock(errors_mutex);
+    error_marks().erase(display_);
+  }
+  XCloseDisplay(display_);
+}
+
+bool X11Display::failed_since() {
+  XSync(display_, False);
+  std::lock_guard lock(errors_mutex);
+  bool& mark = error_marks()[display_];
+  const bool failed = mark;
+  mark = false;
+  return failed;
+}
+
+}  // namespace quorin::desktop
