@@ -65,8 +65,7 @@ class Device {
  public:
   virtual ~Device() = default;
   virtual std::expected<std::shared_ptr<Item>, std::string> create_item(SourceRef source) = 0;
-  virtual std::expected<std::unique_ptr<FramePool>, std::string> create_pool(std::shared_ptr<Item> item,
-                                                                             Size size) = 0;
+  virtual std::expected<std::unique_ptr<FramePool>, std::string> create_pool(std::shared_ptr<Item> item, Size size) = 0;
   // Whether the monitor or window still exists.
   virtual bool source_exists(SourceRef source) = 0;
   // The device's removal: none while it serves.

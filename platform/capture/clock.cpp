@@ -22,6 +22,7 @@ struct State {
   int participants = 0;  // taking part, running or waiting
   int waiting = 0;       // of those, waiting (or set aside)
   std::multiset<std::int64_t> deadlines;
+  std::set<const std::function<bool()>*> conditions;  // of every waiter
   thread_local static bool participant;
 };
 thread_local bool State::participant = false;
@@ -36,6 +37,13 @@ Instant virtual_now(State& s) { return s.virtual_start + std::chrono::nanosecond
 // Under the lock: when everyone taking part waits, time jumps to the earliest deadline.
 void maybe_advance(State& s) {
   if (s.waiting < s.participants || s.deadlines.empty()) return;
+  // A waiter whose condition holds is about to run: time stands until it has.
+  for (const auto* condition : s.conditions) {
+    if ((*condition)()) {
+      s.changed.notify_all();
+      return;
+    }
+  }
   const std::int64_t next = *s.deadlines.begin();
   if (next > s.virtual_ns.load()) s.virtual_ns.store(next);
   s.changed.notify_all();
@@ -65,6 +73,7 @@ bool wait_until(Instant deadline, const std::function<bool()>& ready) {
   }
   const std::int64_t due = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - s.virtual_start).count();
   auto entry = s.deadlines.insert(due);
+  s.conditions.insert(&ready);
   const bool counted = State::participant;
   if (counted) ++s.waiting;
   bool is_ready = false;
@@ -80,6 +89,7 @@ bool wait_until(Instant deadline, const std::function<bool()>& ready) {
     s.changed.wait_for(lock, std::chrono::milliseconds(50));
   }
   s.deadlines.erase(entry);
+  s.conditions.erase(&ready);
   if (counted) --s.waiting;
   return is_ready;
 }
@@ -108,10 +118,15 @@ Participant::Participant() {
   active_ = true;
 }
 
-Participant::Participant(Participant&& other) noexcept : active_(other.active_) { other.active_ = false; }
+Participant::Participant(Participant&& other) noexcept : active_(other.active_), entered_(other.entered_) {
+  other.active_ = false;
+  other.entered_ = false;
+}
 
 void Participant::enter() {
-  if (active_) State::participant = true;
+  if (!active_) return;
+  State::participant = true;
+  entered_ = true;
 }
 
 Participant::~Participant() {
@@ -119,7 +134,8 @@ Participant::~Participant() {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   --s.participants;
-  State::participant = false;
+  // Only the thread that entered stops taking part (the object may end elsewhere).
+  if (entered_) State::participant = false;
   maybe_advance(s);
 }
 

@@ -35,6 +35,7 @@ class Participant {
 
  private:
   bool active_ = false;
+  bool entered_ = false;
 };
 
 // While it lives, the thread that made it is counted as waiting (for a join or another blocking

@@ -84,10 +84,10 @@ std::expected<const std::vector<std::uint8_t>*, std::string> Processor::convert(
   std::uint32_t pitch = frame.pitch;
   if (source_ != target_) {
     scaled_.resize(static_cast<std::size_t>(target_.width) * target_.height * 4);
-    const int failed = libyuv::ARGBScale(rows, static_cast<int>(pitch), static_cast<int>(source_.width),
-                                         static_cast<int>(source_.height), scaled_.data(),
-                                         static_cast<int>(target_.width * 4), static_cast<int>(target_.width),
-                                         static_cast<int>(target_.height), libyuv::kFilterBilinear);
+    const int failed =
+        libyuv::ARGBScale(rows, static_cast<int>(pitch), static_cast<int>(source_.width),
+                          static_cast<int>(source_.height), scaled_.data(), static_cast<int>(target_.width * 4),
+                          static_cast<int>(target_.width), static_cast<int>(target_.height), libyuv::kFilterBilinear);
     if (failed != 0) return std::unexpected("масштаб не удался");
     rows = scaled_.data();
     pitch = target_.width * 4;

@@ -34,7 +34,8 @@ std::optional<Rect> monitor_rect(Display* display, std::int64_t handle) {
   std::optional<Rect> found;
   for (int i = 0; i < count; ++i) {
     if (static_cast<std::int64_t>(monitors[i].name) != handle) continue;
-    found = Rect{monitors[i].x, monitors[i].y,
+    found = Rect{monitors[i].x,
+                 monitors[i].y,
                  {static_cast<std::uint32_t>(std::max(0, monitors[i].width)),
                   static_cast<std::uint32_t>(std::max(0, monitors[i].height))}};
   }
@@ -172,7 +173,8 @@ class X11Pool final : public FramePool {
       release();
       return std::unexpected("глубина цвета не 32 бита на точку");
     }
-    shm_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * image_->height, IPC_CREAT | 0600);
+    shm_.shmid =
+        shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * image_->height, IPC_CREAT | 0600);
     if (shm_.shmid < 0) {
       release();
       return std::unexpected("shmget отказал");

@@ -1,6 +1,9 @@
 #include "platform/desktop/x11_display.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <map>
+#include <thread>
 
 namespace quorin::desktop {
 
@@ -23,7 +26,12 @@ int mark_error(Display* display, XErrorEvent*) {
 std::shared_ptr<X11Display> X11Display::open() {
   static const bool threads = XInitThreads() != 0;
   (void)threads;
+  // A server busy with a burst of new connections refuses some for a moment: a few tries.
   Display* display = XOpenDisplay(nullptr);
+  for (int attempt = 1; display == nullptr && attempt < 5 && std::getenv("DISPLAY") != nullptr; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    display = XOpenDisplay(nullptr);
+  }
   if (display == nullptr) return nullptr;
   XSetErrorHandler(mark_error);
   std::lock_guard lock(errors_mutex);

@@ -38,7 +38,8 @@ Frame flat(Size size, Rgb c, std::uint32_t slack = 64) {
 }
 
 TEST(Nv12, ColoursFollowBt709LimitedRange) {
-  const Rgb colours[] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {51, 102, 153}, {200, 30, 90}};
+  const Rgb colours[] = {{0, 0, 0},   {255, 255, 255}, {255, 0, 0},  {0, 255, 0},
+                         {0, 0, 255}, {51, 102, 153},  {200, 30, 90}};
   const Size size{8, 6};
   for (const Rgb c : colours) {
     Frame frame = flat(size, c);
@@ -77,7 +78,7 @@ TEST(Processor, ScalesAndConvertsOrRefusesAsItsDeviceCan) {
     PixelFormat format;
     bool made;
   } cases[] = {
-      {ProcessorSupport::nv12, PixelFormat::nv12, true},      {ProcessorSupport::nv12, PixelFormat::bgra, true},
+      {ProcessorSupport::nv12, PixelFormat::nv12, true},       {ProcessorSupport::nv12, PixelFormat::bgra, true},
       {ProcessorSupport::bgra_only, PixelFormat::nv12, false}, {ProcessorSupport::bgra_only, PixelFormat::bgra, true},
       {ProcessorSupport::none, PixelFormat::bgra, false},
   };
