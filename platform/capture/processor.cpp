@@ -8,14 +8,32 @@ namespace quorin::capture {
 
 namespace {
 
-// BT.709 limited range, coefficients scaled by 2^16 (219/255 and 224/255 folded in).
-constexpr int kYR = 11966, kYG = 40254, kYB = 4064;
-constexpr int kUR = -6596, kUG = -22189, kUB = 28785;
-constexpr int kVR = 28785, kVG = -26145, kVB = -2640;
-constexpr int kRound = 1 << 15;
+// BT.709 limited range with coefficients scaled by 256 (219/255 and 224/255 folded in): 16-bit
+// sums for luma, so the rows vectorise; each chroma coefficient row sums to 0.
+constexpr std::uint16_t kYR = 47, kYG = 157, kYB = 16;
+constexpr std::int32_t kUR = -26, kUG = -86, kUB = 112;
+constexpr std::int32_t kVR = 112, kVG = -102, kVB = -10;
 
-inline std::uint8_t luma(int b, int g, int r) {
-  return static_cast<std::uint8_t>(((kYR * r + kYG * g + kYB * b + kRound) >> 16) + 16);
+// The rows are built for the machine's wider vectors when it has them.
+[[gnu::target_clones("avx2", "default")]] void luma_row(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
+                                                        std::size_t w) {
+  for (std::size_t x = 0; x < w; ++x) {
+    const std::uint16_t b = in[4 * x], g = in[4 * x + 1], r = in[4 * x + 2];
+    out[x] = static_cast<std::uint8_t>(((kYR * r + kYG * g + kYB * b + 128) >> 8) + 16);
+  }
+}
+
+// One chroma row from two luma rows: each U, V pair of a 2 × 2 block's mean.
+[[gnu::target_clones("avx2", "default")]] void chroma_row(const std::uint8_t* __restrict a,
+                                                          const std::uint8_t* __restrict b,
+                                                          std::uint8_t* __restrict out, std::size_t pairs) {
+  for (std::size_t i = 0; i < pairs; ++i) {
+    const std::int32_t bs = (a[8 * i] + a[8 * i + 4] + b[8 * i] + b[8 * i + 4] + 2) >> 2;
+    const std::int32_t gs = (a[8 * i + 1] + a[8 * i + 5] + b[8 * i + 1] + b[8 * i + 5] + 2) >> 2;
+    const std::int32_t rs = (a[8 * i + 2] + a[8 * i + 6] + b[8 * i + 2] + b[8 * i + 6] + 2) >> 2;
+    out[2 * i] = static_cast<std::uint8_t>(((kUR * rs + kUG * gs + kUB * bs + 128) >> 8) + 128);
+    out[2 * i + 1] = static_cast<std::uint8_t>(((kVR * rs + kVG * gs + kVB * bs + 128) >> 8) + 128);
+  }
 }
 
 }  // namespace
@@ -27,25 +45,13 @@ std::size_t payload_size(Size size, PixelFormat format) {
 
 void bgra_to_nv12_bt709(const std::uint8_t* src, std::uint32_t pitch, Size size, std::uint8_t* dst) {
   const std::uint32_t w = size.width, h = size.height;
-  std::uint8_t* y_plane = dst;
   std::uint8_t* uv_plane = dst + static_cast<std::size_t>(w) * h;
   for (std::uint32_t row = 0; row < h; ++row) {
-    const std::uint8_t* in = src + static_cast<std::size_t>(row) * pitch;
-    std::uint8_t* out = y_plane + static_cast<std::size_t>(row) * w;
-    for (std::uint32_t x = 0; x < w; ++x) out[x] = luma(in[4 * x], in[4 * x + 1], in[4 * x + 2]);
+    luma_row(src + static_cast<std::size_t>(row) * pitch, dst + static_cast<std::size_t>(row) * w, w);
   }
   for (std::uint32_t row = 0; row / 2 < h / 2; row += 2) {
     const std::uint8_t* a = src + static_cast<std::size_t>(row) * pitch;
-    const std::uint8_t* b = a + pitch;
-    std::uint8_t* out = uv_plane + static_cast<std::size_t>(row / 2) * w;
-    for (std::uint32_t x = 0; x + 1 < w; x += 2) {
-      const int bs = a[4 * x] + a[4 * x + 4] + b[4 * x] + b[4 * x + 4];
-      const int gs = a[4 * x + 1] + a[4 * x + 5] + b[4 * x + 1] + b[4 * x + 5];
-      const int rs = a[4 * x + 2] + a[4 * x + 6] + b[4 * x + 2] + b[4 * x + 6];
-      // Sums of four: the shift takes the mean with the scale.
-      out[x] = static_cast<std::uint8_t>(((kUR * rs + kUG * gs + kUB * bs + (kRound << 2)) >> 18) + 128);
-      out[x + 1] = static_cast<std::uint8_t>(((kVR * rs + kVG * gs + kVB * bs + (kRound << 2)) >> 18) + 128);
-    }
+    chroma_row(a, a + pitch, uv_plane + static_cast<std::size_t>(row / 2) * w, w / 2);
   }
 }
 

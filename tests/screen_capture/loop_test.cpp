@@ -265,6 +265,33 @@ TEST_F(SimCapture, ASystemWithoutCaptureSaysWhatIsMissing) {
   EXPECT_EQ(start("screen:5").error(), "экран не отдался под захват: источника нет");
 }
 
+TEST_F(SimCapture, TheTimingAuditAndItsStallAreOnOnlyForExactlyOne) {
+  struct Case {
+    const char* audit;
+    bool on;
+  } cases[] = {{"1", true}, {"true", false}, {"11", false}};
+  ::setenv("STAND_CAPTURE_STALL_MS", "+5000", 1);
+  sim->add_monitor(1, {32, 18}, 30);
+  for (const auto& c : cases) {
+    ::setenv("QUORIN_CAPTURE_AUDIT_TIMING", c.audit, 1);
+    auto worker = start("screen:1", 1920, 30);
+    ASSERT_TRUE(worker.has_value()) << worker.error();
+    clock::sleep_for(10s);
+    const auto& stats = *(*worker)->stats;
+    EXPECT_EQ(audit_timing_report(stats).has_value(), c.on) << c.audit;
+    // A pause of 1 s (the most) every 2 s from the second second on: four of the ten seconds.
+    EXPECT_NEAR(static_cast<double>(stats.delivered.load()), c.on ? 180 : 300, 3) << c.audit;
+    if (c.on) {
+      EXPECT_GT(stats.stages[static_cast<std::size_t>(Stage::bridgeSend)].count.load(), 100u);
+    } else {
+      EXPECT_EQ(stats.stages[static_cast<std::size_t>(Stage::bridgeSend)].count.load(), 0u);
+    }
+    stop_worker(**worker);
+  }
+  ::unsetenv("STAND_CAPTURE_STALL_MS");
+  ::unsetenv("QUORIN_CAPTURE_AUDIT_TIMING");
+}
+
 TEST(ThreadName, IsCutToFifteenBytesForTheSystem) {
   EXPECT_EQ(system_thread_name(kThreadName), "quoval-screen-c");
   EXPECT_EQ(system_thread_name("short"), "short");
