@@ -136,10 +136,14 @@ class X11Pool final : public FramePool {
       return std::unexpected("XShmGetImage отказал");
     }
     frame.pitch = size_.width * 4 + kPitchSlack;
-    frame.pixels.resize(static_cast<std::size_t>(frame.pitch) * size_.height);
+    // Appended row by row: no pass that only zeroes the buffer first.
+    frame.pixels.reserve(static_cast<std::size_t>(frame.pitch) * size_.height);
+    const std::uint8_t slack[kPitchSlack] = {};
     for (std::uint32_t row = 0; row < size_.height; ++row) {
-      std::memcpy(frame.pixels.data() + static_cast<std::size_t>(row) * frame.pitch,
-                  image_->data + static_cast<std::size_t>(row) * image_->bytes_per_line, size_.width * 4);
+      const auto* line =
+          reinterpret_cast<const std::uint8_t*>(image_->data) + static_cast<std::size_t>(row) * image_->bytes_per_line;
+      frame.pixels.insert(frame.pixels.end(), line, line + size_.width * 4);
+      frame.pixels.insert(frame.pixels.end(), slack, slack + kPitchSlack);
     }
     draw_cursor(display, frame, ref.is_monitor ? x : origin_x_, ref.is_monitor ? y : origin_y_);
     return std::optional<Frame>{std::move(frame)};

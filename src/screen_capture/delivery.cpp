@@ -1,7 +1,5 @@
 #include "src/screen_capture/delivery.h"
 
-#include <cstring>
-
 #include "src/lib/base/log.h"
 
 namespace quorin::screen_capture {
@@ -29,14 +27,16 @@ void deliver_frame(FrameBridge& bridge, CaptureStats& stats, const FrameToSend& 
     shell::Bytes message;
     {
       StageTimer timer(stats, Stage::bridgeCopy);
-      message.resize(kHeaderBytes + frame.payload.size());
+      // One allocation and one copy of the payload.
+      message.reserve(kHeaderBytes + frame.payload.size());
+      message.resize(kHeaderBytes);
       put32(message.data(), frame.size.width);
       put32(message.data() + 4, frame.size.height);
       put32(message.data() + 8, bridge.sequence);
       put32(message.data() + 12, static_cast<std::uint32_t>(frame.payload.size()));
       put64(message.data() + 16, frame.capture_time_us);
       put32(message.data() + 24, static_cast<std::uint32_t>(frame.format));
-      std::memcpy(message.data() + kHeaderBytes, frame.payload.data(), frame.payload.size());
+      message.insert(message.end(), frame.payload.begin(), frame.payload.end());
     }
     ++bridge.sequence;
     bool accepted = false;
