@@ -1,42 +1,42 @@
 #pragma once
 // Shared records of screen capture, screen sound and the thumbnail workshop.
-#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+
+#include "platform/capture/clock.h"
+#include "src/screen_capture/worker.h"
 
 namespace quorin::screen_capture {
 
-// One capture worker per kind sits behind a gate: a generation number and the most recent
-// cancelled request ids (at most 256), so that a late start of a cancelled request is refused.
+// One capture worker per kind sits behind a gate: a generation number that every start, stop,
+// cancel and expiry moves, and the most recent cancelled request ids (at most 256), so that a late
+// start of a cancelled request is refused.
 struct CaptureRequestGate {
   static constexpr std::size_t cancelled_capacity = 256;
   std::mutex mutex;
   std::uint64_t generation = 0;
-  std::optional<std::uint64_t> current;
-  std::deque<std::uint64_t> cancelled;
+  std::optional<std::string> current;
+  std::deque<std::string> cancelled;
+  capture::clock::Instant last_seen{};
 };
 
-// Makes every start issued before now stale: the generation moves on and the current request
-// joins the cancelled ring (once; a full ring drops its oldest id). Returns the new generation.
-inline std::uint64_t invalidate(CaptureRequestGate& gate) {
-  std::lock_guard lock(gate.mutex);
-  ++gate.generation;
-  if (gate.current) {
-    if (std::find(gate.cancelled.begin(), gate.cancelled.end(), *gate.current) == gate.cancelled.end()) {
-      if (gate.cancelled.size() == CaptureRequestGate::cancelled_capacity) gate.cancelled.pop_front();
-      gate.cancelled.push_back(*gate.current);
-    }
-    gate.current.reset();
-  }
-  return gate.generation;
-}
+// The screen capture's slot: its gate and the running worker behind the slot lock. A start that
+// failed while holding the lock leaves the slot poisoned.
+struct ScreenSlot {
+  CaptureRequestGate gate;
+  std::mutex lock;
+  bool poisoned = false;
+  std::optional<CaptureWorker> worker;
+};
 
 struct КартинкаПоказа {
-  std::atomic<bool> running{false};
-  CaptureRequestGate gate;
+  std::shared_ptr<ScreenSlot> slot = std::make_shared<ScreenSlot>();
 };
 
 struct ЗвукПоказа {
@@ -44,20 +44,29 @@ struct ЗвукПоказа {
   CaptureRequestGate gate;
 };
 
+struct МастерскаяПревью {
+  std::atomic<bool> running{false};
+  CaptureRequestGate gate;
+};
+
+// The page queue of the screen stream: what the channel took, what the page says it parsed, what
+// was held back, and how the last bridge stopped (stop reason 1: page silent, 2: sending failed).
+struct PageQueue {
+  std::atomic<std::uint32_t> sent{0};
+  std::atomic<std::uint32_t> parsed{0};
+  std::atomic<std::uint32_t> held_back{0};
+  std::atomic<std::uint32_t> silent_ms{0};
+  std::atomic<std::uint32_t> stop_reason{0};
+};
+
 struct ОчередьМоста {
-  std::atomic<std::uint64_t> frames{0};
-  std::atomic<std::uint64_t> dropped{0};
+  std::shared_ptr<PageQueue> queue = std::make_shared<PageQueue>();
 };
 
 struct ОчередьЗвука {
   std::atomic<std::uint64_t> frames{0};
   std::atomic<std::uint64_t> dropped{0};
   std::atomic<bool> open{false};
-};
-
-struct МастерскаяПревью {
-  std::atomic<bool> running{false};
-  CaptureRequestGate gate;
 };
 
 }  // namespace quorin::screen_capture

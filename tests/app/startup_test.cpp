@@ -187,11 +187,11 @@ TEST_F(Started, MainPageLoadResetsWhatTheOldPageStarted) {
   auto share = state.get<native_share::ПоказНатив>();
   music->fields.preview = music::PreviewSession{7};
   auto worker_active = music->fields.preview->active;
-  capture->gate.current = 41;
+  capture->slot->gate.current = "41";
   // The window's first page load already ran one reset; this one must run another.
   const auto entry = downloads->entry.load();
   const auto stops = voice->start_generation->load();
-  const auto generation = capture->gate.generation;
+  const auto generation = capture->slot->gate.generation;
   const auto epoch = share->page_epoch.load();
 
   host_->page_loaded("main", main_page);
@@ -201,8 +201,8 @@ TEST_F(Started, MainPageLoadResetsWhatTheOldPageStarted) {
   EXPECT_FALSE(music->fields.preview.has_value());
   EXPECT_FALSE(worker_active->load()) << "the preview worker is told to end";
   EXPECT_EQ(voice->start_generation->load(), stops + 1);
-  EXPECT_EQ(capture->gate.generation, generation + 1);
-  EXPECT_EQ(capture->gate.cancelled, std::deque<std::uint64_t>{41});
+  EXPECT_EQ(capture->slot->gate.generation, generation + 1);
+  EXPECT_EQ(capture->slot->gate.cancelled, std::deque<std::string>{"41"});
   EXPECT_EQ(share->page_epoch.load(), epoch + 1);
 }
 

@@ -16,6 +16,8 @@ LAYERS = [
     ["src/lib/base"],
     ["config", "records"],
     ["platform/shell", "platform/secure_store", "platform/rt_sched", "platform/gpu_sched", "platform/zone_mark", "platform/denoise"],
+    ["platform/desktop"],
+    ["platform/capture"],
     ["platform/audio_devices"],
     ["rtc_binding/records"],
     ["rtc_glue"],

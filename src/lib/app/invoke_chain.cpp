@@ -5,6 +5,7 @@
 #include "src/lib/commands/registry.h"
 #include "src/lib/login/commands.h"
 #include "src/lib/webview/permissions.h"
+#include "src/screen_capture/commands.h"
 
 namespace quorin {
 
@@ -17,6 +18,7 @@ commands::Registry registry_with(native_voice_glue::Environment voice) {
   login_commands::register_commands(registry);
   downloads::register_commands(registry, webview::is_local_build_url);
   native_voice_glue::register_commands(registry, std::move(voice));
+  screen_capture::register_commands(registry);
   return registry;
 }
 

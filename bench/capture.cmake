@@ -1,0 +1,3 @@
+add_executable(bench_capture ${CMAKE_CURRENT_LIST_DIR}/capture.cpp)
+quorin_target(bench_capture)
+target_link_libraries(bench_capture PRIVATE quorin_screen_capture quorin_capture)

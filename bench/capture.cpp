@@ -1,0 +1,116 @@
+// Per 1080p frame, side by side in one run: the whole capture path (an XShm read of the X screen,
+// our BT.709 NV12 conversion, the page message build), our conversion alone, and libyuv's bare
+// ARGBToNV12 (BT.601) of the same frames as the baseline. Goals: the whole path at most 2.5 times
+// and the conversion at most 1.3 times the baseline. Needs an X display of at least 1920 × 1080.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include <libyuv/convert_from_argb.h>
+
+#include "platform/capture/x11.h"
+#include "src/screen_capture/delivery.h"
+
+// X's headers last: their macros (Status, None) would break ours.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+namespace {
+
+using namespace quorin;
+using Clock = std::chrono::steady_clock;
+constexpr capture::Size k1080{1920, 1080};
+constexpr int kRounds = 120;
+
+double median_us(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+template <class F>
+double time_us(F&& f) {
+  const auto start = Clock::now();
+  f();
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "no X display\n");
+    return 2;
+  }
+  if (DisplayWidth(display, 0) < 1920 || DisplayHeight(display, 0) < 1080) {
+    std::fprintf(stderr, "the X screen is smaller than 1920×1080\n");
+    return 2;
+  }
+  XRRMonitorInfo info{};
+  info.name = XInternAtom(display, "QUORIN-BENCH", False);
+  info.width = 1920;
+  info.height = 1080;
+  info.mwidth = 480;
+  info.mheight = 270;
+  XRRSetMonitor(display, DefaultRootWindow(display), &info);
+  XSync(display, False);
+
+  auto backend = capture::make_x11_backend();
+  auto device = backend->create_device();
+  if (!device) {
+    std::fprintf(stderr, "%s\n", device.error().c_str());
+    return 2;
+  }
+  auto item = (*device)->create_item({true, static_cast<std::int64_t>(info.name)});
+  auto pool = item ? (*device)->create_pool(*item, k1080) : std::unexpected(item.error());
+  if (!pool || !(*pool)->start()) {
+    std::fprintf(stderr, "no capture of the screen\n");
+    return 2;
+  }
+  auto processor =
+      capture::Processor::create(capture::ProcessorSupport::nv12, k1080, k1080, capture::PixelFormat::nv12);
+  auto queue = std::make_shared<screen_capture::PageQueue>();
+  screen_capture::CaptureStats stats(false);
+  screen_capture::FrameBridge bridge{capture::clock::now(), queue, std::make_shared<std::atomic<bool>>(false),
+                                     [&](shell::Bytes message) {
+                                       queue->parsed.store(queue->sent.load());
+                                       return !message.empty();
+                                     }};
+
+  std::vector<double> whole, ours, bare;
+  std::vector<std::uint8_t> nv12(capture::payload_size(k1080, capture::PixelFormat::nv12));
+  for (int round = 0; round < kRounds; ++round) {
+    std::optional<capture::Frame> frame;
+    double read_us = 0;
+    while (!frame) {
+      (*pool)->wait(std::chrono::milliseconds(20));
+      read_us = time_us([&] {
+        auto next = (*pool)->try_next_frame();
+        if (next && *next) frame = std::move(**next);
+      });
+    }
+    double path_us = read_us;
+    path_us += time_us([&] {
+      auto out = processor->convert(*frame);
+      screen_capture::deliver_frame(bridge, stats, {**out, k1080, 0, capture::PixelFormat::nv12});
+    });
+    whole.push_back(path_us);
+    ours.push_back(
+        time_us([&] { capture::bgra_to_nv12_bt709(frame->pixels.data(), frame->pitch, k1080, nv12.data()); }));
+    bare.push_back(time_us([&] {
+      libyuv::ARGBToNV12(frame->pixels.data(), static_cast<int>(frame->pitch), nv12.data(), 1920,
+                         nv12.data() + 1920 * 1080, 1920, 1920, 1080);
+    }));
+  }
+  const double base = median_us(bare);
+  const double path_ratio = median_us(whole) / base;
+  const double convert_ratio = median_us(ours) / base;
+  std::printf(
+      "1080p frame, median of %d: libyuv ARGBToNV12 %.0f µs · our BT.709 conversion %.0f µs (%.2f×, goal "
+      "≤ 1.3×) · whole path %.0f µs (%.2f×, goal ≤ 2.5×)\n",
+      kRounds, base, median_us(ours), convert_ratio, median_us(whole), path_ratio);
+  XRRDeleteMonitor(display, DefaultRootWindow(display), info.name);
+  XCloseDisplay(display);
+  return path_ratio <= 2.5 && convert_ratio <= 1.3 ? 0 : 1;
+}

@@ -1,0 +1,328 @@
+#include "platform/capture/x11.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/capture/clock.h"
+#include "platform/desktop/x11_display.h"
+
+namespace quorin::capture {
+
+namespace {
+
+using desktop::X11Display;
+constexpr auto kContentInterval = std::chrono::microseconds(16'667);
+constexpr std::uint32_t kPitchSlack = 64;  // frames keep rows wider than their pixels, as mapped memory does
+
+struct Rect {
+  int x = 0, y = 0;
+  Size size;
+};
+
+std::optional<Rect> monitor_rect(Display* display, std::int64_t handle) {
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), False, &count);
+  std::optional<Rect> found;
+  for (int i = 0; i < count; ++i) {
+    if (static_cast<std::int64_t>(monitors[i].name) != handle) continue;
+    found = Rect{monitors[i].x,
+                 monitors[i].y,
+                 {static_cast<std::uint32_t>(std::max(0, monitors[i].width)),
+                  static_cast<std::uint32_t>(std::max(0, monitors[i].height))}};
+  }
+  if (monitors) XRRFreeMonitors(monitors);
+  return found;
+}
+
+std::optional<XWindowAttributes> window_attributes(X11Display& x, std::int64_t handle) {
+  XWindowAttributes attributes;
+  const Status got = XGetWindowAttributes(x.get(), static_cast<Window>(handle), &attributes);
+  if (x.failed_since() || got == 0) return std::nullopt;
+  return attributes;
+}
+
+class X11Item final : public Item {
+ public:
+  X11Item(std::shared_ptr<X11Display> x, SourceRef ref) : x_(std::move(x)), ref_(ref) {}
+  ~X11Item() override {
+    if (ref_.is_monitor) return;
+    std::lock_guard lock(x_->mutex());
+    XCompositeUnredirectWindow(x_->get(), static_cast<Window>(ref_.handle), CompositeRedirectAutomatic);
+    (void)x_->failed_since();
+  }
+
+  std::expected<Size, std::string> size() const override {
+    std::lock_guard lock(x_->mutex());
+    if (ref_.is_monitor) {
+      auto rect = monitor_rect(x_->get(), ref_.handle);
+      if (!rect) return std::unexpected("монитора больше нет");
+      return rect->size;
+    }
+    auto attributes = window_attributes(*x_, ref_.handle);
+    if (!attributes) return std::unexpected("окна больше нет");
+    // An unmapped (minimised) window shows nothing.
+    if (attributes->map_state != IsViewable) return Size{0, 0};
+    return Size{static_cast<std::uint32_t>(attributes->width), static_cast<std::uint32_t>(attributes->height)};
+  }
+
+  bool closed() const override {
+    std::lock_guard lock(x_->mutex());
+    if (ref_.is_monitor) return !monitor_rect(x_->get(), ref_.handle);
+    return !window_attributes(*x_, ref_.handle);
+  }
+
+  SourceRef ref() const { return ref_; }
+
+ private:
+  std::shared_ptr<X11Display> x_;
+  SourceRef ref_;
+};
+
+class X11Pool final : public FramePool {
+ public:
+  X11Pool(std::shared_ptr<X11Display> x, std::shared_ptr<X11Item> item, Size size)
+      : x_(std::move(x)), item_(std::move(item)), size_(size) {}
+  ~X11Pool() override {
+    std::lock_guard lock(x_->mutex());
+    release();
+  }
+
+  Done start() override {
+    std::lock_guard lock(x_->mutex());
+    return allocate();
+  }
+
+  std::expected<std::optional<Frame>, std::string> try_next_frame() override {
+    const auto now = clock::now();
+    if (now < next_) return std::optional<Frame>{};
+    next_ = std::max(next_ + kContentInterval, now);
+    std::lock_guard lock(x_->mutex());
+    Display* display = x_->get();
+    const SourceRef ref = item_->ref();
+    Drawable from = DefaultRootWindow(display);
+    int x = 0, y = 0;
+    Size content;
+    if (ref.is_monitor) {
+      auto rect = monitor_rect(display, ref.handle);
+      if (!rect) return std::unexpected("монитора больше нет");
+      x = rect->x;
+      y = rect->y;
+      content = rect->size;
+    } else {
+      auto attributes = window_attributes(*x_, ref.handle);
+      if (!attributes) return std::unexpected("окна больше нет");
+      if (attributes->map_state != IsViewable) return std::optional<Frame>{Frame{}};
+      content = {static_cast<std::uint32_t>(attributes->width), static_cast<std::uint32_t>(attributes->height)};
+      Window child;
+      XTranslateCoordinates(display, static_cast<Window>(ref.handle), DefaultRootWindow(display), 0, 0, &origin_x_,
+                            &origin_y_, &child);
+      if (pixmap_ == 0) pixmap_ = XCompositeNameWindowPixmap(display, static_cast<Window>(ref.handle));
+      from = pixmap_;
+    }
+    Frame frame;
+    frame.system_time_us = clock::wall_us();
+    frame.content = content;
+    if (content != size_) return std::optional<Frame>{std::move(frame)};
+    if (!XShmGetImage(display, from, image_, x, y, AllPlanes) || x_->failed_since()) {
+      return std::unexpected("XShmGetImage отказал");
+    }
+    frame.pitch = size_.width * 4 + kPitchSlack;
+    // Appended row by row: no pass that only zeroes the buffer first.
+    frame.pixels.reserve(static_cast<std::size_t>(frame.pitch) * size_.height);
+    const std::uint8_t slack[kPitchSlack] = {};
+    for (std::uint32_t row = 0; row < size_.height; ++row) {
+      const auto* line =
+          reinterpret_cast<const std::uint8_t*>(image_->data) + static_cast<std::size_t>(row) * image_->bytes_per_line;
+      frame.pixels.insert(frame.pixels.end(), line, line + size_.width * 4);
+      frame.pixels.insert(frame.pixels.end(), slack, slack + kPitchSlack);
+    }
+    draw_cursor(display, frame, ref.is_monitor ? x : origin_x_, ref.is_monitor ? y : origin_y_);
+    return std::optional<Frame>{std::move(frame)};
+  }
+
+  Done recreate(Size size) override {
+    std::lock_guard lock(x_->mutex());
+    release();
+    size_ = size;
+    return allocate();
+  }
+
+  void wait(std::chrono::milliseconds limit) override { clock::sleep_until(std::min(clock::now() + limit, next_)); }
+
+ private:
+  Done allocate() {
+    Display* display = x_->get();
+    Visual* visual = DefaultVisual(display, DefaultScreen(display));
+    int depth = DefaultDepth(display, DefaultScreen(display));
+    if (!item_->ref().is_monitor) {
+      auto attributes = window_attributes(*x_, item_->ref().handle);
+      if (!attributes) return std::unexpected("окна больше нет");
+      visual = attributes->visual;
+      depth = attributes->depth;
+    }
+    if (size_.width == 0 || size_.height == 0) return std::unexpected("пустой размер пула");
+    image_ = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm_, size_.width,
+                             size_.height);
+    if (image_ == nullptr) return std::unexpected("XShmCreateImage отказал");
+    if (image_->bits_per_pixel != 32) {
+      release();
+      return std::unexpected("глубина цвета не 32 бита на точку");
+    }
+    shm_.shmid =
+        shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * image_->height, IPC_CREAT | 0600);
+    if (shm_.shmid < 0) {
+      release();
+      return std::unexpected("shmget отказал");
+    }
+    shm_.shmaddr = image_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
+    shm_.readOnly = False;
+    const bool attached = XShmAttach(display, &shm_) && !x_->failed_since();
+    shmctl(shm_.shmid, IPC_RMID, nullptr);  // goes once both sides detach
+    if (!attached) {
+      release();
+      return std::unexpected("XShmAttach отказал");
+    }
+    attached_ = true;
+    return {};
+  }
+
+  void release() {
+    Display* display = x_->get();
+    if (pixmap_ != 0) XFreePixmap(display, pixmap_);
+    pixmap_ = 0;
+    if (attached_) XShmDetach(display, &shm_);
+    attached_ = false;
+    if (image_ != nullptr) {
+      if (image_->data != nullptr) shmdt(image_->data);
+      image_->data = nullptr;
+      XDestroyImage(image_);
+    }
+    image_ = nullptr;
+    (void)x_->failed_since();
+  }
+
+  // The pointer's image blended over the frame (its pixels are premultiplied ARGB in longs).
+  static void draw_cursor(Display* display, Frame& frame, int origin_x, int origin_y) {
+    XFixesCursorImage* cursor = XFixesGetCursorImage(display);
+    if (cursor == nullptr) return;
+    const int left = cursor->x - cursor->xhot - origin_x;
+    const int top = cursor->y - cursor->yhot - origin_y;
+    for (int cy = 0; cy < cursor->height; ++cy) {
+      const int row = top + cy;
+      if (row < 0 || row >= static_cast<int>(frame.content.height)) continue;
+      for (int cx = 0; cx < cursor->width; ++cx) {
+        const int col = left + cx;
+        if (col < 0 || col >= static_cast<int>(frame.content.width)) continue;
+        const auto argb = static_cast<std::uint32_t>(cursor->pixels[cy * cursor->width + cx]);
+        const std::uint32_t alpha = argb >> 24;
+        if (alpha == 0) continue;
+        auto* px = frame.pixels.data() + static_cast<std::size_t>(row) * frame.pitch + 4 * col;
+        for (int c = 0; c < 3; ++c) {
+          const std::uint32_t src = (argb >> (8 * c)) & 0xFF;
+          px[c] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, src + px[c] * (255 - alpha) / 255));
+        }
+      }
+    }
+    XFree(cursor);
+  }
+
+  std::shared_ptr<X11Display> x_;
+  std::shared_ptr<X11Item> item_;
+  Size size_;
+  XImage* image_ = nullptr;
+  XShmSegmentInfo shm_{};
+  bool attached_ = false;
+  Pixmap pixmap_ = 0;
+  int origin_x_ = 0, origin_y_ = 0;
+  clock::Instant next_{};
+};
+
+class X11Device final : public Device {
+ public:
+  X11Device(std::shared_ptr<X11Display> x, ProcessorSupport processor) : x_(std::move(x)), processor_(processor) {}
+
+  std::expected<std::shared_ptr<Item>, std::string> create_item(SourceRef source) override {
+    std::lock_guard lock(x_->mutex());
+    if (source.is_monitor) {
+      if (!monitor_rect(x_->get(), source.handle)) return std::unexpected("такого монитора нет");
+    } else {
+      if (!window_attributes(*x_, source.handle)) return std::unexpected("такого окна нет");
+      XCompositeRedirectWindow(x_->get(), static_cast<Window>(source.handle), CompositeRedirectAutomatic);
+      if (x_->failed_since()) return std::unexpected("окно не перенаправилось в Composite");
+    }
+    return std::make_shared<X11Item>(x_, source);
+  }
+
+  std::expected<std::unique_ptr<FramePool>, std::string> create_pool(std::shared_ptr<Item> item, Size size) override {
+    auto x_item = std::dynamic_pointer_cast<X11Item>(item);
+    if (!x_item) return std::unexpected("чужой источник");
+    return std::make_unique<X11Pool>(x_, std::move(x_item), size);
+  }
+
+  bool source_exists(SourceRef source) override {
+    std::lock_guard lock(x_->mutex());
+    if (source.is_monitor) return monitor_rect(x_->get(), source.handle).has_value();
+    return window_attributes(*x_, source.handle).has_value();
+  }
+
+  std::optional<std::string> removed_reason() override { return std::nullopt; }
+  ProcessorSupport processor_support() const override { return processor_; }
+
+ private:
+  std::shared_ptr<X11Display> x_;
+  ProcessorSupport processor_;
+};
+
+class X11Backend final : public Backend {
+ public:
+  explicit X11Backend(ProcessorSupport processor) : processor_(processor) {}
+
+  std::optional<std::string> unsupported() override {
+    auto x = X11Display::open();
+    if (!x) return "нет X-дисплея";
+    return missing(*x);
+  }
+
+  std::expected<std::shared_ptr<Device>, std::string> create_device() override {
+    auto x = X11Display::open();
+    if (!x) return std::unexpected("нет X-дисплея");
+    if (auto why = missing(*x)) return std::unexpected(*why);
+    return std::make_shared<X11Device>(std::move(x), processor_);
+  }
+
+ private:
+  static std::optional<std::string> missing(X11Display& x) {
+    std::lock_guard lock(x.mutex());
+    Display* display = x.get();
+    if (!XShmQueryExtension(display)) return "нет XShm";
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XCompositeQueryExtension(display, &event, &error)) return "нет Composite";
+    XCompositeQueryVersion(display, &major, &minor);
+    if (major == 0 && minor < 2) return "нет Composite";
+    if (!XRRQueryExtension(display, &event, &error) || !XRRQueryVersion(display, &major, &minor) ||
+        (major == 1 && minor < 5)) {
+      return "нет мониторов XRandR";
+    }
+    if (!XFixesQueryExtension(display, &event, &error)) return "нет XFixes";
+    return std::nullopt;
+  }
+
+  ProcessorSupport processor_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_x11_backend(ProcessorSupport processor) {
+  return std::make_unique<X11Backend>(processor);
+}
+
+}  // namespace quorin::capture

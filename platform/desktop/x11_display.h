@@ -1,0 +1,32 @@
+#pragma once
+// One X connection of ours, with the protocol errors of its requests caught instead of ending the
+// process (Xlib's default), so a window that vanished between two calls is only a failed call.
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace quorin::desktop {
+
+class X11Display {
+ public:
+  // None when no X display can be opened (DISPLAY unset or refused).
+  static std::shared_ptr<X11Display> open();
+  ~X11Display();
+  X11Display(const X11Display&) = delete;
+  X11Display& operator=(const X11Display&) = delete;
+
+  Display* get() const { return display_; }
+  std::mutex& mutex() { return mutex_; }
+
+  // Syncs and answers whether any request since the last call failed (clearing the mark).
+  bool failed_since();
+
+ private:
+  explicit X11Display(Display* display) : display_(display) {}
+  Display* display_;
+  std::mutex mutex_;
+};
+
+}  // namespace quorin::desktop

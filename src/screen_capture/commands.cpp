@@ -1,0 +1,210 @@
+#include "src/screen_capture/commands.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/capture/clock.h"
+#include "records/screen_share.h"
+#include "src/lib/commands/command_runtime.h"
+#include "src/lib/commands/reply.h"
+#include "src/screen_capture/claim.h"
+#include "src/screen_capture/gate.h"
+#include "src/screen_capture/page_watch.h"
+#include "src/screen_capture/slot.h"
+#include "src/screen_capture/states.h"
+
+namespace quorin::screen_capture {
+
+namespace {
+
+using commands::Outcome;
+using shell::Json;
+
+// Every body answers the window "main" only.
+std::expected<void, std::string> main_window(const shell::Invocation& call) {
+  auto window = commands::calling_window(call);
+  if (!window) return std::unexpected(window.error());
+  if (*window != "main") return std::unexpected(kNotThisWindow);
+  return {};
+}
+
+// The blocking half on the pool; a job that does not complete answers with its description.
+template <class Job>
+void on_pool(const shell::Responder& responder, Job job) {
+  auto run = [responder, job = std::move(job), participant = capture::clock::Participant()]() mutable {
+    auto taking_part = std::move(participant);
+    taking_part.enter();
+    Outcome outcome = records::fail(std::string(kJobFailed) + "задача прервана");
+    try {
+      outcome = job();
+    } catch (const std::exception& failure) {
+      outcome = records::fail(std::string(kJobFailed) + failure.what());
+    } catch (...) {
+      outcome = records::fail(std::string(kJobFailed) + "неизвестный сбой");
+    }
+    commands::answer(responder, std::move(outcome));
+  };
+  if (!command_runtime().spawn_blocking(std::move(run))) {
+    commands::answer(responder, records::fail(std::string(kJobFailed) + "пул блокирующих задач остановлен"));
+  }
+}
+
+Outcome supported(const shell::Invocation& call, Platform& platform) {
+  if (auto checked = main_window(call); !checked) return records::fail(checked.error());
+  return Json(!platform.backend->unsupported().has_value());
+}
+
+void start(shell::Invocation& call, const std::shared_ptr<Platform>& platform) {
+  auto refuse = [&](const std::string& text) { commands::answer(call.responder, records::fail(text)); };
+  if (auto checked = main_window(call); !checked) return refuse(checked.error());
+  auto args = commands::arguments(call);
+  auto source_id = args.text("sourceId");
+  if (!source_id) return refuse(source_id.error());
+  auto max_side = args.u32("maxSide");
+  if (!max_side) return refuse(max_side.error());
+  auto fps = args.u32("fps");
+  if (!fps) return refuse(fps.error());
+  auto stream = commands::page_channel(call, "stream");
+  if (!stream) return refuse(stream.error());
+  auto request_id = args.optional_text("requestId");
+  if (!request_id) return refuse(request_id.error());
+  auto heartbeat = args.optional_flag("heartbeat");
+  if (!heartbeat) return refuse(heartbeat.error());
+  auto window_pid = args.optional_u32("windowPid");
+  if (!window_pid) return refuse(window_pid.error());
+  auto share_id = args.optional_text("nativeShareRequestId");
+  if (!share_id) return refuse(share_id.error());
+
+  auto state = commands::managed<КартинкаПоказа>(call);
+  auto queue = commands::managed<ОчередьМоста>(call)->queue;
+  auto generation = capture_slot::begin_request(state->slot->gate, *request_id);
+  if (!generation) return refuse(generation.error());
+
+  ClaimRequest request{*source_id, *max_side, *fps, std::move(*stream), *window_pid, queue};
+  shell::App* app = call.app;
+  on_pool(call.responder,
+          [platform, slot = state->slot, generation = *generation, request = std::move(request),
+           watch = heartbeat->value_or(false), share = *share_id, app]() mutable -> Outcome {
+            if (capture_slot::current_generation(slot->gate) != generation) return records::fail(kStartCancelled);
+            // No native share of this program offers its capture to the page.
+            if (share) return records::fail(kShareEnded);
+            auto size = screen_capture_start_claim(platform, *slot, generation, std::move(request));
+            if (!size) return records::fail(size.error());
+            if (watch) {
+              start_page_watch(slot, generation, [app] { (void)app->emit("native-screen-page-ended", Json()); });
+            }
+            return Json::array({size->width, size->height});
+          });
+}
+
+void stop(shell::Invocation& call) {
+  auto refuse = [&](const std::string& text) { commands::answer(call.responder, records::fail(text)); };
+  if (auto checked = main_window(call); !checked) return refuse(checked.error());
+  auto request_id = commands::arguments(call).optional_text("requestId");
+  if (!request_id) return refuse(request_id.error());
+  auto slot = commands::managed<КартинкаПоказа>(call)->slot;
+  auto [matched, generation] = capture_slot::stop_request(slot->gate, *request_id);
+  if (!matched) return commands::answer(call.responder, Json());
+  on_pool(call.responder, [slot, generation]() -> Outcome {
+    if (auto released = capture_slot::release(*slot, generation); !released) return records::fail(released.error());
+    return Json();
+  });
+}
+
+Outcome ack(const shell::Invocation& call) {
+  if (auto checked = main_window(call); !checked) return records::fail(checked.error());
+  auto args = commands::arguments(call);
+  auto parsed = args.u32("parsed");
+  if (!parsed) return records::fail(parsed.error());
+  auto request_id = args.optional_text("requestId");
+  if (!request_id) return records::fail(request_id.error());
+  auto slot = commands::managed<КартинкаПоказа>(call)->slot;
+  auto queue = commands::managed<ОчередьМоста>(call)->queue;
+  std::lock_guard lock(slot->gate.mutex);
+  if (*request_id && slot->gate.current != *request_id) return Json();
+  slot->gate.last_seen = capture::clock::now();
+  std::uint32_t seen = queue->parsed.load();
+  while (*parsed > seen && !queue->parsed.compare_exchange_weak(seen, *parsed)) {
+  }
+  return Json();
+}
+
+records::GpuPriority priority_of(std::int64_t value) {
+  if (value == 5) return records::GpuPriority::realtime;
+  if (value == 4) return records::GpuPriority::high;
+  return records::GpuPriority::normal;
+}
+
+records::ScalePath path_of(std::uint64_t value) {
+  if (value == 2) return records::ScalePath::mips;
+  if (value == 1) return records::ScalePath::exact;
+  return records::ScalePath::none;
+}
+
+records::CaptureStats running_stats(const CaptureWorker& worker, const PageQueue& queue) {
+  CaptureStats& stats = *worker.stats;
+  records::CaptureStatsRunning out;
+  out.auditTiming = audit_timing_report(stats);
+  if (auto failure = last_failure(stats)) out.failure = records::ShareFailure::from_message(failure->message);
+  out.вПолёте = queue.sent.load() - queue.parsed.load();
+  const std::uint64_t size = stats.output_size.load();
+  out.высота = static_cast<std::uint32_t>(size & 0xFFFFFFFFu);
+  out.ширина = static_cast<std::uint32_t>(size >> 32);
+  out.идёт = worker.running->load();
+  out.мимоЧастоты = stats.skipped_by_pacing.load();
+  out.отдано = stats.delivered.load();
+  out.очередьВидеокарты = priority_of(stats.gpu_queue.load());
+  out.пересборок = stats.rebuilds.load();
+  out.пересозданий = stats.pool_recreations.load();
+  out.потолокСтороны = stats.side_ceiling.load();
+  out.придержано = queue.held_back.load();
+  out.путьУменьшения = path_of(stats.downscale_path.load());
+  out.сбоевВидеокарты = stats.gpu_failures.load();
+  out.уменьшено = stats.downscaled.load();
+  return out;
+}
+
+records::CaptureStats stopped_stats(const PageQueue& queue) {
+  records::CaptureStatsStopped out;
+  out.молчалМс = queue.silent_ms.load();
+  out.придержано = queue.held_back.load();
+  const std::uint32_t reason = queue.stop_reason.load();
+  out.причинаСтопа = reason == 1   ? records::BridgeStopReason::page_silent
+                     : reason == 2 ? records::BridgeStopReason::send_failing
+                                   : records::BridgeStopReason::never_started;
+  return out;
+}
+
+// Alive and stats never wait for the slot: a held or poisoned slot answers "занято".
+template <class Read>
+Outcome on_idle_slot(const shell::Invocation& call, Read read) {
+  if (auto checked = main_window(call); !checked) return records::fail(checked.error());
+  auto slot = commands::managed<КартинкаПоказа>(call)->slot;
+  std::unique_lock lock(slot->lock, std::try_to_lock);
+  if (!lock.owns_lock() || slot->poisoned) return records::fail(kBusy);
+  return read(*slot);
+}
+
+}  // namespace
+
+void register_commands(commands::Registry& registry, std::shared_ptr<Platform> platform) {
+  registry.add("screen_capture_supported",
+               [platform](shell::Invocation& call) { commands::answer(call.responder, supported(call, *platform)); });
+  registry.add("screen_capture_start", [platform](shell::Invocation& call) { start(call, platform); });
+  registry.add("screen_capture_stop", stop);
+  registry.add("screen_capture_ack", [](shell::Invocation& call) { commands::answer(call.responder, ack(call)); });
+  registry.add("screen_capture_alive", [](shell::Invocation& call) {
+    commands::answer(call.responder, on_idle_slot(call, [](ScreenSlot& slot) -> Outcome {
+                       return Json(slot.worker && slot.worker->running->load());
+                     }));
+  });
+  registry.add("screen_capture_stats", [](shell::Invocation& call) {
+    auto queue = commands::managed<ОчередьМоста>(call)->queue;
+    commands::answer(call.responder, on_idle_slot(call, [&](ScreenSlot& slot) -> Outcome {
+                       auto stats = slot.worker ? running_stats(*slot.worker, *queue) : stopped_stats(*queue);
+                       return Json::parse(records::serialize(stats));
+                     }));
+  });
+}
+
+}  // namespace quorin::screen_capture

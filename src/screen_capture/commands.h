@@ -1,0 +1,19 @@
+#pragma once
+// The `screen_capture_*` command bodies: supported, start (its first half registers the request at
+// the gate, the blocking half claims the slot and arms the page-silence watch), stop, ack, alive and
+// stats.
+#include <memory>
+
+#include "src/lib/commands/registry.h"
+#include "src/screen_capture/platform.h"
+
+namespace quorin::screen_capture {
+
+inline constexpr char kNotThisWindow[] = "не для этого окна";
+inline constexpr char kBusy[] = "занято";
+inline constexpr char kShareEnded[] = "исходный показ уже завершён";
+inline constexpr char kJobFailed[] = "поток захвата отказал: ";
+
+void register_commands(commands::Registry& registry, std::shared_ptr<Platform> platform = program_platform());
+
+}  // namespace quorin::screen_capture

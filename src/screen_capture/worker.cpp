@@ -1,0 +1,30 @@
+#include "src/screen_capture/worker.h"
+
+#include "src/lib/base/log.h"
+#include "src/lib/base/utf8.h"
+
+namespace quorin::screen_capture {
+
+bool stop_worker(CaptureWorker& worker) {
+  if (!worker.thread.joinable()) return !worker.hung;
+  worker.stop->store(true);
+  capture::clock::poke();
+  auto ended = worker.ended;
+  const bool done = capture::clock::wait_until(capture::clock::now() + kJoinLimit, [&] { return ended->load(); });
+  if (done) {
+    worker.thread.join();
+    return true;
+  }
+  // The thread holds only shared records, so it may go on alone; a hung capture call must not
+  // hold every later start, stop and page reset.
+  worker.thread.detach();
+  worker.hung = true;
+  log::to("app_lib::screen_capture")
+      ->warn("[показ] поток {} не закончился за {} с — его очистка не подтверждена", kThreadName,
+             std::chrono::duration_cast<std::chrono::seconds>(kJoinLimit).count());
+  return false;
+}
+
+std::string system_thread_name(std::string_view name) { return std::string(utf8::prefix(name, 15)); }
+
+}  // namespace quorin::screen_capture

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/capture/processor.h"
+
+namespace quorin::capture {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+// The BT.709 limited-range values of one colour, worked out in floating point.
+struct Yuv {
+  double y, u, v;
+};
+Yuv bt709(Rgb c) {
+  const double y = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+  return {16 + y * 219 / 255, 128 + (c.b - y) / 1.8556 * 224 / 255, 128 + (c.r - y) / 1.5748 * 224 / 255};
+}
+
+Frame flat(Size size, Rgb c, std::uint32_t slack = 64) {
+  Frame frame;
+  frame.content = size;
+  frame.pitch = size.width * 4 + slack;
+  frame.pixels.assign(static_cast<std::size_t>(frame.pitch) * size.height, 0xEE);  // the slack is junk
+  for (std::uint32_t row = 0; row < size.height; ++row) {
+    for (std::uint32_t x = 0; x < size.width; ++x) {
+      auto* px = frame.pixels.data() + row * frame.pitch + 4 * x;
+      px[0] = static_cast<std::uint8_t>(c.b);
+      px[1] = static_cast<std::uint8_t>(c.g);
+      px[2] = static_cast<std::uint8_t>(c.r);
+      px[3] = 255;
+    }
+  }
+  return frame;
+}
+
+TEST(Nv12, ColoursFollowBt709LimitedRange) {
+  const Rgb colours[] = {{0, 0, 0},   {255, 255, 255}, {255, 0, 0},  {0, 255, 0},
+                         {0, 0, 255}, {51, 102, 153},  {200, 30, 90}};
+  const Size size{8, 6};
+  for (const Rgb c : colours) {
+    Frame frame = flat(size, c);
+    std::vector<std::uint8_t> out(payload_size(size, PixelFormat::nv12));
+    bgra_to_nv12_bt709(frame.pixels.data(), frame.pitch, size, out.data());
+    const Yuv want = bt709(c);
+    const std::string what = std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+    EXPECT_NEAR(out[0], want.y, 1) << what;
+    EXPECT_NEAR(out[size.width * size.height - 1], want.y, 1) << what;
+    EXPECT_NEAR(out[size.width * size.height], want.u, 1) << what;
+    EXPECT_NEAR(out[size.width * size.height + 1], want.v, 1) << what;
+    EXPECT_NEAR(out.back(), want.v, 1) << what;
+  }
+}
+
+TEST(Nv12, ChromaIsTheMeanOfEachBlock) {
+  const Size size{2, 2};
+  Frame frame = flat(size, {0, 0, 0});
+  frame.pixels[2] = 255;  // the top left pixel red, the other three black
+  std::vector<std::uint8_t> out(payload_size(size, PixelFormat::nv12));
+  bgra_to_nv12_bt709(frame.pixels.data(), frame.pitch, size, out.data());
+  const Yuv red = bt709({255, 0, 0});
+  EXPECT_NEAR(out[4], 128 + (red.u - 128) / 4, 1);
+  EXPECT_NEAR(out[5], 128 + (red.v - 128) / 4, 1);
+}
+
+TEST(Payload, SizesOfBothFormats) {
+  EXPECT_EQ(payload_size({1280, 720}, PixelFormat::nv12), 1382400u);
+  EXPECT_EQ(payload_size({1280, 720}, PixelFormat::bgra), 3686400u);
+  EXPECT_EQ(payload_size({4, 3}, PixelFormat::nv12), 12u + 4u);  // one chroma row for three luma rows
+}
+
+TEST(Processor, ScalesAndConvertsOrRefusesAsItsDeviceCan) {
+  struct Case {
+    ProcessorSupport support;
+    PixelFormat format;
+    bool made;
+  } cases[] = {
+      {ProcessorSupport::nv12, PixelFormat::nv12, true},       {ProcessorSupport::nv12, PixelFormat::bgra, true},
+      {ProcessorSupport::bgra_only, PixelFormat::nv12, false}, {ProcessorSupport::bgra_only, PixelFormat::bgra, true},
+      {ProcessorSupport::none, PixelFormat::bgra, false},
+  };
+  for (const auto& c : cases) {
+    auto made = Processor::create(c.support, {64, 36}, {32, 18}, c.format);
+    EXPECT_EQ(made.has_value(), c.made) << static_cast<int>(c.support) << "/" << static_cast<int>(c.format);
+    if (!made) continue;
+    auto out = made->convert(flat({64, 36}, {51, 102, 153}));
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ((*out)->size(), payload_size({32, 18}, c.format));
+    if (c.format == PixelFormat::bgra) {
+      EXPECT_EQ((**out)[2], 51);
+    }
+  }
+  auto made = Processor::create(ProcessorSupport::nv12, {64, 36}, {32, 18}, PixelFormat::nv12);
+  ASSERT_TRUE(made);
+  EXPECT_FALSE(made->convert(flat({32, 18}, {0, 0, 0})).has_value()) << "a frame of another size";
+}
+
+TEST(Mips, ReduceByTheirFactor) {
+  Frame frame = flat({64, 32}, {10, 20, 30});
+  auto level = mip_level(frame, 4);
+  ASSERT_EQ(level.size(), 16u * 8 * 4);
+  EXPECT_EQ(level[0], 30);
+  EXPECT_EQ(level[2], 10);
+}
+
+}  // namespace
+}  // namespace quorin::capture

@@ -1,0 +1,229 @@
+// The test framework comes before X's headers, whose macros (None, Status, Bool) it would trip on.
+#include "tests/screen_capture/command_host.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <cmath>
+
+#include "platform/capture/x11.h"
+#include "platform/desktop/x11_display.h"
+#include "platform/desktop/x11_windows.h"
+#include "src/screen_capture/conversion.h"
+#include "src/screen_capture/delivery.h"
+
+namespace quorin::screen_capture {
+namespace {
+
+using namespace hosted;
+
+// The pattern drawn into the test's window: smooth in both directions, every channel moving.
+struct Rgb {
+  int r, g, b;
+};
+Rgb pattern(int x, int y) { return {(x * 3) % 256, (y * 2) % 256, (x + y) % 256}; }
+
+double luma(Rgb c) { return 16 + (0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b) * 219 / 255; }
+double cb(Rgb c) { return 128 + (c.b - (0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b)) / 1.8556 * 224 / 255; }
+double cr(Rgb c) { return 128 + (c.r - (0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b)) / 1.5748 * 224 / 255; }
+
+class X11Capture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    connection = desktop::X11Display::open();
+    if (!connection) GTEST_SKIP() << "no X display";
+    display = connection->get();
+    root = DefaultRootWindow(display);
+    const auto width = static_cast<std::uint32_t>(DisplayWidth(display, DefaultScreen(display)));
+    const auto height = static_cast<std::uint32_t>(DisplayHeight(display, DefaultScreen(display)));
+    // Two monitors side by side on the one screen.
+    left = {width / 2, height};
+    define_monitor("QUORIN-LEFT", 0, left);
+    define_monitor("QUORIN-RIGHT", static_cast<int>(width / 2), {width - width / 2, height});
+    XWarpPointer(display, None, root, 0, 0, 0, 0, static_cast<int>(width) - 1,
+                 static_cast<int>(height) - 1);  // out of the pattern's way
+    XSync(display, False);
+  }
+  void TearDown() override {
+    if (!connection) return;
+    shell_host.reset();
+    for (Window w : windows) XDestroyWindow(display, w);
+    for (Atom name : monitors) XRRDeleteMonitor(display, root, name);
+    XSync(display, False);
+  }
+
+  void define_monitor(const char* name, int x, capture::Size size) {
+    XRRMonitorInfo info{};
+    info.name = XInternAtom(display, name, False);
+    info.x = x;
+    info.width = static_cast<int>(size.width);
+    info.height = static_cast<int>(size.height);
+    info.mwidth = info.width / 4;
+    info.mheight = info.height / 4;
+    XRRSetMonitor(display, root, &info);
+    monitors.push_back(info.name);
+  }
+
+  Window pattern_window(int x, int y, capture::Size size) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = 0;
+    Window w = XCreateWindow(display, root, x, y, size.width, size.height, 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+    XChangeProperty(display, w, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    XMapWindow(display, w);
+    XSync(display, False);
+    paint(w, size);
+    windows.push_back(w);
+    return w;
+  }
+
+  void paint(Window w, capture::Size size) {
+    XImage* image = XCreateImage(display, DefaultVisual(display, DefaultScreen(display)), 24, ZPixmap, 0, nullptr,
+                                 size.width, size.height, 32, 0);
+    image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * size.height));
+    for (std::uint32_t y = 0; y < size.height; ++y) {
+      for (std::uint32_t x = 0; x < size.width; ++x) {
+        const Rgb c = pattern(static_cast<int>(x), static_cast<int>(y));
+        XPutPixel(image, static_cast<int>(x), static_cast<int>(y),
+                  static_cast<unsigned long>(c.r) << 16 | static_cast<unsigned long>(c.g) << 8 | c.b);
+      }
+    }
+    GC gc = XCreateGC(display, w, 0, nullptr);
+    XPutImage(display, w, gc, image, 0, 0, 0, 0, size.width, size.height);
+    XFreeGC(display, gc);
+    XDestroyImage(image);
+    XSync(display, False);
+  }
+
+  CommandHost& host(capture::ProcessorSupport processor) {
+    auto platform = std::make_shared<Platform>();
+    platform->backend = capture::make_x11_backend(processor);
+    platform->windows = std::make_shared<desktop::X11Windows>();
+    platform->gpu = system_gpu_priority();
+    shell_host.emplace(platform);
+    return *shell_host;
+  }
+
+  // Waits (real time) for at least `count` frames.
+  std::vector<shell::Bytes> frames_of(CommandHost& h, std::size_t count) {
+    for (int i = 0; i < 500 && h.frames().size() < count; ++i) h.pass(10ms);
+    return h.frames();
+  }
+
+  std::shared_ptr<desktop::X11Display> connection;
+  Display* display = nullptr;
+  Window root = 0;
+  capture::Size left;
+  std::vector<Atom> monitors;
+  std::vector<Window> windows;
+  std::optional<CommandHost> shell_host;
+};
+
+std::uint32_t u32_at(const shell::Bytes& b, std::size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+TEST_F(X11Capture, AMonitorStreamsItsPixelsAsBt709Nv12) {
+  pattern_window(0, 0, left);
+  auto& h = host(capture::ProcessorSupport::nv12);
+  const std::string id = "screen:" + std::to_string(monitors[0]);
+  const capture::Size size = fit_size(left.width, left.height, 1920);
+  auto reply = h.call("screen_capture_start", CommandHost::start_args(id, {{"maxSide", 1920}, {"fps", 30}}));
+  expect_reply(reply, {true, Json::array({size.width, size.height})}, "start");
+  // The page acknowledges as it goes.
+  std::vector<shell::Bytes> got;
+  for (int i = 0; i < 500 && got.size() < 3; ++i) {
+    h.pass(10ms);
+    got = h.frames();
+    (void)h.call("screen_capture_ack", Json{{"parsed", got.size()}});
+  }
+  ASSERT_GE(got.size(), 3u);
+  const std::size_t w = size.width, hgt = size.height;
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(u32_at(got[i], 8), i);
+    EXPECT_EQ(u32_at(got[i], 24), 1u);
+    ASSERT_EQ(u32_at(got[i], 12), w * hgt + w * (hgt / 2));
+  }
+  const std::uint8_t* y_plane = got[2].data() + kHeaderBytes;
+  const std::uint8_t* uv = y_plane + w * hgt;
+  int worst = 0;
+  for (std::size_t y = 0; y + 1 < hgt; y += 7) {
+    for (std::size_t x = 0; x + 1 < w; x += 5) {
+      worst = std::max(worst, static_cast<int>(std::abs(y_plane[y * w + x] - luma(pattern(x, y)))));
+    }
+  }
+  for (std::size_t y = 0; y + 1 < hgt; y += 14) {
+    for (std::size_t x = 0; x + 1 < w; x += 10) {
+      double u = 0, v = 0;
+      for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+          u += cb(pattern(x + dx, y + dy)) / 4;
+          v += cr(pattern(x + dx, y + dy)) / 4;
+        }
+      }
+      const std::size_t at = (y / 2) * w + x;
+      worst = std::max(worst, static_cast<int>(std::abs(uv[at] - u)));
+      worst = std::max(worst, static_cast<int>(std::abs(uv[at + 1] - v)));
+    }
+  }
+  EXPECT_LE(worst, 2);
+  EXPECT_TRUE(h.call("screen_capture_stop", Json::object()).ok);
+}
+
+TEST_F(X11Capture, WithoutNv12AMonitorStreamsBgra) {
+  pattern_window(0, 0, left);
+  auto& h = host(capture::ProcessorSupport::bgra_only);
+  const std::string id = "screen:" + std::to_string(monitors[0]);
+  ASSERT_TRUE(h.call("screen_capture_start", CommandHost::start_args(id, {{"maxSide", 3840}})).ok);
+  auto got = frames_of(h, 2);
+  ASSERT_GE(got.size(), 2u);
+  const auto& m = got[1];
+  const std::uint32_t w = u32_at(m, 0), hgt = u32_at(m, 4);
+  EXPECT_EQ(u32_at(m, 24), 0u);
+  ASSERT_EQ(u32_at(m, 12), w * hgt * 4);
+  int worst = 0;
+  for (std::uint32_t y = 0; y < hgt; y += 9) {
+    for (std::uint32_t x = 0; x < w; x += 7) {
+      const auto* px = m.data() + kHeaderBytes + (static_cast<std::size_t>(y) * w + x) * 4;
+      const Rgb c = pattern(static_cast<int>(x), static_cast<int>(y));
+      worst = std::max({worst, std::abs(int(px[0]) - c.b), std::abs(int(px[1]) - c.g), std::abs(int(px[2]) - c.r)});
+    }
+  }
+  EXPECT_LE(worst, 2);
+}
+
+TEST_F(X11Capture, AResizedWindowRecreatesItsPoolOnce) {
+  Window w = pattern_window(0, 0, {1920, 1080});
+  auto& h = host(capture::ProcessorSupport::nv12);
+  const std::string id = "window:" + std::to_string(w);
+  expect_reply(h.call("screen_capture_start",
+                      CommandHost::start_args(id, {{"maxSide", 1280}, {"windowPid", static_cast<int>(getpid())}})),
+               {true, Json::array({1280, 720})}, "start");
+  (void)frames_of(h, 1);
+  XResizeWindow(display, w, 1280, 720);
+  XSync(display, False);
+  for (int i = 0; i < 300; ++i) {
+    h.pass(10ms);
+    auto stats = h.call("screen_capture_stats", Json::object());
+    if (stats.value.value("пересозданий", 0) >= 1) break;
+  }
+  h.pass(300ms);
+  auto stats = h.call("screen_capture_stats", Json::object());
+  EXPECT_EQ(stats.value["пересозданий"], 1);
+  EXPECT_EQ(stats.value["ширина"], 1280);
+  EXPECT_EQ(stats.value["высота"], 720);
+  XDestroyWindow(display, w);
+  windows.clear();
+  XSync(display, False);
+  for (int i = 0; i < 300 && h.call("screen_capture_stats", Json::object()).value["идёт"] == true; ++i) h.pass(10ms);
+  stats = h.call("screen_capture_stats", Json::object());
+  EXPECT_EQ(stats.value["failure"], (Json{{"code", "source-closed"}, {"message", "источник закрыт"}}));
+}
+
+}  // namespace
+}  // namespace quorin::screen_capture
