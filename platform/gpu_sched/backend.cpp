@@ -6,9 +6,9 @@ namespace {
 class SystemBackend final : public Backend {
  public:
   std::optional<Adapter> adapter_of(DeviceId) override { return Adapter{}; }
-  std::expected<std::uint32_t, Status> process_class() override { return std::unexpected(kNotSupported); }
-  std::expected<void, Status> set_process_class(std::uint32_t) override { return std::unexpected(kNotSupported); }
-  std::expected<void, Status> set_device_thread_priority(DeviceId, int) override {
+  std::expected<std::uint32_t, KernelStatus> process_class() override { return std::unexpected(kNotSupported); }
+  std::expected<void, KernelStatus> set_process_class(std::uint32_t) override { return std::unexpected(kNotSupported); }
+  std::expected<void, KernelStatus> set_device_thread_priority(DeviceId, int) override {
     return std::unexpected(kNotSupported);
   }
 };

@@ -9,9 +9,9 @@
 
 namespace quorin::gpu_sched {
 
-// A status of the graphics kernel; 0 is success.
-using Status = std::uint32_t;
-inline constexpr Status kNotSupported = 0xC00000BB;
+// A status of the graphics kernel; 0 is success. (Not `Status`: Xlib defines that name as a macro.)
+using KernelStatus = std::uint32_t;
+inline constexpr KernelStatus kNotSupported = 0xC00000BB;
 
 // Scheduling classes: 2 normal, 4 high, 5 realtime.
 inline constexpr std::uint32_t kNormal = 2;
@@ -32,9 +32,9 @@ class Backend {
   virtual ~Backend() = default;
   // None: the device has no adapter to ask.
   virtual std::optional<Adapter> adapter_of(DeviceId device) = 0;
-  virtual std::expected<std::uint32_t, Status> process_class() = 0;
-  virtual std::expected<void, Status> set_process_class(std::uint32_t scheduling_class) = 0;
-  virtual std::expected<void, Status> set_device_thread_priority(DeviceId device, int priority) = 0;
+  virtual std::expected<std::uint32_t, KernelStatus> process_class() = 0;
+  virtual std::expected<void, KernelStatus> set_process_class(std::uint32_t scheduling_class) = 0;
+  virtual std::expected<void, KernelStatus> set_device_thread_priority(DeviceId device, int priority) = 0;
 };
 
 // This machine's: an adapter of no known vendor whose scheduling cannot be asked, and every

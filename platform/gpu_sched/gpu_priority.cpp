@@ -12,14 +12,14 @@ constexpr std::string_view kLogTarget = "app_lib::gpu_priority";
 constexpr std::uint32_t kIntel = 0x8086;
 constexpr int kHighestThreadPriority = 7;
 
-std::string hex(gpu_sched::Status status) { return fmt::format("{:#x}", status); }
+std::string hex(gpu_sched::KernelStatus status) { return fmt::format("{:#x}", status); }
 
 std::string rendered(std::optional<bool> state) {
   if (!state) return "None";
   return *state ? "Some(true)" : "Some(false)";
 }
 
-std::string rendered(const std::expected<void, gpu_sched::Status>& result) {
+std::string rendered(const std::expected<void, gpu_sched::KernelStatus>& result) {
   return result ? "Ok(())" : "Err(" + hex(result.error()) + ")";
 }
 
@@ -45,7 +45,7 @@ GpuPriorityLease GpuPriority::raise(gpu_sched::DeviceId device) {
     const std::vector<std::uint32_t> candidates =
         realtime_ban_ ? std::vector<std::uint32_t>{gpu_sched::kHigh}
                       : std::vector<std::uint32_t>{gpu_sched::kRealtime, gpu_sched::kHigh};
-    gpu_sched::Status last = 0;
+    gpu_sched::KernelStatus last = 0;
     bool set = false;
     for (auto candidate : candidates) {
       auto before = backend_.process_class();

@@ -12,17 +12,17 @@ void RecordingBackend::set_class(std::uint32_t current) {
   current_ = current;
 }
 
-void RecordingBackend::refuse_class(std::uint32_t scheduling_class, Status status) {
+void RecordingBackend::refuse_class(std::uint32_t scheduling_class, KernelStatus status) {
   std::lock_guard lock(mutex_);
   refused_classes_[scheduling_class] = status;
 }
 
-void RecordingBackend::refuse_reading(Status status) {
+void RecordingBackend::refuse_reading(KernelStatus status) {
   std::lock_guard lock(mutex_);
   reading_refusal_ = status;
 }
 
-void RecordingBackend::refuse_thread_priority(Status status) {
+void RecordingBackend::refuse_thread_priority(KernelStatus status) {
   std::lock_guard lock(mutex_);
   thread_refusal_ = status;
 }
@@ -44,13 +44,13 @@ std::optional<Adapter> RecordingBackend::adapter_of(DeviceId device) {
   return found->second;
 }
 
-std::expected<std::uint32_t, Status> RecordingBackend::process_class() {
+std::expected<std::uint32_t, KernelStatus> RecordingBackend::process_class() {
   std::lock_guard lock(mutex_);
   if (reading_refusal_ != 0) return std::unexpected(reading_refusal_);
   return current_;
 }
 
-std::expected<void, Status> RecordingBackend::set_process_class(std::uint32_t scheduling_class) {
+std::expected<void, KernelStatus> RecordingBackend::set_process_class(std::uint32_t scheduling_class) {
   std::lock_guard lock(mutex_);
   calls_.set_classes.push_back(scheduling_class);
   if (auto refused = refused_classes_.find(scheduling_class); refused != refused_classes_.end())
@@ -59,7 +59,7 @@ std::expected<void, Status> RecordingBackend::set_process_class(std::uint32_t sc
   return {};
 }
 
-std::expected<void, Status> RecordingBackend::set_device_thread_priority(DeviceId device, int priority) {
+std::expected<void, KernelStatus> RecordingBackend::set_device_thread_priority(DeviceId device, int priority) {
   std::lock_guard lock(mutex_);
   calls_.thread_priorities.emplace_back(device, priority);
   if (thread_refusal_ != 0) return std::unexpected(thread_refusal_);

@@ -21,24 +21,24 @@ class RecordingBackend final : public Backend {
   void set_adapter(DeviceId device, Adapter adapter);
   // The process starts at `current`; a refused class answers `status` and leaves the class as it was.
   void set_class(std::uint32_t current);
-  void refuse_class(std::uint32_t scheduling_class, Status status);
-  void refuse_reading(Status status);
-  void refuse_thread_priority(Status status);
+  void refuse_class(std::uint32_t scheduling_class, KernelStatus status);
+  void refuse_reading(KernelStatus status);
+  void refuse_thread_priority(KernelStatus status);
 
   std::uint32_t current_class() const;
   Calls calls() const;
 
   std::optional<Adapter> adapter_of(DeviceId device) override;
-  std::expected<std::uint32_t, Status> process_class() override;
-  std::expected<void, Status> set_process_class(std::uint32_t scheduling_class) override;
-  std::expected<void, Status> set_device_thread_priority(DeviceId device, int priority) override;
+  std::expected<std::uint32_t, KernelStatus> process_class() override;
+  std::expected<void, KernelStatus> set_process_class(std::uint32_t scheduling_class) override;
+  std::expected<void, KernelStatus> set_device_thread_priority(DeviceId device, int priority) override;
 
  private:
   mutable std::mutex mutex_;
   std::map<DeviceId, Adapter> adapters_;
-  std::map<std::uint32_t, Status> refused_classes_;
-  Status reading_refusal_ = 0;
-  Status thread_refusal_ = 0;
+  std::map<std::uint32_t, KernelStatus> refused_classes_;
+  KernelStatus reading_refusal_ = 0;
+  KernelStatus thread_refusal_ = 0;
   std::uint32_t current_ = kNormal;
   Calls calls_;
 };
