@@ -50,7 +50,7 @@ export default defineConfig({
     // Setting up jsdom costs more than most files' tests: pure logic runs in plain Node, and only
     // the screens' tests (.tsx) and the files that say `@vitest-environment jsdom` get a DOM.
     projects: [
-      { extends: true, test: { name: 'logic', include: ['src/**/*.test.ts'], environment: 'node' } },
+      { extends: true, test: { name: 'logic', include: ['src/**/*.test.ts', 'df/**/*.test.ts'], environment: 'node' } },
       { extends: true, test: { name: 'screens', include: ['src/**/*.test.tsx'], environment: 'jsdom' } },
     ],
   },
