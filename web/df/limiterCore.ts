@@ -9,7 +9,6 @@ export const LIMITER_STOP = 'stop';
 export const LIMITER_KNEE = LIMITER_CEILING * 10 ** (-0.75 / 20);
 
 const DECAY = 0.9971259;
-const KNEE_START_DB = -0.75;
 const LIMITER_START_DB = 0.25;
 const RATIO = 5;
 const POLY_A = -0.4;
