@@ -108,6 +108,11 @@ export function createDeepFilterLoader(deps: LoaderDeps) {
     };
     const cache = await openCache(files);
     const session = deps.pace.startSession();
+    // One file failing stops the other's download.
+    const both = new AbortController();
+    const stop = () => both.abort(signal.reason);
+    signal.addEventListener('abort', stop, { once: true });
+    if (signal.aborted) stop();
     try {
       const one = async (file: PinnedFile) => {
         const cached = await fromCache(cache, file);
@@ -115,7 +120,7 @@ export function createDeepFilterLoader(deps: LoaderDeps) {
           progress(file.length);
           return cached;
         }
-        const bytes = await downloadFile(file, session, signal, deps, progress);
+        const bytes = await downloadFile(file, session, both.signal, deps, progress);
         if (!(await verify(file, bytes))) throw new Error(`${file.path}: файл пришёл повреждённым (хэш не совпал)`);
         try {
           await cache?.put(versionedUrl(file), new Response(bytes as Uint8Array<ArrayBuffer>, { headers: { 'Content-Type': 'application/octet-stream' } }));
@@ -124,7 +129,10 @@ export function createDeepFilterLoader(deps: LoaderDeps) {
         }
         return bytes;
       };
-      const [wasm, model] = await Promise.all([one(files.wasm), one(files.model)]);
+      const [wasm, model] = await Promise.all([one(files.wasm), one(files.model)]).catch((error: unknown) => {
+        both.abort(error);
+        throw error;
+      });
       let wasmModule: WebAssembly.Module;
       try {
         wasmModule = await deps.compile(wasm);
@@ -133,6 +141,7 @@ export function createDeepFilterLoader(deps: LoaderDeps) {
       }
       return { wasmModule, modelBytes: model };
     } finally {
+      signal.removeEventListener('abort', stop);
       deps.pace.endSession(session);
     }
   };
