@@ -97,10 +97,10 @@ export class DeepFilterAudioProcessor extends ProcessorBase {
     this.port.onmessage = (event) => this.onMessage(event.data);
     const o = options?.processorOptions ?? {};
     const level = typeof o.suppressionLevel === 'number' && Number.isFinite(o.suppressionLevel) ? o.suppressionLevel : DEFAULT_LEVEL;
-    let handle: number | null = null;
     try {
       const e = engineFrom(o.wasmModule);
       const pooled = pool.length > 0;
+      let handle: number;
       if (pooled) {
         handle = pool.pop() as number;
       } else {

@@ -82,7 +82,7 @@ export function ownAgcWanted(): boolean {
 
 /** The own gain runs for a capture whose browser gain is off while the user wants automatic gain. */
 export function ownAgcForTrack(track: MediaStreamTrack): boolean {
-  let settings: MediaTrackSettings | null = null;
+  let settings: MediaTrackSettings | null;
   try {
     settings = track.getSettings();
   } catch {

@@ -22,7 +22,7 @@ export class OwnAgcNode {
     private readonly ctx: BaseAudioContext,
     track: MediaStreamTrack,
   ) {
-    let settings: MediaTrackSettings | null = null;
+    let settings: MediaTrackSettings | null;
     try {
       settings = track.getSettings();
     } catch {
