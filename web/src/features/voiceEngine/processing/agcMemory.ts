@@ -3,6 +3,7 @@
 
 import { AGC_MAX_GAIN_DB, AGC_MIN_GAIN_DB } from '../../../../df/agcCore';
 import { storedText } from './storedText';
+import { trackSettings } from './trackSettings';
 
 const MEMORY_KEY = 'quoval_agc_gain_v1';
 const THROTTLE_MS = 5000;
@@ -82,11 +83,5 @@ export function ownAgcWanted(): boolean {
 
 /** The own gain runs for a capture whose browser gain is off while the user wants automatic gain. */
 export function ownAgcForTrack(track: MediaStreamTrack): boolean {
-  let settings: MediaTrackSettings | null;
-  try {
-    settings = track.getSettings();
-  } catch {
-    settings = null;
-  }
-  return ownAgcWanted() && settings?.autoGainControl === false;
+  return ownAgcWanted() && trackSettings(track)?.autoGainControl === false;
 }

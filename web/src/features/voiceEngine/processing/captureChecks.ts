@@ -1,6 +1,7 @@
 // What the browser actually applied to a capture, compared with what the page asked for.
 
 import { storedText } from './storedText';
+import { trackSettings } from './trackSettings';
 
 type EchoSetting = boolean | string | undefined;
 
@@ -18,13 +19,7 @@ export function echoOn(value: EchoSetting): boolean | undefined {
   return undefined;
 }
 
-const settingsOf = (track: MediaStreamTrack): Record<string, unknown> => {
-  try {
-    return track.getSettings() as Record<string, unknown>;
-  } catch {
-    return {};
-  }
-};
+const settingsOf = (track: MediaStreamTrack) => (trackSettings(track) ?? {}) as Record<string, unknown>;
 
 export function captureMismatches(track: MediaStreamTrack, wanted: CaptureProfile): string[] {
   const settings = settingsOf(track);

@@ -7,6 +7,7 @@ import { DF_FILES, versionedUrl, type DfFiles, type PinnedFile } from './deepFil
 import { EngineError, причинаЗагрузки, причинаОтказаDeepFilter } from './deepFilterReasons';
 import { downloadFile, STALL_MS } from './fileDownload';
 import { paceSleep } from './paceTimer';
+import { sha256Hex } from './sha256Hex';
 
 export { STALL_MS, DF_ПОТОКОВ };
 export const DF_SUPPRESSION_DB = 100;
@@ -36,8 +37,6 @@ export interface LoaderDeps {
   sleep(ms: number): Promise<void>;
   pace: DownloadPace;
 }
-
-const hex = (buffer: ArrayBuffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
 
 export function createDeepFilterLoader(deps: LoaderDeps) {
   let state: СостояниеDeepFilter = { вид: 'нет' };
@@ -76,7 +75,7 @@ export function createDeepFilterLoader(deps: LoaderDeps) {
   const verify = async (file: PinnedFile, bytes: Uint8Array): Promise<boolean> => {
     if (bytes.length !== file.length) return false;
     if (!deps.subtle) throw new Error(`${file.path}: нет проверки хэша в этом браузере`);
-    return hex(await deps.subtle.digest('SHA-256', bytes as Uint8Array<ArrayBuffer>)) === file.sha256;
+    return (await sha256Hex(deps.subtle, bytes)) === file.sha256;
   };
 
   const fromCache = async (cache: Cache | null, file: PinnedFile): Promise<Uint8Array | null> => {

@@ -2,6 +2,7 @@
 
 import { GATE_DEFAULT_DB, clampGateDb } from '../../../../df/gateThreshold';
 import { storedText } from './storedText';
+import { trackSettings } from './trackSettings';
 
 export interface GateSetting {
   auto: boolean;
@@ -33,13 +34,8 @@ function constraintValue(c: unknown): unknown {
 }
 
 export function gateCalibrationKey(track: MediaStreamTrack, label: string): string | null {
-  let settings: Record<string, unknown> = {};
-  let constraints: Record<string, unknown> = {};
-  try {
-    settings = track.getSettings() as Record<string, unknown>;
-  } catch {
-    settings = {};
-  }
+  const settings = (trackSettings(track) ?? {}) as Record<string, unknown>;
+  let constraints: Record<string, unknown>;
   try {
     constraints = track.getConstraints() as Record<string, unknown>;
   } catch {

@@ -4,6 +4,7 @@
 import { z } from 'zod';
 import { AGC_MAX_GAIN_DB, AGC_MIN_GAIN_DB } from '../../../../df/agcCore';
 import { agcMemoryKey, readAgcMemory, writeAgcMemory } from './agcMemory';
+import { trackSettings } from './trackSettings';
 
 const RAMP_S = 0.02;
 
@@ -22,13 +23,7 @@ export class OwnAgcNode {
     private readonly ctx: BaseAudioContext,
     track: MediaStreamTrack,
   ) {
-    let settings: MediaTrackSettings | null;
-    try {
-      settings = track.getSettings();
-    } catch {
-      settings = null;
-    }
-    this.key = agcMemoryKey(settings);
+    this.key = agcMemoryKey(trackSettings(track));
     this.initialGainDb = readAgcMemory(this.key);
     this.appliedDb = this.initialGainDb ?? 0;
     this.node = ctx.createGain();

@@ -2,6 +2,7 @@
 // the build pinned when the page was built.
 
 import { z } from 'zod';
+import { sha256Hex } from './sha256Hex';
 
 declare const __QUORIN_RNNOISE__: unknown;
 
@@ -20,8 +21,6 @@ export interface RnnoiseWasmOptions {
   fetch?: typeof fetch;
   pins?: { scalar: RnnoisePin; simd: RnnoisePin };
 }
-
-const hex = (buffer: ArrayBuffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
 
 export async function loadRnnoiseWasm(signal?: AbortSignal, options: RnnoiseWasmOptions = {}): Promise<ArrayBuffer> {
   const pins = options.pins ?? RNNOISE_ASSETS;
@@ -53,7 +52,7 @@ export async function loadRnnoiseWasm(signal?: AbortSignal, options: RnnoiseWasm
     }
     if (got !== pin.length) throw new Error(`rnnoise: wasm is ${got} bytes, expected ${pin.length}`);
     if (!crypto?.subtle) throw new Error('rnnoise: wasm SHA-256 does not match the pinned build');
-    const digest = hex(await crypto.subtle.digest('SHA-256', buffer));
+    const digest = await sha256Hex(crypto.subtle, buffer);
     if (digest !== pin.sha256) throw new Error('rnnoise: wasm SHA-256 does not match the pinned build');
     return buffer.buffer;
   } finally {
