@@ -3,6 +3,7 @@
 import { EXPAND_RATIO } from '../../../../df/noiseGateCore';
 import { captureDenoised } from './captureChecks';
 import { abortError, GraphProcessor } from './graphProcessor';
+import { readGateSetting } from './gateSetting';
 import { keepContextRunning } from './keepRunning';
 import { подготовитьОграничитель } from './limiterNode';
 import { ownAgcForTrack } from './agcMemory';
@@ -28,7 +29,7 @@ export class MicBoostProcessor extends GraphProcessor {
     this.browserPass = denoised;
     const gate = await this.makeGate(ctx, track, ownAgc, (s) => s.thresholdDb, {
       expandRatio: denoised ? 1 : EXPAND_RATIO,
-      ...(denoised ? { browserNoisePass: this.adaptiveGate } : {}),
+      ...(denoised ? { browserNoisePass: readGateSetting().auto } : {}),
     });
     if (gate) {
       gate.onprocessorerror = () => {
