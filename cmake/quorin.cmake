@@ -39,7 +39,7 @@ endfunction()
 function(quorin_web_build)
   set(web ${PROJECT_SOURCE_DIR}/web)
   file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS
-    ${web}/src/* ${web}/public/* ${web}/*.html ${web}/*.ts ${web}/package.json ${web}/package-lock.json)
+    ${web}/src/* ${web}/df/* ${web}/public/* ${web}/*.html ${web}/*.ts ${web}/package.json ${web}/package-lock.json)
   list(FILTER web_sources EXCLUDE REGEX "\\.test\\.tsx?$")
   set(stamp ${PROJECT_BINARY_DIR}/web.stamp)
   add_custom_command(

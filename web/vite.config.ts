@@ -4,6 +4,8 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import { brandMarkMarkup } from './src/kit/brandMarkShape';
 import { writeSounds } from '../tools/sfx/makeSounds.mjs';
+import { dfFiles } from './dfFiles';
+import { rnnoiseAssets } from './rnnoiseAssets';
 
 // The native build passes its own output folder; by hand the pages land in ../build/web.
 const outDir = process.env.QUORIN_WEB_OUT ?? resolve(__dirname, '../build/web');
@@ -26,6 +28,8 @@ export default defineConfig({
     { name: 'boot-brand-mark', transformIndexHtml: (html) => html.replace('<!--brand-mark-->', brandMarkMarkup('boot-wave')) },
     // The interface sounds are made from their recipe, before the public files are copied or served.
     { name: 'interface-sounds', buildStart: () => writeSounds(resolve(import.meta.dirname, 'public/sfx')) },
+    dfFiles(),
+    rnnoiseAssets(),
   ],
   define: {
     __QUORIN_SERVICE_ORIGINS__: JSON.stringify(serviceOrigins),
@@ -50,7 +54,7 @@ export default defineConfig({
     // Setting up jsdom costs more than most files' tests: pure logic runs in plain Node, and only
     // the screens' tests (.tsx) and the files that say `@vitest-environment jsdom` get a DOM.
     projects: [
-      { extends: true, test: { name: 'logic', include: ['src/**/*.test.ts'], environment: 'node' } },
+      { extends: true, test: { name: 'logic', include: ['src/**/*.test.ts', 'df/**/*.test.ts'], environment: 'node' } },
       { extends: true, test: { name: 'screens', include: ['src/**/*.test.tsx'], environment: 'jsdom' } },
     ],
   },
