@@ -23,6 +23,7 @@ const DAY_MS = 86_400_000;
 const utf8Length = (text: string): number => new TextEncoder().encode(text).length;
 const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
 // Control characters and direction marks never reach a screen.
+// eslint-disable-next-line no-control-regex
 const UNSEEN = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\u007F-\u009F\u061C\u200E\u200F\u202A-\u202E\u2066-\u2069]/g;
 
 /** A title or an artist: bounded before cleaning, stripped of unseen characters, never empty. */
@@ -62,7 +63,7 @@ const track = z
     artPng: z.string().regex(new RegExp(`^[A-Za-z0-9+/=]{4,${MUSIC_LIMITS.artBase64Chars}}$`)).optional(),
   })
   .strict()
-  .refine(({ artPng: _art, ...rest }) => utf8Length(JSON.stringify(rest)) <= MUSIC_LIMITS.metadataBytes);
+  .refine((value) => utf8Length(JSON.stringify({ ...value, artPng: undefined })) <= MUSIC_LIMITS.metadataBytes);
 export type MusicTrack = z.infer<typeof track>;
 
 const lease = <T extends { issuedAt: number; expiresAt: number }>(value: T) => value.expiresAt >= value.issuedAt && value.expiresAt - value.issuedAt <= MUSIC_DELIVERY_LEASE_MS;
