@@ -6,7 +6,7 @@ const answer = vi.hoisted(() => ({ status: 200, url: '/m/0123456789abcdef0123456
 vi.mock('../api/apiClient', () => ({
   запрос: async (path: string, init: RequestInit) => {
     sent.push({ path, file: (init.body as FormData).get('file') as File });
-    return { ok: answer.status < 400, status: answer.status, json: async () => ({ url: answer.url }) };
+    return { ok: answer.status >= 200 && answer.status < 400, status: answer.status, json: async () => ({ url: answer.url }) };
   },
 }));
 vi.mock('../session/useSession', () => ({ captureSessionOwner: () => () => answer.current }));
