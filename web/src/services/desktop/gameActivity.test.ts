@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeShell, type FakeShell } from '../bridge/fakeShellForTests';
 import { addCustomGame, customGameName, gameWatchList, normaliseExeInput, parseDetected, renameGame, removeCustomGame, setGameActivity, toggleHidden, useGameActivity } from './gameActivity';
 import { takeDetection } from './gameDetection';

@@ -57,7 +57,7 @@ export function gameWatchList(settings: GameActivitySettings): WatchedGame[] {
   const hidden = new Set(settings.hidden);
   const list: WatchedGame[] = [];
   const taken = new Set<string>();
-  for (const game of [...settings.custom, ...KNOWN_GAMES]) {
+  for (const game of [...settings.custom, ...KNOWN_GAMES] as WatchedGame[]) {
     if (hidden.has(game.exe) || taken.has(game.exe)) continue;
     taken.add(game.exe);
     list.push(game.appId ? { exe: game.exe, name: game.name, appId: game.appId } : { exe: game.exe, name: game.name });

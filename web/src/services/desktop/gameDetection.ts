@@ -2,8 +2,8 @@
 // and the list of running programs the add dialog offers.
 import { create } from 'zustand';
 import { askShell } from '../bridge/shellAnswer';
-import { captureSessionOwner } from '../session/useSession';
-import { noteSeen, parseDetected, setGameActivity, useGameActivity, type DetectedGame } from './gameActivity';
+import { useSession } from '../session/useSession';
+import { gameWatchList, noteSeen, parseDetected, setGameActivity, useGameActivity, type DetectedGame } from './gameActivity';
 import { cacheIcon, uploadIcon, useGameIcons } from './gameIcons';
 import type { WatchedGame } from '../../shared/knownGames';
 
@@ -51,7 +51,16 @@ function readRunning(payload: unknown): RunningProgram[] | undefined {
 
 /** The programs the watcher sees running; an empty list after 3 s or when the account changed meanwhile. */
 export async function listRunning(): Promise<RunningProgram[]> {
-  const current = captureSessionOwner();
+  const account = () => useSession.getState().user?.steamId64 ?? null;
+  const asked = account();
   const list = await askShell('games-running', { event: 'games-list-running' }, readRunning, [], 3000);
-  return current() ? list : [];
+  return account() === asked ? list : [];
+}
+
+/** Brings the running games up to date from the watcher's list, as the games page opens. */
+export async function refreshRunning(): Promise<void> {
+  const programs = await listRunning();
+  const watch = gameWatchList(useGameActivity.getState());
+  const games = programs.flatMap((program) => watch.filter((game) => game.exe === program.exe)).slice(0, 3);
+  useDetectedGames.setState({ games: withIcons(games) });
 }

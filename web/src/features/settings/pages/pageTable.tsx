@@ -25,6 +25,6 @@ export const PAGE_TABLE: Readonly<Record<UserSection, PageEntry>> = {
   a11y: { Page: lazy(() => import('./a11y/A11yPage')) },
   keys: { Page: lazy(pending), guard: { название: 'Горячие клавиши' } },
   overlay: { Page: lazy(() => import('./overlay/OverlayDesktopSettings')), guard: { название: 'Оверлей в играх', ждём: 'Загружаем настройки оверлея…' } },
-  games: { Page: lazy(pending), guard: { название: 'Игровая активность' } },
+  games: { Page: lazy(() => import('./games/GamesPage')), guard: { название: 'Игровая активность' } },
   music: { Page: lazy(pending), guard: { название: 'Музыка' } },
 };
