@@ -26,5 +26,5 @@ export const PAGE_TABLE: Readonly<Record<UserSection, PageEntry>> = {
   keys: { Page: lazy(pending), guard: { название: 'Горячие клавиши' } },
   overlay: { Page: lazy(() => import('./overlay/OverlayDesktopSettings')), guard: { название: 'Оверлей в играх', ждём: 'Загружаем настройки оверлея…' } },
   games: { Page: lazy(() => import('./games/GamesPage')), guard: { название: 'Игровая активность' } },
-  music: { Page: lazy(pending), guard: { название: 'Музыка' } },
+  music: { Page: lazy(() => import('./music/MusicPage')), guard: { название: 'Музыка' } },
 };
