@@ -4,6 +4,7 @@ import { visibleInvisible } from '../../../../shared/wire/people';
 import { useSettings } from '../settingSave';
 import { useNow } from '../useNow';
 import { MusicPreview } from './MusicPreview';
+import { VorlaPanel } from './VorlaPanel';
 import './music.css';
 
 export default function MusicPage() {
@@ -12,6 +13,7 @@ export default function MusicPage() {
   const privacyHidden = settings.hideActivity === true || visibleInvisible(settings, now) === true;
   return (
     <div className="set-page">
+      <VorlaPanel />
       <MusicPreview privacyHidden={privacyHidden} />
     </div>
   );
