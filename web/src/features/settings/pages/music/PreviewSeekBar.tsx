@@ -1,6 +1,6 @@
 // The preview's position: extrapolated while playing, redrawn each frame (once a second with reduced
 // motion, never while off screen or hidden); a range that seeks on release when the player allows it.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { reducedMotion } from '../../../../kit/motion';
 import type { PreviewTrack } from './previewLimits';
 
@@ -39,9 +39,9 @@ const SEEK_KEYS = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'H
 
 export function PreviewSeekBar(props: { track: PreviewTrack; playing: boolean; canSeek: boolean; frameRevision: number | null; onSeek: (positionMs: number, startedOn: number | null) => void }) {
   const { track, playing, canSeek, frameRevision, onSeek } = props;
-  const ref = useRef<HTMLDivElement>(null);
+  const [element, setElement] = useState<HTMLDivElement | null>(null);
   const [gesture, setGesture] = useState<{ value: number; startedOn: number | null } | null>(null);
-  const now = useLiveNow(playing && gesture === null, ref.current);
+  const now = useLiveNow(playing && gesture === null, element);
   const position = gesture?.value ?? livePosition(track, playing, now);
   const valueText = `${clockText(position)} из ${clockText(track.durationMs)}`;
   const release = () => {
@@ -49,7 +49,7 @@ export function PreviewSeekBar(props: { track: PreviewTrack; playing: boolean; c
     setGesture(null);
   };
   return (
-    <div className="music-seek" ref={ref}>
+    <div className="music-seek" ref={setElement}>
       <span>{clockText(position)}</span>
       {canSeek ? (
         <input
