@@ -62,7 +62,7 @@ export function OverlaySettingsPanel({ settings, onChange }: { settings: Overlay
         onToggle={(enabled) => commit({ enabled })}
       />
       <Section title="Расположение на экране">
-        <div className="ovs-pickers" data-настройка="Расположение на экране" data-поиск="положение место угол позиция капсула уведомления">
+        <div className="ovs-pickers" data-настройка="Расположение на экране" data-поиск="положение, место, угол, позиция, капсула, уведомления">
           <Segmented
             label="Что двигаем"
             value={target}
