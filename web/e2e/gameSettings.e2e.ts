@@ -55,11 +55,8 @@ describe('the game and music pages in the desktop program', () => {
   ])('overlay, games and music, $name', async ({ name, ...size }) => {
     const page = await inTheShell(size);
     await open(page, 'overlay');
-    await dialog(page).getByText('Расположение на экране').waitFor().catch(async (error: unknown) => {
-      await page.screenshot({ path: join(SHOTS, `overlay-${name}-failed.png`) });
-      throw error;
-    });
-    await dialog(page).getByRole('button', { name: 'Сообщения' }).click();
+    await dialog(page).getByRole('heading', { name: 'Расположение на экране' }).waitFor();
+    await dialog(page).getByRole('button', { name: 'Сообщения', exact: true }).click();
     await shots(page, `overlay-${name}`);
 
     await open(page, 'games');
@@ -70,8 +67,12 @@ describe('the game and music pages in the desktop program', () => {
 
     await open(page, 'music');
     await dialog(page).getByRole('button', { name: 'Подключить плеер' }).click();
-    await dialog(page).getByRole('combobox', { name: 'Медиаплеер' }).click();
-    await page.getByRole('option', { name: 'Медиаплеер на столе' }).click();
+    // On a narrow window the player list opens as a sheet of its own; the connected card is shot wide.
+    if (name === 'narrow') return shots(page, 'music-narrow-choosing');
+    const players = dialog(page).getByRole('combobox', { name: 'Медиаплеер' });
+    await players.focus();
+    await players.press('ArrowDown');
+    await players.press('Enter');
     await dialog(page).getByRole('button', { name: 'Подключить плеер' }).click();
     await fire(page, 'music-preview', { generation: 5, sourceKey: 'desk', state: 'playing', revision: 2, track: { title: 'Ночной город', artist: 'Стенд', durationMs: 215_000, positionMs: 64_000, rate: 1 }, controls: { play: true, pause: true, previous: true, next: true, seek: true } });
     await dialog(page).getByText('Ночной город').waitFor();

@@ -38,7 +38,7 @@ function Voice({ display }: { display: OverlayDisplay }) {
 function Cards({ display }: { display: OverlayDisplay }) {
   if (display.cards.length === 0) return null;
   return (
-    <div className="ovp-cards" data-at={display.toastCorner}>
+    <div className="ovp-cards" data-at={display.toastCorner} data-beside={display.rows.length > 0 && display.toastCorner === display.voiceCorner ? '' : undefined}>
       {display.cards.map((card) => (
         <span key={card.id} className="ovp-card" data-kind={card.kind}>
           <b>{card.from}</b>
@@ -57,8 +57,8 @@ export function OverlayPreview(props: { display: OverlayDisplay | null; spots: r
       <div className="ovp-game" style={{ ['--ovp-scale' as string]: scale }} aria-hidden="true">
         <span className="ovp-radar" />
         <span className="ovp-feed">
-          <i>Nova ⌖ Kestrel</i>
-          <i>Rook ⌖ Vega</i>
+          <i>Nova » Kestrel</i>
+          <i>Rook » Vega</i>
         </span>
         <span className="ovp-health">100</span>
         <span className="ovp-ammo">30 / 90</span>
