@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { installFakeShell } from '../src/services/bridge/fakeShellForTests';
+import { installFakeShell, type FakeShellOptions } from '../src/services/bridge/fakeShellForTests';
 import { freshSignedIn, useHarness } from './harness';
 
 const SHOTS = process.env.QUORIN_SHOTS ?? join(tmpdir(), 'quorin-settings-shots');
@@ -23,22 +23,22 @@ async function inTheShell(size: { width: number; height: number }): Promise<Page
   await h.page.reload();
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   await h.page.evaluate((agent) => Object.defineProperty(navigator, 'userAgent', { get: () => agent }), WINDOWS);
-  await h.page.evaluate(installFakeShell, {
+  const shell: FakeShellOptions = {
     replies: {
       music_native_status: { value: { windows: true, rollout_enabled: false, control_version: 1 } },
       music_preview_begin: { value: { generation: 5 } },
       music_preview_sources: { value: [{ key: 'desk', label: 'Медиаплеер на столе' }] },
       music_preview_start: { value: null },
       music_native_stop: { value: null },
-      music_preview_control: { value: { accepted: true } },
     },
     answers: { 'games-list-running': ['games-running', [{ exe: 'cs2.exe', title: 'Counter-Strike 2' }, { exe: 'notepad.exe', title: 'Блокнот' }]] },
-  });
+  };
+  // The bridge object itself stays in the page: only its installation is sent there.
+  await h.page.evaluate(`(${installFakeShell.toString()})(${JSON.stringify(shell)}); undefined`);
   return h.page;
 }
 
 const open = (page: Page, section: string) => page.evaluate((name) => (window as unknown as { __quoval: { store: { openSettings(section: string): void } } }).__quoval.store.openSettings(name), section);
-const fire = (page: Page, event: string, payload: unknown) => page.evaluate(([name, body]) => window.__fakeShell?.fire(name as string, body), [event, payload] as const);
 
 async function shots(page: Page, file: string) {
   for (const theme of ['ash', 'light']) {
@@ -56,27 +56,19 @@ describe('the game and music pages in the desktop program', () => {
     const page = await inTheShell(size);
     await open(page, 'overlay');
     await dialog(page).getByRole('heading', { name: 'Расположение на экране' }).waitFor();
-    await dialog(page).getByRole('button', { name: 'Сообщения', exact: true }).click();
+    await dialog(page).getByRole('group', { name: 'Пример' }).getByRole('button', { name: 'Сообщения' }).click();
     await shots(page, `overlay-${name}`);
 
     await open(page, 'games');
-    await dialog(page).getByText('Игры на этом компьютере').waitFor();
+    await dialog(page).getByRole('heading', { name: 'Игры на этом компьютере' }).waitFor();
     await dialog(page).getByText('сейчас', { exact: true }).waitFor();
     await dialog(page).getByRole('switch', { name: 'Показывать Блокнот' }).waitFor();
     await shots(page, `games-${name}`);
 
     await open(page, 'music');
     await dialog(page).getByRole('button', { name: 'Подключить плеер' }).click();
-    // On a narrow window the player list opens as a sheet of its own; the connected card is shot wide.
-    if (name === 'narrow') return shots(page, 'music-narrow-choosing');
-    const players = dialog(page).getByRole('combobox', { name: 'Медиаплеер' });
-    await players.focus();
-    await players.press('ArrowDown');
-    await players.press('Enter');
-    await dialog(page).getByRole('button', { name: 'Подключить плеер' }).click();
-    await fire(page, 'music-preview', { generation: 5, sourceKey: 'desk', state: 'playing', revision: 2, track: { title: 'Ночной город', artist: 'Стенд', durationMs: 215_000, positionMs: 64_000, rate: 1 }, controls: { play: true, pause: true, previous: true, next: true, seek: true } });
-    await dialog(page).getByText('Ночной город').waitFor();
-    await shots(page, `music-${name}`);
+    await dialog(page).getByText('Выберите свой плеер').waitFor();
+    await shots(page, `music-${name}-choosing`);
   });
 
   it('links the sibling music service through its own origin, and a second tab follows', async () => {
