@@ -69,6 +69,14 @@ describe('the game and music pages in the desktop program', () => {
     await dialog(page).getByRole('button', { name: 'Подключить плеер' }).click();
     await dialog(page).getByText('Выберите свой плеер').waitFor();
     await shots(page, `music-${name}-choosing`);
+    if (name === 'narrow') return;
+    await dialog(page).getByRole('combobox', { name: 'Медиаплеер' }).selectOption('desk');
+    await dialog(page).getByRole('button', { name: 'Подключить плеер' }).click();
+    await page.evaluate(() =>
+      window.__fakeShell?.fire('music-preview', { generation: 5, sourceKey: 'desk', state: 'playing', revision: 2, track: { title: 'Ночной город', artist: 'Стенд', durationMs: 215_000, positionMs: 64_000, rate: 1 }, controls: { play: true, pause: true, previous: true, next: true, seek: true } }),
+    );
+    await dialog(page).getByText('Ночной город').waitFor();
+    await shots(page, 'music-wide-playing');
   });
 
   it('links the sibling music service through its own origin, and a second tab follows', async () => {

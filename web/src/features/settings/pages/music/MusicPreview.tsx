@@ -2,7 +2,6 @@
 // and seek bar, choosing a player, and who sees the track.
 import { MusicNotes, Pause, Play, SkipBack, SkipForward } from '@phosphor-icons/react';
 import { useEffect, useId, useState, useSyncExternalStore } from 'react';
-import { SelectBox } from '../../../../kit/SelectBox';
 import { Section } from '../parts';
 import { createMusicPreviewController, type MusicPreviewController, type Phase, type PreviewSnapshot } from './musicPreviewController';
 import { PreviewSeekBar } from './PreviewSeekBar';
@@ -76,7 +75,16 @@ function Choosing({ snapshot, controller }: { snapshot: PreviewSnapshot; control
       <label htmlFor={id} className="set-hint">
         Медиаплеер
       </label>
-      <SelectBox id={id} label="Медиаплеер" value={snapshot.sourceKey ?? ''} placeholder="Выберите медиаплеер" options={[{ value: '', label: 'Выберите медиаплеер', disabled: true }, ...snapshot.sources.map((source) => ({ value: source.key, label: source.label }))]} onChange={(key) => controller.choose(key)} />
+      <select id={id} className="music-select" value={snapshot.sourceKey ?? ''} onChange={(event) => controller.choose(event.target.value)}>
+        <option value="" disabled>
+          Выберите медиаплеер
+        </option>
+        {snapshot.sources.map((source) => (
+          <option key={source.key} value={source.key}>
+            {source.label}
+          </option>
+        ))}
+      </select>
       <p className="set-hint">QUORIN получит название трека, исполнителя и обложку из выбранного плеера. Кнопки здесь управляют только им. Подключение действует, пока открыт этот раздел.</p>
       <div className="set-buttons">
         <button type="button" className="button" disabled={!snapshot.sourceKey} onClick={() => controller.start()}>

@@ -57,8 +57,7 @@ describe('the music preview', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Подключить плеер' }));
     await act(async () => vi.advanceTimersByTimeAsync(0));
     expect(screen.getByText('Выберите свой плеер')).toBeTruthy();
-    fireEvent.click(screen.getByRole('combobox', { name: 'Медиаплеер' }));
-    fireEvent.click(screen.getByRole('option', { name: 'Медиаплеер на столе' }));
+    fireEvent.change(screen.getByRole('combobox', { name: 'Медиаплеер' }), { target: { value: 'p1' } });
     fireEvent.click(screen.getByRole('button', { name: 'Подключить плеер' }));
     await act(async () => vi.advanceTimersByTimeAsync(0));
     act(() => shell!.fire('music-preview', { generation: 3, sourceKey: 'p1', state: 'paused', revision: 1, track: { title: '<i>Трек</i>', artist: 'Кто-то', durationMs: 125_000, positionMs: 61_000, rate: 1 }, controls: { play: true, pause: true, previous: false, next: true, seek: false } }));
