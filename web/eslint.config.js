@@ -38,6 +38,11 @@ export default defineConfig(
     rules: { '@typescript-eslint/no-unused-vars': ['error', { caughtErrors: 'none' }] },
   },
   {
+    // The sibling service's return page runs on its own, without the application.
+    files: ['web/public/vorla/*.js'],
+    languageOptions: { sourceType: 'script', globals: globals.browser },
+  },
+  {
     files: ['web/public/sw.js'],
     languageOptions: { sourceType: 'script', globals: globals.serviceworker },
   },

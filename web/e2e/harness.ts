@@ -33,11 +33,11 @@ function controlToken(): string {
   return token;
 }
 
-/** `extraArgs`: more Chromium switches, such as the fake microphone. */
-export async function startHarness(extraArgs: string[] = []): Promise<Harness> {
+/** `extraArgs`: more Chromium switches, such as the fake microphone; `vorla`: the sibling music service's stand-in too. */
+export async function startHarness(extraArgs: string[] = [], { vorla = false } = {}): Promise<Harness> {
   const profile = await mkdtemp(join(tmpdir(), 'quorin-e2e-'));
   // The stand-in keeps its accounts and sessions beside the browser profile, gone with it.
-  const service = await startStandService({ webRoot: WEB_OUT, dataDir: join(profile, 'stand'), controlToken: controlToken(), checkAnswers: true });
+  const service = await startStandService({ webRoot: WEB_OUT, dataDir: join(profile, 'stand'), controlToken: controlToken(), checkAnswers: true, vorla });
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
@@ -60,10 +60,10 @@ export async function startHarness(extraArgs: string[] = []): Promise<Harness> {
 }
 
 /** One browser and stand-in for the file's tests, started before them and closed after them. */
-export function useHarness(extraArgs: string[] = []): Harness {
+export function useHarness(extraArgs: string[] = [], options: { vorla?: boolean } = {}): Harness {
   const h = {} as Harness;
   beforeAll(async () => {
-    Object.assign(h, await startHarness(extraArgs));
+    Object.assign(h, await startHarness(extraArgs, options));
   });
   afterAll(async () => {
     await h.close?.();

@@ -18,6 +18,16 @@ const LOG_MAX = 2000;
 const LOG_BYTES = 8 << 20;
 const frameBytes = new WeakMap();
 
+const playedGame = (game) =>
+  game !== null &&
+  typeof game === 'object' &&
+  typeof game.exe === 'string' &&
+  game.exe.trim().length > 0 &&
+  game.exe.length <= 120 &&
+  typeof game.name === 'string' &&
+  game.name.trim().length > 0 &&
+  game.name.length <= 64 &&
+  (game.appId === undefined || (typeof game.appId === 'string' && /^\d{1,7}$/.test(game.appId)));
 function tokenFromProtocols(header) {
   for (const entry of String(header ?? '').split(',').map((item) => item.trim())) {
     if (entry.startsWith('t.')) return Buffer.from(entry.slice(2), 'base64url').toString('utf8');
@@ -198,6 +208,12 @@ export function createGateway(state, { checkFrame } = {}) {
     sendTo(others, { t: 'typing', d: { channelId: d.channelId, user: { id: client.steamId64, name: account?.name } } });
   }
 
+  // The games a signed-in person plays now, as the desktop program reported them.
+  function onGame(client, d) {
+    const games = (Array.isArray(d.games) ? d.games : []).filter(playedGame).slice(0, 3);
+    state.playing.set(client.steamId64, games.map(({ exe, name, appId }) => (appId ? { exe, name, appId } : { exe, name })));
+  }
+
   const voiceSignals = createVoiceSignals(state, { pushToViewers, sendTo });
 
   function onMessage(client, text) {
@@ -214,6 +230,7 @@ export function createGateway(state, { checkFrame } = {}) {
     else if (frame.t === 'msg:delete') onDelete(client, frame.d);
     else if (frame.t === 'poll:vote') onVote(client, frame.d);
     else if (frame.t === 'poll:close') onClosePoll(client, frame.d);
+    else if (frame.t === 'presence:game') onGame(client, frame.d);
     else voiceSignals.get(frame.t)?.(client, frame.d);
   }
 

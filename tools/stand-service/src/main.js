@@ -15,6 +15,7 @@ const service = await startStandService({
   dataDir: dataFolder(),
   controlToken: process.env.QUORIN_STAND_TOKEN || undefined,
   livedIn: !process.argv.includes('--empty'),
+  vorla: true,
 });
 console.log(service.origin);
 for (const signal of ['SIGINT', 'SIGTERM']) {

@@ -116,4 +116,6 @@ export function startStandService(options?: {
   controlToken?: string;
   /** Tests: JSON answers are held to the page's wire schemas; a misfit is logged and fails `close`. */
   checkAnswers?: boolean;
+  /** A stand-in of the sibling music service on a loopback port of its own. */
+  vorla?: boolean;
 }): Promise<StandService>;

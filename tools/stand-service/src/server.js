@@ -46,6 +46,8 @@ import { friendPatterns, steamFriendRoutes } from './routes/friends.js';
 import { botPlatformPatterns } from './routes/botPlatform.js';
 import { rightsControlRoutes } from './routes/rightsControl.js';
 import { refusedAsSuspended, standingPatterns, standingRoutes } from './routes/standing.js';
+import { freshVorla, vorlaLinkRoutes } from './routes/vorlaLink.js';
+import { startVorlaSibling } from './vorlaSibling.js';
 
 const ROUTES = { ...healthRoutes, ...downloadRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes, gifServiceControlRoutes);
@@ -82,7 +84,7 @@ PATTERNS.unshift(...feedPatterns);
 PATTERNS.unshift(...friendPatterns);
 Object.assign(ROUTES, steamFriendRoutes);
 PATTERNS.push(...botPlatformPatterns, ...standingPatterns, ...accountPatterns);
-Object.assign(ROUTES, standingRoutes, accountRoutes);
+Object.assign(ROUTES, standingRoutes, accountRoutes, vorlaLinkRoutes);
 
 // The origins of the desktop shell's own page: its scheme, or the host "quorin.localhost" where an
 // engine serves custom schemes over http(s), as the browser tests' copy of that page does.
@@ -125,6 +127,7 @@ export async function startStandService(options = {}) {
   const check = options.checkAnswers ? await import('./answerCheck.js') : null;
   const gateway = createGateway(state, { checkFrame: check && ((frame) => check.checkFrame(frame, misfits)) });
   state.gatewayServer = gateway;
+  state.vorla = freshVorla();
   const webRoot = options.webRoot ? resolve(options.webRoot) : null;
   const controlToken = options.controlToken ?? randomBytes(24).toString('base64url');
   // Filled in once the port is known.
@@ -205,6 +208,9 @@ export async function startStandService(options = {}) {
   origins.add(origin);
   // A browser on this machine may name the loopback address either way.
   if (host === '127.0.0.1') origins.add(`http://localhost:${port}`);
+  // The sibling music service answers on a loopback port of its own when asked for.
+  const sibling = options.vorla ? await startVorlaSibling(state.vorla, { returnOrigins: origins, pageOrigins: origins, host }) : null;
+  if (sibling) state.vorla.origins = { api: sibling.api, site: sibling.site };
   return {
     origin,
     port,
@@ -213,6 +219,7 @@ export async function startStandService(options = {}) {
     close: () =>
       new Promise((done, fail) => {
         gateway.drop();
+        void sibling?.close();
         server.closeAllConnections();
         server.close(() => (misfits.length > 0 ? fail(new Error(`answers and frames that fail the page's schemas:\n${misfits.join('\n')}`)) : done()));
       }),

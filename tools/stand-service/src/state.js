@@ -87,6 +87,7 @@ export async function createState(options = {}) {
     log: [],
     chat: { channels: new Map(), byNonce: new Map(), counter: 0 },
     gateway: freshGateway(),
+    playing: new Map(),
     settingsSaves: [],
     // The letters the account pages sent: {to, code} or {to, link}, for tests.
     mail: [],
@@ -194,6 +195,7 @@ export async function createState(options = {}) {
     state.steamFriends = null;
     state.officialGuild = null;
     state.voiceRooms.clear();
+    state.playing.clear();
     state.voiceGrantBodies = [];
     state.voiceProofs.clear();
     state.voiceSessions.clear();

@@ -1,4 +1,5 @@
 // "/auth/…": sign-in, sessions and saved accounts, with the refusals the page relies on.
+import { deviceOf } from './vorlaLink.js';
 import { readJson, send, sessionCookie } from '../http.js';
 import { newTask, solved } from '../challenge.js';
 import { hashPassword, passwordMatches } from '../passwords.js';
@@ -41,6 +42,14 @@ function attemptsOf(state, identifier) {
   return entry;
 }
 
+/** The sibling music service's configuration for this session's device, and its linked account. */
+function vorlaField(state, session) {
+  if (!state.vorla?.origins) return {};
+  const device = deviceOf(session);
+  const linked = state.vorla.linked.get(device);
+  return { vorla: { origins: state.vorla.origins, deviceBinding: 1, device, ...(linked ? { account: linked.account } : {}) } };
+}
+
 export const authRoutes = {
   'GET /auth/me': ({ state, req, res, cookies }) => {
     const session = sessionOf(state, req, cookies);
@@ -48,7 +57,7 @@ export const authRoutes = {
     if (session.revoked) return send(res, 401, { error: 'session revoked' });
     const account = state.accounts.get(session.steamId64);
     if (!account) return send(res, 401, { error: 'session expired' });
-    return send(res, 200, { ...publicUser(account), ...(state.notices.length > 0 ? { notices: state.notices } : {}) });
+    return send(res, 200, { ...publicUser(account), ...vorlaField(state, session), ...(state.notices.length > 0 ? { notices: state.notices } : {}) });
   },
 
   'GET /auth/captcha-info': ({ state, res }) => send(res, 200, { turnstileSiteKey: state.config.turnstileSiteKey }),

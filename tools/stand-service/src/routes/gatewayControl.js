@@ -47,6 +47,7 @@ export const gatewayControlRoutes = {
       open: state.gatewayServer.open(),
       connections: state.gateway.connections,
       received: state.gateway.received,
+      playing: Object.fromEntries(state.playing),
       stored: [...state.chat.channels.values()].flat(),
     }),
 };

@@ -7,7 +7,8 @@ import { initialAppState } from '../../store/core/useApp';
 import { listenGuildSettings, useGuildSettingsOpen } from './guildSettingsOpen';
 import { reportIdleness } from './idleReport';
 import { afkRuleOf, followAfkRule } from './afkRule';
-import { installGameReport, parseDetected } from './gameReport';
+import { installGameReport } from './gameReport';
+import { parseDetected, useGameActivity } from '../../services/desktop/gameActivity';
 import { installTabBadge, markPicture } from './tabBadgeInstall';
 import { useVoice } from '../../store/voice';
 import { сверитьПрисутствие } from './startDuties';
@@ -67,9 +68,10 @@ describe('frame duties', () => {
   });
 
   it('the games the shell reports go to the service, three at most, and again when the gateway returns', () => {
-    expect(parseDetected('Dota 2')).toEqual([{ exe: 'dota 2', name: 'Dota 2' }]);
-    expect(parseDetected([{ exe: ' CS2.exe ', name: 'Counter-Strike 2' }, { exe: 'cs2.exe', name: 'again' }, { exe: '', name: 'x' }, 7, 'A', 'B', 'C'])).toEqual([
-      { exe: 'cs2.exe', name: 'Counter-Strike 2' },
+    const settings = useGameActivity.getState();
+    expect(parseDetected('Dota 2', settings)).toEqual([{ exe: 'dota2.exe', name: 'Dota 2', appId: '570' }]);
+    expect(parseDetected([{ exe: ' CS2.exe ', name: 'Counter-Strike 2' }, { exe: 'cs2.exe', name: 'again' }, { exe: '', name: 'x' }, 7, 'A', 'B', 'C'], settings)).toEqual([
+      { exe: 'cs2.exe', name: 'Counter-Strike 2', appId: '730' },
       { exe: 'a', name: 'A' },
       { exe: 'b', name: 'B' },
     ]);
@@ -82,7 +84,7 @@ describe('frame duties', () => {
     store.useApp.setState({ wsUp: true });
     stop();
     expect(sent).toEqual([
-      { t: 'presence:game', d: { games: [{ exe: 'dota2.exe', name: 'Dota 2' }] } },
+      { t: 'presence:game', d: { games: [{ exe: 'dota2.exe', name: 'Dota 2', appId: '570' }] } },
       { t: 'presence:game', d: { games: [] } },
       { t: 'presence:game', d: { games: [] } },
     ]);

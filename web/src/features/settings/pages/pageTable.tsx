@@ -24,7 +24,7 @@ export const PAGE_TABLE: Readonly<Record<UserSection, PageEntry>> = {
   look: { Page: lazy(() => import('./look/LookPage')) },
   a11y: { Page: lazy(() => import('./a11y/A11yPage')) },
   keys: { Page: lazy(() => import('./keys/KeysPage')), guard: { название: 'Горячие клавиши' } },
-  overlay: { Page: lazy(pending), guard: { название: 'Оверлей в играх', ждём: 'Загружаем настройки оверлея…' } },
-  games: { Page: lazy(pending), guard: { название: 'Игровая активность' } },
-  music: { Page: lazy(pending), guard: { название: 'Музыка' } },
+  overlay: { Page: lazy(() => import('./overlay/OverlayDesktopSettings')), guard: { название: 'Оверлей в играх', ждём: 'Загружаем настройки оверлея…' } },
+  games: { Page: lazy(() => import('./games/GamesPage')), guard: { название: 'Игровая активность' } },
+  music: { Page: lazy(() => import('./music/MusicPage')), guard: { название: 'Музыка' } },
 };
