@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../../../services/bridge/fakeShellForTests';
 import { setGameActivity, useGameActivity } from '../../../../services/desktop/gameActivity';
@@ -77,8 +77,8 @@ describe('the games page in the desktop program', () => {
 
   it('marks the running games as the page opens', async () => {
     await show();
-    await act(async () => undefined);
-    expect(useDetectedGames.getState().games).toEqual([{ exe: 'cs2.exe', name: 'Counter-Strike 2', appId: '730' }]);
+    // The list comes back over the bridge's promises; a loaded machine may need more than one turn.
+    await waitFor(() => expect(useDetectedGames.getState().games).toEqual([{ exe: 'cs2.exe', name: 'Counter-Strike 2', appId: '730' }]), { timeout: 10_000 });
   });
 
   it('adds a running program by its title and a typed one by its file name', async () => {
