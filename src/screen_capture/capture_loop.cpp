@@ -241,12 +241,8 @@ Outcome run_with_device_reset(RunArgs& args) {
     if (!retried || ended(args)) return outcome;
     attempts = n + 1;
     args.stats->rebuilds.fetch_add(1);
-    GpuPriority& gpu = *args.platform->gpu;
-    if (args.stats->gpu_queue.load() == 5 && gpu.hardware_scheduling() && gpu.ban_realtime()) {
-      log::to("app_lib::gpu_priority")
-          ->warn(
-              "[показ] видеокарта сброшена под классом реального времени при аппаратном планировщике — до "
-              "перезапуска приложения прошу только высокий");
+    if (const auto class_in_force = args.stats->gpu_queue.load(); class_in_force == 5) {
+      args.platform->gpu->device_reset(class_in_force);
     }
     logger->warn("[показ] {} — собираю захват заново, попытка {} из 3", text, attempts);
     for (int step = 0; step < 10; ++step) {

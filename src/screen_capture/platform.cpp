@@ -9,8 +9,7 @@ namespace quorin::screen_capture {
 namespace {
 
 // The process's GPU class through the scheduling layer, which on this system refuses every raise
-// with its warning; capture goes on. The layer cannot ask this system's adapter whether it
-// schedules in hardware, so a reset never bans the realtime class here.
+// with its warning; capture goes on.
 class SystemGpuPriority final : public GpuPriority {
  public:
   GpuLease raise(capture::Device& device) override {
@@ -21,8 +20,10 @@ class SystemGpuPriority final : public GpuPriority {
     gpu_priority::restore_gpu_priority(
         {.raised = lease.raised, .scheduling_class = static_cast<std::uint32_t>(lease.class_in_force)});
   }
-  bool hardware_scheduling() override { return false; }
-  bool ban_realtime() override { return false; }
+  void device_reset(std::int64_t class_in_force) override {
+    gpu_priority::process().device_reset(
+        {.raised = true, .scheduling_class = static_cast<std::uint32_t>(class_in_force)});
+  }
 };
 
 }  // namespace

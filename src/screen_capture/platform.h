@@ -21,10 +21,9 @@ class GpuPriority {
   virtual ~GpuPriority() = default;
   virtual GpuLease raise(capture::Device& device) = 0;
   virtual void restore(GpuLease lease) = 0;
-  // Whether the adapter schedules in hardware (as of the latest raise).
-  virtual bool hardware_scheduling() = 0;
-  // Asks later raises for the high class only; true the first time.
-  virtual bool ban_realtime() = 0;
+  // The device was reset under `class_in_force`: under realtime with hardware scheduling, later
+  // raises ask for the high class only.
+  virtual void device_reset(std::int64_t class_in_force) = 0;
 };
 
 // The process's GPU class on this system: every raise is refused with a warning and capture goes on.

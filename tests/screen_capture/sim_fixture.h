@@ -27,8 +27,7 @@ class RecordingGpu final : public GpuPriority {
   void restore(GpuLease lease) override {
     if (lease.raised) restores.fetch_add(1);
   }
-  bool hardware_scheduling() override { return true; }
-  bool ban_realtime() override { return bans.fetch_add(1) == 0; }
+  void device_reset(std::int64_t) override { bans.fetch_add(1); }
 
   std::int64_t class_given = 5;
   std::atomic<int> raises{0}, restores{0}, bans{0};
