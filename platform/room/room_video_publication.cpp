@@ -94,7 +94,12 @@ asio::awaitable<std::expected<Publication, std::string>> Room::publish_video_now
                           .dtx = false,
                           .video_track = track};
   if (replacing) sent_.erase(*replacing);
-  sent_[info.sid()] = {nullptr, *transceiver, {}, track, options};
+  // Built in place: GCC 12 at -O3 misjudges a braced temporary inside a coroutine as uninitialised.
+  Sent sent;
+  sent.transceiver = *transceiver;
+  sent.video = track;
+  sent.video_options = options;
+  sent_.insert_or_assign(info.sid(), std::move(sent));
   {
     std::lock_guard lock(lock_);
     state_.add_local(publication);
