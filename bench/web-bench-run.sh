@@ -9,6 +9,6 @@ out=../build/bench/$name.json
 mkdir -p "$(dirname "$out")"
 compare=()
 if [ -f "$out" ]; then compare=(--compare "$out"); fi
-npx vitest bench --run "$@" "$file" --outputJson "$out.new" "${compare[@]}"
+QUORIN_BENCH_PAIRS=$PWD/../build/bench/$name-pairs.json npx vitest bench --run "$@" "$file" --outputJson "$out.new" "${compare[@]}"
 mv "$out.new" "$out"
 node "../bench/$name-goals.mjs" "$out"

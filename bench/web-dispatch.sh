@@ -4,4 +4,4 @@
 # Each run keeps its figures in build/bench/web-dispatch.json and prints them beside the previous
 # run's, so a run before a change and one after it show both; the dispatch goals are checked last.
 set -euo pipefail
-exec "$(dirname "$0")/web-bench-run.sh" web-dispatch src/store/chat/frames.bench.ts
+exec "$(dirname "$0")/web-bench-run.sh" web-dispatch src/store/chat/frames.bench.ts --project logic

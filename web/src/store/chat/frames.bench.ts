@@ -1,9 +1,13 @@
 // Throughput of the gateway dispatch into the stores, and of history merging at 10,000 and 50,000
 // messages. Run by bench/web-dispatch.sh.
+import { writeFileSync } from 'node:fs';
 import { bench, describe } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { useSession } from '../../services/session/useSession';
-import { onEvent } from '../session/frames';
+import '../session/frames';
+import { applyFrames } from '../core/frameIntake';
+import { frameSchemaOf } from '../core/frames';
+import { проверитьБезопасно } from '../../shared/wireValidation';
 import { mergeLatestPage, mergeOlderPage, mergeByIds, insertIntoFeed } from './feedRules';
 import { Feed } from './messageFeed';
 import { receiveMessage } from './receiveMessage';
@@ -38,6 +42,8 @@ function mixedFrames(count: number) {
 }
 
 const frames = mixedFrames(FRAMES);
+// As the connection hands them in: one burst, applied in one write.
+const held = frames.map((frame) => ({ frame }));
 const FEED_SIZES = [10_000, 50_000];
 const messageFrames = (count: number) => Array.from({ length: count }, (_, n) => ({ t: 'msg:new', d: { message: wire(n, 'c0') } }));
 
@@ -48,18 +54,42 @@ function freshStore() {
 describe(`dispatch of ${FRAMES} frames (one run = ${FRAMES} frames)`, () => {
   bench('mixed frames over 20 held channels', () => {
     freshStore();
-    for (const frame of frames) onEvent(frame);
+    applyFrames(held);
   }, { setup: freshStore, iterations: 20 });
 
+  // What reading the frames costs at the least: dispatch is judged against this, measured in the same run.
+  const texts = frames.map((frame) => JSON.stringify(frame));
+  const floor = () => {
+    for (const text of texts) {
+      const frame = JSON.parse(text) as { t: string; d: unknown };
+      const schema = frameSchemaOf(frame.t);
+      if (schema) проверитьБезопасно(schema, frame.d);
+    }
+  };
+  bench('the floor: JSON.parse and the schema check of the same frames', floor, { iterations: 20 });
+
+  // On a loaded machine the two runs above may meet different loads: the ratio comes from pairs taken
+  // one right after the other.
+  const pairs: { floor: number; dispatch: number }[] = [];
+  bench('dispatch and the floor, alternated', () => {
+    freshStore();
+    const started = performance.now();
+    floor();
+    const between = performance.now();
+    applyFrames(held);
+    pairs.push({ floor: between - started, dispatch: performance.now() - between });
+    const out = process.env.QUORIN_BENCH_PAIRS;
+    if (out) writeFileSync(out, JSON.stringify(pairs));
+  }, { iterations: 21 });
 });
 
 for (const size of FEED_SIZES) {
-  const growing = messageFrames(size);
+  const growingHeld = messageFrames(size).map((frame) => ({ frame }));
   describe(`msg:new into one channel whose history is being read (one run = ${size} frames)`, () => {
     bench(`feed grows to ${size}`, () => {
       freshStore();
       useApp.setState({ читаетИсторию: 'c0' });
-      for (const frame of growing) onEvent(frame);
+      applyFrames(growingHeld);
     }, { iterations: size > 10_000 ? 3 : 20 });
   });
 }

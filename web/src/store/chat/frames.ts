@@ -13,6 +13,7 @@ import { markReadSoon, takeReadMark, saveReadState } from './readState';
 import { takeTyping, dropTyping, withoutTypist } from './typing';
 import { notificationLevel } from './notifyLevels';
 import { showSystemNotice } from '../core/systemNotice';
+import { afterFrames } from '../core/burstEffects';
 import { flashTaskbar } from '../../services/desktop/desktopActions';
 import { видимаяЛента } from './visibleFeed';
 import { me } from '../core/currentUser';
@@ -137,14 +138,17 @@ function onMessageNew(d: FrameBody): void {
   });
   // The system's notification and the taskbar flash too, for a window out of sight; both skip a
   // focused one.
+  // In a burst only the channel's last notice would stay on screen: the others are never made.
   if (toast) {
-    showSystemNotice(toast.authorName, toast.preview, {
-      tag: `msg:${channelId}`,
-      messageId: message.id,
-      url: путьСообщения(guildId ?? null, channelId, message.id),
-      icon: toast.authorAvatar,
-    });
-    flashTaskbar();
+    afterFrames(`notice:msg:${channelId}`, () =>
+      showSystemNotice(toast.authorName, toast.preview, {
+        tag: `msg:${channelId}`,
+        messageId: message.id,
+        url: путьСообщения(guildId ?? null, channelId, message.id),
+        icon: toast.authorAvatar,
+      }),
+    );
+    afterFrames('taskbar-flash', flashTaskbar);
   }
   if (seenNow) markReadSoon(channelId, message.createdAt);
   if (inThread) threadMessage(message);

@@ -28,7 +28,8 @@ export function takeTyping(channelId: string, user: { id: string; name: string }
     const list = (ownEntry(state.typing, channelId) ?? []).filter((entry) => entry.id !== user.id && now - entry.at < TYPING_MS);
     return { typing: { ...state.typing, [channelId]: [...list, { id: user.id, name: user.name, at: now }] } };
   });
-  armTyping();
+  // A new name goes last of all: a timer already set fires no later than it is needed, then sets the next.
+  if (typingTimer === null) armTyping();
 }
 
 /** The update that takes a user off a channel's typing list; empty when they are not on it. */

@@ -32,20 +32,29 @@ export type AppUpdate = Partial<AppState> | ((state: AppState) => Partial<AppSta
 
 // The state the writes of a running `inOneWrite` build on, until it hands them over at once.
 let pending: AppState | null = null;
+// True while `pending` is a copy made by a write of this `inOneWrite` that no reader has been given:
+// further writes may then go into it instead of copying the whole state again.
+let pendingOwned = false;
 
 /** Applies an update. One that changes nothing neither copies the state nor wakes its listeners. */
 export function setApp(update: AppUpdate): void {
-  const state = app();
+  const state = pending ?? useApp.getState();
   const partial = typeof update === 'function' ? update(state) : update;
-  let next: Record<string, unknown> | null = null;
-  for (const key in partial) {
-    if (!Object.hasOwn(partial, key)) continue;
-    next ??= copyAppState(state) as unknown as Record<string, unknown>;
-    next[key] = partial[key as keyof AppState];
+  if (!hasOwnField(partial)) return;
+  if (pendingOwned) {
+    Object.assign(state, partial);
+    return;
   }
-  if (!next) return;
-  if (pending) pending = next as unknown as AppState;
-  else useApp.setState(next as unknown as AppState, true);
+  const next = Object.assign(copyAppState(state), partial);
+  if (pending) {
+    pending = next;
+    pendingOwned = true;
+  } else useApp.setState(next, true);
+}
+
+function hasOwnField(partial: Partial<AppState>): boolean {
+  for (const key in partial) if (Object.hasOwn(partial, key)) return true;
+  return false;
 }
 
 /** Runs `writes` (each domain through its own actions) and lets the listeners see them as one update. */
@@ -59,9 +68,14 @@ export function inOneWrite(writes: () => void): void {
     next = pending;
   } finally {
     pending = null;
+    pendingOwned = false;
   }
   if (next !== before) useApp.setState(next, true);
 }
 
-/** The state, with the writes of a running `inOneWrite` already in it. */
-export const app = (): AppState => pending ?? useApp.getState();
+/** The state, with the writes of a running `inOneWrite` already in it. What it gives is never written into. */
+export function app(): AppState {
+  if (!pending) return useApp.getState();
+  pendingOwned = false;
+  return pending;
+}

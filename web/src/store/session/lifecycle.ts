@@ -19,7 +19,9 @@ import { deleteShellCache, readShellCache, resetGuilds, takeSignInGuilds, follow
 import { resetPeople, keepIncomingSeen, sendPinsNow } from '../people';
 import { reconnectThreads, resetThreads } from '../threads';
 import { resetView, keepLobbies } from '../view';
-import { onGatewayFrame } from './frames';
+import { dropHeldFrames, takeGatewayFrame } from '../core/frameIntake';
+// Loads every domain's frame handlers before the first frame comes in.
+import './frames';
 import { resetSession } from './reset';
 import { onPageHide } from './settingsSync';
 import { seedSync } from './signInSync';
@@ -72,7 +74,7 @@ export function init(): void {
   setGatewayConnection(
     connectGateway({
       beforeConnect: loadWireValidation,
-      onEvent: onGatewayFrame,
+      onEvent: takeGatewayFrame,
       onStatus,
       onAuthRejected: () => void useSession.getState().revalidate(),
     }),
@@ -95,6 +97,7 @@ export function teardown(): void {
   started = false;
   gatewayConnection()?.close();
   setGatewayConnection(null);
+  dropHeldFrames();
   for (const stop of stopSession.splice(0)) stop();
   cancelOwnedOperations();
   window.removeEventListener('pagehide', leavePage);

@@ -30,8 +30,12 @@ const dayKey = (iso: string): string => {
   return `${at.getFullYear()}-${at.getMonth()}-${at.getDate()}`;
 };
 
-export const dayLabelOf = (iso: string): string => new Date(iso).toLocaleDateString('ru-RU', { day: 'numeric', month: 'long' });
-export const timeLabelOf = (iso: string): string => new Date(iso).toLocaleTimeString('ru-RU', { hour: '2-digit', minute: '2-digit' });
+// One formatter each: `toLocale…String` with options builds a new one per call, which costs a row
+// tens of microseconds, and a burst of messages makes hundreds of rows at once.
+const DAY_LABEL = new Intl.DateTimeFormat('ru-RU', { day: 'numeric', month: 'long' });
+const TIME_LABEL = new Intl.DateTimeFormat('ru-RU', { hour: '2-digit', minute: '2-digit' });
+export const dayLabelOf = (iso: string): string => DAY_LABEL.format(new Date(iso));
+export const timeLabelOf = (iso: string): string => TIME_LABEL.format(new Date(iso));
 
 /** A message that counts for the unread line: someone else's, and not a system line unless it is a call this user missed. */
 export function countsAsUnread(message: Message, me: string): boolean {
