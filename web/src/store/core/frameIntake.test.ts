@@ -7,7 +7,7 @@ import { watchPresenceChanges } from '../people';
 import { Feed } from '../chat/messageFeed';
 import { dropHeldFrames, takeGatewayFrame } from './frameIntake';
 import { afterFrames, holdingEffects } from './burstEffects';
-import { app, initialAppState, inOneWrite, setApp, useApp } from './useApp';
+import { app, initialAppState, inOneWrite, setApp, useApp, writableCopy } from './useApp';
 
 const notices = vi.hoisted(() => ({ shown: [] as { title: string; body: string; tag?: string }[], flashes: 0 }));
 vi.mock('../../services/push/presenter/notify', async (original) => ({
@@ -155,5 +155,26 @@ describe('writes inside one update', () => {
     });
     expect(seen!.wsPing).toBe(1);
     expect(useApp.getState()).toMatchObject({ wsPing: 2, wsUp: true });
+  });
+
+  it('copy a record once for writes that follow each other, and again after a reader looked', () => {
+    const before = useApp.getState().presence;
+    let given: Record<string, boolean> = {};
+    inOneWrite(() => {
+      const first = writableCopy(app().presence);
+      first.u1 = true;
+      setApp({ presence: first });
+      const second = writableCopy(first);
+      expect(second).toBe(first);
+      given = app().presence;
+      const third = writableCopy(given);
+      third.u2 = true;
+      setApp({ presence: third });
+      expect(third).not.toBe(given);
+    });
+    expect(before).toEqual({});
+    expect(given).toEqual({ u1: true });
+    expect(useApp.getState().presence).toEqual({ u1: true, u2: true });
+    expect(writableCopy(useApp.getState().presence)).not.toBe(useApp.getState().presence);
   });
 });

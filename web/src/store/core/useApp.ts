@@ -35,6 +35,9 @@ let pending: AppState | null = null;
 // True while `pending` is a copy made by a write of this `inOneWrite` that no reader has been given:
 // further writes may then go into it instead of copying the whole state again.
 let pendingOwned = false;
+// Records copied by the writes of a running `inOneWrite` since a reader last looked: they too may be
+// written into. Any look through `app()` starts a new set.
+let fresh: WeakSet<object> | null = null;
 
 /** Applies an update. One that changes nothing neither copies the state nor wakes its listeners. */
 export function setApp(update: AppUpdate): void {
@@ -69,6 +72,7 @@ export function inOneWrite(writes: () => void): void {
   } finally {
     pending = null;
     pendingOwned = false;
+    fresh = null;
   }
   if (next !== before) useApp.setState(next, true);
 }
@@ -77,5 +81,15 @@ export function inOneWrite(writes: () => void): void {
 export function app(): AppState {
   if (!pending) return useApp.getState();
   pendingOwned = false;
+  fresh = null;
   return pending;
+}
+
+/** A copy of a record of the state for a write to change: the record itself when a write of this
+ *  update made it and no reader has been given the state since. */
+export function writableCopy<T extends object>(record: T): T {
+  if (pending && fresh?.has(record)) return record;
+  const copy = { ...record };
+  if (pending) (fresh ??= new WeakSet()).add(copy);
+  return copy;
 }

@@ -3,7 +3,7 @@
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { useSession } from '../../services/session/useSession';
 import { me } from '../core/currentUser';
-import { inOneWrite } from '../core/useApp';
+import { inOneWrite, writableCopy } from '../core/useApp';
 import { moveTo } from '../view';
 import { rememberLook } from './lookCaches';
 import { pinSavePending, acceptDmSync } from './social';
@@ -28,8 +28,9 @@ function onPresence(records: FrameBody[]): void {
   const userIds = records.flatMap((record) => (str(record.userId) ? [record.userId] : []));
   for (const watcher of presenceWatchers) watcher(userIds);
   setPeople((state) => {
-    const presence = { ...state.presence };
-    const activity = { ...state.activity };
+    // A burst of presence frames into a large server copies its maps once, not once a frame.
+    const presence = writableCopy(state.presence);
+    const activity = writableCopy(state.activity);
     for (const record of records) {
       if (!str(record.userId)) continue;
       const online = record.online === true;
