@@ -7,6 +7,7 @@
 
 #include "platform/input/keyboard_mouse_source.h"
 #include "platform/shell/global_shortcut.h"
+#include "platform/shell/global_shortcut_commands.h"
 #include "platform/shell/headless/headless_shell.h"
 #include "src/global_input/hotkeys.h"
 
@@ -202,6 +203,47 @@ TEST(GlobalShortcuts, KeyHeldByAnotherProgramIsRefused) {
   EXPECT_FALSE(plugin->register_shortcut("Alt+F7", [](shell::ShortcutState) {}));
   EXPECT_FALSE(plugin->is_registered("Alt+F7"));
   EXPECT_TRUE(plugin->register_shortcut("Alt+F8", [](shell::ShortcutState) {}));
+}
+
+TEST(GlobalShortcuts, PageCommandsReportOnTheHandlerChannel) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display: tools/run-tests.sh runs these under Xvfb";
+  Typist typist;
+  std::mutex mutex;
+  std::vector<shell::Json> pushed;
+  std::promise<void> released;
+  shell::Invocation call;
+  call.command = "plugin:global-shortcut|register";
+  call.channels = [&](std::uint32_t id, std::optional<shell::ChannelMessage> message) -> shell::RoadAnswer {
+    std::lock_guard lock(mutex);
+    if (id == 7 && message) {
+      pushed.push_back(std::get<shell::Json>(*message));
+      if (pushed.size() == 2) released.set_value();
+    }
+    return true;
+  };
+  call.body = shell::Json{{"shortcuts", {"Control+F6"}}, {"handler", "__CHANNEL__:7"}};
+  ASSERT_TRUE(shell::shortcut_register(call));
+  call.body = shell::Json{{"shortcut", "Control+F6"}};
+  EXPECT_EQ(shell::shortcut_is_registered(call), shell::Json(true));
+
+  typist.key(XK_Control_L, true);
+  typist.tap(XK_F6);
+  typist.key(XK_Control_L, false);
+  ASSERT_EQ(released.get_future().wait_for(10s), std::future_status::ready);
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(pushed[0]["shortcut"], "Control+F6");
+    EXPECT_EQ(pushed[0]["state"], "Pressed");
+    EXPECT_EQ(pushed[1]["state"], "Released");
+    EXPECT_EQ(pushed[0]["id"], pushed[1]["id"]);
+  }
+  EXPECT_TRUE(shell::shortcut_unregister_all(call));
+  EXPECT_EQ(shell::shortcut_is_registered(call), shell::Json(false));
+
+  call.body = shell::Json{{"shortcuts", {"Control+F6"}}};  // no handler
+  EXPECT_FALSE(shell::shortcut_register(call));
+  call.body = shell::Json{{"shortcuts", {"Control+Nothing"}}, {"handler", "__CHANNEL__:7"}};
+  EXPECT_FALSE(shell::shortcut_register(call));
 }
 
 TEST(GlobalShortcuts, WithoutADisplayEveryRegistrationIsRefused) {
