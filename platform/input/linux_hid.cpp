@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -202,7 +203,11 @@ class LinuxHid final : public HidPlatform {
         std::vector<std::uint8_t> bytes(max_report_bytes);
         std::size_t skip = known.prepend_id ? 1 : 0;
         ssize_t got = ::read(known.fd, bytes.data() + skip, bytes.size() - skip);
-        if (got <= 0) break;
+        if (got < 0 && (errno == EAGAIN || errno == EINTR)) break;
+        if (got <= 0) {
+          close_fd(known);  // the device went away; its removal follows from udev
+          break;
+        }
         bytes.resize(static_cast<std::size_t>(got) + skip);
         batch.push_back({handle, std::move(bytes)});
       }
@@ -282,6 +287,7 @@ class LinuxHid final : public HidPlatform {
     unsigned bus = 0, vendor = 0, product = 0;
     if (!id || std::sscanf(id, "%x:%x:%x", &bus, &vendor, &product) != 3) return false;
     const char* hid_syspath = udev_device_get_syspath(hid);
+    if (!hid_syspath) return false;
     auto descriptor = read_file(std::string(hid_syspath) + "/report_descriptor");
     if (!descriptor) return false;
     auto parsed = parse_descriptor(*descriptor);

@@ -3,9 +3,9 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <future>
 
 #include "src/global_input/hid_match.h"
+#include "src/lib/base/join_within.h"
 
 namespace quorin::hid_input {
 
@@ -167,18 +167,7 @@ void HidInput::publish_loop(std::shared_ptr<hid::HidPlatform> loop) {
 }
 
 bool HidInput::stop(std::chrono::milliseconds limit) {
-  if (!thread_.joinable()) return true;
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!ended_->load()) {
-    post(hid_quit);
-    if (std::chrono::steady_clock::now() >= deadline) {
-      thread_.detach();
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  thread_.join();
-  return true;
+  return join_within(thread_, *ended_, limit, [this] { post(hid_quit); });
 }
 
 void HidInput::main() {

@@ -1,6 +1,7 @@
 #include "src/global_input/raw_input.h"
 
 #include "src/global_input/key_names.h"
+#include "src/lib/base/join_within.h"
 
 namespace quorin::hid_input {
 
@@ -67,18 +68,9 @@ void RawInputListener::start(shell::App& app, std::shared_ptr<std::atomic<bool>>
 
 bool RawInputListener::stop(std::chrono::milliseconds limit) {
   std::lock_guard lock(mutex_);
-  if (!thread_.joinable()) return true;
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  if (source_) source_->stop();
-  while (!ended_->load()) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      thread_.detach();
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  thread_.join();
-  return true;
+  return join_within(thread_, *ended_, limit, [this] {
+    if (source_) source_->stop();
+  });
 }
 
 }  // namespace quorin::hid_input

@@ -37,7 +37,7 @@ class RawInputListener {
   std::mutex mutex_;
   std::thread thread_;
   std::shared_ptr<input::KeyboardMouseSource> source_;
-  std::shared_ptr<std::atomic<bool>> ended_;
+  std::shared_ptr<std::atomic<bool>> ended_ = std::make_shared<std::atomic<bool>>(true);
 };
 
 }  // namespace quorin::hid_input
