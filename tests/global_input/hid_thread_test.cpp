@@ -60,6 +60,17 @@ struct Loop {
     std::lock_guard lock(mutex);
     return std::exchange(states, {});
   }
+  // The one report published since the last look.
+  std::optional<HidStateReport> only_state() {
+    auto all = take_states();
+    if (all.size() != 1) {
+      ADD_FAILURE() << all.size() << " state reports instead of one";
+      return std::nullopt;
+    }
+    return all.front();
+  }
+  // A game pad plugged in before the start, armed for a call and settled.
+  hid::DeviceHandle armed_pad(const std::vector<std::uint16_t>& bound_buttons, std::vector<std::string>& bindings);
   void send(hid::DeviceHandle device, std::vector<std::uint8_t> bytes) {
     platform->send(device, std::move(bytes));
     platform->wait_idle();
@@ -67,15 +78,26 @@ struct Loop {
   ~Loop() { EXPECT_TRUE(input.stop(std::chrono::seconds(10))); }
 };
 
-std::string button_binding(hid::DeviceHandle, const std::string& place, std::uint16_t usage) {
+std::string button_binding(const std::string& place, std::uint16_t usage) {
   DeviceIdentity identity{fnv1a(device_key(fx::path_of(0x045e, 0x028e, place))), 0x045e, 0x028e, 16, 1};
   return format_binding(identity, "Pad", Control{Control::Kind::button, usage, 0, 0});
+}
+
+hid::DeviceHandle Loop::armed_pad(const std::vector<std::uint16_t>& bound_buttons, std::vector<std::string>& bindings) {
+  auto pad = platform->plug(fx::device(fx::game_pad, 5));
+  for (auto usage : bound_buttons) bindings.push_back(button_binding("/devices/usb1/1-2:1.0", usage));
+  set_wanted(bindings);
+  start();
+  want(want_call);
+  EXPECT_TRUE(platform->opened(pad));
+  platform->advance(std::chrono::milliseconds(500));  // the pad has settled
+  return pad;
 }
 
 TEST(HidThread, StartsUnarmedAndReportsWantedBindings) {
   Loop loop;
   auto pad = loop.platform->plug(fx::device(fx::game_pad, 5));
-  auto bound = button_binding(pad, "/devices/usb1/1-2:1.0", 1);
+  auto bound = button_binding("/devices/usb1/1-2:1.0", 1);
   loop.set_wanted({bound, "K:KeyA", bound, "H:1:nonsense"});
   loop.start();
   auto states = loop.take_states();
@@ -99,20 +121,16 @@ TEST(HidThread, StateIsPublishedOnChangeAndForcedOnQuery) {
   loop.post(hid_state_query);
   EXPECT_EQ(loop.take_states().size(), 2u);
   loop.want(want_call);
-  auto states = loop.take_states();
-  ASSERT_EQ(states.size(), 1u);
-  EXPECT_TRUE(states[0].armed);
+  auto state = loop.only_state();
+  ASSERT_TRUE(state);
+  EXPECT_TRUE(state->armed);
 }
 
 TEST(HidThread, ArmedPressesReleasesAndUnplugReleasesHeld) {
   Loop loop;
-  auto pad = loop.platform->plug(fx::device(fx::game_pad, 5));
-  auto ptt = button_binding(pad, "/devices/usb1/1-2:1.0", 1);
-  loop.set_wanted({ptt});
-  loop.start();
-  loop.want(want_call);
-  ASSERT_TRUE(loop.platform->opened(pad));
-  loop.platform->advance(std::chrono::milliseconds(500));  // the pad has settled
+  std::vector<std::string> bound;
+  auto pad = loop.armed_pad({1}, bound);
+  const auto& ptt = bound[0];
   loop.send(pad, {1, 1, 0, 8, 0, 0, 0, 0});
   EXPECT_EQ(loop.take_events(), (Events{{ptt, true}}));
 
@@ -120,20 +138,17 @@ TEST(HidThread, ArmedPressesReleasesAndUnplugReleasesHeld) {
   loop.platform->unplug(pad);
   loop.platform->wait_idle();
   EXPECT_EQ(loop.take_events(), (Events{{ptt, false}}));
-  auto states = loop.take_states();
-  ASSERT_EQ(states.size(), 1u);
-  EXPECT_EQ(states[0].bindings, (std::vector<HidBindingState>{{ptt, false}}));
+  auto state = loop.only_state();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->bindings, (std::vector<HidBindingState>{{ptt, false}}));
 }
 
 TEST(HidThread, DisarmingReleasesEveryHeldBindingOnce) {
   Loop loop;
-  auto pad = loop.platform->plug(fx::device(fx::game_pad, 5));
-  auto ptt = button_binding(pad, "/devices/usb1/1-2:1.0", 1);
-  auto mute = button_binding(pad, "/devices/usb1/1-2:1.0", 2);
-  loop.set_wanted({ptt, mute});
-  loop.start();
-  loop.want(want_capture | want_call);
-  loop.platform->advance(std::chrono::milliseconds(500));
+  std::vector<std::string> bound;
+  auto pad = loop.armed_pad({1, 2}, bound);
+  const auto& ptt = bound[0];
+  const auto& mute = bound[1];
   loop.send(pad, {1, 3, 0, 8, 0, 0, 0, 0});
   EXPECT_EQ(loop.take_events(), (Events{{ptt, true}, {mute, true}}));
   loop.want(0);
@@ -143,12 +158,9 @@ TEST(HidThread, DisarmingReleasesEveryHeldBindingOnce) {
 
 TEST(HidThread, BurstsAreReadInEightMillisecondBatches) {
   Loop loop;
-  auto pad = loop.platform->plug(fx::device(fx::game_pad, 5));
-  auto ptt = button_binding(pad, "/devices/usb1/1-2:1.0", 1);
-  loop.set_wanted({ptt});
-  loop.start();
-  loop.want(want_call);
-  loop.platform->advance(std::chrono::milliseconds(500));
+  std::vector<std::string> bound;
+  auto pad = loop.armed_pad({1}, bound);
+  const auto& ptt = bound[0];
   loop.send(pad, {1, 1, 0, 8, 0, 0, 0, 0});  // after quiet: at once
   EXPECT_EQ(loop.take_events(), (Events{{ptt, true}}));
   int batches = loop.platform->batches_read();
@@ -184,7 +196,7 @@ TEST(HidThread, ArrivalWhileArmedOpensTheDevice) {
   EXPECT_TRUE(loop.platform->opened(pad));
   loop.platform->advance(std::chrono::milliseconds(500));
   loop.send(pad, {1, 0, 0x80, 8, 0, 0, 0, 0});  // button 16
-  EXPECT_EQ(loop.take_events(), (Events{{button_binding(pad, "/devices/usb1/1-2:1.0", 16), true}}));
+  EXPECT_EQ(loop.take_events(), (Events{{button_binding("/devices/usb1/1-2:1.0", 16), true}}));
 }
 
 TEST(HidThread, FailedArmingStaysUnarmed) {
@@ -196,9 +208,9 @@ TEST(HidThread, FailedArmingStaysUnarmed) {
   EXPECT_TRUE(loop.take_states().empty());  // the armed flag is unchanged
   loop.platform->set_arm_fails(false);
   loop.post(hid_reconfigure);
-  auto states = loop.take_states();
-  ASSERT_EQ(states.size(), 1u);
-  EXPECT_TRUE(states[0].armed);
+  auto state = loop.only_state();
+  ASSERT_TRUE(state);
+  EXPECT_TRUE(state->armed);
 }
 
 TEST(HidThread, SecondStartAsksForOneForcedStateAndNoSecondThread) {

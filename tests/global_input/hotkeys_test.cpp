@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/shell/headless/headless_shell.h"
+#include "tests/global_input/page_host.h"
 #include "tests/global_input/fixtures.h"
 
 namespace quorin::hotkeys {
@@ -77,7 +78,7 @@ KeyRecord up(KeyRecord key) {
   return key;
 }
 
-class HotkeysTest : public ::testing::Test {
+class HotkeysTest : public ::testing::Test, public PageHost {
  protected:
   HotkeysTest() {
     EXPECT_TRUE(host.start({}));
@@ -102,29 +103,6 @@ class HotkeysTest : public ::testing::Test {
       subscriptions.push_back(
           host.listen(std::string(event), [this, handle](const shell::PageEvent& e) { handle(host, e); }));
     }
-  }
-
-  void page(const std::string& event, const shell::Json& payload = nullptr) {
-    host.emit_from_page("main", event, payload);
-  }
-
-  // The page's received payloads of `event`.
-  std::vector<std::string> received(const std::string& event) {
-    host.run_pending();
-    std::vector<std::string> payloads;
-    for (const auto& e : host.window("main")->received) {
-      if (e.name == event) payloads.push_back(e.payload);
-    }
-    return payloads;
-  }
-
-  std::vector<std::string> wait_for(const std::string& event, std::size_t count) {
-    for (int i = 0; i < 2000; ++i) {
-      auto got = received(event);
-      if (got.size() >= count) return got;
-      std::this_thread::sleep_for(5ms);
-    }
-    return received(event);
   }
 
   // Hands the record to the listener and serves the main thread until it went through.
@@ -154,7 +132,6 @@ class HotkeysTest : public ::testing::Test {
     return follows;
   }
 
-  shell::headless::HeadlessShell host{shell::ShellSpec{}};
   std::shared_ptr<FakeShortcuts> shortcuts = std::make_shared<FakeShortcuts>();
   std::shared_ptr<input::SimulatedKeyboardMouse> keys;
   std::shared_ptr<input::hid::SimulatedHid> controllers = std::make_shared<input::hid::SimulatedHid>();

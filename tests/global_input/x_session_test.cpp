@@ -9,6 +9,7 @@
 #include "platform/shell/global_shortcut.h"
 #include "platform/shell/global_shortcut_commands.h"
 #include "platform/shell/headless/headless_shell.h"
+#include "tests/global_input/page_host.h"
 #include "src/global_input/hotkeys.h"
 
 // Xlib's macros (None, Bool, Status…) would clash with the headers above: it comes last.
@@ -41,7 +42,7 @@ struct Typist {
   }
 };
 
-class XSession : public ::testing::Test {
+class XSession : public ::testing::Test, public PageHost {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display: tools/run-tests.sh runs these under Xvfb";
@@ -70,25 +71,6 @@ class XSession : public ::testing::Test {
     hotkeys->start_workers();
   }
 
-  void page(const std::string& event, const shell::Json& payload = nullptr) {
-    host.emit_from_page("main", event, payload);
-  }
-
-  std::vector<std::string> received(const std::string& event) {
-    host.run_pending();
-    std::vector<std::string> payloads;
-    for (const auto& e : host.window("main")->received) {
-      if (e.name == event) payloads.push_back(e.payload);
-    }
-    return payloads;
-  }
-
-  // Serves the main thread until `count` payloads of `event` arrived (or ten seconds passed).
-  std::vector<std::string> wait_for(const std::string& event, std::size_t count) {
-    for (int i = 0; i < 2000 && received(event).size() < count; ++i) std::this_thread::sleep_for(5ms);
-    return received(event);
-  }
-
   // Serves the main thread a while: for checks that something did not happen.
   void serve(std::chrono::milliseconds span) {
     for (auto end = std::chrono::steady_clock::now() + span; std::chrono::steady_clock::now() < end;) {
@@ -105,7 +87,6 @@ class XSession : public ::testing::Test {
   }
 
   Typist typist;
-  shell::headless::HeadlessShell host{shell::ShellSpec{}};
   std::mutex mutex;
   std::vector<bool> follows;
   std::unique_ptr<Hotkeys> hotkeys;
