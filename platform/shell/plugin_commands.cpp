@@ -1,5 +1,7 @@
 #include "platform/shell/plugin_commands.h"
 
+#include "platform/shell/global_shortcut_commands.h"
+
 #include <atomic>
 #include <cstdio>
 #include <expected>
@@ -232,6 +234,17 @@ Outcome process_restart(const PluginContext& context, const Invocation&) {
 // The managed updater replaces the stock one; until it is wired the stock entry points refuse.
 Outcome updater_unavailable(const PluginContext&, const Invocation&) { return std::unexpected("updater unavailable"); }
 
+Outcome shortcuts_register(const PluginContext&, const Invocation& invocation) { return shortcut_register(invocation); }
+Outcome shortcuts_unregister(const PluginContext&, const Invocation& invocation) {
+  return shortcut_unregister(invocation);
+}
+Outcome shortcuts_unregister_all(const PluginContext&, const Invocation& invocation) {
+  return shortcut_unregister_all(invocation);
+}
+Outcome shortcuts_is_registered(const PluginContext&, const Invocation& invocation) {
+  return shortcut_is_registered(invocation);
+}
+
 const std::unordered_map<std::string_view, Command>& commands() {
   static const std::unordered_map<std::string_view, Command> table{
       {"plugin:app|version", app_version},
@@ -255,6 +268,11 @@ const std::unordered_map<std::string_view, Command>& commands() {
       {"plugin:updater|check", updater_unavailable},
       {"plugin:updater|download", updater_unavailable},
       {"plugin:updater|install", updater_unavailable},
+      {"plugin:global-shortcut|register", shortcuts_register},
+      {"plugin:global-shortcut|register_all", shortcuts_register},
+      {"plugin:global-shortcut|unregister", shortcuts_unregister},
+      {"plugin:global-shortcut|unregister_all", shortcuts_unregister_all},
+      {"plugin:global-shortcut|is_registered", shortcuts_is_registered},
   };
   return table;
 }

@@ -15,7 +15,7 @@ import sys
 LAYERS = [
     ["src/lib/base"],
     ["config", "records"],
-    ["platform/shell", "platform/secure_store", "platform/rt_sched", "platform/gpu_sched", "platform/zone_mark", "platform/denoise"],
+    ["platform/shell", "platform/input", "platform/secure_store", "platform/rt_sched", "platform/gpu_sched", "platform/zone_mark", "platform/denoise"],
     ["platform/desktop"],
     ["platform/capture"],
     ["platform/audio_devices"],
@@ -32,6 +32,7 @@ LAYERS = [
     ["src/lib/webview"],
     [
         "src/downloads",
+        "src/global_input",
         "src/managed_update",
         "src/mmcss",
         "src/music",

@@ -18,8 +18,8 @@ namespace {
 constexpr const char* offline_label = "offline";
 constexpr const char* main_label = "main";
 
-// The engines behind these events (hotkeys, global input, tray badge, taskbar) bring their bodies
-// with them; until then the events are received and dropped.
+// The engines behind these events (tray badge, taskbar badge) bring their bodies with them; until
+// then the events are received and dropped.
 void not_served_yet(shell::App&, const shell::PageEvent&) {}
 
 std::vector<Listener> dropped(std::initializer_list<std::string_view> events) {
@@ -105,15 +105,20 @@ std::vector<Listener> session_listeners(const Context& context) {
   };
 }
 
-std::vector<Listener> input_listeners(const Context&) {
-  auto listeners = dropped({"ptt-set-binding", "hotkey-set-mute", "hotkey-set-deafen", "ptt-capture-start",
-                            "hotkey-capture-mute", "hotkey-capture-deafen", "hotkey-capture-cancel"});
+std::vector<Listener> input_listeners(const Context& context) {
+  auto hotkeys = context.hotkeys;
+  auto of_hotkeys = [&](std::initializer_list<std::string_view> events, std::vector<Listener>& listeners) {
+    for (auto event : events) listeners.push_back({event, hotkeys->listener(event)});
+  };
+  std::vector<Listener> listeners;
+  of_hotkeys({"ptt-set-binding", "hotkey-set-mute", "hotkey-set-deafen", "ptt-capture-start", "hotkey-capture-mute",
+              "hotkey-capture-deafen", "hotkey-capture-cancel"},
+             listeners);
   listeners.push_back({"open-document", open_document});
   listeners.push_back({"open-external", open_external});
   listeners.push_back({"relaunch-app", relaunch});
   listeners.push_back({"mic-reset", mic_reset});
-  auto rest = dropped({"ptt-set-accel", "enable-global-input", "hid-input-want", "hid-state-query"});
-  listeners.insert(listeners.end(), rest.begin(), rest.end());
+  of_hotkeys({"ptt-set-accel", "enable-global-input", "hid-input-want", "hid-state-query"}, listeners);
   return listeners;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/shell/app.h"
+#include "src/global_input/hotkeys.h"
 #include "src/lib/windows/state.h"
 #include "src/toasts/queue.h"
 
@@ -20,6 +21,7 @@ struct Listener {
 struct Context {
   std::shared_ptr<Boot> boot;
   std::shared_ptr<toasts::ToastQueue> toasts;  // none until the setup hook made the queue
+  std::shared_ptr<hotkeys::Hotkeys> hotkeys;
 };
 
 // Listeners 1 and 2: "ui-ready" and "ui-retry".

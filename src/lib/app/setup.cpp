@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "platform/input/hid_platform.h"
+#include "platform/input/keyboard_mouse_source.h"
+#include "platform/shell/global_shortcut.h"
 #include "src/lib/app/idle_watch.h"
 #include "src/lib/base/log.h"
 #include "src/lib/windows/state.h"
@@ -11,6 +14,7 @@
 #include "src/lib/windows/page_ready_watchdog.h"
 #include "src/lib/app/toast_thread.h"
 #include "src/lib/app/tray_menu.h"
+#include "src/native_voice/glue/ptt_follow.h"
 #include "src/overlay_host/host.h"
 
 namespace quorin {
@@ -25,6 +29,12 @@ std::expected<void, std::string> setup_app(shell::App& app, const SetupInput& in
   page_ready_watchdog::arm(app, context.boot);
   assets::set_model_asset_provider(assets::store_model_provider(input.assets));
   page_listeners::subscribe(app, page_listeners::session_listeners(context));
+  context.hotkeys = std::make_shared<hotkeys::Hotkeys>(
+      app,
+      hotkeys::Engines{shell::global_shortcuts(), [&app](bool pressed) { native_voice_glue::follow(app, pressed); },
+                       [] { return input::xinput2_source(); }, [] { return input::hid::linux_hid_platform(); }});
+  app.state().manage(context.hotkeys);
+  context.hotkeys->start_workers();
   page_listeners::subscribe(app, page_listeners::input_listeners(context));
 
   const auto menu = tray::menu(input.product_name);

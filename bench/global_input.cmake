@@ -1,0 +1,4 @@
+pkg_check_modules(QUORIN_BENCH_XTST REQUIRED IMPORTED_TARGET xtst xi x11)
+add_executable(bench_global_input ${CMAKE_CURRENT_LIST_DIR}/global_input.cpp)
+quorin_target(bench_global_input)
+target_link_libraries(bench_global_input PRIVATE quorin_global_input PkgConfig::QUORIN_BENCH_XTST)
