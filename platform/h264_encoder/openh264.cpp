@@ -383,8 +383,8 @@ class OpenH264Transform final : public Transform {
       output_type_->sequence_header = std::move(header);
     }
     log::to("app_lib::screen_encoder")
-        ->info("[показ·кодер] программный кодировщик OpenH264, не аппаратный: {}×{}, {} бит/с", type.width,
-               type.height, bitrate);
+        ->info("[показ·кодер] программный кодировщик OpenH264, не аппаратный: {}×{}, {} бит/с", type.width, type.height,
+               bitrate);
     return {};
   }
 

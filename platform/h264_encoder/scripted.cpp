@@ -50,9 +50,7 @@ class ScriptedTransform final : public Transform {
     return note("input");
   }
   std::expected<MediaType, std::string> output_current_type(std::uint32_t) override { return output_; }
-  std::expected<MediaType, std::string> output_available_type(std::uint32_t, std::uint32_t) override {
-    return output_;
-  }
+  std::expected<MediaType, std::string> output_available_type(std::uint32_t, std::uint32_t) override { return output_; }
   Done set_device(const DeviceInfo&) override { return note("device"); }
   std::expected<OutputStreamInfo, std::string> output_stream_info(std::uint32_t) override {
     return OutputStreamInfo{script_->provides_samples ? kProvidesSamples : 0u, script_->stated_output_size};

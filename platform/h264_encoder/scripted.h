@@ -20,9 +20,9 @@ struct Script {
   bool synchronous = false;
   bool refuses_constrained_baseline = false;
   bool refuses_baseline = false;
-  bool no_idr = false;        // never makes a key picture
-  bool no_output = false;     // takes pictures, gives nothing back
-  bool hold_samples = false;  // keeps every sample (never releases it)
+  bool no_idr = false;                              // never makes a key picture
+  bool no_output = false;                           // takes pictures, gives nothing back
+  bool hold_samples = false;                        // keeps every sample (never releases it)
   std::optional<std::uint32_t> break_after_events;  // the subscription fails after this many events
   std::uint32_t input_slots = 2;
   std::set<std::string, std::less<>> supported;  // properties IsSupported answers yes for
@@ -32,9 +32,9 @@ struct Script {
 
   // Filled as the candidate runs (under `mutex`).
   std::mutex mutex;
-  std::vector<std::string> calls;          // "set <id>=<value>", "output profile <n>", "message <n>", ...
-  std::deque<Bytes> units;                 // given out first, one per picture, before generated ones
-  std::vector<std::int64_t> input_times;   // of every picture taken
+  std::vector<std::string> calls;           // "set <id>=<value>", "output profile <n>", "message <n>", ...
+  std::deque<Bytes> units;                  // given out first, one per picture, before generated ones
+  std::vector<std::int64_t> input_times;    // of every picture taken
   std::vector<std::function<void()>> held;  // releases of held samples
   bool shut_down = false;
 };

@@ -212,8 +212,8 @@ Outcome run_capture(RunArgs& args, bool& made_progress) {
                                size_text(frame.content) + ": " + recreated.error());
       }
       source_size = frame.content;
-      auto rechosen = choose_output(device, source_size, args.max_side, stats, encoding.has_value(),
-                                    running_size(encoding));
+      auto rechosen =
+          choose_output(device, source_size, args.max_side, stats, encoding.has_value(), running_size(encoding));
       if (!rechosen) return std::unexpected(rechosen.error());
       output = std::move(*rechosen);
       stats.pool_recreations.fetch_add(1);
@@ -231,8 +231,8 @@ Outcome run_capture(RunArgs& args, bool& made_progress) {
       if (screen_encoder::transition_ready(*encoding->control, encoding->device, wanted.width, wanted.height,
                                            answered->fps) &&
           wanted != output.size) {
-        sent = switch_encoder_size(*encoding, device.processor_support(), frame, source_size, wanted,
-                                   output.conversion, output.size, stats, capture_time, true);
+        sent = switch_encoder_size(*encoding, device.processor_support(), frame, source_size, wanted, output.conversion,
+                                   output.size, stats, capture_time, true);
       } else {
         sent = drive_converted(*encoding, output.conversion, frame, output.size, capture_time);
       }

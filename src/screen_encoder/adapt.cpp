@@ -173,7 +173,8 @@ Outcome adapt_source(EncoderControl& control) {
     if (pipeline.timestamp_offset_us < 0) {
       if (!unit.key) continue;
       const std::int64_t interval = 1'000'000 / std::max(1u, p.fps);
-      pipeline.timestamp_offset_us = std::max<std::int64_t>(control.last_delivered_us + interval - unit.timestamp_us, 0);
+      pipeline.timestamp_offset_us =
+          std::max<std::int64_t>(control.last_delivered_us + interval - unit.timestamp_us, 0);
       if (!control.share_started_at) control.share_started_at = now;
       control.window.clear();
       control.window_started_at = now;

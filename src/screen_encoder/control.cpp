@@ -56,8 +56,8 @@ std::unique_ptr<EncoderControl> new_control(std::shared_ptr<ShareSink> sink, std
 }
 
 std::expected<LadderStep, std::string> configure_source(EncoderControl& control, std::uint32_t width,
-                                                         std::uint32_t height, std::uint32_t max_side,
-                                                         std::uint32_t fps) {
+                                                        std::uint32_t height, std::uint32_t max_side,
+                                                        std::uint32_t fps) {
   rebuild_ladder(control, width, height, max_side, std::max(1u, fps));
   poll_consumer(control);
   if (auto done = adapt_source(control); !done) return std::unexpected(done.error());
@@ -181,7 +181,8 @@ std::expected<std::vector<AccessUnit>, std::string> take_output_units(EncoderPip
   for (const AccessUnit& unit : units) {
     if (!unit.key) continue;
     if (pipeline.idr_requested_at) {
-      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - *pipeline.idr_requested_at);
+      const auto waited =
+          std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - *pipeline.idr_requested_at);
       logger()->info("[показ·кодер] IDR после просьбы: {} мс, {} байт", waited.count(), unit.bytes.size());
     }
     pipeline.idr_requested_at.reset();

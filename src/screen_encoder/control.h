@@ -132,8 +132,8 @@ LadderStep step_of(const EncoderPipeline& pipeline);
 // --- drive (control.cpp)
 std::unique_ptr<EncoderControl> new_control(std::shared_ptr<ShareSink> sink, std::uint32_t fps, StopFlags stop);
 std::expected<LadderStep, std::string> configure_source(EncoderControl& control, std::uint32_t width,
-                                                         std::uint32_t height, std::uint32_t max_side,
-                                                         std::uint32_t fps);
+                                                        std::uint32_t height, std::uint32_t max_side,
+                                                        std::uint32_t fps);
 bool transition_ready(EncoderControl& control, const std::shared_ptr<h264::Adapter>& device, std::uint32_t width,
                       std::uint32_t height, std::uint32_t fps);
 void set_wake_sender(EncoderControl& control, std::function<void()> sender);

@@ -16,10 +16,9 @@ auto logger() { return log::to("app_lib::screen_encoder"); }
 void on_event(const std::shared_ptr<EncoderEvents>& events, h264::EventResult result);
 
 Outcome subscribe(const std::shared_ptr<EncoderEvents>& events, h264::Transform& generator) {
-  return generator.begin_get_event(
-      [weak = std::weak_ptr<EncoderEvents>(events)](h264::EventResult result) {
-        if (auto alive = weak.lock()) on_event(alive, std::move(result));
-      });
+  return generator.begin_get_event([weak = std::weak_ptr<EncoderEvents>(events)](h264::EventResult result) {
+    if (auto alive = weak.lock()) on_event(alive, std::move(result));
+  });
 }
 
 void on_event(const std::shared_ptr<EncoderEvents>& events, h264::EventResult result) {
@@ -198,8 +197,8 @@ Outcome collect_output(ScreenEncoder& encoder) {
     if (event != h264::kHaveOutput) continue;
     Bytes buffer;
     if (!encoder.mft_provides_samples) buffer.reserve(encoder.output_buffer_size);
-    auto out = encoder.transform->process_output(encoder.streams.output,
-                                                 encoder.mft_provides_samples ? nullptr : &buffer);
+    auto out =
+        encoder.transform->process_output(encoder.streams.output, encoder.mft_provides_samples ? nullptr : &buffer);
     if (!out) return std::unexpected("выход кодировщика: " + out.error());
     using Status = h264::Output::Status;
     if (out->status == Status::stream_change) {

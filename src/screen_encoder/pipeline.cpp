@@ -43,7 +43,8 @@ bool idr_overdue(const EncoderPipeline& pipeline) {
 std::expected<bool, std::string> submit_frame(EncoderPipeline& pipeline, std::uint64_t timestamp_us) {
   ScreenEncoder& encoder = *pipeline.encoder;
   if (auto done = collect_output(encoder); !done) return std::unexpected(done.error());
-  auto free = std::find_if(pipeline.ring.begin(), pipeline.ring.end(), [](const RingFrame& f) { return !f.in_use->load(); });
+  auto free =
+      std::find_if(pipeline.ring.begin(), pipeline.ring.end(), [](const RingFrame& f) { return !f.in_use->load(); });
   if (free == pipeline.ring.end() || encoder.input_credits == 0) {
     ++encoder.dropped_frames;
     if (idr_overdue(pipeline)) return std::unexpected(kNoIdr);

@@ -132,19 +132,19 @@ void start_prepare_thread(EncoderControl& control, const std::shared_ptr<h264::A
   PrepareJob job{std::make_shared<PrepareChannel>(), std::make_shared<std::atomic<bool>>(false), {}};
   try {
     clock::Participant participant;
-    job.thread = std::thread([stop = job.stop, device, params, channel = job.channel,
-                              participant = std::move(participant)]() mutable {
-      participant.enter();
-      pthread_setname_np(pthread_self(), std::string(kPrepareThreadName).substr(0, 15).c_str());
-      try {
-        prepare_thread_main(stop, device, params, channel);
-      } catch (...) {
-        std::lock_guard lock(channel->mutex);
-        channel->crashed = true;
-      }
-      channel->finished.store(true);
-      clock::poke();
-    });
+    job.thread = std::thread(
+        [stop = job.stop, device, params, channel = job.channel, participant = std::move(participant)]() mutable {
+          participant.enter();
+          pthread_setname_np(pthread_self(), std::string(kPrepareThreadName).substr(0, 15).c_str());
+          try {
+            prepare_thread_main(stop, device, params, channel);
+          } catch (...) {
+            std::lock_guard lock(channel->mutex);
+            channel->crashed = true;
+          }
+          channel->finished.store(true);
+          clock::poke();
+        });
   } catch (const std::system_error& error) {
     control.slot.in_flight = false;
     reject_transition(control, target, std::string("поток подготовки кодера: ") + error.what());
@@ -174,8 +174,8 @@ Outcome swap(EncoderControl& control, const std::shared_ptr<h264::Adapter>& devi
   }
   std::vector<AccessUnit> passed;
   bool ok = false;
-  if (auto done = set_bitrate(*candidate->encoder, effective_bitrate(control, step.fps, clock::now()),
-                              control.target_bitrate);
+  if (auto done =
+          set_bitrate(*candidate->encoder, effective_bitrate(control, step.fps, clock::now()), control.target_bitrate);
       !done) {
     failure = done.error();
   } else {

@@ -38,11 +38,11 @@ TEST(SplitNalUnits, FindsUnitsBehindThreeAndFourByteCodes) {
   };
   const Case cases[] = {
       {{0, 0, 0, 1, 0x65, 0x88, 0, 0, 1, 0x41, 0x9A}, {{4, 6}, {9, 11}}},
-      {{0, 0, 1}, {}},                           // a start code at the very end
-      {{0, 0, 1, 0, 0, 0, 1, 0x41}, {{7, 8}}},   // an empty unit gives no range
-      {{0x41, 0x9A}, {}},                        // no start code
-      {{0, 0}, {}},                              // truncated
-      {{0, 0, 1, 0x41, 0, 0}, {{3, 6}}},         // the last unit keeps its trailing zeros
+      {{0, 0, 1}, {}},                          // a start code at the very end
+      {{0, 0, 1, 0, 0, 0, 1, 0x41}, {{7, 8}}},  // an empty unit gives no range
+      {{0x41, 0x9A}, {}},                       // no start code
+      {{0, 0}, {}},                             // truncated
+      {{0, 0, 1, 0x41, 0, 0}, {{3, 6}}},        // the last unit keeps its trailing zeros
   };
   for (const Case& c : cases) EXPECT_EQ(split_nal_units(c.bytes), c.units);
 }
@@ -96,7 +96,10 @@ TEST(BuildLadder, TablesOfSourcesAndLimits) {
     std::vector<LadderStep> steps;
   };
   const Case cases[] = {
-      {1920, 1080, 1920, 60,
+      {1920,
+       1080,
+       1920,
+       60,
        {{1920, 1080, 60}, {1280, 720, 60}, {960, 540, 60}, {960, 540, 30}, {640, 360, 30}, {480, 270, 30}}},
       {2560, 1440, 1280, 30, {{1280, 720, 30}, {960, 540, 30}, {960, 540, 15}, {640, 360, 15}, {480, 270, 15}}},
       {1280, 1024, 1920, 1, {{1280, 1024, 1}, {960, 768, 1}, {640, 512, 1}, {480, 384, 1}}},

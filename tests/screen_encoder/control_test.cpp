@@ -51,7 +51,7 @@ TEST_F(Drive, ProbeOverItsLimitIsRefusedAndTheOldEncoderGoesOn) {
   ASSERT_TRUE(drive_frame(1920, 1080));
   EncoderPipeline* running = control->active.get();
   running->idr_requested_at = clock::now();
-  control->ladder_index = 1;  // as a step down would
+  control->ladder_index = 1;             // as a step down would
   ASSERT_TRUE(drive_frame(1920, 1080));  // starts the preparation
   settle_preparation();
   ASSERT_TRUE(control->slot.prepared);

@@ -124,7 +124,7 @@ TEST_F(OpenH264Layer, FramesBecomeSelfContainedAnnexBUnitsThatDecode) {
   EXPECT_EQ(types[2], kIdrSlice);
   std::size_t keys = 0;
   for (std::size_t i = 1; i < units.size(); ++i) keys += units[i].key ? 1 : 0;
-  EXPECT_EQ(keys, 1u);  // only the forced one: no periodic key frames
+  EXPECT_EQ(keys, 1u);                          // only the forced one: no periodic key frames
   EXPECT_FALSE((*pipeline)->idr_requested_at);  // answered
   std::vector<Bytes> stream;
   for (const auto& unit : units) stream.push_back(unit.bytes);
@@ -162,8 +162,9 @@ TEST_F(OpenH264Layer, KeyUnitsAreRebuiltWhereTheyLackOrMisplaceTheirSets) {
   const auto ranges = split_nal_units(key);
   auto nal = [&](std::uint8_t type) {
     for (const auto& r : ranges) {
-      if ((key[r.start] & 0x1F) == type) return Bytes(key.begin() + static_cast<std::ptrdiff_t>(r.start),
-                                                     key.begin() + static_cast<std::ptrdiff_t>(r.end));
+      if ((key[r.start] & 0x1F) == type)
+        return Bytes(key.begin() + static_cast<std::ptrdiff_t>(r.start),
+                     key.begin() + static_cast<std::ptrdiff_t>(r.end));
     }
     return Bytes{};
   };

@@ -73,7 +73,9 @@ inline Bytes delta_of(std::size_t size) {
   return unit;
 }
 
-inline Bytes frame_bytes(std::uint32_t w, std::uint32_t h) { return Bytes(static_cast<std::size_t>(w) * h * 3 / 2, 0x80); }
+inline Bytes frame_bytes(std::uint32_t w, std::uint32_t h) {
+  return Bytes(static_cast<std::size_t>(w) * h * 3 / 2, 0x80);
+}
 
 inline std::size_t count_calls(const h264::Script& s, const std::string& prefix) {
   return static_cast<std::size_t>(
