@@ -107,6 +107,13 @@ class ScriptedTransform final : public Transform {
   std::expected<Output, std::string> process_output(std::uint32_t, Bytes* buffer) override {
     if (outputs_.empty()) return Output{Output::Status::need_more_input, {}, std::nullopt};
     if (!script_->provides_samples && buffer == nullptr) return std::unexpected("E_INVALIDARG: нет образца");
+    if (script_->stream_change_header) {
+      output_.sequence_header = std::move(*script_->stream_change_header);
+      script_->stream_change_header.reset();
+      events_.emplace_back(kHaveOutput);  // the picture is still there
+      deliver();
+      return Output{Output::Status::stream_change, {}, std::nullopt};
+    }
     Output out = std::move(outputs_.front());
     outputs_.pop_front();
     return out;

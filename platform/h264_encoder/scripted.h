@@ -24,6 +24,7 @@ struct Script {
   bool no_output = false;                           // takes pictures, gives nothing back
   bool hold_samples = false;                        // keeps every sample (never releases it)
   std::optional<std::uint32_t> break_after_events;  // the subscription fails after this many events
+  std::optional<Bytes> stream_change_header;        // the next output pull changes the stream to it
   std::uint32_t input_slots = 2;
   std::set<std::string, std::less<>> supported;  // properties IsSupported answers yes for
   std::set<std::string, std::less<>> refused;    // properties whose setting fails

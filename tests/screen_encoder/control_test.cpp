@@ -1,4 +1,5 @@
 #include "scripted_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace quorin::screen_encoder::testing {
 namespace {
@@ -58,7 +59,11 @@ TEST_F(Drive, ProbeOverItsLimitIsRefusedAndTheOldEncoderGoesOn) {
   ASSERT_TRUE(running->idr_requested_at);
   const auto requested = *running->idr_requested_at;
   const auto before = clock::now();
+  ::quorin::testing::LogCapture log("app_lib::screen_encoder");
   ASSERT_TRUE(drive_frame(1280, 720));
+  EXPECT_NE(log.all().find("[показ·кодер] отказ перехода 1280×720@30: проба кодировщика превысила 250 мс; "
+                           "старый поток сохранён"),
+            std::string::npos);
   EXPECT_EQ(control->active.get(), running);
   EXPECT_FALSE(control->slot.prepared);
   EXPECT_EQ(control->ladder_index, 0u);
@@ -191,8 +196,13 @@ TEST_F(Ladder, OvershootStepsDownAfterItsHoldAndBacksTheStepOff) {
   // 2,700,000 bit/s against a 2,000,000 target: 11,250 bytes at 30 frames a second.
   run(1920, 1080, 30, 11'250, 6s);
   EXPECT_EQ(control->ladder_index, 0u);
+  ::quorin::testing::LogCapture log("app_lib::screen_encoder");
   run(1920, 1080, 30, 11'250, 600ms);
   EXPECT_EQ(control->ladder_index, 1u);
+  const std::string text = log.all();
+  const auto line = text.find("[показ·кодер] адаптация источника: ступень 1, выход 2");
+  ASSERT_NE(line, std::string::npos) << text;
+  EXPECT_NE(text.find(", цель 2000000", line), std::string::npos);
   const Backoff& left = control->backoff.at(key_of({1920, 1080, 30}));
   EXPECT_EQ(left.refusals, 1u);
   EXPECT_GT(left.until - clock::now(), 29s);

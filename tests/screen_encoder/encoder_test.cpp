@@ -103,7 +103,61 @@ TEST_F(EncoderCreation, BrokenSubscriptionFailsCollection) {
   EXPECT_EQ(collect_output(*(*pipeline)->encoder).error(), "события кодировщика: подписка оборвана");
 }
 
+TEST_F(EncoderCreation, IntelAdaptersGetTheirOwnRows) {
+  auto s = script();
+  s->supported = {std::string(p::kIntelLowPower)};
+  auto intel = adapter_of({s}, kIntelVendorId);
+  ASSERT_TRUE(create_encoder(*intel, k720));
+  EXPECT_EQ(count_calls(*s, "set " + std::string(p::kTemporalLayerCount) + "=1"), 1u);
+  EXPECT_EQ(count_calls(*s, "set " + std::string(p::kIntelLowPower) + "=1"), 1u);
+  auto other = script();
+  other->supported = {std::string(p::kIntelLowPower)};
+  auto nvidia = adapter_of({other});
+  ASSERT_TRUE(create_encoder(*nvidia, k720));
+  EXPECT_EQ(count_calls(*other, "set " + std::string(p::kTemporalLayerCount)), 0u);
+  EXPECT_EQ(count_calls(*other, "set " + std::string(p::kIntelLowPower)), 0u);
+}
+
 using Feeding = VirtualClock;
+
+TEST_F(Feeding, StreamChangeRereadsTheParameterSetsBeforeTheNextUnit) {
+  auto s = script();
+  const Bytes new_sets = {0, 0, 0, 1, 0x67, 0x64, 0x00, 0x28, 0, 0, 0, 1, 0x68, 0xEE};
+  s->units = {h264::scripted_key_unit(), {0, 0, 0, 1, 0x09, 0xF0, 0, 0, 0, 1, 0x65, 0x11}};
+  auto adapter = adapter_of({s});
+  auto pipeline = build_pipeline(*adapter, k720);
+  ASSERT_TRUE(pipeline);
+  const Bytes frame = frame_bytes(1280, 720);
+  stage_source(**pipeline, frame);
+  ASSERT_TRUE(*submit_frame(**pipeline, 0));
+  ASSERT_TRUE(take_output_units(**pipeline));
+  s->stream_change_header = new_sets;
+  ASSERT_TRUE(*submit_frame(**pipeline, 1));
+  auto units = take_output_units(**pipeline);
+  ASSERT_TRUE(units);
+  ASSERT_EQ(units->size(), 1u);
+  Bytes expected = {0, 0, 0, 1, 0x09, 0xF0};
+  expected.insert(expected.end(), new_sets.begin(), new_sets.end());
+  expected.insert(expected.end(), {0, 0, 0, 1, 0x65, 0x11});
+  EXPECT_EQ((*units)[0].bytes, expected);
+}
+
+TEST_F(Feeding, OwnOutputBuffersWhenTheEncoderHasNone) {
+  auto s = script();
+  s->provides_samples = false;
+  s->stated_output_size = 4'000'000;
+  auto adapter = adapter_of({s});
+  auto pipeline = build_pipeline(*adapter, k720);
+  ASSERT_TRUE(pipeline);
+  EXPECT_FALSE((*pipeline)->encoder->mft_provides_samples);
+  EXPECT_EQ((*pipeline)->encoder->output_buffer_size, 4'000'000u);
+  const Bytes frame = frame_bytes(1280, 720);
+  stage_source(**pipeline, frame);
+  ASSERT_TRUE(*submit_frame(**pipeline, 0));
+  auto units = take_output_units(**pipeline);
+  ASSERT_TRUE(units);
+  EXPECT_EQ(units->size(), 1u);
+}
 
 TEST_F(Feeding, UnitsBeforeTheFirstKeyUnitAreDropped) {
   auto s = script();
