@@ -136,9 +136,8 @@ TEST_F(Feeding, StreamChangeRereadsTheParameterSetsBeforeTheNextUnit) {
   auto units = take_output_units(**pipeline);
   ASSERT_TRUE(units);
   ASSERT_EQ(units->size(), 1u);
-  Bytes expected = {0, 0, 0, 1, 0x09, 0xF0};
-  expected.insert(expected.end(), new_sets.begin(), new_sets.end());
-  expected.insert(expected.end(), {0, 0, 0, 1, 0x65, 0x11});
+  const Bytes expected = {0,    0, 0, 1, 0x09, 0xF0, 0,    0, 0, 1, 0x67, 0x64, 0x00,
+                          0x28, 0, 0, 0, 1,    0x68, 0xEE, 0, 0, 0, 1,    0x65, 0x11};
   EXPECT_EQ((*units)[0].bytes, expected);
 }
 

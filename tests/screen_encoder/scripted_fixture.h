@@ -68,8 +68,10 @@ class RecordingSink final : public ShareSink {
 
 // A delta unit of `size` bytes in all.
 inline Bytes delta_of(std::size_t size) {
-  Bytes unit = {0, 0, 0, 1, 0x41};
-  unit.resize(std::max<std::size_t>(size, 6), 0x9A);
+  Bytes unit(std::max<std::size_t>(size, 6), 0x9A);
+  unit[0] = unit[1] = unit[2] = 0;
+  unit[3] = 1;
+  unit[4] = 0x41;
   return unit;
 }
 
