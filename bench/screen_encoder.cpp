@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/h264_encoder/openh264.h"
+#include "platform/h264_encoder/openh264_settings.h"
 #include "src/screen_encoder/control.h"
 
 namespace {
@@ -89,29 +90,7 @@ double bare_us(const std::vector<std::vector<std::uint8_t>>& frames) {
   encoder->SetOption(ENCODER_OPTION_TRACE_LEVEL, &trace);
   SEncParamExt p{};
   encoder->GetDefaultParams(&p);
-  p.iUsageType = SCREEN_CONTENT_REAL_TIME;
-  p.iPicWidth = kW;
-  p.iPicHeight = kH;
-  p.iTargetBitrate = kBitrate;
-  p.iMaxBitrate = UNSPECIFIED_BIT_RATE;
-  p.iRCMode = RC_BITRATE_MODE;
-  p.fMaxFrameRate = kFps;
-  p.bEnableFrameSkip = false;
-  p.bEnableAdaptiveQuant = false;
-  p.bEnableBackgroundDetection = false;
-  p.uiIntraPeriod = 0;
-  p.eSpsPpsIdStrategy = CONSTANT_ID;
-  p.iSpatialLayerNum = 1;
-  p.iTemporalLayerNum = 1;
-  p.iMultipleThreadIdc = 1;
-  p.iEntropyCodingModeFlag = 0;
-  p.sSpatialLayers[0].iVideoWidth = kW;
-  p.sSpatialLayers[0].iVideoHeight = kH;
-  p.sSpatialLayers[0].fFrameRate = kFps;
-  p.sSpatialLayers[0].iSpatialBitrate = kBitrate;
-  p.sSpatialLayers[0].iMaxSpatialBitrate = UNSPECIFIED_BIT_RATE;
-  p.sSpatialLayers[0].uiProfileIdc = PRO_BASELINE;
-  p.sSpatialLayers[0].sSliceArgument.uiSliceMode = SM_SINGLE_SLICE;
+  h264::screen_settings(p, kW, kH, kFps, kBitrate);
   encoder->InitializeExt(&p);
   const auto start = Clock::now();
   long long ts = 0;

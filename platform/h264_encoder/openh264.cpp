@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/capture/clock.h"
+#include "platform/h264_encoder/openh264_settings.h"
 #include "src/lib/base/log.h"
 
 namespace quorin::h264 {
@@ -341,29 +342,9 @@ class OpenH264Transform final : public Transform {
                                       : type.avg_bitrate.value_or(2'000'000);
     SEncParamExt& p = core_->params;
     encoder->GetDefaultParams(&p);
-    p.iUsageType = SCREEN_CONTENT_REAL_TIME;
-    p.iPicWidth = static_cast<int>(type.width);
-    p.iPicHeight = static_cast<int>(type.height);
-    p.iTargetBitrate = static_cast<int>(bitrate);
-    p.iMaxBitrate = UNSPECIFIED_BIT_RATE;
-    p.iRCMode = RC_BITRATE_MODE;
-    p.fMaxFrameRate = static_cast<float>(type.fps_numerator) / static_cast<float>(std::max(1u, type.fps_denominator));
-    p.bEnableFrameSkip = false;
-    p.bEnableAdaptiveQuant = false;
-    p.bEnableBackgroundDetection = false;
-    p.uiIntraPeriod = 0;
-    p.eSpsPpsIdStrategy = CONSTANT_ID;
-    p.iSpatialLayerNum = 1;
-    p.iTemporalLayerNum = 1;
-    p.iMultipleThreadIdc = 1;
-    p.iEntropyCodingModeFlag = 0;
-    p.sSpatialLayers[0].iVideoWidth = p.iPicWidth;
-    p.sSpatialLayers[0].iVideoHeight = p.iPicHeight;
-    p.sSpatialLayers[0].fFrameRate = p.fMaxFrameRate;
-    p.sSpatialLayers[0].iSpatialBitrate = p.iTargetBitrate;
-    p.sSpatialLayers[0].iMaxSpatialBitrate = UNSPECIFIED_BIT_RATE;
-    p.sSpatialLayers[0].uiProfileIdc = PRO_BASELINE;
-    p.sSpatialLayers[0].sSliceArgument.uiSliceMode = SM_SINGLE_SLICE;
+    screen_settings(p, type.width, type.height,
+                    static_cast<float>(type.fps_numerator) / static_cast<float>(std::max(1u, type.fps_denominator)),
+                    bitrate);
     if (const int code = encoder->InitializeExt(&p); code != 0) {
       WelsDestroySVCEncoder(encoder);
       return std::unexpected(code_text("InitializeExt", code));

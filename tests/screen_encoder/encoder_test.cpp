@@ -118,22 +118,40 @@ TEST_F(EncoderCreation, IntelAdaptersGetTheirOwnRows) {
   EXPECT_EQ(count_calls(*other, "set " + std::string(p::kIntelLowPower)), 0u);
 }
 
-using Feeding = VirtualClock;
+class Feeding : public VirtualClock {
+ protected:
+  // A 720p pipeline of the script with a frame staged.
+  std::unique_ptr<EncoderPipeline> staged() {
+    adapter = adapter_of({s});
+    auto pipeline = build_pipeline(*adapter, k720);
+    EXPECT_TRUE(pipeline);
+    if (!pipeline) return nullptr;
+    stage_source(**pipeline, frame);
+    return std::move(*pipeline);
+  }
+  // All four ring frames are with an encoder that keeps them.
+  std::unique_ptr<EncoderPipeline> ring_full() {
+    s->hold_samples = true;
+    s->input_slots = 8;
+    auto pipeline = staged();
+    for (int i = 0; pipeline && i < 4; ++i) EXPECT_TRUE(*submit_frame(*pipeline, 0));
+    return pipeline;
+  }
+
+  std::shared_ptr<h264::Script> s = script();
+  std::shared_ptr<h264::Adapter> adapter;
+  const Bytes frame = frame_bytes(1280, 720);
+};
 
 TEST_F(Feeding, StreamChangeRereadsTheParameterSetsBeforeTheNextUnit) {
-  auto s = script();
-  const Bytes new_sets = {0, 0, 0, 1, 0x67, 0x64, 0x00, 0x28, 0, 0, 0, 1, 0x68, 0xEE};
   s->units = {h264::scripted_key_unit(), {0, 0, 0, 1, 0x09, 0xF0, 0, 0, 0, 1, 0x65, 0x11}};
-  auto adapter = adapter_of({s});
-  auto pipeline = build_pipeline(*adapter, k720);
+  auto pipeline = staged();
   ASSERT_TRUE(pipeline);
-  const Bytes frame = frame_bytes(1280, 720);
-  stage_source(**pipeline, frame);
-  ASSERT_TRUE(*submit_frame(**pipeline, 0));
-  ASSERT_TRUE(take_output_units(**pipeline));
-  s->stream_change_header = new_sets;
-  ASSERT_TRUE(*submit_frame(**pipeline, 1));
-  auto units = take_output_units(**pipeline);
+  ASSERT_TRUE(*submit_frame(*pipeline, 0));
+  ASSERT_TRUE(take_output_units(*pipeline));
+  s->stream_change_header = Bytes{0, 0, 0, 1, 0x67, 0x64, 0x00, 0x28, 0, 0, 0, 1, 0x68, 0xEE};
+  ASSERT_TRUE(*submit_frame(*pipeline, 1));
+  auto units = take_output_units(*pipeline);
   ASSERT_TRUE(units);
   ASSERT_EQ(units->size(), 1u);
   const Bytes expected = {0,    0, 0, 1, 0x09, 0xF0, 0,    0, 0, 1, 0x67, 0x64, 0x00,
@@ -142,32 +160,24 @@ TEST_F(Feeding, StreamChangeRereadsTheParameterSetsBeforeTheNextUnit) {
 }
 
 TEST_F(Feeding, OwnOutputBuffersWhenTheEncoderHasNone) {
-  auto s = script();
   s->provides_samples = false;
   s->stated_output_size = 4'000'000;
-  auto adapter = adapter_of({s});
-  auto pipeline = build_pipeline(*adapter, k720);
+  auto pipeline = staged();
   ASSERT_TRUE(pipeline);
-  EXPECT_FALSE((*pipeline)->encoder->mft_provides_samples);
-  EXPECT_EQ((*pipeline)->encoder->output_buffer_size, 4'000'000u);
-  const Bytes frame = frame_bytes(1280, 720);
-  stage_source(**pipeline, frame);
-  ASSERT_TRUE(*submit_frame(**pipeline, 0));
-  auto units = take_output_units(**pipeline);
+  EXPECT_FALSE(pipeline->encoder->mft_provides_samples);
+  EXPECT_EQ(pipeline->encoder->output_buffer_size, 4'000'000u);
+  ASSERT_TRUE(*submit_frame(*pipeline, 0));
+  auto units = take_output_units(*pipeline);
   ASSERT_TRUE(units);
   EXPECT_EQ(units->size(), 1u);
 }
 
 TEST_F(Feeding, UnitsBeforeTheFirstKeyUnitAreDropped) {
-  auto s = script();
   s->units = {delta_of(20), h264::scripted_key_unit(), delta_of(30)};
-  auto adapter = adapter_of({s});
-  auto pipeline = build_pipeline(*adapter, k720);
+  auto pipeline = staged();
   ASSERT_TRUE(pipeline);
-  const Bytes frame = frame_bytes(1280, 720);
-  stage_source(**pipeline, frame);
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(*submit_frame(**pipeline, 1000u * static_cast<unsigned>(i)));
-  auto units = take_output_units(**pipeline);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(*submit_frame(*pipeline, 1000u * static_cast<unsigned>(i)));
+  auto units = take_output_units(*pipeline);
   ASSERT_TRUE(units);
   ASSERT_EQ(units->size(), 2u);
   EXPECT_TRUE((*units)[0].key);
@@ -177,55 +187,36 @@ TEST_F(Feeding, UnitsBeforeTheFirstKeyUnitAreDropped) {
 }
 
 TEST_F(Feeding, FourBusyRingFramesDropAndCount) {
-  auto s = script();
-  s->hold_samples = true;
-  s->input_slots = 8;
-  auto adapter = adapter_of({s});
-  auto pipeline = build_pipeline(*adapter, k720);
+  auto pipeline = ring_full();
   ASSERT_TRUE(pipeline);
-  const Bytes frame = frame_bytes(1280, 720);
-  stage_source(**pipeline, frame);
-  for (int i = 0; i < 4; ++i) ASSERT_TRUE(*submit_frame(**pipeline, 0));
-  auto fifth = submit_frame(**pipeline, 0);
+  auto fifth = submit_frame(*pipeline, 0);
   ASSERT_TRUE(fifth);
   EXPECT_FALSE(*fifth);
-  EXPECT_EQ((*pipeline)->encoder->dropped_frames, 1u);
+  EXPECT_EQ(pipeline->encoder->dropped_frames, 1u);
   // A release gives the frame back to the ring.
   s->held.front()();
-  EXPECT_TRUE(*submit_frame(**pipeline, 0));
+  EXPECT_TRUE(*submit_frame(*pipeline, 0));
 }
 
 TEST_F(Feeding, KeyFrameRequestOlderThanTwoSecondsFailsADrop) {
-  auto s = script();
-  s->hold_samples = true;
-  s->input_slots = 8;
-  auto adapter = adapter_of({s});
-  auto pipeline = build_pipeline(*adapter, k720);
+  auto pipeline = ring_full();
   ASSERT_TRUE(pipeline);
-  const Bytes frame = frame_bytes(1280, 720);
-  stage_source(**pipeline, frame);
-  for (int i = 0; i < 4; ++i) ASSERT_TRUE(*submit_frame(**pipeline, 0));
-  (*pipeline)->idr_requested_at = clock::now();
+  pipeline->idr_requested_at = clock::now();
   clock::sleep_for(1999ms);
-  EXPECT_TRUE(submit_frame(**pipeline, 0));
+  EXPECT_TRUE(submit_frame(*pipeline, 0));
   clock::sleep_for(1ms);
-  EXPECT_EQ(submit_frame(**pipeline, 0).error(), kNoIdr);
+  EXPECT_EQ(submit_frame(*pipeline, 0).error(), kNoIdr);
 }
 
 TEST_F(Feeding, KeyFrameCommandRidesOnTheNextFrameOnce) {
-  auto s = script();
-  auto adapter = adapter_of({s});
-  auto pipeline = build_pipeline(*adapter, k720);
+  auto pipeline = staged();
   ASSERT_TRUE(pipeline);
-  const Bytes frame = frame_bytes(1280, 720);
-  stage_source(**pipeline, frame);
-  (*pipeline)->idr_requested_at = clock::now();
-  ASSERT_TRUE(*submit_frame(**pipeline, 0));
-  ASSERT_TRUE(*submit_frame(**pipeline, 1));
+  pipeline->idr_requested_at = clock::now();
+  ASSERT_TRUE(*submit_frame(*pipeline, 0));
+  ASSERT_TRUE(*submit_frame(*pipeline, 1));
   EXPECT_EQ(count_calls(*s, "set " + std::string(p::kForceKeyFrame)), 1u);
-  auto units = take_output_units(**pipeline);
-  ASSERT_TRUE(units);
-  EXPECT_FALSE((*pipeline)->idr_requested_at);
+  ASSERT_TRUE(take_output_units(*pipeline));
+  EXPECT_FALSE(pipeline->idr_requested_at);
 }
 
 // The property rows: order, the Intel-only rows and the low-latency rule.
