@@ -33,6 +33,32 @@ void drop_stale_prepared(EncoderControl& control) {
 
 std::int64_t micros(clock::Duration d) { return std::chrono::duration_cast<std::chrono::microseconds>(d).count(); }
 
+// Gives the staged frame once and waits, every millisecond, for a key unit within the limit.
+std::expected<std::vector<AccessUnit>, std::string> probe(const EncoderControl& control, EncoderPipeline& candidate,
+                                                          clock::Instant started, std::chrono::milliseconds limit,
+                                                          std::uint64_t timestamp_us) {
+  auto halted = [&]() -> std::optional<std::string> {
+    if (control.stop.set()) return "проба кодировщика остановлена";
+    if (clock::now() - started >= limit) return "проба кодировщика превысила " + std::to_string(limit.count()) + " мс";
+    return std::nullopt;
+  };
+  bool accepted = false;
+  while (true) {
+    if (auto why = halted()) return std::unexpected(*why);
+    if (!accepted) {
+      auto submitted = submit_frame(candidate, timestamp_us);
+      if (!submitted) return std::unexpected(submitted.error());
+      accepted = *submitted;
+    }
+    auto units = take_output_units(candidate);
+    if (!units) return std::unexpected(units.error());
+    if (auto why = halted()) return std::unexpected(*why);
+    if (std::any_of(units->begin(), units->end(), [](const AccessUnit& u) { return u.key; })) return units;
+    if (idr_overdue(candidate)) return std::unexpected(kNoIdr);
+    clock::sleep_for(kProbeStep);
+  }
+}
+
 }  // namespace
 
 EncoderControl::~EncoderControl() { abandon(*this); }
@@ -181,48 +207,12 @@ Outcome swap(EncoderControl& control, const std::shared_ptr<h264::Adapter>& devi
   } else {
     stage_source(*candidate, frame.bytes);
     if (!candidate->idr_requested_at) candidate->idr_requested_at = clock::now();
-    const std::string too_long = "проба кодировщика превысила " + std::to_string(limit.count()) + " мс";
-    bool accepted = false;
-    while (true) {
-      if (control.stop.set()) {
-        failure = "проба кодировщика остановлена";
-        break;
-      }
-      if (clock::now() - started >= limit) {
-        failure = too_long;
-        break;
-      }
-      if (!accepted) {
-        auto submitted = submit_frame(*candidate, timestamp_us);
-        if (!submitted) {
-          failure = submitted.error();
-          break;
-        }
-        accepted = *submitted;
-      }
-      auto units = take_output_units(*candidate);
-      if (!units) {
-        failure = units.error();
-        break;
-      }
-      if (control.stop.set()) {
-        failure = "проба кодировщика остановлена";
-        break;
-      }
-      if (clock::now() - started >= limit) {
-        failure = too_long;
-        break;
-      }
-      if (std::any_of(units->begin(), units->end(), [](const AccessUnit& u) { return u.key; })) {
-        passed = std::move(*units);
-        ok = true;
-        break;
-      }
-      if (idr_overdue(*candidate)) {
-        failure = kNoIdr;
-        break;
-      }
-      clock::sleep_for(kProbeStep);
+    auto probed = probe(control, *candidate, started, limit, timestamp_us);
+    if (probed) {
+      passed = std::move(*probed);
+      ok = true;
+    } else {
+      failure = probed.error();
     }
   }
   if (ok) {
