@@ -1,5 +1,8 @@
 #include "platform/h264_encoder/scripted.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace quorin::h264 {
 
 namespace {
@@ -90,6 +93,7 @@ class ScriptedTransform final : public Transform {
           unit = scripted_key_unit();
         } else {
           unit = scripted_delta_unit();
+          unit.resize(std::max(unit.size(), script_->delta_bytes), 0x9A);
         }
         force_key_ = false;
         first_ = false;
@@ -161,6 +165,7 @@ class ScriptedActivate final : public Activate {
   explicit ScriptedActivate(std::shared_ptr<Script> script) : script_(std::move(script)) {}
   std::optional<std::string> friendly_name() const override { return script_->name; }
   std::expected<std::shared_ptr<Transform>, std::string> activate() override {
+    if (script_->crash_on_activation) throw std::runtime_error("сбой драйвера");
     if (script_->activation_error) return std::unexpected(*script_->activation_error);
     transform_ = std::make_shared<ScriptedTransform>(script_);
     return transform_;

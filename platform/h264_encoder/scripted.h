@@ -17,6 +17,7 @@ namespace quorin::h264 {
 struct Script {
   std::optional<std::string> name;  // none: the candidate has no friendly name
   std::optional<std::string> activation_error;
+  bool crash_on_activation = false;  // activation throws, as a crashing driver would
   bool synchronous = false;
   bool refuses_constrained_baseline = false;
   bool refuses_baseline = false;
@@ -26,6 +27,7 @@ struct Script {
   std::optional<std::uint32_t> break_after_events;  // the subscription fails after this many events
   std::optional<Bytes> stream_change_header;        // the next output pull changes the stream to it
   std::uint32_t input_slots = 2;
+  std::size_t delta_bytes = 7;                   // size of the generated delta units
   std::set<std::string, std::less<>> supported;  // properties IsSupported answers yes for
   std::set<std::string, std::less<>> refused;    // properties whose setting fails
   std::uint32_t stated_output_size = 0;

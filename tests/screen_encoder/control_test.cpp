@@ -96,6 +96,22 @@ TEST_F(Drive, TargetChangedDuringPreparationDropsTheFinishedPipeline) {
   EXPECT_TRUE(transition_ready(*control, device, 960, 540, 30));
 }
 
+TEST_F(Drive, ACrashingPreparationIsARefusal) {
+  second->crash_on_activation = true;
+  use_two();
+  make_control(30);
+  ASSERT_TRUE(drive_frame(1920, 1080));
+  control->ladder_index = 1;
+  ::quorin::testing::LogCapture log("app_lib::screen_encoder");
+  start_prepare_thread(*control, device);
+  settle_preparation();
+  EXPECT_NE(log.all().find("отказ перехода 1280×720@30: поток подготовки кодера аварийно завершился"),
+            std::string::npos);
+  EXPECT_EQ(control->backoff.at(key_of({1280, 720, 30})).refusals, 1u);
+  EXPECT_EQ(control->ladder_index, 0u);
+  EXPECT_TRUE(control->active);
+}
+
 TEST_F(Drive, StopFlagAbandonsARunningPreparation) {
   use_two();
   make_control(30);
