@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/capture/clock.h"
+
 namespace quorin::h264 {
 
 namespace {
@@ -165,6 +167,7 @@ class ScriptedActivate final : public Activate {
   explicit ScriptedActivate(std::shared_ptr<Script> script) : script_(std::move(script)) {}
   std::optional<std::string> friendly_name() const override { return script_->name; }
   std::expected<std::shared_ptr<Transform>, std::string> activate() override {
+    if (script_->activation_stall.count() > 0) capture::clock::sleep_for(script_->activation_stall);
     if (script_->crash_on_activation) throw std::runtime_error("сбой драйвера");
     if (script_->activation_error) return std::unexpected(*script_->activation_error);
     transform_ = std::make_shared<ScriptedTransform>(script_);

@@ -3,6 +3,7 @@
 // every failure the screen encoder must handle (no encoder, a synchronous one, a refused profile,
 // a subscription that breaks, no key pictures, no output at all, an Intel adapter). Events are
 // delivered on the calling thread; every property call is recorded.
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -17,7 +18,8 @@ namespace quorin::h264 {
 struct Script {
   std::optional<std::string> name;  // none: the candidate has no friendly name
   std::optional<std::string> activation_error;
-  bool crash_on_activation = false;  // activation throws, as a crashing driver would
+  bool crash_on_activation = false;               // activation throws, as a crashing driver would
+  std::chrono::milliseconds activation_stall{0};  // activation takes this long (capture clock)
   bool synchronous = false;
   bool refuses_constrained_baseline = false;
   bool refuses_baseline = false;

@@ -112,17 +112,25 @@ TEST_F(Drive, ACrashingPreparationIsARefusal) {
   EXPECT_TRUE(control->active);
 }
 
-TEST_F(Drive, StopFlagAbandonsARunningPreparation) {
+TEST_F(Drive, StopFlagAbandonsAStalledPreparationWithoutWaiting) {
+  second->activation_stall = 10s;
   use_two();
   make_control(30);
   ASSERT_TRUE(drive_frame(1920, 1080));
   control->ladder_index = 1;
   start_prepare_thread(*control, device);
   ASSERT_TRUE(control->job);
+  const auto channel = control->job->channel;
+  clock::sleep_for(100ms);  // the thread is inside the stalled activation
+  const auto before = clock::now();
   stop->store(true);
   poll_prepare_thread(*control);
-  EXPECT_FALSE(control->job);
-  EXPECT_FALSE(control->slot.in_flight);
+  control.reset();
+  EXPECT_EQ(clock::now(), before);
+  EXPECT_FALSE(channel->finished.load());
+  // Left alone, the thread ends by itself and its result goes nowhere.
+  for (int i = 0; i < 200 && !channel->finished.load(); ++i) clock::sleep_for(100ms);
+  EXPECT_TRUE(channel->finished.load());
 }
 
 TEST_F(Drive, LowCaptureRateRaisesTheMeanBitrate) {
