@@ -4,7 +4,7 @@ BUILD ?= build
 RELEASE ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test lint release run smoke fuzz bench bench-idle bench-startup bench-call bench-voice-engines bench-video bench-capture shots settings-index clean
+.PHONY: setup build test lint release run smoke fuzz bench bench-idle bench-startup bench-call bench-voice-engines bench-video bench-capture bench-screen-encoder shots settings-index clean
 
 setup:
 	tools/setup.sh
@@ -80,6 +80,11 @@ bench-capture: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target bench_capture
 	xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_capture
+
+bench-screen-encoder: setup
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
+	cmake --build build-bench -j $(JOBS) --target bench_screen_encoder
+	build-bench/bench/bench_screen_encoder
 
 # Pictures of the signed-in frame at 1280×800 and 600×900 in both themes, written to build/shots/.
 shots: setup

@@ -46,11 +46,17 @@ struct Output {
   Size size;
 };
 
-Output choose_output(capture::Device& device, Size source, std::uint32_t max_side, CaptureStats& stats) {
-  const Size target = fit_size(source.width, source.height, max_side);
+// The encoder variant always converts to NV12 at `target` (the running encoder's size once one runs).
+std::expected<Output, std::string> choose_output(capture::Device& device, Size source, std::uint32_t max_side,
+                                                 CaptureStats& stats, bool encoder,
+                                                 std::optional<Size> encoder_size = std::nullopt) {
+  const Size target = encoder_size.value_or(fit_size(source.width, source.height, max_side));
   Output out;
-  out.conversion = choose_conversion(source != target, target.width > 1 && target.height > 1,
+  out.conversion = choose_conversion(source != target || encoder, (target.width > 1 && target.height > 1) || encoder,
                                      device.processor_support(), source, target);
+  if (encoder && (!out.conversion.processor || out.conversion.format != capture::PixelFormat::nv12)) {
+    return std::unexpected(kNoNv12);
+  }
   std::uint64_t path = 0;
   if (out.conversion.processor) {
     out.size = target;
@@ -63,6 +69,12 @@ Output choose_output(capture::Device& device, Size source, std::uint32_t max_sid
   stats.downscale_path.store(path);
   stats.output_size.store(packed(out.size));
   return out;
+}
+
+std::optional<Size> running_size(const std::optional<EncoderRun>& encoding) {
+  if (!encoding || !encoding->control->active) return std::nullopt;
+  const auto step = screen_encoder::step_of(*encoding->control->active);
+  return Size{step.width, step.height};
 }
 
 class GpuLeaseGuard {
@@ -106,11 +118,22 @@ Outcome run_capture(RunArgs& args, bool& made_progress) {
   if (!ref) return std::unexpected(ref.error());
 
   stats.side_ceiling.store(args.max_side);
-  Output output = choose_output(device, source_size, args.max_side, stats);
+  std::optional<EncoderRun> encoding;
+  if (args.encoder) encoding.emplace(start_encoder_run(*args.encoder, args.fps, {args.stop, args.dead}));
+  auto chosen = choose_output(device, source_size, args.max_side, stats, encoding.has_value());
+  if (!chosen) return std::unexpected(chosen.error());
+  Output output = std::move(*chosen);
   args.running->store(true);
   if (args.report_started) args.report_started(output.size);
 
-  const auto interval = std::chrono::duration_cast<clock::Duration>(std::chrono::seconds(1)) / args.fps;
+  auto interval = std::chrono::duration_cast<clock::Duration>(std::chrono::seconds(1)) / args.fps;
+  // The encoder's answer to the source: the size and rate the capture must produce now.
+  auto ask_encoder = [&]() -> std::expected<screen_encoder::LadderStep, std::string> {
+    auto answered = screen_encoder::configure_source(*encoding->control, source_size.width, source_size.height,
+                                                     args.max_side, args.fps);
+    if (answered) interval = std::chrono::duration_cast<clock::Duration>(std::chrono::seconds(1)) / answered->fps;
+    return answered;
+  };
   const clock::Duration stall = stats.audit ? stall_pause() : clock::Duration{};
   auto next_stall = clock::now() + std::chrono::seconds(2);
   auto last_source_check = clock::now();
@@ -143,6 +166,9 @@ Outcome run_capture(RunArgs& args, bool& made_progress) {
       if (auto removed = device.removed_reason()) return std::unexpected(std::string(kDeviceReset) + ": " + *removed);
     }
     const std::uint64_t capture_time = clock::wall_us();
+    if (encoding) {
+      if (auto answered = ask_encoder(); !answered) return std::unexpected(answered.error());
+    }
     std::optional<StageTimer> to_callback;
     to_callback.emplace(stats, Stage::acquireToCallback);
     std::expected<std::optional<capture::Frame>, std::string> next;
@@ -155,6 +181,20 @@ Outcome run_capture(RunArgs& args, bool& made_progress) {
       continue;
     }
     if (!next->has_value()) {
+      if (encoding) {
+        if (auto idle = screen_encoder::idle_tick(*encoding->control, clock::wall_us()); !idle) {
+          return std::unexpected(idle.error());
+        }
+        auto answered = ask_encoder();
+        if (!answered) return std::unexpected(answered.error());
+        const Size wanted{answered->width, answered->height};
+        if (screen_encoder::transition_ready(*encoding->control, encoding->device, wanted.width, wanted.height,
+                                             answered->fps) &&
+            output.conversion.processor && encoding->control->active && encoding->last_frame) {
+          (void)switch_encoder_size(*encoding, device.processor_support(), *encoding->last_frame, source_size, wanted,
+                                    output.conversion, output.size, stats, clock::wall_us(), false);
+        }
+      }
       StageTimer timer(stats, Stage::retrySleep);
       pool.wait(kWakeWait);
       continue;
@@ -172,14 +212,36 @@ Outcome run_capture(RunArgs& args, bool& made_progress) {
                                size_text(frame.content) + ": " + recreated.error());
       }
       source_size = frame.content;
-      output = choose_output(device, source_size, args.max_side, stats);
+      auto rechosen =
+          choose_output(device, source_size, args.max_side, stats, encoding.has_value(), running_size(encoding));
+      if (!rechosen) return std::unexpected(rechosen.error());
+      output = std::move(*rechosen);
       stats.pool_recreations.fetch_add(1);
       continue;
     }
     if (output.size.width == 0 || output.size.height == 0) continue;
+    if (encoding) {
+      StageTimer timer(stats, Stage::encoderSubmit);
+      stats.downscaled.fetch_add(1);
+      encoding->last_frame = frame;
+      auto answered = ask_encoder();
+      if (!answered) return std::unexpected(answered.error());
+      const Size wanted{answered->width, answered->height};
+      Outcome sent;
+      if (screen_encoder::transition_ready(*encoding->control, encoding->device, wanted.width, wanted.height,
+                                           answered->fps) &&
+          wanted != output.size) {
+        sent = switch_encoder_size(*encoding, device.processor_support(), frame, source_size, wanted, output.conversion,
+                                   output.size, stats, capture_time, true);
+      } else {
+        sent = drive_converted(*encoding, output.conversion, frame, output.size, capture_time);
+      }
+      if (!sent) return sent;
+      stats.encoder_dropped.store(screen_encoder::dropped_total(*encoding->control));
+    }
 
     std::span<const std::uint8_t> payload;
-    {
+    if (!encoding) {
       StageTimer timer(stats, Stage::surfaceScaleCopy);
       if (output.conversion.processor) {
         stats.downscaled.fetch_add(1);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "src/screen_capture/delivery.h"
+#include "src/screen_capture/encoder_hooks.h"
 #include "src/screen_capture/platform.h"
 #include "src/screen_capture/source.h"
 #include "src/screen_capture/stats.h"
@@ -28,7 +29,8 @@ struct RunArgs {
   std::shared_ptr<std::atomic<bool>> running;
   std::shared_ptr<CaptureStats> stats;
   std::shared_ptr<CaptureSource> source;
-  std::optional<FrameBridge> bridge;  // the page sink; without it frames have no consumer
+  std::optional<FrameBridge> bridge;     // the page sink; without it frames have no consumer
+  std::optional<EncoderConfig> encoder;  // the native share's variant: frames go to the encoder only
   std::optional<std::uint32_t> page_pid;
   std::function<void(capture::Size)> report_started;
 };

@@ -112,6 +112,7 @@ std::expected<CaptureWorker, std::string> start_capture_thread(std::shared_ptr<P
   args.stats = worker.stats;
   args.source = source;
   args.bridge = std::move(request.bridge);
+  args.encoder = std::move(request.encoder);
   args.page_pid = request.page_pid;
   try {
     worker.thread = std::thread(capture_thread_main, std::move(input));

@@ -25,6 +25,7 @@ struct StartRequest {
   std::optional<FrameBridge> bridge;
   std::optional<std::uint32_t> page_pid;
   std::shared_ptr<CaptureSource> prepared;
+  std::optional<EncoderConfig> encoder;
 };
 
 std::expected<CaptureWorker, std::string> start_capture_thread(std::shared_ptr<Platform> platform,

@@ -65,6 +65,7 @@ struct CaptureStats {
   std::atomic<std::uint64_t> gpu_failures{0};
   std::atomic<std::uint64_t> rebuilds{0};
   std::atomic<std::uint64_t> output_size{0};  // width high, height low
+  std::atomic<std::uint64_t> encoder_dropped{0};
   std::array<AuditStage, kStages> stages;
   const bool audit;
 };

@@ -18,6 +18,7 @@ LAYERS = [
     ["platform/shell", "platform/input", "platform/secure_store", "platform/rt_sched", "platform/gpu_sched", "platform/zone_mark", "platform/denoise"],
     ["platform/desktop"],
     ["platform/capture"],
+    ["platform/h264_encoder"],
     ["platform/audio_devices"],
     ["rtc_binding/records"],
     ["rtc_glue"],
@@ -30,6 +31,7 @@ LAYERS = [
     ["src/lib/session"],
     ["src/lib/login"],
     ["src/lib/webview"],
+    ["src/screen_encoder"],
     [
         "src/downloads",
         "src/global_input",

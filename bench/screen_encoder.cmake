@@ -1,0 +1,3 @@
+add_executable(bench_screen_encoder ${CMAKE_CURRENT_LIST_DIR}/screen_encoder.cpp)
+quorin_target(bench_screen_encoder)
+target_link_libraries(bench_screen_encoder PRIVATE quorin_screen_encoder quorin_h264_encoder)
