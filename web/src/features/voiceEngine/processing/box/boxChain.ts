@@ -6,7 +6,7 @@ import { NoiseGateCore, type GateOptions } from '../../../../../df/noiseGateCore
 import { LIMITER_CEILING, OutputLimiterCore } from '../../../../../df/limiterCore';
 import { HighPass } from './highPass';
 import type { WorkerEngine } from './workerEngine';
-import { createYieldStage, YIELD_DELAY, type YieldMode, type YieldStage } from './yieldSlot';
+import { createYieldStage, type YieldMode, type YieldStage } from './yieldSlot';
 
 export const CHAIN_RATE = 48_000;
 export const SILENCE_LEVEL = 1e-5;
@@ -86,7 +86,7 @@ export class MicChain {
     this.pttOpen = options.pttOpen ?? true;
     this.pttGain = this.pttOpen ? 1 : 0;
     const mode = options.уступ ?? 'нет';
-    this.уступ = this.engine?.kind === 'rnnoise' && !this.engineBorrowed && mode !== 'нет' ? createYieldStage(CHAIN_RATE, YIELD_DELAY, mode) : null;
+    this.уступ = this.engine?.kind === 'rnnoise' && !this.engineBorrowed && mode !== 'нет' ? createYieldStage() : null;
   }
 
   static create(options: MicChainOptions): MicChain {

@@ -20,7 +20,8 @@ const SCALE = 32768;
 export async function createRnnoiseEngine(bytes: ArrayBuffer | Uint8Array): Promise<WorkerEngine> {
   let memory: WebAssembly.Memory | null = null;
   const source = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-  const { instance } = await WebAssembly.instantiate(source, {
+  const module = await WebAssembly.compile(source as Uint8Array<ArrayBuffer>);
+  const instance = await WebAssembly.instantiate(module, {
     env: {
       emscripten_memcpy_big: (dest: number, src: number, n: number) => {
         if (memory) new Uint8Array(memory.buffer).copyWithin(dest, src, src + n);

@@ -1,6 +1,6 @@
-// The place the noise-suppressor yield stage takes in the box chain. The stage itself is a shared
-// processing core; until it is linked in, no chain carries one and the output is the suppressed
-// signal unchanged.
+// The place the noise-suppressor yield stage takes in the box chain: built at 48 kHz with the
+// engine's 960-sample delay, veto options in veto mode. The stage itself is a shared processing
+// core; until it is linked in, no chain carries one and the output is the suppressed signal.
 
 export type YieldMode = 'дальний' | 'вето' | 'нет';
 
@@ -13,8 +13,6 @@ export interface YieldStage {
   readonly окнаВето: number;
 }
 
-export const YIELD_DELAY = 960;
-
-export function createYieldStage(_rate: number, _delay: number, _mode: Exclude<YieldMode, 'нет'>): YieldStage | null {
+export function createYieldStage(): YieldStage | null {
   return null;
 }
