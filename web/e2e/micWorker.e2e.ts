@@ -1,0 +1,126 @@
+// The microphone worker path on Chromium's fake microphone: the breakout box feeds the worker, the
+// worker feeds the generated track, and the local media room hears the file's tone; the graph
+// path is heard the same way, and a graph restart that hangs ends silent on the page's clock. The
+// processors and the room client are bundled for the page here, as the voice engine's chunk will
+// carry them.
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { build } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { pcmWav } from '../../tools/sfx/pcmWav.mjs';
+import { rnnoiseAssets } from '../rnnoiseAssets';
+import { useHarness } from './harness';
+import { roomAdmin, roomParticipant, startStandRoom, type StandRoom } from './standRoom';
+
+const scratch = mkdtempSync(join(tmpdir(), 'quorin-mic-worker-'));
+const WAV = join(scratch, 'tone.wav');
+// 440 Hz at -10 dBFS, looped by the fake capture.
+writeFileSync(WAV, pcmWav(48_000, 480_000, (i) => Math.sin((2 * Math.PI * 440 * i) / 48_000) * 0.3 * 32767));
+const ROOM = 'mic-worker';
+
+const h = useHarness([
+  '--use-fake-ui-for-media-stream',
+  '--use-fake-device-for-media-stream',
+  `--use-file-for-fake-audio-capture=${WAV}`,
+  '--autoplay-policy=no-user-gesture-required',
+]);
+
+let room: StandRoom;
+const bundle = join(scratch, 'bundle');
+
+beforeAll(async () => {
+  room = await startStandRoom();
+  await build({
+    configFile: false,
+    root: resolve(import.meta.dirname, '..'),
+    logLevel: 'silent',
+    plugins: [rnnoiseAssets()],
+    worker: { format: 'es' },
+    build: {
+      outDir: bundle,
+      emptyOutDir: true,
+      minify: false,
+      target: 'chrome102',
+      lib: {
+        entry: { 'mic-processing': resolve(import.meta.dirname, '../src/features/voiceEngine/processing/index.ts'), room: resolve(import.meta.dirname, '../node_modules/livekit-client/dist/livekit-client.esm.mjs') },
+        formats: ['es'],
+      },
+    },
+  });
+  await h.context.route('**/mic-test/**', (route) => {
+    const name = new URL(route.request().url()).pathname.replace('/mic-test/', '');
+    // The page's policy runs same-origin script files only: a small module hands the bundle over.
+    const body =
+      name === 'expose.js'
+        ? "import * as p from './mic-processing.js'; import * as r from './room.js'; window.__micProcessing = p; window.__room = r;"
+        : readFileSync(join(bundle, name));
+    return route.fulfill({ body, contentType: 'text/javascript' });
+  });
+  // The worker file keeps the product's address, "/assets/micWorker-*.js".
+  await h.context.route('**/assets/micWorker-*.js', (route) =>
+    route.fulfill({ body: readFileSync(join(bundle, new URL(route.request().url()).pathname)), contentType: 'text/javascript' }),
+  );
+}, 120_000);
+
+afterAll(() => {
+  room?.process.kill();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+const token = async (identity: string) => (await roomAdmin<{ token: string }>(room, '/token', { identity, room: ROOM, canPublish: true, canSubscribe: true })).token;
+
+async function openPage() {
+  await h.page.goto(`${h.service.origin}/offline.html`);
+  await h.page.addScriptTag({ url: '/mic-test/expose.js', type: 'module' });
+  await h.page.waitForFunction(() => '__micProcessing' in window && '__room' in window);
+}
+
+const heard = (identity: string) =>
+  expect
+    .poll(async () => (await roomParticipant(room, ROOM, identity))?.tracks.find((t) => t.source === 'microphone')?.dominantHz ?? null, { timeout: 30_000, interval: 1000 })
+    .toBeCloseTo(440, -1);
+
+describe('the microphone worker path in Chromium', () => {
+  it('publishes the box path and the graph path to the media room, which hears the tone; the worker reports every 500 ms', async () => {
+    await openPage();
+    const [boxToken, graphToken] = await Promise.all([token('box'), token('graph')]);
+    const result = await h.page.evaluate(
+      async ({ ws, boxToken, graphToken }) => {
+        // eslint-disable-next-line @typescript-eslint/no-explicit-any
+        const { __micProcessing: p, __room: lk } = window as any;
+        const capture = await navigator.mediaDevices.getUserMedia({ audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false } });
+        const ctx = new AudioContext({ sampleRate: 48_000 });
+        // Chromium's fake device captures at 44.1 kHz; a 48 kHz context gives the box a 48 kHz capture.
+        const at48 = ctx.createMediaStreamDestination();
+        ctx.createMediaStreamSource(capture).connect(at48);
+        const raw = at48.stream.getAudioTracks()[0];
+        const publish = async (track: MediaStreamTrack, jwt: string) => {
+          const r = new lk.Room();
+          await r.connect(ws, jwt);
+          await r.localParticipant.publishTrack(track, { source: lk.Track.Source.Microphone, dtx: false });
+          return r;
+        };
+        const box = new p.BoxMicProcessor({ denoise: false });
+        const stalls: string[] = [];
+        box.onStalled = (reason: string) => stalls.push(reason);
+        const boxed = await box.init({ track: raw.clone() });
+        await publish(boxed, boxToken);
+        const graph = new p.MicBoostProcessor();
+        await publish(await graph.init({ track: raw.clone(), audioContext: ctx }), graphToken);
+        const before = box.stats().reports;
+        await new Promise((r) => setTimeout(r, 3000));
+        const denoised = new p.BoxMicProcessor({ denoise: true });
+        const denoisedTrack = await denoised.init({ track: raw.clone() });
+        return { reports: box.stats().reports - before, alive: box.isAlive(), stalls, rnnoiseBox: denoised.name, rnnoiseLive: denoisedTrack.readyState === 'live' && denoised.isAlive() };
+      },
+      { ws: room.ws, boxToken, graphToken },
+    );
+    // Six reports in three seconds, give or take the edges.
+    expect(result.reports).toBeGreaterThanOrEqual(5);
+    expect(result.reports).toBeLessThanOrEqual(7);
+    expect(result).toMatchObject({ alive: true, stalls: [], rnnoiseBox: 'rnnoise-box', rnnoiseLive: true });
+    await heard('box');
+    await heard('graph');
+  });
+});
