@@ -123,4 +123,38 @@ describe('the microphone worker path in Chromium', () => {
     await heard('box');
     await heard('graph');
   });
+
+  it('a graph restart hanging 20 s leaves a silent clone and calls onRestartFailed', async () => {
+    await openPage();
+    await h.page.evaluate(async () => {
+      // eslint-disable-next-line @typescript-eslint/no-explicit-any
+      const w = window as any;
+      const capture = await navigator.mediaDevices.getUserMedia({ audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false } });
+      w.__raw = capture.getAudioTracks()[0];
+      w.__boost = new w.__micProcessing.MicBoostProcessor();
+      w.__failed = [];
+      w.__boost.onRestartFailed = (track: MediaStreamTrack) => w.__failed.push(track.id);
+      await w.__boost.init({ track: w.__raw.clone(), audioContext: new AudioContext({ sampleRate: 48_000 }) });
+    });
+    await h.page.clock.install();
+    await h.page.evaluate(() => {
+      // eslint-disable-next-line @typescript-eslint/no-explicit-any
+      const w = window as any;
+      // The restart's new context never loads its worklets: the build hangs.
+      AudioWorklet.prototype.addModule = () => new Promise(() => undefined);
+      w.__next = w.__raw.clone();
+      w.__restart = w.__boost.restart({ track: w.__next, audioContext: new AudioContext({ sampleRate: 48_000 }) });
+    });
+    await h.page.clock.runFor(19_000);
+    // eslint-disable-next-line @typescript-eslint/no-explicit-any
+    expect(await h.page.evaluate(() => (window as any).__failed.length)).toBe(0);
+    await h.page.clock.runFor(1_000);
+    const result = await h.page.evaluate(async () => {
+      // eslint-disable-next-line @typescript-eslint/no-explicit-any
+      const w = window as any;
+      const silent: MediaStreamTrack = await w.__restart;
+      return { failed: w.__failed, next: w.__next.id, silentIsClone: silent.id !== w.__next.id, silentEnabled: silent.enabled, nextEnabled: w.__next.enabled, alive: w.__boost.isAlive() };
+    });
+    expect(result).toEqual({ failed: [result.next], next: result.next, silentIsClone: true, silentEnabled: false, nextEnabled: false, alive: false });
+  });
 });
