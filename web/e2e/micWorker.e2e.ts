@@ -157,4 +157,44 @@ describe('the microphone worker path in Chromium', () => {
     });
     expect(result).toEqual({ failed: [result.next], next: result.next, silentIsClone: true, silentEnabled: false, nextEnabled: false, alive: false });
   });
+
+  it('switching suppressors live never puts the raw capture on the sender: a disabled clone, then the processed track', async () => {
+    await openPage();
+    const result = await h.page.evaluate(async () => {
+      // eslint-disable-next-line @typescript-eslint/no-explicit-any
+      const p = (window as any).__micProcessing;
+      const carried: { id: string; enabled: boolean }[] = [];
+      const replace = RTCRtpSender.prototype.replaceTrack;
+      RTCRtpSender.prototype.replaceTrack = function (track: MediaStreamTrack | null) {
+        if (track) carried.push({ id: track.id, enabled: track.enabled });
+        return replace.call(this, track);
+      };
+      const capture = await navigator.mediaDevices.getUserMedia({ audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false } });
+      const ctx = new AudioContext({ sampleRate: 48_000 });
+      const at48 = ctx.createMediaStreamDestination();
+      ctx.createMediaStreamSource(capture).connect(at48);
+      const source = at48.stream.getAudioTracks()[0];
+      const pc = new RTCPeerConnection();
+      const first = source.clone();
+      first.enabled = false;
+      const sender = pc.addTrack(first, new MediaStream([first]));
+      const make = (kind: string, path: string) =>
+        path === 'box' ? new p.BoxMicProcessor({ denoise: kind !== 'boost' }) : kind === 'boost' ? new p.MicBoostProcessor() : new p.RnnoiseProcessor();
+      const raws: string[] = [];
+      const processed: string[] = [];
+      const kinds: string[] = [];
+      for (const kind of ['rnnoise', 'boost', 'rnnoise']) {
+        const raw = source.clone();
+        raws.push(raw.id);
+        const got = await p.собратьТракт(kind, { track: raw, audioContext: ctx, sender, boxUsable: true, make, refuseDeepFilter: () => undefined, isCurrent: () => true });
+        processed.push(got.processor.processedTrack.id);
+        kinds.push(`${got.kind}/${got.path}`);
+      }
+      return { carried, raws, processed, kinds };
+    });
+    expect(result.kinds).toEqual(['rnnoise/box', 'boost/box', 'rnnoise/box']);
+    expect(result.carried.some((c) => result.raws.includes(c.id))).toBe(false);
+    // Each switch: a silent clone first, then that switch's processed track.
+    expect(result.carried.map((c, i) => (i % 2 === 0 ? c.enabled : c.id === result.processed[(i - 1) / 2]))).toEqual([false, true, false, true, false, true]);
+  });
 });
