@@ -3,6 +3,7 @@
 // checked by shape and session number; a stale or malformed one is dropped and counted.
 
 import { MicChain, CHAIN_RATE, boostFactor } from './boxChain';
+import { InputJitterJudge } from './inputJitterJudge';
 import { createDeepFilterEngine } from './deepFilterEngine';
 import { OriginMapper } from './originMapper';
 import { converterTo48k, type RateConverter } from './rateSlot';
@@ -54,6 +55,8 @@ class Session {
   meterFloor = 0;
   meterSlow = 0;
   running = false;
+  lastDoneMs: number | null = null;
+  readonly judge = new InputJitterJudge();
   readonly mapper: OriginMapper;
 
   constructor(
@@ -217,6 +220,8 @@ export class MicWorkerHost {
         session.segmentOut = 0;
         session.converter?.reset();
       }
+      const idleUs = session.lastDoneMs === null ? 0 : Math.max(0, arrival - session.lastDoneMs) * 1000;
+      session.judge.frame(timestamp, durationUs, arrival * 1000, idleUs);
       session.firstFrameMs ??= timestamp / 1000;
       session.lastFrameMs = timestamp / 1000;
       let block = mono(frame);
@@ -243,6 +248,7 @@ export class MicWorkerHost {
         this.send('running', {}, session);
       }
     } finally {
+      session.lastDoneMs = this.clock.now();
       frame.close();
     }
   }
@@ -358,6 +364,7 @@ export class MicWorkerHost {
   private postStats(session: Session): void {
     if (session.ended) return;
     const chain = session.chain;
+    const { сдвигов, ...jitter } = session.judge.counts;
     this.send(
       'stats',
       {
@@ -365,17 +372,8 @@ export class MicWorkerHost {
         framesOut: session.framesOut,
         receivedSamples: session.receivedSamples,
         разрывов: session.breaks,
-        выброшеноМкс: 0,
-        дырВходаМкс: 0,
-        судимыхКадров: 0,
-        опоздали5мс: 0,
-        опоздали10мс: 0,
-        опоздали20мс: 0,
-        опоздали40мс: 0,
-        сдвиговОбычного: 0,
-        сдвигОбычногоМкс: 0,
-        кадрПервогоСдвига: 0,
-        отвергнутоСерий: 0,
+        ...jitter,
+        сдвиговОбычного: сдвигов,
         уступОкон: chain?.уступ?.окнаУступа ?? 0,
         уступВетоОкон: chain?.уступ?.окнаВето ?? 0,
         agcMemoryDb: chain?.agcMemoryDb() ?? null,
