@@ -1,10 +1,21 @@
-import { readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeAudioData, installFakeAudioData } from './testing/fakeAudioData';
 import { MicWorkerHost } from './micWorkerHost';
 
 installFakeAudioData();
+// Compiling a model or loading a module finishes on the real event loop, whatever the fake clock says.
+const realSetTimeout = globalThis.setTimeout;
+async function settle(done: () => boolean): Promise<void> {
+  for (let waited = 0; !done() && waited < 10_000; waited += 5) {
+    await new Promise((r) => realSetTimeout(r, 5));
+    await vi.advanceTimersByTimeAsync(0);
+  }
+}
 const wasm = readFileSync(join(import.meta.dirname, '../../../../../node_modules/@sapphi-red/web-noise-suppressor/dist/rnnoise.wasm'));
 
 interface Rig {
@@ -15,6 +26,8 @@ interface Rig {
   clock: { now: number };
   close(): void;
   closed: () => boolean;
+  /** Waits until the first frame went through the chain (or the session ended). */
+  ready(): Promise<void>;
 }
 
 function rig(start: Record<string, unknown> = {}): Rig {
@@ -49,7 +62,7 @@ function rig(start: Record<string, unknown> = {}): Rig {
       await vi.advanceTimersByTimeAsync(options.stepMs ?? 10);
     }
   };
-  return { host, posted, feed, out, clock, close: () => input.close(), closed: () => closed };
+  return { host, posted, feed, out, clock, close: () => input.close(), closed: () => closed, ready: () => settle(() => posted.some((m) => m.type === 'running' || m.type === 'ended')) };
 }
 
 const of = (posted: Record<string, unknown>[], type: string) => posted.filter((m) => m.type === type);
@@ -60,7 +73,9 @@ describe('microphone worker sessions', () => {
 
   it('writes mono 48 kHz frames through RNNoise, says "running" once and reports every 500 ms', async () => {
     const r = rig();
-    await r.feed(150, { channels: 2 });
+    await r.feed(1, { channels: 2 });
+    await r.ready();
+    await r.feed(149, { channels: 2 });
     expect(of(r.posted, 'running')).toEqual([{ type: 'running', сеанс: 7 }]);
     expect(r.out.length).toBeGreaterThan(140);
     expect(r.out.every((f) => f.sampleRate === 48_000 && f.numberOfChannels === 1 && f.numberOfFrames === 480)).toBe(true);
@@ -73,6 +88,8 @@ describe('microphone worker sessions', () => {
 
   it('counts a 250 ms pause in delivery as one input break', async () => {
     const r = rig();
+    await r.feed(1);
+    await r.ready();
     await r.feed(30);
     await r.feed(1, { stepMs: 250 });
     await r.feed(30);
@@ -97,6 +114,7 @@ describe('microphone worker sessions', () => {
   it('drops and counts malformed messages and those of another session, and keeps running', async () => {
     const r = rig();
     await r.feed(5);
+    await r.ready();
     for (const bad of [null, 'ptt', { type: 'ptt' }, { type: 'boost', factor: 'x' }, { type: 'gate', openThreshold: Number.NaN }, { type: 'nope' }, { type: 'end', сеанс: 3 }, { type: 'far', on: true, сеанс: 3 }]) r.host.onMessage(bad);
     await r.feed(60);
     await vi.advanceTimersByTimeAsync(500);
@@ -118,5 +136,40 @@ describe('microphone worker sessions', () => {
     expect(second.closed()).toBe(true);
     expect(of(second.posted, 'running')).toEqual([]);
     expect(r.posted.length).toBe(before);
+  });
+});
+
+describe('microphone worker with DeepFilterNet', () => {
+  beforeEach(() => void vi.useFakeTimers());
+  afterEach(() => void vi.useRealTimers());
+
+  const df = join(import.meta.dirname, '../../../../../df');
+  const engineFile = join(mkdtempSync(join(tmpdir(), 'df-engine-')), 'engine.wasm');
+  execFileSync('wat2wasm', [join(df, 'testing/fixtureEngine.wat'), '-o', engineFile]);
+  const deepFilter = { wasmModule: new WebAssembly.Module(readFileSync(engineFile)), modelBytes: new Uint8Array([1, 2, 3, 4]), suppressionDb: 100, workletUrl: pathToFileURL(join(df, 'worklet.ts')).href };
+
+  it('prepares its engine, keeps it past a session\'s end and lends it to the next session', async () => {
+    const posted: Record<string, unknown>[] = [];
+    const host = new MicWorkerHost((m) => posted.push(m), () => undefined, { now: () => Date.now(), timeOrigin: 0 });
+    host.onMessage({ type: 'prepare', deepFilter });
+    await settle(() => posted.length > 0);
+    expect(posted).toEqual([{ type: 'prepared' }]);
+    const session = async (сеанс: number) => {
+      let input!: ReadableStreamDefaultController<FakeAudioData>;
+      const readable = new ReadableStream<FakeAudioData>({ start: (c) => void (input = c) });
+      // The second session carries no assets: only the kept engine can serve it.
+      host.onMessage({ type: 'start', сеанс, engine: 'deepfilter', readable, writable: new WritableStream() });
+      for (let f = 0; f < 3; f += 1) {
+        input.enqueue(new FakeAudioData({ sampleRate: 48_000, numberOfFrames: 480, numberOfChannels: 1, timestamp: f * 10_000, data: new Float32Array(480).fill(0.1) }));
+        await vi.advanceTimersByTimeAsync(10);
+      }
+      await settle(() => of(posted, 'running').some((m) => m.сеанс === сеанс));
+      host.onMessage({ type: 'end', сеанс });
+      await vi.advanceTimersByTimeAsync(10);
+    };
+    await session(1);
+    await session(2);
+    expect(of(posted, 'running')).toEqual([{ type: 'running', сеанс: 1 }, { type: 'running', сеанс: 2 }]);
+    expect(of(posted, 'ended')).toEqual([{ type: 'ended', reason: 'end', сеанс: 1 }, { type: 'ended', reason: 'end', сеанс: 2 }]);
   });
 });

@@ -151,7 +151,7 @@ export class MicWorkerHost {
       case 'aec-raw':
         // No echo stage runs in this worker's sessions yet: the raw capture is not read.
         void m.readable.cancel('no echo stage').catch(() => undefined);
-        if (!this.ownSession(m.сеанс)) return;
+        this.ownSession(m.сеанс);
         return;
       case 'aec-far':
         m.port.close();
