@@ -6,6 +6,7 @@ export { DeepFilterProcessor, прогретьГрафDeepFilter } from './deepF
 export { BoxMicProcessor, type BoxMicOptions, type BoxStallReason } from './boxMicProcessor';
 export { BoxReturnManager } from './boxReturn';
 export { DeepFilterSwitch } from './deepFilterSwitch';
+export { OVERLOAD_TEXT, RefusalTeller, assetRefusalText, refusalText } from './deepFilterRefusals';
 export { fallBack, wantProc, модельНаСейчас, собратьТракт, type ChainProcessor, type ProcKind, type ProcPath } from './micAssembly';
 export { rateConvertible } from './boxRate';
 export { browserCpuPressure } from './cpuPressure';
