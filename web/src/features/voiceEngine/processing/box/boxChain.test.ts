@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { ms, tone, vowel } from '../../../../../df/testing/signals';
+import { concat, ms, tone, vowel } from '../../../../../df/testing/signals';
 import { MicChain } from './boxChain';
 import { createRnnoiseEngine } from './rnnoiseEngine';
 
@@ -11,13 +11,7 @@ const wasm = readFileSync(join(import.meta.dirname, '../../../../../node_modules
 function run(chain: MicChain, signal: Float32Array, frame = 480): Float32Array {
   const parts: Float32Array[] = [];
   for (let at = 0; at + frame <= signal.length; at += frame) parts.push(chain.process(signal.subarray(at, at + frame)).audio);
-  const out = new Float32Array(parts.reduce((n, p) => n + p.length, 0));
-  let at = 0;
-  for (const p of parts) {
-    out.set(p, at);
-    at += p.length;
-  }
-  return out;
+  return concat(...parts);
 }
 
 const peak = (s: Float32Array) => s.reduce((m, x) => Math.max(m, Math.abs(x)), 0);
