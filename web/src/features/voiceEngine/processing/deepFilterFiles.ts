@@ -18,5 +18,8 @@ export interface DfFiles {
 
 export const DF_FILES: DfFiles | null = null;
 
+/** The DeepFilterNet processor file, loaded by the audio worklet and by the microphone worker. */
+export const DF_WORKLET_URL = '/df/worklet.js';
+
 /** A file is requested with the first 8 digits of its digest, so a new build never meets an old cached copy. */
 export const versionedUrl = (file: PinnedFile) => `${file.path}?v=${file.sha256.slice(0, 8)}`;

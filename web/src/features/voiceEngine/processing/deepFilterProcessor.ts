@@ -2,12 +2,12 @@
 // only after the previous one answered its release (or 5 s passed), so that it finds the pooled
 // state instead of parsing a second model on the audio thread.
 
+import { DF_WORKLET_URL } from './deepFilterFiles';
 import { DF_GRAPH_WARM_MS, DF_SUPPRESSION_DB, загрузитьDeepFilter } from './deepFilterAssets';
 import { abortError } from './graphProcessor';
 import { RnnoiseProcessor, modelReady, type ModelNode } from './rnnoiseProcessor';
 import { loadWorkletOnce } from './worklets';
 
-export const DF_WORKLET_URL = '/df/worklet.js';
 export const DF_NODE_NAME = 'deepfilter-audio-processor';
 const READY_MS = 10_000;
 const READY_MIN_MS = 5000;

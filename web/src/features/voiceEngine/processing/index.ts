@@ -3,6 +3,15 @@
 export { MicBoostProcessor } from './micBoostProcessor';
 export { RnnoiseProcessor } from './rnnoiseProcessor';
 export { DeepFilterProcessor, прогретьГрафDeepFilter } from './deepFilterProcessor';
+export { BoxMicProcessor, type BoxMicOptions, type BoxStallReason } from './boxMicProcessor';
+export { BoxReturnManager } from './boxReturn';
+export { DeepFilterSwitch } from './deepFilterSwitch';
+export { OVERLOAD_TEXT, RefusalTeller, assetRefusalText, refusalText } from './deepFilterRefusals';
+export { fallBack, wantProc, модельНаСейчас, собратьТракт, type ChainProcessor, type ProcKind, type ProcPath } from './micAssembly';
+export { rateConvertible } from './boxRate';
+export { browserCpuPressure } from './cpuPressure';
+export { boxAvailable, browserBoxEnv } from './box/boxEnv';
+export { clearSpareOwner, discardSpareWorker, prepareSpareWorker, setSpareOwner, spareReadyNow } from './box/spareWorker';
 export type { GateReadout, ProcessorInput, ProcessorName } from './graphProcessor';
 export { PTT_OPEN_GAIN, SHAPER_INPUT_HEADROOM, micOutputCurve } from './boostCurve';
 export { LIMITER_NODE_NAME, LIMITER_WORKLET_URL, подготовитьОграничитель } from './limiterNode';

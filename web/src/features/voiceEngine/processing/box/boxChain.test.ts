@@ -1,0 +1,97 @@
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, expect, it } from 'vitest';
+import { concat, ms, tone, vowel } from '../../../../../df/testing/signals';
+import { MicChain } from './boxChain';
+import { createRnnoiseEngine } from './rnnoiseEngine';
+
+const wasm = readFileSync(join(import.meta.dirname, '../../../../../node_modules/@sapphi-red/web-noise-suppressor/dist/rnnoise.wasm'));
+
+/** Runs a signal through the chain in 480-sample frames and joins what came out. */
+function run(chain: MicChain, signal: Float32Array, frame = 480): Float32Array {
+  const parts: Float32Array[] = [];
+  for (let at = 0; at + frame <= signal.length; at += frame) parts.push(chain.process(signal.subarray(at, at + frame)).audio);
+  return concat(...parts);
+}
+
+const peak = (s: Float32Array) => s.reduce((m, x) => Math.max(m, Math.abs(x)), 0);
+
+describe('box chain with the real RNNoise', () => {
+  it('fades to exact zero on "ptt" false and back with the 8 ms time constant on true', async () => {
+    // A twin chain kept open gives the reference: the ratio of the two outputs is the transmit gain.
+    const chains = [0, 1].map(async () => MicChain.create({ engine: await createRnnoiseEngine(wasm), engineBorrowed: false, gate: { openThreshold: -70 } }));
+    const [gated, open] = await Promise.all(chains);
+    const speech = vowel(ms(400), 0.1);
+    const both = (signal: Float32Array) => [run(gated, signal), run(open, signal)];
+    both(speech);
+    gated.setPtt(false);
+    const [shut, shutRef] = both(speech.subarray(0, ms(150)));
+    // 1e-5 lies 11.5 time constants (92 ms) down; from there on the output is digital zero.
+    expect(shut.subarray(ms(80), ms(90)).some((x) => x !== 0)).toBe(true);
+    expect(shut.subarray(ms(100)).every((x) => x === 0)).toBe(true);
+    expect(shutRef.subarray(ms(100)).some((x) => x !== 0)).toBe(true);
+    gated.setPtt(true);
+    const [back, backRef] = both(speech.subarray(ms(150), ms(250)));
+    const LIMITER_LAG = 47;
+    const gain = (atMs: number) => {
+      let a = 0;
+      let b = 0;
+      for (let i = ms(atMs) + LIMITER_LAG - 24; i < ms(atMs) + LIMITER_LAG + 24; i += 1) {
+        a += Math.abs(back[i]);
+        b += Math.abs(backRef[i]);
+      }
+      return a / b;
+    };
+    expect(gain(8)).toBeCloseTo(1 - Math.exp(-1), 1);
+    expect(gain(16)).toBeCloseTo(1 - Math.exp(-2), 1);
+    expect(gain(60)).toBeGreaterThan(0.99);
+    gated.destroy();
+    open.destroy();
+  });
+
+  it('outputs only whole model frames and survives non-finite input', async () => {
+    const chain = MicChain.create({ engine: await createRnnoiseEngine(wasm), engineBorrowed: false });
+    expect(chain.process(new Float32Array(128)).audio.length).toBe(0);
+    const bad = new Float32Array(480).fill(Number.NaN);
+    bad[3] = Number.POSITIVE_INFINITY;
+    const result = chain.process(bad);
+    expect(result.audio.length).toBe(480);
+    expect(result.audio.every(Number.isFinite)).toBe(true);
+    chain.destroy();
+    expect(() => chain.engine?.process(new Float32Array(480))).toThrow('rnnoise: engine is unavailable');
+  });
+
+  it('leaves a lent engine alive when the chain goes', async () => {
+    const engine = await createRnnoiseEngine(wasm);
+    MicChain.create({ engine, engineBorrowed: true }).destroy();
+    expect(engine.process(new Float32Array(480)).length).toBe(480);
+    engine.destroy();
+  });
+});
+
+describe('box chain without a model', () => {
+  it.each([
+    [1, 0.2],
+    [3, 0.596],
+  ])('a boost of %d maps a 0.2 peak to about %d', (boost, expected) => {
+    const chain = MicChain.create({ engine: null, engineBorrowed: false, boost, gate: { openThreshold: -70, expandRatio: 1 } });
+    const out = run(chain, tone(ms(500), 0.2, 1000));
+    expect(peak(out.subarray(ms(300)))).toBeCloseTo(expected, 2);
+  });
+
+  it('resets on a frame 200 ms or more after the previous one, never before', () => {
+    const chain = MicChain.create({ engine: null, engineBorrowed: false });
+    expect([0, 10, 209, 410, 420].map((t) => chain.учестьКадр(t))).toEqual([false, false, false, true, false]);
+  });
+
+  it('reports each silence edge once', () => {
+    const chain = MicChain.create({ engine: null, engineBorrowed: false, gate: { openThreshold: -70, expandRatio: 1 } });
+    const loud = tone(480, 0.2, 1000);
+    const edges = (blocks: number) => Array.from({ length: blocks }, () => chain.process(loud).silenceEdge).filter((e) => e !== null);
+    expect(edges(20)).toEqual([]);
+    chain.setPtt(false);
+    expect(edges(30)).toEqual([true]);
+    chain.setPtt(true);
+    expect(edges(30)).toEqual([false]);
+  });
+});
