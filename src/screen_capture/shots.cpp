@@ -15,6 +15,16 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   for (int shift : {0, 8, 16, 24}) out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
+// Waiting for another request to finish is a wait on the capture clock's terms: its time may pass.
+std::unique_lock<std::mutex> lock_state(МастерскаяПревью& state) {
+  std::unique_lock lock(state.lock, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    capture::clock::Aside waiting;
+    lock.lock();
+  }
+  return lock;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> pack_thumbnails(const std::vector<Thumbnail>& shots) {
@@ -36,7 +46,7 @@ std::expected<std::vector<std::uint8_t>, std::string> request_preview(const std:
                                                                       const std::vector<std::string>& ids,
                                                                       std::uint32_t max_side,
                                                                       std::uint64_t generation) {
-  std::lock_guard lock(state.lock);
+  auto lock = lock_state(state);
   if (state.poisoned) return std::unexpected(kBusy);
   // A failure escaping the request leaves the state poisoned, as an interrupted holder would.
   struct Poison {
@@ -68,7 +78,7 @@ std::expected<std::vector<std::uint8_t>, std::string> request_preview(const std:
 }
 
 std::expected<void, std::string> release(МастерскаяПревью& state, std::uint64_t generation) {
-  std::lock_guard lock(state.lock);
+  auto lock = lock_state(state);
   if (state.poisoned) return std::unexpected(kSlotBusy);
   if (capture_slot::current_generation(state.gate) == generation) state.workshop.reset();
   return {};
