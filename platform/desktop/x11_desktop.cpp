@@ -112,14 +112,23 @@ std::expected<std::vector<Monitor>, std::string> X11Desktop::monitors() {
     if (found != nullptr) XRRFreeMonitors(found);
     return std::unexpected("XRRGetMonitors отказал");
   }
-  std::vector<Monitor> out;
+  struct Placed {
+    int x, y;
+    Monitor monitor;
+  };
+  std::vector<Placed> placed;
   for (int i = 0; i < count; ++i) {
-    out.push_back({.handle = static_cast<std::int64_t>(found[i].name),
-                   .width = found[i].width,
-                   .height = found[i].height,
-                   .primary = found[i].primary != 0});
+    placed.push_back({found[i].x, found[i].y,
+                      {.handle = static_cast<std::int64_t>(found[i].name),
+                       .width = found[i].width,
+                       .height = found[i].height,
+                       .primary = found[i].primary != 0}});
   }
   if (found != nullptr) XRRFreeMonitors(found);
+  // The server puts the primary first; the picker counts them as they stand, left to right.
+  std::ranges::stable_sort(placed, {}, [](const Placed& p) { return std::pair(p.x, p.y); });
+  std::vector<Monitor> out;
+  for (const auto& p : placed) out.push_back(p.monitor);
   return out;
 }
 

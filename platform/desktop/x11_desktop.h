@@ -1,6 +1,6 @@
 #pragma once
-// The desktop of the X display: XRandR's monitors (the name atom is the handle, as capture names
-// them; the primary flag is XRandR's), the root's children front to back (a window manager's frame
+// The desktop of the X display: XRandR's monitors left to right (the name atom is the handle, as
+// capture names them; the primary flag is XRandR's), the root's children front to back (a window manager's frame
 // stands for the client inside it), their EWMH properties and _NET_WM_ICON. X has no class icons and
 // no child top-level windows; a window that vanishes during the walk is left out.
 #include <memory>
