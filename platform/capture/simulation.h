@@ -1,8 +1,8 @@
 #pragma once
 // A capture system that tests drive, for what X cannot show: a source's own content rate (144 fps),
 // resizes, a minimised window (0 × 0), a closed window, a new owner, frame errors, frame pool
-// failures, a device removed k times, a start that stays silent, a first frame that comes late, a crash inside the capture, and
-// the processor's abilities. Frames come on the capture clock, one per content interval.
+// failures, a device removed k times, a start that stays silent, a first frame that comes late, a crash inside the
+// capture, and the processor's abilities. Frames come on the capture clock, one per content interval.
 #include <cstdint>
 #include <map>
 #include <mutex>

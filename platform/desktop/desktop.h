@@ -26,8 +26,8 @@ struct TopWindow {
   bool iconic = false;   // minimised
   bool cloaked = false;  // on another desktop
   bool child = false;
-  bool tool = false;     // a utility, toolbar or dock window
-  std::string title;     // UTF-8, ill-formed bytes already replaced by U+FFFD; empty when untitled
+  bool tool = false;  // a utility, toolbar or dock window
+  std::string title;  // UTF-8, ill-formed bytes already replaced by U+FFFD; empty when untitled
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::optional<std::uint32_t> pid;

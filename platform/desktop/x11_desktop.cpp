@@ -32,8 +32,8 @@ std::optional<Property> read_property(Display* display, Window window, Atom name
   Property out;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  const int got = XGetWindowProperty(display, window, name, 0, kMostItems, False, wanted, &out.type, &out.format, &count,
-                                     &after, &data);
+  const int got = XGetWindowProperty(display, window, name, 0, kMostItems, False, wanted, &out.type, &out.format,
+                                     &count, &after, &data);
   if (got != Success || data == nullptr || out.type == None) {
     if (data != nullptr) XFree(data);
     return std::nullopt;
@@ -118,7 +118,8 @@ std::expected<std::vector<Monitor>, std::string> X11Desktop::monitors() {
   };
   std::vector<Placed> placed;
   for (int i = 0; i < count; ++i) {
-    placed.push_back({found[i].x, found[i].y,
+    placed.push_back({found[i].x,
+                      found[i].y,
                       {.handle = static_cast<std::int64_t>(found[i].name),
                        .width = found[i].width,
                        .height = found[i].height,

@@ -41,12 +41,12 @@ void shots(shell::Invocation& call, const std::shared_ptr<Platform>& platform) {
   auto state = commands::managed<МастерскаяПревью>(call);
   auto generation = capture_slot::begin_request(state->gate, *request_id);
   if (!generation) return refuse(generation.error());
-  on_pool(call.responder, [platform, state, ids = std::move(*ids), max_side = *max_side,
-                           generation = *generation]() -> Outcome {
-    auto reply = preview::request_preview(platform, *state, ids, max_side, generation);
-    if (!reply) return records::fail(reply.error());
-    return Json::binary(std::move(*reply));
-  });
+  on_pool(call.responder,
+          [platform, state, ids = std::move(*ids), max_side = *max_side, generation = *generation]() -> Outcome {
+            auto reply = preview::request_preview(platform, *state, ids, max_side, generation);
+            if (!reply) return records::fail(reply.error());
+            return Json::binary(std::move(*reply));
+          });
 }
 
 void shots_stop(shell::Invocation& call) {

@@ -23,13 +23,13 @@ void reset_on_page(shell::App& app) {
   const std::uint64_t shop_generation = capture_slot::cancel_current(shop->gate);
   // The stop completes on the pool: the worker is waited for and the slot cleared unless a newer
   // request came meanwhile.
-  (void)command_runtime().spawn_blocking([slot, generation, shop, shop_generation,
-                                          participant = capture::clock::Participant()]() mutable {
-    auto taking_part = std::move(participant);
-    taking_part.enter();
-    (void)capture_slot::release(*slot, generation);
-    (void)preview::release(*shop, shop_generation);
-  });
+  (void)command_runtime().spawn_blocking(
+      [slot, generation, shop, shop_generation, participant = capture::clock::Participant()]() mutable {
+        auto taking_part = std::move(participant);
+        taking_part.enter();
+        (void)capture_slot::release(*slot, generation);
+        (void)preview::release(*shop, shop_generation);
+      });
 }
 
 }  // namespace quorin::screen_share

@@ -31,8 +31,7 @@ std::vector<std::uint8_t> pack_thumbnails(const std::vector<Thumbnail>& shots);
 std::expected<std::vector<std::uint8_t>, std::string> request_preview(const std::shared_ptr<Platform>& platform,
                                                                       МастерскаяПревью& state,
                                                                       const std::vector<std::string>& ids,
-                                                                      std::uint32_t max_side,
-                                                                      std::uint64_t generation);
+                                                                      std::uint32_t max_side, std::uint64_t generation);
 
 // A matching stop or a page reset: the workshop of that generation is stopped and waited for,
 // unless a newer request owns the state by now.

@@ -175,10 +175,8 @@ TEST_F(X11Sources, IconPropertiesThatLieAboutTheirSizeGiveNoIcon) {
   auto short_one = icon_entry(64);
   short_one.resize(100);
   const Case cases[] = {
-      {"короткий", short_one},
-      {"огромный", oversized},
-      {"нулевой", {0, 0}},
-      {"врущий", {0xFFFFFFFFu, 0xFFFFFFFFu, 1, 2, 3}},
+      {"короткий", short_one}, {"огромный", oversized},
+      {"нулевой", {0, 0}},     {"врущий", {0xFFFFFFFFu, 0xFFFFFFFFu, 1, 2, 3}},
       {"один счётчик", {16}},
   };
   for (const auto& c : cases) cardinals(window(c.title, 200, 200, other.pid()), "_NET_WM_ICON", c.icon);

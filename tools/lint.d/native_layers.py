@@ -30,6 +30,7 @@ LAYERS = [
     ["src/lib/session"],
     ["src/lib/login"],
     ["src/lib/webview"],
+    ["src/games"],
     [
         "src/downloads",
         "src/managed_update",
