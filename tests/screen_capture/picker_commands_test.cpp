@@ -3,6 +3,7 @@
 
 #include "platform/capture/simulation.h"
 #include "platform/desktop/simulation.h"
+#include "src/screen_capture/reset.h"
 #include "src/screen_capture/shots.h"
 #include "tests/screen_capture/command_host.h"
 #include "tests/screen_capture/sim_fixture.h"
@@ -161,6 +162,16 @@ TEST_F(PickerCommands, AMatchingStopEndsTheWorkshopAndAStoppedIdCannotStart) {
                hosted::refused("запуск захвата отменён"), "a stopped id");
   EXPECT_EQ(entries(call("screen_source_shots", shots_args({"window:3"}, 320, "d"))).size(), 1u);
   EXPECT_EQ(sim->devices_made(), 2u) << "the stop ended the workshop";
+}
+
+TEST_F(PickerCommands, APageLoadStopsTheWorkshop) {
+  sim->add_window(3, {400, 300}, 4242);
+  EXPECT_EQ(entries(call("screen_source_shots", shots_args({"window:3"}, 320, "a"))).size(), 1u);
+  screen_share::reset_on_page(*host->host);
+  host->pass(1s);
+  auto shop = host->host->state().get<МастерскаяПревью>();
+  std::lock_guard lock(shop->lock);
+  EXPECT_FALSE(shop->workshop) << "the workshop was stopped";
 }
 
 }  // namespace
