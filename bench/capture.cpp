@@ -9,6 +9,7 @@
 
 #include <libyuv/convert_from_argb.h>
 
+#include "bench/frame_timing.h"
 #include "platform/capture/x11.h"
 #include "src/screen_capture/delivery.h"
 
@@ -19,21 +20,10 @@
 namespace {
 
 using namespace quorin;
-using Clock = std::chrono::steady_clock;
+using bench_timing::median_us;
+using bench_timing::time_us;
 constexpr capture::Size k1080{1920, 1080};
 constexpr int kRounds = 120;
-
-double median_us(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <class F>
-double time_us(F&& f) {
-  const auto start = Clock::now();
-  f();
-  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
 
 }  // namespace
 

@@ -16,13 +16,15 @@
 
 #include <libyuv/scale_argb.h>
 
+#include "bench/frame_timing.h"
 #include "platform/capture/x11.h"
-#include "platform/desktop/x11_desktop.h"
 #include "src/screen_capture/conversion.h"
 #include "src/screen_capture/sources_list.h"
 #include "src/screen_capture/workshop.h"
 
 // X's headers last: their macros (Status, None) would break ours.
+#include "platform/desktop/x11_desktop.h"
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -32,22 +34,11 @@
 namespace {
 
 using namespace quorin;
-using Clock = std::chrono::steady_clock;
+using bench_timing::median_us;
+using bench_timing::time_us;
 constexpr int kRounds = 60;
 constexpr int kWindows = 7;
 constexpr std::uint32_t kSide = 320;
-
-double median_us(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <class F>
-double time_us(F&& f) {
-  const auto start = Clock::now();
-  f();
-  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
 
 // One shared-memory image of a source's size, read again each round.
 struct ShmRead {
@@ -78,6 +69,8 @@ struct ShmRead {
 }  // namespace
 
 int main() {
+  // The workshop reads X from its own thread.
+  XInitThreads();
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::fprintf(stderr, "no X display\n");
@@ -169,6 +162,7 @@ int main() {
       "(%.2f×, goal ≤ 1.5×)\n",
       kSide, kRounds, base, median_us(picker), ratio);
   shop->reset();
+  reads.clear();
   kill(other, SIGKILL);
   XRRDeleteMonitor(display, root, info.name);
   XCloseDisplay(display);

@@ -119,6 +119,9 @@ class SimPool final : public FramePool {
     clock::sleep_until(until);
   }
 
+  // Simulated frames carry no pointer.
+  void show_cursor(bool) override {}
+
  private:
   std::shared_ptr<Shared> shared_;
   std::shared_ptr<SimItem> item_;

@@ -8,6 +8,7 @@
 #include <expected>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,9 @@ class Desktop {
   virtual std::optional<Icon> ask_icon(std::int64_t window, IconSize size, std::chrono::milliseconds limit) = 0;
   // The icon of the window's class, none when it has none.
   virtual std::optional<Icon> class_icon(std::int64_t window) = 0;
-  // pid → executable file name, from one snapshot; what was read before a failure.
-  virtual std::map<std::uint32_t, std::string> process_names() = 0;
+  // pid → executable file name of those of `pids` that run, read at one moment; a process that
+  // ended or cannot be read has no entry.
+  virtual std::map<std::uint32_t, std::string> process_names(const std::set<std::uint32_t>& pids) = 0;
 };
 
 }  // namespace quorin::desktop

@@ -1,6 +1,5 @@
 #include "platform/desktop/process_names.h"
 
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -28,16 +27,11 @@ std::string name_of(const fs::path& dir) {
 
 }  // namespace
 
-std::map<std::uint32_t, std::string> process_names_from_proc() {
+std::map<std::uint32_t, std::string> process_names_from_proc(const std::set<std::uint32_t>& pids) {
   std::map<std::uint32_t, std::string> names;
-  std::error_code error;
-  fs::directory_iterator walk("/proc", error);
-  for (; !error && walk != fs::directory_iterator(); walk.increment(error)) {
-    const std::string entry = walk->path().filename().string();
-    std::uint32_t pid = 0;
-    const auto [end, failed] = std::from_chars(entry.data(), entry.data() + entry.size(), pid);
-    if (failed != std::errc() || end != entry.data() + entry.size() || pid == 0) continue;
-    std::string name = name_of(walk->path());
+  for (std::uint32_t pid : pids) {
+    if (pid == 0) continue;
+    std::string name = name_of(fs::path("/proc") / std::to_string(pid));
     if (!name.empty()) names.emplace(pid, std::move(name));
   }
   return names;

@@ -85,9 +85,13 @@ std::optional<Icon> Simulation::class_icon(std::int64_t window) {
   return found == icons_.end() ? std::nullopt : found->second.of_class;
 }
 
-std::map<std::uint32_t, std::string> Simulation::process_names() {
+std::map<std::uint32_t, std::string> Simulation::process_names(const std::set<std::uint32_t>& pids) {
   std::lock_guard lock(mutex_);
-  return processes_;
+  std::map<std::uint32_t, std::string> out;
+  for (auto pid : pids) {
+    if (auto found = processes_.find(pid); found != processes_.end()) out.insert(*found);
+  }
+  return out;
 }
 
 }  // namespace quorin::desktop

@@ -35,7 +35,7 @@ class Simulation final : public Desktop {
   WindowWalk windows() override;
   std::optional<Icon> ask_icon(std::int64_t window, IconSize size, std::chrono::milliseconds limit) override;
   std::optional<Icon> class_icon(std::int64_t window) override;
-  std::map<std::uint32_t, std::string> process_names() override;
+  std::map<std::uint32_t, std::string> process_names(const std::set<std::uint32_t>& pids) override;
 
  private:
   mutable std::mutex mutex_;

@@ -204,6 +204,8 @@ std::optional<Icon> X11Desktop::ask_icon(std::int64_t window, IconSize size, std
 
 std::optional<Icon> X11Desktop::class_icon(std::int64_t) { return std::nullopt; }
 
-std::map<std::uint32_t, std::string> X11Desktop::process_names() { return process_names_from_proc(); }
+std::map<std::uint32_t, std::string> X11Desktop::process_names(const std::set<std::uint32_t>& pids) {
+  return process_names_from_proc(pids);
+}
 
 }  // namespace quorin::desktop

@@ -1,5 +1,7 @@
 #include "src/screen_capture/sources_list.h"
 
+#include <set>
+
 #include "src/games/data_url.h"
 #include "src/games/window_icon.h"
 
@@ -53,7 +55,11 @@ std::expected<std::vector<records::ScreenSource>, std::string> list_sources(desk
     source.значок = icon_url(desktop, window.handle);
     sources.push_back(std::move(source));
   }
-  const auto names = desktop.process_names();
+  std::set<std::uint32_t> pids;
+  for (const auto& source : sources) {
+    if (source.pid) pids.insert(*source.pid);
+  }
+  const auto names = desktop.process_names(pids);
   for (auto& source : sources) {
     if (!source.pid) continue;
     if (auto found = names.find(*source.pid); found != names.end()) source.процесс = found->second;

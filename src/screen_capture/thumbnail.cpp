@@ -35,6 +35,7 @@ std::expected<void, std::string> open_session(SessionCache& cache, capture::Devi
   if (size->width < 1 || size->height < 1) return std::unexpected(kZeroSource);
   auto pool = device.create_pool(*item, *size);
   if (!pool) return std::unexpected("пул не создан: " + pool.error());
+  (*pool)->show_cursor(false);
   if (auto started = (*pool)->start(); !started) return std::unexpected("захват не запустился: " + started.error());
   cache.emplace(id, CachedSession{std::move(*item), std::move(*pool), *size});
   return {};

@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "src/lib/base/png.h"
+#include "platform/capture/x11.h"
 #include "src/screen_capture/sources_list.h"
+#include "src/screen_capture/workshop.h"
 #include "tests/screen_capture/sim_fixture.h"
 #include "tests/support/private_xvfb.h"
 // X last.
@@ -209,6 +211,29 @@ TEST_F(X11Sources, WindowsThatVanishDuringTheWalkAreSkipped) {
   }
   vanish.join();
   EXPECT_EQ(listed().size(), 1u) << "only the screen is left";
+}
+
+TEST_F(X11Sources, TheWorkshopPaintsAWindowInBlueGreenRedWithoutThePointer) {
+  sim::Child other;
+  Window painted = window("Красное", 200, 100, other.pid());
+  XSetWindowBackground(display, painted, 0xFF2010);  // red 0xFF, green 0x20, blue 0x10
+  XClearWindow(display, painted);
+  XWarpPointer(display, None, painted, 0, 0, 0, 0, 10, 10);
+  XSync(display, False);
+  auto platform = std::make_shared<Platform>();
+  platform->backend = capture::make_x11_backend();
+  auto shop = start_workshop(platform);
+  ASSERT_TRUE(shop) << shop.error();
+  auto shots = request_shots(**shop, {"window:" + std::to_string(painted)}, 64);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].width, 100u);
+  EXPECT_EQ(shots[0].height, 50u);
+  ASSERT_EQ(shots[0].pixels.size(), 100u * 50 * 4);
+  for (std::size_t at = 0; at < shots[0].pixels.size(); at += 4) {
+    ASSERT_EQ((std::array{shots[0].pixels[at], shots[0].pixels[at + 1], shots[0].pixels[at + 2]}),
+              (std::array<std::uint8_t, 3>{0x10, 0x20, 0xFF}))
+        << "pixel " << at / 4 << ": every one the window's colour, none the pointer's";
+  }
 }
 
 }  // namespace
