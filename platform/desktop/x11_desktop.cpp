@@ -169,7 +169,7 @@ WindowWalk X11Desktop::windows() {
 
   for (Window top : tops) {
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, top, &attributes) == 0 || x->failed_since()) continue;
+    if (XGetWindowAttributes(display, top, &attributes) == 0 || x->failed_already()) continue;
     const Window client = client_of(display, top);
     TopWindow w;
     w.handle = static_cast<std::int64_t>(client);
@@ -184,8 +184,9 @@ WindowWalk X11Desktop::windows() {
     w.width = attributes.width;
     w.height = attributes.height;
     if (auto pid = cardinal(display, client, pid_atom)) w.pid = static_cast<std::uint32_t>(*pid);
-    // Gone meanwhile: every answer above may be empty.
-    if (x->failed_since()) continue;
+    // Gone meanwhile: every answer above may be empty. Each call waited for its reply, so its
+    // error, if any, is in.
+    if (x->failed_already()) continue;
     walk.windows.push_back(std::move(w));
   }
   return walk;
@@ -198,7 +199,7 @@ std::optional<Icon> X11Desktop::ask_icon(std::int64_t window, IconSize size, std
   std::lock_guard lock(x->mutex());
   Display* display = x->get();
   auto property = read_property(display, static_cast<Window>(window), atom(display, "_NET_WM_ICON"), XA_CARDINAL);
-  if (x->failed_since() || !property || property->format != 32) return std::nullopt;
+  if (x->failed_already() || !property || property->format != 32) return std::nullopt;
   return read_net_wm_icon(property->items, size == IconSize::big ? IconPick::largest : IconPick::smallest);
 }
 
