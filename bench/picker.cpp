@@ -23,6 +23,7 @@
 #include "src/screen_capture/workshop.h"
 
 // X's headers last: their macros (Status, None) would break ours.
+#include "bench/full_hd_monitor.h"
 #include "platform/desktop/x11_desktop.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -77,18 +78,8 @@ int main() {
     return 2;
   }
   const Window root = DefaultRootWindow(display);
-  if (DisplayWidth(display, 0) < 1920 || DisplayHeight(display, 0) < 1080) {
-    std::fprintf(stderr, "the X screen is smaller than 1920×1080\n");
-    return 2;
-  }
-  XRRMonitorInfo info{};
-  info.name = XInternAtom(display, "QUORIN-BENCH", False);
-  info.width = 1920;
-  info.height = 1080;
-  info.mwidth = 480;
-  info.mheight = 270;
-  info.primary = True;
-  XRRSetMonitor(display, root, &info);
+  const auto monitor = bench_monitor::define_full_hd(display, true);
+  if (!monitor) return 2;
 
   // Windows of another process, so the list offers them.
   const pid_t other = fork();
@@ -114,7 +105,7 @@ int main() {
   auto platform = std::make_shared<screen_capture::Platform>();
   platform->backend = capture::make_x11_backend();
   auto desktop = std::make_shared<desktop::X11Desktop>();
-  std::vector<std::string> ids = {"screen:" + std::to_string(info.name)};
+  std::vector<std::string> ids = {"screen:" + std::to_string(*monitor)};
   for (Window w : windows) ids.push_back("window:" + std::to_string(w));
   auto shop = screen_capture::start_workshop(platform);
   if (!shop) {
@@ -164,7 +155,7 @@ int main() {
   shop->reset();
   reads.clear();
   kill(other, SIGKILL);
-  XRRDeleteMonitor(display, root, info.name);
+  XRRDeleteMonitor(display, root, *monitor);
   XCloseDisplay(display);
   return ratio <= 1.5 ? 0 : 1;
 }
