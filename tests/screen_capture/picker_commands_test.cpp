@@ -168,10 +168,14 @@ TEST_F(PickerCommands, APageLoadStopsTheWorkshop) {
   sim->add_window(3, {400, 300}, 4242);
   EXPECT_EQ(entries(call("screen_source_shots", shots_args({"window:3"}, 320, "a"))).size(), 1u);
   screen_share::reset_on_page(*host->host);
-  host->pass(1s);
   auto shop = host->host->state().get<МастерскаяПревью>();
-  std::lock_guard lock(shop->lock);
-  EXPECT_FALSE(shop->workshop) << "the workshop was stopped";
+  // The stop completes on the pool.
+  auto stopped = [&] {
+    std::unique_lock lock(shop->lock, std::try_to_lock);
+    return lock.owns_lock() && !shop->workshop;
+  };
+  for (int step = 0; step < 500 && !stopped(); ++step) host->pass(10ms);
+  EXPECT_TRUE(stopped()) << "the workshop was stopped";
 }
 
 }  // namespace
