@@ -51,10 +51,7 @@ class PickerCommands : public ::testing::Test {
     clock::use_virtual();
     self.emplace();
     self->enter();
-    auto platform = std::make_shared<Platform>();
-    platform->backend = sim;
-    platform->windows = sim;
-    platform->gpu = system_gpu_priority();
+    auto platform = simulated_platform(sim);
     platform->desktop = desk;
     host.emplace(platform);
   }
