@@ -9,31 +9,22 @@
 
 #include <libyuv/convert_from_argb.h>
 
+#include "bench/frame_timing.h"
 #include "platform/capture/x11.h"
 #include "src/screen_capture/delivery.h"
 
 // X's headers last: their macros (Status, None) would break ours.
+#include "bench/full_hd_monitor.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
 namespace {
 
 using namespace quorin;
-using Clock = std::chrono::steady_clock;
+using bench_timing::median_us;
+using bench_timing::time_us;
 constexpr capture::Size k1080{1920, 1080};
 constexpr int kRounds = 120;
-
-double median_us(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <class F>
-double time_us(F&& f) {
-  const auto start = Clock::now();
-  f();
-  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
 
 }  // namespace
 
@@ -43,17 +34,8 @@ int main() {
     std::fprintf(stderr, "no X display\n");
     return 2;
   }
-  if (DisplayWidth(display, 0) < 1920 || DisplayHeight(display, 0) < 1080) {
-    std::fprintf(stderr, "the X screen is smaller than 1920×1080\n");
-    return 2;
-  }
-  XRRMonitorInfo info{};
-  info.name = XInternAtom(display, "QUORIN-BENCH", False);
-  info.width = 1920;
-  info.height = 1080;
-  info.mwidth = 480;
-  info.mheight = 270;
-  XRRSetMonitor(display, DefaultRootWindow(display), &info);
+  const auto monitor = bench_monitor::define_full_hd(display, false);
+  if (!monitor) return 2;
   XSync(display, False);
 
   auto backend = capture::make_x11_backend();
@@ -62,7 +44,7 @@ int main() {
     std::fprintf(stderr, "%s\n", device.error().c_str());
     return 2;
   }
-  auto item = (*device)->create_item({true, static_cast<std::int64_t>(info.name)});
+  auto item = (*device)->create_item({true, static_cast<std::int64_t>(*monitor)});
   auto pool = item ? (*device)->create_pool(*item, k1080) : std::unexpected(item.error());
   if (!pool || !(*pool)->start()) {
     std::fprintf(stderr, "no capture of the screen\n");
@@ -110,7 +92,7 @@ int main() {
       "1080p frame, median of %d: libyuv ARGBToNV12 %.0f µs · our BT.709 conversion %.0f µs (%.2f×, goal "
       "≤ 1.3×) · whole path %.0f µs (%.2f×, goal ≤ 2.5×)\n",
       kRounds, base, median_us(ours), convert_ratio, median_us(whole), path_ratio);
-  XRRDeleteMonitor(display, DefaultRootWindow(display), info.name);
+  XRRDeleteMonitor(display, DefaultRootWindow(display), *monitor);
   XCloseDisplay(display);
   return path_ratio <= 2.5 && convert_ratio <= 1.3 ? 0 : 1;
 }

@@ -56,6 +56,8 @@ class FramePool {
   virtual Done recreate(Size size) = 0;
   // Waits at most `limit` for a frame or the item's end.
   virtual void wait(std::chrono::milliseconds limit) = 0;
+  // Whether frames show the pointer (they do unless told otherwise; a still picture does not).
+  virtual void show_cursor(bool shown) = 0;
 };
 
 // What the device's processor can produce: scaled NV12 and BGRA, BGRA only, or nothing.

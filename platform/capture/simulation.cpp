@@ -17,6 +17,7 @@ struct Simulation::Shared {
   std::string pool_failure;
   std::uint32_t removals = 0;
   clock::Duration start_pause{};
+  clock::Duration first_frame_delay{};
   bool crash = false;
   ProcessorSupport processor = ProcessorSupport::nv12;
   std::uint32_t devices = 0;
@@ -62,12 +63,14 @@ class SimPool final : public FramePool {
 
   Done start() override {
     clock::Duration pause;
+    clock::Duration first_frame;
     {
       std::lock_guard lock(shared_->mutex);
       pause = shared_->start_pause;
+      first_frame = shared_->first_frame_delay;
     }
     if (pause.count() > 0) clock::sleep_for(pause);
-    next_ = clock::now();
+    next_ = clock::now() + first_frame;
     return {};
   }
 
@@ -115,6 +118,9 @@ class SimPool final : public FramePool {
     const auto until = std::min(clock::now() + limit, next_);
     clock::sleep_until(until);
   }
+
+  // Simulated frames carry no pointer.
+  void show_cursor(bool) override {}
 
  private:
   std::shared_ptr<Shared> shared_;
@@ -232,6 +238,11 @@ void Simulation::remove_devices(std::uint32_t count) {
 void Simulation::silent_start(clock::Duration pause) {
   std::lock_guard lock(shared_->mutex);
   shared_->start_pause = pause;
+}
+
+void Simulation::first_frame_after(clock::Duration delay) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->first_frame_delay = delay;
 }
 
 void Simulation::crash_in_capture(bool on) {

@@ -1,8 +1,8 @@
 #pragma once
 // A capture system that tests drive, for what X cannot show: a source's own content rate (144 fps),
 // resizes, a minimised window (0 × 0), a closed window, a new owner, frame errors, frame pool
-// failures, a device removed k times, a start that stays silent, a crash inside the capture, and
-// the processor's abilities. Frames come on the capture clock, one per content interval.
+// failures, a device removed k times, a start that stays silent, a first frame that comes late, a crash inside the
+// capture, and the processor's abilities. Frames come on the capture clock, one per content interval.
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -40,6 +40,7 @@ class Simulation final : public Backend, public desktop::Windows {
   void fail_pools(std::uint32_t count, std::string text);   // the next `count` pools are refused
   void remove_devices(std::uint32_t count);                 // the next `count` devices are removed
   void silent_start(clock::Duration pause);                 // pool starts wait this long first
+  void first_frame_after(clock::Duration delay);            // a started pool's first frame comes this late
   void crash_in_capture(bool on);                           // reads throw
   void set_processor(ProcessorSupport support);
 

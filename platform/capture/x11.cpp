@@ -145,7 +145,7 @@ class X11Pool final : public FramePool {
       frame.pixels.insert(frame.pixels.end(), line, line + size_.width * 4);
       frame.pixels.insert(frame.pixels.end(), slack, slack + kPitchSlack);
     }
-    draw_cursor(display, frame, ref.is_monitor ? x : origin_x_, ref.is_monitor ? y : origin_y_);
+    if (cursor_) draw_cursor(display, frame, ref.is_monitor ? x : origin_x_, ref.is_monitor ? y : origin_y_);
     return std::optional<Frame>{std::move(frame)};
   }
 
@@ -157,6 +157,8 @@ class X11Pool final : public FramePool {
   }
 
   void wait(std::chrono::milliseconds limit) override { clock::sleep_until(std::min(clock::now() + limit, next_)); }
+
+  void show_cursor(bool shown) override { cursor_ = shown; }
 
  private:
   Done allocate() {
@@ -241,6 +243,7 @@ class X11Pool final : public FramePool {
   XImage* image_ = nullptr;
   XShmSegmentInfo shm_{};
   bool attached_ = false;
+  bool cursor_ = true;
   Pixmap pixmap_ = 0;
   int origin_x_ = 0, origin_y_ = 0;
   clock::Instant next_{};

@@ -49,6 +49,10 @@ X11Display::~X11Display() {
 
 bool X11Display::failed_since() {
   XSync(display_, False);
+  return failed_already();
+}
+
+bool X11Display::failed_already() {
   std::lock_guard lock(errors_mutex);
   bool& mark = error_marks()[display_];
   const bool failed = mark;

@@ -22,6 +22,8 @@ class X11Display {
 
   // Syncs and answers whether any request since the last call failed (clearing the mark).
   bool failed_since();
+  // The same without the sync, for calls that waited for their reply (their errors are in).
+  bool failed_already();
 
  private:
   explicit X11Display(Display* display) : display_(display) {}

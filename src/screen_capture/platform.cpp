@@ -1,6 +1,7 @@
 #include "src/screen_capture/platform.h"
 
 #include "platform/capture/x11.h"
+#include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_windows.h"
 #include "platform/gpu_sched/gpu_priority.h"
 
@@ -35,6 +36,7 @@ std::shared_ptr<Platform> program_platform() {
   platform->backend = capture::make_x11_backend();
   platform->windows = std::make_shared<desktop::X11Windows>();
   platform->gpu = system_gpu_priority();
+  platform->desktop = std::make_shared<desktop::X11Desktop>();
   return platform;
 }
 

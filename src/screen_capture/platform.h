@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/capture/capture.h"
+#include "platform/desktop/desktop.h"
 #include "platform/desktop/windows.h"
 
 namespace quorin::screen_capture {
@@ -33,9 +34,10 @@ struct Platform {
   std::shared_ptr<capture::Backend> backend;
   std::shared_ptr<desktop::Windows> windows;
   std::shared_ptr<GpuPriority> gpu;
+  std::shared_ptr<desktop::Desktop> desktop;
 };
 
-// X11's capture and windows with the unsupported GPU class.
+// X11's capture, windows and desktop with the unsupported GPU class.
 std::shared_ptr<Platform> program_platform();
 
 }  // namespace quorin::screen_capture

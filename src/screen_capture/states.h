@@ -44,9 +44,15 @@ struct ЗвукПоказа {
   CaptureRequestGate gate;
 };
 
+class Workshop;
+
+// The thumbnail workshop's state: its gate, and behind the request lock (one picture request at a
+// time) the running workshop, if any. A request that failed while holding the lock leaves it poisoned.
 struct МастерскаяПревью {
-  std::atomic<bool> running{false};
   CaptureRequestGate gate;
+  std::mutex lock;
+  bool poisoned = false;
+  std::shared_ptr<Workshop> workshop;
 };
 
 // The page queue of the screen stream: what the channel took, what the page says it parsed, what

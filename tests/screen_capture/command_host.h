@@ -6,6 +6,7 @@
 
 #include <future>
 
+#include "platform/capture/simulation.h"
 #include "platform/shell/headless/headless_shell.h"
 #include "src/lib/commands/dispatch.h"
 #include "src/screen_capture/commands.h"
@@ -103,6 +104,15 @@ class CommandHost {
   commands::CommandTable media, main;
   std::unique_ptr<shell::headless::HeadlessShell> host;
 };
+
+// The capture simulation as capture and window directory, with the system's GPU class.
+inline std::shared_ptr<Platform> simulated_platform(const std::shared_ptr<capture::Simulation>& sim) {
+  auto platform = std::make_shared<Platform>();
+  platform->backend = sim;
+  platform->windows = sim;
+  platform->gpu = system_gpu_priority();
+  return platform;
+}
 
 inline shell::Reply refused(const std::string& text) { return {false, Json(text)}; }
 inline void expect_reply(const shell::Reply& got, const shell::Reply& want, const std::string& what) {

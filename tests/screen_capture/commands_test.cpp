@@ -19,11 +19,7 @@ class Commands : public ::testing::Test {
     clock::use_virtual();
     self.emplace();
     self->enter();
-    auto platform = std::make_shared<Platform>();
-    platform->backend = sim;
-    platform->windows = sim;
-    platform->gpu = system_gpu_priority();
-    commands_host.emplace(platform);
+    commands_host.emplace(simulated_platform(sim));
     sim->add_monitor(1, {64, 36}, 30);
   }
   void TearDown() override {

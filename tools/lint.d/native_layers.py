@@ -32,6 +32,7 @@ LAYERS = [
     ["src/lib/login"],
     ["src/lib/webview"],
     ["src/screen_encoder"],
+    ["src/games"],
     [
         "src/downloads",
         "src/global_input",

@@ -1,0 +1,3 @@
+add_executable(bench_picker ${CMAKE_CURRENT_LIST_DIR}/picker.cpp)
+quorin_target(bench_picker)
+target_link_libraries(bench_picker PRIVATE quorin_screen_capture quorin_capture quorin_desktop)

@@ -1,0 +1,161 @@
+// The source picker's refresh, side by side in one run: the source list plus eight pictures at 320
+// pixels from the workshop (its grabbers open, as while the picker stays open), against bare reads
+// of the same eight sources (XShm of the monitor, XShm of each window's XComposite pixmap) and a bare
+// libyuv ARGBScale of each to its fitted size. Goal: the picker at most 1.5 times the baseline.
+// Needs an X display of at least 1920 × 1080.
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <csignal>
+#include <thread>
+#include <vector>
+
+#include <libyuv/scale_argb.h>
+
+#include "bench/frame_timing.h"
+#include "platform/capture/x11.h"
+#include "src/screen_capture/conversion.h"
+#include "src/screen_capture/sources_list.h"
+#include "src/screen_capture/workshop.h"
+
+// X's headers last: their macros (Status, None) would break ours.
+#include "bench/full_hd_monitor.h"
+#include "platform/desktop/x11_desktop.h"
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xrandr.h>
+
+namespace {
+
+using namespace quorin;
+using bench_timing::median_us;
+using bench_timing::time_us;
+constexpr int kRounds = 60;
+constexpr int kWindows = 7;
+constexpr std::uint32_t kSide = 320;
+
+// One shared-memory image of a source's size, read again each round.
+struct ShmRead {
+  Display* display;
+  Drawable from;
+  int x, y;
+  XShmSegmentInfo segment{};
+  XImage* image = nullptr;
+
+  ShmRead(Display* d, Drawable drawable, int at_x, int at_y, unsigned width, unsigned height)
+      : display(d), from(drawable), x(at_x), y(at_y) {
+    image = XShmCreateImage(display, DefaultVisual(display, 0), 24, ZPixmap, nullptr, &segment, width, height);
+    segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+    segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+    segment.readOnly = False;
+    XShmAttach(display, &segment);
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+  }
+  ~ShmRead() {
+    XShmDetach(display, &segment);
+    shmdt(segment.shmaddr);
+    image->data = nullptr;
+    XDestroyImage(image);
+  }
+  void read() { XShmGetImage(display, from, image, x, y, AllPlanes); }
+};
+
+}  // namespace
+
+int main() {
+  // The workshop reads X from its own thread.
+  XInitThreads();
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "no X display\n");
+    return 2;
+  }
+  const Window root = DefaultRootWindow(display);
+  const auto monitor = bench_monitor::define_full_hd(display, true);
+  if (!monitor) return 2;
+
+  // Windows of another process, so the list offers them.
+  const pid_t other = fork();
+  if (other == 0) {
+    pause();
+    _exit(0);
+  }
+  std::vector<Window> windows;
+  for (int i = 0; i < kWindows; ++i) {
+    Window w = XCreateSimpleWindow(display, root, 40 * i, 30 * i, 800, 600, 0, 0, 0x203040 + 0x101010 * i);
+    const std::string title = "Окно " + std::to_string(i + 1);
+    XChangeProperty(display, w, XInternAtom(display, "_NET_WM_NAME", False), XInternAtom(display, "UTF8_STRING", False),
+                    8, PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                    static_cast<int>(title.size()));
+    const unsigned long pid = static_cast<unsigned long>(other);
+    XChangeProperty(display, w, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    XMapWindow(display, w);
+    windows.push_back(w);
+  }
+  XSync(display, False);
+
+  auto platform = std::make_shared<screen_capture::Platform>();
+  platform->backend = capture::make_x11_backend();
+  auto desktop = std::make_shared<desktop::X11Desktop>();
+  std::vector<std::string> ids = {"screen:" + std::to_string(*monitor)};
+  for (Window w : windows) ids.push_back("window:" + std::to_string(w));
+  auto shop = screen_capture::start_workshop(platform);
+  if (!shop) {
+    std::fprintf(stderr, "%s\n", shop.error().c_str());
+    return 2;
+  }
+  // The first request opens the grabbers; the picker's refreshes find them open.
+  if (screen_capture::request_shots(**shop, ids, kSide).size() != ids.size()) {
+    std::fprintf(stderr, "not every source gave a picture\n");
+    return 2;
+  }
+
+  std::vector<std::unique_ptr<ShmRead>> reads;
+  reads.push_back(std::make_unique<ShmRead>(display, root, 0, 0, 1920, 1080));
+  for (Window w : windows) {
+    XCompositeRedirectWindow(display, w, CompositeRedirectAutomatic);
+    reads.push_back(std::make_unique<ShmRead>(display, XCompositeNameWindowPixmap(display, w), 0, 0, 800, 600));
+  }
+  XSync(display, False);
+
+  std::vector<double> picker, bare;
+  std::vector<std::uint8_t> scaled(kSide * kSide * 4);
+  for (int round = 0; round < kRounds; ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // a frame is ready in every grabber
+    picker.push_back(time_us([&] {
+      auto sources = screen_capture::list_sources(*desktop, static_cast<std::uint32_t>(getpid()));
+      auto shots = screen_capture::request_shots(**shop, ids, kSide);
+      if (!sources || shots.size() != ids.size()) std::fprintf(stderr, "round %d came short\n", round);
+    }));
+    bare.push_back(time_us([&] {
+      for (auto& read : reads) {
+        read->read();
+        const auto fit = screen_capture::fit_size(static_cast<std::uint32_t>(read->image->width),
+                                                  static_cast<std::uint32_t>(read->image->height), kSide);
+        libyuv::ARGBScale(reinterpret_cast<const std::uint8_t*>(read->image->data), read->image->bytes_per_line,
+                          read->image->width, read->image->height, scaled.data(), static_cast<int>(fit.width * 4),
+                          static_cast<int>(fit.width), static_cast<int>(fit.height), libyuv::kFilterBox);
+      }
+    }));
+  }
+  const double base = median_us(bare);
+  const double ratio = median_us(picker) / base;
+  std::printf(
+      "picker refresh (list + 8 pictures at %u), median of %d: bare reads and scaling %.0f µs · ours %.0f µs "
+      "(%.2f×, goal ≤ 1.5×)\n",
+      kSide, kRounds, base, median_us(picker), ratio);
+  shop->reset();
+  reads.clear();
+  kill(other, SIGKILL);
+  XRRDeleteMonitor(display, root, *monitor);
+  XCloseDisplay(display);
+  return ratio <= 1.5 ? 0 : 1;
+}
