@@ -81,7 +81,8 @@ export function лестницаПоИсточнику(preset: ScreenPreset, sou
   }
   if (!changed) return preset;
   if (ladder.length === 0) {
-    const { ladder: _dropped, ...bare } = preset;
+    const bare = { ...preset };
+    delete bare.ladder;
     return bare;
   }
   return { ...preset, ladder };
