@@ -13,4 +13,5 @@ nativeVoiceAtPageStart();
 
 // The screen share's entry points for the store and the call screens.
 export { SCREEN_PRESETS, presetNamed, лестницаПоИсточнику, всеУмеют, type ScreenPreset, type ScreenPresetName } from './screen/presets';
+export { текстОтказаПоказа, type ShareRefusal } from './screen/viewingTexts';
 export type { ScreenHandlers, ScreenQualityChoice, ScreenShareSource, ScreenVideoFailure, ShareSoundState, ShareStartGuard } from './screen/shareTypes';
