@@ -131,9 +131,13 @@ export class ScreenViewing {
 
   ждатьДорожкуПоказа(participant: RemoteParticipant, publication: RemoteTrackPublication): void {
     if (this.viewing.reconnecting() || publication.track || publication.isMuted || !publication.isDesired || !publication.isEnabled) return;
-    const identity = participant.identity;
-    const existing = this.ожиданиеПоказа.get(identity);
+    const existing = this.ожиданиеПоказа.get(participant.identity);
     if (existing?.публикация === publication && existing.таймер) return;
+    this.armWait(participant, publication);
+  }
+
+  private armWait(participant: RemoteParticipant, publication: RemoteTrackPublication): void {
+    const identity = participant.identity;
     const entry: Waiting = { публикация: publication, таймер: null, причина: null };
     entry.таймер = setTimeout(() => {
       entry.таймер = null;
@@ -143,8 +147,7 @@ export class ScreenViewing {
         return;
       }
       if (this.viewing.reconnecting()) {
-        this.ожиданиеПоказа.delete(identity);
-        this.ждатьДорожкуПоказа(participant, publication);
+        this.armWait(participant, publication);
         return;
       }
       this.отказПриёмаПоказа(participant, publication, 'срок');
