@@ -369,6 +369,11 @@ export class VoiceConnection implements VoiceRoom {
     return this.screen.viewing.показСтоит;
   }
 
+  /** The verdict on the worst received picture, null when there is nothing to say. */
+  видеоПриём(): { вид: string; слова: string } | null {
+    return this.screen.viewing.видеоПриём;
+  }
+
   /** The text for a share that did not arrive, or null. */
   отказПоказа(identity: string): string | null {
     return this.screen.viewing.отказПоказа(identity);

@@ -24,6 +24,9 @@ export async function readVideoInbound(pcs: Iterable<RTCPeerConnection>): Promis
         packets: num(row.packetsReceived),
         lost: num(row.packetsLost),
         codec: typeof row.codecId === 'string' ? codecs.get(row.codecId) ?? null : null,
+        frozenS: num(row.totalFreezesDuration),
+        decodeS: num(row.totalDecodeTime),
+        arrived: num(row.framesReceived),
       });
     }
   }

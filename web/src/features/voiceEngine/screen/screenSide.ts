@@ -120,7 +120,8 @@ export class ScreenSide {
     const inbound = await readVideoInbound(pcs);
     const changed = this.viewing.сторожитьПоказ(inbound, now);
     this.viewing.доложитьПриёмПоказа(inbound, now);
-    return changed;
+    const judged = this.viewing.оценитьКартинки(inbound, now, typeof document !== 'undefined' && document.hidden);
+    return changed || judged;
   }
 
   async close(): Promise<void> {

@@ -99,7 +99,7 @@ describe('viewing remote shares', () => {
 });
 
 describe('the picture watch', () => {
-  const inbound = (frames: number, bytes: number, codec = 'H264'): Map<string, ScreenInbound> => new Map([['t1', { trackId: 't1', frames, bytes, packets: bytes / 1000, lost: 0, codec }]]);
+  const inbound = (frames: number, bytes: number, codec = 'H264'): Map<string, ScreenInbound> => new Map([['t1', { trackId: 't1', frames, bytes, packets: bytes / 1000, lost: 0, codec, frozenS: 0, decodeS: 0, arrived: frames }]]);
 
   it('puts a share whose bytes grow without decoded frames for two polls in the stuck set and asks once for VP8', () => {
     const { viewing, publishData } = rig({ anna: 't1' });
@@ -123,5 +123,18 @@ describe('the picture watch', () => {
     for (let poll = 0; poll < 4; poll += 1) viewing.сторожитьПоказ(inbound(10, 100_000 * (poll + 1), 'VP8'), poll * 2000);
     expect(viewing.показСтоит.has('anna')).toBe(true);
     expect(publishData).not.toHaveBeenCalled();
+  });
+});
+
+describe('the verdict on received pictures', () => {
+  it('names the network for a share that freezes with loss, and changes only when the signature does', () => {
+    const { viewing } = rig({ anna: 't1' });
+    const sample = (frames: number, packets: number, lost: number, frozenS: number) =>
+      new Map([['t1', { trackId: 't1', frames, bytes: packets * 1000, packets, lost, codec: 'VP8', frozenS, decodeS: frames * 0.002, arrived: frames }]]);
+    expect(viewing.оценитьКартинки(sample(0, 0, 0, 0), 0, false)).toBe(false);
+    expect(viewing.оценитьКартинки(sample(40, 900, 100, 0.8), 2000, false)).toBe(true);
+    expect(viewing.видеоПриём?.вид).toBe('сеть');
+    expect(viewing.видеоПриём?.слова).toBe('anna: картинка замирает (40 % времени): до вас не доезжает 10,0 % пакетов — это сеть.');
+    expect(viewing.оценитьКартинки(sample(80, 1800, 200, 1.6), 4000, false)).toBe(false);
   });
 });

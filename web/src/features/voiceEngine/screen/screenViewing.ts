@@ -5,6 +5,7 @@ import { Track, VideoQuality, type RemoteParticipant, type RemoteTrackPublicatio
 import { PictureWatch } from './pictureWatch';
 import { newCeiling, шагПотолка, type CeilingState } from './receiveCeiling';
 import type { ScreenQualityChoice } from './shareTypes';
+import { подписьКартинки, худшаяКартинка, type PictureRates, type Verdict } from './pictureVerdict';
 import { текстОтказаПоказа, type ShareRefusal } from './viewingTexts';
 
 const WAIT_MS = 10_000;
@@ -27,6 +28,11 @@ export interface ScreenInbound {
   packets: number;
   lost: number;
   codec: string | null;
+  /** Totals in seconds: frozen, and spent decoding. */
+  frozenS: number;
+  decodeS: number;
+  /** Frames that arrived. */
+  arrived: number;
 }
 
 interface Waiting {
@@ -46,6 +52,10 @@ export class ScreenViewing {
   readonly ожиданиеПоказа = new Map<string, Waiting>();
   readonly watch = new PictureWatch();
   private readonly приёмПоказа = new Map<string, { с: CeilingState; наПроводе: number }>();
+  /** The verdict on the worst received picture, and its signature. */
+  видеоПриём: Verdict | null = null;
+  private подписьПриёма = '';
+  private видеоПрошлое: { streams: ReadonlyMap<string, ScreenInbound>; t: number } | null = null;
 
   constructor(private readonly viewing: ViewingRoom) {}
 
@@ -256,6 +266,48 @@ export class ScreenViewing {
     if (this.viewing.blocked(base) || (this.screenActive !== null && this.screenActive !== base)) return;
     console.info(`[показ] опорные кадры H.264 от ${identity} не доходят — прошу перейти на VP8`);
     local.publishData(new TextEncoder().encode('vp8'), { reliable: true, topic: 'shareKey', destinationIdentities: [base] }).catch(() => console.warn(`[показ] просьба о VP8 к ${identity} не ушла`));
+  }
+
+  // ——— the verdict on the worst received picture
+
+  /** One poll over every enabled remote video; answers whether the verdict changed. */
+  оценитьКартинки(inbound: ReadonlyMap<string, ScreenInbound>, now: number, hidden: boolean): boolean {
+    const previous = this.видеоПрошлое;
+    this.видеоПрошлое = hidden || this.screenPaused ? null : { streams: inbound, t: now };
+    if (!previous || hidden || this.screenPaused) return false;
+    const seconds = (now - previous.t) / 1000;
+    if (!(seconds > 0)) return false;
+    const all: PictureRates[] = [];
+    for (const participant of this.viewing.room.remoteParticipants.values()) {
+      for (const publication of participant.trackPublications.values()) {
+        const video = publication.source === Track.Source.ScreenShare || publication.source === Track.Source.Camera;
+        if (!video || !publication.isEnabled || !publication.track) continue;
+        const id = publication.track.mediaStreamTrack.id;
+        const current = inbound.get(id);
+        const before = previous.streams.get(id);
+        if (!current || !before) continue;
+        const delta = (pick: (stream: ScreenInbound) => number) => (pick(current) >= pick(before) ? pick(current) - pick(before) : null);
+        const lost = delta((stream) => stream.lost);
+        const received = delta((stream) => stream.packets);
+        const frames = delta((stream) => stream.frames);
+        const decode = delta((stream) => stream.decodeS);
+        const arrived = delta((stream) => stream.arrived);
+        all.push({
+          who: participant.name || participant.identity,
+          screen: publication.source === Track.Source.ScreenShare,
+          freeze: (delta((stream) => stream.frozenS) ?? 0) / seconds,
+          loss: lost !== null && received !== null && lost + received > 0 ? lost / (lost + received) : null,
+          decodeMs: decode !== null && frames ? (decode / frames) * 1000 : null,
+          fps: arrived === null ? null : arrived / seconds,
+        });
+      }
+    }
+    const worst = худшаяКартинка(all);
+    const signature = подписьКартинки(worst);
+    if (signature === this.подписьПриёма) return false;
+    this.подписьПриёма = signature;
+    this.видеоПриём = worst?.verdict ?? null;
+    return true;
   }
 
   // ——— the receive ceiling of native sharers
