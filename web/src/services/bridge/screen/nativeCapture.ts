@@ -3,6 +3,7 @@
 // what the worker parsed so that the shell can pace the stream and notice a dead page.
 import { invoke, isDesktopShell, openChannel } from '../nativeBridge';
 import { raceNativeStep, trackNativeCall } from '../nativeSteps';
+import { startAckPacer, type AckPacer } from './ackPacer';
 import { framePlatform } from './capturePlatform';
 import type { FrameCounters } from './frameWriter';
 
@@ -15,8 +16,6 @@ const SILENT_MS = 3000;
 const WATCH_MS = 1000;
 const ALIVE_SILENT_WARN_MS = 60_000;
 const FAILURE_READ_MS = 500;
-const ACK_TICK_MS = 60;
-const ACK_IDLE_MS = 1000;
 
 export const clampMaxSide = (maxSide: number): number => Math.min(MAX_SIDE, Math.max(MIN_SIDE, Number.isFinite(maxSide) ? Math.round(maxSide) : MAX_SIDE));
 
@@ -87,16 +86,13 @@ export async function startNativeScreenCapture(
   let counters: Partial<FrameCounters> | null = null;
   let received = 0;
   let parsed = 0;
-  let acknowledged = 0;
-  let ackInFlight = false;
-  let lastAckAttempt = -Infinity;
   let lastFrameAt = Date.now();
   let silenceWarnedAt: number | null = null;
   let aliveWarned = false;
   let watchBusy = false;
   let firstFrame: () => void = () => undefined;
   const firstFrameCame = new Promise<void>((resolve) => (firstFrame = resolve));
-  let ackTimer: ReturnType<typeof setInterval> | null = null;
+  let pacer: AckPacer | null = null;
   let watchTimer: ReturnType<typeof setInterval> | null = null;
   const audit: AckAudit | null = auditOn() ? { requestId, calls: 0, settles: 0, rejects: 0, durationSumMs: 0, durationMaxMs: 0, lastRequestedWall: null, lastSettledWall: null, lastRequestedParsed: null, lastSettledParsed: null } : null;
 
@@ -105,7 +101,7 @@ export async function startNativeScreenCapture(
     stopped = true;
     settleCancel();
     signal?.removeEventListener('abort', onAbort);
-    if (ackTimer) clearInterval(ackTimer);
+    pacer?.stop();
     if (watchTimer) clearInterval(watchTimer);
     const retired = worker;
     worker = null;
@@ -145,48 +141,6 @@ export async function startNativeScreenCapture(
     else onFailure(message, record);
   };
 
-  const acknowledge = () => {
-    if (stopped || !worker || ackInFlight) return;
-    const now = Date.now();
-    if (parsed === acknowledged && now - lastAckAttempt < ACK_IDLE_MS) return;
-    const current = worker;
-    const count = parsed;
-    ackInFlight = true;
-    lastAckAttempt = now;
-    if (audit) {
-      audit.calls += 1;
-      audit.lastRequestedWall = now;
-      audit.lastRequestedParsed = count;
-    }
-    invoke('screen_capture_ack', { parsed: count, requestId }).then(
-      () => {
-        ackInFlight = false;
-        if (audit) {
-          audit.settles += 1;
-          noteAuditDuration(now, count);
-        }
-        if (worker !== current || stopped) return;
-        acknowledged = Math.max(acknowledged, count);
-        if (parsed - acknowledged >= 2) acknowledge();
-      },
-      () => {
-        ackInFlight = false;
-        if (audit) {
-          audit.rejects += 1;
-          noteAuditDuration(now, count);
-        }
-      },
-    );
-  };
-  const noteAuditDuration = (since: number, count: number) => {
-    if (!audit) return;
-    const settled = Date.now();
-    audit.durationSumMs += settled - since;
-    audit.durationMaxMs = Math.max(audit.durationMaxMs, settled - since);
-    audit.lastSettledWall = settled;
-    audit.lastSettledParsed = count;
-  };
-
   try {
     const generator = framePlatform.generator();
     generated = generator.track;
@@ -209,13 +163,35 @@ export async function startNativeScreenCapture(
         const count = data.parsed;
         if (typeof count !== 'number' || !Number.isInteger(count) || count <= parsed || count > received) return;
         parsed = count;
-        if (parsed - acknowledged >= 2) acknowledge();
+        pacer?.nudge();
       } else if (data.тип === 'обрыв') fail(`дорожка отказала: ${textOf(data.почему)}`);
     };
     current.postMessage({ писать: generator.writable, потолокСтороны: side }, [generator.writable as unknown as Transferable]);
     await Promise.race([raceNativeStep(workerReady, cancelled, WORKER_READY_MS, 'воркер кадров'), startFailed]);
 
-    ackTimer = setInterval(acknowledge, ACK_TICK_MS);
+    pacer = startAckPacer({
+      command: 'screen_capture_ack',
+      requestId,
+      count: () => parsed,
+      live: () => !stopped && worker === current,
+      onSent: (count) => {
+        if (!audit) return;
+        audit.calls += 1;
+        audit.lastRequestedWall = Date.now();
+        audit.lastRequestedParsed = count;
+      },
+      onSettled: (ok, count) => {
+        if (!audit) return;
+        const settled = Date.now();
+        const took = settled - (audit.lastRequestedWall ?? settled);
+        if (ok) audit.settles += 1;
+        else audit.rejects += 1;
+        audit.durationSumMs += took;
+        audit.durationMaxMs = Math.max(audit.durationMaxMs, took);
+        audit.lastSettledWall = settled;
+        audit.lastSettledParsed = count;
+      },
+    });
 
     const channel = openChannel((message) => {
       if (stopped || !(message instanceof ArrayBuffer) || !worker) return;

@@ -2,6 +2,7 @@
 // streams 48 kHz stereo floats into the page; a worklet turns them back into a track.
 import { invoke, isDesktopShell, openChannel } from '../nativeBridge';
 import { raceNativeStep, trackNativeCall } from '../nativeSteps';
+import { startAckPacer, type AckPacer } from './ackPacer';
 import type { RingCounters } from './soundRing';
 import { soundPlatform } from './soundPlatform';
 
@@ -12,8 +13,6 @@ const ROUTE_MS = 8000;
 const FIRST_SOUND_LIMIT_MS = 9500;
 const SILENCE_MS = 3000;
 const WATCH_MS = 1000;
-const ACK_TICK_MS = 60;
-const ACK_IDLE_MS = 1000;
 const MAX_PID = 4294967295;
 
 export interface SoundStatus {
@@ -91,14 +90,11 @@ export async function startNativeScreenSound(
   let destination: MediaStreamAudioDestinationNode | null = null;
   let counters: RingCounters | null = null;
   let received = 0;
-  let acknowledged = 0;
-  let ackInFlight = false;
-  let lastAckAttempt = -Infinity;
   let soundAt = startedAt;
   let firstSound = false;
   let routeDeadline: number | null = null;
   let settleAt = 0;
-  let ackTimer: ReturnType<typeof setInterval> | null = null;
+  let pacer: AckPacer | null = null;
   let watchTimer: ReturnType<typeof setInterval> | null = null;
   let wake: () => void = () => undefined;
   let failStart: (error: Error) => void = () => undefined;
@@ -110,7 +106,7 @@ export async function startNativeScreenSound(
     stopped = true;
     settleCancel();
     signal?.removeEventListener('abort', onAbort);
-    if (ackTimer) clearInterval(ackTimer);
+    pacer?.stop();
     if (watchTimer) clearInterval(watchTimer);
     try {
       node?.disconnect();
@@ -138,24 +134,6 @@ export async function startNativeScreenSound(
     onFailure(JSON.stringify(status));
   };
 
-  const acknowledge = () => {
-    if (stopped || !node || ackInFlight) return;
-    const now = Date.now();
-    if (received === acknowledged && now - lastAckAttempt < ACK_IDLE_MS) return;
-    const count = received;
-    ackInFlight = true;
-    lastAckAttempt = now;
-    invoke('screen_audio_ack', { parsed: count, requestId }).then(
-      () => {
-        ackInFlight = false;
-        if (stopped) return;
-        acknowledged = Math.max(acknowledged, count);
-        if (received - acknowledged >= 2) acknowledge();
-      },
-      () => (ackInFlight = false),
-    );
-  };
-
   try {
     context = soundPlatform.context();
     if (context.sampleRate !== 48000) throw new Error(`частота контекста ${context.sampleRate}, а нужна 48000`);
@@ -167,7 +145,7 @@ export async function startNativeScreenSound(
     };
     destination = context.createMediaStreamDestination();
     node.connect(destination);
-    ackTimer = setInterval(acknowledge, ACK_TICK_MS);
+    pacer = startAckPacer({ command: 'screen_audio_ack', requestId, count: () => received, live: () => !stopped && node !== null });
 
     const status = openChannel((message) => {
       const parsed = statusSchema(message, requestId);
@@ -192,7 +170,7 @@ export async function startNativeScreenSound(
       if (routeDeadline === null) firstSound = true;
       node.port.postMessage(message, [message]);
       received += 1;
-      if (received - acknowledged >= 2) acknowledge();
+      pacer?.nudge();
       wake();
     });
     if (!status || !stream) throw new Error('оболочка не дала канала звука');
