@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { ClampState, ViewerClamps } from './clamp';
 import { ступениПоказа } from './encodings';
+import { KeyFrameWatch } from './keyFrameWatch';
 import { newModeState, шагРежима, type ModeSample } from './sendMode';
 import { newUplinkState, потолокВерха, шагОтдачи } from './uplink';
 
@@ -111,5 +112,18 @@ describe('clamp', () => {
     expect(clamps.expire(74_999)).toBe(false);
     expect(clamps.expire(75_000)).toBe(true);
     expect(clamps.view().size).toBe(0);
+  });
+});
+
+describe('own encoder deafness', () => {
+  it('warns once when two requests go unanswered for 5 s while frames go out', () => {
+    const watch = new KeyFrameWatch();
+    expect(watch.сверитьОпорные(0, 1, 100, 'libvpx', 0)).toBeNull();
+    expect(watch.сверитьОпорные(1, 1, 160, 'libvpx', 2000)).toBeNull();
+    expect(watch.сверитьОпорные(3, 1, 220, 'libvpx', 6000)).toBeNull();
+    expect(watch.сверитьОпорные(4, 1, 280, 'libvpx', 8000)).toBe('[показ] кодировщик libvpx не отвечает на просьбу об опорном кадре: запросов +4 за 8 с, кадров +180, опорных 0 — новые и отставшие зрители видят чёрное');
+    expect(watch.сверитьОпорные(5, 1, 340, 'libvpx', 10000)).toBeNull();
+    // A key frame starts over.
+    expect(watch.сверитьОпорные(6, 2, 400, 'libvpx', 12000)).toBeNull();
   });
 });

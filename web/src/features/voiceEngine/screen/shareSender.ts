@@ -5,6 +5,7 @@ import type { LocalVideoTrack } from 'livekit-client';
 import { ClampState, clampReasonOf } from './clamp';
 import { basesFor, differ, ступениПоказа, ступениСловами, type LayerWish } from './encodings';
 import type { ScreenPreset } from './presets';
+import { KeyFrameWatch } from './keyFrameWatch';
 import { modeSample, readSendFigures, softwareEncoder, type SendFigures } from './shareStats';
 import { newModeState, шагРежима, type ModeState } from './sendMode';
 import type { SendMode } from './shareOptions';
@@ -51,6 +52,7 @@ export class ShareSender {
   private noSourcePolls = 0;
   private implementation: string | null = null;
   private fellBackTold = false;
+  private readonly keyFrames = new KeyFrameWatch();
 
   constructor(private readonly options: ShareSenderOptions) {
     this.mode = newModeState(options.preset.hint === 'detail');
@@ -117,6 +119,9 @@ export class ShareSender {
     this.logOutcome(outcome, figures);
     this.previous = { figures, t: now };
     this.noteEncoder(figures);
+    const frames = figures.layers.reduce((sum, layer) => sum + layer.frames, 0);
+    const deaf = this.keyFrames.сверитьОпорные(figures.keyRequests, figures.keyFrames, frames, figures.implementation, now);
+    if (deaf) console.warn(deaf);
     const text = this.clamp.feed(clampReasonOf(figures.limitation), !softwareEncoder(figures.implementation) && figures.powerEfficient !== false);
     if (text !== null) this.options.onClamp(text);
     await this.reconcile(now);

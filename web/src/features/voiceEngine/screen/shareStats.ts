@@ -23,6 +23,9 @@ export interface SendFigures {
   available: number | null;
   pairBytes: number | null;
   codecs: Map<string, string>;
+  /** Key-frame requests received (PLI and FIR) and key frames sent, all layers. */
+  keyRequests: number;
+  keyFrames: number;
 }
 
 type Row = Record<string, unknown> & { type: string; id: string };
@@ -31,7 +34,7 @@ const text = (value: unknown): string | null => (typeof value === 'string' && va
 
 export function readSendFigures(report: RTCStatsReport): SendFigures {
   const rows = [...(report as unknown as Map<string, Row>).values()];
-  const figures: SendFigures = { sourceFrames: null, sourceWidth: null, layers: [], implementation: null, powerEfficient: null, limitation: null, scalability: null, available: null, pairBytes: null, codecs: new Map() };
+  const figures: SendFigures = { sourceFrames: null, sourceWidth: null, layers: [], implementation: null, powerEfficient: null, limitation: null, scalability: null, available: null, pairBytes: null, codecs: new Map(), keyRequests: 0, keyFrames: 0 };
   for (const row of rows) {
     if (row.type === 'media-source' && row.kind === 'video') {
       figures.sourceFrames = num(row.frames);
@@ -44,6 +47,8 @@ export function readSendFigures(report: RTCStatsReport): SendFigures {
       const reason = text(row.qualityLimitationReason);
       if (reason && reason !== 'none') figures.limitation = reason;
       figures.scalability ??= text(row.scalabilityMode);
+      figures.keyRequests += (num(row.pliCount) ?? 0) + (num(row.firCount) ?? 0);
+      figures.keyFrames += num(row.keyFramesEncoded) ?? 0;
     } else if (row.type === 'candidate-pair' && (row.nominated === true || row.selected === true) && row.state === 'succeeded') {
       figures.available = num(row.availableOutgoingBitrate);
       figures.pairBytes = num(row.bytesSent);
