@@ -110,8 +110,11 @@ export class ScreenSide {
   /** The screen's part of a statistics poll. */
   async poll(pcs: Iterable<RTCPeerConnection>, regular: boolean): Promise<boolean> {
     const now = performance.now();
+    const announced = this.share.sender?.clamp.объявлено ?? '';
     await this.share.sender?.poll(now, regular);
-    if (this.share.sender?.clamp.объявлено && now - this.clampSentAt >= CLAMP_RESEND_MS) {
+    // A fresh announcement went out just now; the resend counts from it.
+    if ((this.share.sender?.clamp.объявлено ?? '') !== announced) this.clampSentAt = now;
+    else if (announced && now - this.clampSentAt >= CLAMP_RESEND_MS) {
       this.clampSentAt = now;
       this.share.разослатьЗажим();
     }
