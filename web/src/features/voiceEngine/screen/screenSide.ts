@@ -10,6 +10,7 @@ import type { ScreenHandlers } from './shareTypes';
 import { узнатьСлои } from './temporalLayers';
 import { refusalOfSdkCode } from './viewingTexts';
 import { declareOwnCaptureHandle } from './browserCapture';
+import { installH264ProfilePreference } from './h264Preference';
 
 const CLAMP_RESEND_MS = 30_000;
 const NEWCOMER_CLAMP_MS = 300;
@@ -36,6 +37,7 @@ export class ScreenSide {
   readonly чужойЗажим = new ViewerClamps();
   private clampSentAt = 0;
   private viewRefreshedAt = -Infinity;
+  private readonly restoreAddTransceiver = installH264ProfilePreference();
 
   constructor(private readonly options: ScreenSideOptions) {
     const { room } = options;
@@ -128,6 +130,7 @@ export class ScreenSide {
   }
 
   async close(): Promise<void> {
+    this.restoreAddTransceiver();
     for (const entry of [...this.viewing.ожиданиеПоказа.keys()]) this.viewing.забытьОжиданиеПоказа(entry);
     if (this.share.sharing) await this.share.stopScreenShare().catch(() => undefined);
   }
