@@ -96,13 +96,15 @@ export class ScreenShare {
   async startScreenShare(presetName: string, wantSound = true, guard: ShareStartGuard): Promise<ShareSoundState> {
     const { revision, preset, current } = await this.begin(presetName, guard);
     const room = this.share.room;
-    if (wantSound && (await nativeScreenSoundSupported().catch(() => false))) {
+    // In the shell the sound is the shell's; the browser's system audio is never asked for there.
+    const shellSound = wantSound && (await nativeScreenSoundSupported().catch(() => false));
+    if (shellSound) {
       await this.drain();
       this.ensure(current);
       await this.startNativeSound(null, null, revision, current, '[screen]');
     }
     const restrict = restrictOwnAudioSupported();
-    const fromBrowser = wantSound && !this.нативныйЗвук;
+    const fromBrowser = wantSound && !shellSound;
     this.звукОтБраузера = fromBrowser;
     const capture = (withSound: boolean) => ({
       audio: withSound ? (restrict ? ({ restrictOwnAudio: true } as unknown as boolean) : true) : false,
