@@ -19,9 +19,12 @@ function sameToken(given, expected) {
 const sourceName = (n) => lk.TrackSource[n]?.toLowerCase() ?? 'unknown';
 
 // What the room hears on an audio track, or what it forwards of a video track.
+// The codec the publisher's connection negotiated for the track, which is what the room passes on.
+const forwardedCodec = (t) => t.media?.codec?.mimeType?.replace(/^video\//i, '').toUpperCase() ?? null;
+
 const carried = (t) =>
   t.kind === 'video'
-    ? { width: t.width, height: t.height, ...(t.relay?.counts ?? { packets: 0, keyFrames: 0, bytes: 0, spsSize: null, keyFrameRequests: 0 }) }
+    ? { width: t.width, height: t.height, codec: forwardedCodec(t), ...(t.relay?.counts ?? { packets: 0, keyFrames: 0, bytes: 0, spsSize: null, keyFrameRequests: 0 }) }
     : { dtx: !t.disableDtx, stereo: t.stereo, frames: t.analyser.frames, levelDb: t.analyser.level(), dominantHz: t.analyser.dominantHz() };
 
 export function stateOf(rooms, settings) {

@@ -27,7 +27,7 @@ test('a share leg\'s H.264 reaches a viewer, which decodes frames of the publish
   let viewer;
   try {
     const first = await until('the first key frame', async () => ((await shareOf('gallery'))?.keyFrames >= 1 ? shareOf('gallery') : null));
-    assert.deepEqual([first.kind, first.source, first.name, first.receiving], ['video', 'screen_share', 'screen:r1', true]);
+    assert.deepEqual([first.kind, first.source, first.name, first.receiving, first.codec], ['video', 'screen_share', 'screen:r1', true, 'H264']);
     assert.ok(first.spsSize > 0 && first.packets > 0 && first.bytes > 0);
     // A viewer that joins later asks for a key frame of its own; the room passes the request on and
     // the publisher makes one.

@@ -10,3 +10,8 @@ switchOffTimeSync(() => (globalThis as { __quovalСверкаВремени?: un
 provideVoiceRoom((handlers) => new VoiceConnection(handlers));
 provideNativeVoice(nativeVoiceSeam);
 nativeVoiceAtPageStart();
+
+// The screen share's entry points for the store and the call screens.
+export { SCREEN_PRESETS, presetNamed, лестницаПоИсточнику, всеУмеют, type ScreenPreset, type ScreenPresetName } from './screen/presets';
+export { текстОтказаПоказа, type ShareRefusal } from './screen/viewingTexts';
+export type { ScreenHandlers, ScreenQualityChoice, ScreenShareSource, ScreenVideoFailure, ShareSoundState, ShareStartGuard } from './screen/shareTypes';

@@ -46,6 +46,9 @@ import type { NativeVoiceEvent } from './native/eventPayload';
 import { NativeLeg } from './native/nativeLeg';
 import { STOP_UNCONFIRMED } from './native/nativeTexts';
 import type { NativeSessionHandle } from './native/sessionHandle';
+import { ScreenShare } from './screen/screenShare';
+import { ScreenSide } from './screen/screenSide';
+import type { ScreenHandlers, ScreenQualityChoice, ScreenShareSource, ScreenVideoFailure, ShareSoundState, ShareStartGuard } from './screen/shareTypes';
 import { расклинитьПриём } from './sdkHooks';
 import { SendReports } from './sendReport';
 import { within } from './stageLimit';
@@ -140,6 +143,8 @@ export class VoiceConnection implements VoiceRoom {
   private readonly impairments = new ReceiveImpairments();
   private readonly volumes = readVolumes();
   private readonly native: NativeLeg;
+  private readonly screen: ScreenSide;
+  private roomUrl: string | null = null;
 
   private closed = false;
   private established = false;
@@ -293,7 +298,85 @@ export class VoiceConnection implements VoiceRoom {
       emit: () => this.emit(),
       disconnect: (reason) => this.disconnect(reason),
     });
+    this.screen = new ScreenSide({
+      room: this.room,
+      handlers: this.handlers as RoomHandlers & Partial<ScreenHandlers>,
+      blocked: (identity) => this.handlers.заблокирован(identity),
+      closed: () => this.closed,
+      reconnecting: () => this.reconnecting,
+      emit: () => this.emit(),
+      roomUrl: () => this.roomUrl,
+    });
     this.wire();
+  }
+
+  // ——— the screen share and the viewing of others' shares
+
+  static нативныйПоказДоступен(): Promise<boolean> {
+    return ScreenShare.нативныйПоказДоступен();
+  }
+
+  startScreenShare(presetName: string, wantSound = true, guard: ShareStartGuard = { current: () => true }): Promise<ShareSoundState> {
+    return this.screen.share.startScreenShare(presetName, wantSound, guard);
+  }
+
+  startScreenShareNative(source: ScreenShareSource, presetName: string, wantSound = true, guard: ShareStartGuard = { current: () => true }): Promise<ShareSoundState> {
+    return this.screen.share.startScreenShareNative(source, presetName, wantSound, guard);
+  }
+
+  stopScreenShare(): Promise<void> {
+    return this.screen.share.stopScreenShare();
+  }
+
+  оборватьПоказ(failure: ScreenVideoFailure): void {
+    this.screen.share.оборватьПоказ(failure);
+  }
+
+  setScreenActive(base: string | null): void {
+    this.screen.viewing.setScreenActive(base);
+  }
+
+  setScreenPaused(paused: boolean): void {
+    this.screen.viewing.setScreenPaused(paused);
+  }
+
+  setOwnScreenPreviewPaused(paused: boolean): void {
+    this.screen.viewing.setOwnScreenPreviewPaused(paused);
+  }
+
+  setScreenAudioFocus(identity: string | null): void {
+    this.screen.viewing.setScreenAudioFocus(identity);
+  }
+
+  слышенПоказ(identity: string): boolean {
+    return this.screen.viewing.слышенПоказ(identity);
+  }
+
+  setScreenQuality(identity: string, quality: ScreenQualityChoice): void {
+    this.screen.viewing.setScreenQuality(identity, quality);
+  }
+
+  задатьНагрузкуУзла(heavy: boolean): void {
+    this.screen.viewing.задатьНагрузкуУзла(heavy);
+  }
+
+  переподключитьПоказ(identity: string): void {
+    this.screen.viewing.переподключитьПоказ(identity);
+  }
+
+  /** Identities whose share is stuck or did not arrive (the viewer's reconnect button). */
+  показСтоит(): ReadonlySet<string> {
+    return this.screen.viewing.показСтоит;
+  }
+
+  /** The verdict on the worst received picture, null when there is nothing to say. */
+  видеоПриём(): { вид: string; слова: string } | null {
+    return this.screen.viewing.видеоПриём;
+  }
+
+  /** The text for a share that did not arrive, or null. */
+  отказПоказа(identity: string): string | null {
+    return this.screen.viewing.отказПоказа(identity);
   }
 
   prepare(url: string, token: string): void {
@@ -302,6 +385,7 @@ export class VoiceConnection implements VoiceRoom {
 
   async connect(url: string, token: string, gate: RoomGate, options: ConnectOptions): Promise<void> {
     if (this.closed) throw new Error('voice-connection-closed');
+    this.roomUrl = url;
     this.lastGate = { ...gate };
     this.dtxAllowed = options.dtx === true;
     this.regional.granted(options.pageGrant);
@@ -1038,6 +1122,11 @@ export class VoiceConnection implements VoiceRoom {
     this.healing.сторожЗавала();
     this.gate.syncTransmit();
     if (!document.hidden || this.pollTicks % HIDDEN_POLL_EVERY === 0) await this.measure(true);
+    try {
+      await this.screen.poll(this.pcs, !document.hidden || this.pollTicks % HIDDEN_POLL_EVERY === 0);
+    } catch (error) {
+      console.warn('[показ] опрос показа бросил — пропускаю', error);
+    }
     this.emit();
   }
 
@@ -1227,6 +1316,7 @@ export class VoiceConnection implements VoiceRoom {
     this.joiningCapture = null;
     void joining?.then((track) => track?.stop());
     this.micTrack?.stop();
+    await this.screen.close();
     try {
       await this.room.disconnect();
     } catch (error) {
