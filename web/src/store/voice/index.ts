@@ -37,5 +37,8 @@ export type { PageGrant } from './roomToken';
 export { rttCeiling, worseLevel, СЛЕДА_ЗАМЕРОВ, продлитьСлед, забытьШагСледа } from './qualityHold';
 export { __защёлкаЗахвата, __сброситьЗащёлкуЗахвата } from './captureLatch';
 export type { AfkRule, CallKind, CallPlace, Participant } from './state';
+export { provideScreenEngine, type NativeShareSource, type ScreenEngine, type ScreenRoom, type ShareSound, type ShareStartGuard } from './screenSeam';
+export { описаниеИсточника, type NativeSourceEntry, type ScreenSourceDescription } from './screenSource';
+export { звукПроцесса, текстыЗвукаПоказа, type ScreenAudioTexts, type ScreenAudioWhy } from './screenAudioTexts';
 
 registerSignOutCleanup('voice', (current) => teardownVoiceSession(current));
