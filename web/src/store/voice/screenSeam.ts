@@ -60,3 +60,6 @@ export function provideScreenEngine(next: ScreenEngine): () => void {
 }
 
 export const screenEngine = (): ScreenEngine | null => engine;
+
+/** Whether a share can be started here at all. */
+export const показЭкранаДоступен = (): boolean => engine?.показДоступен() ?? false;

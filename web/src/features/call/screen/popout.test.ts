@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createPopout, NO_PICTURE, POPUP_BLOCKED, type Popout } from './popout';
 import { readViewerWindowState } from './viewerWindowState';
 
-const invoke = vi.fn(async (_command: string, _args?: unknown): Promise<unknown> => null);
+const invoke = vi.fn<(command: string, args?: unknown) => Promise<unknown>>(async () => null);
 vi.mock('../../../services/bridge/nativeBridge', () => ({ invoke: (command: string, args?: unknown) => invoke(command, args) }));
 
 const STATE = { generation: '12', supported: true, customChrome: true, maximized: false, fullscreen: false };
@@ -23,8 +23,8 @@ function fakeChild() {
 
 let home: HTMLElement;
 let host: HTMLElement;
-let changed: ReturnType<typeof vi.fn>;
-let chrome: ReturnType<typeof vi.fn>;
+let changed: ReturnType<typeof vi.fn<(kind: string | null, message?: string) => void>>;
+let chrome: ReturnType<typeof vi.fn<(state: unknown) => void>>;
 let popout: Popout;
 
 beforeEach(() => {
