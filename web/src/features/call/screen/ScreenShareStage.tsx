@@ -1,7 +1,7 @@
 // The shared screens of the user's call wherever the user is in the app: in a slot of the call view,
 // as a floating picture, in full screen, or in a separate window; with the viewing controls, and the
 // word to the engine about which shares the page needs to receive at all.
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { useShallow } from 'zustand/react/shallow';
 import { ArrowSquareOut, ArrowsIn, ArrowsOut, EyeSlash, SpeakerHigh, SpeakerSlash, StopCircle } from '@phosphor-icons/react';
@@ -12,6 +12,7 @@ import { useDocumentVisible } from '../../../kit/visibility';
 import { createPopout, registerPopoutOpener, type PopoutKind } from './popout';
 import { currentSharer, degradedNote, pictureLabel, stageMode, visibleShares, watchedShare } from './stageRules';
 import { StreamHost } from './StreamHost';
+import { dropHostsBut, hostFor, liveHosts } from './streamHosts';
 import { slotFor, useScreenView } from './useScreenView';
 import { usePipPlacement } from './usePipPlacement';
 import { ScreenStallButton } from './ScreenStallButton';
@@ -33,36 +34,18 @@ function moveInto(target: HTMLElement, host: HTMLElement): void {
   else target.append(host);
 }
 
-function useHosts(identities: readonly string[]): Map<string, HTMLDivElement> {
-  const hosts = useRef(new Map<string, HTMLDivElement>());
-  for (const identity of identities) {
-    if (hosts.current.has(identity)) continue;
-    const host = document.createElement('div');
-    host.className = 'screen-stream-host';
-    host.dataset.screenIdentity = identity;
-    host.dataset.screenId = identity;
-    hosts.current.set(identity, host);
-  }
-  for (const identity of [...hosts.current.keys()]) {
-    if (identities.includes(identity)) continue;
-    hosts.current.get(identity)?.remove();
-    hosts.current.delete(identity);
-  }
-  return hosts.current;
-}
-
 /** A share's sound state counts as missing only after it stayed so for a moment. */
 function useLasting(value: boolean, ms: number): boolean {
   const [lasting, setLasting] = useState(false);
   useEffect(() => {
-    if (!value) {
-      setLasting(false);
-      return;
-    }
+    if (!value) return;
     const timer = setTimeout(() => setLasting(true), ms);
-    return () => clearTimeout(timer);
+    return () => {
+      clearTimeout(timer);
+      setLasting(false);
+    };
   }, [value, ms]);
-  return lasting;
+  return value && lasting;
 }
 
 export function ScreenShareStage() {
@@ -85,16 +68,15 @@ export function ScreenShareStage() {
     })),
   );
   const view = useScreenView();
-  const kept = useRef<Participant[]>([]);
+  const [kept, setKept] = useState<readonly Participant[]>([]);
   const sharingNow = participants.filter((participant) => participant.sharingScreen);
-  if (sharingNow.length > 0) kept.current = sharingNow;
-  const sharers = sharingNow.length === 0 && voice.reconnecting ? kept.current : sharingNow;
-  const ids = sharers.map((sharer) => sharer.identity);
-  const idsKey = ids.join('\n');
+  // The last sharers are kept so that the stage survives a reconnect.
+  if (sharingNow.length > 0 && sharingNow.map((sharer) => sharer.identity).join('\n') !== kept.map((sharer) => sharer.identity).join('\n')) setKept(sharingNow);
+  const sharers = sharingNow.length === 0 && voice.reconnecting ? kept : sharingNow;
+  const idsKey = sharers.map((sharer) => sharer.identity).join('\n');
   const current = currentSharer(sharers, view.selected);
   const liveSlots = view.slots.filter((slot) => slot.node.isConnected);
   const mode = stageMode(view.floating, sharers, liveSlots);
-  const hostOf = useHosts(ids);
   const box = useRef<HTMLDivElement>(null);
   const home = useRef<HTMLDivElement>(null);
   const ownSlot = useRef<HTMLDivElement>(null);
@@ -104,17 +86,14 @@ export function ScreenShareStage() {
   const present = voice.connected || voice.reconnecting;
   const shown = present && current !== null;
 
-  const popout = useMemo(
-    () =>
-      createPopout({
-        host: () => box.current,
-        home: () => home.current,
-        changed: (kind, message, hidden, focused) => setPopped({ kind, message: message ?? null, hidden: hidden ?? false, focused: focused ?? true }),
-        chromeChanged: () => undefined,
-      }),
-    [],
+  const [popout] = useState(() =>
+    createPopout({
+      changed: (kind, message, hidden, focused) => setPopped({ kind, message: message ?? null, hidden: hidden ?? false, focused: focused ?? true }),
+      chromeChanged: () => undefined,
+    }),
   );
   useEffect(() => () => popout.dispose(), [popout]);
+  useLayoutEffect(() => popout.place(box.current, home.current));
   useEffect(
     () =>
       registerPopoutOpener((identity) => {
@@ -136,32 +115,33 @@ export function ScreenShareStage() {
 
   // Keep the view store to the current sharers; with none left the stage attaches.
   useEffect(() => {
-    useScreenView.getState().retain(ids);
-    if (ids.length === 0) useScreenView.getState().attach();
-    // The ids are compared by their joined text.
+    const kept = idsKey === '' ? [] : idsKey.split('\n');
+    useScreenView.getState().retain(kept);
+    if (kept.length === 0) useScreenView.getState().attach();
+    dropHostsBut(kept);
   }, [idsKey]);
 
   const visible = visibleShares({ mode, current, sharers, slots: liveSlots, hidden: view.hidden, focus: view.focus, selected: view.selected });
-  const visibleKey = visible.join('\n');
   const ownId = sharers.find((sharer) => sharer.isLocal)?.identity ?? null;
   const currentHidden = current !== null && view.hidden.includes(current.identity);
   const hiddenPage = popped.kind !== null && popped.kind !== 'video' ? popped.hidden : !pageVisible;
   const focusedWindow = popped.kind !== null && popped.kind !== 'video' ? popped.focused : windowFocused;
 
+  const watched = watchedShare(visible, ownId);
+  const audioFocus = current && !currentHidden ? current.identity : null;
+  const nothingVisible = visible.length === 0;
   useEffect(() => {
     const actions = useVoice.getState();
-    actions.pauseIncomingScreen(hiddenPage || visible.length === 0);
+    actions.pauseIncomingScreen(hiddenPage || nothingVisible);
     actions.pauseOwnScreenPreview(hiddenPage || !focusedWindow);
-    const watched = watchedShare(visible, ownId);
     if (hiddenPage) actions.setWatchedScreen(null, watched);
     else actions.setWatchedScreen(watched);
-    actions.setScreenAudioFocus(current && !currentHidden ? current.identity : null);
-    // The visible ids are compared by their joined text.
-  }, [visibleKey, hiddenPage, focusedWindow, ownId, current?.identity, currentHidden]);
+    actions.setScreenAudioFocus(audioFocus);
+  }, [hiddenPage, nothingVisible, focusedWindow, watched, audioFocus]);
 
   // Every host goes to its sharer's slot when attached, else the current one to the stage's own slot.
   useLayoutEffect(() => {
-    for (const [identity, host] of hostOf) {
+    for (const [identity, host] of liveHosts()) {
       const slot = view.floating === null ? slotFor(liveSlots, identity) : null;
       if (slot) moveInto(slot.node, host);
       else if (identity === current?.identity && ownSlot.current) moveInto(ownSlot.current, host);
@@ -186,10 +166,9 @@ export function ScreenShareStage() {
 
   const pip = usePipPlacement(box, mode === 'docked' && popped.kind === null && shown);
 
-  const portals = sharers.map((sharer) => {
-    const host = hostOf.get(sharer.identity);
-    return host ? createPortal(<StreamHost sharer={sharer} visible={visible.includes(sharer.identity)} ownSource={voice.screenSource} ownSurface={null} />, host, sharer.identity) : null;
-  });
+  const portals = sharers.map((sharer) =>
+    createPortal(<StreamHost sharer={sharer} visible={visible.includes(sharer.identity)} ownSource={voice.screenSource} ownSurface={null} />, hostFor(sharer.identity), sharer.identity),
+  );
 
   if (!shown || !current) return <>{portals}</>;
   const inline = mode === 'inline';
@@ -277,9 +256,8 @@ function SharerTabs({ sharers, current }: { sharers: readonly Participant[]; cur
 
 function StageNotes({ sharer, reconnecting, popoutError, ownQuality, quality }: { sharer: Participant; reconnecting: boolean; popoutError: string | null; ownQuality: string; quality: string | undefined }) {
   const height = useScreenView((state) => state.heights[sharer.identity]);
-  const best = useRef(new Map<string, number>());
-  if (height !== undefined && height > (best.current.get(sharer.identity) ?? 0)) best.current.set(sharer.identity, height);
-  const degraded = !sharer.isLocal && quality !== 'low' ? degradedNote(height, best.current.get(sharer.identity) ?? 0, sharer.name ?? sharer.identity, sharer.connectionQuality, ownQuality) : null;
+  const best = useScreenView((state) => state.bestHeights[sharer.identity] ?? 0);
+  const degraded = !sharer.isLocal && quality !== 'low' ? degradedNote(height, best, sharer.name ?? sharer.identity, sharer.connectionQuality, ownQuality) : null;
   const noSound = useLasting(sharer.screenAudio !== undefined && sharer.screenAudio !== 'live', SOUND_GRACE_MS);
   return (
     <div className="ss-notes" aria-live="polite">

@@ -112,10 +112,13 @@ export function ScreenSourcePicker(props: ScreenSourcePickerProps) {
   }, [sources]);
 
   const listed = useMemo(() => (sources && tab !== 'camera' ? listTab(sources, tab, search, lastId) : []), [sources, tab, search, lastId]);
-  const thumbIds = useMemo(() => listed.slice(0, THUMBNAILS_FOR).map((source) => source.id), [listed]);
-  const thumbKey = thumbIds.join('\n');
+  const thumbKey = listed
+    .slice(0, THUMBNAILS_FOR)
+    .map((source) => source.id)
+    .join('\n');
 
   useEffect(() => {
+    const thumbIds = thumbKey === '' ? [] : thumbKey.split('\n');
     if (!foreground || tab === 'camera' || отказ !== null || thumbIds.length === 0) return;
     let live = true;
     let busy = false;
@@ -139,7 +142,6 @@ export function ScreenSourcePicker(props: ScreenSourcePickerProps) {
       clearInterval(timer);
       остановитьПревью();
     };
-    // The ids are compared by their joined text.
   }, [foreground, tab, отказ, thumbKey, превьюИз, остановитьПревью]);
 
   async function pick(source: NativeSourceEntry): Promise<void> {

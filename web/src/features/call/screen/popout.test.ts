@@ -36,7 +36,8 @@ beforeEach(() => {
   document.body.append(home);
   changed = vi.fn();
   chrome = vi.fn();
-  popout = createPopout({ host: () => host, home: () => home, changed, chromeChanged: chrome });
+  popout = createPopout({ changed, chromeChanged: chrome });
+  popout.place(host, home);
 });
 
 afterEach(() => {

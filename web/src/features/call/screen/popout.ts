@@ -22,8 +22,6 @@ const CHROME_FAILED = 'Не удалось подтвердить оформле
 const CONTROL_FAILED = 'Не удалось управлять окном. Можно вернуть показ в приложение.';
 
 export interface PopoutCallbacks {
-  host: () => HTMLElement | null;
-  home: () => HTMLElement | null;
   changed: (kind: PopoutKind | null, message?: string, hidden?: boolean, focused?: boolean) => void;
   chromeChanged: (state: ViewerWindowState | null) => void;
 }
@@ -78,6 +76,9 @@ const resumeVideos = (host: HTMLElement) => {
 };
 
 export function createPopout(callbacks: PopoutCallbacks) {
+  // The element that holds the stream and its controls, and where it returns.
+  let hostNode: HTMLElement | null = null;
+  let homeNode: HTMLElement | null = null;
   let child: Window | null = null;
   let serial = 0;
   let opening = false;
@@ -116,7 +117,7 @@ export function createPopout(callbacks: PopoutCallbacks) {
       kind = 'document';
       return opened;
     }
-    const video = callbacks.host()?.querySelector('video');
+    const video = hostNode?.querySelector('video');
     if (!video || video.readyState < 2) throw new PopoutError(NO_PICTURE);
     if (typeof video.requestPictureInPicture !== 'function') throw new PopoutError(NO_PIP);
     await video.requestPictureInPicture();
@@ -174,8 +175,8 @@ export function createPopout(callbacks: PopoutCallbacks) {
         target.removeEventListener('beforeunload', cleanUp);
         target.removeEventListener('keydown', closeOnEscape);
         target.removeEventListener('contextmenu', noMenu);
-        const host = callbacks.host();
-        const home = callbacks.home();
+        const host = hostNode;
+        const home = homeNode;
         if (host) {
           if (home) home.append(host);
           else host.remove();
@@ -196,7 +197,7 @@ export function createPopout(callbacks: PopoutCallbacks) {
       };
       await copyStyles(document, target.document);
       if (mine !== serial) return;
-      const host = callbacks.host();
+      const host = hostNode;
       if (host) {
         target.document.body.append(host);
         resumeVideos(host);
@@ -280,6 +281,10 @@ export function createPopout(callbacks: PopoutCallbacks) {
   }
 
   return {
+    place(nextHost: HTMLElement | null, nextHome: HTMLElement | null) {
+      hostNode = nextHost;
+      homeNode = nextHome;
+    },
     open,
     close,
     resize,

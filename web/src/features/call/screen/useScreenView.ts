@@ -19,6 +19,8 @@ export interface ScreenViewState {
   hidden: string[];
   slots: ScreenSlot[];
   heights: Record<string, number>;
+  /** The highest height seen of each share, to tell a lowered picture. */
+  bestHeights: Record<string, number>;
   fps: Record<string, number>;
   select(id: string): void;
   focusScreen(id: string): void;
@@ -45,6 +47,7 @@ export const useScreenView = create<ScreenViewState>()((set, get) => ({
   hidden: [],
   slots: [],
   heights: {},
+  bestHeights: {},
   fps: {},
   select: (id) => set((state) => ({ selected: id, hidden: without(state.hidden, id) })),
   focusScreen: (id) => set((state) => ({ selected: id, focus: id, floating: null, hidden: without(state.hidden, id) })),
@@ -59,7 +62,8 @@ export const useScreenView = create<ScreenViewState>()((set, get) => ({
     return () => set((state) => ({ slots: state.slots.filter((item) => item !== slot) }));
   },
   reportHeight(id, height) {
-    if (get().heights[id] !== height) set((state) => ({ heights: { ...state.heights, [id]: height } }));
+    if (get().heights[id] === height) return;
+    set((state) => ({ heights: { ...state.heights, [id]: height }, bestHeights: { ...state.bestHeights, [id]: Math.max(height, state.bestHeights[id] ?? 0) } }));
   },
   reportFps(id, fps) {
     if (get().fps[id] !== fps) set((state) => ({ fps: { ...state.fps, [id]: fps } }));
@@ -69,6 +73,7 @@ export const useScreenView = create<ScreenViewState>()((set, get) => ({
     set((state) => ({
       hidden: state.hidden.filter((id) => kept.has(id)),
       heights: keep(state.heights, kept),
+      bestHeights: keep(state.bestHeights, kept),
       fps: keep(state.fps, kept),
       selected: state.selected !== null && kept.has(state.selected) ? state.selected : null,
       focus: state.focus !== null && kept.has(state.focus) ? state.focus : null,
