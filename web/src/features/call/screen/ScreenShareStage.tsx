@@ -8,6 +8,7 @@ import { ArrowSquareOut, ArrowsIn, ArrowsOut, EyeSlash, SpeakerHigh, SpeakerSlas
 import { isDesktopShell } from '../../../services/bridge/nativeBridge';
 import * as store from '../../../store';
 import { useVoice, текстыЗвукаПоказа, type Participant, type ScreenSourceDescription } from '../../../store/voice';
+import { pushLayer } from '../../../kit/layers';
 import { useDocumentVisible } from '../../../kit/visibility';
 import { createPopout, registerPopoutOpener, type PopoutKind } from './popout';
 import { currentSharer, degradedNote, pictureLabel, stageMode, visibleShares, watchedShare } from './stageRules';
@@ -165,6 +166,14 @@ export function ScreenShareStage() {
   useEffect(() => popout.title(sharerName ?? 'Показ завершён'), [popout, sharerName, poppedKind]);
 
   const pip = usePipPlacement(box, mode === 'docked' && popped.kind === null && shown);
+
+  // Full screen: the size button takes focus and Escape goes back to docked.
+  const fullNow = mode === 'full' && shown;
+  useEffect(() => {
+    if (!fullNow) return;
+    box.current?.querySelector<HTMLElement>('.ss-size')?.focus();
+    return pushLayer(() => useScreenView.getState().attach());
+  }, [fullNow]);
 
   const portals = sharers.map((sharer) =>
     createPortal(<StreamHost sharer={sharer} visible={visible.includes(sharer.identity)} ownSource={voice.screenSource} ownSurface={null} />, hostFor(sharer.identity), sharer.identity),
