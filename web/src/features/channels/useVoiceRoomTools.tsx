@@ -16,7 +16,7 @@ import { joinVoice } from './joinRoom';
 import { useVoiceDrag, type DraggedPerson } from './useVoiceDrag';
 import type { OwnLive } from './VoiceRoom';
 import { dropRefusal } from './voiceDrop';
-import { watchShare } from '../call/screen/watchShare';
+import { watchShare } from '../call';
 
 export interface OccupantTools {
   me: string | undefined;
