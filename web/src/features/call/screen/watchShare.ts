@@ -10,6 +10,8 @@ function focusShare(userId: string, ownId: string | null): void {
   store.openCallOverlay();
 }
 
+const JOIN_WAIT_MS = 120_000;
+
 export function watchShare(channelId: string, userId: string, ownId: string | null, join: () => void): void {
   const now = useVoice.getState();
   if (now.connected && now.channelId === channelId) {
@@ -17,14 +19,15 @@ export function watchShare(channelId: string, userId: string, ownId: string | nu
     return;
   }
   join();
-  const stop = useVoice.subscribe((state) => {
-    if (state.channelId !== channelId && !state.connecting) {
-      stop();
-      return;
-    }
-    if (state.connected && state.channelId === channelId) {
-      stop();
-      focusShare(userId, ownId);
-    }
+  // The join may wait for the user (a lobby, a question); a call elsewhere or a long wait ends the watch.
+  const unsubscribe = useVoice.subscribe((state) => {
+    if (!state.connected) return;
+    stop();
+    if (state.channelId === channelId) focusShare(userId, ownId);
   });
+  const timer = setTimeout(() => stop(), JOIN_WAIT_MS);
+  function stop(): void {
+    unsubscribe();
+    clearTimeout(timer);
+  }
 }
