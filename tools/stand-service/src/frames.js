@@ -54,6 +54,9 @@ const payloads = {
   'voice:leave': z.looseObject({ channelId: clientId, session: callSession.optional() }),
   'voice:mic': z.looseObject({ channelId: clientId, muted: z.boolean(), deafened: z.boolean(), session: callSession.optional() }),
   'voice:route-receipt': z.strictObject({ receipt: z.uuid(), intent: z.literal('declined').optional() }),
+  'voice:screen': z.looseObject({ channelId: clientId, sharing: z.boolean(), session: callSession.optional() }),
+  'voice:watch': z.looseObject({ channelId: clientId, sharer: clientId.nullable(), share: z.string().max(96).optional() }),
+  'voice:viewers:sync': z.looseObject({ channelId: clientId }),
 };
 
 /** The frame of a text message, or null when it is not one the gateway can read. */

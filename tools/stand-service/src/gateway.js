@@ -214,7 +214,7 @@ export function createGateway(state, { checkFrame } = {}) {
     state.playing.set(client.steamId64, games.map(({ exe, name, appId }) => (appId ? { exe, name, appId } : { exe, name })));
   }
 
-  const voiceSignals = createVoiceSignals(state, { pushToViewers, sendTo });
+  const voiceSignals = createVoiceSignals(state, { pushToViewers, sendTo, clientsOf: (steamId64) => (steamId64 ? audience(steamId64) : []) });
 
   function onMessage(client, text) {
     const frame = readFrame(text);

@@ -4,14 +4,15 @@
 // room; its entry cue is acknowledged with `voice:entry-ack`. While the rooms are regional a join
 // must name the call session of the current connection and a page proof the person was granted
 // (else it is refused as unconfirmed), and later frames of that call must name the same session.
-// The receipts of route notices are kept for tests.
+// The receipts of route notices are kept for tests. Screen shares and their viewers: screenSignals.js.
 import { noteVoiceFrame } from './routes/voiceRooms.js';
 import { voiceRights } from './permissions.js';
+import { createScreenSignals } from './screenSignals.js';
 
 const RECEIPTS_KEPT = 50;
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 
-export function createVoiceSignals(state, { pushToViewers, sendTo }) {
+export function createVoiceSignals(state, { pushToViewers, sendTo, clientsOf }) {
   const mayEnter = (userId, channelId) => state.conversations.get(channelId)?.has(userId) ?? voiceRights(state, userId, channelId)?.connect === true;
 
   function announce(channelId, users) {
@@ -87,10 +88,13 @@ export function createVoiceSignals(state, { pushToViewers, sendTo }) {
     if (state.voiceRouteReceipts.length > RECEIPTS_KEPT) state.voiceRouteReceipts.shift();
   }
 
+  const screens = createScreenSignals(state, { announce, sendTo, clientsOf, ofTheCall });
+
   return new Map([
     ['voice:join', onJoin],
     ['voice:leave', onLeave],
     ['voice:mic', onMic],
     ['voice:route-receipt', onRouteReceipt],
+    ...screens,
   ]);
 }

@@ -3,7 +3,7 @@
 import { Info, List, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState, type RefObject } from 'react';
 import { closeServerCard, closeTagChooser, tagChooserFor, useServerTagCard } from '../kit/serverTagCard';
-import { ChannelList, ChatView, CreateThreadPanel, GuildProfileDialog, GuildSettingsModal, GuildTagChooser, HomeList, HomeView, SettingsModal, TextMenuHost, ThreadDialogs, ThreadPanel } from './chunkTable';
+import { ChannelList, ChatView, CreateThreadPanel, GuildProfileDialog, GuildSettingsModal, GuildTagChooser, HomeList, HomeView, ScreenShareStage, ScreenSourcePicker, SettingsModal, TextMenuHost, ThreadDialogs, ThreadPanel } from './chunkTable';
 import { closeGuildSettings, useGuildSettingsOpen } from '../features/frame/guildSettingsOpen';
 import { ColumnResizer } from '../features/frame/ColumnResizer';
 import { MembersList } from '../features/members/MembersList';
@@ -218,6 +218,39 @@ function TextMenu() {
   );
 }
 
+/** The shared screens of the call while in it, and the shell's source picker while it is asked for. */
+function ScreenShares() {
+  const present = voice.useVoice((state) => state.connected || state.reconnecting);
+  const owner = voice.useVoice((state) => (state.screenPicker ? state.screenPickerOwner : null));
+  const quality = voice.useVoice((state) => state.screenPickerQuality);
+  return (
+    <>
+      {present ? (
+        <PanelGuard название="Показ экрана" тесно ждём={null}>
+          <ScreenShareStage />
+        </PanelGuard>
+      ) : null}
+      {owner ? (
+        <PanelGuard название="Выбор экрана" приЗакрытии={() => voice.useVoice.getState().closeScreenPicker(owner)}>
+          <ScreenSourcePicker
+            качество={quality}
+            isCurrent={() => voice.useVoice.getState().screenPickerOwner === owner}
+            onClose={() => voice.useVoice.getState().closeScreenPicker(owner)}
+            onPick={(pick) => {
+              const actions = voice.useVoice.getState();
+              if (pick.вид === 'источник') actions.startNativeScreenShare(pick.источник, owner, voice.screenQualityOf(pick.качество), pick.безЗвука);
+              else {
+                actions.closeScreenPicker(owner);
+                actions.setCamDevice(pick.устройство);
+              }
+            }}
+          />
+        </PanelGuard>
+      ) : null}
+    </>
+  );
+}
+
 function Settings() {
   const section = store.useApp((state) => state.settingsSection);
   const nonce = store.useApp((state) => state.settingsNonce);
@@ -286,6 +319,7 @@ export default function AppShell() {
         {narrow && drawers.open ? <div className="drawer-scrim" onClick={() => drawers.setOpen(null)} /> : null}
       </div>
       <Settings />
+      <ScreenShares />
       <GuildSettings />
       <ServerCard />
       <TagChooser />

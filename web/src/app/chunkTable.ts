@@ -50,7 +50,7 @@ export const { ProfileCard } = куски('карточка', notBuilt('ProfileC
 export const { GuildProfileDialog } = куски('профиль-сервера', notBuilt('GuildProfileDialog'), ['GuildProfileDialog']);
 export const { GuildTagChooser } = куски('выбор-тега', notBuilt('GuildTagChooser'), ['GuildTagChooser']);
 registerChunk('права-категории', notBuilt('CategoryPermsModal'));
-export const { ScreenShareStage } = куски('показ-экрана', notBuilt('ScreenShareStage'), ['ScreenShareStage']);
+export const { ScreenShareStage } = куски('показ-экрана', () => import('../features/call/screen/ScreenShareStage'), ['ScreenShareStage']);
 export const { CallQualityModal } = куски('качество-звонка', () => import('../features/call/CallQualityModal'), ['CallQualityModal']);
 registerChunk('приглашение', notBuilt('InviteModal'));
 export const { MiniProfile } = куски('мини-профиль', notBuilt('MiniProfile'), ['MiniProfile']);
@@ -70,7 +70,7 @@ export const { GroupSettingsModal } = куски('настройки-групп�
 export const { GroupInviteModal } = куски('приглашение-в-группу', notBuilt('GroupInviteModal'), ['GroupInviteModal']);
 export const { Lightbox } = куски('картинка', notBuilt('Lightbox'), ['Lightbox']);
 export const { CallStage } = куски('сцена-звонка', () => import('../features/call/CallStage'), ['CallStage']);
-export const { ScreenSourcePicker } = куски('выбор-экрана', notBuilt('ScreenSourcePicker'), ['ScreenSourcePicker']);
+export const { ScreenSourcePicker } = куски('выбор-экрана', () => import('../features/call/screen/ScreenSourcePicker'), ['ScreenSourcePicker']);
 registerChunk('приглашение-в-голосовой', () => import('../features/call/invitePicker/VoiceInvitePicker'));
 export const { CustomStatusModalHost } = куски('статус', notBuilt('CustomStatusModalHost'), ['CustomStatusModalHost']);
 registerChunk('закреплённые', () => import('../features/chat/lazy/PinsPopover'));

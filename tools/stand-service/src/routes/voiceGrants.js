@@ -6,7 +6,7 @@
 // the call session and its page proof. A member sitting in a call may give native sound back to the
 // page ("voice-native-fallback"), answered with whether they may speak. Without a media room set
 // (`voiceRoom` in the config) the service answers that voice is unavailable. Tests script other
-// answers (202, 429, 503) through "/__stand/script".
+// answers (202, 429, 503) through "/__stand/script". The share leg ("{id}~v") gets a token of its own.
 import { randomBytes } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { voiceRights } from '../permissions.js';
@@ -204,6 +204,47 @@ const clientReport = async ({ state, req, res, cookies }) => {
   return send(res, 204, '');
 };
 
+const VIDEO_LEG_SUFFIX = '~v';
+
+/** The share leg's token: the "~v" participant of the room, publishing only the screen and its sound. */
+function screenLegToken(state, session, room) {
+  const account = state.accounts.get(session.steamId64);
+  const token = mintRoomToken(state.config.voiceRoom, {
+    identity: `${session.steamId64}${VIDEO_LEG_SUFFIX}`,
+    name: account?.name ?? session.steamId64,
+    room: state.config.voiceRegion ? `vr_${state.config.voiceRegion.generation.replaceAll('-', '')}` : room,
+    sources: ['screen_share', 'screen_share_audio'],
+    attributes: { leg: 'v' },
+  });
+  return { token };
+}
+
+// The share leg is only for a person sitting in that call who may stream there.
+const channelScreenLeg = async ({ state, req, res, cookies, params }) => {
+  const session = signedIn(state, req, cookies, res);
+  if (!session) return undefined;
+  const channelId = decodeURIComponent(params[0]);
+  if (!CHANNEL_ID.test(channelId)) return send(res, 400, { error: 'bad-request' });
+  if (!voiceChannelOf(state, channelId)) return send(res, 404, { error: 'not-found' });
+  if (!voiceRights(state, session.steamId64, channelId)?.stream) return send(res, 403, { error: 'forbidden' });
+  if (!sitsIn(state, channelId, session.steamId64)) return send(res, 409, { error: 'not-in-call' });
+  if (!state.config.voiceRoom) return send(res, 503, { error: 'voice-unavailable' });
+  return send(res, 200, screenLegToken(state, session, `ch_${channelId}`));
+};
+
+const callScreenLeg = async ({ state, req, res, cookies, params }) => {
+  const session = signedIn(state, req, cookies, res);
+  if (!session) return undefined;
+  const channelId = decodeURIComponent(params[0]);
+  if (!CONVERSATION_ID.test(channelId)) return send(res, 400, { error: 'bad-request' });
+  const members = state.conversations.get(channelId);
+  if (!members) return send(res, 404, { error: 'not-found' });
+  if (!members.has(session.steamId64)) return send(res, 403, { error: 'forbidden' });
+  if (!sitsIn(state, channelId, session.steamId64)) return send(res, 409, { error: 'not-in-call' });
+  if (!state.config.voiceRoom) return send(res, 503, { error: 'voice-unavailable' });
+  return send(res, 200, screenLegToken(state, session, `dm_${channelId}`));
+};
+
 export const voiceGrantPatterns = [
   { method: 'POST', pattern: /^\/api\/client-report$/, handle: clientReport },
   { method: 'POST', pattern: /^\/api\/channels\/([^/]+)\/voice-token$/, handle: channelGrant },
@@ -211,4 +252,6 @@ export const voiceGrantPatterns = [
   { method: 'POST', pattern: /^\/api\/dms\/([^/]+)\/call-token$/, handle: callGrant },
   { method: 'POST', pattern: /^\/api\/channels\/([^/]+)\/voice-native-fallback$/, handle: channelFallback },
   { method: 'POST', pattern: /^\/api\/dms\/([^/]+)\/voice-native-fallback$/, handle: callFallback },
+  { method: 'POST', pattern: /^\/api\/channels\/([^/]+)\/voice-screen-leg$/, handle: channelScreenLeg },
+  { method: 'POST', pattern: /^\/api\/dms\/([^/]+)\/voice-screen-leg$/, handle: callScreenLeg },
 ];

@@ -27,6 +27,7 @@ import { COMPACT_LAYOUT } from './controlsModel';
 import { useControlsWorld } from './controlsWorld';
 import { useDmCallActions } from './dmCallActions';
 import { useFullScreen } from './fullScreen';
+import { ScreenShareTile } from './screen/ScreenShareTile';
 import { useLingeringList } from './lingeringList';
 import { ParticipantMenu } from './ParticipantMenu';
 import { speakingSourceOf, useStableParticipants } from './participants';
@@ -122,6 +123,7 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
   const view = useView();
   const own = useVoice(useShallow((state) => ({ muted: state.selfMuted || state.selfDeafened, deafened: state.selfDeafened })));
   const participants = useStableParticipants();
+  const localIdentity = participants.find((participant) => participant.isLocal)?.identity ?? null;
   const speakingSource = useMemo(() => speakingSourceOf(me), [me]);
   const narrow = useNarrow();
   const world = useControlsWorld();
@@ -337,6 +339,9 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
             {shown.map((tile) => (
               <PersonTile key={tile.id} tile={tile} me={me} expanded={expanded} tone={tone} avatarSize={avatarSize} focused={tile.id === camFocus.фокус} menuOpen={menu?.target.id === tile.id} handlers={handlers} />
             ))}
+            {place.connectedHere && !mobileHidden
+              ? tiles.filter((tile) => tile.sharing).map((tile) => <ScreenShareTile key={`screen:${tile.id}`} identity={tile.own ? (localIdentity ?? tile.id) : tile.id} name={tile.name} />)
+              : null}
             {ringTiles.map((person) => (
               <RingTile key={`ring:${person.id}`} person={person} уходит={person.уходит} avatarSize={avatarSize} />
             ))}

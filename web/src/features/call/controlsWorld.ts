@@ -4,7 +4,7 @@ import { useMemo } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { useSession } from '../../services/session/useSession';
 import * as store from '../../store';
-import { useVoice } from '../../store/voice';
+import { useVoice, показЭкранаДоступен } from '../../store/voice';
 import type { ControlKey, ControlsWorld } from './controlsModel';
 
 const FULL_ROOM_SHARES = 3;
@@ -71,8 +71,7 @@ export function useControlsWorld(): ControlsWorld {
       фонВыбран: false,
       фонВключён: false,
       hideSelfView: voice.hideSelfView,
-      // Sharing a screen arrives with the store's share actions; until then the button is absent.
-      экранУмеет: false,
+      экранУмеет: показЭкранаДоступен(),
       screenSharing: voice.screenSharing,
       показОписание: shareDescription(voice.screenSend),
       resumeScreenShare: voice.resumeScreenShare,
@@ -97,4 +96,9 @@ export const CONTROL_ACTIONS: Partial<Record<ControlKey, ControlAction>> = {
   selfview: () => useVoice.getState().toggleSelfView(),
   settings: () => store.openSettings('devices'),
   leave: () => void useVoice.getState().leave({ by: 'button' }),
+  screen: () => {
+    const voice = useVoice.getState();
+    if (voice.screenSharing) void voice.stopScreenShare();
+    else voice.startScreenShare();
+  },
 };

@@ -1,3 +1,4 @@
-// What the frame uses of the call views; the call stage itself loads as a named chunk.
+// What the frame and the channel list use of the call views; the call stage itself loads as a named chunk.
 export { VoiceBar } from './VoiceBar';
 export { CallTimer } from './CallTimer';
+export { watchShare } from './screen/watchShare';

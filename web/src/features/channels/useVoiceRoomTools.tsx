@@ -16,6 +16,7 @@ import { joinVoice } from './joinRoom';
 import { useVoiceDrag, type DraggedPerson } from './useVoiceDrag';
 import type { OwnLive } from './VoiceRoom';
 import { dropRefusal } from './voiceDrop';
+import { watchShare } from '../call';
 
 export interface OccupantTools {
   me: string | undefined;
@@ -112,7 +113,7 @@ export function useVoiceRoomTools({ guild, userId, openRoom }: Inputs) {
     mayDrag: (person) => !!userId && (person.id === userId || mayMoveBetweenRooms(guild, userId, memberOf(person.id), person.id)),
     onDragStart: (event, person) => drag.begin(event, { id: person.id, name: nameOf(person), avatar: person.avatar ?? null, fromChannelId: channel.id }),
     onMenu: (event, person) => openMenu(person, channel.id, event.clientX, event.clientY),
-    onWatch: () => (call.channelId === channel.id ? store.openCallOverlay() : openRoom(channel)),
+    onWatch: (person) => watchShare(channel.id, person.id, userId ?? null, () => openRoom(channel)),
   });
 
   const view = drag.view;

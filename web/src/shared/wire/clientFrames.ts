@@ -46,7 +46,7 @@ export const wsClientMsg = z.discriminatedUnion('t', [
     channelOnly.extend({ sharing: z.boolean(), session: voiceCallSessionSchema.optional(), publication: voiceSourcePublicationSchema.optional() }),
   ),
   frame('voice:cam', channelOnly.extend({ cam: z.boolean(), session: voiceCallSessionSchema.optional(), publication: voiceSourcePublicationSchema.optional() })),
-  frame('voice:watch', channelOnly.extend({ sharer: z.string(), share: z.string().max(96).optional() })),
+  frame('voice:watch', channelOnly.extend({ sharer: z.string().nullable(), share: z.string().max(96).optional() })),
   frame('voice:viewers:sync', channelOnly),
   frame('voice:route-receipt', voiceRouteReceiptSchema),
   frame('call:invitation-sync', z.object({})),

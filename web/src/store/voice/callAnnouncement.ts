@@ -3,10 +3,9 @@
 import { sendFrame } from '../core/connection';
 import { currentRoom } from './currentRoom';
 import { inRegionalCall, sessionFields } from './regionalCall';
+import { resendShareWatch } from './shareWatch';
 import type { MediaSource } from './roomSeam';
 import { voice } from './voiceCell';
-
-const WATCH_AFTER_MS = 1500;
 
 export function announceMic(channelId: string): void {
   const session = sessionFields(false);
@@ -53,10 +52,5 @@ export function reannounceCall(): void {
   if (!now.connected || !now.channelId) return;
   const channelId = now.channelId;
   if (!announceCall(channelId)) return;
-  const sharer = now.смотрюПоказ;
-  if (!sharer) return;
-  setTimeout(() => {
-    const later = voice();
-    if (later.connected && later.channelId === channelId && later.смотрюПоказ === sharer) sendFrame({ t: 'voice:watch', d: { channelId, sharer } });
-  }, WATCH_AFTER_MS);
+  resendShareWatch();
 }

@@ -29,7 +29,7 @@ export {
   type VoiceRoomFactory,
 } from './roomSeam';
 export { afkAfterMs } from './afk';
-export { inputProfileOf, readStoredSettings, type Denoiser, type InputProfile, type KeyBinding } from './storedSettings';
+export { inputProfileOf, readStoredSettings, screenQualityOf, type Denoiser, type InputProfile, type KeyBinding, type ScreenQuality } from './storedSettings';
 export { provideCallQuestions, type CallQuestions } from './callQuestions';
 export { местоКанала, подписьРазговора } from './join';
 export { AUDIO_LEG_FAULTY, SESSION_MOVED } from './legTokens';
@@ -37,5 +37,8 @@ export type { PageGrant } from './roomToken';
 export { rttCeiling, worseLevel, СЛЕДА_ЗАМЕРОВ, продлитьСлед, забытьШагСледа } from './qualityHold';
 export { __защёлкаЗахвата, __сброситьЗащёлкуЗахвата } from './captureLatch';
 export type { AfkRule, CallKind, CallPlace, Participant } from './state';
+export { provideScreenEngine, показЭкранаДоступен, type NativeShareSource, type ScreenEngine, type ScreenRoom, type ShareSound, type ShareStartGuard } from './screenSeam';
+export { описаниеИсточника, type NativeSourceEntry, type ScreenSourceDescription } from './screenSource';
+export { звукПроцесса, текстыЗвукаПоказа, type ScreenAudioTexts, type ScreenAudioWhy } from './screenAudioTexts';
 
 registerSignOutCleanup('voice', (current) => teardownVoiceSession(current));

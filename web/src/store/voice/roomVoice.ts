@@ -1,5 +1,5 @@
 // What the call and voice-room frames of the other domains ask of the voice store.
-import { connectMedia, type RoomVoice, type ShareViewers } from '../calls';
+import { connectMedia, type RoomVoice } from '../calls';
 import { me } from '../core/currentUser';
 import { reannounceCall } from './callAnnouncement';
 import { keepCallRecord } from './callKeeping';
@@ -11,14 +11,12 @@ import { join } from './join';
 import { leave } from './leave';
 import { dropPrefetchedToken } from './prefetch';
 import { currentPageGrant, currentPageProof, currentVoiceCallSession, inRegionalCall } from './regionalCall';
-import { stopScreenShare, задатьНагрузкуУзла } from './settings';
+import { задатьНагрузкуУзла } from './settings';
+import { stopScreenShare } from './screenShare';
+import { applyShareViewerFrame, replaceShareViewers, setShareViewer, setShareViewers, зрительПоказа, сверитьЗрителей } from './shareViewers';
 import { setVoice, voice } from './voiceCell';
 
 const inChannel = (channelId: string) => voice().channelId === channelId;
-
-function setViewers(channelId: string, viewersBySharer: ShareViewers): void {
-  if (inChannel(channelId)) setVoice({ screenViewers: viewersBySharer });
-}
 
 const callView = (): CallView => ({ channelId: voice().channelId, regional: inRegionalCall(), session: currentVoiceCallSession() });
 
@@ -62,27 +60,15 @@ export const roomVoice: RoomVoice = {
     const seq = voiceSeq();
     return () => seq === voiceSeq() && inChannel(channelId);
   },
-  applyShareViewerFrame: () => undefined,
-  setShareViewer(channelId, viewer, sharer) {
-    if (!inChannel(channelId)) return;
-    const next: ShareViewers = {};
-    for (const [who, viewers] of Object.entries(voice().screenViewers)) next[who] = viewers.filter((id) => id !== viewer);
-    if (sharer) next[sharer] = [...(next[sharer] ?? []), viewer];
-    setVoice({ screenViewers: next });
-  },
-  replaceShareViewers: (channelId, viewersBySharer) => setViewers(channelId, viewersBySharer),
-  setShareViewers: (channelId, viewersBySharer) => setViewers(channelId, viewersBySharer),
-  зрительПоказа(viewer, on) {
-    const others = voice().зрители.filter((id) => id !== viewer);
-    setVoice({ зрители: on ? [...others, viewer] : others });
-  },
+  applyShareViewerFrame,
+  setShareViewer,
+  replaceShareViewers,
+  setShareViewers,
+  зрительПоказа,
   задатьНагрузкуУзла,
-  сверитьЗрителей(presentIds) {
-    const present = new Set(presentIds);
-    setVoice({ зрители: voice().зрители.filter((id) => present.has(id)) });
-  },
+  сверитьЗрителей,
   stopCamera: () => setVoice({ camOn: false }),
-  stopScreenShare,
+  stopScreenShare: () => void stopScreenShare(),
   applyVoiceRouteNotice: (notice, isCurrent) => Promise.resolve(applyVoiceRouteNotice(notice, isCurrent, routeCall())),
 };
 

@@ -66,12 +66,6 @@ export function setScreenAudioVolume(identity: string, volume: number): void {
   currentRoom()?.setScreenVolume(identity, volume);
 }
 
-export function setScreenQuality(identity: string, quality: string): void {
-  setVoice({ screenQualities: { ...voice().screenQualities, [identity]: quality } });
-}
-
-/** Ends the user's own share in the store: a refusal of the room, or the user's stop. */
-export const stopScreenShare = (): void => setVoice({ screenSharing: false, screenSource: null });
 
 export const задатьНагрузкуУзла = (heavy: boolean): void => setVoice({ нагрузкаУзла: heavy });
 

@@ -24,6 +24,15 @@ export interface Participant {
   cam?: MediaStream | null;
   /** The remote camera's picture stopped updating. */
   камераСтоит?: boolean;
+  /** The received or own screen share's picture once the engine has it. */
+  screen?: MediaStream | null;
+  /** The share's sound: "live" while it flows, "none" when the share has none. */
+  screenAudio?: string;
+  /** "paused" when the sharer paused the share, true when its picture stalled. */
+  показСтоит?: boolean | 'paused';
+  /** Why the share cannot be received, when it cannot. */
+  показНеПолучен?: string | null;
+  connectionQuality?: string;
 }
 
 export interface AfkRule {

@@ -23,6 +23,8 @@ import { initialVoiceFields, type VoiceFields } from './state';
 import { migrateStoredSettings, readStoredSettings } from './storedSettings';
 import { prefetchVoiceToken, resetPrefetches } from './prefetch';
 import { bindVoiceStore } from './voiceCell';
+import { closeScreenPicker, startNativeScreenShare, startScreenShare, stopScreenShare, повторитьСоЗвуком } from './screenShare';
+import { followShareWatch, pauseIncomingScreen, pauseOwnScreenPreview, setScreenAudioFocus, setScreenQuality, setWatchedScreen, переподключитьПоказ } from './shareWatch';
 import { warmSfu } from './warmSfu';
 
 const actions = {
@@ -52,9 +54,18 @@ const actions = {
   setCamLayer,
   переподключитьКамеру,
   setScreenAudioVolume: settings.setScreenAudioVolume,
-  setScreenQuality: settings.setScreenQuality,
+  setScreenQuality,
   задатьНагрузкуУзла: settings.задатьНагрузкуУзла,
-  stopScreenShare: settings.stopScreenShare,
+  stopScreenShare,
+  startScreenShare,
+  startNativeScreenShare,
+  closeScreenPicker,
+  повторитьСоЗвуком,
+  setWatchedScreen,
+  pauseIncomingScreen,
+  pauseOwnScreenPreview,
+  setScreenAudioFocus,
+  переподключитьПоказ,
   setInputDevice: settings.setInputDevice,
   setOutputDevice: settings.setOutputDevice,
   setCamDevice: settings.setCamDevice,
@@ -98,6 +109,7 @@ followAfk();
 followSpeaking();
 followEntryCue();
 followDevices();
+followShareWatch();
 attachVoiceHotkeys();
 
 /** Sign-out: the call ends, the keys stop, and the store goes back to this device's settings. */

@@ -1,0 +1,30 @@
+// Where the picker takes the shell's sources and their thumbnails from. The bridge's screen client
+// registers itself here in the desktop program; without it the picker lists nothing.
+import type { NativeSourceEntry } from '../../../store/voice';
+
+/** A thumbnail: width × height BGRA pixels. */
+export interface SourceShot {
+  id: string;
+  ширина: number;
+  высота: number;
+  байты: Uint8Array;
+}
+
+export interface ScreenSourceClient {
+  list(): Promise<NativeSourceEntry[] | null>;
+  shots(ids: readonly string[], maxSide: number): Promise<SourceShot[]>;
+  stop(): void;
+}
+
+let client: ScreenSourceClient | null = null;
+
+export function provideScreenSources(next: ScreenSourceClient): () => void {
+  client = next;
+  return () => {
+    if (client === next) client = null;
+  };
+}
+
+export const listSources = (): Promise<NativeSourceEntry[] | null> => client?.list() ?? Promise.resolve(null);
+export const sourceShots = (ids: readonly string[], maxSide: number): Promise<SourceShot[]> => client?.shots(ids, maxSide) ?? Promise.resolve([]);
+export const stopSourceShots = (): void => client?.stop();
