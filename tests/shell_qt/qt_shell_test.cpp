@@ -191,6 +191,10 @@ ShellSpec test_spec() {
                                          : Json("json body"));
       return true;
     }
+    if (invocation.command == "reply_bytes") {
+      invocation.responder.resolve(Json::binary({0, 1, 127, 128, 255}));
+      return true;
+    }
     if (invocation.command == "stream_test") {
       stream_on_worker(invocation, [](const PageChannel& stream, const Responder& responder) {
         (void)stream.push(Json{{"n", 1}});
@@ -372,6 +376,18 @@ TEST(QtShell, RawBytesAndHeadersReachTheCommand) {
   EXPECT_EQ(bytes["value"]["sum"], bytes["sum"]);
   EXPECT_EQ(bytes["value"]["headers"], (Json{{"x-quoval-name", "a%20b.txt"}}));
   EXPECT_EQ(observed().get("json")["value"], "json body");
+}
+
+TEST(QtShell, ABinaryAnswerReachesThePageAsBytesAndIsFreed) {
+  ASSERT_TRUE(wait_for("ran"));
+  in_page(R"js(
+    __QUORIN_INTERNALS__.invoke('reply_bytes', {}).then(
+      (value) => report('binary-answer', { bytes: value instanceof ArrayBuffer ? Array.from(new Uint8Array(value)) : value }),
+      (error) => report('binary-answer', { error: String(error) }));
+  )js");
+  ASSERT_TRUE(wait_for("binary-answer"));
+  EXPECT_EQ(observed().get("binary-answer")["bytes"], Json::parse("[0,1,127,128,255]"));
+  EXPECT_EQ(shared_shell().held_channel_bytes("main"), 0u);
 }
 
 TEST(QtShell, EventsTravelBothWays) {

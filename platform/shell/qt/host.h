@@ -64,6 +64,8 @@ class Bridge : public QObject {
 
  Q_SIGNALS:
   void reply(const QString& id, bool ok, const QString& value);
+  // A binary answer: the key the page fetches its bytes by from the own origin.
+  void replyBytes(const QString& id, bool ok, const QString& key);
   void event(const QString& name, const QString& payload);
   // A message of the page's channel `id`: kind "json" (the record's text), "bytes" (the key the
   // page fetches the data by from the own origin) or "end" (the channel ended; no data).

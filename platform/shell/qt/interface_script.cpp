@@ -162,6 +162,12 @@ constexpr std::string_view script_body = R"js(
         pending.delete(id);
         (ok ? call.resolve : call.reject)(parse(value));
       });
+      object.replyBytes.connect((id, ok, key) => {
+        const call = pending.get(id);
+        if (!call) { fetchHeld(key).catch(() => undefined); return; }
+        pending.delete(id);
+        fetchHeld(key).then((bytes) => (ok ? call.resolve : call.reject)(bytes), (error) => call.reject('ответ не получен: ' + error));
+      });
       object.event.connect(deliver);
       object.channelMessage.connect(channelMessage);
       bridge = object;

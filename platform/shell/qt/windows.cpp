@@ -102,13 +102,30 @@ void RequestStamp::interceptRequest(QWebEngineUrlRequestInfo& info) {
 Responder Host::responder_for(WindowEntry& entry, const QString& id) {
   QPointer<Bridge> bridge = entry.bridge;
   std::weak_ptr<MainThread> main = main_;
-  return Responder([main, bridge, id](Reply reply) {
-    auto text = QString::fromStdString(reply.value.dump(-1, ' ', false, Json::error_handler_t::replace));
-    if (auto thread = main.lock()) {
-      thread->post([bridge, id, ok = reply.ok, text] {
-        if (bridge) Q_EMIT bridge->reply(id, ok, text);
+  std::shared_ptr<PageLife> life = entry.life;
+  std::shared_ptr<HeldMessages> held = entry.held;
+  return Responder([main, bridge, life, held, id](Reply reply) {
+    auto thread = main.lock();
+    if (!thread) return;
+    // A binary answer waits on the shell's side as a channel's bytes do; the page fetches it whole.
+    if (reply.value.is_binary()) {
+      auto& binary = reply.value.get_binary();
+      auto key = held->hold(Bytes(binary.begin(), binary.end()));
+      if (!key) {
+        thread->post([bridge, id] {
+          if (bridge) Q_EMIT bridge->reply(id, false, QString::fromUtf8(R"("ответ не передан: страница не забрала прежние сообщения")"));
+        });
+        return;
+      }
+      thread->post([bridge, life, id, ok = reply.ok, key = QString::number(*key)] {
+        if (bridge && life->alive()) Q_EMIT bridge->replyBytes(id, ok, key);
       });
+      return;
     }
+    auto text = QString::fromStdString(reply.value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    thread->post([bridge, id, ok = reply.ok, text] {
+      if (bridge) Q_EMIT bridge->reply(id, ok, text);
+    });
   });
 }
 
