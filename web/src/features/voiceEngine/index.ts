@@ -1,8 +1,9 @@
 // The page's own voice engine. Loading this module registers it with the voice store's seam.
-import { provideNativeVoice, provideVoiceRoom } from '../../store/voice';
+import { provideNativeVoice, provideScreenEngine, provideVoiceRoom } from '../../store/voice';
 import { nativeVoiceAtPageStart, nativeVoiceSeam } from './native';
 import { switchOffTimeSync } from './sdkHooks';
 import { VoiceConnection } from './voiceConnection';
+import { storeScreenRoom } from './screen/storeScreenRoom';
 
 // The SDK's per-track time synchronisation runs only where a page sets this flag (for diagnostics).
 switchOffTimeSync(() => (globalThis as { __quovalСверкаВремени?: unknown }).__quovalСверкаВремени === true);
@@ -10,6 +11,21 @@ switchOffTimeSync(() => (globalThis as { __quovalСверкаВремени?: un
 provideVoiceRoom((handlers) => new VoiceConnection(handlers));
 provideNativeVoice(nativeVoiceSeam);
 nativeVoiceAtPageStart();
+
+// The store asks synchronously whether the shell shares natively: its answer is asked once here.
+let nativeShare = false;
+VoiceConnection.нативныйПоказДоступен().then((yes) => void (nativeShare = yes), () => undefined);
+const rooms = new WeakMap<VoiceConnection, ReturnType<typeof storeScreenRoom>>();
+provideScreenEngine({
+  of: (room) => {
+    if (!(room instanceof VoiceConnection)) return null;
+    let screen = rooms.get(room);
+    if (!screen) rooms.set(room, (screen = storeScreenRoom(room)));
+    return screen;
+  },
+  нативныйПоказДоступен: () => nativeShare,
+  показДоступен: () => nativeShare || typeof navigator.mediaDevices?.getDisplayMedia === 'function',
+});
 
 // The screen share's entry points for the store and the call screens.
 export { SCREEN_PRESETS, presetNamed, лестницаПоИсточнику, всеУмеют, type ScreenPreset, type ScreenPresetName } from './screen/presets';

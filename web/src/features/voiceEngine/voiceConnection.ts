@@ -48,6 +48,7 @@ import { STOP_UNCONFIRMED } from './native/nativeTexts';
 import type { NativeSessionHandle } from './native/sessionHandle';
 import { ScreenShare } from './screen/screenShare';
 import { ScreenSide } from './screen/screenSide';
+import { ShareStreams, screenTrackIdOf } from './screen/shareReadouts';
 import type { ScreenHandlers, ScreenQualityChoice, ScreenShareSource, ScreenVideoFailure, ShareSoundState, ShareStartGuard } from './screen/shareTypes';
 import { расклинитьПриём } from './sdkHooks';
 import { SendReports } from './sendReport';
@@ -176,6 +177,7 @@ export class VoiceConnection implements VoiceRoom {
   private regionalNativeAudio = false;
   private nativeGrantAbort: AbortController | null = null;
   private readonly screenVolumes = new Map<string, number>();
+  private readonly shareStreams = new ShareStreams();
   private micTrack: LocalAudioTrack | null = null;
   private processor: MicProcessor | null = null;
   private joiningCapture: Promise<LocalAudioTrack | null> | null = null;
@@ -311,6 +313,27 @@ export class VoiceConnection implements VoiceRoom {
   }
 
   // ——— the screen share and the viewing of others' shares
+
+  /** The surface of the own browser share ("monitor", "window", "browser") or null. */
+  screenSurface(): string | null {
+    return this.screen.share.screenSurface;
+  }
+
+  screenAudioNativeFailed(): boolean {
+    return this.screen.share.screenAudioNativeFailed;
+  }
+
+  отказВыбораЗаМс(): number | null {
+    return this.screen.share.отказВыбораЗаМс;
+  }
+
+  screenAudioDenied(): { name: string; message: string } | null {
+    return this.screen.share.screenAudioDenied;
+  }
+
+  screenTrackId(identity: string): string | null {
+    return screenTrackIdOf(this.room, identity);
+  }
 
   static нативныйПоказДоступен(): Promise<boolean> {
     return ScreenShare.нативныйПоказДоступен();
@@ -1213,17 +1236,22 @@ export class VoiceConnection implements VoiceRoom {
       const publication = participant.getTrackPublication(Track.Source.Microphone);
       return !publication || publication.isMuted;
     };
+    this.shareStreams.prune(this.room);
+    const own = this.shareStreams.readout([local]);
     const list: RoomUpdate['participants'] = [
-      { identity: baseIdentity(local.identity), speaking: local.isSpeaking || this.meters.isSpeaking(local.identity) || this.native.localSpeaking(), muted: this.lastGate.deliberateMute || (!this.native.carries() && micMuted(local)), sharingScreen: local.isScreenShareEnabled, camOn: local.isCameraEnabled, volume: 1, volumeBlocked: null, isLocal: true },
+      { identity: baseIdentity(local.identity), speaking: local.isSpeaking || this.meters.isSpeaking(local.identity) || this.native.localSpeaking(), muted: this.lastGate.deliberateMute || (!this.native.carries() && micMuted(local)), ...own, sharingScreen: own.sharingScreen || local.isScreenShareEnabled, camOn: local.isCameraEnabled, volume: 1, volumeBlocked: null, isLocal: true },
     ];
+    const stalled = this.screen.viewing.показСтоит;
     for (const participant of this.room.remoteParticipants.values()) {
       if (/~[av]$/.test(participant.identity)) continue;
       const base = baseIdentity(participant.identity);
+      const share = this.shareStreams.readout([participant, this.room.remoteParticipants.get(`${base}~v`)]);
       list.push({
         identity: base,
         speaking: participant.isSpeaking || this.meters.isSpeaking(participant.identity) || this.audioLegSpeaking(base) || this.native.speaking(`${base}~a`),
         muted: micMuted(this.micCarrier(participant)),
-        sharingScreen: false,
+        ...share,
+        ...(share.sharingScreen ? { показСтоит: stalled.has(base), показНеПолучен: this.screen.viewing.отказПоказа(base) } : {}),
         camOn: false,
         volume: this.volumes.get(base) ?? 1,
         volumeBlocked: this.mics.volumeBlocked(participant.identity),

@@ -1,6 +1,8 @@
 // Where the picker takes the shell's sources and their thumbnails from. The bridge's screen client
 // registers itself here in the desktop program; without it the picker lists nothing.
 import type { NativeSourceEntry } from '../../../store/voice';
+import { isDesktopShell } from '../../../services/bridge/nativeBridge';
+import { listScreenSources, sourceThumbnails, stopSourceThumbnails } from '../../../services/bridge/screen';
 
 /** A thumbnail: width × height BGRA pixels. */
 export interface SourceShot {
@@ -16,7 +18,8 @@ export interface ScreenSourceClient {
   stop(): void;
 }
 
-let client: ScreenSourceClient | null = null;
+// The desktop program's shell lists its sources; elsewhere there are none.
+let client: ScreenSourceClient | null = isDesktopShell() ? { list: listScreenSources, shots: sourceThumbnails, stop: stopSourceThumbnails } : null;
 
 export function provideScreenSources(next: ScreenSourceClient): () => void {
   client = next;
