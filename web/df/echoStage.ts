@@ -452,7 +452,7 @@ export class EchoStage {
     this.lineStart = null;
     this.restorer.realign();
     const need = this.need();
-    if (need !== null) this.setHold(this.holdFor(((need % BLOCK) + BLOCK) % BLOCK));
+    if (need !== null) this.setHold(this.holdFor(need % BLOCK));
   }
 
   private need(): number | null {
@@ -504,7 +504,7 @@ export class EchoStage {
     this.probeCycles += 1;
     if (this.hold > 240 && this.probeCycles >= this.holdProbeEvery) {
       this.probeCycles = 0;
-      const lower = this.holdFor(((need % BLOCK) + BLOCK) % BLOCK);
+      const lower = this.holdFor(need % BLOCK);
       if (lower < this.hold && this.setHold(lower)) {
         this.counts.holdProbes += 1;
         this.probeFrom = this.hold;
