@@ -99,4 +99,32 @@ describe('EchoStage on three clocks', () => {
     expect(run.report.farResyncs).toBe(0);
     expect(run.report.farUnderrun).toBe(0);
   }, LONG);
+
+  it('survives bad input: odd block lengths, non-finite samples, backwards timestamps and malformed far batches', () => {
+    const stage = new EchoStage();
+    const out = new Float32Array(EchoStage.maxOut(2000));
+    const flags = new Uint8Array(8);
+    const input: number[] = [];
+    const output: number[] = [];
+    for (let k = 0; k < 40; k += 1) {
+      const block = new Float32Array(k % 3 === 0 ? 441 : 480).map((_, i) => Math.sin(k + i / 7));
+      if (k === 5) block.fill(Number.NaN, 0, 10);
+      if (k === 6) block[3] = Infinity;
+      const raw = new Float32Array(480).fill(k === 7 ? Number.NaN : 0.01);
+      // Timestamps go backwards at k = 20.
+      stage.pushRaw(raw, 48_000, (k === 20 ? 0 : k * 10_000), k * 10);
+      stage.pushFar(k * 480, 480, k === 8 ? new Float32Array(480).fill(-Infinity) : null, k * 10);
+      stage.pushFar(Number.NaN, -3, null, k * 10);
+      const n = stage.process(block, 0, k * 10, out, flags);
+      expect(n % 480).toBe(0);
+      input.push(...Array.from(block, (v) => (Number.isFinite(v) ? v : 0)));
+      output.push(...out.subarray(0, n));
+    }
+    expect(output.every(Number.isFinite)).toBe(true);
+    const report = stage.report();
+    expect(report.passIrregular).toBeGreaterThan(0);
+    expect(report.rawResets).toBe(1);
+    // Assembled into whole blocks, the stream still comes out 240 samples late and otherwise unchanged.
+    for (let i = 240; i < output.length; i += 1) expect(output[i]).toBeCloseTo(input[i - 240], 5);
+  });
 });
