@@ -107,7 +107,7 @@ export function measureEchoPath(request: MeasureRequest = {}): Promise<EchoVerdi
   const running = manual ?? automatic;
   if (running) return running.key === key ? running.result : Promise.resolve('uncertain');
   const record: Running = { key, result: Promise.resolve('uncertain') };
-  record.result = runMeasurement(inputId, outputId, key, request.signal).finally(() => {
+  record.result = runMeasurement(inputId, outputId, pairKeyOf(request), key, request.signal).finally(() => {
     if (manual === record) manual = null;
   });
   manual = record;
@@ -130,7 +130,7 @@ export async function maybeMeasureEchoPath(request: MeasureRequest = {}): Promis
     if (permission !== 'granted' || !p.visible() || manual || automatic) return null;
     const mine = budget;
     attempts.set(key, tried + 1);
-    const record: Running = { key, result: runMeasurement(inputId, outputId, key, request.signal, true) };
+    const record: Running = { key, result: runMeasurement(inputId, outputId, pairKeyOf(request), key, request.signal, true) };
     automatic = record;
     const verdict = await record.result.finally(() => {
       if (automatic === record) automatic = null;
@@ -151,7 +151,17 @@ export function resetMeasurementBudget(): void {
   attempts.clear();
 }
 
-async function runMeasurement(inputId: string, outputId: string, key: string, signal: AbortSignal | undefined, onlyVisible = false): Promise<EchoVerdict> {
+// The pair key as it reads now: ids the caller left out follow the current choice.
+const pairKeyOf = (request: MeasureRequest) => () => devicePairKey(request.inputId ?? currentPair()[0], request.outputId ?? currentPair()[1]);
+
+async function runMeasurement(
+  inputId: string,
+  outputId: string,
+  keyNow: () => string,
+  key: string,
+  signal: AbortSignal | undefined,
+  onlyVisible = false,
+): Promise<EchoVerdict> {
   const p = probe();
   if (!p.getUserMedia || !p.createContext) return 'uncertain';
   const resources = new Resources();
@@ -168,7 +178,7 @@ async function runMeasurement(inputId: string, outputId: string, key: string, si
   let recorder: AudioWorkletNode | null = null;
   const sources: AudioBufferSourceNode[] = [];
   const blocks: { frame: number; pcm: Float32Array }[] = [];
-  let verdict: EchoVerdict = 'uncertain';
+  let verdict: EchoVerdict;
   try {
     stream = await resources.step(() =>
       p.getUserMedia!({
@@ -184,7 +194,7 @@ async function runMeasurement(inputId: string, outputId: string, key: string, si
     );
     const track = stream.getAudioTracks()[0];
     rememberDefaults(await resources.step(() => p.enumerateDevices().catch(() => [])));
-    const stillSame = () => !!track && track.readyState !== 'ended' && devicePairKey(inputId, outputId) === key && captureMatchesInput(track.getSettings(), inputId);
+    const stillSame = () => !!track && track.readyState !== 'ended' && keyNow() === key && captureMatchesInput(track.getSettings(), inputId);
     if (abort.signal.aborted || !stillSame()) return 'uncertain';
 
     context = await resources.step(() => {
