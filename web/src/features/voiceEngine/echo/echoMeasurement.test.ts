@@ -150,8 +150,12 @@ describe('measureEchoPath', () => {
     ['never trusts a context whose close failed', { closeFails: true }, 'uncertain'],
     ['never trusts a microphone not seen stopped', { trackOutlivesStop: true }, 'uncertain'],
   ])('%s', async (_, change, verdict) => {
+    localStorage.setItem('quoval_echo_paths', JSON.stringify({ 'usb→spk': { verdict: 'echo', at: Date.now() } }));
     Object.assign(room, change);
     expect(await settle(measurement.measureEchoPath())).toBe(verdict);
+    // The pair's stored verdict follows a firm answer and survives an uncertain one.
+    const stored = JSON.parse(localStorage.getItem('quoval_echo_paths') ?? '{}')['usb→spk'].verdict;
+    expect(stored).toBe(verdict === 'uncertain' ? 'echo' : verdict);
   });
 
   it('is uncertain when the output changes during the measurement', async () => {

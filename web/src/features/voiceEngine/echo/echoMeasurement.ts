@@ -107,9 +107,15 @@ export function measureEchoPath(request: MeasureRequest = {}): Promise<EchoVerdi
   const running = manual ?? automatic;
   if (running) return running.key === key ? running.result : Promise.resolve('uncertain');
   const record: Running = { key, result: Promise.resolve('uncertain') };
-  record.result = runMeasurement(inputId, outputId, pairKeyOf(request), key, request.signal).finally(() => {
-    if (manual === record) manual = null;
-  });
+  record.result = runMeasurement(inputId, outputId, pairKeyOf(request), key, request.signal)
+    .then((verdict) => {
+      // A firm answer refreshes the pair's verdict; an uncertain one never weakens a stored one.
+      if (verdict !== 'uncertain' && !request.signal?.aborted) savePath(key, verdict);
+      return verdict;
+    })
+    .finally(() => {
+      if (manual === record) manual = null;
+    });
   manual = record;
   return record.result;
 }
