@@ -1,6 +1,9 @@
 // @vitest-environment jsdom
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ProbePlatform } from './echoMeasurement';
+
+// The sounds module's output routing is the platform's business here.
+vi.mock('../../sounds', () => ({ routeOutput: async () => 'доехал' }));
 
 const RATE = 48_000;
 const BLOCK = 128;
@@ -117,9 +120,12 @@ async function settle<T>(promise: Promise<T>): Promise<T> {
   return promise;
 }
 
-beforeEach(async () => {
+beforeAll(async () => {
+  measurement = await import('./echoMeasurement');
+}, 60_000);
+
+beforeEach(() => {
   vi.useFakeTimers();
-  vi.resetModules();
   localStorage.clear();
   localStorage.setItem('quoval_input_device', 'usb');
   localStorage.setItem('quoval_output_device', 'spk');
@@ -128,7 +134,7 @@ beforeEach(async () => {
   visible = true;
   permission = 'granted';
   opened = 0;
-  measurement = await import('./echoMeasurement');
+  measurement.resetMeasurementBudget();
   measurement.useProbePlatform(platform());
 });
 
@@ -175,13 +181,14 @@ describe('measureEchoPath', () => {
   });
 
   it('drops recorder messages of the wrong shape and counts them', async () => {
+    const before = measurement.malformedRecorderBlocks();
     const result = measurement.measureEchoPath();
     await vi.advanceTimersByTimeAsync(500);
     for (const data of [null, { frame: 'x', pcm: new Float32Array(128) }, { frame: -1, pcm: new Float32Array(128) }, { frame: 5, pcm: [1, 2] }]) {
       recorders.at(-1)?.port.onmessage?.({ data } as MessageEvent);
     }
     expect(await settle(result)).toBe('echo');
-    expect(measurement.malformedRecorderBlocks()).toBe(4);
+    expect(measurement.malformedRecorderBlocks() - before).toBe(4);
   });
 
   it('an aborted request is uncertain without opening the microphone', async () => {

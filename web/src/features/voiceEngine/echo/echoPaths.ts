@@ -1,6 +1,6 @@
 // Which physical input and output a pair of device choices means, whether that pair needs the
 // browser's echo cancellation, and the call's output as it was when the call began.
-import { echoMode } from '../micProfile';
+import { echoMode } from './echoMode';
 import { echoRefusedByStorage, savePath, storedVerdict, type EchoVerdict } from './echoStore';
 
 type Kind = 'audioinput' | 'audiooutput';
