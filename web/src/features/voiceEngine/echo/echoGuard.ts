@@ -4,9 +4,8 @@
 import { EchoDetector, type EchoHeard } from './echoDetector';
 import { echoMode } from './echoMode';
 import { rememberEchoHeard } from './echoPaths';
+import { disconnectNode, START_ATTEMPTS, StartAttempts } from './workletStarts';
 
-export const GUARD_ATTEMPTS = 3;
-export const GUARD_RETRY_MS = 30_000;
 const RECHECK_EVERY = 8;
 
 export interface EchoGuardDeps {
@@ -39,7 +38,7 @@ export class EchoGuard {
   private running: Running | null = null;
   private starting = false;
   private heardOn: MediaStreamTrack | null = null;
-  private failures: { context: AudioContext; attempts: number; notBefore: number } | null = null;
+  private readonly attempts = new StartAttempts();
 
   constructor(private readonly deps: EchoGuardDeps) {}
 
@@ -72,9 +71,9 @@ export class EchoGuard {
     const running = this.running;
     this.running = null;
     if (!running) return;
-    for (const { source } of running.sources.values()) disconnect(source);
-    disconnect(running.node);
-    disconnect(running.zero);
+    for (const { source } of running.sources.values()) disconnectNode(source);
+    disconnectNode(running.node);
+    disconnectNode(running.zero);
     try {
       running.node.port.postMessage('stop');
     } catch {
@@ -84,8 +83,7 @@ export class EchoGuard {
 
   private async start(context: AudioContext): Promise<void> {
     if (this.starting) return;
-    const failures = this.failures?.context === context ? this.failures : null;
-    if (failures && (failures.attempts >= GUARD_ATTEMPTS || this.deps.now() < failures.notBefore)) return;
+    if (!this.attempts.mayStart(context, this.deps.now())) return;
     this.starting = true;
     try {
       await this.deps.loadWorklet(context, this.deps.workletUrl);
@@ -102,15 +100,14 @@ export class EchoGuard {
       const running: Running = { context, node, zero, sources: new Map(), detector: new EchoDetector(context.sampleRate / Math.round(context.sampleRate / 4000)), undecided: 0 };
       node.port.onmessage = (event: MessageEvent) => this.onBatch(running, event.data);
       if (this.deps.context() !== context) {
-        disconnect(node);
+        disconnectNode(node);
         return;
       }
       this.running = running;
-      this.failures = null;
+      this.attempts.succeeded();
     } catch (error) {
-      const attempts = (failures?.attempts ?? 0) + 1;
-      this.failures = { context, attempts, notBefore: this.deps.now() + GUARD_RETRY_MS };
-      console.warn(`[голос] сторож эха не встал (попытка ${attempts} из ${GUARD_ATTEMPTS})`, error);
+      const attempts = this.attempts.failed(context, this.deps.now());
+      console.warn(`[голос] сторож эха не встал (попытка ${attempts} из ${START_ATTEMPTS})`, error);
       return;
     } finally {
       this.starting = false;
@@ -123,7 +120,7 @@ export class EchoGuard {
     for (const voice of this.deps.remoteVoices()) if (voice.readyState === 'live') wanted.set(voice, 0);
     for (const [track, { source }] of running.sources) {
       if (!wanted.has(track) || track.readyState !== 'live') {
-        disconnect(source);
+        disconnectNode(source);
         running.sources.delete(track);
       }
     }
@@ -160,13 +157,5 @@ export class EchoGuard {
     const verdict = marked ? ' — пара помечена «эхо», включаю подавление' : ' — пару не узнать, решает политика захвата';
     console.info(`[голос] сторож эха: микрофон повторяет собеседников (задержка ${Math.round(result.delayMs)} мс, z ${result.z.toFixed(1)}${level}${verdict}`);
     this.deps.echoHeard();
-  }
-}
-
-function disconnect(node: AudioNode): void {
-  try {
-    node.disconnect();
-  } catch {
-    // Already disconnected.
   }
 }

@@ -2,7 +2,7 @@
 // then yield to double talk, the box's own echo step gets a reference of what is played, and the
 // own gain control does not chase the far end. The answers come from an audio worklet, so they keep
 // flowing in a hidden tab; a "talking" state with no word for 5 s is dropped.
-import { GUARD_ATTEMPTS, GUARD_RETRY_MS } from './echoGuard';
+import { disconnectNode, START_ATTEMPTS, StartAttempts } from './workletStarts';
 
 export const FAR_SILENT_MS = 5000;
 
@@ -53,7 +53,7 @@ export class FarTalkListener {
   private allowed = true;
   private toldYield: { target: FarTalkTarget; on: boolean; allowYield: boolean } | null = null;
   private toldGain: { target: FarTalkTarget; on: boolean } | null = null;
-  private failures: { context: AudioContext; attempts: number; notBefore: number } | null = null;
+  private readonly attempts = new StartAttempts();
   /** Messages from the worklet dropped for their shape. */
   malformed = 0;
 
@@ -99,11 +99,11 @@ export class FarTalkListener {
     this.tell();
     if (!listening) return;
     for (const { source, gain } of listening.sources.values()) {
-      disconnect(source);
-      disconnect(gain);
+      disconnectNode(source);
+      disconnectNode(gain);
     }
-    disconnect(listening.node);
-    disconnect(listening.zero);
+    disconnectNode(listening.node);
+    disconnectNode(listening.zero);
     try {
       listening.node.port.postMessage('stop');
     } catch {
@@ -131,8 +131,7 @@ export class FarTalkListener {
 
   private async start(context: AudioContext): Promise<void> {
     if (this.starting) return;
-    const failures = this.failures?.context === context ? this.failures : null;
-    if (failures && (failures.attempts >= GUARD_ATTEMPTS || this.deps.now() < failures.notBefore)) return;
+    if (!this.attempts.mayStart(context, this.deps.now())) return;
     this.starting = true;
     try {
       await this.deps.loadWorklet(context, this.deps.workletUrl);
@@ -143,15 +142,14 @@ export class FarTalkListener {
       const listening: Listening = { context, node, zero, sources: new Map(), lastWord: this.deps.now(), fedSession: null };
       node.port.onmessage = (event: MessageEvent) => this.onWord(listening, event.data);
       if (this.deps.context() !== context) {
-        disconnect(node);
+        disconnectNode(node);
         return;
       }
       this.listening = listening;
-      this.failures = null;
+      this.attempts.succeeded();
     } catch (error) {
-      const attempts = (failures?.attempts ?? 0) + 1;
-      this.failures = { context, attempts, notBefore: this.deps.now() + GUARD_RETRY_MS };
-      console.warn(`[голос] слух собеседника не встал (попытка ${attempts} из ${GUARD_ATTEMPTS}) — шумодав не уступает одновременной речи`, error);
+      const attempts = this.attempts.failed(context, this.deps.now());
+      console.warn(`[голос] слух собеседника не встал (попытка ${attempts} из ${START_ATTEMPTS}) — шумодав не уступает одновременной речи`, error);
       return;
     } finally {
       this.starting = false;
@@ -183,8 +181,8 @@ export class FarTalkListener {
     const voices = new Map(this.deps.voices().filter((v) => v.track.readyState === 'live').map((v) => [v.track, v.volume]));
     for (const [track, { source, gain }] of listening.sources) {
       if (!voices.has(track)) {
-        disconnect(source);
-        disconnect(gain);
+        disconnectNode(source);
+        disconnectNode(gain);
         listening.sources.delete(track);
       }
     }
@@ -214,13 +212,5 @@ export class FarTalkListener {
     }
     box.опораЭха(channel.port2);
     listening.fedSession = session;
-  }
-}
-
-function disconnect(node: AudioNode): void {
-  try {
-    node.disconnect();
-  } catch {
-    // Already disconnected.
   }
 }
