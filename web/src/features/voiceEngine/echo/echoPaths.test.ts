@@ -140,3 +140,16 @@ describe('aliases and automatic echo cancellation', () => {
     expect(paths.needsMeasurement('a→d')).toBe(false);
   });
 });
+
+describe('the box echo step switch', () => {
+  it.each([
+    [null, 'Mozilla/5.0 (X11; Linux x86_64)', true],
+    ['0', 'Mozilla/5.0 (X11; Linux x86_64)', false],
+    ['1', 'Mozilla/5.0 (iPad; CPU OS 17_0)', false],
+  ])('key %s on %s allows it: %s', async (value, userAgent, allowed) => {
+    const { эхоСтупеньРазрешена, ЭХО_СТУПЕНЬ_КЛЮЧ } = await import('./echoMode');
+    if (value !== null) localStorage.setItem(ЭХО_СТУПЕНЬ_КЛЮЧ, value);
+    vi.stubGlobal('navigator', { userAgent });
+    expect(эхоСтупеньРазрешена()).toBe(allowed);
+  });
+});
