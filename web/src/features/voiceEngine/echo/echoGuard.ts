@@ -4,7 +4,7 @@
 import { EchoDetector, type EchoHeard } from './echoDetector';
 import { echoMode } from './echoMode';
 import { rememberEchoHeard } from './echoPaths';
-import { disconnectNode, START_ATTEMPTS, StartAttempts } from './workletStarts';
+import { disconnectNode, pulledNode, START_ATTEMPTS, StartAttempts } from './workletStarts';
 
 const RECHECK_EVERY = 8;
 
@@ -87,17 +87,10 @@ export class EchoGuard {
     this.starting = true;
     try {
       await this.deps.loadWorklet(context, this.deps.workletUrl);
-      const node = new AudioWorkletNode(context, 'quoval-echo-watch', {
-        numberOfInputs: 2,
-        numberOfOutputs: 1,
-        channelCount: 1,
-        channelCountMode: 'explicit',
-        processorOptions: { factor: Math.round(context.sampleRate / 4000) },
-      });
-      const zero = context.createGain();
-      zero.gain.value = 0;
-      node.connect(zero).connect(context.destination);
-      const running: Running = { context, node, zero, sources: new Map(), detector: new EchoDetector(context.sampleRate / Math.round(context.sampleRate / 4000)), undecided: 0 };
+      const factor = Math.round(context.sampleRate / 4000);
+      const options = { numberOfInputs: 2, numberOfOutputs: 1, channelCount: 1, channelCountMode: 'explicit' as const, processorOptions: { factor } };
+      const { node, zero } = pulledNode(context, 'quoval-echo-watch', options);
+      const running: Running = { context, node, zero, sources: new Map(), detector: new EchoDetector(context.sampleRate / factor), undecided: 0 };
       node.port.onmessage = (event: MessageEvent) => this.onBatch(running, event.data);
       if (this.deps.context() !== context) {
         disconnectNode(node);

@@ -2,7 +2,7 @@
 // then yield to double talk, the box's own echo step gets a reference of what is played, and the
 // own gain control does not chase the far end. The answers come from an audio worklet, so they keep
 // flowing in a hidden tab; a "talking" state with no word for 5 s is dropped.
-import { disconnectNode, START_ATTEMPTS, StartAttempts } from './workletStarts';
+import { disconnectNode, pulledNode, START_ATTEMPTS, StartAttempts } from './workletStarts';
 
 export const FAR_SILENT_MS = 5000;
 
@@ -135,10 +135,7 @@ export class FarTalkListener {
     this.starting = true;
     try {
       await this.deps.loadWorklet(context, this.deps.workletUrl);
-      const node = new AudioWorkletNode(context, 'quoval-far-talk', { numberOfInputs: 1, numberOfOutputs: 1, channelCount: 1, channelCountMode: 'explicit' });
-      const zero = context.createGain();
-      zero.gain.value = 0;
-      node.connect(zero).connect(context.destination);
+      const { node, zero } = pulledNode(context, 'quoval-far-talk', { numberOfInputs: 1, numberOfOutputs: 1, channelCount: 1, channelCountMode: 'explicit' });
       const listening: Listening = { context, node, zero, sources: new Map(), lastWord: this.deps.now(), fedSession: null };
       node.port.onmessage = (event: MessageEvent) => this.onWord(listening, event.data);
       if (this.deps.context() !== context) {

@@ -24,6 +24,15 @@ export class StartAttempts {
   }
 }
 
+/** A measuring node the graph must pull: its output goes through a zero gain to the destination. */
+export function pulledNode(context: AudioContext, name: string, options: AudioWorkletNodeOptions): { node: AudioWorkletNode; zero: GainNode } {
+  const node = new AudioWorkletNode(context, name, options);
+  const zero = context.createGain();
+  zero.gain.value = 0;
+  node.connect(zero).connect(context.destination);
+  return { node, zero };
+}
+
 export function disconnectNode(node: AudioNode): void {
   try {
     node.disconnect();
