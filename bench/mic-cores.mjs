@@ -1,29 +1,11 @@
 // The microphone cores against their baselines, side by side in alternating rounds of one run.
-import { mkdtempSync, readdirSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { compileDf, median, rnnoiseFrames, timed } from './dfBench.mjs';
 
-const web = resolve(import.meta.dirname, '../web');
-const ts = createRequire(join(web, 'package.json'))('typescript');
 const ROUNDS = Number(process.env.ROUNDS ?? 15);
 const FRAMES = Number(process.env.FRAMES ?? 400);
 const RN_FRAMES = Number(process.env.RN_FRAMES ?? FRAMES);
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// The cores are TypeScript: compile web/df (and its test host) into plain modules once.
-const out = mkdtempSync(join(tmpdir(), 'quorin-bench-df-'));
-mkdirSync(join(out, 'testing'));
-writeFileSync(join(out, 'package.json'), '{"type":"module"}');
-for (const dir of ['', 'testing']) {
-  for (const name of readdirSync(join(web, 'df', dir)).filter((n) => n.endsWith('.ts') && !n.endsWith('.test.ts'))) {
-    const source = readFileSync(join(web, 'df', dir, name), 'utf8');
-    const js = ts.transpileModule(source, { compilerOptions: { target: ts.ScriptTarget.ES2022, module: ts.ModuleKind.ESNext } }).outputText;
-    writeFileSync(join(out, dir, name.replace(/\.ts$/, '.js')), js);
-  }
-}
-const load = (path) => import(pathToFileURL(join(out, path)).href);
+const load = compileDf();
 const { NoiseGateCore } = await load('noiseGateCore.js');
 const { OutputLimiterCore } = await load('limiterCore.js');
 const { installWorkletScope, quantum } = await load('testing/workletHost.js');
@@ -32,37 +14,10 @@ await load('gate-worklet.js');
 await load('limiter-worklet.js');
 const Gate = registered.get('quoval-noise-gate');
 const Limiter = registered.get('quoval-output-limiter');
-
-// The pinned RNNoise build with the three functions its module imports.
-const wasm = readFileSync(join(web, 'node_modules/@sapphi-red/web-noise-suppressor/dist/rnnoise.wasm'));
-let memory;
-const { instance } = await WebAssembly.instantiate(wasm, {
-  env: {
-    emscripten_memcpy_big: (dest, src, n) => new Uint8Array(memory.buffer).copyWithin(dest, src, src + n),
-    emscripten_resize_heap: (size) => {
-      const pages = Math.ceil((size - memory.buffer.byteLength) / 65536);
-      return pages <= 0 || memory.grow(pages) >= 0 ? 1 : 0;
-    },
-    __assert_fail: () => {
-      throw new Error('rnnoise assertion');
-    },
-  },
-});
-const rn = instance.exports;
-memory = rn.memory;
-rn.emscripten_stack_init?.();
-rn.__wasm_call_ctors?.();
-const state = rn.rnnoise_create(0);
-const inPtr = rn.malloc(480 * 4);
-const outPtr = rn.malloc(480 * 4);
+const rn = await rnnoiseFrames();
 
 // Speech-like input: a vowel over a quiet room, in 16-bit scale for RNNoise.
 const frame = Float32Array.from({ length: 480 }, (_, i) => 0.1 * Math.sin((2 * Math.PI * 150 * i) / 48000) + 0.03 * Math.sin((2 * Math.PI * 1350 * i) / 48000) + 0.001 * Math.sin(i * 12.9898));
-const timed = (run) => {
-  const start = process.hrtime.bigint();
-  run();
-  return Number(process.hrtime.bigint() - start) / 1e6;
-};
 
 const gate = new NoiseGateCore(48000, { openThreshold: -45, agc: { initialGainDb: 0 } });
 const limiter = new OutputLimiterCore();
@@ -74,11 +29,7 @@ const cores480 = () => {
   }
 };
 const rnnoise = () => {
-  const heapIn = new Float32Array(memory.buffer, inPtr, 480);
-  for (let f = 0; f < RN_FRAMES; f += 1) {
-    for (let i = 0; i < 480; i += 1) heapIn[i] = frame[i] * 32768;
-    rn.rnnoise_process_frame(state, outPtr, inPtr);
-  }
+  for (let f = 0; f < RN_FRAMES; f += 1) rn.process(frame);
 };
 
 // Per 10 ms of 128-sample quanta: the worklet processors against the same cores called directly.

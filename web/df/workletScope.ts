@@ -15,6 +15,7 @@ interface WorkletScope {
   AudioWorkletProcessor: new () => { readonly port: ProcessorPort };
   registerProcessor(name: string, processor: unknown): void;
   sampleRate: number;
+  currentFrame: number;
 }
 
 const scope = globalThis as unknown as WorkletScope;
@@ -22,3 +23,4 @@ const scope = globalThis as unknown as WorkletScope;
 export const ProcessorBase = scope.AudioWorkletProcessor;
 export const registerProcessor = (name: string, processor: unknown) => scope.registerProcessor(name, processor);
 export const scopeSampleRate = () => scope.sampleRate;
+export const scopeCurrentFrame = () => scope.currentFrame;

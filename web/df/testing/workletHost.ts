@@ -27,6 +27,7 @@ export function installWorkletScope(rate = 48_000): Map<string, ProcessorClass> 
   };
   scope.registerProcessor = (name: string, processor: ProcessorClass) => registered.set(name, processor);
   scope.sampleRate = rate;
+  scope.currentFrame = 0;
   return registered;
 }
 
@@ -35,4 +36,9 @@ export function quantum(processor: HostedProcessor, input: Float32Array | null, 
   const output = new Float32Array(length);
   const alive = processor.process(input ? [[input]] : [[]], [[output]]);
   return alive ? output : null;
+}
+
+/** Moves the scope's sample clock, as the audio thread does between render quanta. */
+export function setCurrentFrame(frame: number): void {
+  (globalThis as Record<string, unknown>).currentFrame = frame;
 }

@@ -1,6 +1,7 @@
 // What the microphone capture asks of the browser, whether it goes out with DTX, and the words for
 // a capture the browser refused.
 import { isDesktopShell } from '../../services/bridge/nativeBridge';
+import { echoCancellationWanted } from './echo/echoPaths';
 
 const read = (key: string): string | null => {
   try {
@@ -10,18 +11,9 @@ const read = (key: string): string | null => {
   }
 };
 
-export type EchoMode = 'auto' | 'on' | 'off';
-
-export function echoMode(): EchoMode {
-  const stored = read('quoval_audio_ec');
-  return stored === null ? 'auto' : stored === '0' ? 'off' : 'on';
-}
-
-/**
- * Echo cancellation for a fresh capture. The automatic mode asks for it unless a pair of devices is
- * known to be clean, and this page keeps no such verdicts yet.
- */
-export const echoCancellationWanted = (): boolean => echoMode() !== 'off';
+export { echoMode, type EchoMode } from './echo/echoMode';
+/** Echo cancellation for a fresh capture: in automatic mode by the verdict for the pair of devices. */
+export { echoCancellationWanted } from './echo/echoPaths';
 
 /** The stored input device, null for none. */
 export const storedInputDevice = (): string | null => read('quoval_input_device') || null;

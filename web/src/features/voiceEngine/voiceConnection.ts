@@ -28,6 +28,8 @@ import { BufferReadouts, noBufferReadout } from './bufferReadouts';
 import { StatsReader } from './callStats';
 import { LevelMeters } from './levelMeters';
 import { MicChain } from './micChain';
+import { EchoGuard } from './echo/echoGuard';
+import { beginCallOutput, endCallOutput } from './echo/echoPaths';
 import { disableMicDtx, publishedWithDtx, recordMicDtx } from './micDtx';
 import { withMicHeldShut } from './micHold';
 import { MicPin } from './micPin';
@@ -53,6 +55,8 @@ import type { ScreenHandlers, ScreenQualityChoice, ScreenShareSource, ScreenVide
 import { расклинитьПриём } from './sdkHooks';
 import { SendReports } from './sendReport';
 import { within } from './stageLimit';
+import { loadWorkletOnce } from './processing/worklets';
+import echoWatchUrl from '../../../df/echoWatchWorklet.ts?worker&url';
 import { TransmitGate } from './transmitGate';
 
 export { within };
@@ -179,6 +183,22 @@ export class VoiceConnection implements VoiceRoom {
   private readonly screenVolumes = new Map<string, number>();
   private readonly shareStreams = new ShareStreams();
   private micTrack: LocalAudioTrack | null = null;
+  /** Reaction to echo heard by the guard in place of asking for echo cancellation; for tests. */
+  onEchoHeard: (() => void) | null = null;
+  private readonly эхоСторож = new EchoGuard({
+    inPage: () => !this.closed && this.established && !this.native.carries() && !this.regionalNativeAudio,
+    context: () => this.playback.context(),
+    rawCapture: () => this.micTrack?.mediaStreamTrack ?? null,
+    remoteVoices: () => this.mics.identities().flatMap((identity) => this.mics.track(identity) ?? []),
+    output: () => this.currentOutputDevice(),
+    workletUrl: echoWatchUrl,
+    loadWorklet: loadWorkletOnce,
+    echoHeard: () => {
+      if (this.onEchoHeard) this.onEchoHeard();
+      else void this.setAudioConstraints({ echoCancellation: true }).catch(() => undefined);
+    },
+    now: () => performance.now(),
+  });
   private processor: MicProcessor | null = null;
   private joiningCapture: Promise<LocalAudioTrack | null> | null = null;
   private missingMicRestore: Promise<boolean> | null = null;
@@ -513,6 +533,7 @@ export class VoiceConnection implements VoiceRoom {
     }
     this.regional.checkPossession();
     this.established = true;
+    beginCallOutput();
     this.вошёлВ = performance.now();
     this.pollTimer = setInterval(() => void this.poll(), ОПРОС_МС);
     navigator.mediaDevices?.addEventListener?.('devicechange', this.onDeviceChange);
@@ -1144,6 +1165,11 @@ export class VoiceConnection implements VoiceRoom {
     this.healing.healRemoteAudio();
     this.healing.сторожЗавала();
     this.gate.syncTransmit();
+    try {
+      this.эхоСторож.run();
+    } catch (error) {
+      console.warn('[голос] сторож эха бросил — пропускаю', error);
+    }
     if (!document.hidden || this.pollTicks % HIDDEN_POLL_EVERY === 0) await this.measure(true);
     try {
       await this.screen.poll(this.pcs, !document.hidden || this.pollTicks % HIDDEN_POLL_EVERY === 0);
@@ -1336,6 +1362,8 @@ export class VoiceConnection implements VoiceRoom {
     this.healing.close();
     navigator.mediaDevices?.removeEventListener?.('devicechange', this.onDeviceChange);
     if (this.myPC && globalThis.RTCPeerConnection === this.myPC && pagePeerConnection) globalThis.RTCPeerConnection = pagePeerConnection;
+    this.эхоСторож.stop();
+    endCallOutput();
     this.mics.detachAll();
     this.playback.close();
     this.processor?.destroy();

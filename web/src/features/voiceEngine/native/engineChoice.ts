@@ -1,5 +1,6 @@
 // Which engine carries the next call's sound, and how the settings word that choice.
 import { isDesktopShell } from '../../../services/bridge/nativeBridge';
+import { verdictFor } from '../echo/echoPaths';
 import { echoMode } from '../micProfile';
 import { nativeVoiceCapabilities, nativeVoiceSupported, type NativeCapabilities } from './capabilities';
 import { nativeDeclinedByService, nativeFailedThisSession } from './engineState';
@@ -8,7 +9,7 @@ import { nativeVoiceSwitchOn } from './switches';
 export type VoiceEngine = { engine: 'native'; capabilities: NativeCapabilities } | { engine: 'page' };
 
 /** The echo path needs no canceller: echo cancellation off, or the automatic mode with a clean verdict for the current pair. */
-export function echoPathProvenClean(cleanVerdict: () => boolean = () => false): boolean {
+export function echoPathProvenClean(cleanVerdict: () => boolean = () => verdictFor() === 'clean'): boolean {
   const mode = echoMode();
   return mode === 'off' || (mode === 'auto' && cleanVerdict());
 }

@@ -1,0 +1,79 @@
+// The microphone worker's chain with the echo stage against the RNNoise wasm alone, per
+// 480-sample frame, side by side in alternating rounds of one run. The chain here is the part of
+// the worker's work that is ours: echo stage (raw, far and processed streams lined up and the
+// band restorer running), RNNoise, then the yield stage.
+import { compileDf, median, rnnoiseFrames, timed } from './dfBench.mjs';
+
+const ROUNDS = Number(process.env.ROUNDS ?? 15);
+const FRAMES = Number(process.env.FRAMES ?? 300);
+const GOAL = 2.5;
+
+const load = compileDf();
+const { EchoStage } = await load('echoStage.js');
+const { YieldStage } = await load('yieldStage.js');
+const rn = await rnnoiseFrames();
+
+// A near talker (noise in syllables) heard by both captures, the processed one 200 samples later,
+// and far speech with its echo in the raw capture.
+let seed = 1;
+const random = () => ((seed = (seed * 1664525 + 1013904223) >>> 0) / 2 ** 31 - 1);
+const SECONDS = 4;
+const near = Float32Array.from({ length: SECONDS * 48000 }, (_, i) => 0.05 * random() * Math.max(0, Math.sin((2 * Math.PI * 3.5 * i) / 48000)));
+const far = Float32Array.from({ length: SECONDS * 48000 }, (_, i) => 0.1 * random() * Math.max(0, Math.sin((2 * Math.PI * 2.7 * i) / 48000)));
+const at = (x, i) => (i >= 0 ? x[i % x.length] : 0);
+
+const stage = new EchoStage();
+const yielder = new YieldStage(48000, 960);
+yielder.setFarTalking(true);
+const out = new Float32Array(EchoStage.maxOut(480));
+const flags = new Uint8Array(2);
+const suppressed = new Float32Array(480);
+const raw = new Float32Array(480);
+const farBlock = new Float32Array(480);
+const block = new Float32Array(480);
+let k = 0;
+const step = () => {
+  const base = k * 480;
+  for (let i = 0; i < 480; i += 1) {
+    const t = base + i;
+    raw[i] = at(near, t) + 0.5 * at(far, t - 2400);
+    farBlock[i] = at(far, t);
+    block[i] = at(near, t - 200);
+  }
+  const now = (k + 1) * 10;
+  stage.pushRaw(raw, 48000, base * (1e6 / 48000), now);
+  stage.pushFar(base, 480, farBlock, now);
+  const n = stage.process(block, 0, now, out, flags);
+  rn.process(out.subarray(0, n), suppressed);
+  yielder.push(out.subarray(0, n));
+  yielder.mix(suppressed);
+  if (k % 25 === 24) {
+    stage.lagStep();
+    stage.driftStep();
+  }
+  k += 1;
+};
+// Until the lag is locked the stage only passes blocks through; time it once it restores.
+for (let warm = 0; warm < 1000 && (stage.report().lag === null || warm < 600); warm += 1) step();
+
+const frame = block.slice();
+const chain = () => {
+  for (let f = 0; f < FRAMES; f += 1) step();
+};
+const rnnoise = () => {
+  for (let f = 0; f < FRAMES; f += 1) rn.process(frame);
+};
+
+const rows = { chain: [], rnnoise: [] };
+for (let round = 0; round < ROUNDS + 2; round += 1) {
+  const sample = { chain: timed(chain), rnnoise: timed(rnnoise) };
+  // The first rounds warm the compilers and are not counted.
+  if (round >= 2) for (const key of Object.keys(rows)) rows[key].push(sample[key]);
+}
+const perFrame = (ms) => ((ms / FRAMES) * 1000).toFixed(2);
+const ratio = median(rows.chain) / median(rows.rnnoise);
+const report = stage.report();
+console.log(`echo stage + RNNoise + yield stage per 480-sample frame: ${perFrame(median(rows.chain))} µs (stage blocks ${report.stageBlocks}, lag ${report.lag})`);
+console.log(`rnnoise_process_frame per frame:                        ${perFrame(median(rows.rnnoise))} µs`);
+console.log(`ratio ${ratio.toFixed(3)} (goal <= ${GOAL})`);
+process.exitCode = report.stageBlocks > 0 && ratio <= GOAL ? 0 : 1;

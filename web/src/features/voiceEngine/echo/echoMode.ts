@@ -1,0 +1,25 @@
+// The user's echo settings: echo cancellation ("quoval_audio_ec": absent is automatic, "0" off,
+// else on) and whether the box processors may run their own echo step ("quoval_aec_restore").
+
+export type EchoMode = 'auto' | 'on' | 'off';
+
+export const ЭХО_СТУПЕНЬ_КЛЮЧ = 'quoval_aec_restore';
+
+const read = (key: string): string | null => {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+};
+
+export function echoMode(): EchoMode {
+  const stored = read('quoval_audio_ec');
+  return stored === null ? 'auto' : stored === '0' ? 'off' : 'on';
+}
+
+/** The box's own echo step: off by its key, and never on a phone or tablet. */
+export function эхоСтупеньРазрешена(): boolean {
+  if (read(ЭХО_СТУПЕНЬ_КЛЮЧ) === '0') return false;
+  return !/Android|iPhone|iPad|iPod/i.test(globalThis.navigator?.userAgent ?? '');
+}
