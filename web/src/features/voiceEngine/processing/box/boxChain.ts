@@ -86,7 +86,7 @@ export class MicChain {
     this.pttOpen = options.pttOpen ?? true;
     this.pttGain = this.pttOpen ? 1 : 0;
     const mode = options.уступ ?? 'нет';
-    this.уступ = this.engine?.kind === 'rnnoise' && !this.engineBorrowed && mode !== 'нет' ? createYieldStage() : null;
+    this.уступ = this.engine?.kind === 'rnnoise' && !this.engineBorrowed && mode !== 'нет' ? createYieldStage(mode) : null;
   }
 
   static create(options: MicChainOptions): MicChain {

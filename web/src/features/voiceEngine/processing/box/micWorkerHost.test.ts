@@ -97,6 +97,16 @@ describe('microphone worker sessions', () => {
     expect(of(r.posted, 'stats').at(-1)).toMatchObject({ разрывов: 1 });
   });
 
+  it('resamples a 44.1 kHz capture to the chain rate of 48 kHz without the echo stage', async () => {
+    const r = rig();
+    await r.feed(1, { rate: 44_100 });
+    await r.ready();
+    await r.feed(100, { rate: 44_100 });
+    expect(of(r.posted, 'unsupported')).toEqual([]);
+    expect(r.out.length).toBeGreaterThan(50);
+    expect(new Set(r.out.map((frame) => frame.sampleRate))).toEqual(new Set([48_000]));
+  });
+
   it('refuses another rate with the echo stage asked for', async () => {
     const r = rig({ aec: { holdMax: 960 } });
     await r.feed(2, { rate: 44_100 });

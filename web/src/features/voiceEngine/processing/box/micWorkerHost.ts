@@ -263,7 +263,7 @@ export class MicWorkerHost {
     if (rate !== CHAIN_RATE) {
       // With the echo stage asked for, the processed stream must already be at 48 kHz.
       if (session.start.aec) return refuse();
-      const converter = converterTo48k();
+      const converter = converterTo48k(rate);
       if (!converter) return refuse();
       session.converter = converter;
     } else {

@@ -1,12 +1,8 @@
-// The place the rational resampler to 48 kHz takes in the microphone worker. The resampler is a
-// shared processing core; until it is linked in, only 48 kHz captures are supported here.
+// The rational resampler to 48 kHz of the microphone worker; null for a rate it cannot convert.
+import { RateTo48k } from '../../../../../df/rateTo48k';
 
-export interface RateConverter {
-  push(input: Float32Array, output: Float32Array): number;
-  maxOut(n: number): number;
-  reset(): void;
-}
+export type RateConverter = RateTo48k;
 
-export function converterTo48k(): RateConverter | null {
-  return null;
+export function converterTo48k(rate: number): RateConverter | null {
+  return RateTo48k.supports(rate) ? new RateTo48k(rate) : null;
 }

@@ -1,18 +1,10 @@
-// The place the noise-suppressor yield stage takes in the box chain: built at 48 kHz with the
-// engine's 960-sample delay, veto options in veto mode. The stage itself is a shared processing
-// core; until it is linked in, no chain carries one and the output is the suppressed signal.
+// The noise-suppressor yield stage in the box chain: built at 48 kHz with the engine's 960-sample
+// delay, with the veto options in veto mode.
+import { YieldStage } from '../../../../../df/yieldStage';
 
 export type YieldMode = 'дальний' | 'вето' | 'нет';
+export type { YieldStage };
 
-export interface YieldStage {
-  push(samples: Float32Array, flags: Uint8Array | null): void;
-  mix(output: Float32Array): void;
-  setFarTalking(on: boolean): void;
-  reset(): void;
-  readonly окнаУступа: number;
-  readonly окнаВето: number;
-}
-
-export function createYieldStage(): YieldStage | null {
-  return null;
+export function createYieldStage(mode: Exclude<YieldMode, 'нет'>): YieldStage {
+  return new YieldStage(48_000, 960, mode === 'вето' ? { вето: {} } : {});
 }
