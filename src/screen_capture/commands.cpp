@@ -1,13 +1,12 @@
 #include "src/screen_capture/commands.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "platform/capture/clock.h"
 #include "records/screen_share.h"
-#include "src/lib/commands/command_runtime.h"
 #include "src/lib/commands/reply.h"
 #include "src/screen_capture/claim.h"
+#include "src/screen_capture/command_steps.h"
 #include "src/screen_capture/gate.h"
 #include "src/screen_capture/page_watch.h"
 #include "src/screen_capture/slot.h"
@@ -19,35 +18,6 @@ namespace {
 
 using commands::Outcome;
 using shell::Json;
-
-// Every body answers the window "main" only.
-std::expected<void, std::string> main_window(const shell::Invocation& call) {
-  auto window = commands::calling_window(call);
-  if (!window) return std::unexpected(window.error());
-  if (*window != "main") return std::unexpected(kNotThisWindow);
-  return {};
-}
-
-// The blocking half on the pool; a job that does not complete answers with its description.
-template <class Job>
-void on_pool(const shell::Responder& responder, Job job) {
-  auto run = [responder, job = std::move(job), participant = capture::clock::Participant()]() mutable {
-    auto taking_part = std::move(participant);
-    taking_part.enter();
-    Outcome outcome = records::fail(std::string(kJobFailed) + "задача прервана");
-    try {
-      outcome = job();
-    } catch (const std::exception& failure) {
-      outcome = records::fail(std::string(kJobFailed) + failure.what());
-    } catch (...) {
-      outcome = records::fail(std::string(kJobFailed) + "неизвестный сбой");
-    }
-    commands::answer(responder, std::move(outcome));
-  };
-  if (!command_runtime().spawn_blocking(std::move(run))) {
-    commands::answer(responder, records::fail(std::string(kJobFailed) + "пул блокирующих задач остановлен"));
-  }
-}
 
 Outcome supported(const shell::Invocation& call, Platform& platform) {
   if (auto checked = main_window(call); !checked) return records::fail(checked.error());

@@ -1,0 +1,35 @@
+#include "src/screen_capture/command_steps.h"
+
+#include "platform/capture/clock.h"
+#include "records/screen_share.h"
+#include "src/lib/commands/command_runtime.h"
+
+namespace quorin::screen_capture {
+
+std::expected<void, std::string> main_window(const shell::Invocation& call) {
+  auto window = commands::calling_window(call);
+  if (!window) return std::unexpected(window.error());
+  if (*window != "main") return std::unexpected(kNotThisWindow);
+  return {};
+}
+
+void on_pool(const shell::Responder& responder, std::move_only_function<commands::Outcome()> job) {
+  auto run = [responder, job = std::move(job), participant = capture::clock::Participant()]() mutable {
+    auto taking_part = std::move(participant);
+    taking_part.enter();
+    commands::Outcome outcome = records::fail(std::string(kJobFailed) + "задача прервана");
+    try {
+      outcome = job();
+    } catch (const std::exception& failure) {
+      outcome = records::fail(std::string(kJobFailed) + failure.what());
+    } catch (...) {
+      outcome = records::fail(std::string(kJobFailed) + "неизвестный сбой");
+    }
+    commands::answer(responder, std::move(outcome));
+  };
+  if (!command_runtime().spawn_blocking(std::move(run))) {
+    commands::answer(responder, records::fail(std::string(kJobFailed) + "пул блокирующих задач остановлен"));
+  }
+}
+
+}  // namespace quorin::screen_capture
