@@ -39,6 +39,7 @@ std::optional<std::uint32_t> process_of(const pa_proplist* props) {
 
 // Everything the server's thread and the capture thread share; touched under the loop's lock.
 struct Mix {
+  pa_threaded_mainloop* loop = nullptr;
   pa_context* context = nullptr;
   std::shared_ptr<desktop::Process> target;
   std::uint32_t mode = kIncludeTree;
@@ -142,8 +143,11 @@ struct Mix {
   }
 
   static void on_input(pa_context*, const pa_sink_input_info* info, int eol, void* self) {
-    if (eol == 0 && info != nullptr) static_cast<Mix*>(self)->consider(*info);
+    auto* mix = static_cast<Mix*>(self);
+    if (eol == 0 && info != nullptr) mix->consider(*info);
+    if (eol != 0) pa_threaded_mainloop_signal(mix->loop, 0);
   }
+  static void on_done(pa_context*, int, void* self) { pa_threaded_mainloop_signal(static_cast<Mix*>(self)->loop, 0); }
 
   static void on_event(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index, void* self) {
     auto* mix = static_cast<Mix*>(self);
@@ -161,6 +165,7 @@ class PulseClient final : public LoopbackClient {
  public:
   PulseClient(std::unique_ptr<pulse::Connection> connection, LoopbackTarget target)
       : connection_(std::move(connection)), target_(target) {
+    mix_->loop = connection_->loop();
     mix_->context = connection_->context();
     mix_->mode = target.mode;
   }
@@ -181,7 +186,7 @@ class PulseClient final : public LoopbackClient {
     }
     mix_->target = std::move(*target);
     pa_context_set_subscribe_callback(mix_->context, Mix::on_event, mix_.get());
-    connection_->wait(pa_context_subscribe(mix_->context, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr));
+    connection_->wait(pa_context_subscribe(mix_->context, PA_SUBSCRIPTION_MASK_SINK_INPUT, Mix::on_done, mix_.get()));
     if (!alive()) return std::unexpected("сервер звука: " + connection_->error());
     return {};
   }
