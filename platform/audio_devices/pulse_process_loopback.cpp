@@ -123,8 +123,8 @@ struct Mix {
     pa_stream_set_monitor_stream(stream, input);
     pa_stream_set_read_callback(stream, on_read, entry.get());
     const std::uint32_t fragment = kPacketFrames * kBytesPerFrame;
-    pa_buffer_attr attr{static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
-                        static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1), fragment};
+    pa_buffer_attr attr{static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
+                        static_cast<std::uint32_t>(-1), fragment};
     const std::string device = std::to_string(source);
     monitors.emplace(input, std::move(entry));
     if (pa_stream_connect_record(stream, device.c_str(), &attr, PA_STREAM_ADJUST_LATENCY) < 0) drop(input);
@@ -176,7 +176,8 @@ class PulseClient final : public LoopbackClient {
   }
 
   std::expected<void, std::string> initialize() override {
-    if (target_.mode != kIncludeTree && target_.mode != kExcludeTree) return std::unexpected("неизвестный режим захвата");
+    if (target_.mode != kIncludeTree && target_.mode != kExcludeTree)
+      return std::unexpected("неизвестный режим захвата");
     auto target = desktop::probe_process(target_.process_id);
     if (!target) return std::unexpected(target.error());
     pulse::Lock lock(*connection_);
@@ -279,7 +280,8 @@ class PulseActivation final : public Activation {
   std::expected<std::unique_ptr<LoopbackClient>, ActivationFailure> result() override {
     std::lock_guard guard(state_->lock);
     if (!state_->done) return std::unexpected(ActivationFailure{ActivationFailure::Kind::unreadable, "нет ответа"});
-    if (!state_->connection) return std::unexpected(ActivationFailure{ActivationFailure::Kind::refused, state_->connection.error()});
+    if (!state_->connection)
+      return std::unexpected(ActivationFailure{ActivationFailure::Kind::refused, state_->connection.error()});
     return std::make_unique<PulseClient>(std::move(*state_->connection), target_);
   }
 

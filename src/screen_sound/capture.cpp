@@ -25,10 +25,14 @@ constexpr std::size_t kPacketCapacity = 61440;
 
 std::string activation_text(const lb::ActivationFailure& failure) {
   switch (failure.kind) {
-    case lb::ActivationFailure::Kind::unreadable: return "итог запроса не прочитан: " + failure.error;
-    case lb::ActivationFailure::Kind::refused: return "устройство отказало: " + failure.error;
-    case lb::ActivationFailure::Kind::empty: return "устройство ответило пустотой";
-    case lb::ActivationFailure::Kind::wrong_interface: return "не тот интерфейс: " + failure.error;
+    case lb::ActivationFailure::Kind::unreadable:
+      return "итог запроса не прочитан: " + failure.error;
+    case lb::ActivationFailure::Kind::refused:
+      return "устройство отказало: " + failure.error;
+    case lb::ActivationFailure::Kind::empty:
+      return "устройство ответило пустотой";
+    case lb::ActivationFailure::Kind::wrong_interface:
+      return "не тот интерфейс: " + failure.error;
   }
   return "устройство отказало: " + failure.error;
 }
@@ -198,8 +202,11 @@ void capture_thread_main(ThreadInput input) {
   std::expected<void, std::string> outcome;
   bool crashed = false;
   try {
-    const CaptureRun run{*input.request.loopback, *input.stop, stage,
-                         *input.request.source,   *input.counters,
+    const CaptureRun run{*input.request.loopback,
+                         *input.stop,
+                         stage,
+                         *input.request.source,
+                         *input.counters,
                          [report, running] {
                            running->store(true);
                            report->send({});
@@ -231,7 +238,7 @@ std::expected<LoopbackWorker, std::string> start_capture_thread(CaptureRequest r
   if (!request.loopback) return Failure("захват звука здесь невозможен");
   LoopbackWorker worker;
   auto report = std::make_shared<StartReport>();
-  ThreadInput input{clock::Participant(), std::move(request), report,        worker.stop,
+  ThreadInput input{clock::Participant(), std::move(request), report,         worker.stop,
                     worker.running,       worker.ended,       worker.counters};
   try {
     worker.thread = std::thread(capture_thread_main, std::move(input));

@@ -20,8 +20,8 @@ namespace audio_capture_stop {
 
 std::string classify(std::string_view text) {
   static constexpr std::array<std::string_view, 8> reasons = {
-      "window-gone",          "epoch-revoked",         "bridge-silence",       "capture-panicked",
-      "output-owner-gone",    "output-owner-changed",  "page-mute-unconfirmed", "output-route-unstable"};
+      "window-gone",       "epoch-revoked",        "bridge-silence",        "capture-panicked",
+      "output-owner-gone", "output-owner-changed", "page-mute-unconfirmed", "output-route-unstable"};
   for (auto reason : reasons) {
     if (text == reason) return std::string(reason);
   }

@@ -111,9 +111,8 @@ TEST_F(Capture, ACrashBecomesOnePanickedStatusAndTheStartAnswersIt) {
   EXPECT_EQ(worker.error(), "поток захвата упал");
   const auto records = page.records();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].dump(),
-            R"({"code":"capture-panicked","stage":"before-start","requestId":"req-1","epoch":7,)"
-            R"("message":"capture-panicked"})");
+  EXPECT_EQ(records[0].dump(), R"({"code":"capture-panicked","stage":"before-start","requestId":"req-1","epoch":7,)"
+                               R"("message":"capture-panicked"})");
 }
 
 TEST_F(Capture, AFailureAfterTheStartIsSentAsItsStatus) {

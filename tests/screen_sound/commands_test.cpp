@@ -105,7 +105,8 @@ void expect_reply(const Reply& got, const Reply& want) {
 }
 
 TEST_F(SoundCommands, OnlyTheMainWindowIsServed) {
-  for (const char* command : {"screen_audio_supported", "screen_audio_stats", "screen_audio_alive", "screen_audio_stop"}) {
+  for (const char* command :
+       {"screen_audio_supported", "screen_audio_stats", "screen_audio_alive", "screen_audio_stop"}) {
     expect_reply(call(command, Json::object(), "other"), refused("не для этого окна"));
   }
   expect_reply(call("screen_audio_start", start_args(), "other"), refused("не для этого окна"));

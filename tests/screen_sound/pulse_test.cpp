@@ -92,12 +92,16 @@ class PulseSound : public ::testing::Test {
   // A stream the test process itself plays: the program's own sound.
   std::unique_ptr<audio_devices::Stream> play_own(test_support::PulseDaemon& daemon) {
     auto t = std::make_shared<std::uint64_t>(0);
-    auto stream = daemon.backend().open_playout("playout:quorin_out", {48000, 2}, {[t](std::span<std::int16_t> frame) {
-      for (std::size_t i = 0; i + 1 < frame.size(); i += 2, ++*t) {
-        const auto s = static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * kOwnTone * double(*t) / 48000.0));
-        frame[i] = frame[i + 1] = s;
-      }
-    }, {}});
+    auto stream = daemon.backend().open_playout(
+        "playout:quorin_out", {48000, 2},
+        {[t](std::span<std::int16_t> frame) {
+           for (std::size_t i = 0; i + 1 < frame.size(); i += 2, ++*t) {
+             const auto s =
+                 static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * kOwnTone * double(*t) / 48000.0));
+             frame[i] = frame[i + 1] = s;
+           }
+         },
+         {}});
     EXPECT_TRUE(stream) << (stream ? "" : stream.error());
     return stream ? std::move(*stream) : nullptr;
   }

@@ -84,10 +84,12 @@ TEST_F(Route, NativeVoiceStartingMidCaptureRebuildsTheRoute) {
     acknowledge();
     return status_page.codes().size() >= 4;
   }));
-  run_until([&] {
-    acknowledge();
-    return false;
-  }, 500ms);
+  run_until(
+      [&] {
+        acknowledge();
+        return false;
+      },
+      500ms);
   EXPECT_FALSE(ended());
   const auto records = status_page.records();
   ASSERT_EQ(records.size(), 4u);
@@ -104,8 +106,7 @@ TEST_F(Route, NativeVoiceStartingMidCaptureRebuildsTheRoute) {
   EXPECT_EQ(mutes, (std::vector<bool>{false, true}));
   std::lock_guard guard(players->lock);
   const auto own = static_cast<std::uint32_t>(getpid());
-  EXPECT_EQ(players->activated,
-            (std::vector<lb::LoopbackTarget>{{own, lb::kExcludeTree}, {own, lb::kExcludeTree}}));
+  EXPECT_EQ(players->activated, (std::vector<lb::LoopbackTarget>{{own, lb::kExcludeTree}, {own, lb::kExcludeTree}}));
 }
 
 TEST_F(Route, ChangesThatNeverSettleEndTheCaptureAsUnstable) {

@@ -28,8 +28,9 @@ TEST(ScreenAudioStatus, SendsItsKeysInOrderAndIgnoresAClosedChannel) {
   RecordingPage page;
   const ScreenAudioStatusSink sink{page.channel(4), "r", 3};
   send_status(sink, "запуск захвата отменён", "packet");
-  EXPECT_EQ(page.records().at(0).dump(),
-            R"({"code":"epoch-revoked","stage":"packet","requestId":"r","epoch":3,"message":"запуск захвата отменён"})");
+  EXPECT_EQ(
+      page.records().at(0).dump(),
+      R"({"code":"epoch-revoked","stage":"packet","requestId":"r","epoch":3,"message":"запуск захвата отменён"})");
   page.gone = true;
   send_progress(sink, kRouteReady, kRouteReady, kRouteReadyText);
   EXPECT_EQ(page.records().size(), 1u);
