@@ -26,6 +26,7 @@ constexpr std::size_t kWaitForStragglers = 2 * kPacketFrames * 2;
 constexpr std::size_t kMostBuffered = kSampleRate;  // half a second of pairs
 // Per-stream monitors came with protocol 13.
 constexpr std::uint32_t kMonitorProtocol = 13;
+constexpr auto kProbeLimit = std::chrono::seconds(1);
 
 std::optional<std::uint32_t> process_of(const pa_proplist* props) {
   const char* text = pa_proplist_gets(props, PA_PROP_APPLICATION_PROCESS_ID);
@@ -299,7 +300,11 @@ class PulseProcessLoopback final : public ProcessLoopback {
  public:
   explicit PulseProcessLoopback(std::string server) : server_(std::move(server)) {}
 
-  bool available() override { return pulse::Connection::open(server_).has_value(); }
+  // Asked from the main thread: a server that never answers costs at most a second.
+  bool available() override {
+    PulseActivation probe(server_, {});
+    return probe.wait(kProbeLimit) && probe.result().has_value();
+  }
 
   std::expected<std::unique_ptr<Activation>, std::string> activate(LoopbackTarget target) override {
     return std::make_unique<PulseActivation>(server_, target);

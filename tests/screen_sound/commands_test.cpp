@@ -7,6 +7,7 @@
 
 #include "platform/shell/headless/headless_shell.h"
 #include "src/lib/commands/dispatch.h"
+#include "src/screen_capture/reset.h"
 #include "src/screen_capture/sound_worker.h"
 #include "src/screen_capture/states.h"
 #include "tests/screen_sound/sound_fixture.h"
@@ -29,6 +30,8 @@ class SoundCommands : public VirtualClock {
     spec.managed = {[](shell::StateRegistry& r) {
       r.manage_once(std::make_shared<screen_capture::ЗвукПоказа>());
       r.manage_once(std::make_shared<screen_capture::ОчередьЗвука>());
+      r.manage_once(std::make_shared<screen_capture::КартинкаПоказа>());
+      r.manage_once(std::make_shared<screen_capture::МастерскаяПревью>());
     }};
     spec.invoke = [this](shell::Invocation& call) { return commands::run_chain(media, main, call); };
     spec.access = [](const shell::AccessRequest&) { return true; };
@@ -193,6 +196,16 @@ TEST_F(SoundCommands, APageThatStopsAcknowledgingLosesItsCapture) {
   pass(6500ms);
   EXPECT_FALSE(slot()->worker);
   EXPECT_EQ(page_ended_events(), 1u);
+}
+
+TEST_F(SoundCommands, AMainPageReloadEndsTheSoundAndItsRequest) {
+  expect_reply(call("screen_audio_start", start_args()), {true, Json()});
+  pass(100ms);
+  ASSERT_TRUE(slot()->worker);
+  screen_share::reset_on_page(*host);
+  pass(200ms);
+  EXPECT_FALSE(slot()->worker);
+  expect_reply(call("screen_audio_start", start_args()), refused("запуск захвата отменён"));
 }
 
 }  // namespace
