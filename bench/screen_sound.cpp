@@ -2,19 +2,15 @@
 // one run over a sound server of the bench's own with two players: the process CPU per second of
 // sound of each, and their ratio (the goal: at most 1.2).
 #include <benchmark/benchmark.h>
-#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cmath>
-#include <fstream>
-#include <numbers>
 #include <thread>
 
 #include "platform/audio_devices/pulse_process_loopback.h"
 #include "src/screen_capture/gate.h"
 #include "src/screen_sound/start_wait.h"
-#include "tests/support/child_process.h"
+#include "tests/screen_sound/players.h"
 #include "tests/support/pulse_daemon.h"
 
 namespace {
@@ -29,39 +25,6 @@ double process_cpu_seconds() {
   return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-std::string tone_file(double hz) {
-  const std::string path = "/tmp/quorin-bench-tone-" + std::to_string(getpid()) + "-" + std::to_string(int(hz));
-  std::ofstream out(path, std::ios::binary);
-  for (std::uint64_t i = 0; i < 48000ull * 60; ++i) {
-    const float s = static_cast<float>(0.25 * std::sin(2 * std::numbers::pi * hz * double(i) / 48000.0));
-    out.write(reinterpret_cast<const char*>(&s), sizeof s);
-    out.write(reinterpret_cast<const char*>(&s), sizeof s);
-  }
-  return path;
-}
-
-// A pacat outside the bench's process tree.
-class Player {
- public:
-  Player(const std::string& server, double hz)
-      : file_(tone_file(hz)),
-        shell_({"sh", "-c",
-                "pacat -s '" + server + "' --playback --raw --format=float32le --rate=48000 --channels=2 '" + file_ +
-                    "' </dev/null >/dev/null 2>&1 & echo $!"},
-               true) {
-    if (auto line = shell_.read_line(10s)) pid_ = std::stoi(*line);
-  }
-  ~Player() {
-    if (pid_ > 0) kill(pid_, SIGKILL);
-    std::remove(file_.c_str());
-  }
-
- private:
-  std::string file_;
-  test_support::ChildProcess shell_;
-  pid_t pid_ = 0;
-};
-
 double cpu_per_second(const std::function<void()>& run) {
   const double cpu = process_cpu_seconds();
   const auto begin = std::chrono::steady_clock::now();
@@ -73,7 +36,7 @@ double cpu_per_second(const std::function<void()>& run) {
 void ScreenSoundWholeOutputVsBareMonitor(benchmark::State& state) {
   test_support::PulseDaemon daemon;
   if (!daemon.failure().empty()) return state.SkipWithError(daemon.failure().c_str());
-  Player a(daemon.server(), 700), b(daemon.server(), 1900);
+  test_support::TonePlayer a(daemon.server(), "/tmp", 700, 60), b(daemon.server(), "/tmp", 1900, 60);
   std::this_thread::sleep_for(1s);
   for (auto _ : state) {
     const double bare = cpu_per_second([&] {

@@ -32,4 +32,14 @@ void on_pool(const shell::Responder& responder, std::move_only_function<commands
   }
 }
 
+void acknowledge(CaptureRequestGate& gate, std::atomic<std::uint32_t>& parsed, const std::optional<std::string>& id,
+                 std::uint32_t value) {
+  std::lock_guard lock(gate.mutex);
+  if (id && gate.current != *id) return;
+  gate.last_seen = capture::clock::now();
+  std::uint32_t seen = parsed.load();
+  while (value > seen && !parsed.compare_exchange_weak(seen, value)) {
+  }
+}
+
 }  // namespace quorin::screen_capture

@@ -10,7 +10,6 @@
 
 namespace quorin::screen_capture {
 
-inline constexpr char kBusy[] = "занято";
 inline constexpr char kShareEnded[] = "исходный показ уже завершён";
 
 void register_commands(commands::Registry& registry, std::shared_ptr<Platform> platform = program_platform());

@@ -26,18 +26,7 @@ LoopbackWorker::~LoopbackWorker() { stop_sound_worker(*this); }
 
 bool stop_sound_worker(LoopbackWorker& worker) {
   if (!worker.thread.joinable()) return !worker.hung;
-  worker.stop->store(true);
-  capture::clock::poke();
-  auto ended = worker.ended;
-  const bool done = capture::clock::wait_until(capture::clock::now() + kJoinLimit, [&] { return ended->load(); });
-  if (done) {
-    worker.thread.join();
-    return true;
-  }
-  // The thread holds only shared records; a device call that hangs must not hold every later
-  // start, stop and page reset.
-  worker.thread.detach();
-  worker.hung = true;
+  if (stop_and_join(*worker.stop, worker.ended, worker.thread, worker.hung)) return true;
   log::to("app_lib::audio_loopback")
       ->warn("[звук показа] поток {} не закончился за {} с — его очистка не подтверждена", kSoundThreadName,
              std::chrono::duration_cast<std::chrono::seconds>(kJoinLimit).count());
@@ -47,14 +36,6 @@ bool stop_sound_worker(LoopbackWorker& worker) {
 namespace sound_slot {
 
 namespace {
-
-// The slot lock may be held across a whole start: waiting for it lets virtual time move.
-std::unique_lock<std::mutex> lock_slot(SoundSlot& slot) {
-  std::unique_lock lock(slot.lock, std::defer_lock);
-  capture::clock::Aside aside;
-  lock.lock();
-  return lock;
-}
 
 void stop_held(SoundSlot& slot) {
   if (!slot.worker) return;
@@ -66,7 +47,7 @@ void stop_held(SoundSlot& slot) {
 }  // namespace
 
 std::expected<void, std::string> claim(SoundSlot& slot, std::uint64_t generation, const StartWorker& start) {
-  auto lock = lock_slot(slot);
+  auto lock = capture_slot::lock_slot(slot.lock);
   if (slot.poisoned) return std::unexpected(kSlotBusy);
   if (capture_slot::current_generation(slot.gate) != generation) return std::unexpected(kStartCancelled);
   stop_held(slot);
@@ -88,7 +69,7 @@ std::expected<void, std::string> claim(SoundSlot& slot, std::uint64_t generation
 }
 
 std::expected<void, std::string> release(SoundSlot& slot, std::uint64_t generation) {
-  auto lock = lock_slot(slot);
+  auto lock = capture_slot::lock_slot(slot.lock);
   if (slot.poisoned) return std::unexpected(kSlotBusy);
   if (generation == capture_slot::current_generation(slot.gate)) stop_held(slot);
   return {};

@@ -108,24 +108,9 @@ Outcome ack(const shell::Invocation& call) {
   auto request_id = args.optional_text("requestId");
   if (!request_id) return records::fail(request_id.error());
   auto slot = commands::managed<screen_capture::ЗвукПоказа>(call)->slot;
-  auto queue = commands::managed<screen_capture::ОчередьЗвука>(call)->queue;
-  std::lock_guard lock(slot->gate.mutex);
-  if (*request_id && slot->gate.current != *request_id) return Json();
-  slot->gate.last_seen = capture::clock::now();
-  std::uint32_t seen = queue->parsed.load();
-  while (*parsed > seen && !queue->parsed.compare_exchange_weak(seen, *parsed)) {
-  }
+  screen_capture::acknowledge(slot->gate, commands::managed<screen_capture::ОчередьЗвука>(call)->queue->parsed,
+                              *request_id, *parsed);
   return Json();
-}
-
-// Alive and stats never wait for the slot: a held or poisoned slot answers "занято".
-template <class Read>
-Outcome on_idle_slot(const shell::Invocation& call, Read read) {
-  if (auto checked = main_window(call); !checked) return records::fail(checked.error());
-  auto slot = commands::managed<screen_capture::ЗвукПоказа>(call)->slot;
-  std::unique_lock lock(slot->lock, std::try_to_lock);
-  if (!lock.owns_lock() || slot->poisoned) return records::fail(screen_capture::kBusy);
-  return read(*slot);
 }
 
 records::ScreenSoundStats stats_of(const screen_capture::SoundSlot& slot) {
@@ -145,13 +130,17 @@ void register_commands(commands::Registry& registry, SoundEnvironment environmen
   registry.add("screen_audio_stop", stop);
   registry.add("screen_audio_ack", [](shell::Invocation& call) { commands::answer(call.responder, ack(call)); });
   registry.add("screen_audio_alive", [](shell::Invocation& call) {
-    commands::answer(call.responder, on_idle_slot(call, [](screen_capture::SoundSlot& slot) -> Outcome {
-                       return Json(slot.worker && slot.worker->running->load());
+    auto slot = commands::managed<screen_capture::ЗвукПоказа>(call)->slot;
+    commands::answer(call.responder,
+                     screen_capture::on_idle_slot(call, *slot, [](screen_capture::SoundSlot& held) -> Outcome {
+                       return Json(held.worker && held.worker->running->load());
                      }));
   });
   registry.add("screen_audio_stats", [](shell::Invocation& call) {
-    commands::answer(call.responder, on_idle_slot(call, [](screen_capture::SoundSlot& slot) -> Outcome {
-                       return Json::parse(records::serialize(stats_of(slot)));
+    auto slot = commands::managed<screen_capture::ЗвукПоказа>(call)->slot;
+    commands::answer(call.responder,
+                     screen_capture::on_idle_slot(call, *slot, [](screen_capture::SoundSlot& held) -> Outcome {
+                       return Json::parse(records::serialize(stats_of(held)));
                      }));
   });
 }

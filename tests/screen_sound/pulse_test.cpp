@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <thread>
 
 #include "platform/audio_devices/pulse_process_loopback.h"
@@ -11,7 +10,7 @@
 #include "src/screen_sound/bridge.h"
 #include "src/screen_sound/start_wait.h"
 #include "tests/screen_sound/sound_fixture.h"
-#include "tests/support/child_process.h"
+#include "tests/screen_sound/players.h"
 #include "tests/support/pulse_daemon.h"
 
 namespace quorin::screen_sound::testing {
@@ -19,37 +18,7 @@ namespace {
 
 constexpr double kToneA = 700, kToneB = 1900, kOwnTone = 1200;
 
-// 20 s of a tone as raw f32 stereo, for pacat.
-std::string tone_file(const std::string& dir, double hz) {
-  const std::string path = dir + "/tone-" + std::to_string(static_cast<int>(hz)) + ".raw";
-  std::ofstream out(path, std::ios::binary);
-  for (std::uint64_t i = 0; i < 48000ull * 20; ++i) {
-    const float s = static_cast<float>(0.25 * std::sin(2 * std::numbers::pi * hz * double(i) / 48000.0));
-    out.write(reinterpret_cast<const char*>(&s), sizeof s);
-    out.write(reinterpret_cast<const char*>(&s), sizeof s);
-  }
-  return path;
-}
-
-// pacat started through a shell that ends at once, so the player is no descendant of the test.
-class Player {
- public:
-  Player(const std::string& server, const std::string& file)
-      : shell_({"sh", "-c",
-                "pacat -s '" + server + "' --playback --raw --format=float32le --rate=48000 --channels=2 '" + file +
-                    "' </dev/null >/dev/null 2>&1 & echo $!"},
-               true) {
-    if (auto line = shell_.read_line(std::chrono::seconds(10))) pid_ = static_cast<std::uint32_t>(std::stoul(*line));
-  }
-  ~Player() {
-    if (pid_ != 0) kill(static_cast<pid_t>(pid_), SIGKILL);
-  }
-  std::uint32_t pid() const { return pid_; }
-
- private:
-  test_support::ChildProcess shell_;
-  std::uint32_t pid_ = 0;
-};
+using Player = test_support::TonePlayer;
 
 class PulseSound : public ::testing::Test {
  protected:
@@ -106,6 +75,27 @@ class PulseSound : public ::testing::Test {
     return stream ? std::move(*stream) : nullptr;
   }
 
+  // Two players and a stream of the program's own, heard for a second by a capture of player A's
+  // window, or of the whole output.
+  std::vector<std::uint8_t> heard_with_players(test_support::PulseDaemon& daemon, bool window_of_a) {
+    Player a(daemon.server(), ::testing::TempDir(), kToneA);
+    Player b(daemon.server(), ::testing::TempDir(), kToneB);
+    EXPECT_TRUE(a.pid() != 0 && b.pid() != 0);
+    auto own = play_own(daemon);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::optional<std::uint32_t> window_pid;
+    if (window_of_a) {
+      window_pid = a.pid();
+      windows->place(77, a.pid());
+    }
+    auto started = start(daemon, window_pid);
+    EXPECT_TRUE(started) << (started ? "" : started.error());
+    if (!started) return {};
+    auto heard = listen();
+    EXPECT_GE(heard.size(), 8u * 48000 / 2);
+    return heard;
+  }
+
   std::shared_ptr<screen_capture::SoundSlot> slot = std::make_shared<screen_capture::SoundSlot>();
   std::shared_ptr<screen_capture::SoundQueue> queue = std::make_shared<screen_capture::SoundQueue>();
   std::shared_ptr<PlacedWindows> windows = std::make_shared<PlacedWindows>();
@@ -114,16 +104,7 @@ class PulseSound : public ::testing::Test {
 
 TEST_F(PulseSound, AWindowBringsOnlyItsPlayersTone) {
   START_DAEMON(daemon);
-  Player a(daemon.server(), tone_file(::testing::TempDir(), kToneA));
-  Player b(daemon.server(), tone_file(::testing::TempDir(), kToneB));
-  ASSERT_TRUE(a.pid() != 0 && b.pid() != 0);
-  auto own = play_own(daemon);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  windows->place(77, a.pid());
-  auto started = start(daemon, a.pid());
-  ASSERT_TRUE(started) << started.error();
-  const auto heard = listen();
-  ASSERT_GE(heard.size(), 8u * 48000 / 2);
+  const auto heard = heard_with_players(daemon, true);
   const double pa = tone_power(heard, kToneA);
   EXPECT_GT(pa, 50 * tone_power(heard, kToneB));
   EXPECT_GT(pa, 50 * tone_power(heard, kOwnTone));
@@ -131,15 +112,7 @@ TEST_F(PulseSound, AWindowBringsOnlyItsPlayersTone) {
 
 TEST_F(PulseSound, WholeOutputBringsEveryPlayerButNotTheProgramsOwnStream) {
   START_DAEMON(daemon);
-  Player a(daemon.server(), tone_file(::testing::TempDir(), kToneA));
-  Player b(daemon.server(), tone_file(::testing::TempDir(), kToneB));
-  ASSERT_TRUE(a.pid() != 0 && b.pid() != 0);
-  auto own = play_own(daemon);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  auto started = start(daemon, std::nullopt);
-  ASSERT_TRUE(started) << started.error();
-  const auto heard = listen();
-  ASSERT_GE(heard.size(), 8u * 48000 / 2);
+  const auto heard = heard_with_players(daemon, false);
   const double pa = tone_power(heard, kToneA), pb = tone_power(heard, kToneB);
   EXPECT_GT(pa, 50 * tone_power(heard, kOwnTone));
   EXPECT_GT(pb, 50 * tone_power(heard, kOwnTone));
@@ -151,7 +124,7 @@ TEST_F(PulseSound, APlayerThatStartsLaterIsFollowed) {
   START_DAEMON(daemon);
   auto started = start(daemon, std::nullopt);
   ASSERT_TRUE(started) << started.error();
-  Player a(daemon.server(), tone_file(::testing::TempDir(), kToneA));
+  Player a(daemon.server(), ::testing::TempDir(), kToneA);
   ASSERT_NE(a.pid(), 0u);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const auto heard = listen();

@@ -2,9 +2,6 @@
 // What the screen-sound tests share: a page that records what its channels receive, windows the
 // test places, a target source the test steers, and the virtual capture clock.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -19,6 +16,7 @@
 #include "platform/desktop/windows.h"
 #include "platform/shell/page_channel.h"
 #include "src/screen_sound/capture.h"
+#include "tests/support/paused_child.h"
 
 namespace quorin::screen_sound::testing {
 
@@ -156,29 +154,7 @@ class VirtualClock : public ::testing::Test {
   std::vector<LoopbackWorker> workers;
 };
 
-// A real child process that lives until it is killed.
-class Sleeper {
- public:
-  Sleeper() : pid_(fork()) {
-    if (pid_ == 0) {
-      pause();
-      _exit(0);
-    }
-  }
-  ~Sleeper() { end(); }
-  Sleeper(const Sleeper&) = delete;
-  Sleeper& operator=(const Sleeper&) = delete;
-  void end() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  std::uint32_t pid() const { return static_cast<std::uint32_t>(pid_); }
-
- private:
-  pid_t pid_;
-};
+using Sleeper = test_support::PausedChild;
 
 // The strength of one frequency in the left channel of f32 stereo bytes (Goertzel).
 inline double tone_power(const std::vector<std::uint8_t>& bytes, double hz) {
