@@ -89,6 +89,16 @@ TEST_F(Capture, AnActivationThatNeverCompletesFailsBeforeTheStartLimit) {
   EXPECT_LT(clock::now() - began, 6s);
 }
 
+TEST_F(Capture, AThreadThatNeverReportsFailsTheStartAtSixSeconds) {
+  source->stall = 8s;
+  const auto began = clock::now();
+  auto worker = start();
+  ASSERT_FALSE(worker);
+  EXPECT_EQ(worker.error(), "захват не доложил о запуске за отведённое время");
+  EXPECT_GE(clock::now() - began, 8s);  // the stop waited for the thread to see it
+  EXPECT_LT(clock::now() - began, 9s);
+}
+
 TEST_F(Capture, ActivationFailuresAreNamed) {
   const std::vector<std::pair<Behaviour, std::string>> cases = {
       {Behaviour::refused, "запрос устройства отклонён: доступ запрещён (0x80070005)"},

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <numbers>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/audio_devices/simulated_process_loopback.h"
@@ -92,9 +93,14 @@ class SteeredSource final : public TargetSource {
  public:
   explicit SteeredSource(lb::LoopbackTarget target) : target_(target) {}
   std::expected<LoopbackTarget, std::string> resolve() override {
-    std::lock_guard guard(lock);
-    ++resolves;
-    if (throws) throw std::runtime_error("route watch broke");
+    clock::Duration pause{};
+    {
+      std::lock_guard guard(lock);
+      ++resolves;
+      if (throws) throw std::runtime_error("route watch broke");
+      pause = std::exchange(stall, clock::Duration{});
+    }
+    clock::sleep_for(pause);
     return target_;
   }
   std::expected<void, std::string> on_stage(const std::string& stage, const LoopbackTarget&) override {
@@ -108,6 +114,7 @@ class SteeredSource final : public TargetSource {
   std::optional<std::string> fail_at;
   std::string failure;
   bool throws = false;
+  clock::Duration stall{};  // the next resolve takes this long
   int resolves = 0;
   std::vector<std::string> stages;
 
