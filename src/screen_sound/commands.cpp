@@ -51,9 +51,12 @@ void start(shell::Invocation& call, const SoundEnvironment& env) {
 
   SoundStartRequest request;
   shell::App* app = call.app;
-  request.page_mute = [app, epoch = *generation](bool mute) {
-    capture::clock::Aside aside;  // the answer comes from the main thread, off the capture clock
-    return webview::request_page_mute(*app, "main", epoch, mute);
+  request.page_mute = [app, epoch = *generation](bool mute) -> std::expected<bool, std::string> {
+    auto answer = std::make_shared<OneAnswer<std::expected<bool, std::string>>>();
+    app->post([app, answer, epoch, mute] { answer->send(webview::set_page_muted(*app, "main", epoch, mute)); });
+    auto came = answer->wait(kPageMuteLimit);
+    if (!came) return std::unexpected(kPageMuteUnconfirmed);
+    return *came;
   };
   request.loopback = env.loopback;
   request.slot = slot;

@@ -9,20 +9,6 @@ namespace quorin::screen_sound {
 
 namespace clock = capture::clock;
 
-void EngineAnswer::send(std::expected<std::uint32_t, std::string> answer) {
-  {
-    std::lock_guard guard(lock_);
-    if (answer_) return;
-    answer_ = std::move(answer);
-  }
-  clock::poke();
-}
-
-std::optional<std::expected<std::uint32_t, std::string>> EngineAnswer::take() {
-  std::lock_guard guard(lock_);
-  return answer_;
-}
-
 namespace {
 
 void reset_queue(screen_capture::SoundQueue& queue) {
@@ -64,9 +50,9 @@ std::expected<screen_capture::LoopbackWorker, std::string> start_sound(SoundStar
 
 std::expected<void, std::string> screen_audio_start_wait(SoundStartRequest request,
                                                          std::shared_ptr<EngineAnswer> answer) {
-  const bool came = clock::wait_until(clock::now() + kEngineAnswerLimit, [&] { return answer->take().has_value(); });
+  auto came = answer->wait(kEngineAnswerLimit);
   if (!came) return std::unexpected(kEngineSilent);
-  auto engine = *answer->take();
+  auto engine = *came;
   if (!engine) return std::unexpected(kEngineUnavailable);
   auto slot = request.slot;
   const std::uint64_t generation = request.generation;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/audio_devices/process_loopback.h"
+#include "platform/capture/clock.h"
 #include "platform/shell/page_channel.h"
 #include "src/screen_capture/sound_worker.h"
 #include "src/screen_sound/owner_guard.h"
@@ -19,17 +20,36 @@ namespace quorin::screen_sound {
 inline constexpr char kEngineSilent[] = "движок звука не ответил";
 inline constexpr char kEngineUnavailable[] = "процесс движка звука недоступен";
 inline constexpr auto kEngineAnswerLimit = std::chrono::seconds(2);
+inline constexpr auto kPageMuteLimit = std::chrono::seconds(2);
 
-// A one-answer channel from the main thread.
-class EngineAnswer {
+// A one-answer channel from the main thread, waited for on the capture clock.
+template <class T>
+class OneAnswer {
  public:
-  void send(std::expected<std::uint32_t, std::string> answer);
-  std::optional<std::expected<std::uint32_t, std::string>> take();
+  void send(T answer) {
+    {
+      std::lock_guard guard(lock_);
+      if (answer_) return;
+      answer_ = std::move(answer);
+    }
+    capture::clock::poke();
+  }
+  // The answer, or none when it did not come within `limit`.
+  std::optional<T> wait(capture::clock::Duration limit) {
+    capture::clock::wait_until(capture::clock::now() + limit, [this] {
+      std::lock_guard guard(lock_);
+      return answer_.has_value();
+    });
+    std::lock_guard guard(lock_);
+    return answer_;
+  }
 
  private:
   std::mutex lock_;
-  std::optional<std::expected<std::uint32_t, std::string>> answer_;
+  std::optional<T> answer_;
 };
+
+using EngineAnswer = OneAnswer<std::expected<std::uint32_t, std::string>>;
 
 struct SoundStartRequest {
   // Mutes (true) or unmutes the main page and answers the state read back; none leaves it alone.

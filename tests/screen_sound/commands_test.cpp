@@ -88,6 +88,13 @@ class SoundCommands : public VirtualClock {
     for (const auto& d : host->window("main")->channel_messages) n += d.id == 5 && d.message.has_value();
     return n;
   }
+  std::string statuses() {
+    std::string out;
+    for (const auto& d : host->window("main")->channel_messages) {
+      if (d.id == 6 && d.message) out += std::get<Json>(*d.message).dump() + "\n";
+    }
+    return out;
+  }
   std::size_t page_ended_events() {
     std::size_t n = 0;
     for (const auto& e : host->window("main")->received) n += e.name == "native-screen-page-ended";
@@ -134,6 +141,8 @@ TEST_F(SoundCommands, AWholeOutputStartStreamsUntilItsStop) {
   pass(400ms);
   EXPECT_GE(chunks(), 8u);
   expect_reply(call("screen_audio_alive"), {true, Json(true)});
+  EXPECT_EQ(statuses().find("bridge-silence"), std::string::npos) << statuses();
+
   const auto stats = call("screen_audio_stats").value;
   EXPECT_EQ(stats.at("идёт"), true);
   EXPECT_EQ(stats.at("жив"), true);
