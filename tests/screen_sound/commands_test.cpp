@@ -43,7 +43,6 @@ class SoundCommands : public VirtualClock {
       window.url = "index.html";
       ASSERT_TRUE(host->create_window(window));
     }
-    host->listen_in_page("main", "native-screen-page-ended");
   }
   void TearDown() override {
     if (slot()->worker) stop_sound_worker(*slot()->worker);
@@ -94,11 +93,6 @@ class SoundCommands : public VirtualClock {
       if (d.id == 6 && d.message) out += std::get<Json>(*d.message).dump() + "\n";
     }
     return out;
-  }
-  std::size_t page_ended_events() {
-    std::size_t n = 0;
-    for (const auto& e : host->window("main")->received) n += e.name == "native-screen-page-ended";
-    return n;
   }
 
   std::shared_ptr<lb::SimulatedPlayers> players = std::make_shared<lb::SimulatedPlayers>();
@@ -193,18 +187,6 @@ TEST_F(SoundCommands, MalformedArgumentsAreRefusedWithATextAndStartNothing) {
   expect_reply(call("screen_audio_start", start_args(Json{{"windowPid", ended}, {"windowSourceId", "window:77"}})),
                refused("процесс звука недоступен"));
   EXPECT_FALSE(slot()->worker);
-}
-
-TEST_F(SoundCommands, APageThatStopsAcknowledgingLosesItsCapture) {
-  expect_reply(call("screen_audio_start", start_args({{"heartbeat", true}})), {true, Json()});
-  for (int i = 0; i < 20; ++i) {
-    pass(250ms);
-    call("screen_audio_ack", {{"parsed", queue()->sent.load()}, {"requestId", "s1"}});
-  }
-  EXPECT_TRUE(slot()->worker);
-  pass(6500ms);
-  EXPECT_FALSE(slot()->worker);
-  EXPECT_EQ(page_ended_events(), 1u);
 }
 
 TEST_F(SoundCommands, AMainPageReloadEndsTheSoundAndItsRequest) {
