@@ -95,8 +95,19 @@ struct Mix {
       monitor->pairs.erase(monitor->pairs.begin(),
                            monitor->pairs.begin() + static_cast<std::ptrdiff_t>(monitor->pairs.size() - kMostBuffered));
     }
-    monitor->mix->has_data.store(true);
-    clock::poke();
+    // The capture wakes only when a whole packet can be mixed.
+    if (monitor->mix->packet_ready() && !monitor->mix->has_data.exchange(true)) clock::poke();
+  }
+
+  // Under the loop's lock: every stream holds a packet, or one is so far ahead that the others
+  // are taken as stalled.
+  bool packet_ready() const {
+    std::size_t least = SIZE_MAX, most = 0;
+    for (const auto& [index, entry] : monitors) {
+      least = std::min(least, entry->pairs.size());
+      most = std::max(most, entry->pairs.size());
+    }
+    return most >= kPacketFrames * 2 && (least >= kPacketFrames * 2 || most >= kWaitForStragglers);
   }
 
   // The sink the stream plays on, then a monitor of that one stream on the sink's monitor source.
@@ -123,7 +134,8 @@ struct Mix {
     entry->stream = stream;
     pa_stream_set_monitor_stream(stream, input);
     pa_stream_set_read_callback(stream, on_read, entry.get());
-    const std::uint32_t fragment = kPacketFrames * kBytesPerFrame;
+    // A 20 ms fragment: half the server's messages of a 10 ms one, still two packets per wake.
+    const std::uint32_t fragment = 2 * kPacketFrames * kBytesPerFrame;
     pa_buffer_attr attr{static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
                         static_cast<std::uint32_t>(-1), fragment};
     const std::string device = std::to_string(source);
@@ -212,12 +224,7 @@ class PulseClient final : public LoopbackClient {
   std::expected<std::uint32_t, std::string> next_packet_frames() override {
     pulse::Lock lock(*connection_);
     if (!alive()) return std::unexpected("сервер звука пропал: " + connection_->error());
-    std::size_t least = SIZE_MAX, most = 0;
-    for (const auto& [index, monitor] : mix_->monitors) {
-      least = std::min(least, monitor->pairs.size());
-      most = std::max(most, monitor->pairs.size());
-    }
-    if (most >= kPacketFrames * 2 && (least >= kPacketFrames * 2 || most >= kWaitForStragglers)) return kPacketFrames;
+    if (mix_->packet_ready()) return kPacketFrames;
     mix_->has_data.store(false);
     return 0;
   }
