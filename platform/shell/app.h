@@ -69,6 +69,9 @@ class App {
   virtual Status apply_engine_settings(std::string_view label, const EngineSettings& settings) = 0;
   virtual std::expected<bool, std::string> page_muted(std::string_view label) const = 0;
   virtual Status set_page_muted(std::string_view label, bool muted) = 0;
+  // The process that plays the page's sound: the engine's browser process (renderers and the audio
+  // service are its children).
+  virtual std::expected<std::uint32_t, std::string> engine_process_id(std::string_view label) const = 0;
 
   // Events. Listeners run on the main thread.
   virtual Status emit(const std::string& event, const Json& payload) = 0;

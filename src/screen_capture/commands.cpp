@@ -1,14 +1,12 @@
 #include "src/screen_capture/commands.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "platform/capture/clock.h"
 #include "records/screen_share.h"
-#include "src/lib/commands/command_runtime.h"
 #include "src/lib/commands/reply.h"
 #include "src/screen_capture/claim.h"
-#include "src/screen_capture/command_glue.h"
+#include "src/screen_capture/command_steps.h"
 #include "src/screen_capture/gate.h"
 #include "src/screen_capture/page_watch.h"
 #include "src/screen_capture/picker_commands.h"
@@ -92,13 +90,7 @@ Outcome ack(const shell::Invocation& call) {
   auto request_id = args.optional_text("requestId");
   if (!request_id) return records::fail(request_id.error());
   auto slot = commands::managed<КартинкаПоказа>(call)->slot;
-  auto queue = commands::managed<ОчередьМоста>(call)->queue;
-  std::lock_guard lock(slot->gate.mutex);
-  if (*request_id && slot->gate.current != *request_id) return Json();
-  slot->gate.last_seen = capture::clock::now();
-  std::uint32_t seen = queue->parsed.load();
-  while (*parsed > seen && !queue->parsed.compare_exchange_weak(seen, *parsed)) {
-  }
+  acknowledge(slot->gate, commands::managed<ОчередьМоста>(call)->queue->parsed, *request_id, *parsed);
   return Json();
 }
 
@@ -148,16 +140,6 @@ records::CaptureStats stopped_stats(const PageQueue& queue) {
   return out;
 }
 
-// Alive and stats never wait for the slot: a held or poisoned slot answers "занято".
-template <class Read>
-Outcome on_idle_slot(const shell::Invocation& call, Read read) {
-  if (auto checked = main_window(call); !checked) return records::fail(checked.error());
-  auto slot = commands::managed<КартинкаПоказа>(call)->slot;
-  std::unique_lock lock(slot->lock, std::try_to_lock);
-  if (!lock.owns_lock() || slot->poisoned) return records::fail(kBusy);
-  return read(*slot);
-}
-
 }  // namespace
 
 void register_commands(commands::Registry& registry, std::shared_ptr<Platform> platform) {
@@ -168,16 +150,19 @@ void register_commands(commands::Registry& registry, std::shared_ptr<Platform> p
   registry.add("screen_capture_stop", stop);
   registry.add("screen_capture_ack", [](shell::Invocation& call) { commands::answer(call.responder, ack(call)); });
   registry.add("screen_capture_alive", [](shell::Invocation& call) {
-    commands::answer(call.responder, on_idle_slot(call, [](ScreenSlot& slot) -> Outcome {
-                       return Json(slot.worker && slot.worker->running->load());
-                     }));
+    commands::answer(call.responder, on_idle_slot(call, *commands::managed<КартинкаПоказа>(call)->slot,
+                                                  [](ScreenSlot& slot) -> Outcome {
+                                                    return Json(slot.worker && slot.worker->running->load());
+                                                  }));
   });
   registry.add("screen_capture_stats", [](shell::Invocation& call) {
     auto queue = commands::managed<ОчередьМоста>(call)->queue;
-    commands::answer(call.responder, on_idle_slot(call, [&](ScreenSlot& slot) -> Outcome {
-                       auto stats = slot.worker ? running_stats(*slot.worker, *queue) : stopped_stats(*queue);
-                       return Json::parse(records::serialize(stats));
-                     }));
+    commands::answer(
+        call.responder,
+        on_idle_slot(call, *commands::managed<КартинкаПоказа>(call)->slot, [&](ScreenSlot& slot) -> Outcome {
+          auto stats = slot.worker ? running_stats(*slot.worker, *queue) : stopped_stats(*queue);
+          return Json::parse(records::serialize(stats));
+        }));
   });
 }
 

@@ -5,14 +5,12 @@
 #include <memory>
 
 #include "src/lib/commands/registry.h"
+#include "src/screen_capture/command_steps.h"
 #include "src/screen_capture/platform.h"
 
 namespace quorin::screen_capture {
 
-inline constexpr char kNotThisWindow[] = "не для этого окна";
-inline constexpr char kBusy[] = "занято";
 inline constexpr char kShareEnded[] = "исходный показ уже завершён";
-inline constexpr char kJobFailed[] = "поток захвата отказал: ";
 
 void register_commands(commands::Registry& registry, std::shared_ptr<Platform> platform = program_platform());
 

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "records/screen_share.h"
-#include "src/screen_capture/command_glue.h"
+#include "src/screen_capture/command_steps.h"
 #include "src/screen_capture/gate.h"
 #include "src/screen_capture/shots.h"
 #include "src/screen_capture/sources_list.h"

@@ -7,14 +7,6 @@ namespace quorin::screen_capture::capture_slot {
 
 namespace {
 
-// The slot lock may be held across a whole start: waiting for it lets virtual time move.
-std::unique_lock<std::mutex> lock_slot(ScreenSlot& slot) {
-  std::unique_lock lock(slot.lock, std::defer_lock);
-  capture::clock::Aside aside;
-  lock.lock();
-  return lock;
-}
-
 void stop_held(ScreenSlot& slot) {
   if (!slot.worker) return;
   CaptureWorker previous = std::move(*slot.worker);
@@ -24,8 +16,15 @@ void stop_held(ScreenSlot& slot) {
 
 }  // namespace
 
+std::unique_lock<std::mutex> lock_slot(std::mutex& lock) {
+  std::unique_lock held(lock, std::defer_lock);
+  capture::clock::Aside aside;
+  held.lock();
+  return held;
+}
+
 std::expected<capture::Size, std::string> claim(ScreenSlot& slot, std::uint64_t generation, const StartWorker& start) {
-  auto lock = lock_slot(slot);
+  auto lock = lock_slot(slot.lock);
   if (slot.poisoned) return std::unexpected(kSlotBusy);
   if (current_generation(slot.gate) != generation) return std::unexpected(kStartCancelled);
   stop_held(slot);
@@ -48,7 +47,7 @@ std::expected<capture::Size, std::string> claim(ScreenSlot& slot, std::uint64_t 
 }
 
 std::expected<void, std::string> release(ScreenSlot& slot, std::uint64_t generation) {
-  auto lock = lock_slot(slot);
+  auto lock = lock_slot(slot.lock);
   if (slot.poisoned) return std::unexpected(kSlotBusy);
   if (generation == current_generation(slot.gate)) stop_held(slot);
   return {};

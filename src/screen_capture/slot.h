@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "platform/capture/capture.h"
@@ -16,6 +17,9 @@ inline constexpr char kSlotBusy[] = "захват занят";
 namespace capture_slot {
 
 using StartWorker = std::function<std::expected<CaptureWorker, std::string>()>;
+
+// A slot lock may be held across a whole start: waiting for it lets virtual time move.
+std::unique_lock<std::mutex> lock_slot(std::mutex& lock);
 
 std::expected<capture::Size, std::string> claim(ScreenSlot& slot, std::uint64_t generation, const StartWorker& start);
 std::expected<void, std::string> release(ScreenSlot& slot, std::uint64_t generation);

@@ -39,9 +39,10 @@ struct КартинкаПоказа {
   std::shared_ptr<ScreenSlot> slot = std::make_shared<ScreenSlot>();
 };
 
+struct SoundSlot;
 struct ЗвукПоказа {
-  std::atomic<bool> running{false};
-  CaptureRequestGate gate;
+  std::shared_ptr<SoundSlot> slot;
+  ЗвукПоказа();
 };
 
 class Workshop;
@@ -69,10 +70,19 @@ struct ОчередьМоста {
   std::shared_ptr<PageQueue> queue = std::make_shared<PageQueue>();
 };
 
+// The page queue of the screen sound, reset at every worker start: messages sent, the highest
+// count the page says it parsed, chunks dropped on a full queue, how long the page had been silent
+// when the bridge gave up, and whether it did.
+struct SoundQueue {
+  std::atomic<std::uint32_t> sent{0};
+  std::atomic<std::uint32_t> parsed{0};
+  std::atomic<std::uint32_t> dropped{0};
+  std::atomic<std::uint32_t> silence_ms{0};
+  std::atomic<bool> dead{false};
+};
+
 struct ОчередьЗвука {
-  std::atomic<std::uint64_t> frames{0};
-  std::atomic<std::uint64_t> dropped{0};
-  std::atomic<bool> open{false};
+  std::shared_ptr<SoundQueue> queue = std::make_shared<SoundQueue>();
 };
 
 }  // namespace quorin::screen_capture

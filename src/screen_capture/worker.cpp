@@ -5,20 +5,25 @@
 
 namespace quorin::screen_capture {
 
-bool stop_worker(CaptureWorker& worker) {
-  if (!worker.thread.joinable()) return !worker.hung;
-  worker.stop->store(true);
+bool stop_and_join(std::atomic<bool>& stop, const std::shared_ptr<std::atomic<bool>>& ended, std::thread& thread,
+                   bool& hung) {
+  stop.store(true);
   capture::clock::poke();
-  auto ended = worker.ended;
   const bool done = capture::clock::wait_until(capture::clock::now() + kJoinLimit, [&] { return ended->load(); });
   if (done) {
-    worker.thread.join();
+    thread.join();
     return true;
   }
   // The thread holds only shared records, so it may go on alone; a hung capture call must not
   // hold every later start, stop and page reset.
-  worker.thread.detach();
-  worker.hung = true;
+  thread.detach();
+  hung = true;
+  return false;
+}
+
+bool stop_worker(CaptureWorker& worker) {
+  if (!worker.thread.joinable()) return !worker.hung;
+  if (stop_and_join(*worker.stop, worker.ended, worker.thread, worker.hung)) return true;
   log::to("app_lib::screen_capture")
       ->warn("[показ] поток {} не закончился за {} с — его очистка не подтверждена", kThreadName,
              std::chrono::duration_cast<std::chrono::seconds>(kJoinLimit).count());

@@ -33,6 +33,10 @@ struct CaptureWorker {
 // True when the thread ended within the limit (its clean-up is confirmed).
 bool stop_worker(CaptureWorker& worker);
 
+// Sets `stop` and waits for `ended` within kJoinLimit: then joins; else detaches and marks `hung`.
+bool stop_and_join(std::atomic<bool>& stop, const std::shared_ptr<std::atomic<bool>>& ended, std::thread& thread,
+                   bool& hung);
+
 // The name as the system keeps it: at most 15 bytes.
 std::string system_thread_name(std::string_view name);
 

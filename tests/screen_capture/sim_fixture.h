@@ -11,6 +11,7 @@
 
 #include "platform/capture/simulation.h"
 #include "src/screen_capture/start.h"
+#include "tests/support/paused_child.h"
 
 namespace quorin::screen_capture::sim {
 
@@ -107,26 +108,6 @@ class SimCapture : public ::testing::Test {
   std::vector<shell::Bytes> received;
 };
 
-// A real child process that lives until it is killed.
-class Child {
- public:
-  Child() : pid_(fork()) {
-    if (pid_ == 0) {
-      pause();
-      _exit(0);
-    }
-  }
-  ~Child() { end(); }
-  void end() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  std::uint32_t pid() const { return static_cast<std::uint32_t>(pid_); }
-
- private:
-  pid_t pid_;
-};
+using Child = test_support::PausedChild;
 
 }  // namespace quorin::screen_capture::sim

@@ -1,5 +1,6 @@
 // The in-process host: window records, events both ways, run events, the main-thread queue.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -99,6 +100,9 @@ TEST(HeadlessShell, WindowRecordsFollowTheCalls) {
     EXPECT_EQ(status.error(), "window nope not found");
   }
   EXPECT_FALSE(shell->page_url("nope"));
+  // The engine plays its pages' sound from the program's own process.
+  EXPECT_EQ(*shell->engine_process_id("main"), static_cast<std::uint32_t>(getpid()));
+  EXPECT_EQ(shell->engine_process_id("nope").error(), "window nope not found");
 }
 
 TEST(HeadlessShell, CloseRequestCanBePreventedDestroyCannot) {

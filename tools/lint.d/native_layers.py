@@ -45,7 +45,7 @@ LAYERS = [
         "src/screen_capture",
         "src/toasts",
     ],
-    ["src/native_dsp", "src/native_echo", "src/native_share"],
+    ["src/native_dsp", "src/native_echo", "src/native_share", "src/screen_sound"],
     ["src/native_voice"],
     ["src/lib/app"],
     ["src/main.cpp"],

@@ -1,5 +1,7 @@
 #include "platform/shell/headless/headless_shell.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -404,6 +406,12 @@ std::expected<bool, std::string> HeadlessShell::page_muted(std::string_view labe
   if (!record) return std::unexpected(no_window(label));
   if (record->mute_fails) return std::unexpected("the engine does not answer");
   return record->muted;
+}
+
+// Like Qt's engine, the simulated one is the program's own process.
+std::expected<std::uint32_t, std::string> HeadlessShell::engine_process_id(std::string_view label) const {
+  if (!find(label)) return std::unexpected(no_window(label));
+  return static_cast<std::uint32_t>(::getpid());
 }
 
 Status HeadlessShell::set_page_muted(std::string_view label, bool muted) {

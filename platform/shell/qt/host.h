@@ -236,6 +236,7 @@ class Host final : public App {
   Status apply_engine_settings(std::string_view label, const EngineSettings& settings) override;
   std::expected<bool, std::string> page_muted(std::string_view label) const override;
   Status set_page_muted(std::string_view label, bool muted) override;
+  std::expected<std::uint32_t, std::string> engine_process_id(std::string_view label) const override;
   Status emit(const std::string& event, const Json& payload) override;
   Status emit_to(std::string_view label, const std::string& event, const Json& payload) override;
   ListenerId listen(const std::string& event, EventListener listener) override;

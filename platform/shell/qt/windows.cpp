@@ -15,6 +15,8 @@
 #include <QWebEngineHistory>
 #include <QWindow>
 
+#include <unistd.h>
+
 #include <array>
 
 #include "platform/shell/media_trust.h"
@@ -636,6 +638,12 @@ Status Host::set_page_muted(std::string_view label, bool muted) {
   if (!entry) return std::unexpected(no_window(label));
   entry->page->setAudioMuted(muted);
   return {};
+}
+
+// Qt's engine runs its browser process inside the program itself.
+std::expected<std::uint32_t, std::string> Host::engine_process_id(std::string_view label) const {
+  if (!find(label)) return std::unexpected(no_window(label));
+  return static_cast<std::uint32_t>(::getpid());
 }
 
 }  // namespace quorin::shell::qt

@@ -1,26 +1,19 @@
-#pragma once
-// What every capture command body shares: the check that the caller is the window "main", and the
-// blocking half on the pool, whose crash or cancelled job is answered with its description.
-#include <exception>
-#include <expected>
-#include <string>
+#include "src/screen_capture/command_steps.h"
 
 #include "platform/capture/clock.h"
+#include "records/screen_share.h"
 #include "src/lib/commands/command_runtime.h"
-#include "src/lib/commands/reply.h"
-#include "src/screen_capture/commands.h"
 
 namespace quorin::screen_capture {
 
-inline std::expected<void, std::string> main_window(const shell::Invocation& call) {
+std::expected<void, std::string> main_window(const shell::Invocation& call) {
   auto window = commands::calling_window(call);
   if (!window) return std::unexpected(window.error());
   if (*window != "main") return std::unexpected(kNotThisWindow);
   return {};
 }
 
-template <class Job>
-void on_pool(const shell::Responder& responder, Job job) {
+void on_pool(const shell::Responder& responder, std::move_only_function<commands::Outcome()> job) {
   auto run = [responder, job = std::move(job), participant = capture::clock::Participant()]() mutable {
     auto taking_part = std::move(participant);
     taking_part.enter();
@@ -36,6 +29,16 @@ void on_pool(const shell::Responder& responder, Job job) {
   };
   if (!command_runtime().spawn_blocking(std::move(run))) {
     commands::answer(responder, records::fail(std::string(kJobFailed) + "пул блокирующих задач остановлен"));
+  }
+}
+
+void acknowledge(CaptureRequestGate& gate, std::atomic<std::uint32_t>& parsed, const std::optional<std::string>& id,
+                 std::uint32_t value) {
+  std::lock_guard lock(gate.mutex);
+  if (id && gate.current != *id) return;
+  gate.last_seen = capture::clock::now();
+  std::uint32_t seen = parsed.load();
+  while (value > seen && !parsed.compare_exchange_weak(seen, value)) {
   }
 }
 

@@ -1,0 +1,3 @@
+add_executable(bench_screen_sound ${CMAKE_CURRENT_LIST_DIR}/screen_sound.cpp)
+quorin_target(bench_screen_sound)
+target_link_libraries(bench_screen_sound PRIVATE quorin_screen_sound quorin_audio_devices_pulse benchmark::benchmark)
