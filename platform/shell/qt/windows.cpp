@@ -115,7 +115,9 @@ Responder Host::responder_for(WindowEntry& entry, const QString& id) {
       auto key = held->hold(Bytes(binary.begin(), binary.end()));
       if (!key) {
         thread->post([bridge, id] {
-          if (bridge) Q_EMIT bridge->reply(id, false, QString::fromUtf8(R"("ответ не передан: страница не забрала прежние сообщения")"));
+          if (bridge)
+            Q_EMIT bridge->reply(id, false,
+                                 QString::fromUtf8(R"("ответ не передан: страница не забрала прежние сообщения")"));
         });
         return;
       }
