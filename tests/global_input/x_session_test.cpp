@@ -23,8 +23,17 @@ namespace {
 using namespace std::chrono_literals;
 
 // A second client of the display that types.
+// A loaded shared display may refuse a connection for a moment: the typist asks again for a while.
+Display* open_display_patiently() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (Display* display = XOpenDisplay(nullptr)) return display;
+    std::this_thread::sleep_for(100ms);
+  }
+  return nullptr;
+}
+
 struct Typist {
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = open_display_patiently();
   ~Typist() {
     if (display) XCloseDisplay(display);
   }
@@ -47,7 +56,8 @@ class XSession : public ::testing::Test, public PageHost {
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display: tools/run-tests.sh runs these under Xvfb";
     int first_event = 0, first_error = 0, major = 0, minor = 0;
-    if (!typist.display || !XTestQueryExtension(typist.display, &first_event, &first_error, &major, &minor)) {
+    ASSERT_NE(typist.display, nullptr) << "the test display refused a connection for 10 s";
+    if (!XTestQueryExtension(typist.display, &first_event, &first_error, &major, &minor)) {
       GTEST_SKIP() << "the X server has no XTest";
     }
     ASSERT_TRUE(host.start({}));
@@ -146,6 +156,7 @@ TEST_F(XSession, LoginInFrontStartsNothing) {
 TEST(GlobalShortcuts, GrabbedAcceleratorReportsPressAndRelease) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display: tools/run-tests.sh runs these under Xvfb";
   Typist typist;
+  ASSERT_NE(typist.display, nullptr) << "the test display refused a connection for 10 s";
   auto plugin = shell::x11_shortcuts(nullptr);
   std::mutex mutex;
   std::vector<shell::ShortcutState> states;
@@ -177,6 +188,7 @@ TEST(GlobalShortcuts, GrabbedAcceleratorReportsPressAndRelease) {
 TEST(GlobalShortcuts, KeyHeldByAnotherProgramIsRefused) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display: tools/run-tests.sh runs these under Xvfb";
   Typist other;
+  ASSERT_NE(other.display, nullptr) << "the test display refused a connection for 10 s";
   auto code = XKeysymToKeycode(other.display, XK_F7);
   XGrabKey(other.display, code, Mod1Mask, DefaultRootWindow(other.display), True, GrabModeAsync, GrabModeAsync);
   XSync(other.display, False);
@@ -189,6 +201,7 @@ TEST(GlobalShortcuts, KeyHeldByAnotherProgramIsRefused) {
 TEST(GlobalShortcuts, PageCommandsReportOnTheHandlerChannel) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display: tools/run-tests.sh runs these under Xvfb";
   Typist typist;
+  ASSERT_NE(typist.display, nullptr) << "the test display refused a connection for 10 s";
   std::mutex mutex;
   std::vector<shell::Json> pushed;
   std::promise<void> released;
