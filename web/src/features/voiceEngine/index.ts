@@ -3,7 +3,6 @@ import { provideNativeVoice, provideScreenEngine, provideVoiceRoom } from '../..
 import { nativeVoiceAtPageStart, nativeVoiceSeam } from './native';
 import { switchOffTimeSync } from './sdkHooks';
 import { VoiceConnection } from './voiceConnection';
-import { storeScreenRoom } from './screen/storeScreenRoom';
 
 // The SDK's per-track time synchronisation runs only where a page sets this flag (for diagnostics).
 switchOffTimeSync(() => (globalThis as { __quovalСверкаВремени?: unknown }).__quovalСверкаВремени === true);
@@ -15,14 +14,8 @@ nativeVoiceAtPageStart();
 // The store asks synchronously whether the shell shares natively: its answer is asked once here.
 let nativeShare = false;
 VoiceConnection.нативныйПоказДоступен().then((yes) => void (nativeShare = yes), () => undefined);
-const rooms = new WeakMap<VoiceConnection, ReturnType<typeof storeScreenRoom>>();
 provideScreenEngine({
-  of: (room) => {
-    if (!(room instanceof VoiceConnection)) return null;
-    let screen = rooms.get(room);
-    if (!screen) rooms.set(room, (screen = storeScreenRoom(room)));
-    return screen;
-  },
+  of: (room) => (room instanceof VoiceConnection ? room : null),
   нативныйПоказДоступен: () => nativeShare,
   показДоступен: () => nativeShare || typeof navigator.mediaDevices?.getDisplayMedia === 'function',
 });

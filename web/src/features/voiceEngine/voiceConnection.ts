@@ -363,8 +363,9 @@ export class VoiceConnection implements VoiceRoom {
     return this.screen.share.startScreenShare(presetName, wantSound, guard);
   }
 
-  startScreenShareNative(source: ScreenShareSource, presetName: string, wantSound = true, guard: ShareStartGuard = { current: () => true }): Promise<ShareSoundState> {
-    return this.screen.share.startScreenShareNative(source, presetName, wantSound, guard);
+  /** A screen has no owner process (null); the share checks a window's. */
+  startScreenShareNative(source: Omit<ScreenShareSource, 'pid'> & { pid: number | null }, presetName: string, wantSound = true, guard: ShareStartGuard = { current: () => true }): Promise<ShareSoundState> {
+    return this.screen.share.startScreenShareNative({ ...source, pid: source.pid ?? 0 }, presetName, wantSound, guard);
   }
 
   stopScreenShare(): Promise<void> {
