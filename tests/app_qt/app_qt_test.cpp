@@ -62,6 +62,16 @@ TEST_F(MainWindow, ServesTheEmbeddedIndexPageOnTheOwnScheme) {
   EXPECT_EQ(answer["policy"], true);
 }
 
+// The engine refuses `fetch` on the program's scheme: the page reads its sound files by request.
+TEST_F(MainWindow, ThePageReadsItsOwnSoundFilesOnTheScheme) {
+  auto answer = ask(
+      "(() => { const r = new XMLHttpRequest(); r.open('GET', '/sfx/muteOn.wav?v=3'); r.responseType = 'arraybuffer';"
+      " r.onload = () => window.__QUORIN_INTERNALS__.emit('probe',"
+      " r.response ? String.fromCharCode(...new Uint8Array(r.response, 0, 4)) : 'empty');"
+      " r.onerror = () => window.__QUORIN_INTERNALS__.emit('probe', 'error'); r.send(); })()");
+  EXPECT_EQ(answer, "RIFF");
+}
+
 TEST_F(MainWindow, AnInjectedInlineScriptIsBlocked) {
   auto answer =
       ask("(() => { const s = document.createElement('script'); s.textContent = 'window.__injected = \"ran\"';"

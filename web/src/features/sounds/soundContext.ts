@@ -2,6 +2,7 @@
 import { FIRST_GROUP, soundUrl, type SoundName } from './catalogue';
 import { routeOutput, type OutputRouting, type SinkTarget } from './routeOutput';
 import { soundsEnabled } from './switches';
+import { readOwnFile } from '../../services/bridge/ownFile';
 
 export interface SoundContext {
   context: AudioContext;
@@ -71,9 +72,9 @@ export function loadSound(name: SoundName, context: BaseAudioContext): Promise<A
   if (!pending) {
     pending = (async () => {
       try {
-        const response = await fetch(soundUrl(name));
-        if (!response.ok) return null;
-        const buffer = await context.decodeAudioData(await response.arrayBuffer());
+        const bytes = await readOwnFile(soundUrl(name));
+        if (!bytes) return null;
+        const buffer = await context.decodeAudioData(bytes);
         decoded.set(name, buffer);
         return buffer;
       } catch {
