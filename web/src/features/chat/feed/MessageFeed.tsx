@@ -1,7 +1,7 @@
 // The scrolling feed of one conversation: a virtual list of measured rows anchored at its end, opened
 // at the first unread message, keeping the reader's place while history arrives above or below, with
 // jumps, the floating bars and the selection mode. Everything it changes goes through the stores.
-import { useVirtualizer, type Virtualizer } from '@tanstack/react-virtual';
+import { measureElement, useVirtualizer, type Virtualizer } from '@tanstack/react-virtual';
 import { memo, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { createGeneration } from '../../../shared/generation';
 import { isNarrow } from '../../../kit/narrow';
@@ -129,6 +129,7 @@ function MessageFeedView(props: FeedProps) {
   const unreadCount = useMemo(() => unreadCountFrom(messages, firstUnread, reader.me), [messages, firstUnread, reader.me]);
 
   const count = messages.length + 1;
+  const followsEnd = () => pinned.current && !detached;
   // eslint-disable-next-line react-hooks/incompatible-library -- the list reads the virtualizer's fresh values on every render
   const virtualizer = useVirtualizer({
     count,
@@ -140,7 +141,10 @@ function MessageFeedView(props: FeedProps) {
     paddingStart: PAD_TOP,
     paddingEnd: PAD_BOTTOM,
     getItemKey: (index) => (index === 0 ? 'intro' : store.ключСтроки(messages[index - 1].id)),
-    rangeExtractor: (range) => rowsToDraw(range, pinned.current && !detached ? rowsFilling(scroller.current?.clientHeight ?? 0, list.current?.measurementsCache ?? []) : null),
+    rangeExtractor: (range) => rowsToDraw(range, followsEnd() ? rowsFilling(scroller.current?.clientHeight ?? 0, list.current?.measurementsCache ?? []) : null),
+    // While the end is followed, new rows are measured by the size observer before the paint rather
+    // than by a layout forced in the middle of their commit.
+    measureElement: (element, entry, instance) => (entry || !followsEnd() ? measureElement(element, entry, instance) : unmeasuredSize(element, instance)),
     // Rows' measured heights move the rows in place: the feed renders again only when the rows in
     // range change, so a burst's new rows cost one render and no second pass for their heights.
     directDomUpdates: true,
@@ -560,6 +564,12 @@ function MessageFeedView(props: FeedProps) {
       </RenderContextValue.Provider>
     </FeedContext.Provider>
   );
+}
+
+/** A row's size as the list already holds it (measured before, or estimated), read without a layout. */
+function unmeasuredSize(element: Element, instance: Virtualizer<HTMLDivElement, Element>): number {
+  const index = instance.indexFromElement(element);
+  return instance.itemSizeCache.get(instance.options.getItemKey(index)) ?? instance.options.estimateSize(index);
 }
 
 function Ephemeral({ channelId }: { channelId: string }) {
