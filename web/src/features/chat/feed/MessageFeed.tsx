@@ -219,7 +219,7 @@ function MessageFeedView(props: FeedProps) {
     queueMicrotask(() => {
       followSize.queued = false;
       followSize.size = virtualizer.getTotalSize();
-      if (pinned.current && !detached) scrollToEnd();
+      if (followsEnd()) scrollToEnd();
       measureView();
     });
   };
