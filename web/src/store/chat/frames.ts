@@ -29,7 +29,7 @@ import { noteCursor, takeResume } from './resume';
 import { dismissToast, reviseToast, serviceToast, showToast, открытьЗнакомство } from '../view';
 import { Feed } from './messageFeed';
 import type { Message } from '../core/types';
-import { app, inOneWrite } from '../core/useApp';
+import { app, inOneWrite, peekApp } from '../core/useApp';
 import { setChat } from './setChat';
 import type { ChatState } from './slice';
 import { dmLastMessages } from './dmLastMessages';
@@ -85,7 +85,7 @@ function onMessageNew(d: FrameBody): void {
   const user = me();
   const message = receiveMessage(d.message as FrameBody, user?.steamId64);
   const channelId = message.channelId;
-  const state = app();
+  const state = peekApp();
   const nonce = str(d.nonce) ? d.nonce : null;
   const pendingId = nonce ? МЕСТНЫЙ_НОМЕР + nonce : null;
   if (nonce) acknowledge(nonce, message);
@@ -107,7 +107,7 @@ function onMessageNew(d: FrameBody): void {
   const detached = held && state.оторвано[channelId] === true;
   if (!held) keepAside(message);
   else if (detached) intoReserve(message, pendingId);
-  const inThread = !!app().threads[channelId] || app().myThreads.includes(channelId);
+  const inThread = !!peekApp().threads[channelId] || peekApp().myThreads.includes(channelId);
   // Messages of others that nobody sees count as unread, in the same update as the feed.
   const counted = !inThread && !own && !(system && !missed) && !onScreen;
   const toast = counted && !silenced && !message.invite && !dnd() ? messageToast(d, message, channelId, guildId) : null;
@@ -327,7 +327,7 @@ const HANDLERS: Record<string, Handler> = {
   'send-refused': onSendRefused,
   rate: onRate,
   typing: (d) => {
-    if (!str(d.channelId) || !obj(d.user) || !str(d.user.id) || !str(d.user.name) || isDenied(app(), d.channelId)) return;
+    if (!str(d.channelId) || !obj(d.user) || !str(d.user.id) || !str(d.user.name) || isDenied(peekApp(), d.channelId)) return;
     if (d.user.id === me()?.steamId64) return;
     takeTyping(d.channelId, { id: d.user.id, name: d.user.name });
   },

@@ -15,7 +15,7 @@ export { passThreadMessagesTo, passThreadRefusalsTo } from './frames';
 export { loadOlderMessages, dropUnheldFeeds, вернутьсяКПоследним, forgetChannelFeeds, отметитьЧтениеИстории, подтянутьЛенту } from './history';
 export { cancelHistoryNavigationReads } from './historyReads';
 export { loadAroundMessage, loadNewerMessages, забытьЗапасЛент, attachReserve, разложитьОкно } from './historyWindow';
-export { Feed } from './messageFeed';
+export { Feed, compareIds } from './messageFeed';
 export { _dropMute, loadMutes, setMuteFor, unmute, type NotifyLevel } from './mutes';
 export { isActiveMute, isMuted, notificationLevel } from './notifyLevels';
 export { closePoll, deleteMessage, deleteMessagesBulk, editMessage, forwardMessage, retrySend, votePoll } from './messageActions';

@@ -2,7 +2,7 @@
 import { attachmentListPreview, attachmentPreviewLabel } from '../../shared/attachments';
 import { строкаПревью } from './messagePreview';
 import type { Message, Toast } from '../core/types';
-import { app, type AppState } from '../core/useApp';
+import { peekApp, type AppState } from '../core/useApp';
 import { sameHeading } from '../view';
 
 type Body = Record<string, unknown>;
@@ -59,7 +59,7 @@ const LazyToast = function (this: Toast & Lazy, message: Message, authorName: st
 LazyToast.prototype = Object.prototype;
 
 export function messageToast(d: Body, message: Message, channelId: string, guildId: string | null): Toast {
-  const state = app();
+  const state = peekApp();
   const guild = guildId ? (state.guilds.find((item) => item.id === guildId) ?? null) : null;
   const name = channelName(state, channelId) ?? (typeof d.channelName === 'string' ? d.channelName : undefined);
   const group = state.dms.find((item) => item.id === channelId && item.type === 'group');

@@ -3,7 +3,7 @@
 import { compareReactionRevision, reactionRevision } from '../../shared/messages';
 import { reactionSummarySchema } from '../../shared/wire/chat';
 import type { Message } from '../core/types';
-import { app } from '../core/useApp';
+import { peekApp, writableCopy } from '../core/useApp';
 import { setChat } from './setChat';
 import { asideOf, changeAside } from './history';
 import { updateWatched, watchedCopy } from './watchedMessages';
@@ -123,7 +123,7 @@ export function withReactionsOf(copy: Message, from: Message): Message {
 
 function copiesOf(messageId: string): Message[] {
   const copies: Message[] = [];
-  for (const feed of Object.values(app().messages)) {
+  for (const feed of Object.values(peekApp().messages)) {
     const found = feed.get(messageId);
     if (found) copies.push(found);
   }
@@ -151,7 +151,7 @@ export function changeReactions(messageId: string, change: ReactionChange): void
   const sync = (message: Message) => (message.id === messageId ? withReactionsOf(message, next) : message);
   setChat((state) => {
     let changed = false;
-    const messages = { ...state.messages };
+    const messages = writableCopy(state.messages);
     for (const [channelId, feed] of Object.entries(state.messages)) {
       const next = feed.replace(messageId, sync);
       if (next === feed) continue;

@@ -4,7 +4,8 @@ import { запрос } from '../../services/api/apiClient';
 import { gatewayConnection, sendFrame } from '../core/connection';
 import { writeLocal } from '../core/localWrites';
 import { TAB_ID } from '../core/tabId';
-import { app } from '../core/useApp';
+import { afterFrames } from '../core/burstEffects';
+import { app, peekApp } from '../core/useApp';
 import { setChat } from './setChat';
 
 const GATEWAY_READ_DELAY_MS = 5000;
@@ -90,7 +91,12 @@ export function markReadSoon(channelId: string, upTo: string): void {
   readMarkTimers.set(channelId, entry);
 }
 
+/** Saves the read state; frames applied together save it once, after them. */
 export function saveReadState(): void {
+  afterFrames('read-state', writeReadState);
+}
+
+function writeReadState(): void {
   const state = app();
   writeLocal('quoval_unread', state.unread);
   writeLocal('quoval_mentioned', state.mentioned);
@@ -103,7 +109,7 @@ export function saveReadState(): void {
  * or read mark.
  */
 export function takeReadMark(channelId: string, at: string | undefined, tab: string | undefined, ownRecently: boolean): void {
-  const state = app();
+  const state = peekApp();
   const advances = at !== undefined && Date.parse(at) > Date.parse(state.lastRead[channelId] ?? '1970-01-01T00:00:00Z');
   if (state.threads[channelId]) {
     if (advances) markThreadRead(channelId, at!);

@@ -7,7 +7,8 @@ import { watchPresenceChanges } from '../people';
 import { Feed } from '../chat/messageFeed';
 import { dropHeldFrames, takeGatewayFrame } from './frameIntake';
 import { afterFrames, holdingEffects } from './burstEffects';
-import { app, initialAppState, inOneWrite, setApp, useApp, writableCopy } from './useApp';
+import { ownEntry, withOwnEntry } from './keyed';
+import { app, initialAppState, inOneWrite, peekApp, setApp, useApp, writableCopy } from './useApp';
 
 const notices = vi.hoisted(() => ({ shown: [] as { title: string; body: string; tag?: string }[], flashes: 0 }));
 vi.mock('../../services/push/presenter/notify', async (original) => ({
@@ -176,5 +177,25 @@ describe('writes inside one update', () => {
     expect(given).toEqual({ u1: true });
     expect(useApp.getState().presence).toEqual({ u1: true, u2: true });
     expect(writableCopy(useApp.getState().presence)).not.toBe(useApp.getState().presence);
+  });
+
+  it('a peek leaves the update its copies: keyed writes around it copy the record once, and no one outside sees them before the end', () => {
+    const before = useApp.getState().unread;
+    const made: Record<string, number>[] = [];
+    inOneWrite(() => {
+      for (const channelId of ['c1', 'c2', 'c1']) {
+        const count = ownEntry(peekApp().unread, channelId) ?? 0;
+        setApp((state) => {
+          made.push(withOwnEntry(state.unread, channelId, count + 1));
+          return { unread: made.at(-1) };
+        });
+      }
+      expect(useApp.getState().unread).toBe(before);
+    });
+    expect(made[1]).toBe(made[0]);
+    expect(made[2]).toBe(made[0]);
+    expect(before).toEqual({});
+    expect(useApp.getState().unread).toEqual({ c1: 2, c2: 1 });
+    expect(withOwnEntry(useApp.getState().unread, 'c3', 1)).not.toBe(useApp.getState().unread);
   });
 });

@@ -85,6 +85,13 @@ export function app(): AppState {
   return pending;
 }
 
+/** The state, with the writes of a running `inOneWrite` already in it, for reads that end before the
+ *  caller's next write: unlike `app()` it leaves the update's own copies writable, so neither the state
+ *  nor a record of it may be kept (a burst's handlers read this way, so that its writes copy once). */
+export function peekApp(): AppState {
+  return pending ?? useApp.getState();
+}
+
 /** A copy of a record of the state for a write to change: the record itself when a write of this
  *  update made it and no reader has been given the state since. */
 export function writableCopy<T extends object>(record: T): T {

@@ -1,8 +1,8 @@
 // The scrolling feed of one conversation: a virtual list of measured rows anchored at its end, opened
 // at the first unread message, keeping the reader's place while history arrives above or below, with
 // jumps, the floating bars and the selection mode. Everything it changes goes through the stores.
-import { useVirtualizer } from '@tanstack/react-virtual';
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { measureElement, useVirtualizer, type Virtualizer } from '@tanstack/react-virtual';
+import { memo, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { createGeneration } from '../../../shared/generation';
 import { isNarrow } from '../../../kit/narrow';
 import { ConfirmDialog } from '../../../kit/confirm';
@@ -17,11 +17,12 @@ import { HistoryLine, OldMessagesBar, UnreadBar, type OldBarKind } from './FeedB
 import { FeedHead, type HeadState } from './FeedHead';
 import { FeedRow } from './FeedRow';
 import { firstUnreadIndex, RowRecords, unreadCountFrom, type Reader } from './rowRecords';
-import { calibrate, END_THRESHOLD_PX, freshCalibration, PAD_BOTTOM, pinnedAfterScroll } from './scrollRules';
+import { calibrate, END_THRESHOLD_PX, freshCalibration, PAD_BOTTOM, pinnedAfterScroll, rowsFilling, rowsToDraw } from './scrollRules';
 import { SelectionBar } from './SelectionBar';
 import { SELECTION_MAX, selectRange, toggleOne, type Selection } from './selection';
 import { bulkDeleteTitle, unreadBarText } from './unreadBar';
 import { TypingLine } from './TypingLine';
+import { onlyNewerAtEnd } from './newerAtEnd';
 import { useFeedOpening } from './useFeedOpening';
 import { useHistoryPaging } from './useHistoryPaging';
 import { useMessageJump } from './useMessageJump';
@@ -62,10 +63,14 @@ const isTextField = (target: EventTarget | null) =>
 function useFeedMessages(channelId: string): { messages: readonly Message[]; detached: boolean } {
   const feed = store.useApp((state) => state.messages[channelId]);
   const detached = store.useApp((state) => state.оторвано[channelId] === true);
-  const messages = useMemo(() => {
+  const live = useMemo(() => {
     const all = feed ? feed.toArray() : EMPTY;
     return detached ? all.filter(confirmed) : all;
   }, [feed, detached]);
+  // New messages at the end are drawn in a render that yields to the page: a burst's screenful of
+  // new rows never holds the main thread for one long task, and frames arriving meanwhile join it.
+  const later = useDeferredValue(live);
+  const messages = later !== live && onlyNewerAtEnd(later, live) ? later : live;
   return { messages, detached };
 }
 
@@ -88,6 +93,8 @@ function MessageFeedView(props: FeedProps) {
   const renderContext = useFeedRenderContext(reader.me, reader.roleIds);
 
   const scroller = useRef<HTMLDivElement>(null);
+  const sizeWatch = useRef<(size: number) => void>(() => {});
+  const list = useRef<Virtualizer<HTMLDivElement, Element> | null>(null);
   const shelf = useRef<HTMLDivElement | null>(null);
   const records = useRef(new RowRecords()).current;
 
@@ -122,6 +129,7 @@ function MessageFeedView(props: FeedProps) {
   const unreadCount = useMemo(() => unreadCountFrom(messages, firstUnread, reader.me), [messages, firstUnread, reader.me]);
 
   const count = messages.length + 1;
+  const followsEnd = () => pinned.current && !detached;
   // eslint-disable-next-line react-hooks/incompatible-library -- the list reads the virtualizer's fresh values on every render
   const virtualizer = useVirtualizer({
     count,
@@ -133,7 +141,16 @@ function MessageFeedView(props: FeedProps) {
     paddingStart: PAD_TOP,
     paddingEnd: PAD_BOTTOM,
     getItemKey: (index) => (index === 0 ? 'intro' : store.ключСтроки(messages[index - 1].id)),
+    rangeExtractor: (range) => rowsToDraw(range, followsEnd() ? rowsFilling(scroller.current?.clientHeight ?? 0, list.current?.measurementsCache ?? []) : null),
+    // While the end is followed, new rows are measured by the size observer before the paint rather
+    // than by a layout forced in the middle of their commit.
+    measureElement: (element, entry, instance) => (entry || !followsEnd() ? measureElement(element, entry, instance) : unmeasuredSize(element, instance)),
+    // Rows' measured heights move the rows in place: the feed renders again only when the rows in
+    // range change, so a burst's new rows cost one render and no second pass for their heights.
+    directDomUpdates: true,
+    onChange: (instance) => sizeWatch.current(instance.getTotalSize()),
   });
+  list.current = virtualizer;
   virtualizer.shouldAdjustScrollPositionOnItemSizeChange = (item, _delta, instance) => {
     const target = jumpTarget.current;
     if (target !== null) {
@@ -193,6 +210,19 @@ function MessageFeedView(props: FeedProps) {
   messagesRef.current = messages;
 
   const { view, measureView } = useViewMeasure({ scroller, shelf, shelfShown, virtualizer, count, totalSize, firstUnread });
+
+  // Heights that change without a render: the end stays followed and the reader's place known.
+  const followSize = useRef({ size: totalSize, queued: false }).current;
+  sizeWatch.current = (size) => {
+    if (size === followSize.size || followSize.queued) return;
+    followSize.queued = true;
+    queueMicrotask(() => {
+      followSize.queued = false;
+      followSize.size = virtualizer.getTotalSize();
+      if (followsEnd()) scrollToEnd();
+      measureView();
+    });
+  };
   const { anchor, captureAnchor, restoreAnchor } = useScrollAnchor({ scroller, jumpTarget, messagesRef, scrollToTop, virtualizer });
   const { historyLine, newerBusy, cancelPaging, checkEdges } = useHistoryPaging({
     channelId,
@@ -485,11 +515,11 @@ function MessageFeedView(props: FeedProps) {
         {unreadOpen ? <UnreadBar text={unreadBarText(unreadCount, unreadWindow, Date.now())} onJump={() => (jumpToUnread(), focusComposer())} onMarkRead={markReadNow} /> : null}
         {historyLine ? <HistoryLine /> : null}
         <div className="chat-scroll" ref={scroller} onScroll={onScroll} tabIndex={-1} role="log" aria-label={`Сообщения в ${isDm ? props.channelName : `#${props.channelName}`}`}>
-          <div className="chat-vlist" style={{ height: totalSize }}>
+          <div className="chat-vlist" ref={virtualizer.containerRef}>
             {items.map((item) => {
               if (item.index === 0) {
                 return (
-                  <div key={item.key} className="chat-vrow" data-index={0} ref={virtualizer.measureElement} style={{ transform: `translateY(${item.start}px)` }}>
+                  <div key={item.key} className="chat-vrow" data-index={0} ref={virtualizer.measureElement}>
                     <FeedHead state={head} shelfRef={shelf} />
                   </div>
                 );
@@ -506,7 +536,6 @@ function MessageFeedView(props: FeedProps) {
                   data-anchor-id={message.id}
                   data-anchor-volatile={at === 0 ? '1' : undefined}
                   ref={virtualizer.measureElement}
-                  style={{ transform: `translateY(${item.start}px)` }}
                 >
                   <FeedRow
                     message={message}
@@ -535,6 +564,12 @@ function MessageFeedView(props: FeedProps) {
       </RenderContextValue.Provider>
     </FeedContext.Provider>
   );
+}
+
+/** A row's size as the list already holds it (measured before, or estimated), read without a layout. */
+function unmeasuredSize(element: Element, instance: Virtualizer<HTMLDivElement, Element>): number {
+  const index = instance.indexFromElement(element);
+  return instance.itemSizeCache.get(instance.options.getItemKey(index)) ?? instance.options.estimateSize(index);
 }
 
 function Ephemeral({ channelId }: { channelId: string }) {

@@ -2,8 +2,9 @@ import { describe, expect, it } from 'vitest';
 import type { Message } from '../../../store';
 import { continuesGroup, firstUnreadIndex, makeRecord, unreadCountFrom } from './rowRecords';
 import { bulkDeleteTitle, sincePhrase, unreadBarText } from './unreadBar';
-import { calibrate, freshCalibration, pinnedAfterScroll, unreadLinePlace, type Calibration } from './scrollRules';
+import { calibrate, freshCalibration, pinnedAfterScroll, rowsFilling, rowsToDraw, SMALLEST_ROW_PX, unreadLinePlace, type Calibration } from './scrollRules';
 import { SELECTION_MAX, selectRange, toggleOne } from './selection';
+import { onlyNewerAtEnd } from './newerAtEnd';
 
 const ME = 'me';
 let counter = 0;
@@ -133,6 +134,20 @@ describe('scroll rules', () => {
     expect(state).toMatchObject({ estimate: 44, done: true });
   });
 
+  it.each([
+    ['a range with its overscan, inside the list', { startIndex: 40, endIndex: 44, overscan: 2, count: 100 }, null, [38, 39, 40, 41, 42, 43, 44, 45, 46]],
+    ['a range at the list edges', { startIndex: 0, endIndex: 3, overscan: 2, count: 5 }, null, [0, 1, 2, 3, 4]],
+    ['a followed end: the last rows and the overscan above them', { startIndex: 40, endIndex: 44, overscan: 2, count: 100 }, 3, [95, 96, 97, 98, 99]],
+    ['a followed end of a short list', { startIndex: 0, endIndex: 9, overscan: 2, count: 4 }, 20, [0, 1, 2, 3]],
+    ['an empty list', { startIndex: 0, endIndex: 0, overscan: 2, count: 0 }, 5, []],
+  ])('rows to draw: %s', (_, range, endRows, rows) => expect(rowsToDraw(range, endRows)).toEqual(rows));
+
+  it('the rows filling a viewport count at the smallest measured height, or a one-line row’s', () => {
+    expect(rowsFilling(500, [{ size: 0 }, { size: 64 }, { size: 20 }, { size: 90 }])).toBe(26);
+    expect(rowsFilling(500, [{ size: 64 }])).toBe(Math.ceil(500 / SMALLEST_ROW_PX) + 1);
+    expect(rowsFilling(500, [])).toBe(Math.ceil(500 / SMALLEST_ROW_PX) + 1);
+  });
+
   it('calibration stops after eight near medians', () => {
     let state = freshCalibration();
     for (let round = 0; round < 8; round += 1) state = calibrate(state, [62, 63, 64, 65, 66]);
@@ -148,5 +163,24 @@ describe('selection', () => {
     expect(range.ids).toHaveLength(SELECTION_MAX);
     expect(toggleOne(range, 'm120')).toBeNull();
     expect(toggleOne(range, 'm5')?.ids).toHaveLength(SELECTION_MAX - 1);
+  });
+});
+
+describe('rows drawn later', () => {
+  const row = (id: string) => msg('2026-01-01T10:00:00Z', { id });
+  const shown = ['100', '101', '102'].map(row);
+  it.each([
+    ['newer messages after the end', ['100', '101', '102', '103', '104'], true],
+    ['newer messages with older ones trimmed from the start', ['102', '103', '1000'], true],
+    ['a whole new screen after the end', ['900', '901'], true],
+    ['the same rows changed', ['100', '101', '102'], false],
+    ['a page prepended', ['99', '100', '101', '102'], false],
+    ['a window moved back for a jump', ['10', '11', '12'], false],
+    ['an own pending row at the end', ['100', '101', '102', 'pending-1'], false],
+    ['an empty feed', [], false],
+  ])('%s', (_, next, later) => expect(onlyNewerAtEnd(shown, next.map(row))).toBe(later));
+
+  it('a pending row shown last is replaced at once', () => {
+    expect(onlyNewerAtEnd([...shown, row('pending-1')], [...shown, row('103')])).toBe(false);
   });
 });

@@ -47,3 +47,23 @@ export function calibrate(state: Calibration, heights: readonly number[]): Calib
 export function historyLineUntil(startedAt: number, endedAt: number): number {
   return endedAt - startedAt > 140 ? Math.max(endedAt, startedAt + 340) : endedAt;
 }
+
+/** The rows to draw: the range with its overscan, or, for a feed that follows its end, the last
+ *  `endRows` rows and the overscan above them (the range the list reports still stands where the
+ *  scroll was before the new rows came). */
+export function rowsToDraw(range: { startIndex: number; endIndex: number; overscan: number; count: number }, endRows: number | null): number[] {
+  const end = endRows !== null ? range.count - 1 : Math.min(range.endIndex + range.overscan, range.count - 1);
+  const start = Math.max(0, (endRows !== null ? end - endRows + 1 : range.startIndex) - range.overscan);
+  return Array.from({ length: Math.max(0, end - start + 1) }, (_, at) => start + at);
+}
+
+/** The height of a one-line row that continues its group: new rows are taken as this small until measured. */
+export const SMALLEST_ROW_PX = 24;
+
+/** How many rows can fill a viewport: at the smallest height measured so far, and never fewer than
+ *  one-line rows would take, so that unmeasured rows drawn at once need no second pass. */
+export function rowsFilling(viewport: number, sizes: readonly { size: number }[]): number {
+  let smallest = SMALLEST_ROW_PX;
+  for (const { size } of sizes) if (size > 0 && size < smallest) smallest = size;
+  return Math.ceil(viewport / smallest) + 1;
+}

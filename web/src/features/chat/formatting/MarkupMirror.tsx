@@ -17,11 +17,12 @@ function follow(mirror: HTMLDivElement, field: HTMLTextAreaElement): void {
 
 export function MarkupMirror({ text, field }: { text: string; field: RefObject<HTMLTextAreaElement | null> }) {
   const mirror = useRef<HTMLDivElement>(null);
+  // Reading the field's box forces a layout: only new text can move it (size changes are observed).
   useLayoutEffect(() => {
     const element = field.current;
     const layer = mirror.current;
     if (element && layer) follow(layer, element);
-  });
+  }, [text, field]);
   useLayoutEffect(() => {
     const element = field.current;
     const layer = mirror.current;
