@@ -1,5 +1,7 @@
 // The page's own voice engine. Loading this module registers it with the voice store's seam.
-import { provideNativeVoice, provideScreenEngine, provideVoiceRoom } from '../../store/voice';
+import { provideEngineTools, provideNativeVoice, provideScreenEngine, provideVoiceRoom } from '../../store/voice';
+import { measureEchoPath } from './echo/echoMeasurement';
+import { естьВКэшеDeepFilter, загрузитьDeepFilter, кэшDeepFilterИзвестен, отменитьDeepFilter, повторитьDeepFilter, подписатьсяDeepFilter, состояниеDeepFilter } from './processing';
 import { nativeVoiceAtPageStart, nativeVoiceSeam } from './native';
 import { switchOffTimeSync } from './sdkHooks';
 import { VoiceConnection } from './voiceConnection';
@@ -8,6 +10,10 @@ import { VoiceConnection } from './voiceConnection';
 switchOffTimeSync(() => (globalThis as { __quovalСверкаВремени?: unknown }).__quovalСверкаВремени === true);
 
 provideVoiceRoom((handlers) => new VoiceConnection(handlers));
+provideEngineTools({
+  deepFilter: { состояние: состояниеDeepFilter, подписаться: подписатьсяDeepFilter, загрузить: загрузитьDeepFilter, отменить: отменитьDeepFilter, повторить: повторитьDeepFilter, естьВКэше: естьВКэшеDeepFilter, кэшИзвестен: кэшDeepFilterИзвестен },
+  measureEchoPath: () => measureEchoPath(),
+});
 provideNativeVoice(nativeVoiceSeam);
 nativeVoiceAtPageStart();
 
