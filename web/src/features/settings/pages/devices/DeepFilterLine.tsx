@@ -55,11 +55,11 @@ export function DeepFilterLine() {
   if (!view) return null;
   return (
     <div className={`set-card df-line${view.warn ? ' warn' : ''}`} data-настройка="DeepFilterNet">
-      <p className="set-hint">{view.text}</p>
+      <p className={view.warn ? 'set-hint warn' : 'set-hint'}>{view.text}</p>
       {view.progress !== null ? <progress className="df-progress" aria-label="Скачивание модели DeepFilterNet" max={100} value={view.progress} /> : null}
       {view.action && model ? (
         <div className="set-buttons">
-          <button key="df-action" type="button" className="button small" onClick={() => runAction(model, view.action!)}>
+          <button key="df-action" type="button" className="button" onClick={() => runAction(model, view.action!)}>
             {view.action}
           </button>
         </div>
