@@ -1,6 +1,7 @@
 // The processing block of the voice page in Chromium with a fake microphone: choosing DeepFilterNet
 // shows the model's line (this build pins no model, so the download is refused), and the headphone
-// check measures the pair of devices; screenshots in both themes, wide and narrow.
+// check measures the pair of devices, and the microphone test hears RNNoise as a call would;
+// screenshots in both themes, wide and narrow.
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import type { Page } from 'playwright-core';
@@ -38,6 +39,11 @@ describe('the processing block', () => {
     await dialog(h.page).locator('.df-line').scrollIntoViewIfNeeded();
     await shoot(h.page, `voice-processing-${name}`);
     if (name === 'narrow') return;
+    // The microphone test runs the call's chain: RNNoise stands in for the refused model.
+    await dialog(h.page).locator('.mic-test').getByRole('button', { name: 'Проверка микрофона' }).click();
+    const noise = dialog(h.page).locator('.mic-test').getByText(/проверка идёт через RNNoise/);
+    await expect.poll(async () => plain(await noise.textContent().catch(() => null)), { timeout: 20_000 }).toBe('DeepFilterNet недоступен, поэтому проверка идёт через RNNoise, как и звонок.');
+    await dialog(h.page).locator('.mic-test').getByRole('button', { name: 'Остановить проверку' }).click();
     const check = dialog(h.page).getByRole('button', { name: 'Проверить', exact: true });
     await check.scrollIntoViewIfNeeded();
     await check.click();

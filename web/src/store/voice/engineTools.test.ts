@@ -3,7 +3,7 @@ import { measureEchoPath, provideEngineTools } from './engineTools';
 import { useVoice } from './useVoice';
 
 const measure = vi.fn(async () => 'echo' as const);
-const tools = { deepFilter: {} as never, measureEchoPath: measure };
+const tools = { deepFilter: {} as never, measureEchoPath: measure, micTestChain: async () => null };
 afterEach(() => {
   provideEngineTools(null);
   measure.mockClear();

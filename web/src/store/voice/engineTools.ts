@@ -20,9 +20,27 @@ export interface DeepFilterModel {
   кэшИзвестен(): boolean | null;
 }
 
+export interface MicTestChainInput {
+  track: MediaStreamTrack;
+  audioContext: AudioContext;
+  boost: number;
+  isCurrent(): boolean;
+}
+
+/** The call's processing chain running on a test's microphone. */
+export interface MicTestChain {
+  track: MediaStreamTrack;
+  kind: 'boost' | 'rnnoise' | 'deepfilter';
+  /** Why DeepFilterNet gave way, when it did. */
+  refusal: string | null;
+  floorDb(): number | null;
+  stop(): void;
+}
+
 export interface EngineTools {
   deepFilter: DeepFilterModel;
   measureEchoPath(): Promise<'clean' | 'echo' | 'uncertain'>;
+  micTestChain(kind: MicTestChain['kind'], input: MicTestChainInput): Promise<MicTestChain | null>;
 }
 
 let tools: EngineTools | null = null;

@@ -39,7 +39,7 @@ afterEach(() => {
 const settle = () => act(async () => undefined);
 const show = async (cached = false) => {
   const fake = fakeModel(cached);
-  provideEngineTools({ deepFilter: fake.model, measureEchoPath: measure });
+  provideEngineTools({ deepFilter: fake.model, measureEchoPath: measure, micTestChain: async () => null });
   render(<AdvancedBlock id="audio" namesKnown />);
   await settle();
   return fake;
