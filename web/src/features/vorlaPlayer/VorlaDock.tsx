@@ -5,6 +5,7 @@ import { useVorlaConfig } from '../../services/vorla/vorlaConfig';
 import { VORLA_ATTRIBUTION } from '../../shared/musicCards';
 import { currentVorlaTrack, nextVorla, prevVorla, stopVorla, toggleVorla, useVorlaPlayer, vorlaHasNext } from './player';
 import { toneStyle, useVorlaProgress, VorlaCover, VorlaMeta, VorlaSeek, vorlaTimeText } from './progress';
+import { useVorlaMediaSession } from './vorlaMediaSession';
 import { VolumePanel } from './VolumePanel';
 
 function playLabel(status: string, listLoading: boolean): string {
@@ -18,6 +19,7 @@ export function VorlaDock({ variant = 'dock', hidden = false }: { variant?: 'doc
   const site = useVorlaConfig((state) => state.config?.site);
   const track = currentVorlaTrack(player);
   const position = useVorlaProgress(track !== null && !hidden);
+  useVorlaMediaSession();
   if (!track || hidden) return null;
   const many = player.queue.length > 1;
   const label = `Плеер: ${track.title}${track.artist ? ` — ${track.artist}` : ''}. ${VORLA_ATTRIBUTION}`;

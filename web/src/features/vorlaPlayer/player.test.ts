@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-const calls = vi.hoisted(() => ({ answer: (_path: string, _body: unknown): unknown => null, paths: [] as string[] }));
+const calls = vi.hoisted(() => ({ answer: (() => null) as (path: string, body: unknown) => unknown, paths: [] as string[] }));
 vi.mock('../../services/vorla/vorlaSession', async (original) => ({
   ...(await original<typeof import('../../services/vorla/vorlaSession')>()),
   hasVorlaBinding: () => true,
@@ -21,17 +21,15 @@ const API = 'http://127.0.0.1:4999';
 const item = (id: string) => ({ id, title: `Трек ${id}`, artist: 'Стенд', cover: null, tone: null });
 const audioUrl = (path: string) => `${API}/v1/audio/${path.split('/').pop()}.wav`;
 let position = 0;
-let element: HTMLMediaElement | null = null;
+let played: { mock: { contexts: unknown[] } } | null = null;
+const elementOf = () => (played?.mock.contexts.at(-1) ?? null) as HTMLMediaElement | null;
 
 beforeEach(() => {
   vi.useFakeTimers();
   calls.paths = [];
   position = 0;
   useVorlaConfig.setState({ config: { api: API, site: API, device: 'd'.repeat(43) } });
-  vi.spyOn(HTMLMediaElement.prototype, 'play').mockImplementation(function (this: HTMLMediaElement) {
-    element = this;
-    return Promise.resolve();
-  });
+  played = vi.spyOn(HTMLMediaElement.prototype, 'play').mockResolvedValue(undefined);
   vi.spyOn(HTMLMediaElement.prototype, 'pause').mockImplementation(() => undefined);
   vi.spyOn(HTMLMediaElement.prototype, 'currentTime', 'get').mockImplementation(() => position);
   vi.spyOn(HTMLMediaElement.prototype, 'currentTime', 'set').mockImplementation((value: number) => void (position = value));
@@ -45,7 +43,7 @@ afterEach(() => {
 const settle = async (ms = 0) => {
   for (let i = 0; i < 20; i += 1) await vi.advanceTimersByTimeAsync(ms / 20);
 };
-const fire = (name: string) => element?.dispatchEvent(new Event(name));
+const fire = (name: string) => elementOf()?.dispatchEvent(new Event(name));
 
 describe('failures', () => {
   it.each([
@@ -77,7 +75,7 @@ describe('starting a track', () => {
     calls.answer = (_path, body) => ({ url: audioUrl((body as { trackId: string }).trackId), loudnessDb: 6 });
     player.playVorla([item('AAAAAAAAAAA')], 0, { kind: 'track', id: 'AAAAAAAAAAA' });
     await settle();
-    expect(element?.src).toBe(`${API}/v1/audio/yt:AAAAAAAAAAA.wav`);
+    expect(elementOf()?.src).toBe(`${API}/v1/audio/yt:AAAAAAAAAAA.wav`);
     fire('playing');
     expect(player.useVorlaPlayer.getState()).toMatchObject({ status: 'playing', index: 0, failure: null });
   });
@@ -119,7 +117,7 @@ describe('starting a track', () => {
     await settle();
     release({ url: audioUrl('AAAAAAAAAAA') });
     await settle();
-    expect(element?.src).toBe(`${API}/v1/audio/BBBBBBBBBBB.wav`);
+    expect(elementOf()?.src).toBe(`${API}/v1/audio/BBBBBBBBBBB.wav`);
   });
 });
 
