@@ -150,6 +150,19 @@ describe('a playing track', () => {
     expect(position).toBe(at);
   });
 
+  it('a call ducking the music fades it over 250 ms, easing out', async () => {
+    const { useMediaPlayer } = await import('../../store/media');
+    const el = elementOf()!;
+    expect(el.volume).toBe(1);
+    useMediaPlayer.setState({ ducked: true, prefs: { ...useMediaPlayer.getState().prefs, duckLevel: 30 } });
+    await vi.advanceTimersByTimeAsync(128);
+    expect(el.volume).toBeGreaterThan(0.3);
+    expect(el.volume).toBeLessThan(0.55);
+    await vi.advanceTimersByTimeAsync(200);
+    expect(el.volume).toBeCloseTo(0.3, 5);
+    useMediaPlayer.setState({ ducked: false });
+  });
+
   it('a change of the signed-in user stops the player', async () => {
     const { useSession } = await import('../../services/session/useSession');
     useSession.setState({ user: { steamId64: 'another' } } as never);

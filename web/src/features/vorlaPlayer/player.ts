@@ -72,8 +72,32 @@ export function vorlaVolume(): number {
   return Math.min(1, Math.max(0, volume.уровень * gain * (ducked ? prefs.duckLevel / 100 : 1)));
 }
 
-function applyVolume() {
-  if (element) element.volume = vorlaVolume();
+const FADE_MS = 250;
+const FADE_STEP_MS = 16;
+let fade: ReturnType<typeof setInterval> | null = null;
+
+/** A change fades over 250 ms (easing out) while the track plays in a visible page; else it applies at once. */
+function applyVolume(fading = false) {
+  const el = element;
+  if (!el) return;
+  if (fade) clearInterval(fade);
+  fade = null;
+  const to = vorlaVolume();
+  const visible = typeof document === 'undefined' || document.visibilityState !== 'hidden';
+  if (!fading || state().status !== 'playing' || !visible) {
+    el.volume = to;
+    return;
+  }
+  const from = el.volume;
+  const began = Date.now();
+  fade = setInterval(() => {
+    const t = Math.min(1, (Date.now() - began) / FADE_MS);
+    el.volume = from + (to - from) * (1 - (1 - t) ** 2);
+    if (t === 1 && fade) {
+      clearInterval(fade);
+      fade = null;
+    }
+  }, FADE_STEP_MS);
 }
 
 function audio(): HTMLAudioElement {
@@ -350,7 +374,7 @@ useVorlaSession.subscribe((now, before) => {
 });
 useSession.subscribe((now, before) => now.user?.steamId64 !== before.user?.steamId64 && stopVorla());
 media.useMediaPlayer.subscribe((now, before) => {
-  if (now.volume !== before.volume || now.ducked !== before.ducked || now.prefs !== before.prefs) applyVolume();
+  if (now.volume !== before.volume || now.ducked !== before.ducked || now.prefs !== before.prefs) applyVolume(true);
   // The chat's own player took over: this one gives way.
   if (now.item && now.item !== before.item && state().status !== 'idle') pauseVorla();
 });
