@@ -52,8 +52,33 @@ export function useVorlaProgress(active: boolean): number {
   return active ? position : 0;
 }
 
+const REMEMBERED = 400;
+const COVER_RETRY_MS = 2000;
+const loadedCovers = new Set<string>();
+const retriedCovers = new Set<string>();
+const remember = (set: Set<string>, url: string) => {
+  if (set.size >= REMEMBERED) set.delete(set.values().next().value as string);
+  set.add(url);
+};
+
+/** A cover that loaded once shows at once later; a failed one shows the mark and is tried once more after 2 s or when the network returns. */
 export function VorlaCover({ url, title }: { url: string | null; title: string }) {
   const [failed, setFailed] = useState<string | null>(null);
+  const [attempt, setAttempt] = useState(0);
+  useEffect(() => {
+    if (!url || failed !== url || retriedCovers.has(url)) return;
+    const again = () => {
+      remember(retriedCovers, url);
+      setFailed(null);
+      setAttempt((n) => n + 1);
+    };
+    const timer = setTimeout(again, COVER_RETRY_MS);
+    window.addEventListener('online', again, { once: true });
+    return () => {
+      clearTimeout(timer);
+      window.removeEventListener('online', again);
+    };
+  }, [url, failed]);
   if (!url || failed === url) {
     return (
       <span className="vorla-cover vorla-mark" aria-hidden="true">
@@ -61,7 +86,19 @@ export function VorlaCover({ url, title }: { url: string | null; title: string }
       </span>
     );
   }
-  return <img className="vorla-cover" src={url} alt="" title={title} referrerPolicy="no-referrer" onError={() => setFailed(url)} />;
+  return (
+    <img
+      key={attempt}
+      className="vorla-cover"
+      data-known={loadedCovers.has(url) ? '' : undefined}
+      src={url}
+      alt=""
+      title={title}
+      referrerPolicy="no-referrer"
+      onLoad={() => remember(loadedCovers, url)}
+      onError={() => setFailed(url)}
+    />
+  );
 }
 
 export function VorlaSeek({ title, position, duration }: { title: string; position: number; duration: number }) {

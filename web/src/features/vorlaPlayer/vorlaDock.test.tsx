@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as media from '../../store/media';
 import { useVoice } from '../../store/voice';
 import { stopVorla, useVorlaPlayer } from './player';
+import { VorlaCover } from './progress';
 import { VorlaDock } from './VorlaDock';
 
 const item = (id: string, title: string) => ({ id, title, artist: 'Стенд', cover: null, tone: null });
@@ -70,5 +71,28 @@ describe('the dock', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Закрыть плеер' }));
     expect(useVorlaPlayer.getState().index).toBe(-1);
     expect(screen.queryByRole('region')).toBeNull();
+  });
+});
+
+describe('the cover', () => {
+  it('a failed cover shows the mark and is tried once more after 2 s', () => {
+    const { container } = render(<VorlaCover url="http://127.0.0.1:1/v1/img?t=9" title="Трек" />);
+    fireEvent.error(container.querySelector('img')!);
+    expect(container.querySelector('img')).toBeNull();
+    act(() => void vi.advanceTimersByTime(2000));
+    fireEvent.error(container.querySelector('img')!);
+    act(() => void vi.advanceTimersByTime(5000));
+    expect(container.querySelector('img')).toBeNull();
+    expect(container.querySelector('.vorla-mark')).not.toBeNull();
+  });
+
+  it('a cover that loaded once is known the next time it shows', () => {
+    const url = 'http://127.0.0.1:1/v1/img?t=10';
+    const first = render(<VorlaCover url={url} title="Трек" />);
+    expect(first.container.querySelector('img')!.hasAttribute('data-known')).toBe(false);
+    fireEvent.load(first.container.querySelector('img')!);
+    first.unmount();
+    const again = render(<VorlaCover url={url} title="Трек" />);
+    expect(again.container.querySelector('img')!.hasAttribute('data-known')).toBe(true);
   });
 });
