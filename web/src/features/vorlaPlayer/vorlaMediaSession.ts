@@ -1,40 +1,22 @@
 // The system's media controls for the current track while no call holds them: title, artist, the
 // attribution as album and the cover; play, pause, stop, previous, next and seeking. A call takes
 // them at once and they come back 300 ms after it ends; an idle player lets them go.
-import { useEffect, useState } from 'react';
+import { useEffect } from 'react';
+import { setMediaAction, useControlsFreeOfCall } from '../../kit/systemMediaControls';
 import { VORLA_ATTRIBUTION } from '../../shared/musicCards';
 import { useVoice } from '../../store/voice';
 import { currentVorlaTrack, nextVorla, pauseVorla, prevVorla, seekVorla, stopVorla, toggleVorla, useVorlaPlayer, vorlaPosition } from './player';
 
-const BACK_AFTER_CALL_MS = 300;
 const SEEK_STEP_S = 10;
 
 type Action = 'play' | 'pause' | 'stop' | 'previoustrack' | 'nexttrack' | 'seekbackward' | 'seekforward' | 'seekto';
-
-function setHandler(session: MediaSession, action: Action, handler: MediaSessionActionHandler | null) {
-  try {
-    session.setActionHandler(action, handler);
-  } catch {
-    // An engine without this action keeps the others.
-  }
-}
 
 export function useVorlaMediaSession(): void {
   const track = useVorlaPlayer((state) => currentVorlaTrack(state));
   const status = useVorlaPlayer((state) => state.status);
   const duration = useVorlaPlayer((state) => state.duration);
   const inCall = useVoice((state) => state.connected || state.connecting);
-  const [allowed, setAllowed] = useState(!inCall);
-  const [callSeen, setCallSeen] = useState(inCall);
-  if (callSeen !== inCall) {
-    setCallSeen(inCall);
-    if (inCall) setAllowed(false);
-  }
-  useEffect(() => {
-    if (inCall) return;
-    const timer = setTimeout(() => setAllowed(true), BACK_AFTER_CALL_MS);
-    return () => clearTimeout(timer);
-  }, [inCall]);
+  const allowed = useControlsFreeOfCall(inCall);
 
   useEffect(() => {
     const session = typeof navigator === 'undefined' ? undefined : navigator.mediaSession;
@@ -55,10 +37,10 @@ export function useVorlaMediaSession(): void {
       ['seekforward', (details) => seekVorla(vorlaPosition() + (details.seekOffset ?? SEEK_STEP_S))],
       ['seekto', (details) => details.seekTime !== undefined && seekVorla(details.seekTime)],
     ];
-    for (const [action, handler] of handlers) setHandler(session, action, handler);
+    for (const [action, handler] of handlers) setMediaAction(session, action, handler);
     return () => {
       session.metadata = null;
-      for (const [action] of handlers) setHandler(session, action, null);
+      for (const [action] of handlers) setMediaAction(session, action, null);
     };
   }, [track, allowed]);
 
