@@ -45,13 +45,14 @@ export function DeepFilterLine() {
   const view = deepFilterLine({ model: state, cached, inCall: voice.connected || voice.connecting, running: voice.шумодавСейчас, micRefusal: voice.dfОтказМикрофона });
   const [spoken, setSpoken] = useState('');
   const said = useRef('');
+  const text = view?.text ?? null;
   useEffect(() => {
-    if (!view || view.text === said.current) return;
-    said.current = view.text;
-    setSpoken(view.text);
+    if (text === null || text === said.current) return;
+    said.current = text;
+    setSpoken(text);
     const timer = setTimeout(() => setSpoken(''), ANNOUNCE_CLEAR_MS);
     return () => clearTimeout(timer);
-  }, [view?.text]);
+  }, [text]);
   if (!view) return null;
   return (
     <div className={`set-card df-line${view.warn ? ' warn' : ''}`} data-настройка="DeepFilterNet">
