@@ -12,7 +12,8 @@ const TRACK = /^[A-Za-z0-9_-]{11}$/;
 const ACCOUNT = { id: 'vorla-alice', name: 'Алиса в Vorla' };
 // A 1×1 grey PNG: the artwork of every track.
 const ARTWORK = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAAAACklEQVR4nGNgAAAAAgABSK+kcQAAAABJRU5ErkJggg==', 'base64');
-const TONE = pcmWav(8000, 8000 * 2, (i) => Math.sin((2 * Math.PI * 440 * i) / 8000) * 6000);
+// Long enough that a test sees it playing, pauses it and seeks in it.
+const TONE = pcmWav(8000, 8000 * 30, (i) => Math.sin((2 * Math.PI * 440 * i) / 8000) * 6000);
 const escapeHtml = (text) => String(text).replace(/[&<>"']/g, (char) => `&#${char.charCodeAt(0)};`);
 
 function consentPage(vorla, url, returnOrigins) {

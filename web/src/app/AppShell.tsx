@@ -14,6 +14,7 @@ import { useNarrow } from '../kit/narrow';
 import { PanelGuard } from '../kit/PanelGuard';
 import { MediaPanel } from '../features/chat/media/MediaPanel';
 import { MediaStage } from '../features/chat/media/MediaStage';
+import { VorlaDockHost } from '../features/vorlaPlayer/VorlaDockHost';
 import { ServerRail } from '../features/frame/ServerRail';
 import { AgeGate } from '../features/channels/AgeGate';
 import { FirstStepsPanel } from '../features/channels/FirstStepsPanel';
@@ -318,6 +319,7 @@ export default function AppShell() {
         ) : null}
         {narrow && drawers.open ? <div className="drawer-scrim" onClick={() => drawers.setOpen(null)} /> : null}
       </div>
+      <VorlaDockHost />
       <Settings />
       <ScreenShares />
       <GuildSettings />

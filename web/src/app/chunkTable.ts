@@ -81,7 +81,7 @@ export const { DesktopCallOverlay } = куски('звонок-окно', notBui
 export const { MobileCallDock } = куски('звонок-телефон', notBuilt('MobileCallDock'), ['MobileCallDock']);
 export const { CreateGuildModal } = куски('создание-сервера', notBuilt('CreateGuildModal'), ['CreateGuildModal']);
 export const { QuickAudioMenu } = куски('звук-быстро', () => import('../features/frame/audioMenu/QuickAudioMenu'), ['QuickAudioMenu']);
-export const { VorlaDock } = куски('vorla-dock', notBuilt('VorlaDock'), ['VorlaDock']);
+registerChunk('vorla-dock', () => import('../features/vorlaPlayer/VorlaDock'));
 registerChunk('vorla-card', () => import('../features/chat/cards/VorlaCard'));
 registerChunk('shared-profile-message', () => import('../features/chat/cards/SharedProfileMessageCard'));
 registerChunk('управление-приложением', () => import('../features/chat/bots/BotControls'));

@@ -1,5 +1,8 @@
 // The page's own voice engine. Loading this module registers it with the voice store's seam.
-import { provideNativeVoice, provideScreenEngine, provideVoiceRoom } from '../../store/voice';
+import { provideEngineTools, provideNativeVoice, provideScreenEngine, provideVoiceRoom } from '../../store/voice';
+import { measureEchoPath } from './echo/echoMeasurement';
+import { micTestChain } from './micTestChain';
+import { естьВКэшеDeepFilter, загрузитьDeepFilter, кэшDeepFilterИзвестен, отменитьDeepFilter, повторитьDeepFilter, подписатьсяDeepFilter, состояниеDeepFilter } from './processing';
 import { nativeVoiceAtPageStart, nativeVoiceSeam } from './native';
 import { switchOffTimeSync } from './sdkHooks';
 import { VoiceConnection } from './voiceConnection';
@@ -8,6 +11,11 @@ import { VoiceConnection } from './voiceConnection';
 switchOffTimeSync(() => (globalThis as { __quovalСверкаВремени?: unknown }).__quovalСверкаВремени === true);
 
 provideVoiceRoom((handlers) => new VoiceConnection(handlers));
+provideEngineTools({
+  deepFilter: { состояние: состояниеDeepFilter, подписаться: подписатьсяDeepFilter, загрузить: загрузитьDeepFilter, отменить: отменитьDeepFilter, повторить: повторитьDeepFilter, естьВКэше: естьВКэшеDeepFilter, кэшИзвестен: кэшDeepFilterИзвестен },
+  measureEchoPath: () => measureEchoPath(),
+  micTestChain,
+});
 provideNativeVoice(nativeVoiceSeam);
 nativeVoiceAtPageStart();
 

@@ -226,7 +226,7 @@ describe('music previews', () => {
     const { container } = render(<PreviewBlock preview={{ ...music, music: { via: 'vorla', kind: 'track', id: 'abcdefghijk' } }} />);
     expect(container.querySelector('.sr-only')?.textContent).toBe('Музыка через Vorla: Песня — Исполнитель');
     expect(await screen.findByText('Трек', {}, { timeout: 10_000 })).toBeTruthy();
-    expect(container.querySelector('a.vorla-card')?.getAttribute('href')).toBe('https://vorla.ru/track/abcdefghijk');
+    expect(screen.getByRole('link', { name: 'Открыть «Песня» в Vorla' }).getAttribute('href')).toBe('https://vorla.ru/track/abcdefghijk');
   });
 
   it('a card that cannot draw falls back to the plain link card', async () => {

@@ -1,10 +1,10 @@
 // The operating system's media controls for the current item, while no call runs: title and
 // source, play, pause, stop and seeking; cleared during calls and back 300 ms after one ends.
-import { useEffect, useState } from 'react';
+import { useEffect } from 'react';
+import { setMediaAction, useControlsFreeOfCall } from '../../../kit/systemMediaControls';
 import * as media from '../../../store/media';
 import { displayTitle } from './MediaPlayer';
 
-const BACK_AFTER_CALL_MS = 300;
 const SEEK_STEP_S = 10;
 
 type Action = 'play' | 'pause' | 'stop' | 'seekbackward' | 'seekforward' | 'seekto';
@@ -16,18 +16,7 @@ function elementOfItem(): HTMLMediaElement | null {
 export function useSystemMediaSession(inCall: boolean): void {
   const item = media.useMediaPlayer((state) => state.item);
   const status = media.useMediaPlayer((state) => state.status);
-  const [allowed, setAllowed] = useState(!inCall);
-  // A call starting withdraws the controls at once; adjusted while rendering, not in an effect.
-  const [callSeen, setCallSeen] = useState(inCall);
-  if (callSeen !== inCall) {
-    setCallSeen(inCall);
-    if (inCall) setAllowed(false);
-  }
-  useEffect(() => {
-    if (inCall) return;
-    const timer = setTimeout(() => setAllowed(true), BACK_AFTER_CALL_MS);
-    return () => clearTimeout(timer);
-  }, [inCall]);
+  const allowed = useControlsFreeOfCall(inCall);
 
   useEffect(() => {
     const session = typeof navigator === 'undefined' ? undefined : navigator.mediaSession;
@@ -45,21 +34,9 @@ export function useSystemMediaSession(inCall: boolean): void {
       ['seekforward', (details) => media.seek((elementOfItem()?.currentTime ?? 0) + (details.seekOffset ?? SEEK_STEP_S))],
       ['seekto', (details) => details.seekTime !== undefined && media.seek(details.seekTime)],
     ];
-    for (const [action, handler] of handlers) {
-      try {
-        session.setActionHandler(action, handler);
-      } catch {
-        // An engine without this action keeps the others.
-      }
-    }
+    for (const [action, handler] of handlers) setMediaAction(session, action, handler);
     return () => {
-      for (const [action] of handlers) {
-        try {
-          session.setActionHandler(action, null);
-        } catch {
-          // As above.
-        }
-      }
+      for (const [action] of handlers) setMediaAction(session, action, null);
     };
   }, [item, allowed]);
 

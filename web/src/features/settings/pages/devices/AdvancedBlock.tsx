@@ -1,13 +1,20 @@
 // "Расширенные": noise suppression, the noise-floor advice, echo cancellation with the headphone
 // check, automatic gain and the short microphone path.
 import { useNarrow } from '../../../../kit/narrow';
-import { useVoice, type Denoiser } from '../../../../store/voice';
+import { engineTools, measureEchoPath, useVoice, type Denoiser } from '../../../../store/voice';
+import { DeepFilterLine } from './DeepFilterLine';
 import { Choose, Section, Switch } from '../parts';
 import { bindShortWords, DENOISER_TEXTS, echoAutoOn, echoDescription, floorAdvice, headphoneCheckText, verdictOf } from './processingTexts';
 import { SHELL_PATH_HINT } from './texts';
 
 const NATIVE_ECHO = 'В этом звонке эхо гасит приложение (AEC3 на точном опорном сигнале) — переключатель браузера на него не действует.';
 const DENOISERS: Denoiser[] = ['off', 'browser', 'rnnoise', 'deepfilter'];
+
+/** Choosing DeepFilterNet stores the choice and starts fetching the model at once. */
+function pickDenoiser(value: Denoiser, set: (value: Denoiser) => void) {
+  set(value);
+  if (value === 'deepfilter') void engineTools().then((tools) => tools?.deepFilter.загрузить().catch(() => undefined));
+}
 
 /** Where the engine can process a track outside the browser's audio engine. */
 const shortPathPossible = (): boolean => typeof (globalThis as { MediaStreamTrackProcessor?: unknown }).MediaStreamTrackProcessor === 'function';
@@ -29,9 +36,10 @@ export function AdvancedBlock({ id, namesKnown }: { id: string; namesKnown: bool
           value={voice.denoiser}
           options={DENOISERS.map((value) => ({ value, label: DENOISER_TEXTS[value].label }))}
           disabled={voice.denoiseBusy}
-          onPick={voice.setDenoiser}
+          onPick={(value) => pickDenoiser(value, voice.setDenoiser)}
         />
         <p className="set-hint">{bindShortWords(DENOISER_TEXTS[voice.denoiser].desc)}</p>
+        {voice.denoiser === 'deepfilter' ? <DeepFilterLine /> : null}
         {advice ? <p className="set-hint warn">{advice}</p> : null}
         <Switch
           label="Эхоподавление"
@@ -43,13 +51,16 @@ export function AdvancedBlock({ id, namesKnown }: { id: string; namesKnown: bool
         <div className="set-card" data-настройка="Проверка на наушники">
           <b>Проверка на наушники</b>
           <p className="set-hint">{headphoneCheckText(inCall, voice.echoMeasuring, facts.verdict, pinned)}</p>
-          {pinned ? (
-            <div className="set-buttons">
+          <div className="set-buttons">
+            <button type="button" className="button" disabled={inCall || voice.echoMeasuring} onClick={() => void measureEchoPath()}>
+              {voice.echoMeasuring ? 'Проверяем…' : 'Проверить'}
+            </button>
+            {pinned ? (
               <button type="button" className="button" onClick={voice.setEcAuto}>
                 Автоматически
               </button>
-            </div>
-          ) : null}
+            ) : null}
+          </div>
         </div>
         <Switch
           label="Автоусиление громкости"

@@ -1,7 +1,7 @@
 // "Проверка микрофона": outside a call the user hears themselves through the chosen speaker and sees
 // the level; in a call the meter shows what goes into the room instead.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { useVoice } from '../../../../store/voice';
+import { engineTools, useVoice } from '../../../../store/voice';
 import { heard, meterLevel, SILENT_AFTER_MS, silentText, zoneOf, type Zone } from './micMeter';
 import { micTestFailureText, startMicTest, type MicTestRun } from './micTest';
 import './devicesPage.css';
@@ -93,6 +93,25 @@ export function MicTest({ deviceId }: { deviceId: string }) {
     if (!current.current) return;
     stop();
     start(deviceId);
+  }, [denoiser, deviceId, start, stop]);
+
+  // A test that hears RNNoise while DeepFilterNet loads switches over once the model is ready.
+  useEffect(() => {
+    if (denoiser !== 'deepfilter') return;
+    let unsubscribe = () => {};
+    let live = true;
+    void engineTools().then((tools) => {
+      if (!live || !tools) return;
+      unsubscribe = tools.deepFilter.подписаться((state) => {
+        if (state.вид !== 'готово' || !current.current) return;
+        stop();
+        start(deviceId);
+      });
+    });
+    return () => {
+      live = false;
+      unsubscribe();
+    };
   }, [denoiser, deviceId, start, stop]);
 
   const meter = useLevel(inCall ? readCallLevel : (running?.level ?? null), inCall ? null : (running?.silent ?? null));

@@ -2,7 +2,7 @@
 // boost where no neural processor runs, the processed sound played to the chosen speaker, and the
 // analysers the meter reads. One record holds every resource and is torn down exactly once.
 import { permissionText } from '../../../../services/refusals/captureRefusalTexts';
-import type { Denoiser } from '../../../../store/voice';
+import { engineTools, type Denoiser, type MicTestChain } from '../../../../store/voice';
 import { routeOutput } from '../../../sounds';
 import { exactlySilent, meterLevel, rmsOf } from './micMeter';
 
@@ -31,8 +31,12 @@ export interface MicTestRun {
 
 const LISTEN_CANNOT = 'Прослушивание остановлено: браузер не умеет выводить звук в выбранное устройство. Выберите системный выход или откройте приложение. Уровень микрофона измеряется.';
 const LISTEN_MISSED = 'Прослушивание остановлено: выбранное устройство вывода недоступно. Выберите другое. Уровень микрофона измеряется.';
-/** The in-page processors are not part of this build: the test says so and runs the raw microphone. */
 const NO_PROCESSOR = 'Шумодав недоступен — проверка использует сырой микрофон.';
+const CHOSEN_RUNS = 'В проверке работает выбранный шумодав. Эхоподавление проверяется в звонке.';
+const DF_LOADING = 'Модель DeepFilterNet ещё скачивается, поэтому сейчас слышно RNNoise, как и в звонке. Когда она скачается, проверка переключится сама.';
+const DF_MISSING = 'Модель DeepFilterNet не скачана, поэтому проверка идёт через RNNoise, как и звонок.';
+const DF_UNAVAILABLE = 'DeepFilterNet недоступен, поэтому проверка идёт через RNNoise, как и звонок.';
+const DF_MIC_REFUSED = 'DeepFilterNet не запустился на этом микрофоне, поэтому проверка идёт через RNNoise.';
 const BOOST_FROM = 1.01;
 const SPECIFIC = (id: string) => id !== '' && id !== 'default' && id !== 'communications';
 
@@ -58,15 +62,48 @@ export function captureWishes(wishes: MicTestWishes): MediaTrackConstraints {
   };
 }
 
+type ModelState = 'нет' | 'грузится' | 'готово' | 'отказ';
+
+/** The processor a call would run for these wishes: a ready DeepFilterNet, else RNNoise; else the boost stage. */
+export function chainKind(wishes: MicTestWishes, model: ModelState): MicTestChain['kind'] | null {
+  if (neural(wishes.denoiser)) return wishes.denoiser === 'deepfilter' && model === 'готово' ? 'deepfilter' : 'rnnoise';
+  return wishes.boost > BOOST_FROM || wishes.gateOn ? 'boost' : null;
+}
+
+/** The line on suppression: which processor the test hears, and why when it is not the chosen one. */
+export function noiseLineOf(denoiser: Denoiser, chain: Pick<MicTestChain, 'kind' | 'refusal'> | null, model: ModelState): string | null {
+  if (!neural(denoiser)) return null;
+  if (!chain || chain.kind === 'boost') return NO_PROCESSOR;
+  if (chain.kind === denoiser) return CHOSEN_RUNS;
+  if (chain.refusal !== null) return DF_MIC_REFUSED;
+  if (model === 'грузится') return DF_LOADING;
+  if (model === 'нет') return DF_MISSING;
+  return DF_UNAVAILABLE;
+}
+
+/** The call's chain on the test's microphone, or null when none stood (the test then hears the raw one). */
+async function chainFor(wishes: MicTestWishes, track: MediaStreamTrack | undefined, context: AudioContext, isCurrent: () => boolean) {
+  const tools = track && (neural(wishes.denoiser) || wishes.boost > BOOST_FROM || wishes.gateOn) ? await engineTools() : null;
+  const model = (tools?.deepFilter.состояние().вид ?? 'нет') as ModelState;
+  // Choosing DeepFilterNet fetches its model; until it is ready the test hears RNNoise, as a call does.
+  if (tools && wishes.denoiser === 'deepfilter' && model === 'нет') void tools.deepFilter.загрузить().catch(() => undefined);
+  const kind = chainKind(wishes, model);
+  if (!tools || !track || !kind) return { chain: null, model };
+  const chain = await tools.micTestChain(kind, { track, audioContext: context, boost: wishes.boost, isCurrent }).catch(() => null);
+  return { chain, model: tools.deepFilter.состояние().вид as ModelState };
+}
+
 /** Opens and wires the test; `isCurrent` lets a late step give up when a newer test replaced it. */
 export async function startMicTest(wishes: MicTestWishes, isCurrent: () => boolean): Promise<MicTestRun> {
   const stream = await navigator.mediaDevices.getUserMedia({ audio: captureWishes(wishes) });
   const context = new AudioContext({ sampleRate: 48_000 });
   const element = new Audio();
+  let chain: MicTestChain | null = null;
   let ended = false;
   const stop = () => {
     if (ended) return;
     ended = true;
+    chain?.stop();
     for (const track of stream.getTracks()) track.stop();
     element.pause();
     element.srcObject = null;
@@ -79,9 +116,14 @@ export async function startMicTest(wishes: MicTestWishes, isCurrent: () => boole
     const raw = context.createAnalyser();
     raw.fftSize = 512;
     source.connect(raw);
+    const built = await chainFor(wishes, track, context, isCurrent);
+    chain = built.chain;
+    if (!isCurrent()) throw new MicTestFailure('replaced');
+    // With a chain the processed track is heard; without one the raw microphone, with the boost.
+    const heard = chain ? context.createMediaStreamSource(new MediaStream([chain.track])) : source;
     const boost = context.createGain();
-    boost.gain.value = !neural(wishes.denoiser) && (wishes.boost > BOOST_FROM || wishes.gateOn) ? wishes.boost : 1;
-    source.connect(boost);
+    boost.gain.value = !chain && !neural(wishes.denoiser) && (wishes.boost > BOOST_FROM || wishes.gateOn) ? wishes.boost : 1;
+    heard.connect(boost);
     const processed = context.createAnalyser();
     processed.fftSize = 512;
     boost.connect(processed);
@@ -99,7 +141,7 @@ export async function startMicTest(wishes: MicTestWishes, isCurrent: () => boole
       name: track?.label || 'системный микрофон',
       otherDevice: SPECIFIC(wishes.deviceId) && typeof settings.deviceId === 'string' && settings.deviceId !== wishes.deviceId,
       listenFailure,
-      noiseLine: neural(wishes.denoiser) ? NO_PROCESSOR : null,
+      noiseLine: noiseLineOf(wishes.denoiser, chain, built.model),
       level: () => {
         processed.getFloatTimeDomainData(samples);
         return meterLevel(rmsOf(samples));

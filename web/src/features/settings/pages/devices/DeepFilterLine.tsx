@@ -1,0 +1,73 @@
+// The DeepFilterNet model's line: its state as the engine's loader reports it, a progress bar while
+// it downloads, and the action; what it says is announced once and the region clears itself.
+import { useEffect, useRef, useState } from 'react';
+import { engineTools, useVoice, type DeepFilterModel, type DeepFilterModelState } from '../../../../store/voice';
+import { deepFilterLine, type DeepFilterAction } from './deepFilterLine';
+
+const ANNOUNCE_CLEAR_MS = 1500;
+
+/** The engine's model loader and its state, followed while the line shows. */
+function useModel(): { model: DeepFilterModel | null; state: DeepFilterModelState; cached: boolean | null } {
+  const [model, setModel] = useState<DeepFilterModel | null>(null);
+  const [state, setState] = useState<DeepFilterModelState>({ вид: 'нет' });
+  const [cached, setCached] = useState<boolean | null>(null);
+  useEffect(() => {
+    let live = true;
+    let unsubscribe = () => {};
+    void engineTools().then((tools) => {
+      if (!live || !tools) return;
+      const loader = tools.deepFilter;
+      setModel(loader);
+      setState(loader.состояние());
+      setCached(loader.кэшИзвестен());
+      unsubscribe = loader.подписаться((next) => {
+        setState(next);
+        if (next.вид === 'готово') setCached(true);
+      });
+      void loader.естьВКэше().then((known) => live && setCached(known), () => undefined);
+    });
+    return () => {
+      live = false;
+      unsubscribe();
+    };
+  }, []);
+  return { model, state, cached };
+}
+
+function runAction(model: DeepFilterModel, action: DeepFilterAction): void {
+  if (action === 'Отменить') model.отменить();
+  else void model.повторить().catch(() => undefined);
+}
+
+export function DeepFilterLine() {
+  const voice = useVoice();
+  const { model, state, cached } = useModel();
+  const view = deepFilterLine({ model: state, cached, inCall: voice.connected || voice.connecting, running: voice.шумодавСейчас, micRefusal: voice.dfОтказМикрофона });
+  const [spoken, setSpoken] = useState('');
+  const said = useRef('');
+  const text = view?.text ?? null;
+  useEffect(() => {
+    if (text === null || text === said.current) return;
+    said.current = text;
+    setSpoken(text);
+    const timer = setTimeout(() => setSpoken(''), ANNOUNCE_CLEAR_MS);
+    return () => clearTimeout(timer);
+  }, [text]);
+  if (!view) return null;
+  return (
+    <div className={`set-card df-line${view.warn ? ' warn' : ''}`} data-настройка="DeepFilterNet">
+      <p className={view.warn ? 'set-hint warn' : 'set-hint'}>{view.text}</p>
+      {view.progress !== null ? <progress className="df-progress" aria-label="Скачивание модели DeepFilterNet" max={100} value={view.progress} /> : null}
+      {view.action && model ? (
+        <div className="set-buttons">
+          <button key="df-action" type="button" className="button" onClick={() => runAction(model, view.action!)}>
+            {view.action}
+          </button>
+        </div>
+      ) : null}
+      <span className="sr-only" role="status" aria-live="polite">
+        {spoken}
+      </span>
+    </div>
+  );
+}

@@ -1,0 +1,103 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { provideEngineTools, useVoice, type DeepFilterModelState } from '../../../../store/voice';
+import { AdvancedBlock } from './AdvancedBlock';
+
+// A model loader the test steers: its state, the cache and what was asked of it.
+function fakeModel(cached: boolean) {
+  let state: DeepFilterModelState = { вид: 'нет' };
+  const listeners = new Set<(s: DeepFilterModelState) => void>();
+  const publish = (next: DeepFilterModelState) => {
+    state = next;
+    listeners.forEach((listener) => listener(next));
+  };
+  const model = {
+    состояние: () => state,
+    подписаться: (listener: (s: DeepFilterModelState) => void) => (listeners.add(listener), () => void listeners.delete(listener)),
+    загрузить: vi.fn(async () => publish({ вид: 'грузится', доля: 0.1 })),
+    отменить: vi.fn(() => (publish({ вид: 'нет' }), true)),
+    повторить: vi.fn(async () => undefined),
+    естьВКэше: vi.fn(async () => cached),
+    кэшИзвестен: () => null,
+  };
+  return { model, publish };
+}
+const measure = vi.fn(async () => 'clean' as const);
+
+beforeEach(() => {
+  localStorage.clear();
+  vi.stubGlobal('matchMedia', () => ({ matches: false, addEventListener: () => undefined, removeEventListener: () => undefined }));
+  useVoice.setState({ connected: false, connecting: false, denoiser: 'browser', ecPin: 'auto', micPath: 'page', echoVerdict: null, echoMeasuring: false, шумодавСейчас: null, dfОтказМикрофона: null });
+});
+afterEach(() => {
+  cleanup();
+  provideEngineTools(null);
+  vi.unstubAllGlobals();
+});
+
+const settle = () => act(async () => undefined);
+const show = async (cached = false) => {
+  const fake = fakeModel(cached);
+  provideEngineTools({ deepFilter: fake.model, measureEchoPath: measure, micTestChain: async () => null });
+  render(<AdvancedBlock id="audio" namesKnown />);
+  await settle();
+  return fake;
+};
+const plain = (text: string | null | undefined) => text?.replaceAll('\u00a0', ' ') ?? '';
+const lineText = () => plain(document.querySelector('.df-line .set-hint')?.textContent);
+
+describe('noise suppression with DeepFilterNet', () => {
+  it('choosing it first stores the engine and the choice and starts the download; cancelling leaves RNNoise working', async () => {
+    const { model } = await show();
+    fireEvent.click(screen.getByRole('radio', { name: /^DeepFilterNet/ }));
+    await settle();
+    expect(['quoval_denoise_engine', 'quoval_denoise_df_chosen', 'quoval_audio_rnnoise'].map((key) => localStorage.getItem(key))).toEqual(['deepfilter', '1', '1']);
+    expect(model.загрузить).toHaveBeenCalledTimes(1);
+    expect(lineText()).toBe('Скачиваем модель: 10 %.');
+    screen.getByRole('progressbar', { name: 'Скачивание модели DeepFilterNet' });
+    fireEvent.click(screen.getByRole('button', { name: 'Отменить' }));
+    await settle();
+    expect(model.отменить).toHaveBeenCalled();
+    expect(useVoice.getState().denoiser).toBe('deepfilter');
+    expect(lineText()).toMatch(/а до тех пор работает RNNoise\.$/);
+    fireEvent.click(screen.getByRole('button', { name: 'Скачать сейчас' }));
+    expect(model.повторить).toHaveBeenCalled();
+  });
+
+  it('a cached model that is not loaded says it loads from the device', async () => {
+    useVoice.setState({ denoiser: 'deepfilter' });
+    const { publish } = await show(true);
+    expect(lineText()).toBe('Модель готова и включится при входе в звонок.');
+    act(() => publish({ вид: 'грузится', доля: 0.4 }));
+    expect(lineText()).toBe('Модель загружается с устройства.');
+    expect(screen.queryByRole('progressbar')).toBeNull();
+  });
+
+  it('the line is spoken once through a polite region that clears itself', async () => {
+    vi.useFakeTimers();
+    try {
+      useVoice.setState({ denoiser: 'deepfilter' });
+      await show(true);
+      const region = document.querySelector('.df-line [role="status"]')!;
+      expect(plain(region.textContent)).toBe('Модель готова и включится при входе в звонок.');
+      await act(() => vi.advanceTimersByTimeAsync(1500));
+      expect(region.textContent).toBe('');
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
+
+describe('the headphone check', () => {
+  it('measures on demand and shows the verdict; in a call it is refused', async () => {
+    await show();
+    fireEvent.click(screen.getByRole('button', { name: 'Проверить' }));
+    await settle();
+    expect(measure).toHaveBeenCalledTimes(1);
+    screen.getByText('Последняя проверка: наушники.');
+    act(() => useVoice.setState({ connected: true }));
+    expect((screen.getByRole('button', { name: 'Проверить' }) as HTMLButtonElement).disabled).toBe(true);
+    screen.getByText('Во время звонка проверка недоступна — ей нужен микрофон.');
+  });
+});
