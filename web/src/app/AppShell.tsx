@@ -3,7 +3,7 @@
 import { Info, List, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState, type RefObject } from 'react';
 import { closeServerCard, closeTagChooser, tagChooserFor, useServerTagCard } from '../kit/serverTagCard';
-import { ChannelList, ChatView, CreateThreadPanel, GuildProfileDialog, GuildSettingsModal, GuildTagChooser, HomeList, HomeView, ScreenShareStage, ScreenSourcePicker, SettingsModal, TextMenuHost, ThreadDialogs, ThreadPanel } from './chunkTable';
+import { ChannelList, ChatView, CreateThreadPanel, DesktopCallOverlay, GuildProfileDialog, GuildSettingsModal, GuildTagChooser, HomeList, HomeView, ScreenShareStage, ScreenSourcePicker, SettingsModal, TextMenuHost, ThreadDialogs, ThreadPanel } from './chunkTable';
 import { closeGuildSettings, useGuildSettingsOpen } from '../features/frame/guildSettingsOpen';
 import { ColumnResizer } from '../features/frame/ColumnResizer';
 import { MembersList } from '../features/members/MembersList';
@@ -43,6 +43,8 @@ import { useTextMenuInterception, useTextMenuLoaded } from '../features/menus/te
 import { isDesktopShell } from '../services/bridge/nativeBridge';
 import { SwitcherHost } from '../features/frame/switcher/SwitcherHost';
 import { ChannelSettingsHost } from '../features/frame/ChannelSettingsHost';
+import { openChannelSettings, useCallOverlayExpanded } from '../features/frame';
+import { managesChannels } from '../features/channels';
 import { GuildWindowsHost } from '../features/frame/GuildWindowsHost';
 import { GuildOnline } from '../features/members/GuildOnline';
 import { ShortcutsHost } from '../features/frame/shortcuts/ShortcutsHost';
@@ -218,6 +220,21 @@ function TextMenu() {
   );
 }
 
+/** The expanded call over the window on a desktop-size screen, mounted for as long as the user is in a call. */
+function CallOverlay() {
+  const narrow = useNarrow();
+  const userId = useSession((state) => state.user?.steamId64);
+  const inCall = voice.useVoice((state) => (state.connected && state.channelId !== null) || state.лестница || state.восстановление !== null);
+  const manages = store.useApp((state) => (state.guild ? managesChannels(state.guild, userId) : false));
+  const { expanded, collapse } = useCallOverlayExpanded();
+  if (!inCall || narrow) return null;
+  return (
+    <PanelGuard название="Окно звонка" вЗвонке ждём={expanded ? 'Открываем звонок…' : null}>
+      <DesktopCallOverlay expanded={expanded} onCollapse={collapse} onНастроитьКанал={manages ? (channelId) => openChannelSettings(channelId) : undefined} />
+    </PanelGuard>
+  );
+}
+
 /** The shared screens of the call while in it, and the shell's source picker while it is asked for. */
 function ScreenShares() {
   const present = voice.useVoice((state) => state.connected || state.reconnecting);
@@ -320,6 +337,7 @@ export default function AppShell() {
       </div>
       <Settings />
       <ScreenShares />
+      <CallOverlay />
       <GuildSettings />
       <ServerCard />
       <TagChooser />

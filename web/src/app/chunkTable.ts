@@ -77,7 +77,7 @@ registerChunk('закреплённые', () => import('../features/chat/lazy/Pi
 registerChunk('быстрый-переход', () => import('../features/frame/switcher/QuickSwitcher'));
 registerChunk('сочетания', () => import('../features/frame/shortcuts/ShortcutList'));
 export const { VoiceLobby } = куски('прихожая-голоса', notBuilt('VoiceLobby'), ['VoiceLobby']);
-export const { DesktopCallOverlay } = куски('звонок-окно', notBuilt('DesktopCallOverlay'), ['DesktopCallOverlay']);
+export const { DesktopCallOverlay } = куски('звонок-окно', () => import('../features/call/overlay/DesktopCallOverlay'), ['DesktopCallOverlay']);
 export const { MobileCallDock } = куски('звонок-телефон', notBuilt('MobileCallDock'), ['MobileCallDock']);
 export const { CreateGuildModal } = куски('создание-сервера', notBuilt('CreateGuildModal'), ['CreateGuildModal']);
 export const { QuickAudioMenu } = куски('звук-быстро', () => import('../features/frame/audioMenu/QuickAudioMenu'), ['QuickAudioMenu']);
