@@ -76,7 +76,7 @@ export const { CustomStatusModalHost } = куски('статус', notBuilt('Cu
 registerChunk('закреплённые', () => import('../features/chat/lazy/PinsPopover'));
 registerChunk('быстрый-переход', () => import('../features/frame/switcher/QuickSwitcher'));
 registerChunk('сочетания', () => import('../features/frame/shortcuts/ShortcutList'));
-export const { VoiceLobby } = куски('прихожая-голоса', notBuilt('VoiceLobby'), ['VoiceLobby']);
+export const { VoiceLobby } = куски('прихожая-голоса', () => import('../features/call/lobby/VoiceLobby'), ['VoiceLobby']);
 export const { DesktopCallOverlay } = куски('звонок-окно', () => import('../features/call/overlay/DesktopCallOverlay'), ['DesktopCallOverlay']);
 export const { MobileCallDock } = куски('звонок-телефон', notBuilt('MobileCallDock'), ['MobileCallDock']);
 export const { CreateGuildModal } = куски('создание-сервера', notBuilt('CreateGuildModal'), ['CreateGuildModal']);

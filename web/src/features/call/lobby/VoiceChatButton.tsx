@@ -1,6 +1,7 @@
 // The button that opens a voice channel's text chat beside the lobby or the call, with its dot.
 import { ChatCircleText } from '@phosphor-icons/react';
 import * as store from '../../../store';
+import './lobby.css';
 import { chatButtonWords } from './lobbyText';
 
 export function VoiceChatButton({ channelId }: { channelId: string }) {

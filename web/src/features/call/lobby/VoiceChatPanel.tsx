@@ -4,6 +4,7 @@ import { X } from '@phosphor-icons/react';
 import { useEffect, useRef } from 'react';
 import { chunkPart } from '../../../kit/chunks';
 import * as store from '../../../store';
+import './lobby.css';
 import { AgeGate } from '../../channels';
 
 const ChatView = chunkPart<{ channelId: string; channelName: string; onSetupChannel?: () => void }>('лента-сообщений', 'default');
