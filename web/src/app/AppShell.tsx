@@ -3,7 +3,7 @@
 import { Info, List, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState, type RefObject } from 'react';
 import { closeServerCard, closeTagChooser, tagChooserFor, useServerTagCard } from '../kit/serverTagCard';
-import { ChannelList, ChatView, CreateThreadPanel, DesktopCallOverlay, VoiceLobby, GuildProfileDialog, GuildSettingsModal, GuildTagChooser, HomeList, HomeView, ScreenShareStage, ScreenSourcePicker, SettingsModal, TextMenuHost, ThreadDialogs, ThreadPanel } from './chunkTable';
+import { ChannelList, ChatView, CreateThreadPanel, DesktopCallOverlay, MobileCallDock, VoiceLobby, GuildProfileDialog, GuildSettingsModal, GuildTagChooser, HomeList, HomeView, ScreenShareStage, ScreenSourcePicker, SettingsModal, TextMenuHost, ThreadDialogs, ThreadPanel } from './chunkTable';
 import { closeGuildSettings, useGuildSettingsOpen } from '../features/frame/guildSettingsOpen';
 import { ColumnResizer } from '../features/frame/ColumnResizer';
 import { MembersList } from '../features/members/MembersList';
@@ -234,7 +234,7 @@ function TextMenu() {
   );
 }
 
-/** The expanded call over the window on a desktop-size screen, mounted for as long as the user is in a call. */
+/** The call over the window: expanded on a desktop-size screen, the dock on a phone; mounted while the user is in a call. */
 function CallOverlay() {
   const narrow = useNarrow();
   const userId = useSession((state) => state.user?.steamId64);
@@ -242,7 +242,14 @@ function CallOverlay() {
   const manages = store.useApp((state) => (state.guild ? managesChannels(state.guild, userId) : false));
   const { expanded, collapse } = useCallOverlayExpanded();
   useLobbyFollowsCall(expanded && !narrow);
-  if (!inCall || narrow) return null;
+  if (!inCall) return null;
+  if (narrow) {
+    return (
+      <PanelGuard название="Полоса звонка" вЗвонке тесно ждём={null}>
+        <MobileCallDock />
+      </PanelGuard>
+    );
+  }
   return (
     <PanelGuard название="Окно звонка" вЗвонке ждём={expanded ? 'Открываем звонок…' : null}>
       <DesktopCallOverlay expanded={expanded} onCollapse={collapse} onНастроитьКанал={manages ? (channelId) => openChannelSettings(channelId) : undefined} />

@@ -78,7 +78,7 @@ registerChunk('быстрый-переход', () => import('../features/frame/s
 registerChunk('сочетания', () => import('../features/frame/shortcuts/ShortcutList'));
 export const { VoiceLobby } = куски('прихожая-голоса', () => import('../features/call/lobby/VoiceLobby'), ['VoiceLobby']);
 export const { DesktopCallOverlay } = куски('звонок-окно', () => import('../features/call/overlay/DesktopCallOverlay'), ['DesktopCallOverlay']);
-export const { MobileCallDock } = куски('звонок-телефон', notBuilt('MobileCallDock'), ['MobileCallDock']);
+export const { MobileCallDock } = куски('звонок-телефон', () => import('../features/call/mobile/MobileCallDock'), ['MobileCallDock']);
 export const { CreateGuildModal } = куски('создание-сервера', notBuilt('CreateGuildModal'), ['CreateGuildModal']);
 export const { QuickAudioMenu } = куски('звук-быстро', () => import('../features/frame/audioMenu/QuickAudioMenu'), ['QuickAudioMenu']);
 export const { VorlaDock } = куски('vorla-dock', notBuilt('VorlaDock'), ['VorlaDock']);
