@@ -210,6 +210,8 @@ describe('the call stage of a conversation', () => {
     // A dock of 338 px with "settings", 292 px without: it leaves under a 16 px gap each side, and
     // comes back only when the gap less half a step (66 px) is at least 32 px.
     await h.page.setViewportSize({ width: 400, height: 800 });
+    // On a phone-size window the call's own dock covers the page; folded, the stage is in reach.
+    await h.page.locator('.mc-dock').getByRole('button', { name: 'Свернуть звонок' }).click();
     await expect.poll(dockSettings).toBe(0);
     await h.page.setViewportSize({ width: 440, height: 800 });
     await h.page.waitForTimeout(1000);

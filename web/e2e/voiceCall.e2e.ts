@@ -82,11 +82,19 @@ const callState = () =>
 const toggleMute = () => h.page.evaluate(() => (window as unknown as { __quoval: VoiceHandle }).__quoval.voice.useVoice.getState().toggleMute());
 const leave = () => h.page.evaluate(() => (window as unknown as { __quoval: VoiceHandle }).__quoval.voice.useVoice.getState().leave({ by: 'button' }));
 
-async function joinLounge(): Promise<void> {
+/** The call over the whole window that a join opens. */
+const overlay = () => h.page.locator('.dc-overlay');
+
+/** Joins the lounge by a click; the call opens over the window, and is folded back unless `keepOpen`. */
+async function joinLounge({ keepOpen = false } = {}): Promise<void> {
   await h.page.goto(`${h.service.origin}/channels/${GUILD}/${GENERAL}`);
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   await lounge().locator('.channel').first().click();
   await expect.poll(async () => (await callState()).connected, { timeout: 30_000 }).toBe(true);
+  await overlay().waitFor({ timeout: 20_000 });
+  if (keepOpen) return;
+  await overlay().getByRole('button', { name: 'Свернуть звонок' }).click();
+  await overlay().waitFor({ state: 'detached' });
 }
 
 const published = async () => {
@@ -314,6 +322,24 @@ describe('the call around the page', () => {
     });
     await h.page.setViewportSize({ width: 1280, height: 800 });
   };
+
+  it('a join opens the call over the window with the channel chat beside it; a phone-size window shows the dock', async () => {
+    await wideForPictures();
+    await joinLounge({ keepOpen: true });
+    await expect.poll(() => overlay().getAttribute('aria-label')).toBe('Гостиная, 1 человек');
+    await overlay().getByRole('button', { name: 'Пригласить в голосовой чат' }).waitFor();
+    await overlay().getByRole('button', { name: 'Открыть чат' }).click();
+    await overlay().getByRole('complementary', { name: 'Чат канала «Гостиная»' }).waitFor();
+    await inBothThemes('call-overlay');
+    await h.page.setViewportSize({ width: 390, height: 780 });
+    const dock = h.page.locator('.mc-dock');
+    await dock.waitFor();
+    await inBothThemes('call-dock');
+    await dock.getByRole('button', { name: 'Свернуть звонок' }).click();
+    await h.page.locator('.mc-mini').waitFor();
+    expect(await h.page.evaluate(() => document.documentElement.getAttribute('data-callbar'))).toBe('mini');
+    await inBothThemes('call-dock-mini');
+  });
 
   it('the own row speaks and mutes live, the voice bar explains its switches with a live meter, and the quick menu meters the real microphone', async () => {
     await wideForPictures();

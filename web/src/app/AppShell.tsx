@@ -3,7 +3,7 @@
 import { Info, List, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState, type RefObject } from 'react';
 import { closeServerCard, closeTagChooser, tagChooserFor, useServerTagCard } from '../kit/serverTagCard';
-import { ChannelList, ChatView, CreateThreadPanel, GuildProfileDialog, GuildSettingsModal, GuildTagChooser, HomeList, HomeView, ScreenShareStage, ScreenSourcePicker, SettingsModal, TextMenuHost, ThreadDialogs, ThreadPanel } from './chunkTable';
+import { ChannelList, ChatView, CreateThreadPanel, DesktopCallOverlay, MobileCallDock, VoiceLobby, GuildProfileDialog, GuildSettingsModal, GuildTagChooser, HomeList, HomeView, ScreenShareStage, ScreenSourcePicker, SettingsModal, TextMenuHost, ThreadDialogs, ThreadPanel } from './chunkTable';
 import { closeGuildSettings, useGuildSettingsOpen } from '../features/frame/guildSettingsOpen';
 import { ColumnResizer } from '../features/frame/ColumnResizer';
 import { MembersList } from '../features/members/MembersList';
@@ -44,6 +44,8 @@ import { useTextMenuInterception, useTextMenuLoaded } from '../features/menus/te
 import { isDesktopShell } from '../services/bridge/nativeBridge';
 import { SwitcherHost } from '../features/frame/switcher/SwitcherHost';
 import { ChannelSettingsHost } from '../features/frame/ChannelSettingsHost';
+import { openChannelSettings, useCallOverlayExpanded, useLobbyFollowsCall } from '../features/frame';
+import { managesChannels } from '../features/channels';
 import { GuildWindowsHost } from '../features/frame/GuildWindowsHost';
 import { GuildOnline } from '../features/members/GuildOnline';
 import { ShortcutsHost } from '../features/frame/shortcuts/ShortcutsHost';
@@ -79,7 +81,21 @@ function MainColumn() {
   const loading = store.useApp((state) => state.guildLoading);
   const gatedName = store.useApp((state) => (state.view === 'guild' && state.currentChannelId && store.закрытВозрастом(state, state.currentChannelId) ? (state.guild?.channels.find((channel) => channel.id === state.currentChannelId)?.name ?? '') : null));
   const firstSteps = useFirstSteps();
+  const lobby = store.useApp(store.прихожаяОткрытогоСервера);
+  const guildId = store.useApp((state) => state.currentGuildId);
+  const userId = useSession((state) => state.user?.steamId64);
+  const manages = store.useApp((state) => (state.guild ? managesChannels(state.guild, userId) : false));
+  const narrow = useNarrow();
+  // The lobby gives way to the call itself once the user is in that very channel (on a phone, once connected).
+  const callHere = voice.useVoice((state) => state.channelId !== null && state.channelId === lobby?.channelId && (!narrow || state.connected));
   if (view === 'guild' && loading !== null) return <ServerSkeleton />;
+  if (view === 'guild' && guildId && lobby && !callHere) {
+    return (
+      <PanelGuard key={`lobby:${lobby.channelId}`} название="Голосовой канал" ждём="Открываем голосовой канал…">
+        <VoiceLobby guildId={guildId} channelId={lobby.channelId} причина={lobby.причина} canManage={manages} onНастроитьКанал={(channelId) => openChannelSettings(channelId)} />
+      </PanelGuard>
+    );
+  }
   if (view === 'guild' && channelId && gatedName !== null) return <AgeGate channelId={channelId} name={gatedName} />;
   if (firstSteps) return <FirstStepsPanel {...firstSteps} />;
   if (view === 'guild' || view === 'dm') {
@@ -219,6 +235,29 @@ function TextMenu() {
   );
 }
 
+/** The call over the window: expanded on a desktop-size screen, the dock on a phone; mounted while the user is in a call. */
+function CallOverlay() {
+  const narrow = useNarrow();
+  const userId = useSession((state) => state.user?.steamId64);
+  const inCall = voice.useVoice((state) => (state.connected && state.channelId !== null) || state.лестница || state.восстановление !== null);
+  const manages = store.useApp((state) => (state.guild ? managesChannels(state.guild, userId) : false));
+  const { expanded, collapse } = useCallOverlayExpanded();
+  useLobbyFollowsCall(expanded && !narrow);
+  if (!inCall) return null;
+  if (narrow) {
+    return (
+      <PanelGuard название="Полоса звонка" вЗвонке тесно ждём={null}>
+        <MobileCallDock />
+      </PanelGuard>
+    );
+  }
+  return (
+    <PanelGuard название="Окно звонка" вЗвонке ждём={expanded ? 'Открываем звонок…' : null}>
+      <DesktopCallOverlay expanded={expanded} onCollapse={collapse} onНастроитьКанал={manages ? (channelId) => openChannelSettings(channelId) : undefined} />
+    </PanelGuard>
+  );
+}
+
 /** The shared screens of the call while in it, and the shell's source picker while it is asked for. */
 function ScreenShares() {
   const present = voice.useVoice((state) => state.connected || state.reconnecting);
@@ -322,6 +361,7 @@ export default function AppShell() {
       <VorlaDockHost />
       <Settings />
       <ScreenShares />
+      <CallOverlay />
       <GuildSettings />
       <ServerCard />
       <TagChooser />

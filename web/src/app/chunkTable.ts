@@ -76,9 +76,9 @@ export const { CustomStatusModalHost } = куски('статус', notBuilt('Cu
 registerChunk('закреплённые', () => import('../features/chat/lazy/PinsPopover'));
 registerChunk('быстрый-переход', () => import('../features/frame/switcher/QuickSwitcher'));
 registerChunk('сочетания', () => import('../features/frame/shortcuts/ShortcutList'));
-export const { VoiceLobby } = куски('прихожая-голоса', notBuilt('VoiceLobby'), ['VoiceLobby']);
-export const { DesktopCallOverlay } = куски('звонок-окно', notBuilt('DesktopCallOverlay'), ['DesktopCallOverlay']);
-export const { MobileCallDock } = куски('звонок-телефон', notBuilt('MobileCallDock'), ['MobileCallDock']);
+export const { VoiceLobby } = куски('прихожая-голоса', () => import('../features/call/lobby/VoiceLobby'), ['VoiceLobby']);
+export const { DesktopCallOverlay } = куски('звонок-окно', () => import('../features/call/overlay/DesktopCallOverlay'), ['DesktopCallOverlay']);
+export const { MobileCallDock } = куски('звонок-телефон', () => import('../features/call/mobile/MobileCallDock'), ['MobileCallDock']);
 export const { CreateGuildModal } = куски('создание-сервера', notBuilt('CreateGuildModal'), ['CreateGuildModal']);
 export const { QuickAudioMenu } = куски('звук-быстро', () => import('../features/frame/audioMenu/QuickAudioMenu'), ['QuickAudioMenu']);
 registerChunk('vorla-dock', () => import('../features/vorlaPlayer/VorlaDock'));

@@ -3,15 +3,11 @@
 // controls after it; compact as a band over the conversation, or expanded over the whole page with
 // the active speaker's big tile or one camera in focus, full screen and a chrome that hides when idle.
 import { ArrowsIn, ArrowsOut, CornersIn, CornersOut, UserPlus, Users } from '@phosphor-icons/react';
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type WheelEvent } from 'react';
+import { useCallback, useMemo, useRef, useState, type CSSProperties, type WheelEvent } from 'react';
 import { createPortal } from 'react-dom';
-import { useShallow } from 'zustand/react/shallow';
 import { BadgeRow } from '../../kit/Badges';
 import { useNarrow } from '../../kit/narrow';
 import { ServerTagMark } from '../../kit/ServerTagMark';
-import { useSession } from '../../services/session/useSession';
-import { сравнитьИмена } from '../../shared/text';
-import * as store from '../../store';
 import { useVoice } from '../../store/voice';
 import { toggleVoiceInvite } from '../frame';
 import { GroupMembersList } from '../members';
@@ -19,9 +15,11 @@ import { useActiveSpeaker, type SpeakingSource } from './activeSpeaker';
 import { AudioSettingsSheet } from './AudioSettingsSheet';
 import { CallControlsBar } from './CallControls';
 import { CallQualityEntry } from './CallQualityEntry';
-import { DEFAULT_STAGE, compactVideoCard, fitCallGrid, nextStageSize, orderCallTiles, stageAvatarSize } from './callGrid';
+import { compactVideoCard, fitCallGrid, stageAvatarSize } from './callGrid';
+import { useCallPeople } from './callPeople';
+import { useStageSize } from './stageSize';
 import { CameraFocusView, useCameraFocus } from './CameraFocusView';
-import { cameraCeiling, cameraTileWidth, tileCameraState } from './cameraPlan';
+import { cameraCeiling, cameraTileWidth } from './cameraPlan';
 import { useChromeShown } from './chromeIdle';
 import { COMPACT_LAYOUT } from './controlsModel';
 import { useControlsWorld } from './controlsWorld';
@@ -30,12 +28,10 @@ import { useFullScreen } from './fullScreen';
 import { ScreenShareTile } from './screen/ScreenShareTile';
 import { useLingeringList } from './lingeringList';
 import { ParticipantMenu } from './ParticipantMenu';
-import { speakingSourceOf, useStableParticipants } from './participants';
 import { ringTargets, stageStatus, stageTitle } from './stageTitle';
 import { displayName, PersonTile, RingTile, SpeakerTile, type MenuPoint, type RingPerson, type TileData, type TileHandlers } from './tiles';
 import { useQuickAudio } from './useQuickAudio';
 import { useStageCameras } from './useStageCameras';
-import { useTileLooks } from './tileLook';
 import './call.css';
 
 export interface CallStageProps {
@@ -44,44 +40,11 @@ export interface CallStageProps {
   kind?: 'dm' | 'channel';
 }
 
-const NO_PEOPLE: readonly store.VoiceUser[] = [];
 const NO_RINGS: RingPerson[] = [];
 const DENSE_FROM = 5;
 const RING_LINGER_MS = 200;
 const PEOPLE_KEY = 'quoval_call_people';
 const LINE_PX = 16;
-
-/** Where the user stands toward this call. */
-function usePlace(channelId: string) {
-  return useVoice(
-    useShallow((state) => {
-      const connectedHere = state.connected && state.channelId === channelId;
-      const presentHere = connectedHere || (state.лестница && state.звонокЛестницы?.channelId === channelId);
-      const joiningHere = (state.connecting && state.channelId === channelId) || state.восстановление?.channelId === channelId;
-      return { connectedHere, presentHere, joiningHere, reconnecting: state.reconnecting || state.лестница, channelCall: state.kind === 'channel' };
-    }),
-  );
-}
-
-function useView() {
-  return useVoice(useShallow((state) => ({ speakerView: state.speakerView, hideSelfView: state.hideSelfView, hideNonVideo: state.hideNonVideo, hiddenCams: state.hiddenCams })));
-}
-
-/** The grid element's size, kept through growths under 8 px. */
-function useStageSize(grid: React.RefObject<HTMLDivElement | null>, active: boolean) {
-  const [size, setSize] = useState(DEFAULT_STAGE);
-  useLayoutEffect(() => {
-    const element = grid.current;
-    if (!active || !element) return;
-    const observer = new ResizeObserver(([entry]) => {
-      const { width, height } = entry.contentRect;
-      if (width > 0 && height > 0) setSize((kept) => nextStageSize(kept, { width, height }));
-    });
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, [grid, active]);
-  return size;
-}
 
 function readPeopleFlag(): boolean {
   try {
@@ -108,57 +71,25 @@ function stripWheel(event: WheelEvent<HTMLDivElement>): void {
 }
 
 export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProps) {
-  const user = useSession((state) => state.user);
-  const me = user?.steamId64 ?? null;
+  const { user, me, people, nicknames, dm, ringing, place, view, localIdentity, speakingSource, ordered, tilesOf } = useCallPeople(channelId);
   const [settingsOpen, setSettingsOpen] = useState(false);
   // The bar's settings button opens the devices section over the call.
   const openSheet = useMemo(() => ({ settings: () => setSettingsOpen(true) }), []);
-  const people = store.useApp((state) => state.voiceStates[channelId] ?? NO_PEOPLE);
-  const nicknames = store.useApp((state) => state.friendNicknames);
-  const dm = store.useApp((state) => state.dms.find((item) => item.id === channelId));
-  const ringing = store.useApp((state) => state.звоним[channelId]);
-  const guildMembers = store.useApp((state) => (state.guild?.channels.some((channel) => channel.id === channelId) ? state.guild.members : undefined));
-  const looks = useTileLooks(dm?.members ?? guildMembers);
-  const place = usePlace(channelId);
-  const view = useView();
-  const own = useVoice(useShallow((state) => ({ muted: state.selfMuted || state.selfDeafened, deafened: state.selfDeafened })));
-  const participants = useStableParticipants();
-  const localIdentity = participants.find((participant) => participant.isLocal)?.identity ?? null;
-  const speakingSource = useMemo(() => speakingSourceOf(me), [me]);
   const narrow = useNarrow();
   const world = useControlsWorld();
   const audio = useQuickAudio();
   const [expanded, setExpanded] = useState(false);
   const [menu, setMenu] = useState<{ target: TileData; at: MenuPoint } | null>(null);
   const [peopleOpen, setPeopleOpen] = useState(readPeopleFlag);
-  // Last time each person was heard: a history that orders tiles, never a reason to render.
-  const [heardAt] = useState(() => new Map<string, number>());
   const root = useRef<HTMLElement>(null);
   const grid = useRef<HTMLDivElement>(null);
   const size = useStageSize(grid, expanded);
   const fullScreen = useFullScreen(() => setExpanded(true));
 
-  // Who was heard orders the tiles once cameras are on; hearing alone re-renders nothing.
-  useEffect(() => {
-    const note = () => speakingSource.read().forEach((id) => heardAt.set(id, Date.now()));
-    note();
-    return speakingSource.subscribe(note);
-  }, [speakingSource, heardAt]);
   // The stage folds back once the user is neither here, nor joining, nor reconnecting.
   if (expanded && !place.presentHere && !place.joiningHere && !place.reconnecting) setExpanded(false);
 
   const mobileHidden = narrow && place.presentHere;
-  const byIdentity = useMemo(() => new Map(participants.map((participant) => [participant.isLocal && me ? me : participant.identity, participant])), [participants, me]);
-
-  // People in tile order with whether their camera is on, before the camera ceiling is applied.
-  const ordered = useMemo(() => {
-    const list = people.map((person) => {
-      const participant = byIdentity.get(person.id);
-      return { person, participant, name: displayName(nicknames[person.id], person.name), camOn: person.cam || (participant?.camOn ?? false), sharing: person.sharing || (participant?.sharingScreen ?? false) };
-    });
-    if (!list.some((entry) => entry.participant?.camOn)) return list;
-    return orderCallTiles(list.map((entry) => ({ ...entry, id: entry.person.id })), heardAt, сравнитьИмена);
-  }, [people, byIdentity, nicknames, heardAt]);
 
   const visibleCams = useMemo(() => ordered.filter((entry) => entry.participant?.camOn && !view.hiddenCams.includes(entry.person.id)).map((entry) => entry.person.id), [ordered, view.hiddenCams]);
   const camFocus = useCameraFocus(visibleCams);
@@ -174,24 +105,8 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
 
   const tiles = useMemo(() => {
     const ceiling = cameraCeiling({ focused: camFocus.фокус, visible: visibleCams, received, hidden: view.hiddenCams, me });
-    return ordered
-      .filter((entry) => !videoOnly || entry.camOn || entry.sharing)
-      .map(({ person, participant, name, sharing }): TileData => {
-        const mine = person.id === me && place.connectedHere;
-        const camera = tileCameraState({ id: person.id, voiceCam: person.cam, participant, ceiling, me, hideSelfView: view.hideSelfView });
-        return {
-          id: person.id,
-          name,
-          avatar: person.avatar ?? null,
-          own: person.id === me,
-          muted: mine ? own.muted : person.muted || (participant?.muted ?? false),
-          deafened: mine ? own.deafened : person.deafened,
-          sharing,
-          ...camera,
-          ...looks(person),
-        };
-      });
-  }, [looks, ordered, videoOnly, camFocus.фокус, visibleCams, received, view.hiddenCams, view.hideSelfView, me, place.connectedHere, own.muted, own.deafened]);
+    return tilesOf(ordered.filter((entry) => !videoOnly || entry.camOn || entry.sharing), ceiling);
+  }, [tilesOf, ordered, videoOnly, camFocus.фокус, visibleCams, received, view.hiddenCams, me]);
 
   const inCall = useMemo(() => new Set(people.map((person) => person.id)), [people]);
   const rung = useMemo<RingPerson[]>(

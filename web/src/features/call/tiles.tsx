@@ -79,10 +79,12 @@ interface TileProps {
   menuOpen: boolean;
   handlers: TileHandlers;
   style?: CSSProperties;
+  /** A tap opens the menu at once, without waiting for a double tap on a camera. */
+  immediate?: boolean;
 }
 
 /** What a tile shows apart from its speaking mark, kept while only the mark changes. */
-const TileBody = memo(function TileBody({ tile, expanded, tone, avatarSize, focused, handlers }: Omit<TileProps, 'me' | 'style' | 'menuOpen'>) {
+const TileBody = memo(function TileBody({ tile, expanded, tone, avatarSize, focused, handlers }: Omit<TileProps, 'me' | 'style' | 'menuOpen' | 'immediate'>) {
   const name = ownName(tile);
   return (
     <>
@@ -112,7 +114,7 @@ const TileBody = memo(function TileBody({ tile, expanded, tone, avatarSize, focu
 });
 
 /** A person's tile; speech re-renders only its own mark. */
-export const PersonTile = memo(function PersonTile({ tile, me, expanded, tone, avatarSize, focused, menuOpen, handlers, style }: TileProps) {
+export const PersonTile = memo(function PersonTile({ tile, me, expanded, tone, avatarSize, focused, menuOpen, handlers, style, immediate = false }: TileProps) {
   const speaking = useSpeaking(tile.id, me);
   const pending = useRef<ReturnType<typeof setTimeout> | null>(null);
   const cancel = () => {
@@ -125,7 +127,7 @@ export const PersonTile = memo(function PersonTile({ tile, me, expanded, tone, a
     const box = event.currentTarget.getBoundingClientRect();
     // A keyboard press has no pointer: the menu opens at the tile.
     const at = event.detail === 0 ? { x: box.left + box.width / 2, y: box.top + box.height / 2 } : { x: event.clientX, y: event.clientY };
-    if (menuOpen || !tile.кадр) return handlers.onMenu(tile, at);
+    if (menuOpen || !tile.кадр || immediate) return handlers.onMenu(tile, at);
     pending.current = setTimeout(() => {
       pending.current = null;
       handlers.onMenu(tile, at);

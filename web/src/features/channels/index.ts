@@ -1,3 +1,4 @@
 // What the other features use of the channels feature.
 export { entryOf, managesChannels } from './entryRules';
 export { joinVoice } from './joinRoom';
+export { AgeGate } from './AgeGate';

@@ -9,6 +9,8 @@ export { openCategorySettings, openGuildNotify, openGuildPrivacy, openInvite, to
 export { JumpPills, ROWS_IN_PLACE } from './JumpPills';
 export { toggleMembersColumn, useMembersColumn } from './membersColumn';
 export { открытьКанал } from './openPlace';
+export { useCallOverlayExpanded } from './callOverlayExpanded';
+export { useLobbyFollowsCall } from './lobbyFollowsCall';
 export { usePendingJoinRequestsCount } from './pendingJoinRequests';
 export { hideMutedItem, leaveOrDelete, ownGuildItems, tagItem } from './rail/railMenus';
 export { ShortcutList } from './chunks';

@@ -20,7 +20,7 @@ function placeholderOf(view: ScreenViewState, identity: string): string | null {
   return null;
 }
 
-export function ScreenShareTile({ identity, name }: { identity: string; name: string }) {
+export function ScreenShareTile({ identity, name, className }: { identity: string; name: string; className?: string }) {
   const layer = useContext(ScreenSlotLayer);
   const slot = useRef<HTMLDivElement>(null);
   const sharer = useVoice((state) => state.participants.find((participant) => participant.identity === identity));
@@ -45,7 +45,7 @@ export function ScreenShareTile({ identity, name }: { identity: string; name: st
   const label = pictureLabel(height ?? settings?.height, fps ?? settings?.frameRate);
 
   return (
-    <div className="call-tile ss-tile" role="group" aria-label={`Экран ${name}`}>
+    <div className={className ? `call-tile ss-tile ${className}` : 'call-tile ss-tile'} role="group" aria-label={`Экран ${name}`}>
       <div ref={slot} className="ss-tile-slot" hidden={placeholder !== null} />
       <button type="button" className="ss-tile-open" aria-label={placeholder ? `${placeholder}: ${name}` : `Открыть экран ${name}`} onClick={open}>
         {placeholder ? <span className="ss-tile-placeholder">{placeholder}</span> : null}
