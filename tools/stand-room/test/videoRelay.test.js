@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { RtcpPacketConverter, RtpHeader, RtpPacket } from 'werift';
 import { inspectH264 } from '../src/h264.js';
+import * as lk from '@livekit/protocol';
 import { createVideoRelay } from '../src/videoRelay.js';
 
 const bytes = (...b) => Buffer.from(b);
@@ -41,10 +42,10 @@ function harness() {
   const remote = { ssrc: 0x1234, onReceiveRtp: event() };
   const requests = [];
   const receiver = { sendRtcpPLI: async (ssrc) => requests.push(ssrc) };
-  const relay = createVideoRelay({ remote, receiver, settings });
+  const relay = createVideoRelay({ layers: [{ remote, quality: lk.VideoQuality.HIGH }], receiver, settings, codecOf: () => 'H264' });
   const viewer = () => {
     const sent = [];
-    const out = { enabled: true, sender: { onRtcp: event(), sendRtp: async (rtp) => sent.push(rtp) } };
+    const out = { enabled: true, quality: lk.VideoQuality.HIGH, sender: { onRtcp: event(), sendRtp: async (rtp) => sent.push(rtp), replaceRTP: () => {} } };
     relay.add(out);
     return { out, sent };
   };
