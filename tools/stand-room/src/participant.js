@@ -12,7 +12,7 @@ import { createPeer } from './peer.js';
 import { newSid } from './room.js';
 import { mayPublishSource } from './sources.js';
 import { createTone } from './tone.js';
-import { answerUnusedAsSending, keepDroppedSectionsBundled, newVideoConnection } from './videoConnection.js';
+import { answerUnusedAsSending, keepDroppedSectionsBundled, keepOfferedSectionsBundled, newVideoConnection } from './videoConnection.js';
 import { createVideoRelay } from './videoRelay.js';
 
 const { RTCAudioSource } = wrtc.nonstandard;
@@ -125,7 +125,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
       p.publisher = createPeer({
         target: lk.SignalTarget.PUBLISHER,
         send,
-        ...(onVideoStack ? { pc: newVideoConnection(), beforeAnswer: answerUnusedAsSending } : {}),
+        ...(onVideoStack ? { pc: newVideoConnection(), beforeAnswer: answerUnusedAsSending, rewriteAnswer: keepOfferedSectionsBundled } : {}),
         onTrack: ({ track, streams, receiver }) => attachTrack(track, streams ?? [], receiver),
         onRemoteOffer: (sdp) => dropUnsent(sdp),
         onDataChannel: (channel) => {

@@ -32,3 +32,14 @@ export function answerUnusedAsSending(pc) {
 // A dropped subscription's section goes out inactive with port 0, which rejects it; when it is the
 // offer's first section, the client's bundle goes down with it. Port 9 keeps it inactive but bundled.
 export const keepDroppedSectionsBundled = (sdp) => sdp.replace(/^m=(audio|video) 0 /gm, 'm=$1 9 ');
+
+// A section the client stopped sending on comes inactive but bundled; the stack answers it with
+// port 0, rejecting it, and the client then refuses the whole answer for a bundle it never offered.
+export function keepOfferedSectionsBundled(offer, answer) {
+  const offeredPorts = [...offer.matchAll(/^m=\S+ (\d+) /gm)].map((m) => m[1]);
+  let index = -1;
+  return answer.replace(/^m=(\S+) (\d+) /gm, (line, kind, port) => {
+    index += 1;
+    return port === '0' && offeredPorts[index] !== undefined && offeredPorts[index] !== '0' ? `m=${kind} 9 ` : line;
+  });
+}
