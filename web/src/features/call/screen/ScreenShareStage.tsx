@@ -9,9 +9,11 @@ import { isDesktopShell } from '../../../services/bridge/nativeBridge';
 import * as store from '../../../store';
 import { useVoice, текстыЗвукаПоказа, type Participant, type ScreenSourceDescription } from '../../../store/voice';
 import { pushLayer } from '../../../kit/layers';
+import { useNarrow } from '../../../kit/narrow';
 import { useDocumentVisible } from '../../../kit/visibility';
 import { createPopout, registerPopoutOpener, type PopoutKind } from './popout';
 import { currentSharer, degradedNote, pictureLabel, stageMode, visibleShares, watchedShare } from './stageRules';
+import { FullScreenPeople } from './FullScreenPeople';
 import { StreamHost } from './StreamHost';
 import { dropHostsBut, hostFor, liveHosts } from './streamHosts';
 import { slotFor, useScreenView } from './useScreenView';
@@ -165,7 +167,8 @@ export function ScreenShareStage() {
   }, [poppedKind, shown, current, present, popout]);
   useEffect(() => popout.title(sharerName ?? 'Показ завершён'), [popout, sharerName, poppedKind]);
 
-  const pip = usePipPlacement(box, mode === 'docked' && popped.kind === null && shown);
+  const narrow = useNarrow();
+  const pip = usePipPlacement(box, mode === 'docked' && popped.kind === null && shown, narrow);
 
   // Full screen: the size button takes focus and Escape goes back to docked.
   const fullNow = mode === 'full' && shown;
@@ -211,6 +214,7 @@ export function ScreenShareStage() {
           </div>
           <div ref={ownSlot} className="ss-slot" onDoubleClick={() => (full ? useScreenView.getState().attach() : useScreenView.getState().float(current.identity, 'full'))} />
           <StageNotes sharer={current} reconnecting={voice.reconnecting} popoutError={popped.message} ownQuality={voice.качествоLiveKit} quality={voice.screenQualities[current.identity]} />
+          {full && voice.channelId ? <FullScreenPeople channelId={voice.channelId} /> : null}
           <Controls
             sharer={current}
             full={full}
