@@ -12,6 +12,7 @@ import { pushLayer } from '../../../kit/layers';
 import { useNarrow } from '../../../kit/narrow';
 import { useDocumentVisible } from '../../../kit/visibility';
 import { createPopout, registerPopoutOpener, type PopoutKind } from './popout';
+import { PopoutTitleBar } from './PopoutTitleBar';
 import { currentSharer, degradedNote, pictureLabel, stageMode, visibleShares, watchedShare } from './stageRules';
 import { FullScreenPeople } from './FullScreenPeople';
 import { StreamHost } from './StreamHost';
@@ -19,6 +20,7 @@ import { dropHostsBut, hostFor, liveHosts } from './streamHosts';
 import { slotFor, useScreenView } from './useScreenView';
 import { usePipPlacement } from './usePipPlacement';
 import { ScreenStallButton } from './ScreenStallButton';
+import type { ViewerWindowState } from './viewerWindowState';
 import './screen.css';
 
 const QUALITY_NAMES = { max: 'Полное', low: 'Сниженное' } as const;
@@ -89,13 +91,18 @@ export function ScreenShareStage() {
   const present = voice.connected || voice.reconnecting;
   const shown = present && current !== null;
 
+  const [chrome, setChrome] = useState<ViewerWindowState | null>(null);
   const [popout] = useState(() =>
     createPopout({
       changed: (kind, message, hidden, focused) => setPopped({ kind, message: message ?? null, hidden: hidden ?? false, focused: focused ?? true }),
-      chromeChanged: () => undefined,
+      chromeChanged: setChrome,
     }),
   );
   useEffect(() => () => popout.dispose(), [popout]);
+  // The shell's window is asked for its own chrome once the title bar is inside it.
+  useEffect(() => {
+    if (popped.kind === 'desktop') void popout.enableNativeChrome();
+  }, [popped.kind, popout]);
   useLayoutEffect(() => popout.place(box.current, home.current));
   useEffect(
     () =>
@@ -204,6 +211,7 @@ export function ScreenShareStage() {
           style={pip.style}
           {...pip.handlers}
         >
+          {popped.kind === 'desktop' ? <PopoutTitleBar sharer={sharerName ?? ''} chrome={chrome} onControl={(action) => void popout.control(action)} onClose={() => popout.close()} /> : null}
           {full && sharers.length > 1 ? <SharerTabs sharers={sharers} current={current.identity} /> : null}
           <div className="ss-head">
             <span className="ss-live-name">{sharerName}</span>
