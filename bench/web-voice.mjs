@@ -7,13 +7,13 @@
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
-import { readdirSync, readFileSync } from 'node:fs';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { startStandService } from '../tools/stand-service/src/server.js';
 import { pcmWav } from '../tools/sfx/pcmWav.mjs';
+import { browserCpuSeconds } from './processTree.mjs';
 import { launchBrowser, signIn } from './signedInPage.mjs';
 
 const webRoot = resolve(process.argv[2] ?? 'build/web');
@@ -24,31 +24,6 @@ const GUILD = '910000000000000001';
 const GENERAL = '912000000000000001';
 const LOUNGE = '912000000000000004';
 const ROOM = `ch_${LOUNGE}`;
-
-const TICKS = 100;
-
-/** CPU seconds of the browser started on `profile` and every process beneath it. */
-function browserCpuSeconds(profile) {
-  const processes = new Map();
-  for (const pid of readdirSync('/proc').filter((name) => /^[0-9]+$/.test(name))) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      processes.set(pid, { parent: fields[1], ticks: Number(fields[11]) + Number(fields[12]), root: cmdline.includes(profile) });
-    } catch {
-      // The process ended meanwhile.
-    }
-  }
-  const inBrowser = (pid, depth = 0) => {
-    const entry = processes.get(pid);
-    if (!entry || depth > 20) return false;
-    return entry.root || inBrowser(entry.parent, depth + 1);
-  };
-  let ticks = 0;
-  for (const [pid, entry] of processes) if (inBrowser(pid)) ticks += entry.ticks;
-  return ticks / TICKS;
-}
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
