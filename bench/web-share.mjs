@@ -3,25 +3,16 @@
 // rounds. Each side's share costs the CPU of its browser's processes while sharing, less the same
 // side's CPU in the room over the same time without sharing; goal: the page's median cost at most
 // 1.2 x the bare page's.
-import { createServer } from 'node:http';
-import { createRequire } from 'node:module';
-import { spawn } from 'node:child_process';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { mkdtemp } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { createInterface } from 'node:readline';
-import { startStandService } from '../tools/stand-service/src/server.js';
+import { join, resolve } from 'node:path';
+import { ALICE, GENERAL, GUILD, ROOM, startPageBench } from './benchRoom.mjs';
 import { browserCpuSeconds, median } from './processTree.mjs';
-import { launchBrowser, signIn } from './signedInPage.mjs';
+import { signIn } from './signedInPage.mjs';
 
 const webRoot = resolve(process.argv[2] ?? 'build/web');
 const ROUNDS = Number(process.env.ROUNDS ?? 3);
 const SECONDS = Number(process.env.SHARE_SECONDS ?? 20);
-const ALICE = '76561198000000001';
-const GUILD = '910000000000000001';
-const GENERAL = '912000000000000001';
-const LOUNGE = '912000000000000004';
-const ROOM = `ch_${LOUNGE}`;
 const GOAL = 1.2;
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -37,13 +28,7 @@ const SAME_CAPTURE = () => {
 };
 
 const profile = await mkdtemp(join(tmpdir(), 'quorin-bench-share-'));
-const roomProcess = spawn(process.execPath, ['tools/stand-room/src/main.js'], { stdio: ['ignore', 'pipe', 'ignore'] });
-const room = JSON.parse(await new Promise((done) => createInterface({ input: roomProcess.stdout }).once('line', done)));
-const admin = async (path, body) => {
-  const response = await fetch(`${room.admin}${path}`, { method: body ? 'POST' : 'GET', headers: { 'x-admin-token': room.adminToken, 'content-type': 'application/json' }, ...(body ? { body: JSON.stringify(body) } : {}) });
-  if (!response.ok) throw new Error(`stand-room ${path}: ${response.status}`);
-  return response.json();
-};
+const { room, admin, service, context, bareOrigin, close } = await startPageBench(webRoot, profile, ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream=display-media-type=monitor', '--autoplay-policy=no-user-gesture-required']);
 /** Waits until the room receives packets of the person's screen, or until it has none. */
 const screenFlows = async (identity, wanted = true) => {
   for (;;) {
@@ -55,17 +40,6 @@ const screenFlows = async (identity, wanted = true) => {
   }
 };
 
-const sdk = await readFile(join(dirname(createRequire(resolve('web/package.json')).resolve('livekit-client')), 'livekit-client.umd.js'), 'utf8');
-const bareServer = createServer((req, res) => {
-  if (req.url === '/sdk.js') return res.writeHead(200, { 'content-type': 'text/javascript' }).end(sdk);
-  res.writeHead(200, { 'content-type': 'text/html' }).end('<!doctype html><script src="/sdk.js"></script>');
-});
-await new Promise((done) => bareServer.listen(0, '127.0.0.1', done));
-const bareOrigin = `http://127.0.0.1:${bareServer.address().port}/`;
-
-const service = await startStandService({ webRoot, dataDir: join(profile, 'stand'), livedIn: true });
-service.state.config.voiceRoom = { url: room.ws, apiKey: room.apiKey, apiSecret: room.apiSecret };
-const context = await launchBrowser(profile, ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream=display-media-type=monitor', '--autoplay-policy=no-user-gesture-required']);
 await context.addInitScript(SAME_CAPTURE);
 
 /** CPU seconds of the browser over the measuring time. */
@@ -120,9 +94,5 @@ try {
   console.log(`1080p30 share CPU over ${SECONDS} s: page median ${median(pageCosts).toFixed(2)} s, bare livekit-client ${median(bareCosts).toFixed(2)} s, ratio ${ratio.toFixed(2)} (goal <= ${GOAL})`);
   process.exitCode = ratio <= GOAL ? 0 : 1;
 } finally {
-  await context.close();
-  await service.close();
-  bareServer.close();
-  roomProcess.kill();
-  await rm(profile, { recursive: true, force: true });
+  await close();
 }

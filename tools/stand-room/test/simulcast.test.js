@@ -6,6 +6,7 @@ import { dynacastUpdate } from '../src/dynacast.js';
 import { chooseLayer, qualityOfRid, wantedQuality } from '../src/layers.js';
 import { createVideoRelay } from '../src/videoRelay.js';
 import { startsVp8KeyFrame } from '../src/vp8.js';
+import { event } from './rtpEvents.js';
 
 const { LOW, MEDIUM, HIGH } = lk.VideoQuality;
 const bytes = (...b) => Buffer.from(b);
@@ -59,16 +60,6 @@ test('dynacast tells the publisher the layers up to the best one wanted, and onl
 });
 
 // Three VP8 layers on a virtual clock; senders keep what they are sent and how they were realigned.
-function event() {
-  const listeners = new Set();
-  return {
-    subscribe(listener) {
-      listeners.add(listener);
-      return { unSubscribe: () => listeners.delete(listener) };
-    },
-    fire: (...args) => listeners.forEach((l) => l(...args)),
-  };
-}
 function simulcast() {
   let clock = 0;
   const requests = [];

@@ -4,6 +4,7 @@ import { RtcpPacketConverter, RtpHeader, RtpPacket } from 'werift';
 import { inspectH264 } from '../src/h264.js';
 import * as lk from '@livekit/protocol';
 import { createVideoRelay } from '../src/videoRelay.js';
+import { event } from './rtpEvents.js';
 
 const bytes = (...b) => Buffer.from(b);
 
@@ -23,20 +24,7 @@ test('an H.264 payload tells its IDR start and the sizes of its parameter sets',
   for (const [name, payload, idr, spsSizes] of cases) assert.deepEqual(inspectH264(payload), { idr, spsSizes }, name);
 });
 
-// Just enough of the stack's objects for the relay: events that can be fired, senders that keep what they send.
-function event() {
-  const listeners = new Set();
-  return {
-    subscribe(listener) {
-      listeners.add(listener);
-      return { unSubscribe: () => listeners.delete(listener) };
-    },
-    fire: (...args) => listeners.forEach((l) => l(...args)),
-    get size() {
-      return listeners.size;
-    },
-  };
-}
+// One H.264 track's relay, with viewers whose senders keep what they send.
 function harness() {
   const settings = { faults: { stallForwarding: false } };
   const remote = { ssrc: 0x1234, onReceiveRtp: event() };
