@@ -3,9 +3,10 @@
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
-/* global window, document, AudioContext */
+/* global window, document */
 
 const SDK = fileURLToPath(new URL('../node_modules/livekit-client/dist/livekit-client.umd.js', import.meta.url));
+const TONE = fileURLToPath(new URL('./pageTone.js', import.meta.url));
 const ARGS = [
   '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run',
   '--autoplay-policy=no-user-gesture-required',
@@ -17,6 +18,7 @@ async function sdkPage(browser) {
   const page = await browser.newPage();
   await page.setContent('<!doctype html><title>share</title>');
   await page.addScriptTag({ path: SDK });
+  await page.addScriptTag({ path: TONE });
   return page;
 }
 
@@ -51,13 +53,7 @@ export async function openShareBrowser() {
           screenShareSimulcastLayers: [new VideoPreset(640, 360, 300_000, 15)],
         });
         window.layersSent = () => publication.track.sender.getParameters().encodings.map((e) => e.active);
-        const audio = new AudioContext();
-        const oscillator = audio.createOscillator();
-        oscillator.frequency.value = toneHz;
-        const out = audio.createMediaStreamDestination();
-        oscillator.connect(out);
-        oscillator.start();
-        await room.localParticipant.publishTrack(out.stream.getAudioTracks()[0], { source: Track.Source.Microphone, name: 'microphone' });
+        await window.publishTone(room, toneHz);
       }, { url, token, toneHz });
       return { layersSent: () => page.evaluate(() => window.layersSent()) };
     },
