@@ -49,3 +49,26 @@ export function median(values) {
   const middle = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
+
+/** CPU seconds of a browser started on the profile folder `profile` and of every process beneath it. */
+export function browserCpuSeconds(profile) {
+  const processes = new Map();
+  for (const pid of readdirSync('/proc').filter((name) => /^[0-9]+$/.test(name))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      processes.set(pid, { parent: fields[1], ticks: Number(fields[11]) + Number(fields[12]), root: cmdline.includes(profile) });
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  const inBrowser = (pid, depth = 0) => {
+    const entry = processes.get(pid);
+    if (!entry || depth > 20) return false;
+    return entry.root || inBrowser(entry.parent, depth + 1);
+  };
+  let ticks = 0;
+  for (const [pid, entry] of processes) if (inBrowser(pid)) ticks += entry.ticks;
+  return ticks / TICKS_PER_S;
+}

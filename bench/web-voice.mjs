@@ -4,51 +4,17 @@
 //   the person's microphone arriving; goal: the page's median at most 1.3 x the bare one;
 // - CPU: the browser's processes over a call with one other person playing a tone; goal: at most
 //   1.15 x the bare page's over the same time.
-import { spawn } from 'node:child_process';
-import { createServer } from 'node:http';
-import { createRequire } from 'node:module';
-import { readdirSync, readFileSync } from 'node:fs';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { createInterface } from 'node:readline';
-import { startStandService } from '../tools/stand-service/src/server.js';
+import { join, resolve } from 'node:path';
 import { pcmWav } from '../tools/sfx/pcmWav.mjs';
-import { launchBrowser, signIn } from './signedInPage.mjs';
+import { ALICE, GENERAL, GUILD, ROOM, startPageBench } from './benchRoom.mjs';
+import { browserCpuSeconds } from './processTree.mjs';
+import { signIn } from './signedInPage.mjs';
 
 const webRoot = resolve(process.argv[2] ?? 'build/web');
 const ROUNDS = Number(process.env.ROUNDS ?? 5);
 const CALL_SECONDS = Number(process.env.CALL_SECONDS ?? 120);
-const ALICE = '76561198000000001';
-const GUILD = '910000000000000001';
-const GENERAL = '912000000000000001';
-const LOUNGE = '912000000000000004';
-const ROOM = `ch_${LOUNGE}`;
-
-const TICKS = 100;
-
-/** CPU seconds of the browser started on `profile` and every process beneath it. */
-function browserCpuSeconds(profile) {
-  const processes = new Map();
-  for (const pid of readdirSync('/proc').filter((name) => /^[0-9]+$/.test(name))) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      processes.set(pid, { parent: fields[1], ticks: Number(fields[11]) + Number(fields[12]), root: cmdline.includes(profile) });
-    } catch {
-      // The process ended meanwhile.
-    }
-  }
-  const inBrowser = (pid, depth = 0) => {
-    const entry = processes.get(pid);
-    if (!entry || depth > 20) return false;
-    return entry.root || inBrowser(entry.parent, depth + 1);
-  };
-  let ticks = 0;
-  for (const [pid, entry] of processes) if (inBrowser(pid)) ticks += entry.ticks;
-  return ticks / TICKS;
-}
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -56,14 +22,8 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const profile = await mkdtemp(join(tmpdir(), 'quorin-bench-voice-'));
 const tone = join(profile, 'a440.wav');
 await writeFile(tone, pcmWav(48000, 480000, (i) => Math.sin((2 * Math.PI * 440 * i) / 48000) * 0.4 * 32767));
+const { room, admin, service, context, bareOrigin, close } = await startPageBench(webRoot, profile, ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', `--use-file-for-fake-audio-capture=${tone}`, '--autoplay-policy=no-user-gesture-required']);
 
-const roomProcess = spawn(process.execPath, ['tools/stand-room/src/main.js'], { stdio: ['ignore', 'pipe', 'ignore'] });
-const room = JSON.parse(await new Promise((done) => createInterface({ input: roomProcess.stdout }).once('line', done)));
-const admin = async (path, body) => {
-  const response = await fetch(`${room.admin}${path}`, { method: body ? 'POST' : 'GET', headers: { 'x-admin-token': room.adminToken, 'content-type': 'application/json' }, ...(body ? { body: JSON.stringify(body) } : {}) });
-  if (!response.ok) throw new Error(`stand-room ${path}: ${response.status}`);
-  return response.json();
-};
 const micArrives = async (identity) => {
   for (;;) {
     const state = await admin('/state');
@@ -80,18 +40,6 @@ const gone = async (identity) => {
   }
 };
 
-// The bare page: livekit-client's own bundle on an otherwise empty page of a local origin.
-const sdk = await readFile(join(dirname(createRequire(resolve('web/package.json')).resolve('livekit-client')), 'livekit-client.umd.js'), 'utf8');
-const bareServer = createServer((req, res) => {
-  if (req.url === '/sdk.js') return res.writeHead(200, { 'content-type': 'text/javascript' }).end(sdk);
-  res.writeHead(200, { 'content-type': 'text/html' }).end('<!doctype html><script src="/sdk.js"></script>');
-});
-await new Promise((done) => bareServer.listen(0, '127.0.0.1', done));
-const bareOrigin = `http://127.0.0.1:${bareServer.address().port}/`;
-
-const service = await startStandService({ webRoot, dataDir: join(profile, 'stand'), livedIn: true });
-service.state.config.voiceRoom = { url: room.ws, apiKey: room.apiKey, apiSecret: room.apiSecret };
-const context = await launchBrowser(profile, ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', `--use-file-for-fake-audio-capture=${tone}`, '--autoplay-policy=no-user-gesture-required']);
 
 try {
   await admin('/virtual', { room: ROOM, identity: 'tone-player', toneHz: 1000 });
@@ -185,9 +133,5 @@ try {
   console.log(`call CPU over ${CALL_SECONDS} s (all browser processes): page ${ourCpu.toFixed(2)} s, bare livekit-client ${bareCpu.toFixed(2)} s, ratio ${cpuRatio.toFixed(2)} (goal <= 1.15)`);
   process.exitCode = joinRatio <= 1.3 && cpuRatio <= 1.15 ? 0 : 1;
 } finally {
-  await context.close();
-  await service.close();
-  bareServer.close();
-  roomProcess.kill();
-  await rm(profile, { recursive: true, force: true });
+  await close();
 }

@@ -14,7 +14,8 @@ const SIZES = [
   { name: 'narrow', width: 600, height: 900 },
 ];
 
-type Handle = { __quoval: { voice: { useVoice: { setState(patch: Record<string, unknown>): void } } } };
+type Settable = { setState(patch: Record<string, unknown>): void };
+type Handle = { __quoval: { voice: { useVoice: Settable }; store: { useApp: Settable } } };
 
 /** The user sits in a call where Boris shares a moving 1280×720 picture drawn on a canvas. */
 async function borisShares(): Promise<void> {
@@ -56,6 +57,13 @@ async function borisShares(): Promise<void> {
       kind: 'channel',
       guildId: '910000000000000001',
       participants: [participant('76561198000000001', 'Алиса', { isLocal: true }), participant('76561198000000002', 'Борис', { sharingScreen: true, screen: stream, screenAudio: 'live' })],
+    });
+    // The call's people as the service lists them, for the strip under a share in full screen.
+    const person = (id: string, name: string, extra: Record<string, unknown>) => ({ id, name, muted: false, deafened: false, sharing: false, cam: false, srvMuted: false, srvDeafened: false, ...extra });
+    (window as unknown as Handle).__quoval.store.useApp.setState({
+      voiceStates: {
+        '913000000000000001': [person('76561198000000001', 'Алиса', { muted: true }), person('76561198000000002', 'Борис', { sharing: true }), person('76561198000000003', 'Вера Длинная-Фамилия', { deafened: true })],
+      },
     });
   });
 }

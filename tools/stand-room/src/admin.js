@@ -4,7 +4,8 @@
 import { timingSafeEqual } from 'node:crypto';
 import * as lk from '@livekit/protocol';
 import { isPageLeg, VIDEO_LEG_SUFFIX } from './legs.js';
-import { createParticipant } from './participant.js';
+import { qualityName } from './layers.js';
+import { createParticipant, forwardedCodec } from './participant.js';
 import { BadRequest, readJson, reply } from './http.js';
 import { attributesOf, sourceNames, sourcesFromNames } from './sources.js';
 
@@ -18,14 +19,25 @@ function sameToken(given, expected) {
 
 const sourceName = (n) => lk.TrackSource[n]?.toLowerCase() ?? 'unknown';
 
-// What the room hears on an audio track, or what it forwards of a video track.
-// The codec the publisher's connection negotiated for the track, which is what the room passes on.
-const forwardedCodec = (t) => t.media?.codec?.mimeType?.replace(/^video\//i, '').toUpperCase() ?? null;
+// What the room hears on an audio track, or what it forwards of a video track: the codec it passes
+// on and the packets of each layer.
+const layersOf = (t) =>
+  t.relay?.layers().map((l) => {
+    const described = t.layers.find((d) => d.quality === l.quality);
+    return { quality: qualityName(l.quality), width: described?.width ?? t.width, height: described?.height ?? t.height, packets: l.packets };
+  }) ?? [];
 
 const carried = (t) =>
   t.kind === 'video'
-    ? { width: t.width, height: t.height, codec: forwardedCodec(t), ...(t.relay?.counts ?? { packets: 0, keyFrames: 0, bytes: 0, spsSize: null, keyFrameRequests: 0 }) }
+    ? { width: t.width, height: t.height, codec: forwardedCodec(t), layers: layersOf(t), ...(t.relay?.counts ?? { packets: 0, keyFrames: 0, bytes: 0, spsSize: null, keyFrameRequests: 0 }) }
     : { dtx: !t.disableDtx, stereo: t.stereo, frames: t.analyser.frames, levelDb: t.analyser.level(), dominantHz: t.analyser.dominantHz() };
+
+// A video subscription names the quality it asks for and the layer it is sent now.
+const subscriptionOf = (s) => ({
+  trackSid: s.track.sid,
+  enabled: s.enabled,
+  ...(s.track.kind === 'video' ? { quality: qualityName(s.quality), layer: s.track.relay ? qualityName(s.track.relay.layerOf(s) ?? -1) : 'off' } : {}),
+});
 
 export function stateOf(rooms, settings) {
   return {
@@ -53,7 +65,7 @@ export function stateOf(rooms, settings) {
           receiving: t.media !== null,
           ...carried(t),
         })),
-        subscriptions: [...p.subscriptions.values()].map((s) => ({ trackSid: s.track.sid, enabled: s.enabled })),
+        subscriptions: [...p.subscriptions.values()].map(subscriptionOf),
       })),
     })),
   };

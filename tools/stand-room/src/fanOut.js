@@ -2,6 +2,13 @@
 // keeps its payload, sequence number and timestamp; the sender sets the SSRC and payload type its
 // connection negotiated. The publisher connection's header extensions are left out: their ids mean
 // other things on a subscriber's connection, whose sender writes its own.
+export function sendOn(out, rtp) {
+  const copy = rtp.clone();
+  copy.header.extensions = [];
+  copy.header.extension = false;
+  out.sender.sendRtp(copy).catch(() => {});
+}
+
 export function createFanOut() {
   const outs = new Set();
   return {
@@ -12,13 +19,7 @@ export function createFanOut() {
       return [...outs];
     },
     send(rtp) {
-      for (const out of outs) {
-        if (!out.enabled) continue;
-        const copy = rtp.clone();
-        copy.header.extensions = [];
-        copy.header.extension = false;
-        out.sender.sendRtp(copy).catch(() => {});
-      }
+      for (const out of outs) if (out.enabled) sendOn(out, rtp);
     },
   };
 }

@@ -1,15 +1,18 @@
 // A participant: its grant, its tracks, its two peer connections and what it asks over the signal
 // link. A virtual participant has no link and no connections; it publishes a tone from the room.
-// A share leg publishes over the video stack, and a page that shows share legs subscribes over it.
+// A share leg publishes over the video stack, and a page that shows share legs publishes and
+// subscribes over it: the page's own screen share is video the room forwards.
 import wrtc from '@roamhq/wrtc';
 import * as lk from '@livekit/protocol';
 import { createAnalyser } from './audio.js';
+import { createAudioDecoder } from './audioDecoder.js';
+import { qualityOfRid, wantedQuality } from './layers.js';
 import { isShareLeg, showsShareLegs } from './legs.js';
 import { createPeer } from './peer.js';
 import { newSid } from './room.js';
 import { mayPublishSource } from './sources.js';
 import { createTone } from './tone.js';
-import { answerUnusedAsSending, keepDroppedSectionsBundled, newVideoConnection } from './videoConnection.js';
+import { answerUnusedAsSending, keepDroppedSectionsBundled, keepOfferedSectionsBundled, newVideoConnection } from './videoConnection.js';
 import { createVideoRelay } from './videoRelay.js';
 
 const { RTCAudioSource } = wrtc.nonstandard;
@@ -25,6 +28,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
   let gone = false;
   const dataOut = new Map();
   const timers = [];
+  const onVideoStack = isShareLeg(grant.identity) || showsShareLegs(grant.attributes);
 
   const send = (kind, value) => {
     if (!gone) link?.send(kind, value);
@@ -95,7 +99,10 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
         case 'trackSetting':
           for (const s of value.trackSids) {
             const sub = p.subscriptions.get(s);
-            if (sub) sub.enabled = !value.disabled;
+            if (!sub) continue;
+            sub.enabled = !value.disabled;
+            if (sub.track.kind === 'video') sub.track.relay?.want(sub, wantedQuality(sub.track.layers, value));
+            room.subscriptionChanged(sub.track);
           }
           return undefined;
         case 'leave':
@@ -118,7 +125,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
       p.publisher = createPeer({
         target: lk.SignalTarget.PUBLISHER,
         send,
-        ...(p.shareLeg ? { pc: newVideoConnection(), beforeAnswer: answerUnusedAsSending } : {}),
+        ...(onVideoStack ? { pc: newVideoConnection(), beforeAnswer: answerUnusedAsSending, rewriteAnswer: keepOfferedSectionsBundled } : {}),
         onTrack: ({ track, streams, receiver }) => attachTrack(track, streams ?? [], receiver),
         onRemoteOffer: (sdp) => dropUnsent(sdp),
         onDataChannel: (channel) => {
@@ -213,9 +220,12 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
     },
   };
 
-  function newTrack({ cid, name, source, type = lk.TrackType.AUDIO, width = 0, height = 0, disableDtx = false, stereo = false, muted = false }) {
+  function newTrack({ cid, name, source, type = lk.TrackType.AUDIO, width = 0, height = 0, disableDtx = false, stereo = false, muted = false, layers = [], simulcastCodecs = [] }) {
     const kind = type === lk.TrackType.VIDEO ? 'video' : 'audio';
-    return { sid: newSid('TR'), cid, name, source, kind, width, height, disableDtx, stereo, muted, owner: p, media: null, sink: null, relay: null, analyser: createAnalyser() };
+    // The sizes of its layers, as the client describes them.
+    const described = layers.map((l) => ({ quality: l.quality, width: l.width, height: l.height, bitrate: l.bitrate }));
+    const offered = simulcastCodecs[0]?.codec ?? '';
+    return { sid: newSid('TR'), cid, name, source, kind, width, height, disableDtx, stereo, muted, layers: described, offered, owner: p, media: null, sink: null, decoder: null, relay: null, analyser: createAnalyser() };
   }
 
   function trickle({ candidateInit, target }) {
@@ -251,8 +261,11 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
     if (!mayPublishSource(p.permission, request.source)) return fail('no permission to publish this source');
     if (p.shareLeg) {
       if (request.type !== lk.TrackType.VIDEO || request.source !== lk.TrackSource.SCREEN_SHARE) return fail('a share leg publishes only the video of its screen');
+    } else if (request.type === lk.TrackType.VIDEO) {
+      if (!p.seesVideo) return fail('video is carried only from a page that shows share legs');
+      if (request.source !== lk.TrackSource.SCREEN_SHARE) return fail('a page publishes only the video of its screen');
     } else if (request.type !== lk.TrackType.AUDIO) {
-      return fail(request.type === lk.TrackType.VIDEO ? 'video is carried only from a share leg' : 'only audio tracks are carried');
+      return fail('only audio and video tracks are carried');
     }
     if (pendingTracks.has(request.cid) || [...tracks.values()].some((t) => t.cid === request.cid)) return fail('track already published');
     const track = newTrack(request);
@@ -264,14 +277,20 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
 
   // The client's media arrives with its cid as the track id or the stream id.
   function attachTrack(media, streams, receiver) {
-    const ids = [media.id, ...streams.map((s) => s.id)];
+    const ids = [media.id, receiver?.remoteTrackId, ...streams.map((s) => s.id)].filter(Boolean);
     const waiting = [...pendingTracks.keys()].filter((id) => pendingTracks.get(id).kind === media.kind);
     const cid = ids.find((id) => waiting.includes(id)) ?? waiting[0];
     const track = pendingTracks.get(cid);
     if (!track) return;
     pendingTracks.delete(cid);
     track.media = media;
-    if (track.kind === 'video') track.relay = createVideoRelay({ remote: media, receiver, settings: room.settings });
+    if (track.kind === 'video') {
+      const incoming = receiver.tracks?.length > 0 ? receiver.tracks : [media];
+      const layers = incoming.map((remote) => ({ remote, quality: qualityOfRid(remote.rid) }));
+      track.relay = createVideoRelay({ layers, receiver, settings: room.settings, codecOf: () => forwardedCodec(track) });
+    } else if (onVideoStack) {
+      track.decoder = createAudioDecoder(media);
+    }
     version += 1;
     room.trackReady(track);
   }
@@ -326,9 +345,13 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
   return p;
 }
 
+/** The codec the publisher's connection negotiated for a video track, which is what the room passes on. */
+export const forwardedCodec = (t) => t.media?.codec?.mimeType?.replace(/^video\//i, '').toUpperCase() ?? null;
+
 function trackInfo(t) {
+  const codec = forwardedCodec(t) ?? (t.offered.toUpperCase() || (t.owner.shareLeg ? 'H264' : 'VP8'));
   const kind = t.kind === 'video'
-    ? { type: lk.TrackType.VIDEO, mimeType: 'video/H264', width: t.width, height: t.height, simulcast: false }
+    ? { type: lk.TrackType.VIDEO, mimeType: `video/${codec}`, width: t.width, height: t.height, simulcast: t.layers.length > 1, layers: t.layers.map((l) => new lk.VideoLayer(l)) }
     : { type: lk.TrackType.AUDIO, mimeType: 'audio/opus', disableDtx: t.disableDtx, stereo: t.stereo };
   return new lk.TrackInfo({ sid: t.sid, name: t.name, source: t.source, muted: t.muted, ...kind });
 }

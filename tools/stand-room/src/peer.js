@@ -3,7 +3,7 @@
 // audio stack's unless the caller hands one of the video stack.
 import wrtc from '@roamhq/wrtc';
 
-export function createPeer({ target, send, pc = new wrtc.RTCPeerConnection({ iceServers: [] }), rewriteOffer = (sdp) => sdp, beforeAnswer = () => {}, onTrack, onDataChannel, onRemoteOffer, onFailure }) {
+export function createPeer({ target, send, pc = new wrtc.RTCPeerConnection({ iceServers: [] }), rewriteOffer = (sdp) => sdp, rewriteAnswer = (offer, answer) => answer, beforeAnswer = () => {}, onTrack, onDataChannel, onRemoteOffer, onFailure }) {
   let remoteApplied = false;
   let localSent = false;
   const remoteQueue = [];
@@ -61,7 +61,7 @@ export function createPeer({ target, send, pc = new wrtc.RTCPeerConnection({ ice
       beforeAnswer(pc);
       const answer = await pc.createAnswer();
       await pc.setLocalDescription(answer);
-      send('answer', { type: 'answer', sdp: pc.localDescription.sdp, id });
+      send('answer', { type: 'answer', sdp: rewriteAnswer(sdp, pc.localDescription.sdp), id });
       localDescriptionSent();
     }),
     acceptAnswer: guard(async ({ type, sdp }) => {

@@ -5,6 +5,8 @@ import { randomBytes } from 'node:crypto';
 import wrtc from '@roamhq/wrtc';
 import * as lk from '@livekit/protocol';
 import { createAudioRelay } from './audioRelay.js';
+import { dynacastUpdate } from './dynacast.js';
+import { offerOnly } from './videoConnection.js';
 
 const { RTCAudioSink, RTCAudioSource } = wrtc.nonstandard;
 const SPEAKING_DB = -45;
@@ -65,15 +67,25 @@ function createRoom(name, settings, onEmpty) {
   // A subscription on the video stack: the track's packets are sent on to a sender of its own.
   const subscribePackets = (subscriber, track) => {
     if (track.kind === 'audio') track.relay ??= createAudioRelay();
-    const transceiver = subscriber.subscriber.pc.addTransceiver(track.kind, { direction: 'sendonly' });
+    const { pc } = subscriber.subscriber;
+    const transceiver = pc.addTransceiver(track.kind, { direction: 'sendonly' });
+    if (track.kind === 'video' && track.media.codec) offerOnly(pc, transceiver, track.media.codec.mimeType);
     const { sender } = transceiver;
     sender.streamIds = [`${track.owner.sid}|${track.sid}`];
-    const sub = { track, transceiver, sender, enabled: true };
+    const sub = { track, transceiver, sender, enabled: true, quality: lk.VideoQuality.HIGH };
     sub.media = { id: sender.trackId, stop: () => track.relay?.remove(sub) };
     subscriber.streamIds.set(sender.trackId, { stream: sender.streamIds[0], track: track.sid });
     subscriber.subscriptions.set(track.sid, sub);
     track.relay.add(sub);
     subscriber.subscriber.renegotiate();
+    subscriptionChanged(track);
+  };
+  // Dynacast: the publisher hears which of a video track's layers its subscribers want, on a change.
+  const subscriptionChanged = (track) => {
+    if (track.kind !== 'video') return;
+    const wanted = [...participants.values()].map((p) => p.subscriptions.get(track.sid)).filter((sub) => sub?.enabled).map((sub) => sub.quality);
+    const update = dynacastUpdate(track, wanted);
+    if (update) track.owner.send('subscribedQualityUpdate', update);
   };
   const subscribe = (subscriber, track) => {
     if (subscriber.subscriptions.has(track.sid) || !subscriber.permission.canSubscribe || !subscriber.subscriber) return;
@@ -94,6 +106,7 @@ function createRoom(name, settings, onEmpty) {
     const sub = subscriber.subscriptions.get(trackSid);
     if (!sub) return;
     subscriber.subscriptions.delete(trackSid);
+    subscriptionChanged(sub.track);
     // The dropped section keeps its own ids: renamed like the next subscription's, the offer would carry one msid twice.
     subscriber.streamIds.delete(sub.media.id);
     sub.media.stop();
@@ -167,12 +180,13 @@ function createRoom(name, settings, onEmpty) {
     },
     trackReady(track) {
       if (track.kind === 'audio') {
-        track.sink = new RTCAudioSink(track.media);
+        track.sink = track.decoder ?? new RTCAudioSink(track.media);
         track.sink.ondata = (frame) => forward(track, frame);
       }
       announce(track.owner);
       for (const o of others(track.owner)) if (o.autoSubscribe) subscribe(o, track);
     },
+    subscriptionChanged,
     trackChanged(owner) {
       announce(owner);
     },

@@ -1,7 +1,8 @@
 // The WebRTC stack of the connections that carry a share: werift hands over each RTP packet as it
-// arrives and sends packets on as they are, which the audio stack cannot. Video is H.264 only, as
-// the share is; audio on these connections is Opus.
-import { RTCPeerConnection, useH264, useNACK, useOPUS, usePLI, useSdesMid, useTransportWideCC, useTWCC } from 'werift';
+// arrives and sends packets on as they are, which the audio stack cannot. Video is VP8, as a page's
+// share in the browser is, or H.264, as a share leg's is, in simulcast layers named by rid; audio on
+// these connections is Opus.
+import { RTCPeerConnection, useH264, useNACK, useOPUS, usePLI, useRepairedRtpStreamId, useSdesMid, useSdesRTPStreamId, useTransportWideCC, useTWCC, useVP8 } from 'werift';
 
 // Transport-wide feedback lets a publisher's own bandwidth estimate follow the line.
 const rtcpFeedback = [useNACK(), usePLI(), { type: 'ccm', parameter: 'fir' }, useTWCC()];
@@ -11,9 +12,15 @@ export const newVideoConnection = () =>
     iceServers: [],
     // Loopback too: the room and its clients share one machine, which may have no other address.
     iceAdditionalHostAddresses: ['127.0.0.1'],
-    codecs: { video: [useH264({ rtcpFeedback })], audio: [useOPUS()] },
-    headerExtensions: { video: [useSdesMid(), useTransportWideCC()], audio: [useSdesMid()] },
+    codecs: { video: [useVP8({ rtcpFeedback }), useH264({ rtcpFeedback })], audio: [useOPUS()] },
+    headerExtensions: { video: [useSdesMid(), useSdesRTPStreamId(), useRepairedRtpStreamId(), useTransportWideCC()], audio: [useSdesMid()] },
   });
+
+/** A subscription's section offers only the codec its track arrives in, so that its packets pass unchanged. */
+export function offerOnly(pc, transceiver, mimeType) {
+  const codecs = pc.config.codecs[transceiver.kind].filter((c) => c.mimeType.toLowerCase() === mimeType.toLowerCase());
+  if (codecs.length > 0) transceiver.codecs = codecs;
+}
 
 // The client's publisher connection offers sections for receiving that nothing is sent on. The
 // stack would answer them inactive with port 0, rejecting them, and a rejected first section takes
@@ -25,3 +32,14 @@ export function answerUnusedAsSending(pc) {
 // A dropped subscription's section goes out inactive with port 0, which rejects it; when it is the
 // offer's first section, the client's bundle goes down with it. Port 9 keeps it inactive but bundled.
 export const keepDroppedSectionsBundled = (sdp) => sdp.replace(/^m=(audio|video) 0 /gm, 'm=$1 9 ');
+
+// A section the client stopped sending on comes inactive but bundled; the stack answers it with
+// port 0, rejecting it, and the client then refuses the whole answer for a bundle it never offered.
+export function keepOfferedSectionsBundled(offer, answer) {
+  const offeredPorts = [...offer.matchAll(/^m=\S+ (\d+) /gm)].map((m) => m[1]);
+  let index = -1;
+  return answer.replace(/^m=(\S+) (\d+) /gm, (line, kind, port) => {
+    index += 1;
+    return port === '0' && offeredPorts[index] !== undefined && offeredPorts[index] !== '0' ? `m=${kind} 9 ` : line;
+  });
+}

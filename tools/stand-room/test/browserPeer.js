@@ -6,6 +6,7 @@ import { chromium } from 'playwright-core';
 /* global window, document, AudioContext, MediaStream -- evaluated inside the page */
 
 const SDK = fileURLToPath(new URL('../node_modules/livekit-client/dist/livekit-client.umd.js', import.meta.url));
+const TONE = fileURLToPath(new URL('./pageTone.js', import.meta.url));
 const ARGS = [
   '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run',
   '--autoplay-policy=no-user-gesture-required',
@@ -18,8 +19,9 @@ export async function joinBrowserPeer(url, token, toneHz) {
   const page = await browser.newPage();
   await page.setContent('<!doctype html><title>peer</title>');
   await page.addScriptTag({ path: SDK });
+  await page.addScriptTag({ path: TONE });
   await page.evaluate(async ({ url, token, toneHz }) => {
-    const { Room, RoomEvent, Track } = window.LivekitClient;
+    const { Room, RoomEvent } = window.LivekitClient;
     const audio = new AudioContext();
     const analysers = new Map();
     window.heardHz = (identity) => {
@@ -44,12 +46,7 @@ export async function joinBrowserPeer(url, token, toneHz) {
       audio.createMediaStreamSource(new MediaStream([track.mediaStreamTrack])).connect(analyser);
     });
     await room.connect(url, token);
-    const oscillator = audio.createOscillator();
-    oscillator.frequency.value = toneHz;
-    const out = audio.createMediaStreamDestination();
-    oscillator.connect(out);
-    oscillator.start();
-    await room.localParticipant.publishTrack(out.stream.getAudioTracks()[0], { source: Track.Source.Microphone, name: 'microphone' });
+    await window.publishTone(room, toneHz);
   }, { url, token, toneHz });
   return {
     heardHz: (identity) => page.evaluate((who) => window.heardHz(who), identity),

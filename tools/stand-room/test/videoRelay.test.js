@@ -2,7 +2,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { RtcpPacketConverter, RtpHeader, RtpPacket } from 'werift';
 import { inspectH264 } from '../src/h264.js';
+import * as lk from '@livekit/protocol';
 import { createVideoRelay } from '../src/videoRelay.js';
+import { event } from './rtpEvents.js';
 
 const bytes = (...b) => Buffer.from(b);
 
@@ -22,29 +24,16 @@ test('an H.264 payload tells its IDR start and the sizes of its parameter sets',
   for (const [name, payload, idr, spsSizes] of cases) assert.deepEqual(inspectH264(payload), { idr, spsSizes }, name);
 });
 
-// Just enough of the stack's objects for the relay: events that can be fired, senders that keep what they send.
-function event() {
-  const listeners = new Set();
-  return {
-    subscribe(listener) {
-      listeners.add(listener);
-      return { unSubscribe: () => listeners.delete(listener) };
-    },
-    fire: (...args) => listeners.forEach((l) => l(...args)),
-    get size() {
-      return listeners.size;
-    },
-  };
-}
+// One H.264 track's relay, with viewers whose senders keep what they send.
 function harness() {
   const settings = { faults: { stallForwarding: false } };
   const remote = { ssrc: 0x1234, onReceiveRtp: event() };
   const requests = [];
   const receiver = { sendRtcpPLI: async (ssrc) => requests.push(ssrc) };
-  const relay = createVideoRelay({ remote, receiver, settings });
+  const relay = createVideoRelay({ layers: [{ remote, quality: lk.VideoQuality.HIGH }], receiver, settings, codecOf: () => 'H264' });
   const viewer = () => {
     const sent = [];
-    const out = { enabled: true, sender: { onRtcp: event(), sendRtp: async (rtp) => sent.push(rtp) } };
+    const out = { enabled: true, quality: lk.VideoQuality.HIGH, sender: { onRtcp: event(), sendRtp: async (rtp) => sent.push(rtp), replaceRTP: () => {} } };
     relay.add(out);
     return { out, sent };
   };

@@ -7,6 +7,7 @@ import { applySoundOutput } from './soundContext';
 import { setDeafenedSounds, setInCall } from './player';
 import { startRing, stopRing } from './ring';
 import { watchRingAnimations } from './ringAnimations';
+import { watchShareLiveReminder } from './shareLiveReminder';
 import { watchOtherTabsSwitches } from './switches';
 
 const callSounds: CallSounds = {
@@ -54,7 +55,9 @@ export function startSounds(): () => void {
   });
   const stopTabs = watchOtherTabsSwitches();
   const stopAnimations = watchRingAnimations();
+  const stopReminder = watchShareLiveReminder();
   return () => {
+    stopReminder();
     detach();
     stopVoice();
     stopTabs();

@@ -40,6 +40,7 @@ export { __защёлкаЗахвата, __сброситьЗащёлкуЗах�
 export type { AfkRule, CallKind, CallPlace, Participant } from './state';
 export { provideScreenEngine, показЭкранаДоступен, type NativeShareSource, type ScreenEngine, type ScreenRoom, type ShareSound, type ShareStartGuard } from './screenSeam';
 export { описаниеИсточника, type NativeSourceEntry, type ScreenSourceDescription } from './screenSource';
+export { wholeScreenShared } from './screenShare';
 export { звукПроцесса, текстыЗвукаПоказа, type ScreenAudioTexts, type ScreenAudioWhy } from './screenAudioTexts';
 
 registerSignOutCleanup('voice', (current) => teardownVoiceSession(current));

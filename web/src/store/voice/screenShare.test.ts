@@ -6,6 +6,7 @@ import { useApp } from '../core/useApp';
 import { setCurrentRoom } from './currentRoom';
 import { freshVoice } from './freshVoiceForTests';
 import type { VoiceRoom } from './roomSeam';
+import { wholeScreenShared } from './screenShare';
 import { provideScreenEngine, type ScreenRoom } from './screenSeam';
 import type { NativeSourceEntry } from './screenSource';
 import { useVoice } from './useVoice';
@@ -91,6 +92,8 @@ describe('starting a share', () => {
     expect(voice()).toMatchObject({ screenPicker: false, screenSharing: true, screenQuality: '1440p60', screenAudioWhy: null, screenSource: { name: 'Редактор заметок', kind: 'window', process: 'notes.exe', icon: null } });
     expect(sent('voice:screen')).toEqual([{ channelId: 'v1', sharing: true }]);
     expect(localStorage.getItem('quoval_screen_quality')).toBe('1440p60');
+    // A shell window share is no whole screen, whatever the browser path last saw.
+    expect(wholeScreenShared()).toBe(false);
   });
 
   it('tells of a native start that takes over 8 s and refuses a second one meanwhile', async () => {
@@ -111,10 +114,12 @@ describe('starting a share', () => {
   ])('in a browser: %s', async (_name, surface, sound, why, title) => {
     screen.screenSurface.mockReturnValue(surface);
     screen.startScreenShare.mockResolvedValue(sound);
+    expect(wholeScreenShared()).toBe(false);
     voice().startScreenShare();
     await vi.advanceTimersByTimeAsync(0);
     expect(voice()).toMatchObject({ screenSharing: true, screenAudioWhy: why });
     expect(lastToast()?.authorName ?? null).toBe(title);
+    expect(wholeScreenShared()).toBe(surface === 'monitor');
   });
 
   it.each([

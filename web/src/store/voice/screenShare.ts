@@ -189,6 +189,14 @@ function started(quality: ScreenQuality, why: ScreenAudioWhy | null, failure: un
   if (channelId) announceSource(channelId, 'screen');
 }
 
+/** The user shares a whole screen now, through the shell or the browser. */
+export function wholeScreenShared(): boolean {
+  const now = voice();
+  if (!now.screenSharing) return false;
+  const source = now.screenSource as ScreenSourceDescription | null;
+  return source ? source.kind === 'screen' : screenOf(currentRoom())?.screenSurface() === 'monitor';
+}
+
 /** Closes the shell's picker when `owner` still holds it. */
 export function closeScreenPicker(owner: string): void {
   if (voice().screenPickerOwner === owner) setVoice({ screenPicker: false, screenPickerOwner: null });

@@ -9,14 +9,18 @@ import { isDesktopShell } from '../../../services/bridge/nativeBridge';
 import * as store from '../../../store';
 import { useVoice, текстыЗвукаПоказа, type Participant, type ScreenSourceDescription } from '../../../store/voice';
 import { pushLayer } from '../../../kit/layers';
+import { useNarrow } from '../../../kit/narrow';
 import { useDocumentVisible } from '../../../kit/visibility';
 import { createPopout, registerPopoutOpener, type PopoutKind } from './popout';
+import { PopoutTitleBar } from './PopoutTitleBar';
 import { currentSharer, degradedNote, pictureLabel, stageMode, visibleShares, watchedShare } from './stageRules';
+import { FullScreenPeople } from './FullScreenPeople';
 import { StreamHost } from './StreamHost';
 import { dropHostsBut, hostFor, liveHosts } from './streamHosts';
 import { slotFor, useScreenView } from './useScreenView';
 import { usePipPlacement } from './usePipPlacement';
 import { ScreenStallButton } from './ScreenStallButton';
+import type { ViewerWindowState } from './viewerWindowState';
 import './screen.css';
 
 const QUALITY_NAMES = { max: 'Полное', low: 'Сниженное' } as const;
@@ -87,13 +91,18 @@ export function ScreenShareStage() {
   const present = voice.connected || voice.reconnecting;
   const shown = present && current !== null;
 
+  const [chrome, setChrome] = useState<ViewerWindowState | null>(null);
   const [popout] = useState(() =>
     createPopout({
       changed: (kind, message, hidden, focused) => setPopped({ kind, message: message ?? null, hidden: hidden ?? false, focused: focused ?? true }),
-      chromeChanged: () => undefined,
+      chromeChanged: setChrome,
     }),
   );
   useEffect(() => () => popout.dispose(), [popout]);
+  // The shell's window is asked for its own chrome once the title bar is inside it.
+  useEffect(() => {
+    if (popped.kind === 'desktop') void popout.enableNativeChrome();
+  }, [popped.kind, popout]);
   useLayoutEffect(() => popout.place(box.current, home.current));
   useEffect(
     () =>
@@ -165,7 +174,8 @@ export function ScreenShareStage() {
   }, [poppedKind, shown, current, present, popout]);
   useEffect(() => popout.title(sharerName ?? 'Показ завершён'), [popout, sharerName, poppedKind]);
 
-  const pip = usePipPlacement(box, mode === 'docked' && popped.kind === null && shown);
+  const narrow = useNarrow();
+  const pip = usePipPlacement(box, mode === 'docked' && popped.kind === null && shown, narrow);
 
   // Full screen: the size button takes focus and Escape goes back to docked.
   const fullNow = mode === 'full' && shown;
@@ -201,6 +211,7 @@ export function ScreenShareStage() {
           style={pip.style}
           {...pip.handlers}
         >
+          {popped.kind === 'desktop' ? <PopoutTitleBar sharer={sharerName ?? ''} chrome={chrome} onControl={(action) => void popout.control(action)} onClose={() => popout.close()} /> : null}
           {full && sharers.length > 1 ? <SharerTabs sharers={sharers} current={current.identity} /> : null}
           <div className="ss-head">
             <span className="ss-live-name">{sharerName}</span>
@@ -211,6 +222,7 @@ export function ScreenShareStage() {
           </div>
           <div ref={ownSlot} className="ss-slot" onDoubleClick={() => (full ? useScreenView.getState().attach() : useScreenView.getState().float(current.identity, 'full'))} />
           <StageNotes sharer={current} reconnecting={voice.reconnecting} popoutError={popped.message} ownQuality={voice.качествоLiveKit} quality={voice.screenQualities[current.identity]} />
+          {full && voice.channelId ? <FullScreenPeople channelId={voice.channelId} /> : null}
           <Controls
             sharer={current}
             full={full}

@@ -1,10 +1,11 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import * as store from '../../../store';
 import { setCurrentRoom } from '../../../store/voice/currentRoom';
 import { provideScreenEngine, useVoice, type Participant, type ScreenRoom, type VoiceRoom } from '../../../store/voice';
 import { ScreenShareStage } from './ScreenShareStage';
 import { ScreenShareTile } from './ScreenShareTile';
-import { snapCorner, storedCorner } from './stageRules';
+import { pinchScale, snapCorner, storedCorner } from './stageRules';
 import { useScreenView } from './useScreenView';
 
 const ROOM = {} as VoiceRoom;
@@ -32,6 +33,7 @@ function inCall(participants: Participant[], voice: Record<string, unknown> = {}
 
 beforeEach(() => {
   vi.spyOn(document, 'hasFocus').mockReturnValue(true);
+  vi.stubGlobal('matchMedia', () => ({ matches: false, addEventListener() {}, removeEventListener() {} }));
   localStorage.clear();
   engine = Object.fromEntries(
     ['setScreenActive', 'setScreenPaused', 'setOwnScreenPreviewPaused', 'setScreenAudioFocus', 'setScreenQuality', 'screenTrackId', 'переподключитьПоказ'].map((name) => [name, vi.fn(() => null)]),
@@ -49,6 +51,7 @@ afterEach(() => {
     useScreenView.setState(initialView, true);
   });
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 describe('which shares the page receives', () => {
@@ -131,6 +134,25 @@ describe('what the stage shows', () => {
     expect(screen.getByRole('button', { name: 'Качество приёма: Сниженное. Переключить на Полное' })).toBeTruthy();
   });
 
+  it('in full screen a strip lists the call\'s people with their marks and publishes its height', () => {
+    vi.stubGlobal('ResizeObserver', class { observe() {} disconnect() {} });
+    inCall([participant('bob')]);
+    const person = (id: string, name: string, extra: Partial<store.VoiceUser> = {}) => ({ id, name, muted: false, deafened: false, sharing: false, cam: false, srvMuted: false, srvDeafened: false, ...extra });
+    act(() => store.useApp.setState({ voiceStates: { v1: [person('bob', 'Борис', { sharing: true }), person('eve', 'Ева', { muted: true }), person('ann', 'Аня', { deafened: true })] } }));
+    render(<ScreenShareStage />);
+    expect(screen.queryByRole('list', { name: 'Участники звонка' })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Развернуть показ' }));
+    const strip = screen.getByRole('list', { name: 'Участники звонка' });
+    expect([...strip.querySelectorAll('.ss-person-label')].map((label) => label.textContent)).toEqual(['Борис', 'Ева', 'Аня']);
+    expect(screen.getByRole('img', { name: 'Показывает экран' })).toBeTruthy();
+    expect(screen.getByRole('img', { name: 'Микрофон выключен' })).toBeTruthy();
+    expect(screen.getByRole('img', { name: 'Звук выключен' })).toBeTruthy();
+    expect(document.documentElement.style.getPropertyValue('--ss-viewers-h')).toBe('0px');
+    fireEvent.click(screen.getByRole('button', { name: 'Свернуть показ' }));
+    expect(document.documentElement.style.getPropertyValue('--ss-viewers-h')).toBe('');
+    act(() => store.useApp.setState({ voiceStates: {} }));
+  });
+
   it('draws nothing outside a call', () => {
     act(() => useVoice.setState({ participants: [participant('bob')] }));
     render(<ScreenShareStage />);
@@ -142,6 +164,10 @@ describe('the floating picture', () => {
   it.each([['top-left'], ['nowhere'], [null]])('a stored corner %s', (stored) => {
     if (stored !== null) localStorage.setItem('quoval_pip_corner', stored);
     expect(storedCorner()).toBe(stored === 'top-left' ? 'top-left' : 'bottom-right');
+  });
+
+  it('two fingers scale the picture between 0.55 and 1.15', () => {
+    expect([pinchScale(1, 100, 110), pinchScale(1, 100, 300), pinchScale(0.8, 100, 20), pinchScale(0.8, 0, 50)]).toEqual([1.1, 1.15, 0.55, 0.8]);
   });
 
   it('a fling to the upper left snaps there even when released right of the middle', () => {

@@ -97,3 +97,12 @@ export function snapCorner(center: { x: number; y: number }, area: { width: numb
   const top = flung && Math.abs(fling.vy) > 0.02 ? fling.vy < 0 : center.y < area.height / 2;
   return `${top ? 'top' : 'bottom'}-${left ? 'left' : 'right'}`;
 }
+
+export const PINCH_MIN = 0.55;
+export const PINCH_MAX = 1.15;
+
+/** The floating picture's scale after two fingers moved from `startDistance` apart to `distance`. */
+export function pinchScale(startScale: number, startDistance: number, distance: number): number {
+  if (!(startDistance > 0) || !(distance > 0)) return startScale;
+  return Math.min(PINCH_MAX, Math.max(PINCH_MIN, (startScale * distance) / startDistance));
+}

@@ -1,7 +1,8 @@
 // The floating picture's corner: taken from storage, dragged past a small threshold, snapped to a
 // corner on release (a fling's direction wins), remembered, and kept 10 px inside the viewport.
+// In the phone layout two fingers scale it.
 import { useEffect, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent, type RefObject } from 'react';
-import { snapCorner, storeCorner, storedCorner, type PipCorner } from './stageRules';
+import { pinchScale, snapCorner, storeCorner, storedCorner, type PipCorner } from './stageRules';
 
 const MOUSE_SLOP = 4;
 const TOUCH_SLOP = 8;
@@ -19,10 +20,23 @@ interface Drag {
   vy: number;
 }
 
-export function usePipPlacement(box: RefObject<HTMLElement | null>, active: boolean) {
+interface Pinch {
+  startDistance: number;
+  startScale: number;
+}
+
+const distance = (points: Map<number, { x: number; y: number }>) => {
+  const [a, b] = [...points.values()];
+  return a && b ? Math.hypot(a.x - b.x, a.y - b.y) : 0;
+};
+
+export function usePipPlacement(box: RefObject<HTMLElement | null>, active: boolean, pinchable = false) {
   const [corner, setCorner] = useState<PipCorner>(storedCorner);
   const [offset, setOffset] = useState<{ x: number; y: number } | null>(null);
+  const [scale, setScale] = useState(1);
   const drag = useRef<Drag | null>(null);
+  const touches = useRef(new Map<number, { x: number; y: number }>());
+  const pinch = useRef<Pinch | null>(null);
 
   useEffect(() => {
     if (!active) return;
@@ -35,10 +49,25 @@ export function usePipPlacement(box: RefObject<HTMLElement | null>, active: bool
 
   const onPointerDown = (event: ReactPointerEvent<HTMLElement>) => {
     if (!active || (event.pointerType === 'mouse' && event.button !== 0)) return;
+    if (pinchable && event.pointerType === 'touch') {
+      touches.current.set(event.pointerId, { x: event.clientX, y: event.clientY });
+      if (touches.current.size === 2) {
+        // A second finger turns the drag into a pinch.
+        drag.current = null;
+        setOffset(null);
+        pinch.current = { startDistance: distance(touches.current), startScale: scale };
+        return;
+      }
+    }
     drag.current = { pointer: event.pointerId, x: event.clientX, y: event.clientY, dx: 0, dy: 0, moving: false, lastAt: event.timeStamp, vx: 0, vy: 0 };
   };
 
   const onPointerMove = (event: ReactPointerEvent<HTMLElement>) => {
+    if (touches.current.has(event.pointerId)) touches.current.set(event.pointerId, { x: event.clientX, y: event.clientY });
+    if (pinch.current) {
+      setScale(pinchScale(pinch.current.startScale, pinch.current.startDistance, distance(touches.current)));
+      return;
+    }
     const now = drag.current;
     if (!now || now.pointer !== event.pointerId) return;
     const dx = event.clientX - now.x;
@@ -64,6 +93,11 @@ export function usePipPlacement(box: RefObject<HTMLElement | null>, active: bool
   };
 
   const onPointerUp = (event: ReactPointerEvent<HTMLElement>) => {
+    touches.current.delete(event.pointerId);
+    if (pinch.current) {
+      if (touches.current.size < 2) pinch.current = null;
+      return;
+    }
     const now = drag.current;
     drag.current = null;
     if (!now?.moving) return;
@@ -78,6 +112,13 @@ export function usePipPlacement(box: RefObject<HTMLElement | null>, active: bool
     setOffset(null);
   };
 
-  const style: CSSProperties | undefined = offset ? { translate: `${offset.x}px ${offset.y}px`, transition: 'none' } : undefined;
+  const shown = pinchable ? scale : 1;
+  const moved: CSSProperties | undefined = offset ? { translate: `${offset.x}px ${offset.y}px`, transition: 'none' } : undefined;
+  const style: CSSProperties | undefined = shown === 1 ? moved : { ...moved, scale: String(shown), transformOrigin: originOf(corner) };
   return { corner, style, handlers: active ? { onPointerDown, onPointerMove, onPointerUp, onPointerCancel: onPointerUp } : {} };
+}
+
+/** The picture scales toward its own corner, so that it stays where it was snapped. */
+function originOf(corner: PipCorner): string {
+  return corner.replace('-', ' ');
 }

@@ -1,0 +1,11 @@
+// Loaded into a test page beside livekit-client: publishes an oscillator's tone as the microphone.
+/* global window, AudioContext */
+window.publishTone = async (room, hz) => {
+  const audio = new AudioContext();
+  const oscillator = audio.createOscillator();
+  oscillator.frequency.value = hz;
+  const out = audio.createMediaStreamDestination();
+  oscillator.connect(out);
+  oscillator.start();
+  await room.localParticipant.publishTrack(out.stream.getAudioTracks()[0], { source: window.LivekitClient.Track.Source.Microphone, name: 'microphone' });
+};
