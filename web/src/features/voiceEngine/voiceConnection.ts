@@ -34,7 +34,11 @@ import { disableMicDtx, publishedWithDtx, recordMicDtx } from './micDtx';
 import { withMicHeldShut } from './micHold';
 import { MicPin } from './micPin';
 import { captureEchoActive, dtxWanted, micConstraints, micRefusalWords, storedInputDevice, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
-import { passThroughProcessor, type MicProcessor } from './micProcessor';
+import { ownProcessorFace, passThroughProcessor, type MicProcessor } from './micProcessor';
+import { MicProcessing } from './micProcessing';
+import { readProcessingWish } from './processingWish';
+import { newMicContext } from './micContext';
+import { micSharesPlaybackContext } from './processing/captureChecks';
 import { PathReadouts } from './pathReadouts';
 import { pagePeerConnection, wrapPeerConnection } from './peerConnectionWrap';
 import { playbackContext, type PlaybackContext } from './playbackContext';
@@ -52,7 +56,7 @@ import { ScreenShare } from './screen/screenShare';
 import { ScreenSide } from './screen/screenSide';
 import { ShareStreams, screenTrackIdOf } from './screen/shareReadouts';
 import type { ScreenHandlers, ScreenQualityChoice, ScreenShareSource, ScreenVideoFailure, ShareSoundState, ShareStartGuard } from './screen/shareTypes';
-import { расклинитьПриём } from './sdkHooks';
+import { rawCapture, расклинитьПриём } from './sdkHooks';
 import { SendReports } from './sendReport';
 import { within } from './stageLimit';
 import { loadWorkletOnce } from './processing/worklets';
@@ -188,7 +192,7 @@ export class VoiceConnection implements VoiceRoom {
   private readonly эхоСторож = new EchoGuard({
     inPage: () => !this.closed && this.established && !this.native.carries() && !this.regionalNativeAudio,
     context: () => this.playback.context(),
-    rawCapture: () => this.micTrack?.mediaStreamTrack ?? null,
+    rawCapture: () => this.rawMic(),
     remoteVoices: () => this.mics.identities().flatMap((identity) => this.mics.track(identity) ?? []),
     output: () => this.currentOutputDevice(),
     workletUrl: echoWatchUrl,
@@ -200,6 +204,8 @@ export class VoiceConnection implements VoiceRoom {
     now: () => performance.now(),
   });
   private processor: MicProcessor | null = null;
+  private micCtx: AudioContext | null = null;
+  private readonly processing: MicProcessing;
   private joiningCapture: Promise<LocalAudioTrack | null> | null = null;
   private missingMicRestore: Promise<boolean> | null = null;
   private listenOnly = false;
@@ -260,6 +266,23 @@ export class VoiceConnection implements VoiceRoom {
       live: () => this.activeInputInfo(),
       devices: () => navigator.mediaDevices.enumerateDevices(),
       pin: (deviceId) => this.setInputDevice(deviceId),
+    });
+    this.processing = new MicProcessing({
+      chain: this.micChain,
+      track: () => this.micTrack,
+      closed: () => this.closed,
+      userMuted: () => this.lastGate.deliberateMute,
+      gateOpen: () => this.gateIsOpen(),
+      wish: readProcessingWish,
+      micContext: () => (micSharesPlaybackContext() ? this.playback.context() : (this.micCtx ??= newMicContext())),
+      tell: (text) => this.handlers.onMicProcDegraded(text),
+      fail: (text, code) => this.handlers.onMicError(text, false, code),
+      listenOnly: (code) => this.processingListenOnly(code),
+      changed: () => {
+        this.captureRestarted(this.micTrack);
+        this.reassertGate();
+        this.emit();
+      },
     });
     this.constraintChanges = new AudioConstraintChanges({
       chain: this.micChain,
@@ -626,7 +649,7 @@ export class VoiceConnection implements VoiceRoom {
       const track = this.micTrack;
       await withMicHeldShut(track, () => this.room.switchActiveDevice('audioinput', deviceId).then(() => undefined), false, () => this.lastGate.deliberateMute);
       this.captureRestarted(track);
-      if (track === this.micTrack && publishedWithDtx(track) && captureEchoActive(track.mediaStreamTrack)) await this.disableMicDtx(track);
+      if (track === this.micTrack && publishedWithDtx(track) && captureEchoActive(rawCapture(track))) await this.disableMicDtx(track);
       this.reassertGate();
     } catch (error) {
       console.warn('[mic] микрофон не переключился — публикую заново:', error);
@@ -817,13 +840,13 @@ export class VoiceConnection implements VoiceRoom {
 
   /** The name of the microphone the live capture runs on, as the system gives it. */
   liveInputLabel(): string | null {
-    const track = this.micTrack?.mediaStreamTrack;
+    const track = this.rawMic();
     return track && track.readyState !== 'ended' && track.label ? track.label : null;
   }
 
   /** The device and group the live capture runs on. */
   activeInputInfo(): { deviceId: string | null; groupId: string | null } | null {
-    const track = this.micTrack?.mediaStreamTrack;
+    const track = this.rawMic();
     if (!track || track.readyState === 'ended') return null;
     const settings = track.getSettings();
     return { deviceId: settings.deviceId ?? null, groupId: settings.groupId ?? null };
@@ -833,8 +856,29 @@ export class VoiceConnection implements VoiceRoom {
   private captureRestarted(track: LocalAudioTrack | null): void {
     if (!track || track !== this.micTrack) return;
     this.processor?.destroy();
-    this.processor = passThroughProcessor(track.mediaStreamTrack);
+    const own = this.processing.micProc;
+    this.processor = own ? ownProcessorFace(own) : passThroughProcessor(rawCapture(track));
     this.followLocalMeter();
+  }
+
+  private rawMic(): MediaStreamTrack | null {
+    return this.micTrack ? rawCapture(this.micTrack) : null;
+  }
+
+  /** The settings of the microphone's processing changed: the chain follows them. */
+  refreshMicProcessing(): Promise<void> {
+    if (this.closed || this.native.carries() || !this.micTrack) return Promise.resolve();
+    return this.processing.rebuild();
+  }
+
+  /** Nothing processed the microphone and nothing could stand in: the call goes on listening only. */
+  private async processingListenOnly(code: string): Promise<void> {
+    console.warn(`[mic] микрофон снят (${code})`);
+    this.setListenOnly('микрофон');
+    const track = this.micTrack;
+    if (!track) return;
+    track.stop();
+    await this.unpublishMic();
   }
 
   private async disableMicDtx(track: LocalAudioTrack): Promise<void> {
@@ -845,7 +889,7 @@ export class VoiceConnection implements VoiceRoom {
 
   /** Our level meter runs while a microphone is published and the user is not muted. */
   private followLocalMeter(): void {
-    const track = this.micTrack?.mediaStreamTrack;
+    const track = this.rawMic();
     if (track && !this.lastGate.deliberateMute) this.meters.attachLocal(this.room.localParticipant.identity, track);
     else this.meters.detachLocal();
   }
@@ -866,7 +910,9 @@ export class VoiceConnection implements VoiceRoom {
   }
 
   private async publishMic(track: LocalAudioTrack): Promise<void> {
-    const dtx = dtxWanted(this.dtxAllowed, this.lastGate.gateOpen, captureEchoActive(track.mediaStreamTrack));
+    if (!(await this.processing.prepareInitial(track))) throw new Error('микрофон без обработки не отправляется');
+    if (this.closed) throw new Error('voice-connection-closed');
+    const dtx = dtxWanted(this.dtxAllowed, this.lastGate.gateOpen, captureEchoActive(rawCapture(track)));
     await within(this.room.localParticipant.publishTrack(track, { source: Track.Source.Microphone, dtx, red: true, audioPreset: SPEECH }), STAGE_LIMIT_MS, 'публикация микрофона');
     recordMicDtx(track, dtx);
     this.micTrack = track;
@@ -948,7 +994,7 @@ export class VoiceConnection implements VoiceRoom {
 
   private reassertGate(): void {
     this.syncDtxOption();
-    const track = this.micTrack?.mediaStreamTrack;
+    const track = this.rawMic();
     if (track) {
       // The processor silences the track itself while the gate is closed.
       track.enabled = !this.lastGate.deliberateMute;
@@ -960,7 +1006,7 @@ export class VoiceConnection implements VoiceRoom {
   /** A later publication by the SDK itself (a full restart) goes out with DTX as the rule says now. */
   private syncDtxOption(): void {
     const options = this.micPublication()?.options;
-    if (options) options.dtx = dtxWanted(this.dtxAllowed, this.lastGate.gateOpen, captureEchoActive(this.micTrack?.mediaStreamTrack ?? null));
+    if (options) options.dtx = dtxWanted(this.dtxAllowed, this.lastGate.gateOpen, captureEchoActive(this.rawMic()));
   }
 
   private currentOutputDevice(): string {
@@ -1038,7 +1084,7 @@ export class VoiceConnection implements VoiceRoom {
       })
       .on(RoomEvent.ActiveSpeakersChanged, () => this.emit())
       .on(RoomEvent.TrackMuted, (publication: TrackPublication, participant: RoomParticipant) => {
-        if (participant === room.localParticipant && publication.source === Track.Source.Microphone && !this.lastGate.deliberateMute && this.micTrack?.mediaStreamTrack.readyState === 'ended') {
+        if (participant === room.localParticipant && publication.source === Track.Source.Microphone && !this.lastGate.deliberateMute && this.rawMic()?.readyState === 'ended') {
           this.handlers.onMicError('Микрофон пропал — вас не слышно', true, 'lost');
         }
         if (participant !== room.localParticipant) this.healing.deferRemoteMicMute(participant as RemoteParticipant, publication as RemoteTrackPublication);
@@ -1240,7 +1286,7 @@ export class VoiceConnection implements VoiceRoom {
       if (native) ({ jitterBufferMs: bufferMs, concealment } = native);
       this.sendReports.take(pass.sendReport, now);
       const buffers = this.buffers.observe(bufferMs, needMs, concealment);
-      const echoOn = captureEchoActive(this.micTrack?.mediaStreamTrack ?? null);
+      const echoOn = captureEchoActive(this.rawMic());
       const context = { now, nameOf: (trackId: string) => this.speakerName(trackId), send: this.freshSendReport(now), dtx: this.dtxAllowed && !echoOn, inShell: isDesktopShell(), bufferMs: buffers.bufferMs };
       this.read = {
         rtt,
@@ -1369,6 +1415,9 @@ export class VoiceConnection implements VoiceRoom {
     this.playback.close();
     this.processor?.destroy();
     this.processor = null;
+    this.processing.close();
+    void this.micCtx?.close().catch(() => undefined);
+    this.micCtx = null;
     const joining = this.joiningCapture;
     this.joiningCapture = null;
     void joining?.then((track) => track?.stop());
