@@ -143,6 +143,7 @@ function setup(options: { fail?: (kind: ProcKind) => boolean; wish?: Partial<Pro
         },
         setGateOpen: () => undefined,
         setBoost: () => undefined,
+        setFarTalking: () => undefined,
         gateLive: () => true,
         noiseFloorDb: () => null,
       };

@@ -26,6 +26,7 @@ export interface InstalledProcessor extends ChainProcessor {
   processedTrack: MediaStreamTrack | null;
   setGateOpen(open: boolean): void;
   setBoost(boost: number): void;
+  setFarTalking(on: boolean, allowYield?: boolean): void;
   gateLive(): boolean;
   noiseFloorDb(): number | null;
   onSilence?: (silent: boolean) => void;
@@ -169,6 +170,24 @@ export class MicProcessing {
       now: () => this.now(),
     });
     return this.returns;
+  }
+
+  /** The installed box processor running the worker's own RNNoise: the one the far-talk yield acts on. */
+  коробкаRnnoise(): BoxMicProcessor | null {
+    const box = this.micProc as unknown;
+    return box instanceof BoxMicProcessor && box.name === 'rnnoise-box' && this.procType === 'rnnoise' && box.isAlive() ? box : null;
+  }
+
+  /** The installed box processor whose echo stage runs: it takes the far reference. */
+  коробкаЭха(): BoxMicProcessor | null {
+    const box = this.micProc as unknown;
+    return box instanceof BoxMicProcessor && box.isAlive() && box.эхоСтупеньИдёт() ? box : null;
+  }
+
+  /** The installed processor when its own gain control works. */
+  своейАРУ(): InstalledProcessor | null {
+    const own = this.micProc as (InstalledProcessor & { ownAgcActive?: () => boolean }) | null;
+    return own?.isAlive() && own.ownAgcActive?.() === true ? own : null;
   }
 
   /** The return manager's read-out, null before the first leave. */

@@ -1,4 +1,5 @@
 // What the stored settings ask of the microphone's processing right now.
+import { эхоСтупеньРазрешена } from './echo/echoMode';
 import type { YieldMode } from './processing/box/yieldSlot';
 import { storedText } from './processing/storedText';
 import type { ProcessingWish } from './micProcessing';
@@ -20,8 +21,7 @@ export function readProcessingWish(): ProcessingWish {
     boost: Number.isFinite(boost) ? Math.min(2, Math.max(1, boost)) : 1,
     boxAllowed: storedText('quoval_mic_transport') !== 'graph',
     browserNsWanted: storedText('quoval_audio_ns') !== '0',
-    // The worker reads no raw capture yet, so the echo stage is not asked for.
-    echoAllowed: false,
+    echoAllowed: эхоСтупеньРазрешена(),
     yieldMode: yieldModeOf(storedText(YIELD_KEY)),
   };
 }

@@ -61,6 +61,11 @@ import { SendReports } from './sendReport';
 import { within } from './stageLimit';
 import { loadWorkletOnce } from './processing/worklets';
 import echoWatchUrl from '../../../df/echoWatchWorklet.ts?worker&url';
+import farTalkUrl from '../../../df/farTalkWorklet.ts?worker&url';
+import { FarTalkListener } from './echo/farTalkListener';
+import { reconcileCaptureEcho } from './echo/captureEcho';
+import { storedText } from './processing/storedText';
+import { YIELD_KEY } from './processingWish';
 import { TransmitGate } from './transmitGate';
 
 export { within };
@@ -204,6 +209,24 @@ export class VoiceConnection implements VoiceRoom {
     now: () => performance.now(),
   });
   private processor: MicProcessor | null = null;
+  private readonly дальнийСлух = new FarTalkListener({
+    context: () => this.playback.context(),
+    microphone: () => this.micTrack !== null && !this.listenOnly,
+    voices: () => this.mics.identities().flatMap((identity) => {
+      const track = this.mics.track(identity);
+      return track ? [{ track, volume: this.micGain(identity) }] : [];
+    }),
+    captureEchoOn: () => {
+      const applied = (this.rawMic()?.getSettings() as { echoCancellation?: boolean | string } | undefined)?.echoCancellation;
+      return applied === undefined ? null : applied !== false;
+    },
+    yieldTarget: () => this.processing.коробкаRnnoise(),
+    ownGain: () => this.processing.своейАРУ(),
+    echoBox: () => this.processing.коробкаЭха(),
+    workletUrl: farTalkUrl,
+    loadWorklet: loadWorkletOnce,
+    now: () => performance.now(),
+  });
   private micCtx: AudioContext | null = null;
   private readonly processing: MicProcessing;
   private joiningCapture: Promise<LocalAudioTrack | null> | null = null;
@@ -865,6 +888,33 @@ export class VoiceConnection implements VoiceRoom {
     return this.micTrack ? rawCapture(this.micTrack) : null;
   }
 
+  /** The far-talk listener runs while a box suppressor may yield, an echo stage takes its reference or own gain works. */
+  private уступПоКлючу(): void {
+    const inPage = !this.closed && this.established && !this.native.carries() && !this.regionalNativeAudio;
+    const key = storedText(YIELD_KEY) === '1';
+    if (inPage && (key || this.processing.коробкаЭха() || this.processing.своейАРУ())) this.дальнийСлух.update(key);
+    else this.дальнийСлух.stop();
+  }
+
+  /** The browser's capture follows the echo cancellation its device pair calls for. */
+  private reconcileEcho(track: LocalAudioTrack): Promise<void> {
+    return this.micChain
+      .run(() =>
+        reconcileCaptureEcho({
+          raw: () => (this.micTrack === track ? rawCapture(track) : null),
+          isCurrent: () => !this.closed && this.micTrack === track,
+          output: () => this.currentOutputDevice(),
+          releaseRawHold: () => this.processing.коробкаЭха()?.отпуститьСыройЭха() ?? Promise.resolve(),
+          restart: async () => {
+            const deviceId = rawCapture(track).getSettings().deviceId ?? null;
+            await within(track.restartTrack(micConstraints(deviceId)), STAGE_LIMIT_MS, 'эхоподавление нового захвата');
+            this.captureRestarted(track);
+          },
+        }),
+      )
+      .catch((error: unknown) => console.warn('[mic] эхоподавление захвата не сверилось:', error));
+  }
+
   /** The settings of the microphone's processing changed: the chain follows them. */
   refreshMicProcessing(): Promise<void> {
     if (this.closed || this.native.carries() || !this.micTrack) return Promise.resolve();
@@ -917,6 +967,7 @@ export class VoiceConnection implements VoiceRoom {
     recordMicDtx(track, dtx);
     this.micTrack = track;
     this.captureRestarted(track);
+    void this.reconcileEcho(track);
     if (this.lastGate.deliberateMute) await track.mute();
   }
 
@@ -1217,6 +1268,11 @@ export class VoiceConnection implements VoiceRoom {
     } catch (error) {
       console.warn('[голос] сторож эха бросил — пропускаю', error);
     }
+    try {
+      this.уступПоКлючу();
+    } catch (error) {
+      console.warn('[голос] слух собеседника бросил — пропускаю', error);
+    }
     if (!document.hidden || this.pollTicks % HIDDEN_POLL_EVERY === 0) await this.measure(true);
     try {
       await this.screen.poll(this.pcs, !document.hidden || this.pollTicks % HIDDEN_POLL_EVERY === 0);
@@ -1410,6 +1466,7 @@ export class VoiceConnection implements VoiceRoom {
     navigator.mediaDevices?.removeEventListener?.('devicechange', this.onDeviceChange);
     if (this.myPC && globalThis.RTCPeerConnection === this.myPC && pagePeerConnection) globalThis.RTCPeerConnection = pagePeerConnection;
     this.эхоСторож.stop();
+    this.дальнийСлух.stop();
     endCallOutput();
     this.mics.detachAll();
     this.playback.close();
