@@ -1,5 +1,8 @@
 // The page's own voice engine. Loading this module registers it with the voice store's seam.
-import { provideNativeVoice, provideScreenEngine, provideVoiceRoom } from '../../store/voice';
+import { provideEchoProbe, provideNativeVoice, provideScreenEngine, provideVoiceRoom } from '../../store/voice';
+import { measureEchoPath } from './echo/echoMeasurement';
+import { echoMode } from './echo/echoMode';
+import { echoCancellationWanted, verdictFor } from './echo/echoPaths';
 import { nativeVoiceAtPageStart, nativeVoiceSeam } from './native';
 import { switchOffTimeSync } from './sdkHooks';
 import { VoiceConnection } from './voiceConnection';
@@ -9,6 +12,7 @@ switchOffTimeSync(() => (globalThis as { __quovalСверкаВремени?: un
 
 provideVoiceRoom((handlers) => new VoiceConnection(handlers));
 provideNativeVoice(nativeVoiceSeam);
+provideEchoProbe({ measure: measureEchoPath, verdict: () => verdictFor(), wanted: echoCancellationWanted, automatic: () => echoMode() === 'auto' });
 nativeVoiceAtPageStart();
 
 // The store asks synchronously whether the shell shares natively: its answer is asked once here.

@@ -95,7 +95,7 @@ interface Made {
   processor: InstalledProcessor;
 }
 
-function setup(options: { fail?: (kind: ProcKind) => boolean; wish?: Partial<ProcessingWish>; duringInit?: () => Promise<void>; nsApplies?: boolean } = {}) {
+function setup(options: { fail?: (kind: ProcKind) => boolean; wish?: Partial<ProcessingWish>; duringInit?: () => Promise<void>; nsApplies?: boolean; unpublished?: boolean } = {}) {
   const sdk = fakeSdkTrack();
   sdk.sender.track = sdk._mediaStreamTrack;
   if (options.nsApplies === false) sdk._mediaStreamTrack.applyConstraints = () => Promise.reject(new Error('refused'));
@@ -104,7 +104,8 @@ function setup(options: { fail?: (kind: ProcKind) => boolean; wish?: Partial<Pro
   const made: Made[] = [];
   let duringInit = options.duringInit;
   const wish: ProcessingWish = { denoiseOn: true, engine: 'rnnoise', gateEnabled: true, boost: 1, boxAllowed: false, browserNsWanted: true, echoAllowed: false, yieldMode: 'вето', ...options.wish };
-  let track: Sdk | null = sdk;
+  // A joining capture is not yet the connection's microphone.
+  let track: Sdk | null = options.unpublished ? null : sdk;
   const chain = new MicProcessing({
     chain: new MicChain(),
     track: () => track as unknown as LocalAudioTrack,
@@ -232,7 +233,7 @@ describe('MicProcessing', () => {
   });
 
   it('joining installs the processor before publishing and refuses the capture when nothing can send', async () => {
-    const ok = setup();
+    const ok = setup({ unpublished: true });
     expect(await ok.chain.prepareInitial(ok.sdk as unknown as LocalAudioTrack)).toBe(true);
     expect(ok.sdk.mediaStreamTrack.kind).toBe('processed');
     const none = setup({ fail: () => true, nsApplies: false });

@@ -95,6 +95,8 @@ export class MicProcessing {
   private generation = 0;
   private returns: BoxReturnManager | null = null;
   private graph: GraphMaker | null = null;
+  /** The joining capture being prepared before it is published. */
+  private preparing: LocalAudioTrack | null = null;
 
   constructor(private readonly host: MicProcessingHost) {}
 
@@ -237,10 +239,15 @@ export class MicProcessing {
     const kind = this.wanted();
     if (!kind) return true;
     const generation = ++this.generation;
-    const got = await within(this.assemble(kind, track, null, generation), ASSEMBLY_MS, 'обработка при входе').catch((error: unknown) => {
-      console.warn('[mic] сборка тракта сорвалась', error);
-      return false;
-    });
+    this.preparing = track;
+    const got = await within(this.assemble(kind, track, null, generation), ASSEMBLY_MS, 'обработка при входе')
+      .catch((error: unknown) => {
+        console.warn('[mic] сборка тракта сорвалась', error);
+        return false;
+      })
+      .finally(() => {
+        if (this.preparing === track) this.preparing = null;
+      });
     if (got) return true;
     if (generation !== this.generation || this.host.closed()) return false;
     if (kind !== 'boost') this.suppressorRefused = true;
@@ -307,7 +314,7 @@ export class MicProcessing {
   private async assemble(kind: ProcKind, track: LocalAudioTrack, sender: RTCRtpSender | null, generation: number): Promise<boolean> {
     if (!this.host.make) this.graph ??= await loadGraphMaker();
     const raw = rawCapture(track);
-    const isCurrent = () => generation === this.generation && !this.host.closed() && this.host.track() === track;
+    const isCurrent = () => generation === this.generation && !this.host.closed() && (this.host.track() === track || this.preparing === track);
     const previous = this.micProc;
     await this.ensureSlot(track);
     if (!isCurrent()) return false;

@@ -1,25 +1,47 @@
 // The store's side of the echo path of the chosen devices: the verdict it shows, the explicit
-// measurement started from the voice settings, and the capture following a new verdict.
-import { measureEchoPath as measure, type MeasureRequest } from '../../features/voiceEngine/echo/echoMeasurement';
-import { echoMode } from '../../features/voiceEngine/echo/echoMode';
-import { echoCancellationWanted, verdictFor } from '../../features/voiceEngine/echo/echoPaths';
-import type { EchoVerdict } from '../../features/voiceEngine/echo/echoStore';
+// measurement started from the voice settings, and the capture following a new verdict. The
+// engine registers the probe when its module loads.
 import { currentRoom } from './currentRoom';
+import { loadVoiceRoom } from './roomSeam';
 import { setVoice, voice } from './voiceCell';
 
-/** Shows the current pair's verdict; in automatic mode the live capture follows it. */
-export function refreshEchoVerdict(): void {
-  const verdict = verdictFor();
-  const changed = verdict !== voice().echoVerdict;
-  setVoice({ echoVerdict: verdict });
-  if (changed && echoMode() === 'auto') void currentRoom()?.setAudioConstraints({ echoCancellation: echoCancellationWanted() });
+export type EchoVerdict = 'echo' | 'clean' | 'uncertain';
+
+export interface EchoProbe {
+  measure(request?: { inputId?: string; outputId?: string; signal?: AbortSignal }): Promise<EchoVerdict>;
+  /** The current pair's verdict, null when none is known. */
+  verdict(): EchoVerdict | null;
+  /** The echo cancellation the current pair calls for. */
+  wanted(): boolean;
+  automatic(): boolean;
 }
 
-/** Measures the chosen pair with noise bursts; one measurement at a time. */
-export async function measureEchoPath(request: MeasureRequest = {}): Promise<EchoVerdict> {
+let probe: EchoProbe | null = null;
+
+/** Registers the engine's probe; the returned call unregisters it unless it was replaced meanwhile. */
+export function provideEchoProbe(next: EchoProbe): () => void {
+  probe = next;
+  return () => {
+    if (probe === next) probe = null;
+  };
+}
+
+/** Shows the current pair's verdict; in automatic mode the live capture follows a changed one. */
+export function refreshEchoVerdict(): void {
+  if (!probe) return;
+  const verdict = probe.verdict();
+  const changed = verdict !== voice().echoVerdict;
+  setVoice({ echoVerdict: verdict });
+  if (changed && probe.automatic()) void currentRoom()?.setAudioConstraints({ echoCancellation: probe.wanted() });
+}
+
+/** Measures the chosen pair with noise bursts, loading the engine first when needed. */
+export async function measureEchoPath(request: { inputId?: string; outputId?: string; signal?: AbortSignal } = {}): Promise<EchoVerdict> {
   setVoice({ echoMeasuring: true });
   try {
-    const verdict = await measure(request);
+    if (!probe) await loadVoiceRoom().catch(() => null);
+    if (!probe) return 'uncertain';
+    const verdict = await probe.measure(request);
     refreshEchoVerdict();
     return verdict;
   } finally {

@@ -42,3 +42,4 @@ export { описаниеИсточника, type NativeSourceEntry, type Screen
 export { звукПроцесса, текстыЗвукаПоказа, type ScreenAudioTexts, type ScreenAudioWhy } from './screenAudioTexts';
 
 registerSignOutCleanup('voice', (current) => teardownVoiceSession(current));
+export { provideEchoProbe, type EchoProbe, type EchoVerdict } from './echoPath';
