@@ -239,6 +239,20 @@ describe('MicProcessing', () => {
     const none = setup({ fail: () => true, nsApplies: false });
     expect(await none.chain.prepareInitial(none.sdk as unknown as LocalAudioTrack)).toBe(false);
     expect(none.listenOnly).toEqual(['startup:noise-suppression']);
+    const plain = setup({ unpublished: true, fail: () => true });
+    expect(await plain.chain.prepareInitial(plain.sdk as unknown as LocalAudioTrack)).toBe(true);
+    expect(plain.sdk.mediaStreamTrack.kind).toBe('raw');
+  });
+
+  it('a restart on the same capture (another audio context) keeps the processed output', async () => {
+    const r = setup();
+    await r.chain.rebuild();
+    const output = r.sdk.mediaStreamTrack;
+    const slot = r.sdk.setProcessor.mock.calls[0][0];
+    await slot.restart({ track: r.sdk._mediaStreamTrack as unknown as MediaStreamTrack });
+    await r.chain.rebuild();
+    expect(r.sdk.mediaStreamTrack).toBe(output);
+    expect(r.made).toHaveLength(1);
   });
 
   it('nothing wanted takes the processor off and leaves the plain capture', async () => {

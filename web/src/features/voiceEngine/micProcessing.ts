@@ -97,6 +97,8 @@ export class MicProcessing {
   private graph: GraphMaker | null = null;
   /** The joining capture being prepared before it is published. */
   private preparing: LocalAudioTrack | null = null;
+  /** A capture restart came while the joining capture was not yet the connection's microphone. */
+  private repairPending = false;
 
   constructor(private readonly host: MicProcessingHost) {}
 
@@ -250,6 +252,8 @@ export class MicProcessing {
       });
     if (got) return true;
     if (generation !== this.generation || this.host.closed()) return false;
+    // The slot's silent clone must not be what gets published.
+    await this.removeProcessor(track, 'снятие отказавшей обработки');
     if (kind !== 'boost') this.suppressorRefused = true;
     const sends = await fallBack({
       wanted: kind,
@@ -265,11 +269,19 @@ export class MicProcessing {
   /** The capture the SDK restarted is held silent by the slot; the processor is built on it again. */
   private restarted(slot: MicSlot): void {
     // The SDK swaps the capture in after this hook; the queued rebuild finds the new one.
-    if (slot === this.slot && this.host.track()) void this.rebuild(true);
+    if (slot === this.slot && (this.host.track() || this.preparing)) void this.rebuild(true);
+  }
+
+  /** The joining capture became the connection's microphone: a repair that waited for it runs. */
+  published(): void {
+    if (!this.repairPending) return;
+    this.repairPending = false;
+    void this.rebuild(true);
   }
 
   private async rebuildInner(force: boolean): Promise<void> {
     const track = this.host.track();
+    if (!track && force && this.slot) this.repairPending = true;
     if (!track || this.host.closed()) return;
     const kind = this.wanted();
     const raw = rawCapture(track);
@@ -334,7 +346,7 @@ export class MicProcessing {
       processor.destroy();
       return false;
     }
-    this.slot?.take(output);
+    this.slot?.take(output, rawCapture(track));
     if (previous && previous !== processor) previous.destroy();
     this.micProc = processor;
     this.procType = got.kind;
@@ -351,7 +363,7 @@ export class MicProcessing {
     const raw = rawCapture(track);
     const silence = raw.clone();
     silence.enabled = false;
-    const slot = new MicSlot(silence, {
+    const slot = new MicSlot(silence, raw, {
       restarted: () => this.restarted(slot),
       released: () => {
         if (this.slot !== slot) return;

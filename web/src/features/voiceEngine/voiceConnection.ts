@@ -967,6 +967,7 @@ export class VoiceConnection implements VoiceRoom {
     recordMicDtx(track, dtx);
     this.micTrack = track;
     this.captureRestarted(track);
+    this.processing.published();
     void this.reconcileEcho(track);
     if (this.lastGate.deliberateMute) await track.mute();
   }
