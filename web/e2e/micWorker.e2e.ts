@@ -124,6 +124,33 @@ describe('the microphone worker path in Chromium', () => {
     await heard('graph');
   });
 
+  it('the fake 44.1 kHz capture is resampled on the box path without the echo stage, and refused "sampleRate 44100" with it', async () => {
+    await openPage();
+    const result = await h.page.evaluate(async () => {
+      // eslint-disable-next-line @typescript-eslint/no-explicit-any
+      const p = (window as any).__micProcessing;
+      // Without the browser's processing the fake device captures at 44.1 kHz.
+      const capture = await navigator.mediaDevices.getUserMedia({ audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false } });
+      const raw = capture.getAudioTracks()[0];
+      const rate = raw.getSettings().sampleRate;
+      const plain = new p.BoxMicProcessor({ denoise: false });
+      const out = await plain.init({ track: raw.clone() });
+      const plainLive = out.readyState === 'live' && plain.isAlive();
+      plain.destroy();
+      // The echo stage runs on a capture that reports echo cancellation; this one says so at 44.1 kHz.
+      const claimed = raw.clone();
+      const settings = claimed.getSettings.bind(claimed);
+      claimed.getSettings = () => ({ ...settings(), echoCancellation: true });
+      const echo = new p.BoxMicProcessor({ denoise: false, эхо: true });
+      const refusal = await echo.init({ track: claimed }).then(
+        () => null,
+        (error: Error) => error.message,
+      );
+      return { rate, plainLive, refusal };
+    });
+    expect(result).toEqual({ rate: 44_100, plainLive: true, refusal: 'sampleRate 44100' });
+  });
+
   it('a graph restart hanging 20 s leaves a silent clone and calls onRestartFailed', async () => {
     await openPage();
     await h.page.evaluate(async () => {
