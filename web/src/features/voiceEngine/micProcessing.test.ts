@@ -115,7 +115,6 @@ function setup(options: { fail?: (kind: ProcKind) => boolean; wish?: Partial<Pro
     wish: () => wish,
     micContext: () => ({}) as AudioContext,
     tell: (text) => told.push(text),
-    fail: () => undefined,
     listenOnly: async (code) => {
       listenOnly.push(code);
       track = null;

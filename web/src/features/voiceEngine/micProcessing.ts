@@ -16,7 +16,6 @@ import type { MicChain } from './micChain';
 import { rawCapture } from './sdkHooks';
 import { within } from './stageLimit';
 
-export const CHAIN_STUCK_MS = 110_000;
 const ASSEMBLY_MS = 20_000;
 const MUTE_MS = 15_000;
 const STEP_MS = 3_000;
@@ -29,7 +28,6 @@ export interface InstalledProcessor extends ChainProcessor {
   setFarTalking(on: boolean, allowYield?: boolean): void;
   gateLive(): boolean;
   noiseFloorDb(): number | null;
-  onSilence?: (silent: boolean) => void;
 }
 
 export interface ProcessingWish {
@@ -53,7 +51,6 @@ export interface MicProcessingHost {
   /** The microphone's 48 kHz context for the graph processors. */
   micContext(): AudioContext | null;
   tell(text: string): void;
-  fail(text: string, code: string): void;
   listenOnly(code: string): Promise<void>;
   /** The processor changed: gate, meters and read-outs follow. */
   changed(): void;
@@ -91,7 +88,6 @@ export class MicProcessing {
   /** The suppressor failed this session; the browser's suppression stands in. */
   private suppressorRefused = false;
   private slot: MicSlot | null = null;
-  private busySince: number | null = null;
   private generation = 0;
   private returns: BoxReturnManager | null = null;
   private graph: GraphMaker | null = null;
@@ -119,24 +115,17 @@ export class MicProcessing {
     });
   }
 
-  /** A step has run longer than any step may. */
-  chainStuck(): boolean {
-    return this.busySince !== null && this.now() - this.busySince > CHAIN_STUCK_MS;
-  }
-
   rebuild(force = false): Promise<void> {
     return this.host.chain.run(() => this.guarded(() => this.rebuildInner(force)));
   }
 
   private async guarded(step: () => Promise<void>): Promise<void> {
-    this.busySince = this.now();
     this.micChainSettled = false;
     try {
       await step();
     } catch (error) {
       console.warn('[mic] сборка тракта сорвалась', error);
     } finally {
-      this.busySince = null;
       this.micChainSettled = true;
       this.host.changed();
     }
@@ -150,7 +139,6 @@ export class MicProcessing {
   private makeProcessor(kind: ProcKind, path: ProcPath): InstalledProcessor {
     const wish = this.host.wish();
     const made = this.host.make?.(kind, path, wish) ?? realProcessor(kind, path, wish, this, this.graph);
-    made.onSilence = () => undefined;
     if (made instanceof BoxMicProcessor) made.onStalled = (reason) => this.boxStalledBy(made, reason);
     return made;
   }
@@ -192,11 +180,6 @@ export class MicProcessing {
   своейАРУ(): InstalledProcessor | null {
     const own = this.micProc as (InstalledProcessor & { ownAgcActive?: () => boolean }) | null;
     return own?.isAlive() && own.ownAgcActive?.() === true ? own : null;
-  }
-
-  /** The return manager's read-out, null before the first leave. */
-  returnSnapshot() {
-    return this.returns?.snapshot() ?? null;
   }
 
   private async probe(): Promise<ProbeResult | null> {

@@ -299,7 +299,6 @@ export class VoiceConnection implements VoiceRoom {
       wish: readProcessingWish,
       micContext: () => (micSharesPlaybackContext() ? this.playback.context() : (this.micCtx ??= newMicContext())),
       tell: (text) => this.handlers.onMicProcDegraded(text),
-      fail: (text, code) => this.handlers.onMicError(text, false, code),
       listenOnly: (code) => this.processingListenOnly(code),
       changed: () => {
         this.captureRestarted(this.micTrack);
