@@ -115,6 +115,7 @@ function setup(options: { fail?: (kind: ProcKind) => boolean; wish?: Partial<Pro
     wish: () => wish,
     micContext: () => ({}) as AudioContext,
     tell: (text) => told.push(text),
+    overloaded: () => told.push('тяжело'),
     listenOnly: async (code) => {
       listenOnly.push(code);
       track = null;
@@ -252,6 +253,17 @@ describe('MicProcessing', () => {
     await r.chain.rebuild();
     expect(r.sdk.mediaStreamTrack).toBe(output);
     expect(r.made).toHaveLength(1);
+  });
+
+  it('an overloaded suppressor is told once per call, a boost never', async () => {
+    const r = setup();
+    await r.chain.rebuild();
+    r.made[0].processor.onOverload?.();
+    r.made[0].processor.onOverload?.();
+    r.wish.denoiseOn = false;
+    await r.chain.rebuild();
+    expect(r.made[1].processor.onOverload).toBeUndefined();
+    expect(r.told).toEqual(['тяжело']);
   });
 
   it('nothing wanted takes the processor off and leaves the plain capture', async () => {

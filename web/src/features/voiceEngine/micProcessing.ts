@@ -28,6 +28,7 @@ export interface InstalledProcessor extends ChainProcessor {
   setFarTalking(on: boolean, allowYield?: boolean): void;
   gateLive(): boolean;
   noiseFloorDb(): number | null;
+  onOverload?: () => void;
 }
 
 export interface ProcessingWish {
@@ -51,6 +52,8 @@ export interface MicProcessingHost {
   /** The microphone's 48 kHz context for the graph processors. */
   micContext(): AudioContext | null;
   tell(text: string): void;
+  /** The suppressor lacks processor time; told once per call. */
+  overloaded(): void;
   listenOnly(code: string): Promise<void>;
   /** The processor changed: gate, meters and read-outs follow. */
   changed(): void;
@@ -90,6 +93,7 @@ export class MicProcessing {
   private slot: MicSlot | null = null;
   private generation = 0;
   private returns: BoxReturnManager | null = null;
+  private overloadTold = false;
   private graph: GraphMaker | null = null;
   /** The joining capture being prepared before it is published. */
   private preparing: LocalAudioTrack | null = null;
@@ -139,8 +143,15 @@ export class MicProcessing {
   private makeProcessor(kind: ProcKind, path: ProcPath): InstalledProcessor {
     const wish = this.host.wish();
     const made = this.host.make?.(kind, path, wish) ?? realProcessor(kind, path, wish, this, this.graph);
+    if (kind !== 'boost') made.onOverload = () => this.starved();
     if (made instanceof BoxMicProcessor) made.onStalled = (reason) => this.boxStalledBy(made, reason);
     return made;
+  }
+
+  private starved(): void {
+    if (this.overloadTold || !this.host.wish().denoiseOn) return;
+    this.overloadTold = true;
+    this.host.overloaded();
   }
 
   /** The box reported a stall or loss: leave it for the graph, and on a loss try to come back later. */

@@ -39,6 +39,7 @@ import { MicProcessing } from './micProcessing';
 import { readProcessingWish } from './processingWish';
 import { newMicContext } from './micContext';
 import { micSharesPlaybackContext } from './processing/captureChecks';
+import { OVERLOAD_TEXT } from './processing/deepFilterRefusals';
 import { PathReadouts } from './pathReadouts';
 import { pagePeerConnection, wrapPeerConnection } from './peerConnectionWrap';
 import { playbackContext, type PlaybackContext } from './playbackContext';
@@ -299,6 +300,7 @@ export class VoiceConnection implements VoiceRoom {
       wish: readProcessingWish,
       micContext: () => (micSharesPlaybackContext() ? this.playback.context() : (this.micCtx ??= newMicContext())),
       tell: (text) => this.handlers.onMicProcDegraded(text),
+      overloaded: () => this.handlers.onDenoiseBypassed(OVERLOAD_TEXT, 'снят'),
       listenOnly: (code) => this.processingListenOnly(code),
       changed: () => {
         this.captureRestarted(this.micTrack);
