@@ -10,6 +10,7 @@ import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { pcmWav } from '../../tools/sfx/pcmWav.mjs';
 import { rnnoiseAssets } from '../rnnoiseAssets';
+import { fakeMicrophoneFlags } from './callStand';
 import { useHarness } from './harness';
 import { roomAdmin, roomParticipant, startStandRoom, type StandRoom } from './standRoom';
 
@@ -19,12 +20,7 @@ const WAV = join(scratch, 'tone.wav');
 writeFileSync(WAV, pcmWav(48_000, 480_000, (i) => Math.sin((2 * Math.PI * 440 * i) / 48_000) * 0.3 * 32767));
 const ROOM = 'mic-worker';
 
-const h = useHarness([
-  '--use-fake-ui-for-media-stream',
-  '--use-fake-device-for-media-stream',
-  `--use-file-for-fake-audio-capture=${WAV}`,
-  '--autoplay-policy=no-user-gesture-required',
-]);
+const h = useHarness(fakeMicrophoneFlags(WAV));
 
 let room: StandRoom;
 const bundle = join(scratch, 'bundle');

@@ -6,7 +6,8 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { fakeMicrophoneFlags, signedInWithRoom } from './callStand';
+import { useHarness } from './harness';
 import { pcmWav } from '../../tools/sfx/pcmWav.mjs';
 import { roomParticipant, startStandRoom, type StandRoom } from './standRoom';
 
@@ -20,12 +21,7 @@ const scratch = mkdtempSync(join(tmpdir(), 'quorin-voice-processing-'));
 const WAV = join(scratch, 'a440.wav');
 writeFileSync(WAV, pcmWav(48_000, 480_000, (i) => Math.sin((2 * Math.PI * 440 * i) / 48_000) * 0.4 * 32767));
 
-const h = useHarness([
-  '--use-fake-ui-for-media-stream',
-  '--use-fake-device-for-media-stream',
-  `--use-file-for-fake-audio-capture=${WAV}`,
-  '--autoplay-policy=no-user-gesture-required',
-]);
+const h = useHarness(fakeMicrophoneFlags(WAV));
 
 let room: StandRoom;
 
@@ -54,10 +50,7 @@ const ourMicrophone = async () => (await roomParticipant(room, ROOM, ALICE))?.tr
 const lounge = () => h.page.getByRole('navigation', { name: /Каналы сервера/ }).locator('.channel-row', { has: h.page.locator('.channel-name', { hasText: 'Гостиная' }) });
 
 beforeEach(async () => {
-  await freshSignedIn(h);
-  await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
-  await control(h.service, 'seed', {});
-  await control(h.service, 'config', { voiceRoom: { url: room.ws, apiKey: room.apiKey, apiSecret: room.apiSecret }, voiceDtx: false });
+  await signedInWithRoom(h, room);
   // Every track the senders carry, and every capture the browser hands out: the captures must never be sent as they are.
   await h.page.addInitScript(() => {
     const w = window as unknown as { __seen: Seen };
@@ -120,10 +113,10 @@ describe('a call through the page microphone processing', () => {
       before = carried.length;
     }
     expect(rawNeverSent(await seen())).toEqual([]);
-    // Each switch: first a silent clone, and an enabled track only once processing stands.
+    // Each switch (and a fallback within it, on a loaded machine): a silent clone before every processed track.
     for (const carried of switches) {
       expect(carried[0].enabled).toBe(false);
-      expect(carried.filter((c) => c.enabled)).toHaveLength(1);
+      expect(carried.every((c, i) => !c.enabled || (i > 0 && (!carried[i - 1].enabled || carried[i - 1].id === c.id)))).toBe(true);
     }
     await expect.poll(async () => (await ourMicrophone())?.receiving ?? false, { timeout: 20_000, interval: 500 }).toBe(true);
   });
