@@ -36,7 +36,12 @@ export async function rnnoiseFrames() {
   let memory;
   const { instance } = await WebAssembly.instantiate(wasm, {
     env: {
-      emscripten_memcpy_big: (dest, src, n) => new Uint8Array(memory.buffer).copyWithin(dest, src, src + n),
+      // Answers the destination as a number: handing back the typed array would make the engine
+      // convert the whole 16 MB heap to a number on every copy.
+      emscripten_memcpy_big: (dest, src, n) => {
+        new Uint8Array(memory.buffer).copyWithin(dest, src, src + n);
+        return dest;
+      },
       emscripten_resize_heap: (size) => {
         const pages = Math.ceil((size - memory.buffer.byteLength) / 65536);
         return pages <= 0 || memory.grow(pages) >= 0 ? 1 : 0;

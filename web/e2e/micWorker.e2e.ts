@@ -10,6 +10,7 @@ import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { pcmWav } from '../../tools/sfx/pcmWav.mjs';
 import { rnnoiseAssets } from '../rnnoiseAssets';
+import { fakeMicrophoneFlags } from './callStand';
 import { useHarness } from './harness';
 import { roomAdmin, roomParticipant, startStandRoom, type StandRoom } from './standRoom';
 
@@ -19,12 +20,7 @@ const WAV = join(scratch, 'tone.wav');
 writeFileSync(WAV, pcmWav(48_000, 480_000, (i) => Math.sin((2 * Math.PI * 440 * i) / 48_000) * 0.3 * 32767));
 const ROOM = 'mic-worker';
 
-const h = useHarness([
-  '--use-fake-ui-for-media-stream',
-  '--use-fake-device-for-media-stream',
-  `--use-file-for-fake-audio-capture=${WAV}`,
-  '--autoplay-policy=no-user-gesture-required',
-]);
+const h = useHarness(fakeMicrophoneFlags(WAV));
 
 let room: StandRoom;
 const bundle = join(scratch, 'bundle');
@@ -122,6 +118,33 @@ describe('the microphone worker path in Chromium', () => {
     expect(result).toMatchObject({ alive: true, stalls: [], rnnoiseBox: 'rnnoise-box', rnnoiseLive: true });
     await heard('box');
     await heard('graph');
+  });
+
+  it('the fake 44.1 kHz capture is resampled on the box path without the echo stage, and refused "sampleRate 44100" with it', async () => {
+    await openPage();
+    const result = await h.page.evaluate(async () => {
+      // eslint-disable-next-line @typescript-eslint/no-explicit-any
+      const p = (window as any).__micProcessing;
+      // Without the browser's processing the fake device captures at 44.1 kHz.
+      const capture = await navigator.mediaDevices.getUserMedia({ audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false } });
+      const raw = capture.getAudioTracks()[0];
+      const rate = raw.getSettings().sampleRate;
+      const plain = new p.BoxMicProcessor({ denoise: false });
+      const out = await plain.init({ track: raw.clone() });
+      const plainLive = out.readyState === 'live' && plain.isAlive();
+      plain.destroy();
+      // The echo stage runs on a capture that reports echo cancellation; this one says so at 44.1 kHz.
+      const claimed = raw.clone();
+      const settings = claimed.getSettings.bind(claimed);
+      claimed.getSettings = () => ({ ...settings(), echoCancellation: true });
+      const echo = new p.BoxMicProcessor({ denoise: false, эхо: true });
+      const refusal = await echo.init({ track: claimed }).then(
+        () => null,
+        (error: Error) => error.message,
+      );
+      return { rate, plainLive, refusal };
+    });
+    expect(result).toEqual({ rate: 44_100, plainLive: true, refusal: 'sampleRate 44100' });
   });
 
   it('a graph restart hanging 20 s leaves a silent clone and calls onRestartFailed', async () => {

@@ -6,7 +6,8 @@ import { createServer, type AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, it, onTestFinished } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { signedInWithRoom } from './callStand';
+import { control, useHarness } from './harness';
 import { pcmWav } from '../../tools/sfx/pcmWav.mjs';
 import { roomAdmin as askRoom, roomParticipant, startStandRoom, type RoomTrack, type StandRoom } from './standRoom';
 
@@ -122,12 +123,7 @@ const playedHz = (identity: string) =>
 
 const lounge = () => h.page.getByRole('navigation', { name: /Каналы сервера/ }).locator('.channel-row', { has: h.page.locator('.channel-name', { hasText: 'Гостиная' }) });
 
-beforeEach(async () => {
-  await freshSignedIn(h);
-  await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
-  await control(h.service, 'seed', {});
-  await control(h.service, 'config', { voiceRoom: { url: room.ws, apiKey: room.apiKey, apiSecret: room.apiSecret }, voiceDtx: false });
-});
+beforeEach(() => signedInWithRoom(h, room));
 
 describe('a call on the page engine', () => {
   it('joins with a click, is heard at 440 Hz, plays the room 1 kHz, survives a reload and leaves within its limit', async () => {

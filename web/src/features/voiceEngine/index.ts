@@ -1,6 +1,8 @@
 // The page's own voice engine. Loading this module registers it with the voice store's seam.
-import { provideEngineTools, provideNativeVoice, provideScreenEngine, provideVoiceRoom } from '../../store/voice';
+import { provideEchoProbe, provideEngineTools, provideNativeVoice, provideScreenEngine, provideVoiceRoom } from '../../store/voice';
 import { measureEchoPath } from './echo/echoMeasurement';
+import { echoMode } from './echo/echoMode';
+import { echoCancellationWanted, verdictFor } from './echo/echoPaths';
 import { micTestChain } from './micTestChain';
 import { естьВКэшеDeepFilter, загрузитьDeepFilter, кэшDeepFilterИзвестен, отменитьDeepFilter, повторитьDeepFilter, подписатьсяDeepFilter, состояниеDeepFilter } from './processing';
 import { nativeVoiceAtPageStart, nativeVoiceSeam } from './native';
@@ -13,10 +15,10 @@ switchOffTimeSync(() => (globalThis as { __quovalСверкаВремени?: un
 provideVoiceRoom((handlers) => new VoiceConnection(handlers));
 provideEngineTools({
   deepFilter: { состояние: состояниеDeepFilter, подписаться: подписатьсяDeepFilter, загрузить: загрузитьDeepFilter, отменить: отменитьDeepFilter, повторить: повторитьDeepFilter, естьВКэше: естьВКэшеDeepFilter, кэшИзвестен: кэшDeepFilterИзвестен },
-  measureEchoPath: () => measureEchoPath(),
   micTestChain,
 });
 provideNativeVoice(nativeVoiceSeam);
+provideEchoProbe({ measure: measureEchoPath, verdict: () => verdictFor(), wanted: echoCancellationWanted, automatic: () => echoMode() === 'auto' });
 nativeVoiceAtPageStart();
 
 // The store asks synchronously whether the shell shares natively: its answer is asked once here.

@@ -1,9 +1,9 @@
 // The microphone processors' common face as the connection drives them. The browser's own
 // processing sits behind it as a pass-through: it adds nothing to the capture and closes the gate
-// by silencing the track it was given.
+// by silencing the track it was given. A processor of our own closes its transmit gate itself.
 
 export interface MicProcessor {
-  readonly kind: 'browser';
+  readonly kind: 'browser' | 'own';
   /** Opens or closes the transmit gate; a closed gate sends silence. */
   setGate(open: boolean): void;
   /** The gate's own judgement of speech, null where the processor has no gate of its own. */
@@ -27,5 +27,24 @@ export function passThroughProcessor(track: MediaStreamTrack): MicProcessor {
     destroy() {
       destroyed = true;
     },
+  };
+}
+
+interface OwnProcessor {
+  setGateOpen(open: boolean): void;
+  gateLive(): boolean;
+  noiseFloorDb(): number | null;
+  isAlive(): boolean;
+}
+
+/** The installed processor as the connection sees it; the chain owns its teardown. */
+export function ownProcessorFace(processor: OwnProcessor): MicProcessor {
+  return {
+    kind: 'own',
+    setGate: (open) => processor.setGateOpen(open),
+    gateLive: () => processor.gateLive(),
+    noiseFloorDb: () => processor.noiseFloorDb(),
+    alive: () => processor.isAlive(),
+    destroy: () => undefined,
   };
 }

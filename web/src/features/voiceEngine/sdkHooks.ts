@@ -1,6 +1,6 @@
 // The engine's only reaches inside the SDK. Each checks the shape it expects first, so a new SDK
 // version that moved it is noticed (logged, and failed by its test) instead of misbehaving quietly.
-import { RemoteTrack, type Room } from 'livekit-client';
+import { RemoteTrack, type LocalTrack, type Room } from 'livekit-client';
 
 type TimeSyncHost = { registerTimeSyncUpdate?: (this: unknown) => void };
 
@@ -62,4 +62,13 @@ export async function расклинитьПриём(room: Room): Promise<number
     }
   }
   return added;
+}
+
+/**
+ * The capture itself under a local track: with a processor set, the SDK's `mediaStreamTrack` is
+ * the processed output, and settings, meters and the echo guard need the microphone's own track.
+ */
+export function rawCapture(track: LocalTrack): MediaStreamTrack {
+  const own = (track as unknown as { _mediaStreamTrack?: unknown })._mediaStreamTrack;
+  return own && typeof (own as MediaStreamTrack).getSettings === 'function' ? (own as MediaStreamTrack) : track.mediaStreamTrack;
 }

@@ -34,7 +34,12 @@ import { disableMicDtx, publishedWithDtx, recordMicDtx } from './micDtx';
 import { withMicHeldShut } from './micHold';
 import { MicPin } from './micPin';
 import { captureEchoActive, dtxWanted, micConstraints, micRefusalWords, storedInputDevice, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
-import { passThroughProcessor, type MicProcessor } from './micProcessor';
+import { ownProcessorFace, passThroughProcessor, type MicProcessor } from './micProcessor';
+import { MicProcessing } from './micProcessing';
+import { readProcessingWish } from './processingWish';
+import { newMicContext } from './micContext';
+import { micSharesPlaybackContext } from './processing/captureChecks';
+import { OVERLOAD_TEXT } from './processing/deepFilterRefusals';
 import { PathReadouts } from './pathReadouts';
 import { pagePeerConnection, wrapPeerConnection } from './peerConnectionWrap';
 import { playbackContext, type PlaybackContext } from './playbackContext';
@@ -52,11 +57,16 @@ import { ScreenShare } from './screen/screenShare';
 import { ScreenSide } from './screen/screenSide';
 import { ShareStreams, screenTrackIdOf } from './screen/shareReadouts';
 import type { ScreenHandlers, ScreenQualityChoice, ScreenShareSource, ScreenVideoFailure, ShareSoundState, ShareStartGuard } from './screen/shareTypes';
-import { расклинитьПриём } from './sdkHooks';
+import { rawCapture, расклинитьПриём } from './sdkHooks';
 import { SendReports } from './sendReport';
 import { within } from './stageLimit';
 import { loadWorkletOnce } from './processing/worklets';
 import echoWatchUrl from '../../../df/echoWatchWorklet.ts?worker&url';
+import farTalkUrl from '../../../df/farTalkWorklet.ts?worker&url';
+import { FarTalkListener } from './echo/farTalkListener';
+import { reconcileCaptureEcho } from './echo/captureEcho';
+import { storedText } from './processing/storedText';
+import { YIELD_KEY } from './processingWish';
 import { TransmitGate } from './transmitGate';
 
 export { within };
@@ -188,7 +198,7 @@ export class VoiceConnection implements VoiceRoom {
   private readonly эхоСторож = new EchoGuard({
     inPage: () => !this.closed && this.established && !this.native.carries() && !this.regionalNativeAudio,
     context: () => this.playback.context(),
-    rawCapture: () => this.micTrack?.mediaStreamTrack ?? null,
+    rawCapture: () => this.rawMic(),
     remoteVoices: () => this.mics.identities().flatMap((identity) => this.mics.track(identity) ?? []),
     output: () => this.currentOutputDevice(),
     workletUrl: echoWatchUrl,
@@ -200,6 +210,26 @@ export class VoiceConnection implements VoiceRoom {
     now: () => performance.now(),
   });
   private processor: MicProcessor | null = null;
+  private readonly дальнийСлух = new FarTalkListener({
+    context: () => this.playback.context(),
+    microphone: () => this.micTrack !== null && !this.listenOnly,
+    voices: () => this.mics.identities().flatMap((identity) => {
+      const track = this.mics.track(identity);
+      return track ? [{ track, volume: this.micGain(identity) }] : [];
+    }),
+    captureEchoOn: () => {
+      const applied = (this.rawMic()?.getSettings() as { echoCancellation?: boolean | string } | undefined)?.echoCancellation;
+      return applied === undefined ? null : applied !== false;
+    },
+    yieldTarget: () => this.processing.коробкаRnnoise(),
+    ownGain: () => this.processing.своейАРУ(),
+    echoBox: () => this.processing.коробкаЭха(),
+    workletUrl: farTalkUrl,
+    loadWorklet: loadWorkletOnce,
+    now: () => performance.now(),
+  });
+  private micCtx: AudioContext | null = null;
+  private readonly processing: MicProcessing;
   private joiningCapture: Promise<LocalAudioTrack | null> | null = null;
   private missingMicRestore: Promise<boolean> | null = null;
   private listenOnly = false;
@@ -260,6 +290,23 @@ export class VoiceConnection implements VoiceRoom {
       live: () => this.activeInputInfo(),
       devices: () => navigator.mediaDevices.enumerateDevices(),
       pin: (deviceId) => this.setInputDevice(deviceId),
+    });
+    this.processing = new MicProcessing({
+      chain: this.micChain,
+      track: () => this.micTrack,
+      closed: () => this.closed,
+      userMuted: () => this.lastGate.deliberateMute,
+      gateOpen: () => this.gateIsOpen(),
+      wish: readProcessingWish,
+      micContext: () => (micSharesPlaybackContext() ? this.playback.context() : (this.micCtx ??= newMicContext())),
+      tell: (text) => this.handlers.onMicProcDegraded(text),
+      overloaded: () => this.handlers.onDenoiseBypassed(OVERLOAD_TEXT, 'снят'),
+      listenOnly: (code) => this.processingListenOnly(code),
+      changed: () => {
+        this.captureRestarted(this.micTrack);
+        this.reassertGate();
+        this.emit();
+      },
     });
     this.constraintChanges = new AudioConstraintChanges({
       chain: this.micChain,
@@ -626,7 +673,7 @@ export class VoiceConnection implements VoiceRoom {
       const track = this.micTrack;
       await withMicHeldShut(track, () => this.room.switchActiveDevice('audioinput', deviceId).then(() => undefined), false, () => this.lastGate.deliberateMute);
       this.captureRestarted(track);
-      if (track === this.micTrack && publishedWithDtx(track) && captureEchoActive(track.mediaStreamTrack)) await this.disableMicDtx(track);
+      if (track === this.micTrack && publishedWithDtx(track) && captureEchoActive(rawCapture(track))) await this.disableMicDtx(track);
       this.reassertGate();
     } catch (error) {
       console.warn('[mic] микрофон не переключился — публикую заново:', error);
@@ -817,13 +864,13 @@ export class VoiceConnection implements VoiceRoom {
 
   /** The name of the microphone the live capture runs on, as the system gives it. */
   liveInputLabel(): string | null {
-    const track = this.micTrack?.mediaStreamTrack;
+    const track = this.rawMic();
     return track && track.readyState !== 'ended' && track.label ? track.label : null;
   }
 
   /** The device and group the live capture runs on. */
   activeInputInfo(): { deviceId: string | null; groupId: string | null } | null {
-    const track = this.micTrack?.mediaStreamTrack;
+    const track = this.rawMic();
     if (!track || track.readyState === 'ended') return null;
     const settings = track.getSettings();
     return { deviceId: settings.deviceId ?? null, groupId: settings.groupId ?? null };
@@ -833,8 +880,56 @@ export class VoiceConnection implements VoiceRoom {
   private captureRestarted(track: LocalAudioTrack | null): void {
     if (!track || track !== this.micTrack) return;
     this.processor?.destroy();
-    this.processor = passThroughProcessor(track.mediaStreamTrack);
+    const own = this.processing.micProc;
+    this.processor = own ? ownProcessorFace(own) : passThroughProcessor(rawCapture(track));
     this.followLocalMeter();
+  }
+
+  private rawMic(): MediaStreamTrack | null {
+    return this.micTrack ? rawCapture(this.micTrack) : null;
+  }
+
+  /** The far-talk listener runs while a box suppressor may yield, an echo stage takes its reference or own gain works. */
+  private уступПоКлючу(): void {
+    const inPage = !this.closed && this.established && !this.native.carries() && !this.regionalNativeAudio;
+    const key = storedText(YIELD_KEY) === '1';
+    if (inPage && (key || this.processing.коробкаЭха() || this.processing.своейАРУ())) this.дальнийСлух.update(key);
+    else this.дальнийСлух.stop();
+  }
+
+  /** The browser's capture follows the echo cancellation its device pair calls for. */
+  private reconcileEcho(track: LocalAudioTrack): Promise<void> {
+    return this.micChain
+      .run(() =>
+        reconcileCaptureEcho({
+          raw: () => (this.micTrack === track ? rawCapture(track) : null),
+          isCurrent: () => !this.closed && this.micTrack === track,
+          output: () => this.currentOutputDevice(),
+          releaseRawHold: () => this.processing.коробкаЭха()?.отпуститьСыройЭха() ?? Promise.resolve(),
+          restart: async () => {
+            const deviceId = rawCapture(track).getSettings().deviceId ?? null;
+            await within(track.restartTrack(micConstraints(deviceId)), STAGE_LIMIT_MS, 'эхоподавление нового захвата');
+            this.captureRestarted(track);
+          },
+        }),
+      )
+      .catch((error: unknown) => console.warn('[mic] эхоподавление захвата не сверилось:', error));
+  }
+
+  /** The settings of the microphone's processing changed: the chain follows them. */
+  refreshMicProcessing(): Promise<void> {
+    if (this.closed || this.native.carries() || !this.micTrack) return Promise.resolve();
+    return this.processing.rebuild();
+  }
+
+  /** Nothing processed the microphone and nothing could stand in: the call goes on listening only. */
+  private async processingListenOnly(code: string): Promise<void> {
+    console.warn(`[mic] микрофон снят (${code})`);
+    this.setListenOnly('микрофон');
+    const track = this.micTrack;
+    if (!track) return;
+    track.stop();
+    await this.unpublishMic();
   }
 
   private async disableMicDtx(track: LocalAudioTrack): Promise<void> {
@@ -845,7 +940,7 @@ export class VoiceConnection implements VoiceRoom {
 
   /** Our level meter runs while a microphone is published and the user is not muted. */
   private followLocalMeter(): void {
-    const track = this.micTrack?.mediaStreamTrack;
+    const track = this.rawMic();
     if (track && !this.lastGate.deliberateMute) this.meters.attachLocal(this.room.localParticipant.identity, track);
     else this.meters.detachLocal();
   }
@@ -866,11 +961,15 @@ export class VoiceConnection implements VoiceRoom {
   }
 
   private async publishMic(track: LocalAudioTrack): Promise<void> {
-    const dtx = dtxWanted(this.dtxAllowed, this.lastGate.gateOpen, captureEchoActive(track.mediaStreamTrack));
+    if (!(await this.processing.prepareInitial(track))) throw new Error('микрофон без обработки не отправляется');
+    if (this.closed) throw new Error('voice-connection-closed');
+    const dtx = dtxWanted(this.dtxAllowed, this.lastGate.gateOpen, captureEchoActive(rawCapture(track)));
     await within(this.room.localParticipant.publishTrack(track, { source: Track.Source.Microphone, dtx, red: true, audioPreset: SPEECH }), STAGE_LIMIT_MS, 'публикация микрофона');
     recordMicDtx(track, dtx);
     this.micTrack = track;
     this.captureRestarted(track);
+    this.processing.published();
+    void this.reconcileEcho(track);
     if (this.lastGate.deliberateMute) await track.mute();
   }
 
@@ -948,7 +1047,7 @@ export class VoiceConnection implements VoiceRoom {
 
   private reassertGate(): void {
     this.syncDtxOption();
-    const track = this.micTrack?.mediaStreamTrack;
+    const track = this.rawMic();
     if (track) {
       // The processor silences the track itself while the gate is closed.
       track.enabled = !this.lastGate.deliberateMute;
@@ -960,7 +1059,7 @@ export class VoiceConnection implements VoiceRoom {
   /** A later publication by the SDK itself (a full restart) goes out with DTX as the rule says now. */
   private syncDtxOption(): void {
     const options = this.micPublication()?.options;
-    if (options) options.dtx = dtxWanted(this.dtxAllowed, this.lastGate.gateOpen, captureEchoActive(this.micTrack?.mediaStreamTrack ?? null));
+    if (options) options.dtx = dtxWanted(this.dtxAllowed, this.lastGate.gateOpen, captureEchoActive(this.rawMic()));
   }
 
   private currentOutputDevice(): string {
@@ -1038,7 +1137,7 @@ export class VoiceConnection implements VoiceRoom {
       })
       .on(RoomEvent.ActiveSpeakersChanged, () => this.emit())
       .on(RoomEvent.TrackMuted, (publication: TrackPublication, participant: RoomParticipant) => {
-        if (participant === room.localParticipant && publication.source === Track.Source.Microphone && !this.lastGate.deliberateMute && this.micTrack?.mediaStreamTrack.readyState === 'ended') {
+        if (participant === room.localParticipant && publication.source === Track.Source.Microphone && !this.lastGate.deliberateMute && this.rawMic()?.readyState === 'ended') {
           this.handlers.onMicError('Микрофон пропал — вас не слышно', true, 'lost');
         }
         if (participant !== room.localParticipant) this.healing.deferRemoteMicMute(participant as RemoteParticipant, publication as RemoteTrackPublication);
@@ -1171,6 +1270,11 @@ export class VoiceConnection implements VoiceRoom {
     } catch (error) {
       console.warn('[голос] сторож эха бросил — пропускаю', error);
     }
+    try {
+      this.уступПоКлючу();
+    } catch (error) {
+      console.warn('[голос] слух собеседника бросил — пропускаю', error);
+    }
     if (!document.hidden || this.pollTicks % HIDDEN_POLL_EVERY === 0) await this.measure(true);
     try {
       await this.screen.poll(this.pcs, !document.hidden || this.pollTicks % HIDDEN_POLL_EVERY === 0);
@@ -1240,7 +1344,7 @@ export class VoiceConnection implements VoiceRoom {
       if (native) ({ jitterBufferMs: bufferMs, concealment } = native);
       this.sendReports.take(pass.sendReport, now);
       const buffers = this.buffers.observe(bufferMs, needMs, concealment);
-      const echoOn = captureEchoActive(this.micTrack?.mediaStreamTrack ?? null);
+      const echoOn = captureEchoActive(this.rawMic());
       const context = { now, nameOf: (trackId: string) => this.speakerName(trackId), send: this.freshSendReport(now), dtx: this.dtxAllowed && !echoOn, inShell: isDesktopShell(), bufferMs: buffers.bufferMs };
       this.read = {
         rtt,
@@ -1364,11 +1468,15 @@ export class VoiceConnection implements VoiceRoom {
     navigator.mediaDevices?.removeEventListener?.('devicechange', this.onDeviceChange);
     if (this.myPC && globalThis.RTCPeerConnection === this.myPC && pagePeerConnection) globalThis.RTCPeerConnection = pagePeerConnection;
     this.эхоСторож.stop();
+    this.дальнийСлух.stop();
     endCallOutput();
     this.mics.detachAll();
     this.playback.close();
     this.processor?.destroy();
     this.processor = null;
+    this.processing.close();
+    void this.micCtx?.close().catch(() => undefined);
+    this.micCtx = null;
     const joining = this.joiningCapture;
     this.joiningCapture = null;
     void joining?.then((track) => track?.stop());

@@ -1,11 +1,13 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { measureEchoPath, provideEngineTools } from './engineTools';
+import { provideEchoProbe } from './echoPath';
+import { checkHeadphones } from './engineTools';
 import { useVoice } from './useVoice';
 
 const measure = vi.fn(async () => 'echo' as const);
-const tools = { deepFilter: {} as never, measureEchoPath: measure, micTestChain: async () => null };
+const probe = { measure, verdict: () => 'echo' as const, wanted: () => true, automatic: () => false };
+let release = () => undefined as void;
 afterEach(() => {
-  provideEngineTools(null);
+  release();
   measure.mockClear();
 });
 
@@ -15,16 +17,16 @@ describe('the headphone check', () => {
     ['while joining', { connecting: true }],
     ['while a check runs', { echoMeasuring: true }],
   ])('is refused %s', async (_name, state) => {
-    provideEngineTools(tools);
+    release = provideEchoProbe(probe);
     useVoice.setState({ connected: false, connecting: false, echoMeasuring: false, ...state });
-    expect(await measureEchoPath()).toBe(false);
+    expect(await checkHeadphones()).toBe(false);
     expect(measure).not.toHaveBeenCalled();
   });
 
   it('stores the verdict and is measuring only meanwhile', async () => {
-    provideEngineTools(tools);
+    release = provideEchoProbe(probe);
     useVoice.setState({ connected: false, connecting: false, echoMeasuring: false, echoVerdict: null });
-    const running = measureEchoPath();
+    const running = checkHeadphones();
     expect(useVoice.getState().echoMeasuring).toBe(true);
     expect(await running).toBe(true);
     expect(useVoice.getState()).toMatchObject({ echoMeasuring: false, echoVerdict: 'echo' });

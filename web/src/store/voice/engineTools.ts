@@ -1,8 +1,9 @@
 // What the voice settings use of the page's engine outside a call: the DeepFilterNet model's loader
 // and the measurement of the echo path. The engine module hands them over when it loads; the first
 // use loads it.
+import { measureEchoPath } from './echoPath';
 import { loadVoiceRoom } from './roomSeam';
-import { setVoice, voice } from './voiceCell';
+import { voice } from './voiceCell';
 
 export type DeepFilterModelState =
   | { вид: 'нет' }
@@ -39,7 +40,6 @@ export interface MicTestChain {
 
 export interface EngineTools {
   deepFilter: DeepFilterModel;
-  measureEchoPath(): Promise<'clean' | 'echo' | 'uncertain'>;
   micTestChain(kind: MicTestChain['kind'], input: MicTestChainInput): Promise<MicTestChain | null>;
 }
 
@@ -55,18 +55,10 @@ export async function engineTools(): Promise<EngineTools | null> {
   return tools;
 }
 
-/** The headphone check: plays a quiet signal and listens for it; refused during a call. */
-export async function measureEchoPath(): Promise<boolean> {
+/** The headphone check: plays a quiet signal and listens for it; refused during a call or a running check. */
+export async function checkHeadphones(): Promise<boolean> {
   const now = voice();
   if (now.connected || now.connecting || now.echoMeasuring) return false;
-  setVoice({ echoMeasuring: true });
-  try {
-    const engine = await engineTools();
-    if (!engine) return false;
-    const verdict = await engine.measureEchoPath().catch(() => 'uncertain' as const);
-    setVoice({ echoVerdict: verdict });
-    return true;
-  } finally {
-    setVoice({ echoMeasuring: false });
-  }
+  await measureEchoPath();
+  return true;
 }

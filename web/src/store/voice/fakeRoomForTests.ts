@@ -29,6 +29,7 @@ export function fakeRoomFactory(record: FakeRoomRecord, overrides: Partial<Voice
       setInputDevice: note('setInputDevice', Promise.resolve()),
       setOutputDevice: note('setOutputDevice', Promise.resolve('доехал' as const)),
       setAudioConstraints: note('setAudioConstraints', Promise.resolve()),
+      refreshMicProcessing: note('refreshMicProcessing', Promise.resolve()),
       localLevel: () => 0,
       localOutputLevel: () => 0,
       localInputLevel: () => 0,

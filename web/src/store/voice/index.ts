@@ -29,7 +29,7 @@ export {
   type VoiceRoomFactory,
 } from './roomSeam';
 export { afkAfterMs } from './afk';
-export { engineTools, measureEchoPath, provideEngineTools, type DeepFilterModel, type DeepFilterModelState, type EngineTools, type MicTestChain, type MicTestChainInput } from './engineTools';
+export { checkHeadphones, engineTools, provideEngineTools, type DeepFilterModel, type DeepFilterModelState, type EngineTools, type MicTestChain, type MicTestChainInput } from './engineTools';
 export { inputProfileOf, readStoredSettings, screenQualityOf, type Denoiser, type InputProfile, type KeyBinding, type ScreenQuality } from './storedSettings';
 export { provideCallQuestions, type CallQuestions } from './callQuestions';
 export { местоКанала, подписьРазговора } from './join';
@@ -44,3 +44,4 @@ export { wholeScreenShared } from './screenShare';
 export { звукПроцесса, текстыЗвукаПоказа, type ScreenAudioTexts, type ScreenAudioWhy } from './screenAudioTexts';
 
 registerSignOutCleanup('voice', (current) => teardownVoiceSession(current));
+export { provideEchoProbe, type EchoProbe, type EchoVerdict } from './echoPath';

@@ -134,6 +134,8 @@ export interface VoiceRoom {
   setOutputDevice(deviceId: string): Promise<OutputRoute>;
   /** Changes the live capture's browser processing during the call. */
   setAudioConstraints(partial: AudioConstraintsWish): Promise<void>;
+  /** The stored settings of the microphone's own processing changed: the live chain follows them. */
+  refreshMicProcessing(): Promise<void>;
   /** Our microphone's meter (0..1) while the meters run, else 0: the sent level, the capture's and the gate's input. */
   localLevel(): number;
   localOutputLevel(): number;

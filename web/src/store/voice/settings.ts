@@ -140,6 +140,7 @@ export function setGateOn(on: boolean): void {
   if (busy()) return;
   saveSetting('quoval_audio_gate', on ? '1' : '0');
   setVoice({ gateOn: on });
+  void currentRoom()?.refreshMicProcessing();
 }
 
 export function setGateThreshold(db: number): void {
@@ -158,12 +159,14 @@ export function toggleShortMicPath(): void {
   const short = !voice().shortMicPath;
   saveSetting('quoval_mic_transport', short ? 'box' : 'graph');
   setVoice({ shortMicPath: short });
+  void currentRoom()?.refreshMicProcessing();
 }
 
 export function setMicBoost(value: number): void {
   const boost = Math.min(2, Math.max(1, Number.isFinite(value) ? value : 1));
   saveSetting('quoval_mic_boost', String(boost));
   setVoice({ micBoost: boost });
+  void currentRoom()?.refreshMicProcessing();
 }
 
 export function setOutputVolume(value: number): void {
@@ -181,6 +184,7 @@ export function setDenoiser(name: Denoiser): void {
   saveSetting('quoval_audio_rnnoise', isModel(name) ? '1' : '0');
   saveSetting('quoval_audio_ns', name === 'off' ? '0' : '1');
   setVoice({ denoiser: name, rnnoise: isModel(name) });
+  void currentRoom()?.refreshMicProcessing();
 }
 
 export function setRnnoise(on: boolean): void {

@@ -1,5 +1,6 @@
 // `useVoice`: the page's one store of the current call and the user's voice settings. Its actions
 // live in their own modules; this one puts them together with the fields.
+import { measureEchoPath, refreshEchoVerdict } from './echoPath';
 import { create } from 'zustand';
 import { followAfk, setAfkRule, вернутьсяИзAfk, прибылВAfk } from './afk';
 import { resetBuffer } from './bufferReset';
@@ -75,6 +76,8 @@ const actions = {
   setSystemEcho: settings.setSystemEcho,
   setEcAuto: settings.setEcAuto,
   setEcPin: settings.setEcPin,
+  measureEchoPath,
+  refreshEchoVerdict,
   setAgc: settings.setAgc,
   setGateOn: settings.setGateOn,
   setGateThreshold: settings.setGateThreshold,

@@ -1,7 +1,7 @@
 // "Расширенные": noise suppression, the noise-floor advice, echo cancellation with the headphone
 // check, automatic gain and the short microphone path.
 import { useNarrow } from '../../../../kit/narrow';
-import { engineTools, measureEchoPath, useVoice, type Denoiser } from '../../../../store/voice';
+import { checkHeadphones, engineTools, useVoice, type Denoiser } from '../../../../store/voice';
 import { DeepFilterLine } from './DeepFilterLine';
 import { Choose, Section, Switch } from '../parts';
 import { bindShortWords, DENOISER_TEXTS, echoAutoOn, echoDescription, floorAdvice, headphoneCheckText, verdictOf } from './processingTexts';
@@ -52,7 +52,7 @@ export function AdvancedBlock({ id, namesKnown }: { id: string; namesKnown: bool
           <b>Проверка на наушники</b>
           <p className="set-hint">{headphoneCheckText(inCall, voice.echoMeasuring, facts.verdict, pinned)}</p>
           <div className="set-buttons">
-            <button type="button" className="button" disabled={inCall || voice.echoMeasuring} onClick={() => void measureEchoPath()}>
+            <button type="button" className="button" disabled={inCall || voice.echoMeasuring} onClick={() => void checkHeadphones()}>
               {voice.echoMeasuring ? 'Проверяем…' : 'Проверить'}
             </button>
             {pinned ? (

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { provideEngineTools, useVoice, type DeepFilterModelState } from '../../../../store/voice';
+import { provideEchoProbe, provideEngineTools, useVoice, type DeepFilterModelState } from '../../../../store/voice';
 import { AdvancedBlock } from './AdvancedBlock';
 
 // A model loader the test steers: its state, the cache and what was asked of it.
@@ -30,7 +30,9 @@ beforeEach(() => {
   vi.stubGlobal('matchMedia', () => ({ matches: false, addEventListener: () => undefined, removeEventListener: () => undefined }));
   useVoice.setState({ connected: false, connecting: false, denoiser: 'browser', ecPin: 'auto', micPath: 'page', echoVerdict: null, echoMeasuring: false, шумодавСейчас: null, dfОтказМикрофона: null });
 });
+let releaseProbe = () => undefined as void;
 afterEach(() => {
+  releaseProbe();
   cleanup();
   provideEngineTools(null);
   vi.unstubAllGlobals();
@@ -39,7 +41,8 @@ afterEach(() => {
 const settle = () => act(async () => undefined);
 const show = async (cached = false) => {
   const fake = fakeModel(cached);
-  provideEngineTools({ deepFilter: fake.model, measureEchoPath: measure, micTestChain: async () => null });
+  provideEngineTools({ deepFilter: fake.model, micTestChain: async () => null });
+  releaseProbe = provideEchoProbe({ measure, verdict: () => (measure.mock.calls.length > 0 ? 'clean' : null), wanted: () => false, automatic: () => false });
   render(<AdvancedBlock id="audio" namesKnown />);
   await settle();
   return fake;

@@ -183,3 +183,88 @@ describe('microphone worker with DeepFilterNet', () => {
     expect(of(posted, 'ended')).toEqual([{ type: 'ended', reason: 'end', сеанс: 1 }, { type: 'ended', reason: 'end', сеанс: 2 }]);
   });
 });
+
+describe('the echo stage of a worker session', () => {
+  beforeEach(() => void vi.useFakeTimers());
+  afterEach(() => void vi.useRealTimers());
+
+  function rawStream() {
+    let controller!: ReadableStreamDefaultController<FakeAudioData>;
+    const readable = new ReadableStream<FakeAudioData>({ start: (c) => void (controller = c) });
+    let stamp = 0;
+    return {
+      readable,
+      cancelled: () => {
+        try {
+          controller.enqueue(new FakeAudioData({ sampleRate: 48_000, numberOfFrames: 480, numberOfChannels: 1, timestamp: 0, data: new Float32Array(480) }));
+          return false;
+        } catch {
+          return true;
+        }
+      },
+      push(frames: number) {
+        for (let f = 0; f < frames; f += 1) {
+          const data = Float32Array.from({ length: 480 }, (_, i) => 0.1 * Math.sin((2 * Math.PI * 440 * (stamp / 1e6 + i / 48_000))));
+          controller.enqueue(new FakeAudioData({ sampleRate: 48_000, numberOfFrames: 480, numberOfChannels: 1, timestamp: stamp, data }));
+          stamp += 10_000;
+        }
+      },
+    };
+  }
+
+  it('reads the raw capture, reports the stage every 500 ms and writes frames 240 samples earlier in time', async () => {
+    const r = rig({ aec: { holdMax: 960 } });
+    const raw = rawStream();
+    r.host.onMessage({ type: 'aec-raw', сеанс: 7, readable: raw.readable });
+    raw.push(1);
+    await r.feed(1);
+    await r.ready();
+    for (let step = 0; step < 60; step += 1) {
+      raw.push(1);
+      await r.feed(1);
+    }
+    const stats = of(r.posted, 'stats').at(-1) as { aec: Record<string, unknown> | null };
+    expect(stats.aec).toMatchObject({ rawFrames: expect.any(Number), ценаМкс: expect.any(Number), ждалРаз: expect.any(Number) });
+    expect(stats.aec?.rawFrames as number).toBeGreaterThan(40);
+    // The stage holds the processed capture 240 samples, so each frame is stamped 5 ms before its input.
+    expect(new Set(r.out.map((frame) => (frame.timestamp + 10_000) % 10_000))).toEqual(new Set([5_000]));
+    expect(of(r.posted, 'aec-error')).toEqual([]);
+  });
+
+  it('hands the far port its buffers back in eights and counts malformed far messages', async () => {
+    const r = rig({ aec: { holdMax: 960 } });
+    const channel = new MessageChannel();
+    const back: unknown[] = [];
+    channel.port2.onmessage = (event) => back.push(event.data);
+    r.host.onMessage({ type: 'aec-far', сеанс: 7, port: channel.port1 });
+    for (let batch = 0; batch < 8; batch += 1) {
+      const d = new Float32Array(512);
+      channel.port2.postMessage({ f: batch * 512, n: 512, d }, [d.buffer]);
+    }
+    channel.port2.postMessage({ f: 'later', n: 512 });
+    await settle(() => back.length > 0);
+    expect(back).toHaveLength(1);
+    expect((back[0] as { back: ArrayBuffer[] }).back).toHaveLength(8);
+    await r.feed(1);
+    await r.ready();
+    await r.feed(60);
+    expect((of(r.posted, 'stats').at(-1) as { отброшеноСообщений: number }).отброшеноСообщений).toBe(1);
+    channel.port2.close();
+  });
+
+  it('cancels the raw stream and closes the far port of another session or of a session without the stage', async () => {
+    for (const start of [{ aec: { holdMax: 960 } }, {}]) {
+      const r = rig(start);
+      const raw = rawStream();
+      const channel = new MessageChannel();
+      let closedPort = false;
+      channel.port2.addEventListener('close', () => (closedPort = true));
+      const сеанс = 'aec' in start ? 8 : 7;
+      r.host.onMessage({ type: 'aec-raw', сеанс, readable: raw.readable });
+      r.host.onMessage({ type: 'aec-far', сеанс, port: channel.port1 });
+      await settle(() => closedPort && raw.cancelled());
+      expect(raw.cancelled()).toBe(true);
+      expect(closedPort).toBe(true);
+    }
+  });
+});

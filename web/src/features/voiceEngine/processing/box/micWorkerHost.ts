@@ -5,7 +5,10 @@
 import { MicChain, CHAIN_RATE, boostFactor } from './boxChain';
 import { InputJitterJudge } from './inputJitterJudge';
 import { createDeepFilterEngine } from './deepFilterEngine';
+import { mono } from './monoFrame';
 import { OriginMapper } from './originMapper';
+import { SessionEcho } from './sessionEcho';
+import { EchoStage } from '../../../../../df/echoStage';
 import { converterTo48k, type RateConverter } from './rateSlot';
 import { createRnnoiseEngine } from './rnnoiseEngine';
 import type { WorkerEngine } from './workerEngine';
@@ -58,6 +61,7 @@ class Session {
   lastDoneMs: number | null = null;
   readonly judge = new InputJitterJudge();
   readonly mapper: OriginMapper;
+  echo: SessionEcho | null = null;
 
   constructor(
     readonly start: StartMessage,
@@ -66,24 +70,14 @@ class Session {
   ) {
     const gapUs = start.pageTimeOrigin === undefined ? 0 : (clock.timeOrigin - start.pageTimeOrigin) * 1000;
     this.mapper = new OriginMapper(gapUs, () => clock.now() * 1000);
+    this.gapUs = gapUs;
   }
+
+  readonly gapUs: number;
 
   get number(): number | undefined {
     return this.start.сеанс;
   }
-}
-
-function mono(frame: AudioData): Float32Array {
-  const n = frame.numberOfFrames;
-  const out = new Float32Array(n);
-  const plane = new Float32Array(n);
-  const channels = Math.max(1, frame.numberOfChannels);
-  for (let c = 0; c < channels; c += 1) {
-    frame.copyTo(plane, { planeIndex: c, format: 'f32-planar' });
-    for (let i = 0; i < n; i += 1) out[i] += plane[i];
-  }
-  if (channels > 1) for (let i = 0; i < n; i += 1) out[i] /= channels;
-  return out;
 }
 
 const reasonOf = (error: unknown) => (error instanceof Error ? error.message : String(error ?? 'ended'));
@@ -148,15 +142,18 @@ export class MicWorkerHost {
         this.settings.allowYield = m.allowYield ?? true;
         this.session?.chain?.setFarTalking(m.on, this.settings.allowYield);
         return;
-      case 'aec-raw':
-        // No echo stage runs in this worker's sessions yet: the raw capture is not read.
-        void m.readable.cancel('no echo stage').catch(() => undefined);
-        this.ownSession(m.сеанс);
+      case 'aec-raw': {
+        const echo = this.ownSession(m.сеанс) ? this.session?.echo : null;
+        if (echo) void echo.readRaw(m.readable as ReadableStream<AudioData>);
+        else void m.readable.cancel('no echo stage').catch(() => undefined);
         return;
-      case 'aec-far':
-        m.port.close();
-        this.ownSession(m.сеанс);
+      }
+      case 'aec-far': {
+        const echo = this.ownSession(m.сеанс) ? this.session?.echo : null;
+        if (echo) echo.takeFar(m.port);
+        else m.port.close();
         return;
+      }
       case 'stop':
         this.stopAll();
         return;
@@ -188,6 +185,7 @@ export class MicWorkerHost {
     };
     const session = new Session(start, mode, this.clock);
     this.session = session;
+    if (start.aec) session.echo = new SessionEcho(start.aec.holdMax, { now: () => this.clock.now(), gapUs: session.gapUs }, (reason) => this.send('aec-error', { reason }, session));
     session.statsTimer = setInterval(() => this.postStats(session), STATS_MS);
     const transformer = new TransformStream<AudioData, AudioData>({
       transform: (frame, controller) => this.onFrame(session, frame, controller),
@@ -231,12 +229,15 @@ export class MicWorkerHost {
       }
       session.segmentIn += block.length;
       session.receivedSamples += block.length;
-      const result = chain.process(block);
+      let flags: Uint8Array | null = null;
+      if (session.echo) ({ audio: block, flags } = await session.echo.process(block, timestamp));
+      if (session.ended) return;
+      const result = chain.process(block, flags);
       if (result.silenceEdge !== null) this.send('silence', { silent: result.silenceEdge }, session);
       this.meter(session, result);
       if (result.audio.length === 0) return;
       session.segmentOut += result.audio.length;
-      const backlog = session.segmentIn - session.segmentOut;
+      const backlog = session.segmentIn - session.segmentOut + (session.echo ? EchoStage.LATENCY : 0);
       const frame48 = Math.round((frame.numberOfFrames * CHAIN_RATE) / frame.sampleRate);
       const outStamp = Math.round(timestamp + ((frame48 - backlog - result.audio.length) / CHAIN_RATE) * 1e6);
       controller.enqueue(
@@ -378,8 +379,8 @@ export class MicWorkerHost {
         уступВетоОкон: chain?.уступ?.окнаВето ?? 0,
         agcMemoryDb: chain?.agcMemoryDb() ?? null,
         spanMs: session.firstFrameMs === null ? 0 : session.lastFrameMs - session.firstFrameMs,
-        aec: null,
-        отброшеноСообщений: this.отброшено,
+        aec: session.echo?.report() ?? null,
+        отброшеноСообщений: this.отброшено + (session.echo?.отброшено ?? 0),
       },
       session,
     );
@@ -396,6 +397,7 @@ export class MicWorkerHost {
     if (session.ended) return;
     session.ended = true;
     if (session.statsTimer) clearInterval(session.statsTimer);
+    session.echo?.close();
     session.chain?.destroy();
     session.chain = null;
     if (this.session === session) this.session = null;

@@ -1,0 +1,279 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { LocalAudioTrack } from 'livekit-client';
+import { MicChain } from './micChain';
+import { MicProcessing, type InstalledProcessor, type ProcessingWish } from './micProcessing';
+import type { ProcKind, ProcPath } from './processing/micAssembly';
+import type { MicSlot } from './processing/micSlot';
+
+interface FakeTrack {
+  id: string;
+  kind: 'raw' | 'clone' | 'processed';
+  enabled: boolean;
+  readyState: 'live' | 'ended';
+  clone(): FakeTrack;
+  stop(): void;
+  getSettings(): Record<string, unknown>;
+  getConstraints(): Record<string, unknown>;
+  applyConstraints(c: Record<string, unknown>): Promise<void>;
+}
+
+let ids = 0;
+function fakeTrack(kind: FakeTrack['kind'], settings: Record<string, unknown> = { sampleRate: 48_000, noiseSuppression: false }): FakeTrack {
+  const t: FakeTrack = {
+    id: `${kind}${(ids += 1)}`,
+    kind,
+    enabled: true,
+    readyState: 'live',
+    clone: () => fakeTrack('clone', settings),
+    stop: () => void (t.readyState = 'ended'),
+    getSettings: () => settings,
+    getConstraints: () => ({}),
+    applyConstraints: async (c) => {
+      if ('noiseSuppression' in c) settings.noiseSuppression = c.noiseSuppression;
+    },
+  };
+  return t;
+}
+
+/** The SDK's local track as far as the chain uses it, recording every track its sender carried. */
+function fakeSdkTrack() {
+  const carried: { kind: FakeTrack['kind']; enabled: boolean }[] = [];
+  let processor: MicSlot | null = null;
+  const sender = {
+    track: null as FakeTrack | null,
+    replaceTrack: vi.fn(async (t: FakeTrack | null) => {
+      sender.track = t;
+      if (t) carried.push({ kind: t.kind, enabled: t.enabled });
+    }),
+  };
+  const sdk = {
+    _mediaStreamTrack: fakeTrack('raw'),
+    isMuted: false,
+    sender,
+    carried,
+    get mediaStreamTrack() {
+      return processor?.processedTrack ?? sdk._mediaStreamTrack;
+    },
+    mute: vi.fn(async () => {
+      sdk.isMuted = true;
+      sdk._mediaStreamTrack.enabled = false;
+    }),
+    unmute: vi.fn(async () => {
+      sdk.isMuted = false;
+      sdk._mediaStreamTrack.enabled = true;
+    }),
+    setAudioContext: vi.fn(async () => undefined),
+    setProcessor: vi.fn(async (slot: MicSlot) => {
+      await slot.init();
+      processor = slot;
+      if (slot.processedTrack) await sender.replaceTrack(slot.processedTrack as unknown as FakeTrack);
+    }),
+    stopProcessor: vi.fn(async () => {
+      const slot = processor;
+      processor = null;
+      slot?.processedTrack?.stop();
+      await slot?.destroy();
+      await sender.replaceTrack(sdk._mediaStreamTrack);
+    }),
+    /** The SDK's own capture restart: the processor is restarted on the new capture first. */
+    async restartTrack() {
+      const next = fakeTrack('raw');
+      if (processor) await processor.restart({ track: next as unknown as MediaStreamTrack });
+      await sender.replaceTrack((processor?.processedTrack as unknown as FakeTrack | undefined) ?? next);
+      sdk._mediaStreamTrack.stop();
+      sdk._mediaStreamTrack = next;
+    },
+  };
+  return sdk;
+}
+
+type Sdk = ReturnType<typeof fakeSdkTrack>;
+
+interface Made {
+  kind: ProcKind;
+  path: ProcPath;
+  processor: InstalledProcessor;
+}
+
+function setup(options: { fail?: (kind: ProcKind) => boolean; wish?: Partial<ProcessingWish>; duringInit?: () => Promise<void>; nsApplies?: boolean; unpublished?: boolean } = {}) {
+  const sdk = fakeSdkTrack();
+  sdk.sender.track = sdk._mediaStreamTrack;
+  if (options.nsApplies === false) sdk._mediaStreamTrack.applyConstraints = () => Promise.reject(new Error('refused'));
+  const told: string[] = [];
+  const listenOnly: string[] = [];
+  const made: Made[] = [];
+  let duringInit = options.duringInit;
+  const wish: ProcessingWish = { denoiseOn: true, engine: 'rnnoise', gateEnabled: true, boost: 1, boxAllowed: false, browserNsWanted: true, echoAllowed: false, yieldMode: 'вето', ...options.wish };
+  // A joining capture is not yet the connection's microphone.
+  let track: Sdk | null = options.unpublished ? null : sdk;
+  const chain = new MicProcessing({
+    chain: new MicChain(),
+    track: () => track as unknown as LocalAudioTrack,
+    closed: () => false,
+    userMuted: () => false,
+    gateOpen: () => true,
+    wish: () => wish,
+    micContext: () => ({}) as AudioContext,
+    tell: (text) => told.push(text),
+    overloaded: () => told.push('тяжело'),
+    listenOnly: async (code) => {
+      listenOnly.push(code);
+      track = null;
+    },
+    changed: () => undefined,
+    make: (kind, path) => {
+      let alive = false;
+      const processor: InstalledProcessor = {
+        name: `${kind}-${path}`,
+        processedTrack: null,
+        async init({ track: raw }) {
+          if (duringInit) {
+            const step = duringInit;
+            duringInit = undefined;
+            await step();
+          }
+          if (options.fail?.(kind)) throw new Error(`${kind} refused`);
+          expect((raw as unknown as FakeTrack).kind).toBe('raw');
+          alive = true;
+          processor.processedTrack = fakeTrack('processed') as unknown as MediaStreamTrack;
+          return processor.processedTrack;
+        },
+        isAlive: () => alive,
+        destroy: () => {
+          alive = false;
+        },
+        setGateOpen: () => undefined,
+        setBoost: () => undefined,
+        setFarTalking: () => undefined,
+        gateLive: () => true,
+        noiseFloorDb: () => null,
+      };
+      made.push({ kind, path, processor });
+      return processor;
+    },
+  });
+  return { sdk, chain, told, listenOnly, made, wish };
+}
+
+/** The room never hears the raw capture: every track the sender took after the start was silent or processed. */
+const rawNeverSent = (sdk: Sdk, from = 0) => sdk.carried.slice(from).every((c) => c.kind === 'processed' || (c.kind === 'clone' && !c.enabled));
+
+afterEach(() => vi.useRealTimers());
+
+describe('MicProcessing', () => {
+  it('switching suppressors live leases a disabled clone to the sender, then the processed track, never the raw capture', async () => {
+    const r = setup();
+    await r.chain.rebuild();
+    expect(r.chain.procType).toBe('rnnoise');
+    r.wish.engine = 'deepfilter';
+    r.wish.denoiseOn = false;
+    await r.chain.rebuild();
+    expect(r.chain.procType).toBe('boost');
+    expect(r.sdk.setProcessor).toHaveBeenCalledTimes(1);
+    expect(r.sdk.stopProcessor).not.toHaveBeenCalled();
+    expect(r.sdk.carried.map((c) => c.kind)).toEqual(['clone', 'clone', 'processed', 'clone', 'processed']);
+    expect(rawNeverSent(r.sdk)).toBe(true);
+    expect(r.made[0].processor.isAlive()).toBe(false);
+    expect(r.sdk.unmute).toHaveBeenCalledTimes(2);
+  });
+
+  it('an SDK capture restart during a rebuild is held silent and repaired on the new capture', async () => {
+    let sdk: Sdk | null = null;
+    const r = setup({ duringInit: () => (sdk as Sdk).restartTrack() });
+    sdk = r.sdk;
+    const before = r.sdk._mediaStreamTrack;
+    await r.chain.rebuild();
+    // The repair the restart queued runs after the step it interrupted.
+    await r.chain.rebuild();
+    expect(r.made).toHaveLength(2);
+    expect(r.sdk._mediaStreamTrack).not.toBe(before);
+    expect(r.chain.micProc).toBe(r.made[1].processor);
+    expect(r.made[0].processor.isAlive()).toBe(false);
+    expect(r.sdk.mediaStreamTrack).toBe(r.made[1].processor.processedTrack);
+    expect(rawNeverSent(r.sdk)).toBe(true);
+  });
+
+  it('an SDK capture restart on a settled chain swaps in a disabled clone, then the rebuilt output', async () => {
+    const r = setup();
+    await r.chain.rebuild();
+    const from = r.sdk.carried.length;
+    await r.sdk.restartTrack();
+    await r.chain.rebuild();
+    expect(r.sdk.carried.slice(from).map((c) => c.kind)).toEqual(['clone', 'clone', 'processed']);
+    expect(rawNeverSent(r.sdk)).toBe(true);
+    expect(r.chain.micProc?.isAlive()).toBe(true);
+  });
+
+  it.each([
+    ['the browser suppression stands in', true, true, ['Шумодав не запустился — включено обычное шумоподавление'], []],
+    ['the browser suppression is off in the settings', true, false, ['Шумодав не запустился — обычное шумоподавление выключено в настройках'], []],
+    [
+      'even the browser suppression cannot be set',
+      false,
+      true,
+      ['Шумодав не запустился — микрофон пока не отправляет звук', 'Не удалось включить запасное шумоподавление микрофона'],
+      ['live:noise-suppression'],
+    ],
+  ])('a suppressor that stands neither way falls back: %s', async (_name, nsApplies, browserNsWanted, texts, listenOnly) => {
+    const r = setup({ fail: () => true, nsApplies, wish: { browserNsWanted } });
+    await r.chain.rebuild();
+    expect(r.told).toEqual(texts);
+    expect(r.listenOnly).toEqual(listenOnly);
+    expect(r.chain.micProc).toBeNull();
+    // The suppressor stays off for the session: the next rebuild does not try it again.
+    expect(r.chain.wanted()).toBe('boost');
+  });
+
+  it('DeepFilterNet that stands neither way gives RNNoise', async () => {
+    const r = setup({ fail: (kind) => kind === 'deepfilter' });
+    r.wish.engine = 'deepfilter';
+    // Without ready assets the wish is RNNoise already; the assembly's own fallback is the case here.
+    await r.chain.rebuild();
+    expect(r.chain.procType).toBe('rnnoise');
+  });
+
+  it('joining installs the processor before publishing and refuses the capture when nothing can send', async () => {
+    const ok = setup({ unpublished: true });
+    expect(await ok.chain.prepareInitial(ok.sdk as unknown as LocalAudioTrack)).toBe(true);
+    expect(ok.sdk.mediaStreamTrack.kind).toBe('processed');
+    const none = setup({ fail: () => true, nsApplies: false });
+    expect(await none.chain.prepareInitial(none.sdk as unknown as LocalAudioTrack)).toBe(false);
+    expect(none.listenOnly).toEqual(['startup:noise-suppression']);
+    const plain = setup({ unpublished: true, fail: () => true });
+    expect(await plain.chain.prepareInitial(plain.sdk as unknown as LocalAudioTrack)).toBe(true);
+    expect(plain.sdk.mediaStreamTrack.kind).toBe('raw');
+  });
+
+  it('a restart on the same capture (another audio context) keeps the processed output', async () => {
+    const r = setup();
+    await r.chain.rebuild();
+    const output = r.sdk.mediaStreamTrack;
+    const slot = r.sdk.setProcessor.mock.calls[0][0];
+    await slot.restart({ track: r.sdk._mediaStreamTrack as unknown as MediaStreamTrack });
+    await r.chain.rebuild();
+    expect(r.sdk.mediaStreamTrack).toBe(output);
+    expect(r.made).toHaveLength(1);
+  });
+
+  it('an overloaded suppressor is told once per call, a boost never', async () => {
+    const r = setup();
+    await r.chain.rebuild();
+    r.made[0].processor.onOverload?.();
+    r.made[0].processor.onOverload?.();
+    r.wish.denoiseOn = false;
+    await r.chain.rebuild();
+    expect(r.made[1].processor.onOverload).toBeUndefined();
+    expect(r.told).toEqual(['тяжело']);
+  });
+
+  it('nothing wanted takes the processor off and leaves the plain capture', async () => {
+    const r = setup();
+    await r.chain.rebuild();
+    r.wish.denoiseOn = false;
+    r.wish.gateEnabled = false;
+    await r.chain.rebuild();
+    expect(r.sdk.stopProcessor).toHaveBeenCalledTimes(1);
+    expect(r.chain.micProc).toBeNull();
+    expect(r.sdk.mediaStreamTrack.kind).toBe('raw');
+  });
+});

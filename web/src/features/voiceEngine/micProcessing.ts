@@ -1,0 +1,421 @@
+// The connection's side of the microphone processing: which processor the settings want, building
+// it on the live capture with the room hearing silence meanwhile, repairing after the SDK restarts
+// the capture, and falling back to the browser's suppression and then to listening only.
+import type { LocalAudioTrack } from 'livekit-client';
+import { BoxMicProcessor, type BoxStallReason } from './processing/boxMicProcessor';
+import { BoxReturnManager, type ProbeResult, type ReturnAnswer } from './processing/boxReturn';
+import { rateConvertible } from './processing/boxRate';
+import { boxAvailable, browserBoxEnv } from './processing/box/boxEnv';
+import type { YieldMode } from './processing/box/yieldSlot';
+import { browserCpuPressure } from './processing/cpuPressure';
+import { готовыйDeepFilter } from './processing/deepFilterAssets';
+import { fallBack, wantProc, собратьТракт, type ChainProcessor, type ProcKind, type ProcPath } from './processing/micAssembly';
+import { MicSlot } from './processing/micSlot';
+import { trackSettings } from './processing/trackSettings';
+import type { MicChain } from './micChain';
+import { rawCapture } from './sdkHooks';
+import { within } from './stageLimit';
+
+const ASSEMBLY_MS = 20_000;
+const MUTE_MS = 15_000;
+const STEP_MS = 3_000;
+
+/** What the chain drives on each processor, whichever path it runs on. */
+export interface InstalledProcessor extends ChainProcessor {
+  processedTrack: MediaStreamTrack | null;
+  setGateOpen(open: boolean): void;
+  setBoost(boost: number): void;
+  setFarTalking(on: boolean, allowYield?: boolean): void;
+  gateLive(): boolean;
+  noiseFloorDb(): number | null;
+  onOverload?: () => void;
+}
+
+export interface ProcessingWish {
+  denoiseOn: boolean;
+  engine: 'rnnoise' | 'deepfilter';
+  gateEnabled: boolean;
+  boost: number;
+  boxAllowed: boolean;
+  browserNsWanted: boolean;
+  echoAllowed: boolean;
+  yieldMode: YieldMode;
+}
+
+export interface MicProcessingHost {
+  chain: MicChain;
+  track(): LocalAudioTrack | null;
+  closed(): boolean;
+  userMuted(): boolean;
+  gateOpen(): boolean;
+  wish(): ProcessingWish;
+  /** The microphone's 48 kHz context for the graph processors. */
+  micContext(): AudioContext | null;
+  tell(text: string): void;
+  /** The suppressor lacks processor time; told once per call. */
+  overloaded(): void;
+  listenOnly(code: string): Promise<void>;
+  /** The processor changed: gate, meters and read-outs follow. */
+  changed(): void;
+  /** A processor of the caller's choosing (tests); the real ones otherwise. */
+  make?(kind: ProcKind, path: ProcPath, wish: ProcessingWish): InstalledProcessor;
+  now?(): number;
+}
+
+type GraphMaker = typeof import('./graphProcessors').graphProcessor;
+let graphMaker: Promise<GraphMaker> | null = null;
+const loadGraphMaker = (): Promise<GraphMaker> => (graphMaker ??= import('./graphProcessors').then((m) => m.graphProcessor));
+
+function realProcessor(kind: ProcKind, path: ProcPath, wish: ProcessingWish, owner: object, graph: GraphMaker | null): InstalledProcessor {
+  if (path === 'box') {
+    return new BoxMicProcessor({
+      denoise: kind !== 'boost',
+      engine: kind === 'deepfilter' ? 'deepfilter' : 'rnnoise',
+      boost: wish.boost,
+      gatePass: kind === 'boost' ? true : undefined,
+      эхо: wish.echoAllowed,
+      уступ: kind === 'rnnoise' ? wish.yieldMode : undefined,
+      хозяин: owner,
+    }) as unknown as InstalledProcessor;
+  }
+  if (!graph) throw new Error('обработка графа не загружена');
+  return graph(kind, wish.boost) as unknown as InstalledProcessor;
+}
+
+export class MicProcessing {
+  micProc: InstalledProcessor | null = null;
+  procType: ProcKind | null = null;
+  boxLive = false;
+  micChainSettled = true;
+  boxStalled = false;
+  /** The suppressor failed this session; the browser's suppression stands in. */
+  private suppressorRefused = false;
+  private slot: MicSlot | null = null;
+  private generation = 0;
+  private returns: BoxReturnManager | null = null;
+  private overloadTold = false;
+  private graph: GraphMaker | null = null;
+  /** The joining capture being prepared before it is published. */
+  private preparing: LocalAudioTrack | null = null;
+  /** A capture restart came while the joining capture was not yet the connection's microphone. */
+  private repairPending = false;
+
+  constructor(private readonly host: MicProcessingHost) {}
+
+  private now(): number {
+    return this.host.now?.() ?? Date.now();
+  }
+
+  wanted(): ProcKind | null {
+    const w = this.host.wish();
+    return wantProc({
+      denoiseOn: w.denoiseOn && !this.suppressorRefused,
+      engine: w.engine,
+      deepFilterReady: готовыйDeepFilter() !== null,
+      joiningWithoutDeepFilter: false,
+      deepFilterRefusedHere: false,
+      gateEnabled: w.gateEnabled,
+      boost: w.boost,
+    });
+  }
+
+  rebuild(force = false): Promise<void> {
+    return this.host.chain.run(() => this.guarded(() => this.rebuildInner(force)));
+  }
+
+  private async guarded(step: () => Promise<void>): Promise<void> {
+    this.micChainSettled = false;
+    try {
+      await step();
+    } catch (error) {
+      console.warn('[mic] сборка тракта сорвалась', error);
+    } finally {
+      this.micChainSettled = true;
+      this.host.changed();
+    }
+  }
+
+  private boxUsable(raw: MediaStreamTrack): boolean {
+    const rate = (trackSettings(raw) as { sampleRate?: unknown } | null)?.sampleRate ?? 48_000;
+    return this.host.wish().boxAllowed && !this.boxStalled && boxAvailable(browserBoxEnv) && rateConvertible(rate);
+  }
+
+  private makeProcessor(kind: ProcKind, path: ProcPath): InstalledProcessor {
+    const wish = this.host.wish();
+    const made = this.host.make?.(kind, path, wish) ?? realProcessor(kind, path, wish, this, this.graph);
+    if (kind !== 'boost') made.onOverload = () => this.starved();
+    if (made instanceof BoxMicProcessor) made.onStalled = (reason) => this.boxStalledBy(made, reason);
+    return made;
+  }
+
+  private starved(): void {
+    if (this.overloadTold || !this.host.wish().denoiseOn) return;
+    this.overloadTold = true;
+    this.host.overloaded();
+  }
+
+  /** The box reported a stall or loss: leave it for the graph, and on a loss try to come back later. */
+  private boxStalledBy(processor: BoxMicProcessor, reason: BoxStallReason): void {
+    if (processor !== (this.micProc as unknown)) return;
+    if (!this.boxStalled) {
+      this.boxStalled = true;
+      console.warn(reason === 'потери' ? '[mic] коробка теряет вход — в звуковой поток браузера, пока нагрузка не уйдёт' : '[mic] breakout box stopped producing audio — back to the graph');
+      if (reason === 'потери') this.returnManager().ушли();
+    }
+    void this.rebuild(true);
+  }
+
+  private returnManager(): BoxReturnManager {
+    this.returns ??= new BoxReturnManager({
+      probe: () => this.probe(),
+      вернуть: () => this.returnToBox(),
+      pressure: browserCpuPressure(),
+      now: () => this.now(),
+    });
+    return this.returns;
+  }
+
+  /** The installed box processor running the worker's own RNNoise: the one the far-talk yield acts on. */
+  коробкаRnnoise(): BoxMicProcessor | null {
+    const box = this.micProc as unknown;
+    return box instanceof BoxMicProcessor && box.name === 'rnnoise-box' && this.procType === 'rnnoise' && box.isAlive() ? box : null;
+  }
+
+  /** The installed box processor whose echo stage runs: it takes the far reference. */
+  коробкаЭха(): BoxMicProcessor | null {
+    const box = this.micProc as unknown;
+    return box instanceof BoxMicProcessor && box.isAlive() && box.эхоСтупеньИдёт() ? box : null;
+  }
+
+  /** The installed processor when its own gain control works. */
+  своейАРУ(): InstalledProcessor | null {
+    const own = this.micProc as (InstalledProcessor & { ownAgcActive?: () => boolean }) | null;
+    return own?.isAlive() && own.ownAgcActive?.() === true ? own : null;
+  }
+
+  private async probe(): Promise<ProbeResult | null> {
+    const track = this.host.track();
+    const kind = this.procType;
+    if (this.host.closed() || !track || !kind || !this.micChainSettled || !boxAvailable(browserBoxEnv)) return null;
+    const raw = rawCapture(track);
+    if (!rateConvertible((trackSettings(raw) as { sampleRate?: unknown } | null)?.sampleRate ?? 48_000)) throw new Error('частоту захвата коробка в 48 кГц не пересчитает');
+    const clone = raw.clone();
+    const probe = new BoxMicProcessor({ denoise: kind !== 'boost', engine: kind === 'deepfilter' ? 'deepfilter' : 'rnnoise', проба: true });
+    const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+    try {
+      await probe.init({ track: clone });
+      await sleep(2_000);
+      const first = probe.счётВхода();
+      await sleep(5_000);
+      const last = probe.счётВхода();
+      const spanS = (last.спанМс - first.спанМс) / 1000;
+      return { droppedMs: last.выброшеноМс - first.выброшеноМс, blocksPerSecond: spanS > 0 ? (last.блоков10мс - first.блоков10мс) / spanS : null };
+    } finally {
+      probe.destroy();
+      clone.stop();
+    }
+  }
+
+  private async returnToBox(): Promise<ReturnAnswer> {
+    const track = this.host.track();
+    if (this.host.closed() || !this.host.wish().boxAllowed || !boxAvailable(browserBoxEnv)) return 'некуда';
+    if (!track) return 'не сейчас';
+    if (!rateConvertible((trackSettings(rawCapture(track)) as { sampleRate?: unknown } | null)?.sampleRate ?? 48_000)) return 'некуда';
+    this.boxStalled = false;
+    await this.rebuild(true);
+    if (!this.boxLive) this.boxStalled = true;
+    return this.boxLive ? 'вернулись' : 'некуда';
+  }
+
+  /**
+   * Joining: the wanted processor on the capture before it is published. Answers whether the
+   * capture may be published.
+   */
+  async prepareInitial(track: LocalAudioTrack): Promise<boolean> {
+    const kind = this.wanted();
+    if (!kind) return true;
+    const generation = ++this.generation;
+    this.preparing = track;
+    const got = await within(this.assemble(kind, track, null, generation), ASSEMBLY_MS, 'обработка при входе')
+      .catch((error: unknown) => {
+        console.warn('[mic] сборка тракта сорвалась', error);
+        return false;
+      })
+      .finally(() => {
+        if (this.preparing === track) this.preparing = null;
+      });
+    if (got) return true;
+    if (generation !== this.generation || this.host.closed()) return false;
+    // The slot's silent clone must not be what gets published.
+    await this.removeProcessor(track, 'снятие отказавшей обработки');
+    if (kind !== 'boost') this.suppressorRefused = true;
+    const sends = await fallBack({
+      wanted: kind,
+      restoreBrowserSuppression: () => this.restoreBrowserSuppression(track),
+      browserSuppressionWanted: this.host.wish().browserNsWanted,
+      gateOn: this.host.wish().gateEnabled,
+      tell: (text) => this.host.tell(text),
+      listenOnly: (code) => this.host.listenOnly(code.replace('live:', 'startup:')),
+    });
+    return sends;
+  }
+
+  /** The capture the SDK restarted is held silent by the slot; the processor is built on it again. */
+  private restarted(slot: MicSlot): void {
+    // The SDK swaps the capture in after this hook; the queued rebuild finds the new one.
+    if (slot === this.slot && (this.host.track() || this.preparing)) void this.rebuild(true);
+  }
+
+  /** The joining capture became the connection's microphone: a repair that waited for it runs. */
+  published(): void {
+    if (!this.repairPending) return;
+    this.repairPending = false;
+    void this.rebuild(true);
+  }
+
+  private async rebuildInner(force: boolean): Promise<void> {
+    const track = this.host.track();
+    if (!track && force && this.slot) this.repairPending = true;
+    if (!track || this.host.closed()) return;
+    const kind = this.wanted();
+    const raw = rawCapture(track);
+    const installedAlive = this.micProc?.isAlive() === true && this.slot?.processedTrack === this.micProc.processedTrack;
+    if (!force && kind === this.procType && (kind === null || installedAlive)) {
+      this.micProc?.setBoost(this.host.wish().boost);
+      return;
+    }
+    const generation = ++this.generation;
+    const wasUnmuted = !track.isMuted;
+    if (wasUnmuted) await within(track.mute(), MUTE_MS, 'заглушение перед обработкой');
+    try {
+      if (kind === null) {
+        await this.removeProcessor(track, 'снятие обработки микрофона');
+        await this.restoreBrowserSuppression(track);
+        return;
+      }
+      if (raw.readyState === 'ended') throw new DOMException('Захват микрофона завершён', 'NotReadableError');
+      const got = await within(this.assemble(kind, track, track.sender ?? null, generation), ASSEMBLY_MS, 'обработка микрофона').catch((error: unknown) => {
+        console.warn('[mic] сборка тракта сорвалась', error);
+        return false;
+      });
+      if (got || generation !== this.generation) return;
+      await this.removeProcessor(track, 'снятие отказавшей обработки');
+      if (kind !== 'boost') this.suppressorRefused = true;
+      await fallBack({
+        wanted: kind,
+        restoreBrowserSuppression: () => this.restoreBrowserSuppression(track),
+        browserSuppressionWanted: this.host.wish().browserNsWanted,
+        gateOn: this.host.wish().gateEnabled,
+        tell: (text) => this.host.tell(text),
+        listenOnly: (code) => this.host.listenOnly(code),
+      });
+    } finally {
+      if (wasUnmuted && !this.host.userMuted() && !this.host.closed() && this.host.track() === track) {
+        await within(track.unmute(), MUTE_MS, 'включение после обработки').catch((error: unknown) => console.warn('[mic] микрофон не включился после обработки:', error));
+      }
+    }
+  }
+
+  /** Builds `kind` (with its fallbacks) on the track's capture and puts it in the slot. */
+  private async assemble(kind: ProcKind, track: LocalAudioTrack, sender: RTCRtpSender | null, generation: number): Promise<boolean> {
+    if (!this.host.make) this.graph ??= await loadGraphMaker();
+    const raw = rawCapture(track);
+    const isCurrent = () => generation === this.generation && !this.host.closed() && (this.host.track() === track || this.preparing === track);
+    const previous = this.micProc;
+    await this.ensureSlot(track);
+    if (!isCurrent()) return false;
+    const got = await собратьТракт(kind, {
+      track: raw,
+      audioContext: this.host.micContext() ?? undefined,
+      sender,
+      boxUsable: this.boxUsable(raw),
+      make: (k, path) => this.makeProcessor(k, path),
+      refuseDeepFilter: (next) => this.host.tell(`DeepFilterNet не запустился. ${next}`),
+      isCurrent,
+    });
+    if (!got) return false;
+    const processor = got.processor as InstalledProcessor;
+    const output = processor.processedTrack;
+    if (!output || !isCurrent()) {
+      processor.destroy();
+      return false;
+    }
+    this.slot?.take(output, rawCapture(track));
+    if (previous && previous !== processor) previous.destroy();
+    this.micProc = processor;
+    this.procType = got.kind;
+    this.boxLive = got.path === 'box';
+    processor.setGateOpen(this.host.gateOpen());
+    const wish = this.host.wish();
+    if (!processor.gateLive() && (wish.gateEnabled || kind !== 'boost')) this.host.tell('Шумовой гейт не запустился — в паузах в эфир идёт звук комнаты');
+    return true;
+  }
+
+  /** The slot goes on first, holding a disabled clone, so an SDK restart meanwhile is caught too. */
+  private async ensureSlot(track: LocalAudioTrack): Promise<void> {
+    if (this.slot) return;
+    const raw = rawCapture(track);
+    const silence = raw.clone();
+    silence.enabled = false;
+    const slot = new MicSlot(silence, raw, {
+      restarted: () => this.restarted(slot),
+      released: () => {
+        if (this.slot !== slot) return;
+        this.slot = null;
+        this.forget();
+      },
+    });
+    this.slot = slot;
+    try {
+      const context = this.host.micContext();
+      if (context) await track.setAudioContext(context);
+      await within(track.setProcessor(slot as never), STEP_MS, 'тихий выход перед обработкой');
+    } catch (error) {
+      this.slot = null;
+      silence.stop();
+      throw error;
+    }
+  }
+
+  private forget(): void {
+    this.micProc?.destroy();
+    this.micProc = null;
+    this.procType = null;
+    this.boxLive = false;
+  }
+
+  private async removeProcessor(track: LocalAudioTrack, label: string): Promise<void> {
+    const slot = this.slot;
+    this.slot = null;
+    if (slot) await within(track.stopProcessor(), ASSEMBLY_MS, label).catch((error: unknown) => console.warn(`[mic] ${label} не удалось:`, error));
+    this.forget();
+  }
+
+  /** The browser's own suppression as the setting wants it, confirmed on the capture. */
+  private async restoreBrowserSuppression(track: LocalAudioTrack): Promise<boolean> {
+    const raw = rawCapture(track);
+    if (raw.readyState === 'ended') return false;
+    const wanted = this.host.wish().browserNsWanted;
+    try {
+      await within(raw.applyConstraints({ ...raw.getConstraints(), noiseSuppression: wanted }), STEP_MS, 'запасное шумоподавление');
+    } catch (error) {
+      console.warn('[mic] browser NS fallback held silent', 'apply', error);
+      return false;
+    }
+    const applied = (trackSettings(raw) as { noiseSuppression?: unknown } | null)?.noiseSuppression;
+    if (applied !== undefined && applied !== wanted) {
+      console.warn('[mic] browser NS fallback held silent', 'verify');
+      return false;
+    }
+    return true;
+  }
+
+  /** Teardown with the call: timers of the return manager and the processor. */
+  close(): void {
+    this.generation += 1;
+    this.returns?.close();
+    this.returns = null;
+    this.slot = null;
+    this.forget();
+  }
+}
