@@ -8,6 +8,7 @@
 #include "src/native_voice/capture_guards.h"
 #include "src/native_share/commands.h"
 #include "src/screen_capture/commands.h"
+#include "src/screen_window/commands.h"
 #include "src/screen_sound/commands.h"
 
 namespace quorin {
@@ -23,6 +24,7 @@ commands::Registry registry_with(native_voice_glue::Environment voice) {
   native_voice_glue::register_commands(registry, std::move(voice));
   screen_capture::register_commands(registry);
   native_share::register_commands(registry, native_share::program_environment());
+  screen_window::register_commands(registry);
   screen_sound::register_commands(registry,
                                   screen_sound::program_sound_environment(native_voice::physical_admission::word));
   return registry;

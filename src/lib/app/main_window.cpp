@@ -2,10 +2,12 @@
 
 #include "src/lib/login/window.h"
 #include "src/lib/app/main_page_reset.h"
+#include "src/lib/app/share_tray.h"
 #include "src/lib/webview/media_permission_state.h"
 #include "src/lib/webview/handlers.h"
 #include "src/overlay_host/host.h"
 #include "src/native_share/reset.h"
+#include "src/screen_window/viewer.h"
 
 namespace quorin::main_window {
 
@@ -48,9 +50,10 @@ std::expected<void, std::string> create(shell::App& app, std::shared_ptr<Boot> b
   }
   if (!entry) return std::unexpected("missing main window configuration");
   if (auto built = app.create_window(window_options(*entry)); !built) return built;
-  // The screen viewer is opened through this window's new-window requests; until the viewer
-  // exists every such request is refused.
-  app.on_new_window(main_label, [boot](const std::string&) { return false; });
+  // The screen viewer is opened through this window's new-window requests.
+  app.on_new_window(main_label, [&app, boot](const shell::NewWindowRequest& request) {
+    return screen_window::open_viewer_window(app, *boot, request);
+  });
   return {};
 }
 
@@ -58,6 +61,8 @@ void on_window_event(shell::App& app, shell::WindowEvent& event) {
   if (event.kind != shell::WindowEventKind::close_requested) return;
   event.prevent_close = true;
   (void)app.hide_window(main_label);
+  // A share that goes on behind the closed window says so once.
+  app.post([&app] { screen_share_tray::notice_on_main_close(app); });
 }
 
 void handle_page_load(shell::App& app, const shell::PageLoadEvent& event) {
