@@ -22,9 +22,10 @@ using TrayHandler = std::function<void(const TrayEvent&)>;
 // Decides one permission request of a window's pages: allow or deny, or engine_default to leave it
 // to the engine. Decisions hold for this run only; the engine does not save them.
 using PermissionHandler = std::function<PermissionState(const PermissionRequest&)>;
-// Asked when a page of the window wants a new window (window.open, target=_blank); true keeps
-// the request from opening a window of the engine's own.
-using NewWindowHandler = std::function<bool(const std::string& url)>;
+// Asked when a page of the window wants a new window; the engine never opens one of its own.
+using NewWindowHandler = std::function<NewWindowAnswer(const NewWindowRequest& request)>;
+// Hears the document title of a window's page whenever it changes.
+using TitleHandler = std::function<void(const std::string& title)>;
 
 class App {
  public:
@@ -45,9 +46,21 @@ class App {
   // Whether the window has the input focus.
   virtual std::expected<bool, std::string> window_focused(std::string_view label) const = 0;
   virtual Status toggle_maximize_window(std::string_view label) = 0;
+  virtual std::expected<bool, std::string> window_maximized(std::string_view label) const = 0;
+  virtual Status set_window_maximized(std::string_view label, bool maximized) = 0;
+  virtual std::expected<bool, std::string> window_fullscreen(std::string_view label) const = 0;
+  virtual Status leave_fullscreen(std::string_view label) = 0;
+  // Whether the window has the system's frame and title bar.
+  virtual std::expected<bool, std::string> window_decorated(std::string_view label) const = 0;
+  virtual Status set_window_decorations(std::string_view label, bool decorated) = 0;
+  // The inner size, in logical pixels.
+  virtual Status set_window_size(std::string_view label, double width, double height) = 0;
   // Draws the eye to a window out of sight: its taskbar button flashes (an urgent window where the
   // window manager has no taskbar) until the window is activated.
   virtual Status request_attention(std::string_view label) = 0;
+  // A badge (PNG or ICO) drawn onto the window's icon, where the taskbar shows it; empty bytes
+  // clear it. An image that cannot be read clears it too and answers an error.
+  virtual Status set_window_badge(std::string_view label, const Bytes& image) = 0;
   // Lets the window manager move the window with the pointer (a custom title bar's drag).
   virtual Status start_dragging(std::string_view label) = 0;
   virtual Status close_window(std::string_view label) = 0;    // asks; handlers may prevent
@@ -60,6 +73,7 @@ class App {
   virtual Status eval(std::string_view label, const std::string& script) = 0;
   virtual void on_window_event(std::string_view label, WindowEventHandler handler) = 0;
   virtual void on_new_window(std::string_view label, NewWindowHandler handler) = 0;
+  virtual void on_title_changed(std::string_view label, TitleHandler handler) = 0;
 
   // The window's browser engine: its permission requests, the decisions its profile saved in
   // earlier runs, its own page features, and its page's sound.

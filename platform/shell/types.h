@@ -36,6 +36,9 @@ struct WindowOptions {
   std::string title;
   double width = 800;
   double height = 600;
+  // The outer position on the desktop; none: where the window manager puts it.
+  std::optional<double> x;
+  std::optional<double> y;
   std::optional<double> min_width;
   std::optional<double> min_height;
   bool center = false;
@@ -51,6 +54,26 @@ struct WindowOptions {
   bool skip_taskbar = false;
   // Script run in every document of this window before the page's own scripts.
   std::string initialization_script;
+};
+
+// A page's request for a new window (window.open, target=_blank), with the position and size its
+// features asked for.
+struct NewWindowRequest {
+  std::string url;
+  std::optional<int> x;
+  std::optional<int> y;
+  std::optional<int> width;
+  std::optional<int> height;
+  bool user_initiated = false;
+};
+
+// What becomes of it: left to the shell (links the user opens go to the system), refused, or a
+// window of ours built around the request's own page, so that the opener keeps script access to
+// the new document.
+struct NewWindowAnswer {
+  enum class Kind { pass, deny, create };
+  Kind kind = Kind::pass;
+  WindowOptions window;  // for create; its url is not loaded, the request's page is kept
 };
 
 enum class WindowEventKind { close_requested, destroyed, resized, focused, unfocused };

@@ -192,7 +192,7 @@ TEST_F(Started, MainPageLoadResetsWhatTheOldPageStarted) {
   const auto entry = downloads->entry.load();
   const auto stops = voice->start_generation->load();
   const auto generation = capture->slot->gate.generation;
-  const auto epoch = share->page_epoch.load();
+  const auto share_generation = share->capture->gate.generation;
 
   host_->page_loaded("main", main_page);
   host_->run_pending();
@@ -203,7 +203,7 @@ TEST_F(Started, MainPageLoadResetsWhatTheOldPageStarted) {
   EXPECT_EQ(voice->start_generation->load(), stops + 1);
   EXPECT_EQ(capture->slot->gate.generation, generation + 1);
   EXPECT_EQ(capture->slot->gate.cancelled, std::deque<std::string>{"41"});
-  EXPECT_EQ(share->page_epoch.load(), epoch + 1);
+  EXPECT_EQ(share->capture->gate.generation, share_generation + 1);
 }
 
 TEST_F(Started, PageLoadsOutsideTheMainWindowResetNothing) {

@@ -321,13 +321,23 @@ TEST(HeadlessShell, NewWindowRequestsGoToTheWindowsHandler) {
   ASSERT_TRUE(shell->create_window(window_named("main")));
   EXPECT_FALSE(shell->request_new_window("main", "https://example.test/"));
   std::vector<std::string> asked;
-  shell->on_new_window("main", [&asked](const std::string& url) {
-    asked.push_back(url);
-    return url == "quorin://localhost/viewer";
+  shell->on_new_window("main", [&asked](const NewWindowRequest& request) {
+    asked.push_back(request.url);
+    NewWindowAnswer answer;
+    if (request.url == "quorin://localhost/viewer") answer.kind = NewWindowAnswer::Kind::deny;
+    if (request.url == "about:blank#pop") {
+      answer.kind = NewWindowAnswer::Kind::create;
+      answer.window = window_named("pop");
+    }
+    return answer;
   });
   EXPECT_TRUE(shell->request_new_window("main", "quorin://localhost/viewer"));
   EXPECT_FALSE(shell->request_new_window("main", "https://example.test/"));
   EXPECT_EQ(asked.size(), 2u);
+  // A window built around the request keeps the request's page.
+  EXPECT_TRUE(shell->request_new_window("main", "about:blank#pop"));
+  ASSERT_NE(shell->window("pop"), nullptr);
+  EXPECT_EQ(shell->window("pop")->url, "about:blank#pop");
 }
 
 TEST(HeadlessShell, TrayRecordsAndEvents) {

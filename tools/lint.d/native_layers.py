@@ -43,6 +43,7 @@ LAYERS = [
         "src/native_http",
         "src/overlay_host",
         "src/screen_capture",
+        "src/screen_window",
         "src/toasts",
     ],
     ["src/native_dsp", "src/native_echo", "src/native_share", "src/screen_sound"],

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -150,10 +151,31 @@ void HeadlessShell::request_close(const std::string& label) { (void)close_window
 void HeadlessShell::destroy(const std::string& label) { (void)destroy_window(label); }
 
 bool HeadlessShell::request_new_window(const std::string& label, const std::string& url) {
+  return request_new_window(label, NewWindowRequest{url, {}, {}, {}, {}, true});
+}
+
+bool HeadlessShell::request_new_window(const std::string& label, const NewWindowRequest& request) {
   auto* record = find(label);
   if (!record || !record->new_window) return false;
   auto handler = record->new_window;
-  return handler(url);
+  const NewWindowAnswer answer = handler(request);
+  if (answer.kind == NewWindowAnswer::Kind::pass) return false;
+  if (answer.kind == NewWindowAnswer::Kind::create) {
+    if (!add_window(answer.window)) return true;
+    load_page(answer.window.label, request.url);
+  }
+  return true;
+}
+
+void HeadlessShell::change_title(const std::string& label, const std::string& title) {
+  auto* record = find(label);
+  if (!record || !record->title_changed) return;
+  auto handler = record->title_changed;
+  handler(title);
+}
+
+void HeadlessShell::set_fullscreen(const std::string& label, bool fullscreen) {
+  if (auto* record = find(label)) record->fullscreen = fullscreen;
 }
 
 bool HeadlessShell::request_navigation(const std::string& label, const std::string& url) {
@@ -208,7 +230,7 @@ void HeadlessShell::fire_run_event(RunEvent event) {
   if (on_run_event_) on_run_event_(*this, event);
 }
 
-Status HeadlessShell::create_window(const WindowOptions& options) {
+Status HeadlessShell::add_window(const WindowOptions& options) {
   if (options.label.empty()) return std::unexpected("a window needs a label");
   if (find(options.label)) return std::unexpected("a window labelled " + options.label + " exists already");
   WindowRecord record;
@@ -216,7 +238,15 @@ Status HeadlessShell::create_window(const WindowOptions& options) {
   record.title = options.title;
   record.visible = options.visible;
   record.focused = options.visible && options.focus;
+  record.decorated = options.decorations;
+  record.width = options.width;
+  record.height = options.height;
   windows_.emplace(options.label, std::move(record));
+  return {};
+}
+
+Status HeadlessShell::create_window(const WindowOptions& options) {
+  if (auto added = add_window(options); !added) return added;
   load_page(options.label, own_address(options.url));
   return {};
 }
@@ -283,6 +313,74 @@ Status HeadlessShell::toggle_maximize_window(std::string_view label) {
   auto* record = find(label);
   if (!record) return std::unexpected(no_window(label));
   record->maximized = !record->maximized;
+  return {};
+}
+
+std::expected<bool, std::string> HeadlessShell::window_maximized(std::string_view label) const {
+  const auto* record = find(label);
+  if (!record) return std::unexpected(no_window(label));
+  return record->maximized;
+}
+
+Status HeadlessShell::set_window_maximized(std::string_view label, bool maximized) {
+  auto* record = find(label);
+  if (!record) return std::unexpected(no_window(label));
+  record->maximized = maximized;
+  return {};
+}
+
+std::expected<bool, std::string> HeadlessShell::window_fullscreen(std::string_view label) const {
+  const auto* record = find(label);
+  if (!record) return std::unexpected(no_window(label));
+  return record->fullscreen;
+}
+
+Status HeadlessShell::leave_fullscreen(std::string_view label) {
+  auto* record = find(label);
+  if (!record) return std::unexpected(no_window(label));
+  record->fullscreen = false;
+  return {};
+}
+
+std::expected<bool, std::string> HeadlessShell::window_decorated(std::string_view label) const {
+  const auto* record = find(label);
+  if (!record) return std::unexpected(no_window(label));
+  return record->decorated;
+}
+
+Status HeadlessShell::set_window_decorations(std::string_view label, bool decorated) {
+  auto* record = find(label);
+  if (!record) return std::unexpected(no_window(label));
+  record->decorated = decorated;
+  return {};
+}
+
+// As a window manager would, the new size is told to the window's handlers.
+Status HeadlessShell::set_window_size(std::string_view label, double width, double height) {
+  auto* record = find(label);
+  if (!record) return std::unexpected(no_window(label));
+  record->width = std::max(width, record->options.min_width.value_or(0));
+  record->height = std::max(height, record->options.min_height.value_or(0));
+  WindowEvent event{WindowEventKind::resized, std::string(label), static_cast<int>(record->width),
+                    static_cast<int>(record->height), false};
+  fire_window_event(std::string(label), event);
+  return {};
+}
+
+// The simulated image reader knows PNG and ICO by their first bytes.
+Status HeadlessShell::set_window_badge(std::string_view label, const Bytes& image) {
+  auto* record = find(label);
+  if (!record) return std::unexpected(no_window(label));
+  static const Bytes png{0x89, 'P', 'N', 'G'};
+  static const Bytes ico{0, 0, 1, 0};
+  auto starts = [&](const Bytes& head) {
+    return image.size() > head.size() && std::equal(head.begin(), head.end(), image.begin());
+  };
+  if (!image.empty() && !starts(png) && !starts(ico)) {
+    record->badge.clear();
+    return std::unexpected("not an image");
+  }
+  record->badge = image;
   return {};
 }
 
@@ -360,6 +458,10 @@ void HeadlessShell::on_window_event(std::string_view label, WindowEventHandler h
 
 void HeadlessShell::on_new_window(std::string_view label, NewWindowHandler handler) {
   if (auto* record = find(label)) record->new_window = std::move(handler);
+}
+
+void HeadlessShell::on_title_changed(std::string_view label, TitleHandler handler) {
+  if (auto* record = find(label)) record->title_changed = std::move(handler);
 }
 
 PermissionState HeadlessShell::request_permission(const std::string& label, const PermissionRequest& request) {

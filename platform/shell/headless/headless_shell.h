@@ -35,8 +35,13 @@ struct WindowRecord {
   bool focused = false;
   bool minimized = false;
   bool maximized = false;
+  bool fullscreen = false;
+  bool decorated = true;
+  double width = 0;
+  double height = 0;
   int drags = 0;                     // start_dragging calls
   int attention_requests = 0;        // request_attention calls
+  Bytes badge;                       // the badge on the window's icon; empty: none
   std::vector<std::string> scripts;  // eval'd into the page, in order
   std::vector<PageEvent> received;   // events delivered to the page
   // Channel messages delivered to the page, on the main thread's queue like the real shell's.
@@ -47,6 +52,7 @@ struct WindowRecord {
   std::shared_ptr<std::atomic<int>> refused_pushes = std::make_shared<std::atomic<int>>(0);
   std::vector<WindowEventHandler> handlers;
   NewWindowHandler new_window;
+  TitleHandler title_changed;
   PermissionHandler permissions;
   EngineSettings engine_settings;
   std::vector<SavedPermission> saved_permissions;  // the simulated profile; tests seed it
@@ -88,8 +94,14 @@ class HeadlessShell final : public Shell, public App {
   PermissionState request_permission(const std::string& label, const PermissionRequest& request);
   // The test's hand on a window's simulated engine (profile, mute failures, refused pushes).
   WindowRecord* engine(const std::string& label) { return find(label); }
-  // The page asks for a new window (window.open); true when the window's handler took it.
+  // The page asks for a new window (window.open); true when the window's handler took it (refused
+  // it or built a window around it, whose page keeps the requested address).
   bool request_new_window(const std::string& label, const std::string& url);
+  bool request_new_window(const std::string& label, const NewWindowRequest& request);
+  // The page's document title changes.
+  void change_title(const std::string& label, const std::string& title);
+  // The window manager puts the window in or out of full screen.
+  void set_fullscreen(const std::string& label, bool fullscreen);
   // A navigation of the window's page: the guard decides; an admitted one loads the page.
   bool request_navigation(const std::string& label, const std::string& url);
   void tray_event(const TrayEvent& event);
@@ -122,7 +134,15 @@ class HeadlessShell final : public Shell, public App {
   std::expected<bool, std::string> window_minimized(std::string_view label) const override;
   std::expected<bool, std::string> window_focused(std::string_view label) const override;
   Status toggle_maximize_window(std::string_view label) override;
+  std::expected<bool, std::string> window_maximized(std::string_view label) const override;
+  Status set_window_maximized(std::string_view label, bool maximized) override;
+  std::expected<bool, std::string> window_fullscreen(std::string_view label) const override;
+  Status leave_fullscreen(std::string_view label) override;
+  std::expected<bool, std::string> window_decorated(std::string_view label) const override;
+  Status set_window_decorations(std::string_view label, bool decorated) override;
+  Status set_window_size(std::string_view label, double width, double height) override;
   Status request_attention(std::string_view label) override;
+  Status set_window_badge(std::string_view label, const Bytes& image) override;
   Status start_dragging(std::string_view label) override;
   Status close_window(std::string_view label) override;
   Status destroy_window(std::string_view label) override;
@@ -133,6 +153,7 @@ class HeadlessShell final : public Shell, public App {
   Status eval(std::string_view label, const std::string& script) override;
   void on_window_event(std::string_view label, WindowEventHandler handler) override;
   void on_new_window(std::string_view label, NewWindowHandler handler) override;
+  void on_title_changed(std::string_view label, TitleHandler handler) override;
   Status on_permission_request(std::string_view label, PermissionHandler handler) override;
   std::expected<std::vector<SavedPermission>, std::string> saved_permissions(std::string_view label) const override;
   Status reset_saved_permission(std::string_view label, PermissionKind kind, const std::string& origin) override;
@@ -161,6 +182,7 @@ class HeadlessShell final : public Shell, public App {
   WindowRecord* find(std::string_view label);
   const WindowRecord* find(std::string_view label) const;
   void fire_window_event(const std::string& label, WindowEvent& event);
+  Status add_window(const WindowOptions& options);
   void fire_run_event(RunEvent event);
   void load_page(const std::string& label, const std::string& url);
   void finish_exit(int code);

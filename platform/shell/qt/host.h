@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlSchemeHandler>
@@ -110,6 +111,7 @@ class View final : public QWebEngineView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   Host& host_;
@@ -164,6 +166,7 @@ struct WindowEntry {
   LastFrameHide* hiding = nullptr;  // a child of the view
   std::vector<WindowEventHandler> handlers;
   NewWindowHandler new_window;
+  TitleHandler title_changed;
   PermissionHandler permissions;
   QUrl shown;                   // the main frame's last address that the hook let stay
   std::optional<QUrl> refused;  // the main frame's last refused address, until its load reports its end
@@ -202,6 +205,7 @@ class Host final : public App {
   void navigation_refused(const std::string& label, const QUrl& url);
   void navigation_blocked(const std::string& label, const QString& console_message);
   void close_requested(const std::string& label);
+  void resized(const std::string& label, int width, int height);
   // A binary channel message held for the window's current page, taken once.
   std::optional<Bytes> take_held(std::string_view label, std::uint64_t key);
   std::size_t held_bytes(std::string_view label) const;
@@ -219,7 +223,15 @@ class Host final : public App {
   std::expected<bool, std::string> window_minimized(std::string_view label) const override;
   std::expected<bool, std::string> window_focused(std::string_view label) const override;
   Status toggle_maximize_window(std::string_view label) override;
+  std::expected<bool, std::string> window_maximized(std::string_view label) const override;
+  Status set_window_maximized(std::string_view label, bool maximized) override;
+  std::expected<bool, std::string> window_fullscreen(std::string_view label) const override;
+  Status leave_fullscreen(std::string_view label) override;
+  std::expected<bool, std::string> window_decorated(std::string_view label) const override;
+  Status set_window_decorations(std::string_view label, bool decorated) override;
+  Status set_window_size(std::string_view label, double width, double height) override;
   Status request_attention(std::string_view label) override;
+  Status set_window_badge(std::string_view label, const Bytes& image) override;
   Status start_dragging(std::string_view label) override;
   Status close_window(std::string_view label) override;
   Status destroy_window(std::string_view label) override;
@@ -230,6 +242,7 @@ class Host final : public App {
   Status eval(std::string_view label, const std::string& script) override;
   void on_window_event(std::string_view label, WindowEventHandler handler) override;
   void on_new_window(std::string_view label, NewWindowHandler handler) override;
+  void on_title_changed(std::string_view label, TitleHandler handler) override;
   Status on_permission_request(std::string_view label, PermissionHandler handler) override;
   std::expected<std::vector<SavedPermission>, std::string> saved_permissions(std::string_view label) const override;
   Status reset_saved_permission(std::string_view label, PermissionKind kind, const std::string& origin) override;
@@ -263,7 +276,7 @@ class Host final : public App {
   void deliver(const PageEvent& event, std::optional<std::string> target);
   void page_loading(const std::string& label, const QUrl& url, bool finished);
   void page_committed(const std::string& label, const QUrl& url);
-  void new_window_requested(const std::string& label, const QUrl& url, bool user_initiated);
+  void new_window_requested(const std::string& label, QWebEngineNewWindowRequest& request);
   void permission_requested(const std::string& label, const QUrl& origin, QWebEnginePage::Feature feature);
   bool take_single_instance();
   void second_start_arrived(const QByteArray& message);

@@ -1,6 +1,11 @@
 #include <QApplication>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QWebChannel>
@@ -88,6 +93,11 @@ void View::closeEvent(QCloseEvent* event) {
   // The window goes only through the shell's own destroy, after the handlers had their say.
   event->ignore();
   host_.close_requested(label_);
+}
+
+void View::resizeEvent(QResizeEvent* event) {
+  QWebEngineView::resizeEvent(event);
+  host_.resized(label_, event->size().width(), event->size().height());
 }
 
 RequestStamp::RequestStamp(QByteArray secret, std::set<QString> schemes, std::string label, QObject* parent)
@@ -261,17 +271,38 @@ bool Host::open_links() const {
   return false;
 }
 
-void Host::new_window_requested(const std::string& label, const QUrl& url, bool user_initiated) {
+void Host::new_window_requested(const std::string& label, QWebEngineNewWindowRequest& request) {
   auto* entry = find(label);
   if (!entry) return;
-  auto address = url.toString(QUrl::FullyEncoded).toStdString();
+  const QUrl url = request.requestedUrl();
+  NewWindowRequest asked;
+  asked.url = url.toString(QUrl::FullyEncoded).toStdString();
+  asked.user_initiated = request.isUserInitiated();
+  if (const QRect geometry = request.requestedGeometry(); geometry.isValid()) {
+    asked.x = geometry.x();
+    asked.y = geometry.y();
+    asked.width = geometry.width();
+    asked.height = geometry.height();
+  }
+  NewWindowAnswer answer;
   if (entry->new_window) {
     auto handler = entry->new_window;
-    if (handler(address)) return;
+    answer = handler(asked);
   }
+  // A window built around the request is not offered here yet: the engine fails a few seconds
+  // after adopting the new page, so the request is refused.
+  if (answer.kind != NewWindowAnswer::Kind::pass) return;
   // Links the user opens in a new window go to the system's handler; nothing else opens.
   static const std::set<QString> handed_over{"http", "https", "mailto", "tel"};
-  if (user_initiated && open_links() && handed_over.contains(url.scheme())) (void)open_external(address);
+  if (asked.user_initiated && open_links() && handed_over.contains(url.scheme())) (void)open_external(asked.url);
+}
+
+void Host::resized(const std::string& label, int width, int height) {
+  auto* entry = find(label);
+  if (!entry) return;
+  WindowEvent event{WindowEventKind::resized, label, width, height, false};
+  auto handlers = entry->handlers;
+  for (auto& handler : handlers) handler(event);
 }
 
 // The engine here has no prompt of its own: what the program leaves to it is refused. Camera and
@@ -405,9 +436,13 @@ Status Host::create_window(const WindowOptions& options) {
                      admitted.acceptCertificate();
                    });
   QObject::connect(entry->page, &QWebEnginePage::newWindowRequested, entry->view,
-                   [this, label](QWebEngineNewWindowRequest& request) {
-                     new_window_requested(label, request.requestedUrl(), request.isUserInitiated());
-                   });
+                   [this, label](QWebEngineNewWindowRequest& request) { new_window_requested(label, request); });
+  QObject::connect(entry->page, &QWebEnginePage::titleChanged, entry->view, [this, label](const QString& title) {
+    auto* window = find(label);
+    if (!window || !window->title_changed) return;
+    auto handler = window->title_changed;
+    handler(title.toStdString());
+  });
   entry->view->setPage(entry->page);
 
   QWidget* view = entry->view;
@@ -422,6 +457,7 @@ Status Host::create_window(const WindowOptions& options) {
     entry->page->setBackgroundColor(Qt::transparent);
   }
   view->resize(static_cast<int>(options.width), static_cast<int>(options.height));
+  if (options.x && options.y) view->move(static_cast<int>(*options.x), static_cast<int>(*options.y));
   if (options.min_width || options.min_height) {
     view->setMinimumSize(static_cast<int>(options.min_width.value_or(0)),
                          static_cast<int>(options.min_height.value_or(0)));
@@ -516,6 +552,86 @@ Status Host::toggle_maximize_window(std::string_view label) {
   return {};
 }
 
+std::expected<bool, std::string> Host::window_maximized(std::string_view label) const {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  return entry->view->isMaximized();
+}
+
+Status Host::set_window_maximized(std::string_view label, bool maximized) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  if (maximized) {
+    entry->view->showMaximized();
+  } else if (entry->view->isMaximized()) {
+    entry->view->showNormal();
+  }
+  return {};
+}
+
+std::expected<bool, std::string> Host::window_fullscreen(std::string_view label) const {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  return entry->view->isFullScreen();
+}
+
+Status Host::leave_fullscreen(std::string_view label) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  entry->view->setWindowState(entry->view->windowState() & ~Qt::WindowFullScreen);
+  return {};
+}
+
+std::expected<bool, std::string> Host::window_decorated(std::string_view label) const {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  return !entry->view->windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
+Status Host::set_window_decorations(std::string_view label, bool decorated) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  const bool shown = entry->view->isVisible();
+  entry->view->setWindowFlag(Qt::FramelessWindowHint, !decorated);
+  // Changing the flags takes the window off the screen.
+  if (shown) entry->view->show();
+  return {};
+}
+
+Status Host::set_window_size(std::string_view label, double width, double height) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  entry->view->resize(static_cast<int>(width), static_cast<int>(height));
+  return {};
+}
+
+// The window manager shows the window's icon in its taskbar, so the badge is drawn onto it, in the
+// lower right quarter.
+Status Host::set_window_badge(std::string_view label, const Bytes& image) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  if (image.empty()) {
+    entry->view->setWindowIcon(QIcon());
+    return {};
+  }
+  const QImage badge = QImage::fromData(image.data(), static_cast<int>(image.size()));
+  if (badge.isNull()) {
+    entry->view->setWindowIcon(QIcon());
+    return std::unexpected("the badge is not an image");
+  }
+  constexpr int side = 64;
+  QPixmap icon = QApplication::windowIcon().pixmap(side, side);
+  if (icon.isNull()) {
+    icon = QPixmap(side, side);
+    icon.fill(Qt::transparent);
+  }
+  QPainter painter(&icon);
+  painter.drawImage(QRect(side / 2, side / 2, side / 2, side / 2), badge);
+  painter.end();
+  entry->view->setWindowIcon(QIcon(icon));
+  return {};
+}
+
 Status Host::request_attention(std::string_view label) {
   auto* entry = find(label);
   if (!entry) return std::unexpected(no_window(label));
@@ -599,6 +715,10 @@ void Host::on_window_event(std::string_view label, WindowEventHandler handler) {
 
 void Host::on_new_window(std::string_view label, NewWindowHandler handler) {
   if (auto* entry = find(label)) entry->new_window = std::move(handler);
+}
+
+void Host::on_title_changed(std::string_view label, TitleHandler handler) {
+  if (auto* entry = find(label)) entry->title_changed = std::move(handler);
 }
 
 Status Host::on_permission_request(std::string_view label, PermissionHandler handler) {

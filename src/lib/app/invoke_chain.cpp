@@ -6,7 +6,9 @@
 #include "src/lib/login/commands.h"
 #include "src/lib/webview/permissions.h"
 #include "src/native_voice/capture_guards.h"
+#include "src/native_share/commands.h"
 #include "src/screen_capture/commands.h"
+#include "src/screen_window/commands.h"
 #include "src/screen_sound/commands.h"
 
 namespace quorin {
@@ -21,6 +23,8 @@ commands::Registry registry_with(native_voice_glue::Environment voice) {
   downloads::register_commands(registry, webview::is_local_build_url);
   native_voice_glue::register_commands(registry, std::move(voice));
   screen_capture::register_commands(registry);
+  native_share::register_commands(registry, native_share::program_environment());
+  screen_window::register_commands(registry);
   screen_sound::register_commands(registry,
                                   screen_sound::program_sound_environment(native_voice::physical_admission::word));
   return registry;

@@ -1,18 +1,13 @@
 #include "src/lib/app/main_window.h"
 
-#include <chrono>
-#include <pthread.h>
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 #include "src/lib/login/window.h"
 #include "src/lib/app/main_page_reset.h"
+#include "src/lib/app/share_tray.h"
 #include "src/lib/webview/media_permission_state.h"
 #include "src/lib/webview/handlers.h"
 #include "src/overlay_host/host.h"
-#include "src/native_share/state.h"
+#include "src/native_share/reset.h"
+#include "src/screen_window/viewer.h"
 
 namespace quorin::main_window {
 
@@ -20,34 +15,6 @@ namespace {
 
 constexpr const char* main_label = "main";
 constexpr const char* overlay_label = "game-overlay";
-constexpr auto share_exit_limit = std::chrono::milliseconds(500);
-
-// The native share gets half a second to end on its own thread; the exit goes on regardless.
-void stop_share_for_exit(shell::App& app) {
-  auto share = app.state().get<native_share::ПоказНатив>();
-  struct Done {
-    std::mutex mutex;
-    std::condition_variable signal;
-    bool done = false;
-  };
-  auto done = std::make_shared<Done>();
-  try {
-    std::thread([share, done] {
-      pthread_setname_np(pthread_self(), "share-exit");
-      {
-        std::lock_guard lock(share->mutex);
-        share->running = false;
-      }
-      std::lock_guard lock(done->mutex);
-      done->done = true;
-      done->signal.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
-    return;
-  }
-  std::unique_lock lock(done->mutex);
-  done->signal.wait_for(lock, share_exit_limit, [&] { return done->done; });
-}
 
 }  // namespace
 
@@ -83,9 +50,10 @@ std::expected<void, std::string> create(shell::App& app, std::shared_ptr<Boot> b
   }
   if (!entry) return std::unexpected("missing main window configuration");
   if (auto built = app.create_window(window_options(*entry)); !built) return built;
-  // The screen viewer is opened through this window's new-window requests; until the viewer
-  // exists every such request is refused.
-  app.on_new_window(main_label, [boot](const std::string&) { return false; });
+  // The screen viewer is opened through this window's new-window requests.
+  app.on_new_window(main_label, [&app, boot](const shell::NewWindowRequest& request) {
+    return screen_window::open_viewer_window(app, *boot, request);
+  });
   return {};
 }
 
@@ -93,6 +61,8 @@ void on_window_event(shell::App& app, shell::WindowEvent& event) {
   if (event.kind != shell::WindowEventKind::close_requested) return;
   event.prevent_close = true;
   (void)app.hide_window(main_label);
+  // A share that goes on behind the closed window says so once.
+  app.post([&app] { screen_share_tray::notice_on_main_close(app); });
 }
 
 void handle_page_load(shell::App& app, const shell::PageLoadEvent& event) {
@@ -107,7 +77,7 @@ void handle_run_event(shell::App& app, shell::RunEvent& event) {
   switch (event.kind) {
     case shell::RunEventKind::exit_requested:
       reset_main_page(app, ResetOccasion::exit);
-      stop_share_for_exit(app);
+      native_share::leave_on_exit(app.state().get<native_share::ПоказНатив>());
       break;
     case shell::RunEventKind::window_destroyed: {
       {

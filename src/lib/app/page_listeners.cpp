@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "records/page_events.h"
+#include "src/lib/app/share_tray.h"
+#include "src/lib/app/tray_badge.h"
 #include "src/lib/login/flow.h"
 #include "src/lib/login/window.h"
 #include "src/lib/login/public_documents.h"
@@ -18,8 +20,7 @@ namespace {
 constexpr const char* offline_label = "offline";
 constexpr const char* main_label = "main";
 
-// The engines behind these events (tray badge, taskbar badge) bring their bodies with them; until
-// then the events are received and dropped.
+// Events whose answer lies elsewhere are received and dropped here.
 void not_served_yet(shell::App&, const shell::PageEvent&) {}
 
 std::vector<Listener> dropped(std::initializer_list<std::string_view> events) {
@@ -122,21 +123,49 @@ std::vector<Listener> input_listeners(const Context& context) {
   return listeners;
 }
 
+// Posted to the main thread; a login window in front does not hold these back.
 std::vector<Listener> share_indicator_listeners(const Context&) {
-  return dropped({"tray-screen-share", "native-screen-page-ended"});
+  return {
+      {"tray-screen-share",
+       [](shell::App& app, const shell::PageEvent& event) {
+         const bool on = event.payload == "true";
+         app.post([&app, on] { screen_share_tray::set_sharing(app, on); });
+       }},
+      {"native-screen-page-ended",
+       [](shell::App& app, const shell::PageEvent&) {
+         app.post([&app] { screen_share_tray::check_share_ended(app); });
+       }},
+  };
 }
 
-std::vector<Listener> badge_listeners(const Context&) { return dropped({"voice-speaking", "tray-unread"}); }
+std::vector<Listener> badge_listeners(const Context&) {
+  return {
+      {"voice-speaking",
+       [](shell::App& app, const shell::PageEvent& event) {
+         if (login::login_in_front(app)) return;
+         tray::on_voice_speaking(app, *app.state().get<tray::TrayBadgeState>(), event.payload);
+       }},
+      {"tray-unread",
+       [](shell::App& app, const shell::PageEvent& event) {
+         if (login::login_in_front(app)) return;
+         tray::on_tray_unread(app, *app.state().get<tray::TrayBadgeState>(), event.payload);
+       }},
+  };
+}
 
 // Window work runs on the main thread, after this dispatch.
 void flash_taskbar(shell::App& app, const shell::PageEvent&) {
+  if (login::login_in_front(app)) return;
   app.post([&app] { (void)app.request_attention(main_label); });
 }
 
+void badge_taskbar(shell::App& app, const shell::PageEvent& event) {
+  if (login::login_in_front(app)) return;
+  app.post([&app, payload = event.payload] { taskbar::on_badge(app, payload); });
+}
+
 std::vector<Listener> taskbar_listeners(const Context&) {
-  auto listeners = dropped({"taskbar-badge"});
-  listeners.push_back({"taskbar-flash", flash_taskbar});
-  return listeners;
+  return {{"taskbar-badge", badge_taskbar}, {"taskbar-flash", flash_taskbar}};
 }
 
 std::vector<Listener> page_ready_listeners(const Context&) { return dropped({"ui-ready"}); }

@@ -11,8 +11,10 @@
 #include "src/lib/app/main_window.h"
 #include "src/lib/assets/model_asset.h"
 #include "src/lib/app/page_listeners.h"
+#include "src/lib/app/share_tray.h"
 #include "src/lib/windows/page_ready_watchdog.h"
 #include "src/lib/app/toast_thread.h"
+#include "src/lib/app/tray_badge.h"
 #include "src/lib/app/tray_menu.h"
 #include "src/native_voice/glue/ptt_follow.h"
 #include "src/overlay_host/host.h"
@@ -38,11 +40,14 @@ std::expected<void, std::string> setup_app(shell::App& app, const SetupInput& in
   page_listeners::subscribe(app, page_listeners::input_listeners(context));
 
   const auto menu = tray::menu(input.product_name);
+  app.state().manage(std::make_shared<screen_share_tray::ScreenShareTray>(menu));
   page_listeners::subscribe(app, page_listeners::share_indicator_listeners(context));
   if (auto icon = tray::build_icon(app, menu, input.default_icon_png, input.product_name); !icon) return icon;
   auto badges = tray::decode_badge_images();
   if (!badges) return std::unexpected("tray badge image: " + badges.error());
   app.state().manage(std::make_shared<tray::BadgeImages>(std::move(*badges)));
+  app.state().manage(
+      std::make_shared<tray::TrayBadgeState>(input.product_name, input.default_icon_png, tray::badge_pngs()));
   page_listeners::subscribe(app, page_listeners::badge_listeners(context));
   idle_watch::set_up(app);
 

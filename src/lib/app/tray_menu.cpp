@@ -38,6 +38,12 @@ std::expected<BadgeImages, std::string> decode_badge_images() {
   return BadgeImages{std::move(*speaking), std::move(*unread), std::move(*both)};
 }
 
+BadgePngs badge_pngs() {
+  auto copy = [](const unsigned char* begin, const unsigned char* end) { return shell::Bytes(begin, end); };
+  return {copy(quorin_tray_speaking, quorin_tray_speaking_end), copy(quorin_tray_unread, quorin_tray_unread_end),
+          copy(quorin_tray_unread_speaking, quorin_tray_unread_speaking_end)};
+}
+
 shell::Status build_icon(shell::App& app, const Menu& menu, const std::optional<shell::Bytes>& icon,
                          std::string_view product_name) {
   shell::TrayOptions options;
@@ -58,6 +64,9 @@ void on_event(shell::App& app, const shell::TrayEvent& event) {
     app.post([&app] { login::end_login(app); });
   } else if (event.item_id == "quit") {
     app.exit(0);
+  } else if (event.item_id == "stop-share") {
+    // The page stops its sharing in answer.
+    (void)app.emit_to("main", "tray-stop-screen-share", shell::Json());
   }
 }
 

@@ -29,6 +29,14 @@ Menu menu(std::string_view product_name);
 
 std::expected<BadgeImages, std::string> decode_badge_images();
 
+// The same three pictures as the PNG files the tray takes.
+struct BadgePngs {
+  shell::Bytes speaking;
+  shell::Bytes unread;
+  shell::Bytes unread_speaking;
+};
+BadgePngs badge_pngs();
+
 // `icon`: the default window icon as PNG, when the configuration has one.
 shell::Status build_icon(shell::App& app, const Menu& menu, const std::optional<shell::Bytes>& icon,
                          std::string_view product_name);

@@ -1,0 +1,32 @@
+// A native-SDK viewer of a share leg for the native share's tests: prints once a second, as one
+// JSON line, per participant the decoded frames, the last size and the last frame's centre as
+// RGB; a line "rx <digits>" on stdin sends those digits as a "shareRx" data message. Ends when
+// its stdin ends.
+import { createInterface } from 'node:readline';
+import { dispose, Room, RoomEvent, TrackKind, VideoBufferType, VideoStream } from '@livekit/rtc-node';
+
+const [url, token] = process.argv.slice(2);
+const room = new Room();
+const seen = new Map();
+room.on(RoomEvent.TrackSubscribed, async (track, _publication, participant) => {
+  if (track.kind !== TrackKind.KIND_VIDEO) return;
+  for await (const { frame } of new VideoStream(track)) {
+    const rgba = frame.convert(VideoBufferType.RGBA);
+    const at = (Math.floor(rgba.height / 2) * rgba.width + Math.floor(rgba.width / 2)) * 4;
+    const centre = [rgba.data[at], rgba.data[at + 1], rgba.data[at + 2]];
+    seen.set(participant.identity, { width: frame.width, height: frame.height, frames: (seen.get(participant.identity)?.frames ?? 0) + 1, centre });
+  }
+});
+await room.connect(url, token, { autoSubscribe: true, dynacast: false, adaptiveStream: false });
+const report = setInterval(() => process.stdout.write(`${JSON.stringify({ seen: Object.fromEntries(seen) })}\n`), 1000);
+const lines = createInterface({ input: process.stdin });
+lines.on('line', (line) => {
+  const [word, digits = ''] = line.split(' ');
+  if (word === 'rx') void room.localParticipant.publishData(new TextEncoder().encode(digits), { reliable: true, topic: 'shareRx' });
+});
+lines.on('close', async () => {
+  clearInterval(report);
+  await room.disconnect();
+  await dispose();
+  process.exit(0);
+});
