@@ -55,7 +55,7 @@ export const { CallQualityModal } = куски('качество-звонка', 
 registerChunk('приглашение', notBuilt('InviteModal'));
 export const { MiniProfile } = куски('мини-профиль', notBuilt('MiniProfile'), ['MiniProfile']);
 registerChunk('настройки-канала', notBuilt('ChannelSettingsModal'));
-export const { GuildSettingsModal } = куски('настройки-сервера', notBuilt('GuildSettingsModal'), ['GuildSettingsModal']);
+export const { GuildSettingsModal } = куски('настройки-сервера', () => import('../features/guildSettings/GuildSettingsModal'), ['GuildSettingsModal']);
 export const { AdminView } = куски('админка', notBuilt('AdminView'), ['AdminView']);
 export const { SupportView } = куски('поддержка', notBuilt('SupportView'), ['SupportView']);
 export const { GuildNotifySettings } = куски('уведомления-сервера', notBuilt('GuildNotifySettings'), ['GuildNotifySettings']);
