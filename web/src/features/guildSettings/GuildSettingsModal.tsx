@@ -3,16 +3,19 @@
 // of either starts a fresh window.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { preloadChunk } from '../../kit/chunks';
+import { UnsavedBar } from '../../kit/UnsavedBar';
 import { useSession } from '../../services/session/useSession';
 import { useApp } from '../../store';
 import type { GuildDetail } from '../../shared/wire/guilds';
 import { usePendingJoinRequestsCount } from '../frame';
 import { ownPermissions } from '../members';
-import { SettingsShell } from '../settings';
+import { SettingsShell, useUnsavedGuard } from '../settings';
 import { ChunkPageView, PREFETCHED, type PageContext, type PageHandle } from './guildPageTable';
 import { firstGuildPage, GUILD_GROUPS, guildPageHead, isGuildPage, pageOpen, visibleGuildGroups, type GateFlags, type GuildPage } from './guildSections';
 import { loadGuildIndex } from './guildIndex';
 import { OwnPages } from './OwnPages';
+import { OverviewBar } from './overview/OverviewBar';
+import { useOverview } from './overview/useOverview';
 import './guildSettings.css';
 
 export interface GuildSettingsModalProps {
@@ -45,12 +48,17 @@ function Window({ guild, me, section, onClose, открытьБусты }: { gui
   const { requests, raidUntil, frozenEmoji, frozenStickers } = marks;
   const groups = useMemo(() => visibleGuildGroups(mask, flags, { requests, raidUntil, frozenEmoji, frozenStickers }), [mask, flags, requests, raidUntil, frozenEmoji, frozenStickers]);
   const [active, setActive] = useState<GuildPage>(() => firstGuildPage(section, mask, flags));
-  const shown: GuildPage = pageOpen(active, mask, flags) ? active : firstGuildPage(null, mask, flags);
 
   const rolesGuard = useRef<(() => boolean) | null>(null);
   const [rolesBlocked, setRolesBlocked] = useState(0);
   const [handle, setHandle] = useState<PageHandle | null>(null);
-  const ownState = { alarm: 0, busy: false, saving: false };
+  const overview = useOverview(guild, me, pageOpen('overview', mask, flags));
+  // A draft kept after the right went away stays on screen with its note.
+  const keptDraft = SHARED_DRAFT.has(active) && overview.flags.needsAttention;
+  const shown: GuildPage = pageOpen(active, mask, flags) || keptDraft ? active : firstGuildPage(null, mask, flags);
+  const overviewSaving = overview.state.phase === 'saving';
+  const overviewGuard = useUnsavedGuard(overview.flags.needsAttention || overviewSaving || overview.upload.busy);
+  const ownState = { alarm: overviewGuard.тревога, busy: overview.flags.busy && overview.state.loaded !== null, saving: overviewSaving || handle?.busy === true };
 
   useEffect(() => {
     for (const name of PREFETCHED) preloadChunk(name);
@@ -58,15 +66,14 @@ function Window({ guild, me, section, onClose, открытьБусты }: { gui
 
   const pagesMayLeave = () => (rolesGuard.current ? rolesGuard.current() : true) && (handle ? handle.mayLeave() : true);
   const mayClose = () => {
-    if (ownState.saving || handle?.busy) return false;
+    if (ownState.saving) return false;
+    if (!overviewGuard.можноЗакрыть()) return false;
     return pagesMayLeave();
   };
   const mayGo = (id: string) => {
-    if (!isGuildPage(id) || ownState.saving || handle?.busy) return false;
-    if (SHARED_DRAFT.has(shown) && SHARED_DRAFT.has(id)) {
-      if (shown === 'access' && handle?.dirty) return handle.mayLeave();
-      return !ownState.busy;
-    }
+    if (!isGuildPage(id) || ownState.saving) return false;
+    if (shown === 'access' && handle && (handle.dirty || handle.unknown || handle.conflict) && !handle.mayLeave()) return false;
+    if (SHARED_DRAFT.has(shown) && SHARED_DRAFT.has(id)) return !ownState.busy && !overview.upload.busy;
     return mayClose();
   };
 
@@ -98,14 +105,33 @@ function Window({ guild, me, section, onClose, открытьБусты }: { gui
       searchable
       примерыПоиска={['бан', 'роль', 'приглашение']}
       загрузитьУказатель={() => loadGuildIndex()}
+      плашка={<PageBar page={shown} overview={overview} handle={handle} тревога={shake} />}
     >
+      {overview.cropper}
       {OWN.has(shown) ? (
-        <OwnPages page={shown} />
+        <OwnPages page={shown} guild={guild} owner={guild.ownerId === me || guild.me?.owner === true} overview={overview} onOpen={setActive} />
       ) : (
         <ChunkPageView id={shown} label={labelOf(shown)} context={context} />
       )}
     </SettingsShell>
   );
+}
+
+function PageBar({ page, overview, handle, тревога }: { page: GuildPage; overview: ReturnType<typeof useOverview>; handle: PageHandle | null; тревога: number }) {
+  if (SHARED_DRAFT.has(page)) return <OverviewBar overview={overview} access={page === 'access' ? handle : null} onAccess={page === 'access'} тревога={тревога} />;
+  if ((page === 'automod' || page === 'webhooks') && handle?.save)
+    return (
+      <UnsavedBar
+        open={handle.dirty || handle.busy || !!handle.unknown || !!handle.conflict}
+        тревога={тревога}
+        сохраняется={handle.busy}
+        отказ={handle.refusal ?? null}
+        saveDisabled={!!handle.invalid || !!handle.unknown || !!handle.conflict}
+        onReset={() => handle.reset?.()}
+        onSave={() => void handle.save?.()}
+      />
+    );
+  return null;
 }
 
 export function GuildSettingsModal({ guildId, ...rest }: GuildSettingsModalProps) {

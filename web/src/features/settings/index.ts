@@ -5,3 +5,4 @@ export { draftPatch, rebaseDraft, type Fields, type Merger } from './frame/setti
 export { useUnsavedGuard } from './frame/useUnsavedGuard';
 export { default as PagePending } from './pages/PagePending';
 export { indexFileSchema, type SearchRecord } from './search/records';
+export { Choose, Section, Switch } from './pages/parts';
