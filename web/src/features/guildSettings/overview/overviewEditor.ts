@@ -117,7 +117,7 @@ export function createOverviewEditor(deps: OverviewEditorDeps): OverviewEditor {
     const op = begin();
     const before = store.getState();
     set({ phase: before.loaded ? 'reading' : 'loading' });
-    let read: ReturnType<typeof readGuildOverviewResponse> = null;
+    let read: ReturnType<typeof readGuildOverviewResponse>;
     try {
       const outcome = await deps.request(`${path}/settings/overview`, { cache: 'no-store' });
       if (!live(op)) return;
