@@ -36,7 +36,7 @@ export const { RolesEditor } = куски('роли', notBuilt('RolesEditor'), [
 export const { EmojiSettings } = куски('эмодзи-сервера', notBuilt('EmojiSettings'), ['EmojiSettings']);
 export const { StickerSettings } = куски('стикеры-сервера', notBuilt('StickerSettings'), ['StickerSettings']);
 export const { BanList } = куски('баны', notBuilt('BanList'), ['BanList']);
-export const { GuildAuditLog } = куски('журнал', notBuilt('GuildAuditLog'), ['GuildAuditLog']);
+export const { GuildAuditLog } = куски('журнал', () => import('../features/guildSettings/audit/GuildAuditLog'), ['GuildAuditLog']);
 export const { InviteSettings } = куски('приглашения', notBuilt('InviteSettings'), ['InviteSettings']);
 export const { JoinRequestsPanel } = куски('заявки', notBuilt('JoinRequestsPanel'), ['JoinRequestsPanel']);
 export const { AutomodSettings } = куски('автомодерация', notBuilt('AutomodSettings'), ['AutomodSettings']);
