@@ -162,7 +162,6 @@ export function GuildAuditLog({ guildId }: { guildId: string }) {
     if (focusAfter === 'action') actionBox.current?.querySelector<HTMLElement>('button')?.focus();
   }, [focusAfter, filters.actor]);
 
-  // eslint-disable-next-line react-hooks/incompatible-library -- the component is left unmemoized; the virtualizer re-renders it itself
   const virtualizer = useVirtualizer({
     count: view.entries.length,
     getScrollElement: pageScroller,
