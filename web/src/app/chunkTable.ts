@@ -39,7 +39,7 @@ export const { BanList } = куски('баны', notBuilt('BanList'), ['BanList
 export const { GuildAuditLog } = куски('журнал', () => import('../features/guildSettings/audit/GuildAuditLog'), ['GuildAuditLog']);
 export const { InviteSettings } = куски('приглашения', notBuilt('InviteSettings'), ['InviteSettings']);
 export const { JoinRequestsPanel } = куски('заявки', notBuilt('JoinRequestsPanel'), ['JoinRequestsPanel']);
-export const { AutomodSettings } = куски('автомодерация', notBuilt('AutomodSettings'), ['AutomodSettings']);
+export const { AutomodSettings } = куски('автомодерация', () => import('../features/guildSettings/automod/AutomodSettings'), ['AutomodSettings']);
 export const { GuildIntegrations } = куски('интеграции', notBuilt('GuildIntegrations'), ['GuildIntegrations']);
 export const { SoundboardSettings } = куски('звуки-сервера', notBuilt('SoundboardSettings'), ['SoundboardSettings']);
 registerChunk('пересылка', () => import('../features/chat/lazy/ForwardModal'));

@@ -3,6 +3,7 @@
 import type { ComponentType, ReactNode } from 'react';
 import { chunkLoader, chunkPart, type ChunkComponent } from '../../kit/chunks';
 import { PanelGuard } from '../../kit/PanelGuard';
+import { можноВРаздел } from '../../shared/settingsSections';
 import { PagePending } from '../settings';
 import type { GuildPage } from './guildSections';
 
@@ -50,7 +51,7 @@ export const CHUNK_PAGES: Partial<Record<GuildPage, ChunkPage>> = {
   integrations: { chunk: 'интеграции', name: 'GuildIntegrations', props: (c) => ({ guildId: c.guildId }) },
   requests: { chunk: 'заявки', name: 'JoinRequestsPanel', props: byGuild },
   invites: { chunk: 'приглашения', name: 'InviteSettings', props: byGuild },
-  automod: { chunk: 'автомодерация', name: 'AutomodSettings', props: (c) => ({ guildId: c.guildId, allowed: true, onDraftChange: c.onDraftChange }) },
+  automod: { chunk: 'автомодерация', name: 'AutomodSettings', props: (c) => ({ guildId: c.guildId, allowed: можноВРаздел(c.mask, 'automod'), onDraftChange: c.onDraftChange }) },
   access: { chunk: 'доступ-сервера', name: 'GuildAccessPage', props: (c) => ({ guildId: c.guildId, onDraftChange: c.onDraftChange }) },
 };
 
