@@ -32,7 +32,7 @@ export const { GuildMembersTable } = куски('участники-таблиц
 export const { BoostsPanel } = куски('бусты', notBuilt('BoostsPanel'), ['BoostsPanel']);
 export const { BoostsPage } = куски('бусты-страница', notBuilt('BoostsPage'), ['BoostsPage']);
 export const { SubscriptionPage } = куски('подписка-страница', notBuilt('SubscriptionPage'), ['SubscriptionPage']);
-export const { RolesEditor } = куски('роли', notBuilt('RolesEditor'), ['RolesEditor']);
+export const { RolesEditor } = куски('роли', () => import('../features/guildSettings/roles/RolesEditor'), ['RolesEditor']);
 export const { EmojiSettings } = куски('эмодзи-сервера', notBuilt('EmojiSettings'), ['EmojiSettings']);
 export const { StickerSettings } = куски('стикеры-сервера', notBuilt('StickerSettings'), ['StickerSettings']);
 export const { BanList } = куски('баны', notBuilt('BanList'), ['BanList']);
@@ -60,7 +60,7 @@ export const { AdminView } = куски('админка', notBuilt('AdminView'),
 export const { SupportView } = куски('поддержка', notBuilt('SupportView'), ['SupportView']);
 export const { GuildNotifySettings } = куски('уведомления-сервера', notBuilt('GuildNotifySettings'), ['GuildNotifySettings']);
 export const { GuildPrivacy } = куски('приватность-сервера', notBuilt('GuildPrivacy'), ['GuildPrivacy']);
-export const { RoleMembersModal } = куски('участники-роли', notBuilt('RoleMembersModal'), ['RoleMembersModal']);
+export const { RoleMembersModal } = куски('участники-роли', () => import('../features/guildSettings/roles/RoleMembersModal'), ['RoleMembersModal']);
 registerChunk('события', notBuilt('GuildEventsModal'));
 registerChunk('жалоба', () => import('../features/chat/lazy/ReportMessageModal'));
 registerChunk('жалоба-сообщение', () => import('../features/chat/lazy/ReportMessageModal'));
