@@ -58,8 +58,8 @@ registerChunk('настройки-канала', notBuilt('ChannelSettingsModal'
 export const { GuildSettingsModal } = куски('настройки-сервера', () => import('../features/guildSettings/GuildSettingsModal'), ['GuildSettingsModal']);
 export const { AdminView } = куски('админка', notBuilt('AdminView'), ['AdminView']);
 export const { SupportView } = куски('поддержка', notBuilt('SupportView'), ['SupportView']);
-export const { GuildNotifySettings } = куски('уведомления-сервера', notBuilt('GuildNotifySettings'), ['GuildNotifySettings']);
-export const { GuildPrivacy } = куски('приватность-сервера', notBuilt('GuildPrivacy'), ['GuildPrivacy']);
+export const { GuildNotifySettings } = куски('уведомления-сервера', () => import('../features/guildSettings/member/GuildNotifySettings'), ['GuildNotifySettings']);
+export const { GuildPrivacy } = куски('приватность-сервера', () => import('../features/guildSettings/member/GuildPrivacy'), ['GuildPrivacy']);
 export const { RoleMembersModal } = куски('участники-роли', () => import('../features/guildSettings/roles/RoleMembersModal'), ['RoleMembersModal']);
 registerChunk('события', notBuilt('GuildEventsModal'));
 registerChunk('жалоба', () => import('../features/chat/lazy/ReportMessageModal'));
