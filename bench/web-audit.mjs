@@ -57,12 +57,14 @@ try {
     await page.waitForFunction(() => !document.querySelector('.audit-more[disabled]'));
   }
   await page.waitForTimeout(1000);
-  const audit = frameFigures(await scrollFrames(page, '[role="dialog"] .settings-page', '.audit-slot', STEP_PX));
+  const loaded = await dialog.locator('.audit-list').evaluate((list) => list.getBoundingClientRect().height);
+  const auditFrames = await scrollFrames(page, '[role="dialog"] .settings-page', '.audit-slot', STEP_PX);
+  const audit = frameFigures(auditFrames);
 
   const line = (name, figures) => `${name}: ${figures.count} frames, median ${figures.median.toFixed(1)} ms, p95 ${figures.p95.toFixed(1)} ms, worst ${figures.worst.toFixed(1)} ms`;
   console.log(`${COUNT} rows each, ${STEP_PX} px a frame`);
   console.log(line('members pane', members));
-  console.log(line('audit log', audit));
+  console.log(`${line('audit log', audit)}; list ${Math.round(loaded)} px tall, page ${auditFrames.height} px`);
   const ratios = { median: audit.median / members.median, p95: audit.p95 / members.p95 };
   console.log(`audit / members: median ${ratios.median.toFixed(2)}×, p95 ${ratios.p95.toFixed(2)}× (goal ≤ ${GOAL}×)`);
   if (ratios.median > GOAL || ratios.p95 > GOAL) process.exitCode = 1;

@@ -34,11 +34,13 @@ window.fetch = async (input, init) => {
 
 const settle = () => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
 
+/** The page once nothing on it is loading; a page whose screen is not written stays empty. */
 async function pageReady(): Promise<HTMLElement> {
   for (let tries = 0; tries < 400; tries += 1) {
     const page = document.querySelector<HTMLElement>('.settings-page');
     const body = page?.querySelector('.settings-page-body');
-    if (page && !page.querySelector('.spinner-loader, [aria-busy="true"]') && body?.childElementCount && !body.querySelector('[role="status"]:only-child')) return page;
+    const loading = !!page?.querySelector('.spinner-loader, [aria-busy="true"], .gs-skeleton');
+    if (page && body && !loading && (body.textContent !== '' || tries > 40)) return page;
     await new Promise((done) => setTimeout(done, 25));
   }
   throw new Error('страница настроек сервера не показалась');
@@ -75,7 +77,8 @@ async function harvest(): Promise<DeviceHarvest> {
     tab?.click();
     const page = await pageReady();
     await settle();
-    if (!document.querySelector(`.settings-rail-tabs [data-roving="${item.parent ?? item.id}"]`)) continue;
+    // A sub-page has no tab to reach it by; its screen harvests once it exists.
+    if (document.querySelector<HTMLElement>('.settings-rail-tabs [aria-selected="true"]')?.dataset.roving !== item.id) continue;
     снимков += 1;
     records.push(...harvestPage(page, item.id).map((entry) => entry.запись));
     исключено += page.querySelectorAll('[data-поиск-нет] *, [data-поиск-нет]').length;

@@ -48,3 +48,12 @@ describe('server settings pages', () => {
     expect(firstGuildPage(asked, mask, { bots: false })).toBe(page);
   });
 });
+
+describe('the server window index', () => {
+  it('loads every harvested record, none of them bound to a device', async () => {
+    const { loadGuildIndex } = await import('./guildIndex');
+    const records = await loadGuildIndex();
+    expect(records.some((record) => record.раздел === 'overview' && record.подпись === 'Название сервера')).toBe(true);
+    expect(records.every((record) => !record.где)).toBe(true);
+  });
+});
