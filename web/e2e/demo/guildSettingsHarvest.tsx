@@ -85,7 +85,7 @@ async function harvest(): Promise<DeviceHarvest> {
     flushSync(() => root.render(<></>));
   }
   root.unmount();
-  return { device: 'браузер', записи: records.map(({ где: _где, ...record }) => record), снимков, исключено };
+  return { device: 'браузер', записи: records, снимков, исключено };
 }
 
 declare global {
