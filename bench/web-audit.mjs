@@ -9,7 +9,7 @@ import { startStandService } from '../tools/stand-service/src/server.js';
 import { frameFigures, scrollFrames } from './scrollFrames.mjs';
 import { launchBrowser, signIn } from './signedInPage.mjs';
 
-const COUNT = 5000;
+const COUNT = Number(process.env.COUNT ?? 5000);
 const GOAL = 1.2;
 const STEP_PX = Number(process.env.STEP_PX ?? 40);
 const webRoot = resolve(process.argv[2] ?? 'build/web');
@@ -56,6 +56,8 @@ try {
     await more.click();
     await page.waitForFunction(() => !document.querySelector('.audit-more[disabled]'));
   }
+  // Loading scrolled the log to its end; the measured scroll starts at the top.
+  await page.locator('[role="dialog"] .settings-page').evaluate((scroller) => (scroller.scrollTop = 0));
   await page.waitForTimeout(1000);
   const loaded = await dialog.locator('.audit-list').evaluate((list) => list.getBoundingClientRect().height);
   const auditFrames = await scrollFrames(page, '[role="dialog"] .settings-page', '.audit-slot', STEP_PX);

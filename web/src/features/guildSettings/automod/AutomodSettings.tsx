@@ -7,6 +7,7 @@ import { запрос } from '../../../services/api/apiClient';
 import { useSession } from '../../../services/session/useSession';
 import { Section, useUnsavedGuard } from '../../settings';
 import type { PageHandle } from '../guildPageTable';
+import { ServerValues } from '../ServerValues';
 import { automodFlags, createAutomodEditor, type AutomodEditor } from './automodEditor';
 import { parseLines, type AutomodAnswer, type AutomodFormValues } from './automodForm';
 
@@ -51,24 +52,14 @@ function Compared({ rules }: { rules: AutomodAnswer }) {
   return (
     <details className="gs-review">
       <summary>Сейчас на сервере</summary>
-      <dl className="gs-review-list">
-        <div>
-          <dt>Запрещённые слова</dt>
-          <dd>{rules.words.length > 0 ? rules.words.join(', ') : 'Нет'}</dd>
-        </div>
-        <div>
-          <dt>Словесные исключения</dt>
-          <dd>{rules.allow.length > 0 ? rules.allow.join(', ') : 'Нет'}</dd>
-        </div>
-        <div>
-          <dt>Предел упоминаний</dt>
-          <dd>{rules.mentionLimit ?? 'Общий предел'}</dd>
-        </div>
-        <div>
-          <dt>Тайм-аут за слово</dt>
-          <dd>{rules.timeoutSecs === null ? 'Без тайм-аута' : `${rules.timeoutSecs} с`}</dd>
-        </div>
-      </dl>
+      <ServerValues
+        rows={[
+          ['Запрещённые слова', rules.words.length > 0 ? rules.words.join(', ') : 'Нет'],
+          ['Словесные исключения', rules.allow.length > 0 ? rules.allow.join(', ') : 'Нет'],
+          ['Предел упоминаний', rules.mentionLimit ?? 'Общий предел'],
+          ['Тайм-аут за слово', rules.timeoutSecs === null ? 'Без тайм-аута' : `${rules.timeoutSecs} с`],
+        ]}
+      />
       <p className="set-hint">Это актуальные значения для сверки. Поля выше по-прежнему содержат ваш черновик.</p>
     </details>
   );

@@ -1,6 +1,7 @@
 // The server's current values shown under a draft that was carried onto them, for a look before saving.
 import { useStore } from 'zustand';
 import { useApp } from '../../../store';
+import { ServerValues } from '../ServerValues';
 import type { OverviewEditor } from './overviewEditor';
 
 const VERIFICATION: Readonly<Record<string, string>> = {
@@ -38,14 +39,7 @@ export function ReviewBlock({ editor }: { editor: OverviewEditor }) {
       <p>{state.message}</p>
       <details>
         <summary>Актуальные значения на сервере</summary>
-        <dl className="gs-review-list">
-          {rows.map(([label, value]) => (
-            <div key={label}>
-              <dt>{label}</dt>
-              <dd>{value}</dd>
-            </div>
-          ))}
-        </dl>
+        <ServerValues rows={rows} />
       </details>
       <button type="button" className="gs-button" onClick={editor.keepDraft}>
         Значения проверены, оставить мой черновик

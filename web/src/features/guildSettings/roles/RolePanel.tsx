@@ -9,6 +9,7 @@ import { readRoleEditResponse, readRoleList, type CustomRole } from '../../../sh
 import { deleteGuildRole, onEvent, showToast, updateGuildRole } from '../../../store';
 import { draftPatch, Section, Switch, useUnsavedGuard } from '../../settings';
 import { contrastNote, filteredGroups, flipBit, formOfRole, groupCount, NAME_PALETTE, permissionsText, permsTabLabel, rebaseRole, serverCopy, switchState, cleanForm, type RoleForm, type RoleSnapshot } from './roleDraft';
+import { ServerValues } from '../ServerValues';
 import { StyleChooser } from './StyleChooser';
 import { нуженВторойЦвет, действующийСтиль, type RoleStyle } from '../../../store/guilds';
 
@@ -231,24 +232,17 @@ export function RolePanel({ guildId, role, grant, bots, level, wearersLoaded, on
           <p>{state.notice}</p>
           <details>
             <summary>Сейчас на сервере</summary>
-            <dl className="gs-review-list">
-              {(
-                [
-                  ['Имя', state.server.name],
-                  ['Цвет', state.server.color ?? 'Нет'],
-                  ['Стиль', formOfRole(state.server).style],
-                  ['Второй цвет', state.server.colorSecondary ?? 'Нет'],
-                  ['Дополнительные разрешения', permissionsText(state.server.permissions)],
-                  ['Показывать отдельно', state.server.hoist ? 'Да' : 'Нет'],
-                  ['Можно упоминать', state.server.mentionable ? 'Да' : 'Нет'],
-                ] as const
-              ).map(([label, value]) => (
-                <div key={label}>
-                  <dt>{label}</dt>
-                  <dd>{value}</dd>
-                </div>
-              ))}
-            </dl>
+            <ServerValues
+              rows={[
+                ['Имя', state.server.name],
+                ['Цвет', state.server.color ?? 'Нет'],
+                ['Стиль', formOfRole(state.server).style],
+                ['Второй цвет', state.server.colorSecondary ?? 'Нет'],
+                ['Дополнительные разрешения', permissionsText(state.server.permissions)],
+                ['Показывать отдельно', state.server.hoist ? 'Да' : 'Нет'],
+                ['Можно упоминать', state.server.mentionable ? 'Да' : 'Нет'],
+              ]}
+            />
           </details>
         </div>
       ) : null}
