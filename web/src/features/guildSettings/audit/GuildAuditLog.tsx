@@ -2,7 +2,7 @@
 // with filters by action and by actor and a cursor for older pages. Long logs are windowed.
 import { ShieldCheck, X } from '@phosphor-icons/react';
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import { useStore } from 'zustand';
 import { Avatar } from '../../../kit/Avatar';
 import { SelectBox, type SelectGroup } from '../../../kit/SelectBox';
@@ -69,7 +69,7 @@ export function sentenceOf(entry: AuditEntry, nameOf: NameOf): { actor: string; 
   return { actor, verb: sentence.глагол, target: безЦели(entry.action) ? null : sentence.цель };
 }
 
-function EntryRow({ entry, names, onActor }: { entry: AuditEntry; names: ReturnType<typeof useNames>; onActor: (id: string, name: string) => void }) {
+const EntryRow = memo(function EntryRow({ entry, names, onActor }: { entry: AuditEntry; names: ReturnType<typeof useNames>; onActor: (id: string, name: string) => void }) {
   const [open, setOpen] = useState(false);
   const guard = этоЗаслон(entry.action);
   const { actor, verb, target } = sentenceOf(entry, names.nameOf);
@@ -128,6 +128,48 @@ function EntryRow({ entry, names, onActor }: { entry: AuditEntry; names: ReturnT
       ) : null}
     </div>
   );
+});
+
+/** The entries, windowed over the settings page's own scroller once the log is long. */
+function Entries({ entries, names, onActor, scroller }: { entries: readonly AuditEntry[]; names: ReturnType<typeof useNames>; onActor: (id: string, name: string) => void; scroller: RefObject<HTMLDivElement | null> }) {
+  const list = useRef<HTMLDivElement>(null);
+  const [margin, setMargin] = useState(0);
+  const windowed = entries.length > WINDOWED_FROM;
+  const pageScroller = useCallback(() => scroller.current?.closest<HTMLElement>('.settings-page') ?? null, [scroller]);
+  // Where the list starts inside the scroller; measured when the list appears, not on every frame.
+  useLayoutEffect(() => {
+    const outer = pageScroller();
+    if (!windowed || !list.current || !outer) return;
+    setMargin(list.current.getBoundingClientRect().top - outer.getBoundingClientRect().top + outer.scrollTop);
+  }, [windowed, pageScroller]);
+  const virtualizer = useVirtualizer({
+    count: entries.length,
+    getScrollElement: pageScroller,
+    scrollMargin: margin,
+    estimateSize: () => ROW_GUESS,
+    getItemKey: (index) => entries[index].id,
+    overscan: 8,
+    enabled: windowed,
+  });
+  if (!windowed)
+    return (
+      <div className="audit-list plain" role="list">
+        {entries.map((entry) => (
+          <div key={entry.id} role="listitem" className="audit-row">
+            <EntryRow entry={entry} names={names} onActor={onActor} />
+          </div>
+        ))}
+      </div>
+    );
+  return (
+    <div ref={list} className="audit-list" role="list" style={{ height: virtualizer.getTotalSize() }}>
+      {virtualizer.getVirtualItems().map((item) => (
+        <div key={item.key} ref={virtualizer.measureElement} data-index={item.index} role="listitem" className="audit-slot" style={{ transform: `translateY(${item.start - margin}px)` }}>
+          <EntryRow entry={entries[item.index]} names={names} onActor={onActor} />
+        </div>
+      ))}
+    </div>
+  );
 }
 
 export function GuildAuditLog({ guildId }: { guildId: string }) {
@@ -143,15 +185,10 @@ export function GuildAuditLog({ guildId }: { guildId: string }) {
   const actionBox = useRef<HTMLDivElement>(null);
   const scroller = useRef<HTMLDivElement>(null);
   const [focusAfter, setFocusAfter] = useState<'chip' | 'action' | null>(null);
-  const list = useRef<HTMLDivElement>(null);
-  const [margin, setMargin] = useState(0);
-  const pageScroller = () => scroller.current?.closest<HTMLElement>('.settings-page') ?? null;
-  useLayoutEffect(() => {
-    const outer = pageScroller();
-    if (!list.current || !outer) return;
-    setMargin(list.current.getBoundingClientRect().top - outer.getBoundingClientRect().top + outer.scrollTop);
-  });
-
+  const setActor = useCallback((actor: string | null, actorName: string | null) => {
+    setFilters((now) => ({ ...now, actor, actorName }));
+    setFocusAfter(actor ? 'chip' : 'action');
+  }, []);
   useEffect(() => {
     if (retired) return loader.retire();
     void loader.first({ action: filters.action, actor: filters.actor });
@@ -162,22 +199,8 @@ export function GuildAuditLog({ guildId }: { guildId: string }) {
     if (focusAfter === 'action') actionBox.current?.querySelector<HTMLElement>('button')?.focus();
   }, [focusAfter, filters.actor]);
 
-  const virtualizer = useVirtualizer({
-    count: view.entries.length,
-    getScrollElement: pageScroller,
-    scrollMargin: margin,
-    estimateSize: () => ROW_GUESS,
-    getItemKey: (index) => view.entries[index].id,
-    overscan: 8,
-    enabled: view.entries.length > WINDOWED_FROM,
-  });
-
   if (retired) return <p className="gs-alert">Контекст журнала изменился. Откройте журнал сервера заново.</p>;
   const filtered = filters.action !== null || filters.actor !== null;
-  const setActor = (actor: string | null, actorName: string | null) => {
-    setFilters((now) => ({ ...now, actor, actorName }));
-    setFocusAfter(actor ? 'chip' : 'action');
-  };
 
   return (
     <div className="audit" ref={scroller}>
@@ -230,23 +253,7 @@ export function GuildAuditLog({ guildId }: { guildId: string }) {
           </div>
         )
       ) : (
-        view.entries.length <= WINDOWED_FROM ? (
-          <div className="audit-list plain" role="list">
-            {view.entries.map((entry) => (
-              <div key={entry.id} role="listitem" className="audit-row">
-                <EntryRow entry={entry} names={names} onActor={(id, name) => setActor(id, name)} />
-              </div>
-            ))}
-          </div>
-        ) : (
-        <div ref={list} className="audit-list" role="list" style={{ height: virtualizer.getTotalSize() }}>
-          {virtualizer.getVirtualItems().map((item) => (
-            <div key={item.key} ref={virtualizer.measureElement} data-index={item.index} role="listitem" className="audit-slot" style={{ transform: `translateY(${item.start - margin}px)` }}>
-              <EntryRow entry={view.entries[item.index]} names={names} onActor={(id, name) => setActor(id, name)} />
-            </div>
-          ))}
-        </div>
-        )
+        <Entries entries={view.entries} names={names} onActor={setActor} scroller={scroller} />
       )}
       {view.moreError ? <p className="gs-alert">Продолжение не загрузилось. Показанное выше — на месте. {view.moreError}</p> : null}
       {view.next && !view.loading ? (
