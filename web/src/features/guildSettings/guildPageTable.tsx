@@ -1,6 +1,6 @@
 // The pages that load on demand: each by its chunk's name and export, with the props its screen
 // takes. A page whose chunk is not registered yet shows the quiet pending line.
-import type { ComponentType, ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import { chunkLoader, chunkPart, type ChunkComponent } from '../../kit/chunks';
 import { PanelGuard } from '../../kit/PanelGuard';
 import { можноВРаздел } from '../../shared/settingsSections';
@@ -58,21 +58,15 @@ export const CHUNK_PAGES: Partial<Record<GuildPage, ChunkPage>> = {
 /** The modules the window asks the frame to fetch while it opens. */
 export const PREFETCHED = ['роли', 'участники-таблица', 'баны', 'журнал', 'эмодзи-сервера', 'стикеры-сервера', 'приглашения', 'заявки', 'обрезка', 'автомодерация', 'звуки-сервера', 'интеграции'] as const;
 
-const components = new Map<string, ChunkComponent<Record<string, unknown>>>();
-function componentOf(page: ChunkPage): ComponentType<Record<string, unknown>> {
-  const key = `${page.chunk}.${page.name}`;
-  const known = components.get(key);
-  if (known) return known;
-  const made = chunkPart<Record<string, unknown>>(page.chunk, page.name);
-  components.set(key, made);
-  return made;
-}
+const COMPONENTS: Partial<Record<GuildPage, ChunkComponent<Record<string, unknown>>>> = Object.fromEntries(
+  Object.entries(CHUNK_PAGES).map(([id, page]) => [id, chunkPart<Record<string, unknown>>(page.chunk, page.name)]),
+);
 
 /** A chunk page inside its panel guard, or the pending line while its chunk is not registered. */
 export function ChunkPageView({ id, label, context }: { id: GuildPage; label: string; context: PageContext }): ReactNode {
   const page = CHUNK_PAGES[id];
-  if (!page || !chunkLoader(page.chunk)) return <PagePending />;
-  const Page = componentOf(page);
+  const Page = COMPONENTS[id];
+  if (!page || !Page || !chunkLoader(page.chunk)) return <PagePending />;
   const guardName = id === 'webhooks' ? 'Подстраница «Вебхуки»' : `Вкладка «${label}»`;
   return (
     <PanelGuard key={`${id}|${context.guildId}`} название={guardName} ждём={`Открываем ${label.toLowerCase()}…`}>

@@ -142,6 +142,7 @@ function Entries({ entries, names, onActor, scroller }: { entries: readonly Audi
     if (!windowed || !list.current || !outer) return;
     setMargin(list.current.getBoundingClientRect().top - outer.getBoundingClientRect().top + outer.scrollTop);
   }, [windowed, pageScroller]);
+  // eslint-disable-next-line react-hooks/incompatible-library -- the list is left unmemoized; the virtualizer re-renders it itself
   const virtualizer = useVirtualizer({
     count: entries.length,
     getScrollElement: pageScroller,

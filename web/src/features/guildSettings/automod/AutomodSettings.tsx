@@ -1,6 +1,6 @@
 // The server's word filter and protective actions, saved against the fingerprint of the rules the
 // page loaded. The window's unsaved bar works through the handle; alone, the page shows its own.
-import { useEffect, useId, useRef, useState } from 'react';
+import { useEffect, useId, useLayoutEffect, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { UnsavedBar } from '../../../kit/UnsavedBar';
 import { запрос } from '../../../services/api/apiClient';
@@ -82,8 +82,10 @@ function Page({ editor, allowed, onDraftChange }: { editor: AutomodEditor; allow
   const state = useStore(editor);
   const flags = automodFlags(state);
   const guard = useUnsavedGuard(flags.dirty || state.busy || state.unknown || state.conflict);
-  const latest = useRef({ guard, flags, state });
-  latest.current = { guard, flags, state };
+  const latest = useRef(guard);
+  useLayoutEffect(() => {
+    latest.current = guard;
+  });
   const report = onDraftChange;
   useEffect(() => {
     report?.({
@@ -94,7 +96,7 @@ function Page({ editor, allowed, onDraftChange }: { editor: AutomodEditor; allow
       invalid: flags.invalid,
       alarm: guard.тревога,
       refusal: state.refusal,
-      mayLeave: () => latest.current.guard.можноЗакрыть(),
+      mayLeave: () => latest.current.можноЗакрыть(),
       save: () => editor.save(),
       reset: () => void editor.refresh('reset'),
     });
@@ -208,9 +210,13 @@ export function AutomodSettings({ guildId, allowed = true, onDraftChange }: Auto
 }
 
 function Keyed({ guildId, allowed, onDraftChange }: Required<Pick<AutomodSettingsProps, 'guildId' | 'allowed'>> & Pick<AutomodSettingsProps, 'onDraftChange'>) {
-  const latestAllowed = useRef(allowed);
-  latestAllowed.current = allowed;
-  const [editor] = useState(() => createAutomodEditor(guildId, запрос, () => latestAllowed.current));
+  // The editor reads the right as it stands when a change or a save starts.
+  const [box] = useState(() => {
+    let now = allowed;
+    return { editor: createAutomodEditor(guildId, запрос, () => now), follow: (value: boolean) => void (now = value) };
+  });
+  const editor = box.editor;
+  useLayoutEffect(() => box.follow(allowed));
   useEffect(() => {
     void editor.load();
     return () => editor.retire();

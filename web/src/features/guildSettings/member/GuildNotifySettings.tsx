@@ -66,7 +66,7 @@ export function GuildNotifySettings({ guildId, channels, categories, onClose }: 
       if (level === null) await unmute(target);
       else await setMuteFor(target, null, level);
       if (!still()) return;
-      const after = ownRule(useApp.getState(), target, Date.now());
+      const after = ownRule(useApp.getState(), target, now);
       if (after !== level) setWarning(NOTIFY_TEXTS.unconfirmed);
     } catch {
       if (still()) setWarning(NOTIFY_TEXTS.failed);

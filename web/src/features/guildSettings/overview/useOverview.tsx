@@ -1,7 +1,7 @@
 // The window's overview draft: its editor, kept for the window's life; the right and the session it
 // depends on; the merge of a confirmed save into the store; and the icon's crop and upload, where
 // only the latest choice counts.
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { useStore } from 'zustand';
 import { chunkPart } from '../../../kit/chunks';
 import { PanelGuard } from '../../../kit/PanelGuard';
@@ -11,6 +11,8 @@ import { UPLOAD_PATH } from '../../../shared/wire/common';
 import type { GuildDetail } from '../../../shared/wire/guilds';
 import { isUploadFail, showToast, uploadImage, uploadRefusalText, useApp } from '../../../store';
 import { mergeIntoGuild, mergeIntoListEntry } from './mergeConfirmation';
+import type { GuildOverviewSnapshot } from '../../../shared/wire/guildProfile';
+import type { OverviewValues } from './overviewDraft';
 import { createOverviewEditor, derived, type OverviewEditor } from './overviewEditor';
 
 const Cropper = chunkPart<{ file: File; shape: 'circle' | 'rect'; title: string; onCropped: (file: File, rect: unknown, cropped: File) => void; onCancel: () => void }>('обрезка', 'AvatarCropper');
@@ -29,41 +31,49 @@ function iconToast(text: string): void {
 export function useOverview(guild: GuildDetail, me: string, allowed: boolean) {
   const signedIn = useSession((state) => state.user?.steamId64 === me);
   const access: Access = !signedIn ? 'no-session' : allowed ? 'ok' : 'no-right';
-  const latestAccess = useRef(access);
-  latestAccess.current = access;
-  const opened = useRef(guild);
-  const [editor] = useState<OverviewEditor>(() =>
-    createOverviewEditor({
-      guildId: guild.id,
-      request: запрос,
-      access: () => latestAccess.current,
-      onConfirmed: (overview, shown) => {
-        if (latestAccess.current === 'no-session') return;
-        useApp.setState((state) => ({
-          guild: state.guild?.id === guild.id ? mergeIntoGuild(state.guild, overview, shown) : state.guild,
-          guilds: state.guilds.map((entry) => (entry.id === guild.id ? mergeIntoListEntry(entry, overview, opened.current) : entry)),
-        }));
-        retireIcon();
-      },
-    }),
-  );
+  const [opened] = useState(guild);
+  // The icon: a chosen file goes to the cropper; its crop is uploaded; a newer choice retires the older.
+  const [cropping, setCropping] = useState<File | null>(null);
+  const [uploading, setUploading] = useState(false);
+  const choice = useRef(0);
+  const retireIcon = useCallback(() => {
+    choice.current += 1;
+    setCropping(null);
+    setUploading(false);
+  }, []);
+  // The editor lives as long as the window; it reads the right and session as they stand when an
+  // operation starts or ends, and hands a confirmation to the window's current merge.
+  const [box] = useState(() => {
+    let now: Access = access;
+    let confirmed: (overview: GuildOverviewSnapshot, shown: OverviewValues) => void = () => undefined;
+    const editor: OverviewEditor = createOverviewEditor({ guildId: guild.id, request: запрос, access: () => now, onConfirmed: (overview, shown) => confirmed(overview, shown) });
+    const follow = (access: Access, merge: typeof confirmed): void => {
+      now = access;
+      confirmed = merge;
+    };
+    return { editor, follow };
+  });
+  const editor = box.editor;
+  useLayoutEffect(() => {
+    box.follow(access, (overview, shown) => {
+      if (access === 'no-session') return;
+      useApp.setState((state) => ({
+        guild: state.guild?.id === guild.id ? mergeIntoGuild(state.guild, overview, shown) : state.guild,
+        guilds: state.guilds.map((entry) => (entry.id === guild.id ? mergeIntoListEntry(entry, overview, opened) : entry)),
+      }));
+      retireIcon();
+    });
+  });
   useEffect(() => {
     void editor.load('initial');
     return () => editor.retire();
   }, [editor]);
   useEffect(() => editor.accessChanged(), [editor, access]);
 
-  // The icon: a chosen file goes to the cropper; its crop is uploaded; a newer choice retires the older.
-  const [cropping, setCropping] = useState<File | null>(null);
-  const [uploading, setUploading] = useState(false);
-  const choice = useRef(0);
-  const retireIcon = () => {
-    choice.current += 1;
-    setCropping(null);
-    setUploading(false);
-  };
-  useEffect(() => retireIcon, []);
-  useEffect(retireIcon, [access]);
+  useEffect(() => retireIcon, [retireIcon]);
+  // A changed right or session retires a pending icon choice.
+  // eslint-disable-next-line react-hooks/set-state-in-effect
+  useEffect(retireIcon, [retireIcon, access]);
 
   const upload = async (cropped: File) => {
     const mine = ++choice.current;

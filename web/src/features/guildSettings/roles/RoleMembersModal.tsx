@@ -49,6 +49,8 @@ export function RoleMembersModal({ guildId, roleId, onClose }: { guildId: string
 
   useEffect(() => {
     if (!local) void page(null);
+    // The first page is read once the list is known to be remote.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [local]);
 
   const gone = me !== startedBy || !guild || !role;

@@ -94,8 +94,10 @@ export function RolePanel({ guildId, role, grant, bots, level, wearersLoaded, on
     }
   }
   useEffect(() => {
-    void load();
     // One load per panel; the panel is keyed by actor, server and role.
+    // eslint-disable-next-line react-hooks/set-state-in-effect
+    void load();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   async function save() {
@@ -392,7 +394,10 @@ function ChannelPreview({ guildId, roleId }: { guildId: string; roleId: string }
     }
   };
   useEffect(() => {
+    // Counted once when the tab opens; "Повторить" counts again.
+    // eslint-disable-next-line react-hooks/set-state-in-effect
     void count();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
   const verdict = (channel: PreviewChannel) =>
     !channel.видит ? 'не видит' : channel.type === 'text' ? (channel.пишет ? 'видит и пишет' : 'только читает') : channel.входит ? 'видит и входит' : 'видит, но не войдёт';

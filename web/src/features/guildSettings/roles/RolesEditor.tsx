@@ -60,9 +60,8 @@ export function RolesEditor({ guildId, onGuardChange, onBlocked, открыть�
   const current = () => started.owner() && useSession.getState().user?.steamId64 === started.me && useApp.getState().guild?.id === started.guildId;
 
   // The optimistic order goes once the store shows it.
-  useEffect(() => {
-    if (optimistic && sameOrder(optimistic, storeOrder)) setOptimistic(null);
-  }, [optimistic, storeOrder.join('|')]);
+  const storeKey = storeOrder.join('|');
+  if (optimistic && sameOrder(optimistic, storeKey.split('|'))) setOptimistic(null);
   useEffect(() => () => void (timer.current && clearTimeout(timer.current)), []);
 
   const pageGuard = useCallback(() => {
