@@ -5,13 +5,13 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { startStandService } from '../tools/stand-service/src/server.js';
+import { frameFigures, percentile, scrollFrames } from './scrollFrames.mjs';
 import { launchBrowser, signIn } from './signedInPage.mjs';
 
 const MEMBERS = 5000;
 const STEP_PX = Number(process.env.STEP_PX ?? 40);
 const webRoot = resolve(process.argv[2] ?? 'build/web');
 const token = 'bench-members';
-const percentile = (sorted, share) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * share))];
 
 const profile = await mkdtemp(join(tmpdir(), 'quorin-bench-'));
 const service = await startStandService({ webRoot, dataDir: join(profile, 'stand'), livedIn: true, controlToken: token });
@@ -24,38 +24,15 @@ try {
   await page.locator('.members-list .member').first().waitFor({ timeout: 30_000 });
   await page.waitForTimeout(1000);
 
-  const frames = await page.evaluate(
-    ({ step }) =>
-      new Promise((done) => {
-        const scroller = document.querySelector('.members-list');
-        const deltas = [];
-        const rendered = [];
-        let last = performance.now();
-        const startedAt = last;
-        let still = 0;
-        const tick = (now) => {
-          deltas.push(now - last);
-          last = now;
-          rendered.push(scroller.querySelectorAll('.members-slot').length);
-          const before = scroller.scrollTop;
-          scroller.scrollTop = before + step;
-          // At the bottom with nothing more arriving for a second: done.
-          still = scroller.scrollTop === before ? still + 1 : 0;
-          if (still > 60 || now - startedAt > 300_000) return done({ deltas, rendered, ms: now - startedAt, height: scroller.scrollHeight });
-          requestAnimationFrame(tick);
-        };
-        requestAnimationFrame(tick);
-      }),
-    { step: STEP_PX },
-  );
+  const frames = await scrollFrames(page, '.members-list', '.members-slot', STEP_PX);
   const held = await page.evaluate(() => {
     const state = window.__quoval?.store?.useApp.getState();
     return state?.guild?.members?.length ?? null;
   });
-  const sorted = [...frames.deltas.slice(1)].sort((a, b) => a - b);
+  const figures = frameFigures(frames);
   const rows = [...frames.rendered].sort((a, b) => a - b);
   console.log(`members pane of ${MEMBERS} members, ${STEP_PX} px a frame`);
-  console.log(`scrolled to the end in ${(frames.ms / 1000).toFixed(1)} s, ${sorted.length} frames: median ${percentile(sorted, 0.5).toFixed(1)} ms, p95 ${percentile(sorted, 0.95).toFixed(1)} ms, worst ${sorted.at(-1).toFixed(1)} ms`);
+  console.log(`scrolled to the end in ${(frames.ms / 1000).toFixed(1)} s, ${figures.count} frames: median ${figures.median.toFixed(1)} ms, p95 ${figures.p95.toFixed(1)} ms, worst ${figures.worst.toFixed(1)} ms`);
   console.log(`rows in the page: median ${percentile(rows, 0.5)}, most ${rows.at(-1)}; members held at the end: ${held}`);
 } finally {
   await context.close();

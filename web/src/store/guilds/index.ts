@@ -21,3 +21,4 @@ export { loadMoreMembers, resolveMembers } from './memberPaging';
 export { deleteShellCache, readShellCache, saveRailSoon, writeShellCache } from './shellCache';
 export { railNodeKey, normalizeGuildRail, folderForGuild, detachRailGuild, reorderGuildRail, combineGuildRail, dissolveGuildFolder, moveGuildToFolder, FULL_FOLDER_TEXT, NEW_FOLDER_NAME } from './guildRail';
 export { takeSignInGuilds, type SignInGuilds } from './seeds';
+export { СТИЛИ_РОЛИ, УРОВЕНЬ_ДЛЯ_СТИЛЯ, уровняХватает, действующийСтиль, нуженВторойЦвет, худшийКонтрастСтиля, type RoleStyle } from './roleStyles';

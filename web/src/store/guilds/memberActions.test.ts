@@ -89,16 +89,27 @@ describe('roles', () => {
   });
 
   it.each([
-    { answer: { status: 200 }, result: 'ok' },
+    { answer: { status: 200, body: { role: ROLE, expected: SNAPSHOT } }, result: 'saved' },
+    { answer: { status: 200, body: { role: { ...ROLE, name: 'другое' }, expected: SNAPSHOT } }, result: 'saved' },
+    { answer: { status: 200 }, result: 'unknown' },
     { answer: { status: 409, body: { error: 'role-conflict' } }, result: 'conflict' },
     { answer: { status: 503 }, result: 'unknown' },
     { answer: { status: 403, body: { error: 'forbidden' } }, result: 'refused' },
   ])('an update ends as $result', async ({ answer, result }) => {
     guild();
     rest.answer = () => answer;
-    expect(await updateGuildRole('g1', 'r1', { name: 'x' })).toBe(result);
+    expect((await updateGuildRole('g1', 'r1', { name: 'x' })).state).toBe(result);
+  });
+
+  it('keeps a saved answer without a matching snapshot from counting as confirmed', async () => {
+    guild();
+    rest.answer = () => ({ status: 200, body: { role: { ...ROLE, name: 'другое' }, expected: SNAPSHOT } });
+    expect(await updateGuildRole('g1', 'r1', { name: 'x' })).toEqual({ state: 'saved', role: { ...ROLE, name: 'другое' } });
   });
 });
+
+const ROLE = { id: 'r1', guildId: 'g1', name: 'x', color: null, position: 1, permissions: 0 };
+const SNAPSHOT = { name: 'x', color: null, permissions: 0, hoist: false, mentionable: false, style: 'одноцветный', colorSecondary: null };
 
 describe('category moves', () => {
   const category = (id: string, position: number) => ({ id, guildId: 'g1', name: id, position });

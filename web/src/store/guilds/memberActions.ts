@@ -1,7 +1,10 @@
 // REST actions on categories, roles, members and voice rooms of a server. Category moves are applied
 // first and undone on refusal; the rest wait for the gateway's frame.
 import { запрос, type RequestOutcome } from '../../services/api/apiClient';
-import { customRoleSchema, type Category } from '../../shared/wire/guilds';
+import { customRoleSchema, readRoleEditResponse, readRoleResponse, type Category, type CustomRole, type roleEditSnapshotSchema } from '../../shared/wire/guilds';
+import type { z } from 'zod';
+
+type RoleEditSnapshot = z.infer<typeof roleEditSnapshotSchema>;
 import { объяснитьОтказ, runSingle, serviceToast } from '../view';
 import { app } from '../core/useApp';
 import { setGuilds } from './setGuilds';
@@ -85,7 +88,7 @@ export const updateInvitePause = (id: string, seconds: number, expected: unknown
 const ROLE_CHANGE = 'Эту роль нельзя менять — она не ниже вашей, или в ней есть право, которого нет у вас.';
 
 /** Throws "role-create-unconfirmed" when the answer is lost: the role may exist. */
-export async function createGuildRole(guild: string, body: Record<string, unknown>): Promise<void> {
+export async function createGuildRole(guild: string, body: Record<string, unknown>): Promise<CustomRole | null> {
   const outcome = await запрос(`/api/guilds/${guild}/roles`, { method: 'POST', ...json(body) });
   if (!outcome.ok) {
     if (unanswered(outcome)) {
@@ -94,26 +97,44 @@ export async function createGuildRole(guild: string, body: Record<string, unknow
     }
     const text = refusalText(outcome) ?? (outcome.status === 403 ? 'Нужно право «Управление ролями», и роль создаётся ниже вашей.' : 'Попробуйте ещё раз.');
     serviceToast(`role-create-${guild}`, 'Не удалось', text, { тон: 'отказ' });
-    return;
+    return null;
   }
   const role = customRoleSchema.safeParse(await outcome.json());
-  if (!role.success) return;
+  if (!role.success || role.data.guildId !== guild) throw new Error('role-create-unconfirmed');
   setGuilds((state) => {
     if (state.guild?.id !== guild) return {};
     const roles = [...(state.guild.roles ?? []).filter((item) => item.id !== role.data.id), role.data].sort((a, b) => b.position - a.position);
     return { guild: { ...state.guild, roles } };
   });
+  return role.data;
 }
 
-export async function updateGuildRole(guild: string, role: string, patch: Record<string, unknown>): Promise<'ok' | 'stale' | 'conflict' | 'refused' | 'unknown'> {
+export type RoleUpdate =
+  | { state: 'saved'; role: CustomRole; expected?: RoleEditSnapshot }
+  | { state: 'conflict'; current?: { role: CustomRole; expected: RoleEditSnapshot } }
+  | { state: 'refused' }
+  | { state: 'unknown' }
+  | { state: 'stale' };
+
+/** A save answered without a readable role and snapshot is not known to have happened. */
+export async function updateGuildRole(guild: string, role: string, patch: Record<string, unknown>): Promise<RoleUpdate> {
   const open = app().guild?.id;
   const outcome = await запрос(`/api/guilds/${guild}/roles/${role}`, { method: 'PATCH', ...json(patch) });
-  if (app().guild?.id !== open) return 'stale';
-  if (outcome.ok) return 'ok';
-  if (unanswered(outcome)) return 'unknown';
-  if (outcome.отказ?.error === 'role-conflict') return 'conflict';
+  if (app().guild?.id !== open) return { state: 'stale' };
+  if (outcome.ok) {
+    const body = await outcome.json().catch(() => null);
+    const edit = readRoleEditResponse(body, guild, role);
+    if (edit) return { state: 'saved', role: edit.role, expected: edit.expected };
+    const saved = readRoleResponse(body, guild, role);
+    return saved ? { state: 'saved', role: saved } : { state: 'unknown' };
+  }
+  if (unanswered(outcome)) return { state: 'unknown' };
+  if (outcome.отказ?.error === 'role-conflict') {
+    const current = readRoleEditResponse(outcome.отказ.current, guild, role);
+    return current ? { state: 'conflict', current } : { state: 'conflict' };
+  }
   await объяснитьОтказ('Роль не изменена', outcome, { 403: ROLE_CHANGE });
-  return 'refused';
+  return { state: 'refused' };
 }
 
 export const переставитьРоли = (guild: string, order: readonly string[]) =>

@@ -1,0 +1,97 @@
+// The members who wear a role: from the loaded members when the server is loaded whole, else page by
+// page from the service, 50 at a time.
+import { useEffect, useRef, useState } from 'react';
+import { Avatar } from '../../../kit/Avatar';
+import { Modal } from '../../../kit/Modal';
+import { запрос } from '../../../services/api/apiClient';
+import { текстНеЗагрузилось } from '../../../services/refusals/refusalTexts';
+import { useSession } from '../../../services/session/useSession';
+import { openProfile, useApp } from '../../../store';
+import { backoff, membersWord, readRoleMemberPage, type Cursor } from './roleMembers';
+
+interface Row {
+  steamId64: string;
+  name: string;
+  avatar: string | null;
+  nickname: string | null;
+}
+
+export function RoleMembersModal({ guildId, roleId, onClose }: { guildId: string; roleId: string; onClose: () => void }) {
+  const me = useSession((state) => state.user?.steamId64 ?? null);
+  const guild = useApp((state) => (state.guild?.id === guildId ? state.guild : null));
+  const role = guild?.roles?.find((item) => item.id === roleId) ?? null;
+  const [startedBy] = useState(me);
+  const local = !!guild && (guild.memberCount ?? guild.members.length) <= guild.members.length;
+  const [paged, setPaged] = useState<{ rows: Row[]; next: Cursor; total: number | null; error: string | null; loading: boolean; started: boolean }>({ rows: [], next: null, total: null, error: null, loading: false, started: false });
+  const [filter, setFilter] = useState('');
+  const gate = useRef(backoff());
+
+  const page = async (cursor: Cursor) => {
+    if (!gate.current.можно()) return setPaged((now) => ({ ...now, error: `Повторить загрузку можно через ${Math.max(1, Math.ceil(gate.current.ждать() / 1000))} с.` }));
+    gate.current.спросили();
+    setPaged((now) => ({ ...now, loading: true, error: null }));
+    const query = cursor ? `?afterName=${encodeURIComponent(cursor.name)}&afterId=${encodeURIComponent(cursor.userId)}` : '';
+    const outcome = await запрос(`/api/guilds/${encodeURIComponent(guildId)}/roles/${encodeURIComponent(roleId)}/members${query}`, { cache: 'no-store' });
+    const read = outcome.ok ? readRoleMemberPage(await outcome.json(), cursor) : null;
+    if (!read) {
+      gate.current.отказ();
+      const drop = [401, 403, 404].includes(outcome.status);
+      return setPaged((now) => ({ ...now, loading: false, started: true, rows: drop ? [] : now.rows, error: `Список не загрузился. ${текстНеЗагрузилось(outcome)}` }));
+    }
+    gate.current.удача();
+    setPaged((now) => {
+      const known = new Set(now.rows.map((row) => row.steamId64));
+      const fresh = read.members.filter((member) => !known.has(member.steamId64));
+      if (fresh.length === 0 && read.next) return { ...now, loading: false, error: 'Список не обновился. Повторите загрузку.' };
+      return { rows: [...now.rows, ...fresh], next: read.next, total: read.total ?? now.total, error: null, loading: false, started: true };
+    });
+  };
+
+  useEffect(() => {
+    if (!local) void page(null);
+    // The first page is read once the list is known to be remote.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [local]);
+
+  const gone = me !== startedBy || !guild || !role;
+  const rows: Row[] = local ? (guild?.members ?? []).filter((member) => (member.roleIds ?? []).includes(roleId)).map((member) => ({ steamId64: member.steamId64, name: member.name, avatar: member.avatar ?? null, nickname: member.nickname ?? null })).sort((a, b) => (a.nickname || a.name).localeCompare(b.nickname || b.name, 'ru')) : paged.rows;
+  const needle = filter.trim().toLocaleLowerCase('ru-RU');
+  const shown = needle ? rows.filter((row) => (row.nickname || row.name).toLocaleLowerCase('ru-RU').includes(needle)) : rows;
+  const count = local ? membersWord(rows.length) : !paged.started ? 'Считаем…' : paged.total === null ? '—' : membersWord(paged.total);
+
+  return (
+    <Modal title="Участники роли" onClose={onClose}>
+      {gone ? (
+        <p className="gs-alert">Список больше недоступен. Откройте роль заново.</p>
+      ) : (
+        <div className="role-members">
+          <p className="set-hint" aria-label={count === '—' ? 'число участников неизвестно' : undefined}>
+            {role?.name} · {count}
+          </p>
+          {local && rows.length >= 12 ? (
+            <label className="gs-field">
+              <span className="sr-only">Найти участника</span>
+              <input type="search" placeholder="Найти участника" value={filter} onChange={(event) => setFilter(event.target.value)} />
+            </label>
+          ) : null}
+          {paged.error && !local ? <p className="gs-alert">{paged.error}</p> : null}
+          {shown.length === 0 && (local || paged.started) && !paged.error ? <p className="set-hint">{needle ? 'Никого с таким именем' : 'Роль пока никому не выдана'}</p> : null}
+          <ul className="roles-list">
+            {shown.map((row) => (
+              <li key={row.steamId64} className="roles-row">
+                <button type="button" className="roles-name" onClick={() => openProfile({ steamId64: row.steamId64, name: row.name, avatar: row.avatar })}>
+                  <Avatar name={row.nickname || row.name} seed={row.steamId64} src={row.avatar} size={24} /> {row.nickname || row.name}
+                </button>
+              </li>
+            ))}
+          </ul>
+          {!local && (paged.next || paged.error) ? (
+            <button type="button" className="gs-button" disabled={paged.loading} onClick={() => void page(paged.next)}>
+              {paged.loading ? 'Загружаем…' : paged.error ? 'Ещё раз' : 'Показать ещё'}
+            </button>
+          ) : null}
+        </div>
+      )}
+    </Modal>
+  );
+}
