@@ -35,7 +35,7 @@ export const { SubscriptionPage } = куски('подписка-страниц�
 export const { RolesEditor } = куски('роли', notBuilt('RolesEditor'), ['RolesEditor']);
 export const { EmojiSettings } = куски('эмодзи-сервера', notBuilt('EmojiSettings'), ['EmojiSettings']);
 export const { StickerSettings } = куски('стикеры-сервера', notBuilt('StickerSettings'), ['StickerSettings']);
-export const { BanList } = куски('баны', notBuilt('BanList'), ['BanList']);
+export const { BanList } = куски('баны', () => import('../features/guildSettings/bans/BanList'), ['BanList']);
 export const { GuildAuditLog } = куски('журнал', notBuilt('GuildAuditLog'), ['GuildAuditLog']);
 export const { InviteSettings } = куски('приглашения', notBuilt('InviteSettings'), ['InviteSettings']);
 export const { JoinRequestsPanel } = куски('заявки', notBuilt('JoinRequestsPanel'), ['JoinRequestsPanel']);
