@@ -48,6 +48,7 @@ import { rightsControlRoutes } from './routes/rightsControl.js';
 import { refusedAsSuspended, standingPatterns, standingRoutes } from './routes/standing.js';
 import { freshVorla, vorlaLinkRoutes } from './routes/vorlaLink.js';
 import { startVorlaSibling } from './vorlaSibling.js';
+import { banPatterns, banSeedRoutes } from './routes/bans.js';
 
 const ROUTES = { ...healthRoutes, ...downloadRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes, gifServiceControlRoutes);
@@ -85,6 +86,7 @@ PATTERNS.unshift(...friendPatterns);
 Object.assign(ROUTES, steamFriendRoutes);
 PATTERNS.push(...botPlatformPatterns, ...standingPatterns, ...accountPatterns);
 Object.assign(ROUTES, standingRoutes, accountRoutes, vorlaLinkRoutes);
+PATTERNS.unshift(...banPatterns); Object.assign(ROUTES, banSeedRoutes);
 
 // The origins of the desktop shell's own page: its scheme, or the host "quorin.localhost" where an
 // engine serves custom schemes over http(s), as the browser tests' copy of that page does.
