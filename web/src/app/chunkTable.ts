@@ -28,7 +28,7 @@ export const { EmojiPicker } = куски('эмодзи', () => import('../featu
 export const { StickerPicker } = куски('стикеры', () => import('../features/chat/lazy/StickerPicker'), ['StickerPicker']);
 export const { GifPicker } = куски('gif', () => import('../features/chat/lazy/GifPicker'), ['GifPicker']);
 export const { AvatarCropper } = куски('обрезка', () => import('../features/chat/lazy/AvatarCropper'), ['AvatarCropper']);
-export const { GuildMembersTable } = куски('участники-таблица', notBuilt('GuildMembersTable'), ['GuildMembersTable']);
+export const { GuildMembersTable } = куски('участники-таблица', () => import('../features/guildSettings/members/GuildMembersTable'), ['GuildMembersTable']);
 export const { BoostsPanel } = куски('бусты', notBuilt('BoostsPanel'), ['BoostsPanel']);
 export const { BoostsPage } = куски('бусты-страница', notBuilt('BoostsPage'), ['BoostsPage']);
 export const { SubscriptionPage } = куски('подписка-страница', notBuilt('SubscriptionPage'), ['SubscriptionPage']);
