@@ -49,6 +49,7 @@ import { refusedAsSuspended, standingPatterns, standingRoutes } from './routes/s
 import { freshVorla, vorlaLinkRoutes } from './routes/vorlaLink.js';
 import { startVorlaSibling } from './vorlaSibling.js';
 import { banPatterns, banSeedRoutes } from './routes/bans.js';
+import { membersTablePatterns, membersTableSeedRoutes } from './routes/membersTable.js';
 
 const ROUTES = { ...healthRoutes, ...downloadRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes, gifServiceControlRoutes);
@@ -87,6 +88,7 @@ Object.assign(ROUTES, steamFriendRoutes);
 PATTERNS.push(...botPlatformPatterns, ...standingPatterns, ...accountPatterns);
 Object.assign(ROUTES, standingRoutes, accountRoutes, vorlaLinkRoutes);
 PATTERNS.unshift(...banPatterns); Object.assign(ROUTES, banSeedRoutes);
+PATTERNS.unshift(...membersTablePatterns); Object.assign(ROUTES, membersTableSeedRoutes);
 
 // The origins of the desktop shell's own page: its scheme, or the host "quorin.localhost" where an
 // engine serves custom schemes over http(s), as the browser tests' copy of that page does.

@@ -73,17 +73,21 @@ export const banPatterns = [listBans, liftBan];
 const seededBanId = (index) =>
   [`7656119${String(index).padStart(10, '0')}`, `u${index.toString(36).padStart(16, '0')}`, `b${index.toString(36).padStart(24, '0')}`][index % 3];
 
+export function seedBans(guild, count, bannedBy) {
+  const start = Date.parse('2026-06-01T12:00:00.000Z');
+  guild.bans = Array.from({ length: count }, (_, index) => {
+    const at = new Date(start - index * 60_000).toISOString();
+    return { userId: seededBanId(index + 1), name: `Забаненный ${index + 1}`, avatar: null, reason: index % 2 ? 'Спам' : null, createdAt: at, at, bannedBy };
+  });
+}
+
 export const banSeedRoutes = {
   'POST /__stand/seed-bans': async ({ state, req, res }) => {
     const body = (await readJson(req)) ?? {};
     const guild = state.guilds.get(body.guildId);
     const count = body.count;
     if (!guild || !Number.isInteger(count) || count < 0 || count > SEED_MAX) return send(res, 400, { error: 'bad-request' });
-    const start = Date.parse('2026-06-01T12:00:00.000Z');
-    guild.bans = Array.from({ length: count }, (_, index) => {
-      const at = new Date(start - index * 60_000).toISOString();
-      return { userId: seededBanId(index + 1), name: `Забаненный ${index + 1}`, avatar: null, reason: index % 2 ? 'Спам' : null, createdAt: at, at, bannedBy: body.by ?? null };
-    });
+    seedBans(guild, count, body.by ?? null);
     return send(res, 200, { count });
   },
 };

@@ -2,6 +2,7 @@
 // page's first script.
 export * from './account';
 export * from './bans';
+export * from './membersTable';
 export * from './bots';
 export * from './callFrames';
 export * from './chat';

@@ -1,33 +1,10 @@
 // One page of the members table and the view of the loaded rows: filter, local query, sort, count.
-import { z } from 'zod';
+import type { z } from 'zod';
 import { наложитьОблик } from '../../../shared/serverLook';
 import { склонение, сравнитьИмена } from '../../../shared/text';
-import { anyUserId, guildRoleSchema, memberLookSchema } from '../../../shared/wire/people';
+import { membersTablePageSchema, type tableMemberSchema } from '../../../shared/wire/membersTable';
 
-const text = z.string().nullable().optional();
-export const tableMemberSchema = z.object({
-  steamId64: anyUserId,
-  name: z.string(),
-  nickname: z.string().nullable().optional(),
-  avatar: text,
-  frame: text,
-  nameplate: text,
-  nameStyle: text,
-  badge: text,
-  guildTag: z.unknown().optional(),
-  role: guildRoleSchema,
-  roleIds: z.array(z.string()),
-  joinedAt: z.string(),
-  createdAt: z.string().optional(),
-  look: memberLookSchema.optional(),
-});
 export type TableMember = z.infer<typeof tableMemberSchema> & { общий?: unknown };
-
-export const membersTablePageSchema = z.object({
-  members: z.array(tableMemberSchema),
-  ещё: z.boolean(),
-  курсор: z.string().nullable(),
-});
 
 /** The page with each row's server look laid over it, or null when it is not one. */
 export function readMembersTablePage(body: unknown): { members: TableMember[]; ещё: boolean; курсор: string | null } | null {
