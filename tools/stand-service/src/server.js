@@ -50,6 +50,7 @@ import { freshVorla, vorlaLinkRoutes } from './routes/vorlaLink.js';
 import { startVorlaSibling } from './vorlaSibling.js';
 import { banPatterns, banSeedRoutes } from './routes/bans.js';
 import { membersTablePatterns, membersTableSeedRoutes } from './routes/membersTable.js';
+import { overridePatterns } from './routes/overrides.js';
 
 const ROUTES = { ...healthRoutes, ...downloadRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes, gifServiceControlRoutes);
@@ -89,6 +90,7 @@ PATTERNS.push(...botPlatformPatterns, ...standingPatterns, ...accountPatterns);
 Object.assign(ROUTES, standingRoutes, accountRoutes, vorlaLinkRoutes);
 PATTERNS.unshift(...banPatterns); Object.assign(ROUTES, banSeedRoutes);
 PATTERNS.unshift(...membersTablePatterns); Object.assign(ROUTES, membersTableSeedRoutes);
+PATTERNS.unshift(...overridePatterns);
 
 // The origins of the desktop shell's own page: its scheme, or the host "quorin.localhost" where an
 // engine serves custom schemes over http(s), as the browser tests' copy of that page does.
