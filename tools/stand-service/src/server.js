@@ -47,6 +47,11 @@ import { botPlatformPatterns } from './routes/botPlatform.js';
 import { rightsControlRoutes } from './routes/rightsControl.js';
 import { refusedAsSuspended, standingPatterns, standingRoutes } from './routes/standing.js';
 import { freshVorla, vorlaLinkRoutes } from './routes/vorlaLink.js';
+import { guildOverviewPatterns } from './routes/guildOverview.js';
+import { guildRolePatterns } from './routes/guildRoles.js';
+import { guildAuditPatterns } from './routes/guildAudit.js';
+import { guildAutomodPatterns } from './routes/guildAutomod.js';
+import { guildGuardRoutes } from './routes/guildGuard.js';
 import { startVorlaSibling } from './vorlaSibling.js';
 import { banPatterns, banSeedRoutes } from './routes/bans.js';
 import { membersTablePatterns, membersTableSeedRoutes } from './routes/membersTable.js';
@@ -91,6 +96,11 @@ Object.assign(ROUTES, standingRoutes, accountRoutes, vorlaLinkRoutes);
 PATTERNS.unshift(...banPatterns); Object.assign(ROUTES, banSeedRoutes);
 PATTERNS.unshift(...membersTablePatterns); Object.assign(ROUTES, membersTableSeedRoutes);
 PATTERNS.unshift(...overridePatterns);
+PATTERNS.unshift(...guildOverviewPatterns);
+PATTERNS.unshift(...guildRolePatterns);
+PATTERNS.unshift(...guildAuditPatterns);
+PATTERNS.unshift(...guildAutomodPatterns);
+Object.assign(ROUTES, guildGuardRoutes);
 
 // The origins of the desktop shell's own page: its scheme, or the host "quorin.localhost" where an
 // engine serves custom schemes over http(s), as the browser tests' copy of that page does.

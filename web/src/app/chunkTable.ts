@@ -36,10 +36,10 @@ export const { RolesEditor } = куски('роли', notBuilt('RolesEditor'), [
 export const { EmojiSettings } = куски('эмодзи-сервера', notBuilt('EmojiSettings'), ['EmojiSettings']);
 export const { StickerSettings } = куски('стикеры-сервера', notBuilt('StickerSettings'), ['StickerSettings']);
 export const { BanList } = куски('баны', () => import('../features/guildSettings/bans/BanList'), ['BanList']);
-export const { GuildAuditLog } = куски('журнал', notBuilt('GuildAuditLog'), ['GuildAuditLog']);
+export const { GuildAuditLog } = куски('журнал', () => import('../features/guildSettings/audit/GuildAuditLog'), ['GuildAuditLog']);
 export const { InviteSettings } = куски('приглашения', notBuilt('InviteSettings'), ['InviteSettings']);
 export const { JoinRequestsPanel } = куски('заявки', notBuilt('JoinRequestsPanel'), ['JoinRequestsPanel']);
-export const { AutomodSettings } = куски('автомодерация', notBuilt('AutomodSettings'), ['AutomodSettings']);
+export const { AutomodSettings } = куски('автомодерация', () => import('../features/guildSettings/automod/AutomodSettings'), ['AutomodSettings']);
 export const { GuildIntegrations } = куски('интеграции', notBuilt('GuildIntegrations'), ['GuildIntegrations']);
 export const { SoundboardSettings } = куски('звуки-сервера', notBuilt('SoundboardSettings'), ['SoundboardSettings']);
 registerChunk('пересылка', () => import('../features/chat/lazy/ForwardModal'));
@@ -55,7 +55,7 @@ export const { CallQualityModal } = куски('качество-звонка', 
 registerChunk('приглашение', notBuilt('InviteModal'));
 export const { MiniProfile } = куски('мини-профиль', notBuilt('MiniProfile'), ['MiniProfile']);
 registerChunk('настройки-канала', notBuilt('ChannelSettingsModal'));
-export const { GuildSettingsModal } = куски('настройки-сервера', notBuilt('GuildSettingsModal'), ['GuildSettingsModal']);
+export const { GuildSettingsModal } = куски('настройки-сервера', () => import('../features/guildSettings/GuildSettingsModal'), ['GuildSettingsModal']);
 export const { AdminView } = куски('админка', notBuilt('AdminView'), ['AdminView']);
 export const { SupportView } = куски('поддержка', notBuilt('SupportView'), ['SupportView']);
 export const { GuildNotifySettings } = куски('уведомления-сервера', notBuilt('GuildNotifySettings'), ['GuildNotifySettings']);

@@ -4,6 +4,7 @@
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { PERM, holdsInGuild, outranks, rankIn } from '../guildRights.js';
+import { audit } from '../guildManage.js';
 
 const PAGE = 50;
 const QUERY_MAX = 64;
@@ -63,6 +64,7 @@ const liftBan = {
       return send(res, 403, { error: 'no-rank' });
     }
     guild.bans = guild.bans.filter((entry) => entry !== ban);
+    audit(state, guild, me, 'member:unban', { type: 'user', id: userId });
     return send(res, 200, { ok: true });
   },
 };

@@ -6,6 +6,7 @@ import { randomBytes } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { PERM, refusalOf } from '../guildRights.js';
+import { audit } from '../guildManage.js';
 
 function inGuild(state, session, id, res) {
   const guild = state.guilds.get(decodeURIComponent(id));
@@ -14,8 +15,8 @@ function inGuild(state, session, id, res) {
   return guild;
 }
 
-/** A change of a server; `needs(params, me)` names what it asks of the caller (see `refusalOf`). */
-const guildChange = (method, pattern, needs = () => ({})) => ({
+/** A change of a server; `needs(params, me)` names what it asks of the caller (see `refusalOf`); `action` is its audit entry. */
+const guildChange = (method, pattern, needs = () => ({}), action = null) => ({
   method,
   pattern,
   handle: async ({ state, req, res, cookies, params }) => {
@@ -26,6 +27,8 @@ const guildChange = (method, pattern, needs = () => ({})) => ({
     if (!guild) return;
     const refusal = refusalOf(guild, session.steamId64, needs(params.map(decodeURIComponent), session.steamId64));
     if (refusal) return send(res, 403, { error: refusal });
+    const onSelf = params[1] !== undefined && [session.steamId64, '@me'].includes(decodeURIComponent(params[1]));
+    if (action && !onSelf) audit(state, guild, session.steamId64, action, action.startsWith('member:') ? { type: 'user', id: decodeURIComponent(params[1]) } : {});
     return send(res, 200, { ok: true });
   },
 });
@@ -69,7 +72,7 @@ export const moderationPatterns = [
   emptyList(/^\/api\/me\/ignores$/),
   newInvite,
   guildChange('POST', /^\/api\/guilds\/([^/]+)\/invite-check$/),
-  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/raid$/, on(PERM.MANAGE_GUILD)),
+  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/raid$/, on(PERM.MANAGE_GUILD), 'raid:lift'),
   guildChange('POST', /^\/api\/guilds\/([^/]+)\/members$/),
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)$/, on(0, { owner: true })),
   guildChange('PATCH', /^\/api\/guilds\/([^/]+)$/, on(PERM.MANAGE_GUILD)),
@@ -79,9 +82,9 @@ export const moderationPatterns = [
   guildChange('PATCH', /^\/api\/guilds\/([^/]+)\/roles\/([^/]+)$/, ([, role]) => ({ bits: PERM.MANAGE_ROLES, role })),
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/roles\/([^/]+)$/, ([, role]) => ({ bits: PERM.MANAGE_ROLES, role })),
   guildChange('POST', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/voice$/, onMember(PERM.MOVE_MEMBERS)),
-  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)$/, ([, member], me) => (member === me || member === '@me' ? {} : { bits: PERM.KICK_MEMBERS, member })),
-  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/bans\/([^/]+)$/, on(PERM.BAN_MEMBERS)),
-  guildChange('PUT', /^\/api\/guilds\/([^/]+)\/timeouts\/([^/]+)$/, onMember(PERM.TIMEOUT_MEMBERS)),
+  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)$/, ([, member], me) => (member === me || member === '@me' ? {} : { bits: PERM.KICK_MEMBERS, member }), 'member:kick'),
+  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/bans\/([^/]+)$/, on(PERM.BAN_MEMBERS), 'member:unban'),
+  guildChange('PUT', /^\/api\/guilds\/([^/]+)\/timeouts\/([^/]+)$/, onMember(PERM.TIMEOUT_MEMBERS), 'member:timeout'),
   plainChange('PATCH', /^\/api\/channels\/([^/]+)$/),
   plainChange('POST', /^\/api\/channels\/([^/]+)\/clone$/),
   plainChange('POST', /^\/api\/channels\/([^/]+)\/invite$/),

@@ -1,0 +1,82 @@
+// The pages that load on demand: each by its chunk's name and export, with the props its screen
+// takes. A page whose chunk is not registered yet shows the quiet pending line.
+import type { ComponentType, ReactNode } from 'react';
+import { chunkLoader, chunkPart, type ChunkComponent } from '../../kit/chunks';
+import { PanelGuard } from '../../kit/PanelGuard';
+import { можноВРаздел } from '../../shared/settingsSections';
+import { PagePending } from '../settings';
+import type { GuildPage } from './guildSections';
+
+/** What the window hands to its pages. */
+export interface PageContext {
+  guildId: string;
+  myId: string;
+  mask: number;
+  onGuardChange: (guard: (() => boolean) | null) => void;
+  onBlocked: () => void;
+  onDraftChange: (handle: PageHandle | null) => void;
+  открытьБусты?: () => void;
+}
+
+/** The draft handle a page reports to the window. */
+export interface PageHandle {
+  dirty: boolean;
+  busy: boolean;
+  alarm: number;
+  mayLeave: () => boolean;
+  save?: () => Promise<boolean>;
+  reset?: () => void;
+  refusal?: string | null;
+  unknown?: boolean;
+  conflict?: boolean;
+  invalid?: boolean;
+}
+
+interface ChunkPage {
+  chunk: string;
+  name: string;
+  props: (context: PageContext) => Record<string, unknown>;
+}
+
+const byGuild = (context: PageContext) => ({ guildId: context.guildId });
+
+export const CHUNK_PAGES: Partial<Record<GuildPage, ChunkPage>> = {
+  roles: { chunk: 'роли', name: 'RolesEditor', props: (c) => ({ guildId: c.guildId, onGuardChange: c.onGuardChange, onBlocked: c.onBlocked, открытьБусты: c.открытьБусты }) },
+  members: { chunk: 'участники-таблица', name: 'GuildMembersTable', props: byGuild },
+  bans: { chunk: 'баны', name: 'BanList', props: byGuild },
+  audit: { chunk: 'журнал', name: 'GuildAuditLog', props: byGuild },
+  emoji: { chunk: 'эмодзи-сервера', name: 'EmojiSettings', props: byGuild },
+  stickers: { chunk: 'стикеры-сервера', name: 'StickerSettings', props: (c) => ({ guildId: c.guildId, myId: c.myId, myPerms: c.mask }) },
+  soundboard: { chunk: 'звуки-сервера', name: 'SoundboardSettings', props: byGuild },
+  integrations: { chunk: 'интеграции', name: 'GuildIntegrations', props: (c) => ({ guildId: c.guildId }) },
+  requests: { chunk: 'заявки', name: 'JoinRequestsPanel', props: byGuild },
+  invites: { chunk: 'приглашения', name: 'InviteSettings', props: byGuild },
+  automod: { chunk: 'автомодерация', name: 'AutomodSettings', props: (c) => ({ guildId: c.guildId, allowed: можноВРаздел(c.mask, 'automod'), onDraftChange: c.onDraftChange }) },
+  access: { chunk: 'доступ-сервера', name: 'GuildAccessPage', props: (c) => ({ guildId: c.guildId, onDraftChange: c.onDraftChange }) },
+};
+
+/** The modules the window asks the frame to fetch while it opens. */
+export const PREFETCHED = ['роли', 'участники-таблица', 'баны', 'журнал', 'эмодзи-сервера', 'стикеры-сервера', 'приглашения', 'заявки', 'обрезка', 'автомодерация', 'звуки-сервера', 'интеграции'] as const;
+
+const components = new Map<string, ChunkComponent<Record<string, unknown>>>();
+function componentOf(page: ChunkPage): ComponentType<Record<string, unknown>> {
+  const key = `${page.chunk}.${page.name}`;
+  const known = components.get(key);
+  if (known) return known;
+  const made = chunkPart<Record<string, unknown>>(page.chunk, page.name);
+  components.set(key, made);
+  return made;
+}
+
+/** A chunk page inside its panel guard, or the pending line while its chunk is not registered. */
+export function ChunkPageView({ id, label, context }: { id: GuildPage; label: string; context: PageContext }): ReactNode {
+  const page = CHUNK_PAGES[id];
+  if (!page || !chunkLoader(page.chunk)) return <PagePending />;
+  const Page = componentOf(page);
+  const guardName = id === 'webhooks' ? 'Подстраница «Вебхуки»' : `Вкладка «${label}»`;
+  return (
+    <PanelGuard key={`${id}|${context.guildId}`} название={guardName} ждём={`Открываем ${label.toLowerCase()}…`}>
+      <Page {...page.props(context)} />
+    </PanelGuard>
+  );
+}
