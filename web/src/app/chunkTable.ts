@@ -49,7 +49,7 @@ export const { ProfileEditor } = куски('редактор-профиля', n
 export const { ProfileCard } = куски('карточка', notBuilt('ProfileCard'), ['ProfileCard']);
 export const { GuildProfileDialog } = куски('профиль-сервера', notBuilt('GuildProfileDialog'), ['GuildProfileDialog']);
 export const { GuildTagChooser } = куски('выбор-тега', notBuilt('GuildTagChooser'), ['GuildTagChooser']);
-registerChunk('права-категории', notBuilt('CategoryPermsModal'));
+registerChunk('права-категории', () => import('../features/guildSettings/channelDialogs/CategoryPermsModal'));
 export const { ScreenShareStage } = куски('показ-экрана', () => import('../features/call/screen/ScreenShareStage'), ['ScreenShareStage']);
 export const { CallQualityModal } = куски('качество-звонка', () => import('../features/call/CallQualityModal'), ['CallQualityModal']);
 registerChunk('приглашение', notBuilt('InviteModal'));

@@ -19,11 +19,25 @@ const FIRST_MEMBERS = 50;
 const fold = (text: string) => text.toLowerCase().replaceAll('ё', 'е');
 const CHOICES: [BitChoice, string, string][] = [['deny', '✕', 'Запретить'], ['none', '/', 'Наследовать'], ['allow', '✓', 'Разрешить']];
 
+/** What a hosting dialog needs to show the unsaved bar and guard its closing. */
+export interface OverwriteDraftHandle {
+  dirty: boolean;
+  busy: boolean;
+  alarm: number;
+  refusal: string | null;
+  mayLeave: () => boolean;
+  save: () => void;
+  reset: () => void;
+}
+
 export interface OverwriteEditorProps {
   channelId: string;
   isText: boolean;
   scope?: Scope;
   bots?: boolean;
+  /** Editing is closed while the hosting dialog's own draft holds a change. */
+  disabled?: boolean;
+  onDraftChange?: (handle: OverwriteDraftHandle | null) => void;
 }
 
 function useEditor(channelId: string, scope: Scope) {
@@ -50,7 +64,7 @@ function useEditor(channelId: string, scope: Scope) {
   return editor;
 }
 
-export function OverwriteEditor({ channelId, isText, scope = 'channels', bots = false }: OverwriteEditorProps) {
+export function OverwriteEditor({ channelId, isText, scope = 'channels', bots = false, disabled = false, onDraftChange }: OverwriteEditorProps) {
   const editor = useEditor(channelId, scope);
   const state = useStore(editor.store);
   const guild = store.useApp((app) => app.guild);
@@ -76,6 +90,19 @@ export function OverwriteEditor({ channelId, isText, scope = 'channels', bots = 
   }, [guild, unknownMembers]);
 
   const refused = () => setAlarm((count) => count + 1);
+  const dirty = editor.dirty();
+  useEffect(() => {
+    onDraftChange?.({
+      dirty,
+      busy: state.busy,
+      alarm,
+      refusal: state.refusal,
+      mayLeave: () => (editor.dirty() || editor.store.getState().busy ? (refused(), false) : true),
+      save: () => void editor.save(),
+      reset: () => void editor.reset(),
+    });
+  }, [onDraftChange, dirty, state.busy, alarm, state.refusal, editor]);
+  useEffect(() => () => onDraftChange?.(null), [onDraftChange]);
   const choose = (target: Target) => {
     if (!editor.select(target)) return refused();
     setPicker(null);
@@ -103,7 +130,7 @@ export function OverwriteEditor({ channelId, isText, scope = 'channels', bots = 
     <section className="ow-page" aria-label="Расширенные права">
       <h3 className="ow-title">Расширенные права</h3>
       <p className="ow-hint">{hint}</p>
-      <div className="ow-columns">
+      <div className="ow-columns" inert={disabled || undefined}>
         <div className="ow-targets" aria-label="Роли/Участники">
           <div className="ow-targets-head">
             <span>Роли/Участники</span>
@@ -217,15 +244,17 @@ export function OverwriteEditor({ channelId, isText, scope = 'channels', bots = 
             })}
         </div>
       </div>
+      {onDraftChange ? null : (
       <UnsavedBar
-        open={editor.dirty() || state.refusal !== null}
+        open={dirty || state.refusal !== null}
         тревога={alarm}
         сохраняется={state.busy}
         отказ={state.refusal}
         onReset={() => void editor.reset()}
         onSave={() => void editor.save()}
-        saveDisabled={!editor.dirty()}
+        saveDisabled={!dirty}
       />
+      )}
     </section>
   );
 }
