@@ -80,6 +80,7 @@ export function BanList({ guildId }: { guildId: string }) {
   const state = useStore(list.store);
   const scroller = useRef<HTMLDivElement>(null);
   const virtual = state.rows.length > VIRTUAL_FROM;
+  // eslint-disable-next-line react-hooks/incompatible-library -- the component is left unmemoized; the virtualizer re-renders it itself
   const virtualizer = useVirtualizer({ count: virtual ? state.rows.length : 0, getScrollElement: () => scroller.current, estimateSize: () => ROW, overscan: 6 });
 
   if (!signedIn) return <p className="ban-note">Сессия изменилась. Откройте список банов заново.</p>;

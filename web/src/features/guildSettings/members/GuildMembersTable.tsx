@@ -147,6 +147,7 @@ export function GuildMembersTable({ guildId }: { guildId: string }) {
   const roles = useMemo(() => [...(guild?.roles ?? [])].sort((a, b) => b.position - a.position), [guild?.roles]);
   const rows = useMemo(() => tableView(state.rows, filter, state.query, sort), [state.rows, filter, state.query, sort]);
   const virtual = rows.length > VIRTUAL_FROM;
+  // eslint-disable-next-line react-hooks/incompatible-library -- the component is left unmemoized; the virtualizer re-renders it itself
   const virtualizer = useVirtualizer({ count: virtual ? rows.length : 0, getScrollElement: () => scroller.current, estimateSize: () => ROW, overscan: 8 });
 
   const manager = guild ? { id: me, rank: ownRank(guild, me), permissions: ownPermissions(guild, me) } : null;
