@@ -22,6 +22,8 @@ const ROUTES = [
   ['GET', `/api/guilds/${id}`, 'guildLoadSchema'],
   ['GET', `/api/guilds/${id}/members`, 'memberPageSchema', ['members', 'slimMemberSchema']],
   ['GET', `/api/guilds/${id}/members/search`, 'memberSearchReplySchema'],
+  ['GET', `/api/guilds/${id}/bans`, 'banPageSchema'],
+  ['GET', `/api/guilds/${id}/members-table`, 'membersTablePageSchema'],
   ['GET', `/api/guilds/${id}/emoji`, 'guildEmojiListSchema', ['emoji', 'guildEmojiSchema']],
   ['GET', `/api/channels/${id}/card`, 'channelCardSchema'],
   ['GET', `/api/(?:channels|guilds)/${id}/search`, 'searchReplySchema'],

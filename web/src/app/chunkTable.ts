@@ -28,14 +28,14 @@ export const { EmojiPicker } = куски('эмодзи', () => import('../featu
 export const { StickerPicker } = куски('стикеры', () => import('../features/chat/lazy/StickerPicker'), ['StickerPicker']);
 export const { GifPicker } = куски('gif', () => import('../features/chat/lazy/GifPicker'), ['GifPicker']);
 export const { AvatarCropper } = куски('обрезка', () => import('../features/chat/lazy/AvatarCropper'), ['AvatarCropper']);
-export const { GuildMembersTable } = куски('участники-таблица', notBuilt('GuildMembersTable'), ['GuildMembersTable']);
+export const { GuildMembersTable } = куски('участники-таблица', () => import('../features/guildSettings/members/GuildMembersTable'), ['GuildMembersTable']);
 export const { BoostsPanel } = куски('бусты', notBuilt('BoostsPanel'), ['BoostsPanel']);
 export const { BoostsPage } = куски('бусты-страница', notBuilt('BoostsPage'), ['BoostsPage']);
 export const { SubscriptionPage } = куски('подписка-страница', notBuilt('SubscriptionPage'), ['SubscriptionPage']);
 export const { RolesEditor } = куски('роли', () => import('../features/guildSettings/roles/RolesEditor'), ['RolesEditor']);
 export const { EmojiSettings } = куски('эмодзи-сервера', notBuilt('EmojiSettings'), ['EmojiSettings']);
 export const { StickerSettings } = куски('стикеры-сервера', notBuilt('StickerSettings'), ['StickerSettings']);
-export const { BanList } = куски('баны', notBuilt('BanList'), ['BanList']);
+export const { BanList } = куски('баны', () => import('../features/guildSettings/bans/BanList'), ['BanList']);
 export const { GuildAuditLog } = куски('журнал', () => import('../features/guildSettings/audit/GuildAuditLog'), ['GuildAuditLog']);
 export const { InviteSettings } = куски('приглашения', notBuilt('InviteSettings'), ['InviteSettings']);
 export const { JoinRequestsPanel } = куски('заявки', notBuilt('JoinRequestsPanel'), ['JoinRequestsPanel']);
@@ -49,7 +49,7 @@ export const { ProfileEditor } = куски('редактор-профиля', n
 export const { ProfileCard } = куски('карточка', notBuilt('ProfileCard'), ['ProfileCard']);
 export const { GuildProfileDialog } = куски('профиль-сервера', notBuilt('GuildProfileDialog'), ['GuildProfileDialog']);
 export const { GuildTagChooser } = куски('выбор-тега', notBuilt('GuildTagChooser'), ['GuildTagChooser']);
-registerChunk('права-категории', notBuilt('CategoryPermsModal'));
+registerChunk('права-категории', () => import('../features/guildSettings/channelDialogs/CategoryPermsModal'));
 export const { ScreenShareStage } = куски('показ-экрана', () => import('../features/call/screen/ScreenShareStage'), ['ScreenShareStage']);
 export const { CallQualityModal } = куски('качество-звонка', () => import('../features/call/CallQualityModal'), ['CallQualityModal']);
 registerChunk('приглашение', notBuilt('InviteModal'));

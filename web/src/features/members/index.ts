@@ -2,9 +2,10 @@
 export { friendRequestText } from './friendRequestText';
 export { GroupMembersList } from './GroupMembersList';
 export { mayMoveBetweenRooms } from './moderationMenu';
+export { outranks } from './rank';
 export { captureOpening } from './personGuard';
 export { memberMenuItems } from './memberMenu';
 export { personItems } from './personMenu';
-export { ownPermissions } from './rank';
+export { ownPermissions, ownRank, rankOf } from './rank';
 export { topColour } from './roleColour';
 export { voiceMemberMenu } from './voiceMemberMenu';

@@ -1,6 +1,8 @@
 // The wire-validation bundle: the whole shared library of schemas, by name, loaded apart from the
 // page's first script.
 export * from './account';
+export * from './bans';
+export * from './membersTable';
 export * from './bots';
 export * from './callFrames';
 export * from './chat';

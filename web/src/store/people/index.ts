@@ -13,7 +13,7 @@ export { watchPresenceChanges } from './listFrames';
 export { avatarFrames, nameStyles, nameStyleOf } from './lookCaches';
 export { useSharedGuilds, markClosedDm, loadSharedGuilds } from './sharedGuilds';
 export { addFriend, blockUser, dmSyncFrameCount, ensureDm, isBlocked, isIgnored, loadDms, openDm, openDmWithIdentity, respondFriend, sortDmsByActivity, toggleDmPin, pinSavePending, requestDm, sendPinsNow } from './social';
-export { listenToUserNotes } from './userNotes';
+export { captureNoteWriter, listenToUserNotes, useNotes, ЗАМЕТКА_ДО, забытьЗаметки, запомнитьЗаметку } from './userNotes';
 export { followPersonChanges, type PersonChange } from './personChanges';
 export { notePresence } from './guildPresence';
 export { setDmOrder, startPresenceOver, takeSignInPeople, type SignInPeople } from './seeds';
