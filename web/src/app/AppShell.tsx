@@ -44,6 +44,7 @@ import { isDesktopShell } from '../services/bridge/nativeBridge';
 import { SwitcherHost } from '../features/frame/switcher/SwitcherHost';
 import { ChannelSettingsHost } from '../features/frame/ChannelSettingsHost';
 import { GuildWindowsHost } from '../features/frame/GuildWindowsHost';
+import { ConversationDialogs } from './ConversationDialogs';
 import { GuildOnline } from '../features/members/GuildOnline';
 import { ShortcutsHost } from '../features/frame/shortcuts/ShortcutsHost';
 import { SpokenAnnouncements } from '../features/frame/SpokenAnnouncements';
@@ -326,6 +327,7 @@ export default function AppShell() {
       <SwitcherHost />
       <ChannelSettingsHost />
       <GuildWindowsHost />
+      <ConversationDialogs />
       <ShortcutsHost />
       <Toaster />
       <SpokenAnnouncements />

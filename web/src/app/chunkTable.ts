@@ -65,7 +65,7 @@ registerChunk('события', notBuilt('GuildEventsModal'));
 registerChunk('жалоба', () => import('../features/chat/lazy/ReportMessageModal'));
 registerChunk('жалоба-сообщение', () => import('../features/chat/lazy/ReportMessageModal'));
 export const { BotCommandsPanel } = куски('команды-ботов', notBuilt('BotCommandsPanel'), ['BotCommandsPanel']);
-export const { NewDmModal } = куски('новое-сообщение', notBuilt('NewDmModal'), ['NewDmModal']);
+export const { NewDmModal } = куски('новое-сообщение', () => import('../features/chat/newDm/NewDmModal'), ['NewDmModal']);
 export const { GroupSettingsModal } = куски('настройки-группы', notBuilt('GroupSettingsModal'), ['GroupSettingsModal']);
 export const { GroupInviteModal } = куски('приглашение-в-группу', notBuilt('GroupInviteModal'), ['GroupInviteModal']);
 export const { Lightbox } = куски('картинка', notBuilt('Lightbox'), ['Lightbox']);

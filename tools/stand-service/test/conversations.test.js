@@ -1,0 +1,40 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { ALICE, signIn, startTestStand } from './client.js';
+
+const BORIS = '76561198000000002';
+const VERA = '76561198000000003';
+
+describe('starting conversations', () => {
+  let stand;
+  let alice;
+  const call = (method, path, body) => fetch(`${stand.origin}${path}`, { method, headers: { cookie: alice, 'content-type': 'application/json' }, body: body === undefined ? undefined : JSON.stringify(body) });
+  before(async () => {
+    stand = await startTestStand({ controlToken: 'talk-test' });
+    await fetch(`${stand.origin}/__stand/seed`, { method: 'POST', headers: { 'x-stand-token': 'talk-test' } });
+    alice = await signIn(stand.origin, ALICE);
+  });
+  after(() => stand.close());
+
+  test('candidates are people the caller shares something with, never the caller', async () => {
+    const { candidates } = await (await call('GET', '/api/dms/candidates')).json();
+    assert.ok(candidates.length > 0);
+    assert.ok(candidates.every((one) => one.steamId64 !== ALICE.steamId64 && typeof one.name === 'string' && Array.isArray(one.guilds)));
+    assert.equal(new Set(candidates.map((one) => one.steamId64)).size, candidates.length);
+  });
+
+  test('a search needs three letters and finds by name', async () => {
+    assert.equal((await call('GET', '/api/dms/search?q=%D0%B1%D0%BE')).status, 400);
+    const { candidates } = await (await call('GET', `/api/dms/search?q=${encodeURIComponent('бор')}`)).json();
+    assert.deepEqual(candidates.map((one) => one.steamId64), [BORIS]);
+  });
+
+  test('a group created again under the same operation id is answered as a replay of the one group', async () => {
+    const operationId = `${Date.now()}.${'ab'.repeat(16)}`;
+    const body = { group: { memberIds: [BORIS, VERA] }, operationId };
+    const first = await (await call('POST', '/api/dms', body)).json();
+    const again = await (await call('POST', '/api/dms', body)).json();
+    assert.deepEqual([first.replayed, again.replayed, again.id], [false, true, first.id]);
+    assert.equal((await call('POST', '/api/dms', { ...body, operationId: 'not-a-time.ab' })).status, 400);
+  });
+});
