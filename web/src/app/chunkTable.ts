@@ -52,7 +52,7 @@ export const { GuildTagChooser } = куски('выбор-тега', notBuilt('G
 registerChunk('права-категории', notBuilt('CategoryPermsModal'));
 export const { ScreenShareStage } = куски('показ-экрана', () => import('../features/call/screen/ScreenShareStage'), ['ScreenShareStage']);
 export const { CallQualityModal } = куски('качество-звонка', () => import('../features/call/CallQualityModal'), ['CallQualityModal']);
-registerChunk('приглашение', notBuilt('InviteModal'));
+registerChunk('приглашение', () => import('../features/guildInvite/InviteModal'));
 export const { MiniProfile } = куски('мини-профиль', notBuilt('MiniProfile'), ['MiniProfile']);
 registerChunk('настройки-канала', notBuilt('ChannelSettingsModal'));
 export const { GuildSettingsModal } = куски('настройки-сервера', notBuilt('GuildSettingsModal'), ['GuildSettingsModal']);

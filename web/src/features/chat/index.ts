@@ -4,3 +4,4 @@ export { memberLook } from './rows/useAuthor';
 export type { AuthorLook } from './rows/useAuthor';
 export { ReportModal } from './chunks';
 export { readBody, saveBlob } from './download/download';
+export { useActivitySlice } from './personPick/useActivitySlice';

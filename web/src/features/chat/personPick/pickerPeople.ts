@@ -24,19 +24,15 @@ export type SearchState = { state: 'idle' } | { state: 'running'; query: string 
 
 /** Searches for `query` after a pause unless `wanted` is false; a newer query cancels the older one. */
 export function useServerSearch(query: string, wanted: boolean): { search: SearchState; retry: () => void } {
-  const [search, setSearch] = useState<SearchState>({ state: 'idle' });
+  const [answer, setAnswer] = useState<{ query: string; round: number; search: SearchState } | null>(null);
   const [round, setRound] = useState(0);
   useEffect(() => {
-    if (!wanted) {
-      setSearch({ state: 'idle' });
-      return;
-    }
+    if (!wanted) return;
     const abort = new AbortController();
-    setSearch({ state: 'running', query });
     const timer = setTimeout(() => {
       void readList(`/api/dms/search?q=${encodeURIComponent(query)}`, abort.signal).then((people) => {
         if (abort.signal.aborted) return;
-        setSearch(people ? { state: 'done', query, people } : { state: 'failed', query });
+        setAnswer({ query, round, search: people ? { state: 'done', query, people } : { state: 'failed', query } });
       });
     }, SEARCH_WAIT_MS);
     return () => {
@@ -44,5 +40,6 @@ export function useServerSearch(query: string, wanted: boolean): { search: Searc
       abort.abort();
     };
   }, [query, wanted, round]);
+  const search: SearchState = !wanted ? { state: 'idle' } : answer && answer.query === query && answer.round === round ? answer.search : { state: 'running', query };
   return { search, retry: () => setRound((n) => n + 1) };
 }
