@@ -34,6 +34,7 @@ import { forwardTargetPatterns } from './routes/forwardTargets.js';
 import { serveStatic } from './static.js';
 import { directPatterns } from './routes/directs.js';
 import { dmCandidatePatterns } from './routes/dmCandidates.js';
+import { groupLinkPatterns } from './routes/groupLinks.js';
 import { groupPatterns, groupSeedRoutes } from './routes/groups.js';
 import { historyPatterns } from './routes/history.js';
 import { uploadPatterns } from './routes/uploads.js';
@@ -59,6 +60,7 @@ const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/', '/gif-service/', '/dow
 PATTERNS.push(...directPatterns, ...gifServicePatterns);
 PATTERNS.unshift(...groupPatterns);
 PATTERNS.unshift(...dmCandidatePatterns);
+PATTERNS.unshift(...groupLinkPatterns);
 Object.assign(ROUTES, groupSeedRoutes);
 PATTERNS.unshift(...historyPatterns, ...uploadPatterns);
 

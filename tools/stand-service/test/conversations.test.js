@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { ALICE, signIn, startTestStand } from './client.js';
+import { ALICE, BORIS as BORIS_LOGIN, signIn, startTestStand } from './client.js';
 
 const BORIS = '76561198000000002';
 const VERA = '76561198000000003';
@@ -36,5 +36,33 @@ describe('starting conversations', () => {
     const again = await (await call('POST', '/api/dms', body)).json();
     assert.deepEqual([first.replayed, again.replayed, again.id], [false, true, first.id]);
     assert.equal((await call('POST', '/api/dms', { ...body, operationId: 'not-a-time.ab' })).status, 400);
+  });
+});
+
+describe('a group link', () => {
+  let stand;
+  let alice;
+  let boris;
+  const call = (cookie, method, path) => fetch(`${stand.origin}${path}`, { method, headers: { cookie } });
+  before(async () => {
+    stand = await startTestStand({ controlToken: 'link-test' });
+    const control = (path, body) => fetch(`${stand.origin}/__stand/${path}`, { method: 'POST', headers: { 'x-stand-token': 'link-test', 'content-type': 'application/json' }, body: JSON.stringify(body) });
+    await control('seed', {});
+    await control('seed-group', { id: 'g1', name: 'Поход', createdBy: BORIS, memberIds: [ALICE.steamId64, BORIS, VERA] });
+    alice = await signIn(stand.origin, ALICE);
+    boris = await signIn(stand.origin, BORIS_LOGIN);
+  });
+  after(() => stand.close());
+
+  test('is read as none, made once, opens the group and is revoked by its maker or the owner only', async () => {
+    assert.deepEqual(await (await call(alice, 'GET', '/api/dms/g1/invite')).json(), { code: null, expiresAt: null });
+    const made = await (await call(alice, 'POST', '/api/dms/g1/invite')).json();
+    assert.match(made.code, /^[ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789]{10}$/);
+    assert.match(made.expiresAt, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+    assert.deepEqual(await (await call(boris, 'POST', '/api/dms/g1/invite')).json(), made);
+    assert.equal((await call(alice, 'GET', `/api/dm-invites/${made.code}`)).status, 200);
+    assert.deepEqual(await (await call(boris, 'DELETE', '/api/dms/g1/invite')).json(), { ok: true, было: true });
+    assert.deepEqual(await (await call(boris, 'DELETE', '/api/dms/g1/invite')).json(), { ok: true, было: false });
+    assert.equal((await call(alice, 'GET', `/api/dm-invites/${made.code}`)).status, 404);
   });
 });

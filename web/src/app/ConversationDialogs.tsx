@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { PanelGuard } from '../kit/PanelGuard';
 import * as store from '../store';
-import { NewDmModal } from './chunkTable';
+import { GroupInviteModal, NewDmModal } from './chunkTable';
 
 const text = (value: unknown): string | null => (typeof value === 'string' && value !== '' ? value : null);
 
@@ -31,6 +31,22 @@ function NewDm() {
   );
 }
 
+function GroupInvite() {
+  const id = store.useApp((state) => state.groupInviteFor);
+  const dm = store.useApp((state) => state.dms.find((one) => one.id === id && one.type === 'group'));
+  if (!dm) return null;
+  return (
+    <PanelGuard название="Пригласить в группу" приЗакрытии={store.closeGroupInvite}>
+      <GroupInviteModal key={dm.id} dm={dm} onClose={store.closeGroupInvite} />
+    </PanelGuard>
+  );
+}
+
 export function ConversationDialogs() {
-  return <NewDm />;
+  return (
+    <>
+      <NewDm />
+      <GroupInvite />
+    </>
+  );
 }

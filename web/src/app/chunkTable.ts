@@ -67,7 +67,7 @@ registerChunk('жалоба-сообщение', () => import('../features/chat/
 export const { BotCommandsPanel } = куски('команды-ботов', notBuilt('BotCommandsPanel'), ['BotCommandsPanel']);
 export const { NewDmModal } = куски('новое-сообщение', () => import('../features/chat/newDm/NewDmModal'), ['NewDmModal']);
 export const { GroupSettingsModal } = куски('настройки-группы', notBuilt('GroupSettingsModal'), ['GroupSettingsModal']);
-export const { GroupInviteModal } = куски('приглашение-в-группу', notBuilt('GroupInviteModal'), ['GroupInviteModal']);
+export const { GroupInviteModal } = куски('приглашение-в-группу', () => import('../features/groups/GroupInviteModal'), ['GroupInviteModal']);
 export const { Lightbox } = куски('картинка', notBuilt('Lightbox'), ['Lightbox']);
 export const { CallStage } = куски('сцена-звонка', () => import('../features/call/CallStage'), ['CallStage']);
 export const { ScreenSourcePicker } = куски('выбор-экрана', () => import('../features/call/screen/ScreenSourcePicker'), ['ScreenSourcePicker']);

@@ -65,11 +65,22 @@ describe('group changes', () => {
     expect(lastToast()).toMatchObject({ authorName: 'Теперь в группе', preview: 'Боря теперь в этой группе.' });
   });
 
-  it('an unanswered addition says the person will not be added twice', async () => {
+  it('an unanswered addition is sent once more, then says the person will not be added twice', async () => {
     group();
     rest.answer = () => ({ status: 0 });
-    await addToGroup('d1', U1);
+    const added = addToGroup('d1', U1);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(await added).toBeNull();
+    expect(rest.fetches.filter((call) => call.url === '/api/dms/d1/members')).toHaveLength(2);
     expect(lastToast().preview).toBe('Сервер не ответил. Попробуйте ещё раз — дважды человек не добавится.');
+  });
+
+  it('a quiet addition tells nothing and reloads nothing', async () => {
+    group();
+    rest.answer = () => ({ status: 200, body: { ok: true, name: 'Боря' } });
+    expect(await addToGroup('d1', U1, { тихо: true })).toBe(true);
+    expect(rest.fetches.map((call) => call.url)).toEqual(['/api/dms/d1/members']);
+    expect(app().toasts).toHaveLength(0);
   });
 
   it('a new owner is applied; a refusal returns its code', async () => {

@@ -100,18 +100,29 @@ export async function transferGroup(id: string, userId: string): Promise<null | 
   return null;
 }
 
-export async function addToGroup(id: string, userId: string): Promise<boolean> {
-  const outcome = await запрос(`/api/dms/${id}/members`, { method: 'POST', ...json({ steamId64: userId }) });
-  if (outcome.ok) {
-    const body = (await outcome.json()) as { name?: unknown } | null;
+/** True when added, false when refused (the reason already told), null when no answer confirmed it. */
+export async function addToGroup(id: string, userId: string, { тихо = false }: { тихо?: boolean } = {}): Promise<boolean | null> {
+  const send = () => запрос(`/api/dms/${id}/members`, { method: 'POST', ...json({ steamId64: userId }) });
+  let outcome = await send();
+  if (unknown(outcome)) {
+    await new Promise((done) => setTimeout(done, RETRY_MS));
+    outcome = await send();
+  }
+  const body = outcome.ok ? ((await outcome.json().catch(() => null)) as { ok?: unknown; name?: unknown } | null) : null;
+  if (unknown(outcome) || (outcome.ok && body?.ok !== true)) {
+    if (!тихо) serviceToast(`group-add-${id}-${userId}`, 'Не удалось добавить в группу', 'Сервер не ответил. Попробуйте ещё раз — дважды человек не добавится.');
+    return null;
+  }
+  if (!outcome.ok) {
+    await explainGroupRefusal('Не удалось добавить в группу', outcome);
+    return false;
+  }
+  if (!тихо) {
     await loadDms();
     const text = typeof body?.name === 'string' && body.name !== '' ? `${body.name} теперь в этой группе.` : 'Человек добавлен в группу.';
     serviceToast(`group-add-${id}-${userId}`, 'Теперь в группе', text, { тон: 'успех' });
-    return true;
   }
-  if (unknown(outcome)) serviceToast(`group-add-${id}-${userId}`, 'Не удалось добавить в группу', 'Сервер не ответил. Попробуйте ещё раз — дважды человек не добавится.');
-  else await explainGroupRefusal('Не удалось добавить в группу', outcome);
-  return false;
+  return true;
 }
 
 export async function removeFromGroup(id: string, userId: string): Promise<boolean> {
