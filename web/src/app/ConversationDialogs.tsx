@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { PanelGuard } from '../kit/PanelGuard';
 import * as store from '../store';
-import { GroupInviteModal, NewDmModal } from './chunkTable';
+import { GroupInviteModal, GroupSettingsModal, NewDmModal } from './chunkTable';
 
 const text = (value: unknown): string | null => (typeof value === 'string' && value !== '' ? value : null);
 
@@ -42,11 +42,23 @@ function GroupInvite() {
   );
 }
 
+function GroupSettings() {
+  const id = store.useApp((state) => state.groupSettingsFor);
+  const dm = store.useApp((state) => state.dms.find((one) => one.id === id && one.type === 'group'));
+  if (!dm) return null;
+  return (
+    <PanelGuard название="Настройки группы" приЗакрытии={store.closeGroupSettings}>
+      <GroupSettingsModal key={dm.id} dm={dm} onClose={store.closeGroupSettings} />
+    </PanelGuard>
+  );
+}
+
 export function ConversationDialogs() {
   return (
     <>
       <NewDm />
       <GroupInvite />
+      <GroupSettings />
     </>
   );
 }

@@ -66,7 +66,7 @@ registerChunk('жалоба', () => import('../features/chat/lazy/ReportMessageM
 registerChunk('жалоба-сообщение', () => import('../features/chat/lazy/ReportMessageModal'));
 export const { BotCommandsPanel } = куски('команды-ботов', notBuilt('BotCommandsPanel'), ['BotCommandsPanel']);
 export const { NewDmModal } = куски('новое-сообщение', () => import('../features/chat/newDm/NewDmModal'), ['NewDmModal']);
-export const { GroupSettingsModal } = куски('настройки-группы', notBuilt('GroupSettingsModal'), ['GroupSettingsModal']);
+export const { GroupSettingsModal } = куски('настройки-группы', () => import('../features/groups/GroupSettingsModal'), ['GroupSettingsModal']);
 export const { GroupInviteModal } = куски('приглашение-в-группу', () => import('../features/groups/GroupInviteModal'), ['GroupInviteModal']);
 export const { Lightbox } = куски('картинка', notBuilt('Lightbox'), ['Lightbox']);
 export const { CallStage } = куски('сцена-звонка', () => import('../features/call/CallStage'), ['CallStage']);

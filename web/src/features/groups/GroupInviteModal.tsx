@@ -6,7 +6,7 @@ import { captureSessionOwner } from '../../services/session/useSession';
 import { склонение } from '../../shared/text';
 import type { DmSummary } from '../../shared/wire/people';
 import * as store from '../../store';
-import { PersonField, PersonList, PersonRow, type ChosenPerson } from '../chat/personPick/PersonPick';
+import { PersonField, PersonList, PersonRow, type ChosenPerson } from '../chat';
 import { groupLinkAddress, linkEndText } from './groupLink';
 import { useGroupCandidates } from './useGroupCandidates';
 import { useGroupLink } from './useGroupLink';

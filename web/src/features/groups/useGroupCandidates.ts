@@ -38,7 +38,8 @@ export function useGroupCandidates(group: DmSummary, query: string) {
       const abort = new AbortController();
       running.current?.abort();
       running.current = abort;
-      setLoad({ state: 'loading', error: null, repeated });
+      // The first load starts in the loading state already.
+      if (repeated) setLoad({ state: 'loading', error: null, repeated });
       const outcome = await запрос('/api/dms/candidates', { signal: abort.signal });
       if (abort.signal.aborted) return;
       running.current = null;

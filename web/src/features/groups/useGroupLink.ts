@@ -50,9 +50,10 @@ export function useGroupLink(groupId: string) {
     setTimeout(() => alive.current && setWaiting(false), ms);
   }, []);
 
-  const check = useCallback(async () => {
+  const check = useCallback(async (again: boolean) => {
     const started = useGroupLinkChanges.getState();
-    setRead('reading');
+    // The first read starts before anything is shown.
+    if (again) setRead('reading');
     const outcome = await запрос(`/api/dms/${encodeURIComponent(groupId)}/invite`);
     if (!current()) return;
     const fail = (text: string) => {
@@ -77,7 +78,7 @@ export function useGroupLink(groupId: string) {
   }, [groupId, current, holdFor]);
 
   useEffect(() => {
-    void check();
+    void check(false);
   }, [check]);
 
   const canAct = !retired && read === 'done' && !waiting && changes.mutation === null && changes.clipboard === null && confirmed === changes.revision;
@@ -161,6 +162,6 @@ export function useGroupLink(groupId: string) {
     create: () => void change('create'),
     revoke: () => void change('revoke'),
     copy,
-    check: () => void check(),
+    check: () => void check(true),
   };
 }
