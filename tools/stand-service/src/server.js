@@ -35,6 +35,7 @@ import { serveStatic } from './static.js';
 import { directPatterns } from './routes/directs.js';
 import { dmCandidatePatterns } from './routes/dmCandidates.js';
 import { groupLinkPatterns } from './routes/groupLinks.js';
+import { inviteCheckPatterns } from './routes/inviteCheck.js';
 import { groupPatterns, groupSeedRoutes } from './routes/groups.js';
 import { historyPatterns } from './routes/history.js';
 import { uploadPatterns } from './routes/uploads.js';
@@ -60,7 +61,7 @@ const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/', '/gif-service/', '/dow
 PATTERNS.push(...directPatterns, ...gifServicePatterns);
 PATTERNS.unshift(...groupPatterns);
 PATTERNS.unshift(...dmCandidatePatterns);
-PATTERNS.unshift(...groupLinkPatterns);
+PATTERNS.unshift(...groupLinkPatterns, ...inviteCheckPatterns);
 Object.assign(ROUTES, groupSeedRoutes);
 PATTERNS.unshift(...historyPatterns, ...uploadPatterns);
 

@@ -66,3 +66,21 @@ describe('a group link', () => {
     assert.equal((await call(alice, 'GET', `/api/dm-invites/${made.code}`)).status, 404);
   });
 });
+
+describe('the invite check', () => {
+  let stand;
+  before(async () => {
+    stand = await startTestStand({ controlToken: 'check-test' });
+    await fetch(`${stand.origin}/__stand/seed`, { method: 'POST', headers: { 'x-stand-token': 'check-test' } });
+  });
+  after(() => stand.close());
+
+  test('names the people who cannot be invited and refuses someone outside the server', async () => {
+    const alice = await signIn(stand.origin, ALICE);
+    const guild = [...stand.state.guilds.values()].find((one) => one.members.has(ALICE.steamId64));
+    const check = (cookie, ids) => fetch(`${stand.origin}/api/guilds/${guild.id}/invite-check`, { method: 'POST', headers: { cookie, 'content-type': 'application/json' }, body: JSON.stringify({ ids }) });
+    const answer = await check(alice, [BORIS, '76561198999999999']);
+    assert.deepEqual([answer.status, (await answer.json()).нельзя], [200, ['76561198999999999']]);
+    assert.equal((await check(alice, 'all')).status, 400);
+  });
+});
