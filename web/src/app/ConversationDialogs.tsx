@@ -31,34 +31,27 @@ function NewDm() {
   );
 }
 
-function GroupInvite() {
-  const id = store.useApp((state) => state.groupInviteFor);
-  const dm = store.useApp((state) => state.dms.find((one) => one.id === id && one.type === 'group'));
-  if (!dm) return null;
-  return (
-    <PanelGuard название="Пригласить в группу" приЗакрытии={store.closeGroupInvite}>
-      <GroupInviteModal key={dm.id} dm={dm} onClose={store.closeGroupInvite} />
-    </PanelGuard>
-  );
-}
+type GroupDialogView = typeof GroupInviteModal | typeof GroupSettingsModal;
 
-function GroupSettings() {
-  const id = store.useApp((state) => state.groupSettingsFor);
+/** A group's dialog while the store names an open group the user is in. */
+function GroupDialog({ id, title, close, View }: { id: string | null; title: string; close: () => void; View: GroupDialogView }) {
   const dm = store.useApp((state) => state.dms.find((one) => one.id === id && one.type === 'group'));
   if (!dm) return null;
   return (
-    <PanelGuard название="Настройки группы" приЗакрытии={store.closeGroupSettings}>
-      <GroupSettingsModal key={dm.id} dm={dm} onClose={store.closeGroupSettings} />
+    <PanelGuard название={title} приЗакрытии={close}>
+      <View key={dm.id} dm={dm} onClose={close} />
     </PanelGuard>
   );
 }
 
 export function ConversationDialogs() {
+  const inviteFor = store.useApp((state) => state.groupInviteFor);
+  const settingsFor = store.useApp((state) => state.groupSettingsFor);
   return (
     <>
       <NewDm />
-      <GroupInvite />
-      <GroupSettings />
+      <GroupDialog id={inviteFor} title="Пригласить в группу" close={store.closeGroupInvite} View={GroupInviteModal} />
+      <GroupDialog id={settingsFor} title="Настройки группы" close={store.closeGroupSettings} View={GroupSettingsModal} />
     </>
   );
 }

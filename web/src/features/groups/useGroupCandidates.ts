@@ -1,6 +1,6 @@
 // Whom a group may still take: the service's candidates (friends stand in until they arrive) minus
 // the members, with the seats left and a hint about how current the list is.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { запрос } from '../../services/api/apiClient';
 import { текстНеЗагрузилось } from '../../services/refusals/refusalTexts';
 import { captureSessionOwner } from '../../services/session/useSession';
@@ -31,20 +31,15 @@ export function useGroupCandidates(group: DmSummary, query: string) {
   const [load, setLoad] = useState<Load>({ state: 'loading', error: null, repeated: false });
   const [retired, setRetired] = useState(false);
   const [waitUntil, setWaitUntil] = useState(0);
-  const running = useRef<AbortController | null>(null);
+  const [round, setRound] = useState(0);
 
-  const fetchList = useCallback(
-    async (repeated: boolean) => {
-      const abort = new AbortController();
-      running.current?.abort();
-      running.current = abort;
-      // The first load starts in the loading state already.
-      if (repeated) setLoad({ state: 'loading', error: null, repeated });
+  useEffect(() => {
+    const abort = new AbortController();
+    const failed = (error: string) => setLoad({ state: 'failed', error, repeated: round > 0 });
+    void (async () => {
       const outcome = await запрос('/api/dms/candidates', { signal: abort.signal });
       if (abort.signal.aborted) return;
-      running.current = null;
       if (!owner()) return setRetired(true);
-      const failed = (error: string) => setLoad({ state: 'failed', error, repeated });
       if (!outcome.ok) {
         if ([401, 403, 404].includes(outcome.status)) {
           setFriendsOnly(true);
@@ -53,23 +48,20 @@ export function useGroupCandidates(group: DmSummary, query: string) {
         if (outcome.status === 429) setWaitUntil(Date.now() + Math.max(outcome.ждатьМс, typeof outcome.отказ?.retryAfterMs === 'number' ? outcome.отказ.retryAfterMs : 0));
         return failed(outcome.status === 0 ? 'Не удалось загрузить список.' : текстНеЗагрузилось(outcome));
       }
-      const body = await outcome.json().catch(() => null);
-      const read = Array.isArray((body as { candidates?: unknown } | null)?.candidates) && (body as { candidates: unknown[] }).candidates.length > LIST_MAX ? null : readPickerCandidates(body);
+      const body = (await outcome.json().catch(() => null)) as { candidates?: unknown } | null;
+      const read = Array.isArray(body?.candidates) && body.candidates.length > LIST_MAX ? null : readPickerCandidates(body);
+      if (abort.signal.aborted) return;
       if (!read) return failed('Сервер прислал некорректный список.');
       setList(read);
-      setLoad({ state: 'done', error: null, repeated });
-    },
-    [owner],
-  );
-
-  useEffect(() => {
-    void fetchList(false);
-    return () => running.current?.abort();
-  }, [fetchList]);
+      setLoad({ state: 'done', error: null, repeated: round > 0 });
+    })();
+    return () => abort.abort();
+  }, [owner, round]);
 
   const refresh = () => {
     if (load.state === 'loading' || retired || Date.now() < waitUntil) return;
-    void fetchList(true);
+    setLoad({ state: 'loading', error: null, repeated: true });
+    setRound((n) => n + 1);
   };
 
   const members = useMemo(() => new Set(group.members.map((member) => member.steamId64)), [group.members]);

@@ -50,36 +50,42 @@ export function useGroupLink(groupId: string) {
     setTimeout(() => alive.current && setWaiting(false), ms);
   }, []);
 
-  const check = useCallback(async (again: boolean) => {
-    const started = useGroupLinkChanges.getState();
-    // The first read starts before anything is shown.
-    if (again) setRead('reading');
-    const outcome = await запрос(`/api/dms/${encodeURIComponent(groupId)}/invite`);
-    if (!current()) return;
-    const fail = (text: string) => {
-      setRead('failed');
-      setMessage(text);
-    };
-    if (!outcome.ok) {
-      if (outcome.status === 429) holdFor(waitOf(outcome));
-      return fail(outcome.status === 0 ? 'Не удалось загрузить ссылку. Повторите загрузку.' : текстНеЗагрузилось(outcome));
-    }
-    const answer = readGroupLink(await outcome.json().catch(() => undefined));
-    if (answer === undefined) return fail('Не удалось прочитать ссылку. Повторите загрузку.');
-    const now = useGroupLinkChanges.getState();
-    if (now.revision !== started.revision || started.mutation?.state === 'pending' || now.mutation?.state === 'pending') {
-      return fail('Состояние ссылки менялось во время проверки. Проверьте его после завершения действия.');
-    }
-    settleUnknownChange(groupId);
-    setLink(answer);
-    setMessage(null);
-    setRead('done');
-    setConfirmed(useGroupLinkChanges.getState().revision);
-  }, [groupId, current, holdFor]);
-
+  const [readRound, setReadRound] = useState(0);
   useEffect(() => {
-    void check(false);
-  }, [check]);
+    let live = true;
+    const started = useGroupLinkChanges.getState();
+    void (async () => {
+      const outcome = await запрос(`/api/dms/${encodeURIComponent(groupId)}/invite`);
+      if (!live || !current()) return;
+      const fail = (text: string) => {
+        setRead('failed');
+        setMessage(text);
+      };
+      if (!outcome.ok) {
+        if (outcome.status === 429) holdFor(waitOf(outcome));
+        return fail(outcome.status === 0 ? 'Не удалось загрузить ссылку. Повторите загрузку.' : текстНеЗагрузилось(outcome));
+      }
+      const answer = readGroupLink(await outcome.json().catch(() => undefined));
+      if (!live) return;
+      if (answer === undefined) return fail('Не удалось прочитать ссылку. Повторите загрузку.');
+      const now = useGroupLinkChanges.getState();
+      if (now.revision !== started.revision || started.mutation?.state === 'pending' || now.mutation?.state === 'pending') {
+        return fail('Состояние ссылки менялось во время проверки. Проверьте его после завершения действия.');
+      }
+      settleUnknownChange(groupId);
+      setLink(answer);
+      setMessage(null);
+      setRead('done');
+      setConfirmed(useGroupLinkChanges.getState().revision);
+    })();
+    return () => void (live = false);
+  }, [groupId, current, holdFor, readRound]);
+
+  const check = () => {
+    if (read === 'reading' || read === 'never') return;
+    setRead('reading');
+    setReadRound((n) => n + 1);
+  };
 
   const canAct = !retired && read === 'done' && !waiting && changes.mutation === null && changes.clipboard === null && confirmed === changes.revision;
 
@@ -162,6 +168,6 @@ export function useGroupLink(groupId: string) {
     create: () => void change('create'),
     revoke: () => void change('revoke'),
     copy,
-    check: () => void check(true),
+    check,
   };
 }

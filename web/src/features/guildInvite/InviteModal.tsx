@@ -28,6 +28,10 @@ type Link = { code: string | null; error: string | null; terms: InviteTerms | nu
 
 const PAUSED_TIP = 'вход на сервер закрыт — ссылка сейчас никого не пустит';
 const COPIED_MS = 2000;
+// Rows are drawn a page at a time as the list scrolls: a thousand friends would hold up the window's first paint.
+const ROWS_FIRST = 40;
+const ROWS_MORE = 80;
+const NEAR_END_PX = 400;
 
 export function InviteModal({ guildId, onClose, изменитьСсылку }: InviteModalProps) {
   const me = useSession((state) => state.user?.steamId64 ?? '');
@@ -59,6 +63,7 @@ function InviteWindow({ me, guildId, onClose, изменитьСсылку }: In
   const [lastError, setLastError] = useState<string | null>(null);
   const [query, setQuery] = useState('');
   const [copied, setCopied] = useState(false);
+  const [drawn, setDrawn] = useState(ROWS_FIRST);
 
   const mask = guild ? ownPermissions(guild, me) : 0;
   const manager = hasPerm(mask, 'MANAGE_GUILD');
@@ -178,8 +183,8 @@ function InviteWindow({ me, guildId, onClose, изменитьСсылку }: In
   };
 
   const channelName = guild ? guild.channels.find((channel) => channel.type === 'text' && store.isReadableChannel(guild, channel))?.name : undefined;
-  const friends = shown(lists.friends);
-  const conversations = shown(lists.conversations);
+  const friends = shown(lists.friends).slice(0, drawn);
+  const conversations = shown(lists.conversations).slice(0, Math.max(0, drawn - friends.length));
   const nobody = lists.friends.length === 0 && lists.conversations.length === 0;
   const limited = (terms: InviteTerms) => terms.expiresAt !== null || terms.maxUses > 0;
   const [openedAt] = useState(() => Date.now());
@@ -213,7 +218,13 @@ function InviteWindow({ me, guildId, onClose, изменитьСсылку }: In
               <p>{lastError}</p>
             </div>
           ) : null}
-          <div className="guild-invite-lists">
+          <div
+            className="guild-invite-lists"
+            onScroll={(event) => {
+              const list = event.currentTarget;
+              if (list.scrollHeight - list.scrollTop - list.clientHeight < NEAR_END_PX) setDrawn((now) => now + ROWS_MORE);
+            }}
+          >
             {friends.length === 0 && conversations.length === 0 ? <p className="guild-invite-none">Никого с таким именем.</p> : null}
             {friends.length > 0 ? (
               <section aria-label="Друзья">
