@@ -90,7 +90,7 @@ describe('inviting to a server', () => {
     await page.getByRole('button', { name: 'Пригласить на сервер' }).first().click();
     const dialog = page.getByRole('dialog', { name: /^Пригласить друзей в / });
     const link = dialog.getByPlaceholder('Готовим ссылку…');
-    await expect.poll(() => link.inputValue()).toMatch(/\/invite\/[A-Za-z0-9]+$/);
+    await expect.poll(() => link.inputValue()).toMatch(/\/invite\/[A-Za-z0-9_-]+$/);
     await inBothThemes('guild-invite-wide');
     await page.setViewportSize({ width: 600, height: 900 });
     await inBothThemes('guild-invite-narrow');
