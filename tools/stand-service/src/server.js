@@ -33,6 +33,9 @@ import { reportPatterns, reportRoutes } from './routes/reports.js';
 import { forwardTargetPatterns } from './routes/forwardTargets.js';
 import { serveStatic } from './static.js';
 import { directPatterns } from './routes/directs.js';
+import { dmCandidatePatterns } from './routes/dmCandidates.js';
+import { groupLinkPatterns } from './routes/groupLinks.js';
+import { inviteCheckPatterns } from './routes/inviteCheck.js';
 import { groupPatterns, groupSeedRoutes } from './routes/groups.js';
 import { historyPatterns } from './routes/history.js';
 import { uploadPatterns } from './routes/uploads.js';
@@ -65,6 +68,8 @@ Object.assign(ROUTES, reportRoutes, rightsControlRoutes, entranceRoutes);
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/', '/gif-service/', '/download/'];
 PATTERNS.push(...directPatterns, ...gifServicePatterns);
 PATTERNS.unshift(...groupPatterns);
+PATTERNS.unshift(...dmCandidatePatterns);
+PATTERNS.unshift(...groupLinkPatterns, ...inviteCheckPatterns);
 Object.assign(ROUTES, groupSeedRoutes);
 PATTERNS.unshift(...historyPatterns, ...uploadPatterns);
 

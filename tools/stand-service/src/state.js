@@ -192,6 +192,7 @@ export async function createState(options = {}) {
     state.groups.clear();
     state.savedAccounts.length = 0;
     state.circles?.clear();
+    state.groupLinks?.clear();
     state.steamFriends = null;
     state.officialGuild = null;
     state.voiceRooms.clear();

@@ -47,6 +47,7 @@ import { ChannelSettingsHost } from '../features/frame/ChannelSettingsHost';
 import { openChannelSettings, useCallOverlayExpanded, useLobbyFollowsCall } from '../features/frame';
 import { managesChannels } from '../features/channels';
 import { GuildWindowsHost } from '../features/frame/GuildWindowsHost';
+import { ConversationDialogs } from './ConversationDialogs';
 import { GuildOnline } from '../features/members/GuildOnline';
 import { ShortcutsHost } from '../features/frame/shortcuts/ShortcutsHost';
 import { SpokenAnnouncements } from '../features/frame/SpokenAnnouncements';
@@ -368,6 +369,7 @@ export default function AppShell() {
       <SwitcherHost />
       <ChannelSettingsHost />
       <GuildWindowsHost />
+      <ConversationDialogs />
       <ShortcutsHost />
       <Toaster />
       <SpokenAnnouncements />

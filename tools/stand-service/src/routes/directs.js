@@ -7,7 +7,8 @@ import { sessionOf } from './auth.js';
 import { GROUP_MAX } from './groups.js';
 
 const PERSON = /^(?:\d{17}|u[a-z0-9]{16,40})$/;
-const OPERATION = /^[0-9a-f-]{36}$/i;
+// The creation time in milliseconds and a random id: "1700000000000." and 32 hex digits.
+const OPERATION = /^\d{13}\.[0-9a-f]{32}$/;
 const groupsByState = new WeakMap();
 
 function member(state, steamId64) {

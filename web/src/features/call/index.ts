@@ -2,3 +2,5 @@
 export { VoiceBar } from './VoiceBar';
 export { CallTimer } from './CallTimer';
 export { watchShare } from './screen/watchShare';
+export { inviteTargets, targetBody } from './invitePicker/inviteTargets';
+export { matches, participantWord, type InviteTarget } from './invitePicker/pickerRules';

@@ -4,3 +4,5 @@ export { memberLook } from './rows/useAuthor';
 export type { AuthorLook } from './rows/useAuthor';
 export { ReportModal } from './chunks';
 export { readBody, saveBlob } from './download/download';
+export { useActivitySlice } from './personPick/useActivitySlice';
+export { PersonField, PersonList, PersonRow, type ChosenPerson } from './personPick/PersonPick';

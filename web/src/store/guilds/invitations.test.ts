@@ -24,7 +24,7 @@ describe('invites', () => {
   });
 
   it('the check keeps only asked ids', async () => {
-    rest.answer = () => ({ status: 200, body: { blocked: ['u2', 'чужой'] } });
+    rest.answer = () => ({ status: 200, body: { нельзя: ['u2', 'чужой'] } });
     expect(await проверитьКогоНельзя('g1', ['u1', 'u2'])).toEqual(['u2']);
     expect(rest.fetches[0].body).toEqual({ ids: ['u1', 'u2'] });
   });

@@ -1,5 +1,6 @@
 // Invite codes of a server, the official server's door and invitations into voice rooms.
 import { запрос } from '../../services/api/apiClient';
+import type { InviteTerms } from '../../shared/inviteTerms';
 import { captureSessionOwner } from '../../services/session/useSession';
 import { forgetVoiceInvite, mediaSide } from '../calls';
 import type { FrameBody } from '../core/frames';
@@ -17,23 +18,29 @@ export interface InviteResult {
   почему: string | null;
   ждатьМс: number;
   отказ: Record<string, unknown> | null;
+  /** The terms the service granted, when the answer names them. */
+  условия?: InviteTerms;
 }
 
 export async function createInvite(guildId: string | null = app().currentGuildId): Promise<InviteResult> {
   if (!guildId) return { code: null, status: 0, почему: 'нет-сервера', ждатьМс: 0, отказ: null };
   const outcome = await запрос(`/api/guilds/${guildId}/invites`, { method: 'POST', ...json({}) });
-  const body = outcome.ok ? ((await outcome.json().catch(() => null)) as { code?: unknown } | null) : null;
-  const code = typeof body?.code === 'string' && body.code !== '' ? body.code : null;
+  const body = outcome.ok ? ((await outcome.json().catch(() => null)) as Record<string, unknown> | null) : null;
+  const code = typeof body?.code === 'string' && body.code.trim() !== '' && body.code.length <= 256 ? body.code : null;
   const почему = outcome.ok ? (code ? null : 'нечитаемо') : (outcome.почему ?? null);
-  return { code, status: outcome.status, почему, ждатьМс: outcome.ждатьМс, отказ: outcome.отказ };
+  const условия =
+    body && (typeof body.expiresAt === 'string' || body.expiresAt === null) && 'expiresAt' in body && typeof body.maxUses === 'number'
+      ? { expiresAt: body.expiresAt as string | null, maxUses: body.maxUses, uses: typeof body.uses === 'number' ? body.uses : 0, ...(typeof body.createdAt === 'string' ? { createdAt: body.createdAt } : {}) }
+      : undefined;
+  return { code, status: outcome.status, почему, ждатьМс: outcome.ждатьМс, отказ: outcome.отказ, ...(условия ? { условия } : {}) };
 }
 
 /** The ids among `ids` that cannot be invited to the server. */
 export async function проверитьКогоНельзя(guildId: string, ids: readonly string[]): Promise<string[] | null> {
   const outcome = await запрос(`/api/guilds/${guildId}/invite-check`, { method: 'POST', ...json({ ids }) });
   if (!outcome.ok) return null;
-  const body = (await outcome.json().catch(() => null)) as { blocked?: unknown } | unknown[] | null;
-  const list = Array.isArray(body) ? body : Array.isArray(body?.blocked) ? body.blocked : null;
+  const body = (await outcome.json().catch(() => null)) as { нельзя?: unknown } | null;
+  const list = Array.isArray(body?.нельзя) ? body.нельзя : null;
   return list ? list.filter((id): id is string => typeof id === 'string' && ids.includes(id)) : null;
 }
 

@@ -29,11 +29,10 @@ export function inviteRefusalText(result: InviteResult): string {
   const standing = текстОграничения(result.отказ);
   if (standing) return withoutStop(standing);
   if (result.status === 403) return 'Нужно право приглашать на этот сервер';
-  if (result.status === 409) return 'На сервере уже предельное число приглашений — удалите старые';
+  if (result.status === 409) return 'На сервере уже предельное число приглашений — старые надо отозвать';
   if (result.status === 429) return withoutStop(rateLimitText(result));
-  if (result.status === 0 && result.почему === 'истекло') return 'Сервер не ответил вовремя';
-  if (result.status === 0 && result.почему === 'нет-связи') return 'Нет связи с сервером';
-  return 'Не удалось создать приглашение';
+  if (result.status === 0) return result.почему === 'истекло' ? 'Сервер не ответил вовремя — попробуйте ещё раз' : result.почему === 'нет-связи' ? 'Похоже, нет связи' : 'Сервер не выбран';
+  return 'Не получилось создать приглашение';
 }
 
 const guildName = (guildId: string) =>

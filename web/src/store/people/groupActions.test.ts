@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import {
   addToGroup,
   createGroup,
@@ -65,11 +65,22 @@ describe('group changes', () => {
     expect(lastToast()).toMatchObject({ authorName: 'Теперь в группе', preview: 'Боря теперь в этой группе.' });
   });
 
-  it('an unanswered addition says the person will not be added twice', async () => {
+  it('an unanswered addition is sent once more, then says the person will not be added twice', async () => {
     group();
     rest.answer = () => ({ status: 0 });
-    await addToGroup('d1', U1);
+    const added = addToGroup('d1', U1);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(await added).toBeNull();
+    expect(rest.fetches.filter((call) => call.url === '/api/dms/d1/members')).toHaveLength(2);
     expect(lastToast().preview).toBe('Сервер не ответил. Попробуйте ещё раз — дважды человек не добавится.');
+  });
+
+  it('a quiet addition tells nothing and reloads nothing', async () => {
+    group();
+    rest.answer = () => ({ status: 200, body: { ok: true, name: 'Боря' } });
+    expect(await addToGroup('d1', U1, { тихо: true })).toBe(true);
+    expect(rest.fetches.map((call) => call.url)).toEqual(['/api/dms/d1/members']);
+    expect(app().toasts).toHaveLength(0);
   });
 
   it('a new owner is applied; a refusal returns its code', async () => {
@@ -81,24 +92,37 @@ describe('group changes', () => {
     expect(app().dms[0].createdBy).toBe(U1);
   });
 
-  it('a retried creation after no answer reuses its operation id', async () => {
+  const sentOperation = () => (rest.fetches.at(-1)?.body as { operationId: string }).operationId;
+  const created = (operationId: string, replayed: boolean, members: string[]) => ({ id: 'g1', type: 'group', name: null, icon: null, createdBy: ME, members: members.map(member), operationId, replayed });
+
+  it('a creation nobody answered is tried once more with the same operation id, then reported unknown', async () => {
     rest.answer = () => ({ status: 0 });
-    await createGroup([U1, U2]);
-    expect(lastToast().preview).toBe('Сервер не ответил. Нажмите «Создать группу» ещё раз — вторая такая же группа не появится.');
-    rest.answer = (url) => (url === '/api/dms' ? { status: 200, body: { id: 'd9' } } : { status: 404 });
-    await createGroup([U2, U1]);
-    const [first, second] = rest.fetches.filter((call) => call.method === 'POST') as { body: { operationId: string; group: unknown } }[];
-    expect(first.body.operationId).toBe(second.body.operationId);
-    expect(first.body.group).toEqual({ memberIds: [U1, U2] });
+    const first = createGroup([U2, U1, U1]);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(await first).toEqual({ state: 'unknown', message: 'Сервер не ответил. Нажмите «Создать группу» ещё раз — вторая такая же группа не появится.' });
+    const posts = () => rest.fetches.filter((call) => call.method === 'POST') as { body: { operationId: string; group: unknown } }[];
+    expect(posts()).toHaveLength(2);
+    expect(posts()[0].body.group).toEqual({ memberIds: [U1, U2] });
+    expect(posts()[0].body.operationId).toMatch(/^\d{13}\.[0-9a-f]{32}$/);
+    rest.answer = (url) => (url === '/api/dms' ? { status: 200, body: created(sentOperation(), true, [ME, U1]) } : { status: 404 });
+    expect(await createGroup([U1, U2])).toEqual({ state: 'created', groupId: 'g1' });
+    expect(posts()[2].body.operationId).toBe(posts()[0].body.operationId);
+    expect(app().dms[0].id).toBe('g1');
+  });
+
+  it('a fresh creation whose members differ from the invited set is not taken as created', async () => {
+    rest.answer = (url) => (url === '/api/dms' ? { status: 200, body: created(sentOperation(), false, [ME, U1]) } : { status: 404 });
+    const result = createGroup([U1, U2]);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect((await result).state).toBe('unknown');
   });
 
   it.each([
-    { error: 'not-in-circle', text: 'Собрать группу можно из тех, с кем есть общий сервер или переписка.' },
-    { error: 'bad', text: 'Группа не создана. Попробуйте ещё раз.' },
-  ])('a refused creation ($error) says why', async ({ error, text }) => {
-    rest.answer = () => ({ status: 403, body: { error } });
-    expect(await createGroup([U1])).toBeNull();
-    expect(lastToast().preview).toBe(text);
+    { status: 403, error: 'not-in-circle', text: 'Собрать группу можно из тех, с кем есть общий сервер или переписка.' },
+    { status: 400, error: 'bad', text: 'Группа не создана. Попробуйте ещё раз.' },
+  ])('a refused creation ($error) says why', async ({ status, error, text }) => {
+    rest.answer = () => ({ status, body: { error } });
+    expect(await createGroup([U1])).toEqual({ state: 'refused', message: text });
   });
 });
 

@@ -1,7 +1,10 @@
 // Group conversations, friend removal and nicknames, blocks and ignores. Each mutation ends in a result
 // or one toast; outcomes that cannot be confirmed say so instead of guessing.
 import { запрос, type RequestOutcome } from '../../services/api/apiClient';
-import { newUuid } from '../../shared/uuid';
+import { текстКодаОтказа, текстОтказаПоЧастоте } from '../../services/refusals/refusalTexts';
+import { dropGroupOperation, groupOperationFor } from '../../services/cache/groupOperationIds';
+import { captureSessionOwner } from '../../services/session/useSession';
+import { readGroupCreationResponse } from '../../shared/wire/people';
 import { loadDms } from './social';
 import { me } from '../core/currentUser';
 import { объяснитьОтказ, runSingle, serviceToast } from '../view';
@@ -45,27 +48,43 @@ async function explainGroupRefusal(title: string, outcome: RequestOutcome): Prom
   else await объяснитьОтказ(title, outcome);
 }
 
-/** One operation id per member set, kept for retries so the server makes one group. */
-const groupOperations = new Map<string, string>();
-export async function createGroup(memberIds: readonly string[]): Promise<string | null> {
-  const key = [...memberIds].sort().join(',');
-  const operationId = groupOperations.get(key) ?? newUuid();
-  groupOperations.set(key, operationId);
-  const outcome = await запрос('/api/dms', { method: 'POST', ...json({ group: { memberIds }, operationId }) });
-  if (outcome.ok) {
-    groupOperations.delete(key);
-    const body = (await outcome.json()) as { id?: unknown } | null;
-    await loadDms();
-    return typeof body?.id === 'string' ? body.id : null;
+export type GroupCreation = { state: 'created'; groupId: string } | { state: 'stale' } | { state: 'refused' | 'unknown'; message: string };
+
+const CREATE_ATTEMPTS = 2;
+const RETRY_MS = 600;
+const UNCONFIRMED = 'Сервер не ответил. Нажмите «Создать группу» ещё раз — вторая такая же группа не появится.';
+const DROPS_OPERATION = new Set(['group-operation-clock', 'group-operation-expired', 'group-operation-unavailable']);
+
+function creationRefusal(outcome: RequestOutcome): string {
+  if (outcome.status === 429) return текстОтказаПоЧастоте(outcome.отказ);
+  if (code(outcome) === 'not allowed' || code(outcome) === 'not-in-circle' || outcome.status === 403) return 'Собрать группу можно из тех, с кем есть общий сервер или переписка.';
+  return groupRefusalText(outcome) ?? текстКодаОтказа(outcome.отказ) ?? 'Группа не создана. Попробуйте ещё раз.';
+}
+
+/** One operation id per member set, kept for retries so the service makes one group. */
+export async function createGroup(memberIds: readonly string[]): Promise<GroupCreation> {
+  const user = me();
+  if (!user) return { state: 'stale' };
+  const owner = captureSessionOwner();
+  const ids = [...new Set(memberIds)].sort();
+  const operationId = groupOperationFor('create', ids, Date.now());
+  for (let attempt = 0; attempt < CREATE_ATTEMPTS; attempt += 1) {
+    if (attempt > 0) await new Promise((done) => setTimeout(done, RETRY_MS));
+    const outcome = await запрос('/api/dms', { method: 'POST', ...json({ group: { memberIds: ids }, operationId }) });
+    if (!owner()) return { state: 'stale' };
+    if (outcome.ok) {
+      const group = readGroupCreationResponse(await outcome.json().catch(() => null), user.steamId64, operationId, ids);
+      if (!group) continue;
+      dropGroupOperation('create', ids, operationId);
+      setPeople((state) => ({ dms: [group, ...state.dms.filter((dm) => dm.id !== group.id)] }));
+      void loadDms();
+      return { state: 'created', groupId: group.id };
+    }
+    if (unknown(outcome)) continue;
+    if (DROPS_OPERATION.has(code(outcome))) dropGroupOperation('create', ids, operationId);
+    return { state: 'refused', message: creationRefusal(outcome) };
   }
-  const text = unknown(outcome)
-    ? 'Сервер не ответил. Нажмите «Создать группу» ещё раз — вторая такая же группа не появится.'
-    : code(outcome) === 'not allowed' || code(outcome) === 'not-in-circle'
-      ? 'Собрать группу можно из тех, с кем есть общий сервер или переписка.'
-      : 'Группа не создана. Попробуйте ещё раз.';
-  if (!unknown(outcome)) groupOperations.delete(key);
-  serviceToast(`group-create-${key}`, 'Группа', text, { тон: 'отказ' });
-  return null;
+  return { state: 'unknown', message: UNCONFIRMED };
 }
 
 export const updateDm = (id: string, patch: Record<string, unknown>) => groupChange('Группа не изменена', `/api/dms/${id}`, { method: 'PATCH', ...json(patch) });
@@ -81,18 +100,29 @@ export async function transferGroup(id: string, userId: string): Promise<null | 
   return null;
 }
 
-export async function addToGroup(id: string, userId: string): Promise<boolean> {
-  const outcome = await запрос(`/api/dms/${id}/members`, { method: 'POST', ...json({ steamId64: userId }) });
-  if (outcome.ok) {
-    const body = (await outcome.json()) as { name?: unknown } | null;
+/** True when added, false when refused (the reason already told), null when no answer confirmed it. */
+export async function addToGroup(id: string, userId: string, { тихо = false }: { тихо?: boolean } = {}): Promise<boolean | null> {
+  const send = () => запрос(`/api/dms/${id}/members`, { method: 'POST', ...json({ steamId64: userId }) });
+  let outcome = await send();
+  if (unknown(outcome)) {
+    await new Promise((done) => setTimeout(done, RETRY_MS));
+    outcome = await send();
+  }
+  const body = outcome.ok ? ((await outcome.json().catch(() => null)) as { ok?: unknown; name?: unknown } | null) : null;
+  if (unknown(outcome) || (outcome.ok && body?.ok !== true)) {
+    if (!тихо) serviceToast(`group-add-${id}-${userId}`, 'Не удалось добавить в группу', 'Сервер не ответил. Попробуйте ещё раз — дважды человек не добавится.');
+    return null;
+  }
+  if (!outcome.ok) {
+    await explainGroupRefusal('Не удалось добавить в группу', outcome);
+    return false;
+  }
+  if (!тихо) {
     await loadDms();
     const text = typeof body?.name === 'string' && body.name !== '' ? `${body.name} теперь в этой группе.` : 'Человек добавлен в группу.';
     serviceToast(`group-add-${id}-${userId}`, 'Теперь в группе', text, { тон: 'успех' });
-    return true;
   }
-  if (unknown(outcome)) serviceToast(`group-add-${id}-${userId}`, 'Не удалось добавить в группу', 'Сервер не ответил. Попробуйте ещё раз — дважды человек не добавится.');
-  else await explainGroupRefusal('Не удалось добавить в группу', outcome);
-  return false;
+  return true;
 }
 
 export async function removeFromGroup(id: string, userId: string): Promise<boolean> {
