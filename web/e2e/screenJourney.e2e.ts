@@ -85,6 +85,11 @@ async function joinLounge(page: Page): Promise<void> {
   await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   await lounge(page).locator('.channel').first().click();
   await page.waitForFunction(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().connected === true, undefined, { timeout: 30_000 });
+  // The join opens the call over the window; folded, the voice bar and the floating share are in reach.
+  const overlay = page.locator('.dc-overlay');
+  await overlay.waitFor({ timeout: 20_000 });
+  await overlay.getByRole('button', { name: 'Свернуть звонок' }).click();
+  await overlay.waitFor({ state: 'detached' });
 }
 
 /** Picks the preset and clicks the call's share button; the fake picker answers at once. */

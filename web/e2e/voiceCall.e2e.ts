@@ -264,13 +264,14 @@ describe('a call on the page engine', () => {
     await expect.poll(published, { timeout: 20_000, interval: 500 }).toBe(true);
     expect((await ourMicrophone())?.dtx).toBe(true);
     const micLevel = () => h.page.evaluate(() => (window as unknown as { __quoval: { voice: { useVoice: { getState(): { micLevel(): number } } } } }).__quoval.voice.useVoice.getState().micLevel());
-    await expect.poll(micLevel, { timeout: 10_000, interval: 250 }).toBeGreaterThan(0.05);
+    // The capture's gain control brings the steady test tone down to about 0.03 within seconds.
+    await expect.poll(micLevel, { timeout: 10_000, interval: 250 }).toBeGreaterThan(0.02);
 
     await h.page.evaluate(() => (window as unknown as { __quoval: { voice: { useVoice: { getState(): { setEcPin(mode: string): void } } } } }).__quoval.voice.useVoice.getState().setEcPin('on'));
     await expect.poll(async () => (await ourMicrophone())?.dtx, { timeout: 30_000, interval: 500 }).toBe(false);
     await expect.poll(published, { timeout: 20_000, interval: 500 }).toBe(true);
     await expect.poll(async () => Math.abs(((await ourMicrophone())?.dominantHz ?? 0) - 440), { timeout: 20_000, interval: 500 }).toBeLessThan(40);
-    await expect.poll(micLevel, { timeout: 10_000, interval: 250 }).toBeGreaterThan(0.05);
+    await expect.poll(micLevel, { timeout: 10_000, interval: 250 }).toBeGreaterThan(0.02);
     expect(await callState()).toMatchObject({ connected: true, listenOnly: false });
     await leave();
   });

@@ -8,13 +8,27 @@ import { RTCPeerConnection, useH264, useNACK, useOPUS, usePLI, useRepairedRtpStr
 const rtcpFeedback = [useNACK(), usePLI(), { type: 'ccm', parameter: 'fir' }, useTWCC()];
 
 export const newVideoConnection = () =>
-  new RTCPeerConnection({
-    iceServers: [],
-    // Loopback too: the room and its clients share one machine, which may have no other address.
-    iceAdditionalHostAddresses: ['127.0.0.1'],
-    codecs: { video: [useVP8({ rtcpFeedback }), useH264({ rtcpFeedback })], audio: [useOPUS()] },
-    headerExtensions: { video: [useSdesMid(), useSdesRTPStreamId(), useRepairedRtpStreamId(), useTransportWideCC()], audio: [useSdesMid()] },
-  });
+  keepStoppedSections(
+    new RTCPeerConnection({
+      iceServers: [],
+      // Loopback too: the room and its clients share one machine, which may have no other address.
+      iceAdditionalHostAddresses: ['127.0.0.1'],
+      codecs: { video: [useVP8({ rtcpFeedback }), useH264({ rtcpFeedback })], audio: [useOPUS()] },
+      headerExtensions: { video: [useSdesMid(), useSdesRTPStreamId(), useRepairedRtpStreamId(), useTransportWideCC()], audio: [useSdesMid()] },
+    }),
+  );
+
+// The stack lets a new section of a remote offer take over the transceiver of a section the client
+// stopped sending on, and the stopped section's mid then has none to answer with (a microphone
+// published again after it was taken out). Marked as used, every offered section keeps its own.
+function keepStoppedSections(pc) {
+  const apply = pc.setRemoteDescription.bind(pc);
+  pc.setRemoteDescription = (description) => {
+    if (description.type === 'offer') for (const t of pc.getTransceivers()) t.usedForSender = true;
+    return apply(description);
+  };
+  return pc;
+}
 
 /** A subscription's section offers only the codec its track arrives in, so that its packets pass unchanged. */
 export function offerOnly(pc, transceiver, mimeType) {

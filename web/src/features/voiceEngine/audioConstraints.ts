@@ -6,6 +6,7 @@ import type { AudioConstraintsWish } from '../../store/voice';
 import { captureEchoActive, denoiserInPage, echoCancellationWanted, echoMode, micConstraints } from './micProfile';
 import type { MicChain } from './micChain';
 import { withMicHeldShut } from './micHold';
+import { rawCapture } from './sdkHooks';
 
 const KEYS = ['echoCancellation', 'noiseSuppression', 'autoGainControl'] as const;
 
@@ -45,21 +46,24 @@ export class AudioConstraintChanges {
 
   private async apply(partial: AudioConstraintsWish): Promise<void> {
     const track = this.deps.track();
-    if (!track || track.mediaStreamTrack.readyState === 'ended') return;
+    if (!track) return;
+    // With a processor set, the SDK's track is the processed output; the capture's settings are the raw track's.
+    const capture = () => rawCapture(track);
+    if (capture().readyState === 'ended') return;
     const wanted = { ...partial };
     if (echoMode() === 'auto' && wanted.echoCancellation !== undefined) wanted.echoCancellation = echoCancellationWanted();
     if (wanted.noiseSuppression) wanted.noiseSuppression = !denoiserInPage();
-    const satisfied = settingsSatisfy(track.mediaStreamTrack.getSettings(), wanted);
-    const loseDtx = this.deps.publishedWithDtx(track) && (wanted.echoCancellation ?? captureEchoActive(track.mediaStreamTrack));
+    const satisfied = settingsSatisfy(capture().getSettings(), wanted);
+    const loseDtx = this.deps.publishedWithDtx(track) && (wanted.echoCancellation ?? captureEchoActive(capture()));
     if (satisfied && !loseDtx) return;
     try {
       await withMicHeldShut(
         track,
         async () => {
           if (satisfied) return;
-          const deviceId = track.mediaStreamTrack.getSettings().deviceId;
+          const deviceId = capture().getSettings().deviceId;
           await this.deps.restart(track, { ...micConstraints(null), ...(deviceId ? { deviceId: { exact: deviceId } } : {}), ...wanted });
-          if (!settingsSatisfy(track.mediaStreamTrack.getSettings(), wanted)) throw notApplied();
+          if (!settingsSatisfy(capture().getSettings(), wanted)) throw notApplied();
         },
         loseDtx || echoMode() === 'auto',
         this.deps.userMuted,

@@ -43,6 +43,8 @@ export async function measureEchoPath(request: { inputId?: string; outputId?: st
     if (!probe) return 'uncertain';
     const verdict = await probe.measure(request);
     refreshEchoVerdict();
+    // A verdict the pair does not keep (an uncertain one) is still what the last check heard.
+    if (voice().echoVerdict === null) setVoice({ echoVerdict: verdict });
     return verdict;
   } finally {
     setVoice({ echoMeasuring: false });

@@ -18,12 +18,15 @@ export class MicSlot {
   processedTrack: MediaStreamTrack | undefined;
   private silence: MediaStreamTrack | null = null;
 
+  /** `held` is the disabled clone the slot starts with; it goes when the chain's output takes over. */
   constructor(
-    output: MediaStreamTrack,
+    held: MediaStreamTrack,
     private raw: MediaStreamTrack,
     private readonly hooks: SlotHooks,
   ) {
-    this.processedTrack = output;
+    this.processedTrack = held;
+    // A clone left live keeps the device open with the old processing, and the next capture inherits it.
+    this.silence = held;
   }
 
   /** The chain's processed track of `raw` takes the slot; a held clone goes. */
