@@ -12,7 +12,8 @@ import { SelectBox } from '../../src/kit/SelectBox';
 import { SettingRange } from '../../src/kit/SettingRange';
 import { Toggle } from '../../src/kit/Toggle';
 import { UnsavedBar } from '../../src/kit/UnsavedBar';
-import { SettingsShell, type SettingsNavGroup } from '../../src/features/settings/frame/SettingsShell';
+import type { SettingsNavGroup } from '../../src/features/settings/frame/navigation';
+import { SettingsShell } from '../../src/features/settings/frame/SettingsShell';
 import { draftPatch } from '../../src/features/settings/frame/settingsDraft';
 import { useUnsavedGuard } from '../../src/features/settings/frame/useUnsavedGuard';
 

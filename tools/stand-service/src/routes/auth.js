@@ -1,5 +1,5 @@
 // "/auth/…": sign-in, sessions and saved accounts, with the refusals the page relies on.
-import { deviceOf } from './vorlaLink.js';
+import { deviceOf } from '../vorlaDevice.js';
 import { readJson, send, sessionCookie } from '../http.js';
 import { newTask, solved } from '../challenge.js';
 import { hashPassword, passwordMatches } from '../passwords.js';

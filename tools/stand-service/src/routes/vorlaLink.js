@@ -3,15 +3,13 @@
 import { createHash, randomBytes } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { signedInSession } from './auth.js';
+import { deviceOf } from '../vorlaDevice.js';
 
 const SHAPE = /^[A-Za-z0-9_-]{22,128}$/;
 const BINDING = /^[A-Za-z0-9_-]{43}$/;
 const ACCESS_MS = 300_000;
 const hash = (text) => createHash('sha256').update(String(text)).digest('base64url');
 const newId = () => randomBytes(32).toString('base64url');
-
-/** This session's device binding id: the same for the session, unknown to any other. */
-export const deviceOf = (session) => hash(`device:${session.token}`);
 
 /** The sibling's state shared by the link routes and the second-origin stand-in. */
 export function freshVorla(origins = null) {

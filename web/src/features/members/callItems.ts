@@ -3,7 +3,7 @@
 import type { MenuItem } from '../menus';
 import * as store from '../../store';
 import { guarded, personActionRunning, type Opening } from './personGuard';
-import type { Person } from './personMenu';
+import type { Person } from './person';
 
 /** `blockedHint` is the reason "Написать" is unavailable, which starting a call shares. */
 export function callItems(person: Person, state: store.AppState, opening: Opening, blockedHint: string | undefined, now = Date.now()): MenuItem[] {

@@ -7,5 +7,4 @@ export { captureOpening } from './personGuard';
 export { memberMenuItems } from './memberMenu';
 export { personItems } from './personMenu';
 export { ownPermissions, ownRank, rankOf } from './rank';
-export { topColour } from './roleColour';
 export { voiceMemberMenu } from './voiceMemberMenu';

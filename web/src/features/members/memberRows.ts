@@ -4,7 +4,7 @@ import { effectiveStatus, type PresenceActivity, type PresenceStatus } from '../
 import type { GuildDetail } from '../../shared/wire/guilds';
 import type { Member } from '../../shared/wire/people';
 import { сравнитьИмена } from '../../shared/text';
-import { topColour } from './roleColour';
+import { topColour } from '../../shared/roleColour';
 
 export type MemberRow =
   | { kind: 'label'; key: string; text: string; colour: string | null }

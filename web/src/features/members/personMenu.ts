@@ -7,14 +7,9 @@ import { isBotUserId } from '../../shared/wire/people';
 import * as store from '../../store';
 import { callItems } from './callItems';
 import { friendRequestText } from './friendRequestText';
+import type { Person } from './person';
 import { guarded, personActionRunning, type Opening } from './personGuard';
 import { ownPermissions } from './rank';
-
-export interface Person {
-  steamId64: string;
-  name: string;
-  avatar?: string | null;
-}
 
 export interface PersonMenuOptions {
   guildId?: string | null;

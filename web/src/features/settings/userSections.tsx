@@ -18,7 +18,7 @@ import {
   Stack,
   UserCircle,
 } from '@phosphor-icons/react';
-import type { SettingsNavGroup, SettingsNavItem, SettingsPageHead } from './frame/SettingsShell';
+import type { SettingsNavGroup, SettingsNavItem, SettingsPageHead } from './frame/navigation';
 
 export const USER_SECTIONS = ['account', 'sessions', 'developers', 'privacy', 'standing', 'notif', 'subscription', 'perks', 'devices', 'player', 'look', 'a11y', 'keys', 'overlay', 'games', 'music'] as const;
 export type UserSection = (typeof USER_SECTIONS)[number];

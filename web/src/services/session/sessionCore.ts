@@ -1,7 +1,7 @@
 // Identity of the signed-in session, the work under way for it, and the session store as the load,
 // the revalidation and the sign-out flows see it. Work that outlives an await compares what it
 // captured against these before it changes anything.
-import type { SessionFields } from './signOut';
+import type { SessionUser } from './meRecord';
 
 export interface SessionLifetime {
   readonly epoch: number;
@@ -21,6 +21,14 @@ export const sessionCore: {
   load: RunningWork | null;
   revalidation: RunningWork | null;
 } = { epoch: 0, lifetime: null, signOutSlot: null, load: null, revalidation: null };
+
+export interface SessionFields {
+  user: SessionUser | null;
+  status: 'loading' | 'in' | 'out';
+  приостановлен: boolean;
+  выходим: boolean;
+}
+export type SetSession = (fields: Partial<SessionFields>) => void;
 
 export interface SessionStoreFields extends SessionFields {
   серверМолчит: boolean;

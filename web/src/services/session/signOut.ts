@@ -8,21 +8,13 @@ import { resetGroupOperations } from '../cache/groupOperationIds';
 import { resetReadCache } from '../cache/readCache';
 import { isAppLoginTrip } from './appSignIn';
 import { setBotsEnabled } from './featureFlags';
-import { runInSignOutSlot, withLimit } from './sessionCore';
+import { runInSignOutSlot, withLimit, type SetSession } from './sessionCore';
 import { runSignOutCleanups } from './signOutCleanup';
 import { deleteDatabase, SHELL_DATABASE, wipeLocalData } from './wipeLocalData';
-import type { SessionUser } from './meRecord';
 
 export const CLEANUP_LIMIT_MS = 3000;
 export const TOKEN_FORGET_LIMIT_MS = 500;
 
-export interface SessionFields {
-  user: SessionUser | null;
-  status: 'loading' | 'in' | 'out';
-  приостановлен: boolean;
-  выходим: boolean;
-}
-export type SetSession = (fields: Partial<SessionFields>) => void;
 
 export async function signOutLocal(check: () => boolean): Promise<void> {
   if (!check()) return;

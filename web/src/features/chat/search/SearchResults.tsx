@@ -22,7 +22,7 @@ import type { ChannelChoice, Person } from './suggestions';
 import { WHOLE_SERVER, type Черновик } from './tokens';
 import { PreviewPicture } from '../attachments/PreviewPicture';
 import { useAuthor } from '../rows/useAuthor';
-import { topColour } from '../../members';
+import { topColour } from '../../../shared/roleColour';
 import { ResultFile, ResultGif, ResultSticker } from './ResultMedia';
 import './search.css';
 

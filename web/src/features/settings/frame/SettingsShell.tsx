@@ -16,30 +16,10 @@ import { SearchResults } from '../search/SearchResults';
 import { useSettingsSearch } from '../search/useSettingsSearch';
 import { usePageMarks } from '../search/usePageMarks';
 import { collectAnchors, currentAnchor, type Anchor } from './anchors';
+import type { SettingsNavGroup, SettingsNavItem, SettingsPageHead } from './navigation';
 import '../search/search.css';
 import './settingsShell.css';
 
-export interface SettingsNavItem {
-  id: string;
-  label: string;
-  icon: ReactNode;
-  badge?: number;
-  тревога?: string;
-  parent?: string;
-  hints?: readonly string[];
-}
-
-export interface SettingsNavGroup {
-  group: string;
-  items: readonly SettingsNavItem[];
-}
-
-export interface SettingsPageHead {
-  title: string;
-  lead?: string;
-  leadHidden?: boolean;
-  parent?: { id: string; title: string };
-}
 
 export interface SettingsShellProps {
   title: string;

@@ -2,7 +2,8 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { UnsavedBar } from '../../../kit/UnsavedBar';
-import { SettingsShell, type SettingsNavGroup } from './SettingsShell';
+import type { SettingsNavGroup } from './navigation';
+import { SettingsShell } from './SettingsShell';
 import { useUnsavedGuard } from './useUnsavedGuard';
 
 let phone = false;

@@ -1,7 +1,8 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useEffect, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { SettingsShell, type SettingsNavGroup } from '../frame/SettingsShell';
+import type { SettingsNavGroup } from '../frame/navigation';
+import { SettingsShell } from '../frame/SettingsShell';
 import type { SearchRecord } from './records';
 
 beforeEach(() => {

@@ -1,7 +1,7 @@
 // The state of a settings dialog's search: the query, its results, the index loaded on the first
 // query (once, again only when the user asks after a failure), the active option and open groups.
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
-import type { SettingsNavGroup } from '../frame/SettingsShell';
+import type { SettingsNavGroup } from '../frame/navigation';
 import { buildIndex, searchSettings, type Hit, type SearchResult } from './engine';
 import type { SearchRecord } from './records';
 import { groupHits, HITS_BEFORE_MORE, resultTexts, type HitGroup, type IndexState, type ResultTexts } from './resultTexts';

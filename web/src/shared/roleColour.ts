@@ -1,6 +1,6 @@
 // A person's name takes the colour of the highest role they hold that has one.
-import type { CustomRole } from '../../shared/wire/guilds';
-import type { Member } from '../../shared/wire/people';
+import type { CustomRole } from './wire/guilds';
+import type { Member } from './wire/people';
 
 export function topColour(member: Pick<Member, 'roleIds'>, roles: readonly CustomRole[]): string | null {
   const held = new Set(member.roleIds ?? []);
