@@ -77,8 +77,13 @@ describe('DeepFilterNet loader', () => {
     const seen: СостояниеDeepFilter[] = [];
     second.подписаться((s) => seen.push(s));
     await second.загрузить();
-    // Nothing was asked of the network (it would have failed), and progress jumps to 100 %.
-    expect(seen).toEqual([{ вид: 'грузится', доля: 0 }, { вид: 'грузится', доля: 1 }, { вид: 'готово' }]);
+    // Nothing was asked of the network (it would have failed), and progress runs to 100 % as each
+    // cached file is read; which of the two comes first is up to the cache.
+    expect(seen[0]).toEqual({ вид: 'грузится', доля: 0 });
+    expect(seen.slice(-2)).toEqual([{ вид: 'грузится', доля: 1 }, { вид: 'готово' }]);
+    const shares = seen.slice(0, -1).map((state) => (state.вид === 'грузится' ? state.доля : NaN));
+    expect(shares).toEqual([...shares].sort((a, b) => a - b));
+    expect(seen.length).toBeLessThanOrEqual(4);
   });
 
   it('gives a server that ignores Range one whole-file request', async () => {
