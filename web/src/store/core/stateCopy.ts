@@ -2,7 +2,7 @@
 // the engine a generic per-field copy, and a literal with fields added after it turns into a slow
 // dictionary object; a constructor that sets every field gives one allocation of a fixed layout
 // (about a microsecond, paid by every store update).
-import type { AppState } from './useApp';
+import type { AppState } from './appState';
 
 // Its test holds it to the state's fields: none missing, none extra.
 const StateCopy = function (this: AppState, s: AppState) {

@@ -1,30 +1,11 @@
 // The page's main store: everything the signed-in user sees of the service, one slice per domain.
 // Actions live in the domains and change this state through functional updates.
 import { create } from 'zustand';
-import { initialViewState, type ViewState } from '../view/slice';
-import { initialGuildsState, type GuildsState } from '../guilds/slice';
-import { initialChatState, type ChatState } from '../chat/slice';
-import { initialThreadsState, type ThreadsState } from '../threads/slice';
-import { initialPeopleState, type PeopleState } from '../people/slice';
-import { initialCallsState, type CallsState } from '../calls/slice';
-import { initialExpressionsState, type ExpressionsState } from '../expressions/slice';
-import { initialSessionState, type SessionState } from '../session/slice';
 import { rememberedView } from './viewMemory';
 import { copyAppState } from './stateCopy';
+import { initialAppState, type AppState } from './appState';
 
-export type AppState = ViewState & GuildsState & ChatState & ThreadsState & PeopleState & CallsState & ExpressionsState & SessionState;
-
-/** Every slice at its initial values: the store's state at start and after a reset. */
-export const initialAppState = (): AppState => ({
-  ...initialViewState(),
-  ...initialGuildsState(),
-  ...initialChatState(),
-  ...initialThreadsState(),
-  ...initialPeopleState(),
-  ...initialCallsState(),
-  ...initialExpressionsState(),
-  ...initialSessionState(),
-});
+export { initialAppState, type AppState } from './appState';
 
 export const useApp = create<AppState>()(() => ({ ...initialAppState(), ...rememberedView() }));
 

@@ -2,7 +2,7 @@
 // store's module so that the store can read it while it is being created.
 import { readLastPlace, writeLastPlace } from '../../services/cache/lastPlace';
 import type { StoreApi } from 'zustand';
-import type { AppState } from './useApp';
+import type { AppState } from './appState';
 import { writeLocal } from './localWrites';
 
 type Place = Pick<AppState, 'view' | 'currentGuildId' | 'currentChannelId' | 'currentDmId'>;

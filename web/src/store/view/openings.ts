@@ -1,15 +1,7 @@
 // Windows the store opens for the frame: a server's door, its join application, its rules and
 // onboarding, and the expanded call overlay.
 import { setView } from './setView';
-
-export interface ServerDoor {
-  guildId: string;
-  name: string;
-  icon: string | null;
-  members: number | null;
-  badge: string | null;
-  channelId?: string | null;
-}
+import type { ServerDoor } from './slice';
 
 export const показатьДверьСервера = (door: ServerDoor): void => setView({ дверьСервера: door });
 export const закрытьДверьСервера = (): void => setView({ дверьСервера: null });

@@ -2,27 +2,7 @@
 // profile editor, the DM dialogs, the catalogue and the link transition.
 import { app } from '../core/useApp';
 import { setView } from './setView';
-
-export interface ProfilePerson {
-  steamId64: string;
-  name: string;
-  avatar?: string | null;
-  frame?: string | null;
-  guildId?: string | null;
-  [field: string]: unknown;
-}
-
-export interface AnchorRect {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-}
-
-/** One opening of the profile card: a late close of an older opening leaves a newer card alone. */
-export interface ProfileOpening {
-  readonly person: string;
-}
+import type { AnchorRect, ProfileOpening, ProfilePerson } from './slice';
 
 export function openProfile(person: ProfilePerson, anchorRect?: AnchorRect | null, tab?: string): ProfileOpening {
   const opening: ProfileOpening = { person: person.steamId64 };

@@ -1,8 +1,36 @@
 // Where the user is and what the frame shows: the open view and selection, panels, windows, toasts
 // and notices, the guilds' voice lobbies and why the last call ended.
 import type { Toast } from '../core/types';
-import type { ServerDoor } from './openings';
-import type { AnchorRect, ProfileOpening, ProfilePerson } from './panels';
+
+export interface ServerDoor {
+  guildId: string;
+  name: string;
+  icon: string | null;
+  members: number | null;
+  badge: string | null;
+  channelId?: string | null;
+}
+
+export interface ProfilePerson {
+  steamId64: string;
+  name: string;
+  avatar?: string | null;
+  frame?: string | null;
+  guildId?: string | null;
+  [field: string]: unknown;
+}
+
+export interface AnchorRect {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+/** One opening of the profile card: a late close of an older opening leaves a newer card alone. */
+export interface ProfileOpening {
+  readonly person: string;
+}
 
 export type View = 'home' | 'guild' | 'dm' | 'admin' | 'support' | 'subscription' | 'boosts';
 
