@@ -2,8 +2,7 @@
 
 #include "platform/capture/clock.h"
 #include "src/lib/base/log.h"
-#include "src/screen_capture/gate.h"
-#include "src/screen_capture/slot.h"
+#include "src/screen_capture/worker_slot.h"
 
 namespace quorin::screen_capture {
 
@@ -35,44 +34,15 @@ bool stop_sound_worker(LoopbackWorker& worker) {
 
 namespace sound_slot {
 
-namespace {
-
-void stop_held(SoundSlot& slot) {
-  if (!slot.worker) return;
-  LoopbackWorker previous = std::move(*slot.worker);
-  slot.worker.reset();
-  stop_sound_worker(previous);
-}
-
-}  // namespace
-
 std::expected<void, std::string> claim(SoundSlot& slot, std::uint64_t generation, const StartWorker& start) {
-  auto lock = capture_slot::lock_slot(slot.lock);
-  if (slot.poisoned) return std::unexpected(kSlotBusy);
-  if (capture_slot::current_generation(slot.gate) != generation) return std::unexpected(kStartCancelled);
-  stop_held(slot);
-  if (capture_slot::current_generation(slot.gate) != generation) return std::unexpected(kStartCancelled);
-  std::expected<LoopbackWorker, std::string> started;
-  try {
-    started = start();
-  } catch (...) {
-    slot.poisoned = true;
-    throw;
-  }
-  if (!started) return std::unexpected(started.error());
-  if (capture_slot::current_generation(slot.gate) != generation) {
-    stop_sound_worker(*started);
-    return std::unexpected(kStartCancelled);
-  }
-  slot.worker = std::move(*started);
+  auto claimed =
+      worker_slot::claim(slot, generation, start, stop_sound_worker, [](const LoopbackWorker&) { return true; });
+  if (!claimed) return std::unexpected(claimed.error());
   return {};
 }
 
 std::expected<void, std::string> release(SoundSlot& slot, std::uint64_t generation) {
-  auto lock = capture_slot::lock_slot(slot.lock);
-  if (slot.poisoned) return std::unexpected(kSlotBusy);
-  if (generation == capture_slot::current_generation(slot.gate)) stop_held(slot);
-  return {};
+  return worker_slot::release(slot, generation, stop_sound_worker);
 }
 
 }  // namespace sound_slot
