@@ -23,6 +23,7 @@ import { NATIVE_PHYSICAL_UNCONFIRMED_TEXT } from '../../services/refusals/mediaR
 import { joinFailure, type JoinFailure } from './joinFailure';
 import { beginJoin, grantSignal, joinGeneration, pendingJoinChannel, settleJoin } from './joinProgress';
 import { countJoinStep, joinWaitSeconds } from './joinRate';
+import type { JoinOutcome, Rejoin } from './callRequests';
 import { endLadder, ladderRejoinBody, ladderRunning } from './ladder';
 import { leave } from './leave';
 import { applyMicToRoom, micGate, toggleMute } from './microphone';
@@ -35,7 +36,7 @@ import { rememberPageGrant, sessionFields } from './regionalCall';
 import { handlersFor } from './roomHandlers';
 import { loadVoiceRoom, RoomUnavailable, type SessionIdentity } from './roomSeam';
 import { callFields, type CallKind } from './state';
-import { readText, writeText, type ScreenQuality } from './storedSettings';
+import { readText, writeText } from './storedSettings';
 import { setVoice, voice } from './voiceCell';
 import { SFU_URL_KEY } from './warmSfu';
 
@@ -48,17 +49,6 @@ export interface JoinOptions {
   безВида?: boolean;
   входРешён?: () => void;
 }
-
-export interface Rejoin {
-  muted: boolean;
-  deafened: boolean;
-  sharing: ScreenQuality | null;
-  freshRegionalGrant?: boolean;
-  /** Who rejoins: the drop ladder or the restore after a reload (each hears the failure itself). */
-  by?: 'ladder' | 'restore';
-}
-
-export type JoinOutcome = { kind: 'joined' } | { kind: 'stopped' } | { kind: 'failed'; retryable: boolean };
 
 const STOPPED: JoinOutcome = { kind: 'stopped' };
 const CONNECT_LIMIT_MS = 30_000;

@@ -7,6 +7,7 @@ import { currentRoom, nextVoiceSeq, setCurrentRoom, voiceSeq } from './currentRo
 import { forgetDmAdopter } from './dmContinuation';
 import { abortGrantRequest, pendingJoinChannel, supersedeJoin } from './joinProgress';
 import { countJoinStep } from './joinRate';
+import type { LeaveOptions } from './callRequests';
 import { endLadder } from './ladder';
 import { clearReleaseTimer } from './microphone';
 import { stopWaitingForNetwork } from './networkWait';
@@ -14,21 +15,6 @@ import { forgetPrefetches } from './prefetch';
 import { currentVoiceCallSession, inRegionalCall, rememberPageGrant } from './regionalCall';
 import { callFields } from './state';
 import { setVoice, voice } from './voiceCell';
-
-export type LeaveBy =
-  | 'button' | 'notice' | 'shell' | 'media' | 'kick' | 'lost' | 'removed' | 'declined' | 'alone' | 'guild' | 'channel' | 'blocked'
-  | 'full' | 'native' | 'switch' | 'device' | 'failed' | 'account';
-
-export interface LeaveOptions {
-  by?: LeaveBy;
-  keepPresence?: boolean;
-  /** The leave inside a join, before it enters the next call. */
-  изJoin?: boolean;
-  оставитьЗапись?: boolean;
-  безЗвука?: boolean;
-  accountExit?: boolean;
-  current?: () => boolean;
-}
 
 const LEAVE_WAIT_MS = 2500;
 
