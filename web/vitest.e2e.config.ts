@@ -11,9 +11,8 @@ export default defineConfig({
     // A poll waits for a state the page reaches on its own time; a loaded machine needs more than a second.
     expect: { poll: { timeout: 15_000 } },
     // Every file has its own stand-in and browser profile. A worker is a whole Chromium: half the
-    // cores, at most four, leave room for the native tests that run beside them; never fewer than
-    // two, since on a small machine the native tests end long before these and free their core.
+    // cores, at most four, leave room for the native tests that run beside them.
     fileParallelism: true,
-    maxWorkers: Math.max(2, Math.min(4, Math.floor(availableParallelism() / 2))),
+    maxWorkers: Math.max(1, Math.min(4, Math.floor(availableParallelism() / 2))),
   },
 });
