@@ -240,19 +240,24 @@ export class KalmanEchoFilter {
         // conj(X) * E
         const cr = xrb * Er[b] + xib * Ei[b];
         const ci = xrb * Ei[b] - xib * Er[b];
-        wr[b] = flush(A * (wr[b] + m * cr));
-        wi[b] = flush(A * (wi[b] + m * ci));
+        const w1 = flush(A * (wr[b] + m * cr));
+        const w2 = flush(A * (wi[b] + m * ci));
+        wr[b] = w1;
+        wi[b] = w2;
         const dr = xrb * Ebr[b] + xib * Ebi[b];
         const di = xrb * Ebi[b] - xib * Ebr[b];
         br[b] = flush(br[b] + bstep[b] * dr);
         bi[b] = flush(bi[b] + bstep[b] * di);
+        // An unconstrained partition's uncertainty follows its new weights at once.
+        if (!constrained) pk[b] = flush(A2 * (1 - 0.5 * m * x2[b]) * pk[b] + (1 - A2) * (w1 * w1 + w2 * w2));
       }
-      if (constrained) this.constrain(wr, wi);
+      if (!constrained) continue;
+      this.constrain(wr, wi);
       for (let b = 0; b < ECHO_BINS; b += 1) {
         const m = pk[b] * inv[b];
         pk[b] = flush(A2 * (1 - 0.5 * m * x2[b]) * pk[b] + (1 - A2) * (wr[b] * wr[b] + wi[b] * wi[b]));
       }
-      if (constrained) this.constrain(br, bi);
+      this.constrain(br, bi);
     }
     this.shadow(energyOf(this.e), energyOf(this.eb));
   }
