@@ -1,8 +1,9 @@
 // A call whose microphone runs through the page's own processing: the fake microphone's 440 Hz goes
 // through the breakout box and the microphone worker into the local media room; switching the
 // noise suppressor during the call, even while the SDK takes the capture again underneath, never
-// puts the raw capture on the sender (a disabled clone first, then the processed track); and a
-// suppressor that cannot start falls back to the browser's suppression and says so.
+// puts the raw capture on the sender (a disabled clone first, then the processed track); a
+// suppressor that cannot start falls back to the browser's suppression and says so; and the
+// processor's own gain replaces the browser's on the capture.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -55,6 +56,8 @@ beforeEach(async () => {
   // Every track the senders carry, and every capture the browser hands out: the captures must never be sent as they are.
   await h.page.addInitScript(() => {
     const w = window as unknown as { __seen: Seen };
+    // Every test adds this script to the one page: the hooks go in once per document.
+    if (w.__seen) return;
     w.__seen = { carried: [], captured: [] };
     const note = (track: MediaStreamTrack | null) => track && w.__seen.carried.push({ id: track.id, enabled: track.enabled });
     const replace = RTCRtpSender.prototype.replaceTrack;
@@ -158,11 +161,30 @@ describe('a call through the page microphone processing', () => {
 
   it('a suppressor that starts on neither path gives the browser\'s suppression back and says so', async () => {
     // Neither the worker nor the worklet gets the RNNoise build.
-    await h.page.route(/rnnoise.*\.wasm/, (route) => route.fulfill({ status: 404, body: '' }));
+    const build = /rnnoise.*\.wasm/;
+    await h.page.route(build, (route) => route.fulfill({ status: 404, body: '' }));
+    try {
+      await joinLounge();
+      await expect.poll(async () => (await ourMicrophone())?.receiving ?? false, { timeout: 30_000, interval: 500 }).toBe(true);
+      await setDenoiser('rnnoise');
+      await expect.poll(toastTexts, { timeout: 60_000, interval: 500 }).toEqual(expect.arrayContaining([expect.stringContaining('Шумодав не запустился — включено обычное шумоподавление')]));
+      await expect.poll(async () => (await ourMicrophone())?.dominantHz ?? 0, { timeout: 30_000, interval: 500 }).toBeGreaterThan(400);
+    } finally {
+      await h.page.unroute(build);
+    }
+  });
+
+  it('with automatic gain wanted the processor\'s own gain takes the place of the browser\'s on the capture', async () => {
+    const warnings: string[] = [];
+    h.page.on('console', (message) => void (message.type() === 'warning' && warnings.push(message.text())));
+    await h.page.evaluate(() => localStorage.setItem('quoval_audio_agc', '1'));
     await joinLounge();
-    await expect.poll(async () => (await ourMicrophone())?.receiving ?? false, { timeout: 30_000, interval: 500 }).toBe(true);
-    await setDenoiser('rnnoise');
-    await expect.poll(toastTexts, { timeout: 60_000, interval: 500 }).toEqual(expect.arrayContaining([expect.stringContaining('Шумодав не запустился — включено обычное шумоподавление')]));
     await expect.poll(async () => (await ourMicrophone())?.dominantHz ?? 0, { timeout: 30_000, interval: 500 }).toBeGreaterThan(400);
+    // The call's capture, by its profile (the echo measurement's own capture asks for no channel count).
+    const gains = await h.page.evaluate(() =>
+      (window as unknown as { __captures: MediaStreamTrack[] }).__captures.filter((t) => t.readyState === 'live' && t.getConstraints().channelCount === 1).map((t) => [t.getConstraints().autoGainControl, t.getSettings().autoGainControl]),
+    );
+    expect(gains).toEqual([[false, false]]);
+    expect(warnings.filter((text) => text.includes('своя АРУ не встала'))).toEqual([]);
   });
 });
