@@ -189,6 +189,12 @@ export class MicProcessing {
     return box instanceof BoxMicProcessor && box.isAlive() && box.эхоСтупеньИдёт() ? box : null;
   }
 
+  /** Before any capture restart: the installed box lets go of its own raw capture, so the device takes the new profile. */
+  отпуститьСыройЭха(): Promise<void> {
+    const box = this.micProc as unknown;
+    return box instanceof BoxMicProcessor ? box.отпуститьСыройЭха() : Promise.resolve();
+  }
+
   /** The installed processor when its own gain control works. */
   своейАРУ(): InstalledProcessor | null {
     const own = this.micProc as (InstalledProcessor & { ownAgcActive?: () => boolean }) | null;

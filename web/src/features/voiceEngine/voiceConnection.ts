@@ -328,6 +328,7 @@ export class VoiceConnection implements VoiceRoom {
       userMuted: () => this.lastGate.deliberateMute,
       publishedWithDtx,
       restart: async (track, constraints) => {
+        await this.processing.отпуститьСыройЭха();
         await track.restartTrack(constraints);
         this.captureRestarted(track);
       },
@@ -687,7 +688,15 @@ export class VoiceConnection implements VoiceRoom {
     if (this.closed || !this.micTrack) return;
     try {
       const track = this.micTrack;
-      await withMicHeldShut(track, () => this.room.switchActiveDevice('audioinput', deviceId).then(() => undefined), false, () => this.lastGate.deliberateMute);
+      await withMicHeldShut(
+        track,
+        async () => {
+          await this.processing.отпуститьСыройЭха();
+          await this.room.switchActiveDevice('audioinput', deviceId);
+        },
+        false,
+        () => this.lastGate.deliberateMute,
+      );
       this.captureRestarted(track);
       if (track === this.micTrack && publishedWithDtx(track) && captureEchoActive(rawCapture(track))) await this.disableMicDtx(track);
       this.reassertGate();
@@ -923,7 +932,7 @@ export class VoiceConnection implements VoiceRoom {
           raw: () => (this.micTrack === track ? rawCapture(track) : null),
           isCurrent: () => !this.closed && this.micTrack === track,
           output: () => this.currentOutputDevice(),
-          releaseRawHold: () => this.processing.коробкаЭха()?.отпуститьСыройЭха() ?? Promise.resolve(),
+          releaseRawHold: () => this.processing.отпуститьСыройЭха(),
           restart: async () => {
             const deviceId = rawCapture(track).getSettings().deviceId ?? null;
             await within(track.restartTrack(micConstraints(deviceId, this.ownGain.captureAgcWanted())), STAGE_LIMIT_MS, 'эхоподавление нового захвата');
