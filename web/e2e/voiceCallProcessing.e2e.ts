@@ -180,7 +180,7 @@ describe('a call through the page microphone processing', () => {
     await h.page.evaluate(() => localStorage.setItem('quoval_audio_agc', '1'));
     await joinLounge();
     await expect.poll(async () => (await ourMicrophone())?.dominantHz ?? 0, { timeout: 30_000, interval: 500 }).toBeGreaterThan(400);
-    // The call's capture, by its profile (the echo measurement's own capture asks for no channel count).
+    // The call's capture, by its profile (the echo stage's own raw capture asks for no channel count).
     const gains = await h.page.evaluate(() =>
       (window as unknown as { __captures: MediaStreamTrack[] }).__captures.filter((t) => t.readyState === 'live' && t.getConstraints().channelCount === 1).map((t) => [t.getConstraints().autoGainControl, t.getSettings().autoGainControl]),
     );
