@@ -165,12 +165,14 @@ export class KalmanEchoFilter {
 
   private activePath(near: ArrayLike<number>): void {
     const P = this.partitions;
-    this.Yr.fill(0);
-    this.Yi.fill(0);
-    this.Gr.fill(0);
-    this.Gi.fill(0);
-    this.predictedResidual.fill(0);
-    this.farPower.fill(0);
+    // Locals: the per-bin loops below are the filter's whole cost.
+    const { Yr, Yi, Gr, Gi, predictedResidual, farPower, Er, Ei, Ebr, Ebi, inv, bstep, sx, phi, errorPower } = this;
+    Yr.fill(0);
+    Yi.fill(0);
+    Gr.fill(0);
+    Gi.fill(0);
+    predictedResidual.fill(0);
+    farPower.fill(0);
     for (let k = 0; k < P; k += 1) {
       const s = this.slot(k);
       const xr = this.Xr[s];
@@ -182,37 +184,39 @@ export class KalmanEchoFilter {
       const bi = this.Bi[k];
       const pk = this.Pk[k];
       for (let b = 0; b < ECHO_BINS; b += 1) {
-        this.Yr[b] += wr[b] * xr[b] - wi[b] * xi[b];
-        this.Yi[b] += wr[b] * xi[b] + wi[b] * xr[b];
-        this.Gr[b] += br[b] * xr[b] - bi[b] * xi[b];
-        this.Gi[b] += br[b] * xi[b] + bi[b] * xr[b];
-        this.predictedResidual[b] += x2[b] * pk[b];
-        this.farPower[b] += x2[b];
+        const xrb = xr[b];
+        const xib = xi[b];
+        Yr[b] += wr[b] * xrb - wi[b] * xib;
+        Yi[b] += wr[b] * xib + wi[b] * xrb;
+        Gr[b] += br[b] * xrb - bi[b] * xib;
+        Gi[b] += br[b] * xib + bi[b] * xrb;
+        predictedResidual[b] += x2[b] * pk[b];
+        farPower[b] += x2[b];
       }
     }
-    this.fft.inverse(this.Yr, this.Yi, this.time);
+    this.fft.inverse(Yr, Yi, this.time);
     for (let i = 0; i < ECHO_BLOCK; i += 1) {
       const v = Number.isFinite(near[i]) ? near[i] : 0;
       this.y[i] = this.time[ECHO_BLOCK + i];
       this.e[i] = v - this.y[i];
     }
-    this.fft.inverse(this.Gr, this.Gi, this.time);
+    this.fft.inverse(Gr, Gi, this.time);
     for (let i = 0; i < ECHO_BLOCK; i += 1) this.eb[i] = (Number.isFinite(near[i]) ? near[i] : 0) - this.time[ECHO_BLOCK + i];
-    this.errorSpectrum(this.e, this.Er, this.Ei);
-    this.errorSpectrum(this.eb, this.Ebr, this.Ebi);
+    this.errorSpectrum(this.e, Er, Ei);
+    this.errorSpectrum(this.eb, Ebr, Ebi);
 
     let sxMean = 0;
     for (let b = 0; b < ECHO_BINS; b += 1) {
-      this.sx[b] = flush(0.999 * this.sx[b] + 0.001 * this.farPower[b]);
-      sxMean += this.sx[b];
+      sx[b] = flush(0.999 * sx[b] + 0.001 * farPower[b]);
+      sxMean += sx[b];
     }
     sxMean /= ECHO_BINS;
     for (let b = 0; b < ECHO_BINS; b += 1) {
-      const e2 = this.Er[b] * this.Er[b] + this.Ei[b] * this.Ei[b];
-      this.errorPower[b] = e2;
-      this.phi[b] = flush(0.5 * this.phi[b] + 0.5 * e2);
-      this.inv[b] = 1 / (this.predictedResidual[b] + 2 * this.phi[b] + 1e-12);
-      this.bstep[b] = this.step / (this.farPower[b] + 0.01 * sxMean + 1e-12);
+      const e2 = Er[b] * Er[b] + Ei[b] * Ei[b];
+      errorPower[b] = e2;
+      phi[b] = flush(0.5 * phi[b] + 0.5 * e2);
+      inv[b] = 1 / (predictedResidual[b] + 2 * phi[b] + 1e-12);
+      bstep[b] = this.step / (farPower[b] + 0.01 * sxMean + 1e-12);
     }
 
     const A = this.A;
@@ -230,23 +234,30 @@ export class KalmanEchoFilter {
       const pk = this.Pk[k];
       const constrained = k === 0 || k === rotating;
       for (let b = 0; b < ECHO_BINS; b += 1) {
-        const m = pk[b] * this.inv[b];
+        const m = pk[b] * inv[b];
+        const xrb = xr[b];
+        const xib = xi[b];
         // conj(X) * E
-        const cr = xr[b] * this.Er[b] + xi[b] * this.Ei[b];
-        const ci = xr[b] * this.Ei[b] - xi[b] * this.Er[b];
-        wr[b] = flush(A * (wr[b] + m * cr));
-        wi[b] = flush(A * (wi[b] + m * ci));
-        const dr = xr[b] * this.Ebr[b] + xi[b] * this.Ebi[b];
-        const di = xr[b] * this.Ebi[b] - xi[b] * this.Ebr[b];
-        br[b] = flush(br[b] + this.bstep[b] * dr);
-        bi[b] = flush(bi[b] + this.bstep[b] * di);
+        const cr = xrb * Er[b] + xib * Ei[b];
+        const ci = xrb * Ei[b] - xib * Er[b];
+        const w1 = flush(A * (wr[b] + m * cr));
+        const w2 = flush(A * (wi[b] + m * ci));
+        wr[b] = w1;
+        wi[b] = w2;
+        const dr = xrb * Ebr[b] + xib * Ebi[b];
+        const di = xrb * Ebi[b] - xib * Ebr[b];
+        br[b] = flush(br[b] + bstep[b] * dr);
+        bi[b] = flush(bi[b] + bstep[b] * di);
+        // An unconstrained partition's uncertainty follows its new weights at once.
+        if (!constrained) pk[b] = flush(A2 * (1 - 0.5 * m * x2[b]) * pk[b] + (1 - A2) * (w1 * w1 + w2 * w2));
       }
-      if (constrained) this.constrain(wr, wi);
+      if (!constrained) continue;
+      this.constrain(wr, wi);
       for (let b = 0; b < ECHO_BINS; b += 1) {
-        const m = pk[b] * this.inv[b];
+        const m = pk[b] * inv[b];
         pk[b] = flush(A2 * (1 - 0.5 * m * x2[b]) * pk[b] + (1 - A2) * (wr[b] * wr[b] + wi[b] * wi[b]));
       }
-      if (constrained) this.constrain(br, bi);
+      this.constrain(br, bi);
     }
     this.shadow(energyOf(this.e), energyOf(this.eb));
   }

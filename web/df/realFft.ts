@@ -15,12 +15,19 @@ function factorise(n: number): number[] | null {
   return rest === 1 ? factors : null;
 }
 
+const SIN_3 = Math.sin((2 * Math.PI) / 3);
+const COS_5 = Math.cos((2 * Math.PI) / 5);
+const COS_25 = Math.cos((4 * Math.PI) / 5);
+const SIN_5 = Math.sin((2 * Math.PI) / 5);
+const SIN_25 = Math.sin((4 * Math.PI) / 5);
+
 export class RealFft {
   readonly n: number;
   private readonly half: number;
   private readonly factors: number[];
-  private readonly cos: Float64Array;
-  private readonly sin: Float64Array;
+  /** Per stage, for each position within the span and each input r = 1..radix-1: the twiddle's cosine and minus its sine. */
+  private readonly stageCos: Float64Array[] = [];
+  private readonly stageSin: Float64Array[] = [];
   private readonly postCos: Float64Array;
   private readonly postSin: Float64Array;
   private readonly zr: Float64Array;
@@ -38,11 +45,20 @@ export class RealFft {
     this.half = n / 2;
     this.factors = factors;
     const h = this.half;
-    this.cos = new Float64Array(h);
-    this.sin = new Float64Array(h);
-    for (let k = 0; k < h; k += 1) {
-      this.cos[k] = Math.cos((2 * Math.PI * k) / h);
-      this.sin[k] = -Math.sin((2 * Math.PI * k) / h);
+    let span = 1;
+    for (const radix of factors) {
+      const c = new Float64Array(span * (radix - 1));
+      const sn = new Float64Array(span * (radix - 1));
+      for (let inner = 0; inner < span; inner += 1) {
+        for (let r = 1; r < radix; r += 1) {
+          const angle = (2 * Math.PI * inner * r) / (span * radix);
+          c[(radix - 1) * inner + r - 1] = Math.cos(angle);
+          sn[(radix - 1) * inner + r - 1] = -Math.sin(angle);
+        }
+      }
+      this.stageCos.push(c);
+      this.stageSin.push(sn);
+      span *= radix;
     }
     this.postCos = new Float64Array(h + 1);
     this.postSin = new Float64Array(h + 1);
@@ -110,7 +126,7 @@ export class RealFft {
     }
   }
 
-  // Stockham autosort over zr/zi, result back in zr/zi.
+  // Stockham autosort over zr/zi, result back in zr/zi, with a butterfly of its own per radix.
   private complex(inverse: boolean): void {
     const n = this.half;
     const sign = inverse ? -1 : 1;
@@ -119,37 +135,68 @@ export class RealFft {
     let br = this.tr;
     let bi = this.ti;
     let span = 1;
-    const vr = this.vr;
-    const vi = this.vi;
-    for (const radix of this.factors) {
+    for (let stage = 0; stage < this.factors.length; stage += 1) {
+      const radix = this.factors[stage];
       const stride = n / radix;
-      const twiddleStep = n / (span * radix);
-      for (let j = 0; j < stride; j += 1) {
-        const inner = j % span;
-        for (let r = 0; r < radix; r += 1) {
-          const xr = ar[j + r * stride];
-          const xi = ai[j + r * stride];
-          const t = (inner * r * twiddleStep) % n;
-          const c = this.cos[t];
-          const s = sign * this.sin[t];
-          vr[r] = xr * c - xi * s;
-          vi[r] = xr * s + xi * c;
-        }
-        const out = (j - inner) * radix + inner;
-        const unit = n / radix;
-        for (let k = 0; k < radix; k += 1) {
-          let sr = 0;
-          let si = 0;
-          for (let r = 0; r < radix; r += 1) {
-            const t = ((r * k) % radix) * unit;
-            const c = this.cos[t];
-            const s = sign * this.sin[t];
-            sr += vr[r] * c - vi[r] * s;
-            si += vr[r] * s + vi[r] * c;
+      const groups = stride / span;
+      const tc = this.stageCos[stage];
+      const ts = this.stageSin[stage];
+      if (radix === 2) {
+        for (let g = 0; g < groups; g += 1) {
+          for (let inner = 0; inner < span; inner += 1) {
+            const j = g * span + inner;
+            const c = tc[inner];
+            const sn = sign * ts[inner];
+            const x1r = ar[j + stride];
+            const x1i = ai[j + stride];
+            const v1r = x1r * c - x1i * sn;
+            const v1i = x1r * sn + x1i * c;
+            const out = g * span * 2 + inner;
+            br[out] = ar[j] + v1r;
+            bi[out] = ai[j] + v1i;
+            br[out + span] = ar[j] - v1r;
+            bi[out + span] = ai[j] - v1i;
           }
-          br[out + k * span] = sr;
-          bi[out + k * span] = si;
         }
+      } else if (radix === 4) {
+        for (let g = 0; g < groups; g += 1) {
+          for (let inner = 0; inner < span; inner += 1) {
+            const j = g * span + inner;
+            const t = 3 * inner;
+            let c = tc[t];
+            let sn = sign * ts[t];
+            const x1r = ar[j + stride] * c - ai[j + stride] * sn;
+            const x1i = ar[j + stride] * sn + ai[j + stride] * c;
+            c = tc[t + 1];
+            sn = sign * ts[t + 1];
+            const x2r = ar[j + 2 * stride] * c - ai[j + 2 * stride] * sn;
+            const x2i = ar[j + 2 * stride] * sn + ai[j + 2 * stride] * c;
+            c = tc[t + 2];
+            sn = sign * ts[t + 2];
+            const x3r = ar[j + 3 * stride] * c - ai[j + 3 * stride] * sn;
+            const x3i = ar[j + 3 * stride] * sn + ai[j + 3 * stride] * c;
+            const s0r = ar[j] + x2r;
+            const s0i = ai[j] + x2i;
+            const d0r = ar[j] - x2r;
+            const d0i = ai[j] - x2i;
+            const s1r = x1r + x3r;
+            const s1i = x1i + x3i;
+            // (x1 - x3) times -i (forward) or +i (inverse).
+            const d1r = sign * (x1i - x3i);
+            const d1i = -sign * (x1r - x3r);
+            const out = g * span * 4 + inner;
+            br[out] = s0r + s1r;
+            bi[out] = s0i + s1i;
+            br[out + span] = d0r + d1r;
+            bi[out + span] = d0i + d1i;
+            br[out + 2 * span] = s0r - s1r;
+            bi[out + 2 * span] = s0i - s1i;
+            br[out + 3 * span] = d0r - d1r;
+            bi[out + 3 * span] = d0i - d1i;
+          }
+        }
+      } else {
+        this.smallDft(radix, span, groups, stride, tc, ts, sign, ar, ai, br, bi);
       }
       [ar, br] = [br, ar];
       [ai, bi] = [bi, ai];
@@ -158,6 +205,71 @@ export class RealFft {
     if (ar !== this.zr) {
       this.zr.set(ar);
       this.zi.set(ai);
+    }
+  }
+
+  // Radix 3 and 5 by their roots' symmetry: y[k] and y[radix-k] share one cosine part.
+  private smallDft(radix: number, span: number, groups: number, stride: number, tc: Float64Array, ts: Float64Array, sign: number, ar: Float64Array, ai: Float64Array, br: Float64Array, bi: Float64Array): void {
+    const vr = this.vr;
+    const vi = this.vi;
+    for (let g = 0; g < groups; g += 1) {
+      for (let inner = 0; inner < span; inner += 1) {
+        const j = g * span + inner;
+        vr[0] = ar[j];
+        vi[0] = ai[j];
+        for (let r = 1; r < radix; r += 1) {
+          const t = (radix - 1) * inner + r - 1;
+          const c = tc[t];
+          const sn = sign * ts[t];
+          const xr = ar[j + r * stride];
+          const xi = ai[j + r * stride];
+          vr[r] = xr * c - xi * sn;
+          vi[r] = xr * sn + xi * c;
+        }
+        const out = g * span * radix + inner;
+        if (radix === 3) {
+          const sr = vr[1] + vr[2];
+          const si = vi[1] + vi[2];
+          const mr = vr[0] - 0.5 * sr;
+          const mi = vi[0] - 0.5 * si;
+          const ur = SIN_3 * (vr[1] - vr[2]);
+          const ui = SIN_3 * (vi[1] - vi[2]);
+          br[out] = vr[0] + sr;
+          bi[out] = vi[0] + si;
+          br[out + span] = mr + sign * ui;
+          bi[out + span] = mi - sign * ur;
+          br[out + 2 * span] = mr - sign * ui;
+          bi[out + 2 * span] = mi + sign * ur;
+        } else {
+          const a1r = vr[1] + vr[4];
+          const a1i = vi[1] + vi[4];
+          const a2r = vr[2] + vr[3];
+          const a2i = vi[2] + vi[3];
+          const b1r = vr[1] - vr[4];
+          const b1i = vi[1] - vi[4];
+          const b2r = vr[2] - vr[3];
+          const b2i = vi[2] - vi[3];
+          const t1r = vr[0] + COS_5 * a1r + COS_25 * a2r;
+          const t1i = vi[0] + COS_5 * a1i + COS_25 * a2i;
+          const t2r = vr[0] + COS_25 * a1r + COS_5 * a2r;
+          const t2i = vi[0] + COS_25 * a1i + COS_5 * a2i;
+          const u1r = SIN_5 * b1r + SIN_25 * b2r;
+          const u1i = SIN_5 * b1i + SIN_25 * b2i;
+          const u2r = SIN_25 * b1r - SIN_5 * b2r;
+          const u2i = SIN_25 * b1i - SIN_5 * b2i;
+          br[out] = vr[0] + a1r + a2r;
+          bi[out] = vi[0] + a1i + a2i;
+          // y1 = t1 - i u1, y4 = t1 + i u1, y2 = t2 - i u2, y3 = t2 + i u2 (forward; i flips for the inverse).
+          br[out + span] = t1r + sign * u1i;
+          bi[out + span] = t1i - sign * u1r;
+          br[out + 4 * span] = t1r - sign * u1i;
+          bi[out + 4 * span] = t1i + sign * u1r;
+          br[out + 2 * span] = t2r + sign * u2i;
+          bi[out + 2 * span] = t2i - sign * u2r;
+          br[out + 3 * span] = t2r - sign * u2i;
+          bi[out + 3 * span] = t2i + sign * u2r;
+        }
+      }
     }
   }
 }

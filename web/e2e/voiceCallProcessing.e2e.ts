@@ -1,7 +1,9 @@
 // A call whose microphone runs through the page's own processing: the fake microphone's 440 Hz goes
-// through the breakout box and the microphone worker into the local media room, and switching the
-// noise suppressor during the call never puts the raw capture on the sender (a disabled clone
-// first, then the processed track).
+// through the breakout box and the microphone worker into the local media room; switching the
+// noise suppressor during the call, even while the SDK takes the capture again underneath, never
+// puts the raw capture on the sender (a disabled clone first, then the processed track); a
+// suppressor that cannot start falls back to the browser's suppression and says so; and the
+// processor's own gain replaces the browser's on the capture.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -54,6 +56,8 @@ beforeEach(async () => {
   // Every track the senders carry, and every capture the browser hands out: the captures must never be sent as they are.
   await h.page.addInitScript(() => {
     const w = window as unknown as { __seen: Seen };
+    // Every test adds this script to the one page: the hooks go in once per document.
+    if (w.__seen) return;
     w.__seen = { carried: [], captured: [] };
     const note = (track: MediaStreamTrack | null) => track && w.__seen.carried.push({ id: track.id, enabled: track.enabled });
     const replace = RTCRtpSender.prototype.replaceTrack;
@@ -66,10 +70,19 @@ beforeEach(async () => {
       if (typeof what !== 'string') note(what);
       return addTransceiver.call(this, what, init);
     } as typeof addTransceiver;
+    const page = window as unknown as { __captures: MediaStreamTrack[]; __onCapture: (() => void) | null };
+    page.__captures = [];
+    page.__onCapture = null;
     const getUserMedia = MediaDevices.prototype.getUserMedia;
     MediaDevices.prototype.getUserMedia = async function (this: MediaDevices, constraints?: MediaStreamConstraints) {
+      const asked = page.__onCapture;
+      page.__onCapture = null;
+      asked?.();
       const stream = await getUserMedia.call(this, constraints);
-      for (const track of stream.getAudioTracks()) w.__seen.captured.push(track.id);
+      for (const track of stream.getAudioTracks()) {
+        w.__seen.captured.push(track.id);
+        page.__captures.push(track);
+      }
       return stream;
     };
   });
@@ -85,6 +98,15 @@ async function joinLounge(): Promise<void> {
 }
 
 const rawNeverSent = (s: Seen) => s.carried.filter((c) => s.captured.includes(c.id));
+
+/** Waits until a switch is done: the sender carries an enabled track again after `before`. */
+const switchDone = (before: number) =>
+  expect.poll(async () => {
+    const carried = (await seen()).carried.slice(before);
+    return carried.length >= 2 && carried.at(-1)?.enabled === true;
+  }, { timeout: 30_000, interval: 250 }).toBe(true);
+
+const toastTexts = () => h.page.locator('.toast').allInnerTexts();
 
 describe('a call through the page microphone processing', () => {
   it('the gate and boost run on the worker path, the room hears the tone, and no capture is sent as it is', async () => {
@@ -103,11 +125,7 @@ describe('a call through the page microphone processing', () => {
     const switches: Carried[][] = [];
     for (const denoiser of ['rnnoise', 'browser']) {
       await setDenoiser(denoiser);
-      // The switch is done once the sender carries an enabled track again.
-      await expect.poll(async () => {
-        const carried = (await seen()).carried.slice(before);
-        return carried.length >= 2 && carried.at(-1)?.enabled === true;
-      }, { timeout: 30_000, interval: 250 }).toBe(true);
+      await switchDone(before);
       const carried = (await seen()).carried;
       switches.push(carried.slice(before));
       before = carried.length;
@@ -119,5 +137,54 @@ describe('a call through the page microphone processing', () => {
       expect(carried.every((c, i) => !c.enabled || (i > 0 && (!carried[i - 1].enabled || carried[i - 1].id === c.id)))).toBe(true);
     }
     await expect.poll(async () => (await ourMicrophone())?.receiving ?? false, { timeout: 20_000, interval: 500 }).toBe(true);
+  });
+
+  it('the SDK taking the capture again while the suppressor switches never sends it raw, and the room hears the call after', async () => {
+    await joinLounge();
+    await expect.poll(async () => (await ourMicrophone())?.receiving ?? false, { timeout: 30_000, interval: 500 }).toBe(true);
+    const before = (await seen()).carried.length;
+    const capturesBefore = (await seen()).captured.length;
+    // The capture ends under the SDK, which asks for a new one; as it asks, the user switches the suppressor on.
+    await h.page.evaluate(() => {
+      const w = window as unknown as { __captures: MediaStreamTrack[]; __onCapture: (() => void) | null; __quoval: { voice: { useVoice: Voice } } };
+      w.__onCapture = () => w.__quoval.voice.useVoice.getState().setDenoiser('rnnoise');
+      for (const track of w.__captures) if (track.readyState === 'live') track.dispatchEvent(new Event('ended'));
+    });
+    await expect.poll(async () => (await seen()).captured.length, { timeout: 20_000, interval: 250 }).toBeGreaterThan(capturesBefore);
+    await switchDone(before);
+    const s = await seen();
+    expect(rawNeverSent(s)).toEqual([]);
+    expect(s.carried[before].enabled).toBe(false);
+    await expect.poll(async () => (await ourMicrophone())?.dominantHz ?? 0, { timeout: 30_000, interval: 500 }).toBeGreaterThan(400);
+    expect(rawNeverSent(await seen())).toEqual([]);
+  });
+
+  it('a suppressor that starts on neither path gives the browser\'s suppression back and says so', async () => {
+    // Neither the worker nor the worklet gets the RNNoise build.
+    const build = /rnnoise.*\.wasm/;
+    await h.page.route(build, (route) => route.fulfill({ status: 404, body: '' }));
+    try {
+      await joinLounge();
+      await expect.poll(async () => (await ourMicrophone())?.receiving ?? false, { timeout: 30_000, interval: 500 }).toBe(true);
+      await setDenoiser('rnnoise');
+      await expect.poll(toastTexts, { timeout: 60_000, interval: 500 }).toEqual(expect.arrayContaining([expect.stringContaining('Шумодав не запустился — включено обычное шумоподавление')]));
+      await expect.poll(async () => (await ourMicrophone())?.dominantHz ?? 0, { timeout: 30_000, interval: 500 }).toBeGreaterThan(400);
+    } finally {
+      await h.page.unroute(build);
+    }
+  });
+
+  it('with automatic gain wanted the processor\'s own gain takes the place of the browser\'s on the capture', async () => {
+    const warnings: string[] = [];
+    h.page.on('console', (message) => void (message.type() === 'warning' && warnings.push(message.text())));
+    await h.page.evaluate(() => localStorage.setItem('quoval_audio_agc', '1'));
+    await joinLounge();
+    await expect.poll(async () => (await ourMicrophone())?.dominantHz ?? 0, { timeout: 30_000, interval: 500 }).toBeGreaterThan(400);
+    // The call's capture, by its profile (the echo stage's own raw capture asks for no channel count).
+    const gains = await h.page.evaluate(() =>
+      (window as unknown as { __captures: MediaStreamTrack[] }).__captures.filter((t) => t.readyState === 'live' && t.getConstraints().channelCount === 1).map((t) => [t.getConstraints().autoGainControl, t.getSettings().autoGainControl]),
+    );
+    expect(gains).toEqual([[false, false]]);
+    expect(warnings.filter((text) => text.includes('своя АРУ не встала'))).toEqual([]);
   });
 });

@@ -50,8 +50,10 @@ describe('a change of the capture processing during a call', () => {
   let applyOnRestart: boolean;
   let changes: AudioConstraintChanges;
   let stored: Record<string, string>;
+  let browserGain: boolean;
 
   beforeEach(() => {
+    browserGain = true;
     stored = {};
     vi.stubGlobal('localStorage', { getItem: (key: string) => stored[key] ?? null });
     fake = fakeTrack({ echoCancellation: false, noiseSuppression: true, autoGainControl: true });
@@ -71,6 +73,7 @@ describe('a change of the capture processing during a call', () => {
         restarts.push(constraints);
         if (applyOnRestart) Object.assign(fake.settings, { echoCancellation: constraints.echoCancellation, noiseSuppression: constraints.noiseSuppression, autoGainControl: constraints.autoGainControl });
       },
+      browserGain: () => browserGain,
       dropDtx: async () => {
         fake.steps.push('drop-dtx');
         dtx = false;
@@ -109,6 +112,18 @@ describe('a change of the capture processing during a call', () => {
     dtx = false;
     await changes.request({ echoCancellation: false });
     expect(restarts[0]).toMatchObject({ echoCancellation: true });
+  });
+
+  it.each([
+    ['a browser that knows the constraint', true, false],
+    ['a browser that does not', false, true],
+  ])('the gain asked for is the call\'s decision with %s', async (_, supported, expected) => {
+    dtx = false;
+    vi.stubGlobal('navigator', { mediaDevices: { getSupportedConstraints: () => ({ autoGainControl: supported }) } });
+    // The page's own gain takes the browser's place.
+    browserGain = false;
+    await changes.request({ autoGainControl: true });
+    expect(restarts.map((constraints) => constraints.autoGainControl)).toEqual(expected ? [] : [false]);
   });
 
   it('of echo-only requests in a row applies only the newest', async () => {

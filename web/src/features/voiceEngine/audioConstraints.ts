@@ -6,6 +6,7 @@ import type { AudioConstraintsWish } from '../../store/voice';
 import { captureEchoActive, denoiserInPage, echoCancellationWanted, echoMode, micConstraints } from './micProfile';
 import type { MicChain } from './micChain';
 import { withMicHeldShut } from './micHold';
+import { ownAgcAllowed } from './processing/agcMemory';
 import { rawCapture } from './sdkHooks';
 
 const KEYS = ['echoCancellation', 'noiseSuppression', 'autoGainControl'] as const;
@@ -25,6 +26,8 @@ export interface AudioConstraintsDeps {
   publishedWithDtx(track: LocalAudioTrack): boolean;
   /** Restarts the capture with these constraints and rebuilds what hangs on it. */
   restart(track: LocalAudioTrack, constraints: MediaTrackConstraints): Promise<void>;
+  /** The browser's gain for this call's capture: off while the page's own gain takes its place. */
+  browserGain(): boolean;
   dropDtx(track: LocalAudioTrack): Promise<void>;
   /** Publishes the microphone anew after a failed change; answers whether that worked. */
   recover(): Promise<boolean>;
@@ -53,6 +56,7 @@ export class AudioConstraintChanges {
     const wanted = { ...partial };
     if (echoMode() === 'auto' && wanted.echoCancellation !== undefined) wanted.echoCancellation = echoCancellationWanted();
     if (wanted.noiseSuppression) wanted.noiseSuppression = !denoiserInPage();
+    if (wanted.autoGainControl !== undefined && ownAgcAllowed()) wanted.autoGainControl = this.deps.browserGain();
     const satisfied = settingsSatisfy(capture().getSettings(), wanted);
     const loseDtx = this.deps.publishedWithDtx(track) && (wanted.echoCancellation ?? captureEchoActive(capture()));
     if (satisfied && !loseDtx) return;
@@ -62,7 +66,7 @@ export class AudioConstraintChanges {
         async () => {
           if (satisfied) return;
           const deviceId = capture().getSettings().deviceId;
-          await this.deps.restart(track, { ...micConstraints(null), ...(deviceId ? { deviceId: { exact: deviceId } } : {}), ...wanted });
+          await this.deps.restart(track, { ...micConstraints(null, this.deps.browserGain()), ...(deviceId ? { deviceId: { exact: deviceId } } : {}), ...wanted });
           if (!settingsSatisfy(capture().getSettings(), wanted)) throw notApplied();
         },
         loseDtx || echoMode() === 'auto',

@@ -101,6 +101,7 @@ function setup(options: { fail?: (kind: ProcKind) => boolean; wish?: Partial<Pro
   if (options.nsApplies === false) sdk._mediaStreamTrack.applyConstraints = () => Promise.reject(new Error('refused'));
   const told: string[] = [];
   const listenOnly: string[] = [];
+  const gainLost: string[] = [];
   const made: Made[] = [];
   let duringInit = options.duringInit;
   const wish: ProcessingWish = { denoiseOn: true, engine: 'rnnoise', gateEnabled: true, boost: 1, boxAllowed: false, browserNsWanted: true, echoAllowed: false, yieldMode: 'вето', ...options.wish };
@@ -120,6 +121,7 @@ function setup(options: { fail?: (kind: ProcKind) => boolean; wish?: Partial<Pro
       listenOnly.push(code);
       track = null;
     },
+    ownGainLost: (reason) => gainLost.push(reason),
     changed: () => undefined,
     make: (kind, path) => {
       let alive = false;
@@ -152,7 +154,7 @@ function setup(options: { fail?: (kind: ProcKind) => boolean; wish?: Partial<Pro
       return processor;
     },
   });
-  return { sdk, chain, told, listenOnly, made, wish };
+  return { sdk, chain, told, listenOnly, gainLost, made, wish };
 }
 
 /** The room never hears the raw capture: every track the sender took after the start was silent or processed. */
@@ -219,6 +221,7 @@ describe('MicProcessing', () => {
     await r.chain.rebuild();
     expect(r.told).toEqual(texts);
     expect(r.listenOnly).toEqual(listenOnly);
+    expect(r.gainLost).toEqual(['обработчик не встал при пересборке']);
     expect(r.chain.micProc).toBeNull();
     // The suppressor stays off for the session: the next rebuild does not try it again.
     expect(r.chain.wanted()).toBe('boost');
@@ -239,6 +242,7 @@ describe('MicProcessing', () => {
     const none = setup({ fail: () => true, nsApplies: false });
     expect(await none.chain.prepareInitial(none.sdk as unknown as LocalAudioTrack)).toBe(false);
     expect(none.listenOnly).toEqual(['startup:noise-suppression']);
+    expect(none.gainLost).toEqual(['шумодав не встал при входе']);
     const plain = setup({ unpublished: true, fail: () => true });
     expect(await plain.chain.prepareInitial(plain.sdk as unknown as LocalAudioTrack)).toBe(true);
     expect(plain.sdk.mediaStreamTrack.kind).toBe('raw');

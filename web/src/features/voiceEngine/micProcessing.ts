@@ -55,6 +55,8 @@ export interface MicProcessingHost {
   /** The suppressor lacks processor time; told once per call. */
   overloaded(): void;
   listenOnly(code: string): Promise<void>;
+  /** The processor's own gain control will not work this call. */
+  ownGainLost(reason: string): void;
   /** The processor changed: gate, meters and read-outs follow. */
   changed(): void;
   /** A processor of the caller's choosing (tests); the real ones otherwise. */
@@ -187,6 +189,12 @@ export class MicProcessing {
     return box instanceof BoxMicProcessor && box.isAlive() && box.эхоСтупеньИдёт() ? box : null;
   }
 
+  /** Before any capture restart: the installed box lets go of its own raw capture, so the device takes the new profile. */
+  отпуститьСыройЭха(): Promise<void> {
+    const box = this.micProc as unknown;
+    return box instanceof BoxMicProcessor ? box.отпуститьСыройЭха() : Promise.resolve();
+  }
+
   /** The installed processor when its own gain control works. */
   своейАРУ(): InstalledProcessor | null {
     const own = this.micProc as (InstalledProcessor & { ownAgcActive?: () => boolean }) | null;
@@ -248,7 +256,10 @@ export class MicProcessing {
     if (generation !== this.generation || this.host.closed()) return false;
     // The slot's silent clone must not be what gets published.
     await this.removeProcessor(track, 'снятие отказавшей обработки');
-    if (kind !== 'boost') this.suppressorRefused = true;
+    if (kind !== 'boost') {
+      this.suppressorRefused = true;
+      this.host.ownGainLost('шумодав не встал при входе');
+    }
     const sends = await fallBack({
       wanted: kind,
       restoreBrowserSuppression: () => this.restoreBrowserSuppression(track),
@@ -299,6 +310,7 @@ export class MicProcessing {
         return false;
       });
       if (got || generation !== this.generation) return;
+      this.host.ownGainLost('обработчик не встал при пересборке');
       await this.removeProcessor(track, 'снятие отказавшей обработки');
       if (kind !== 'boost') this.suppressorRefused = true;
       await fallBack({

@@ -23,11 +23,15 @@ export const storedOutputDevice = (): string | null => read('quoval_output_devic
 /** The page's own noise suppressor replaces the browser's. */
 export const denoiserInPage = (): boolean => read('quoval_audio_rnnoise') === '1';
 
-export function micConstraints(deviceId: string | null = storedInputDevice()): MediaTrackConstraints {
+/** The user wants automatic gain; whether the browser's or the page's own, the call decides. */
+export const browserGainSetting = (): boolean => read('quoval_audio_agc') !== '0';
+
+/** The capture profile; `browserGain` is false while the page's own gain control takes its place. */
+export function micConstraints(deviceId: string | null = storedInputDevice(), browserGain = browserGainSetting()): MediaTrackConstraints {
   return {
     echoCancellation: echoCancellationWanted(),
     noiseSuppression: read('quoval_audio_ns') !== '0' && !denoiserInPage(),
-    autoGainControl: read('quoval_audio_agc') !== '0',
+    autoGainControl: browserGain,
     voiceIsolation: false,
     channelCount: 1,
     sampleRate: 48000,

@@ -36,6 +36,7 @@ import { MicPin } from './micPin';
 import { captureEchoActive, dtxWanted, micConstraints, micRefusalWords, storedInputDevice, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
 import { ownProcessorFace, passThroughProcessor, type MicProcessor } from './micProcessor';
 import { MicProcessing } from './micProcessing';
+import { OwnGain, type OwnGainProcessor } from './ownGain';
 import { readProcessingWish } from './processingWish';
 import { newMicContext } from './micContext';
 import { micSharesPlaybackContext } from './processing/captureChecks';
@@ -230,6 +231,17 @@ export class VoiceConnection implements VoiceRoom {
   });
   private micCtx: AudioContext | null = null;
   private readonly processing: MicProcessing;
+  private readonly ownGain = new OwnGain({
+    processor: () => this.processing.micProc as OwnGainProcessor | null,
+    raw: () => this.rawMic(),
+    processingWanted: () => this.processing.wanted() !== null,
+    reapplyProfile: async () => {
+      await this.setAudioConstraints({ autoGainControl: true });
+      // The capture restart queued a rebuild of the processor on the new capture: wait for it too.
+      await this.micChain.run(async () => undefined);
+    },
+    rebuild: () => void this.processing.rebuild(true),
+  });
   private joiningCapture: Promise<LocalAudioTrack | null> | null = null;
   private missingMicRestore: Promise<boolean> | null = null;
   private listenOnly = false;
@@ -302,10 +314,12 @@ export class VoiceConnection implements VoiceRoom {
       tell: (text) => this.handlers.onMicProcDegraded(text),
       overloaded: () => this.handlers.onDenoiseBypassed(OVERLOAD_TEXT, 'снят'),
       listenOnly: (code) => this.processingListenOnly(code),
+      ownGainLost: (reason) => this.ownGain.своюАРУПотеряли(reason),
       changed: () => {
         this.captureRestarted(this.micTrack);
         this.reassertGate();
         this.emit();
+        if (this.established) void this.ownGain.своюАРУНаМесте();
       },
     });
     this.constraintChanges = new AudioConstraintChanges({
@@ -314,9 +328,11 @@ export class VoiceConnection implements VoiceRoom {
       userMuted: () => this.lastGate.deliberateMute,
       publishedWithDtx,
       restart: async (track, constraints) => {
+        await this.processing.отпуститьСыройЭха();
         await track.restartTrack(constraints);
         this.captureRestarted(track);
       },
+      browserGain: () => this.ownGain.captureAgcWanted(),
       dropDtx: (track) => this.disableMicDtx(track),
       recover: () => this.republishMic(),
       report: (text, key) => this.handlers.onMicError(text, false, key),
@@ -332,7 +348,7 @@ export class VoiceConnection implements VoiceRoom {
       singlePeerConnection: false,
       reconnectPolicy: new SpreadReconnectPolicy(),
       publishDefaults: { audioPreset: SPEECH, dtx: false, red: true },
-      audioCaptureDefaults: micConstraints(),
+      audioCaptureDefaults: micConstraints(undefined, this.ownGain.captureAgcWanted()),
     });
     this.healing = new RemoteAudioHealing({
       room: this.room,
@@ -589,6 +605,7 @@ export class VoiceConnection implements VoiceRoom {
     window.addEventListener('storage', this.onStorage);
     this.micPin.start();
     this.emit();
+    void this.ownGain.своюАРУНаМесте();
   }
 
   disconnect(reason: string): Promise<void> {
@@ -671,7 +688,15 @@ export class VoiceConnection implements VoiceRoom {
     if (this.closed || !this.micTrack) return;
     try {
       const track = this.micTrack;
-      await withMicHeldShut(track, () => this.room.switchActiveDevice('audioinput', deviceId).then(() => undefined), false, () => this.lastGate.deliberateMute);
+      await withMicHeldShut(
+        track,
+        async () => {
+          await this.processing.отпуститьСыройЭха();
+          await this.room.switchActiveDevice('audioinput', deviceId);
+        },
+        false,
+        () => this.lastGate.deliberateMute,
+      );
       this.captureRestarted(track);
       if (track === this.micTrack && publishedWithDtx(track) && captureEchoActive(rawCapture(track))) await this.disableMicDtx(track);
       this.reassertGate();
@@ -839,9 +864,11 @@ export class VoiceConnection implements VoiceRoom {
     if (this.closed) return Promise.resolve();
     return this.constraintChanges.request(partial).then(() => {
       if (this.closed) return;
-      this.room.options.audioCaptureDefaults = micConstraints();
+      this.room.options.audioCaptureDefaults = micConstraints(undefined, this.ownGain.captureAgcWanted());
       this.reassertGate();
       this.emit();
+      this.ownGain.сверитьСвоюАРУ();
+      void this.ownGain.своюАРУНаМесте();
     });
   }
 
@@ -905,10 +932,10 @@ export class VoiceConnection implements VoiceRoom {
           raw: () => (this.micTrack === track ? rawCapture(track) : null),
           isCurrent: () => !this.closed && this.micTrack === track,
           output: () => this.currentOutputDevice(),
-          releaseRawHold: () => this.processing.коробкаЭха()?.отпуститьСыройЭха() ?? Promise.resolve(),
+          releaseRawHold: () => this.processing.отпуститьСыройЭха(),
           restart: async () => {
             const deviceId = rawCapture(track).getSettings().deviceId ?? null;
-            await within(track.restartTrack(micConstraints(deviceId)), STAGE_LIMIT_MS, 'эхоподавление нового захвата');
+            await within(track.restartTrack(micConstraints(deviceId, this.ownGain.captureAgcWanted())), STAGE_LIMIT_MS, 'эхоподавление нового захвата');
             this.captureRestarted(track);
           },
         }),
@@ -954,7 +981,7 @@ export class VoiceConnection implements VoiceRoom {
   }
 
   private async captureMic(): Promise<LocalAudioTrack> {
-    const track = await createLocalAudioTrack(micConstraints());
+    const track = await createLocalAudioTrack(micConstraints(undefined, this.ownGain.captureAgcWanted()));
     // The joining capture stays silent until it is published and the gate says otherwise.
     track.mediaStreamTrack.enabled = false;
     return track;
