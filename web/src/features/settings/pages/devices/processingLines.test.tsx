@@ -41,7 +41,7 @@ afterEach(() => {
 const settle = () => act(async () => undefined);
 const show = async (cached = false) => {
   const fake = fakeModel(cached);
-  provideEngineTools({ deepFilter: fake.model, micTestChain: async () => null });
+  provideEngineTools({ deepFilter: fake.model, micTestChain: async () => null, nativeDeepFilter: async () => null });
   releaseProbe = provideEchoProbe({ measure, verdict: () => (measure.mock.calls.length > 0 ? 'clean' : null), wanted: () => false, automatic: () => false });
   render(<AdvancedBlock id="audio" namesKnown />);
   await settle();
