@@ -76,6 +76,8 @@ describe('the voice page', () => {
       .poll(() => page.evaluate(() => [...document.querySelectorAll('h3.set-h')].find((heading) => heading.textContent === 'Камера')?.getBoundingClientRect().top ?? -1))
       .toBeLessThan(200);
     await shoot(page, 'voice-settings-phone-camera');
+    await dialog(page).locator('.set-latency').scrollIntoViewIfNeeded();
+    await shoot(page, 'voice-settings-phone-advanced');
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     expect(overflow).toBeLessThanOrEqual(0);
   });
