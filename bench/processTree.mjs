@@ -50,15 +50,23 @@ export function median(values) {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
-/** CPU seconds of a browser started on the profile folder `profile` and of every process beneath it. */
-export function browserCpuSeconds(profile) {
+/** The kind of a browser process by its command line: "browser", "renderer", "gpu-process", "utility: audio.mojom.AudioService"… */
+const kindOf = (cmdline) => {
+  const type = /--type=([^\s\0]+)/.exec(cmdline)?.[1];
+  if (!type) return 'browser';
+  const sub = /--utility-sub-type=([^\s\0]+)/.exec(cmdline)?.[1];
+  return sub ? `${type}: ${sub}` : type;
+};
+
+/** CPU seconds by process kind of a browser started on the profile folder `profile` and of every process beneath it. */
+export function browserCpuByKind(profile) {
   const processes = new Map();
   for (const pid of readdirSync('/proc').filter((name) => /^[0-9]+$/.test(name))) {
     try {
       const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      processes.set(pid, { parent: fields[1], ticks: Number(fields[11]) + Number(fields[12]), root: cmdline.includes(profile) });
+      processes.set(pid, { parent: fields[1], ticks: Number(fields[11]) + Number(fields[12]), root: cmdline.includes(profile), kind: kindOf(cmdline) });
     } catch {
       // The process ended meanwhile.
     }
@@ -68,7 +76,12 @@ export function browserCpuSeconds(profile) {
     if (!entry || depth > 20) return false;
     return entry.root || inBrowser(entry.parent, depth + 1);
   };
-  let ticks = 0;
-  for (const [pid, entry] of processes) if (inBrowser(pid)) ticks += entry.ticks;
-  return ticks / TICKS_PER_S;
+  const seconds = {};
+  for (const [pid, entry] of processes) if (inBrowser(pid)) seconds[entry.kind] = (seconds[entry.kind] ?? 0) + entry.ticks / TICKS_PER_S;
+  return seconds;
+}
+
+/** CPU seconds of a browser started on the profile folder `profile` and of every process beneath it. */
+export function browserCpuSeconds(profile) {
+  return Object.values(browserCpuByKind(profile)).reduce((sum, value) => sum + value, 0);
 }

@@ -57,6 +57,12 @@ describe('the voice page', () => {
     await shoot(page, 'voice-settings-wide');
     await dialog(page).locator('.mic-test').getByRole('button', { name: 'Остановить проверку' }).click();
     await dialog(page).getByRole('heading', { name: 'Расширенные' }).scrollIntoViewIfNeeded();
+    // The delay forecast names its stages, and each suppressor its cost.
+    const latency = dialog(page).locator('.set-latency');
+    await latency.getByText('Задержка, которую добавим в разговоре').waitFor();
+    expect(await latency.locator('.set-latency-total').textContent()).toMatch(/^≈?\d+ мс$/);
+    expect(await latency.locator('.set-latency-legend li').count()).toBeGreaterThan(0);
+    await dialog(page).getByRole('radio', { name: /RNNoise — сильнее/ }).getByText(/^(\+\d+ мс|почти даром)$/).waitFor();
     await shoot(page, 'voice-settings-advanced');
   });
 
@@ -70,6 +76,8 @@ describe('the voice page', () => {
       .poll(() => page.evaluate(() => [...document.querySelectorAll('h3.set-h')].find((heading) => heading.textContent === 'Камера')?.getBoundingClientRect().top ?? -1))
       .toBeLessThan(200);
     await shoot(page, 'voice-settings-phone-camera');
+    await dialog(page).locator('.set-latency').scrollIntoViewIfNeeded();
+    await shoot(page, 'voice-settings-phone-advanced');
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     expect(overflow).toBeLessThanOrEqual(0);
   });

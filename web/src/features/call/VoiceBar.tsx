@@ -9,8 +9,7 @@ import { PanelGuard } from '../../kit/PanelGuard';
 import { rectOf, type Rect } from '../../kit/placement';
 import { api } from '../../services/api/apiClient';
 import * as store from '../../store';
-import { useVoice } from '../../store/voice';
-import { boxPossible } from './boxPath';
+import { boxPossible, denoiseOn, useVoice, type Denoiser } from '../../store/voice';
 import { CallControlButton } from './CallControls';
 import { CallTimer } from './CallTimer';
 import { CallQualityModal } from './chunks';
@@ -19,7 +18,7 @@ import { control, controlsRow, listenOnlyText } from './controlsModel';
 import { CONTROL_ACTIONS, useControlsWorld } from './controlsWorld';
 import { ShareRow } from './ShareViewers';
 import { useFeatureCards, VoiceFeatureCard } from './VoiceFeatureCard';
-import { barQuality, denoiseLabel, denoiseOn, regionFallbackText, SHORT_PATH_LABELS, shortPathState, stateLine, type Denoiser } from './voiceBarText';
+import { barQuality, denoiseLabel, regionFallbackText, SHORT_PATH_LABELS, shortPathState, stateLine } from './voiceBarText';
 import './call.css';
 import './voiceBar.css';
 

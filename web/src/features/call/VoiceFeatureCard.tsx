@@ -5,10 +5,9 @@ import { createPortal } from 'react-dom';
 import { useShallow } from 'zustand/react/shallow';
 import { rectOf, type Rect } from '../../kit/placement';
 import { useFrameTicks } from '../../kit/useFrameTicks';
-import { useVoice } from '../../store/voice';
-import { boxPossible } from './boxPath';
-import { cardPlace, denoiseCard, modelPath, shortPathCard } from './voiceCards';
-import { denoiseOn, shortPathState, type Denoiser } from './voiceBarText';
+import { boxPossible, denoiseOn, modelPath, useVoice, type Denoiser } from '../../store/voice';
+import { cardPlace, denoiseCard, shortPathCard } from './voiceCards';
+import { shortPathState } from './voiceBarText';
 
 export type Feature = 'denoise' | 'shortpath';
 

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { barQuality, callDuration, denoiseLabel, micStages, regionFallbackText, shortPathSavingMs, shortPathState, stateLine, suppressorCostMs, viewersWords } from './voiceBarText';
+import { micStages, shortPathSavingMs, suppressorCostMs } from '../../store/voice';
+import { barQuality, callDuration, denoiseLabel, regionFallbackText, shortPathState, stateLine, viewersWords } from './voiceBarText';
 import { callStatusWords } from './callQuality';
 
 describe('voice bar state line', () => {
@@ -44,7 +45,7 @@ describe('noise suppression and the short path', () => {
   it('estimates each path and what the suppressor and the short path change', () => {
     const rnnoise = { denoiser: 'rnnoise' as const, gateOn: true, micBoost: 1.5 };
     expect(micStages('box', rnnoise).map((stage) => stage.label)).toEqual(['шумодав и гейт и усиление коротким путём', 'новая модель RNNoise: ещё 10 мс упреждения (оценка)']);
-    expect(micStages('graph', { denoiser: 'browser', gateOn: true, micBoost: 1 })).toEqual([{ label: 'шумовой гейт обычным путём', ms: 40 }]);
+    expect(micStages('graph', { denoiser: 'browser', gateOn: true, micBoost: 1 })).toEqual([{ kind: 'path', label: 'шумовой гейт обычным путём', ms: 40 }]);
     expect(suppressorCostMs('graph', rnnoise)).toBe(21);
     expect(suppressorCostMs('graph', { ...rnnoise, denoiser: 'deepfilter' })).toBe(7);
     expect(shortPathSavingMs(rnnoise)).toBe(39);

@@ -1,9 +1,7 @@
 // What the voice bar says: the call's state line, the noise-suppression switch, the short microphone
-// path plate, the microphone's estimated delay on each path and the region fallback notice.
+// path plate and the region fallback notice.
 import { z } from 'zod';
-import type { QualityLevel } from '../../store/voice';
-
-export type Denoiser = 'off' | 'browser' | 'rnnoise' | 'deepfilter';
+import { denoiseOn, processesMic, type Denoiser, type MicSettings, type QualityLevel } from '../../store/voice';
 
 export interface LineInput {
   connecting: boolean;
@@ -46,21 +44,10 @@ export function engineName(chosen: Denoiser, running: string | null): string {
   return actual && running !== chosen ? `${actual} вместо ${wanted}` : wanted;
 }
 
-export const denoiseOn = (denoiser: Denoiser): boolean => denoiser === 'rnnoise' || denoiser === 'deepfilter';
-
 export function denoiseLabel(denoiser: Denoiser, running: string | null): string {
   if (denoiseOn(denoiser)) return `Шумодав включён: наш (${engineName(denoiser, running)})`;
   return denoiser === 'browser' ? 'Шумодав выключен — работает подавление браузера' : 'Шумодав выключен — обработки нет';
 }
-
-export interface MicSettings {
-  denoiser: Denoiser;
-  gateOn: boolean;
-  micBoost: number;
-}
-
-const BOOST_FLOOR = 1.01;
-export const processesMic = ({ denoiser, gateOn, micBoost }: MicSettings): boolean => denoiseOn(denoiser) || gateOn || micBoost > BOOST_FLOOR;
 
 export type ShortPathState = 'on' | 'idle' | 'off' | null;
 
@@ -76,36 +63,6 @@ export const SHORT_PATH_LABELS: Record<Exclude<ShortPathState, null>, string> = 
   idle: 'Короткий путь микрофона выбран, но сейчас не применяется',
   off: 'Включить короткий путь микрофона',
 };
-
-export interface MicStage {
-  label: string;
-  ms: number;
-}
-
-/** The estimated microphone stages of one path with the given suppressor. */
-export function micStages(path: 'box' | 'graph' | 'none', settings: MicSettings): MicStage[] {
-  if (path === 'none') return [];
-  const rnnoise: MicStage = { label: 'новая модель RNNoise: ещё 10 мс упреждения (оценка)', ms: 10 };
-  if (path === 'box') {
-    const parts = [denoiseOn(settings.denoiser) ? 'шумодав' : null, settings.gateOn ? 'гейт' : null, settings.micBoost > BOOST_FLOOR ? 'усиление' : null].filter(Boolean);
-    const stage = { label: `${parts.join(' и ')} коротким путём${settings.denoiser === 'deepfilter' ? ' (оценка)' : ''}`, ms: 12 };
-    return settings.denoiser === 'rnnoise' ? [stage, rnnoise] : [stage];
-  }
-  if (settings.denoiser === 'deepfilter') return [{ label: 'шумодав и гейт обычным путём (оценка)', ms: 47 }];
-  if (settings.denoiser === 'rnnoise') return [{ label: 'шумодав и гейт обычным путём', ms: 51 }, rnnoise];
-  const plain = settings.gateOn && settings.micBoost > BOOST_FLOOR ? 'гейт и усиление' : settings.gateOn ? 'шумовой гейт' : 'усиление';
-  return [{ label: `${plain} обычным путём`, ms: 40 }];
-}
-
-const total = (stages: readonly MicStage[]) => stages.reduce((sum, stage) => sum + stage.ms, 0);
-
-export function suppressorCostMs(path: 'box' | 'graph' | 'none', settings: MicSettings): number {
-  return total(micStages(path, settings)) - total(micStages(path, { ...settings, denoiser: 'browser' }));
-}
-
-export function shortPathSavingMs(settings: MicSettings): number {
-  return total(micStages('graph', settings)) - total(micStages('box', settings));
-}
 
 const REGION_NAMES: Record<string, string> = { msk: 'Москва', fi: 'Финляндия' };
 const connectionSchema = z.object({ region: z.string(), generation: z.string(), revision: z.string() });

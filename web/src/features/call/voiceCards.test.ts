@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cardPlace, denoiseCard, modelPath, shortPathCard } from './voiceCards';
+import { cardPlace, denoiseCard, shortPathCard } from './voiceCards';
 
 const mic = { denoiser: 'rnnoise' as const, gateOn: true, micBoost: 1, running: null, busy: false };
 
@@ -28,20 +28,6 @@ describe('the short path card', () => {
     ['off', { state: 'Выключен', сейчас: 'обычный', foot: 'Нажмите, чтобы включить' }],
   ] as const)('%s', (state, expected) => {
     expect(shortPathCard(mic, state)).toMatchObject({ ...expected, обычный: 61, короткий: 22, text: 'Голос доходит до собеседников на 39 мс быстрее: обработка идёт в обход звукового движка браузера.' });
-  });
-});
-
-describe('the path the estimates count on', () => {
-  const settings = { denoiser: 'off' as const, gateOn: true, micBoost: 1, shortMicPath: true, micPath: 'graph', connected: false };
-  it.each([
-    ['the engine says during a call', { connected: true, micPath: 'graph' }, true, 'graph'],
-    ['the native engine is short', { connected: true, micPath: 'native' }, false, 'box'],
-    ['nothing processes outside a call', { gateOn: false }, true, 'none'],
-    ['the short path where it is possible', {}, true, 'box'],
-    ['the graph where it is not', {}, false, 'graph'],
-    ['the graph when not chosen', { shortMicPath: false }, true, 'graph'],
-  ])('%s', (_name, extra, box, path) => {
-    expect(modelPath({ ...settings, ...extra }, box)).toBe(path);
   });
 });
 

@@ -1,16 +1,8 @@
 // What the voice bar's explanatory cards say about noise suppression and the short microphone path,
 // and where a card goes beside its control.
 import type { Rect } from '../../kit/placement';
-import { denoiseOn, engineName, micStages, processesMic, shortPathSavingMs, suppressorCostMs, type MicSettings, type ShortPathState } from './voiceBarText';
-
-export type ModelPath = 'box' | 'graph' | 'none';
-
-/** The path the estimates count on: the engine's during a call, else what the settings would choose. */
-export function modelPath(settings: MicSettings & { shortMicPath: boolean; micPath: string; connected: boolean }, boxPossible: boolean): ModelPath {
-  if (settings.connected) return settings.micPath === 'box' || settings.micPath === 'native' ? 'box' : settings.micPath === 'graph' ? 'graph' : 'none';
-  if (!processesMic(settings)) return 'none';
-  return settings.shortMicPath && boxPossible ? 'box' : 'graph';
-}
+import { denoiseOn, micStages, shortPathSavingMs, stagesMs, suppressorCostMs, type MicSettings, type ModelPath } from '../../store/voice';
+import { engineName, type ShortPathState } from './voiceBarText';
 
 const foot = (busy: boolean, on: boolean) => (busy ? 'Перестраиваем микрофон…' : `Нажмите, чтобы ${on ? 'выключить' : 'включить'}`);
 
@@ -49,14 +41,12 @@ export interface ShortPathCard {
   foot: string;
 }
 
-const total = (stages: { ms: number }[]) => stages.reduce((sum, stage) => sum + stage.ms, 0);
-
 export function shortPathCard(settings: MicSettings & { busy: boolean }, state: Exclude<ShortPathState, null>): ShortPathCard {
   return {
     state: state === 'on' ? 'Включён' : state === 'idle' ? 'Не применяется' : 'Выключен',
     text: `Голос доходит до собеседников на ${shortPathSavingMs(settings)} мс быстрее: обработка идёт в обход звукового движка браузера.`,
-    обычный: total(micStages('graph', settings)),
-    короткий: total(micStages('box', settings)),
+    обычный: stagesMs(micStages('graph', settings)),
+    короткий: stagesMs(micStages('box', settings)),
     сейчас: state === 'on' ? 'короткий' : 'обычный',
     note: state === 'idle' ? 'Сейчас не работает на этом устройстве: звук идёт обычным путём, вас слышно.' : 'Обработка та же. Если путь откажет, звук сам вернётся на обычный.',
     foot: foot(settings.busy, state !== 'off'),

@@ -8,7 +8,8 @@ import { listenGuildSettings, useGuildSettingsOpen } from './guildSettingsOpen';
 import { reportIdleness } from './idleReport';
 import { afkRuleOf, followAfkRule } from './afkRule';
 import { installGameReport } from './gameReport';
-import { parseDetected, useGameActivity } from '../../services/desktop/gameActivity';
+import { parseDetected, setGameActivity, useGameActivity } from '../../services/desktop/gameActivity';
+import { useDetectedGames } from '../../services/desktop/gameDetection';
 import { installTabBadge, markPicture } from './tabBadgeInstall';
 import { useVoice } from '../../store/voice';
 import { сверитьПрисутствие } from './startDuties';
@@ -83,6 +84,26 @@ describe('frame duties', () => {
     store.useApp.setState({ wsUp: false });
     store.useApp.setState({ wsUp: true });
     stop();
+    expect(sent).toEqual([
+      { t: 'presence:game', d: { games: [{ exe: 'dota2.exe', name: 'Dota 2', appId: '570' }] } },
+      { t: 'presence:game', d: { games: [] } },
+      { t: 'presence:game', d: { games: [] } },
+    ]);
+  });
+
+  it('switching detection off takes the reported game back, also after the gateway returns', () => {
+    const before = useGameActivity.getState();
+    let detect: (payload: unknown) => void = () => undefined;
+    store.useApp.setState({ wsUp: true });
+    const stop = installGameReport((handler) => ((detect = handler), () => undefined));
+    detect([{ exe: 'dota2.exe', name: 'Dota 2' }]);
+    setGameActivity({ ...before, enabled: false });
+    expect(useDetectedGames.getState().games).toEqual([]);
+    store.useApp.setState({ wsUp: false });
+    store.useApp.setState({ wsUp: true });
+    setGameActivity({ ...before, enabled: false, hidden: ['cs2.exe'] });
+    stop();
+    setGameActivity(before);
     expect(sent).toEqual([
       { t: 'presence:game', d: { games: [{ exe: 'dota2.exe', name: 'Dota 2', appId: '570' }] } },
       { t: 'presence:game', d: { games: [] } },

@@ -1,9 +1,10 @@
 // The games the desktop shell sees running, told to the service as `presence:game`: on every
 // detection (an empty list when nothing runs) and again whenever the gateway comes back. The
-// watcher learns what to look for once its detections are listened to.
+// watcher learns what to look for once its detections are listened to; switching detection off
+// takes back what was told.
 import { isDesktopShell, listen } from '../../services/bridge/nativeBridge';
 import { takeDetection } from '../../services/desktop/gameDetection';
-import { sendGameConfig } from '../../services/desktop/gameActivity';
+import { sendGameConfig, useGameActivity } from '../../services/desktop/gameActivity';
 import type { WatchedGame } from '../../shared/knownGames';
 import * as store from '../../store';
 
@@ -43,8 +44,14 @@ export function installGameReport(source: DetectionSource = shellDetections): ()
     if (state.wsUp && !wasUp && current) reportGame(current);
     wasUp = state.wsUp;
   });
+  const stopConsent = useGameActivity.subscribe((settings) => {
+    if (settings.enabled || !current?.length) return;
+    current = takeDetection([]);
+    reportGame(current);
+  });
   return () => {
     stopSource();
     stopGateway();
+    stopConsent();
   };
 }

@@ -6,6 +6,7 @@ import { echoCancellationWanted, verdictFor } from './echo/echoPaths';
 import { micTestChain } from './micTestChain';
 import { естьВКэшеDeepFilter, загрузитьDeepFilter, кэшDeepFilterИзвестен, отменитьDeepFilter, повторитьDeepFilter, подписатьсяDeepFilter, состояниеDeepFilter } from './processing';
 import { nativeVoiceAtPageStart, nativeVoiceSeam } from './native';
+import { nativeVoiceCapabilities } from './native/capabilities';
 import { switchOffTimeSync } from './sdkHooks';
 import { VoiceConnection } from './voiceConnection';
 
@@ -16,6 +17,7 @@ provideVoiceRoom((handlers) => new VoiceConnection(handlers));
 provideEngineTools({
   deepFilter: { состояние: состояниеDeepFilter, подписаться: подписатьсяDeepFilter, загрузить: загрузитьDeepFilter, отменить: отменитьDeepFilter, повторить: повторитьDeepFilter, естьВКэше: естьВКэшеDeepFilter, кэшИзвестен: кэшDeepFilterИзвестен },
   micTestChain,
+  nativeDeepFilter: () => nativeVoiceCapabilities().then((caps) => caps?.deepfilter ?? null, () => null),
 });
 provideNativeVoice(nativeVoiceSeam);
 provideEchoProbe({ measure: measureEchoPath, verdict: () => verdictFor(), wanted: echoCancellationWanted, automatic: () => echoMode() === 'auto' });

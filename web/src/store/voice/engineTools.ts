@@ -41,6 +41,8 @@ export interface MicTestChain {
 export interface EngineTools {
   deepFilter: DeepFilterModel;
   micTestChain(kind: MicTestChain['kind'], input: MicTestChainInput): Promise<MicTestChain | null>;
+  /** Whether the program's own voice can run DeepFilterNet; null outside the program. */
+  nativeDeepFilter(): Promise<boolean | null>;
 }
 
 let tools: EngineTools | null = null;

@@ -45,3 +45,5 @@ export { звукПроцесса, текстыЗвукаПоказа, type Scre
 
 registerSignOutCleanup('voice', (current) => teardownVoiceSession(current));
 export { provideEchoProbe, type EchoProbe, type EchoVerdict } from './echoPath';
+export { boxPossible } from './boxPath';
+export { denoiseOn, latencyModel, micStages, modelPath, processesMic, shortPathSavingMs, stagesMs, suppressorCostMs, type LatencyModel, type MicSettings, type MicStage, type ModelPath } from './latencyModel';

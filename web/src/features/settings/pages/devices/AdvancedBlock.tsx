@@ -1,8 +1,12 @@
-// "Расширенные": noise suppression, the noise-floor advice, echo cancellation with the headphone
-// check, automatic gain and the short microphone path.
+// "Расширенные": the delay the processing adds, noise suppression with its costs, the noise-floor
+// advice, echo cancellation with the headphone check, automatic gain and the short microphone path.
 import { useNarrow } from '../../../../kit/narrow';
-import { checkHeadphones, engineTools, useVoice, type Denoiser } from '../../../../store/voice';
+import { boxPossible, checkHeadphones, engineTools, useVoice, type Denoiser } from '../../../../store/voice';
 import { DeepFilterLine } from './DeepFilterLine';
+import { denoiserHints } from './latency';
+import { LatencyPanel } from './LatencyPanel';
+import { useDeepFilterModel } from './useDeepFilterModel';
+import { useLatency } from './useLatency';
 import { Choose, Section, Switch } from '../parts';
 import { bindShortWords, DENOISER_TEXTS, echoAutoOn, echoDescription, floorAdvice, headphoneCheckText, verdictOf } from './processingTexts';
 import { SHELL_PATH_HINT } from './texts';
@@ -16,9 +20,6 @@ function pickDenoiser(value: Denoiser, set: (value: Denoiser) => void) {
   if (value === 'deepfilter') void engineTools().then((tools) => tools?.deepFilter.загрузить().catch(() => undefined));
 }
 
-/** Where the engine can process a track outside the browser's audio engine. */
-const shortPathPossible = (): boolean => typeof (globalThis as { MediaStreamTrackProcessor?: unknown }).MediaStreamTrackProcessor === 'function';
-
 export function AdvancedBlock({ id, namesKnown }: { id: string; namesKnown: boolean }) {
   const voice = useVoice();
   const phone = useNarrow();
@@ -28,13 +29,17 @@ export function AdvancedBlock({ id, namesKnown }: { id: string; namesKnown: bool
   const echoOn = voice.ecPin === 'on' || (voice.ecPin === 'auto' && echoAutoOn(facts));
   const advice = floorAdvice(voice.denoiser, voice.micFloorDb);
   const pinned = voice.ecPin !== 'auto';
+  const latency = useLatency();
+  const deepFilter = useDeepFilterModel();
+  const hints = denoiserHints(latency, deepFilter.state.вид !== 'готово' && deepFilter.cached !== true);
   return (
     <div id={id} className="set-advanced">
       <Section title="Расширенные">
+        <LatencyPanel />
         <Choose
           label="Шумоподавление"
           value={voice.denoiser}
-          options={DENOISERS.map((value) => ({ value, label: DENOISER_TEXTS[value].label }))}
+          options={DENOISERS.map((value) => ({ value, label: DENOISER_TEXTS[value].label, desc: hints[value] }))}
           disabled={voice.denoiseBusy}
           onPick={(value) => pickDenoiser(value, voice.setDenoiser)}
         />
@@ -70,7 +75,7 @@ export function AdvancedBlock({ id, namesKnown }: { id: string; namesKnown: bool
           onToggle={voice.setAgc}
         />
       </Section>
-      {shortPathPossible() ? (
+      {boxPossible() ? (
         <Section title="Путь микрофона" hint="Если путь начнёт терять звук, приложение само вернётся на обычный. Заметили перебои — выключите здесь, сработает сразу.">
           <Switch label="Включить короткий путь" desc="По умолчанию включён." on={voice.shortMicPath} onToggle={() => voice.toggleShortMicPath()} search="Короткий путь микрофона" />
         </Section>

@@ -1,38 +1,11 @@
 // The DeepFilterNet model's line: its state as the engine's loader reports it, a progress bar while
 // it downloads, and the action; what it says is announced once and the region clears itself.
 import { useEffect, useRef, useState } from 'react';
-import { engineTools, useVoice, type DeepFilterModel, type DeepFilterModelState } from '../../../../store/voice';
+import { useVoice, type DeepFilterModel } from '../../../../store/voice';
 import { deepFilterLine, type DeepFilterAction } from './deepFilterLine';
+import { useDeepFilterModel } from './useDeepFilterModel';
 
 const ANNOUNCE_CLEAR_MS = 1500;
-
-/** The engine's model loader and its state, followed while the line shows. */
-function useModel(): { model: DeepFilterModel | null; state: DeepFilterModelState; cached: boolean | null } {
-  const [model, setModel] = useState<DeepFilterModel | null>(null);
-  const [state, setState] = useState<DeepFilterModelState>({ вид: 'нет' });
-  const [cached, setCached] = useState<boolean | null>(null);
-  useEffect(() => {
-    let live = true;
-    let unsubscribe = () => {};
-    void engineTools().then((tools) => {
-      if (!live || !tools) return;
-      const loader = tools.deepFilter;
-      setModel(loader);
-      setState(loader.состояние());
-      setCached(loader.кэшИзвестен());
-      unsubscribe = loader.подписаться((next) => {
-        setState(next);
-        if (next.вид === 'готово') setCached(true);
-      });
-      void loader.естьВКэше().then((known) => live && setCached(known), () => undefined);
-    });
-    return () => {
-      live = false;
-      unsubscribe();
-    };
-  }, []);
-  return { model, state, cached };
-}
 
 function runAction(model: DeepFilterModel, action: DeepFilterAction): void {
   if (action === 'Отменить') model.отменить();
@@ -41,7 +14,7 @@ function runAction(model: DeepFilterModel, action: DeepFilterAction): void {
 
 export function DeepFilterLine() {
   const voice = useVoice();
-  const { model, state, cached } = useModel();
+  const { model, state, cached } = useDeepFilterModel();
   const view = deepFilterLine({ model: state, cached, inCall: voice.connected || voice.connecting, running: voice.шумодавСейчас, micRefusal: voice.dfОтказМикрофона });
   const [spoken, setSpoken] = useState('');
   const said = useRef('');

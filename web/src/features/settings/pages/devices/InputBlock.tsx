@@ -4,7 +4,7 @@ import { SettingRange } from '../../../../kit/SettingRange';
 import { reducedMotion } from '../../../../kit/motion';
 import { inputProfileOf, useVoice, type InputProfile } from '../../../../store/voice';
 import { Choose, Section, Switch } from '../parts';
-import { GATE_LOOKAHEAD_MS } from './latency';
+import { useLatency } from './useLatency';
 import { PushToTalk } from './PushToTalk';
 import { DeviceFlag } from './DeviceFlag';
 import { SHELL_PATH_HINT } from './texts';
@@ -50,11 +50,12 @@ function Gate() {
   const shellPath = voice.micPath === 'native';
   const on = voice.gateOn;
   const note = gateNote(on, voice.gateLive);
+  const { gateMs } = useLatency();
   const desc = shellPath
     ? SHELL_PATH_HINT
     : on
-      ? `Приглушает фон в паузах. Громкие звуки могут открывать гейт, а очень тихая речь — не проходить. Стоит около ${GATE_LOOKAHEAD_MS} мс задержки.`
-      : `Выключен: вас слышно на ${GATE_LOOKAHEAD_MS} мс раньше, но в паузах в эфир идёт всё, что есть в комнате.`;
+      ? `Приглушает фон в паузах. Громкие звуки могут открывать гейт, а очень тихая речь — не проходить. Стоит около ${gateMs} мс задержки.`
+      : `Выключен: вас слышно на ${gateMs} мс раньше, но в паузах в эфир идёт всё, что есть в комнате.`;
   return (
     <>
       <Switch label="Шумовой гейт" desc={desc} on={on} disabled={shellPath} onToggle={voice.setGateOn} note={note?.text} noteWarn={note?.warn} />

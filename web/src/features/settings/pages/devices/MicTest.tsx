@@ -15,7 +15,7 @@ function Meter({ level, zone }: { level: number; zone: Zone }) {
   return (
     <div className="mic-meter" data-zone={zone}>
       <div className="mic-meter-track" role="meter" aria-label="Уровень микрофона" aria-valuemin={0} aria-valuemax={100} aria-valuenow={Math.round(level * 100)}>
-        <span style={{ width: `${Math.round(level * 100)}%` }} />
+        <span style={{ transform: `scaleX(${Math.round(level * 100) / 100})` }} />
       </div>
       <span className="mic-meter-zone">{zone}</span>
     </div>

@@ -57,7 +57,7 @@ describe('the test through the chain', () => {
     HTMLMediaElement.prototype.play = vi.fn(async () => undefined);
     HTMLMediaElement.prototype.pause = vi.fn();
     const model = { состояние: () => ({ вид: 'нет' as const }), загрузить: vi.fn(async () => undefined) };
-    provideEngineTools({ deepFilter: model as never, micTestChain: made });
+    provideEngineTools({ deepFilter: model as never, micTestChain: made, nativeDeepFilter: async () => null });
   });
   afterEach(() => {
     provideEngineTools(null);

@@ -39,9 +39,9 @@ afterEach(() => {
 });
 
 const settle = () => act(async () => undefined);
-const show = async (cached = false) => {
+const show = async (cached = false, nativeDeepFilter: boolean | null = null) => {
   const fake = fakeModel(cached);
-  provideEngineTools({ deepFilter: fake.model, micTestChain: async () => null });
+  provideEngineTools({ deepFilter: fake.model, micTestChain: async () => null, nativeDeepFilter: async () => nativeDeepFilter });
   releaseProbe = provideEchoProbe({ measure, verdict: () => (measure.mock.calls.length > 0 ? 'clean' : null), wanted: () => false, automatic: () => false });
   render(<AdvancedBlock id="audio" namesKnown />);
   await settle();
@@ -102,5 +102,21 @@ describe('the headphone check', () => {
     act(() => useVoice.setState({ connected: true }));
     expect((screen.getByRole('button', { name: 'Проверить' }) as HTMLButtonElement).disabled).toBe(true);
     screen.getByText('Во время звонка проверка недоступна — ей нужен микрофон.');
+  });
+});
+
+describe('the delay panel when the program carries the call', () => {
+  const SHELL = 'Звук идёт через приложение: эхо, шум и громкость выравнивает оно само, настройки браузера в этом звонке не действуют.';
+  const NO_DEEPFILTER = ' Шумодав в этой сборке приложения — RNNoise: DeepFilterNet появится после обновления.';
+  it.each([
+    ['DeepFilterNet chosen, the program lacks it', 'deepfilter' as const, false, SHELL + NO_DEEPFILTER],
+    ['DeepFilterNet chosen, the program has it', 'deepfilter' as const, true, SHELL],
+    ['RNNoise chosen', 'rnnoise' as const, false, SHELL],
+  ])('%s', async (_name, denoiser, nativeDeepFilter, text) => {
+    useVoice.setState({ connected: true, micPath: 'native', denoiser });
+    await show(true, nativeDeepFilter);
+    const panel = document.querySelector('.set-latency')!;
+    expect(panel.textContent).toBe(text);
+    expect(panel.querySelector('.set-latency-total')).toBeNull();
   });
 });
