@@ -96,6 +96,8 @@ export interface StandService {
     steamPending: StandSteamPending | null;
     /** Messages by channel, oldest first. */
     chat: { channels: Map<string, StandMessage[]> };
+    /** The games each account last said it plays. */
+    playing: Map<string, { exe: string; name: string; appId?: string }[]>;
     reset(): void;
   };
   close(): Promise<void>;
