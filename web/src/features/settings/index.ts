@@ -4,5 +4,6 @@ export { SettingsShell, type SettingsNavGroup, type SettingsNavItem, type Settin
 export { draftPatch, rebaseDraft, type Fields, type Merger } from './frame/settingsDraft';
 export { useUnsavedGuard } from './frame/useUnsavedGuard';
 export { default as PagePending } from './pages/PagePending';
+export { useSearchHit } from './search/hitContext';
 export { indexFileSchema, type SearchRecord } from './search/records';
 export { Choose, Section, Switch } from './pages/parts';

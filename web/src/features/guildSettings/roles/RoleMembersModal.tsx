@@ -2,12 +2,16 @@
 // page from the service, 50 at a time.
 import { useEffect, useRef, useState } from 'react';
 import { Avatar } from '../../../kit/Avatar';
+import { effectiveStatus, type PresenceStatus } from '../../../kit/presence';
 import { Modal } from '../../../kit/Modal';
 import { запрос } from '../../../services/api/apiClient';
 import { текстНеЗагрузилось } from '../../../services/refusals/refusalTexts';
 import { useSession } from '../../../services/session/useSession';
+import { сравнитьИменаМягко } from '../../../shared/text';
 import { openProfile, useApp } from '../../../store';
 import { backoff, membersWord, readRoleMemberPage, type Cursor } from './roleMembers';
+
+const PRESENCE_RANK: Record<PresenceStatus, number> = { online: 0, dnd: 1, idle: 2, offline: 3 };
 
 interface Row {
   steamId64: string;
@@ -22,6 +26,8 @@ export function RoleMembersModal({ guildId, roleId, onClose }: { guildId: string
   const role = guild?.roles?.find((item) => item.id === roleId) ?? null;
   const [startedBy] = useState(me);
   const local = !!guild && (guild.memberCount ?? guild.members.length) <= guild.members.length;
+  const presence = useApp((state) => state.presence);
+  const activity = useApp((state) => state.activity);
   const [paged, setPaged] = useState<{ rows: Row[]; next: Cursor; total: number | null; error: string | null; loading: boolean; started: boolean }>({ rows: [], next: null, total: null, error: null, loading: false, started: false });
   const [filter, setFilter] = useState('');
   const gate = useRef(backoff());
@@ -54,7 +60,13 @@ export function RoleMembersModal({ guildId, roleId, onClose }: { guildId: string
   }, [local]);
 
   const gone = me !== startedBy || !guild || !role;
-  const rows: Row[] = local ? (guild?.members ?? []).filter((member) => (member.roleIds ?? []).includes(roleId)).map((member) => ({ steamId64: member.steamId64, name: member.name, avatar: member.avatar ?? null, nickname: member.nickname ?? null })).sort((a, b) => (a.nickname || a.name).localeCompare(b.nickname || b.name, 'ru')) : paged.rows;
+  const rank = (id: string) => PRESENCE_RANK[effectiveStatus(presence[id] === true, activity[id])];
+  const rows: Row[] = local
+    ? (guild?.members ?? [])
+        .filter((member) => (member.roleIds ?? []).includes(roleId))
+        .map((member) => ({ steamId64: member.steamId64, name: member.name, avatar: member.avatar ?? null, nickname: member.nickname ?? null }))
+        .sort((a, b) => rank(a.steamId64) - rank(b.steamId64) || сравнитьИменаМягко(a.nickname || a.name, b.nickname || b.name))
+    : paged.rows;
   const needle = filter.trim().toLocaleLowerCase('ru-RU');
   const shown = needle ? rows.filter((row) => (row.nickname || row.name).toLocaleLowerCase('ru-RU').includes(needle)) : rows;
   const count = local ? membersWord(rows.length) : !paged.started ? 'Считаем…' : paged.total === null ? '—' : membersWord(paged.total);
