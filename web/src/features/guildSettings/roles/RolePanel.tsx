@@ -28,6 +28,8 @@ export const ROLE_TEXTS = {
 } as const;
 
 const TABS = ['вид', 'права', 'просмотр'] as const;
+// A save's outcome shows above the tabs; it is brought into view, as the save was pressed far below.
+const reveal = (element: HTMLElement | null) => element?.scrollIntoView?.({ block: 'nearest' });
 type Tab = (typeof TABS)[number];
 const isTab = (value: string | undefined): value is Tab => (TABS as readonly (string | undefined)[]).includes(value);
 
@@ -230,7 +232,7 @@ export function RolePanel({ guildId, role, grant, bots, level, wearersLoaded, on
         </div>
       ) : null}
       {state.message ? (
-        <div className="gs-alert" role="alert">
+        <div key={state.message} ref={reveal} className="gs-alert" role="alert">
           <p>{state.message}</p>
           {blocked ? (
             <button type="button" className="gs-button" disabled={state.reconciling} onClick={() => void refresh('reconcile')}>
@@ -240,7 +242,7 @@ export function RolePanel({ guildId, role, grant, bots, level, wearersLoaded, on
         </div>
       ) : null}
       {state.notice && state.server ? (
-        <div className="gs-review" role="status">
+        <div key={state.notice} ref={reveal} className="gs-review" role="status">
           <p>{state.notice}</p>
           <details>
             <summary>Сейчас на сервере</summary>

@@ -148,7 +148,7 @@ describe('the roles page', () => {
   it('rebases onto another manager’s colour after a conflict and keeps this manager’s permission edits', async () => {
     const edited = roles[1];
     const theirs = { ...edited, color: '#6f9bf0' };
-    serve((path, init) => {
+    serve((_path, init) => {
       if (init?.method === 'PATCH') return answer(409, { error: 'role-conflict', current: { role: theirs, expected: snapshot(theirs) } });
       return answer(200, { role: edited, expected: snapshot(edited) });
     });
