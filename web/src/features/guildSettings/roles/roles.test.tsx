@@ -9,6 +9,7 @@ import { useApp } from '../../../store';
 import { formOfRole, movedOrder, rebaseRole, switchState, contrastNote } from './roleDraft';
 import { readRoleMemberPage, membersWord } from './roleMembers';
 import { SearchHitContext } from '../../settings/search/hitContext';
+import { RoleMembersModal } from './RoleMembersModal';
 import { ROLE_EXISTS, RolesEditor } from './RolesEditor';
 import { ROLE_TEXTS } from './RolePanel';
 import { keptStyleText } from './StyleChooser';
@@ -193,6 +194,30 @@ describe('the roles page', () => {
     const dialog = screen.getByRole('dialog', { name: 'Участники роли' });
     expect(dialog.textContent).toContain('mid · 2 участника');
     expect([...dialog.querySelectorAll('.roles-name')].map((row) => row.textContent?.split(' ').at(-1))).toEqual(['Яна', 'Аня']);
+  });
+
+  it('pages through the wearers of a server not loaded whole as the list nears its end', async () => {
+    const wearer = (index: number) => ({ steamId64: `w${String(index).padStart(3, '0')}`, name: `Участник ${String(index).padStart(3, '0')}`, avatar: null, nickname: null });
+    const pageOf = (from: number, size: number, more: boolean) => {
+      const members = Array.from({ length: size }, (_, index) => wearer(from + index));
+      const last = members.at(-1)!;
+      return { members, next: more ? { name: last.name, userId: last.steamId64 } : null, total: 60 };
+    };
+    vi.useFakeTimers({ toFake: ['Date'] });
+    useApp.setState({ guild: { ...useApp.getState().guild, members: [], memberCount: 500 } as never });
+    serve((path) => answer(200, path.includes('afterId=') ? pageOf(50, 10, false) : pageOf(0, 50, true)));
+    render(<RoleMembersModal guildId="g1" roleId="mid" onClose={() => undefined} />);
+    await act(async () => undefined);
+    expect(screen.getByRole('dialog').textContent).toContain('mid · 60 участников');
+    vi.setSystemTime(Date.now() + 300);
+    fireEvent.scroll(document.querySelector('.role-members-list') as HTMLElement);
+    await act(async () => undefined);
+    expect(requests.map((request) => request.path)).toEqual([
+      '/api/guilds/g1/roles/mid/members',
+      `/api/guilds/g1/roles/mid/members?afterName=${encodeURIComponent('Участник 049')}&afterId=w049`,
+    ]);
+    fireEvent.scroll(document.querySelector('.role-members-list') as HTMLElement);
+    expect(requests).toHaveLength(2);
   });
 
   it('draws a hostile role name as text', () => {
