@@ -108,6 +108,14 @@ describe('the server settings window', () => {
     await dialog().getByRole('tab', { name: 'Роли' }).click();
     await dialog().getByRole('button', { name: 'Проверка', exact: true }).waitFor();
     await shots('guild-settings-roles');
+    await dialog().getByRole('button', { name: 'Действия с ролью «Проверка»' }).click();
+    await h.page.getByRole('menuitem', { name: 'Кто в роли «Проверка»' }).click();
+    const wearers = h.page.getByRole('dialog', { name: 'Участники роли' });
+    await wearers.getByText('Проверка · 1 участник').waitFor();
+    await wearers.getByRole('button', { name: /Алиса/ }).waitFor();
+    await shots('guild-role-members', true);
+    await wearers.getByRole('button', { name: 'Закрыть' }).click();
+    await wearers.waitFor({ state: 'detached' });
     await h.page.setViewportSize({ width: 600, height: 900 });
     await h.page.waitForTimeout(300);
     await shots('guild-settings-roles-narrow');
