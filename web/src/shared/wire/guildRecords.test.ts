@@ -175,7 +175,7 @@ describe('role lists', () => {
   ])('refuses the whole list for %s', (_name, body) => {
     expect(readRoleList(body, 'g1')).toBeNull();
   });
-  it('reads a sound list whole', () => {
+  it('reads a well-formed list whole', () => {
     expect(readRoleList({ roles: [role('a'), role('b')] }, 'g1')?.map((item) => item.id)).toEqual(['a', 'b']);
   });
 });
