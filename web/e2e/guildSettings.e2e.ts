@@ -17,6 +17,8 @@ const TALK = '912000000000000011';
 const rights = (permissions: number) =>
   control(h.service, 'guild-rights', { guildId: CINEMA, roles: [{ id: 'r-test', guildId: CINEMA, name: 'Проверка', color: '#6f9bf0', position: 1, permissions }], memberRoles: { [ALICE]: ['r-test'] } });
 const dialog = () => h.page.getByRole('dialog', { name: 'Настройки сервера' });
+const cinema = () => h.service.state.guilds.get(CINEMA) as unknown as { roles: { id: string; color: string | null; permissions: number }[]; automod?: { words: string[] }; channels: { id: string; name: string }[]; audit?: { action: string }[] };
+const saveButton = () => dialog().getByRole('button', { name: 'Сохранить изменения' });
 const railLabels = () => dialog().locator('.settings-rail-tabs .settings-rail-label').allTextContents();
 
 async function openSettings(): Promise<void> {
@@ -26,13 +28,17 @@ async function openSettings(): Promise<void> {
   await dialog().waitFor();
 }
 
-async function shots(file: string): Promise<void> {
+async function shots(file: string, narrow = false): Promise<void> {
   await mkdir(SHOTS, { recursive: true });
+  if (narrow) await shots(file);
+  if (narrow) await h.page.setViewportSize({ width: 600, height: 900 });
+  const name = narrow ? `${file}-narrow` : file;
   for (const theme of ['ash', 'light']) {
     await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
     await h.page.waitForTimeout(300);
-    await h.page.screenshot({ path: `${SHOTS}/${file}-${theme}.png` });
+    await h.page.screenshot({ path: `${SHOTS}/${name}-${theme}.png` });
   }
+  if (narrow) await h.page.setViewportSize({ width: 1280, height: 800 });
 }
 
 beforeEach(async () => {
@@ -102,8 +108,91 @@ describe('the server settings window', () => {
     await dialog().getByRole('tab', { name: 'Роли' }).click();
     await dialog().getByRole('button', { name: 'Проверка', exact: true }).waitFor();
     await shots('guild-settings-roles');
+    await dialog().getByRole('button', { name: 'Действия с ролью «Проверка»' }).click();
+    await h.page.getByRole('menuitem', { name: 'Кто в роли «Проверка»' }).click();
+    const wearers = h.page.getByRole('dialog', { name: 'Участники роли' });
+    await wearers.getByText('Проверка · 1 участник').waitFor();
+    await wearers.getByRole('button', { name: /Алиса/ }).waitFor();
+    await shots('guild-role-members', true);
+    await wearers.getByRole('button', { name: 'Закрыть' }).click();
+    await wearers.waitFor({ state: 'detached' });
     await h.page.setViewportSize({ width: 600, height: 900 });
     await h.page.waitForTimeout(300);
     await shots('guild-settings-roles-narrow');
+  });
+
+  it('lets two managers edit one role: the other’s new colour comes back as a conflict and the rebase keeps this one’s switch', async () => {
+    await control(h.service, 'guild-rights', {
+      guildId: CINEMA,
+      roles: [
+        { id: 'r-test', guildId: CINEMA, name: 'Проверка', color: '#6f9bf0', position: 2, permissions: PERM.MANAGE_ROLES + PERM.KICK_MEMBERS },
+        { id: 'r-guest', guildId: CINEMA, name: 'Гости', color: '#5ac57f', position: 1, permissions: 0 },
+      ],
+      memberRoles: { [ALICE]: ['r-test'] },
+    });
+    await openSettings();
+    await dialog().getByRole('button', { name: 'Гости', exact: true }).click();
+    await dialog().getByLabel('Название', { exact: true }).waitFor();
+    await shots('guild-settings-role-look', true);
+    await dialog().getByRole('tab', { name: /^Права/ }).click();
+    const ban = dialog().getByRole('switch', { name: 'Банить' });
+    await expect.poll(() => ban.isDisabled()).toBe(true);
+    await dialog().getByRole('switch', { name: 'Кикать' }).click();
+    // The other manager recolours the role while this one's draft is open.
+    const guest = () => cinema().roles.find((role) => role.id === 'r-guest')!;
+    guest().color = '#e07cb8';
+    await saveButton().click();
+    await dialog().getByText(/Роль изменил другой управляющий: «Гости».*Ваши правки перенесены на эту версию/).waitFor();
+    expect(await dialog().getByRole('switch', { name: 'Кикать' }).getAttribute('aria-checked')).toBe('true');
+    await shots('guild-settings-role-conflict', true);
+    await saveButton().click();
+    await expect.poll(() => ({ color: guest().color, permissions: guest().permissions })).toEqual({ color: '#e07cb8', permissions: PERM.KICK_MEMBERS });
+  });
+
+  it('saves the word filter as its parsed lines, refusing a timeout that is not a whole number of seconds in range', async () => {
+    await rights(PERM.MANAGE_GUILD + PERM.VIEW_AUDIT_LOG);
+    await openSettings();
+    await dialog().getByRole('tab', { name: 'Автомодерация' }).click();
+    const words = dialog().getByLabel('Запрещённые слова');
+    await expect.poll(() => words.isEnabled()).toBe(true);
+    await words.fill('Кот\nкот\n пёс');
+    const timeout = dialog().getByLabel('Тайм-аут за запрещённое слово, в секундах');
+    for (const typed of ['59', '1e3']) {
+      await timeout.fill(typed);
+      await dialog().getByText('Введите целое число от 60 до 604800.').waitFor();
+      expect(await saveButton().isDisabled()).toBe(true);
+    }
+    await shots('guild-settings-automod', true);
+    await timeout.fill('600');
+    await saveButton().click();
+    await expect.poll(() => cinema().automod?.words).toEqual(['Кот', 'пёс']);
+    await dialog().getByText('Правила сохранены.').waitFor();
+    await dialog().getByRole('tab', { name: 'Бусты' }).click();
+    await dialog().getByLabel('Цель по бустам').waitFor();
+    await shots('guild-settings-boosts', true);
+    await dialog().getByRole('tab', { name: 'Журнал аудита' }).click();
+    await dialog().getByText('изменил(а) правила автомодерации').waitFor();
+  });
+
+  it('gives a member the server’s own notification rule per channel, and takes it back with “Как на сервере”', async () => {
+    await rights(0);
+    await h.page.goto(`${h.service.origin}/channels/${CINEMA}/${TALK}`);
+    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    await h.page.locator('.guild-title').click();
+    await h.page.getByRole('menuitem', { name: 'Уведомления по каналам…' }).click();
+    const notify = h.page.getByRole('dialog', { name: /^Уведомления · / });
+    const row = notify.locator('.notify-row').filter({ hasText: cinema().channels.find((channel) => channel.id === TALK)!.name });
+    const levels = async () => ((await h.page.evaluate(async () => (await (await fetch('/api/me/mutes')).json()) as { levels?: Record<string, string> })).levels ?? {})[TALK];
+    await row.getByRole('radio', { name: /Все сообщения/ }).click();
+    await expect.poll(levels).toBe('all');
+    await expect.poll(() => row.getByRole('button', { name: 'Как на сервере' }).isEnabled()).toBe(true);
+    await shots('guild-notify', true);
+    await row.getByRole('button', { name: 'Как на сервере' }).click();
+    await expect.poll(levels).toBeUndefined();
+    await notify.getByRole('button', { name: /Закрыть/ }).first().click();
+    await h.page.locator('.guild-title').click();
+    await h.page.getByRole('menuitem', { name: 'Приватность на сервере…' }).click();
+    await h.page.getByRole('dialog', { name: /^Приватность · / }).getByRole('switch').waitFor();
+    await shots('guild-privacy', true);
   });
 });

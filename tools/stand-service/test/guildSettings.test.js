@@ -125,3 +125,22 @@ test('the log filters by action and actor and pages by the last id; guards write
   assert.ok(timeouts.entries.every((entry) => entry.action === 'member:timeout' && entry.actorId === ALICE.steamId64));
   await roundTrip(links.alice);
 });
+
+test('role hand-outs, channel rules and channel deletions write their entries with the names they touched', async () => {
+  const spare = { id: 'c-spare', guildId: 'g1', name: 'флуд', type: 'text', position: 5, topic: null };
+  guild().channels.push(spare);
+  assert.equal((await call('alice', 'PUT', `/api/guilds/g1/members/${BORIS.steamId64}/roles/r-low`)).status, 200);
+  assert.equal((await call('alice', 'DELETE', `/api/guilds/g1/members/${BORIS.steamId64}/roles/r-low`)).status, 200);
+  assert.equal((await call('alice', 'PUT', '/api/channels/c-spare/overrides/role/r-low', { allow: 0, deny: BIT.SEND_MESSAGES, expected: null })).status, 200);
+  assert.equal((await call('alice', 'DELETE', '/api/channels/c-spare')).status, 204);
+  const entries = guild().audit.slice(0, 4).reverse();
+  assert.deepEqual(
+    entries.map((entry) => [entry.action, entry.actorId, entry.targetName, entry.metadata?.roleName ?? null]),
+    [
+      ['role:assign', ALICE.steamId64, 'Борис', 'Новичок'],
+      ['role:unassign', ALICE.steamId64, 'Борис', 'Новичок'],
+      ['channel:overrides-update', ALICE.steamId64, 'флуд', null],
+      ['channel:delete', ALICE.steamId64, 'флуд', null],
+    ],
+  );
+});

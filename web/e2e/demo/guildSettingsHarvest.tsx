@@ -23,6 +23,8 @@ const ANSWERS: [RegExp, unknown][] = [
   [/\/automod$/, { words: [], allow: [], mentionLimit: null, timeoutSecs: null, limits: { words: 1000, allow: 100, length: 60, mentions: 50 }, expected: null, ignored: { words: [], allow: [] } }],
   [/\/audit/, { entries: [], next: null }],
   [/\/roles$/, { roles: [ROLE] }],
+  [/\/roles\/r-harvest$/, { role: ROLE, expected: { name: ROLE.name, color: ROLE.color, permissions: 0, hoist: false, mentionable: false, style: 'одноцветный', colorSecondary: null } }],
+  [/\/roles\/r-harvest\/preview$/, { channels: [{ id: 't1', name: 'общий', type: 'text', private: false, видит: true, пишет: true, входит: null }] }],
 ];
 
 const realFetch = window.fetch.bind(window);
@@ -44,6 +46,29 @@ async function pageReady(): Promise<HTMLElement> {
     await new Promise((done) => setTimeout(done, 25));
   }
   throw new Error('страница настроек сервера не показалась');
+}
+
+/** Clicks `element` and waits for the page to settle again. */
+async function press(element: HTMLElement | null | undefined): Promise<HTMLElement> {
+  element?.click();
+  await settle();
+  return pageReady();
+}
+
+/** The states of a page to harvest: the roles page also with its first role open, on each of its tabs. */
+async function statesOf(id: string, page: HTMLElement): Promise<HTMLElement[]> {
+  if (id !== 'roles') return [page];
+  const states = [page.cloneNode(true) as HTMLElement];
+  let open = await press(page.querySelector<HTMLElement>('.roles-list .roles-name'));
+  for (let tries = 0; tries < 400 && open.querySelector('.roles-panel [inert], .roles-panel [role="status"]'); tries += 1) {
+    await new Promise((done) => setTimeout(done, 25));
+  }
+  for (const tab of [...open.querySelectorAll<HTMLElement>('.roles-tabs [role="tab"]')]) {
+    open = await press(tab);
+    for (let tries = 0; tries < 400 && open.querySelector('.roles-panel [role="status"]'); tries += 1) await new Promise((done) => setTimeout(done, 25));
+    states.push(open.cloneNode(true) as HTMLElement);
+  }
+  return states;
 }
 
 async function harvest(): Promise<DeviceHarvest> {
@@ -68,6 +93,7 @@ async function harvest(): Promise<DeviceHarvest> {
   const host = document.getElementById('harvest')!;
   const root = createRoot(host);
   const records: DeviceHarvest['записи'] = [];
+  const seen = new Set<string>();
   let снимков = 0;
   let исключено = 0;
   for (const item of GUILD_GROUPS.flatMap((group) => group.items)) {
@@ -79,9 +105,16 @@ async function harvest(): Promise<DeviceHarvest> {
     await settle();
     // A sub-page has no tab to reach it by; its screen harvests once it exists.
     if (document.querySelector<HTMLElement>('.settings-rail-tabs [aria-selected="true"]')?.dataset.roving !== item.id) continue;
-    снимков += 1;
-    records.push(...harvestPage(page, item.id).map((entry) => entry.запись));
-    исключено += page.querySelectorAll('[data-поиск-нет] *, [data-поиск-нет]').length;
+    for (const snapshot of await statesOf(item.id, page)) {
+      снимков += 1;
+      for (const record of harvestPage(snapshot, item.id).map((entry) => entry.запись)) {
+        const key = JSON.stringify(record);
+        if (seen.has(key)) continue;
+        seen.add(key);
+        records.push(record);
+      }
+      исключено += snapshot.querySelectorAll('[data-поиск-нет] *, [data-поиск-нет]').length;
+    }
     flushSync(() => root.render(<></>));
   }
   root.unmount();

@@ -6,6 +6,7 @@
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { holdsInGuild, PERM } from '../guildRights.js';
+import { audit } from '../guildManage.js';
 
 const CHANNELS_MAX = 500;
 const CATEGORIES_MAX = 100;
@@ -39,7 +40,7 @@ const managed = (method, pattern, find, handle) => ({
     if (!found) return send(res, 404, { error: 'not-found' });
     if (!found.guild.members.has(session.steamId64)) return send(res, 403, { error: 'forbidden' });
     if (!holdsInGuild(found.guild, session.steamId64, PERM.MANAGE_CHANNELS)) return send(res, 403, { error: 'missing-permission' });
-    return handle({ state, res, body, ...found });
+    return handle({ state, res, body, me: session.steamId64, ...found });
   },
 });
 
@@ -123,8 +124,9 @@ export const channelPatterns = [
     toMembers(state, guild, { t: 'channel:update', d: { channelId: channel.id, guildId: channel.guildId, ...changes } });
     return send(res, 200, channel);
   }),
-  managed('DELETE', /^\/api\/channels\/([^/]+)$/, byChannel, ({ state, res, guild, channel }) => {
+  managed('DELETE', /^\/api\/channels\/([^/]+)$/, byChannel, ({ state, res, guild, channel, me }) => {
     guild.channels = guild.channels.filter((item) => item !== channel);
+    audit(state, guild, me, 'channel:delete', { type: 'channel', id: channel.id, name: channel.name });
     toMembers(state, guild, { t: 'channel:delete', d: { channelId: channel.id, guildId: guild.id } });
     return send(res, 204, '');
   }),

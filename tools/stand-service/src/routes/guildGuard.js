@@ -13,7 +13,7 @@ export const guildGuardRoutes = {
     if (!guild || !GUARDS.has(body.action)) return send(res, 400, { error: 'bad-request' });
     const target = body.action.startsWith('guard:automod') ? { type: 'user', id: body.targetId ?? null, name: body.targetName ?? null } : {};
     const entry = audit(state, guild, 'system', body.action, target);
-    entry.actorName = 'Защита сервера';
+    entry.actorName = body.action.startsWith('guard:automod') ? 'Автомодерация' : 'Защита сервера';
     return send(res, 200, { ok: true, id: entry.id });
   },
 };

@@ -7,6 +7,7 @@
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { setNicknameBody } from '../../web-shared/wire/people.js';
+import { audit } from '../guildManage.js';
 import { ALL_PERMISSIONS, beyond, can, channelMasks, channelPermsFrame, guildMask, PERM, refusalOf, roleIdsOf } from '../guildRights.js';
 
 /** The person's rights as a limit on what they may hand out: an admin holds every bit. */
@@ -51,6 +52,7 @@ const roleChange = (method, give) => ({
     const before = JSON.stringify(channelMasks(guild, member));
     guild.memberRoles = { ...guild.memberRoles, [member]: give ? [...held, roleId] : held.filter((id) => id !== roleId) };
     tellRoles(state, guild, member, before);
+    audit(state, guild, me, give ? 'role:assign' : 'role:unassign', { type: 'user', id: member, name: state.accounts.get(member)?.name ?? null, metadata: { roleName: role.name } });
     return send(res, 200, { ok: true });
   },
 });

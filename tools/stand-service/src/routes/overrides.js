@@ -2,6 +2,7 @@
 // against the rule the writer last saw (`expected`), so another manager's edit is refused, not lost.
 // Each write is checked against the writer's own mask in that place and their rank; reads of the
 // server then follow the saved rules, and members whose masks moved are told.
+import { audit } from '../guildManage.js';
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { setChannelOverrideBody } from '../../web-shared/wire/guilds.js';
@@ -85,6 +86,8 @@ const writeRule = {
     for (const member of guild.members) {
       if (JSON.stringify(channelMasks(guild, member)) !== before.get(member)) state.gatewayServer.push(channelPermsFrame(guild, member), member);
     }
+    const where = params[0] === 'channels' ? (guild.channels ?? []).find((item) => item.id === id) : (guild.categories ?? []).find((item) => item.id === id);
+    audit(state, guild, me, params[0] === 'channels' ? 'channel:overrides-update' : 'category:overrides-update', { type: params[0] === 'channels' ? 'channel' : 'category', id, name: where?.name ?? null });
     return send(res, 200, { ok: true, ...rule });
   },
 };

@@ -55,5 +55,7 @@ describe('the server window index', () => {
     const records = await loadGuildIndex();
     expect(records.some((record) => record.раздел === 'overview' && record.подпись === 'Название сервера')).toBe(true);
     expect(records.every((record) => !record.где)).toBe(true);
+    expect(records.find((record) => record.подпись === 'Название сервера')?.искать).toContain('переименовать сервер');
+    expect(records.find((record) => record.раздел === 'roles' && record.подпись === 'Кикать')).toMatchObject({ вкладка: 'права', когда: 'на сервере есть хотя бы одна роль' });
   });
 });

@@ -5,5 +5,6 @@ export type { SettingsNavGroup, SettingsNavItem, SettingsPageHead } from './fram
 export { draftPatch, rebaseDraft, type Fields, type Merger } from './frame/settingsDraft';
 export { useUnsavedGuard } from './frame/useUnsavedGuard';
 export { default as PagePending } from './pages/PagePending';
+export { useSearchHit } from './search/hitContext';
 export { indexFileSchema, type SearchRecord } from './search/records';
 export { Choose, Section, Switch } from './pages/parts';

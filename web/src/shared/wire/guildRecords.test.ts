@@ -13,6 +13,7 @@ import {
   EMPTY_GUILD_PROFILE,
   guildAutomodExpectedSchema,
   readRoleEditResponse,
+  readRoleList,
 } from './index';
 import { GUILD_TEMPLATES, guildTemplate, templateSize } from '../guildTemplates';
 import { TEMPLATE_MAX_CATEGORIES, TEMPLATE_MAX_CHANNELS } from '../limits';
@@ -160,5 +161,21 @@ describe('role edit replies', () => {
     ['no expected snapshot', { role }, false],
   ])('%s', (_, reply, confirmed) => {
     expect(readRoleEditResponse(reply, 'g1', 'r1') !== null).toBe(confirmed);
+  });
+});
+
+describe('role lists', () => {
+  const role = (id: string, change: Record<string, unknown> = {}) => ({ id, guildId: 'g1', name: id, color: null, position: 1, permissions: 0, ...change });
+  it.each([
+    ['a role of another server', { roles: [role('a'), role('b', { guildId: 'g2' })] }],
+    ['a repeated id', { roles: [role('a'), role('a')] }],
+    ['a role without an id', { roles: [role('')] }],
+    ['a malformed colour', { roles: [role('a', { color: 'red' })] }],
+    ['no list at all', { roles: null }],
+  ])('refuses the whole list for %s', (_name, body) => {
+    expect(readRoleList(body, 'g1')).toBeNull();
+  });
+  it('reads a well-formed list whole', () => {
+    expect(readRoleList({ roles: [role('a'), role('b')] }, 'g1')?.map((item) => item.id)).toEqual(['a', 'b']);
   });
 });

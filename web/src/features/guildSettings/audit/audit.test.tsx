@@ -55,7 +55,7 @@ describe('an entry sentence', () => {
     [entry('a', { action: 'role:assign' }), 'выдал(а) роль', 'Боря'],
     [entry('a', { action: 'message:bulk-delete', targetType: 'channel', targetName: 'общий', metadata: { count: 12, channelName: 'общий' } }), 'удалил(а) пачкой 12 сообщ. в «общий»', null],
     [entry('a', { action: 'reaction:clear', targetType: 'channel', targetName: 'мемы', metadata: { aggregated: true, count: 5, channelName: 'мемы' } }), 'убрал(а) 5 реакций в', '#мемы'],
-    [entry('a', { action: 'guard:raid', actorId: 'system', actorName: 'Защита сервера', targetType: 'guild', targetName: 'Курилка' }), 'заметил(а) набег на сервер', null],
+    [entry('a', { action: 'guard:raid', actorId: 'system', actorName: 'Защита сервера', targetType: 'guild', targetName: 'Курилка' }), 'подняла планку речи: набег', null],
   ])('reads %#', (item, verb, target) => {
     expect(sentenceOf(item, noNames)).toMatchObject({ verb, target });
   });

@@ -132,7 +132,7 @@ export function GuildNotifySettings({ guildId, channels, categories, onClose }: 
                     {levelButtons(channel.id, shown)}
                     <button
                       type="button"
-                      className="gs-button"
+                      className="gs-button notify-reset"
                       disabled={ownLevel === null || busy !== null}
                       data-tip={ownLevel === null ? `Уже как на сервере (${LEVEL_LABELS[shown.level].toLowerCase()})` : 'Убрать своё правило — станет как на сервере'}
                       onClick={() => void choose(channel.id, null)}

@@ -30,7 +30,7 @@ export function GuildPrivacy({ guildId, guildName, onClose }: { guildId: string;
 
   return (
     <Modal title={`Приватность · ${guildName}`} onClose={onClose}>
-      <div className="notify">
+      <div className="privacy">
         <Toggle
           label="Закрыть письма от участников этого сервера"
           desc={onlyFriends ? 'Сейчас это ничего не меняет: в общих настройках вы уже разрешили письма только друзьям.' : `Незнакомые люди с сервера «${guildName}» не смогут написать вам первыми и позвонить. Друзей и уже открытые переписки это не касается.`}

@@ -10,7 +10,7 @@ export function IconField({ icon, name, disabled, busy, onFile }: { icon: string
   const drop = useImageDrop(onFile, !disabled);
   const hint = drop.бросок === 'можно' ? 'Отпустите, чтобы загрузить значок сервера' : 'Нажмите, чтобы загрузить значок сервера';
   return (
-    <div className="gs-field" data-настройка="Значок сервера">
+    <div className="gs-field" data-настройка="Значок сервера" data-поиск="иконка, аватар сервера, логотип, картинка сервера">
       <span>Значок сервера</span>
       <button type="button" className="gs-icon-drop" disabled={disabled} aria-busy={busy || undefined} onClick={() => input.current?.click()} {...(drop.свойства as object)}>
         {icon ? <img src={icon} alt="" width={64} height={64} /> : <span className="gs-icon-letter">{(name.trim()[0] ?? '?').toUpperCase()}</span>}

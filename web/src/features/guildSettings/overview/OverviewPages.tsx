@@ -93,19 +93,19 @@ export function OverviewPage({ editor, guild, access, owner, upload, onOpenMembe
       <StatusBlock editor={editor} />
       {form ? (
         <>
-          <label className="gs-field" data-настройка="Название сервера">
+          <label className="gs-field" data-настройка="Название сервера" data-поиск="переименовать сервер, имя сервера">
             <span>Название сервера</span>
             <input id={nameId} value={form.name} maxLength={64} disabled={off} onChange={(event) => editor.edit({ name: event.target.value })} />
             <span className="gs-counter">{form.name.length}/64</span>
           </label>
           <IconField icon={form.icon} name={form.name} disabled={off} busy={upload.busy} onFile={upload.choose} />
           <Section title="Люди и каналы">
-            <label className="gs-field" data-настройка="Как назвать список участников">
+            <label className="gs-field" data-настройка="Как назвать список участников" data-поиск="название списка, игроки, сотрудники">
               <span>Как назвать список участников</span>
               <input id={labelId} value={form.memberListLabel} maxLength={24} placeholder="Участники" disabled={off} onChange={(event) => editor.edit({ memberListLabel: event.target.value })} />
               <span className="set-hint">Заголовок нижней группы в списке справа. Группы выше называются по ролям.</span>
             </label>
-            <div className="gs-field" data-настройка="Системный канал">
+            <div className="gs-field" data-настройка="Системный канал" data-поиск="приветствие, сообщения о входе, кто зашёл">
               <span>Системный канал</span>
               <SelectBox
                 label="Системный канал"
@@ -116,7 +116,7 @@ export function OverviewPage({ editor, guild, access, owner, upload, onOpenMembe
               />
               <span className="set-hint">Сюда падают сообщения о входе и выходе участников.</span>
             </div>
-            <div className="gs-field" data-настройка="Канал для отошедших">
+            <div className="gs-field" data-настройка="Канал для отошедших" data-поиск="afk, афк, отошёл, неактивные, молчит">
               <span>Канал для отошедших</span>
               <SelectBox
                 label="Канал для отошедших"
@@ -128,7 +128,7 @@ export function OverviewPage({ editor, guild, access, owner, upload, onOpenMembe
               <span className="set-hint">Кто долго молчит с включённым микрофоном, переедет сюда. Кто выключил микрофон или показывает экран, останется на месте.</span>
             </div>
             {form.afkChannelId ? (
-              <div className="gs-field" data-настройка="Через сколько молчания">
+              <div className="gs-field" data-настройка="Через сколько молчания" data-поиск-когда="выбран канал для отошедших">
                 <span>Через сколько молчания</span>
                 <SelectBox label="Через сколько молчания" value={String(form.afkTimeoutSecs)} disabled={off} options={AFK_TIMES} onChange={(value) => editor.edit({ afkTimeoutSecs: Number(value) })} />
               </div>
@@ -147,14 +147,16 @@ export function OverviewPage({ editor, guild, access, owner, upload, onOpenMembe
             />
           </Section>
           {owner ? (
+            <div data-поиск-когда="вы владелец сервера">
             <Section title="Владение сервером">
               <p className="set-hint">Передать сервер можно любому участнику через его меню. Вы останетесь администратором, но удалять и передавать сервер сможет только новый владелец.</p>
-              <div data-настройка="Передать сервер">
+              <div data-настройка="Передать сервер" data-поиск="сменить владельца, новый владелец, отдать сервер">
                 <button type="button" className="gs-button" onClick={onOpenMembers}>
                   Выбрать нового владельца
                 </button>
               </div>
             </Section>
+            </div>
           ) : null}
         </>
       ) : null}

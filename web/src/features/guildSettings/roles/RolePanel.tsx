@@ -7,7 +7,7 @@ import { запрос } from '../../../services/api/apiClient';
 import { текстНеЗагрузилось } from '../../../services/refusals/refusalTexts';
 import { readRoleEditResponse, readRoleList, type CustomRole } from '../../../shared/wire/guilds';
 import { deleteGuildRole, onEvent, showToast, updateGuildRole } from '../../../store';
-import { draftPatch, Section, Switch, useUnsavedGuard } from '../../settings';
+import { draftPatch, Section, Switch, useSearchHit, useUnsavedGuard } from '../../settings';
 import { contrastNote, filteredGroups, flipBit, formOfRole, groupCount, NAME_PALETTE, permissionsText, permsTabLabel, rebaseRole, serverCopy, switchState, cleanForm, type RoleForm, type RoleSnapshot } from './roleDraft';
 import { ServerValues } from '../ServerValues';
 import { StyleChooser } from './StyleChooser';
@@ -27,7 +27,11 @@ export const ROLE_TEXTS = {
   refreshFailed: 'Обновить данные не удалось. Черновик сохранён; попробуйте «Сброс» ещё раз.',
 } as const;
 
-type Tab = 'вид' | 'права' | 'просмотр';
+const TABS = ['вид', 'права', 'просмотр'] as const;
+// A save's outcome shows above the tabs; it is brought into view, as the save was pressed far below.
+const reveal = (element: HTMLElement | null) => element?.scrollIntoView?.({ block: 'nearest' });
+type Tab = (typeof TABS)[number];
+const isTab = (value: string | undefined): value is Tab => (TABS as readonly (string | undefined)[]).includes(value);
 
 interface PanelState {
   server: CustomRole | null;
@@ -58,8 +62,16 @@ export interface RolePanelProps {
 }
 
 export function RolePanel({ guildId, role, grant, bots, level, wearersLoaded, onGuard, onClosed, открытьБусты }: RolePanelProps) {
+  const hit = useSearchHit();
   const [state, setState] = useState<PanelState>({ server: null, expected: null, base: null, draft: null, loading: true, loadError: null, saving: false, unconfirmed: false, conflict: false, reconciling: false, deleting: false, message: null, notice: null });
   const [tab, setTab] = useState<Tab>('вид');
+  // A search hit naming an inner tab opens it before the frame looks for the setting.
+  const [hitSeen, setHitSeen] = useState(0);
+  if (hit && hit.n !== hitSeen) {
+    setHitSeen(hit.n);
+    const named = hit.запись.вкладка;
+    if (hit.запись.раздел === 'roles' && isTab(named)) setTab(named);
+  }
   const [query, setQuery] = useState('');
   const request = useRef(0);
   const alive = useRef(true);
@@ -220,7 +232,7 @@ export function RolePanel({ guildId, role, grant, bots, level, wearersLoaded, on
         </div>
       ) : null}
       {state.message ? (
-        <div className="gs-alert" role="alert">
+        <div key={state.message} ref={reveal} className="gs-alert" role="alert">
           <p>{state.message}</p>
           {blocked ? (
             <button type="button" className="gs-button" disabled={state.reconciling} onClick={() => void refresh('reconcile')}>
@@ -230,7 +242,7 @@ export function RolePanel({ guildId, role, grant, bots, level, wearersLoaded, on
         </div>
       ) : null}
       {state.notice && state.server ? (
-        <div className="gs-review" role="status">
+        <div key={state.notice} ref={reveal} className="gs-review" role="status">
           <p>{state.notice}</p>
           <details>
             <summary>Сейчас на сервере</summary>
@@ -264,7 +276,7 @@ export function RolePanel({ guildId, role, grant, bots, level, wearersLoaded, on
             ))}
           </div>
           {tab === 'вид' ? (
-            <div className="set-page" data-вкладка="вид">
+            <div className="set-page" data-поиск-вкладка="вид">
               <label className="gs-field" data-настройка="Название">
                 <span>Название</span>
                 <input value={draft.name} maxLength={32} onChange={(event) => edit({ name: event.target.value })} />
@@ -297,7 +309,7 @@ export function RolePanel({ guildId, role, grant, bots, level, wearersLoaded, on
               </button>
             </div>
           ) : tab === 'права' ? (
-            <div className="set-page" data-вкладка="права">
+            <div className="set-page" data-поиск-вкладка="права">
               <label className="gs-field">
                 <span className="sr-only">Найти право…</span>
                 <input type="search" placeholder="Найти право…" value={query} onChange={(event) => setQuery(event.target.value)} />
@@ -402,8 +414,10 @@ function ChannelPreview({ guildId, roleId }: { guildId: string; roleId: string }
   const verdict = (channel: PreviewChannel) =>
     !channel.видит ? 'не видит' : channel.type === 'text' ? (channel.пишет ? 'видит и пишет' : 'только читает') : channel.входит ? 'видит и входит' : 'видит, но не войдёт';
   return (
-    <div className="set-page" data-вкладка="просмотр">
-      <p className="set-hint">С учётом прав роли, базовых прав и правил каналов и разделов.</p>
+    <div className="set-page" data-поиск-вкладка="просмотр" data-настройка="Какие каналы видит роль">
+      <p className="set-hint" data-настройка-описание="">
+        С учётом прав роли, базовых прав и правил каналов и разделов.
+      </p>
       {shown.running ? <p role="status">{shown.channels ? 'Пересчитываем…' : 'Считаем…'}</p> : null}
       {shown.error ? (
         <div className="gs-alert" role="alert">

@@ -1,15 +1,18 @@
 // The roles page: the server's roles in their order, moved a step at a time (a burst of moves sends
 // one order), created and opened one at a time in the role's editor.
-import { ArrowDown, ArrowUp, CaretLeft, PencilSimple, Plus } from '@phosphor-icons/react';
-import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { ArrowDown, ArrowUp, CaretLeft, DotsThree, PencilSimple, Plus, UsersThree } from '@phosphor-icons/react';
+import { useCallback, useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { запрос } from '../../../services/api/apiClient';
 import { captureSessionOwner, useSession } from '../../../services/session/useSession';
 import { DEFAULT_PERMISSIONS, какВыдаёт, permNames } from '../../../shared/permissionBits';
 import { PERM_GROUPS } from '../../../shared/permissionCatalogue';
 import { readRoleList, type CustomRole } from '../../../shared/wire/guilds';
 import { createGuildRole, onEvent, useApp, переставитьРоли } from '../../../store';
+import { ContextMenu, type MenuItem } from '../../menus';
 import { ownPermissions } from '../../members';
+import { useSearchHit } from '../../settings';
 import { movedOrder, NAME_PALETTE } from './roleDraft';
+import { RoleMembersModal } from './RoleMembersModal';
 import { RolePanel } from './RolePanel';
 import './roles.css';
 
@@ -26,6 +29,8 @@ export const ROLES_TEXTS = {
 } as const;
 
 const ORDER_DELAY_MS = 450;
+/** The search's condition for the places that exist once a role is open. */
+export const ROLE_EXISTS = 'на сервере есть хотя бы одна роль';
 const NO_ROLES: readonly CustomRole[] = [];
 const sameOrder = (a: readonly string[], b: readonly string[]) => a.length === b.length && a.every((id, index) => id === b[index]);
 
@@ -53,11 +58,22 @@ export function RolesEditor({ guildId, onGuardChange, onBlocked, открыть�
   const panelGuard = useRef<(() => boolean) | null>(null);
   const [started] = useState(() => ({ owner: captureSessionOwner(), me, guildId }));
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const [menu, setMenu] = useState<{ anchor: { left: number; top: number; width: number; height: number }; label: string; items: MenuItem[] } | null>(null);
+  const [wearersOf, setWearersOf] = useState<string | null>(null);
   const wearers = useWearers(roles);
   const storeOrder = roles.map((role) => role.id);
   const shownOrder = optimistic && optimistic.length === storeOrder.length && optimistic.every((id) => storeOrder.includes(id)) ? optimistic : storeOrder;
   const byId = new Map(roles.map((role) => [role.id, role]));
   const current = () => started.owner() && useSession.getState().user?.steamId64 === started.me && useApp.getState().guild?.id === started.guildId;
+
+  // A search hit inside a role's editor opens the first role, unless one is open already.
+  const hit = useSearchHit();
+  const [hitSeen, setHitSeen] = useState(0);
+  if (hit && hit.n !== hitSeen) {
+    setHitSeen(hit.n);
+    const inEditor = hit.запись.когда === ROLE_EXISTS || hit.запись.вкладка !== undefined;
+    if (hit.запись.раздел === 'roles' && inEditor && selected === null && shownOrder[0]) setSelected(shownOrder[0]);
+  }
 
   // The optimistic order goes once the store shows it.
   const storeKey = storeOrder.join('|');
@@ -155,15 +171,32 @@ export function RolesEditor({ guildId, onGuardChange, onBlocked, открыть�
         <ArrowDown size={14} aria-hidden="true" />
       </button>
       {compact ? null : (
-        <button type="button" className="icon-button" aria-label={`Изменить роль «${role.name}»`} onClick={() => choose(role.id)}>
-          <PencilSimple size={14} aria-hidden="true" />
-        </button>
+        <>
+          <button type="button" className="icon-button" aria-label={`Изменить роль «${role.name}»`} onClick={() => choose(role.id)}>
+            <PencilSimple size={14} aria-hidden="true" />
+          </button>
+          <button type="button" className="icon-button" aria-label={`Действия с ролью «${role.name}»`} aria-haspopup="menu" onClick={(event) => openMenu(event, role, index)}>
+            <DotsThree size={16} weight="bold" aria-hidden="true" />
+          </button>
+        </>
       )}
     </li>
   );
 
+  // Made when the menu opens: its items act on the list as it was then.
+  const menuItems = (role: CustomRole, index: number): MenuItem[] => [
+    { label: 'Поднять роль', icon: <ArrowUp size={16} />, keyshortcuts: 'Alt+ArrowUp', trailing: 'Alt+↑', disabled: index === 0, onClick: () => move(role.id, -1) },
+    { label: 'Опустить роль', icon: <ArrowDown size={16} />, keyshortcuts: 'Alt+ArrowDown', trailing: 'Alt+↓', disabled: index === listed.length - 1, onClick: () => move(role.id, 1) },
+    { label: 'Изменить роль', icon: <PencilSimple size={16} />, sep: true, onClick: () => choose(role.id) },
+    { label: `Кто в роли «${role.name}»`, icon: <UsersThree size={16} />, onClick: () => setWearersOf(role.id) },
+  ];
+  function openMenu(event: MouseEvent<HTMLElement>, role: CustomRole, index: number) {
+    const box = event.currentTarget.getBoundingClientRect();
+    setMenu({ anchor: { left: box.left, top: box.top, width: box.width, height: box.height }, label: `Роль «${role.name}»`, items: menuItems(role, index) });
+  }
+
   const createButton = (
-    <button type="button" className="gs-button" data-настройка="Создать роль" disabled={creating || !!blocked} onClick={() => void create()}>
+    <button type="button" className="gs-button" data-настройка="Создать роль" data-поиск="новая роль, добавить роль, завести роль" disabled={creating || !!blocked} onClick={() => void create()}>
       <Plus size={14} aria-hidden="true" /> {creating ? 'Создаём…' : 'Создание роли'}
     </button>
   );
@@ -181,8 +214,10 @@ export function RolesEditor({ guildId, onGuardChange, onBlocked, открыть�
           </button>
         </div>
       ) : null}
+      {menu ? <ContextMenu x={menu.anchor.left} y={menu.anchor.top + menu.anchor.height} якорь={menu.anchor} край="конец" items={menu.items} ariaLabel={menu.label} width={240} onClose={() => setMenu(null)} /> : null}
+      {wearersOf ? <RoleMembersModal guildId={guildId} roleId={wearersOf} onClose={() => setWearersOf(null)} /> : null}
       {selectedRole && guild ? (
-        <div className="roles-editor">
+        <div className="roles-editor" data-поиск-когда={ROLE_EXISTS}>
           <nav className="roles-rail" aria-label="Роли">
             <button type="button" className="gs-button" onClick={() => choose(null)}>
               <CaretLeft size={14} aria-hidden="true" /> Назад

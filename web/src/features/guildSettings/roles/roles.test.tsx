@@ -8,7 +8,9 @@ import type { CustomRole } from '../../../shared/wire/guilds';
 import { useApp } from '../../../store';
 import { formOfRole, movedOrder, rebaseRole, switchState, contrastNote } from './roleDraft';
 import { readRoleMemberPage, membersWord } from './roleMembers';
-import { RolesEditor } from './RolesEditor';
+import { SearchHitContext } from '../../settings/search/hitContext';
+import { RoleMembersModal } from './RoleMembersModal';
+import { ROLE_EXISTS, RolesEditor } from './RolesEditor';
 import { ROLE_TEXTS } from './RolePanel';
 import { keptStyleText } from './StyleChooser';
 
@@ -142,6 +144,80 @@ describe('the roles page', () => {
     await act(async () => undefined);
     expect(screen.getByRole('radio', { name: /Голограмма/ }).getAttribute('aria-checked')).toBe('true');
     expect(screen.getByText(keptStyleText('голограмма'))).toBeTruthy();
+  });
+
+  it('rebases onto another manager’s colour after a conflict and keeps this manager’s permission edits', async () => {
+    const edited = roles[1];
+    const theirs = { ...edited, color: '#6f9bf0' };
+    serve((_path, init) => {
+      if (init?.method === 'PATCH') return answer(409, { error: 'role-conflict', current: { role: theirs, expected: snapshot(theirs) } });
+      return answer(200, { role: edited, expected: snapshot(edited) });
+    });
+    render(<RolesEditor guildId="g1" onGuardChange={() => undefined} onBlocked={() => undefined} />);
+    fireEvent.click(screen.getByRole('button', { name: 'mid' }));
+    await act(async () => undefined);
+    fireEvent.click(screen.getByRole('tab', { name: /^Права/ }));
+    fireEvent.click(screen.getByRole('switch', { name: 'Кикать' }));
+    fireEvent.click(screen.getByRole('button', { name: /Сохранить/ }));
+    await act(async () => undefined);
+    const patch = requests.find((request) => request.init?.method === 'PATCH');
+    expect(JSON.parse(String(patch?.init?.body))).toEqual({ permissions: PERM.KICK_MEMBERS, expected: snapshot(edited) });
+    expect(document.body.textContent).toContain('Роль изменил другой управляющий: «mid», прав — 0. Ваши правки перенесены на эту версию, чужие изменения остальных полей сохранены.');
+    expect(screen.getByRole('switch', { name: 'Кикать' }).getAttribute('aria-checked')).toBe('true');
+    fireEvent.click(screen.getByRole('button', { name: /Сохранить/ }));
+    await act(async () => undefined);
+    const second = requests.filter((request) => request.init?.method === 'PATCH')[1];
+    expect(JSON.parse(String(second?.init?.body))).toEqual({ permissions: PERM.KICK_MEMBERS, expected: snapshot(theirs) });
+  });
+
+  it('opens the first role on the tab a search hit names', async () => {
+    serve(() => answer(200, { role: roles[0], expected: snapshot(roles[0]) }));
+    const hit = { запись: { раздел: 'roles', подпись: 'Кикать', вид: 'настройка' as const, номер: 0, когда: ROLE_EXISTS, вкладка: 'права' }, n: 1 };
+    render(
+      <SearchHitContext.Provider value={hit}>
+        <RolesEditor guildId="g1" onGuardChange={() => undefined} onBlocked={() => undefined} />
+      </SearchHitContext.Provider>,
+    );
+    await act(async () => undefined);
+    expect(screen.getByRole('tab', { name: /^Права/ }).getAttribute('aria-selected')).toBe('true');
+    expect(screen.getByRole('switch', { name: 'Кикать' })).toBeTruthy();
+  });
+
+  it('lists who wears a role from its menu, people online first', async () => {
+    serve(() => answer(502, {}));
+    const member = (steamId64: string, name: string) => ({ steamId64, name, avatar: null, roleIds: ['mid'] });
+    useApp.setState({ guild: { ...useApp.getState().guild, members: [member('a', 'Аня'), member('b', 'Яна'), { ...member('c', 'Вера'), roleIds: [] }], memberCount: 3 } as never });
+    useApp.setState({ presence: { ...useApp.getState().presence, b: true } });
+    render(<RolesEditor guildId="g1" onGuardChange={() => undefined} onBlocked={() => undefined} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Действия с ролью «mid»' }));
+    fireEvent.click(screen.getByRole('menuitem', { name: /Кто в роли «mid»/ }));
+    const dialog = screen.getByRole('dialog', { name: 'Участники роли' });
+    expect(dialog.textContent).toContain('mid · 2 участника');
+    expect([...dialog.querySelectorAll('.roles-name')].map((row) => row.textContent?.split(' ').at(-1))).toEqual(['Яна', 'Аня']);
+  });
+
+  it('pages through the wearers of a server not loaded whole as the list nears its end', async () => {
+    const wearer = (index: number) => ({ steamId64: `w${String(index).padStart(3, '0')}`, name: `Участник ${String(index).padStart(3, '0')}`, avatar: null, nickname: null });
+    const pageOf = (from: number, size: number, more: boolean) => {
+      const members = Array.from({ length: size }, (_, index) => wearer(from + index));
+      const last = members.at(-1)!;
+      return { members, next: more ? { name: last.name, userId: last.steamId64 } : null, total: 60 };
+    };
+    vi.useFakeTimers({ toFake: ['Date'] });
+    useApp.setState({ guild: { ...useApp.getState().guild, members: [], memberCount: 500 } as never });
+    serve((path) => answer(200, path.includes('afterId=') ? pageOf(50, 10, false) : pageOf(0, 50, true)));
+    render(<RoleMembersModal guildId="g1" roleId="mid" onClose={() => undefined} />);
+    await act(async () => undefined);
+    expect(screen.getByRole('dialog').textContent).toContain('mid · 60 участников');
+    vi.setSystemTime(Date.now() + 300);
+    fireEvent.scroll(document.querySelector('.role-members-list') as HTMLElement);
+    await act(async () => undefined);
+    expect(requests.map((request) => request.path)).toEqual([
+      '/api/guilds/g1/roles/mid/members',
+      `/api/guilds/g1/roles/mid/members?afterName=${encodeURIComponent('Участник 049')}&afterId=w049`,
+    ]);
+    fireEvent.scroll(document.querySelector('.role-members-list') as HTMLElement);
+    expect(requests).toHaveLength(2);
   });
 
   it('draws a hostile role name as text', () => {
