@@ -140,14 +140,14 @@ function onMessageNew(d: FrameBody): void {
   // focused one.
   // In a burst only the channel's last notice would stay on screen: the others are never made.
   if (toast) {
-    afterFrames(`notice:msg:${channelId}`, () =>
+    const notice = () =>
       showSystemNotice(toast.authorName, toast.preview, {
         tag: `msg:${channelId}`,
         messageId: message.id,
         url: путьСообщения(guildId ?? null, channelId, message.id),
         icon: toast.authorAvatar,
-      }),
-    );
+      });
+    afterFrames('notice:msg', notice, channelId);
     afterFrames('taskbar-flash', flashTaskbar);
   }
   if (seenNow) markReadSoon(channelId, message.createdAt);
