@@ -124,7 +124,7 @@ function onMessageNew(d: FrameBody): void {
         const inserted = insertIntoFeed(base, message);
         const { feed, cut } = current.читаетИсторию === channelId ? { feed: inserted, cut: false } : trimFeed(inserted, MAX_CHANNEL_MESSAGES);
         update.messages = withOwnEntry(current.messages, channelId, feed);
-        if (cut) update.обрезкиЛенты = { ...current.обрезкиЛенты, [channelId]: (current.обрезкиЛенты[channelId] ?? 0) + 1 };
+        if (cut) update.обрезкиЛенты = withOwnEntry(current.обрезкиЛенты, channelId, (ownEntry(current.обрезкиЛенты, channelId) ?? 0) + 1);
       }
       if (guildId && current.channelGuild[channelId] !== guildId) update.channelGuild = { ...current.channelGuild, [channelId]: guildId };
       if (seenNow) {
