@@ -1,6 +1,7 @@
 // A burst of 10,000 messages into the open channel through the real gateway client, in real Chromium:
 // the longest main-thread task while the burst is applied (a `longtask` observer reports tasks over
-// 50 ms) and how often the feed's DOM changed within one animation frame.
+// 50 ms) and how often the feed's DOM changed within one animation frame; from a trace, each
+// main-thread task's own CPU time beside its wall time, which on a loaded machine also holds its waits.
 import { writeFileSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -9,6 +10,7 @@ import { startStandService } from '../tools/stand-service/src/server.js';
 import { seedChannel } from '../tools/stand-service/src/feedSeed.js';
 import { LIVED_IN_PEOPLE } from '../tools/stand-service/src/livedIn.js';
 import { launchBrowser, signIn } from './signedInPage.mjs';
+import { traceMainThreadTasks } from './mainThreadTasks.mjs';
 
 const webRoot = resolve(process.argv[2] ?? 'build/web');
 const CHANNEL = '912000000000000001';
@@ -51,6 +53,7 @@ try {
     await profiler.send('Profiler.setSamplingInterval', { interval: 200 });
     await profiler.send('Profiler.start');
   }
+  const trace = await traceMainThreadTasks(context, page);
   const started = await page.evaluate(() => performance.now());
   for (const [n, id] of ids.entries()) {
     const message = { id, channelId: CHANNEL, authorId: author.steamId64, authorName: service.state.accounts.get(author.steamId64)?.name ?? 'Борис', content: `сообщение пачки номер ${n}`, createdAt: new Date().toISOString() };
@@ -74,12 +77,18 @@ try {
     },
     { from: started, channel: CHANNEL, expected: ids.at(-1) },
   );
+  const tasks = await trace.stop();
   if (profiler) writeFileSync(process.env.PROFILE, JSON.stringify((await profiler.send('Profiler.stop')).profile));
   const busiest = Math.max(0, ...result.perFrame);
   const longest = result.long.length > 0 ? Math.max(...result.long) : 0;
   const verdict = (met) => (met ? 'met' : 'NOT met');
   console.log(`burst of ${BURST} messages applied in ${(result.ms / 1000).toFixed(1)} s; ${result.held} held, in order: ${result.inOrder && result.last ? 'yes' : 'NO'}`);
   console.log(`tasks over 50 ms: ${result.long.length}${result.long.length > 0 ? `, the longest ${longest.toFixed(0)} ms` : ''} (goal: none over 50 ms, ${verdict(longest <= 50)})`);
+  // The same tasks by the page's own work: what is left of a long task once its waits for a processor
+  // on a loaded machine are taken out.
+  const busiestTask = tasks.reduce((most, task) => (task.cpuMs > most.cpuMs ? task : most), { wallMs: 0, cpuMs: 0 });
+  const longestWall = tasks.reduce((most, task) => (task.wallMs > most.wallMs ? task : most), { wallMs: 0, cpuMs: 0 });
+  console.log(`main-thread tasks in a trace: ${tasks.length}; the most work in one: ${busiestTask.cpuMs.toFixed(0)} ms of CPU (${busiestTask.wallMs.toFixed(0)} ms wall); the longest: ${longestWall.wallMs.toFixed(0)} ms wall, of it ${longestWall.cpuMs.toFixed(0)} ms of CPU`);
   console.log(`feed DOM changes in one animation frame: at most ${busiest} (goal: at most 1, ${verdict(busiest <= 1)})`);
 } finally {
   await context.close();

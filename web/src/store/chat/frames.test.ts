@@ -121,6 +121,16 @@ describe('message frames', () => {
     expect(app().toasts[0]).toMatchObject({ authorName: 'Борис', where: '#флуд · Сервер', target: { kind: 'guild', guildId: 'g1', channelId: 'c9' } });
   });
 
+  it('the toasts of one channel follow its server renamed between two of its messages', () => {
+    onEvent({ t: 'msg:new', d: { message: wire({ channelId: 'c9', content: 'раз' }), guildId: 'g1', channelName: 'флуд' } });
+    setApp((state) => ({ guilds: state.guilds.map((guild) => ({ ...guild, name: 'Клуб' })) }));
+    onEvent({ t: 'msg:new', d: { message: wire({ channelId: 'c9', content: 'два' }), guildId: 'g1', channelName: 'флуд' } });
+    expect(app().toasts.map((toast) => [toast.preview, toast.where])).toEqual([
+      ['раз', '#флуд · Сервер'],
+      ['два', '#флуд · Клуб'],
+    ]);
+  });
+
   it('a record that fails its schema is dropped whole', () => {
     onEvent({ t: 'msg:new', d: { message: { ...wire(), createdAt: 5 } } });
     onEvent({ t: 'msg:new', d: { message: { ...wire(), attachments: Array(21).fill({ url: 'x', thumbUrl: 'x', width: 1, height: 1 }) } } });

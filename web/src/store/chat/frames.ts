@@ -124,7 +124,7 @@ function onMessageNew(d: FrameBody): void {
         const inserted = insertIntoFeed(base, message);
         const { feed, cut } = current.читаетИсторию === channelId ? { feed: inserted, cut: false } : trimFeed(inserted, MAX_CHANNEL_MESSAGES);
         update.messages = withOwnEntry(current.messages, channelId, feed);
-        if (cut) update.обрезкиЛенты = { ...current.обрезкиЛенты, [channelId]: (current.обрезкиЛенты[channelId] ?? 0) + 1 };
+        if (cut) update.обрезкиЛенты = withOwnEntry(current.обрезкиЛенты, channelId, (ownEntry(current.обрезкиЛенты, channelId) ?? 0) + 1);
       }
       if (guildId && current.channelGuild[channelId] !== guildId) update.channelGuild = { ...current.channelGuild, [channelId]: guildId };
       if (seenNow) {
@@ -140,14 +140,14 @@ function onMessageNew(d: FrameBody): void {
   // focused one.
   // In a burst only the channel's last notice would stay on screen: the others are never made.
   if (toast) {
-    afterFrames(`notice:msg:${channelId}`, () =>
+    const notice = () =>
       showSystemNotice(toast.authorName, toast.preview, {
         tag: `msg:${channelId}`,
         messageId: message.id,
         url: путьСообщения(guildId ?? null, channelId, message.id),
         icon: toast.authorAvatar,
-      }),
-    );
+      });
+    afterFrames('notice:msg', notice, channelId);
     afterFrames('taskbar-flash', flashTaskbar);
   }
   if (seenNow) markReadSoon(channelId, message.createdAt);

@@ -38,6 +38,7 @@ describe('a chunked feed reads and changes like the list it holds', () => {
       ['insert before the last three', feed.insertFromEnd(3, extra), [...items.slice(0, Math.max(0, size - 3)), extra, ...items.slice(Math.max(0, size - 3))]],
       ['insert before everything', feed.insertFromEnd(size, extra), [extra, ...items]],
       ['keep the newest 100', feed.keepLast(100), items.slice(-100)],
+      ['keep the newest 100, then grow and keep 100 again', feed.keepLast(100).push(extra).keepLast(100).concat(list(500, 570)), [...items.slice(-99), extra, ...list(500, 570)].slice(-170)],
       ['keep the odd ones', feed.keep((item) => Number(item.id) % 2 === 1), items.filter((item) => Number(item.id) % 2 === 1)],
       ['replace one by id', feed.replace(items[size - 1]?.id ?? 'nobody', (item) => ({ ...item, id: 'x' })), items.map((item, i) => (i === size - 1 ? { ...item, id: 'x' } : item))],
       ['update every tenth', feed.update((item) => (Number(item.id) % 10 === 0 ? { ...item, content: 'правка' } : item)), items.map((item) => (Number(item.id) % 10 === 0 ? { ...item, content: 'правка' } : item))],

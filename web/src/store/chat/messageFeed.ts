@@ -379,10 +379,15 @@ export class Feed implements Iterable<Message> {
     if (this.length <= max) return this;
     let drop = this.length - max;
     let c = 0;
-    while (drop >= this.chunks[c].length) drop -= this.chunks[c++].length;
-    const chunks = this.chunks.slice(c);
-    if (drop > 0) chunks[0] = chunks[0].slice(drop);
-    return new Feed(chunks, [], max);
+    while (drop >= this.chunkAt(c).length) drop -= this.chunkAt(c++).length;
+    // The older and recent lists stay apart: a capped feed that grows by one message each time would
+    // otherwise join them and copy the older list again at every append.
+    const inOlder = c < this.older.length;
+    const older = inOlder ? this.older.slice(c) : [];
+    const recent = inOlder ? this.recent : this.recent.slice(c - this.older.length);
+    const first = inOlder ? older : (recent as Chunk[]);
+    if (drop > 0) first[0] = first[0].slice(drop);
+    return new Feed(older, recent, max);
   }
 
   /**

@@ -63,7 +63,7 @@ export function markRead(channelId: string): void {
  * the gateway, a REST read mark 2 s after the last such message.
  */
 export function markReadSoon(channelId: string, upTo: string): void {
-  if (!app().wsUp) {
+  if (!peekApp().wsUp) {
     clearTimeout(restReadTimers.get(channelId));
     restReadTimers.set(
       channelId,

@@ -9,7 +9,7 @@ import { inOneWrite } from './useApp';
 type Held = { frame: GatewayFrame; reply?: ConnectionBoundReply };
 
 /** Applying stops after this much of a slice, leaving the rest and the render the rest of a frame. */
-export const SLICE_MS = 8;
+export const SLICE_MS = 4;
 const PAINTLESS_WAIT_MS = 100;
 
 const queue: Held[] = [];
