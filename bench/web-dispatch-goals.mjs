@@ -11,8 +11,9 @@ const mixed = Math.round((FRAMES / median('mixed frames over 20 held channels'))
 const appends = median('feed grows to 10000');
 const grown = median('feed grows to 50000');
 const verdict = (met) => (met ? 'met' : 'NOT met');
-console.log(`mixed frames: ${mixed.toLocaleString('en')} a second (goal: at least 100,000, ${verdict(mixed >= 100_000)})`);
-console.log(`10,000 appends into one feed: ${appends.toFixed(0)} ms (goal: under 100 ms, ${verdict(appends < 100)})`);
+// Goals are ratios of figures measured in the same run; the machine's own speed is only shown.
+console.log(`mixed frames: ${mixed.toLocaleString('en')} a second`);
+console.log(`10,000 appends into one feed: ${appends.toFixed(0)} ms`);
 console.log(`50,000 appends into one feed: ${grown.toFixed(0)} ms, ${(grown / appends).toFixed(2)}× 10,000 (goal: at most 5.5×, ${verdict(grown / appends <= 5.5)})`);
 console.log(`dispatch ${dispatch.toFixed(1)} ms, the floor ${floor.toFixed(1)} ms, in separate runs: ${(dispatch / floor).toFixed(2)}×`);
 // The goal is judged on pairs measured back to back, each pair's own ratio, the median of them.
