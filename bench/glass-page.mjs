@@ -16,9 +16,10 @@ const bare = await serveBarePage();
 const context = await chromium.launchPersistentContext(profile, {
   executablePath: '/usr/bin/chromium',
   headless: false,
-  args: ['--no-sandbox', '--auto-select-desktop-capture-source=Entire screen', '--disable-renderer-backgrounding',
+  // A small window in a corner: the shared screen's centre stays the marker's.
+  args: ['--no-sandbox', '--window-position=0,0', '--window-size=320,240', '--auto-select-desktop-capture-source=Entire screen', '--disable-renderer-backgrounding',
     '--disable-background-timer-throttling', '--disable-backgrounding-occluded-windows'],
-  viewport: { width: 640, height: 400 },
+  viewport: { width: 320, height: 200 },
 });
 const page = context.pages()[0] ?? (await context.newPage());
 await page.goto(bare.origin);

@@ -1,7 +1,8 @@
 // The viewer of the glass-to-glass benchmark: a native-SDK participant that decodes every video
 // track of the room and prints one JSON line whenever the centre of a participant's picture turns
 // red or blue: {"who", "colour", "at"}, `at` the wall clock in milliseconds (fractional) when the
-// frame was decoded. Ends when its stdin ends.
+// frame was decoded; and once a second {"frames": per participant the frames decoded and the last
+// centre}, for a run that sees no change. Ends when its stdin ends.
 import { resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { pathToFileURL } from 'node:url';
@@ -20,6 +21,7 @@ const colourOf = ([r, g, b]) => {
   return 'other';
 };
 
+const frames = {};
 room.on(RoomEvent.TrackSubscribed, async (track, _publication, participant) => {
   if (track.kind !== TrackKind.KIND_VIDEO) return;
   let last = 'other';
@@ -27,7 +29,9 @@ room.on(RoomEvent.TrackSubscribed, async (track, _publication, participant) => {
     const at = now();
     const rgba = frame.convert(VideoBufferType.RGBA);
     const i = (Math.floor(rgba.height / 2) * rgba.width + Math.floor(rgba.width / 2)) * 4;
-    const colour = colourOf([rgba.data[i], rgba.data[i + 1], rgba.data[i + 2]]);
+    const centre = [rgba.data[i], rgba.data[i + 1], rgba.data[i + 2]];
+    frames[participant.identity] = { n: (frames[participant.identity]?.n ?? 0) + 1, centre };
+    const colour = colourOf(centre);
     if (colour === last || colour === 'other') continue;
     last = colour;
     process.stdout.write(`${JSON.stringify({ who: participant.identity, colour, at })}\n`);
@@ -35,7 +39,9 @@ room.on(RoomEvent.TrackSubscribed, async (track, _publication, participant) => {
 });
 await room.connect(url, token, { autoSubscribe: true, dynacast: false, adaptiveStream: false });
 process.stdout.write(`${JSON.stringify({ ready: true })}\n`);
+const report = setInterval(() => process.stdout.write(`${JSON.stringify({ frames })}\n`), 1000);
 createInterface({ input: process.stdin }).on('close', async () => {
+  clearInterval(report);
   await room.disconnect();
   await dispose();
   process.exit(0);

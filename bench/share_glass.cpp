@@ -25,6 +25,7 @@
 
 // Last: X's headers define macros (None, Status, Bool) that the others would trip on.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "platform/desktop/x11_desktop.h"
 
@@ -70,6 +71,16 @@ struct Marker {
     if (!display) return;
     XDestroyWindow(display, window);
     XCloseDisplay(display);
+  }
+  // What the screen shows at its centre, as RGB.
+  unsigned long centre() {
+    const int screen = DefaultScreen(display);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), DisplayWidth(display, screen) / 2,
+                              DisplayHeight(display, screen) / 2, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0;
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return pixel;
   }
   // The instant the X server has the new colour.
   double paint(unsigned long rgb) {
@@ -136,9 +147,12 @@ int run() {
   auto alive = [&] { (void)call("screen_native_share_stats", Json{{"requestId", "glass"}}); };
 
   const auto source = std::filesystem::path(QUORIN_SOURCE_DIR_DEFAULT);
-  test_support::ChildProcess browser({"node", (source / "bench/glass-page.mjs").string(), stand.ws(),
-                                      stand.token(kBrowser, "stage"), std::to_string(kMaxSide), std::to_string(kFps)},
-                                     true);
+  // The room carries video only between pages that show share legs.
+  const nlohmann::json shows_legs{{"attributes", {{"vleg", "1"}}}};
+  test_support::ChildProcess browser(
+      {"node", (source / "bench/glass-page.mjs").string(), stand.ws(), stand.token(kBrowser, "stage", shows_legs),
+       std::to_string(kMaxSide), std::to_string(kFps)},
+      true);
   auto published = browser.read_line(60s);
   if (!published) {
     std::fprintf(stderr, "the browser page did not publish its share\n");
@@ -146,11 +160,13 @@ int run() {
   }
   std::printf("browser: %s\n", published->c_str());
   test_support::ChildProcess viewer(
-      {"node", (source / "bench/glass-viewer.mjs").string(), stand.ws(), stand.token("petr", "stage")}, true);
+      {"node", (source / "bench/glass-viewer.mjs").string(), stand.ws(), stand.token("petr", "stage", shows_legs)},
+      true);
   if (!viewer.read_line(30s)) return 1;
 
   // Each change waits until both shares showed it (or 5 s), then the next colour follows.
   std::map<std::string, std::vector<double>> latency;
+  nlohmann::json last_frames;
   unsigned long colour = kBlue;
   int missed = 0;
   for (int change = -2; change < kChanges; ++change) {  // two changes to warm up
@@ -164,10 +180,13 @@ int run() {
       auto line = viewer.read_line(500ms);
       if (!line) continue;
       auto report = nlohmann::json::parse(*line, nullptr, false);
+      if (report.is_object() && report.contains("frames")) last_frames = report["frames"];
       if (!report.is_object() || report.value("colour", "") != want) continue;
       seen.try_emplace(report.value("who", ""), report.value("at", 0.0) - painted);
     }
-    if (seen.size() < 2) ++missed;
+    if (seen.size() < 2 && ++missed == 1)
+      std::printf("a change not seen; the screen's centre is %06lx, the viewer decoded %s\n", marker.centre(),
+                  last_frames.dump().c_str());
     if (change >= 0) {
       for (const auto& [who, ms] : seen) latency[who].push_back(ms);
     }
