@@ -34,7 +34,8 @@ async function startGrantingService(webRoot, dataDir, room) {
   return service;
 }
 
-async function serveBarePage() {
+/** livekit-client's own bundle on an otherwise empty local origin. */
+export async function serveBarePage() {
   const sdk = await readFile(join(dirname(createRequire(resolve('web/package.json')).resolve('livekit-client')), 'livekit-client.umd.js'), 'utf8');
   const server = createServer((req, res) => {
     if (req.url === '/sdk.js') return res.writeHead(200, { 'content-type': 'text/javascript' }).end(sdk);

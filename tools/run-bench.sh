@@ -11,6 +11,7 @@ for bench in "$build"/bench/bench_*; do
   [ -x "$bench" ] || continue
   case "$(basename "$bench")" in
     bench_startup) for _ in 1 2 3 4 5; do run "$bench"; done ;;
+    bench_share_glass) bench/on-display.sh "$bench" ;;  # needs a true-colour screen of its own size
     *) run "$bench" ;;
   esac
 done

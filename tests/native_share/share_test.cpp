@@ -289,6 +289,43 @@ TEST_F(ShareLeg, APublicationTheRoomHeldForSecondsDoesNotCountAsSilence) {
   EXPECT_TRUE(call("screen_native_share_stats", Json{{"requestId", "h"}}).value.is_object());
 }
 
+TEST_F(ShareLeg, AFloodOfMalformedCeilingsChangesNothingAndTheShareGoesOn) {
+  quorin::testing::LogCapture cap_log("app_lib::share_viewer_cap");
+  ASSERT_TRUE(start("f").ok);
+  auto peer = viewer("petr");
+  ASSERT_FALSE(watch(peer, "f", [](const nlohmann::json& seen) { return seen["frames"].get<int>() > 0; }).is_null());
+  peer.write_line("flood 3000");
+  // One sender's reliable messages arrive in order: this one comes after the whole flood.
+  peer.write_line("rx 1000");
+  bool held = false;
+  for (int i = 0; i < 100 && !held; ++i) {
+    (void)call("screen_native_share_stats", Json{{"requestId", "f"}});
+    std::this_thread::sleep_for(200ms);
+    held = cap_log.all().find("канал зрителя держит") != std::string::npos;
+  }
+  ASSERT_TRUE(held) << cap_log.all();
+  EXPECT_EQ(cap_log.lines(), std::vector<std::string>{
+                                 "[показ·натив] канал зрителя держит 1000 кбит/с — показ идёт под этим потолком\n"});
+  auto stats = call("screen_native_share_stats", Json{{"requestId", "f"}});
+  ASSERT_TRUE(stats.value.is_object()) << stats.value.dump();
+  EXPECT_TRUE(stats.value["alive"]);
+}
+
+TEST_F(ShareLeg, ARefusedTokenAndTheAddressQueryReachNeitherTheReplyNorALog) {
+  quorin::testing::LogCapture share_log("app_lib::native_share");
+  quorin::testing::LogCapture capture_log("app_lib::screen_capture");
+  quorin::testing::LogCapture app_log("app_lib");
+  const std::string query_secret = "QUERYSECRET" + std::string(200, 'q');
+  const std::string token = "eyJ" + std::string(4000, 'T') + ".bad.signature";
+  auto reply = start("t", {{"url", stand->ws() + "/?access_token=" + query_secret}, {"token", token}});
+  EXPECT_FALSE(reply.ok);
+  const std::string told = reply.value.dump() + share_log.all() + capture_log.all() + app_log.all();
+  EXPECT_EQ(told.find("QUERYSECRET"), std::string::npos) << told;
+  EXPECT_EQ(told.find("TTTTTTTT"), std::string::npos) << told;
+  EXPECT_EQ(told.find("bad.signature"), std::string::npos) << told;
+  EXPECT_TRUE(stand->participant("stage", "anna~v").is_null());
+}
+
 TEST_F(ShareLeg, BadRequestsGetTheirRefusals) {
   const std::string plain = "ws://lan-host:7880";
   const std::pair<Json, std::string> cases[] = {
@@ -314,8 +351,19 @@ TEST_F(ShareLeg, BadRequestsGetTheirRefusals) {
   EXPECT_NE(edge.value, Json("просьба показа не по размеру"));
   EXPECT_EQ(call("screen_native_share_start", Json{{"request", request("w")}}, "other").value,
             Json("не для этого окна"));
-  auto malformed = call("screen_native_share_start", Json{{"request", Json{{"requestId", 5}}}});
-  EXPECT_FALSE(malformed.ok);
+  // A malformed request gets the shell's argument refusal, naming the command and the key.
+  const std::string refusal = "invalid args `request` for command `screen_native_share_start`: ";
+  const std::pair<Json, std::string> malformed[] = {
+      {Json{{"requestId", 5}}, "invalid type: integer `5`, expected a string"},
+      {Json{{"requestId", "m"}}, "missing field `url`"},
+      {Json("text"), "invalid type: string \"text\", expected struct ПросьбаПоказа"},
+      {request("m", {{"fps", -1}}), "invalid value: integer `-1`, expected u32"},
+  };
+  for (const auto& [body, reason] : malformed) {
+    auto reply = call("screen_native_share_start", Json{{"request", body}});
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.value, Json(refusal + reason)) << reason;
+  }
   EXPECT_EQ(call("screen_native_share_supported", Json::object()).value, Json(0));
 }
 

@@ -1,7 +1,7 @@
 // A native-SDK viewer of a share leg for the native share's tests: prints once a second, as one
 // JSON line, per participant the decoded frames, the last size and the last frame's centre as
-// RGB; a line "rx <digits>" on stdin sends those digits as a "shareRx" data message. Ends when
-// its stdin ends.
+// RGB; a line "rx <digits>" on stdin sends those digits as a "shareRx" data message, and
+// "flood <n>" sends n malformed ones as fast as it can. Ends when its stdin ends.
 import { createInterface } from 'node:readline';
 import { dispose, Room, RoomEvent, TrackKind, VideoBufferType, VideoStream } from '@livekit/rtc-node';
 
@@ -22,7 +22,12 @@ const report = setInterval(() => process.stdout.write(`${JSON.stringify({ seen: 
 const lines = createInterface({ input: process.stdin });
 lines.on('line', (line) => {
   const [word, digits = ''] = line.split(' ');
-  if (word === 'rx') void room.localParticipant.publishData(new TextEncoder().encode(digits), { reliable: true, topic: 'shareRx' });
+  const send = (text) => room.localParticipant.publishData(new TextEncoder().encode(text), { reliable: true, topic: 'shareRx' });
+  if (word === 'rx') void send(digits);
+  if (word === 'flood') {
+    const bad = ['', '+12', '-5', '1234567', '12a', ' 900', '900\n', '９００', 'x'.repeat(4096), '\u0000'];
+    for (let i = 0; i < Number(digits); ++i) void send(bad[i % bad.length]);
+  }
 });
 lines.on('close', async () => {
   clearInterval(report);
