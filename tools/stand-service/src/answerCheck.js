@@ -23,6 +23,8 @@ const ROUTES = [
   ['GET', `/api/guilds/${id}/members`, 'memberPageSchema', ['members', 'slimMemberSchema']],
   ['GET', `/api/guilds/${id}/members/search`, 'memberSearchReplySchema'],
   ['GET', `/api/guilds/${id}/bans`, 'banPageSchema'],
+  ['GET', `/api/guilds/${id}/invites`, 'guildInvitePageSchema'],
+  ['GET', `/api/guilds/${id}/join-requests`, 'joinRequestPageSchema'],
   ['GET', `/api/guilds/${id}/members-table`, 'membersTablePageSchema'],
   ['GET', `/api/guilds/${id}/emoji`, 'guildEmojiListSchema', ['emoji', 'guildEmojiSchema']],
   ['GET', `/api/channels/${id}/card`, 'channelCardSchema'],

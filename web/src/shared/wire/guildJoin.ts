@@ -131,3 +131,17 @@ export const discoveryEntrySchema = z.strictObject({
   mode: z.enum(GUILD_JOIN_MODES),
   badge: z.string().nullable(),
 });
+
+export type JoinRequestRow = z.infer<typeof joinRequestRowSchema>;
+export const joinRequestPageSchema = z.object({
+  requests: z.array(joinRequestRowSchema).optional(),
+  nextCursor: z.string().min(1).nullable().optional(),
+  pending: z.number().int().min(0).optional(),
+});
+
+/** A page of applications; one without a `requests` list counts as empty. */
+export function readJoinRequestPage(body: unknown): { requests: JoinRequestRow[]; cursor: string | null; pending: number | null } | null {
+  const parsed = joinRequestPageSchema.safeParse(body);
+  if (!parsed.success) return null;
+  return { requests: parsed.data.requests ?? [], cursor: parsed.data.nextCursor ?? null, pending: parsed.data.pending ?? null };
+}
