@@ -13,6 +13,7 @@ const seed = async (userId, extra = {}) => (await (await control(`seed-join-requ
 
 beforeEach(async () => {
   guild().joinRequests = [];
+  guild().joinSettings = undefined;
   guild().members.delete(KIRA.steamId64);
   await control('guild-rights', { guildId: 'g1', silent: true, roles: [{ id: 'r-k', guildId: 'g1', name: 'Привратник', color: null, position: 1, permissions: suite.PERM.KICK_MEMBERS }], memberRoles: { [BORIS.steamId64]: ['r-k'] } });
 });
@@ -55,4 +56,43 @@ test('a rejection keeps its reason, and an over-long reason is refused', async (
   const rejected = await (await call('boris', 'GET', '/api/guilds/g1/join-requests?status=rejected')).json();
   assert.equal(rejected.requests[0].reason, 'Без ответов');
   assert.ok(!guild().members.has('u-reject'));
+});
+
+test('the form is the application outside the server and the welcome inside, told apart by `member`', async () => {
+  guild().joinSettings = { mode: 'apply', rules: ['Будьте вежливы'], questions: [{ id: 'games', kind: 'choice', prompt: 'Во что играете?', required: true, multi: true, choices: ['Шахматы', 'Го', 'Покер', 'Нарды'] }] };
+  const outside = await (await call('kira', 'GET', '/api/guilds/g1/join-form')).json();
+  assert.deepEqual([outside.member, outside.mode, outside.request, outside.rules], [false, 'apply', null, ['Будьте вежливы']]);
+  const inside = await (await call('boris', 'GET', '/api/guilds/g1/join-form')).json();
+  assert.deepEqual([inside.member, inside.rulesPending, 'questions' in inside], [true, false, false]);
+  guild().joinSettings = undefined;
+  assert.equal((await call('kira', 'GET', '/api/guilds/g1/join-form')).status, 404);
+});
+
+test('an application is checked, kept once, withdrawn, and a rejected one waits its cooldown', async () => {
+  guild().joinSettings = { mode: 'apply', rules: ['Будьте вежливы'], questions: [{ id: 'games', kind: 'choice', prompt: 'Во что играете?', required: true, multi: true, choices: ['Шахматы', 'Го', 'Покер', 'Нарды'] }] };
+  const send = (body) => call('kira', 'POST', '/api/guilds/g1/join-requests', body);
+  for (const [body, status, error] of [
+    [{ answers: { games: [1] }, acceptRules: false }, 400, 'join-request-rules'],
+    [{ answers: {}, acceptRules: true }, 400, 'join-request-invalid'],
+    [{ answers: { games: [4] }, acceptRules: true }, 400, 'join-request-invalid'],
+    [{ answers: { games: [1] }, acceptRules: true, extra: 1 }, 400, 'bad-request'],
+  ]) {
+    const refused = await send(body);
+    assert.equal(refused.status, status, JSON.stringify(body));
+    assert.equal((await refused.json()).error, error);
+  }
+  assert.equal((await send({ answers: { games: [1, 3] }, acceptRules: true })).status, 201);
+  assert.equal((await send({ answers: { games: [1] }, acceptRules: true })).status, 409);
+  assert.equal(guild().joinRequests[0].answers[0].answer, 'Го, Нарды');
+  assert.equal((await call('kira', 'DELETE', '/api/guilds/g1/join-requests/mine')).status, 200);
+  assert.equal((await send({ answers: { games: [0] }, acceptRules: true })).status, 201);
+  const id = guild().joinRequests.at(-1).id;
+  await call('boris', 'POST', `/api/guilds/g1/join-requests/${id}/reject`, { reason: 'Мест нет' });
+  const form = await (await call('kira', 'GET', '/api/guilds/g1/join-form')).json();
+  assert.equal(form.request.status, 'rejected');
+  assert.ok(form.request.retryAfterMs > 0);
+  const again = await send({ answers: { games: [0] }, acceptRules: true });
+  assert.equal(again.status, 429);
+  assert.equal((await again.json()).error, 'join-request-cooldown');
+  assert.equal((await call('boris', 'POST', '/api/guilds/g1/join-requests', { answers: {}, acceptRules: true })).status, 409);
 });

@@ -38,6 +38,7 @@ export const { StickerSettings } = куски('стикеры-сервера', n
 export const { BanList } = куски('баны', () => import('../features/guildSettings/bans/BanList'), ['BanList']);
 export const { GuildAuditLog } = куски('журнал', () => import('../features/guildSettings/audit/GuildAuditLog'), ['GuildAuditLog']);
 export const { InviteSettings } = куски('приглашения', () => import('../features/guildSettings/invites/InviteSettings'), ['InviteSettings']);
+export const { JoinApplication } = куски('заявка-на-вход', () => import('../features/joinApplication/JoinApplication'), ['JoinApplication']);
 export const { JoinRequestsPanel } = куски('заявки', () => import('../features/guildSettings/requests/JoinRequestsPanel'), ['JoinRequestsPanel']);
 export const { AutomodSettings } = куски('автомодерация', () => import('../features/guildSettings/automod/AutomodSettings'), ['AutomodSettings']);
 export const { GuildIntegrations } = куски('интеграции', notBuilt('GuildIntegrations'), ['GuildIntegrations']);

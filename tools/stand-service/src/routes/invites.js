@@ -39,7 +39,7 @@ export const patternRoutes = [
     if (!account) return;
     const guild = invitedGuild(state, decodeURIComponent(code));
     if (!guild) return send(res, 404, { error: 'not-found' });
-    return send(res, 200, { ...guildCard(guild), member: guild.members.has(account.steamId64), byApplication: guild.byApplication === true });
+    return send(res, 200, { ...guildCard(guild), member: guild.members.has(account.steamId64), byApplication: guild.byApplication === true || guild.joinSettings?.mode === 'apply' });
   }],
   ['POST', /^\/api\/invites\/([^/]+)$/, ({ state, req, res, cookies }, code) => {
     const account = accountOf(state, req, cookies, res);
@@ -47,7 +47,8 @@ export const patternRoutes = [
     const guild = invitedGuild(state, decodeURIComponent(code));
     if (!guild) return send(res, 404, { error: 'not-found' });
     if (!guild.members.has(account.steamId64)) {
-      if (invitesPausedNow(state, guild)) return send(res, 403, { error: 'invites-paused' });
+      if (invitesPausedNow(state, guild)) return send(res, 403, { error: 'invites-paused', paused: true });
+      if (guild.joinSettings?.mode === 'apply') return send(res, 403, { error: 'join-apply', guildId: guild.id });
       const invite = state.invites.get(decodeURIComponent(code));
       invite.uses = (invite.uses ?? 0) + 1;
       guild.members.add(account.steamId64);
