@@ -54,7 +54,6 @@ export const moderationPatterns = [
   emptyList(/^\/api\/me\/blocks$/),
   emptyList(/^\/api\/me\/ignores$/),
   guildChange('POST', /^\/api\/guilds\/([^/]+)\/invite-check$/),
-  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/raid$/, on(PERM.MANAGE_GUILD), 'raid:lift'),
   guildChange('POST', /^\/api\/guilds\/([^/]+)\/members$/),
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)$/, on(0, { owner: true })),
   guildChange('PATCH', /^\/api\/guilds\/([^/]+)$/, on(PERM.MANAGE_GUILD)),
