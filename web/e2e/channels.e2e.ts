@@ -203,7 +203,7 @@ describe('channel list', () => {
   });
 
   it('the head offers invites and settings with the waiting requests, and events show on the button and on their room', async () => {
-    (club() as unknown as { pendingRequests: number }).pendingRequests = 2;
+    for (const userId of ['76561198000000007', '76561198000000008']) await control(h.service, 'seed-join-request', { guildId: GUILD, userId });
     await h.page.goto(`${h.service.origin}/channels/@me`);
     const startsAt = new Date(Date.now() + 2 * 60 * 60_000);
     const created = await h.page.evaluate(

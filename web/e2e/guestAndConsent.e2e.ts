@@ -42,6 +42,23 @@ describe('guest invite page', () => {
     expect(await page.evaluate(() => localStorage.getItem('quoval.invite'))).toBeNull();
   });
 
+  it('a link remembered 25 hours ago opens nothing after sign-in, while one of an hour ago does', async () => {
+    const { page, service } = h;
+    // The page decides on a remembered link as the session turns signed in, before the gateway is up.
+    for (const [hours, opens] of [[25, false], [1, true]] as const) {
+      service.state.reset();
+      addGuild();
+      await h.context.clearCookies();
+      await page.goto(`${service.origin}/login`);
+      await page.evaluate((когда) => localStorage.setItem('quoval.invite', JSON.stringify({ код: 'AbCd1234', вид: 'сервер', когда })), Date.now() - hours * 3_600_000);
+      await signInByMail(page, 'alice', 'пароль-алисы');
+      await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+      const dialog = page.getByRole('dialog', { name: 'Приглашение на сервер' });
+      if (opens) await dialog.getByRole('heading', { name: 'Курилка' }).waitFor();
+      else expect(await dialog.count()).toBe(0);
+    }
+  });
+
   it('a dead link says so and offers no retry', async () => {
     const { page, service } = h;
     await page.goto(`${service.origin}/invite/Zz999999`);

@@ -8,8 +8,8 @@ import { holdsInGuild } from './guildRights.js';
 
 const AUDIT_KEEP = 5000;
 
-/** A route over one server: the caller must be a member holding every bit of `bits`. */
-export const managed = (method, pattern, bits, handle) => ({
+/** A route about one server for any signed-in caller; `refusal(guild, me)` names a refusal {status, error} or null. */
+export const aboutGuild = (method, pattern, handle, refusal = () => null) => ({
   method,
   pattern,
   handle: async (context) => {
@@ -18,12 +18,19 @@ export const managed = (method, pattern, bits, handle) => ({
     if (!session) return;
     const guild = state.guilds.get(decodeURIComponent(params[0]));
     if (!guild) return send(res, 404, { error: 'not-found' });
-    if (!guild.members.has(session.steamId64)) return send(res, 403, { error: 'forbidden' });
-    if (!holdsInGuild(guild, session.steamId64, bits)) return send(res, 403, { error: 'missing-permission' });
+    const refused = refusal(guild, session.steamId64);
+    if (refused) return send(res, refused.status, { error: refused.error });
     const body = method === 'GET' || method === 'DELETE' ? null : await readJson(req, 1 << 20);
     return handle({ ...context, guild, me: session.steamId64, body, params: params.map(decodeURIComponent) });
   },
 });
+
+/** A route over one server: the caller must be a member holding every bit of `bits`. */
+export const managed = (method, pattern, bits, handle) =>
+  aboutGuild(method, pattern, handle, (guild, me) => {
+    if (!guild.members.has(me)) return { status: 403, error: 'forbidden' };
+    return holdsInGuild(guild, me, bits) ? null : { status: 403, error: 'missing-permission' };
+  });
 
 /** Writes one entry of the server's audit log, newest first. */
 export function audit(state, guild, actorId, action, target = {}) {

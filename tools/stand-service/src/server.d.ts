@@ -38,6 +38,8 @@ export interface StandConfig {
   /** A regional connection every voice grant carries; null: none. */
   voiceRegion: { region: 'msk' | 'fi'; generation: string; revision: string } | null;
   voiceDtx: boolean;
+  /** Invite links per page of a server's list (50 unless set). */
+  invitePage?: number;
 }
 
 export interface StandGuild {
@@ -47,6 +49,7 @@ export interface StandGuild {
   online?: number;
   byApplication?: boolean;
   doorClosed?: boolean;
+  invitesPaused?: boolean;
   members: Set<string>;
 }
 

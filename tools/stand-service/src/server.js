@@ -36,6 +36,10 @@ import { directPatterns } from './routes/directs.js';
 import { dmCandidatePatterns } from './routes/dmCandidates.js';
 import { groupLinkPatterns } from './routes/groupLinks.js';
 import { inviteCheckPatterns } from './routes/inviteCheck.js';
+import { guildInvitePatterns, guildInviteSeedRoutes } from './routes/guildInvites.js';
+import { joinRequestPatterns, joinRequestSeedRoutes } from './routes/joinRequests.js';
+import { guildRaidPatterns, guildRaidSeedRoutes } from './routes/guildRaid.js';
+import { joinSettingsPatterns } from './routes/joinSettings.js';
 import { groupPatterns, groupSeedRoutes } from './routes/groups.js';
 import { historyPatterns } from './routes/history.js';
 import { uploadPatterns } from './routes/uploads.js';
@@ -69,7 +73,7 @@ const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/', '/gif-service/', '/dow
 PATTERNS.push(...directPatterns, ...gifServicePatterns);
 PATTERNS.unshift(...groupPatterns);
 PATTERNS.unshift(...dmCandidatePatterns);
-PATTERNS.unshift(...groupLinkPatterns, ...inviteCheckPatterns);
+PATTERNS.unshift(...groupLinkPatterns, ...inviteCheckPatterns, ...guildInvitePatterns, ...joinRequestPatterns, ...guildRaidPatterns, ...joinSettingsPatterns);
 Object.assign(ROUTES, groupSeedRoutes);
 PATTERNS.unshift(...historyPatterns, ...uploadPatterns);
 
@@ -98,7 +102,7 @@ PATTERNS.unshift(...friendPatterns);
 Object.assign(ROUTES, steamFriendRoutes);
 PATTERNS.push(...botPlatformPatterns, ...standingPatterns, ...accountPatterns);
 Object.assign(ROUTES, standingRoutes, accountRoutes, vorlaLinkRoutes);
-PATTERNS.unshift(...banPatterns); Object.assign(ROUTES, banSeedRoutes);
+PATTERNS.unshift(...banPatterns); Object.assign(ROUTES, banSeedRoutes, guildInviteSeedRoutes, joinRequestSeedRoutes, guildRaidSeedRoutes);
 PATTERNS.unshift(...membersTablePatterns); Object.assign(ROUTES, membersTableSeedRoutes);
 PATTERNS.unshift(...overridePatterns);
 PATTERNS.unshift(...guildOverviewPatterns);

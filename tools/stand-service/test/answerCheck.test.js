@@ -26,7 +26,7 @@ for (const [name, method, path, status, body, expected] of [
   ['a member search answer without its more flag is refused', 'GET', '/api/guilds/g1/members/search', 200, { members: [{ ...member, avatar: null, nickname: null }] }, /memberSearchReplySchema: ещё:/],
   ['a voice grant without its token is refused', 'POST', '/api/channels/c1/voice-token', 200, { url: 'wss://room.example/' }, /voiceGrantSchema: token:/],
   ['a voice grant is checked in its regional part too', 'POST', '/api/dms/d1/call-token', 200, { url: 'wss://room.example/', token: 'a.b.c', connection: { region: 'msk' } }, /: connection: voiceRegionConnectionSchema:/],
-  ['a route the page reads without a named schema is not checked', 'GET', '/api/guilds/g1/join-settings', 200, { id: 5 }, null],
+  ['a route the page reads without a named schema is not checked', 'GET', '/api/guilds/g1/audit', 200, { id: 5 }, null],
 ]) {
   test(name, () => {
     const found = answerComplaint(method, path, status, body);

@@ -1,6 +1,7 @@
 // What the tests talk to the stand-in with: a raw WebSocket client that can also send frames no
 // browser would, raw request bytes, and a sign-in.
 import assert from 'node:assert/strict';
+import { after, before } from 'node:test';
 import { createHmac, randomBytes } from 'node:crypto';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { connect } from 'node:net';
@@ -231,6 +232,20 @@ export async function standWithGuild() {
   const cookies = { alice: await signIn(stand.origin, ALICE), boris: await signIn(stand.origin, BORIS), kira: await signIn(stand.origin, KIRA) };
   return { stand, cookies };
 }
+
+/** The linked stand with its server for one test file, started before its tests and closed after them; `PERM` holds the permission bits. */
+export function linkedGuildSuite() {
+  const suite = {};
+  before(async () => {
+    Object.assign(suite, await linkedStandWithGuild(), { PERM: (await import('../src/guildRights.js')).PERM });
+  });
+  after(() => suite.stand.close());
+  return suite;
+}
+
+/** A control request of the stand-in ("/__stand/{path}") with a JSON body. */
+export const standControl = (stand, path, body) =>
+  fetch(`${stand.origin}/__stand/${path}`, { method: 'POST', headers: { 'content-type': 'application/json', 'x-stand-token': stand.controlToken }, body: JSON.stringify(body) });
 
 /** A request of the session in `cookie`, with a JSON body when one is given. */
 export const callAs = (stand, cookie, method, path, body) =>

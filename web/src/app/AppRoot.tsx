@@ -18,6 +18,7 @@ import { forgetPendingInvite, inviteFromPath, readPendingInvite, rememberInvite,
 import { forgetRememberedPlace } from '../services/session/placeMemory';
 import { forgetRememberedProfile, profileIdFromPath, readRememberedProfile, rememberProfile } from '../services/session/profileMemory';
 import { GuildDoorPrompt } from './GuildDoorPrompt';
+import { JoinApplicationHost } from './JoinApplicationHost';
 import { InviteLanding } from '../features/site/InviteLanding';
 import { TopRail } from './TopRail';
 import { isPhoneHost } from '../services/bridge/phoneHost';
@@ -232,6 +233,7 @@ function ChosenScreen(props: {
         <AppShell />
         {landing ? <InviteLanding code={landing.код} kind={landing.вид} guest={false} onClose={props.closeLanding} /> : null}
         <GuildDoorPrompt />
+        <JoinApplicationHost />
       </Suspense>
     );
   }

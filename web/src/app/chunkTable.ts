@@ -37,8 +37,9 @@ export const { EmojiSettings } = куски('эмодзи-сервера', notBu
 export const { StickerSettings } = куски('стикеры-сервера', notBuilt('StickerSettings'), ['StickerSettings']);
 export const { BanList } = куски('баны', () => import('../features/guildSettings/bans/BanList'), ['BanList']);
 export const { GuildAuditLog } = куски('журнал', () => import('../features/guildSettings/audit/GuildAuditLog'), ['GuildAuditLog']);
-export const { InviteSettings } = куски('приглашения', notBuilt('InviteSettings'), ['InviteSettings']);
-export const { JoinRequestsPanel } = куски('заявки', notBuilt('JoinRequestsPanel'), ['JoinRequestsPanel']);
+export const { InviteSettings } = куски('приглашения', () => import('../features/guildSettings/invites/InviteSettings'), ['InviteSettings']);
+export const { JoinApplication } = куски('заявка-на-вход', () => import('../features/joinApplication/JoinApplication'), ['JoinApplication']);
+export const { JoinRequestsPanel } = куски('заявки', () => import('../features/guildSettings/requests/JoinRequestsPanel'), ['JoinRequestsPanel']);
 export const { AutomodSettings } = куски('автомодерация', () => import('../features/guildSettings/automod/AutomodSettings'), ['AutomodSettings']);
 export const { GuildIntegrations } = куски('интеграции', notBuilt('GuildIntegrations'), ['GuildIntegrations']);
 export const { SoundboardSettings } = куски('звуки-сервера', notBuilt('SoundboardSettings'), ['SoundboardSettings']);

@@ -84,6 +84,9 @@ export const TIMEOUT_REVOKED = maskUnion(
   permMask('CREATE_INVITE', 'CHANGE_NICKNAME', 'CREATE_PUBLIC_THREADS', 'CREATE_PRIVATE_THREADS', 'SEND_MESSAGES_IN_THREADS'),
 );
 
+/** Bits a role handed out by an onboarding answer may not carry. */
+export const ONBOARDING_FORBIDDEN_PERMS = maskUnion(permMask('ADMIN'), TIMEOUT_REVOKED_POWER);
+
 export const EVERYONE_ROLE_ID = '@everyone';
 export const isEveryoneRole = (id: string): boolean => id === EVERYONE_ROLE_ID;
 

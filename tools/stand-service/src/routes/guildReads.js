@@ -1,10 +1,11 @@
 // "/api/…" reads of an open server: its full record, its members by page or by id, its emoji, and
 // the card of a channel seen from outside. Servers come from the stand's list; the optional fields
 // a test sets on a server (channels, categories, roles, emoji, level…) are served as they are.
+import { liveRaid } from './guildRaid.js';
 import { send } from '../http.js';
 import { sessionOf } from './auth.js';
 import { liveEventsOf } from './guildEvents.js';
-import { channelMasks, guildMask, holdsInGuild, PERM, rankIn, roleIdsOf } from '../guildRights.js';
+import { channelMasks, guildMask, rankIn, roleIdsOf } from '../guildRights.js';
 
 const PAGE = 100;
 
@@ -45,7 +46,10 @@ function detailOf(state, guild, me) {
     voiceAges: {},
     timeouts: {},
     voiceRestrictions: {},
-    raid: null,
+    raid: liveRaid(guild),
+    invitesPaused: guild.invitesPaused === true,
+    invitesPausedUntil: guild.invitesPausedUntil ?? null,
+    ...(guild.invitePauseServerNow ? { invitePauseServerNow: guild.invitePauseServerNow } : {}),
     level: guild.level ?? 'без буста',
     boosts: guild.boosts ?? 0,
     boostRevision: String(guild.boostRevision ?? 0),
@@ -87,12 +91,6 @@ export const guildReadPatterns = [
     const rest = memberIds(guild).filter((id) => after === null || id > after);
     const page = rest.slice(0, PAGE);
     return send(res, 200, { members: page.map((id) => memberOf(state, guild, id)), next: rest.length > PAGE ? page.at(-1) : null });
-  }),
-  // The join settings a manager reads; a test sets how many requests wait on the server record.
-  guildRoute(/^\/api\/guilds\/([^/]+)\/join-settings$/, ({ res, me, guild }) => {
-    if (!holdsInGuild(guild, me, PERM.MANAGE_GUILD)) return send(res, 403, { error: 'missing-permission' });
-    const settings = { mode: 'invite', discoverable: false, widget: false, rules: [], questions: [], onboarding: [] };
-    return send(res, 200, { settings, revision: 0, vanity: null, vanityAllowed: false, discoveryBlockers: [], pendingRequests: guild.pendingRequests ?? 0 });
   }),
   guildRoute(/^\/api\/guilds\/([^/]+)\/emoji$/, ({ res, guild }) => send(res, 200, { emoji: guild.emoji ?? [], max: guild.emojiMax ?? 50 })),
   route(/^\/api\/channels\/([^/]+)\/card$/, ({ state, res, me, params }) => {

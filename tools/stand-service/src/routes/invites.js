@@ -2,6 +2,7 @@
 // id in their path.
 import { readJson, send } from '../http.js';
 import { sessionOf } from './auth.js';
+import { inviteAlive, invitesPausedNow } from './guildInvites.js';
 
 function accountOf(state, req, cookies, res) {
   const session = sessionOf(state, req, cookies);
@@ -16,7 +17,7 @@ function guildCard(guild) {
 
 function invitedGuild(state, code) {
   const invite = state.invites.get(code);
-  return invite ? state.guilds.get(invite.guildId) ?? null : null;
+  return invite && inviteAlive(state, invite) ? state.guilds.get(invite.guildId) ?? null : null;
 }
 
 function groupCard(group) {
@@ -38,14 +39,20 @@ export const patternRoutes = [
     if (!account) return;
     const guild = invitedGuild(state, decodeURIComponent(code));
     if (!guild) return send(res, 404, { error: 'not-found' });
-    return send(res, 200, { ...guildCard(guild), member: guild.members.has(account.steamId64), byApplication: guild.byApplication === true });
+    return send(res, 200, { ...guildCard(guild), member: guild.members.has(account.steamId64), byApplication: guild.byApplication === true || guild.joinSettings?.mode === 'apply' });
   }],
   ['POST', /^\/api\/invites\/([^/]+)$/, ({ state, req, res, cookies }, code) => {
     const account = accountOf(state, req, cookies, res);
     if (!account) return;
     const guild = invitedGuild(state, decodeURIComponent(code));
     if (!guild) return send(res, 404, { error: 'not-found' });
-    guild.members.add(account.steamId64);
+    if (!guild.members.has(account.steamId64)) {
+      if (invitesPausedNow(state, guild)) return send(res, 403, { error: 'invites-paused', paused: true });
+      if (guild.joinSettings?.mode === 'apply') return send(res, 403, { error: 'join-apply', guildId: guild.id });
+      const invite = state.invites.get(decodeURIComponent(code));
+      invite.uses = (invite.uses ?? 0) + 1;
+      guild.members.add(account.steamId64);
+    }
     return send(res, 200, { guildId: guild.id });
   }],
   ['GET', /^\/api\/dm-invite-preview\/([^/]+)$/, ({ state, res }, code) => {

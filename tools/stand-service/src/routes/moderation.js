@@ -2,7 +2,6 @@
 // and list orders, with invite codes and counters. The stand keeps no rosters for these: it
 // checks the session and, for a server, that the caller belongs to it and holds the right and the
 // rank the change needs; tests script other refusals.
-import { randomBytes } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { PERM, refusalOf } from '../guildRights.js';
@@ -45,22 +44,6 @@ const plainChange = (method, pattern, answer = { ok: true }) => ({
   },
 });
 
-const newInvite = {
-  method: 'POST',
-  pattern: /^\/api\/guilds\/([^/]+)\/invites$/,
-  handle: async ({ state, req, res, cookies, params }) => {
-    const session = signedIn(state, req, cookies, res);
-    if (!session) return;
-    await readJson(req);
-    const guild = inGuild(state, session, params[0], res);
-    if (!guild) return;
-    if (refusalOf(guild, session.steamId64, { bits: PERM.CREATE_INVITE })) return send(res, 403, { error: 'missing-permission' });
-    const code = randomBytes(6).toString('base64url');
-    state.invites.set(code, { guildId: guild.id });
-    return send(res, 201, { code });
-  },
-};
-
 const emptyList = (pattern) => ({
   method: 'GET',
   pattern,
@@ -70,14 +53,11 @@ const emptyList = (pattern) => ({
 export const moderationPatterns = [
   emptyList(/^\/api\/me\/blocks$/),
   emptyList(/^\/api\/me\/ignores$/),
-  newInvite,
   guildChange('POST', /^\/api\/guilds\/([^/]+)\/invite-check$/),
-  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/raid$/, on(PERM.MANAGE_GUILD), 'raid:lift'),
   guildChange('POST', /^\/api\/guilds\/([^/]+)\/members$/),
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)$/, on(0, { owner: true })),
   guildChange('PATCH', /^\/api\/guilds\/([^/]+)$/, on(PERM.MANAGE_GUILD)),
   guildChange('POST', /^\/api\/guilds\/([^/]+)\/owner$/, on(0, { owner: true })),
-  guildChange('PATCH', /^\/api\/guilds\/([^/]+)\/invite-pause$/, on(PERM.MANAGE_GUILD)),
   guildChange('PUT', /^\/api\/guilds\/([^/]+)\/roles\/order$/, on(PERM.MANAGE_ROLES)),
   guildChange('PATCH', /^\/api\/guilds\/([^/]+)\/roles\/([^/]+)$/, ([, role]) => ({ bits: PERM.MANAGE_ROLES, role })),
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/roles\/([^/]+)$/, ([, role]) => ({ bits: PERM.MANAGE_ROLES, role })),

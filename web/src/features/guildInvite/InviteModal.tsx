@@ -9,6 +9,7 @@ import { PrivateValue } from '../../kit/PrivateValue';
 import { useStreamerMode } from '../../services/cache/streamerMode';
 import { captureSessionOwner, useSession } from '../../services/session/useSession';
 import { defaultInviteTerms, describeInviteTerms, MANAGERS_MAKE_UNLIMITED, type InviteTerms } from '../../shared/inviteTerms';
+import { inviteAddress } from '../../shared/inviteAddress';
 import { invitePauseView } from '../../shared/invitePauseView';
 import { hasPerm } from '../../shared/permissionBits';
 import * as store from '../../store';
@@ -139,7 +140,7 @@ function InviteWindow({ me, guildId, onClose, изменитьСсылку }: In
 
   const copy = async () => {
     if (!link.code) return;
-    const address = absoluteInvite(link.code);
+    const address = inviteAddress(link.code);
     try {
       await navigator.clipboard.writeText(address);
       if (!still()) return;
@@ -263,7 +264,7 @@ function InviteWindow({ me, guildId, onClose, изменитьСсылку }: In
             {streamer && link.code ? (
               <PrivateValue value={link.code} label="Приглашение" />
             ) : (
-              <input id="guild-invite-link" className="input" readOnly value={link.code ? absoluteInvite(link.code) : ''} placeholder="Готовим ссылку…" onFocus={(event) => event.target.select()} />
+              <input id="guild-invite-link" className="input" readOnly value={link.code ? inviteAddress(link.code) : ''} placeholder="Готовим ссылку…" onFocus={(event) => event.target.select()} />
             )}
             <button type="button" className="button primary" disabled={!link.code} onClick={() => void copy()}>
               {copied ? 'Скопировано' : 'Копировать'}
@@ -284,8 +285,4 @@ function InviteWindow({ me, guildId, onClose, изменитьСсылку }: In
       </footer>
     </Modal>
   );
-}
-
-function absoluteInvite(code: string): string {
-  return `${location.origin}/invite/${encodeURIComponent(code)}`;
 }

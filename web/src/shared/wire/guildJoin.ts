@@ -131,3 +131,30 @@ export const discoveryEntrySchema = z.strictObject({
   mode: z.enum(GUILD_JOIN_MODES),
   badge: z.string().nullable(),
 });
+
+export type JoinRequestRow = z.infer<typeof joinRequestRowSchema>;
+export const joinRequestPageSchema = z.object({
+  requests: z.array(joinRequestRowSchema).optional(),
+  nextCursor: z.string().min(1).nullable().optional(),
+  pending: z.number().int().min(0).optional(),
+});
+
+/** A page of applications; one without a `requests` list counts as empty. */
+export function readJoinRequestPage(body: unknown): { requests: JoinRequestRow[]; cursor: string | null; pending: number | null } | null {
+  const parsed = joinRequestPageSchema.safeParse(body);
+  if (!parsed.success) return null;
+  return { requests: parsed.data.requests ?? [], cursor: parsed.data.nextCursor ?? null, pending: parsed.data.pending ?? null };
+}
+
+// One answer serves the applicant and the newcomer: `member` tells which form it is. The applicant's
+// reader takes the application; a member's answer only says so here, its welcome keys are read elsewhere.
+export const joinApplicationFormSchema = guildJoinFormSchema.extend({ member: z.literal(false) });
+export type JoinApplicationForm = z.infer<typeof joinApplicationFormSchema>;
+const memberFormSchema = z.object({ member: z.literal(true), guildId: z.string(), name: z.string(), icon: z.string().nullable() });
+
+export function readJoinForm(body: unknown): { member: false; form: JoinApplicationForm } | { member: true; guildId: string; name: string; icon: string | null } | null {
+  const member = memberFormSchema.safeParse(body);
+  if (member.success) return member.data;
+  const form = joinApplicationFormSchema.safeParse(body);
+  return form.success ? { member: false, form: form.data } : null;
+}

@@ -10,6 +10,7 @@ export * from './chatFrames';
 export * from './clientFrames';
 export * from './guilds';
 export * from './guildFrames';
+export * from './guildInvites';
 export * from './guildEmoji';
 export * from './guildReads';
 export * from './guildJoin';

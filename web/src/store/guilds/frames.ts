@@ -8,7 +8,7 @@ import { setEmojiLimit, useStickerLibraries } from '../expressions';
 import { refreshOwnPermissions } from './ownPermissions';
 import { purgeDeniedChannelReads, invalidateThreadPermissions } from '../threads';
 import { forgetVoiceRoom, leaveGuildCall, markDeletedChannels, nameVoiceRooms, renameVoiceRoom } from '../calls';
-import { dismissToast, moveTo, serviceToast, showToast, закрытьПрихожую, открытьЗнакомство } from '../view';
+import { dismissToast, moveTo, serviceToast, showToast, закрытьЗаявкуНаВход, закрытьПрихожую, открытьЗнакомство } from '../view';
 import { collapsedSavePending } from './listOrders';
 import { rolesForLevel } from './roleStyles';
 import { app, inOneWrite, type AppState } from '../core/useApp';
@@ -327,6 +327,7 @@ const JOIN_FRAMES: Record<string, FrameHandler> = {
     if (!str(d.guildId)) return;
     const guildId = d.guildId;
     const title = str(d.name) && d.name !== '' ? d.name : 'Сервер';
+    if (app().заявкаНаВход?.guildId === guildId) закрытьЗаявкуНаВход();
     if (d.status === 'approved') {
       serviceToast(`joinreq-${guildId}`, title, 'Заявку одобрили — сервер появился в списке.');
       const welcome = obj(d.welcome) ? d.welcome : {};

@@ -5,7 +5,7 @@ import { loadPinIds, setPinIds } from '../chat/pins';
 import { loadGuilds } from './guildActions';
 import { useSession } from '../../services/session/useSession';
 import { rest, setupRestStub } from '../core/restStubForTests';
-import { app } from '../core/useApp';
+import { app, setApp } from '../core/useApp';
 
 setupRestStub();
 
@@ -50,12 +50,15 @@ describe('server setup actions', () => {
   });
 
   it.each([
-    { body: {}, text: 'Защита снята.' },
-    { body: { already: true }, text: 'Защита от набега уже снята.' },
-  ])('lifting the raid guard says "$text"', async ({ body, text }) => {
-    rest.answer = () => ({ status: 200, body });
+    { answer: { status: 200, body: {} }, text: 'Защита снята.' },
+    { answer: { status: 200, body: { already: true } }, text: 'Защита от набега уже снята.' },
+    { answer: { status: 409, body: { error: 'raid-not-active' } }, text: 'Защита от набега уже снята.' },
+  ])('lifting the raid guard says "$text" and drops the alert', async ({ answer, text }) => {
+    setApp({ набеги: { g1: { until: Date.now() + 60_000, reason: 'fresh' } } });
+    rest.answer = () => answer;
     expect(await снятьНабег('g1')).toBe(true);
     expect(lastToast()).toMatchObject({ authorName: 'Защита от набега', preview: text, тон: 'успех' });
+    expect(app().набеги.g1).toBeUndefined();
   });
 
   it('pin ids are stored; an equal list keeps the same array', async () => {

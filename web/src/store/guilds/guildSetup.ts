@@ -2,6 +2,8 @@
 import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { loadGuilds, selectGuild } from './guildActions';
 import { объяснитьОтказ, serviceToast } from '../view';
+import { текстКодаОтказа } from '../../services/refusals/refusalTexts';
+import { setGuilds } from './setGuilds';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 
@@ -51,10 +53,28 @@ export async function updateChannel(id: string, patch: Record<string, unknown>):
   return outcome.ok;
 }
 
+const dropRaid = (id: string) =>
+  setGuilds((state) => {
+    if (!state.набеги[id]) return {};
+    const набеги = { ...state.набеги };
+    delete набеги[id];
+    return { набеги };
+  });
+
+/** A guard that had already ended (409 "raid-not-active") counts as lifted. */
 export async function снятьНабег(id: string): Promise<boolean> {
-  const outcome = await change('Защита не снята', `/api/guilds/${id}/raid`, { method: 'DELETE' }, { 403: 'Снять защиту может только тот, кто управляет сервером.' });
-  if (!outcome.ok) return false;
+  const outcome = await запрос(`/api/guilds/${id}/raid`, { method: 'DELETE' });
+  if (!outcome.ok && outcome.status === 409 && outcome.отказ?.error === 'raid-not-active') {
+    dropRaid(id);
+    serviceToast(`raid-${id}`, 'Защита от набега', текстКодаОтказа(outcome.отказ) ?? 'Защита от набега уже снята.', { тон: 'успех' });
+    return true;
+  }
+  if (!outcome.ok) {
+    await объяснитьОтказ('Защита не снята', outcome, { 403: 'Снять защиту может только тот, кто управляет сервером.' });
+    return false;
+  }
   const body = (await outcome.json().catch(() => null)) as { already?: unknown; quietUntil?: unknown } | null;
+  dropRaid(id);
   const quiet = typeof body?.quietUntil === 'number' ? ` Датчик не поднимет её снова до ${new Date(body.quietUntil).toLocaleTimeString('ru-RU', { hour: '2-digit', minute: '2-digit' })}.` : '';
   serviceToast(`raid-${id}`, 'Защита от набега', body?.already === true ? 'Защита от набега уже снята.' : `Защита снята.${quiet}`, { тон: 'успех' });
   return true;

@@ -26,12 +26,13 @@ setupRestStub();
 const guild = (extra: Record<string, unknown> = {}) =>
   setApp({ guild: { id: 'g1', name: 'G', icon: null, ownerId: ME, categories: [], channels: [], members: [], ...extra } as never });
 const lastToast = () => app().toasts[0];
+const OPEN = { invitesPaused: false, invitesPausedUntil: null };
 
 describe('server and member actions', () => {
   const cases: { name: string; run: () => Promise<unknown>; method: string; url: string; body?: unknown; status: number; error?: string; title: string; text: string }[] = [
     { name: 'delete server', run: () => deleteGuild('g1'), method: 'DELETE', url: '/api/guilds/g1', status: 403, title: 'Сервер не удалён', text: 'Удалить сервер может только владелец.' },
     { name: 'server settings', run: () => updateGuildMeta('g1', { name: 'Н' }), method: 'PATCH', url: '/api/guilds/g1', body: { name: 'Н' }, status: 400, title: 'Настройки не сохранены', text: 'Сервер не принял значения — проверьте имя и выбранный канал.' },
-    { name: 'invite pause', run: () => updateInvitePause('g1', 600, 0), method: 'PATCH', url: '/api/guilds/g1/invite-pause', body: { seconds: 600, expected: 0 }, status: 409, title: 'Пауза не изменена', text: 'Состояние изменил другой управляющий. Обновите сервер перед повтором.' },
+    { name: 'invite pause', run: () => updateInvitePause('g1', 900, OPEN), method: 'PATCH', url: '/api/guilds/g1/invite-pause', body: { seconds: 900, expected: OPEN }, status: 409, title: 'Пауза не изменена', text: 'Состояние изменил другой управляющий. Обновите сервер перед повтором.' },
     { name: 'role order', run: () => переставитьРоли('g1', ['r2', 'r1']), method: 'PUT', url: '/api/guilds/g1/roles/order', body: { order: ['r2', 'r1'] }, status: 403, title: 'Порядок не изменён', text: 'Эту роль нельзя двигать: она не ниже вашей, либо новое место оказалось бы не ниже вас.' },
     { name: 'role delete', run: () => deleteGuildRole('g1', 'r1'), method: 'DELETE', url: '/api/guilds/g1/roles/r1', status: 403, title: 'Роль не удалена', text: 'Эту роль нельзя удалить — она не ниже вашей.' },
     { name: 'role update', run: () => updateGuildRole('g1', 'r1', { name: 'x' }), method: 'PATCH', url: '/api/guilds/g1/roles/r1', body: { name: 'x' }, status: 403, title: 'Роль не изменена', text: 'Эту роль нельзя менять — она не ниже вашей, или в ней есть право, которого нет у вас.' },
@@ -57,6 +58,31 @@ describe('server and member actions', () => {
     guild();
     await run();
     expect(app().toasts).toEqual([]);
+  });
+});
+
+describe('the entry pause', () => {
+  const until = '2026-12-19T10:15:00.000Z';
+  const answer = { invitesPaused: false, invitesPausedUntil: until, invitePauseServerNow: '2026-12-19T10:00:00.000Z' };
+  const pauseOf = () => ({ invitesPaused: app().guild?.invitesPaused, invitesPausedUntil: app().guild?.invitesPausedUntil });
+
+  it.each([
+    { name: 'over the state it was based on', before: OPEN, after: { invitesPaused: false, invitesPausedUntil: until } },
+    { name: 'not over a state the gateway changed meanwhile', before: { invitesPaused: true, invitesPausedUntil: null }, after: { invitesPaused: true, invitesPausedUntil: null } },
+  ])('a confirmed answer is applied $name', async ({ before, after }) => {
+    guild(before);
+    rest.answer = () => ({ status: 200, body: answer });
+    expect(await updateInvitePause('g1', 900, OPEN)).toBe(true);
+    expect(pauseOf()).toEqual(after);
+  });
+
+  it('a term the page never offers is not sent, and an unreadable answer is not confirmed', async () => {
+    guild(OPEN);
+    expect(await updateInvitePause('g1', 600, OPEN)).toBe(false);
+    expect(rest.fetches).toEqual([]);
+    rest.answer = () => ({ status: 200, body: { ok: true } });
+    expect(await updateInvitePause('g1', 900, OPEN)).toBe(false);
+    expect(pauseOf()).toEqual(OPEN);
   });
 });
 

@@ -3,6 +3,7 @@
 import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { customRoleSchema, readRoleEditResponse, readRoleResponse, type Category, type CustomRole, type roleEditSnapshotSchema } from '../../shared/wire/guilds';
 import type { z } from 'zod';
+import { invitePauseAnswerSchema, invitePauseEditBodySchema, type InvitePauseAnswer } from '../../shared/wire/guildInvites';
 
 type RoleEditSnapshot = z.infer<typeof roleEditSnapshotSchema>;
 import { объяснитьОтказ, runSingle, serviceToast } from '../view';
@@ -78,11 +79,29 @@ export const updateGuildMeta = (id: string, patch: Record<string, unknown>) =>
       400: 'Сервер не принял значения — проверьте имя и выбранный канал.',
     }),
   );
-export const updateInvitePause = (id: string, seconds: number, expected: unknown) =>
-  change('Пауза не изменена', `/api/guilds/${id}/invite-pause`, { method: 'PATCH', ...json({ seconds, expected }) }, {
+type PauseState = Pick<InvitePauseAnswer, 'invitesPaused' | 'invitesPausedUntil'>;
+const samePause = (a: PauseState, b: PauseState) => a.invitesPaused === b.invitesPaused && (a.invitesPausedUntil ?? null) === (b.invitesPausedUntil ?? null);
+
+/** True once the service confirmed; the answer is applied only over the state it was based on (or already equal to it). */
+export async function updateInvitePause(id: string, seconds: number, expected: PauseState): Promise<boolean> {
+  const body = invitePauseEditBodySchema.safeParse({ seconds, expected });
+  if (!body.success) return false;
+  const outcome = await change('Пауза не изменена', `/api/guilds/${id}/invite-pause`, { method: 'PATCH', ...json(body.data) }, {
     403: MANAGE,
     409: 'Состояние изменил другой управляющий. Обновите сервер перед повтором.',
   });
+  if (!outcome.ok) return false;
+  const answer = invitePauseAnswerSchema.safeParse(await outcome.json().catch(() => null));
+  if (!answer.success) return false;
+  setGuilds((state) => {
+    const guild = state.guild;
+    if (guild?.id !== id) return {};
+    const current = { invitesPaused: guild.invitesPaused === true, invitesPausedUntil: guild.invitesPausedUntil ?? null };
+    if (!samePause(current, expected) && !samePause(current, answer.data)) return {};
+    return { guild: { ...guild, ...answer.data } };
+  });
+  return true;
+}
 
 // Roles.
 const ROLE_CHANGE = 'Эту роль нельзя менять — она не ниже вашей, или в ней есть право, которого нет у вас.';
