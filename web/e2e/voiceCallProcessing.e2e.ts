@@ -48,6 +48,7 @@ interface Seen {
 
 const seen = (): Promise<Seen> => h.page.evaluate(() => (window as unknown as { __seen: Seen }).__seen);
 const setDenoiser = (name: string) => h.page.evaluate((n) => (window as unknown as { __quoval: { voice: { useVoice: Voice } } }).__quoval.voice.useVoice.getState().setDenoiser(n), name);
+const voiceState = (key: string) => h.page.evaluate((k) => (window as unknown as { __quoval: { voice: { useVoice: Voice } } }).__quoval.voice.useVoice.getState()[k], key);
 const ourMicrophone = async () => (await roomParticipant(room, ROOM, ALICE))?.tracks.find((track) => track.source === 'microphone') ?? null;
 const lounge = () => h.page.getByRole('navigation', { name: /Каналы сервера/ }).locator('.channel-row', { has: h.page.locator('.channel-name', { hasText: 'Гостиная' }) });
 
@@ -116,6 +117,8 @@ describe('a call through the page microphone processing', () => {
     const s = await seen();
     expect(s.captured.length).toBeGreaterThan(0);
     expect(rawNeverSent(s)).toEqual([]);
+    // Under load the worker path may hand over to the graph; either way the store names a path of ours.
+    expect(['box', 'graph']).toContain(await voiceState('micPath'));
   });
 
   it('switching the noise suppressor live sends a disabled clone, then the processed track, and the room keeps hearing the call', async () => {
@@ -123,9 +126,10 @@ describe('a call through the page microphone processing', () => {
     await expect.poll(async () => (await ourMicrophone())?.receiving ?? false, { timeout: 30_000, interval: 500 }).toBe(true);
     let before = (await seen()).carried.length;
     const switches: Carried[][] = [];
-    for (const denoiser of ['rnnoise', 'browser']) {
+    for (const [denoiser, running] of [['rnnoise', 'rnnoise'], ['browser', null]] as const) {
       await setDenoiser(denoiser);
       await switchDone(before);
+      await expect.poll(() => voiceState('шумодавСейчас'), { timeout: 20_000, interval: 250 }).toBe(running);
       const carried = (await seen()).carried;
       switches.push(carried.slice(before));
       before = carried.length;
@@ -168,6 +172,7 @@ describe('a call through the page microphone processing', () => {
       await expect.poll(async () => (await ourMicrophone())?.receiving ?? false, { timeout: 30_000, interval: 500 }).toBe(true);
       await setDenoiser('rnnoise');
       await expect.poll(toastTexts, { timeout: 60_000, interval: 500 }).toEqual(expect.arrayContaining([expect.stringContaining('Шумодав не запустился — включено обычное шумоподавление')]));
+      expect(await voiceState('шумодавСейчас')).toBeNull();
       await expect.poll(async () => (await ourMicrophone())?.dominantHz ?? 0, { timeout: 30_000, interval: 500 }).toBeGreaterThan(400);
     } finally {
       await h.page.unroute(build);

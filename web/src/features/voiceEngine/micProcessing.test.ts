@@ -5,6 +5,9 @@ import { MicProcessing, type InstalledProcessor, type ProcessingWish } from './m
 import type { ProcKind, ProcPath } from './processing/micAssembly';
 import type { MicSlot } from './processing/micSlot';
 
+let deepFilterReady = false;
+vi.mock('./processing/deepFilterAssets', async (original) => ({ ...(await original<object>()), готовыйDeepFilter: () => (deepFilterReady ? {} : null) }));
+
 interface FakeTrack {
   id: string;
   kind: 'raw' | 'clone' | 'processed';
@@ -95,7 +98,7 @@ interface Made {
   processor: InstalledProcessor;
 }
 
-function setup(options: { fail?: (kind: ProcKind) => boolean; wish?: Partial<ProcessingWish>; duringInit?: () => Promise<void>; nsApplies?: boolean; unpublished?: boolean } = {}) {
+function setup(options: { fail?: (kind: ProcKind, path: ProcPath) => boolean; wish?: Partial<ProcessingWish>; duringInit?: () => Promise<void>; nsApplies?: boolean; unpublished?: boolean } = {}) {
   const sdk = fakeSdkTrack();
   sdk.sender.track = sdk._mediaStreamTrack;
   if (options.nsApplies === false) sdk._mediaStreamTrack.applyConstraints = () => Promise.reject(new Error('refused'));
@@ -134,7 +137,7 @@ function setup(options: { fail?: (kind: ProcKind) => boolean; wish?: Partial<Pro
             duringInit = undefined;
             await step();
           }
-          if (options.fail?.(kind)) throw new Error(`${kind} refused`);
+          if (options.fail?.(kind, path)) throw new Error(`${kind} refused`);
           expect((raw as unknown as FakeTrack).kind).toBe('raw');
           alive = true;
           processor.processedTrack = fakeTrack('processed') as unknown as MediaStreamTrack;
@@ -160,7 +163,11 @@ function setup(options: { fail?: (kind: ProcKind) => boolean; wish?: Partial<Pro
 /** The room never hears the raw capture: every track the sender took after the start was silent or processed. */
 const rawNeverSent = (sdk: Sdk, from = 0) => sdk.carried.slice(from).every((c) => c.kind === 'processed' || (c.kind === 'clone' && !c.enabled));
 
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+  deepFilterReady = false;
+});
 
 describe('MicProcessing', () => {
   it('switching suppressors live leases a disabled clone to the sender, then the processed track, never the raw capture', async () => {
@@ -279,5 +286,23 @@ describe('MicProcessing', () => {
     expect(r.sdk.stopProcessor).toHaveBeenCalledTimes(1);
     expect(r.chain.micProc).toBeNull();
     expect(r.sdk.mediaStreamTrack.kind).toBe('raw');
+  });
+
+  it.each([
+    ['RNNoise on the box', { engine: 'rnnoise' }, undefined, 'box', 'rnnoise'],
+    ['DeepFilterNet on the box', { engine: 'deepfilter' }, undefined, 'box', 'deepfilter'],
+    ['a box that does not come up leaves the graph', { engine: 'rnnoise' }, (_kind: ProcKind, path: ProcPath) => path === 'box', 'graph', 'rnnoise'],
+    ['the box path switched off in the settings', { engine: 'rnnoise', boxAllowed: false }, undefined, 'graph', 'rnnoise'],
+    ['DeepFilterNet standing neither way gives RNNoise', { engine: 'deepfilter' }, (kind: ProcKind) => kind === 'deepfilter', 'box', 'rnnoise'],
+    ['a gate without a suppressor', { denoiseOn: false }, undefined, 'box', null],
+    ['nothing wanted', { denoiseOn: false, gateEnabled: false }, undefined, 'none', null],
+    ['a suppressor on neither path falls back to the browser', { engine: 'rnnoise' }, () => true, 'none', null],
+  ] as const)('reads out the path and the suppressor that run: %s', async (_name, wish, fail, path, suppressor) => {
+    vi.stubGlobal('MediaStreamTrackProcessor', class {});
+    vi.stubGlobal('MediaStreamTrackGenerator', class { stop() {} });
+    deepFilterReady = true;
+    const r = setup({ wish: { boxAllowed: true, ...wish }, fail });
+    await r.chain.rebuild();
+    expect([r.chain.path(), r.chain.suppressorNow()]).toEqual([path, suppressor]);
   });
 });

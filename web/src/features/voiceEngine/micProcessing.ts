@@ -195,6 +195,17 @@ export class MicProcessing {
     return box instanceof BoxMicProcessor ? box.отпуститьСыройЭха() : Promise.resolve();
   }
 
+  /** The path the installed processor runs on; 'none' without a live one. */
+  path(): ProcPath | 'none' {
+    if (!this.micProc?.isAlive()) return 'none';
+    return this.boxLive ? 'box' : 'graph';
+  }
+
+  /** The suppressor of ours that really runs, which a fallback may have made another than the one chosen. */
+  suppressorNow(): 'rnnoise' | 'deepfilter' | null {
+    return this.micProc?.isAlive() && this.procType !== 'boost' ? this.procType : null;
+  }
+
   /** The installed processor when its own gain control works. */
   своейАРУ(): InstalledProcessor | null {
     const own = this.micProc as (InstalledProcessor & { ownAgcActive?: () => boolean }) | null;

@@ -1,6 +1,8 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
-import type { RoomHandlers } from '../../store/voice';
+import type { RoomHandlers, RoomUpdate } from '../../store/voice';
+import type { MicProcessing } from './micProcessing';
+import type { ProcKind } from './processing/micAssembly';
 
 vi.stubGlobal('RTCPeerConnection', class {});
 const { VoiceConnection } = await import('./voiceConnection');
@@ -36,5 +38,30 @@ describe("the page's peer connection class", () => {
     expect(globalThis.RTCPeerConnection).not.toBe(PagePeerConnection);
     for (const index of order) await calls[index].disconnect('switch');
     expect(globalThis.RTCPeerConnection).toBe(PagePeerConnection);
+  });
+});
+
+describe("the connection's microphone read-outs", () => {
+  it.each([
+    ['RNNoise on the box', true, { kind: 'rnnoise', box: true, alive: true }, 'box', 'rnnoise'],
+    ['DeepFilterNet on the graph', true, { kind: 'deepfilter', box: false, alive: true }, 'graph', 'deepfilter'],
+    ['a gate on the box', true, { kind: 'boost', box: true, alive: true }, 'box', null],
+    ['a processor that died', true, { kind: 'rnnoise', box: true, alive: false }, 'none', null],
+    ['no processor of ours', true, null, 'none', null],
+    ['no microphone published', false, { kind: 'rnnoise', box: true, alive: true }, 'none', null],
+  ] as const)('name the path and the suppressor that run: %s', async (_name, published, installed, micPath, suppressor) => {
+    const updates: RoomUpdate[] = [];
+    const connection = new VoiceConnection({ ...handlers(), onUpdate: (update) => updates.push(update) });
+    const inner = connection as unknown as { micTrack: unknown; processing: MicProcessing };
+    if (published) inner.micTrack = { isMuted: false, mediaStreamTrack: { readyState: 'live', enabled: true, getSettings: () => ({}) }, stop: () => undefined };
+    if (installed) {
+      const processing = inner.processing as unknown as { micProc: unknown; procType: ProcKind; boxLive: boolean };
+      processing.micProc = { isAlive: () => installed.alive, destroy: () => undefined, setGateOpen: () => undefined };
+      processing.procType = installed.kind;
+      processing.boxLive = installed.box;
+    }
+    await connection.startAudio();
+    expect(updates.at(-1)).toMatchObject({ micPath, шумодавСейчас: suppressor });
+    await connection.disconnect('test');
   });
 });

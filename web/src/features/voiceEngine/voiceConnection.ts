@@ -1470,10 +1470,17 @@ export class VoiceConnection implements VoiceRoom {
       listenOnly: this.listenOnly,
       listenOnlyПричина: this.listenOnlyПричина,
       reconnecting: this.reconnecting || this.native.reconnecting(),
-      micPath: 'none',
+      ...this.micReadouts(),
       gateLive: this.processor?.gateLive() ?? null,
       micFloorDb: this.processor?.noiseFloorDb() ?? null,
     });
+  }
+
+  /** Which microphone path and which of our suppressors really run, whoever carries the sound. */
+  private micReadouts(): Pick<RoomUpdate, 'micPath' | 'шумодавСейчас'> {
+    if (this.native.carries()) return { micPath: 'native', шумодавСейчас: this.native.suppressorNow() };
+    if (!this.micTrack) return { micPath: 'none', шумодавСейчас: null };
+    return { micPath: this.processing.path(), шумодавСейчас: this.processing.suppressorNow() };
   }
 
   private async close(reason: string): Promise<void> {

@@ -59,7 +59,7 @@ export type RoomUpdate = Pick<
   VoiceFields,
   | 'participants' | 'confirmedReceiveImpairment' | 'причинаКачества' | 'rtt' | 'transport' | 'pathDetail' | 'localAddrs' | 'bufferMs'
   | 'bufferNeedMs' | 'bufferFloorMs' | 'bufferSwollen' | 'audioBlocked' | 'concealPct' | 'listenOnly' | 'reconnecting' | 'micPath'
-  | 'gateLive' | 'micFloorDb'
+  | 'gateLive' | 'micFloorDb' | 'шумодавСейчас'
 > & { quality: QualityLevel; качествоLiveKit: QualityLevel; listenOnlyПричина: ListenOnlyReason | null };
 
 /** The facts of a lost media connection, kept for the next grant's `rejoin`. */

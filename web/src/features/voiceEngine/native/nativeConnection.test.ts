@@ -91,6 +91,7 @@ beforeEach(() => {
 
 afterEach(async () => {
   await vi.runOnlyPendingTimersAsync();
+  localStorage.removeItem('quoval_audio_rnnoise');
   shell.remove();
   forgetNativeCapabilities();
   forgetNativeEngineState();
@@ -188,6 +189,29 @@ describe('a call carried by the native engine', () => {
     expect(republish).toHaveBeenCalled();
     expect(await connection.вернутьМикрофонПослеОтката(false)).toBe(false);
     expect(republish).toHaveBeenCalledTimes(1);
+    await connection.disconnect('button');
+  });
+
+  it('tells the store the microphone runs in the shell and which suppressor it really runs, and the page path once it falls back', async () => {
+    localStorage.setItem('quoval_audio_rnnoise', '1');
+    const { connection } = call();
+    await join(connection);
+    const last = () => {
+      const update = calls.filter(([name]) => name === 'onUpdate').at(-1)?.[1] as { micPath: string; шумодавСейчас: string | null };
+      return [update.micPath, update.шумодавСейчас];
+    };
+    expect(last()).toEqual(['native', 'rnnoise']);
+    const events = [
+      [{ вид: 'mic-engine', engine: 'deepfilter', reason: null }, ['native', 'deepfilter']],
+      [{ вид: 'mic-engine', engine: 'rnnoise', reason: 'slow' }, ['native', 'rnnoise']],
+      [{ вид: 'mic-failed', reason: 'panic' }, ['native', null]],
+      [{ вид: 'capture-stalled' }, ['none', null]],
+    ] as const;
+    for (const [index, [event, readouts]] of events.entries()) {
+      shell.fire('native-voice', { session: 7, sequence: index + 1, ...event });
+      await vi.advanceTimersByTimeAsync(0);
+      expect(last()).toEqual(readouts);
+    }
     await connection.disconnect('button');
   });
 

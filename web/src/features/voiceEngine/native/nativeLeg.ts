@@ -84,6 +84,8 @@ export class NativeLeg {
   private disconnectTimer: ReturnType<typeof setTimeout> | null = null;
   private overloadTold = false;
   private deepFilter = false;
+  /** The native microphone chain stopped working for this session. */
+  private chainFailed = false;
   private deviceIntent = 0;
   private wantedDevices: { input?: string | null; output?: string | null } = {};
   private statsSnapshot: StatsSnapshot = new Map();
@@ -122,6 +124,12 @@ export class NativeLeg {
 
   нативныеПриборы(): { gate: NativeLeg['gateReadout']; deepFilter: boolean; mutedBy: NativeLeg['mutedBy'] } {
     return { gate: this.gateReadout, deepFilter: this.deepFilter, mutedBy: this.mutedBy };
+  }
+
+  /** The suppressor the native chain runs: none while suppression is off or after the chain failed. */
+  suppressorNow(): 'rnnoise' | 'deepfilter' | null {
+    if (!this.handle || this.chainFailed || !this.processingSent?.denoise) return null;
+    return this.deepFilter ? 'deepfilter' : 'rnnoise';
   }
 
   /** The native session is reconnecting its audio leg. */
@@ -455,6 +463,7 @@ export class NativeLeg {
         if (event.reason !== null) this.host.handlers.onDeepFilterFallback(deepFilterFallbackText(event.reason));
         break;
       case 'mic-failed':
+        this.chainFailed = true;
         this.host.handlers.onMicProcDegraded(micChainFailedText(this.lostProcessing(), this.processingSent?.noise_suppression === true));
         break;
       default:
@@ -540,6 +549,7 @@ export class NativeLeg {
     this.speakingUntil = 0;
     this.gateReadout = null;
     this.mutedBy = null;
+    this.chainFailed = false;
     this.sentSwitches = null;
     this.pttFollowSent = null;
     this.statsSnapshot = new Map();
