@@ -76,9 +76,6 @@ class ScreenShareQt : public ::testing::Test {
     if (!sound->failure().empty()) return;
     // The program's sound client finds the private server as every client of it does.
     setenv("PULSE_SERVER", sound->server().c_str(), 1);
-    player = std::make_unique<test_support::TonePlayer>(
-        sound->server(), std::filesystem::temp_directory_path().string(), window_tone_hz, 120);
-    window = std::make_unique<SharedWindow>(player->pid());
     call = std::make_unique<QtVoiceCall>();
     testing::TestHost host{.on_reply = [](const std::string& command, const shell::Reply& reply) {
       if (command.starts_with("screen_")) {
@@ -91,16 +88,12 @@ class ScreenShareQt : public ::testing::Test {
 
   static void TearDownTestSuite() {
     call.reset();
-    window.reset();
-    player.reset();
     sound.reset();
     unsetenv("PULSE_SERVER");
   }
 
   void SetUp() override {
     if (!sound->failure().empty()) GTEST_SKIP() << "no PulseAudio daemon: " << sound->failure();
-    if (!window->shown()) GTEST_SKIP() << "no X display";
-    ASSERT_NE(player->pid(), 0u) << "the tone player did not start";
     ASSERT_FALSE(failure) << *failure;
   }
 
@@ -136,8 +129,6 @@ class ScreenShareQt : public ::testing::Test {
   }
 
   static inline std::unique_ptr<test_support::PulseDaemon> sound;
-  static inline std::unique_ptr<test_support::TonePlayer> player;
-  static inline std::unique_ptr<SharedWindow> window;
   static inline std::unique_ptr<QtVoiceCall> call;
   static inline std::optional<std::string> failure;
   static inline std::mutex answers_lock;
@@ -148,6 +139,11 @@ TEST_F(ScreenShareQt, APickedWindowGoesOutOnTheShareLegWithItsSoundAndMovesToThe
   ASSERT_TRUE(call->open_guild());
   ASSERT_EQ(call->ask(click_lounge, 60s), true) << "no voice row «Гостиная»";
   ASSERT_TRUE(call->spin_until([] { return call->sends_a440(alice); }, 90s)) << room_state();
+  test_support::TonePlayer player(sound->server(), std::filesystem::temp_directory_path().string(), window_tone_hz,
+                                  120);
+  ASSERT_NE(player.pid(), 0u) << "the tone player did not start";
+  SharedWindow window(player.pid());
+  if (!window.shown()) GTEST_SKIP() << "no X display";
 
   // The call's share button opens the program's own picker; its window tab lists the test's window.
   ASSERT_EQ(call->ask(click_script("[...document.querySelectorAll('button')].find((b) => b.getAttribute('aria-label') "
