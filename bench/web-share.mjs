@@ -55,6 +55,11 @@ try {
   await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   await page.locator('.channel-row .channel-name', { hasText: 'Гостиная' }).first().click();
   await page.waitForFunction(() => window.__quoval.voice.useVoice.getState().connected, null, { timeout: 30_000 });
+  // The join opens the call over the window; folded, the voice bar's share button is in reach.
+  const overlay = page.locator('.dc-overlay');
+  await overlay.waitFor({ timeout: 20_000 });
+  await overlay.getByRole('button', { name: 'Свернуть звонок' }).click();
+  await overlay.waitFor({ state: 'detached' });
   await page.evaluate(() => window.__quoval.voice.useVoice.setState({ screenQuality: '1080p30' }));
 
   const bare = await context.newPage();

@@ -10,9 +10,10 @@ namespace quorin::desktop {
 namespace {
 
 std::mutex errors_mutex;
+// Never destroyed: displays held by other statics close after this file's statics would be gone.
 std::map<Display*, bool>& error_marks() {
-  static std::map<Display*, bool> marks;
-  return marks;
+  static auto* marks = new std::map<Display*, bool>();
+  return *marks;
 }
 
 int mark_error(Display* display, XErrorEvent*) {

@@ -275,9 +275,11 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
     return undefined;
   }
 
-  // The client's media arrives with its cid as the track id or the stream id.
+  // The client's media arrives with its cid as the track id or the stream id. A renegotiation
+  // announces the media of tracks already attached again; those never stand in for a waiting one.
   function attachTrack(media, streams, receiver) {
     const ids = [media.id, receiver?.remoteTrackId, ...streams.map((s) => s.id)].filter(Boolean);
+    if ([...tracks.values()].some((t) => t.media !== null && (t.media === media || ids.includes(t.cid)))) return;
     const waiting = [...pendingTracks.keys()].filter((id) => pendingTracks.get(id).kind === media.kind);
     const cid = ids.find((id) => waiting.includes(id)) ?? waiting[0];
     const track = pendingTracks.get(cid);

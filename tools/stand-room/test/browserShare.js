@@ -1,5 +1,6 @@
 // Chromium pages on the browser SDK around a page's own share: one publishes a moving canvas as its
-// screen in two VP8 layers with a tone as its microphone, one watches and can ask for a quality.
+// screen in two VP8 layers with a tone as its microphone and another as the screen's sound, one
+// watches and can ask for a quality.
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -25,9 +26,9 @@ async function sdkPage(browser) {
 export async function openShareBrowser() {
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ARGS });
   return {
-    async sharer(url, token, toneHz) {
+    async sharer(url, token, toneHz, screenToneHz) {
       const page = await sdkPage(browser);
-      await page.evaluate(async ({ url, token, toneHz }) => {
+      await page.evaluate(async ({ url, token, toneHz, screenToneHz }) => {
         const { Room, Track, VideoPreset } = window.LivekitClient;
         const canvas = document.createElement('canvas');
         canvas.width = 1280;
@@ -54,7 +55,8 @@ export async function openShareBrowser() {
         });
         window.layersSent = () => publication.track.sender.getParameters().encodings.map((e) => e.active);
         await window.publishTone(room, toneHz);
-      }, { url, token, toneHz });
+        await window.publishTone(room, screenToneHz, Track.Source.ScreenShareAudio);
+      }, { url, token, toneHz, screenToneHz });
       return { layersSent: () => page.evaluate(() => window.layersSent()) };
     },
     async viewer(url, token) {

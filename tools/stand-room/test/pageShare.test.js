@@ -19,13 +19,15 @@ const participant = async (identity) => (await admin(room, 'state')).rooms.find(
 const showing = { attributes: { vleg: '1' } };
 
 test('a page\'s VP8 screen reaches a viewer in the layer it asks for, and the sharer sends only the layers wanted', async () => {
-  const sharer = await browser.sharer(room.ws, await tokenFor(room, 'masha', 'studio', showing), 600);
+  const sharer = await browser.sharer(room.ws, await tokenFor(room, 'masha', 'studio', showing), 600, 1500);
   const screenOf = async () => (await participant('masha'))?.tracks.find((t) => t.source === 'screen_share');
-  // The page's microphone on the same connection is still heard by the room.
-  await until('the sharer\'s tone', async () => {
-    const mic = (await participant('masha'))?.tracks.find((t) => t.source === 'microphone');
-    return mic?.dominantHz !== null && Math.abs(mic.dominantHz - 600) <= 15;
-  }, 30000);
+  // The page's microphone and the screen's sound on the same connection are each heard by the room.
+  const hears = async (source, hz) => {
+    const track = (await participant('masha'))?.tracks.find((t) => t.source === source);
+    return typeof track?.dominantHz === 'number' && Math.abs(track.dominantHz - hz) <= 15;
+  };
+  await until('the sharer\'s tone', () => hears('microphone', 600), 30000);
+  await until('the screen\'s tone', () => hears('screen_share_audio', 1500), 30000);
   const first = await until('both layers', async () => ((await screenOf())?.layers.every((l) => l.packets > 0) ? screenOf() : null), 30000);
   assert.deepEqual([first.codec, first.layers.map((l) => [l.quality, l.width, l.height])], ['VP8', [['low', 640, 360], ['medium', 1280, 720]]]);
 

@@ -1,6 +1,6 @@
 // What the store does with the room's reports: read-outs, a drop (the ladder), the call taken over
-// by another device or ended by the room, its region closed, output and microphone troubles. Every
-// report of an older connection is ignored.
+// by another device or ended by the room, its region closed, output and microphone troubles, and the own
+// share's callbacks. Every report of an older connection is ignored.
 import { isBlocked } from '../people';
 import { openSettings, rememberCallEnd, serviceToast } from '../view';
 import { announceSource } from './callAnnouncement';
@@ -15,6 +15,7 @@ import { tellOutputRoute } from './outputRoute';
 import { qualityHolds } from './qualityHold';
 import { inRegionalCall } from './regionalCall';
 import type { MediaSource, RoomHandlers, RoomUpdate } from './roomSeam';
+import { screenCallbacksFor, type ScreenCallbacks } from './screenCallbacks';
 import { setVoice, voice } from './voiceCell';
 
 const TITLE = 'Голосовой канал';
@@ -34,11 +35,12 @@ function localFlagsFollower(): (update: RoomUpdate) => MediaSource[] {
   };
 }
 
-export function handlersFor(seq: number): RoomHandlers {
+export function handlersFor(seq: number): RoomHandlers & ScreenCallbacks {
   const current = () => seq === voiceSeq();
   const shownQuality = qualityHolds();
   const localChanges = localFlagsFollower();
   return {
+    ...screenCallbacksFor(current),
     onUpdate(update) {
       if (!current()) return;
       const changed = localChanges(update);

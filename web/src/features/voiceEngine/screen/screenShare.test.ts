@@ -132,7 +132,9 @@ describe('native frames', () => {
     vi.spyOn(framePlatform, 'frameWorker').mockReturnValue(worker as unknown as Worker);
     for (const command of ['screen_capture_ack', 'screen_capture_stop', 'screen_native_share_stop']) shell.reply(command, { value: null });
     shell.reply('screen_native_share_supported', { value: 7 });
-    shell.reply('screen_capture_start', () => {
+    // As this shell does: no share leg offers its capture to the page.
+    shell.reply('screen_capture_start', (args) => {
+      if ((args as { nativeShareRequestId?: unknown }).nativeShareRequestId !== undefined) throw 'исходный показ уже завершён';
       setTimeout(() => {
         const channel = shell.channels.at(-1);
         if (channel) shell.push(channel.id, writeFrame(4, 4, 0, Date.now() * 1000, 'BGRA'));

@@ -139,7 +139,7 @@ export class ScreenShare {
     this.ensure(current);
     const leg = await this.начатьПоказНогой(source, preset, revision, current);
     try {
-      if (!leg) await this.опубликоватьКартинкуСтраницей(source, preset, revision, current, signal, null);
+      if (!leg) await this.опубликоватьКартинкуСтраницей(source, preset, revision, current, signal);
     } catch (error) {
       if (revision === this.screenRevision) await this.failedStart();
       throw error;
@@ -297,7 +297,8 @@ export class ScreenShare {
 
   // ——— native frames and sound
 
-  private async опубликоватьКартинкуСтраницей(source: ScreenShareSource, preset: ScreenPreset, revision: number, current: () => boolean, signal: AbortSignal, requestId: string | null): Promise<void> {
+  // The shell hands no share leg's capture to the page, so a leg's picture moves by a capture of its own.
+  private async опубликоватьКартинкуСтраницей(source: ScreenShareSource, preset: ScreenPreset, revision: number, current: () => boolean, signal: AbortSignal): Promise<void> {
     const maxSide = Math.max(preset.width, preset.height);
     const capture = await startNativeScreenCapture(
       source.id,
@@ -310,7 +311,6 @@ export class ScreenShare {
         this.оборватьПоказ(failureRecord(failure) ?? { code: 'capture-failed', message });
       },
       signal,
-      requestId ?? undefined,
     );
     if (!capture) throw new Error('нативный захват картинки не завёлся');
     this.нативнаяКартинка = capture;
@@ -495,7 +495,7 @@ export class ScreenShare {
     }
     const revision = leg.revision;
     try {
-      await this.опубликоватьКартинкуСтраницей(leg.источник, this.preset, revision, () => revision === this.screenRevision, this.screenStartAbort?.signal ?? new AbortController().signal, leg.requestId);
+      await this.опубликоватьКартинкуСтраницей(leg.источник, this.preset, revision, () => revision === this.screenRevision, this.screenStartAbort?.signal ?? new AbortController().signal);
       this.показНогой = null;
       await this.stopNative(stopLeg(leg.requestId).catch(() => undefined));
       this.share.emit();
