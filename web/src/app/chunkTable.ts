@@ -46,7 +46,7 @@ registerChunk('пересылка', () => import('../features/chat/lazy/ForwardM
 registerChunk('реакции', () => import('../features/chat/lazy/ReactionsModal'));
 export const { ProfileEditorDialog, ProfileEditorPlaceholder } = куски('рамка-редактора-профиля', notBuilt('ProfileEditorDialog', 'ProfileEditorPlaceholder'), ['ProfileEditorDialog', 'ProfileEditorPlaceholder']);
 export const { ProfileEditor } = куски('редактор-профиля', notBuilt('ProfileEditor'), ['ProfileEditor']);
-export const { ProfileCard } = куски('карточка', notBuilt('ProfileCard'), ['ProfileCard']);
+registerChunk('карточка', () => import('../features/profile/card/ProfileCard'));
 export const { GuildProfileDialog } = куски('профиль-сервера', notBuilt('GuildProfileDialog'), ['GuildProfileDialog']);
 export const { GuildTagChooser } = куски('выбор-тега', notBuilt('GuildTagChooser'), ['GuildTagChooser']);
 registerChunk('права-категории', () => import('../features/guildSettings/channelDialogs/CategoryPermsModal'));
@@ -54,7 +54,7 @@ export const { ScreenShareStage } = куски('показ-экрана', () => 
 export const { CallQualityModal } = куски('качество-звонка', () => import('../features/call/CallQualityModal'), ['CallQualityModal']);
 registerChunk('приглашение', () => import('../features/guildInvite/InviteModal'));
 export const { MiniProfile } = куски('мини-профиль', notBuilt('MiniProfile'), ['MiniProfile']);
-registerChunk('настройки-канала', notBuilt('ChannelSettingsModal'));
+registerChunk('настройки-канала', () => import('../features/guildSettings/channelDialogs/ChannelSettingsModal'));
 export const { GuildSettingsModal } = куски('настройки-сервера', () => import('../features/guildSettings/GuildSettingsModal'), ['GuildSettingsModal']);
 export const { AdminView } = куски('админка', notBuilt('AdminView'), ['AdminView']);
 export const { SupportView } = куски('поддержка', notBuilt('SupportView'), ['SupportView']);
