@@ -45,6 +45,7 @@ import { isDesktopShell } from '../services/bridge/nativeBridge';
 import { SwitcherHost } from '../features/frame/switcher/SwitcherHost';
 import { ChannelSettingsHost } from '../features/frame/ChannelSettingsHost';
 import { ProfileCardHost } from '../features/frame/ProfileCardHost';
+import { CustomStatusHost } from '../features/frame/CustomStatusHost';
 import { openChannelSettings, useCallOverlayExpanded, useLobbyFollowsCall } from '../features/frame';
 import { managesChannels } from '../features/channels';
 import { GuildWindowsHost } from '../features/frame/GuildWindowsHost';
@@ -370,6 +371,7 @@ export default function AppShell() {
       <SwitcherHost />
       <ChannelSettingsHost />
       <ProfileCardHost />
+      <CustomStatusHost />
       <GuildWindowsHost />
       <ConversationDialogs />
       <ShortcutsHost />

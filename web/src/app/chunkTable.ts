@@ -72,7 +72,7 @@ export const { Lightbox } = куски('картинка', notBuilt('Lightbox'),
 export const { CallStage } = куски('сцена-звонка', () => import('../features/call/CallStage'), ['CallStage']);
 export const { ScreenSourcePicker } = куски('выбор-экрана', () => import('../features/call/screen/ScreenSourcePicker'), ['ScreenSourcePicker']);
 registerChunk('приглашение-в-голосовой', () => import('../features/call/invitePicker/VoiceInvitePicker'));
-export const { CustomStatusModalHost } = куски('статус', notBuilt('CustomStatusModalHost'), ['CustomStatusModalHost']);
+registerChunk('статус', () => import('../features/profile/status/CustomStatusModal'));
 registerChunk('закреплённые', () => import('../features/chat/lazy/PinsPopover'));
 registerChunk('быстрый-переход', () => import('../features/frame/switcher/QuickSwitcher'));
 registerChunk('сочетания', () => import('../features/frame/shortcuts/ShortcutList'));
