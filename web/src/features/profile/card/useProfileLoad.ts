@@ -3,7 +3,7 @@
 import { useEffect, useState } from 'react';
 import { запрос } from '../../../services/api/apiClient';
 import * as store from '../../../store';
-import { запомнитьЗаметку } from '../../../store/people';
+import { rememberLook, запомнитьЗаметку } from '../../../store/people';
 import type { Profile } from './profileAnswer';
 import { fetchProfile, liveProfile, profileKey, readingSuffices } from './profileLoad';
 
@@ -28,7 +28,9 @@ export function useProfileLoad(personId: string, guildId: string | null, retry: 
     void fetchProfile(key, path, (target) => запрос(target)).then((result) => {
       if (!current) return;
       if (result.ok) {
+        // Other views of the person agree with what the card was told.
         if (result.profile.note !== undefined) запомнитьЗаметку(personId, result.profile.note);
+        if (result.profile.frame !== undefined) rememberLook(personId, { frame: result.profile.frame });
         setLoaded({ key, profile: result.profile, failure: null, fromCache: false });
       } else if (!liveProfile(key)) setLoaded({ key, profile: null, failure: result.text, fromCache: false });
     });
