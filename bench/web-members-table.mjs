@@ -65,6 +65,8 @@ try {
     await page.waitForFunction(() => !document.querySelector('.mt-next button[disabled]'));
   }
   await page.locator('.mt-count', { hasText: `${MEMBERS} участников` }).waitFor({ timeout: 60_000 });
+  // Clicking "Показать ещё" scrolled the list to its end; the measure starts from the top, as the pane's.
+  await page.evaluate(() => (document.querySelector('.mt-body').scrollTop = 0));
   await page.waitForTimeout(1000);
   const table = await scrollFrames(page, '.mt-body');
 

@@ -1,13 +1,11 @@
 // A server's people in its settings window: the members table of 5,000 with role chips, and the ban
 // list over every id form with unbanning; pictures of both pages in both themes, wide and narrow.
-import { mkdir } from 'node:fs/promises';
-import { resolve } from 'node:path';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { control, freshSignedIn, useHarness } from './harness';
+import { themeShots } from './themeShots';
 
 const h = useHarness();
 const CLUB = '930000000000000001';
-const SHOTS = resolve(__dirname, '../../build/shots');
 const frame = () => h.page.locator('main[data-app="quorin"][data-gateway="up"]');
 
 async function openPage(label: string): Promise<void> {
@@ -16,14 +14,7 @@ async function openPage(label: string): Promise<void> {
   await h.page.locator('.settings-rail-item', { hasText: label }).first().click();
 }
 
-async function shots(file: string): Promise<void> {
-  await mkdir(SHOTS, { recursive: true });
-  for (const theme of ['ash', 'light']) {
-    await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
-    await h.page.waitForTimeout(300);
-    await h.page.screenshot({ path: `${SHOTS}/${file}-${theme}.png` });
-  }
-}
+const shots = (file: string) => themeShots(h.page, file);
 
 beforeEach(async () => {
   await h.page.setViewportSize({ width: 1280, height: 800 });

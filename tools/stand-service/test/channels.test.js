@@ -27,6 +27,8 @@ describe('channel changes', () => {
     assert.deepEqual([channel.name, channel.type, channel.guildId], ['планы', 'voice', CLUB]);
     assert.equal((await call('PATCH', `/api/channels/${channel.id}`, { name: 'идеи' })).status, 200);
     assert.equal(club().channels.find((item) => item.id === channel.id).name, 'идеи');
+    assert.equal((await call('PATCH', `/api/channels/${channel.id}`, { userLimit: 12, slowmode: 30 })).status, 200);
+    assert.deepEqual([club().channels.find((item) => item.id === channel.id).userLimit, club().channels.find((item) => item.id === channel.id).slowmode], [12, 30]);
     assert.equal((await call('PATCH', `/api/channels/${PHOTO}/move`, { categoryId: club().channels[0].categoryId, position: 0 })).status, 200);
     const order = club().channels.filter((item) => item.categoryId === club().channels[0].categoryId).sort((a, b) => a.position - b.position).map((item) => item.id);
     assert.deepEqual(order.slice(0, 2), [PHOTO, GENERAL]);
@@ -37,6 +39,9 @@ describe('channel changes', () => {
       assert.equal((await call('POST', `/api/guilds/${CLUB}/channels`, body)).status, 400);
     }
     assert.equal((await call('PATCH', `/api/channels/${GENERAL}/move`, { position: -1 })).status, 400);
+    for (const body of [{ slowmode: -1 }, { slowmode: 21_601 }, { userLimit: 31 }, { defaultArchiveMinutes: 30 }, { defaultThreadSlowmode: 1.5 }]) {
+      assert.equal((await call('PATCH', `/api/channels/${GENERAL}`, body)).status, 400, JSON.stringify(body));
+    }
     assert.equal((await call('POST', `/api/guilds/${MOVIES}/channels`, { name: 'чужой' })).status, 403);
     assert.equal((await call('PATCH', `/api/channels/нет-такого`, { name: 'x' })).status, 404);
   });

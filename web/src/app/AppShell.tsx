@@ -44,6 +44,8 @@ import { useTextMenuInterception, useTextMenuLoaded } from '../features/menus/te
 import { isDesktopShell } from '../services/bridge/nativeBridge';
 import { SwitcherHost } from '../features/frame/switcher/SwitcherHost';
 import { ChannelSettingsHost } from '../features/frame/ChannelSettingsHost';
+import { ProfileCardHost } from '../features/frame/ProfileCardHost';
+import { CustomStatusHost } from '../features/frame/CustomStatusHost';
 import { openChannelSettings, useCallOverlayExpanded, useLobbyFollowsCall } from '../features/frame';
 import { managesChannels } from '../features/channels';
 import { GuildWindowsHost } from '../features/frame/GuildWindowsHost';
@@ -368,6 +370,8 @@ export default function AppShell() {
       <TagChooser />
       <SwitcherHost />
       <ChannelSettingsHost />
+      <ProfileCardHost />
+      <CustomStatusHost />
       <GuildWindowsHost />
       <ConversationDialogs />
       <ShortcutsHost />

@@ -47,7 +47,7 @@ registerChunk('пересылка', () => import('../features/chat/lazy/ForwardM
 registerChunk('реакции', () => import('../features/chat/lazy/ReactionsModal'));
 export const { ProfileEditorDialog, ProfileEditorPlaceholder } = куски('рамка-редактора-профиля', notBuilt('ProfileEditorDialog', 'ProfileEditorPlaceholder'), ['ProfileEditorDialog', 'ProfileEditorPlaceholder']);
 export const { ProfileEditor } = куски('редактор-профиля', notBuilt('ProfileEditor'), ['ProfileEditor']);
-export const { ProfileCard } = куски('карточка', notBuilt('ProfileCard'), ['ProfileCard']);
+registerChunk('карточка', () => import('../features/profile/card/ProfileCard'));
 export const { GuildProfileDialog } = куски('профиль-сервера', notBuilt('GuildProfileDialog'), ['GuildProfileDialog']);
 export const { GuildTagChooser } = куски('выбор-тега', notBuilt('GuildTagChooser'), ['GuildTagChooser']);
 registerChunk('права-категории', () => import('../features/guildSettings/channelDialogs/CategoryPermsModal'));
@@ -55,7 +55,7 @@ export const { ScreenShareStage } = куски('показ-экрана', () => 
 export const { CallQualityModal } = куски('качество-звонка', () => import('../features/call/CallQualityModal'), ['CallQualityModal']);
 registerChunk('приглашение', () => import('../features/guildInvite/InviteModal'));
 export const { MiniProfile } = куски('мини-профиль', notBuilt('MiniProfile'), ['MiniProfile']);
-registerChunk('настройки-канала', notBuilt('ChannelSettingsModal'));
+registerChunk('настройки-канала', () => import('../features/guildSettings/channelDialogs/ChannelSettingsModal'));
 export const { GuildSettingsModal } = куски('настройки-сервера', () => import('../features/guildSettings/GuildSettingsModal'), ['GuildSettingsModal']);
 export const { AdminView } = куски('админка', notBuilt('AdminView'), ['AdminView']);
 export const { SupportView } = куски('поддержка', notBuilt('SupportView'), ['SupportView']);
@@ -73,7 +73,7 @@ export const { Lightbox } = куски('картинка', notBuilt('Lightbox'),
 export const { CallStage } = куски('сцена-звонка', () => import('../features/call/CallStage'), ['CallStage']);
 export const { ScreenSourcePicker } = куски('выбор-экрана', () => import('../features/call/screen/ScreenSourcePicker'), ['ScreenSourcePicker']);
 registerChunk('приглашение-в-голосовой', () => import('../features/call/invitePicker/VoiceInvitePicker'));
-export const { CustomStatusModalHost } = куски('статус', notBuilt('CustomStatusModalHost'), ['CustomStatusModalHost']);
+registerChunk('статус', () => import('../features/profile/status/CustomStatusModal'));
 registerChunk('закреплённые', () => import('../features/chat/lazy/PinsPopover'));
 registerChunk('быстрый-переход', () => import('../features/frame/switcher/QuickSwitcher'));
 registerChunk('сочетания', () => import('../features/frame/shortcuts/ShortcutList'));

@@ -11,6 +11,13 @@ import { audit } from '../guildManage.js';
 const CHANNELS_MAX = 500;
 const CATEGORIES_MAX = 100;
 const NAME_MAX = 64;
+/** Numeric settings a PATCH may carry, each with the values the service takes. */
+const NUMBER_FIELDS = {
+  slowmode: (value) => value >= 0 && value <= 21_600,
+  defaultThreadSlowmode: (value) => value >= 0 && value <= 21_600,
+  defaultArchiveMinutes: (value) => [60, 1440, 4320, 10080].includes(value),
+  userLimit: (value) => value >= 0 && value <= 30,
+};
 
 let counter = 0;
 const newId = (prefix) => `${prefix}${String(Date.now()).slice(-9)}${String((counter += 1) % 1_000_000).padStart(6, '0')}`;
@@ -120,6 +127,11 @@ export const channelPatterns = [
     }
     for (const key of ['pinned', 'nsfw', 'private']) if (typeof body[key] === 'boolean') changes[key] = body[key];
     if (body.topic === null || typeof body.topic === 'string') changes.topic = body.topic;
+    for (const [key, ok] of Object.entries(NUMBER_FIELDS)) {
+      if (body[key] === undefined) continue;
+      if (!Number.isInteger(body[key]) || !ok(body[key])) return send(res, 400, { error: 'bad-request' });
+      changes[key] = body[key];
+    }
     Object.assign(channel, changes);
     toMembers(state, guild, { t: 'channel:update', d: { channelId: channel.id, guildId: channel.guildId, ...changes } });
     return send(res, 200, channel);

@@ -11,6 +11,10 @@ import type { AudioKind } from './audioMenu/audioDevices';
 import { QuickAudioMenu } from './chunks';
 import { closeDrawers } from './drawerState';
 import { OwnSheet } from './OwnSheet';
+import { StatusBubble } from './StatusBubble';
+import { openCustomStatus, PresenceMenu } from '../profile';
+import type { PresenceStatus } from '../../kit/presence';
+import { ownCustomStatus, type CustomStatus } from '../../shared/wire/people';
 import { useNarrow } from '../../kit/narrow';
 import { useSession } from '../../services/session/useSession';
 import * as store from '../../store';
@@ -18,7 +22,7 @@ import './userPanel.css';
 import { ownPresence, ownStatusLine, wakeAtStatusEnd, type OwnStatusInput } from './ownStatus';
 
 /** The user's own card above the panel, as wide as it: who they are and their other accounts. */
-function OwnPopover({ onClose }: { onClose: () => void }) {
+function OwnPopover({ onClose, presence }: { onClose: () => void; presence: PresenceStatus }) {
   const user = useSession((state) => state.user);
   const logout = useSession((state) => state.logout);
   const box = useRef<HTMLDivElement>(null);
@@ -47,6 +51,17 @@ function OwnPopover({ onClose }: { onClose: () => void }) {
           <SignOut size={18} />
         </button>
       </div>
+      <div className="own-status">
+        <StatusBubble
+          custom={ownCustomStatus((user.settings?.customStatus ?? null) as CustomStatus | null)}
+          onEdit={() => {
+            onClose();
+            openCustomStatus();
+          }}
+          onClear={() => void store.saveSettings({ customStatus: null }, { сразу: true })}
+        />
+      </div>
+      <PresenceMenu presence={presence} />
       <AccountCompactList onClose={onClose} />
     </div>
   );
@@ -131,7 +146,7 @@ export function UserPanel() {
   const line = ownStatusLine(status);
   return (
     <div ref={panel} className="user-panel">
-      {own && !narrow ? <OwnPopover onClose={closeOwn} /> : null}
+      {own && !narrow ? <OwnPopover onClose={closeOwn} presence={ownPresence(status)} /> : null}
       {own && narrow ? <OwnSheet statusText={line.text} onClose={closeOwn} onEnter={closeDrawers} /> : null}
       <button type="button" className="user-identity" aria-label={`Мой профиль и статус${username ? `, логин @${username}` : ''}`} aria-expanded={own} onClick={() => setOwn(!own)}>
         <Avatar name={user.name} seed={user.steamId64} src={user.avatar} size={32} presence={ownPresence(status)} />

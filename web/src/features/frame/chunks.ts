@@ -7,6 +7,7 @@ import type { QuickAudioMenu as QuickAudioMenuView } from './audioMenu/QuickAudi
 import type { GuildFolderEditor as GuildFolderEditorView } from './rail/GuildFolderEditor';
 import type { ShortcutList as ShortcutListView, ShortcutsModal as ShortcutsModalView } from './shortcuts/ShortcutList';
 import type { QuickSwitcher as QuickSwitcherView } from './switcher/QuickSwitcher';
+import type { ChannelSettingsModalProps } from '../guildSettings';
 
 type Stand = ComponentProps<typeof NotBuilt>;
 
@@ -17,7 +18,9 @@ export const ShortcutsModal = chunkPart<ComponentProps<typeof ShortcutsModalView
 export const ShortcutList = chunkPart<ComponentProps<typeof ShortcutListView> & object>('сочетания', 'ShortcutList');
 export const CategoryPermsModal = chunkPart<Stand>('права-категории', 'CategoryPermsModal');
 export const InviteModal = chunkPart<Stand>('приглашение', 'InviteModal');
-export const ChannelSettingsModal = chunkPart<Stand>('настройки-канала', 'ChannelSettingsModal');
+export const ChannelSettingsModal = chunkPart<ChannelSettingsModalProps>('настройки-канала', 'ChannelSettingsModal');
+export const ProfileCard = chunkPart<object>('карточка', 'ProfileCard');
+export const CustomStatusModalHost = chunkPart<object>('статус', 'CustomStatusModalHost');
 export const GuildEventsModal = chunkPart<Stand>('события', 'GuildEventsModal');
 export const VoiceInvitePicker = chunkPart<VoiceInviteAt & { onClose(): void; onInviteToServer?: () => void }>('приглашение-в-голосовой', 'VoiceInvitePicker');
 export const GuildNotifySettings = chunkPart<Stand>('уведомления-сервера', 'GuildNotifySettings');

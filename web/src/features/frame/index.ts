@@ -16,4 +16,5 @@ export { hideMutedItem, leaveOrDelete, ownGuildItems, tagItem } from './rail/rai
 export { ShortcutList } from './chunks';
 export { comboOfEvent, comboText, combosOf, entryUsing, sameCombo } from './shortcuts/combos';
 export { shortcutById } from './shortcuts/table';
+export { StatusBubble } from './StatusBubble';
 export { setTabBadge, tabBadgeOn } from './tabBadgeInstall';

@@ -10,7 +10,7 @@ export type { IncomingPage } from './friendLists';
 export { addToGroup, createGroup, deleteGroup, ignoreUser, leaveGroup, loadBlocks, loadIgnores, removeFriend, removeFromGroup, setFriendNickname, transferGroup, unblockUser, unignoreUser, updateDm } from './groupActions';
 export { markIncomingViewed, keepIncomingSeen, числоНовыхВходящих } from './incomingSeen';
 export { watchPresenceChanges } from './listFrames';
-export { avatarFrames, nameStyles, nameStyleOf } from './lookCaches';
+export { avatarFrames, nameStyles, nameStyleOf, rememberLook } from './lookCaches';
 export { useSharedGuilds, markClosedDm, loadSharedGuilds } from './sharedGuilds';
 export { addFriend, blockUser, dmSyncFrameCount, ensureDm, isBlocked, isIgnored, loadDms, openDm, openDmWithIdentity, respondFriend, sortDmsByActivity, toggleDmPin, pinSavePending, requestDm, sendPinsNow } from './social';
 export { captureNoteWriter, listenToUserNotes, useNotes, ЗАМЕТКА_ДО, забытьЗаметки, запомнитьЗаметку } from './userNotes';

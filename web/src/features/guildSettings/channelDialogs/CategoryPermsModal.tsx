@@ -1,4 +1,5 @@
 // A category's settings: its name, and the rules that hold for all its channels.
+import { ListBullets, LockSimple } from '@phosphor-icons/react';
 import { useRef, useState } from 'react';
 import { UnsavedBar } from '../../../kit/UnsavedBar';
 import { captureSessionOwner, useSession } from '../../../services/session/useSession';
@@ -13,8 +14,8 @@ const GROUPS: readonly SettingsNavGroup[] = [
   {
     group: 'Раздел',
     items: [
-      { id: 'overview', label: 'Обзор', icon: '≡' },
-      { id: 'perms', label: 'Права доступа', icon: '🔒' },
+      { id: 'overview', label: 'Обзор', icon: <ListBullets size={18} /> },
+      { id: 'perms', label: 'Права доступа', icon: <LockSimple size={18} /> },
     ],
   },
 ];

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { canSave, firstClearAfter, KEEP, statusToSave } from './statusDraft';
 import { entryActive, presencePatch } from './presenceChoice';
 import { choosePrompt, statusPrompts } from './statusPrompts';
 import { clearAfterTime, expiryWords, untilText } from './statusTimes';
@@ -57,5 +58,25 @@ describe('status prompts', () => {
     expect([weights.get('Как спалось?'), weights.get('Как начало недели?'), weights.get('Что нового?')]).toEqual([3, 3, 1]);
     const first = choosePrompt({ now: monday }, () => 0);
     expect(choosePrompt({ now: monday }, () => 0)).not.toBe(first);
+  });
+});
+
+describe('custom status dialog', () => {
+  const now = new Date(2026, 5, 1, 12, 0).getTime();
+  it.each([
+    ['a new status clears after 24 hours', null, '1440'],
+    ['a status without expiry keeps none', { text: 'тут' }, '0'],
+    ['an expiring status offers to keep its time', { text: 'тут', until: now + 60_000 }, KEEP],
+  ])('%s', (_, initial, choice) => {
+    expect(firstClearAfter(initial)).toBe(choice);
+  });
+
+  it('clears on empty text and emoji, keeps the old expiry, and refuses a word as the emoji', () => {
+    expect(statusToSave('  ', '', '1440', { text: 'было' }, now)).toEqual({ ok: true, value: null });
+    expect(statusToSave(' кофе ', '☕', KEEP, { text: 'было', until: now + 5 }, now)).toEqual({ ok: true, value: { text: 'кофе', emoji: '☕', until: now + 5 } });
+    expect(statusToSave('кофе', '', '30', null, now)).toEqual({ ok: true, value: { text: 'кофе', until: now + 30 * 60_000 } });
+    expect(statusToSave('', 'кофе', '0', null, now)).toEqual({ ok: false, error: 'здесь только значок, не текст' });
+    expect(canSave(' ', '', null)).toBe(false);
+    expect(canSave(' ', '', { text: 'было' })).toBe(true);
   });
 });

@@ -1,0 +1,50 @@
+// One's own status from the panel's card: a custom status with its clear-after time, and the
+// presence menu, where going invisible clears a manual "do not disturb"; pictures in both themes.
+import { beforeEach, describe, expect, it } from 'vitest';
+import { freshSignedIn, standRecord, useHarness } from './harness';
+import { themeShots } from './themeShots';
+
+const h = useHarness();
+const saves = () => standRecord<Record<string, unknown>[]>(h.service, 'settings-saves');
+const popover = () => h.page.getByRole('dialog', { name: 'Мой профиль' });
+
+beforeEach(async () => {
+  await h.page.setViewportSize({ width: 1280, height: 800 });
+  await freshSignedIn(h);
+  await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  await h.page.getByRole('button', { name: /^Мой профиль и статус/ }).click();
+  await popover().waitFor();
+});
+
+describe('own status', () => {
+  it('sets a custom status that clears today and shows it on the panel card', async () => {
+    await themeShots(h.page, 'own-status-menu');
+    await popover().getByRole('button', { name: /^Установить свой статус/ }).click();
+    const dialog = h.page.getByRole('dialog', { name: 'Настроить статус' });
+    await dialog.waitFor();
+    await dialog.getByRole('textbox').fill('  <b>Пишу</b> код  ');
+    await dialog.getByRole('combobox', { name: 'Убрать через' }).click();
+    await h.page.getByRole('option', { name: 'Сегодня' }).click();
+    await themeShots(h.page, 'custom-status-dialog');
+    await dialog.getByRole('button', { name: 'Сохранить' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    const end = new Date();
+    end.setHours(23, 59, 59, 999);
+    await expect.poll(async () => (await saves()).at(-1)?.customStatus).toEqual({ text: '<b>Пишу</b> код', until: expect.any(Number) });
+    const until = ((await saves()).at(-1)?.customStatus as { until: number }).until;
+    expect([end.getTime(), end.getTime() + 86_400_000]).toContain(until);
+    await h.page.getByRole('button', { name: /^Мой профиль и статус/ }).click();
+    await popover().getByText('<b>Пишу</b> код').waitFor();
+  });
+
+  it('going invisible clears a manual do-not-disturb, and picking it again returns to automatic', async () => {
+    await popover().getByRole('button', { name: /^Не беспокоить/ }).click();
+    await expect.poll(async () => (await saves()).at(-1)).toMatchObject({ manualStatus: 'dnd', invisible: false });
+    await popover().getByRole('button', { name: /^Невидимый/ }).click();
+    await expect.poll(async () => (await saves()).at(-1)).toMatchObject({ invisible: true, manualStatus: null, manualUntil: null });
+    await expect.poll(() => popover().getByRole('button', { name: /^Невидимый/ }).getAttribute('aria-pressed')).toBe('true');
+    await popover().getByRole('button', { name: 'На время' }).nth(0).click();
+    await popover().getByRole('menuitem', { name: 'На 1 час' }).click();
+    await expect.poll(async () => (await saves()).at(-1)).toMatchObject({ manualStatus: 'idle', manualUntil: expect.any(Number), invisible: false });
+  });
+});

@@ -1,0 +1,51 @@
+// The card's decoration by its background: theme variables and attributes for an own theme or a
+// collection. A theme card is light when its top colour is brighter than 0.38, a stricter line than
+// the text rule's, because the whole card takes the colour.
+import { коллекция, разобратьТемуПрофиля } from '../../../shared/looks';
+import { разобратьЦвет, яркостьЦвета } from '../../../shared/colours';
+
+const LIGHT_CARD = 0.38;
+const mix = (colour: string, percent: number, into: string) => `color-mix(in srgb, ${colour} ${percent}%, ${into})`;
+
+export interface Decor {
+  vars: Record<string, string>;
+  attrs: Record<string, string>;
+}
+
+/** Variables and attributes of a card whose background is `background`, under the app theme `appTheme`. */
+export function profileDecor(background: string | null | undefined, appTheme: string, forceLight = false): Decor {
+  const theme = разобратьТемуПрофиля(background);
+  if (theme) {
+    const top = разобратьЦвет(theme.верх);
+    const light = forceLight || (top !== null && яркостьЦвета(top) > LIGHT_CARD);
+    const base = light ? '#ffffff' : '#111214';
+    return {
+      vars: {
+        '--pc-base': base,
+        '--pc-текст': light ? '#1e1f22' : '#f5f5f7',
+        '--pc-muted': light ? '#414249' : '#d1d2d8',
+        '--pc-online': light ? '#14612f' : '#86dca0',
+        '--pc-окно': `linear-gradient(180deg, ${mix(theme.верх, 22, base)}, ${mix(theme.низ, 22, base)})`,
+        '--pc-тон': mix(theme.низ, 30, base),
+        '--pc-avatar': mix(theme.верх, 30, base),
+        '--pc-top': mix(theme.верх, 30, base),
+        '--pc-surface': mix(theme.верх, 12, light ? '#ffffff' : '#303138'),
+        '--pc-primary': mix(theme.верх, 40, '#111214'),
+        'color-scheme': light ? 'light' : 'dark',
+      },
+      attrs: { 'data-фон-профиля': background as string, 'data-цветная-тема': '', 'data-тема': appTheme },
+    };
+  }
+  const entry = коллекция(background);
+  if (!entry) return { vars: {}, attrs: {} };
+  return {
+    vars: {
+      '--pc-окно': `linear-gradient(180deg, ${mix(entry.акцент, 16, entry.тон)}, ${entry.тон} 75%)`,
+      '--pc-стекло': 'rgb(255 255 255 / 0.06)',
+      '--pc-surface': mix(entry.акцент, 18, entry.тон),
+      '--pc-control-border': mix(entry.акцент, 26, 'transparent'),
+      '--pc-тон': entry.тон,
+    },
+    attrs: { 'data-фон-профиля': entry.ключ, ...(appTheme === 'light' ? { 'data-тема': 'ash' } : {}) },
+  };
+}

@@ -1,0 +1,3 @@
+// What the other features use of the profile feature.
+export { closeCustomStatus, openCustomStatus, useCustomStatusOpening } from './status/customStatusOpen';
+export { PresenceMenu } from './status/PresenceMenu';
