@@ -62,6 +62,25 @@ describe('channel changes', () => {
     assert.equal((await control('seed-channels', { guildId: MOVIES, channels: 501 })).status, 400);
   });
 
+  test('renames, moves and deletes a category only for a manager of its server, keeping its channels', async () => {
+    const [first, second] = [...club().categories].sort((a, b) => a.position - b.position);
+    assert.equal((await call('PATCH', `/api/categories/${second.id}`, { name: '  Игры ' })).status, 200);
+    assert.equal(second.name, 'Игры');
+    assert.equal((await call('PATCH', `/api/categories/${second.id}`, { name: '   ' })).status, 400);
+    assert.equal((await call('PATCH', `/api/categories/${second.id}/move`, { position: 0 })).status, 200);
+    assert.deepEqual([second.position, first.position], [0, 1]);
+    const kept = club().channels.filter((item) => item.categoryId === second.id).map((item) => item.id);
+    assert.equal((await call('DELETE', `/api/categories/${second.id}`)).status, 204);
+    assert.equal(club().categories.some((item) => item.id === second.id), false);
+    assert.deepEqual(club().channels.filter((item) => kept.includes(item.id)).map((item) => item.categoryId ?? null), kept.map(() => null));
+    const foreign = stand.state.guilds.get(MOVIES).categories[0];
+    for (const [method, path, body] of [['PATCH', `/api/categories/${foreign.id}`, { name: 'чужой' }], ['PATCH', `/api/categories/${foreign.id}/move`, { position: 1 }], ['DELETE', `/api/categories/${foreign.id}`]]) {
+      assert.equal((await call(method, path, body)).status, 403, `${method} ${path}`);
+    }
+    assert.equal(foreign.name === 'чужой', false);
+    assert.equal((await call('DELETE', '/api/categories/нет-такого')).status, 404);
+  });
+
   test('moves a person between voice rooms it last told about, refusing a full room and bad input', async () => {
     const LOUNGE = '912000000000000004';
     const SMALL = '912000000000000009';

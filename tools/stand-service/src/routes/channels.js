@@ -56,6 +56,14 @@ const byGuild = (state, id) => {
   return guild ? { guild } : null;
 };
 
+function byCategory(state, id) {
+  for (const guild of state.guilds.values()) {
+    const category = (guild.categories ?? []).find((item) => item.id === id);
+    if (category) return { guild, category };
+  }
+  return null;
+}
+
 function byChannel(state, id) {
   for (const guild of state.guilds.values()) {
     const channel = (guild.channels ?? []).find((item) => item.id === id);
@@ -135,6 +143,31 @@ export const channelPatterns = [
     Object.assign(channel, changes);
     toMembers(state, guild, { t: 'channel:update', d: { channelId: channel.id, guildId: channel.guildId, ...changes } });
     return send(res, 200, channel);
+  }),
+  managed('PATCH', /^\/api\/categories\/([^/]+)$/, byCategory, ({ state, res, body, guild, category }) => {
+    const name = nameOf(body.name);
+    if (!name) return send(res, 400, { error: 'bad-request' });
+    category.name = name;
+    toMembers(state, guild, layoutFrame(guild));
+    return send(res, 200, category);
+  }),
+  managed('PATCH', /^\/api\/categories\/([^/]+)\/move$/, byCategory, ({ state, res, body, guild, category }) => {
+    if (!Number.isInteger(body.position) || body.position < 0) return send(res, 400, { error: 'bad-request' });
+    const rest = guild.categories.filter((item) => item !== category).sort((a, b) => a.position - b.position);
+    rest.splice(Math.min(body.position, rest.length), 0, category);
+    rest.forEach((item, index) => (item.position = index));
+    toMembers(state, guild, layoutFrame(guild));
+    return send(res, 200, { ok: true });
+  }),
+  // The category's channels stay, outside any category.
+  managed('DELETE', /^\/api\/categories\/([^/]+)$/, byCategory, ({ state, res, guild, category, me }) => {
+    guild.categories = guild.categories.filter((item) => item !== category);
+    renumber(guild.categories);
+    for (const channel of guild.channels ?? []) if (channel.categoryId === category.id) channel.categoryId = null;
+    renumber((guild.channels ?? []).filter((item) => (item.categoryId ?? null) === null));
+    audit(state, guild, me, 'category:delete', { type: 'category', id: category.id, name: category.name });
+    toMembers(state, guild, layoutFrame(guild));
+    return send(res, 204, '');
   }),
   managed('DELETE', /^\/api\/channels\/([^/]+)$/, byChannel, ({ state, res, guild, channel, me }) => {
     guild.channels = guild.channels.filter((item) => item !== channel);
