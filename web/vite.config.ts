@@ -55,7 +55,7 @@ export default defineConfig({
     // the screens' tests (.tsx) and the files that say `@vitest-environment jsdom` get a DOM.
     projects: [
       { extends: true, test: { name: 'logic', include: ['src/**/*.test.ts', 'df/**/*.test.ts'], environment: 'node' } },
-      { extends: true, test: { name: 'screens', include: ['src/**/*.test.tsx'], environment: 'jsdom' } },
+      { extends: true, test: { name: 'screens', include: ['src/**/*.test.tsx'], environment: 'jsdom', setupFiles: ['src/kit/screenTestSetup.ts'] } },
     ],
   },
 });
