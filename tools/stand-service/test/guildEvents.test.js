@@ -71,6 +71,16 @@ test('a creator manages their own events; someone else’s need MANAGE_EVENTS', 
   assert.equal((await call('boris', 'POST', `/api/guilds/g1/events/${own.id}/status`, { to: 'active' })).status, 200);
 });
 
+test('a start already past on the stand-in clock is refused', async () => {
+  await standControl(suite.stand, 'config', { clockOffsetMs: 2 * 86_400_000 });
+  try {
+    const answer = await call('alice', 'POST', '/api/guilds/g1/events', { draft: draft('external') });
+    assert.deepEqual([answer.status, answer.body.error], [400, 'event-start-in-past']);
+  } finally {
+    await standControl(suite.stand, 'config', { clockOffsetMs: 0 });
+  }
+});
+
 test('an event in a channel the member cannot see is neither listed nor reachable', async () => {
   const event = await create('alice', 'voice');
   guild().channelPerms = { [VOICE]: 0 };

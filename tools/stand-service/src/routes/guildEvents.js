@@ -6,6 +6,7 @@ import { randomUUID } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { sessionOf } from './auth.js';
 import { can, channelMask, guildMask, PERM } from '../guildRights.js';
+import { standNow } from './guildInvites.js';
 
 const books = new WeakMap();
 const MOVES = { scheduled: ['active', 'canceled'], active: ['completed'] };
@@ -106,7 +107,7 @@ export const guildEventPatterns = [
     if (!draftUsable(body?.draft)) return send(context.res, 400, { error: 'bad-request' });
     const refused = placeRefusal(guild, session.steamId64, body.draft);
     if (refused) return send(context.res, refused.status, { error: refused.error });
-    if (Date.parse(body.draft.startsAt) <= Date.now()) return send(context.res, 400, { error: 'event-start-in-past' });
+    if (Date.parse(body.draft.startsAt) <= standNow(context.state)) return send(context.res, 400, { error: 'event-start-in-past' });
     const listed = [...book.events.values()].filter((event) => event.status === 'scheduled' || event.status === 'active');
     if (listed.length >= PAGE) return send(context.res, 409, { error: 'event-limit' });
     const id = randomUUID();
@@ -132,7 +133,7 @@ export const guildEventPatterns = [
     const { session, body, guild, event } = opened;
     if (!eventRights(guild, session.steamId64, event).manages) return send(context.res, 403, { error: 'forbidden' });
     if (!(MOVES[event.status] ?? []).includes(body?.to)) return send(context.res, 409, { error: 'event-bad-transition' });
-    Object.assign(event, { status: body.to, revision: event.revision + 1, ...(body.to === 'active' ? { startedAt: new Date().toISOString() } : {}) });
+    Object.assign(event, { status: body.to, revision: event.revision + 1, ...(body.to === 'active' ? { startedAt: new Date(standNow(context.state)).toISOString() } : {}) });
     return send(context.res, 200, { event });
   }),
   route('PUT', EVENT('\\/interest'), (context) => mark(context, true)),

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Recurrence } from '../../shared/wire/guildEventSchedule';
 import type { GuildEvent } from '../../store/guilds';
 import { кнопкаКарточки } from './cardButton';
+import { вопросОтмены, пунктыМеню } from './eventMenu';
 import { выборПовтора } from './repeatChoices';
 import { END_ORDER_TEXT, PAST_START_TEXT, DRAFT_INVALID_TEXT, новыйЧерновик, ошибкиСведений, собратьЧерновик, черновикСобытия } from './wizardDraft';
 import { временаНачала, предложитьВремя } from './wizardTimes';
@@ -126,5 +127,25 @@ describe('the draft sent', () => {
   ])('refuses %s with the fields text', (_, change) => {
     const draft = { ...новыйЧерновик(at('2026-12-16T10:20'), ZONE, ['v1']), тема: 'Сбор', ...change } as ReturnType<typeof новыйЧерновик>;
     expect(собратьЧерновик(draft, ZONE, null)).toEqual({ ok: false, текст: DRAFT_INVALID_TEXT });
+  });
+});
+
+describe('the event menu', () => {
+  const weekly = { frequency: 'weekly', weekday: 'SA', interval: 1, until: null };
+  it.each([
+    ['a member on someone’s event', event(), false, false, ['Скачать файл календаря (.ics)', 'Google Календарь', 'Копировать ссылку', 'Пожаловаться на событие']],
+    ['a manager on a single event', event(), true, false, ['Скачать файл календаря (.ics)', 'Google Календарь', 'Начать событие', 'Изменить событие', 'Отменить событие', 'Копировать ссылку', 'Пожаловаться на событие']],
+    ['the creator on a series', event({ recurrence: weekly }), true, true, ['Скачать файл календаря (.ics)', 'Google Календарь', 'Начать событие', 'Изменить событие', 'Отменить это событие', 'Отменить серию', 'Копировать ссылку']],
+    ['a manager on a running event', event({ status: 'active' }), true, true, ['Скачать файл календаря (.ics)', 'Google Календарь', 'Завершить событие', 'Копировать ссылку']],
+  ])('%s', (_, shown, manages, isCreator, items) => {
+    expect(пунктыМеню(shown, manages, isCreator)).toEqual(items);
+  });
+
+  it.each([
+    [event({ recurrence: weekly }), 'occurrence', 'Отменить это событие?', 'Отменится только ближайшее событие, следующие в серии останутся.'],
+    [event({ recurrence: weekly }), 'series', 'Отменить серию?', '«Сбор» пропадёт из списка у всех. Это действие нельзя отменить.'],
+    [event(), 'series', 'Отменить событие?', '«Сбор» пропадёт из списка у всех. Это действие нельзя отменить.'],
+  ] as const)('asks before a cancel: %#', (shown, scope, title, text) => {
+    expect(вопросОтмены(shown, scope)).toEqual({ заголовок: title, текст: text });
   });
 });
