@@ -1,9 +1,12 @@
 // "/api/guilds/{id}/events…": a server's scheduled events, their changes and the interest marks. The
-// stand keeps them per server record, so a reset of the servers forgets them too; it checks only the
-// draft's shape, the revision of an edit and the allowed state changes.
+// stand keeps them per server record, so a reset of the servers forgets them too; it checks the
+// draft's shape, the revision of an edit, the allowed state changes and the event rights: creating
+// in a place, managing one's own or anyone's events, and seeing a channel event at all.
 import { randomUUID } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { sessionOf } from './auth.js';
+import { can, channelMask, guildMask, PERM } from '../guildRights.js';
+import { standNow } from './guildInvites.js';
 
 const books = new WeakMap();
 const MOVES = { scheduled: ['active', 'canceled'], active: ['completed'] };
@@ -24,9 +27,22 @@ async function open({ state, req, res, cookies, params }, withBody) {
   const book = bookOf(guild);
   const id = params[1] === undefined ? null : decodeURIComponent(params[1]);
   const event = id === null ? null : book.events.get(id);
-  if (id !== null && !event) return send(res, 404, { error: 'event-not-found' }), null;
+  if (id !== null && (!event || !eventRights(guild, session.steamId64, event).sees)) return send(res, 404, { error: 'event-not-found' }), null;
   return { session, body, guild, book, event };
 }
+
+/** What the person may do with an event in a place: a channel event counts the channel's mask. */
+function eventRights(guild, userId, { kind, channelId, creatorId }) {
+  const inChannel = kind !== 'external';
+  const mask = inChannel ? channelMask(guild, userId, channelId) : guildMask(guild, userId);
+  if (mask === null) return { sees: false, creates: false, manages: false };
+  const reaches = !inChannel || can(mask, PERM.VIEW_CHANNEL | PERM.CONNECT);
+  const creates = can(mask, PERM.CREATE_EVENTS) || can(mask, PERM.MANAGE_EVENTS);
+  const manages = can(mask, PERM.MANAGE_EVENTS) || (creatorId === userId && can(mask, PERM.CREATE_EVENTS));
+  return { sees: !inChannel || can(mask, PERM.VIEW_CHANNEL), creates: creates && reaches, manages: manages && reaches };
+}
+
+const isVoiceChannel = (guild, channelId) => (guild.channels ?? []).some((channel) => channel.id === channelId && channel.type === 'voice');
 
 /** The scheduled and active events, as the server record carries them. */
 export const liveEventsOf = (guild) => [...bookOf(guild).events.values()].filter((event) => event.status === 'scheduled' || event.status === 'active');
@@ -39,6 +55,12 @@ const draftUsable = (draft) =>
   draft.name.trim() !== '' &&
   typeof draft.startsAt === 'string' &&
   Number.isFinite(Date.parse(draft.startsAt));
+
+/** The draft's place must be one the person may create in; a voice draft names a voice channel. */
+function placeRefusal(guild, userId, draft) {
+  if (draft.kind === 'voice' && !isVoiceChannel(guild, draft.channelId)) return { status: 400, error: 'bad-request' };
+  return eventRights(guild, userId, { ...draft, creatorId: null }).creates ? null : { status: 403, error: 'forbidden' };
+}
 
 const fromDraft = (draft) => ({
   kind: draft.kind,
@@ -74,7 +96,7 @@ export const guildEventPatterns = [
     const opened = await open(context, false);
     if (!opened) return;
     const { session, book } = opened;
-    const events = liveEventsOf(opened.guild);
+    const events = liveEventsOf(opened.guild).filter((event) => eventRights(opened.guild, session.steamId64, event).sees);
     const interested = events.filter((event) => book.interested.get(event.id)?.has(session.steamId64)).map((event) => event.id);
     return send(context.res, 200, { events, interested });
   }),
@@ -83,7 +105,9 @@ export const guildEventPatterns = [
     if (!opened) return;
     const { session, body, guild, book } = opened;
     if (!draftUsable(body?.draft)) return send(context.res, 400, { error: 'bad-request' });
-    if (Date.parse(body.draft.startsAt) <= Date.now()) return send(context.res, 400, { error: 'event-start-in-past' });
+    const refused = placeRefusal(guild, session.steamId64, body.draft);
+    if (refused) return send(context.res, refused.status, { error: refused.error });
+    if (Date.parse(body.draft.startsAt) <= standNow(context.state)) return send(context.res, 400, { error: 'event-start-in-past' });
     const listed = [...book.events.values()].filter((event) => event.status === 'scheduled' || event.status === 'active');
     if (listed.length >= PAGE) return send(context.res, 409, { error: 'event-limit' });
     const id = randomUUID();
@@ -94,8 +118,11 @@ export const guildEventPatterns = [
   route('PUT', EVENT(), async (context) => {
     const opened = await open(context, true);
     if (!opened) return;
-    const { body, event } = opened;
+    const { session, body, guild, event } = opened;
     if (!draftUsable(body?.draft) || !Number.isInteger(body.revision)) return send(context.res, 400, { error: 'bad-request' });
+    if (!eventRights(guild, session.steamId64, event).manages) return send(context.res, 403, { error: 'forbidden' });
+    const refused = placeRefusal(guild, session.steamId64, body.draft);
+    if (refused) return send(context.res, refused.status, { error: refused.error });
     if (body.revision !== event.revision) return send(context.res, 409, { error: 'event-stale' });
     Object.assign(event, fromDraft(body.draft), { revision: event.revision + 1 });
     return send(context.res, 200, { event });
@@ -103,9 +130,10 @@ export const guildEventPatterns = [
   route('POST', EVENT('\\/status'), async (context) => {
     const opened = await open(context, true);
     if (!opened) return;
-    const { body, event } = opened;
+    const { session, body, guild, event } = opened;
+    if (!eventRights(guild, session.steamId64, event).manages) return send(context.res, 403, { error: 'forbidden' });
     if (!(MOVES[event.status] ?? []).includes(body?.to)) return send(context.res, 409, { error: 'event-bad-transition' });
-    Object.assign(event, { status: body.to, revision: event.revision + 1, ...(body.to === 'active' ? { startedAt: new Date().toISOString() } : {}) });
+    Object.assign(event, { status: body.to, revision: event.revision + 1, ...(body.to === 'active' ? { startedAt: new Date(standNow(context.state)).toISOString() } : {}) });
     return send(context.res, 200, { event });
   }),
   route('PUT', EVENT('\\/interest'), (context) => mark(context, true)),

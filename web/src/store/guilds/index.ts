@@ -9,6 +9,8 @@ export { принятьВозраст, уйтиОтВозрастного } from
 export { узнатьКанал } from './channelCards';
 export { banMember, createChannel, loadGuilds, moveChannel, moveChannelSoon, pinMessage, removeChannel, selectGuild, setMemberRole, firstReadable, isReadableChannel, createCategory, renameChannel, leaveGuild, markGuildRead } from './guildActions';
 export { useGuildEvents, послеОбрываСобытий, открытьСобытия, закрытьСобытия, type GuildEvent } from './guildEvents';
+export { guildEventDraftSchema, type GuildEventDraft } from './eventDraft';
+export { isKnownTimeZone, вариантыПовтора, ключПовтора, местноеВМгновение, местныеЧасти, повторСовпадаетСНачалом, подписьПовтора } from './eventSchedule';
 export { addMemberToGuild, cloneChannel, createGuild, updateChannel, RAID_RULE, raidReason, снятьНабег, raidState } from './guildSetup';
 export { createInvite, dismissVoiceInvite, enterVoiceInvite, inviteToVoice, joinOfficial, проверитьКогоНельзя } from './invitations';
 export { inviteByLink, inviteRefusalText, sendDirect, sendInviteLink } from './inviteLinks';
