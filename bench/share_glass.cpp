@@ -65,6 +65,10 @@ struct Marker {
                            DisplayHeight(display, screen), 0, CopyFromParent, InputOutput, CopyFromParent,
                            CWOverrideRedirect | CWBackPixel, &attributes);
     XMapRaised(display, window);
+    // X starts the pointer at the screen's centre, where the viewer reads the colour, and both
+    // shares draw the pointer: it goes to the corner away from the browser's window.
+    XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, DisplayWidth(display, screen) - 1,
+                 DisplayHeight(display, screen) - 1);
     XSync(display, False);
   }
   ~Marker() {

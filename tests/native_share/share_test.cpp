@@ -20,6 +20,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_display.h"
 
 namespace quorin::native_share {
@@ -221,6 +222,35 @@ TEST_F(ShareLeg, TheScreenReachesAViewerAndTheStopLeavesItsSummary) {
   EXPECT_NE(text.find("[показ·итог] "), std::string::npos) << text;
   EXPECT_NE(text.find("640×360"), std::string::npos);
   EXPECT_EQ(text.find(token), std::string::npos);
+}
+
+// A whole screen goes through XShm and a downscale rather than Composite; the viewer samples the
+// picture's centre, where X leaves the pointer until something moves it.
+TEST_F(ShareLeg, AWholeScreenReachesAViewerInItsColoursWithThePointerDrawnWhereItIs) {
+  const int width = DisplayWidth(display, DefaultScreen(display));
+  const int height = DisplayHeight(display, DefaultScreen(display));
+  XMoveResizeWindow(display, window, 0, 0, width, height);
+  XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, width - 1, height - 1);
+  XSync(display, False);
+  paint(kRed);
+  auto monitors = desktop::X11Desktop().monitors();
+  ASSERT_TRUE(monitors && !monitors->empty());
+  auto started = start("w", Json{{"sourceId", "screen:" + std::to_string(monitors->front().handle)}});
+  ASSERT_TRUE(started.ok) << started.value.dump();
+
+  auto peer = viewer("petr");
+  auto red = watch(peer, "w", [](const nlohmann::json& seen) { return near(seen["centre"], kRed); });
+  ASSERT_FALSE(red.is_null()) << "the whole screen never showed its red";
+  EXPECT_EQ(red["width"], started.value["width"]);
+  EXPECT_EQ(red["height"], started.value["height"]);
+  paint(kBlue);
+  EXPECT_FALSE(watch(peer, "w", [](const nlohmann::json& seen) { return near(seen["centre"], kBlue); }).is_null())
+      << "the whole screen never showed its blue";
+  // The default pointer's hot spot is the black crossing of its X.
+  XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, width / 2, height / 2);
+  XSync(display, False);
+  EXPECT_FALSE(watch(peer, "w", [](const nlohmann::json& seen) { return near(seen["centre"], 0); }).is_null())
+      << "the pointer at the screen's centre never reached the viewer";
 }
 
 TEST_F(ShareLeg, ASecondStartStopsTheFirstBeforeConnecting) {
