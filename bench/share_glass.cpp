@@ -147,8 +147,18 @@ int run() {
     std::fprintf(stderr, "our share did not start: %s\n", started.value.dump().c_str());
     return 1;
   }
-  // Keeps our share's page watch content, as the page does.
+  // Keeps our share's page watch content, as the page does: a page silent for 6 s loses its share,
+  // and starting the browser alone takes longer than that.
   auto alive = [&] { (void)call("screen_native_share_stats", Json{{"requestId", "glass"}}); };
+  auto line_of = [&](test_support::ChildProcess& process, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    std::optional<std::string> line;
+    while (!line && std::chrono::steady_clock::now() < until) {
+      alive();
+      line = process.read_line(std::min<std::chrono::milliseconds>(1s, limit));
+    }
+    return line;
+  };
 
   const auto source = std::filesystem::path(QUORIN_SOURCE_DIR_DEFAULT);
   // The room carries video only between pages that show share legs.
@@ -157,7 +167,7 @@ int run() {
       {"node", (source / "bench/glass-page.mjs").string(), stand.ws(), stand.token(kBrowser, "stage", shows_legs),
        std::to_string(kMaxSide), std::to_string(kFps)},
       true);
-  auto published = browser.read_line(60s);
+  auto published = line_of(browser, 60s);
   if (!published) {
     std::fprintf(stderr, "the browser page did not publish its share\n");
     return 1;
@@ -166,7 +176,7 @@ int run() {
   test_support::ChildProcess viewer(
       {"node", (source / "bench/glass-viewer.mjs").string(), stand.ws(), stand.token("petr", "stage", shows_legs)},
       true);
-  if (!viewer.read_line(30s)) return 1;
+  if (!line_of(viewer, 30s)) return 1;
 
   // Each change waits until both shares showed it (or 5 s), then the next colour follows.
   std::map<std::string, std::vector<double>> latency;
@@ -181,7 +191,7 @@ int run() {
     std::map<std::string, double> seen;
     const auto until = std::chrono::steady_clock::now() + 5s;
     while (seen.size() < 2 && std::chrono::steady_clock::now() < until) {
-      auto line = viewer.read_line(500ms);
+      auto line = line_of(viewer, 500ms);
       if (!line) continue;
       auto report = nlohmann::json::parse(*line, nullptr, false);
       if (report.is_object() && report.contains("frames")) last_frames = report["frames"];
