@@ -6,6 +6,7 @@ import { createRoot } from 'react-dom/client';
 import '../../src/app/app.css';
 import '../../src/app/frame.css';
 import '../../src/app/chunkTable';
+import { loadChunk } from '../../src/kit/chunks';
 import { GuildSettingsModal } from '../../src/features/guildSettings/GuildSettingsModal';
 import { GUILD_GROUPS } from '../../src/features/guildSettings/guildSections';
 import { harvestPage } from '../../src/features/settings/search/harvest';
@@ -22,6 +23,17 @@ const ANSWERS: [RegExp, unknown][] = [
   [/\/settings\/overview$/, { guildId: GUILD, overview: OVERVIEW, expected: OVERVIEW }],
   [/\/automod$/, { words: [], allow: [], mentionLimit: null, timeoutSecs: null, limits: { words: 1000, allow: 100, length: 60, mentions: 50 }, expected: null, ignored: { words: [], allow: [] } }],
   [/\/audit/, { entries: [], next: null }],
+  [
+    /\/join-settings$/,
+    {
+      settings: { mode: 'apply', discoverable: false, widget: true, rules: ['Без спама'], questions: [], onboarding: [] },
+      revision: 1,
+      vanity: null,
+      vanityAllowed: false,
+      discoveryBlockers: [],
+      pendingRequests: 0,
+    },
+  ],
   [/\/roles$/, { roles: [ROLE] }],
   [/\/roles\/r-harvest$/, { role: ROLE, expected: { name: ROLE.name, color: ROLE.color, permissions: 0, hoist: false, mentionable: false, style: 'одноцветный', colorSecondary: null } }],
   [/\/roles\/r-harvest\/preview$/, { channels: [{ id: 't1', name: 'общий', type: 'text', private: false, видит: true, пишет: true, входит: null }] }],
@@ -90,6 +102,8 @@ async function harvest(): Promise<DeviceHarvest> {
       me: { permissions: 0, topRole: 0, owner: true, roleIds: [] },
     } as never,
   });
+  // The window does not prefetch the access page; its screen must be there before it is harvested.
+  await loadChunk('доступ-сервера');
   const host = document.getElementById('harvest')!;
   const root = createRoot(host);
   const records: DeviceHarvest['записи'] = [];

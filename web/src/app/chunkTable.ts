@@ -40,6 +40,7 @@ export const { GuildAuditLog } = куски('журнал', () => import('../fea
 export const { InviteSettings } = куски('приглашения', () => import('../features/guildSettings/invites/InviteSettings'), ['InviteSettings']);
 export const { JoinApplication } = куски('заявка-на-вход', () => import('../features/joinApplication/JoinApplication'), ['JoinApplication']);
 export const { JoinRequestsPanel } = куски('заявки', () => import('../features/guildSettings/requests/JoinRequestsPanel'), ['JoinRequestsPanel']);
+export const { GuildAccessPage } = куски('доступ-сервера', () => import('../features/guildSettings/access/GuildAccessPage'), ['GuildAccessPage']);
 export const { AutomodSettings } = куски('автомодерация', () => import('../features/guildSettings/automod/AutomodSettings'), ['AutomodSettings']);
 export const { GuildIntegrations } = куски('интеграции', notBuilt('GuildIntegrations'), ['GuildIntegrations']);
 export const { SoundboardSettings } = куски('звуки-сервера', notBuilt('SoundboardSettings'), ['SoundboardSettings']);

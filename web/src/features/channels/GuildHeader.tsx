@@ -3,7 +3,6 @@
 import { CaretDown, GearSix, UserPlus, Warning, X } from '@phosphor-icons/react';
 import { useRef, useState } from 'react';
 import { BadgeRow } from '../../kit/Badges';
-import { BusyButton } from '../../kit/BusyButton';
 import type { Rect } from '../../kit/placement';
 import { ContextMenu } from '../menus';
 import { useNarrow } from '../../kit/narrow';
@@ -18,6 +17,7 @@ import type { GuildDetail } from '../../shared/wire/guilds';
 import { званиеПодходит, званияИзПоля } from '../../shared/wire/people';
 import * as store from '../../store';
 import { guildHeaderMenu, HEADER_MENU_WIDTH } from './guildHeaderMenu';
+import { RaidAlert } from './RaidAlert';
 import { eventsButtonLabel, type RoomEvent } from './roomEvents';
 
 const NO_EVENTS: readonly RoomEvent[] = [];
@@ -27,34 +27,6 @@ interface Props {
   manager: boolean;
   onCreateChannel: () => void;
   onCreateCategory: () => void;
-}
-
-function RaidAlert({ guildId }: { guildId: string }) {
-  const raid = store.useApp((state) => state.набеги[guildId]);
-  const [busy, setBusy] = useState(false);
-  const [shownAt] = useState(Date.now);
-  if (!raid || raid.until <= shownAt) return null;
-  const until = new Date(raid.until).toLocaleTimeString('ru-RU', { hour: '2-digit', minute: '2-digit' });
-  return (
-    <div className="raid-alert" role="status">
-      <strong>Защита от набега до {until}</strong>
-      <p>
-        {store.raidReason(raid.reason)}: {store.RAID_RULE}.
-      </p>
-      <BusyButton
-        className="button small"
-        busy={busy}
-        data-tip="Если это свои — снимите: новые аккаунты сразу смогут войти, а датчик замолчит на полчаса."
-        onClick={async () => {
-          setBusy(true);
-          await store.снятьНабег(guildId);
-          setBusy(false);
-        }}
-      >
-        {busy ? 'Снимаем…' : 'Снять защиту'}
-      </BusyButton>
-    </div>
-  );
 }
 
 function SettingsGear({ guild, mask }: { guild: GuildDetail; mask: number }) {

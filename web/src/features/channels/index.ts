@@ -2,3 +2,4 @@
 export { entryOf, managesChannels } from './entryRules';
 export { joinVoice } from './joinRoom';
 export { AgeGate } from './AgeGate';
+export { RaidAlert } from './RaidAlert';

@@ -54,7 +54,8 @@ function Window({ guild, me, section, onClose, открытьБусты }: { gui
   const [handle, setHandle] = useState<PageHandle | null>(null);
   const overview = useOverview(guild, me, pageOpen('overview', mask, flags));
   // A draft kept after the right went away stays on screen with its note.
-  const keptDraft = SHARED_DRAFT.has(active) && overview.flags.needsAttention;
+  const accessPending = active === 'access' && !!handle && (handle.dirty || !!handle.unknown || !!handle.conflict);
+  const keptDraft = SHARED_DRAFT.has(active) && (overview.flags.needsAttention || accessPending);
   const shown: GuildPage = pageOpen(active, mask, flags) || keptDraft ? active : firstGuildPage(null, mask, flags);
   const overviewSaving = overview.state.phase === 'saving';
   const overviewGuard = useUnsavedGuard(overview.flags.needsAttention || overviewSaving || overview.upload.busy);
@@ -84,6 +85,8 @@ function Window({ guild, me, section, onClose, открытьБусты }: { gui
     onGuardChange: (guard) => (rolesGuard.current = guard),
     onBlocked: () => setRolesBlocked((count) => count + 1),
     onDraftChange: setHandle,
+    overview,
+    onOpen: (id) => mayGo(id) && setActive(id),
     ...(открытьБусты ? { открытьБусты } : {}),
   };
   const shake = ownState.alarm + rolesBlocked + (handle?.alarm ?? 0);

@@ -6,6 +6,7 @@ import { PanelGuard } from '../../kit/PanelGuard';
 import { можноВРаздел } from '../../shared/settingsSections';
 import { PagePending } from '../settings';
 import type { GuildPage } from './guildSections';
+import type { OverviewHandle } from './overview/useOverview';
 
 /** What the window hands to its pages. */
 export interface PageContext {
@@ -15,6 +16,8 @@ export interface PageContext {
   onGuardChange: (guard: (() => boolean) | null) => void;
   onBlocked: () => void;
   onDraftChange: (handle: PageHandle | null) => void;
+  overview: OverviewHandle;
+  onOpen: (page: GuildPage) => void;
   открытьБусты?: () => void;
 }
 
@@ -52,7 +55,11 @@ export const CHUNK_PAGES: Partial<Record<GuildPage, ChunkPage>> = {
   requests: { chunk: 'заявки', name: 'JoinRequestsPanel', props: byGuild },
   invites: { chunk: 'приглашения', name: 'InviteSettings', props: byGuild },
   automod: { chunk: 'автомодерация', name: 'AutomodSettings', props: (c) => ({ guildId: c.guildId, allowed: можноВРаздел(c.mask, 'automod'), onDraftChange: c.onDraftChange }) },
-  access: { chunk: 'доступ-сервера', name: 'GuildAccessPage', props: (c) => ({ guildId: c.guildId, onDraftChange: c.onDraftChange }) },
+  access: {
+    chunk: 'доступ-сервера',
+    name: 'GuildAccessPage',
+    props: (c) => ({ guildId: c.guildId, allowed: можноВРаздел(c.mask, 'access'), overview: c.overview, onOpenInvites: () => c.onOpen('invites'), onDraftChange: c.onDraftChange }),
+  },
 };
 
 /** The modules the window asks the frame to fetch while it opens. */

@@ -1,13 +1,14 @@
 // The server's word filter and protective actions, saved against the fingerprint of the rules the
 // page loaded. The window's unsaved bar works through the handle; alone, the page shows its own.
-import { useEffect, useId, useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useId, useLayoutEffect, useMemo, useState } from 'react';
 import { useStore } from 'zustand';
 import { UnsavedBar } from '../../../kit/UnsavedBar';
 import { запрос } from '../../../services/api/apiClient';
 import { useSession } from '../../../services/session/useSession';
-import { Section, useUnsavedGuard } from '../../settings';
+import { Section } from '../../settings';
 import type { PageHandle } from '../guildPageTable';
 import { ServerValues } from '../ServerValues';
+import { useReportedDraft } from '../useReportedDraft';
 import { automodFlags, createAutomodEditor, type AutomodEditor } from './automodEditor';
 import { parseLines, type AutomodAnswer, type AutomodFormValues } from './automodForm';
 
@@ -81,27 +82,9 @@ function Ignored({ server }: { server: AutomodAnswer }) {
 function Page({ editor, allowed, onDraftChange }: { editor: AutomodEditor; allowed: boolean; onDraftChange?: (handle: PageHandle | null) => void }) {
   const state = useStore(editor);
   const flags = automodFlags(state);
-  const guard = useUnsavedGuard(flags.dirty || state.busy || state.unknown || state.conflict);
-  const latest = useRef(guard);
-  useLayoutEffect(() => {
-    latest.current = guard;
-  });
-  const report = onDraftChange;
-  useEffect(() => {
-    report?.({
-      dirty: flags.dirty,
-      busy: state.busy,
-      unknown: state.unknown,
-      conflict: state.conflict,
-      invalid: flags.invalid,
-      alarm: guard.тревога,
-      refusal: state.refusal,
-      mayLeave: () => latest.current.можноЗакрыть(),
-      save: () => editor.save(),
-      reset: () => void editor.refresh('reset'),
-    });
-  }, [report, editor, flags.dirty, flags.invalid, state.busy, state.unknown, state.conflict, state.refusal, guard.тревога]);
-  useEffect(() => () => report?.(null), [report]);
+  const actions = useMemo(() => ({ save: () => editor.save(), reset: () => void editor.refresh('reset') }), [editor]);
+  const reported = { dirty: flags.dirty, busy: state.busy, unknown: state.unknown, conflict: state.conflict, invalid: flags.invalid, refusal: state.refusal };
+  const guard = useReportedDraft(onDraftChange, flags.dirty || state.busy || state.unknown || state.conflict, reported, actions);
 
   if (state.phase === 'loading') {
     return (

@@ -4,6 +4,7 @@ import { Plus } from '@phosphor-icons/react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { useChangeAfterMount } from '../../../kit/useChangeAfterMount';
+import { useCopied } from '../../../kit/useCopied';
 import { ConfirmDialog } from '../../../kit/confirm';
 import { ListSkeleton } from '../../../kit/Loaders';
 import { useDelayedVisible } from '../../../kit/useDelayedVisible';
@@ -19,7 +20,6 @@ import { linkAssignableRoles } from './inviteRows';
 import { InviteTable } from './InviteTable';
 import './invites.css';
 
-const COPIED_MS = 2000;
 const TICK_MS = 30_000;
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
@@ -55,21 +55,14 @@ function useNow(): number {
 }
 
 function useCopy(): { copied: string | null; copy: (code: string) => void } {
-  const [copied, setCopied] = useState<string | null>(null);
-  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  useEffect(() => () => void (timer.current && clearTimeout(timer.current)), []);
-  const copy = (code: string) => {
-    const link = inviteAddress(code);
-    navigator.clipboard.writeText(link).then(
-      () => {
-        setCopied(code);
-        if (timer.current) clearTimeout(timer.current);
-        timer.current = setTimeout(() => setCopied(null), COPIED_MS);
-      },
-      () => toast('inv-copy', useStreamerMode.getState().enabled ? 'Не удалось скопировать приглашение. Буфер обмена недоступен.' : `Не удалось скопировать. Ссылка: ${link}`),
-    );
+  const { copied, copy } = useCopied();
+  return {
+    copied,
+    copy: (code) => {
+      const link = inviteAddress(code);
+      copy(code, link, () => toast('inv-copy', useStreamerMode.getState().enabled ? 'Не удалось скопировать приглашение. Буфер обмена недоступен.' : `Не удалось скопировать. Ссылка: ${link}`));
+    },
   };
-  return { copied, copy };
 }
 
 export function InviteSettings({ guildId }: { guildId: string }) {
