@@ -163,6 +163,12 @@ int run() {
   const auto source = std::filesystem::path(QUORIN_SOURCE_DIR_DEFAULT);
   // The room carries video only between pages that show share legs.
   const nlohmann::json shows_legs{{"attributes", {{"vleg", "1"}}}};
+  // The viewer is in the room before the browser publishes: a viewer that joined after both shares
+  // were published was sent only the browser's by the local room.
+  test_support::ChildProcess viewer(
+      {"node", (source / "bench/glass-viewer.mjs").string(), stand.ws(), stand.token("petr", "stage", shows_legs)},
+      true);
+  if (!line_of(viewer, 30s)) return 1;
   test_support::ChildProcess browser(
       {"node", (source / "bench/glass-page.mjs").string(), stand.ws(), stand.token(kBrowser, "stage", shows_legs),
        std::to_string(kMaxSide), std::to_string(kFps)},
@@ -173,10 +179,6 @@ int run() {
     return 1;
   }
   std::printf("browser: %s\n", published->c_str());
-  test_support::ChildProcess viewer(
-      {"node", (source / "bench/glass-viewer.mjs").string(), stand.ws(), stand.token("petr", "stage", shows_legs)},
-      true);
-  if (!line_of(viewer, 30s)) return 1;
 
   // Each change waits until both shares showed it (or 5 s), then the next colour follows.
   std::map<std::string, std::vector<double>> latency;
