@@ -64,7 +64,8 @@ describe('channel changes', () => {
 
   test('renames, moves and deletes a category only for a manager of its server, keeping its channels', async () => {
     const [first, second] = [...club().categories].sort((a, b) => a.position - b.position);
-    assert.equal((await call('PATCH', `/api/categories/${second.id}`, { name: '  Игры ' })).status, 200);
+    const renamed = await call('PATCH', `/api/categories/${second.id}`, { name: '  Игры ' });
+    assert.deepEqual([renamed.status, await renamed.json()], [200, { ok: true }]);
     assert.equal(second.name, 'Игры');
     assert.equal((await call('PATCH', `/api/categories/${second.id}`, { name: '   ' })).status, 400);
     assert.equal((await call('PATCH', `/api/categories/${second.id}/move`, { position: 0 })).status, 200);

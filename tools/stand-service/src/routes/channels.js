@@ -149,7 +149,7 @@ export const channelPatterns = [
     if (!name) return send(res, 400, { error: 'bad-request' });
     category.name = name;
     toMembers(state, guild, layoutFrame(guild));
-    return send(res, 200, category);
+    return send(res, 200, { ok: true });
   }),
   managed('PATCH', /^\/api\/categories\/([^/]+)\/move$/, byCategory, ({ state, res, body, guild, category }) => {
     if (!Number.isInteger(body.position) || body.position < 0) return send(res, 400, { error: 'bad-request' });
