@@ -1,12 +1,13 @@
 // A category's settings: its name, and the rules that hold for all its channels.
 import { ListBullets, LockSimple } from '@phosphor-icons/react';
-import { useRef, useState } from 'react';
+import { useState } from 'react';
 import { UnsavedBar } from '../../../kit/UnsavedBar';
-import { captureSessionOwner, useSession } from '../../../services/session/useSession';
+import { useSession } from '../../../services/session/useSession';
 import * as store from '../../../store';
 import { SettingsShell, useUnsavedGuard, type SettingsNavGroup } from '../../settings';
 import { OverwriteEditor, type OverwriteDraftHandle } from '../overwrites/OverwriteEditor';
 import { categoryNameSave } from './categoryName';
+import { useDraftSave } from './useDraftSave';
 import './channelDialogs.css';
 
 type Tab = 'overview' | 'perms';
@@ -33,11 +34,7 @@ export interface CategoryPermsModalProps {
 }
 
 function useNameDraft(id: string, current: string) {
-  const [base, setBase] = useState(current);
-  const [draft, setDraft] = useState(current);
-  const [refusal, setRefusal] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
-  const attempt = useRef(0);
+  const { base, setBase, draft, setDraft, refusal, setRefusal, saving, setSaving, reset, begin } = useDraftSave(current);
   // While the field still shows the base, both follow the store's name.
   if (draft === base && current !== base) {
     setBase(current);
@@ -48,26 +45,16 @@ function useNameDraft(id: string, current: string) {
     const plan = categoryNameSave(base, draft, current);
     if (!plan) return;
     if ('refusal' in plan) return setRefusal(plan.refusal);
-    const mine = ++attempt.current;
-    const isCurrent = captureSessionOwner();
-    setSaving(true);
-    setRefusal(null);
+    const stillOurs = begin();
     const outcome = await store.renameCategory(id, plan.send);
-    if (mine !== attempt.current || !isCurrent()) return;
+    if (!stillOurs()) return;
     setSaving(false);
     if (outcome.status === 0) return setRefusal(NO_ANSWER);
     const body = outcome.ok ? ((await outcome.json()) as { ok?: unknown } | null) : null;
-    if (mine !== attempt.current || !isCurrent()) return;
+    if (!stillOurs()) return;
     if (body?.ok !== true) return setRefusal(UNCONFIRMED);
     setBase(plan.send);
     setDraft(plan.send);
-  };
-  const reset = () => {
-    attempt.current += 1;
-    setSaving(false);
-    setBase(current);
-    setDraft(current);
-    setRefusal(null);
   };
   return { base, draft, setDraft, refusal, saving, save, reset, dirty: draft.trim() !== base };
 }

@@ -1,11 +1,10 @@
 // The overview draft of one channel: its base taken when the dialog opened, the controls' draft, and
 // a save that sends only what changed and refuses a field another manager changed meanwhile.
-import { useRef, useState } from 'react';
 import type { Channel } from '../../../shared/wire/guilds';
 import { hasChat } from '../../../shared/wire/guilds';
-import { captureSessionOwner } from '../../../services/session/useSession';
 import * as store from '../../../store';
 import { isDirty, overviewForm, overviewSave, type OverviewForm } from './channelOverview';
+import { useDraftSave } from './useDraftSave';
 
 const RIGHT_CHANGED = 'Право управления каналом изменилось. Черновик не сохранён в этом окне.';
 const NOT_SAVED = 'Изменения не сохранены. Проверьте значения и попробуйте снова.';
@@ -13,37 +12,23 @@ const NO_ANSWER = 'Не удалось связаться с сервером. �
 
 export function useChannelOverview(channel: Channel, manages: () => boolean, onSaved: () => void) {
   const current = overviewForm(channel);
-  const [base, setBase] = useState<OverviewForm>(current);
-  const [draft, setDraft] = useState<OverviewForm>(current);
-  const [refusal, setRefusal] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
-  const attempt = useRef(0);
+  const { base, draft, setDraft, refusal, setRefusal, saving, setSaving, reset, begin } = useDraftSave<OverviewForm>(current);
   const dirty = isDirty(base, draft, current);
 
   const set = (field: string, value: string | number | boolean) => setDraft((form) => ({ ...form, [field]: value }));
-  const reset = () => {
-    attempt.current += 1;
-    setSaving(false);
-    setBase(current);
-    setDraft(current);
-    setRefusal(null);
-  };
   const save = async () => {
     if (saving || !dirty || !manages()) return;
     const plan = overviewSave(base, draft, current);
     if (!plan) return;
     if ('refusal' in plan) return setRefusal(plan.refusal);
-    const mine = ++attempt.current;
-    const isCurrent = captureSessionOwner();
-    setSaving(true);
-    setRefusal(null);
+    const stillOurs = begin();
     let saved: boolean | null;
     try {
       saved = await store.updateChannel(channel.id, plan.send);
     } catch {
       saved = null;
     }
-    if (mine !== attempt.current || !isCurrent()) return;
+    if (!stillOurs()) return;
     setSaving(false);
     if (saved === null) return setRefusal(NO_ANSWER);
     if (!saved) {
