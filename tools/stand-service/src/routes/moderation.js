@@ -65,7 +65,6 @@ export const moderationPatterns = [
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)$/, ([, member], me) => (member === me || member === '@me' ? {} : { bits: PERM.KICK_MEMBERS, member }), 'member:kick'),
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/bans\/([^/]+)$/, on(PERM.BAN_MEMBERS), 'member:unban'),
   guildChange('PUT', /^\/api\/guilds\/([^/]+)\/timeouts\/([^/]+)$/, onMember(PERM.TIMEOUT_MEMBERS), 'member:timeout'),
-  plainChange('PATCH', /^\/api\/channels\/([^/]+)$/),
   plainChange('POST', /^\/api\/channels\/([^/]+)\/clone$/),
   plainChange('POST', /^\/api\/channels\/([^/]+)\/invite$/),
   plainChange('PUT', /^\/api\/me\/(?:dm-order|guild-order|collapsed)$/),
