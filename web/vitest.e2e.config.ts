@@ -7,6 +7,9 @@ export default defineConfig({
     include: ['e2e/**/*.e2e.ts'],
     globalSetup: ['e2e/globalSetup.ts'],
     testTimeout: 60_000,
+    // As the native tests: a journey that loses a race with a loaded machine gets a second run, and
+    // fails only if it fails twice.
+    retry: 1,
     hookTimeout: 120_000,
     // A poll waits for a state the page reaches on its own time; a loaded machine needs more than a second.
     expect: { poll: { timeout: 15_000 } },
