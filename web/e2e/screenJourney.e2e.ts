@@ -183,6 +183,22 @@ describe('a browser share between two pages in a call', () => {
   });
 
   it('a tab\'s sound is kept; the page\'s own tab never publishes its sound', async () => {
+    onTestFinished(async () => {
+      await boris.evaluate(() => (window as unknown as { restoreHandle?(): void }).restoreHandle?.());
+      await stopSharing(boris);
+    });
+    // The page's own tab first: Chromium may withhold the capture handle from a capture of a tab that
+    // was captured a moment before, and the page has nothing else to recognise itself by.
+    const seen = await sourcesSeenDuring(BORIS, async () => {
+      await share(boris, '1080p30');
+      await expect.poll(() => sources(BORIS), { timeout: 30_000 }).toContain('screen_share');
+      await new Promise((done) => setTimeout(done, 3000));
+    });
+    expect(seen.has('screen_share')).toBe(true);
+    expect(seen.has('screen_share_audio')).toBe(false);
+    await stopSharing(boris);
+    await expect.poll(async () => (await sources(BORIS)).filter((source) => source.startsWith('screen')), { timeout: 20_000 }).toEqual([]);
+
     // The fake picker hands over the page's own tab; told it is another, its sound goes out.
     await boris.evaluate(() => {
       const track = MediaStreamTrack.prototype as MediaStreamTrack & { getCaptureHandle(): unknown };
@@ -193,17 +209,5 @@ describe('a browser share between two pages in a call', () => {
     await share(boris, '1080p30');
     await expect.poll(() => sources(BORIS), { timeout: 30_000 }).toEqual(expect.arrayContaining(['screen_share', 'screen_share_audio']));
     expect(await boris.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().screenAudioWhy)).toBeNull();
-    await stopSharing(boris);
-    await expect.poll(async () => (await sources(BORIS)).filter((source) => source.startsWith('screen')), { timeout: 20_000 }).toEqual([]);
-
-    await boris.evaluate(() => (window as unknown as { restoreHandle(): void }).restoreHandle());
-    const seen = await sourcesSeenDuring(BORIS, async () => {
-      await share(boris, '1080p30');
-      await expect.poll(() => sources(BORIS), { timeout: 30_000 }).toContain('screen_share');
-      await new Promise((done) => setTimeout(done, 3000));
-    });
-    expect(seen.has('screen_share')).toBe(true);
-    expect(seen.has('screen_share_audio')).toBe(false);
-    await stopSharing(boris);
   });
 });

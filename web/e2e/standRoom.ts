@@ -27,7 +27,16 @@ export interface RoomParticipantState {
 }
 
 export async function startStandRoom(extraArgs: string[] = []): Promise<StandRoom> {
-  const child = spawn(process.execPath, [resolve(__dirname, '../../tools/stand-room/src/main.js'), ...extraArgs], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const child = spawn(process.execPath, [resolve(__dirname, '../../tools/stand-room/src/main.js'), ...extraArgs], { stdio: ['ignore', 'pipe', 'pipe'] });
+  // A room that dies under a journey takes the reason with it unless its last words are kept.
+  const lastWords: string[] = [];
+  createInterface({ input: child.stderr! }).on('line', (text) => {
+    lastWords.push(text);
+    if (lastWords.length > 40) lastWords.shift();
+  });
+  child.once('exit', (code, signal) => {
+    if (code !== 0 && signal !== 'SIGTERM') console.error(`stand-room ended (${code ?? signal}); its last lines:\n${lastWords.join('\n')}`);
+  });
   const line = await new Promise<string>((done, fail) => {
     createInterface({ input: child.stdout! }).once('line', done);
     child.once('exit', (code) => fail(new Error(`stand-room ended with ${code}`)));
