@@ -48,7 +48,10 @@ describe('guest invite page', () => {
     const { page, service } = h;
     addGuild();
     service.state.guilds.get('900000000000000001')!.badge = 'партнёр';
-    onTestFinished(() => page.setViewportSize({ width: 1280, height: 800 }));
+    onTestFinished(async () => {
+      await page.emulateMedia({ colorScheme: null });
+      await page.setViewportSize({ width: 1280, height: 800 });
+    });
     await page.goto(`${service.origin}/invite/AbCd1234`);
     await page.getByRole('heading', { name: 'Курилка' }).waitFor();
     await page.goto(`${service.origin}/`);
@@ -62,7 +65,6 @@ describe('guest invite page', () => {
       await page.emulateMedia({ colorScheme });
       await page.screenshot({ path: `${shots}/landing-invite-banner-${colorScheme}-${width}.png` });
     }
-    await page.emulateMedia({ colorScheme: null });
   });
 
   it('a link remembered 25 hours ago opens nothing after sign-in, while one of an hour ago does', async () => {

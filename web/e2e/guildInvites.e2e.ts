@@ -112,6 +112,9 @@ describe('the invites page', () => {
 
   it('fails the load for a page announcing more without rows, and marks the list stale for a repeated cursor', async () => {
     h.service.state.config.invitePage = 1;
+    onTestFinished(() => {
+      h.service.state.config.invitePage = undefined;
+    });
     await seedInvite('Older001', { createdAt: new Date(Date.now() - 2 * HOUR).toISOString() });
     await seedInvite('Newer001', { createdAt: new Date(Date.now() - HOUR).toISOString() });
     await control(h.service, 'script', { path: INVITES, body: { invites: [], ещёСсылки: true, nextCursor: 'next' } });
@@ -125,6 +128,5 @@ describe('the invites page', () => {
     await dialog().getByRole('button', { name: 'Показать ещё' }).click();
     await dialog().getByText('Список мог устареть — обновить не вышло.').waitFor();
     expect(await row('Older001').count()).toBe(0);
-    h.service.state.config.invitePage = undefined;
   });
 });
