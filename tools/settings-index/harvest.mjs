@@ -23,7 +23,7 @@ const DEVICES = [
 ];
 
 /** Builds `page` (under web/e2e/demo/), serves it and hands a Chromium on it to `visit`. */
-async function onHarvestPage(page, visit) {
+export async function onHarvestPage(page, visit) {
   const { build, preview } = await import(require.resolve('vite'));
   const out = await mkdtemp(join(tmpdir(), 'quorin-settings-index-'));
   let server;

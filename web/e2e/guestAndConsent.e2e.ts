@@ -1,5 +1,7 @@
 // Signed-out visitors on invite and profile links, the Steam consent step and the saved accounts.
-import { beforeEach, describe, expect, it } from 'vitest';
+import { mkdir } from 'node:fs/promises';
+import { resolve } from 'node:path';
+import { beforeEach, describe, expect, it, onTestFinished } from 'vitest';
 import { control, signInByMail, useHarness } from './harness';
 
 const h = useHarness();
@@ -40,6 +42,29 @@ describe('guest invite page', () => {
     await dialog.waitFor({ state: 'detached' });
     expect(service.state.guilds.get('900000000000000001')?.members.has('76561198000000001')).toBe(true);
     expect(await page.evaluate(() => localStorage.getItem('quoval.invite'))).toBeNull();
+  });
+
+  it('the landing names the server a remembered link invites to', async () => {
+    const { page, service } = h;
+    addGuild();
+    service.state.guilds.get('900000000000000001')!.badge = 'партнёр';
+    onTestFinished(async () => {
+      await page.emulateMedia({ colorScheme: null });
+      await page.setViewportSize({ width: 1280, height: 800 });
+    });
+    await page.goto(`${service.origin}/invite/AbCd1234`);
+    await page.getByRole('heading', { name: 'Курилка' }).waitFor();
+    await page.goto(`${service.origin}/`);
+    const banner = page.getByRole('complementary', { name: 'Приглашение' });
+    await banner.waitFor();
+    expect(await banner.textContent()).toBe('КВас пригласили вКурилка 3 участника');
+    const shots = resolve(__dirname, '../../build/shots');
+    await mkdir(shots, { recursive: true });
+    for (const [width, colorScheme] of [[1280, 'dark'], [1280, 'light'], [375, 'dark']] as const) {
+      await page.setViewportSize({ width, height: 700 });
+      await page.emulateMedia({ colorScheme });
+      await page.screenshot({ path: `${shots}/landing-invite-banner-${colorScheme}-${width}.png` });
+    }
   });
 
   it('a link remembered 25 hours ago opens nothing after sign-in, while one of an hour ago does', async () => {

@@ -2,7 +2,7 @@
 // closed elsewhere leaves quietly, another manager's pause is refused with its text, a creation whose
 // answer was lost holds back creating and closing until the list is read again, and invite pages that
 // break their rules fail the load. Pictures go to build/shots/ in both themes and a narrow window.
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it, onTestFinished } from 'vitest';
 import { PERM } from '../src/shared/permissionBits';
 import { BORIS, CINEMA, cinemaManager, openCinemaSettings } from './cinemaManager';
 import { control, useHarness } from './harness';
@@ -81,8 +81,40 @@ describe('the invites page', () => {
     await expect.poll(() => dialog().locator('[data-invite]').count()).toBe(3);
   });
 
+  it('a search hit on making a link opens the create panel once the list is read, and only once', async () => {
+    onTestFinished(() => {
+      const { scripts } = h.service.state;
+      scripts.splice(0, scripts.length, ...scripts.filter((script) => script.path !== INVITES));
+    });
+    await openCinemaSettings(h);
+    const search = () => dialog().getByRole('combobox', { name: 'Поиск по настройкам' });
+    const send = dialog().getByRole('button', { name: 'Создать ссылку' });
+    // The list answers late: the panel waits for it.
+    await control(h.service, 'script', { path: INVITES, passThrough: true, delayMs: 2000 });
+    await search().fill('новое приглашение');
+    await dialog().getByRole('option', { name: /Создать ссылку/ }).first().click();
+    await send.waitFor();
+    expect(await dialog().getByRole('button', { name: 'Создать приглашение' }).getAttribute('aria-expanded')).toBe('true');
+    await dialog().getByRole('button', { name: 'Отмена' }).click();
+    await send.waitFor({ state: 'detached' });
+    await dialog().getByRole('tab', { name: 'Обзор' }).click();
+    await dialog().getByRole('tab', { name: 'Приглашения' }).click();
+    await dialog().getByRole('heading', { name: /Активные приглашения/ }).waitFor();
+    expect(await send.count()).toBe(0);
+
+    // With the list at hand the hit lands on the button itself.
+    await search().fill('пригласить');
+    await dialog().getByRole('option', { name: /Создать ссылку/ }).first().click();
+    await expect.poll(() => h.page.evaluate(() => document.activeElement?.textContent)).toBe('Создать ссылку');
+    expect(await send.getAttribute('data-найдено')).toBe('');
+    await shots('guild-invites-search-hit');
+  });
+
   it('fails the load for a page announcing more without rows, and marks the list stale for a repeated cursor', async () => {
     h.service.state.config.invitePage = 1;
+    onTestFinished(() => {
+      h.service.state.config.invitePage = undefined;
+    });
     await seedInvite('Older001', { createdAt: new Date(Date.now() - 2 * HOUR).toISOString() });
     await seedInvite('Newer001', { createdAt: new Date(Date.now() - HOUR).toISOString() });
     await control(h.service, 'script', { path: INVITES, body: { invites: [], ещёСсылки: true, nextCursor: 'next' } });
@@ -96,6 +128,5 @@ describe('the invites page', () => {
     await dialog().getByRole('button', { name: 'Показать ещё' }).click();
     await dialog().getByText('Список мог устареть — обновить не вышло.').waitFor();
     expect(await row('Older001').count()).toBe(0);
-    h.service.state.config.invitePage = undefined;
   });
 });

@@ -50,6 +50,8 @@ export interface StandGuild {
   byApplication?: boolean;
   doorClosed?: boolean;
   invitesPaused?: boolean;
+  /** The marks the guild carries, comma-separated. */
+  badge?: string | null;
   members: Set<string>;
 }
 
@@ -101,6 +103,8 @@ export interface StandService {
     chat: { channels: Map<string, StandMessage[]> };
     /** The games each account last said it plays. */
     playing: Map<string, { exe: string; name: string; appId?: string }[]>;
+    /** Scripted answers not yet used up, in the order they are matched. */
+    scripts: { method: string; path: string; times: number }[];
     reset(): void;
   };
   close(): Promise<void>;

@@ -11,6 +11,7 @@ import { GuildSettingsModal } from '../../src/features/guildSettings/GuildSettin
 import { GUILD_GROUPS } from '../../src/features/guildSettings/guildSections';
 import { harvestPage } from '../../src/features/settings/search/harvest';
 import { mergeHarvests, type DeviceHarvest } from '../../src/features/settings/search/harvestMerge';
+import { sessionCore } from '../../src/services/session/sessionCore';
 import { useSession } from '../../src/services/session/useSession';
 import type { SessionUser } from '../../src/services/session/meRecord';
 import { useApp } from '../../src/store';
@@ -34,6 +35,7 @@ const ANSWERS: [RegExp, unknown][] = [
       pendingRequests: 0,
     },
   ],
+  [/\/invites$/, { invites: [] }],
   [/\/roles$/, { roles: [ROLE] }],
   [/\/roles\/r-harvest$/, { role: ROLE, expected: { name: ROLE.name, color: ROLE.color, permissions: 0, hoist: false, mentionable: false, style: 'одноцветный', colorSecondary: null } }],
   [/\/roles\/r-harvest\/preview$/, { channels: [{ id: 't1', name: 'общий', type: 'text', private: false, видит: true, пишет: true, входит: null }] }],
@@ -67,8 +69,13 @@ async function press(element: HTMLElement | null | undefined): Promise<HTMLEleme
   return pageReady();
 }
 
-/** The states of a page to harvest: the roles page also with its first role open, on each of its tabs. */
+/** The states of a page to harvest: the invites page also with its create panel open; the roles page also with its first role open, on each of its tabs. */
 async function statesOf(id: string, page: HTMLElement): Promise<HTMLElement[]> {
+  if (id === 'invites') {
+    const opener = () => page.querySelector<HTMLButtonElement>('.inv-toolbar button');
+    for (let tries = 0; tries < 400 && opener()?.disabled !== false; tries += 1) await new Promise((done) => setTimeout(done, 25));
+    return [page.cloneNode(true) as HTMLElement, await press(opener())];
+  }
   if (id !== 'roles') return [page];
   const states = [page.cloneNode(true) as HTMLElement];
   let open = await press(page.querySelector<HTMLElement>('.roles-list .roles-name'));
@@ -85,6 +92,8 @@ async function statesOf(id: string, page: HTMLElement): Promise<HTMLElement[]> {
 
 async function harvest(): Promise<DeviceHarvest> {
   useSession.setState({ user: USER, status: 'in' } as never);
+  // Pages that drop answers of an ended session need one that lives.
+  sessionCore.lifetime = Object.freeze({ epoch: sessionCore.epoch, actor: USER.steamId64 });
   useApp.setState({
     guild: {
       id: GUILD,

@@ -12,7 +12,7 @@ function accountOf(state, req, cookies, res) {
 }
 
 function guildCard(guild) {
-  return { guildId: guild.id, name: guild.name, icon: guild.icon ?? null, members: guild.members.size, online: guild.online ?? 0, appearance: { splash: null } };
+  return { guildId: guild.id, name: guild.name, icon: guild.icon ?? null, badge: guild.badge ?? null, members: guild.members.size, online: guild.online ?? 0, appearance: { splash: null } };
 }
 
 function invitedGuild(state, code) {

@@ -79,4 +79,15 @@ describe('the invite dialog', () => {
     expect(screen.getByText('Не удалось проверить, кого звать нельзя, — список показан целиком.')).toBeTruthy();
     expect(screen.getAllByRole('button', { name: 'Пригласить' })).toHaveLength(3);
   });
+
+  it('draws the first page of a long list and the rest as it scrolls near its end', async () => {
+    guild(PERM.CREATE_INVITE, false);
+    setApp({ friends: Array.from({ length: 50 }, (_, n) => friend(`7656119900000${String(n).padStart(4, '0')}`, `Друг ${n}`)) });
+    await open({ '/api/guilds/g1/invite-check': { status: 200, body: { нельзя: [] } } });
+    expect(screen.getAllByRole('listitem')).toHaveLength(20);
+    const lists = document.querySelector('.guild-invite-lists') as HTMLElement;
+    for (const [key, value] of [['scrollHeight', 1000], ['clientHeight', 380], ['scrollTop', 300]] as const) Object.defineProperty(lists, key, { configurable: true, value });
+    fireEvent.scroll(lists);
+    expect(screen.getAllByRole('listitem')).toHaveLength(50);
+  });
 });

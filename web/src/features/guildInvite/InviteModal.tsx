@@ -30,7 +30,8 @@ type Link = { code: string | null; error: string | null; terms: InviteTerms | nu
 const PAUSED_TIP = 'вход на сервер закрыт — ссылка сейчас никого не пустит';
 const COPIED_MS = 2000;
 // Rows are drawn a page at a time as the list scrolls: a thousand friends would hold up the window's first paint.
-const ROWS_FIRST = 40;
+// The list shows about eight rows; the first page fills it and leaves it room to scroll.
+const ROWS_FIRST = 20;
 const ROWS_MORE = 80;
 const NEAR_END_PX = 400;
 

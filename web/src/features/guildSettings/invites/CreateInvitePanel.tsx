@@ -37,6 +37,9 @@ function Choices<T extends number>({ name, options, value, onPick, autoFocus }: 
   );
 }
 
+/** The condition under which the panel's settings are on the page; a search hit carrying it opens the panel. */
+export const CREATE_CONDITION = 'можно создавать приглашения';
+
 const LIFETIME_OPTIONS = LIFETIMES.map((item) => ({ label: item.label, value: item.часов as number }));
 const USE_OPTIONS = USES.map((item) => ({ label: item.label, value: item.входов as number, ...('tip' in item ? { tip: item.tip } : {}) }));
 
@@ -60,7 +63,7 @@ export function CreateInvitePanel({ roles, creating, locked, onCreate, onCancel 
   };
 
   return (
-    <section className="inv-panel" aria-labelledby={heading} data-условие="можно создавать приглашения">
+    <section className="inv-panel" aria-labelledby={heading} data-поиск-когда={CREATE_CONDITION}>
       <h3 id={heading}>Новая ссылка</h3>
       <div className="inv-panel-row" data-настройка="Срок действия ссылки">
         <span className="inv-caption">Действует</span>

@@ -24,7 +24,7 @@ export function InvitePause({ guild, toast }: { guild: GuildDetail; toast: (key:
   };
 
   return (
-    <section className={`inv-access${view.paused ? ' paused' : ''}`} aria-label="Вход по приглашениям" data-настройка="Вход по приглашениям" data-поиск="закрыть вход, приостановить приглашения, пауза, набег">
+    <section className={`inv-access${view.paused ? ' paused' : ''}`} aria-label="Вход по приглашениям">
       <div className="inv-access-text">
         <strong>{view.paused ? 'Приглашения приостановлены' : 'Вход по приглашениям открыт'}</strong>
         <p>
@@ -39,7 +39,14 @@ export function InvitePause({ guild, toast }: { guild: GuildDetail; toast: (key:
           <span className="inv-caption">Срок паузы</span>
           <SelectBox label="Срок паузы" value={String(seconds)} options={TERM_OPTIONS} disabled={sending} onChange={(value) => setSeconds(Number(value))} />
         </div>
-        <button type="button" className={view.paused ? 'inv-button' : 'inv-button danger'} disabled={sending} onClick={() => void send(view.paused ? 0 : seconds)}>
+        <button
+          type="button"
+          className={view.paused ? 'inv-button' : 'inv-button danger'}
+          disabled={sending}
+          onClick={() => void send(view.paused ? 0 : seconds)}
+          data-настройка="Вход по приглашениям"
+          data-поиск="закрыть вход, приостановить приглашения, пауза, набег"
+        >
           {sending ? 'Меняем…' : view.paused ? 'Возобновить' : 'Приостановить'}
         </button>
         {view.paused && (

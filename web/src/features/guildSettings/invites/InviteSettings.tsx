@@ -13,7 +13,8 @@ import { useStreamerMode } from '../../../services/cache/streamerMode';
 import { captureSessionOwner, useSession } from '../../../services/session/useSession';
 import { inviteAddress } from '../../../shared/inviteAddress';
 import * as store from '../../../store';
-import { CreateInvitePanel } from './CreateInvitePanel';
+import { useSearchHit } from '../../settings';
+import { CREATE_CONDITION, CreateInvitePanel } from './CreateInvitePanel';
 import { createInviteList, type InviteList, type InviteRequest } from './inviteList';
 import { InvitePause } from './InvitePause';
 import { linkAssignableRoles } from './inviteRows';
@@ -78,6 +79,19 @@ export function InviteSettings({ guildId }: { guildId: string }) {
   const roles = useMemo(() => linkAssignableRoles(guild, userId), [guild, userId]);
 
   const createLocked = state.rows === null || state.unavailable !== null || state.firstFailed || state.creating || state.unconfirmed;
+
+  // A search hit on the panel's settings opens it once, as soon as making a link is allowed.
+  const hit = useSearchHit();
+  const [hitSeen, setHitSeen] = useState(0);
+  const [openAsked, setOpenAsked] = useState(false);
+  if (hit && hit.n !== hitSeen) {
+    setHitSeen(hit.n);
+    if (hit.запись.раздел === 'invites' && hit.запись.когда === CREATE_CONDITION) setOpenAsked(true);
+  }
+  if (openAsked && !createLocked) {
+    setOpenAsked(false);
+    setPanelOpen(true);
+  }
   const closePanel = () => {
     setPanelOpen(false);
     opener.current?.focus();
