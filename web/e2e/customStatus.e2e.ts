@@ -41,6 +41,7 @@ describe('own status', () => {
   it('going invisible clears a manual do-not-disturb, and picking it again returns to automatic', async () => {
     await popover().getByRole('button', { name: /^Не беспокоить/ }).click();
     await expect.poll(async () => (await saves()).at(-1)).toMatchObject({ manualStatus: 'dnd', invisible: false });
+    await popover().locator('.own-card .presence-dot.presence-dnd').waitFor();
     await popover().getByRole('button', { name: /^Невидимый/ }).click();
     await expect.poll(async () => (await saves()).at(-1)).toMatchObject({ invisible: true, manualStatus: null, manualUntil: null });
     await expect.poll(() => popover().getByRole('button', { name: /^Невидимый/ }).getAttribute('aria-pressed')).toBe('true');
@@ -60,6 +61,7 @@ describe('own status', () => {
     await sheet.getByRole('button', { name: /^Не беспокоить/ }).click();
     await expect.poll(async () => (await saves()).at(-1)).toMatchObject({ manualStatus: 'dnd', manualUntil: null, invisible: false });
     await expect.poll(() => sheet.getByRole('button', { name: /^Не беспокоить/ }).getAttribute('aria-pressed')).toBe('true');
+    await sheet.locator('.own-sheet-face .presence-dot.presence-dnd').waitFor();
     await sheet.getByRole('button', { name: 'На время' }).nth(1).click();
     await sheet.getByRole('menu', { name: 'На сколько' }).getByText('Выбрано').waitFor();
     await themeShots(h.page, 'own-sheet-presence-narrow');

@@ -44,7 +44,7 @@ function OwnPopover({ onClose, presence }: { onClose: () => void; presence: Pres
   return (
     <div ref={box} className="own-popover" data-popover-layer="true" role="dialog" aria-label="Мой профиль">
       <div className="own-card">
-        <Avatar name={user.name} seed={user.steamId64} src={user.avatar} size={56} presence="online" />
+        <Avatar name={user.name} seed={user.steamId64} src={user.avatar} size={56} presence={presence} />
         <strong>{user.name}</strong>
         {/* Kept here rather than in the panel, whose row leaves the name its room. */}
         <button type="button" className="icon-button own-sign-out" aria-label="Выйти" data-tip="Выйти" onClick={() => void logout()}>
