@@ -1,5 +1,6 @@
 // One's own status from the panel's card: a custom status with its clear-after time, and the
-// presence menu, where going invisible clears a manual "do not disturb"; pictures in both themes.
+// presence menu, where going invisible clears a manual "do not disturb", also on the phone's own
+// sheet; pictures in both themes.
 import { beforeEach, describe, expect, it } from 'vitest';
 import { freshSignedIn, standRecord, useHarness } from './harness';
 import { themeShots } from './themeShots';
@@ -40,11 +41,31 @@ describe('own status', () => {
   it('going invisible clears a manual do-not-disturb, and picking it again returns to automatic', async () => {
     await popover().getByRole('button', { name: /^Не беспокоить/ }).click();
     await expect.poll(async () => (await saves()).at(-1)).toMatchObject({ manualStatus: 'dnd', invisible: false });
+    await popover().locator('.own-card .presence-dot.presence-dnd').waitFor();
     await popover().getByRole('button', { name: /^Невидимый/ }).click();
     await expect.poll(async () => (await saves()).at(-1)).toMatchObject({ invisible: true, manualStatus: null, manualUntil: null });
     await expect.poll(() => popover().getByRole('button', { name: /^Невидимый/ }).getAttribute('aria-pressed')).toBe('true');
     await popover().getByRole('button', { name: 'На время' }).nth(0).click();
     await popover().getByRole('menuitem', { name: 'На 1 час' }).click();
     await expect.poll(async () => (await saves()).at(-1)).toMatchObject({ manualStatus: 'idle', manualUntil: expect.any(Number), invisible: false });
+  });
+
+  it('the phone\'s own sheet carries the same presence menu, timer and all', async () => {
+    await h.page.keyboard.press('Escape');
+    await popover().waitFor({ state: 'detached' });
+    await h.page.setViewportSize({ width: 420, height: 860 });
+    // The navigation drawer holds the own identity at its foot.
+    await h.page.getByRole('button', { name: 'К сообщениям' }).click();
+    await h.page.getByRole('button', { name: /^Мой профиль и статус/ }).click();
+    const sheet = h.page.getByRole('dialog', { name: 'Ваш профиль' });
+    await sheet.getByRole('button', { name: /^Не беспокоить/ }).click();
+    await expect.poll(async () => (await saves()).at(-1)).toMatchObject({ manualStatus: 'dnd', manualUntil: null, invisible: false });
+    await expect.poll(() => sheet.getByRole('button', { name: /^Не беспокоить/ }).getAttribute('aria-pressed')).toBe('true');
+    await sheet.locator('.own-sheet-face .presence-dot.presence-dnd').waitFor();
+    await sheet.getByRole('button', { name: 'На время' }).nth(1).click();
+    await sheet.getByRole('menu', { name: 'На сколько' }).getByText('Выбрано').waitFor();
+    await themeShots(h.page, 'own-sheet-presence-narrow');
+    await sheet.getByRole('menuitem', { name: 'На 8 часов' }).click();
+    await expect.poll(async () => (await saves()).at(-1)).toMatchObject({ manualStatus: 'dnd', manualUntil: expect.any(Number) });
   });
 });

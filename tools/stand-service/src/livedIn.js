@@ -138,7 +138,8 @@ export function seedLivedIn(state) {
   putFirstStepsAway(state.accounts.get(ALICE), LIVED_IN_GUILDS[0].id);
   botPlatformOf(state).installs.set(LIVED_IN_GUILDS[0].id, [WEATHER_INSTALL]);
   for (const [steamId64, look] of Object.entries(LIVED_IN_LOOKS)) Object.assign(state.accounts.get(steamId64) ?? {}, look);
-  for (const guild of LIVED_IN_GUILDS) state.guilds.set(guild.id, { ...guild, online: guild.members.length, members: new Set(guild.members) });
+  // A copy of its own each time, so that changes to channels and categories end with the next seed.
+  for (const guild of structuredClone(LIVED_IN_GUILDS)) state.guilds.set(guild.id, { ...guild, online: guild.members.length, members: new Set(guild.members) });
   for (const other of [BORIS, '76561198000000003', '76561198000000005']) state.conversations.set(directConversationId(ALICE, other), new Set([ALICE, other]));
   const base = Date.now() - TALK.length * 60_000;
   TALK.forEach(([channelId, authorId, content], index) => {

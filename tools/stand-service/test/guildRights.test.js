@@ -203,3 +203,82 @@ test('published limits reach the bootstrap and the gateway; a person own ones re
   assert.deepEqual([me.level, me.levelUntil, me.ceilings], ['подписка', own.levelUntil, own.ceilings]);
   assert.equal((await (await call('alice', 'GET', '/auth/me')).json()).ceilings, undefined);
 });
+
+test('a clone, a disconnection from a room and an invitation into it ask for the rights the service asks for', async () => {
+  const ROOM = '9001';
+  const guild = stand.state.guilds.get('g1');
+  guild.channels.push({ id: ROOM, guildId: 'g1', name: 'Комната', type: 'voice', position: 2, topic: null, categoryId: CATEGORY });
+  const mod = (permissions) => ({ roles: [ROLE('r-mod', 3, permissions), ROLE('r-low', 1, 0)], memberRoles: { [BORIS.steamId64]: ['r-mod'], [KIRA.steamId64]: ['r-low'] }, overwrites: {} });
+  const denied = (bit) => ({ overwrites: { [ROOM]: [{ targetType: 'role', targetId: '@everyone', allow: 0, deny: bit }], [SECOND]: [{ targetType: 'role', targetId: '@everyone', allow: 0, deny: bit }] } });
+  const clone = (channel = SECOND) => ['POST', `/api/channels/${channel}/clone`, {}];
+  const kick = (person) => ['POST', `/api/channels/${ROOM}/voice-kick`, { steamId64: person }];
+  const invite = (target, channel = ROOM) => ['POST', `/api/channels/${channel}/invite`, target];
+  const inRoom = () => stand.state.voiceRooms.set(ROOM, [{ id: KIRA.steamId64 }, { id: ALICE.steamId64 }]);
+  // [what, member Kira?, rights, who, request, verdict]
+  const rows = [
+    ['clone by an outsider', false, mod(PERM.MANAGE_CHANNELS), 'kira', clone(), 'forbidden'],
+    ['clone without the right', true, mod(0), 'boris', clone(), 'missing-permission'],
+    ['clone of a channel one cannot see', true, { ...mod(PERM.MANAGE_CHANNELS), ...denied(PERM.VIEW_CHANNEL) }, 'boris', clone(), 'missing-permission'],
+    ['clone of an unknown channel', true, mod(PERM.MANAGE_CHANNELS), 'boris', clone('c-none'), 'not-found'],
+    ['clone by a manager of channels', true, mod(PERM.MANAGE_CHANNELS), 'boris', clone(), 201],
+    ['disconnection by an outsider', false, mod(PERM.MOVE_MEMBERS), 'kira', kick(ALICE.steamId64), 'forbidden'],
+    ['disconnection without the right', true, mod(0), 'boris', kick(KIRA.steamId64), 'missing-permission'],
+    ['disconnection of the owner', true, mod(PERM.MOVE_MEMBERS), 'boris', kick(ALICE.steamId64), 'no-rank'],
+    ['disconnection of someone not in the room', true, mod(PERM.MOVE_MEMBERS), 'boris', kick(BORIS.steamId64), 'not-in-channel'],
+    ['disconnection of a lower member', true, mod(PERM.MOVE_MEMBERS), 'boris', kick(KIRA.steamId64), 200],
+    ['invitation by an outsider', false, mod(0), 'kira', invite({ steamId64: BORIS.steamId64 }), 'forbidden'],
+    ['invitation into a room one cannot enter', true, { ...mod(0), ...denied(PERM.CONNECT) }, 'boris', invite({ steamId64: ALICE.steamId64 }), 'forbidden'],
+    ['invitation into an unknown room', true, mod(0), 'boris', invite({ steamId64: ALICE.steamId64 }, SECOND), 'not found'],
+    ['invitation of a stranger', true, mod(0), 'boris', invite({ steamId64: KIRA.steamId64 }), 'not-allowed'],
+    ['invitation into a conversation one is not in', true, mod(0), 'kira', invite({ dmId: 'dm-of-two' }), 'not-allowed'],
+    ['invitation of a conversation partner', true, mod(0), 'boris', invite({ steamId64: ALICE.steamId64 }), 200],
+    ['invitation into a conversation', true, mod(0), 'boris', invite({ dmId: 'dm-of-two' }), 200],
+  ];
+  stand.state.conversations.set('dm-of-two', new Set([ALICE.steamId64, BORIS.steamId64]));
+  const got = {};
+  for (const [what, kiraIn, setup, who, [method, path, body]] of rows) {
+    if (kiraIn) guild.members.add(KIRA.steamId64);
+    else guild.members.delete(KIRA.steamId64);
+    await rights({ ...setup, silent: true });
+    inRoom();
+    const response = await call(who, method, path, body);
+    got[what] = response.ok ? response.status : (await response.json()).error;
+  }
+  assert.deepEqual(got, Object.fromEntries(rows.map(([what, , , , , verdict]) => [what, verdict])));
+  guild.members.delete(KIRA.steamId64);
+  stand.state.conversations.delete('dm-of-two');
+  stand.state.voiceRooms.delete(ROOM);
+});
+
+test('a clone keeps the settings and rules, not the place; a disconnection and an invitation reach the people', async () => {
+  const ROOM = '9002';
+  const guild = stand.state.guilds.get('g1');
+  guild.members.add(KIRA.steamId64);
+  guild.channels.push({ id: ROOM, guildId: 'g1', name: 'Комната', type: 'voice', position: 2, topic: null, categoryId: CATEGORY, userLimit: 5, pinned: true });
+  const rule = { targetType: 'member', targetId: KIRA.steamId64, allow: 0, deny: PERM.SPEAK };
+  await rights({ overwrites: { [ROOM]: [rule] }, silent: true });
+  const [kira, alice] = [await signedInSocket(stand.origin, cookies.kira), await signedInSocket(stand.origin, cookies.alice)];
+  const copy = await (await call('alice', 'POST', `/api/channels/${ROOM}/clone`, {})).json();
+  assert.deepEqual([copy.name, copy.type, copy.userLimit, copy.pinned, copy.categoryId, copy.position], ['Комната', 'voice', 5, undefined, CATEGORY, 3]);
+  assert.deepEqual((await (await call('alice', 'GET', `/api/channels/${copy.id}/overrides`)).json()).overrides, [rule]);
+  const perms = await kira.next((frame) => frame.t === 'channel:perms' && frame.d.items.some((item) => item.channelId === copy.id));
+  assert.equal(perms.d.items.find((item) => item.channelId === copy.id).permissions, maskWithout(DEFAULT_PERMISSIONS, PERM.SPEAK));
+
+  stand.state.voiceRooms.set(ROOM, [{ id: KIRA.steamId64 }, { id: ALICE.steamId64 }]);
+  assert.equal((await call('alice', 'POST', `/api/channels/${ROOM}/voice-kick`, { steamId64: KIRA.steamId64 })).status, 200);
+  assert.deepEqual((await kira.next((frame) => frame.t === 'voice:kicked')).d, { channelId: ROOM, channelName: 'Комната', reason: 'disconnected' });
+  assert.deepEqual(stand.state.voiceRooms.get(ROOM), [{ id: ALICE.steamId64 }]);
+
+  guild.members.delete(KIRA.steamId64);
+  stand.state.conversations.set('dm-of-three', new Set([ALICE.steamId64, BORIS.steamId64, KIRA.steamId64]));
+  assert.equal((await call('alice', 'POST', `/api/channels/${ROOM}/invite`, { dmId: 'dm-of-three' })).status, 200);
+  const outside = (await kira.next((frame) => frame.t === 'voice:invite')).d;
+  assert.deepEqual([outside.from.id, outside.channelId, outside.guildId], [ALICE.steamId64, ROOM, 'g1']);
+  assert.equal(stand.state.invites.get(outside.code)?.guildId, 'g1');
+  await roundTrip(alice);
+  assert.equal(alice.frames.some((frame) => frame.t === 'voice:invite'), false);
+  stand.state.conversations.delete('dm-of-three');
+  stand.state.voiceRooms.delete(ROOM);
+  kira.end();
+  alice.end();
+});

@@ -1,12 +1,14 @@
-// "/api/…" changes of a server's channels and categories: create, rename, move and delete, answered
-// with the frames the page keeps its list by (`channel:create`, `channel:update`, `channel:delete`,
-// `guild:layout`). Only the holders of the right to manage channels change them.
+// "/api/…" changes of a server's channels and categories: create, clone, rename, move and delete,
+// answered with the frames the page keeps its list by (`channel:create`, `channel:update`,
+// `channel:delete`, `guild:layout`). Only the holders of the right to manage channels change them;
+// a clone also asks for the way into the channel itself.
 // "/api/me/read-folder" marks the channels of a folder's servers read.
 // "/__stand/seed-channels" fills a server with many channels in categories, for large cases.
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
-import { holdsInGuild, PERM } from '../guildRights.js';
+import { can, channelMask, channelPermsFrame, holdsInGuild, PERM } from '../guildRights.js';
 import { audit } from '../guildManage.js';
+import { maskOr } from '../../web-shared/permissionBits.js';
 
 const CHANNELS_MAX = 500;
 const CATEGORIES_MAX = 100;
@@ -89,6 +91,24 @@ const readFolderPattern = {
   },
 };
 
+/** Settings and rules of a channel that a clone carries; never its messages, pins or place. */
+const CLONED_FIELDS = ['type', 'name', 'topic', 'private', 'nsfw', 'slowmode', 'defaultArchiveMinutes', 'defaultThreadSlowmode', 'userLimit'];
+
+function cloneOf(state, res, guild, channel, me) {
+  if (!can(channelMask(guild, me, channel.id), maskOr(PERM.VIEW_CHANNEL, PERM.MANAGE_CHANNELS))) return send(res, 403, { error: 'missing-permission' });
+  if (guild.channels.length >= CHANNELS_MAX) return send(res, 409, { error: 'limit' });
+  const copy = { id: newId('93'), guildId: guild.id, categoryId: channel.categoryId ?? null, position: channel.position + 1 };
+  for (const key of CLONED_FIELDS) if (channel[key] !== undefined) copy[key] = channel[key];
+  for (const item of guild.channels) if ((item.categoryId ?? null) === copy.categoryId && item.position > channel.position) item.position += 1;
+  guild.channels.push(copy);
+  const rules = guild.overwrites?.[channel.id];
+  if (rules?.length) guild.overwrites[copy.id] = rules.map((rule) => ({ ...rule }));
+  toMembers(state, guild, { t: 'channel:create', d: { guildId: guild.id, channel: copy } });
+  toMembers(state, guild, layoutFrame(guild));
+  for (const id of guild.members) state.gatewayServer.push(channelPermsFrame(guild, id), id);
+  return send(res, 201, copy);
+}
+
 export const channelPatterns = [
   readFolderPattern,
   managed('POST', /^\/api\/guilds\/([^/]+)\/channels$/, byGuild, ({ state, res, body, guild }) => {
@@ -114,6 +134,7 @@ export const channelPatterns = [
     toMembers(state, guild, layoutFrame(guild));
     return send(res, 201, category);
   }),
+  managed('POST', /^\/api\/channels\/([^/]+)\/clone$/, byChannel, ({ state, res, guild, channel, me }) => cloneOf(state, res, guild, channel, me)),
   managed('PATCH', /^\/api\/channels\/([^/]+)\/move$/, byChannel, ({ state, res, body, guild, channel }) => {
     const categoryId = body.categoryId ?? null;
     if (!Number.isInteger(body.position) || body.position < 0 || (categoryId !== null && !(guild.categories ?? []).some((item) => item.id === categoryId))) return send(res, 400, { error: 'bad-request' });

@@ -22,7 +22,7 @@ export function conversationsOf(state, me) {
       const lastMessage = last ? { id: last.id, content: last.content, authorId: last.authorId, authorName: last.authorName, createdAt: last.createdAt } : null;
       const group = state.groups.get(id);
       const about = group ? { type: 'group', name: group.name, createdBy: group.createdBy, capacity: group.capacity } : { type: members.size > 2 ? 'group' : 'dm', name: null };
-      return { id, ...about, icon: null, members: [...members].map(person), lastMessage };
+      return { id, ...about, icon: group?.icon ?? null, members: [...members].map(person), lastMessage };
     });
 }
 

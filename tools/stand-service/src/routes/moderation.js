@@ -1,5 +1,5 @@
-// "/api/…" changes of servers, roles, members, channels, voice rooms, groups, friends, blocks, ignores
-// and list orders, with invite codes and counters. The stand keeps no rosters for these: it
+// "/api/…" changes of servers, roles, members, friends, blocks, ignores and list orders, with invite
+// codes and counters. The stand keeps no rosters for these: it
 // checks the session and, for a server, that the caller belongs to it and holds the right and the
 // rank the change needs; tests script other refusals.
 import { readJson, send } from '../http.js';
@@ -65,16 +65,9 @@ export const moderationPatterns = [
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)$/, ([, member], me) => (member === me || member === '@me' ? {} : { bits: PERM.KICK_MEMBERS, member }), 'member:kick'),
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/bans\/([^/]+)$/, on(PERM.BAN_MEMBERS), 'member:unban'),
   guildChange('PUT', /^\/api\/guilds\/([^/]+)\/timeouts\/([^/]+)$/, onMember(PERM.TIMEOUT_MEMBERS), 'member:timeout'),
-  plainChange('POST', /^\/api\/channels\/([^/]+)\/clone$/),
-  plainChange('POST', /^\/api\/channels\/([^/]+)\/invite$/),
   plainChange('PUT', /^\/api\/me\/(?:dm-order|guild-order|collapsed)$/),
   plainChange('GET', /^\/api\/friends\/incoming$/, []),
   plainChange('GET', /^\/api\/support\/unread$/, { unread: 0 }),
-  plainChange('POST', /^\/api\/channels\/([^/]+)\/voice-kick$/),
-  plainChange('PATCH', /^\/api\/dms\/([^/]+)$/),
-  plainChange('DELETE', /^\/api\/dms\/([^/]+)$/),
-  plainChange('POST', /^\/api\/dms\/([^/]+)\/leave$/),
-  plainChange('POST', /^\/api\/dms\/([^/]+)\/owner$/),
   plainChange('DELETE', /^\/api\/friends\/([^/]+)$/),
   plainChange('PUT', /^\/api\/friends\/([^/]+)\/nickname$/),
   plainChange('POST', /^\/api\/users\/([^/]+)\/(?:block|ignore)$/),

@@ -4,9 +4,11 @@ import type { ReactNode } from 'react';
 import { Bell, CaretRight, Crown, DeviceMobile, GearSix, Lifebuoy, PencilSimple, ShieldCheck, SignOut, UsersThree, X } from '@phosphor-icons/react';
 import { Avatar } from '../../kit/Avatar';
 import { Modal } from '../../kit/Modal';
+import type { PresenceStatus } from '../../kit/presence';
 import { useSession } from '../../services/session/useSession';
 import { ownCustomStatus, type CustomStatus } from '../../shared/wire/people';
 import * as store from '../../store';
+import { PresenceMenu } from '../profile';
 import { StatusBubble } from './StatusBubble';
 import './ownSheet.css';
 
@@ -15,6 +17,8 @@ const FACES = 5;
 interface Props {
   /** The panel's status line: the game, the call, invisibility, the custom status or the presence. */
   statusText: string;
+  /** What the others see of the user: the avatar's dot and the presence menu's current entry. */
+  presence: PresenceStatus;
   onClose(): void;
   /** Called with the place chosen, so the drawer can close behind it. */
   onEnter(): void;
@@ -30,7 +34,7 @@ export function handleLine(username: Text, pronouns: Text, status: Text): string
   return [who, status ?? ''].filter((part) => part.trim() !== '').join(' · ');
 }
 
-export function OwnSheet({ statusText, onClose, onEnter }: Props) {
+export function OwnSheet({ statusText, presence, onClose, onEnter }: Props) {
   const user = useSession((state) => state.user);
   const logout = useSession((state) => state.logout);
   const incoming = store.useApp((state) => Math.max(state.incomingTotal, state.incoming.length));
@@ -66,7 +70,7 @@ export function OwnSheet({ statusText, onClose, onEnter }: Props) {
         {incoming > 0 ? <span className="own-sheet-badge">{incoming}</span> : null}
       </button>
       <div className="own-sheet-face">
-        <Avatar name={user.name} seed={user.steamId64} src={user.avatar} size={80} presence="online" />
+        <Avatar name={user.name} seed={user.steamId64} src={user.avatar} size={80} presence={presence} />
         {custom ? <StatusBubble custom={custom} /> : null}
       </div>
       <h2 className="own-sheet-name">{user.name}</h2>
@@ -74,6 +78,9 @@ export function OwnSheet({ statusText, onClose, onEnter }: Props) {
       <button type="button" className="button primary own-sheet-edit" onClick={go(store.openProfileEditor)}>
         <PencilSimple size={16} aria-hidden="true" /> Редактировать профиль
       </button>
+      <div className="own-sheet-card own-sheet-presence">
+        <PresenceMenu presence={presence} />
+      </div>
       {bio ? (
         <section className="own-sheet-card" aria-label="О себе">
           <h3>О себе</h3>

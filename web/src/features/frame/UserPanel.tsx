@@ -44,7 +44,7 @@ function OwnPopover({ onClose, presence }: { onClose: () => void; presence: Pres
   return (
     <div ref={box} className="own-popover" data-popover-layer="true" role="dialog" aria-label="Мой профиль">
       <div className="own-card">
-        <Avatar name={user.name} seed={user.steamId64} src={user.avatar} size={56} presence="online" />
+        <Avatar name={user.name} seed={user.steamId64} src={user.avatar} size={56} presence={presence} />
         <strong>{user.name}</strong>
         {/* Kept here rather than in the panel, whose row leaves the name its room. */}
         <button type="button" className="icon-button own-sign-out" aria-label="Выйти" data-tip="Выйти" onClick={() => void logout()}>
@@ -147,7 +147,7 @@ export function UserPanel() {
   return (
     <div ref={panel} className="user-panel">
       {own && !narrow ? <OwnPopover onClose={closeOwn} presence={ownPresence(status)} /> : null}
-      {own && narrow ? <OwnSheet statusText={line.text} onClose={closeOwn} onEnter={closeDrawers} /> : null}
+      {own && narrow ? <OwnSheet statusText={line.text} presence={ownPresence(status)} onClose={closeOwn} onEnter={closeDrawers} /> : null}
       <button type="button" className="user-identity" aria-label={`Мой профиль и статус${username ? `, логин @${username}` : ''}`} aria-expanded={own} onClick={() => setOwn(!own)}>
         <Avatar name={user.name} seed={user.steamId64} src={user.avatar} size={32} presence={ownPresence(status)} />
         <span className="user-lines">

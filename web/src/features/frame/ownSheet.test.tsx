@@ -26,7 +26,7 @@ describe('the phone\'s own sheet', () => {
     setApp({ incoming: [{}, {}] as never, incomingTotal: 2 });
     const onClose = vi.fn();
     const onEnter = vi.fn();
-    render(<OwnSheet statusText="В сети" onClose={onClose} onEnter={onEnter} />);
+    render(<OwnSheet statusText="В сети" presence="online" onClose={onClose} onEnter={onEnter} />);
     expect(screen.getByText('alice • она · В сети')).toBeTruthy();
     expect(screen.getByRole('region', { name: 'О себе' }).textContent).toContain('Люблю походы');
     expect(screen.getByRole('link', { name: 'Профиль в Steam' }).getAttribute('href')).toBe('https://steamcommunity.com/profiles/76561198000000001');

@@ -7,6 +7,7 @@ import * as store from '../../../store';
 import { SettingsShell, useUnsavedGuard, type SettingsNavGroup } from '../../settings';
 import { OverwriteEditor, type OverwriteDraftHandle } from '../overwrites/OverwriteEditor';
 import { categoryNameSave } from './categoryName';
+import { NameField } from './NameField';
 import { useDraftSave } from './useDraftSave';
 import './channelDialogs.css';
 
@@ -88,15 +89,13 @@ function Dialog({ id, name, onClose, initialTab }: { id: string; name: string; o
       плашка={bar}
     >
       {tab === 'overview' ? (
-        <label className="cd-field">
-          <span>Название раздела</span>
-          <input
-            value={nameDraft.draft}
-            maxLength={64}
-            onChange={(event) => nameDraft.setDraft(event.target.value)}
-            onKeyDown={(event) => event.key === 'Enter' && void nameDraft.save()}
-          />
-        </label>
+        <NameField
+          label="Название раздела"
+          chooser="Выбрать значок раздела"
+          value={nameDraft.draft}
+          onChange={nameDraft.setDraft}
+          onKeyDown={(event) => event.key === 'Enter' && void nameDraft.save()}
+        />
       ) : (
         <OverwriteEditor channelId={id} isText scope="categories" bots={bots} onDraftChange={setEditor} />
       )}

@@ -12,6 +12,7 @@ import { ownPermissions } from '../../members';
 import { SettingsShell, Switch, useUnsavedGuard, type SettingsNavGroup } from '../../settings';
 import { OverwriteEditor, type OverwriteDraftHandle } from '../overwrites/OverwriteEditor';
 import { ARCHIVE_OPTIONS, SLOWMODE_OPTIONS, withCurrent } from './channelChoices';
+import { NameField } from './NameField';
 import { useChannelOverview } from './useChannelOverview';
 import './channelDialogs.css';
 
@@ -50,10 +51,7 @@ function OverviewPage({ channel, overview, фокус, inside }: { channel: Chan
   const limit = Number(draft.userLimit);
   return (
     <div className="cd-page">
-      <label className="cd-field">
-        <span>Название канала</span>
-        <input value={String(draft.name)} maxLength={64} placeholder="название-канала" onChange={(event) => set('name', event.target.value)} />
-      </label>
+      <NameField label="Название канала" chooser="Выбрать значок канала" value={String(draft.name)} placeholder="название-канала" onChange={(next) => set('name', next)} />
       {channel.type === 'text' ? (
         <label className="cd-field">
           <span>Тема канала</span>
