@@ -94,7 +94,7 @@ describe('channel changes', () => {
     assert.deepEqual(stand.state.voiceRooms.get(SMALL), [vera]);
     assert.deepEqual(stand.state.voiceRooms.get(LOUNGE), [gleb]);
     const full = await move(LOUNGE, { steamId64: gleb.id, toChannelId: SMALL });
-    assert.deepEqual([full.status, (await full.json()).error], [409, 'channel-full']);
+    assert.deepEqual([full.status, (await full.json()).error], [409, 'destination-full']);
     assert.equal((await move(LOUNGE, { steamId64: vera.id, toChannelId: SMALL })).status, 409);
     for (const body of [null, { steamId64: 'x', toChannelId: SMALL }, { steamId64: gleb.id, toChannelId: { id: SMALL } }]) assert.equal((await move(LOUNGE, body)).status, 400);
     assert.equal((await move(LOUNGE, { steamId64: gleb.id, toChannelId: GENERAL })).status, 404);

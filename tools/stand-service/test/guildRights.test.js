@@ -204,7 +204,7 @@ test('published limits reach the bootstrap and the gateway; a person own ones re
   assert.equal((await (await call('alice', 'GET', '/auth/me')).json()).ceilings, undefined);
 });
 
-test('a clone, a disconnection from a room and an invitation into it ask for the rights the service asks for', async () => {
+test('a clone, a disconnection from a room, a move between rooms and an invitation into one ask for the rights the service asks for', async () => {
   const ROOM = '9001';
   const guild = stand.state.guilds.get('g1');
   guild.channels.push({ id: ROOM, guildId: 'g1', name: 'Комната', type: 'voice', position: 2, topic: null, categoryId: CATEGORY });
@@ -213,7 +213,16 @@ test('a clone, a disconnection from a room and an invitation into it ask for the
   const clone = (channel = SECOND) => ['POST', `/api/channels/${channel}/clone`, {}];
   const kick = (person) => ['POST', `/api/channels/${ROOM}/voice-kick`, { steamId64: person }];
   const invite = (target, channel = ROOM) => ['POST', `/api/channels/${channel}/invite`, target];
-  const inRoom = () => stand.state.voiceRooms.set(ROOM, [{ id: KIRA.steamId64 }, { id: ALICE.steamId64 }]);
+  const [OPEN_ROOM, FULL_ROOM] = ['9003', '9004'];
+  guild.channels.push({ id: OPEN_ROOM, guildId: 'g1', name: 'Просторная', type: 'voice', position: 3, topic: null, categoryId: CATEGORY });
+  guild.channels.push({ id: FULL_ROOM, guildId: 'g1', name: 'Тесная', type: 'voice', position: 4, topic: null, categoryId: CATEGORY, userLimit: 1 });
+  const move = (person, to = OPEN_ROOM) => ['POST', `/api/channels/${ROOM}/voice-move`, { steamId64: person, toChannelId: to }];
+  const shut = { overwrites: { [OPEN_ROOM]: [{ targetType: 'member', targetId: KIRA.steamId64, allow: 0, deny: PERM.CONNECT }] } };
+  const inRoom = () => {
+    stand.state.voiceRooms.set(ROOM, [{ id: KIRA.steamId64 }, { id: ALICE.steamId64 }]);
+    stand.state.voiceRooms.set(OPEN_ROOM, []);
+    stand.state.voiceRooms.set(FULL_ROOM, [{ id: BORIS.steamId64 }]);
+  };
   // [what, member Kira?, rights, who, request, verdict]
   const rows = [
     ['clone by an outsider', false, mod(PERM.MANAGE_CHANNELS), 'kira', clone(), 'forbidden'],
@@ -226,6 +235,13 @@ test('a clone, a disconnection from a room and an invitation into it ask for the
     ['disconnection of the owner', true, mod(PERM.MOVE_MEMBERS), 'boris', kick(ALICE.steamId64), 'no-rank'],
     ['disconnection of someone not in the room', true, mod(PERM.MOVE_MEMBERS), 'boris', kick(BORIS.steamId64), 'not-in-channel'],
     ['disconnection of a lower member', true, mod(PERM.MOVE_MEMBERS), 'boris', kick(KIRA.steamId64), 200],
+    ['move by an outsider', false, mod(PERM.MOVE_MEMBERS), 'kira', move(ALICE.steamId64), 'forbidden'],
+    ['move without the right', true, mod(0), 'boris', move(KIRA.steamId64), 'missing-permission'],
+    ['move of the owner', true, mod(PERM.MOVE_MEMBERS), 'boris', move(ALICE.steamId64), 'outranked'],
+    ['move of someone not in the room', true, mod(PERM.MOVE_MEMBERS), 'boris', move(BORIS.steamId64), 'not-in-channel'],
+    ['move into a room the person may not enter', true, { ...mod(PERM.MOVE_MEMBERS), ...shut }, 'boris', move(KIRA.steamId64), 'cannot-enter'],
+    ['move into a full room', true, mod(PERM.MOVE_MEMBERS), 'boris', move(KIRA.steamId64, FULL_ROOM), 'destination-full'],
+    ['move of a lower member', true, mod(PERM.MOVE_MEMBERS), 'boris', move(KIRA.steamId64), 200],
     ['invitation by an outsider', false, mod(0), 'kira', invite({ steamId64: BORIS.steamId64 }), 'forbidden'],
     ['invitation into a room one cannot enter', true, { ...mod(0), ...denied(PERM.CONNECT) }, 'boris', invite({ steamId64: ALICE.steamId64 }), 'forbidden'],
     ['invitation into an unknown room', true, mod(0), 'boris', invite({ steamId64: ALICE.steamId64 }, SECOND), 'not found'],
@@ -247,7 +263,8 @@ test('a clone, a disconnection from a room and an invitation into it ask for the
   assert.deepEqual(got, Object.fromEntries(rows.map(([what, , , , , verdict]) => [what, verdict])));
   guild.members.delete(KIRA.steamId64);
   stand.state.conversations.delete('dm-of-two');
-  stand.state.voiceRooms.delete(ROOM);
+  for (const room of [ROOM, OPEN_ROOM, FULL_ROOM]) stand.state.voiceRooms.delete(room);
+  guild.channels = guild.channels.filter((channel) => channel.id !== OPEN_ROOM && channel.id !== FULL_ROOM);
 });
 
 test('a clone keeps the settings and rules, not the place; a disconnection and an invitation reach the people', async () => {

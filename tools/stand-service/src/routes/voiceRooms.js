@@ -1,5 +1,6 @@
 // Who sits in which voice room, as the stand-in last told the page through `voice:state`, the
-// moderator's move of a person between rooms, answered with the two rooms' new `voice:state` frames,
+// moderator's move of a person between rooms (the right to move, a rank above the person, a room the
+// person may enter and that has room), answered with the two rooms' new `voice:state` frames,
 // the moderator's disconnection of a person, an invitation into a room sent to a friend, a
 // conversation partner or one's group, and the wish to enter a room without the entrance sound.
 import { readJson, send } from '../http.js';
@@ -42,14 +43,20 @@ const voiceMove = {
     const from = voiceRoomOf(state, fromId);
     const to = voiceRoomOf(state, body.toChannelId);
     if (!from || !to || from.guild !== to.guild) return send(res, 404, { error: 'not-found' });
-    if (!from.guild.members.has(session.steamId64)) return send(res, 403, { error: 'forbidden' });
+    const { guild } = from;
+    if (!guild.members.has(session.steamId64)) return send(res, 403, { error: 'forbidden' });
+    const rights = refusalOf(guild, session.steamId64, { bits: PERM.MOVE_MEMBERS });
+    if (rights) return send(res, 403, { error: rights });
+    if (refusalOf(guild, session.steamId64, { member: body.steamId64 })) return send(res, 403, { error: 'outranked' });
     const rooms = state.voiceRooms;
     const leaving = rooms.get(fromId) ?? [];
     const person = leaving.find((user) => user.id === body.steamId64);
     if (!person) return send(res, 409, { error: 'not-in-channel' });
+    const theirs = channelMask(guild, body.steamId64, to.channel.id);
+    if (theirs === null || !can(theirs, maskOr(PERM.VIEW_CHANNEL, PERM.CONNECT))) return send(res, 403, { error: 'cannot-enter' });
     const arriving = rooms.get(body.toChannelId) ?? [];
     const limit = to.channel.userLimit ?? 0;
-    if (limit > 0 && arriving.length >= limit) return send(res, 409, { error: 'channel-full' });
+    if (limit > 0 && arriving.length >= limit) return send(res, 409, { error: 'destination-full' });
     const frames = [
       { t: 'voice:state', d: { channelId: fromId, users: leaving.filter((user) => user !== person) } },
       { t: 'voice:state', d: { channelId: body.toChannelId, users: [...arriving, person] } },

@@ -42,7 +42,9 @@ describe('server and member actions', () => {
     { name: 'timeout', run: () => timeoutMember('g1', 'u1', 10), method: 'PUT', url: '/api/guilds/g1/timeouts/u1', body: { minutes: 10 }, status: 500, title: 'Не удалось', text: 'Попробуйте ещё раз.' },
     { name: 'kick', run: () => kickMember('g1', 'u1'), method: 'DELETE', url: '/api/guilds/g1/members/u1', status: 403, title: 'Сервер', text: 'Не удалось удалить участника — недостаточно прав' },
     { name: 'voice kick', run: () => kickFromVoice('v1', 'u1'), method: 'POST', url: '/api/channels/v1/voice-kick', body: { steamId64: 'u1' }, status: 500, title: 'Голосовой канал', text: 'Не удалось отключить участника — не получилось' },
-    { name: 'voice move, room full', run: () => moveToVoice('v1', 'u1', 'v2'), method: 'POST', url: '/api/channels/v1/voice-move', body: { steamId64: 'u1', toChannelId: 'v2' }, status: 409, error: 'channel-full', title: 'Не удалось переместить', text: 'в том канале нет места' },
+    { name: 'voice move, room full', run: () => moveToVoice('v1', 'u1', 'v2'), method: 'POST', url: '/api/channels/v1/voice-move', body: { steamId64: 'u1', toChannelId: 'v2' }, status: 409, error: 'destination-full', title: 'Не удалось переместить', text: 'Не получилось — в том канале нет места.' },
+    { name: 'voice move, outranked', run: () => moveToVoice('v1', 'u1', 'v2'), method: 'POST', url: '/api/channels/v1/voice-move', status: 403, error: 'outranked', title: 'Не удалось переместить', text: 'Не получилось — участник не ниже вас по рангу.' },
+    { name: 'voice move, unknown refusal', run: () => moveToVoice('v1', 'u1', 'v2'), method: 'POST', url: '/api/channels/v1/voice-move', status: 403, error: 'missing-permission', title: 'Не удалось переместить', text: 'Не получилось — недостаточно прав.' },
     { name: 'voice restriction', run: () => setVoiceRestriction('g1', 'u1', { muted: true }), method: 'POST', url: '/api/guilds/g1/members/u1/voice', body: { muted: true }, status: 403, title: 'Не удалось', text: 'Недостаточно прав или участник не ниже вас по рангу.' },
   ];
 

@@ -206,21 +206,18 @@ export async function kickFromVoice(channel: string, user: string): Promise<bool
 }
 
 const MOVE_REASONS: Record<string, string> = {
-  'channel-full': 'в том канале нет места',
-  'no-access': 'у участника нет доступа в тот канал',
+  'destination-full': 'в том канале нет места',
+  'cannot-enter': 'у участника нет доступа в тот канал',
   'timed-out': 'у участника тайм-аут',
   'not-in-channel': 'участника уже нет в канале',
-  'rank': 'участник не ниже вас по рангу',
-  'forbidden': 'недостаточно прав',
+  outranked: 'участник не ниже вас по рангу',
 };
 
 export async function moveToVoice(channel: string, user: string, target: string): Promise<boolean> {
   const outcome = await запрос(`/api/channels/${channel}/voice-move`, { method: 'POST', ...json({ steamId64: user, toChannelId: target }) });
   if (outcome.ok) return true;
-  const code = typeof outcome.отказ?.error === 'string' ? outcome.отказ.error : outcome.status === 403 ? 'forbidden' : '';
-  const reason = MOVE_REASONS[code];
-  const text = reason ?? `Не получилось — ${refusalText(outcome) ?? `ответ ${outcome.status}`}`;
-  serviceToast(`voice-move-${user}`, 'Не удалось переместить', text, { тон: 'отказ' });
+  const code = typeof outcome.отказ?.error === 'string' ? outcome.отказ.error : '';
+  serviceToast(`voice-move-${user}`, 'Не удалось переместить', `Не получилось — ${MOVE_REASONS[code] ?? 'недостаточно прав'}.`, { тон: 'отказ' });
   return false;
 }
 
