@@ -6,7 +6,15 @@ import type { ProcKind, ProcPath } from './processing/micAssembly';
 import type { MicSlot } from './processing/micSlot';
 
 let deepFilterReady = false;
-vi.mock('./processing/deepFilterAssets', async (original) => ({ ...(await original<object>()), готовыйDeepFilter: () => (deepFilterReady ? {} : null) }));
+const modelRefusals: string[] = [];
+vi.mock('./processing/deepFilterAssets', async (original) => ({
+  ...(await original<object>()),
+  готовыйDeepFilter: () => (deepFilterReady ? {} : null),
+  отметитьОтказDeepFilter: (reason: string) => {
+    modelRefusals.push(reason);
+    deepFilterReady = false;
+  },
+}));
 
 interface FakeTrack {
   id: string;
@@ -39,7 +47,7 @@ function fakeTrack(kind: FakeTrack['kind'], settings: Record<string, unknown> = 
 }
 
 /** The SDK's local track as far as the chain uses it, recording every track its sender carried. */
-function fakeSdkTrack() {
+function fakeSdkTrack(settings?: Record<string, unknown>) {
   const carried: { kind: FakeTrack['kind']; enabled: boolean }[] = [];
   let processor: MicSlot | null = null;
   const sender = {
@@ -50,7 +58,7 @@ function fakeSdkTrack() {
     }),
   };
   const sdk = {
-    _mediaStreamTrack: fakeTrack('raw'),
+    _mediaStreamTrack: fakeTrack('raw', settings),
     isMuted: false,
     sender,
     carried,
@@ -79,8 +87,8 @@ function fakeSdkTrack() {
       await sender.replaceTrack(sdk._mediaStreamTrack);
     }),
     /** The SDK's own capture restart: the processor is restarted on the new capture first. */
-    async restartTrack() {
-      const next = fakeTrack('raw');
+    async restartTrack(nextSettings?: Record<string, unknown>) {
+      const next = fakeTrack('raw', nextSettings);
       if (processor) await processor.restart({ track: next as unknown as MediaStreamTrack });
       await sender.replaceTrack((processor?.processedTrack as unknown as FakeTrack | undefined) ?? next);
       sdk._mediaStreamTrack.stop();
@@ -98,8 +106,19 @@ interface Made {
   processor: InstalledProcessor;
 }
 
-function setup(options: { fail?: (kind: ProcKind, path: ProcPath) => boolean; wish?: Partial<ProcessingWish>; duringInit?: () => Promise<void>; nsApplies?: boolean; unpublished?: boolean } = {}) {
-  const sdk = fakeSdkTrack();
+interface SetupOptions {
+  /** Whether this processor fails to start; an error given is the one it throws. */
+  fail?: (kind: ProcKind, path: ProcPath) => boolean | Error;
+  wish?: Partial<ProcessingWish>;
+  duringInit?: () => Promise<void>;
+  nsApplies?: boolean;
+  unpublished?: boolean;
+  /** The first capture's applied settings. */
+  settings?: Record<string, unknown>;
+}
+
+function setup(options: SetupOptions = {}) {
+  const sdk = fakeSdkTrack(options.settings);
   sdk.sender.track = sdk._mediaStreamTrack;
   if (options.nsApplies === false) sdk._mediaStreamTrack.applyConstraints = () => Promise.reject(new Error('refused'));
   const told: string[] = [];
@@ -137,7 +156,9 @@ function setup(options: { fail?: (kind: ProcKind, path: ProcPath) => boolean; wi
             duringInit = undefined;
             await step();
           }
-          if (options.fail?.(kind, path)) throw new Error(`${kind} refused`);
+          const failure = options.fail?.(kind, path);
+          if (failure instanceof Error) throw failure;
+          if (failure) throw new Error(`${kind} refused`);
           expect((raw as unknown as FakeTrack).kind).toBe('raw');
           alive = true;
           processor.processedTrack = fakeTrack('processed') as unknown as MediaStreamTrack;
@@ -167,6 +188,7 @@ afterEach(() => {
   vi.useRealTimers();
   vi.unstubAllGlobals();
   deepFilterReady = false;
+  modelRefusals.length = 0;
 });
 
 describe('MicProcessing', () => {
@@ -304,5 +326,73 @@ describe('MicProcessing', () => {
     const r = setup({ wish: { boxAllowed: true, ...wish }, fail });
     await r.chain.rebuild();
     expect([r.chain.path(), r.chain.suppressorNow()]).toEqual([path, suppressor]);
+  });
+});
+
+describe('DeepFilterNet refused by a microphone', () => {
+  const micA = { sampleRate: 48_000, deviceId: 'a', groupId: 'g1' };
+  const micB = { sampleRate: 48_000, deviceId: 'b', groupId: 'g2' };
+  const refusingDeepFilter = (error: Error, refuses = () => true) => (kind: ProcKind) => kind === 'deepfilter' && refuses() && error;
+
+  it.each([
+    ['a busy device', new DOMException('Устройство занято другой программой', 'NotReadableError'), 'устройство занято другой программой', true],
+    ['a foreign message of the device', new DOMException('Could not start audio source', 'NotReadableError'), 'микрофон не отдал звук', true],
+    ['a rate the model cannot take', new Error('sample rate 44100 is not 48 kHz'), 'частота микрофона не подходит модели', true],
+    ['an input that gave no sound', new Error('deepfilter: вход не дал звука'), 'вход не дал звука', true],
+    ['a model that crashed', new Error('RuntimeError: unreachable'), 'модель упала при запуске', false],
+  ] as const)('%s: told once, RNNoise runs, and the refusal stays where it belongs', async (_name, error, reason, onThisMic) => {
+    deepFilterReady = true;
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const r = setup({ settings: { ...micA }, wish: { engine: 'deepfilter' }, fail: refusingDeepFilter(error) });
+    await r.chain.rebuild();
+    expect(r.chain.procType).toBe('rnnoise');
+    expect(r.told).toEqual([onThisMic ? `DeepFilterNet не запустился на этом микрофоне: ${reason}.` : `DeepFilterNet не запустился: ${reason}. Переходим на RNNoise.`]);
+    expect(r.chain.dfОтказМикрофона()).toBe(onThisMic ? reason : null);
+    expect(modelRefusals).toEqual(onThisMic ? [] : [reason]);
+    // The model of the moment is RNNoise now: a later rebuild neither tries DeepFilterNet nor tells again.
+    expect(r.chain.wanted()).toBe('rnnoise');
+    await r.chain.rebuild();
+    expect(r.made.filter((m) => m.kind === 'deepfilter')).toHaveLength(1);
+    expect(r.told).toHaveLength(1);
+    warn.mockRestore();
+  });
+
+  it('a retry, a new choice of DeepFilterNet or another input clears it: the microphone tries again and a new refusal is told again', async () => {
+    deepFilterReady = true;
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    let refuses = true;
+    const r = setup({ settings: { ...micA }, wish: { engine: 'deepfilter' }, fail: refusingDeepFilter(new DOMException('Устройство занято', 'NotReadableError'), () => refuses) });
+    await r.chain.rebuild();
+    expect(r.chain.забытьОтказМикрофона()).toBe(true);
+    expect(r.chain.dfОтказМикрофона()).toBeNull();
+    expect(r.chain.wanted()).toBe('deepfilter');
+    await r.chain.rebuild();
+    expect(r.told).toEqual(['DeepFilterNet не запустился на этом микрофоне: устройство занято.', 'DeepFilterNet не запустился на этом микрофоне: устройство занято.']);
+    r.chain.забытьОтказМикрофона();
+    refuses = false;
+    await r.chain.rebuild();
+    expect(r.chain.suppressorNow()).toBe('deepfilter');
+    expect(r.chain.забытьОтказМикрофона()).toBe(false);
+    warn.mockRestore();
+  });
+
+  it('another microphone still gets DeepFilterNet and a warm worker, and the one that refused still does not', async () => {
+    vi.stubGlobal('MediaStreamTrackProcessor', class {});
+    vi.stubGlobal('MediaStreamTrackGenerator', class { stop() {} });
+    deepFilterReady = true;
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    let refusingMic: unknown = 'a';
+    const r = setup({ settings: { ...micA }, wish: { engine: 'deepfilter', boxAllowed: true }, fail: refusingDeepFilter(new DOMException('Устройство занято', 'NotReadableError'), () => r.sdk._mediaStreamTrack.getSettings().deviceId === refusingMic) });
+    await r.chain.rebuild();
+    expect([r.chain.suppressorNow(), r.chain.нуженТёплыйDF()]).toEqual(['rnnoise', false]);
+    // The browser moved the capture to another device underneath the call.
+    await r.sdk.restartTrack({ ...micB });
+    await r.chain.rebuild();
+    expect([r.chain.suppressorNow(), r.chain.path(), r.chain.dfОтказМикрофона(), r.chain.нуженТёплыйDF()]).toEqual(['deepfilter', 'box', null, true]);
+    refusingMic = null;
+    await r.sdk.restartTrack({ ...micA });
+    await r.chain.rebuild();
+    expect([r.chain.suppressorNow(), r.chain.dfОтказМикрофона(), r.chain.нуженТёплыйDF()]).toEqual(['rnnoise', 'устройство занято', false]);
+    warn.mockRestore();
   });
 });

@@ -7,8 +7,12 @@ import { BoxReturnManager, type ProbeResult, type ReturnAnswer } from './process
 import { rateConvertible } from './processing/boxRate';
 import { boxAvailable, browserBoxEnv } from './processing/box/boxEnv';
 import type { YieldMode } from './processing/box/yieldSlot';
+import { clearSpareOwner, discardSpareWorker, setSpareOwner } from './processing/box/spareWorker';
 import { browserCpuPressure } from './processing/cpuPressure';
-import { готовыйDeepFilter } from './processing/deepFilterAssets';
+import { готовыйDeepFilter, отметитьОтказDeepFilter } from './processing/deepFilterAssets';
+import { MicRefusalMark, ключМикрофона } from './processing/deepFilterMicRefusal';
+import { отказМикрофонаDeepFilter, причинаОтказаDeepFilter } from './processing/deepFilterReasons';
+import { RefusalTeller, refusalText } from './processing/deepFilterRefusals';
 import { fallBack, wantProc, собратьТракт, type ChainProcessor, type ProcKind, type ProcPath } from './processing/micAssembly';
 import { MicSlot } from './processing/micSlot';
 import { trackSettings } from './processing/trackSettings';
@@ -101,24 +105,71 @@ export class MicProcessing {
   private preparing: LocalAudioTrack | null = null;
   /** A capture restart came while the joining capture was not yet the connection's microphone. */
   private repairPending = false;
+  private readonly dfНеНаМикрофоне = new MicRefusalMark();
+  private readonly dfОтказ: RefusalTeller;
 
-  constructor(private readonly host: MicProcessingHost) {}
+  constructor(private readonly host: MicProcessingHost) {
+    this.dfОтказ = new RefusalTeller((text) => host.tell(text));
+    setSpareOwner(this, () => this.нуженТёплыйDF());
+  }
 
   private now(): number {
     return this.host.now?.() ?? Date.now();
   }
 
+  private capture(): MediaStreamTrack | null {
+    const track = this.host.track();
+    return track ? rawCapture(track) : null;
+  }
+
   wanted(): ProcKind | null {
+    return this.wantedFor(this.capture());
+  }
+
+  private wantedFor(raw: MediaStreamTrack | null): ProcKind | null {
     const w = this.host.wish();
     return wantProc({
       denoiseOn: w.denoiseOn && !this.suppressorRefused,
       engine: w.engine,
       deepFilterReady: готовыйDeepFilter() !== null,
       joiningWithoutDeepFilter: false,
-      deepFilterRefusedHere: false,
+      deepFilterRefusedHere: this.dfНеНаМикрофоне.причинаДля(raw) !== null,
       gateEnabled: w.gateEnabled,
       boost: w.boost,
     });
+  }
+
+  /** Whether a warm DeepFilterNet worker is worth keeping for the current capture. */
+  нуженТёплыйDF(): boolean {
+    const raw = this.capture();
+    if (this.host.closed() || !raw) return false;
+    const w = this.host.wish();
+    const wanted = w.denoiseOn && !this.suppressorRefused && w.engine === 'deepfilter' && готовыйDeepFilter() !== null;
+    return wanted && this.dfНеНаМикрофоне.причинаДля(raw) === null && this.boxUsable(raw);
+  }
+
+  /** Why DeepFilterNet refused the current microphone, or null. */
+  dfОтказМикрофона(): string | null {
+    return this.dfНеНаМикрофоне.причинаДля(this.capture());
+  }
+
+  /**
+   * The user retries, chooses DeepFilterNet again or changes the input device: the microphone may
+   * try it again, and a new refusal is told again. Answers whether a refusal was forgotten.
+   */
+  забытьОтказМикрофона(): boolean {
+    this.dfОтказ.forget();
+    return this.dfНеНаМикрофоне.forget();
+  }
+
+  /** DeepFilterNet stood neither way: a microphone's own refusal stays with that microphone, any other with the model. */
+  private отказатьсяОтDeepFilter(error: unknown, дальше: string, raw: MediaStreamTrack): void {
+    const reason = причинаОтказаDeepFilter(error);
+    const отМикрофона = отказМикрофонаDeepFilter(error);
+    if (отМикрофона) this.dfНеНаМикрофоне.record(ключМикрофона(raw), reason);
+    else отметитьОтказDeepFilter(reason);
+    discardSpareWorker(this);
+    this.dfОтказ.refused(refusalText({ reason, дальше, отМикрофона, rnnoiseInstalled: this.procType === 'rnnoise' }));
   }
 
   rebuild(force = false): Promise<void> {
@@ -251,7 +302,7 @@ export class MicProcessing {
    * capture may be published.
    */
   async prepareInitial(track: LocalAudioTrack): Promise<boolean> {
-    const kind = this.wanted();
+    const kind = this.wantedFor(rawCapture(track));
     if (!kind) return true;
     const generation = ++this.generation;
     this.preparing = track;
@@ -353,7 +404,7 @@ export class MicProcessing {
       sender,
       boxUsable: this.boxUsable(raw),
       make: (k, path) => this.makeProcessor(k, path),
-      refuseDeepFilter: (next) => this.host.tell(`DeepFilterNet не запустился. ${next}`),
+      refuseDeepFilter: (next, error) => this.отказатьсяОтDeepFilter(error, next, raw),
       isCurrent,
     });
     if (!got) return false;
@@ -435,6 +486,7 @@ export class MicProcessing {
 
   /** Teardown with the call: timers of the return manager and the processor. */
   close(): void {
+    clearSpareOwner(this);
     this.generation += 1;
     this.returns?.close();
     this.returns = null;

@@ -65,3 +65,30 @@ describe("the connection's microphone read-outs", () => {
     await connection.disconnect('test');
   });
 });
+
+describe('DeepFilterNet refused by the live microphone', () => {
+  type Refusing = { отказатьсяОтDeepFilter(error: unknown, next: string, raw: unknown): void };
+  type Connection = InstanceType<typeof VoiceConnection>;
+
+  it.each([
+    ['the user retries it', (c: Connection) => c.повторитьDeepFilterНаМикрофоне(), true],
+    ['the input device changes', (c: Connection) => c.setInputDevice('other'), false],
+  ] as const)('the update carries its reason for this microphone until %s', async (_name, clear, rebuilds) => {
+    const updates: RoomUpdate[] = [];
+    const told: string[] = [];
+    const connection = new VoiceConnection({ ...handlers(), onUpdate: (update) => updates.push(update), onMicProcDegraded: (text) => told.push(text) });
+    const media = { readyState: 'live', enabled: true, getSettings: () => ({ deviceId: 'a', groupId: 'g' }) };
+    const inner = connection as unknown as { micTrack: unknown; processing: MicProcessing; room: { switchActiveDevice(): Promise<boolean> } };
+    inner.micTrack = { isMuted: false, mediaStreamTrack: media, mute: async () => undefined, unmute: async () => undefined, stop: () => undefined };
+    inner.room.switchActiveDevice = async () => true;
+    const rebuild = vi.spyOn(inner.processing, 'rebuild').mockResolvedValue();
+    (inner.processing as unknown as Refusing).отказатьсяОтDeepFilter(Object.assign(new Error('Устройство занято'), { name: 'NotReadableError' }), 'Переходим на RNNoise.', media);
+    await connection.startAudio();
+    expect(updates.at(-1)).toMatchObject({ dfОтказМикрофона: 'устройство занято' });
+    expect(told).toEqual(['DeepFilterNet не запустился на этом микрофоне: устройство занято.']);
+    await clear(connection);
+    expect(updates.at(-1)).toMatchObject({ dfОтказМикрофона: null });
+    expect(rebuild).toHaveBeenCalledTimes(rebuilds ? 1 : 0);
+    await connection.disconnect('test');
+  });
+});

@@ -680,6 +680,7 @@ export class VoiceConnection implements VoiceRoom {
 
   setInputDevice(deviceId: string): Promise<void> {
     if (this.native.carries()) return this.нативСменитьУстройства({ input: deviceId });
+    if (this.processing.забытьОтказМикрофона()) this.emit();
     const sequence = ++this.inputDeviceSequence;
     return this.micChain.run(() => (sequence === this.inputDeviceSequence ? this.setInputDeviceInner(deviceId) : Promise.resolve()));
   }
@@ -947,6 +948,12 @@ export class VoiceConnection implements VoiceRoom {
   refreshMicProcessing(): Promise<void> {
     if (this.closed || this.native.carries() || !this.micTrack) return Promise.resolve();
     return this.processing.rebuild();
+  }
+
+  /** The user retries DeepFilterNet or chooses it again: the microphone that refused it tries again. */
+  повторитьDeepFilterНаМикрофоне(): Promise<void> {
+    if (this.processing.забытьОтказМикрофона()) this.emit();
+    return this.refreshMicProcessing();
   }
 
   /** Nothing processed the microphone and nothing could stand in: the call goes on listening only. */
@@ -1477,10 +1484,10 @@ export class VoiceConnection implements VoiceRoom {
   }
 
   /** Which microphone path and which of our suppressors really run, whoever carries the sound. */
-  private micReadouts(): Pick<RoomUpdate, 'micPath' | 'шумодавСейчас'> {
-    if (this.native.carries()) return { micPath: 'native', шумодавСейчас: this.native.suppressorNow() };
-    if (!this.micTrack) return { micPath: 'none', шумодавСейчас: null };
-    return { micPath: this.processing.path(), шумодавСейчас: this.processing.suppressorNow() };
+  private micReadouts(): Pick<RoomUpdate, 'micPath' | 'шумодавСейчас' | 'dfОтказМикрофона'> {
+    if (this.native.carries()) return { micPath: 'native', шумодавСейчас: this.native.suppressorNow(), dfОтказМикрофона: null };
+    if (!this.micTrack) return { micPath: 'none', шумодавСейчас: null, dfОтказМикрофона: null };
+    return { micPath: this.processing.path(), шумодавСейчас: this.processing.suppressorNow(), dfОтказМикрофона: this.processing.dfОтказМикрофона() };
   }
 
   private async close(reason: string): Promise<void> {

@@ -30,6 +30,7 @@ export function fakeRoomFactory(record: FakeRoomRecord, overrides: Partial<Voice
       setOutputDevice: note('setOutputDevice', Promise.resolve('доехал' as const)),
       setAudioConstraints: note('setAudioConstraints', Promise.resolve()),
       refreshMicProcessing: note('refreshMicProcessing', Promise.resolve()),
+      повторитьDeepFilterНаМикрофоне: note('повторитьDeepFilterНаМикрофоне', Promise.resolve()),
       localLevel: () => 0,
       localOutputLevel: () => 0,
       localInputLevel: () => 0,

@@ -59,7 +59,7 @@ export type RoomUpdate = Pick<
   VoiceFields,
   | 'participants' | 'confirmedReceiveImpairment' | 'причинаКачества' | 'rtt' | 'transport' | 'pathDetail' | 'localAddrs' | 'bufferMs'
   | 'bufferNeedMs' | 'bufferFloorMs' | 'bufferSwollen' | 'audioBlocked' | 'concealPct' | 'listenOnly' | 'reconnecting' | 'micPath'
-  | 'gateLive' | 'micFloorDb' | 'шумодавСейчас'
+  | 'gateLive' | 'micFloorDb' | 'шумодавСейчас' | 'dfОтказМикрофона'
 > & { quality: QualityLevel; качествоLiveKit: QualityLevel; listenOnlyПричина: ListenOnlyReason | null };
 
 /** The facts of a lost media connection, kept for the next grant's `rejoin`. */
@@ -136,6 +136,8 @@ export interface VoiceRoom {
   setAudioConstraints(partial: AudioConstraintsWish): Promise<void>;
   /** The stored settings of the microphone's own processing changed: the live chain follows them. */
   refreshMicProcessing(): Promise<void>;
+  /** Forgets that DeepFilterNet refused the live microphone, which then tries it again. */
+  повторитьDeepFilterНаМикрофоне(): Promise<void>;
   /** Our microphone's meter (0..1) while the meters run, else 0: the sent level, the capture's and the gate's input. */
   localLevel(): number;
   localOutputLevel(): number;

@@ -184,7 +184,14 @@ export function setDenoiser(name: Denoiser): void {
   saveSetting('quoval_audio_rnnoise', isModel(name) ? '1' : '0');
   saveSetting('quoval_audio_ns', name === 'off' ? '0' : '1');
   setVoice({ denoiser: name, rnnoise: isModel(name) });
-  void currentRoom()?.refreshMicProcessing();
+  const room = currentRoom();
+  // Choosing DeepFilterNet again lets a microphone that refused it try once more.
+  void (name === 'deepfilter' ? room?.повторитьDeepFilterНаМикрофоне() : room?.refreshMicProcessing());
+}
+
+/** The user's retry of DeepFilterNet on the microphone that refused it. */
+export function повторитьDeepFilterНаМикрофоне(): void {
+  void currentRoom()?.повторитьDeepFilterНаМикрофоне();
 }
 
 export function setRnnoise(on: boolean): void {

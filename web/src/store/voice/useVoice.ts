@@ -88,6 +88,7 @@ const actions = {
   setDenoiser: settings.setDenoiser,
   setRnnoise: settings.setRnnoise,
   toggleDenoise: settings.toggleDenoise,
+  повторитьDeepFilterНаМикрофоне: settings.повторитьDeepFilterНаМикрофоне,
   выбратьПрофильВвода: settings.выбратьПрофильВвода,
   micLevel,
   micOutLevel,

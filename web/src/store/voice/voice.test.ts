@@ -356,6 +356,15 @@ it('a pulled microphone is replaced for the call and taken again when it returns
   Reflect.deleteProperty(navigator, 'mediaDevices');
 });
 
+it('in a call, choosing DeepFilterNet again or retrying it lets the microphone that refused it try once more; another choice only follows the settings', async () => {
+  await voice().join('v1', 'Общий', 'channel');
+  const asked = () => rooms.calls.map(([name]) => name).filter((name) => name === 'повторитьDeepFilterНаМикрофоне' || name === 'refreshMicProcessing');
+  voice().setDenoiser('rnnoise');
+  voice().setDenoiser('deepfilter');
+  voice().повторитьDeepFilterНаМикрофоне();
+  expect(asked()).toEqual(['refreshMicProcessing', 'повторитьDeepFilterНаМикрофоне', 'повторитьDeepFilterНаМикрофоне']);
+});
+
 it('warms the stored room server over https without reading the answer', () => {
   localStorage.setItem('quoval_sfu_url', 'wss://room.example/rtc');
   warmSfu();

@@ -108,7 +108,7 @@ describe('assembling on a live microphone', () => {
     const got = await собратьТракт('deepfilter', { track: raw as unknown as MediaStreamTrack, sender: s, boxUsable: true, make: m.make, refuseDeepFilter: refuse, isCurrent: () => true });
     expect(m.made).toEqual(['deepfilter/box', 'deepfilter/graph', 'rnnoise/box', 'rnnoise/graph']);
     expect(got).toMatchObject({ kind: 'rnnoise', path: 'graph' });
-    expect(refuse).toHaveBeenCalledWith('Переходим на RNNoise.');
+    expect(refuse).toHaveBeenCalledWith('Переходим на RNNoise.', expect.objectContaining({ message: 'did not stand' }));
     expect(warn).toHaveBeenCalledWith('[mic] DeepFilterNet не встал — собираю RNNoise');
     expect(s.carried.every((c) => c.id !== 'raw' && (c.enabled === false || c.id.startsWith('processed-')))).toBe(true);
     warn.mockRestore();

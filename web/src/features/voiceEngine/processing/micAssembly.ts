@@ -40,8 +40,8 @@ export interface AssemblyDeps {
   sender: LeaseSender | null;
   boxUsable: boolean;
   make(kind: ProcKind, path: ProcPath): ChainProcessor;
-  /** DeepFilterNet stood neither way: the refusal the user is told. */
-  refuseDeepFilter(reason: string): void;
+  /** DeepFilterNet stood neither way: what follows for the user, and the last way's error. */
+  refuseDeepFilter(next: string, error: unknown): void;
   isCurrent(): boolean;
 }
 
@@ -53,7 +53,9 @@ export interface Assembled {
 
 export const abortPreparation = () => new DOMException('mic preparation cancelled', 'AbortError');
 
-async function tryOne(kind: ProcKind, path: ProcPath, deps: AssemblyDeps): Promise<Assembled | null> {
+type Attempt = Assembled | { failed: unknown };
+
+async function tryOne(kind: ProcKind, path: ProcPath, deps: AssemblyDeps): Promise<Attempt> {
   if (!deps.isCurrent()) throw abortPreparation();
   const processor = deps.make(kind, path);
   try {
@@ -67,23 +69,25 @@ async function tryOne(kind: ProcKind, path: ProcPath, deps: AssemblyDeps): Promi
     processor.destroy();
     if (error instanceof DOMException && error.name === 'AbortError') throw error;
     console.warn(`[mic] ${kind} (${path}) не встал:`, error);
-    return null;
+    return { failed: error };
   }
 }
 
 /** The wanted kind and its fallbacks in order; null when none stood. */
 export async function собратьТракт(kind: ProcKind, deps: AssemblyDeps): Promise<Assembled | null> {
   const paths: ProcPath[] = deps.boxUsable ? ['box', 'graph'] : ['graph'];
+  let failed: unknown = null;
   for (const path of paths) {
     const got = await tryOne(kind, path, deps);
-    if (got) return got;
+    if ('processor' in got) return got;
+    failed = got.failed;
   }
   if (kind !== 'deepfilter') return null;
   console.warn('[mic] DeepFilterNet не встал — собираю RNNoise');
-  deps.refuseDeepFilter('Переходим на RNNoise.');
+  deps.refuseDeepFilter('Переходим на RNNoise.', failed);
   for (const path of paths) {
     const got = await tryOne('rnnoise', path, deps);
-    if (got) return got;
+    if ('processor' in got) return got;
   }
   return null;
 }

@@ -7,9 +7,14 @@ import { useDeepFilterModel } from './useDeepFilterModel';
 
 const ANNOUNCE_CLEAR_MS = 1500;
 
-function runAction(model: DeepFilterModel, action: DeepFilterAction): void {
-  if (action === 'Отменить') model.отменить();
-  else void model.повторить().catch(() => undefined);
+/** Cancel stops the download; otherwise the model is fetched again unless ready, and the live microphone tries it again. */
+function runAction(model: DeepFilterModel, action: DeepFilterAction, ready: boolean, retryOnMic: () => void): void {
+  if (action === 'Отменить') {
+    model.отменить();
+    return;
+  }
+  if (!ready) void model.повторить().catch(() => undefined);
+  retryOnMic();
 }
 
 export function DeepFilterLine() {
@@ -33,7 +38,7 @@ export function DeepFilterLine() {
       {view.progress !== null ? <progress className="df-progress" aria-label="Скачивание модели DeepFilterNet" max={100} value={view.progress} /> : null}
       {view.action && model ? (
         <div className="set-buttons">
-          <button key="df-action" type="button" className="button" onClick={() => runAction(model, view.action!)}>
+          <button key="df-action" type="button" className="button" onClick={() => runAction(model, view.action!, state.вид === 'готово', voice.повторитьDeepFilterНаМикрофоне)}>
             {view.action}
           </button>
         </div>

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from 'vitest';
 import { provideEchoProbe, provideEngineTools, useVoice, type DeepFilterModelState } from '../../../../store/voice';
 import { AdvancedBlock } from './AdvancedBlock';
 
@@ -66,6 +66,21 @@ describe('noise suppression with DeepFilterNet', () => {
     expect(lineText()).toMatch(/а до тех пор работает RNNoise\.$/);
     fireEvent.click(screen.getByRole('button', { name: 'Скачать сейчас' }));
     expect(model.повторить).toHaveBeenCalled();
+  });
+
+  it('a ready model the live microphone refused offers a retry on that microphone without fetching the model again', async () => {
+    const retryOnMic = vi.fn();
+    const action = useVoice.getState().повторитьDeepFilterНаМикрофоне;
+    onTestFinished(() => useVoice.setState({ повторитьDeepFilterНаМикрофоне: action }));
+    useVoice.setState({ denoiser: 'deepfilter', connected: true, шумодавСейчас: 'rnnoise', dfОтказМикрофона: 'устройство занято', повторитьDeepFilterНаМикрофоне: retryOnMic });
+    const { model, publish } = await show(true);
+    act(() => publish({ вид: 'готово' }));
+    expect(lineText()).toBe('DeepFilterNet не запустился на этом микрофоне: устройство занято. Пока работает RNNoise.');
+    fireEvent.click(screen.getByRole('button', { name: 'Повторить' }));
+    expect(retryOnMic).toHaveBeenCalledTimes(1);
+    expect(model.повторить).not.toHaveBeenCalled();
+    act(() => useVoice.setState({ dfОтказМикрофона: null, шумодавСейчас: 'deepfilter' }));
+    expect(lineText()).toBe('Модель готова и работает.');
   });
 
   it('a cached model that is not loaded says it loads from the device', async () => {
