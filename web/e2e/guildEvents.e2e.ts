@@ -1,5 +1,5 @@
 // The events window against the stand-in, on the page's clock and the stand-in's moved to match: a
-// new event planned from 10:20 starts at 11:00, "Начать" shows a quarter hour before, a weekend
+// new event planned from 10:20 starts at 11:00 with a framed cover, "Начать" shows a quarter hour before, a weekend
 // series keeps its rule through a rename, the calendar file reads as iCalendar, and a description
 // holding markup shows as text.
 import { readFile } from 'node:fs/promises';
@@ -7,6 +7,7 @@ import ICAL from 'ical.js';
 import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it, onTestFinished } from 'vitest';
 import { control, seededSignedIn, useHarness } from './harness';
+import { solidPng } from './pictures';
 import { themeShots } from './themeShots';
 
 const h = useHarness();
@@ -56,16 +57,23 @@ describe('the events window', () => {
     await expect.poll(() => page.getByRole('combobox', { name: 'Время начала' }).textContent()).toContain('11:00');
     await page.getByRole('textbox', { name: 'Тема события' }).fill('Планёрка');
     await page.getByRole('textbox', { name: 'Описание' }).fill(MARKUP);
+    await page.locator('.event-cover-row input[type="file"]').setInputFiles([{ name: 'обложка.png', mimeType: 'image/png', buffer: solidPng(1000, 400, [40, 110, 160]) }]);
+    const cropper = page.getByRole('dialog', { name: 'Обложка' });
+    await cropper.locator('.cropper-frame img').waitFor();
+    await cropper.getByRole('button', { name: 'Применить' }).click();
+    await page.getByRole('button', { name: 'Сменить обложку' }).waitFor({ timeout: 15_000 });
     await themeShots(page, 'events-wizard');
     await page.getByRole('button', { name: 'Далее' }).click();
     await page.getByText('Так будет выглядеть ваше событие').waitFor();
+    await expect.poll(() => page.locator('.event-card img.event-card-cover').evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(1000);
+    await themeShots(page, 'events-preview');
     await page.getByRole('button', { name: 'Создать событие' }).click();
     await page.getByText('Событие создано').waitFor();
 
     const planned = card(page, 'Планёрка');
     await planned.waitFor();
     await expect.poll(() => planned.locator('.event-card-text').textContent()).toBe(MARKUP);
-    expect(await planned.locator('b, img').count()).toBe(0);
+    expect(await planned.locator('.event-card-text *').count()).toBe(0);
     expect(await page.evaluate(() => (window as unknown as { hacked?: number }).hacked)).toBeUndefined();
     await expect.poll(() => planned.locator('.event-card-time').textContent()).toBe(`Сегодня в 11:00`);
 
@@ -110,10 +118,13 @@ describe('the events window', () => {
     await series.click();
     await page.getByRole('tab', { name: 'Информация о событии' }).waitFor();
     await themeShots(page, 'events-page');
+    await page.setViewportSize({ width: 420, height: 800 });
+    await themeShots(page, 'events-page-narrow');
     await page.getByRole('button', { name: 'Действия с событием «Выходные»' }).click();
     await page.getByRole('menuitem', { name: 'Изменить событие' }).click();
     await page.getByRole('button', { name: 'Далее' }).click();
     await expect.poll(() => page.getByRole('combobox', { name: 'Частота события' }).textContent()).toContain('(как сейчас)');
+    await themeShots(page, 'events-wizard-narrow');
     await page.getByRole('textbox', { name: 'Тема события' }).fill('Выходные у камина');
     await page.getByRole('button', { name: 'Далее' }).click();
     await page.getByRole('button', { name: 'Сохранить' }).click();
@@ -122,7 +133,5 @@ describe('the events window', () => {
 
     const stored = await page.evaluate(async (guildId) => (await (await fetch(`/api/guilds/${guildId}/events`)).json()) as { events: { name: string; recurrence: unknown }[] }, NORTH);
     expect(stored.events.find((event) => event.name === 'Выходные у камина')?.recurrence).toEqual(weekend);
-    await page.setViewportSize({ width: 420, height: 800 });
-    await themeShots(page, 'events-page-narrow');
   });
 });
