@@ -99,7 +99,7 @@ describe('the events window', () => {
     expect(parsed.startDate.toJSDate().getTime()).toBe(start + 40 * MINUTE);
   });
 
-  it('renames a weekend series and keeps its rule', async () => {
+  it('marks interest, lists who is interested, and renames a weekend series keeping its rule', async () => {
     const { page, start } = await pageAt1020();
     const saturday = await page.evaluate((now) => {
       const day = new Date(now);
@@ -115,8 +115,13 @@ describe('the events window', () => {
     await page.locator('.guild-events-button').click();
     const series = card(page, 'Выходные');
     await series.getByText('По выходным (суббота и воскресенье)').waitFor();
+    await series.getByRole('button', { name: 'Интересует' }).click();
+    await series.getByText('1 интересуется').waitFor();
+    expect(await series.getByRole('button', { name: 'Интересует' }).getAttribute('aria-pressed')).toBe('true');
     await series.click();
-    await page.getByRole('tab', { name: 'Информация о событии' }).waitFor();
+    await page.getByRole('tab', { name: '1 интересуется' }).click();
+    await page.locator('.event-people').getByText('Алиса').waitFor();
+    await page.getByRole('tab', { name: 'Информация о событии' }).click();
     await themeShots(page, 'events-page');
     await page.setViewportSize({ width: 420, height: 800 });
     await themeShots(page, 'events-page-narrow');
