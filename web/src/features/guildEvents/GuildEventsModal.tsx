@@ -264,10 +264,12 @@ function EventsWindow({ me, guildId, что, onClose, войтиВГолос, о
     );
   };
 
-  const title = view.вид === 'мастер' ? (view.edited ? 'Изменить событие' : 'Новое событие') : 'Мероприятия';
+  // A request to plan without the right, or one lost meanwhile, shows the list instead.
+  const planning = view.вид === 'мастер' && (!guild || (view.edited ? rightsOn(view.edited).управляет : mayCreate)) ? view : null;
+  const title = planning ? (planning.edited ? 'Изменить событие' : 'Новое событие') : 'Мероприятия';
   return (
     <Modal title={title} подпись={guild?.name} onClose={onClose} className="guild-events-modal" wide>
-      {view.вид === 'список' ? list() : view.вид === 'событие' ? page(view) : wizard(view)}
+      {planning ? wizard(planning) : view.вид === 'событие' ? page(view) : list()}
       {menu ? <ContextMenu x={menu.x} y={menu.y} items={menu.items} ariaLabel={menu.label} width={260} onClose={() => setMenu(null)} /> : null}
       {report ? <ReportModal target={{ type: 'event', id: report.id, guildId, label: report.name }} onClose={() => setReport(null)} /> : null}
     </Modal>
