@@ -4,15 +4,12 @@
 // place and start kept, the allowed state changes and the event rights: creating in a place,
 // managing one's own or anyone's events, and seeing a channel event at all.
 import { randomUUID } from 'node:crypto';
-import { createRequire } from 'node:module';
 import { readJson, send } from '../http.js';
 import { sessionOf } from './auth.js';
 import { can, channelMask, guildMask, PERM } from '../guildRights.js';
 import { standNow } from './guildInvites.js';
-
-const require = createRequire(import.meta.url);
-const { повторСовпадаетСНачалом, isKnownTimeZone } = require('../../web-shared/guildEventTime.js');
-const { guildEventRecurrenceSchema } = require('../../web-shared/wire/guildEventSchedule.js');
+import { isKnownTimeZone, повторСовпадаетСНачалом } from '../../web-shared/guildEventTime.js';
+import { guildEventRecurrenceSchema } from '../../web-shared/wire/guildEventSchedule.js';
 
 const books = new WeakMap();
 const MOVES = { scheduled: ['active', 'canceled'], active: ['completed'] };
