@@ -45,7 +45,7 @@ const dialog = (page: Page) => page.getByRole('dialog', { name: 'Меропри�
 const card = (page: Page, name: string) => page.locator('.event-card', { has: page.getByRole('heading', { name }) });
 
 describe('the events window', () => {
-  it('plans an event from 10:20 at 11:00, offers "Начать" a quarter hour before, exports a calendar file and shows markup as text', async () => {
+  it('plans an event from 10:20 at 11:00 (to 12:00 elsewhere), offers "Начать" a quarter hour before, exports a calendar file and shows markup as text', async () => {
     const { page, start } = await pageAt1020();
     await page.locator('.guild-events-button').click();
     await dialog(page).getByText('Нет предстоящих событий.').waitFor();
@@ -53,6 +53,14 @@ describe('the events window', () => {
 
     await page.getByRole('heading', { name: 'Где пройдёт ваше событие?' }).waitFor();
     await expect.poll(() => page.getByRole('combobox', { name: 'Голосовой канал' }).textContent()).toContain('Гостиная');
+    // Elsewhere the proposal has an end: 11:00 to 12:00.
+    await page.getByRole('radio', { name: /В другом месте/ }).check();
+    await page.getByRole('textbox', { name: 'Место проведения' }).fill('Парк');
+    await page.getByRole('button', { name: 'Далее' }).click();
+    await expect.poll(() => page.getByRole('combobox', { name: 'Время начала' }).textContent()).toContain('11:00');
+    await expect.poll(() => page.getByRole('combobox', { name: 'Время окончания' }).textContent()).toContain('12:00');
+    await page.locator('.event-wizard-foot').getByRole('button', { name: 'Назад' }).click();
+    await page.getByRole('radio', { name: /Голосовой канал/ }).check();
     await page.getByRole('button', { name: 'Далее' }).click();
     await expect.poll(() => page.getByRole('combobox', { name: 'Время начала' }).textContent()).toContain('11:00');
     await page.getByRole('textbox', { name: 'Тема события' }).fill('Планёрка');
