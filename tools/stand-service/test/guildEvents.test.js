@@ -88,3 +88,44 @@ test('an event in a channel the member cannot see is neither listed nor reachabl
   assert.equal((await call('boris', 'PUT', `/api/guilds/g1/events/${event.id}/interest`)).status, 404);
   assert.ok((await call('alice', 'GET', '/api/guilds/g1/events')).body.events.some((item) => item.id === event.id));
 });
+
+test('a repeat rule must fall on the start’s day in the draft’s zone', async () => {
+  // 5 January 2030 is a Saturday.
+  const saturday = { ...draft('external'), startsAt: '2030-01-05T18:00:00.000Z', endsAt: '2030-01-05T19:00:00.000Z' };
+  for (const [recurrence, status, error] of [
+    [{ frequency: 'daily', weekdays: ['SA', 'SU'], until: null }, 201, undefined],
+    [{ frequency: 'weekly', weekday: 'SA', interval: 2, until: null }, 201, undefined],
+    [{ frequency: 'daily', weekdays: ['MO', 'TU', 'WE', 'TH', 'FR'], until: null }, 400, 'event-recurrence-mismatch'],
+    [{ frequency: 'weekly', weekday: 'MO', interval: 1, until: null }, 400, 'event-recurrence-mismatch'],
+    [{ frequency: 'daily', weekdays: ['SA', 'SU'], until: '2030-01-04' }, 400, 'event-recurrence-mismatch'],
+    [{ frequency: 'hourly', until: null }, 400, 'bad-request'],
+  ]) {
+    const answer = await call('alice', 'POST', '/api/guilds/g1/events', { draft: { ...saturday, recurrence } });
+    assert.deepEqual([answer.status, answer.body.error], [status, error], JSON.stringify(recurrence));
+  }
+  // In Moscow 23:30 UTC on Saturday is already Sunday.
+  const late = { ...saturday, startsAt: '2030-01-05T23:30:00.000Z', endsAt: '2030-01-06T00:30:00.000Z', recurrence: { frequency: 'weekly', weekday: 'SA', interval: 1, until: null } };
+  assert.equal((await call('alice', 'POST', '/api/guilds/g1/events', { draft: late })).status, 201);
+  assert.equal((await call('alice', 'POST', '/api/guilds/g1/events', { draft: { ...late, timeZone: 'Europe/Moscow' } })).body.error, 'event-recurrence-mismatch');
+  const series = (await call('alice', 'POST', '/api/guilds/g1/events', { draft: { ...saturday, recurrence: { frequency: 'weekly', weekday: 'SA', interval: 1, until: null } } })).body.event;
+  const moved = await call('alice', 'PUT', `/api/guilds/g1/events/${series.id}`, { draft: { ...saturday, startsAt: '2030-01-06T18:00:00.000Z', endsAt: '2030-01-06T19:00:00.000Z', recurrence: series.recurrence }, revision: series.revision });
+  assert.deepEqual([moved.status, moved.body.error], [400, 'event-recurrence-mismatch']);
+});
+
+test('a running event keeps its place and its start; its name may change', async () => {
+  const event = await create('alice', 'external');
+  const started = (await call('alice', 'POST', `/api/guilds/g1/events/${event.id}/status`, { to: 'active' })).body.event;
+  const kept = { ...draft('external', 'Новое имя'), startsAt: event.startsAt, endsAt: event.endsAt };
+  let revision = started.revision;
+  for (const [change, status, error] of [
+    [{ startsAt: new Date(Date.parse(event.startsAt) + 15 * 60_000).toISOString() }, 409, 'event-active-locked'],
+    [{ location: 'Набережная' }, 409, 'event-active-locked'],
+    [{ kind: 'voice', channelId: VOICE, location: null, endsAt: null }, 409, 'event-active-locked'],
+    [{}, 200, undefined],
+  ]) {
+    const answer = await call('alice', 'PUT', `/api/guilds/g1/events/${event.id}`, { draft: { ...kept, ...change }, revision });
+    assert.deepEqual([answer.status, answer.body.error], [status, error], JSON.stringify(change));
+    if (answer.status === 200) revision = answer.body.event.revision;
+  }
+  assert.equal((await call('alice', 'GET', '/api/guilds/g1/events')).body.events.find((item) => item.id === event.id).name, 'Новое имя');
+});

@@ -52,6 +52,18 @@ describe('uploads and the stored files', () => {
     }
   });
 
+  test('a face or a cover comes back as an upload path the records carrying it accept', async () => {
+    for (const [purpose, pattern] of [
+      ['лицо', /^\/uploads\/[0-9a-f]{32}\.webp$/],
+      ['витрина', /^\/uploads\/[0-9a-f]{32}\.webp$/],
+      ['эмодзи', /^\/m\/[0-9a-f]{32}\.webp$/],
+    ]) {
+      const picture = await (await post(`/api/upload?для=${encodeURIComponent(purpose)}`, form('обложка.png', PNG, 'image/png'))).json();
+      assert.match(picture.url, pattern, purpose);
+      assert.equal((await fetch(`${stand.origin}${picture.url}`, { method: 'HEAD', headers: { cookie: alice } })).status, 200, purpose);
+    }
+  });
+
   test('media files are marked playable and play from /mf/ with byte ranges; other files do not', async () => {
     const song = await (await post('/api/upload/file', form('песня.ogg', Buffer.from('OggS0123456789')))).json();
     assert.deepEqual([song.play, song.kind, song.thumbUrl], [true, 'file', song.url]);

@@ -63,7 +63,7 @@ export const { SupportView } = куски('поддержка', notBuilt('Suppor
 export const { GuildNotifySettings } = куски('уведомления-сервера', () => import('../features/guildSettings/member/GuildNotifySettings'), ['GuildNotifySettings']);
 export const { GuildPrivacy } = куски('приватность-сервера', () => import('../features/guildSettings/member/GuildPrivacy'), ['GuildPrivacy']);
 export const { RoleMembersModal } = куски('участники-роли', () => import('../features/guildSettings/roles/RoleMembersModal'), ['RoleMembersModal']);
-registerChunk('события', notBuilt('GuildEventsModal'));
+registerChunk('события', () => import('../features/guildEvents/GuildEventsModal'));
 registerChunk('жалоба', () => import('../features/chat/lazy/ReportMessageModal'));
 registerChunk('жалоба-сообщение', () => import('../features/chat/lazy/ReportMessageModal'));
 export const { BotCommandsPanel } = куски('команды-ботов', notBuilt('BotCommandsPanel'), ['BotCommandsPanel']);

@@ -1,12 +1,15 @@
 // "/api/guilds/{id}/events…": a server's scheduled events, their changes and the interest marks. The
 // stand keeps them per server record, so a reset of the servers forgets them too; it checks the
-// draft's shape, the revision of an edit, the allowed state changes and the event rights: creating
-// in a place, managing one's own or anyone's events, and seeing a channel event at all.
+// draft's shape and its repeat rule against its start, the revision of an edit, a running event's
+// place and start kept, the allowed state changes and the event rights: creating in a place,
+// managing one's own or anyone's events, and seeing a channel event at all.
 import { randomUUID } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { sessionOf } from './auth.js';
 import { can, channelMask, guildMask, PERM } from '../guildRights.js';
 import { standNow } from './guildInvites.js';
+import { isKnownTimeZone, повторСовпадаетСНачалом } from '../../web-shared/guildEventTime.js';
+import { guildEventRecurrenceSchema } from '../../web-shared/wire/guildEventSchedule.js';
 
 const books = new WeakMap();
 const MOVES = { scheduled: ['active', 'canceled'], active: ['completed'] };
@@ -55,6 +58,20 @@ const draftUsable = (draft) =>
   draft.name.trim() !== '' &&
   typeof draft.startsAt === 'string' &&
   Number.isFinite(Date.parse(draft.startsAt));
+
+/** A repeat rule must be well formed and fall on the start's day in the draft's zone. */
+function ruleRefusal(draft) {
+  if (draft.recurrence === null || draft.recurrence === undefined) return null;
+  const zone = typeof draft.timeZone === 'string' && isKnownTimeZone(draft.timeZone) ? draft.timeZone : null;
+  const rule = guildEventRecurrenceSchema.safeParse(draft.recurrence);
+  if (!zone || !rule.success) return { status: 400, error: 'bad-request' };
+  return повторСовпадаетСНачалом(rule.data, draft.startsAt, zone) ? null : { status: 400, error: 'event-recurrence-mismatch' };
+}
+
+/** A running event keeps its place and the start it began at. */
+const movesRunning = (event, draft) =>
+  event.status === 'active' &&
+  (draft.kind !== event.kind || (draft.channelId ?? null) !== event.channelId || (draft.location ?? null) !== event.location || Date.parse(draft.startsAt) !== Date.parse(event.startsAt));
 
 /** The draft's place must be one the person may create in; a voice draft names a voice channel. */
 function placeRefusal(guild, userId, draft) {
@@ -105,7 +122,7 @@ export const guildEventPatterns = [
     if (!opened) return;
     const { session, body, guild, book } = opened;
     if (!draftUsable(body?.draft)) return send(context.res, 400, { error: 'bad-request' });
-    const refused = placeRefusal(guild, session.steamId64, body.draft);
+    const refused = placeRefusal(guild, session.steamId64, body.draft) ?? ruleRefusal(body.draft);
     if (refused) return send(context.res, refused.status, { error: refused.error });
     if (Date.parse(body.draft.startsAt) <= standNow(context.state)) return send(context.res, 400, { error: 'event-start-in-past' });
     const listed = [...book.events.values()].filter((event) => event.status === 'scheduled' || event.status === 'active');
@@ -121,9 +138,10 @@ export const guildEventPatterns = [
     const { session, body, guild, event } = opened;
     if (!draftUsable(body?.draft) || !Number.isInteger(body.revision)) return send(context.res, 400, { error: 'bad-request' });
     if (!eventRights(guild, session.steamId64, event).manages) return send(context.res, 403, { error: 'forbidden' });
-    const refused = placeRefusal(guild, session.steamId64, body.draft);
+    const refused = placeRefusal(guild, session.steamId64, body.draft) ?? ruleRefusal(body.draft);
     if (refused) return send(context.res, refused.status, { error: refused.error });
     if (body.revision !== event.revision) return send(context.res, 409, { error: 'event-stale' });
+    if (movesRunning(event, body.draft)) return send(context.res, 409, { error: 'event-active-locked' });
     Object.assign(event, fromDraft(body.draft), { revision: event.revision + 1 });
     return send(context.res, 200, { event });
   }),

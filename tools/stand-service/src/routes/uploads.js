@@ -187,12 +187,14 @@ export const uploadPatterns = [
   route('POST', /^\/api\/upload$/, async ({ state, req, res, url, cookies }) => {
     const session = signedInSession(state, req, cookies, res);
     if (!session) return;
-    if (!purpose.safeParse(url.searchParams.get('для') ?? undefined).success) return send(res, 400, { error: 'bad-request' });
+    const asked = purpose.safeParse(url.searchParams.get('для') ?? undefined);
+    if (!asked.success) return send(res, 400, { error: 'bad-request' });
     const form = await receivedFile(req, res);
     if (!form) return;
     const size = pictureSize(form.bytes);
     if (!size) return send(res, 400, { error: 'not-image' });
-    const path = `/m/${HEX32()}.webp`;
+    // Faces, covers and banners are upload paths the records that carry them accept; message pictures live under /m/.
+    const path = asked.data === 'лицо' || asked.data === 'витрина' ? `/uploads/${HEX32()}.webp` : `/m/${HEX32()}.webp`;
     keep(state, path, { bytes: form.bytes, type: size.type, name: form.name, owner: session.steamId64, at: Date.now() });
     return send(res, 200, { url: path, thumbUrl: path, width: size.width, height: size.height, bytes: form.bytes.length, name: form.name });
   }),

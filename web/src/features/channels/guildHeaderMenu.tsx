@@ -54,9 +54,8 @@ export function guildHeaderMenu(inputs: HeaderMenuInputs): MenuItem[] {
       { label: 'Создать раздел', icon: <FolderSimplePlus size={ICON} />, onClick: act(inputs.onCreateCategory) },
     );
   }
-  // The events window plans a new event from its list.
   if (hasPerm(mask, 'CREATE_EVENTS') || hasPerm(mask, 'MANAGE_EVENTS')) {
-    items.push({ label: 'Создать событие', icon: <CalendarPlus size={ICON} />, onClick: act(() => store.открытьСобытия(guild.id, 'список')) });
+    items.push({ label: 'Создать событие', icon: <CalendarPlus size={ICON} />, onClick: act(() => store.открытьСобытия(guild.id, 'создать')) });
   }
   const [notify, privacy] = ownGuildItems(guild.id, { current });
   items.push(

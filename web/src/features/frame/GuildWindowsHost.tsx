@@ -48,7 +48,7 @@ export function GuildWindowsHost() {
             guildId={events.guildId}
             что={events.что}
             onClose={store.закрытьСобытия}
-            войтиВГолос={(channelId: string) => {
+            войтиВГолос={(channelId) => {
               const room = guild?.channels.find((channel) => channel.id === channelId && channel.type === 'voice');
               if (room) joinVoice(room);
             }}

@@ -8,6 +8,7 @@ import type { GuildFolderEditor as GuildFolderEditorView } from './rail/GuildFol
 import type { ShortcutList as ShortcutListView, ShortcutsModal as ShortcutsModalView } from './shortcuts/ShortcutList';
 import type { QuickSwitcher as QuickSwitcherView } from './switcher/QuickSwitcher';
 import type { ChannelSettingsModalProps } from '../guildSettings';
+import type { GuildEventsModalProps } from '../guildEvents';
 
 type Stand = ComponentProps<typeof NotBuilt>;
 
@@ -21,7 +22,7 @@ export const InviteModal = chunkPart<Stand>('приглашение', 'InviteMod
 export const ChannelSettingsModal = chunkPart<ChannelSettingsModalProps>('настройки-канала', 'ChannelSettingsModal');
 export const ProfileCard = chunkPart<object>('карточка', 'ProfileCard');
 export const CustomStatusModalHost = chunkPart<object>('статус', 'CustomStatusModalHost');
-export const GuildEventsModal = chunkPart<Stand>('события', 'GuildEventsModal');
+export const GuildEventsModal = chunkPart<GuildEventsModalProps>('события', 'GuildEventsModal');
 export const VoiceInvitePicker = chunkPart<VoiceInviteAt & { onClose(): void; onInviteToServer?: () => void }>('приглашение-в-голосовой', 'VoiceInvitePicker');
 export const GuildNotifySettings = chunkPart<Stand>('уведомления-сервера', 'GuildNotifySettings');
 export const GuildPrivacy = chunkPart<Stand>('приватность-сервера', 'GuildPrivacy');

@@ -120,6 +120,13 @@ describe('the draft sent', () => {
     expect(voice.ok && [voice.draft.channelId, voice.draft.endsAt]).toEqual(['v1', ends]);
   });
 
+  it('keeps a running event’s start to the second when it is renamed', () => {
+    const startsAt = '2026-12-19T15:00:42.000Z';
+    const running = event({ status: 'active', startsAt });
+    const saved = собратьЧерновик({ ...черновикСобытия(running, ['v1']), тема: 'Сбор у костра' }, ZONE, running);
+    expect(saved.ok && [saved.draft.startsAt, saved.draft.name]).toEqual([startsAt, 'Сбор у костра']);
+  });
+
   it.each([
     ['a blank name', { тема: '  ' }],
     ['no date', { день: '2026-02-30' }],

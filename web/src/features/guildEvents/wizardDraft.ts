@@ -105,7 +105,8 @@ export function собратьЧерновик(
     name: draft.тема.trim(),
     description: description === '' ? null : description,
     privacy: 'guild-only',
-    startsAt: new Date(start).toISOString(),
+    // A running event keeps the start the service holds, to the second.
+    startsAt: edited?.status === 'active' ? edited.startsAt : new Date(start).toISOString(),
     timeZone: zone,
     cover: draft.обложка,
     recurrence: правилоПовтора(draft.повтор, выборПовтора(start, zone, stored)),

@@ -184,8 +184,8 @@ describe('changes', () => {
   });
 
   it.each([
-    [{ status: 409, body: { error: 'event-stale' } }, 'Событие успело измениться — обновите его.', 'event-stale'],
-    [{ status: 403, body: { error: 'no-manage-events' } }, 'У вас нет прав менять события.', 'no-manage-events'],
+    [{ status: 409, body: { error: 'event-stale' } }, 'Событие только что изменил кто-то другой. Откройте его заново и повторите правку.', 'event-stale'],
+    [{ status: 403, body: { error: 'no-manage-events' } }, 'Менять это событие нельзя — нужно право «Управлять событиями».', 'no-manage-events'],
     [{ status: 0 }, 'Нет связи с сервером.', null],
     [{ status: 200, body: { event: { id: 'x' } } }, 'Не удалось загрузить данные. Попробуйте ещё раз.', null],
   ])('an edit answered %o gives its words', async (answer, текст, код) => {

@@ -36,7 +36,7 @@ interface GuildState {
   снимок: readonly unknown[] | null;
 }
 
-export type EventWindow = 'список' | { событие: string };
+export type EventWindow = 'создать' | 'список' | { событие: string };
 
 interface EventsState {
   сервера: Record<string, GuildState>;

@@ -9,7 +9,9 @@ export { принятьВозраст, уйтиОтВозрастного } from
 export { узнатьКанал } from './channelCards';
 export { banMember, createChannel, loadGuilds, moveChannel, moveChannelSoon, pinMessage, removeChannel, selectGuild, setMemberRole, firstReadable, isReadableChannel, createCategory, renameChannel, leaveGuild, markGuildRead } from './guildActions';
 export { useGuildEvents, послеОбрываСобытий, открытьСобытия, закрытьСобытия, type GuildEvent } from './guildEvents';
-export { guildEventDraftSchema, type GuildEventDraft } from './eventDraft';
+export { загрузить as загрузитьСобытия, создатьСобытие, правитьСобытие, сменитьСостояние, отметитьИнтерес, интересующиеся, ссылкаНаСобытие, календарь, googleCalendarLink, type EventWindow, type InterestedUser } from './guildEvents';
+export { guildEventDraftSchema, праваНаСобытиеПоМаске, type GuildEventDraft } from './eventDraft';
+export { GUILD_EVENT_LIMITS } from './eventLimits';
 export { isKnownTimeZone, вариантыПовтора, ключПовтора, местноеВМгновение, местныеЧасти, повторСовпадаетСНачалом, подписьПовтора } from './eventSchedule';
 export { addMemberToGuild, cloneChannel, createGuild, updateChannel, RAID_RULE, raidReason, снятьНабег, raidState } from './guildSetup';
 export { createInvite, dismissVoiceInvite, enterVoiceInvite, inviteToVoice, joinOfficial, проверитьКогоНельзя } from './invitations';
