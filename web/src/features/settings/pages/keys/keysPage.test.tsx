@@ -66,8 +66,14 @@ describe('in-window voice keys', () => {
     await show();
     expect(screen.queryByText('Игры с античитом')).toBeNull();
     expect(screen.queryByText('В любой программе')).toBeNull();
-    for (let i = 0; i < 20 && !screen.queryByText('Переходы'); i += 1) await act(() => vi.advanceTimersByTimeAsync(50));
-    screen.getByText('Переходы');
+    // The list is a chunk of its own: its module loads in real time, however the page's clock runs.
+    await vi.waitFor(
+      async () => {
+        await act(() => vi.advanceTimersByTimeAsync(50));
+        screen.getByText('Переходы');
+      },
+      { timeout: 15_000, interval: 50 },
+    );
   });
 });
 
