@@ -2,6 +2,7 @@ import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { forgetPendingInvite, rememberInvite } from '../../services/session/pendingInvite';
 import { InviteBanner } from './InviteBanner';
+import { InviteName } from './InvitePieces';
 import { LandingInviteSlot } from './LandingInviteSlot';
 import { previewInitial, readInvitePreview } from './invitePreview';
 
@@ -89,5 +90,13 @@ describe('invite banner', () => {
     render(<LandingInviteSlot />);
     expect(await screen.findByRole('complementary', { name: 'Приглашение' })).toBeTruthy();
     expect(screen.getByText('5 участников')).toBeTruthy();
+  });
+});
+
+describe('an invite card', () => {
+  it('draws the guild marks as badges, never as picture addresses', () => {
+    const { container } = render(<InviteName icon={null} name="Клуб" badge="партнёр" />);
+    expect(container.querySelectorAll('.badge-row > *')).toHaveLength(1);
+    expect(container.querySelector('img')).toBeNull();
   });
 });

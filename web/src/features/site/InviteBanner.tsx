@@ -1,9 +1,8 @@
 // The small card on the public landing that names the guild a visitor was invited to.
 import { useEffect, useState } from 'react';
 import { BadgeRow } from '../../kit/Badges';
-import { званиеПодходит, званияИзПоля } from '../../shared/wire/people';
 import { guildInviteOfLocation, loadInvitePreview, previewInitial, type InvitePreview } from './invitePreview';
-import { membersText } from './InvitePieces';
+import { guildBadges, membersText } from './InvitePieces';
 import './inviteBanner.css';
 
 export function InviteBanner() {
@@ -20,7 +19,7 @@ export function InviteBanner() {
   }, [code]);
 
   if (preview === null) return null;
-  const badges = званияИзПоля(preview.badge).filter((key) => званиеПодходит(key, 'сервер'));
+  const badges = guildBadges(preview.badge);
   return (
     <aside className="invite-banner" aria-label="Приглашение">
       {preview.icon ? (

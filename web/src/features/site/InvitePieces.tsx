@@ -1,17 +1,23 @@
 // What an invite card and a server's door draw alike: the server's name with its pictures and the
 // join button with the failure above it.
+import { BadgeRow } from '../../kit/Badges';
 import { склонение } from '../../shared/text';
+import { званиеПодходит, званияИзПоля } from '../../shared/wire/people';
 
 const MEMBERS: readonly [string, string, string] = ['участник', 'участника', 'участников'];
 
 export const membersText = (count: number): string => `${count} ${склонение(count, MEMBERS)}`;
 
+/** A guild's marks are keys drawn as badges, never addresses. */
+export const guildBadges = (badge: string | null | undefined): string[] => званияИзПоля(badge).filter((key) => званиеПодходит(key, 'сервер'));
+
 export function InviteName({ icon, name, badge }: { icon: string | null | undefined; name: string; badge: string | null | undefined }) {
+  const badges = guildBadges(badge);
   return (
     <div className="invite-name">
       {icon ? <img src={icon} alt="" width={48} height={48} /> : null}
       <h3>{name}</h3>
-      {badge ? <img className="invite-badge" src={badge} alt="" width={16} height={16} /> : null}
+      {badges.length > 0 ? <BadgeRow keys={badges} size={16} /> : null}
     </div>
   );
 }
