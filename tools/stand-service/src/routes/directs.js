@@ -4,6 +4,7 @@
 import { createHash } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { sessionOf } from './auth.js';
+import { blocksBetween } from './blocks.js';
 import { GROUP_MAX } from './groups.js';
 
 const PERSON = /^(?:\d{17}|u[a-z0-9]{16,40})$/;
@@ -23,6 +24,8 @@ export const directConversationId = (a, b) => `dm${idOf([a, b].sort().join(':'))
 
 function openDirect(state, me, other, res) {
   if (typeof other !== 'string' || !PERSON.test(other) || other === me) return send(res, 400, { error: 'bad-request' });
+  if (!state.accounts.has(other)) return send(res, 404, { error: 'unknown-user' });
+  if (blocksBetween(state, me, other)) return send(res, 403, { error: 'forbidden' });
   const pair = [me, other].sort();
   const id = directConversationId(me, other);
   state.conversations.set(id, new Set(pair));
