@@ -27,7 +27,14 @@ beforeEach(async () => {
   await frame().waitFor();
   await control(h.service, 'seed-members-table', {});
   const account = h.service.state.accounts.get(PERSON) as unknown as Record<string, unknown>;
-  Object.assign(account, { bio: '<img src=x onerror="window.__hit=1">[жми](javascript:alert(1))', bannerColor: 'ff0000', createdAt: new Date(Date.now() - 1200 * 86_400_000).toISOString() });
+  Object.assign(account, {
+    bio: '<img src=x onerror="window.__hit=1">[жми](javascript:alert(1))',
+    bannerColor: 'ff0000',
+    createdAt: new Date(Date.now() - 1200 * 86_400_000).toISOString(),
+    profileBg: 'сакура',
+    profileEffect: 'сакура',
+    recentGames: [{ appId: '570', name: 'Дота', at: Date.now() - 3 * 3_600_000 }],
+  });
   await h.page.reload();
   await frame().waitFor();
   await h.page.getByRole('treeitem', { name: 'Клуб' }).click();
@@ -54,6 +61,7 @@ describe('profile card', () => {
     expect(await card().locator('.pc-bio a, .pc-bio img').count()).toBe(0);
     expect(await card().locator('.pc-banner').evaluate((element) => getComputedStyle(element).backgroundColor)).not.toBe('rgb(255, 0, 0)');
     await card().getByText('3 года').waitFor();
+    await card().getByRole('button', { name: /1 общий сервер/ }).waitFor();
 
     await card().getByRole('button', { name: 'Добавить заметку' }).click();
     const field = card().getByPlaceholder('Нажмите, чтобы добавить заметку');
@@ -87,6 +95,10 @@ describe('profile card', () => {
     await card().getByRole('button', { name: 'Открыть полный профиль' }).click();
     await h.page.locator('.pc-full .pc-name').waitFor();
     await h.page.getByRole('tab', { name: 'Активность' }).waitFor();
+    await h.page.locator('.pc-full[data-фон-профиля="сакура"]').waitFor();
+    expect(await h.page.locator('.pc-full .pc-effect[data-движение="падает"] .pc-particle').count()).toBe(12);
+    await h.page.locator('.pc-full').getByText('Недавняя активность').waitFor();
+    await h.page.locator('.pc-full').getByText('3 часа назад', { exact: false }).waitFor();
     await shots('profile-full-wide');
     await h.page.keyboard.press('Escape');
     await card().waitFor({ state: 'detached' });
@@ -119,7 +131,7 @@ describe('profile card', () => {
     await card().getByText('Отправлено').waitFor();
     await expect.poll(() => box.inputValue()).toBe('');
 
-    await card().getByRole('button', { name: 'Ещё' }).click();
+    await card().getByRole('button', { name: 'Ещё', exact: true }).click();
     await h.page.getByRole('menuitem', { name: 'Пожаловаться на профиль пользователя' }).click();
     await card().waitFor({ state: 'detached' });
     await h.page.getByText('Имя, аватар, баннер и описание профиля').waitFor();
@@ -129,7 +141,7 @@ describe('profile card', () => {
     await h.page.getByRole('button', { name: 'Готово' }).click();
 
     await openFromTable('Вика 2');
-    await card().getByRole('button', { name: 'Ещё' }).click();
+    await card().getByRole('button', { name: 'Ещё', exact: true }).click();
     await h.page.getByRole('menuitem', { name: 'Заблокировать' }).click();
     await h.page.locator('.confirm-card').getByRole('button', { name: 'Заблокировать' }).click();
     await card().getByText('Вы заблокировали этого человека').waitFor();
@@ -147,7 +159,7 @@ describe('profile card', () => {
     await settings.waitFor({ state: 'detached' });
     const panel = h.page.locator('.pc-panel');
     await panel.locator('.pc-name').waitFor();
-    await panel.getByRole('button', { name: 'Ещё' }).waitFor();
+    await panel.getByRole('button', { name: 'Ещё', exact: true }).waitFor();
     await shots('profile-panel-wide');
     await h.page.getByRole('button', { name: 'Профиль пользователя' }).click();
     await panel.waitFor({ state: 'detached' });

@@ -194,6 +194,7 @@ export async function createState(options = {}) {
     state.circles?.clear();
     state.blocks?.clear();
     state.ignores?.clear();
+    state.notes?.clear();
     state.groupLinks?.clear();
     state.steamFriends = null;
     state.officialGuild = null;

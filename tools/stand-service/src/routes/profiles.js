@@ -9,7 +9,7 @@ import { circleOf } from './friends.js';
 const NOTE_MAX = 256;
 const SMALL_GUILD = 100;
 const PUBLIC = ['name', 'avatar', 'frame', 'nameStyle', 'badge'];
-const FULL = ['bio', 'pronouns', 'banner', 'bannerColor', 'profileBg', 'profileEffect', 'profileFrame', 'avatarMotion', 'profileWidgets', 'createdAt'];
+const FULL = ['bio', 'pronouns', 'banner', 'bannerColor', 'profileBg', 'profileEffect', 'profileFrame', 'avatarMotion', 'profileWidgets', 'createdAt', 'recentGames'];
 
 const notesOf = (state, me) => {
   state.notes ??= new Map();

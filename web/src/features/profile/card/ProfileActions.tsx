@@ -12,6 +12,11 @@ import { moreMenuItems, type MoreMenuInput } from './moreMenu';
 const MENU_WIDTH = 240;
 const FRIEND_ICONS = { друг: UserCheck, заявка: HourglassMedium, входящая: Handshake, нет: UserPlus };
 
+function FriendIcon({ state }: { state: keyof typeof FRIEND_ICONS }) {
+  const Icon = FRIEND_ICONS[state];
+  return <Icon size={20} aria-hidden="true" />;
+}
+
 interface Menu {
   items: MenuItem[];
   label: string;
@@ -41,7 +46,6 @@ export function ProfileActions({ more, canDm }: ActionsProps) {
     menu.toggleAt(anchor.left, anchor.top + anchor.height, { items: items(), label }, anchor);
   };
   const open = menu.state;
-  const FriendIcon = friend === 'блок' ? null : FRIEND_ICONS[friend];
 
   return (
     <div className="pc-actions">
@@ -54,7 +58,7 @@ export function ProfileActions({ more, canDm }: ActionsProps) {
           <button type="button" className="button primary" disabled={!canDm} data-tip={canDm ? undefined : 'Личные сообщения недоступны'} onClick={() => void store.openDm(id).then(() => store.closeProfile())}>
             Сообщение
           </button>
-          {FriendIcon === null ? null : (
+          {friend === 'блок' ? null : (
             <button
               ref={friendButton}
               type="button"
@@ -68,7 +72,7 @@ export function ProfileActions({ more, canDm }: ActionsProps) {
                 toggle('Дружба', friendButton.current, () => friendMenuItems(id, more.person.name, friend, more.opening.current));
               }}
             >
-              <FriendIcon size={20} aria-hidden="true" />
+              <FriendIcon state={friend} />
             </button>
           )}
         </>

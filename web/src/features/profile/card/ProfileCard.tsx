@@ -17,10 +17,12 @@ import { CardDialogs } from './cardDialogs';
 import { forgetObsoleteHeight, rememberHeight, skeletonHeight } from './cardHeights';
 import { EffectLayer } from './EffectLayer';
 import type { MoreMenuInput } from './moreMenu';
+import { MutualLine } from './MutualLine';
 import { NoteButton } from './NoteButton';
 import { NoteField } from './NoteField';
 import { PersonStanding, type Standing } from './PersonStanding';
 import { ProfileActions } from './ProfileActions';
+import { ProfileActivity } from './ProfileActivity';
 import { QuickMessage } from './QuickMessage';
 import { profileDecor } from './ProfileDecor';
 import { shortDate } from './profileFacts';
@@ -154,6 +156,7 @@ function Card({ person, me, anchor, tab, guildId, form }: { person: ProfilePerso
     opening: { current: alive },
   };
   const skeleton = skeletonHeight(id);
+  const message = () => void store.openDm(id).then(() => store.closeProfile());
 
   const body = failure ? (
     <div className="pc-failure" role="alert">
@@ -187,6 +190,7 @@ function Card({ person, me, anchor, tab, guildId, form }: { person: ProfilePerso
           <PersonStanding personId={id} standing={standing} onShow={() => setShownOnce(true)} />
         ) : (
           <>
+            {form !== 'полная' && !own ? <MutualLine person={{ ...person, guildId }} profile={profile} /> : null}
             {own && !profile.bio && !profile.banner && !profile.pronouns ? <p className="pc-muted">Пока пусто. Пара слов о себе, местоимения и баннер — «Изменить профиль».</p> : null}
             {profile.bio ? <p className="pc-bio">{profile.bio}</p> : null}
             {profile.createdAt || profile.joinedGuildAt ? (
@@ -206,7 +210,11 @@ function Card({ person, me, anchor, tab, guildId, form }: { person: ProfilePerso
             ) : null}
             {guildId ? <RoleChips personId={id} me={me} /> : null}
             {own || mini ? null : <NoteField personId={id} />}
-            {form === 'полная' ? <ProfileTabsArea key={tab ?? ''} profile={profile} own={own} offline={presence === 'offline'} tab={tab} /> : null}
+            {form === 'полная' ? (
+              <ProfileTabsArea key={tab ?? ''} personId={id} profile={profile} own={own} offline={presence === 'offline'} tab={tab} onMessage={own || !canDm ? undefined : message} />
+            ) : (
+              <ProfileActivity personId={id} profile={profile} own={own} offline={presence === 'offline'} mini={mini} />
+            )}
           </>
         )}
         {standing === 'игнор' ? null : (

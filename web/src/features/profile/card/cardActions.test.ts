@@ -2,6 +2,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ME, setupFrameStore } from '../../../store/core/mediaStubForTests';
 import { useApp } from '../../../store/core/useApp';
+import { currentGames, moreActivities, recentLine, recentNotRunning, roomOf, storePage } from './activityModel';
 import { rememberHeight, skeletonHeight, forgetObsoleteHeight } from './cardHeights';
 import { friendMenuItems, friendState } from './friendMenu';
 import { moreMenuItems, type MoreMenuInput } from './moreMenu';
@@ -160,5 +161,37 @@ describe('card effect', () => {
     ['orbita', 'кружит'],
   ])('the art %s makes particles that %s', (art, motion) => {
     expect(particleMotion(art)).toBe(motion);
+  });
+});
+
+describe('activity', () => {
+  const NOW = Date.parse('2026-12-19T12:00:00Z');
+  it.each([
+    ['two weeks of playtime in hours', { appId: '570', name: 'Игра', playtime2Weeks: 150 }, '2,5 ч за две недели'],
+    ['a short playtime in minutes', { appId: '570', name: 'Игра', playtime2Weeks: 40 }, '40 мин за две недели'],
+    ['played minutes ago', { appId: '570', name: 'Игра', at: NOW - 5 * 60_000 }, 'Только что'],
+    ['played hours ago', { appId: '570', name: 'Игра', at: NOW - 3 * 3_600_000 }, '3 часа назад'],
+    ['played 21 days ago', { appId: '570', name: 'Игра', at: NOW - 21 * 86_400_000 }, '21 день назад'],
+    ['nothing known', { appId: '570', name: 'Игра' }, null],
+  ])('a recent game %s', (_, game, line) => {
+    expect(recentLine(game, NOW)).toBe(line);
+  });
+
+  it('shows no running game while offline, and no recent game that runs now', () => {
+    const activity = { games: [{ appId: '570', name: 'Dota 2' }, { broken: true }] };
+    expect(currentGames(activity, true)).toEqual([]);
+    const running = currentGames(activity, false);
+    expect(running.map((game) => game.name)).toEqual(['Dota 2']);
+    expect(recentNotRunning([{ appId: '570', name: 'Dota 2' }, { appId: 'local:1', name: 'Шахматы' }], running).map((game) => game.name)).toEqual(['Шахматы']);
+    expect([moreActivities(1), moreActivities(3), moreActivities(11)]).toEqual(['Ещё 1 занятие', 'Ещё 3 занятия', 'Ещё 11 занятий']);
+    expect([storePage('570'), storePage('local:1')]).toEqual(['https://store.steampowered.com/app/570', null]);
+  });
+
+  it('finds the person’s room with six faces, the rest counted, and whether the viewer is there', () => {
+    const seats = Array.from({ length: 8 }, (_, index) => ({ id: `p${index}`, name: `П${index}` }));
+    const room = roomOf('p7', 'room1', { room1: seats }, { room1: 'Гостиная' }, { room1: 'g1' }, [{ id: 'g1', name: 'Клуб' }]);
+    expect(room).toMatchObject({ channelId: 'room1', name: 'Гостиная', more: 2, viewerHere: true, guildName: 'Клуб' });
+    expect(room?.faces).toHaveLength(6);
+    expect(roomOf('p9', null, { room1: seats }, {}, {}, [])).toBeNull();
   });
 });
