@@ -33,6 +33,7 @@ beforeEach(async () => {
     createdAt: new Date(Date.now() - 1200 * 86_400_000).toISOString(),
     profileBg: 'сакура',
     profileEffect: 'сакура',
+    profileFrame: 'неон',
     recentGames: [{ appId: '570', name: 'Дота', at: Date.now() - 3 * 3_600_000 }],
   });
   await h.page.reload();
@@ -97,6 +98,7 @@ describe('profile card', () => {
     await h.page.getByRole('tab', { name: 'Активность' }).waitFor();
     await h.page.locator('.pc-full[data-фон-профиля="сакура"]').waitFor();
     expect(await h.page.locator('.pc-full .pc-effect[data-движение="падает"] .pc-particle').count()).toBe(12);
+    expect(await h.page.locator('.pc-full .pc-frame[data-рамка-профиля="неон"] .pc-corner').count()).toBe(4);
     await h.page.locator('.pc-full').getByText('Недавняя активность').waitFor();
     await h.page.locator('.pc-full').getByText('3 часа назад', { exact: false }).waitFor();
     await shots('profile-full-wide');

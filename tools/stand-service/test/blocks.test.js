@@ -43,6 +43,16 @@ test('a block drops a pending request, so it cannot be accepted afterwards', asy
   await call('alice', 'DELETE', `/api/users/${KIRA.steamId64}/block`);
 });
 
+test('a person who takes messages from friends only refuses a conversation with anyone else', async () => {
+  const kira = stand.state.accounts.get(KIRA.steamId64);
+  kira.settings = { ...kira.settings, dmFrom: 'friends' };
+  assert.equal((await call('alice', 'POST', '/api/dms', { steamId64: KIRA.steamId64 })).status, 403);
+  assert.equal((await (await call('alice', 'GET', `/api/users/${KIRA.steamId64}/profile`)).json()).canDm, false);
+  await befriend('alice', KIRA, 'kira');
+  assert.equal((await call('alice', 'POST', '/api/dms', { steamId64: KIRA.steamId64 })).status, 200);
+  delete kira.settings.dmFrom;
+});
+
 test('ignores are the ignorer’s own list, and bad targets are refused', async () => {
   assert.equal((await call('alice', 'POST', `/api/users/${KIRA.steamId64}/ignore`)).status, 200);
   assert.deepEqual((await (await call('alice', 'GET', '/api/me/ignores')).json()).map((person) => person.steamId64), [KIRA.steamId64]);

@@ -1,22 +1,11 @@
 // "/api/users/{id}/block|ignore" and "/api/me/blocks|ignores": whom an account blocked or ignores,
-// kept per account. A block ends the friendship and the requests both ways; the friend request,
-// the direct conversation and the card ask `blocksBetween` before they let two people meet.
+// kept per account. A block ends the friendship and the requests both ways.
 import { send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
+import { listOf } from '../blockLists.js';
 import { circleOf } from './friends.js';
 
 const LIST_MAX = 1000;
-
-function listOf(state, kind, me) {
-  state[kind] ??= new Map();
-  if (!state[kind].has(me)) state[kind].set(me, new Set());
-  return state[kind].get(me);
-}
-
-/** Whether either of the two blocked the other. */
-export const blocksBetween = (state, a, b) => listOf(state, 'blocks', a).has(b) || listOf(state, 'blocks', b).has(a);
-/** Whether `me` blocked `other`. */
-export const blockedBy = (state, me, other) => listOf(state, 'blocks', me).has(other);
 
 function personOf(state, id) {
   const account = state.accounts.get(id);

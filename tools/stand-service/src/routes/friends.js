@@ -3,7 +3,7 @@
 // friends a test set up for an account.
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
-import { blockedBy, blocksBetween } from './blocks.js';
+import { blockedBy, blocksBetween } from '../blockLists.js';
 
 const PERSON = /^\d{17}$/;
 const SEARCH_PAGE = 20;

@@ -16,6 +16,7 @@ import * as store from '../../../store';
 import { CardDialogs } from './cardDialogs';
 import { forgetObsoleteHeight, rememberHeight, skeletonHeight } from './cardHeights';
 import { EffectLayer } from './EffectLayer';
+import { FrameLayer } from './FrameLayer';
 import type { MoreMenuInput } from './moreMenu';
 import { MutualLine } from './MutualLine';
 import { NoteButton } from './NoteButton';
@@ -143,6 +144,7 @@ function Card({ person, me, anchor, tab, guildId, form }: { person: ProfilePerso
   const revealed = useReveal(profile ? [avatar, profile.banner].filter((src): src is string => !!src) : null, form === 'полная' || fromCache);
   const decor = revealed ? profileDecor(showLook ? profile?.profileBg : null, appTheme) : NO_DECOR;
   const effect = revealed && showLook && look.perksProfileFx ? коллекция(profile?.profileEffect) : null;
+  const cardFrame = revealed && showLook ? коллекция(profile?.profileFrame) : null;
   const standing: Standing = blocked ? 'блок' : ignored && !shownOnce ? 'игнор' : null;
   const canDm = profile?.canDm !== false && store.mayWriteTo(id) && !blocked;
   const more: MoreMenuInput = {
@@ -172,6 +174,7 @@ function Card({ person, me, anchor, tab, guildId, form }: { person: ProfilePerso
     </>
   ) : (
     <>
+      {cardFrame ? <FrameLayer collection={cardFrame} /> : null}
       {effect ? <EffectLayer collection={effect} card={cardElement} /> : null}
       <ProfileHeader
         personId={id}
