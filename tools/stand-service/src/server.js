@@ -64,6 +64,7 @@ import { banPatterns, banSeedRoutes } from './routes/bans.js';
 import { membersTablePatterns, membersTableSeedRoutes } from './routes/membersTable.js';
 import { overridePatterns } from './routes/overrides.js';
 import { profilePatterns } from './routes/profiles.js';
+import { blockPatterns } from './routes/blocks.js';
 
 const ROUTES = { ...healthRoutes, ...downloadRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes, gifServiceControlRoutes);
@@ -106,7 +107,7 @@ Object.assign(ROUTES, standingRoutes, accountRoutes, vorlaLinkRoutes);
 PATTERNS.unshift(...banPatterns); Object.assign(ROUTES, banSeedRoutes, guildInviteSeedRoutes, joinRequestSeedRoutes, guildRaidSeedRoutes);
 PATTERNS.unshift(...membersTablePatterns); Object.assign(ROUTES, membersTableSeedRoutes);
 PATTERNS.unshift(...overridePatterns);
-PATTERNS.unshift(...profilePatterns);
+PATTERNS.unshift(...profilePatterns, ...blockPatterns);
 PATTERNS.unshift(...guildOverviewPatterns);
 PATTERNS.unshift(...guildRolePatterns);
 PATTERNS.unshift(...guildAuditPatterns);

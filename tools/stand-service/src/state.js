@@ -192,6 +192,9 @@ export async function createState(options = {}) {
     state.groups.clear();
     state.savedAccounts.length = 0;
     state.circles?.clear();
+    state.blocks?.clear();
+    state.ignores?.clear();
+    state.notes?.clear();
     state.groupLinks?.clear();
     state.steamFriends = null;
     state.officialGuild = null;

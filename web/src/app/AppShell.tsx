@@ -9,6 +9,8 @@ import { ColumnResizer } from '../features/frame/ColumnResizer';
 import { MembersList } from '../features/members/MembersList';
 import { GroupMembersList } from '../features/members/GroupMembersList';
 import { useGroupMembersColumn } from '../features/frame/groupMembersColumn';
+import { useProfileColumn } from '../features/frame/profileColumn';
+import { ProfilePanel } from '../features/frame/chunks';
 import { useMembersColumn } from '../features/frame/membersColumn';
 import { useNarrow } from '../kit/narrow';
 import { PanelGuard } from '../kit/PanelGuard';
@@ -59,11 +61,23 @@ import './frame.css';
 const macShell = (): boolean => isDesktopShell() && /Mac/.test(navigator.platform);
 
 const openGroup = (state: store.AppState) => (state.view === 'dm' ? (state.dms.find((dm) => dm.id === state.currentDmId && dm.type === 'group') ?? null) : null);
+const openDirect = (state: store.AppState) => (state.view === 'dm' ? (state.dms.find((dm) => dm.id === state.currentDmId && dm.type === 'dm') ?? null) : null);
 
-/** The members pane: the open server's members, or the open group conversation's. */
+/** The members pane: the open server's members, the open group conversation's, or the card of the person in a direct one. */
 export function MembersPane() {
   const guild = store.useApp((state) => (state.view === 'guild' ? state.guild : null));
   const group = store.useApp(openGroup);
+  const me = useSession((state) => state.user?.steamId64);
+  const partner = store.useApp((state) => openDirect(state)?.members.find((member) => member.steamId64 !== me) ?? null);
+  if (partner) {
+    return (
+      <aside className="members-pane" aria-label="Профиль пользователя" data-область="участники">
+        <PanelGuard key={partner.steamId64} название="Профиль" тесно>
+          <ProfilePanel person={{ steamId64: partner.steamId64, name: partner.nickname ?? partner.name, avatar: partner.avatar ?? null }} />
+        </PanelGuard>
+      </aside>
+    );
+  }
   return (
     <aside className="members-pane" aria-label="Участники" data-область="участники">
       {group ? (
@@ -320,13 +334,15 @@ export default function AppShell() {
   const membersHidden = useMembersColumn((state) => state.hidden);
   const groupMembersShown = useGroupMembersColumn((state) => state.shown);
   const groupOpen = store.useApp((state) => openGroup(state) !== null);
-  const membersAvailable = view === 'guild' || groupOpen;
+  const directOpen = store.useApp((state) => openDirect(state) !== null);
+  const profileShown = useProfileColumn((state) => state.shown);
+  const membersAvailable = view === 'guild' || groupOpen || directOpen;
   const drawers = useDrawers(root as RefObject<HTMLElement | null>, narrow, membersAvailable);
   useFrameStart();
   useTextMenuInterception();
   if (!user) return null;
   const sideThread = threadOpen || threadCreating;
-  const membersShown = membersAvailable && (narrow || (groupOpen ? groupMembersShown : !membersHidden)) && !(sideThread && !narrow);
+  const membersShown = membersAvailable && (narrow || (groupOpen ? groupMembersShown : directOpen ? profileShown : !membersHidden)) && !(sideThread && !narrow);
   return (
     <div ref={root} className="app-frame" data-narrow={narrow ? '' : undefined} data-drawer={drawers.open ?? undefined}>
       {narrow || macShell() ? null : <TitleBar />}

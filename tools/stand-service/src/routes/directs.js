@@ -4,6 +4,8 @@
 import { createHash } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { sessionOf } from './auth.js';
+import { blocksBetween } from '../blockLists.js';
+import { circleOf } from './friends.js';
 import { GROUP_MAX } from './groups.js';
 
 const PERSON = /^(?:\d{17}|u[a-z0-9]{16,40})$/;
@@ -18,11 +20,19 @@ function member(state, steamId64) {
 
 const idOf = (text) => createHash('sha256').update(text).digest('hex').slice(0, 17);
 
+/** Whether `me` may write to `other` directly: no block either way, and `other` takes messages from everyone or from friends only, `me` being one. */
+export function mayWriteDirectly(state, me, other) {
+  if (blocksBetween(state, me, other)) return false;
+  return state.accounts.get(other)?.settings?.dmFrom !== 'friends' || circleOf(state, me).friends.has(other);
+}
+
 /** The one id a pair's direct conversation has, however it came to exist. */
 export const directConversationId = (a, b) => `dm${idOf([a, b].sort().join(':'))}`;
 
 function openDirect(state, me, other, res) {
   if (typeof other !== 'string' || !PERSON.test(other) || other === me) return send(res, 400, { error: 'bad-request' });
+  if (!state.accounts.has(other)) return send(res, 404, { error: 'unknown-user' });
+  if (!mayWriteDirectly(state, me, other)) return send(res, 403, { error: 'forbidden' });
   const pair = [me, other].sort();
   const id = directConversationId(me, other);
   state.conversations.set(id, new Set(pair));

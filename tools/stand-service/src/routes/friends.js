@@ -3,6 +3,7 @@
 // friends a test set up for an account.
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
+import { blockedBy, blocksBetween } from '../blockLists.js';
 
 const PERSON = /^\d{17}$/;
 const SEARCH_PAGE = 20;
@@ -62,6 +63,8 @@ function request(state, me, other, res) {
   if (typeof other !== 'string' || !PERSON.test(other)) return send(res, 400, { error: 'invalid' });
   if (other === me) return send(res, 400, { error: 'self' });
   if (!state.accounts.has(other)) return send(res, 404, { error: 'unknown-user' });
+  if (blockedBy(state, me, other)) return send(res, 403, { error: 'i-blocked' });
+  if (blocksBetween(state, me, other)) return send(res, 403, { error: 'forbidden' });
   const mine = circleOf(state, me);
   const theirs = circleOf(state, other);
   if (mine.friends.has(other) || mine.outgoing.has(other)) return send(res, 409, { error: 'exists' });

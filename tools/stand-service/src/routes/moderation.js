@@ -1,5 +1,5 @@
-// "/api/…" changes of servers, roles, members, friends, blocks, ignores and list orders, with invite
-// codes and counters. The stand keeps no rosters for these: it
+// "/api/…" changes of servers, roles, members, friends and list orders, with invite codes and
+// counters. The stand keeps no rosters for these: it
 // checks the session and, for a server, that the caller belongs to it and holds the right and the
 // rank the change needs; tests script other refusals.
 import { readJson, send } from '../http.js';
@@ -44,15 +44,7 @@ const plainChange = (method, pattern, answer = { ok: true }) => ({
   },
 });
 
-const emptyList = (pattern) => ({
-  method: 'GET',
-  pattern,
-  handle: ({ state, req, res, cookies }) => (signedIn(state, req, cookies, res) ? send(res, 200, []) : undefined),
-});
-
 export const moderationPatterns = [
-  emptyList(/^\/api\/me\/blocks$/),
-  emptyList(/^\/api\/me\/ignores$/),
   guildChange('POST', /^\/api\/guilds\/([^/]+)\/invite-check$/),
   guildChange('POST', /^\/api\/guilds\/([^/]+)\/members$/),
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)$/, on(0, { owner: true })),
@@ -70,6 +62,4 @@ export const moderationPatterns = [
   plainChange('GET', /^\/api\/support\/unread$/, { unread: 0 }),
   plainChange('DELETE', /^\/api\/friends\/([^/]+)$/),
   plainChange('PUT', /^\/api\/friends\/([^/]+)\/nickname$/),
-  plainChange('POST', /^\/api\/users\/([^/]+)\/(?:block|ignore)$/),
-  plainChange('DELETE', /^\/api\/users\/([^/]+)\/(?:block|ignore)$/),
 ];

@@ -3,12 +3,13 @@
 // servers — with their look on a server both are on, and the viewer's private note about them.
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
+import { mayWriteDirectly } from './directs.js';
 import { circleOf } from './friends.js';
 
 const NOTE_MAX = 256;
 const SMALL_GUILD = 100;
 const PUBLIC = ['name', 'avatar', 'frame', 'nameStyle', 'badge'];
-const FULL = ['bio', 'pronouns', 'banner', 'bannerColor', 'profileBg', 'profileEffect', 'profileFrame', 'avatarMotion', 'profileWidgets', 'createdAt'];
+const FULL = ['bio', 'pronouns', 'banner', 'bannerColor', 'profileBg', 'profileEffect', 'profileFrame', 'avatarMotion', 'profileWidgets', 'createdAt', 'recentGames'];
 
 const notesOf = (state, me) => {
   state.notes ??= new Map();
@@ -33,7 +34,7 @@ function profileOf(state, me, id, guildId) {
   const friend = circleOf(state, me).friends.has(id);
   const shared = sharedGuilds(state, me, id);
   const why = limitedWhy(account, me, id, friend, shared);
-  const answer = { provider: account.provider ?? 'steam', username: account.username ?? null, canDm: me !== id, limited: why !== null };
+  const answer = { provider: account.provider ?? 'steam', username: account.username ?? null, canDm: me !== id && mayWriteDirectly(state, me, id), limited: why !== null };
   for (const key of PUBLIC) if (account[key] !== undefined) answer[key] = account[key];
   answer.avatar ??= null;
   answer.note = notesOf(state, me).get(id) ?? null;

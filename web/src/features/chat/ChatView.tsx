@@ -12,7 +12,7 @@ import { CallStage, ForwardModal, PinsPopover, ReactionsModal, ReportMessageModa
 import { useVoice } from '../../store/voice';
 import { useMessageWindows } from './rows/messageWindows';
 import { toggleMembersColumn, useMembersColumn } from '../frame';
-import { toggleGroupMembers, useGroupMembersColumn } from '../frame';
+import { toggleGroupMembers, toggleProfileColumn, useGroupMembersColumn, useProfileColumn } from '../frame';
 import { useNarrow } from '../../kit/narrow';
 import { PanelGuard } from '../../kit/PanelGuard';
 import { useSession } from '../../services/session/useSession';
@@ -91,6 +91,7 @@ function ChatViewBody(props: ChatViewProps) {
   const narrow = useNarrow();
   const membersHidden = useMembersColumn((state) => state.hidden);
   const groupMembersShown = useGroupMembersColumn((state) => state.shown);
+  const profileShown = useProfileColumn((state) => state.shown);
   const [panel, setPanel] = useState<HeaderPanel>(null);
   const [pinsAt, setPinsAt] = useState<{ x: number; y: number } | null>(null);
   const [reactions, setReactions] = useState<ReactionsShown | null>(null);
@@ -139,8 +140,8 @@ function ChatViewBody(props: ChatViewProps) {
             narrow={narrow}
             open={shownPanel}
             onOpen={onHeaderOpen}
-            onMembers={narrow ? undefined : place === 'group' ? toggleGroupMembers : !isDm ? toggleMembersColumn : undefined}
-            membersShown={place === 'group' ? groupMembersShown : !membersHidden}
+            onMembers={narrow ? undefined : place === 'group' ? toggleGroupMembers : place === 'dm' ? toggleProfileColumn : !isDm ? toggleMembersColumn : undefined}
+            membersShown={place === 'group' ? groupMembersShown : place === 'dm' ? profileShown : !membersHidden}
             onThreads={place === 'text' ? (at) => store.openThreadBrowser(channelId, { x: at.x - 420, y: at.y }) : undefined}
           />
         </ChatHead>

@@ -1,8 +1,9 @@
 // What the other features use of the chat feature.
 export type { ReportTarget } from './reports/reportTexts';
+export type { SharedProfile } from './forward/ShareProfile';
 export { memberLook } from './rows/useAuthor';
 export type { AuthorLook } from './rows/useAuthor';
-export { ReportModal } from './chunks';
+export { ForwardModal, ReportModal } from './chunks';
 export { readBody, saveBlob } from './download/download';
 export { useActivitySlice } from './personPick/useActivitySlice';
 export { PersonField, PersonList, PersonRow, type ChosenPerson } from './personPick/PersonPick';

@@ -21,6 +21,7 @@ export const CategoryPermsModal = chunkPart<Stand>('права-категори�
 export const InviteModal = chunkPart<Stand>('приглашение', 'InviteModal');
 export const ChannelSettingsModal = chunkPart<ChannelSettingsModalProps>('настройки-канала', 'ChannelSettingsModal');
 export const ProfileCard = chunkPart<object>('карточка', 'ProfileCard');
+export const ProfilePanel = chunkPart<{ person: { steamId64: string; name: string; avatar: string | null } }>('карточка', 'ProfilePanel');
 export const CustomStatusModalHost = chunkPart<object>('статус', 'CustomStatusModalHost');
 export const GuildEventsModal = chunkPart<GuildEventsModalProps>('события', 'GuildEventsModal');
 export const VoiceInvitePicker = chunkPart<VoiceInviteAt & { onClose(): void; onInviteToServer?: () => void }>('приглашение-в-голосовой', 'VoiceInvitePicker');

@@ -4,6 +4,7 @@ export { openChannelSettings } from './channelSettingsOpen';
 export { ConnectionIsland } from './ConnectionIsland';
 export { closeDrawers, setDrawer } from './drawerState';
 export { toggleGroupMembers, useGroupMembersColumn } from './groupMembersColumn';
+export { toggleProfileColumn, useProfileColumn } from './profileColumn';
 export { useGuildSettingsOpen } from './guildSettingsOpen';
 export { openCategorySettings, openGuildNotify, openGuildPrivacy, openInvite, toggleVoiceInvite, useGuildWindows } from './guildWindows';
 export { JumpPills, ROWS_IN_PLACE } from './JumpPills';

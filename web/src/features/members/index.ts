@@ -5,6 +5,6 @@ export { mayMoveBetweenRooms } from './moderationMenu';
 export { outranks } from './rank';
 export { captureOpening } from './personGuard';
 export { memberMenuItems } from './memberMenu';
-export { personItems } from './personMenu';
+export { blockItem, personItems } from './personMenu';
 export { ownPermissions, ownRank, rankOf } from './rank';
 export { voiceMemberMenu } from './voiceMemberMenu';

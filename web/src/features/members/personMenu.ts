@@ -168,7 +168,8 @@ export function personItems(person: Person, options: PersonMenuOptions, state: s
   const blocked = has(state.blocked, id);
   const friendsOnly = store.useSharedGuilds.getState().флаги[id] === false;
   const hint = blocked ? 'Вы заблокировали этого человека' : friendsOnly ? 'Принимает сообщения и звонки только от друзей' : undefined;
-  if (!options.withoutMessage) items.push({ label: 'Написать', disabled: hint !== undefined, hint, onClick: () => void store.openDm(id) });
+  const messageHint = hint ?? (store.mayWriteTo(id) ? undefined : 'Личные сообщения недоступны');
+  if (!options.withoutMessage) items.push({ label: 'Написать', disabled: messageHint !== undefined, hint: messageHint, onClick: () => void store.openDm(id) });
   items.push(...callItems(person, state, opening, hint));
   items.push(nicknameItem(person, state, opening));
   const friendship = friendshipItem(person, state, opening);

@@ -6,3 +6,4 @@ export { installLongPress } from './longPress';
 export type { MenuItem, QuickAction } from './menuItem';
 export { muteMenuItems } from './muteMenuItems';
 export { selectionUnder } from './selectionUnder';
+export { useMenuOpener } from './useMenuOpener';

@@ -11,6 +11,7 @@ export { addToGroup, createGroup, deleteGroup, ignoreUser, leaveGroup, loadBlock
 export { markIncomingViewed, keepIncomingSeen, числоНовыхВходящих } from './incomingSeen';
 export { watchPresenceChanges } from './listFrames';
 export { avatarFrames, nameStyles, nameStyleOf, rememberLook } from './lookCaches';
+export { canDmStore, mayWriteTo } from './dmPermissions';
 export { useSharedGuilds, markClosedDm, loadSharedGuilds } from './sharedGuilds';
 export { addFriend, blockUser, dmSyncFrameCount, ensureDm, isBlocked, isIgnored, loadDms, openDm, openDmWithIdentity, respondFriend, sortDmsByActivity, toggleDmPin, pinSavePending, requestDm, sendPinsNow } from './social';
 export { captureNoteWriter, listenToUserNotes, useNotes, ЗАМЕТКА_ДО, забытьЗаметки, запомнитьЗаметку } from './userNotes';

@@ -1,6 +1,6 @@
 // The buttons at the right of the chat header: notifications (the bell), message search and pinned
 // messages; on phones one "Действия чата" sheet holds them all. Opening one closes the others.
-import { Bell, BellSlash, DotsThreeVertical, MagnifyingGlass, PushPin, UsersThree } from '@phosphor-icons/react';
+import { Bell, BellSlash, DotsThreeVertical, MagnifyingGlass, PushPin, UserCircle, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState } from 'react';
 import { ContextMenu } from '../../menus';
 import { ЗнакВетки } from '../threads/ThreadGlyph';
@@ -67,6 +67,7 @@ export function ChatHeaderActions({ channelId, guildId, conversation, безЛу
   const toolsButton = useRef<HTMLButtonElement>(null);
   const [sheet, setSheet] = useState<{ x: number; y: number } | null>(null);
   const [bellAt, setBellAt] = useState<{ x: number; y: number } | null>(null);
+  const membersLabel = conversation === 'dm' ? 'Профиль пользователя' : 'Участники';
 
   // The frame's shortcuts reach the tools button on phones.
   useEffect(() => {
@@ -91,7 +92,7 @@ export function ChatHeaderActions({ channelId, guildId, conversation, безЛу
 
   if (narrow) {
     const items: MenuItem[] = [
-      ...(onMembers ? [{ label: 'Участники', onClick: onMembers }] : []),
+      ...(onMembers ? [{ label: membersLabel, onClick: onMembers }] : []),
       ...(onThreads ? [{ label: 'Ветки', onClick: () => onThreads(below(toolsButton.current)) }] : []),
       { label: 'Поиск по сообщениям', onClick: () => onOpen('search') },
       { label: 'Закреплённые сообщения', trailing: pinCount > 0 ? String(pinCount) : undefined, onClick: () => onOpen('pins', below(toolsButton.current)) },
@@ -126,8 +127,8 @@ export function ChatHeaderActions({ channelId, guildId, conversation, безЛу
         {bell.quiet ? <BellSlash size={20} /> : <Bell size={20} />}
       </button>
       {onMembers ? (
-        <button type="button" className="icon-button" aria-label="Участники" data-tip="Показать или скрыть участников" data-shortcut="members" aria-pressed={membersShown} onClick={onMembers}>
-          <UsersThree size={20} />
+        <button type="button" className="icon-button" aria-label={membersLabel} data-tip={conversation === 'dm' ? 'Показать или скрыть профиль' : 'Показать или скрыть участников'} data-shortcut="members" aria-pressed={membersShown} onClick={onMembers}>
+          {conversation === 'dm' ? <UserCircle size={20} /> : <UsersThree size={20} />}
         </button>
       ) : null}
       {безЛупы ? null : (

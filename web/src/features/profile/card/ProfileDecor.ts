@@ -49,3 +49,35 @@ export function profileDecor(background: string | null | undefined, appTheme: st
     attrs: { 'data-фон-профиля': entry.ключ, ...(appTheme === 'light' ? { 'data-тема': 'ash' } : {}) },
   };
 }
+
+export type ParticleMotion = 'падает' | 'всплывает' | 'кружит';
+
+export interface Particle {
+  kind: 0 | 1;
+  leftPercent: number;
+  sizePx: number;
+  delayS: number;
+  direction: 1 | -1;
+  durationS: number;
+}
+
+const FALLING = new Set(['sakura', 'inei', 'voron', 'zakat', 'ternovnik', 'kesh', 'klatch', 'blok', 'pusto']);
+const RISING = new Set(['bezdna', 'obsidian', 'dyra', 'efir']);
+const PARTICLES = 12;
+const GOLDEN = 0.618034;
+const frac = (value: number) => value - Math.floor(value);
+const round = (value: number) => Math.round(value * 1000) / 1000;
+
+/** How the particles of a collection's art move. */
+export const particleMotion = (art: string): ParticleMotion => (FALLING.has(art) ? 'падает' : RISING.has(art) ? 'всплывает' : 'кружит');
+
+/** The twelve particles of a card effect, spread by the golden ratio so that no two overlap in a row. */
+export const effectParticles = (): Particle[] =>
+  Array.from({ length: PARTICLES }, (_, t) => ({
+    kind: (t % 2) as 0 | 1,
+    leftPercent: round(4 + 88 * frac(GOLDEN * t)),
+    sizePx: 18 + ((7 * t) % 14),
+    delayS: round((0.29 * t) % 1.6),
+    direction: t % 3 === 0 ? -1 : 1,
+    durationS: round(2.2 + ((0.37 * t) % 1.1)),
+  }));

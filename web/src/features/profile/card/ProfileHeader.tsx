@@ -43,7 +43,13 @@ export function ProfileHeader({ personId, profile, name, profileName, avatar, fr
       </div>
       <div className="pc-names">
         <h2 className="pc-name" {...nameStyleAttributes(profile?.nameStyle)}>
-          {name}
+          {onOpenFull ? (
+            <button type="button" className="pc-name-open" onClick={onOpenFull}>
+              {name}
+            </button>
+          ) : (
+            name
+          )}
         </h2>
         <p className="pc-handle">
           {[name !== profileName ? profileName : null, profile?.username ? `@${profile.username}` : null, profile?.pronouns].filter(Boolean).join(' • ')}

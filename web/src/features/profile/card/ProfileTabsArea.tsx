@@ -3,27 +3,13 @@ import { useState } from 'react';
 import { Avatar } from '../../../kit/Avatar';
 import { parseProfileWidgets } from '../../../shared/profileWidgets';
 import * as store from '../../../store';
+import { ProfileActivity } from './ProfileActivity';
 import type { Profile } from './profileAnswer';
 import { mutualGuilds, profileTabs, type ProfileTab } from './profileFacts';
 
 const WIDGET_TITLES: Record<string, string> = { favorite: 'Любимая игра', favorites: 'Любимые игры', playing: 'Сейчас играет', wishlist: 'Хочет поиграть' };
 
-function Activity({ profile, own, offline }: { profile: Profile; own: boolean; offline: boolean }) {
-  const games = offline ? [] : (profile.recentGames ?? []);
-  if (games.length > 0) {
-    return (
-      <ul className="pc-list">
-        {games.map((game) => (
-          <li key={game.appId}>{game.name}</li>
-        ))}
-      </ul>
-    );
-  }
-  const empty = own ? 'Ничего не запущено. Здесь будут игра, комната и то, во что вы играли недавно.' : profile.limited ? 'Во что играет — видно не всем.' : 'Сейчас ничего не запущено.';
-  return <p className="pc-muted">{empty}</p>;
-}
-
-export function ProfileTabsArea({ profile, own, offline, tab: asked }: { profile: Profile; own: boolean; offline: boolean; tab: string | null }) {
+export function ProfileTabsArea({ personId, profile, own, offline, tab: asked, onMessage }: { personId: string; profile: Profile; own: boolean; offline: boolean; tab: string | null; onMessage?: () => void }) {
   const myGuilds = store.useApp((state) => state.guilds);
   const tabs = profileTabs(
     profile,
@@ -41,7 +27,7 @@ export function ProfileTabsArea({ profile, own, offline, tab: asked }: { profile
         ))}
       </div>
       <div className="pc-tab-body" role="tabpanel">
-        {tab === 'activity' ? <Activity profile={profile} own={own} offline={offline} /> : null}
+        {tab === 'activity' ? <ProfileActivity personId={personId} profile={profile} own={own} offline={offline} mini={false} onMessage={onMessage} /> : null}
         {tab === 'board'
           ? (parseProfileWidgets(profile.profileWidgets) ?? []).map((widget, index) => (
               <div key={index} className="pc-widget">

@@ -3,7 +3,7 @@
 import { useEffect, useState } from 'react';
 import { запрос } from '../../../services/api/apiClient';
 import * as store from '../../../store';
-import { rememberLook, запомнитьЗаметку } from '../../../store/people';
+import { canDmStore, rememberLook, запомнитьЗаметку } from '../../../store/people';
 import type { Profile } from './profileAnswer';
 import { fetchProfile, liveProfile, profileKey, readingSuffices } from './profileLoad';
 
@@ -31,6 +31,7 @@ export function useProfileLoad(personId: string, guildId: string | null, retry: 
         // Other views of the person agree with what the card was told.
         if (result.profile.note !== undefined) запомнитьЗаметку(personId, result.profile.note);
         if (result.profile.frame !== undefined) rememberLook(personId, { frame: result.profile.frame });
+        if (result.profile.canDm !== undefined) canDmStore.set(personId, result.profile.canDm);
         setLoaded({ key, profile: result.profile, failure: null, fromCache: false });
       } else if (!liveProfile(key)) setLoaded({ key, profile: null, failure: result.text, fromCache: false });
     });
