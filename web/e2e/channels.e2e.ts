@@ -259,6 +259,8 @@ describe('channel list', () => {
     const menu = h.page.getByRole('menu', { name: 'Северный клуб' });
     for (const label of ['Профиль сервера', 'Буст сервера', 'Пригласить на сервер', 'Настройки сервера', 'Создать раздел', 'Удалить сервер']) await menu.getByRole('menuitem', { name: label }).waitFor();
     await menu.getByRole('menuitemcheckbox', { name: 'Скрыть заглушённые каналы' }).waitFor();
+    // The menu grows in from a slightly smaller scale; it is measured once it has settled.
+    await menu.evaluate((element) => Promise.all(element.getAnimations().map((animation) => animation.finished)));
     const [below, box] = await Promise.all([title.boundingBox(), menu.boundingBox()]);
     expect(Math.round((box?.y ?? 0) - ((below?.y ?? 0) + (below?.height ?? 0)))).toBe(6);
     expect(Math.round(box?.width ?? 0)).toBe(276);
