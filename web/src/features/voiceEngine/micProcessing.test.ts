@@ -37,6 +37,17 @@ vi.mock('./processing/deepFilterAssets', async (original) => ({
     return new Promise(() => undefined);
   },
 }));
+let spareAnswer: 'готов' | 'нет' | { отказ: string } = 'нет';
+let spareWarms = 0;
+let spareDiscards = 0;
+vi.mock('./processing/box/spareWorker', async (original) => ({
+  ...(await original<object>()),
+  prepareSpareWorker: async () => {
+    spareWarms += 1;
+    return spareAnswer;
+  },
+  discardSpareWorker: () => void (spareDiscards += 1),
+}));
 
 interface FakeTrack {
   id: string;
@@ -222,6 +233,9 @@ afterEach(() => {
   dfListeners.clear();
   dfCached = false;
   dfDownloads = 0;
+  spareAnswer = 'нет';
+  spareWarms = 0;
+  spareDiscards = 0;
 });
 
 describe('MicProcessing', () => {
@@ -431,9 +445,11 @@ describe('DeepFilterNet refused by a microphone', () => {
 });
 
 describe('joining with DeepFilterNet chosen', () => {
+  const captured = (r: ReturnType<typeof setup>) => Promise.resolve(r.sdk as unknown as LocalAudioTrack);
+  const noCapture = Promise.resolve(null);
   /** Joins as the connection does: files prepared beside the capture, RNNoise installed, then published. */
   async function join(r: ReturnType<typeof setup>) {
-    const preparing = r.chain.готовитьDeepFilterКВходу();
+    const preparing = r.chain.готовитьDeepFilterКВходу(captured(r));
     expect(await r.chain.prepareInitial(r.sdk as unknown as LocalAudioTrack)).toBe(true);
     r.publish();
     await preparing;
@@ -454,7 +470,7 @@ describe('joining with DeepFilterNet chosen', () => {
   it('starts on RNNoise and orders the download once, even when the files arrive while it joins', async () => {
     vi.useFakeTimers();
     const r = setup({ unpublished: true, wish: { engine: 'deepfilter' } });
-    const preparing = r.chain.готовитьDeepFilterКВходу();
+    const preparing = r.chain.готовитьDeepFilterКВходу(captured(r));
     await vi.advanceTimersByTimeAsync(0);
     deepFilterReady = true;
     publishDf({ вид: 'готово' });
@@ -463,17 +479,17 @@ describe('joining with DeepFilterNet chosen', () => {
     r.publish();
     await preparing;
     deepFilterReady = false;
-    await r.chain.готовитьDeepFilterКВходу();
+    await r.chain.готовитьDeepFilterКВходу(captured(r));
     expect(dfDownloads).toBe(1);
     expect(rawNeverSent(r.sdk)).toBe(true);
   });
 
   it('orders nothing when RNNoise is chosen or the model refused to start', async () => {
     const rnnoise = setup({ unpublished: true });
-    await rnnoise.chain.готовитьDeepFilterКВходу();
+    await rnnoise.chain.готовитьDeepFilterКВходу(noCapture);
     dfState = { вид: 'отказ', причина: 'модель упала при запуске', где: 'запуск' };
     const refused = setup({ unpublished: true, wish: { engine: 'deepfilter' } });
-    await refused.chain.готовитьDeepFilterКВходу();
+    await refused.chain.готовитьDeepFilterКВходу(noCapture);
     expect(dfDownloads).toBe(0);
   });
 
@@ -483,12 +499,30 @@ describe('joining with DeepFilterNet chosen', () => {
     dfCached = true;
     const r = setup({ unpublished: true, wish: { engine: 'deepfilter' } });
     let done = false;
-    void r.chain.готовитьDeepFilterКВходу().then(() => (done = true));
+    void r.chain.готовитьDeepFilterКВходу(noCapture).then(() => (done = true));
     await vi.advanceTimersByTimeAsync(3_999);
     expect([done, dfDownloads]).toEqual([false, 1]);
     await vi.advanceTimersByTimeAsync(1);
     expect(done).toBe(true);
     warn.mockRestore();
+  });
+
+  it.each([
+    ['a ready worker is kept for the switch', 4, 'готов', 1, [], []],
+    ['a machine of 2 threads waits for the switch', 2, 'готов', 0, [], []],
+    ['a worker that refuses refuses the model', 4, { отказ: 'движок не встал за 10 с' }, 1, ['DeepFilterNet не запустился: движок не встал за 10 с. Переходим на RNNoise.'], ['движок не встал за 10 с']],
+  ] as const)('ready files warm a worker on the joining capture: %s', async (_name, threads, answer, warms, texts, refusals) => {
+    vi.stubGlobal('MediaStreamTrackProcessor', class {});
+    vi.stubGlobal('MediaStreamTrackGenerator', class { stop() {} });
+    vi.stubGlobal('navigator', { hardwareConcurrency: threads });
+    deepFilterReady = true;
+    spareAnswer = answer;
+    const r = setup({ unpublished: true, wish: { engine: 'deepfilter', boxAllowed: true } });
+    const preparing = r.chain.готовитьDeepFilterКВходу(captured(r));
+    expect(await r.chain.prepareInitial(r.sdk as unknown as LocalAudioTrack)).toBe(true);
+    await preparing;
+    expect(r.chain.suppressorNow()).toBe('rnnoise');
+    expect([spareWarms, spareDiscards, r.told, modelRefusals]).toEqual([warms, refusals.length, texts, refusals]);
   });
 
   it.each([

@@ -123,6 +123,9 @@ export class MicProcessing {
   /** The call joins on RNNoise while DeepFilterNet's files come and its worker warms. */
   private входБезDeepFilter = false;
   private dfЗаказан = false;
+  /** The joining capture, before it is the connection's microphone: a warm worker may be made for it. */
+  private входнойЗахват: MediaStreamTrack | null = null;
+  private readonly hardwareThreads = typeof navigator === 'undefined' ? 1 : (navigator.hardwareConcurrency ?? 1);
   private readonly dfПереход: DeepFilterSwitch;
   private readonly dfОтписка: () => void;
 
@@ -133,7 +136,7 @@ export class MicProcessing {
       stillWanted: () => this.dfПереходУместен(),
       hasMic: () => host.track() !== null,
       нуженТёплыйDF: () => this.нуженТёплыйDF(),
-      hardwareThreads: typeof navigator === 'undefined' ? 1 : (navigator.hardwareConcurrency ?? 1),
+      hardwareThreads: this.hardwareThreads,
       quietMs: () => host.quietMs(),
       warm: () => prepareSpareWorker(this),
       spareReadyNow,
@@ -173,7 +176,7 @@ export class MicProcessing {
 
   /** Whether a warm DeepFilterNet worker is worth keeping for the current capture. */
   нуженТёплыйDF(): boolean {
-    const raw = this.capture();
+    const raw = this.capture() ?? this.входнойЗахват;
     if (this.host.closed() || !raw) return false;
     const w = this.host.wish();
     const wanted = w.denoiseOn && !this.suppressorRefused && w.engine === 'deepfilter' && готовыйDeepFilter() !== null;
@@ -212,22 +215,30 @@ export class MicProcessing {
 
   /**
    * Joining with DeepFilterNet chosen: the call starts on RNNoise at once; the files are ordered,
-   * and taken from the cache when they are there.
+   * taken from the cache when they are there, and a worker is warmed on the capture when it comes.
    */
-  async готовитьDeepFilterКВходу(): Promise<void> {
+  async готовитьDeepFilterКВходу(capture: Promise<LocalAudioTrack | null>): Promise<void> {
     const state = состояниеDeepFilter();
     if (!this.dfВыбран() || (state.вид === 'отказ' && state.где === 'запуск')) return;
     this.входБезDeepFilter = true;
-    if (готовыйDeepFilter() !== null) return;
-    const cached = await within(естьВКэшеDeepFilter(), DF_CACHE_CHECK_MS, 'кэш DeepFilterNet').catch(() => false);
-    const loading = this.заказатьDeepFilter();
-    if (!cached || !loading) return;
-    await within(loading, DF_CACHE_WAIT_MS, 'DeepFilterNet из кэша').catch((error: unknown) => console.warn('[mic] DeepFilterNet из кэша не поднялся:', error));
+    if (готовыйDeepFilter() === null) {
+      const cached = await within(естьВКэшеDeepFilter(), DF_CACHE_CHECK_MS, 'кэш DeepFilterNet').catch(() => false);
+      const loading = this.заказатьDeepFilter();
+      if (cached && loading) await within(loading, DF_CACHE_WAIT_MS, 'DeepFilterNet из кэша').catch((error: unknown) => console.warn('[mic] DeepFilterNet из кэша не поднялся:', error));
+    }
+    const track = await capture;
+    if (!track || !this.входБезDeepFilter || this.hardwareThreads <= 2) return;
+    this.входнойЗахват ??= rawCapture(track);
+    if (!this.нуженТёплыйDF()) return;
+    const answer = await prepareSpareWorker(this);
+    if (typeof answer === 'object') this.отказатьсяОтDeepFilter(answer.отказ, false, undefined);
+    else this.прибратьЗапасDF();
   }
 
   /** The call has joined: DeepFilterNet may come in, in a pause of speech. */
   закончитьВходСDeepFilter(): void {
     this.входБезDeepFilter = false;
+    this.входнойЗахват = null;
     this.перейтиНаDeepFilterВПаузе();
   }
 
@@ -578,6 +589,7 @@ export class MicProcessing {
 
   /** Teardown with the call: timers of the return manager and the processor. */
   close(): void {
+    this.входнойЗахват = null;
     this.dfПереход.stop();
     this.dfОтписка();
     clearSpareOwner(this);

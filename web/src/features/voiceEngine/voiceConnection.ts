@@ -513,7 +513,7 @@ export class VoiceConnection implements VoiceRoom {
     const native = nativeToken !== null || nativeAfterPage !== null;
     // The native engine captures the microphone itself; the page leg takes none.
     this.joiningCapture = native ? Promise.resolve(null) : capture();
-    if (!native) void this.processing.готовитьDeepFilterКВходу();
+    if (!native) void this.processing.готовитьDeepFilterКВходу(this.joiningCapture);
     try {
       await this.room.connect(url, token, { peerConnectionTimeout: 30_000, websocketTimeout: 30_000 });
     } catch (error) {
