@@ -47,6 +47,7 @@ vi.mock('./processing/box/spareWorker', async (original) => ({
     return spareAnswer;
   },
   discardSpareWorker: () => void (spareDiscards += 1),
+  spareReadyNow: () => spareWarms > 0 && spareAnswer === 'готов',
 }));
 
 interface FakeTrack {
@@ -526,10 +527,17 @@ describe('joining with DeepFilterNet chosen', () => {
   });
 
   it.each([
-    ['a pause of 300 ms', 5_000, 300],
-    ['no pause for 60 s', 60_000, 0],
-  ])('ready files move the call to DeepFilterNet only after %s', async (_name, speakingMs, quietAfter) => {
-    const r = await joinedThenReady();
+    ['a pause of 300 ms', 5_000, 300, false],
+    ['no pause for 60 s', 60_000, 0, false],
+    ['a pause of 300 ms, with a worker warmed on the box first', 5_000, 300, true],
+  ])('ready files move the call to DeepFilterNet only after %s', async (_name, speakingMs, quietAfter, box) => {
+    if (box) {
+      vi.stubGlobal('MediaStreamTrackProcessor', class {});
+      vi.stubGlobal('MediaStreamTrackGenerator', class { stop() {} });
+      vi.stubGlobal('navigator', { hardwareConcurrency: 4 });
+      spareAnswer = 'готов';
+    }
+    const r = await joinedThenReady({ wish: { engine: 'deepfilter', boxAllowed: box } });
     await vi.advanceTimersByTimeAsync(speakingMs - 250);
     expect(r.chain.procType).toBe('rnnoise');
     r.quiet.ms = quietAfter;
@@ -537,6 +545,7 @@ describe('joining with DeepFilterNet chosen', () => {
     expect(r.chain.procType).toBe('deepfilter');
     expect(r.made.map((m) => m.kind)).toEqual(['rnnoise', 'deepfilter']);
     expect(rawNeverSent(r.sdk)).toBe(true);
+    expect(spareWarms).toBe(box ? 1 : 0);
   });
 
   it('an ended call takes its switch and its subscription down', async () => {
