@@ -2,18 +2,52 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { LocalAudioTrack } from 'livekit-client';
 import { MicChain } from './micChain';
 import { MicProcessing, type InstalledProcessor, type ProcessingWish } from './micProcessing';
+import type { СостояниеDeepFilter } from './processing/deepFilterAssets';
 import type { ProcKind, ProcPath } from './processing/micAssembly';
 import type { MicSlot } from './processing/micSlot';
 
 let deepFilterReady = false;
 const modelRefusals: string[] = [];
+// The files' store as the chain sees it: a state with listeners, a cache answer and counted downloads.
+let dfState: СостояниеDeepFilter = { вид: 'нет' };
+const dfListeners = new Set<(state: СостояниеDeepFilter) => void>();
+let dfCached = false;
+let dfDownloads = 0;
+function publishDf(state: СостояниеDeepFilter): void {
+  dfState = state;
+  for (const listener of [...dfListeners]) listener(state);
+}
 vi.mock('./processing/deepFilterAssets', async (original) => ({
   ...(await original<object>()),
   готовыйDeepFilter: () => (deepFilterReady ? {} : null),
   отметитьОтказDeepFilter: (reason: string) => {
     modelRefusals.push(reason);
     deepFilterReady = false;
+    publishDf({ вид: 'отказ', причина: reason, где: 'запуск' });
   },
+  состояниеDeepFilter: () => dfState,
+  подписатьсяDeepFilter: (listener: (state: СостояниеDeepFilter) => void) => {
+    dfListeners.add(listener);
+    return () => dfListeners.delete(listener);
+  },
+  естьВКэшеDeepFilter: async () => dfCached,
+  загрузитьDeepFilter: () => {
+    dfDownloads += 1;
+    publishDf({ вид: 'грузится', доля: 0 });
+    return new Promise(() => undefined);
+  },
+}));
+let spareAnswer: 'готов' | 'нет' | { отказ: string } = 'нет';
+let spareWarms = 0;
+let spareDiscards = 0;
+vi.mock('./processing/box/spareWorker', async (original) => ({
+  ...(await original<object>()),
+  prepareSpareWorker: async () => {
+    spareWarms += 1;
+    return spareAnswer;
+  },
+  discardSpareWorker: () => void (spareDiscards += 1),
+  spareReadyNow: () => spareWarms > 0 && spareAnswer === 'готов',
 }));
 
 interface FakeTrack {
@@ -115,6 +149,7 @@ interface SetupOptions {
   unpublished?: boolean;
   /** The first capture's applied settings. */
   settings?: Record<string, unknown>;
+  quietMs?: () => number;
 }
 
 function setup(options: SetupOptions = {}) {
@@ -143,6 +178,7 @@ function setup(options: SetupOptions = {}) {
       listenOnly.push(code);
       track = null;
     },
+    quietMs: options.quietMs ?? (() => 0),
     ownGainLost: (reason) => gainLost.push(reason),
     changed: () => undefined,
     make: (kind, path) => {
@@ -178,7 +214,12 @@ function setup(options: SetupOptions = {}) {
       return processor;
     },
   });
-  return { sdk, chain, told, listenOnly, gainLost, made, wish };
+  /** The joining capture becomes the connection's microphone. */
+  const publish = () => {
+    track = sdk;
+    chain.published();
+  };
+  return { sdk, chain, told, listenOnly, gainLost, made, wish, publish };
 }
 
 /** The room never hears the raw capture: every track the sender took after the start was silent or processed. */
@@ -189,6 +230,13 @@ afterEach(() => {
   vi.unstubAllGlobals();
   deepFilterReady = false;
   modelRefusals.length = 0;
+  dfState = { вид: 'нет' };
+  dfListeners.clear();
+  dfCached = false;
+  dfDownloads = 0;
+  spareAnswer = 'нет';
+  spareWarms = 0;
+  spareDiscards = 0;
 });
 
 describe('MicProcessing', () => {
@@ -394,5 +442,146 @@ describe('DeepFilterNet refused by a microphone', () => {
     await r.chain.rebuild();
     expect([r.chain.suppressorNow(), r.chain.dfОтказМикрофона(), r.chain.нуженТёплыйDF()]).toEqual(['rnnoise', 'устройство занято', false]);
     warn.mockRestore();
+  });
+});
+
+describe('joining with DeepFilterNet chosen', () => {
+  const captured = (r: ReturnType<typeof setup>) => Promise.resolve(r.sdk as unknown as LocalAudioTrack);
+  const noCapture = Promise.resolve(null);
+  /** Joins as the connection does: files prepared beside the capture, RNNoise installed, then published. */
+  async function join(r: ReturnType<typeof setup>) {
+    const preparing = r.chain.готовитьDeepFilterКВходу(captured(r));
+    expect(await r.chain.prepareInitial(r.sdk as unknown as LocalAudioTrack)).toBe(true);
+    r.publish();
+    await preparing;
+    r.chain.закончитьВходСDeepFilter();
+  }
+
+  /** A call joined on RNNoise whose DeepFilterNet files then became ready; `quiet.ms` is the microphone's quiet. */
+  async function joinedThenReady(options: SetupOptions = {}) {
+    vi.useFakeTimers();
+    const quiet = { ms: 0 };
+    const r = setup({ unpublished: true, wish: { engine: 'deepfilter' }, quietMs: () => quiet.ms, ...options });
+    await join(r);
+    deepFilterReady = true;
+    publishDf({ вид: 'готово' });
+    return { ...r, quiet };
+  }
+
+  it('starts on RNNoise and orders the download once, even when the files arrive while it joins', async () => {
+    vi.useFakeTimers();
+    const r = setup({ unpublished: true, wish: { engine: 'deepfilter' } });
+    const preparing = r.chain.готовитьDeepFilterКВходу(captured(r));
+    await vi.advanceTimersByTimeAsync(0);
+    deepFilterReady = true;
+    publishDf({ вид: 'готово' });
+    expect(await r.chain.prepareInitial(r.sdk as unknown as LocalAudioTrack)).toBe(true);
+    expect(r.chain.procType).toBe('rnnoise');
+    r.publish();
+    await preparing;
+    deepFilterReady = false;
+    await r.chain.готовитьDeepFilterКВходу(captured(r));
+    expect(dfDownloads).toBe(1);
+    expect(rawNeverSent(r.sdk)).toBe(true);
+  });
+
+  it('orders nothing when RNNoise is chosen or the model refused to start', async () => {
+    const rnnoise = setup({ unpublished: true });
+    await rnnoise.chain.готовитьDeepFilterКВходу(noCapture);
+    dfState = { вид: 'отказ', причина: 'модель упала при запуске', где: 'запуск' };
+    const refused = setup({ unpublished: true, wish: { engine: 'deepfilter' } });
+    await refused.chain.готовитьDeepFilterКВходу(noCapture);
+    expect(dfDownloads).toBe(0);
+  });
+
+  it('takes cached files within the wait and joins on RNNoise all the same', async () => {
+    vi.useFakeTimers();
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    dfCached = true;
+    const r = setup({ unpublished: true, wish: { engine: 'deepfilter' } });
+    let done = false;
+    void r.chain.готовитьDeepFilterКВходу(noCapture).then(() => (done = true));
+    await vi.advanceTimersByTimeAsync(3_999);
+    expect([done, dfDownloads]).toEqual([false, 1]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(done).toBe(true);
+    warn.mockRestore();
+  });
+
+  it.each([
+    ['a ready worker is kept for the switch', 4, 'готов', 1, [], []],
+    ['a machine of 2 threads waits for the switch', 2, 'готов', 0, [], []],
+    ['a worker that refuses refuses the model', 4, { отказ: 'движок не встал за 10 с' }, 1, ['DeepFilterNet не запустился: движок не встал за 10 с. Переходим на RNNoise.'], ['движок не встал за 10 с']],
+  ] as const)('ready files warm a worker on the joining capture: %s', async (_name, threads, answer, warms, texts, refusals) => {
+    vi.stubGlobal('MediaStreamTrackProcessor', class {});
+    vi.stubGlobal('MediaStreamTrackGenerator', class { stop() {} });
+    vi.stubGlobal('navigator', { hardwareConcurrency: threads });
+    deepFilterReady = true;
+    spareAnswer = answer;
+    const r = setup({ unpublished: true, wish: { engine: 'deepfilter', boxAllowed: true } });
+    const preparing = r.chain.готовитьDeepFilterКВходу(captured(r));
+    expect(await r.chain.prepareInitial(r.sdk as unknown as LocalAudioTrack)).toBe(true);
+    await preparing;
+    expect(r.chain.suppressorNow()).toBe('rnnoise');
+    expect([spareWarms, spareDiscards, r.told, modelRefusals]).toEqual([warms, refusals.length, texts, refusals]);
+  });
+
+  it.each([
+    ['a pause of 300 ms', 5_000, 300, false],
+    ['no pause for 60 s', 60_000, 0, false],
+    ['a pause of 300 ms, with a worker warmed on the box first', 5_000, 300, true],
+  ])('ready files move the call to DeepFilterNet only after %s', async (_name, speakingMs, quietAfter, box) => {
+    if (box) {
+      vi.stubGlobal('MediaStreamTrackProcessor', class {});
+      vi.stubGlobal('MediaStreamTrackGenerator', class { stop() {} });
+      vi.stubGlobal('navigator', { hardwareConcurrency: 4 });
+      spareAnswer = 'готов';
+    }
+    const r = await joinedThenReady({ wish: { engine: 'deepfilter', boxAllowed: box } });
+    await vi.advanceTimersByTimeAsync(speakingMs - 250);
+    expect(r.chain.procType).toBe('rnnoise');
+    r.quiet.ms = quietAfter;
+    await vi.advanceTimersByTimeAsync(250);
+    expect(r.chain.procType).toBe('deepfilter');
+    expect(r.made.map((m) => m.kind)).toEqual(['rnnoise', 'deepfilter']);
+    expect(rawNeverSent(r.sdk)).toBe(true);
+    expect(spareWarms).toBe(box ? 1 : 0);
+  });
+
+  it('an ended call takes its switch and its subscription down', async () => {
+    const r = await joinedThenReady();
+    r.chain.close();
+    expect(vi.getTimerCount()).toBe(0);
+    r.quiet.ms = 1_000;
+    await vi.advanceTimersByTimeAsync(61_000);
+    expect(r.made.map((m) => m.kind)).toEqual(['rnnoise']);
+    expect(dfListeners.size).toBe(0);
+  });
+
+  it('DeepFilterNet failing at the switch is told once and RNNoise goes on', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const r = await joinedThenReady({ fail: (kind) => kind === 'deepfilter' && new Error('RuntimeError: unreachable') });
+    r.quiet.ms = 300;
+    await vi.advanceTimersByTimeAsync(500);
+    expect(r.chain.suppressorNow()).toBe('rnnoise');
+    expect(r.told).toEqual(['DeepFilterNet не запустился: модель упала при запуске. Переходим на RNNoise.']);
+    expect(modelRefusals).toEqual(['модель упала при запуске']);
+    warn.mockRestore();
+  });
+
+  it.each([
+    ['a download refusal with DeepFilterNet chosen', 'deepfilter', 'загрузка', ['DeepFilterNet не скачался: нет связи с сервером. Пока работает RNNoise.']],
+    ['a start refusal while RNNoise runs', 'rnnoise', 'запуск', ['DeepFilterNet не запустился: нет связи с сервером. Пока работает RNNoise.']],
+    ['a download refusal with RNNoise chosen', 'rnnoise', 'загрузка', []],
+  ] as const)('%s is told once until the files load again', async (_name, engine, где, texts) => {
+    const r = setup({ wish: { engine } });
+    await r.chain.rebuild();
+    const refusal: СостояниеDeepFilter = { вид: 'отказ', причина: 'нет связи с сервером', где };
+    publishDf(refusal);
+    publishDf(refusal);
+    expect(r.told).toEqual(texts);
+    publishDf({ вид: 'грузится', доля: 0 });
+    publishDf(refusal);
+    expect(r.told).toEqual([...texts, ...texts]);
   });
 });

@@ -7,12 +7,23 @@ import { BoxReturnManager, type ProbeResult, type ReturnAnswer } from './process
 import { rateConvertible } from './processing/boxRate';
 import { boxAvailable, browserBoxEnv } from './processing/box/boxEnv';
 import type { YieldMode } from './processing/box/yieldSlot';
-import { clearSpareOwner, discardSpareWorker, setSpareOwner } from './processing/box/spareWorker';
+import { clearSpareOwner, discardSpareWorker, prepareSpareWorker, setSpareOwner, spareReadyNow } from './processing/box/spareWorker';
 import { browserCpuPressure } from './processing/cpuPressure';
-import { готовыйDeepFilter, отметитьОтказDeepFilter } from './processing/deepFilterAssets';
+import {
+  DF_CACHE_CHECK_MS,
+  DF_CACHE_WAIT_MS,
+  готовыйDeepFilter,
+  естьВКэшеDeepFilter,
+  загрузитьDeepFilter,
+  отметитьОтказDeepFilter,
+  подписатьсяDeepFilter,
+  состояниеDeepFilter,
+  type СостояниеDeepFilter,
+} from './processing/deepFilterAssets';
 import { MicRefusalMark, ключМикрофона } from './processing/deepFilterMicRefusal';
 import { отказМикрофонаDeepFilter, причинаОтказаDeepFilter } from './processing/deepFilterReasons';
-import { RefusalTeller, refusalText } from './processing/deepFilterRefusals';
+import { RefusalTeller, assetRefusalText, refusalText } from './processing/deepFilterRefusals';
+import { DeepFilterSwitch } from './processing/deepFilterSwitch';
 import { fallBack, wantProc, собратьТракт, type ChainProcessor, type ProcKind, type ProcPath } from './processing/micAssembly';
 import { MicSlot } from './processing/micSlot';
 import { trackSettings } from './processing/trackSettings';
@@ -59,6 +70,8 @@ export interface MicProcessingHost {
   /** The suppressor lacks processor time; told once per call. */
   overloaded(): void;
   listenOnly(code: string): Promise<void>;
+  /** How long the sent microphone has been quiet, in ms. */
+  quietMs(): number;
   /** The processor's own gain control will not work this call. */
   ownGainLost(reason: string): void;
   /** The processor changed: gate, meters and read-outs follow. */
@@ -107,10 +120,32 @@ export class MicProcessing {
   private repairPending = false;
   private readonly dfНеНаМикрофоне = new MicRefusalMark();
   private readonly dfОтказ: RefusalTeller;
+  /** The call joins on RNNoise while DeepFilterNet's files come and its worker warms. */
+  private входБезDeepFilter = false;
+  private dfЗаказан = false;
+  /** The joining capture, before it is the connection's microphone: a warm worker may be made for it. */
+  private входнойЗахват: MediaStreamTrack | null = null;
+  private readonly hardwareThreads = typeof navigator === 'undefined' ? 1 : (navigator.hardwareConcurrency ?? 1);
+  private readonly dfПереход: DeepFilterSwitch;
+  private readonly dfОтписка: () => void;
 
   constructor(private readonly host: MicProcessingHost) {
     this.dfОтказ = new RefusalTeller((text) => host.tell(text));
     setSpareOwner(this, () => this.нуженТёплыйDF());
+    this.dfПереход = new DeepFilterSwitch({
+      stillWanted: () => this.dfПереходУместен(),
+      hasMic: () => host.track() !== null,
+      нуженТёплыйDF: () => this.нуженТёплыйDF(),
+      hardwareThreads: this.hardwareThreads,
+      quietMs: () => host.quietMs(),
+      warm: () => prepareSpareWorker(this),
+      spareReadyNow,
+      refuse: (reason) => this.отказатьсяОтDeepFilter(reason, false, undefined),
+      release: () => this.прибратьЗапасDF(),
+      rebuild: () => void this.rebuild(),
+      now: () => this.now(),
+    });
+    this.dfОтписка = подписатьсяDeepFilter((state) => this.наСостояниеDeepFilter(state));
   }
 
   private now(): number {
@@ -132,7 +167,7 @@ export class MicProcessing {
       denoiseOn: w.denoiseOn && !this.suppressorRefused,
       engine: w.engine,
       deepFilterReady: готовыйDeepFilter() !== null,
-      joiningWithoutDeepFilter: false,
+      joiningWithoutDeepFilter: this.входБезDeepFilter,
       deepFilterRefusedHere: this.dfНеНаМикрофоне.причинаДля(raw) !== null,
       gateEnabled: w.gateEnabled,
       boost: w.boost,
@@ -141,7 +176,7 @@ export class MicProcessing {
 
   /** Whether a warm DeepFilterNet worker is worth keeping for the current capture. */
   нуженТёплыйDF(): boolean {
-    const raw = this.capture();
+    const raw = this.capture() ?? this.входнойЗахват;
     if (this.host.closed() || !raw) return false;
     const w = this.host.wish();
     const wanted = w.denoiseOn && !this.suppressorRefused && w.engine === 'deepfilter' && готовыйDeepFilter() !== null;
@@ -162,14 +197,81 @@ export class MicProcessing {
     return this.dfНеНаМикрофоне.forget();
   }
 
-  /** DeepFilterNet stood neither way: a microphone's own refusal stays with that microphone, any other with the model. */
-  private отказатьсяОтDeepFilter(error: unknown, дальше: string, raw: MediaStreamTrack): void {
-    const reason = причинаОтказаDeepFilter(error);
-    const отМикрофона = отказМикрофонаDeepFilter(error);
-    if (отМикрофона) this.dfНеНаМикрофоне.record(ключМикрофона(raw), reason);
+  /**
+   * DeepFilterNet stood neither way: a microphone's own refusal stays with that microphone, any
+   * other with the model. Told before the model is marked, so the state change does not tell it again.
+   */
+  private отказатьсяОтDeepFilter(reason: string, отМикрофона: boolean, дальше: string | undefined, raw: MediaStreamTrack | null = null): void {
+    this.dfОтказ.refused(refusalText({ reason, дальше, отМикрофона, rnnoiseInstalled: this.procType === 'rnnoise' }));
+    if (отМикрофона && raw) this.dfНеНаМикрофоне.record(ключМикрофона(raw), reason);
     else отметитьОтказDeepFilter(reason);
     discardSpareWorker(this);
-    this.dfОтказ.refused(refusalText({ reason, дальше, отМикрофона, rnnoiseInstalled: this.procType === 'rnnoise' }));
+  }
+
+  private dfВыбран(): boolean {
+    const w = this.host.wish();
+    return w.denoiseOn && w.engine === 'deepfilter';
+  }
+
+  /**
+   * Joining with DeepFilterNet chosen: the call starts on RNNoise at once; the files are ordered,
+   * taken from the cache when they are there, and a worker is warmed on the capture when it comes.
+   */
+  async готовитьDeepFilterКВходу(capture: Promise<LocalAudioTrack | null>): Promise<void> {
+    const state = состояниеDeepFilter();
+    if (!this.dfВыбран() || (state.вид === 'отказ' && state.где === 'запуск')) return;
+    this.входБезDeepFilter = true;
+    if (готовыйDeepFilter() === null) {
+      const cached = await within(естьВКэшеDeepFilter(), DF_CACHE_CHECK_MS, 'кэш DeepFilterNet').catch(() => false);
+      const loading = this.заказатьDeepFilter();
+      if (cached && loading) await within(loading, DF_CACHE_WAIT_MS, 'DeepFilterNet из кэша').catch((error: unknown) => console.warn('[mic] DeepFilterNet из кэша не поднялся:', error));
+    }
+    const track = await capture;
+    if (!track || !this.входБезDeepFilter || this.hardwareThreads <= 2) return;
+    this.входнойЗахват ??= rawCapture(track);
+    if (!this.нуженТёплыйDF()) return;
+    const answer = await prepareSpareWorker(this);
+    if (typeof answer === 'object') this.отказатьсяОтDeepFilter(answer.отказ, false, undefined);
+    else this.прибратьЗапасDF();
+  }
+
+  /** The call has joined: DeepFilterNet may come in, in a pause of speech. */
+  закончитьВходСDeepFilter(): void {
+    this.входБезDeepFilter = false;
+    this.входнойЗахват = null;
+    this.перейтиНаDeepFilterВПаузе();
+  }
+
+  /** The files are downloaded once per call, when DeepFilterNet is chosen and not yet usable. */
+  private заказатьDeepFilter(): Promise<unknown> | null {
+    const state = состояниеDeepFilter();
+    if (this.dfЗаказан || !this.dfВыбран() || готовыйDeepFilter() !== null || (state.вид === 'отказ' && state.где === 'запуск')) return null;
+    this.dfЗаказан = true;
+    // A failed download shows in the files' state, which tells it.
+    return загрузитьDeepFilter().catch(() => undefined);
+  }
+
+  /** RNNoise runs where DeepFilterNet is wanted and usable now. */
+  private dfПереходУместен(): boolean {
+    return !this.host.closed() && this.suppressorNow() === 'rnnoise' && this.wanted() === 'deepfilter';
+  }
+
+  private перейтиНаDeepFilterВПаузе(): void {
+    if (this.dfПереходУместен()) this.dfПереход.arm();
+  }
+
+  private прибратьЗапасDF(): void {
+    if (!this.нуженТёплыйDF()) discardSpareWorker(this);
+  }
+
+  private наСостояниеDeepFilter(state: СостояниеDeepFilter): void {
+    if (this.host.closed()) return;
+    if (state.вид === 'готово') this.перейтиНаDeepFilterВПаузе();
+    else if (state.вид === 'грузится') this.dfОтказ.forget();
+    else if (state.вид === 'отказ') {
+      const tell = state.где === 'загрузка' ? this.dfВыбран() && this.micProc?.isAlive() === true : this.suppressorNow() === 'rnnoise';
+      if (tell) this.dfОтказ.refusedOnce(assetRefusalText(state));
+    }
   }
 
   rebuild(force = false): Promise<void> {
@@ -341,6 +443,7 @@ export class MicProcessing {
 
   /** The joining capture became the connection's microphone: a repair that waited for it runs. */
   published(): void {
+    this.перейтиНаDeepFilterВПаузе();
     if (!this.repairPending) return;
     this.repairPending = false;
     void this.rebuild(true);
@@ -404,7 +507,7 @@ export class MicProcessing {
       sender,
       boxUsable: this.boxUsable(raw),
       make: (k, path) => this.makeProcessor(k, path),
-      refuseDeepFilter: (next, error) => this.отказатьсяОтDeepFilter(error, next, raw),
+      refuseDeepFilter: (next, error) => this.отказатьсяОтDeepFilter(причинаОтказаDeepFilter(error), отказМикрофонаDeepFilter(error), next, raw),
       isCurrent,
     });
     if (!got) return false;
@@ -486,6 +589,9 @@ export class MicProcessing {
 
   /** Teardown with the call: timers of the return manager and the processor. */
   close(): void {
+    this.входнойЗахват = null;
+    this.dfПереход.stop();
+    this.dfОтписка();
     clearSpareOwner(this);
     this.generation += 1;
     this.returns?.close();

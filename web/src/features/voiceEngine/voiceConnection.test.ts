@@ -67,7 +67,7 @@ describe("the connection's microphone read-outs", () => {
 });
 
 describe('DeepFilterNet refused by the live microphone', () => {
-  type Refusing = { отказатьсяОтDeepFilter(error: unknown, next: string, raw: unknown): void };
+  type Refusing = { отказатьсяОтDeepFilter(reason: string, отМикрофона: boolean, next: string, raw: unknown): void };
   type Connection = InstanceType<typeof VoiceConnection>;
 
   it.each([
@@ -82,13 +82,39 @@ describe('DeepFilterNet refused by the live microphone', () => {
     inner.micTrack = { isMuted: false, mediaStreamTrack: media, mute: async () => undefined, unmute: async () => undefined, stop: () => undefined };
     inner.room.switchActiveDevice = async () => true;
     const rebuild = vi.spyOn(inner.processing, 'rebuild').mockResolvedValue();
-    (inner.processing as unknown as Refusing).отказатьсяОтDeepFilter(Object.assign(new Error('Устройство занято'), { name: 'NotReadableError' }), 'Переходим на RNNoise.', media);
+    (inner.processing as unknown as Refusing).отказатьсяОтDeepFilter('устройство занято', true, 'Переходим на RNNoise.', media);
     await connection.startAudio();
     expect(updates.at(-1)).toMatchObject({ dfОтказМикрофона: 'устройство занято' });
     expect(told).toEqual(['DeepFilterNet не запустился на этом микрофоне: устройство занято.']);
     await clear(connection);
     expect(updates.at(-1)).toMatchObject({ dfОтказМикрофона: null });
     expect(rebuild).toHaveBeenCalledTimes(rebuilds ? 1 : 0);
+    await connection.disconnect('test');
+  });
+});
+
+describe('joining on the page engine', () => {
+  it('prepares DeepFilterNet beside the capture and lets it in only once the microphone is published', async () => {
+    const connection = new VoiceConnection(handlers());
+    const steps: string[] = [];
+    const inner = connection as unknown as {
+      room: { connect(): Promise<void> };
+      processing: MicProcessing;
+      captureMic(): Promise<unknown>;
+      publishMic(track: unknown): Promise<void>;
+      finishConnect(): Promise<void>;
+    };
+    inner.room.connect = async () => void steps.push('комната');
+    inner.captureMic = async () => {
+      steps.push('захват');
+      return { stop: () => undefined };
+    };
+    inner.publishMic = async () => void steps.push('публикация');
+    inner.finishConnect = async () => undefined;
+    vi.spyOn(inner.processing, 'готовитьDeepFilterКВходу').mockImplementation(async () => void steps.push('файлы'));
+    vi.spyOn(inner.processing, 'закончитьВходСDeepFilter').mockImplementation(() => void steps.push('вход закончен'));
+    await connection.connect('wss://media.example', 'page.token.x', { deliberateMute: false, gateOpen: true }, { dtx: false, gatePass: true, pageGrant: null, nativeAudioToken: null, nativeAudioAfterPage: null });
+    expect(steps).toEqual(['захват', 'файлы', 'комната', 'публикация', 'вход закончен']);
     await connection.disconnect('test');
   });
 });

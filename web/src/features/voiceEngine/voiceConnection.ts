@@ -314,6 +314,10 @@ export class VoiceConnection implements VoiceRoom {
       tell: (text) => this.handlers.onMicProcDegraded(text),
       overloaded: () => this.handlers.onDenoiseBypassed(OVERLOAD_TEXT, 'снят'),
       listenOnly: (code) => this.processingListenOnly(code),
+      quietMs: () => {
+        const since = this.gate.quietSinceMs();
+        return since === null ? 0 : performance.now() - since;
+      },
       ownGainLost: (reason) => this.ownGain.своюАРУПотеряли(reason),
       changed: () => {
         this.captureRestarted(this.micTrack);
@@ -509,6 +513,7 @@ export class VoiceConnection implements VoiceRoom {
     const native = nativeToken !== null || nativeAfterPage !== null;
     // The native engine captures the microphone itself; the page leg takes none.
     this.joiningCapture = native ? Promise.resolve(null) : capture();
+    if (!native) void this.processing.готовитьDeepFilterКВходу(this.joiningCapture);
     try {
       await this.room.connect(url, token, { peerConnectionTimeout: 30_000, websocketTimeout: 30_000 });
     } catch (error) {
@@ -551,6 +556,7 @@ export class VoiceConnection implements VoiceRoom {
     } else {
       throw captureError;
     }
+    this.processing.закончитьВходСDeepFilter();
     this.reassertGate();
     const stored = storedOutputDevice();
     if (stored) {

@@ -28,4 +28,15 @@ describe('DeepFilterNet refusals', () => {
     teller.refused('b');
     expect(told).toEqual(['a', 'a', 'b']);
   });
+
+  it('tells a file refusal only when nothing was told since the last forget', () => {
+    const told: string[] = [];
+    const teller = new RefusalTeller((t) => told.push(t));
+    teller.refused('a');
+    teller.refusedOnce('b');
+    teller.forget();
+    teller.refusedOnce('b');
+    teller.refusedOnce('c');
+    expect(told).toEqual(['a', 'b']);
+  });
 });

@@ -40,6 +40,11 @@ export class RefusalTeller {
     this.tell(text);
   }
 
+  /** A refusal of the files: told only when nothing was told since the last forget. */
+  refusedOnce(text: string): void {
+    if (this.told === null) this.refused(text);
+  }
+
   forget(): void {
     this.told = null;
   }
