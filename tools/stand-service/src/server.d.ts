@@ -101,6 +101,8 @@ export interface StandService {
     chat: { channels: Map<string, StandMessage[]> };
     /** The games each account last said it plays. */
     playing: Map<string, { exe: string; name: string; appId?: string }[]>;
+    /** Open sessions by the SHA-256 of their token. */
+    sessions: Map<string, { steamId64: string; revoked: boolean; createdAt: number }>;
     reset(): void;
   };
   close(): Promise<void>;
