@@ -2,7 +2,7 @@
 // manager got to first while a topic-only change saves, and the private switch and a rule draft
 // shutting each other out; pictures in both themes, wide and narrow.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, feedSettled, freshSignedIn, standRecord, useHarness } from './harness';
+import { control, feedSettled, signedInAgain, standRecord, useHarness } from './harness';
 import { themeShots } from './themeShots';
 
 const h = useHarness();
@@ -24,8 +24,7 @@ async function openSettings(name: string): Promise<void> {
 
 beforeEach(async () => {
   await h.page.setViewportSize({ width: 1280, height: 800 });
-  await freshSignedIn(h);
-  await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  await signedInAgain(h);
   await control(h.service, 'seed', {});
   await h.page.goto(`${h.service.origin}/channels/${GUILD}/${GENERAL}`);
   await row('общий').locator('.channel[data-active="true"]').waitFor();
