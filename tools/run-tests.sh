@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test: native (CTest, under the sanitizers), the service and media-room stand-ins
-# (node:test), web logic (Vitest), pages (Chromium). The native and the web side run side by side,
-# each into its own log, shown when that side ends; the run fails when either fails.
+# (node:test), web logic (Vitest), pages (Chromium). The native side runs beside the journeys and,
+# where the cores allow, the other web suites beside those; each side into its own log, shown when
+# that side ends, with the time of each suite; the run fails when any side fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -17,35 +18,64 @@ fi
 cores=$(nproc)
 native_jobs=$((cores >= 4 ? 2 : 1))
 web_workers=$((cores - native_jobs > 1 ? cores - native_jobs : 1))
+# A journey worker is a whole Chromium: half the cores, at most four, as their configuration takes.
+journey_workers=$((cores / 2 > 4 ? 4 : cores / 2 > 1 ? cores / 2 : 1))
+# Where the journeys leave the web side two cores or more, its other suites run beside them.
+beside_workers=$((web_workers - journey_workers))
+
+# One suite, its time in the log after it: where a run's time goes.
+step() {
+  local name=$1 start=$SECONDS code=0
+  shift
+  "$@" || code=$?
+  echo "----- $name: $((SECONDS - start)) s$([ "$code" -eq 0 ] || echo ", FAILED ($code)")"
+  return "$code"
+}
 
 native() {
   # The Qt and media tests share their cores with the engine's own processes; one that loses a
   # race with a loaded machine gets a second run, and fails only if it fails twice.
-  ctest --test-dir "$build" --output-on-failure -j "$native_jobs" --repeat until-pass:2
+  step native ctest --test-dir "$build" --output-on-failure -j "$native_jobs" --repeat until-pass:2
 }
+
+# The shared module the stand-in counts rights with is built once, before any stand-in starts.
+stand_service() { (cd tools/stand-service && npm test --ignore-scripts); }
+# The media room's tests start real peers; a run that loses one to a loaded machine gets a second.
+stand_room() { (cd tools/stand-room && { npm test || npm test; }); }
+web_logic() { (cd web && npx vitest run --maxWorkers "$1"); }
+# The pages under test are the bundle the native build made for its asset store.
+journeys() { (cd web && export QUORIN_WEB_OUT="$PWD/../$build/web" && step journeys npx vitest run --config vitest.e2e.config.ts); }
 
 web() {
-  (cd tools/stand-service && npm test)
-  # The media room's tests start real peers; a run that loses one to a loaded machine gets a second.
-  (cd tools/stand-room && { npm test || npm test; })
-  (cd web && npx vitest run --maxWorkers "$web_workers")
-  # The pages under test are the bundle the native build made for its asset store.
-  (cd web && QUORIN_WEB_OUT="$PWD/../$build/web" npx vitest run --config vitest.e2e.config.ts)
+  step stand-service stand_service
+  step stand-room stand_room
+  step web-logic web_logic "$web_workers"
+  journeys
 }
 
+web_beside() {
+  step stand-room stand_room
+  step stand-service stand_service
+  step web-logic web_logic "$beside_workers"
+}
+
+(cd tools/stand-service && npm run -s shared)
+sides=(native web)
+[ "$beside_workers" -lt 2 ] || sides=(native journeys web_beside)
+
 logs=$(mktemp -d)
-# Each side in a process group of its own, so that an interrupted run ends both with all under them.
+# Each side in a process group of its own, so that an interrupted run ends every side with all under it.
 set -m
 declare -A side_of=()
 trap 'exit 130' INT TERM
 trap 'for pid in "${!side_of[@]}"; do kill -- "-$pid" 2>/dev/null; done; rm -rf "$logs"' EXIT
-for side in native web; do
+for side in "${sides[@]}"; do
   "$side" >"$logs/$side.log" 2>&1 &
   side_of[$!]=$side
 done
 
 status=0
-for _ in native web; do
+for _ in "${sides[@]}"; do
   wait -n -p ended "${!side_of[@]}" && code=0 || code=$?
   side=${side_of[$ended]}
   unset "side_of[$ended]"

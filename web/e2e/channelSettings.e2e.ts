@@ -6,7 +6,7 @@
 // and narrow.
 import { beforeEach, describe, expect, it } from 'vitest';
 import { PERM } from '../src/shared/permissionBits';
-import { control, feedSettled, freshSignedIn, standRecord, useHarness } from './harness';
+import { control, feedSettled, signedInAgain, standRecord, useHarness } from './harness';
 import { themeShots } from './themeShots';
 
 const h = useHarness();
@@ -52,8 +52,7 @@ const save = () => h.page.getByRole('button', { name: 'Сохранить изм
 
 beforeEach(async () => {
   await h.page.setViewportSize({ width: 1280, height: 800 });
-  await freshSignedIn(h);
-  await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  await signedInAgain(h);
   await control(h.service, 'seed', {});
   await h.page.goto(`${h.service.origin}/channels/${GUILD}/${GENERAL}`);
   await row('общий').locator('.channel[data-active="true"]').waitFor();

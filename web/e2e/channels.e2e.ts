@@ -2,7 +2,7 @@
 // gateway frames, a refused entry, a manager's drag and creation answered by the stand-in's frames,
 // voice rooms with their occupants and the age gate of an 18+ channel.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, feedSettled, freshSignedIn, standRecord, useHarness } from './harness';
+import { control, feedSettled, signedInAgain, standRecord, useHarness } from './harness';
 import { dragAbove } from './rowDrag';
 
 const h = useHarness();
@@ -36,8 +36,7 @@ const message = (id: string, channelId: string, content: string, mentions: strin
 });
 
 beforeEach(async () => {
-  await freshSignedIn(h);
-  await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  await signedInAgain(h);
   await control(h.service, 'seed', {});
 });
 

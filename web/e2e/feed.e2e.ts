@@ -2,7 +2,7 @@
 // that keep the reader's place, jumps into history and the way back to the latest messages.
 import type { Page, Route } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, feedSettled, freshSignedIn, standRecord, useHarness } from './harness';
+import { control, feedSettled, signedInAgain, standRecord, useHarness } from './harness';
 import type { StandGatewayLog } from '../../tools/stand-service/src/server.js';
 
 const h = useHarness();
@@ -68,8 +68,7 @@ async function holdRequests(pattern: RegExp) {
 beforeEach(async () => {
   await h.context.unrouteAll({ behavior: 'ignoreErrors' });
   await h.page.setViewportSize({ width: 1280, height: 800 });
-  await freshSignedIn(h);
-  await frame().waitFor();
+  await signedInAgain(h);
   await control(h.service, 'seed', {});
 });
 

@@ -2,7 +2,7 @@
 // place, and a screen whose code fails to arrive is guarded and tried again.
 import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, signedInAgain, useHarness } from './harness';
 
 const h = useHarness();
 const GUILD = '910000000000000001';
@@ -14,8 +14,7 @@ const MOVIE = '913000000000000002';
 const frame = () => h.page.locator('main[data-app="quorin"][data-gateway="up"]');
 
 beforeEach(async () => {
-  await freshSignedIn(h);
-  await frame().waitFor();
+  await signedInAgain(h);
   await control(h.service, 'seed', {});
 });
 

@@ -1,12 +1,11 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import type { StandGatewayLog } from '../../tools/stand-service/src/server.js';
-import { control, freshSignedIn, standRecord, useHarness } from './harness';
+import { control, signedInAgain, standRecord, useHarness } from './harness';
 
 const h = useHarness();
 
 beforeEach(async () => {
-  await freshSignedIn(h);
-  await gatewayUp();
+  await signedInAgain(h);
 });
 
 /** The part of the page's store handle these tests read. */

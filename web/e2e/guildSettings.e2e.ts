@@ -6,7 +6,7 @@ import { mkdir } from 'node:fs/promises';
 import { resolve } from 'node:path';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { PERM } from '../src/shared/permissionBits';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, signedInAgain, useHarness } from './harness';
 
 const h = useHarness();
 const SHOTS = resolve(__dirname, '../../build/shots');
@@ -43,8 +43,7 @@ async function shots(file: string, narrow = false): Promise<void> {
 
 beforeEach(async () => {
   await h.page.setViewportSize({ width: 1280, height: 800 });
-  await freshSignedIn(h);
-  await h.page.locator('main[data-app="quorin"]').waitFor();
+  await signedInAgain(h);
   await control(h.service, 'seed', {});
 });
 

@@ -2,7 +2,7 @@
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import { chromium, type BrowserContext, type Cookie, type Page, type Route } from 'playwright-core';
 import { startStandService, type StandService } from '../../tools/stand-service/src/server.js';
 import { STAND_TOKEN_VARIABLE } from './standToken';
 import { WEB_OUT } from './webOut';
@@ -23,7 +23,24 @@ export interface Harness {
   service: StandService;
   context: BrowserContext;
   page: Page;
+  /** What the file's one sign-in left, once it has signed in: see `offClientSignedIn`. */
+  signedIn?: SignedIn;
   close(): Promise<void>;
+}
+
+type StandSession = StandService['state']['sessions'] extends Map<string, infer S> ? S : never;
+
+/** What a sign-in left: the stand-in's sessions, the browser's cookies, the tab's storage, the page it landed on. */
+interface SignedIn {
+  sessions: [string, StandSession][];
+  cookies: Cookie[];
+  storage: TabStorage;
+  landing: string;
+}
+
+interface TabStorage {
+  local: Record<string, string>;
+  session: Record<string, string>;
 }
 
 /** The token of the stand-in's control routes, made once for the whole run by the global setup. */
@@ -107,11 +124,59 @@ export async function freshSignedIn(h: Harness): Promise<void> {
   await signInByMail(h.page, 'alice', 'пароль-алисы');
 }
 
+const gatewayUp = (page: Page) => page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+
+/** A page of the stand-in's origin that runs none of the client: where the storage is put back. */
+const OFF_CLIENT = '/__off-client';
+const offClientPage = (route: Route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title></title>' });
+
+/**
+ * As right after a fresh sign-in as the stand-in's first user, but with the client not loaded: the
+ * stand-in reset but for the session, the cookies and the tab's storage as the sign-in left them.
+ * The file signs in once, on its first call; the caller seeds the stand-in and loads its route next.
+ */
+export async function offClientSignedIn(h: Harness): Promise<void> {
+  if (!h.signedIn) {
+    await freshSignedIn(h);
+    await gatewayUp(h.page);
+    h.signedIn = {
+      sessions: [...h.service.state.sessions].map(([hash, session]) => [hash, { ...session }]),
+      cookies: await h.context.cookies(),
+      storage: await h.page.evaluate((): TabStorage => ({ local: { ...localStorage }, session: { ...sessionStorage } })),
+      landing: h.page.url(),
+    };
+  }
+  const { sessions, cookies, storage } = h.signedIn;
+  const offClient = `${h.service.origin}${OFF_CLIENT}`;
+  await h.page.route(offClient, offClientPage);
+  try {
+    await h.page.goto(offClient);
+  } finally {
+    await h.page.unroute(offClient, offClientPage);
+  }
+  h.service.state.reset();
+  for (const [hash, session] of sessions) h.service.state.sessions.set(hash, { ...session });
+  await h.context.clearCookies();
+  await h.context.addCookies(cookies);
+  await h.page.evaluate((kept: TabStorage) => {
+    for (const [area, entries] of [[localStorage, kept.local], [sessionStorage, kept.session]] as const) {
+      area.clear();
+      for (const [key, value] of Object.entries(entries)) area.setItem(key, value);
+    }
+  }, storage);
+}
+
+/** As `freshSignedIn` with the gateway up, signing in only once for the file. */
+export async function signedInAgain(h: Harness): Promise<void> {
+  await offClientSignedIn(h);
+  await h.page.goto(h.signedIn!.landing);
+  await gatewayUp(h.page);
+}
+
 /** Signed in on a wide window with the frame up and the stand-in seeded: where the chat tests start. */
 export async function seededSignedIn(h: Harness): Promise<void> {
   await h.page.setViewportSize({ width: 1280, height: 800 });
-  await freshSignedIn(h);
-  await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  await signedInAgain(h);
   await control(h.service, 'seed', {});
 }
 

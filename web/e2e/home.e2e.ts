@@ -1,7 +1,7 @@
 // Home against the stand-in: the conversation list with its previews and times, its virtual mode
 // past 60 conversations with the jump pill to an unread row far below, and the friends page.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, signedInAgain, useHarness } from './harness';
 
 const h = useHarness();
 const frame = () => h.page.locator('main[data-app="quorin"][data-gateway="up"]');
@@ -9,8 +9,7 @@ const conversations = () => h.page.getByRole('list', { name: 'Личные со�
 const dmId = (index: number) => `dm${String(index).padStart(17, '0')}`;
 
 async function seeded(body: Record<string, number>): Promise<void> {
-  await freshSignedIn(h);
-  await frame().waitFor();
+  await signedInAgain(h);
   await control(h.service, 'seed-people', body);
   await h.page.reload();
   await frame().waitFor();
@@ -83,8 +82,7 @@ describe('friends page on a phone', () => {
 
   beforeEach(async () => {
     await h.page.setViewportSize({ width: 1280, height: 800 });
-    await freshSignedIn(h);
-    await frame().waitFor();
+    await signedInAgain(h);
     await control(h.service, 'seed-people', { friends: 3, incoming: 1 });
     await control(h.service, 'steam-friends', { steamId64: ALICE, ids: [FIRST_FRIEND, BORIS] });
     await h.page.reload();

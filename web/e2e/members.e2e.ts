@@ -1,7 +1,7 @@
 // The members pane of a server with thousands of members: a virtual window that pages near its end,
 // and person and moderation menus that follow the rank table.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, standRecord, useHarness } from './harness';
+import { control, signedInAgain, standRecord, useHarness } from './harness';
 
 const h = useHarness();
 const BIG = '920000000000000001';
@@ -11,8 +11,7 @@ const pane = () => h.page.getByRole('list', { name: 'Список участни
 const boris = () => pane().locator('[data-row-key="76561198000000002"]');
 
 beforeEach(async () => {
-  await freshSignedIn(h);
-  await frame().waitFor();
+  await signedInAgain(h);
   await control(h.service, 'seed-people', { members: 5000 });
   await h.page.reload();
   await frame().waitFor();

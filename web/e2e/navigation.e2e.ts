@@ -1,7 +1,7 @@
 // Moving by keyboard and by notification: the quick switcher's ranking, Alt+Down through the
 // channels, the scopes of the shortcuts, and notification addresses relayed by the service worker.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, signedInAgain, useHarness } from './harness';
 
 const h = useHarness();
 const GUILD = '910000000000000001';
@@ -23,8 +23,7 @@ async function openClub(channelId = GENERAL): Promise<void> {
 }
 
 beforeEach(async () => {
-  await freshSignedIn(h);
-  await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  await signedInAgain(h);
   await control(h.service, 'seed', {});
   club().channels = club().channels.filter((channel) => !ADDED.includes(channel.id));
 });

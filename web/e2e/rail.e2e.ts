@@ -1,7 +1,7 @@
 // The server rail against the stand-in: the saved order, a folder made by holding one server over
 // another, and a refused save that leaves the rail as it was.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, standRecord, useHarness } from './harness';
+import { control, signedInAgain, standRecord, useHarness } from './harness';
 
 const h = useHarness();
 const ALICE = '76561198000000001';
@@ -27,8 +27,7 @@ async function holdOver(dragged: string, target: string, ms: number): Promise<vo
 }
 
 beforeEach(async () => {
-  await freshSignedIn(h);
-  await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  await signedInAgain(h);
   await control(h.service, 'seed', {});
 });
 

@@ -4,7 +4,7 @@
 import { mkdir } from 'node:fs/promises';
 import { resolve } from 'node:path';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, signedInAgain, useHarness } from './harness';
 
 const h = useHarness();
 const SHOTS = resolve(__dirname, '../../build/shots');
@@ -25,8 +25,7 @@ async function inEveryLook(shoot: (look: string) => Promise<void>): Promise<void
 }
 
 beforeEach(async () => {
-  await freshSignedIn(h);
-  await h.page.locator('main[data-app="quorin"]').waitFor();
+  await signedInAgain(h);
   await control(h.service, 'seed', {});
   await h.page.goto(`${h.service.origin}${GENERAL}`);
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();

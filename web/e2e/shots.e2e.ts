@@ -3,7 +3,7 @@
 import { mkdir } from 'node:fs/promises';
 import { resolve } from 'node:path';
 import { describe, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, offClientSignedIn, useHarness } from './harness';
 import { solidPng } from './pictures';
 import { pcmWav } from '../../tools/sfx/pcmWav.mjs';
 
@@ -16,12 +16,11 @@ const SIZES = [
 const GENERAL = '/channels/910000000000000001/912000000000000001';
 const PEOPLE_GENERAL = '/channels/920000000000000001/921000000000000001';
 
-/** A fresh sign-in on a window of this size, the stand-in filled by `seed`, then `route` with the gateway up. */
+/** Signed in (once for the file) on a window of this size, the stand-in filled by `seed`, then `route` with the gateway up. */
 async function signedInAt(size: { width: number; height: number }, route: string, seed = () => control(h.service, 'seed', {})): Promise<void> {
   await mkdir(SHOTS, { recursive: true });
+  await offClientSignedIn(h);
   await h.page.setViewportSize(size);
-  await freshSignedIn(h);
-  await h.page.locator('main[data-app="quorin"]').waitFor();
   await seed();
   await h.page.goto(`${h.service.origin}${route}`);
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();

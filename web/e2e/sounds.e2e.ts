@@ -1,7 +1,7 @@
 // The interface sounds in a real engine: every file decodes, the call's own and other people's
 // events sound through the sound context on a chosen fake output, and the ring's pulse keeps its step.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, signedInAgain, useHarness } from './harness';
 import { roomAdmin, startStandRoom, type StandRoom } from './standRoom';
 
 const ALICE = '76561198000000001';
@@ -56,8 +56,7 @@ afterAll(() => {
 });
 
 beforeEach(async () => {
-  await freshSignedIn(h);
-  await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  await signedInAgain(h);
   await control(h.service, 'seed', {});
   await control(h.service, 'config', { voiceRoom: { url: room.ws, apiKey: room.apiKey, apiSecret: room.apiSecret }, voiceDtx: false });
 });

@@ -1,11 +1,10 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { freshSignedIn, standRecord, useHarness } from './harness';
+import { signedInAgain, standRecord, useHarness } from './harness';
 
 const h = useHarness();
 
 beforeEach(async () => {
-  await freshSignedIn(h);
-  await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  await signedInAgain(h);
 });
 
 function inPage<T>(code: string): Promise<T> {

@@ -3,7 +3,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { permMask } from '../src/shared/permissionBits';
 import { threadStoreOf } from '../../tools/stand-service/src/threadStore.js';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, signedInAgain, useHarness } from './harness';
 
 const h = useHarness();
 const GUILD = '910000000000000001';
@@ -46,8 +46,7 @@ async function openGeneral() {
 
 beforeEach(async () => {
   await h.page.setViewportSize({ width: 1280, height: 800 });
-  await freshSignedIn(h);
-  await frame().waitFor();
+  await signedInAgain(h);
   await control(h.service, 'seed', {});
 });
 

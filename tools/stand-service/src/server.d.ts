@@ -105,6 +105,8 @@ export interface StandService {
     playing: Map<string, { exe: string; name: string; appId?: string }[]>;
     /** Scripted answers not yet used up, in the order they are matched. */
     scripts: { method: string; path: string; times: number }[];
+    /** Open sessions by the SHA-256 of their token. */
+    sessions: Map<string, { steamId64: string; revoked: boolean; createdAt: number }>;
     reset(): void;
   };
   close(): Promise<void>;
