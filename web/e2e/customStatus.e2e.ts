@@ -68,4 +68,21 @@ describe('own status', () => {
     await sheet.getByRole('menuitem', { name: 'На 8 часов' }).click();
     await expect.poll(async () => (await saves()).at(-1)).toMatchObject({ manualStatus: 'dnd', manualUntil: expect.any(Number) });
   });
+
+  // Last in the file: the page's clock stays fixed for the rest of its life.
+  it('"Сегодня" chosen half a minute before midnight lasts to the end of the next day', async () => {
+    const late = new Date();
+    late.setHours(23, 59, 30, 0);
+    const end = new Date(late);
+    end.setDate(end.getDate() + 1);
+    end.setHours(23, 59, 59, 999);
+    await h.page.clock.setFixedTime(late);
+    await popover().getByRole('button', { name: /^Установить свой статус/ }).click();
+    const dialog = h.page.getByRole('dialog', { name: 'Настроить статус' });
+    await dialog.getByRole('textbox').fill('До завтра');
+    await dialog.getByRole('combobox', { name: 'Убрать через' }).click();
+    await h.page.getByRole('option', { name: 'Сегодня' }).click();
+    await dialog.getByRole('button', { name: 'Сохранить' }).click();
+    await expect.poll(async () => (await saves()).at(-1)?.customStatus).toEqual({ text: 'До завтра', until: end.getTime() });
+  });
 });
