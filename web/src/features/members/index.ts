@@ -1,7 +1,7 @@
 // What the other features use of the members feature.
 export { friendRequestText } from './friendRequestText';
 export { GroupMembersList } from './GroupMembersList';
-export { mayMoveBetweenRooms } from './moderationMenu';
+export { mayMoveBetweenRooms, roleItems } from './moderationMenu';
 export { outranks } from './rank';
 export { captureOpening } from './personGuard';
 export { memberMenuItems } from './memberMenu';

@@ -64,6 +64,26 @@ export function grantableRoles(guild: GuildDetail, me: string) {
   return (guild.roles ?? []).filter((role) => owner || (role.position < mine.topRole && maskAll(bits, role.permissions)));
 }
 
+/** "Роли": the roles the user may hand this member or themself, each ticked while held. */
+export function roleItems(guild: GuildDetail, me: string, target: Member): MenuItem[] {
+  const id = target.steamId64;
+  const mayGrant = hasPerm(ownPermissions(guild, me), 'MANAGE_ROLES') && (id === me || outranks(ownRank(guild, me), rankOf(guild, target), id, me));
+  const roles = mayGrant && !isBotUserId(id) ? grantableRoles(guild, me) : [];
+  if (roles.length === 0) return [];
+  const held = new Set(target.roleIds ?? []);
+  return [
+    {
+      label: 'Роли',
+      submenu: roles.map((role) => ({
+        label: role.name,
+        checked: held.has(role.id),
+        icon: <span className="role-dot" style={{ background: role.color ?? 'var(--text-muted)' }} />,
+        onClick: () => void store.setMemberCustomRole(guild.id, id, role.id, !held.has(role.id)),
+      })),
+    },
+  ];
+}
+
 export function moderationItems(inputs: ModerationInputs): MenuItem[] {
   const { guild, me, target, name } = inputs;
   const id = target.steamId64;
@@ -88,19 +108,7 @@ export function moderationItems(inputs: ModerationInputs): MenuItem[] {
       },
     });
   }
-  const roles = can('MANAGE_ROLES') && (self || above) ? grantableRoles(guild, me) : [];
-  if (roles.length > 0) {
-    const held = new Set(target.roleIds ?? []);
-    items.push({
-      label: 'Роли',
-      submenu: roles.map((role) => ({
-        label: role.name,
-        checked: held.has(role.id),
-        icon: <span className="role-dot" style={{ background: role.color ?? 'var(--text-muted)' }} />,
-        onClick: () => void store.setMemberCustomRole(guild.id, id, role.id, !held.has(role.id)),
-      })),
-    });
-  }
+  items.push(...roleItems(guild, me, target));
   if (owner && !self && target.role !== 'owner') {
     items.push(
       target.role === 'admin'

@@ -77,6 +77,18 @@ describe('more menu', () => {
     expect(local).not.toContain('Скопировать Steam ID');
     expect(local.at(-1)).toBe('Скопировать ссылку');
   });
+
+  it.each([
+    ['the owner on the open server', 'g1', ME, ['Стража']],
+    ['a member without the right to manage roles', 'g1', '76561198000000009', null],
+    ['a card opened for another server', 'g2', ME, null],
+  ])('offers roles to hand out for %s', (_, guildId, owner, roles) => {
+    const members = [ME, VERA].map((steamId64) => ({ steamId64, name: steamId64, avatar: null, nickname: null }));
+    const guild = { id: 'g1', name: 'Клуб', icon: null, ownerId: owner, categories: [], channels: [], members, roles: [{ id: 'r9', guildId: 'g1', name: 'Стража', color: null, position: 1, permissions: 0 }] };
+    useApp.setState({ guild } as never);
+    const item = moreMenuItems(input({ guildId }), useApp.getState()).find((entry) => entry.label === 'Роли');
+    expect(item?.submenu?.map((entry) => entry.label) ?? null).toEqual(roles);
+  });
 });
 
 describe('card texts', () => {

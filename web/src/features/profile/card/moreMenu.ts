@@ -1,8 +1,8 @@
 // The card's "more" menu: for another person the people menu without its profile and block items,
-// the report, the block, the Steam items of a Steam account, then sharing and the link; on one's own
+// the roles one may hand them on the open server, the report, the block, the Steam items of a Steam account, then sharing and the link; on one's own
 // card only the way to the full card (from the popover), sharing and the link.
 import type { MenuItem } from '../../menus';
-import { blockItem, personItems } from '../../members';
+import { blockItem, personItems, roleItems } from '../../members';
 import * as store from '../../../store';
 import { openCardDialog } from './cardDialogs';
 import { copyProfileText } from './profileCopy';
@@ -39,6 +39,9 @@ export function moreMenuItems(input: MoreMenuInput, state: store.AppState): Menu
     return [...(input.mini ? [{ label: 'Открыть полный профиль', onClick: () => store.openProfile({ ...person, guildId: input.guildId }) }] : []), ...share];
   }
   const items = personItems(person, { guildId: input.guildId, withoutProfile: true, withoutBlock: true }, state, me, opening, input.sharedGuilds);
+  const guild = state.guild;
+  const member = guild && guild.id === input.guildId ? guild.members?.find((entry) => entry.steamId64 === id) : undefined;
+  if (guild && member) items.push(...roleItems(guild, me, member));
   items.push(
     { label: 'Пожаловаться на профиль пользователя', danger: true, onClick: handOver(() => openCardDialog({ kind: 'report', target: { type: 'user', id, label: person.name, preview: REPORT_PREVIEW } })) },
     blockItem(person, state, opening),
