@@ -168,7 +168,7 @@ describe('profile card', () => {
     await h.page.getByRole('button', { name: 'Профиль пользователя' }).click();
     await panel.locator('.pc-name').waitFor();
     await h.page.setViewportSize({ width: 420, height: 860 });
-    await h.page.getByRole('button', { name: 'Участники' }).click();
+    await h.page.locator('.narrow-bar').getByRole('button', { name: 'Профиль пользователя' }).click();
     await panel.locator('.pc-name').waitFor();
     await shots('profile-panel-narrow');
   });

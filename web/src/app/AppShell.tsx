@@ -1,6 +1,6 @@
 // The signed-in application frame: rail, sidebar with the dock, main column, members pane, and on
 // narrow screens a top bar with two drawers. It renders the stores and loads every screen by name.
-import { Info, List, UsersThree } from '@phosphor-icons/react';
+import { Info, List, UserCircle, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState, type RefObject } from 'react';
 import { closeServerCard, closeTagChooser, tagChooserFor, useServerTagCard } from '../kit/serverTagCard';
 import { ChannelList, ChatView, CreateThreadPanel, DesktopCallOverlay, MobileCallDock, VoiceLobby, GuildProfileDialog, GuildSettingsModal, GuildTagChooser, HomeList, HomeView, ScreenShareStage, ScreenSourcePicker, SettingsModal, TextMenuHost, ThreadDialogs, ThreadPanel } from './chunkTable';
@@ -156,7 +156,7 @@ function useSidebarWidth(): [number, (width: number) => void, (width: number) =>
   return [width, setWidth, storeSidebar];
 }
 
-function NarrowBar({ onMenu, onMembers, membersAvailable }: { onMenu: () => void; onMembers: () => void; membersAvailable: boolean }) {
+function NarrowBar({ onMenu, onMembers, membersAvailable, profile }: { onMenu: () => void; onMembers: () => void; membersAvailable: boolean; profile: boolean }) {
   const title = store.useApp((state) => {
     if (state.view === 'guild') return state.guild?.channels.find((channel) => channel.id === state.currentChannelId)?.name ?? state.guild?.name ?? '';
     if (state.view === 'dm') return 'Личные сообщения';
@@ -181,8 +181,8 @@ function NarrowBar({ onMenu, onMembers, membersAvailable }: { onMenu: () => void
         </button>
       ) : null}
       {membersAvailable ? (
-        <button type="button" className="icon-button" aria-label="Участники" data-shortcut="members" onClick={onMembers}>
-          <UsersThree size={22} />
+        <button type="button" className="icon-button" aria-label={profile ? 'Профиль пользователя' : 'Участники'} data-shortcut="members" onClick={onMembers}>
+          {profile ? <UserCircle size={22} /> : <UsersThree size={22} />}
         </button>
       ) : (
         <span className="narrow-bar-gap" />
@@ -355,7 +355,7 @@ export default function AppShell() {
         <main className="main-column" data-app="quorin" data-gateway={wsUp ? 'up' : 'down'} data-область="беседа">
           {/* Home's friends page brings its own phone bar. */}
           {narrow && view !== 'home' ? (
-            <NarrowBar onMenu={() => drawers.setOpen(drawers.open === 'left' ? null : 'left')} onMembers={() => drawers.setOpen(drawers.open === 'right' ? null : 'right')} membersAvailable={membersAvailable} />
+            <NarrowBar onMenu={() => drawers.setOpen(drawers.open === 'left' ? null : 'left')} onMembers={() => drawers.setOpen(drawers.open === 'right' ? null : 'right')} membersAvailable={membersAvailable} profile={directOpen} />
           ) : null}
           <NoticesStack />
           <MainColumn />
