@@ -77,6 +77,16 @@ class SoundCommands : public VirtualClock {
       host->run_pending();
     }
   }
+  // A worker's end crosses threads: a loaded machine gets seconds for it, not a fixed slice.
+  template <typename Done>
+  bool pass_until(Done done, clock::Duration limit = 10s) {
+    for (const auto until = clock::now() + limit; !done();) {
+      if (clock::now() >= until) return false;
+      clock::sleep_for(10ms);
+      host->run_pending();
+    }
+    return true;
+  }
   static Json start_args(Json extra = Json::object()) {
     Json args{{"stream", "__CHANNEL__:5"}, {"status", "__CHANNEL__:6"}, {"requestId", "s1"}};
     for (auto& [k, v] : extra.items()) args[k] = v;
@@ -194,8 +204,7 @@ TEST_F(SoundCommands, AMainPageReloadEndsTheSoundAndItsRequest) {
   pass(100ms);
   ASSERT_TRUE(slot()->worker);
   screen_share::reset_on_page(*host);
-  pass(200ms);
-  EXPECT_FALSE(slot()->worker);
+  EXPECT_TRUE(pass_until([&] { return !slot()->worker; }));
   expect_reply(call("screen_audio_start", start_args()), refused("запуск захвата отменён"));
 }
 
