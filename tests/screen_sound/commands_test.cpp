@@ -77,11 +77,12 @@ class SoundCommands : public VirtualClock {
       host->run_pending();
     }
   }
-  // A worker's end crosses threads: a loaded machine gets seconds for it, not a fixed slice.
+  // A worker's end crosses threads; the machine's own clock bounds the wait, since the test's clock
+  // runs ahead whenever the test waits.
   template <typename Done>
-  bool pass_until(Done done, clock::Duration limit = 10s) {
-    for (const auto until = clock::now() + limit; !done();) {
-      if (clock::now() >= until) return false;
+  bool pass_until(Done done) {
+    for (const auto until = std::chrono::steady_clock::now() + 20s; !done();) {
+      if (std::chrono::steady_clock::now() >= until) return false;
       clock::sleep_for(10ms);
       host->run_pending();
     }
@@ -203,8 +204,10 @@ TEST_F(SoundCommands, AMainPageReloadEndsTheSoundAndItsRequest) {
   expect_reply(call("screen_audio_start", start_args()), {true, Json()});
   pass(100ms);
   ASSERT_TRUE(slot()->worker);
+  const auto ended = slot()->worker->ended;
   screen_share::reset_on_page(*host);
-  EXPECT_TRUE(pass_until([&] { return !slot()->worker; }));
+  // The reset stops the worker on a pool thread; the test goes on once the thread has ended.
+  EXPECT_TRUE(pass_until([&] { return ended->load() && !slot()->worker; }));
   expect_reply(call("screen_audio_start", start_args()), refused("запуск захвата отменён"));
 }
 
