@@ -58,12 +58,8 @@ class SoundCommands : public VirtualClock {
     return host->invoke(window, kPage, command, std::move(args));
   }
   // A reply, with the main thread's queue served while it is awaited unless `serve` is false.
-  Reply wait(std::future<Reply>& reply, bool serve = true, clock::Duration limit = 20s) {
-    const auto until = clock::now() + limit;
-    while (reply.wait_for(0s) != std::future_status::ready && clock::now() < until) {
-      clock::sleep_for(10ms);
-      if (serve) host->run_pending();
-    }
+  Reply wait(std::future<Reply>& reply, bool serve = true) {
+    pass_until([&] { return reply.wait_for(0s) == std::future_status::ready; }, serve);
     EXPECT_EQ(reply.wait_for(0s), std::future_status::ready);
     return reply.get();
   }
@@ -77,14 +73,14 @@ class SoundCommands : public VirtualClock {
       host->run_pending();
     }
   }
-  // A worker's end crosses threads; the machine's own clock bounds the wait, since the test's clock
-  // runs ahead whenever the test waits.
+  // Work on other threads is awaited on the machine's own clock: the test's clock runs ahead
+  // whenever the test waits, so it cannot bound a wait for a thread a loaded machine has not run yet.
   template <typename Done>
-  bool pass_until(Done done) {
+  bool pass_until(Done done, bool serve = true) {
     for (const auto until = std::chrono::steady_clock::now() + 20s; !done();) {
       if (std::chrono::steady_clock::now() >= until) return false;
       clock::sleep_for(10ms);
-      host->run_pending();
+      if (serve) host->run_pending();
     }
     return true;
   }
