@@ -56,9 +56,11 @@ class CommandHost {
     return host->invoke(window, kPage, command, std::move(args));
   }
   // A reply, letting the clock run while it is awaited.
-  shell::Reply wait(std::future<shell::Reply>& reply, clock::Duration limit = 20s) {
-    const auto until = clock::now() + limit;
-    while (reply.wait_for(0s) != std::future_status::ready && clock::now() < until) {
+  // Bounded on the machine's own clock: the test's clock runs ahead whenever the test waits, so it
+  // cannot bound a wait for a thread a loaded machine has not run yet.
+  shell::Reply wait(std::future<shell::Reply>& reply) {
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (reply.wait_for(0s) != std::future_status::ready && std::chrono::steady_clock::now() < until) {
       clock::sleep_for(10ms);
       host->run_pending();
     }
