@@ -1,7 +1,7 @@
 // The guild badge lookups that the select's option marks and guild names use.
 import { useCallback } from 'react';
 import { useApp, type AppState } from '../store';
-import { званиеПодходит, званияИзПоля } from '../shared/wire/people';
+import { guildBadgeKeys } from '../shared/wire/people';
 import { BadgeRow } from './Badges';
 
 type GuildRecords = Pick<AppState, 'guild' | 'guilds'>;
@@ -22,7 +22,7 @@ export function useGuildBadgeLookup(): (guildId: string) => string | null {
 /** The guild badge beside a guild name: a space, then the marks a guild may carry. */
 export function GuildBadgeInline({ guildId }: { guildId: string }) {
   const badge = useApp((state) => guildBadgeKey(state, guildId));
-  const keys = званияИзПоля(badge).filter((key) => званиеПодходит(key, 'сервер'));
+  const keys = guildBadgeKeys(badge);
   if (keys.length === 0) return null;
   return (
     <>

@@ -45,9 +45,8 @@ const voiceMove = {
     if (!from || !to || from.guild !== to.guild) return send(res, 404, { error: 'not-found' });
     const { guild } = from;
     if (!guild.members.has(session.steamId64)) return send(res, 403, { error: 'forbidden' });
-    const rights = refusalOf(guild, session.steamId64, { bits: PERM.MOVE_MEMBERS });
-    if (rights) return send(res, 403, { error: rights });
-    if (refusalOf(guild, session.steamId64, { member: body.steamId64 })) return send(res, 403, { error: 'outranked' });
+    const refusal = refusalOf(guild, session.steamId64, { bits: PERM.MOVE_MEMBERS, member: body.steamId64 });
+    if (refusal) return send(res, 403, { error: refusal === 'no-rank' ? 'outranked' : refusal });
     const rooms = state.voiceRooms;
     const leaving = rooms.get(fromId) ?? [];
     const person = leaving.find((user) => user.id === body.steamId64);

@@ -14,7 +14,7 @@ import { captureSessionOwner, useSession } from '../../services/session/useSessi
 import { hasPerm } from '../../shared/permissionBits';
 import { можноВНастройкиСервера, можноВРаздел } from '../../shared/settingsSections';
 import type { GuildDetail } from '../../shared/wire/guilds';
-import { званиеПодходит, званияИзПоля } from '../../shared/wire/people';
+import { guildBadgeKeys } from '../../shared/wire/people';
 import * as store from '../../store';
 import { guildHeaderMenu, HEADER_MENU_WIDTH } from './guildHeaderMenu';
 import { RaidAlert } from './RaidAlert';
@@ -58,7 +58,7 @@ export function GuildHeader(props: Props) {
   const me = user?.steamId64 ?? '';
   const mask = ownPermissions(guild, me);
   const listedBadge = store.useApp((state) => state.guilds.find((item) => item.id === guild.id)?.badge ?? null);
-  const badges = званияИзПоля(guild.badge ?? listedBadge).filter((key) => званиеПодходит(key, 'сервер'));
+  const badges = guildBadgeKeys(guild.badge ?? listedBadge);
   return (
     <>
       <header className="sidebar-head guild-head">

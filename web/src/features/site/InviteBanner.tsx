@@ -1,8 +1,9 @@
 // The small card on the public landing that names the guild a visitor was invited to.
 import { useEffect, useState } from 'react';
 import { BadgeRow } from '../../kit/Badges';
+import { guildBadgeKeys } from '../../shared/wire/people';
 import { guildInviteOfLocation, loadInvitePreview, previewInitial, type InvitePreview } from './invitePreview';
-import { guildBadges, membersText } from './InvitePieces';
+import { membersText } from './InvitePieces';
 import './inviteBanner.css';
 
 export function InviteBanner() {
@@ -19,7 +20,7 @@ export function InviteBanner() {
   }, [code]);
 
   if (preview === null) return null;
-  const badges = guildBadges(preview.badge);
+  const badges = guildBadgeKeys(preview.badge);
   return (
     <aside className="invite-banner" aria-label="Приглашение">
       {preview.icon ? (

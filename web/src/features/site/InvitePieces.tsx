@@ -2,17 +2,15 @@
 // join button with the failure above it.
 import { BadgeRow } from '../../kit/Badges';
 import { склонение } from '../../shared/text';
-import { званиеПодходит, званияИзПоля } from '../../shared/wire/people';
+import { guildBadgeKeys } from '../../shared/wire/people';
 
 const MEMBERS: readonly [string, string, string] = ['участник', 'участника', 'участников'];
 
 export const membersText = (count: number): string => `${count} ${склонение(count, MEMBERS)}`;
 
-/** A guild's marks are keys drawn as badges, never addresses. */
-export const guildBadges = (badge: string | null | undefined): string[] => званияИзПоля(badge).filter((key) => званиеПодходит(key, 'сервер'));
-
 export function InviteName({ icon, name, badge }: { icon: string | null | undefined; name: string; badge: string | null | undefined }) {
-  const badges = guildBadges(badge);
+  // A guild's marks are keys drawn as badges, never addresses.
+  const badges = guildBadgeKeys(badge);
   return (
     <div className="invite-name">
       {icon ? <img src={icon} alt="" width={48} height={48} /> : null}

@@ -282,6 +282,9 @@ export function званиеПодходит(key: string, target: 'челове�
   return badge !== undefined && badge.выдаётся === 'рукой' && (badge.кому === target || badge.кому === 'оба');
 }
 
+/** The marks a server's badge field carries that a server may wear, in their drawing order. */
+export const guildBadgeKeys = (text: string | null | undefined): string[] => званияИзПоля(text).filter((key) => званиеПодходит(key, 'сервер'));
+
 // Privacy rules.
 interface Relation {
   isSelf: boolean;

@@ -5,7 +5,7 @@ import { BadgeRow } from '../../../kit/Badges';
 import { openServerCard } from '../../../kit/serverTagCard';
 import { склонение, участниковСловами } from '../../../shared/text';
 import type { groupInviteSchema, voiceInviteSchema } from '../../../shared/wire/chat';
-import { званиеПодходит, званияИзПоля } from '../../../shared/wire/people';
+import { guildBadgeKeys } from '../../../shared/wire/people';
 import * as store from '../../../store';
 import { safeMediaSource } from '../markdown';
 import type { z } from 'zod';
@@ -76,7 +76,7 @@ function ServerCard({ invite }: { invite: ServerInvite }) {
   const member = store.useApp((state) => state.guilds.some((guild) => guild.id === invite.guildId));
   const viewing = store.useApp((state) => state.currentGuildId === invite.guildId);
   const known = store.useApp((state) => state.guilds.find((guild) => guild.id === invite.guildId)?.badge ?? null);
-  const badges = званияИзПоля(invite.guildBadge ?? known).filter((key) => званиеПодходит(key, 'сервер'));
+  const badges = guildBadgeKeys(invite.guildBadge ?? known);
   const dead = invite.dead === true && !member;
   const banner = safeMediaSource(invite.guildBanner);
   const founded = foundedText(invite.guildCreatedAt);
