@@ -153,6 +153,31 @@ describe('a native sound lost during the call', () => {
     expect(toast(key)?.preview).toBe(text);
   });
 
+  it('tells the service of a sound lost while connecting only once the call is announced', async () => {
+    let connect!: () => void;
+    useRoom({ connect: () => new Promise<void>((resolve) => (connect = resolve)) });
+    const joining = voice().join('v1', 'Общий', 'channel');
+    await vi.waitFor(() => expect(connect).toBeTypeOf('function'));
+    room.handlers?.onNativeLost('в канал зашёл собеседник со старой версией приложения', true, true);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(fallbacks()).toEqual([]);
+    connect();
+    await joining;
+    await vi.waitFor(() => expect(toast('native-voice:звонок')?.preview).toBe(OLD_PEER));
+    expect(fallbacks()).toHaveLength(1);
+  });
+
+  it('tells the service nothing of a sound lost while connecting when the call ends first', async () => {
+    useRoom({ connect: () => new Promise<void>(() => undefined) });
+    void voice().join('v1', 'Общий', 'channel');
+    await vi.waitFor(() => expect(room.handlers).not.toBeNull());
+    room.handlers?.onNativeLost('в канал зашёл собеседник со старой версией приложения', true, true);
+    await leave();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(fallbacks()).toEqual([]);
+    expect(toast('native-voice:откат')).toBeUndefined();
+  });
+
   it('tells the service of a direct call at its own address', async () => {
     useApp.setState({ dms: [{ id: 'd1' } as never] });
     await voice().join('d1', 'Анна', 'dm');

@@ -6,8 +6,9 @@ import { loadWireValidation, проверитьБезопасно } from '../../
 import { serviceToast } from '../view';
 import { currentRoom, voiceSeq } from './currentRoom';
 import { leave } from './leave';
+import { NATIVE_CONNECT_LIMIT_MS } from './nativeJoin';
 import type { CallKind } from './state';
-import { voice } from './voiceCell';
+import { subscribeVoice, voice } from './voiceCell';
 
 const TITLE = 'Голосовой канал';
 const RETRY_DELAYS_MS = [1000, 2000, 4000];
@@ -38,6 +39,26 @@ async function announceFallback(channelId: string, kind: CallKind): Promise<{ ca
   }
 }
 
+/**
+ * The service counts the user in the call once the page announced it, which follows the connect:
+ * a sound lost while connecting is told after that, or not at all when the call ends first.
+ */
+function untilAnnounced(seq: number): Promise<boolean> {
+  if (voice().connected) return Promise.resolve(true);
+  return new Promise((resolve) => {
+    const settle = (announced: boolean) => {
+      stop();
+      clearTimeout(timer);
+      resolve(announced);
+    };
+    const stop = subscribeVoice((state) => {
+      if (seq !== voiceSeq() || !state.channelId) settle(false);
+      else if (state.connected) settle(true);
+    });
+    const timer = setTimeout(() => settle(voice().connected && seq === voiceSeq()), NATIVE_CONNECT_LIMIT_MS);
+  });
+}
+
 export async function nativeSoundLost(seq: number, reason: string, fallBack: boolean, oldPeer: boolean): Promise<void> {
   const { channelId, kind } = voice();
   const room = currentRoom();
@@ -48,6 +69,7 @@ export async function nativeSoundLost(seq: number, reason: string, fallBack: boo
     serviceToast('native-voice:звонок', TITLE, `Звук через приложение отключился: ${reason}.`);
     return;
   }
+  if (!(await untilAnnounced(seq)) || currentRoom() !== room) return;
   const answer = await announceFallback(channelId, kind);
   if (seq !== voiceSeq() || currentRoom() !== room) return;
   if ('why' in answer) {
