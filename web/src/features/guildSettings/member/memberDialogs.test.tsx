@@ -1,7 +1,7 @@
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import * as api from '../../../services/api/apiClient';
-import { sessionCore } from '../../../services/session/sessionCore';
+import { endEachTestSignedOut, signInForTests } from '../../../services/session/signedInForTests';
 import { useSession } from '../../../services/session/useSession';
 import { SAVE_TEXTS, useApp } from '../../../store';
 import { resetMutes } from '../../../store/chat/mutes';
@@ -11,17 +11,10 @@ import { GuildPrivacy } from './GuildPrivacy';
 
 const answer = (status: number, body: unknown): api.RequestOutcome => ({ ok: status < 300, status, json: async () => body, ждатьМс: 0, имяЗапроса: null, отказ: status >= 400 ? (body as Record<string, unknown>) : null });
 const settle = () => act(async () => undefined);
-function signIn(settings: Record<string, unknown> = {}) {
-  useSession.setState({ status: 'in', user: { steamId64: 'u1', name: 'Аня', avatar: null, status: 'online', provider: 'local', settings } } as never);
-  sessionCore.lifetime = Object.freeze({ epoch: sessionCore.epoch, actor: 'u1' });
-}
-
+endEachTestSignedOut();
 afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
   resetMutes();
   resetSettingsSync();
-  sessionCore.lifetime = null;
 });
 
 describe('the notification dialog', () => {
@@ -38,7 +31,7 @@ describe('the notification dialog', () => {
       NOTIFY_TEXTS.unconfirmed,
     ],
   ])('takes "Все сообщения" after %s', async (_name, reply, stored, warning) => {
-    signIn();
+    signInForTests();
     useApp.setState({ guild: { id: 'g1', name: 'Кино', defaultNotificationLevel: 'all' } as never, guilds: [], mutes: {}, muteLevels: {} });
     const request = vi.spyOn(api, 'запрос').mockImplementation(async () => reply());
     render(<GuildNotifySettings guildId="g1" channels={channels} categories={[]} onClose={() => undefined} />);
@@ -57,7 +50,7 @@ describe('the privacy dialog', () => {
     ['naming another server than the one added', { dmClosedGuilds: ['g2'] }, ['g2'], 'Не удалось сохранить — настройка осталась прежней.'],
     ['confirming another setting than the one sent', { dmFrom: 'everyone' }, ['g1'], SAVE_TEXTS.unknown],
   ])('treats an answer %s', async (_name, body, stored, warning) => {
-    signIn({ dmClosedGuilds: [], dmFrom: 'everyone' });
+    signInForTests({ dmClosedGuilds: [], dmFrom: 'everyone' });
     const request = vi.spyOn(api, 'запрос').mockResolvedValue(answer(200, body));
     render(<GuildPrivacy guildId="g1" guildName="Кино" onClose={() => undefined} />);
     fireEvent.click(screen.getByRole('switch'));
