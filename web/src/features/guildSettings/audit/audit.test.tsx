@@ -22,6 +22,15 @@ const entry = (id: string, change: Partial<AuditEntry> = {}): AuditEntry => ({
 });
 const answer = (status: number, body: unknown): api.RequestOutcome => ({ ok: status < 300, status, json: async () => body, ждатьМс: 0, имяЗапроса: null, отказ: null });
 const noNames = () => null;
+const IMG = '<img src=x onerror=alert(1)>';
+const LINK = 'javascript:alert(1)';
+
+function showLog(entries: AuditEntry[]) {
+  useSession.setState({ user: { steamId64: 'u1', name: 'Аня', avatar: null, status: 'online', provider: 'local' } } as never);
+  useApp.setState({ guild: { id: 'g1', members: [] } as never });
+  vi.spyOn(api, 'запрос').mockResolvedValue(answer(200, { entries, next: null }));
+  render(<GuildAuditLog guildId="g1" />);
+}
 
 beforeEach(() => {
   vi.stubGlobal('matchMedia', () => ({ matches: false, addEventListener: () => undefined, removeEventListener: () => undefined }));
@@ -91,18 +100,10 @@ describe('the loader', () => {
 
 describe('the log page', () => {
   it('draws hostile names as text, and a guard entry without avatar, target or actor filter', async () => {
-    useSession.setState({ user: { steamId64: 'u1', name: 'Аня', avatar: null, status: 'online', provider: 'local' } } as never);
-    useApp.setState({ guild: { id: 'g1', members: [] } as never });
-    vi.spyOn(api, 'запрос').mockResolvedValue(
-      answer(200, {
-        entries: [
-          entry('a', { actorName: '<img src=x onerror=alert(1)>', targetName: 'javascript:alert(1)' }),
-          entry('b', { action: 'guard:raid', actorId: 'system', actorName: 'Защита сервера', targetType: 'guild', targetName: 'Курилка' }),
-        ],
-        next: null,
-      }),
-    );
-    render(<GuildAuditLog guildId="g1" />);
+    showLog([
+      entry('a', { actorName: '<img src=x onerror=alert(1)>', targetName: 'javascript:alert(1)' }),
+      entry('b', { action: 'guard:raid', actorId: 'system', actorName: 'Защита сервера', targetType: 'guild', targetName: 'Курилка' }),
+    ]);
     await act(async () => undefined);
     expect(document.querySelector('img[src="x"]')).toBeNull();
     expect(screen.getByText('<img src=x onerror=alert(1)>')).toBeTruthy();
@@ -112,5 +113,22 @@ describe('the log page', () => {
     expect(guard.textContent).not.toContain('Курилка');
     fireEvent.click(guard.querySelector('.audit-line') as HTMLElement);
     expect(guard.textContent).not.toContain('Только действия');
+  });
+
+  it.each([
+    ['a role name', entry('a', { action: 'role:assign', metadata: { roleName: IMG } }), [`выдал(а) роль «${IMG}»`, `Роль${IMG}`]],
+    ['a channel name', entry('a', { action: 'member:move', metadata: { channelName: LINK } }), [`перенёс(-ла) в «${LINK}»`, `Канал${LINK}`]],
+    ['a channel under its short key', entry('a', { action: 'message:delete', metadata: { channel: IMG } }), [`удалил(а) в «${IMG}» сообщение`, `Канал${IMG}`]],
+    ['the changed fields', entry('a', { action: 'guild:update', targetType: 'guild', metadata: { fieldsLabel: IMG } }), [`изменил(а) настройки сервера: ${IMG}`, `Изменено${IMG}`]],
+    ['an emoji and whose reaction it was', entry('a', { action: 'reaction:remove', targetType: 'thread', metadata: { emoji: IMG, reactionTargetId: 'u9', reactionTargetName: LINK } }), [`убрал(а) реакцию ${IMG} у`, LINK]],
+    ['a count', entry('a', { action: 'message:bulk-delete', targetType: 'channel', metadata: { count: IMG } }), [`Количество${IMG}`]],
+    ['a reason', entry('a', { reason: LINK }), [`Причина${LINK}`]],
+  ])('draws hostile metadata as text: %s', async (_name, item, texts) => {
+    showLog([item]);
+    await act(async () => undefined);
+    const row = document.querySelector('.audit-entry') as HTMLElement;
+    fireEvent.click(row.querySelector('.audit-line') as HTMLElement);
+    for (const text of texts) expect(row.textContent).toContain(text);
+    expect(row.querySelector('img, a, script, [onerror], [href]')).toBeNull();
   });
 });

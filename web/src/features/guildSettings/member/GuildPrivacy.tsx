@@ -9,10 +9,14 @@ import { текстКодаОтказа } from '../../../services/refusals/refus
 import './member.css';
 
 const MAX_CLOSED = 200;
+const NOT_SAVED = 'Не удалось сохранить — настройка осталась прежней.';
+
+const closedOf = (settings: Record<string, unknown>) => (Array.isArray(settings.dmClosedGuilds) ? (settings.dmClosedGuilds as unknown[]).filter((id): id is string => typeof id === 'string') : []);
+const storedSettings = () => (useSession.getState().user?.settings ?? {}) as Record<string, unknown>;
 
 export function GuildPrivacy({ guildId, guildName, onClose }: { guildId: string; guildName: string; onClose: () => void }) {
   const settings = useSession((state) => (state.user?.settings ?? {}) as Record<string, unknown>);
-  const closed = Array.isArray(settings.dmClosedGuilds) ? (settings.dmClosedGuilds as unknown[]).filter((id): id is string => typeof id === 'string') : [];
+  const closed = closedOf(settings);
   const onlyFriends = settings.dmFrom === 'friends';
   const [busy, setBusy] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
@@ -25,7 +29,9 @@ export function GuildPrivacy({ guildId, guildName, onClose }: { guildId: string;
     setFailure(null);
     const outcome = await saveSettings({ dmClosedGuilds: list }, { сразу: true });
     setBusy(false);
-    if (!outcome.ok) setFailure(outcome.settingsIssue ? SAVE_TEXTS[outcome.settingsIssue] : (текстКодаОтказа(outcome.отказ) ?? 'Не удалось сохранить — настройка осталась прежней.'));
+    if (!outcome.ok) setFailure(outcome.settingsIssue ? SAVE_TEXTS[outcome.settingsIssue] : (текстКодаОтказа(outcome.отказ) ?? NOT_SAVED));
+    // The answer carries the stored list; one that does not show the choice did not save it.
+    else if (closedOf(storedSettings()).includes(guildId) !== next) setFailure(NOT_SAVED);
   };
 
   return (
