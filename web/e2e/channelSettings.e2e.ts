@@ -2,8 +2,8 @@
 // that another manager got to first while a topic-only change saves, the private switch and a rule
 // draft shutting each other out, and the rules themselves: one step from deny to allow, another
 // manager's edit refused rather than overwritten, a person's rule named once their record arrives and
-// gone with its last bit, the items a category and a voice room offer; pictures in both themes, wide
-// and narrow.
+// gone with its last bit, a newcomer found by the service's member search, the items a category and
+// a voice room offer; pictures in both themes, wide and narrow.
 import { beforeEach, describe, expect, it } from 'vitest';
 import { PERM } from '../src/shared/permissionBits';
 import { control, feedSettled, signedInAgain, standRecord, useHarness } from './harness';
@@ -149,6 +149,19 @@ describe('channel settings', () => {
     await expect.poll(() => club().overwrites?.[GENERAL]).toEqual([]);
     await person.waitFor({ state: 'detached' });
     await editor.locator('.ow-target[aria-current="true"]', { hasText: '@everyone' }).waitFor();
+  });
+
+  it('a newcomer the page has not loaded is found by the service\'s member search and given a rule', async () => {
+    h.service.state.accounts.set(ZOYA, { steamId64: ZOYA, username: 'zoya', name: 'Зоя Новенькая' } as never);
+    club().members.add(ZOYA);
+    const editor = await openRules('общий');
+    await editor.getByRole('button', { name: 'Добавить роль или участника' }).click();
+    await editor.getByRole('textbox', { name: 'Найти роль или участника' }).fill('новенькая');
+    await editor.locator('.ow-picker').getByRole('button', { name: 'Зоя Новенькая' }).click();
+    await editor.locator('.ow-target[aria-current="true"]', { hasText: 'Зоя Новенькая' }).waitFor();
+    await bit(editor, 'Запретить: Писать').click();
+    await save();
+    await expect.poll(() => club().overwrites?.[GENERAL]).toEqual([{ targetType: 'member', targetId: ZOYA, allow: 0, deny: PERM.SEND_MESSAGES }]);
   });
 
   it('a voice room offers no thread items; a category takes an icon before its name, offers the voice and thread items, and keeps its own rule', async () => {

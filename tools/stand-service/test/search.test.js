@@ -74,15 +74,20 @@ describe('message search', () => {
     assert.ok(refused.body.retryAfterMs >= 1);
   });
 
-  test('the member lookup finds a server\'s members by name, at most ten, and refuses with the wait', async () => {
+  test('the member lookup finds a server\'s members by name or nickname, at most ten, for members only, and refuses with the wait', async () => {
     const found = await get(`/api/guilds/${GUILD}/members/search?q=${encodeURIComponent('ВЕРА')}`);
     assert.equal(found.status, 200);
     assert.deepEqual(found.body, { members: [{ steamId64: VERA, name: 'Вера Лунная', nickname: null, avatar: null }], ещё: false });
+    stand.state.guilds.get(GUILD).nicknames = { [VERA]: 'Звёздочка' };
+    const byNickname = await get(`/api/guilds/${GUILD}/members/search?q=${encodeURIComponent('звёзд')}`);
+    assert.deepEqual(byNickname.body.members, [{ steamId64: VERA, name: 'Вера Лунная', nickname: 'Звёздочка', avatar: null }]);
     for (let index = 0; index < 12; index += 1) stand.state.guilds.get(GUILD).members.add(`7656119900000${String(index).padStart(4, '0')}`);
     const many = await get(`/api/guilds/${GUILD}/members/search?q=7656119900000`);
     assert.equal(many.body.members.length, 10);
     assert.equal(many.body.ещё, true);
     assert.equal((await get(`/api/guilds/999/members/search?q=abc`)).status, 404);
+    stand.state.guilds.set('919', { ...stand.state.guilds.get(GUILD), id: '919', members: new Set([VERA]) });
+    assert.equal((await get(`/api/guilds/919/members/search?q=${encodeURIComponent('вера')}`)).status, 404, 'only members look up a server\'s people');
     assert.equal((await get(`/api/guilds/${GUILD}/members/search?q=%20`)).status, 400);
     stand.state.config.memberSearchLimit = 0;
     const response = await fetch(`${stand.origin}/api/guilds/${GUILD}/members/search?q=abc`, { headers: { cookie } });

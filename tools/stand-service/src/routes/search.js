@@ -1,7 +1,7 @@
 // "/api/…" message search over the stored messages: one channel (or conversation, or thread) or a
 // server's channels and threads, filtered by words, authors, mentions, kinds of content, pinning and
 // time, newest first in pages of 25 with `before=`, or oldest first with `after_id=`; and the lookup
-// of a server's members by name. Both are rate-limited per account; a refusal carries `retryAfterMs`.
+// of a server's members by name or nickname there. Both are rate-limited per account; a refusal carries `retryAfterMs`.
 import { send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { dressedAll, feedStoreOf } from '../feedStore.js';
@@ -165,8 +165,8 @@ export const searchPatterns = [
       if (!text || text.length > MEMBER_TEXT_MAX) return send(res, 400, { error: 'invalid' });
       const found = [...guild.members]
         .sort()
-        .map((id) => ({ steamId64: id, name: state.accounts.get(id)?.name ?? id, nickname: null, avatar: state.accounts.get(id)?.avatar ?? null }))
-        .filter((member) => member.name.toLocaleLowerCase('ru').includes(text));
+        .map((id) => ({ steamId64: id, name: state.accounts.get(id)?.name ?? id, nickname: guild.nicknames?.[id] ?? null, avatar: state.accounts.get(id)?.avatar ?? null }))
+        .filter((member) => [member.name, member.nickname ?? ''].some((name) => name.toLocaleLowerCase('ru').includes(text)));
       return send(res, 200, { members: found.slice(0, MEMBERS_MAX), ещё: found.length > MEMBERS_MAX });
     },
   },

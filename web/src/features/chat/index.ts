@@ -7,3 +7,4 @@ export { ForwardModal, ReportModal } from './chunks';
 export { readBody, saveBlob } from './download/download';
 export { useActivitySlice } from './personPick/useActivitySlice';
 export { PersonField, PersonList, PersonRow, type ChosenPerson } from './personPick/PersonPick';
+export { useMemberSearch } from './search/memberSearch';

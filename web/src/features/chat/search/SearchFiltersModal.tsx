@@ -2,7 +2,7 @@
 // tokens. "Применить" writes them back and runs when a run was showing or a filter is set.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { FoundMember } from '../../../shared/wire/guildReads';
-import { найтиУчастников, забытьНайденных } from './memberSearch';
+import { useMemberSearch } from './memberSearch';
 import { DatePicker } from '../../../kit/DatePicker';
 import { Modal } from '../../../kit/Modal';
 import { Toggle } from '../../../kit/Toggle';
@@ -19,38 +19,7 @@ interface Option {
   label: string;
 }
 
-const LOOKUP_AFTER_MS = 150;
 const CLOSE_AFTER_MS = 120;
-
-type Lookup = { state: 'idle' } | { state: 'loading' } | { state: 'failed'; text: string } | { state: 'found'; members: FoundMember[]; ещё: boolean };
-
-/** The service's members matching the typed text, asked once typing rests. */
-function useMemberLookup(guildId: string | null, text: string): { lookup: Lookup; retry: () => void } {
-  const [answer, setAnswer] = useState<{ key: string; lookup: Lookup } | null>(null);
-  const [asked, setAsked] = useState(0);
-  const typed = text.trim();
-  const key = guildId && typed ? `${guildId}\n${typed}\n${asked}` : null;
-  useEffect(() => {
-    if (!guildId || !key) return;
-    const controller = new AbortController();
-    const timer = window.setTimeout(() => {
-      void найтиУчастников(guildId, typed, controller.signal).then((found) => {
-        if (controller.signal.aborted) return;
-        setAnswer({ key, lookup: found.found ? { state: 'found', members: found.members, ещё: found.ещё } : { state: 'failed', text: found.text } });
-      });
-    }, LOOKUP_AFTER_MS);
-    return () => {
-      window.clearTimeout(timer);
-      controller.abort();
-    };
-  }, [guildId, typed, key]);
-  const retry = useCallback(() => {
-    if (guildId) забытьНайденных(guildId, typed);
-    setAsked((count) => count + 1);
-  }, [guildId, typed]);
-  const lookup: Lookup = !key ? { state: 'idle' } : answer?.key === key ? answer.lookup : { state: 'loading' };
-  return { lookup, retry };
-}
 
 interface MultiPickProps {
   title: string;
@@ -67,9 +36,9 @@ function MultiPick({ title, hint, example, options, picked, onChange, lookup }: 
   const [text, setText] = useState('');
   const [open, setOpen] = useState(false);
   const closing = useRef<number | undefined>(undefined);
-  const { lookup: found, retry } = useMemberLookup(lookup?.guildId ?? null, open ? text : '');
+  const found = useMemberSearch(lookup?.guildId ?? null, open ? text : '');
   const local = matching(options, text, (option) => [option.label]);
-  const fromService = found.state === 'found' && lookup ? found.members.map((member) => ({ value: member.steamId64, label: lookup.label(member) })) : [];
+  const fromService = lookup ? found.люди.map((member) => ({ value: member.steamId64, label: lookup.label(member) })) : [];
   const merged = [...fromService, ...local.filter((option) => !fromService.some((item) => item.value === option.value))];
   const shown = merged.filter((option) => !picked.some((token) => token.значение === option.value)).slice(0, OPTIONS_MAX);
   const full = picked.length >= SEVERAL_MAX;
@@ -109,16 +78,16 @@ function MultiPick({ title, hint, example, options, picked, onChange, lookup }: 
       />
       {open && text.trim() ? (
         <div className="search-filter-options">
-          {found.state === 'loading' ? <p className="search-filter-hint">Ищем…</p> : null}
-          {found.state === 'failed' ? (
+          {found.идёт ? <p className="search-filter-hint">Ищем…</p> : null}
+          {found.отказ ? (
             <p className="search-filter-hint" role="alert">
-              Поиск недоступен. {found.text}{' '}
-              <button type="button" className="link-button" onClick={retry}>
+              Поиск недоступен. {found.отказ}{' '}
+              <button type="button" className="link-button" onClick={found.повторить}>
                 Повторить
               </button>
             </p>
           ) : null}
-          {shown.length === 0 && found.state !== 'loading' ? <p className="search-filter-hint">Никого не нашлось</p> : null}
+          {shown.length === 0 && !found.идёт ? <p className="search-filter-hint">Никого не нашлось</p> : null}
           <ul role="listbox" aria-label={title}>
             {shown.map((option) => (
               <li
@@ -135,7 +104,7 @@ function MultiPick({ title, hint, example, options, picked, onChange, lookup }: 
               </li>
             ))}
           </ul>
-          {found.state === 'found' && found.ещё ? <p className="search-filter-hint">Показаны первые совпадения — уточните имя.</p> : null}
+          {found.ещё ? <p className="search-filter-hint">Показаны первые совпадения — уточните имя.</p> : null}
         </div>
       ) : null}
     </fieldset>

@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
+import { act, renderHook } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../../services/session/useSession';
-import { rest, setupRestStub } from '../../../store/core/restStubForTests';
-import { resetMemberSearch, забытьНайденных, найтиУчастников } from './memberSearch';
+import { holdAnswers, rest, setupRestStub } from '../../../store/core/restStubForTests';
+import { LOOKUP_AFTER_MS, resetMemberSearch, useMemberSearch, забытьНайденных, найтиУчастников } from './memberSearch';
 
 setupRestStub();
 beforeEach(resetMemberSearch);
@@ -55,6 +56,77 @@ describe('member lookup', () => {
     rest.answer = () => ({ status: 0 });
     expect(await найтиУчастников('g1', 'вера')).toEqual({ found: false, text: 'Нет связи с сервером.' });
     rest.answer = () => ({ status: 200, body: { members: [vera], ещё: false } });
-    expect((await найтиУчастников('g1', 'вера')).found).toBe(true);
+    expect((await найтиУчастников('g1', 'вера'))?.found).toBe(true);
+  });
+});
+
+describe('member lookup across an account change', () => {
+  it('drops an answer that comes back after the account changed: not kept, no pause', async () => {
+    const release = holdAnswers(() => true);
+    rest.answer = () => ({ status: 429, body: { error: 'rate-limited', retryAfterMs: 9000 } });
+    const late = найтиУчастников('g1', 'вера');
+    await vi.waitFor(() => expect(fetch).toHaveBeenCalled());
+    useSession.setState({ user: { ...useSession.getState().user!, steamId64: '76561198000000002' } });
+    release();
+    expect(await late).toBeNull();
+    rest.answer = () => ({ status: 200, body: { members: [vera], ещё: false } });
+    expect(await найтиУчастников('g1', 'вера')).toEqual({ found: true, members: [vera], ещё: false });
+    expect(rest.fetches).toHaveLength(2);
+  });
+});
+
+describe('member search of a screen', () => {
+  const search = (guildId: string | null, query: string) => renderHook(({ text }) => useMemberSearch(guildId, text), { initialProps: { text: query } });
+  const settle = () => act(() => vi.advanceTimersByTimeAsync(LOOKUP_AFTER_MS));
+
+  it('asks once typing rests, and shows a kept answer at once', async () => {
+    rest.answer = () => ({ status: 200, body: { members: [vera], ещё: true } });
+    const view = search('g1', 'в');
+    view.rerender({ text: 'ве' });
+    await act(() => vi.advanceTimersByTimeAsync(LOOKUP_AFTER_MS - 1));
+    view.rerender({ text: 'вера' });
+    expect(view.result.current).toMatchObject({ люди: [], идёт: true, отказ: null });
+    await settle();
+    expect(asked()).toEqual(['вера']);
+    expect(view.result.current).toMatchObject({ люди: [vera], ещё: true, идёт: false });
+    const again = search('g1', ' ВЕРА');
+    expect(again.result.current).toMatchObject({ люди: [vera], идёт: false });
+    await settle();
+    expect(rest.fetches).toHaveLength(1);
+  });
+
+  it.each([
+    ['no server', null, 'вера'],
+    ['a blank query', 'g1', '   '],
+  ])('with %s is idle and asks nothing', async (_, guildId, query) => {
+    const view = search(guildId, query);
+    await settle();
+    expect(view.result.current).toMatchObject({ люди: [], ещё: false, идёт: false, отказ: null });
+    expect(rest.fetches).toHaveLength(0);
+  });
+
+  it('without a signed-in user is idle', async () => {
+    useSession.setState({ user: null });
+    const view = search('g1', 'вера');
+    await settle();
+    expect(view.result.current.идёт).toBe(false);
+    expect(rest.fetches).toHaveLength(0);
+  });
+
+  it('"Повторить" asks again, refused with the pause text until the pause ends', async () => {
+    rest.answer = () => ({ status: 429, body: { error: 'rate-limited', retryAfterMs: 2000 } });
+    const view = search('g1', 'вера');
+    await settle();
+    expect(view.result.current.отказ).toBe('Повторить поиск можно через 2 с.');
+    act(() => view.result.current.повторить());
+    await settle();
+    expect(view.result.current.отказ).toBe('Повторить поиск можно через 2 с.');
+    expect(rest.fetches).toHaveLength(1);
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    rest.answer = () => ({ status: 200, body: { members: [vera], ещё: false } });
+    act(() => view.result.current.повторить());
+    await settle();
+    expect(view.result.current).toMatchObject({ люди: [vera], отказ: null });
+    expect(rest.fetches).toHaveLength(2);
   });
 });

@@ -8,15 +8,13 @@ import { captureSessionOwner } from '../../../services/session/useSession';
 import * as store from '../../../store';
 import { EVERYONE_ROLE_ID } from '../../../shared/permissionBits';
 import { createOverwriteEditor } from './overwriteEditor';
+import { TargetPicker } from './TargetPicker';
 import {
   EVERYONE, bitOf, bitState, itemHeading, offeredItems, ruleOf, sameTarget, targetRows,
   type BitChoice, type PlaceKind, type Scope, type Target,
 } from './overwriteRules';
 import './overwrites.css';
 
-const PICKER_MAX = 32;
-const FIRST_MEMBERS = 50;
-const fold = (text: string) => text.toLowerCase().replaceAll('ё', 'е');
 const CHOICES: [BitChoice, string, string][] = [['deny', '✕', 'Запретить'], ['none', '/', 'Наследовать'], ['allow', '✓', 'Разрешить']];
 
 /** What a hosting dialog needs to show the unsaved bar and guard its closing. */
@@ -69,7 +67,7 @@ export function OverwriteEditor({ channelId, isText, scope = 'channels', bots = 
   const state = useStore(editor.store);
   const guild = store.useApp((app) => app.guild);
   const [learned, setLearned] = useState<Record<string, string>>({});
-  const [picker, setPicker] = useState<string | null>(null);
+  const [picking, setPicking] = useState(false);
   const [alarm, setAlarm] = useState(0);
   const kind: PlaceKind = scope === 'categories' ? 'category' : isText ? 'text' : 'voice';
   const items = offeredItems(kind, bots);
@@ -105,14 +103,9 @@ export function OverwriteEditor({ channelId, isText, scope = 'channels', bots = 
   useEffect(() => () => onDraftChange?.(null), [onDraftChange]);
   const choose = (target: Target) => {
     if (!editor.select(target)) return refused();
-    setPicker(null);
+    setPicking(false);
   };
   const ruled = new Set(state.draft.map((rule) => `${rule.targetType}:${rule.targetId}`));
-  const query = fold(picker ?? '');
-  const pickRoles = (guild?.roles ?? []).filter((role) => role.id !== EVERYONE_ROLE_ID && !ruled.has(`role:${role.id}`) && fold(role.name).includes(query));
-  const pickMembers = (guild?.members ?? [])
-    .filter((member) => !ruled.has(`member:${member.steamId64}`) && (query === '' || fold(member.nickname ?? member.name).includes(query)))
-    .slice(0, FIRST_MEMBERS);
   const pickMember = (id: string, name: string) => {
     setLearned((known) => ({ ...known, [id]: name }));
     choose({ type: 'member', id });
@@ -134,39 +127,19 @@ export function OverwriteEditor({ channelId, isText, scope = 'channels', bots = 
         <div className="ow-targets" aria-label="Роли/Участники">
           <div className="ow-targets-head">
             <span>Роли/Участники</span>
-            <button type="button" className="ow-add" aria-label="Добавить роль или участника" disabled={state.server === null} onClick={() => (editor.dirty() || state.busy ? refused() : setPicker(picker === null ? '' : null))}>
+            <button type="button" className="ow-add" aria-label="Добавить роль или участника" disabled={state.server === null} onClick={() => (editor.dirty() || state.busy ? refused() : setPicking(!picking))}>
               +
             </button>
           </div>
-          {picker !== null && (
-            <div className="ow-picker">
-              <input
-                autoFocus
-                placeholder="Найти роль или участника"
-                aria-label="Найти роль или участника"
-                maxLength={PICKER_MAX}
-                value={picker}
-                onChange={(event) => setPicker(event.target.value)}
-                onKeyDown={(event) => {
-                  if (event.key !== 'Enter') return;
-                  if (pickRoles[0]) choose({ type: 'role', id: pickRoles[0].id });
-                  else if (pickMembers[0]) pickMember(pickMembers[0].steamId64, pickMembers[0].nickname ?? pickMembers[0].name);
-                }}
-              />
-              {pickRoles.length > 0 && <p className="ow-group">Роли</p>}
-              {pickRoles.map((role) => (
-                <button key={role.id} type="button" className="ow-pick" onClick={() => choose({ type: 'role', id: role.id })}>
-                  {role.name}
-                </button>
-              ))}
-              {pickMembers.length > 0 && <p className="ow-group">Участники</p>}
-              {pickMembers.map((member) => (
-                <button key={member.steamId64} type="button" className="ow-pick" onClick={() => pickMember(member.steamId64, member.nickname ?? member.name)}>
-                  {member.nickname ?? member.name}
-                </button>
-              ))}
-              {pickRoles.length + pickMembers.length === 0 && <p className="ow-hint">{query ? `Никого по «${picker}».` : 'Все уже в списке.'}</p>}
-            </div>
+          {picking && (
+            <TargetPicker
+              guildId={guild?.id ?? null}
+              roles={guild?.roles ?? []}
+              members={guild?.members ?? []}
+              ruled={ruled}
+              onRole={(id) => choose({ type: 'role', id })}
+              onMember={pickMember}
+            />
           )}
           {state.loading && (
             <>
