@@ -63,16 +63,26 @@ void save_download(shell::Invocation& call, PageCheck is_local_page, Disk& disk)
   auto job = [responder, entry, state, &disk, slot = std::move(*slot), body = std::move(*bytes), name = std::move(name),
               zone_url = std::move(zone_url)]() mutable {
     std::expected<std::string, std::string> outcome;
+    // A refusal before the copy is answered as it is, never as a late receipt.
+    bool copied = false;
     try {
       auto folder = downloads_folder();
-      if (!folder || !folder->is_absolute()) return (void)responder.reject("QUOVAL_SAVE_REFUSED:directory");
-      if (!slot.ticket().current()) return (void)responder.reject("QUOVAL_SAVE_REVOKED:before-copy");
-      outcome = internet_zone::save_attachment(*folder, name, body, slot.ticket(), zone_url, disk);
+      if (!folder || !folder->is_absolute()) {
+        outcome = std::unexpected("QUOVAL_SAVE_REFUSED:directory");
+      } else if (!slot.ticket().current()) {
+        outcome = std::unexpected("QUOVAL_SAVE_REVOKED:before-copy");
+      } else {
+        copied = true;
+        outcome = internet_zone::save_attachment(*folder, name, body, slot.ticket(), zone_url, disk);
+      }
     } catch (...) {
+      copied = true;
       outcome = std::unexpected("QUOVAL_SAVE_OUTCOME_UNKNOWN:worker");
     }
+    // The slot is free before any answer, so a save asked right after it is not refused as busy.
     { [[maybe_unused]] auto released = std::move(slot); }
-    if (state->entry.load() != entry) return (void)responder.reject("QUOVAL_SAVE_OUTCOME_UNKNOWN:late-receipt");
+    if (copied && state->entry.load() != entry)
+      return (void)responder.reject("QUOVAL_SAVE_OUTCOME_UNKNOWN:late-receipt");
     if (outcome) return (void)responder.resolve(*outcome);
     responder.reject(outcome.error());
   };

@@ -207,6 +207,8 @@ TEST_F(SaveDownload, AnOwnerChangeRevokesOrDropsTheSave) {
     tool.open();
     ASSERT_EQ(waiting.wait_for(20s), std::future_status::ready);
     expect_reply(waiting.get(), refused("QUOVAL_SAVE_REVOKED:before-copy"), "sign-in before the copy");
+    // Answered only once the slot is free: the next save may start at once.
+    EXPECT_FALSE(state()->busy.load());
   }
   disk.on_sync = [this] { advance_entry(*state()); };
   expect_reply(call(hello), refused("QUOVAL_SAVE_OUTCOME_UNKNOWN:late-receipt"), "sign-in while saving");
