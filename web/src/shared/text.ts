@@ -50,6 +50,9 @@ export function utf8Prefix(text: string, maxBytes: number): string {
 const collator = new Intl.Collator('ru');
 const softCollator = new Intl.Collator('ru', { sensitivity: 'base' });
 export const сравнитьИмена = (a: string, b: string): number => collator.compare(a, b);
+/** Text as typed searches compare it: lower case, with «ё» read as «е». */
+export const foldForSearch = (text: string): string => text.toLocaleLowerCase('ru').replaceAll('ё', 'е');
+
 export const сравнитьИменаМягко = (a: string, b: string): number => softCollator.compare(a, b);
 export const сравнитьКлючи = (a: string, b: string): number => (a < b ? -1 : a > b ? 1 : 0);
 

@@ -3,6 +3,7 @@
 import { STICKER_LIMITS } from './stickerLimits';
 import type { GuildSticker } from '../../shared/wire/bots';
 import { readLocal, writeLocal } from '../core/localWrites';
+import { foldForSearch } from '../../shared/text';
 
 const recentKey = (user: string) => `quoval_sticker_recent:${user}`;
 
@@ -17,11 +18,10 @@ export function rememberRecent(user: string, stickerId: string): void {
   writeLocal(recentKey(user), list.slice(0, STICKER_LIMITS.recent));
 }
 
-const foldCase = (text: string) => text.toLocaleLowerCase('ru').replaceAll('ё', 'е');
 
 export function stickerFits(sticker: Pick<GuildSticker, 'name' | 'tags' | 'description' | 'emoji'>, query: string): boolean {
   const asked = query.trim();
   if (asked === '' || asked === sticker.emoji) return true;
-  const folded = foldCase(asked);
-  return [sticker.name, sticker.tags, sticker.description].some((field) => foldCase(field).includes(folded));
+  const folded = foldForSearch(asked);
+  return [sticker.name, sticker.tags, sticker.description].some((field) => foldForSearch(field).includes(folded));
 }

@@ -4,6 +4,7 @@
 import { writeDay } from '../../../kit/calendar';
 import { refusalOf, type RunPlace } from './searchRequest';
 import { addToken, HAS_KINDS, PINNED_CHOICES, WHEN_CHOICES, WHOLE_SERVER, WHOLE_SERVER_LABEL, type ВидЖетона, type Жетон, type Черновик } from './tokens';
+import { foldForSearch } from '../../../shared/text';
 
 export interface Person {
   id: string;
@@ -36,16 +37,15 @@ export interface SuggestionInput {
 
 const MATCH_MAX = 8;
 const WORD_MATCH_MAX = 3;
-const fold = (text: string) => text.toLocaleLowerCase('ru').replaceAll('ё', 'е');
 
 /** Names that start with the text (or have a word that does) first, then those that contain it. */
 export function matching<T>(items: readonly T[], text: string, nameOf: (item: T) => string[]): T[] {
-  const needle = fold(text.trim());
+  const needle = foldForSearch(text.trim());
   if (!needle) return [...items];
   const starts: T[] = [];
   const contains: T[] = [];
   for (const item of items) {
-    const names = nameOf(item).map(fold);
+    const names = nameOf(item).map(foldForSearch);
     if (names.some((name) => name.startsWith(needle) || name.split(/\s+/).some((word) => word.startsWith(needle)))) starts.push(item);
     else if (names.some((name) => name.includes(needle))) contains.push(item);
   }
@@ -86,7 +86,7 @@ function pendingItems(input: SuggestionInput, вид: ВидЖетона): Sugge
   const typed = input.typed.trim();
   const tokenItem = (значение: string, подпись: string, sub?: string): Suggestion => ({ key: `${вид}:${значение}`, group, label: подпись, sub, does: 'token', token: { вид, значение, подпись } });
   const fresh = (items: Suggestion[]) => items.filter((item) => item.does !== 'token' || !has(input.query, item.token.вид, item.token.значение));
-  const prefix = (label: string) => fold(label).startsWith(fold(typed));
+  const prefix = (label: string) => foldForSearch(label).startsWith(foldForSearch(typed));
   switch (вид) {
     case 'от':
     case 'упоминает': {

@@ -5,10 +5,10 @@ import { useMemberSearch } from '../../chat';
 import { EVERYONE_ROLE_ID } from '../../../shared/permissionBits';
 import type { CustomRole } from '../../../shared/wire/guilds';
 import type { Member } from '../../../shared/wire/people';
+import { foldForSearch } from '../../../shared/text';
 
 const PICKER_MAX = 32;
 const MEMBERS_MAX = 50;
-const fold = (text: string) => text.toLowerCase().replaceAll('ё', 'е');
 
 interface Person {
   id: string;
@@ -27,14 +27,15 @@ export interface TargetPickerProps {
 
 export function TargetPicker({ guildId, roles, members, ruled, onRole, onMember }: TargetPickerProps) {
   const [query, setQuery] = useState('');
-  const folded = fold(query.trim());
+  const folded = foldForSearch(query.trim());
   const search = useMemberSearch(guildId, query);
-  const pickRoles = roles.filter((role) => role.id !== EVERYONE_ROLE_ID && !ruled.has(`role:${role.id}`) && fold(role.name).includes(folded));
+  const pickRoles = roles.filter((role) => role.id !== EVERYONE_ROLE_ID && !ruled.has(`role:${role.id}`) && foldForSearch(role.name).includes(folded));
   const loaded: Person[] = members
     .map((member) => ({ id: member.steamId64, name: member.nickname || member.name }))
-    .filter((person) => folded === '' || fold(person.name).includes(folded));
+    .filter((person) => folded === '' || foldForSearch(person.name).includes(folded));
   const found: Person[] = search.люди.map((member) => ({ id: member.steamId64, name: member.nickname || member.name }));
-  const people = [...loaded, ...found.filter((person) => !loaded.some((known) => known.id === person.id))]
+  const loadedIds = new Set(loaded.map((person) => person.id));
+  const people = [...loaded, ...found.filter((person) => !loadedIds.has(person.id))]
     .filter((person) => !ruled.has(`member:${person.id}`))
     .slice(0, MEMBERS_MAX);
   return (

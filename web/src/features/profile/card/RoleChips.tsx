@@ -5,9 +5,9 @@ import { captureSessionOwner } from '../../../services/session/useSession';
 import * as store from '../../../store';
 import { ownPermissions, ownRank, rankOf } from '../../members';
 import { createRoleToggles, grantableFor, RoleChip } from '../../guildSettings';
+import { foldForSearch } from '../../../shared/text';
 
 const SEARCH_FROM = 8;
-const fold = (text: string) => text.toLowerCase().replaceAll('ё', 'е');
 
 export function RoleChips({ personId, me }: { personId: string; me: string }) {
   const guild = store.useApp((state) => state.guild);
@@ -36,7 +36,7 @@ export function RoleChips({ personId, me }: { personId: string; me: string }) {
   const holds = (roleId: string) => shown[roleId] ?? (member.roleIds ?? []).includes(roleId);
   const grantable = new Set(grantableFor({ id: me, rank: ownRank(guild, me), permissions: ownPermissions(guild, me) }, { id: personId, rank: rankOf(guild, member) }, roles).map((role) => role.id));
   const held = roles.filter((role) => holds(role.id));
-  const offered = roles.filter((role) => grantable.has(role.id) && !holds(role.id) && fold(role.name).includes(fold(picker ?? '')));
+  const offered = roles.filter((role) => grantable.has(role.id) && !holds(role.id) && foldForSearch(role.name).includes(foldForSearch(picker ?? '')));
   // The workers flip the wish themselves and start from what the service last confirmed.
   const toggle = (roleId: string) => toggles?.toggle(personId, roleId, (member.roleIds ?? []).includes(roleId));
   if (held.length === 0 && grantable.size === 0) return null;
