@@ -29,20 +29,9 @@ export async function targets(port) {
 
 /** Evaluates `expression` in one page over a short-lived debugging session; its value. */
 export async function evaluate(target, expression) {
-  const socket = new WebSocket(target.webSocketDebuggerUrl);
-  try {
-    await new Promise((open, fail) => {
-      socket.addEventListener('open', open);
-      socket.addEventListener('error', fail);
-    });
-    const answer = new Promise((done) => socket.addEventListener('message', (message) => done(JSON.parse(message.data))));
-    socket.send(JSON.stringify({ id: 1, method: 'Runtime.evaluate', params: { expression, returnByValue: true, awaitPromise: true } }));
-    const reply = await answer;
-    if (reply.result?.exceptionDetails) throw new Error(reply.result.exceptionDetails.text);
-    return reply.result?.result?.value;
-  } finally {
-    socket.close();
-  }
+  const result = await command(target, 'Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
+  if (result?.exceptionDetails) throw new Error(result.exceptionDetails.text);
+  return result?.result?.value;
 }
 
 /** The first page for which `test` holds, waited for as `until` waits. */
