@@ -112,7 +112,7 @@ function Window({ guild, me, section, onClose, открытьБусты }: { gui
     >
       {overview.cropper}
       {OWN.has(shown) ? (
-        <OwnPages page={shown} guild={guild} owner={guild.ownerId === me || guild.me?.owner === true} overview={overview} onOpen={setActive} />
+        <OwnPages page={shown} guild={guild} owner={guild.ownerId === me} overview={overview} onOpen={setActive} />
       ) : (
         <ChunkPageView id={shown} label={labelOf(shown)} context={context} />
       )}
