@@ -70,8 +70,11 @@ export class StepFailure extends Error {}
 export async function walkRoads({ engine, pages, room, peer, toneHz, peerHz, share, shots, log }) {
   let page;
   let n = 0;
+  // What the page told the user last while a step waited: a toast may be gone by the time it gives up.
+  let toldMeanwhile = '';
   const step = async (name, body) => {
     n += 1;
+    toldMeanwhile = '';
     try {
       await body();
       log(`${engine}: шаг ${n} пройден (${name})`);
@@ -79,7 +82,7 @@ export async function walkRoads({ engine, pages, room, peer, toneHz, peerHz, sha
       let told = '';
       let picture = '';
       if (page) {
-        told = await Promise.race([evaluate(page, TOLD).catch(() => ''), sleep(5_000).then(() => '')]);
+        told = (await Promise.race([evaluate(page, TOLD).catch(() => ''), sleep(5_000).then(() => '')])) || toldMeanwhile;
         picture = join(shots, `${engine.replace(/\W+/g, '-')}-step-${n}.png`);
         const shot = await Promise.race([command(page, 'Page.captureScreenshot', { format: 'png' }).catch(() => null), sleep(10_000)]);
         if (shot?.data) writeFileSync(picture, Buffer.from(shot.data, 'base64'));
@@ -90,7 +93,10 @@ export async function walkRoads({ engine, pages, room, peer, toneHz, peerHz, sha
   };
   // `what` may be a function, read when the wait gives up, so that it tells the last reading.
   const wait = (what, test) =>
-    until('', test, undefined, WAIT_MS).catch(() => {
+    until('', async () => {
+      if (page) toldMeanwhile = (await evaluate(page, TOLD).catch(() => '')) || toldMeanwhile;
+      return test();
+    }, undefined, WAIT_MS).catch(() => {
       throw new Error(`timed out waiting for ${typeof what === 'function' ? what() : what}`);
     });
   const shows = (expression) => evaluate(page, `!!(${expression})`);
@@ -158,8 +164,8 @@ export async function walkRoads({ engine, pages, room, peer, toneHz, peerHz, sha
   });
 
   await step('open the settings window, then leave the call', async () => {
-    const fold = `document.querySelector('.dc-overlay .dc-collapse')`;
-    if (await shows(fold)) await clickOn(page, fold, 'the fold button of the call over the window');
+    // The call over the window folds back to the frame, where the panel's buttons are.
+    if (await shows(button('Свернуть звонок'))) await clickOn(page, button('Свернуть звонок'), 'the call\'s fold button «Свернуть звонок»');
     await clickOn(page, button('Настройки пользователя'), 'the settings button of the user panel');
     const settings = `[...document.querySelectorAll('[role=dialog]')].find((d) => (d.getAttribute('aria-label') ?? document.getElementById(d.getAttribute('aria-labelledby'))?.textContent) === 'Настройки')`;
     await wait('the settings window «Настройки»', () => shows(settings));
