@@ -9,7 +9,7 @@ build=${1:-build}
 export ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0
 run_dir=${TMPDIR:-/tmp}
 # A loaded machine (load 50) has taken more than 10 s to start the room's node.
-room_wait_s=${QUORIN_ROOM_WAIT_S:-90}
+room_wait_s=90
 
 # The stand-in takes its settings on this token; the room is given to it below.
 QUORIN_STAND_TOKEN=${QUORIN_STAND_TOKEN:-$(od -An -N18 -tx1 /dev/urandom | tr -d ' \n')}
