@@ -6,7 +6,7 @@ import './roomVoice';
 
 export { useVoice, teardownVoiceSession, selectMyVoiceRoom, type VoiceState } from './useVoice';
 export { selectLocalSpeaking } from './speaking';
-export { attachVoiceHotkeys, restoreVoiceHotkeys } from './hotkeys';
+export { attachVoiceHotkeys, isPushToTalkKey, restoreVoiceHotkeys } from './hotkeys';
 export {
   provideNativeVoice,
   provideVoiceRoom,
