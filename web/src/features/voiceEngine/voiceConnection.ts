@@ -1255,8 +1255,9 @@ export class VoiceConnection implements VoiceRoom {
       this.setListenOnly('сервер');
       await this.unpublishMic();
     } else if (this.listenOnlyПричина === 'сервер') {
-      // Given back: only a deliberately muted user leaves listening, still muted; the next unmute publishes.
-      if (this.lastGate.deliberateMute) this.setListenOnly(null);
+      // Given back: everyone leaves listening with the microphone shut (the store mutes whoever was
+      // not); the next unmute publishes.
+      this.setListenOnly(null);
     } else if (this.listenOnlyПричина === 'канал') {
       this.setListenOnly(null);
       await this.applyMic(this.lastGate.deliberateMute, this.lastGate.gateOpen);
