@@ -415,6 +415,40 @@ describe('the call around the page', () => {
     // Many steps and six pictures on a shared machine.
   }, 180_000);
 
+  it('the screen controls of the voice bar and of the expanded call ask the share quality first, on a wide and on a narrow window', async () => {
+    await wideForPictures();
+    await joinLounge();
+    const picker = h.page.getByRole('group', { name: 'Качество показа экрана' });
+    const sharing = async () => (await h.page.evaluate(() => (window as unknown as { __quoval: VoiceHandle }).__quoval.voice.useVoice.getState().screenSharing)) as boolean;
+    const bar = h.page.getByRole('region', { name: 'Звонок' });
+    await bar.getByRole('button', { name: 'Показать экран' }).click();
+    await picker.getByRole('button', { name: 'Показать' }).waitFor();
+    expect(await sharing()).toBe(false);
+    await inBothThemes('share-quality-bar-wide');
+    await h.page.keyboard.press('Escape');
+    await picker.waitFor({ state: 'detached' });
+
+    await lounge().locator('.channel').first().click();
+    await overlay().waitFor({ timeout: 20_000 });
+    const control = overlay().locator('.dc-dock [data-ctl="screen"]');
+    await control.click();
+    await picker.waitFor();
+    expect(await sharing()).toBe(false);
+    await inBothThemes('share-quality-overlay-wide');
+    await h.page.setViewportSize({ width: 800, height: 560 });
+    await control.click();
+    await control.click();
+    await picker.waitFor();
+    const box = (await picker.boundingBox())!;
+    expect(box.x).toBeGreaterThanOrEqual(8);
+    expect(box.x + box.width).toBeLessThanOrEqual(792);
+    expect(box.y).toBeGreaterThanOrEqual(8);
+    await inBothThemes('share-quality-overlay-narrow');
+    await h.page.keyboard.press('Escape');
+    await picker.waitFor({ state: 'detached' });
+    await leave();
+  }, 120_000);
+
   it('the voice bar opens the call quality popup on the live call, its details on the second tab', async () => {
     await wideForPictures();
     await joinLounge();
