@@ -139,7 +139,7 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
     toggleVoiceInvite({ channelId, channelName, x: box?.left ?? 0, y: box?.top ?? 0, надКнопкой: true });
   }, [channelId, channelName]);
   const callAgain = useDmCallActions(channelId, kind === 'channel', openInvite);
-  const chromeShown = useChromeShown(expanded, menu !== null || audio.menu !== null || screen.picker !== null || settingsOpen, root);
+  const chromeShown = useChromeShown(expanded, menu !== null || audio.menu !== null || screen.asking || settingsOpen, root);
 
   if (people.length === 0 && !place.presentHere && !place.joiningHere) return null;
 
@@ -280,6 +280,7 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
             onКаретка={audio.open}
             слева={invite ?? undefined}
             переопределить={openSheet}
+            раскрыто={{ screen: screen.asking }}
             видЗвонка={{ позвать: callAgain.строка, табличный: expanded && !narrow }}
           />
         </footer>

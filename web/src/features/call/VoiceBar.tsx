@@ -200,7 +200,7 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
           </button>
         ) : null}
         {plates.map((item) => (
-          <CallControlButton key={item.ключ} действие={item} вид="plate" размер={18} onНажать={item.ключ === 'screen' ? pressScreen : CONTROL_ACTIONS[item.ключ]} />
+          <CallControlButton key={item.ключ} действие={item} вид="plate" размер={18} onНажать={item.ключ === 'screen' ? pressScreen : CONTROL_ACTIONS[item.ключ]} раскрыто={item.ключ === 'screen' ? screen.asking : undefined} />
         ))}
         <CallControlButton действие={control('leave', world)} вид="icon" размер={18} onНажать={CONTROL_ACTIONS.leave} className="voice-leave" />
       </div>

@@ -465,6 +465,7 @@ describe.each<[string, () => ReactElement]>([
     sharingIn(surface, false, { screenQuality: '1440p60', screenQualityPicked: true });
     fireEvent.click(shareButton());
     expect(started).toEqual([]);
+    expect(shareButton().getAttribute('aria-expanded')).toBe('true');
     expect(picker()?.querySelector('h3')?.textContent).toBe('Показать экран');
     expect((screen.getByRole('radio', { name: /1440p/ }) as HTMLInputElement).checked).toBe(true);
     expect((screen.getByRole('radio', { name: '60 кадров в секунду' }) as HTMLInputElement).checked).toBe(true);

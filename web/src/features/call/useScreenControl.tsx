@@ -17,7 +17,7 @@ interface Asked {
   trigger: HTMLElement;
 }
 
-export function useScreenControl(): { press: ControlAction; picker: ReactNode } {
+export function useScreenControl(): { press: ControlAction; picker: ReactNode; asking: boolean } {
   const [asked, setAsked] = useState<Asked | null>(null);
   const sharing = useVoice((state) => state.screenSharing);
   const close = useCallback(() => setAsked(null), []);
@@ -33,7 +33,7 @@ export function useScreenControl(): { press: ControlAction; picker: ReactNode } 
   // A share started by any means closes the question.
   if (sharing && asked) setAsked(null);
   const picker = asked ? createPortal(<FloatingPicker asked={asked} onClose={close} />, document.body) : null;
-  return { press, picker };
+  return { press, picker, asking: asked !== null };
 }
 
 function FloatingPicker({ asked, onClose }: { asked: Asked; onClose(): void }) {

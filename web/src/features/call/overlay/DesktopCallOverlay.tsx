@@ -142,7 +142,7 @@ function OverlayBody({ channelId, channelName, kind, onCollapse, onНастро�
     toggleVoiceInvite({ channelId, channelName, x: box?.left ?? 0, y: box?.top ?? 0, надКнопкой: true });
   }, [channelId, channelName]);
   const callAgain = useDmCallActions(channelId, kind === 'channel', openInvite);
-  const chromeShown = useChromeShown(true, menu !== null || audio.menu !== null || screen.picker !== null || settingsOpen, root);
+  const chromeShown = useChromeShown(true, menu !== null || audio.menu !== null || screen.asking || settingsOpen, root);
 
   // Screen tiles register one layer up, so that the share shows here rather than in the stage.
   const sharers = place.connectedHere ? tiles.filter((tile) => tile.sharing) : [];
@@ -267,7 +267,7 @@ function OverlayBody({ channelId, channelName, kind, onCollapse, onНастро�
           </div>
         </div>
         <footer className="dc-dock">
-          <CallControlsBar поверхность="overlay" мир={world} группами onКаретка={audio.open} слева={inviteButton ?? undefined} справа={edgeRight} переопределить={openSheet} видЗвонка={{ позвать: guildCall ? { label: 'Пригласить', onClick: openInvite } : callAgain.строка, табличный: true }} />
+          <CallControlsBar поверхность="overlay" мир={world} группами onКаретка={audio.open} слева={inviteButton ?? undefined} справа={edgeRight} переопределить={openSheet} раскрыто={{ screen: screen.asking }} видЗвонка={{ позвать: guildCall ? { label: 'Пригласить', onClick: openInvite } : callAgain.строка, табличный: true }} />
         </footer>
       </div>
       {chatOpen ? <VoiceChatPanel channelId={channelId} channelName={channelName} onClose={() => store.закрытьЧатГолосового()} onSetupChannel={onНастроитьКанал ? () => onНастроитьКанал(channelId) : undefined} /> : null}
