@@ -50,6 +50,11 @@ std::optional<XWindowAttributes> window_attributes(X11Display& x, std::int64_t h
   return attributes;
 }
 
+bool unmapped(X11Display& x, std::int64_t handle) {
+  auto attributes = window_attributes(x, handle);
+  return attributes && attributes->map_state != IsViewable;
+}
+
 class X11Item final : public Item {
  public:
   X11Item(std::shared_ptr<X11Display> x, SourceRef ref) : x_(std::move(x)), ref_(ref) {}
@@ -125,14 +130,21 @@ class X11Pool final : public FramePool {
       Window child;
       XTranslateCoordinates(display, static_cast<Window>(ref.handle), DefaultRootWindow(display), 0, 0, &origin_x_,
                             &origin_y_, &child);
-      if (pixmap_ == 0) pixmap_ = XCompositeNameWindowPixmap(display, static_cast<Window>(ref.handle));
-      from = pixmap_;
     }
     Frame frame;
     frame.system_time_us = clock::wall_us();
     frame.content = content;
     if (content != size_) return std::optional<Frame>{std::move(frame)};
-    if (!XShmGetImage(display, from, image_, x, y, AllPlanes) || x_->failed_since()) {
+    // A window's storage is replaced at every map (and resize): its pixmap is named anew for each
+    // read, or a window minimised and restored would show its last picture from before for good.
+    const Pixmap pixmap = ref.is_monitor ? 0 : XCompositeNameWindowPixmap(display, static_cast<Window>(ref.handle));
+    if (pixmap != 0) from = pixmap;
+    const bool read = XShmGetImage(display, from, image_, x, y, AllPlanes);
+    if (pixmap != 0) XFreePixmap(display, pixmap);
+    // The check syncs past the free, so a name refused meanwhile is not left to fail the next read.
+    if (!read || x_->failed_since()) {
+      // Unmapped between the look and the read: the window shows nothing, as when it was minimised.
+      if (!ref.is_monitor && unmapped(*x_, ref.handle)) return std::optional<Frame>{Frame{}};
       return std::unexpected("XShmGetImage отказал");
     }
     frame.pitch = size_.width * 4 + kPitchSlack;
@@ -199,8 +211,6 @@ class X11Pool final : public FramePool {
 
   void release() {
     Display* display = x_->get();
-    if (pixmap_ != 0) XFreePixmap(display, pixmap_);
-    pixmap_ = 0;
     if (attached_) XShmDetach(display, &shm_);
     attached_ = false;
     if (image_ != nullptr) {
@@ -244,7 +254,6 @@ class X11Pool final : public FramePool {
   XShmSegmentInfo shm_{};
   bool attached_ = false;
   bool cursor_ = true;
-  Pixmap pixmap_ = 0;
   int origin_x_ = 0, origin_y_ = 0;
   clock::Instant next_{};
 };

@@ -29,6 +29,10 @@ double luma(Rgb c) { return 16 + (0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b) * 
 double cb(Rgb c) { return 128 + (c.b - (0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b)) / 1.8556 * 224 / 255; }
 double cr(Rgb c) { return 128 + (c.r - (0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b)) / 1.5748 * 224 / 255; }
 
+std::uint32_t u32_at(const shell::Bytes& b, std::size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
 class X11Capture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,6 +104,33 @@ class X11Capture : public ::testing::Test {
     XSync(display, False);
   }
 
+  void fill(Window w, capture::Size size, unsigned long rgb) {
+    GC gc = XCreateGC(display, w, 0, nullptr);
+    XSetForeground(display, gc, rgb);
+    XFillRectangle(display, w, gc, 0, 0, size.width, size.height);
+    XFreeGC(display, gc);
+    XSync(display, False);
+  }
+
+  // Acknowledges as the page does until a BGRA frame's middle point has the colour (0xRRGGBB).
+  bool frame_shows(CommandHost& h, unsigned long rgb) {
+    for (int i = 0; i < 500; ++i) {
+      h.pass(10ms);
+      std::size_t count = 0;
+      const shell::Bytes* last = nullptr;
+      for (const auto& d : h.host->window("main")->channel_messages) {
+        if (d.message) ++count, last = &std::get<shell::Bytes>(*d.message);
+      }
+      (void)h.call("screen_capture_ack", Json{{"parsed", count}});
+      if (last == nullptr) continue;
+      const auto& m = *last;
+      const std::uint32_t w = u32_at(m, 0), rows = u32_at(m, 4);
+      const auto* px = m.data() + kHeaderBytes + (static_cast<std::size_t>(rows / 2) * w + w / 2) * 4;
+      if (px[0] == (rgb & 0xFF) && px[1] == ((rgb >> 8) & 0xFF) && px[2] == ((rgb >> 16) & 0xFF)) return true;
+    }
+    return false;
+  }
+
   CommandHost& host(capture::ProcessorSupport processor) {
     auto platform = std::make_shared<Platform>();
     platform->backend = capture::make_x11_backend(processor);
@@ -123,10 +154,6 @@ class X11Capture : public ::testing::Test {
   std::vector<Window> windows;
   std::optional<CommandHost> shell_host;
 };
-
-std::uint32_t u32_at(const shell::Bytes& b, std::size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
 
 TEST_F(X11Capture, AMonitorStreamsItsPixelsAsBt709Nv12) {
   pattern_window(0, 0, left);
@@ -195,6 +222,28 @@ TEST_F(X11Capture, WithoutNv12AMonitorStreamsBgra) {
     }
   }
   EXPECT_LE(worst, 2);
+}
+
+TEST_F(X11Capture, AWindowMinimisedAndRestoredStreamsWhatItShowsSince) {
+  const capture::Size size{320, 240};
+  Window w = pattern_window(0, 0, size);
+  fill(w, size, 0x808080);
+  auto& h = host(capture::ProcessorSupport::bgra_only);
+  const std::string id = "window:" + std::to_string(w);
+  ASSERT_TRUE(h.call("screen_capture_start",
+                     CommandHost::start_args(id, {{"maxSide", 640}, {"windowPid", static_cast<int>(getpid())}}))
+                  .ok);
+  ASSERT_TRUE(frame_shows(h, 0x808080));
+  for (unsigned long colour : {0xC00000ul, 0x00C000ul, 0x0000C0ul}) {
+    XUnmapWindow(display, w);
+    XSync(display, False);
+    h.pass(50ms);
+    XMapWindow(display, w);
+    XSync(display, False);
+    fill(w, size, colour);
+    EXPECT_TRUE(frame_shows(h, colour)) << std::hex << colour;
+  }
+  EXPECT_EQ(h.call("screen_capture_stats", Json::object()).value["идёт"], true);
 }
 
 TEST_F(X11Capture, AResizedWindowRecreatesItsPoolOnce) {
