@@ -71,6 +71,12 @@ class X11Capture : public ::testing::Test {
   }
 
   Window pattern_window(int x, int y, capture::Size size) {
+    Window w = plain_window(x, y, size);
+    paint(w, size);
+    return w;
+  }
+
+  Window plain_window(int x, int y, capture::Size size) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = 0;
@@ -81,7 +87,6 @@ class X11Capture : public ::testing::Test {
                     reinterpret_cast<const unsigned char*>(&pid), 1);
     XMapWindow(display, w);
     XSync(display, False);
-    paint(w, size);
     windows.push_back(w);
     return w;
   }
@@ -104,10 +109,10 @@ class X11Capture : public ::testing::Test {
     XSync(display, False);
   }
 
-  void fill(Window w, capture::Size size, unsigned long rgb) {
+  void fill(Window w, capture::Size size, unsigned long rgb, int x = 0) {
     GC gc = XCreateGC(display, w, 0, nullptr);
     XSetForeground(display, gc, rgb);
-    XFillRectangle(display, w, gc, 0, 0, size.width, size.height);
+    XFillRectangle(display, w, gc, x, 0, size.width, size.height);
     XFreeGC(display, gc);
     XSync(display, False);
   }
@@ -244,6 +249,42 @@ TEST_F(X11Capture, AWindowMinimisedAndRestoredStreamsWhatItShowsSince) {
     EXPECT_TRUE(frame_shows(h, colour)) << std::hex << colour;
   }
   EXPECT_EQ(h.call("screen_capture_stats", Json::object()).value["идёт"], true);
+}
+
+TEST_F(X11Capture, ASourceLargerThanAnyoneTakesIsReadScaledDown) {
+  const capture::Size huge{8192, 1024};
+  Window w = plain_window(0, 0, huge);
+  auto device = capture::make_x11_backend(capture::ProcessorSupport::bgra_only)->create_device();
+  ASSERT_TRUE(device.has_value()) << device.error();
+  auto item = (*device)->create_item({false, static_cast<std::int64_t>(w)});
+  ASSERT_TRUE(item.has_value()) << item.error();
+  fill(w, {huge.width / 2, huge.height}, 0xC00000);
+  fill(w, {huge.width / 2, huge.height}, 0x0000C0, static_cast<int>(huge.width / 2));
+  const capture::Size capped{3840, 480};
+  EXPECT_EQ((*item)->size(), (std::expected<capture::Size, std::string>(capped)));
+  auto pool = (*device)->create_pool(*item, capped);
+  ASSERT_TRUE(pool.has_value()) << pool.error();
+  (*pool)->show_cursor(false);
+  ASSERT_TRUE((*pool)->start().has_value());
+  std::optional<capture::Frame> frame;
+  for (int i = 0; i < 500 && !frame; ++i) {
+    auto next = (*pool)->try_next_frame();
+    ASSERT_TRUE(next.has_value()) << next.error();
+    if (*next) frame = std::move(**next);
+    (*pool)->wait(10ms);
+  }
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(frame->content, capped);
+  ASSERT_GE(frame->pitch, capped.width * 4);
+  ASSERT_EQ(frame->pixels.size(), static_cast<std::size_t>(frame->pitch) * capped.height);
+  // Left half red, right half blue, BGRA, on every band of rows (the box filter rounds a little).
+  for (std::uint32_t row : {0u, 131u, 240u, 479u}) {
+    const auto* line = frame->pixels.data() + static_cast<std::size_t>(row) * frame->pitch;
+    EXPECT_NEAR(line[960 * 4 + 2], 0xC0, 3) << row;
+    EXPECT_LE(line[960 * 4], 3) << row;
+    EXPECT_NEAR(line[2880 * 4], 0xC0, 3) << row;
+    EXPECT_LE(line[2880 * 4 + 2], 3) << row;
+  }
 }
 
 TEST_F(X11Capture, AResizedWindowRecreatesItsPoolOnce) {
