@@ -6,7 +6,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "platform/capture/x11.h"
 #include "platform/desktop/x11_display.h"
@@ -249,6 +251,59 @@ TEST_F(X11Capture, AWindowMinimisedAndRestoredStreamsWhatItShowsSince) {
     EXPECT_TRUE(frame_shows(h, colour)) << std::hex << colour;
   }
   EXPECT_EQ(h.call("screen_capture_stats", Json::object()).value["идёт"], true);
+}
+
+// The window's own pixels at its middle, read through a pool of the device.
+std::optional<std::uint32_t> middle_of(capture::FramePool& pool) {
+  for (int i = 0; i < 200; ++i) {
+    auto next = pool.try_next_frame();
+    if (next && *next && (*next)->pitch != 0) {
+      const capture::Frame& frame = **next;
+      const auto* px = frame.pixels.data() + static_cast<std::size_t>(frame.content.height / 2) * frame.pitch +
+                       frame.content.width / 2 * 4;
+      return std::uint32_t{px[2]} << 16 | std::uint32_t{px[1]} << 8 | px[0];
+    }
+    pool.wait(10ms);
+  }
+  return std::nullopt;
+}
+
+TEST_F(X11Capture, APoolReadingThroughMapsAndUnmapsRecoversOnceTheWindowStaysMapped) {
+  const capture::Size size{160, 120};
+  Window w = plain_window(0, 0, size);
+  auto device = capture::make_x11_backend(capture::ProcessorSupport::bgra_only)->create_device();
+  ASSERT_TRUE(device.has_value()) << device.error();
+  auto item = (*device)->create_item({false, static_cast<std::int64_t>(w)});
+  ASSERT_TRUE(item.has_value()) << item.error();
+  auto pool = (*device)->create_pool(*item, size);
+  ASSERT_TRUE(pool.has_value()) << pool.error();
+  (*pool)->show_cursor(false);
+  ASSERT_TRUE((*pool)->start().has_value());
+  // Another connection maps and unmaps the window while the pool reads, so some names and reads
+  // meet a window that is going away.
+  std::atomic<bool> storm{true};
+  std::thread toggler([&] {
+    auto other = desktop::X11Display::open();
+    for (int i = 0; storm.load() && other; ++i) {
+      std::lock_guard lock(other->mutex());
+      if (i % 2 == 0)
+        XUnmapWindow(other->get(), w);
+      else
+        XMapWindow(other->get(), w);
+      XSync(other->get(), False);
+    }
+    if (!other) return;
+    XMapWindow(other->get(), w);
+    XSync(other->get(), False);
+  });
+  for (int i = 0; i < 200; ++i) {
+    (void)(*pool)->try_next_frame();
+    (*pool)->wait(2ms);
+  }
+  storm.store(false);
+  toggler.join();
+  fill(w, size, 0x00A000);
+  EXPECT_EQ(middle_of(**pool), std::optional<std::uint32_t>(0x00A000));
 }
 
 TEST_F(X11Capture, ASourceLargerThanAnyoneTakesIsReadScaledDown) {
