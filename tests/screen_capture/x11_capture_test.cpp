@@ -138,6 +138,23 @@ class X11Capture : public ::testing::Test {
     return false;
   }
 
+  // The window as an item of the X11 device (it is painted once the item has redirected it).
+  std::shared_ptr<capture::Item> window_item(Window w) {
+    auto made = capture::make_x11_backend(capture::ProcessorSupport::bgra_only)->create_device();
+    if (!made) return nullptr;
+    device = std::move(*made);
+    auto item = device->create_item({false, static_cast<std::int64_t>(w)});
+    return item ? *item : nullptr;
+  }
+
+  // A started pool of the item at `size`, without the pointer.
+  std::unique_ptr<capture::FramePool> started_pool(const std::shared_ptr<capture::Item>& item, capture::Size size) {
+    auto pool = device->create_pool(item, size);
+    if (!pool || !(*pool)->start()) return nullptr;
+    (*pool)->show_cursor(false);
+    return std::move(*pool);
+  }
+
   CommandHost& host(capture::ProcessorSupport processor) {
     auto platform = std::make_shared<Platform>();
     platform->backend = capture::make_x11_backend(processor);
@@ -160,6 +177,7 @@ class X11Capture : public ::testing::Test {
   std::vector<Atom> monitors;
   std::vector<Window> windows;
   std::optional<CommandHost> shell_host;
+  std::shared_ptr<capture::Device> device;
 };
 
 TEST_F(X11Capture, AMonitorStreamsItsPixelsAsBt709Nv12) {
@@ -253,32 +271,32 @@ TEST_F(X11Capture, AWindowMinimisedAndRestoredStreamsWhatItShowsSince) {
   EXPECT_EQ(h.call("screen_capture_stats", Json::object()).value["идёт"], true);
 }
 
-// The window's own pixels at its middle, read through a pool of the device.
-std::optional<std::uint32_t> middle_of(capture::FramePool& pool) {
+// The pool's next frame with pixels, waiting a while for it.
+std::optional<capture::Frame> next_frame(capture::FramePool& pool) {
   for (int i = 0; i < 200; ++i) {
     auto next = pool.try_next_frame();
-    if (next && *next && (*next)->pitch != 0) {
-      const capture::Frame& frame = **next;
-      const auto* px = frame.pixels.data() + static_cast<std::size_t>(frame.content.height / 2) * frame.pitch +
-                       frame.content.width / 2 * 4;
-      return std::uint32_t{px[2]} << 16 | std::uint32_t{px[1]} << 8 | px[0];
-    }
+    if (next && *next && (*next)->pitch != 0) return std::move(**next);
     pool.wait(10ms);
   }
   return std::nullopt;
 }
 
+// The colour (0xRRGGBB) at the middle of the pool's next frame.
+std::optional<std::uint32_t> middle_of(capture::FramePool& pool) {
+  auto frame = next_frame(pool);
+  if (!frame) return std::nullopt;
+  const auto* px = frame->pixels.data() + static_cast<std::size_t>(frame->content.height / 2) * frame->pitch +
+                   frame->content.width / 2 * 4;
+  return std::uint32_t{px[2]} << 16 | std::uint32_t{px[1]} << 8 | px[0];
+}
+
 TEST_F(X11Capture, APoolReadingThroughMapsAndUnmapsRecoversOnceTheWindowStaysMapped) {
   const capture::Size size{160, 120};
   Window w = plain_window(0, 0, size);
-  auto device = capture::make_x11_backend(capture::ProcessorSupport::bgra_only)->create_device();
-  ASSERT_TRUE(device.has_value()) << device.error();
-  auto item = (*device)->create_item({false, static_cast<std::int64_t>(w)});
-  ASSERT_TRUE(item.has_value()) << item.error();
-  auto pool = (*device)->create_pool(*item, size);
-  ASSERT_TRUE(pool.has_value()) << pool.error();
-  (*pool)->show_cursor(false);
-  ASSERT_TRUE((*pool)->start().has_value());
+  auto item = window_item(w);
+  ASSERT_TRUE(item);
+  auto pool = started_pool(item, size);
+  ASSERT_TRUE(pool);
   // Another connection maps and unmaps the window while the pool reads, so some names and reads
   // meet a window that is going away.
   std::atomic<bool> storm{true};
@@ -297,37 +315,27 @@ TEST_F(X11Capture, APoolReadingThroughMapsAndUnmapsRecoversOnceTheWindowStaysMap
     XSync(other->get(), False);
   });
   for (int i = 0; i < 200; ++i) {
-    (void)(*pool)->try_next_frame();
-    (*pool)->wait(2ms);
+    (void)pool->try_next_frame();
+    pool->wait(2ms);
   }
   storm.store(false);
   toggler.join();
   fill(w, size, 0x00A000);
-  EXPECT_EQ(middle_of(**pool), std::optional<std::uint32_t>(0x00A000));
+  EXPECT_EQ(middle_of(*pool), std::optional<std::uint32_t>(0x00A000));
 }
 
 TEST_F(X11Capture, ASourceLargerThanAnyoneTakesIsReadScaledDown) {
   const capture::Size huge{8192, 1024};
   Window w = plain_window(0, 0, huge);
-  auto device = capture::make_x11_backend(capture::ProcessorSupport::bgra_only)->create_device();
-  ASSERT_TRUE(device.has_value()) << device.error();
-  auto item = (*device)->create_item({false, static_cast<std::int64_t>(w)});
-  ASSERT_TRUE(item.has_value()) << item.error();
+  auto item = window_item(w);
+  ASSERT_TRUE(item);
   fill(w, {huge.width / 2, huge.height}, 0xC00000);
   fill(w, {huge.width / 2, huge.height}, 0x0000C0, static_cast<int>(huge.width / 2));
   const capture::Size capped{3840, 480};
-  EXPECT_EQ((*item)->size(), (std::expected<capture::Size, std::string>(capped)));
-  auto pool = (*device)->create_pool(*item, capped);
-  ASSERT_TRUE(pool.has_value()) << pool.error();
-  (*pool)->show_cursor(false);
-  ASSERT_TRUE((*pool)->start().has_value());
-  std::optional<capture::Frame> frame;
-  for (int i = 0; i < 500 && !frame; ++i) {
-    auto next = (*pool)->try_next_frame();
-    ASSERT_TRUE(next.has_value()) << next.error();
-    if (*next) frame = std::move(**next);
-    (*pool)->wait(10ms);
-  }
+  EXPECT_EQ(item->size(), (std::expected<capture::Size, std::string>(capped)));
+  auto pool = started_pool(item, capped);
+  ASSERT_TRUE(pool);
+  auto frame = next_frame(*pool);
   ASSERT_TRUE(frame.has_value());
   EXPECT_EQ(frame->content, capped);
   ASSERT_GE(frame->pitch, capped.width * 4);
