@@ -34,11 +34,11 @@ export function mayPin(state, userId, channelId) {
   return manages !== false || holds(state, userId, channelId, 'PIN_MESSAGES');
 }
 
-/** A member's rights in a server's voice room, or null for someone outside its server. */
+/** A member's rights in a server's voice room, or null for someone outside its server; a room hidden from them is closed. */
 export function voiceRights(state, userId, channelId) {
   const ruled = ruledBy(state, channelId);
   const mask = ruled ? channelMask(ruled.guild, userId, ruled.parentId) : null;
   if (mask === null) return null;
-  const has = (name) => can(mask, PERM[name]);
+  const has = (name) => can(mask, PERM.VIEW_CHANNEL) && can(mask, PERM[name]);
   return { connect: has('CONNECT'), speak: has('SPEAK'), stream: has('STREAM'), camera: has('CAMERA') };
 }

@@ -46,17 +46,12 @@ const plainChange = (method, pattern, answer = { ok: true }) => ({
 
 export const moderationPatterns = [
   guildChange('POST', /^\/api\/guilds\/([^/]+)\/invite-check$/),
-  guildChange('POST', /^\/api\/guilds\/([^/]+)\/members$/),
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)$/, on(0, { owner: true })),
   guildChange('PATCH', /^\/api\/guilds\/([^/]+)$/, on(PERM.MANAGE_GUILD)),
-  guildChange('POST', /^\/api\/guilds\/([^/]+)\/owner$/, on(0, { owner: true })),
   guildChange('PUT', /^\/api\/guilds\/([^/]+)\/roles\/order$/, on(PERM.MANAGE_ROLES)),
   guildChange('PATCH', /^\/api\/guilds\/([^/]+)\/roles\/([^/]+)$/, ([, role]) => ({ bits: PERM.MANAGE_ROLES, role })),
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/roles\/([^/]+)$/, ([, role]) => ({ bits: PERM.MANAGE_ROLES, role })),
   guildChange('POST', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/voice$/, onMember(PERM.MOVE_MEMBERS)),
-  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)$/, ([, member], me) => (member === me || member === '@me' ? {} : { bits: PERM.KICK_MEMBERS, member }), 'member:kick'),
-  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/bans\/([^/]+)$/, on(PERM.BAN_MEMBERS), 'member:unban'),
-  guildChange('PUT', /^\/api\/guilds\/([^/]+)\/timeouts\/([^/]+)$/, onMember(PERM.TIMEOUT_MEMBERS), 'member:timeout'),
   plainChange('PUT', /^\/api\/me\/(?:dm-order|guild-order|collapsed)$/),
   plainChange('GET', /^\/api\/friends\/incoming$/, []),
   plainChange('GET', /^\/api\/support\/unread$/, { unread: 0 }),
