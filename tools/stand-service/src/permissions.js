@@ -5,7 +5,7 @@ import { guildOfChannel } from './visibility.js';
 import { can, channelMask, PERM } from './guildRights.js';
 
 /** The server whose rules hold in the channel (a thread's parent's), or null outside servers. */
-function ruledBy(state, channelId) {
+export function ruledBy(state, channelId) {
   const thread = threadStoreOf(state).threads.get(channelId);
   const parentId = thread ? thread.parentId : channelId;
   const guild = guildOfChannel(state, parentId);

@@ -108,8 +108,11 @@ test('a time-out shows in the reads, withdraws its powers, stops writing and voi
     const timedOut = await read('kira');
     assert.deepEqual([timedOut.timeouts, timedOut.me.permissions], [{ [KIRA.steamId64]: told.d.until }, maskWithout(DEFAULT_PERMISSIONS, TIMEOUT_REVOKED)]);
     assert.equal((await frameOf('kira', 'channel:perms')).d.guildId, 'g1');
-    suite.links.kira.send({ t: 'msg:send', d: { channelId: 'c-guild', content: 'привет', nonce: 'n-timeout' } });
-    assert.deepEqual((await frameOf('kira', 'send-refused')).d, { channelId: 'c-guild', nonce: 'n-timeout', reason: 'timeout', guildId: 'g1', until: told.d.until });
+    const { thread } = await (await call('alice', 'POST', '/api/channels/c-guild/threads', { name: 'ветка' })).json();
+    for (const channelId of ['c-guild', thread.id]) {
+      suite.links.kira.send({ t: 'msg:send', d: { channelId, content: 'привет', nonce: `n-${channelId}` } });
+      assert.deepEqual((await frameOf('kira', 'send-refused')).d, { channelId, nonce: `n-${channelId}`, reason: 'timeout', guildId: 'g1', until: told.d.until });
+    }
     const voice = await call('kira', 'POST', `/api/channels/${ROOM}/voice-token`, { build: '0.8.52', shell: 'web' });
     assert.deepEqual([voice.status, await voice.json()], [403, { error: 'timed-out', until: told.d.until }]);
 
