@@ -4,6 +4,7 @@
 import { liveRaid } from './routes/guildRaid.js';
 import { memberOf } from './routes/guildReads.js';
 import { roleIdsOf } from './guildRights.js';
+import { dropFromVoice } from './routes/voiceRooms.js';
 
 const DAY_MS = 24 * 3_600_000;
 
@@ -29,8 +30,9 @@ export function admit(state, guild, userId, roleIds = []) {
 /** The record without the person's entry. */
 export const without = (record, userId) => Object.fromEntries(Object.entries(record ?? {}).filter(([id]) => id !== userId));
 
-/** Takes the person out of the server with their place in it; `frame` tells them why. */
+/** Takes the person out of the server, its voice rooms included, with their place in it; `frame` tells them why. */
 export function remove(state, guild, userId, frame) {
+  dropFromVoice(state, guild, userId, frame.t === 'guild:banned' ? 'banned' : 'kicked');
   guild.members.delete(userId);
   guild.admins?.delete(userId);
   for (const field of ['memberRoles', 'nicknames', 'timeouts']) if (guild[field]?.[userId] !== undefined) guild[field] = without(guild[field], userId);

@@ -94,6 +94,21 @@ test('a kick takes the person out, tells them and the members, and a second kick
   assert.equal(await codeOf(await call('boris', 'DELETE', `/api/guilds/g1/members/${KIRA.steamId64}`)), 'not-found');
 });
 
+test('a kick, a ban or a time-out takes the person out of the voice room they sit in, telling them why', async () => {
+  for (const [method, path, body, reason] of [
+    ['DELETE', `members/${KIRA.steamId64}`, undefined, 'kicked'],
+    ['PUT', `bans/${KIRA.steamId64}`, {}, 'banned'],
+    ['PUT', `timeouts/${KIRA.steamId64}`, { minutes: 5 }, 'timeout'],
+  ]) {
+    guild().members.add(KIRA.steamId64);
+    guild().bans = [];
+    suite.stand.state.voiceRooms.set(ROOM, [{ id: BORIS.steamId64 }, { id: KIRA.steamId64 }]);
+    assert.equal((await call('alice', method, `/api/guilds/g1/${path}`, body)).status, 200, reason);
+    assert.deepEqual((await frameOf('kira', 'voice:kicked')).d, { channelId: ROOM, channelName: 'Зал', reason });
+    assert.deepEqual(suite.stand.state.voiceRooms.get(ROOM), [{ id: BORIS.steamId64 }], reason);
+  }
+});
+
 test('a time-out shows in the reads, withdraws its powers, stops writing and voice, and lifting it gives them back', async () => {
   guild().memberRoles = { [BORIS.steamId64]: ['r-mod'], [KIRA.steamId64]: ['r-low'] };
   suite.stand.state.config.voiceRoom = VOICE_ROOM;

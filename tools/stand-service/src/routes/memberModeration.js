@@ -1,10 +1,12 @@
 // What a server's managers do to one person: adding them, kicking, banning, a time-out, the admin
 // mark and handing the server over. Each asks the caller's right and a rank above the person, as the
-// service does, changes what the server's reads say and tells the members by the service's frames.
+// service does, changes what the server's reads say and tells the members by the service's frames;
+// a kick, a ban or a time-out also takes the person out of the server's voice rooms.
 import { send } from '../http.js';
 import { aboutGuild, audit, tellMembers } from '../guildManage.js';
 import { admit, entryRefusal, isBanned, remove, without } from '../guildEntry.js';
 import { channelMasks, channelPermsFrame, holdsInGuild, PERM, refusalOf, timeoutUntil } from '../guildRights.js';
+import { dropFromVoice } from './voiceRooms.js';
 
 const REASON_MAX = 512;
 const TIMEOUT_MAX_MINUTES = 28 * 24 * 60;
@@ -78,6 +80,7 @@ const timeout = byMember('PUT', /^\/api\/guilds\/([^/]+)\/timeouts\/([^/]+)$/, (
   guild.timeouts = until === null ? others : { ...others, [member]: until };
   tellMembers(state, guild, { t: 'member:timeout', d: { guildId: guild.id, userId: member, until } });
   tellMasks(state, guild, before);
+  if (until !== null) dropFromVoice(state, guild, member, 'timeout');
   if (!nothingToLift) audit(state, guild, me, until === null ? 'member:untimeout' : 'member:timeout', { type: 'user', id: member, name: nameOf(state, member) });
   return send(res, 200, { ok: true, until });
 });
