@@ -85,7 +85,7 @@ export function channelMask(guild, userId, channelId) {
   return closedTo(guild, channelId, base) ? maskWithout(mask, CHANNEL_PERMISSIONS) : mask;
 }
 
-/** Every channel's mask for the person, as a server read carries it (a pinned one as it is, for anyone). */
+/** Every channel's mask for the person, as a server read carries it (a pinned one as it is, for anyone who may enter the channel). */
 export function channelMasks(guild, userId) {
   const base = guildMask(guild, userId) ?? 0;
   return Object.fromEntries(
