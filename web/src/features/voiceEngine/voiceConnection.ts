@@ -635,7 +635,10 @@ export class VoiceConnection implements VoiceRoom {
     const track = this.micTrack;
     if (!track) {
       // A right the room took stays taken for anyone who was speaking; only a muted user gets it back.
-      if (!deliberateMute && this.listenOnlyПричина !== 'сервер') await this.restoreMissingMic('unmute');
+      // A missing microphone is looked for again on the user's own unmute, not on every gate change:
+      // the join has told them already.
+      const retry = this.listenOnlyПричина === 'микрофон' ? wasMuted && !deliberateMute : !deliberateMute;
+      if (retry && this.listenOnlyПричина !== 'сервер') await this.restoreMissingMic('unmute');
       this.reassertGate();
       return;
     }
