@@ -15,12 +15,13 @@ fi
 . tools/engine-env.sh
 
 # The native side takes two cores (one on a machine of fewer than four), the web side the rest,
-# and never fewer than two: the native side ends long before it, and a test's worker mostly waits.
+# and never fewer than two for its unit tests: the native side ends long before the web side.
 cores=$(nproc)
 native_jobs=$((cores >= 4 ? 2 : 1))
 web_workers=$((cores - native_jobs > 2 ? cores - native_jobs : 2))
-# A journey worker is a whole Chromium: half the cores, two to four.
-journey_workers=$((cores / 2 > 4 ? 4 : cores / 2 > 2 ? cores / 2 : 2))
+# A journey worker is a whole Chromium: half the cores, at most four, as their configuration takes.
+# (Two on two cores measured no faster than one: the browsers fill both cores.)
+journey_workers=$((cores / 2 > 4 ? 4 : cores / 2 > 1 ? cores / 2 : 1))
 # Where the journeys leave the web side two cores or more, its other suites run beside them.
 beside_workers=$((web_workers - journey_workers))
 
@@ -45,7 +46,7 @@ stand_service() { (cd tools/stand-service && npm test --ignore-scripts); }
 stand_room() { (cd tools/stand-room && { npm test || npm test; }); }
 web_logic() { (cd web && npx vitest run --maxWorkers "$1"); }
 # The pages under test are the bundle the native build made for its asset store.
-journeys() { (cd web && export QUORIN_WEB_OUT="$PWD/../$build/web" && step journeys npx vitest run --config vitest.e2e.config.ts --maxWorkers "$journey_workers"); }
+journeys() { (cd web && export QUORIN_WEB_OUT="$PWD/../$build/web" && step journeys npx vitest run --config vitest.e2e.config.ts); }
 
 web() {
   step stand-service stand_service
