@@ -14,11 +14,13 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${QUORIN_UNDER_XVFB:-}" ]; then
 fi
 . tools/engine-env.sh
 
-# The native side takes two cores (one on a machine of fewer than four), the web side the rest.
+# The native side takes two cores (one on a machine of fewer than four), the web side the rest,
+# and never fewer than two for its unit tests: the native side ends long before the web side.
 cores=$(nproc)
 native_jobs=$((cores >= 4 ? 2 : 1))
-web_workers=$((cores - native_jobs > 1 ? cores - native_jobs : 1))
+web_workers=$((cores - native_jobs > 2 ? cores - native_jobs : 2))
 # A journey worker is a whole Chromium: half the cores, at most four, as their configuration takes.
+# (Two on two cores measured no faster than one: the browsers fill both cores.)
 journey_workers=$((cores / 2 > 4 ? 4 : cores / 2 > 1 ? cores / 2 : 1))
 # Where the journeys leave the web side two cores or more, its other suites run beside them.
 beside_workers=$((web_workers - journey_workers))

@@ -21,6 +21,8 @@ const serviceOrigins = (process.env.QUORIN_SERVICE_ORIGINS ?? 'https://quoval.ru
 const version = (JSON.parse(readFileSync(resolve(import.meta.dirname, 'package.json'), 'utf8')) as { version: string }).version;
 const buildId = readFileSync(resolve(import.meta.dirname, 'public/build-id.txt'), 'utf8').trim();
 
+const iconBundle = { enabled: true, include: ['@phosphor-icons/react'], exclude: ['react'] };
+
 export default defineConfig({
   plugins: [
     react(),
@@ -49,6 +51,12 @@ export default defineConfig({
     },
   },
   test: {
+    // A file's time went mostly to loading modules: the icon pack alone is some 4,500 files, read
+    // again by every file; bundled once per run it is one. React stays outside, the one copy the
+    // tests' own imports use.
+    deps: { optimizer: { client: iconBundle, ssr: iconBundle } },
+    // A worker thread starts in a fraction of a child process's time, and each file still has its own.
+    pool: 'threads',
     // The heaviest screens take seconds in jsdom when every core is busy; a timeout is for hangs.
     testTimeout: 20_000,
     // Setting up jsdom costs more than most files' tests: pure logic runs in plain Node, and only
