@@ -9,11 +9,15 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <libyuv/scale_argb.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/capture/clock.h"
 #include "platform/desktop/x11_display.h"
+#include "src/lib/base/log.h"
 
 namespace quorin::capture {
 
@@ -22,6 +26,10 @@ namespace {
 using desktop::X11Display;
 constexpr auto kContentInterval = std::chrono::microseconds(16'667);
 constexpr std::uint32_t kPitchSlack = 64;  // frames keep rows wider than their pixels, as mapped memory does
+// The longest side the page and the native share take: a larger source is scaled down to it as
+// it is read, band by band, so its size costs neither memory nor time beyond that.
+constexpr std::uint32_t kLargestSide = 3840;
+constexpr std::size_t kBandBytes = std::size_t{16} << 20;  // what one read of such a source holds at most
 
 struct Rect {
   int x = 0, y = 0;
@@ -43,11 +51,34 @@ std::optional<Rect> monitor_rect(Display* display, std::int64_t handle) {
   return found;
 }
 
+// The size a source is captured at: its own, or scaled down to fit kLargestSide.
+Size captured_size(Size source) {
+  const std::uint32_t longest = std::max(source.width, source.height);
+  if (longest <= kLargestSide) return source;
+  auto side = [&](std::uint32_t length) {
+    return std::max<std::uint32_t>(
+        1, static_cast<std::uint32_t>(std::llround(static_cast<double>(length) * kLargestSide / longest)));
+  };
+  return {side(source.width), side(source.height)};
+}
+
+// Source rows of one read: a band under kBandBytes, and at least what two output rows cover.
+std::uint32_t band_rows(Size source, Size captured) {
+  const std::uint32_t per_row = (source.height + captured.height - 1) / captured.height;
+  const auto fitting = static_cast<std::uint32_t>(kBandBytes / (static_cast<std::size_t>(source.width) * 4));
+  return std::min(source.height, std::max(per_row + 1, fitting));
+}
+
 std::optional<XWindowAttributes> window_attributes(X11Display& x, std::int64_t handle) {
   XWindowAttributes attributes;
   const Status got = XGetWindowAttributes(x.get(), static_cast<Window>(handle), &attributes);
   if (x.failed_since() || got == 0) return std::nullopt;
   return attributes;
+}
+
+bool unmapped(X11Display& x, std::int64_t handle) {
+  auto attributes = window_attributes(x, handle);
+  return attributes && attributes->map_state != IsViewable;
 }
 
 class X11Item final : public Item {
@@ -65,13 +96,14 @@ class X11Item final : public Item {
     if (ref_.is_monitor) {
       auto rect = monitor_rect(x_->get(), ref_.handle);
       if (!rect) return std::unexpected("монитора больше нет");
-      return rect->size;
+      return captured_size(rect->size);
     }
     auto attributes = window_attributes(*x_, ref_.handle);
     if (!attributes) return std::unexpected("окна больше нет");
     // An unmapped (minimised) window shows nothing.
     if (attributes->map_state != IsViewable) return Size{0, 0};
-    return Size{static_cast<std::uint32_t>(attributes->width), static_cast<std::uint32_t>(attributes->height)};
+    return captured_size(
+        Size{static_cast<std::uint32_t>(attributes->width), static_cast<std::uint32_t>(attributes->height)});
   }
 
   bool closed() const override {
@@ -98,7 +130,7 @@ class X11Pool final : public FramePool {
 
   Done start() override {
     std::lock_guard lock(x_->mutex());
-    return allocate();
+    return allocate(size_);
   }
 
   std::expected<std::optional<Frame>, std::string> try_next_frame() override {
@@ -110,42 +142,54 @@ class X11Pool final : public FramePool {
     const SourceRef ref = item_->ref();
     Drawable from = DefaultRootWindow(display);
     int x = 0, y = 0;
-    Size content;
+    Size source;
     if (ref.is_monitor) {
       auto rect = monitor_rect(display, ref.handle);
       if (!rect) return std::unexpected("монитора больше нет");
       x = rect->x;
       y = rect->y;
-      content = rect->size;
+      source = rect->size;
     } else {
       auto attributes = window_attributes(*x_, ref.handle);
       if (!attributes) return std::unexpected("окна больше нет");
       if (attributes->map_state != IsViewable) return std::optional<Frame>{Frame{}};
-      content = {static_cast<std::uint32_t>(attributes->width), static_cast<std::uint32_t>(attributes->height)};
+      source = {static_cast<std::uint32_t>(attributes->width), static_cast<std::uint32_t>(attributes->height)};
       Window child;
       XTranslateCoordinates(display, static_cast<Window>(ref.handle), DefaultRootWindow(display), 0, 0, &origin_x_,
                             &origin_y_, &child);
-      if (pixmap_ == 0) pixmap_ = XCompositeNameWindowPixmap(display, static_cast<Window>(ref.handle));
-      from = pixmap_;
     }
     Frame frame;
     frame.system_time_us = clock::wall_us();
-    frame.content = content;
-    if (content != size_) return std::optional<Frame>{std::move(frame)};
-    if (!XShmGetImage(display, from, image_, x, y, AllPlanes) || x_->failed_since()) {
+    frame.content = captured_size(source);
+    if (frame.content != size_) return std::optional<Frame>{std::move(frame)};
+    const bool scaled = source != size_;
+    const Size read_size = scaled ? Size{source.width, band_rows(source, size_)} : size_;
+    if (read_size != read_size_) {
+      release();
+      if (auto made = allocate(read_size); !made) return std::unexpected(made.error());
+    }
+    if (scaled && source != told_) {
+      told_ = source;
+      log::to("app_lib::screen_capture")
+          ->info("[показ] источник {}×{} больше {} по стороне — снимаю его уменьшенным до {}×{}", source.width,
+                 source.height, kLargestSide, size_.width, size_.height);
+    }
+    // A window's storage is replaced at every map (and resize): its pixmap is named anew for each
+    // read, or a window minimised and restored would show its last picture from before for good.
+    const Pixmap pixmap = ref.is_monitor ? 0 : XCompositeNameWindowPixmap(display, static_cast<Window>(ref.handle));
+    if (pixmap != 0) from = pixmap;
+    const bool read = scaled ? read_scaled(display, from, x, y, source, frame) : read_whole(display, from, x, y, frame);
+    if (pixmap != 0) XFreePixmap(display, pixmap);
+    // The check syncs past the free, so a name refused meanwhile is not left to fail the next read.
+    if (!read || x_->failed_since()) {
+      // Unmapped between the look and the read: the window shows nothing, as when it was minimised.
+      if (!ref.is_monitor && unmapped(*x_, ref.handle)) return std::optional<Frame>{Frame{}};
       return std::unexpected("XShmGetImage отказал");
     }
-    frame.pitch = size_.width * 4 + kPitchSlack;
-    // Appended row by row: no pass that only zeroes the buffer first.
-    frame.pixels.reserve(static_cast<std::size_t>(frame.pitch) * size_.height);
-    const std::uint8_t slack[kPitchSlack] = {};
-    for (std::uint32_t row = 0; row < size_.height; ++row) {
-      const auto* line =
-          reinterpret_cast<const std::uint8_t*>(image_->data) + static_cast<std::size_t>(row) * image_->bytes_per_line;
-      frame.pixels.insert(frame.pixels.end(), line, line + size_.width * 4);
-      frame.pixels.insert(frame.pixels.end(), slack, slack + kPitchSlack);
+    if (cursor_) {
+      draw_cursor(display, frame, ref.is_monitor ? x : origin_x_, ref.is_monitor ? y : origin_y_,
+                  static_cast<double>(size_.width) / source.width);
     }
-    if (cursor_) draw_cursor(display, frame, ref.is_monitor ? x : origin_x_, ref.is_monitor ? y : origin_y_);
     return std::optional<Frame>{std::move(frame)};
   }
 
@@ -153,7 +197,7 @@ class X11Pool final : public FramePool {
     std::lock_guard lock(x_->mutex());
     release();
     size_ = size;
-    return allocate();
+    return allocate(size_);
   }
 
   void wait(std::chrono::milliseconds limit) override { clock::sleep_until(std::min(clock::now() + limit, next_)); }
@@ -161,7 +205,8 @@ class X11Pool final : public FramePool {
   void show_cursor(bool shown) override { cursor_ = shown; }
 
  private:
-  Done allocate() {
+  // The shared image one read fills: the frame's size, or a band of a larger source.
+  Done allocate(Size read_size) {
     Display* display = x_->get();
     Visual* visual = DefaultVisual(display, DefaultScreen(display));
     int depth = DefaultDepth(display, DefaultScreen(display));
@@ -171,9 +216,9 @@ class X11Pool final : public FramePool {
       visual = attributes->visual;
       depth = attributes->depth;
     }
-    if (size_.width == 0 || size_.height == 0) return std::unexpected("пустой размер пула");
-    image_ = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm_, size_.width,
-                             size_.height);
+    if (read_size.width == 0 || read_size.height == 0) return std::unexpected("пустой размер пула");
+    image_ = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm_, read_size.width,
+                             read_size.height);
     if (image_ == nullptr) return std::unexpected("XShmCreateImage отказал");
     if (image_->bits_per_pixel != 32) {
       release();
@@ -194,13 +239,58 @@ class X11Pool final : public FramePool {
       return std::unexpected("XShmAttach отказал");
     }
     attached_ = true;
+    read_size_ = read_size;
     return {};
+  }
+
+  // The source at the frame's size in one read.
+  bool read_whole(Display* display, Drawable from, int x, int y, Frame& frame) {
+    if (!XShmGetImage(display, from, image_, x, y, AllPlanes)) return false;
+    frame.pitch = size_.width * 4 + kPitchSlack;
+    // Appended row by row: no pass that only zeroes the buffer first.
+    frame.pixels.reserve(static_cast<std::size_t>(frame.pitch) * size_.height);
+    const std::uint8_t slack[kPitchSlack] = {};
+    for (std::uint32_t row = 0; row < size_.height; ++row) {
+      const auto* line =
+          reinterpret_cast<const std::uint8_t*>(image_->data) + static_cast<std::size_t>(row) * image_->bytes_per_line;
+      frame.pixels.insert(frame.pixels.end(), line, line + size_.width * 4);
+      frame.pixels.insert(frame.pixels.end(), slack, slack + kPitchSlack);
+    }
+    return true;
+  }
+
+  // A larger source band by band, each band scaled into the frame's rows it covers.
+  bool read_scaled(Display* display, Drawable from, int x, int y, Size source, Frame& frame) {
+    frame.pitch = size_.width * 4 + kPitchSlack;
+    frame.pixels.resize(static_cast<std::size_t>(frame.pitch) * size_.height);
+    auto source_row = [&](std::uint32_t row) {
+      return static_cast<std::uint32_t>(static_cast<std::uint64_t>(row) * source.height / size_.height);
+    };
+    const int band = image_->height;
+    bool read = true;
+    for (std::uint32_t row = 0; row < size_.height && read;) {
+      const std::uint32_t first = source_row(row);
+      std::uint32_t end = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+          size_.height, (static_cast<std::uint64_t>(first) + read_size_.height) * size_.height / source.height));
+      end = std::max(end, row + 1);
+      const std::uint32_t last = end == size_.height ? source.height : source_row(end);
+      image_->height = static_cast<int>(last - first);
+      read = XShmGetImage(display, from, image_, x, y + static_cast<int>(first), AllPlanes);
+      image_->height = band;
+      if (read) {
+        libyuv::ARGBScale(reinterpret_cast<const std::uint8_t*>(image_->data), image_->bytes_per_line,
+                          static_cast<int>(source.width), static_cast<int>(last - first),
+                          frame.pixels.data() + static_cast<std::size_t>(row) * frame.pitch,
+                          static_cast<int>(frame.pitch), static_cast<int>(size_.width), static_cast<int>(end - row),
+                          libyuv::kFilterBox);
+      }
+      row = end;
+    }
+    return read;
   }
 
   void release() {
     Display* display = x_->get();
-    if (pixmap_ != 0) XFreePixmap(display, pixmap_);
-    pixmap_ = 0;
     if (attached_) XShmDetach(display, &shm_);
     attached_ = false;
     if (image_ != nullptr) {
@@ -209,15 +299,17 @@ class X11Pool final : public FramePool {
       XDestroyImage(image_);
     }
     image_ = nullptr;
+    read_size_ = {};
     (void)x_->failed_since();
   }
 
   // The pointer's image blended over the frame (its pixels are premultiplied ARGB in longs).
-  static void draw_cursor(Display* display, Frame& frame, int origin_x, int origin_y) {
+  // A scaled-down source keeps the pointer at its own size, at its scaled place.
+  static void draw_cursor(Display* display, Frame& frame, int origin_x, int origin_y, double scale) {
     XFixesCursorImage* cursor = XFixesGetCursorImage(display);
     if (cursor == nullptr) return;
-    const int left = cursor->x - cursor->xhot - origin_x;
-    const int top = cursor->y - cursor->yhot - origin_y;
+    const int left = static_cast<int>(std::lround((cursor->x - origin_x) * scale)) - cursor->xhot;
+    const int top = static_cast<int>(std::lround((cursor->y - origin_y) * scale)) - cursor->yhot;
     for (int cy = 0; cy < cursor->height; ++cy) {
       const int row = top + cy;
       if (row < 0 || row >= static_cast<int>(frame.content.height)) continue;
@@ -240,11 +332,12 @@ class X11Pool final : public FramePool {
   std::shared_ptr<X11Display> x_;
   std::shared_ptr<X11Item> item_;
   Size size_;
+  Size read_size_;  // of the shared image; none while there is none
+  Size told_;       // the last larger source the log was told of
   XImage* image_ = nullptr;
   XShmSegmentInfo shm_{};
   bool attached_ = false;
   bool cursor_ = true;
-  Pixmap pixmap_ = 0;
   int origin_x_ = 0, origin_y_ = 0;
   clock::Instant next_{};
 };

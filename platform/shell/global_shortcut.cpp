@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/shell/x11_errors.h"
+
 namespace quorin::shell {
 
 namespace {
@@ -124,14 +126,6 @@ struct Grab {
   bool down = false;
 };
 
-std::mutex error_mutex;
-std::atomic<bool> grab_failed{false};
-
-int note_error(Display*, XErrorEvent*) {
-  grab_failed.store(true);
-  return 0;
-}
-
 class Refusing final : public GlobalShortcuts {
  public:
   Outcome register_shortcut(const std::string&, ShortcutHandler) override { return std::unexpected("no X display"); }
@@ -149,7 +143,7 @@ class X11Shortcuts final : public GlobalShortcuts {
     stopping_.store(true);
     nudge();
     thread_.join();
-    XCloseDisplay(display_);
+    x11_errors::close(display_);
     close(wake_);
   }
 
@@ -210,24 +204,20 @@ class X11Shortcuts final : public GlobalShortcuts {
         }
       }
     }
-    std::lock_guard errors(error_mutex);
-    XSync(display_, False);
-    grab_failed.store(false);
-    auto previous = XSetErrorHandler(note_error);
+    // Only these requests' errors count: the handler keeps each with its connection and request.
+    const unsigned long first = NextRequest(display_);
     for (auto variant : lock_variants) {
       XGrabKey(display_, static_cast<int>(keycode), accelerator.modifiers | variant, root(), True, GrabModeAsync,
                GrabModeAsync);
     }
     XSync(display_, False);
-    bool failed = grab_failed.load();
-    if (failed) {
+    if (x11_errors::failed_from(display_, first)) {
       for (auto variant : lock_variants) {
         XUngrabKey(display_, static_cast<int>(keycode), accelerator.modifiers | variant, root());
       }
       XSync(display_, False);
+      return std::unexpected("another program holds the shortcut");
     }
-    XSetErrorHandler(previous);
-    if (failed) return std::unexpected("another program holds the shortcut");
     std::lock_guard lock(grabs_mutex_);
     grabs_.push_back({std::move(accelerator), keycode, std::move(handler), false});
     return {};
@@ -327,7 +317,7 @@ std::expected<Accelerator, std::string> parse_accelerator(std::string_view text)
 }
 
 std::shared_ptr<GlobalShortcuts> x11_shortcuts(const char* display_name) {
-  if (Display* display = XOpenDisplay(display_name)) return std::make_shared<X11Shortcuts>(display);
+  if (Display* display = x11_errors::open(display_name)) return std::make_shared<X11Shortcuts>(display);
   return std::make_shared<Refusing>();
 }
 

@@ -73,6 +73,7 @@ std::uint8_t want_flags(std::string_view payload) {
 
 Hotkeys::Hotkeys(shell::App& app, Engines engines)
     : app_(app), engines_(std::move(engines)), raw_input_(engines_.keyboard_mouse), hid_(engines_.controllers) {
+  callback_target_->hotkeys = this;
   for (Kind kind : {Kind::mute, Kind::deafen, Kind::ptt}) {
     auto [sender, receiver] = channel::make<std::string>();
     workers_.push_back(std::make_unique<Worker>(
@@ -93,6 +94,12 @@ bool Hotkeys::stop(std::chrono::milliseconds limit) {
   for (auto& worker : workers_) {
     if (worker->thread.joinable()) worker->thread.join();  // each notices within one poll
   }
+  {
+    // Waits for a callback already running; later ones find no target.
+    std::lock_guard lock(callback_target_->mutex);
+    callback_target_->hotkeys = nullptr;
+  }
+  release_accelerators();
   bool raw = raw_input_.stop(limit);
   bool hid = hid_.stop(limit);
   return raw && hid;
@@ -185,12 +192,13 @@ std::optional<std::string> Hotkeys::exchange_accelerator(const std::optional<std
   if (old && *old == wanted) return old;
   shell::ShortcutHandler handler;
   if (kind == Kind::ptt) {
-    handler = [this](shell::ShortcutState state) { set_ptt(state == shell::ShortcutState::pressed); };
+    handler = while_alive(
+        [](Hotkeys& self, shell::ShortcutState state) { self.set_ptt(state == shell::ShortcutState::pressed); });
   } else {
     std::string event = kind == Kind::mute ? "hotkey-mute" : "hotkey-deafen";
-    handler = [this, event](shell::ShortcutState state) {
-      if (state == shell::ShortcutState::pressed) send(event, nullptr);
-    };
+    handler = while_alive([event](Hotkeys& self, shell::ShortcutState state) {
+      if (state == shell::ShortcutState::pressed) self.send(event, nullptr);
+    });
   }
   std::string text(wanted);
   if (!engines_.shortcuts || !engines_.shortcuts->register_shortcut(text, std::move(handler))) {
@@ -199,6 +207,27 @@ std::optional<std::string> Hotkeys::exchange_accelerator(const std::optional<std
   }
   if (old) (void)engines_.shortcuts->unregister_shortcut(*old);
   return text;
+}
+
+shell::ShortcutHandler Hotkeys::while_alive(std::function<void(Hotkeys&, shell::ShortcutState)> body) {
+  return [target = callback_target_, body = std::move(body)](shell::ShortcutState state) {
+    std::lock_guard lock(target->mutex);
+    if (target->hotkeys != nullptr) body(*target->hotkeys, state);
+  };
+}
+
+// The keys go back to the session once nothing of ours answers them.
+void Hotkeys::release_accelerators() {
+  if (!engines_.shortcuts) return;
+  std::lock_guard registration(registration_);
+  std::vector<std::string> held;
+  {
+    std::lock_guard lock(state_->mutex);
+    for (Kind kind : {Kind::ptt, Kind::mute, Kind::deafen}) {
+      if (auto& accel = accelerator(state_->fields, kind)) held.push_back(*std::exchange(accel, std::nullopt));
+    }
+  }
+  for (const auto& text : held) (void)engines_.shortcuts->unregister_shortcut(text);
 }
 
 void Hotkeys::apply_ptt_accelerator(const std::string& text) {

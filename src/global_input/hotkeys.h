@@ -94,6 +94,9 @@ class Hotkeys {
   std::optional<std::string> exchange_accelerator(const std::optional<std::string>& old, std::string_view wanted,
                                                   Kind kind, bool& failed);
   void set_ptt(bool pressed);
+  // A plug-in callback that reaches this object only while it lives (the plug-in outlives it).
+  shell::ShortcutHandler while_alive(std::function<void(Hotkeys&, shell::ShortcutState)> body);
+  void release_accelerators();
   void enable_global_input();
   void want(const shell::PageEvent& event);
   bool main_focused();
@@ -102,6 +105,12 @@ class Hotkeys {
   shell::App& app_;
   Engines engines_;
   std::shared_ptr<HotkeyState> state_ = std::make_shared<HotkeyState>();
+  // What the plug-in's callbacks reach: cleared under its mutex at stop, so none runs into a gone object.
+  struct CallbackTarget {
+    std::mutex mutex;
+    Hotkeys* hotkeys = nullptr;
+  };
+  std::shared_ptr<CallbackTarget> callback_target_ = std::make_shared<CallbackTarget>();
   std::mutex registration_;
   std::shared_ptr<std::atomic<bool>> global_input_started_ = std::make_shared<std::atomic<bool>>(false);
   std::vector<std::unique_ptr<Worker>> workers_;

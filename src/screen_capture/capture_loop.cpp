@@ -212,6 +212,8 @@ Outcome run_capture(RunArgs& args, bool& made_progress) {
                                size_text(frame.content) + ": " + recreated.error());
       }
       source_size = frame.content;
+      // A frame of the old size cannot be converted at the new one: the switch waits for a new frame.
+      if (encoding) encoding->last_frame.reset();
       auto rechosen =
           choose_output(device, source_size, args.max_side, stats, encoding.has_value(), running_size(encoding));
       if (!rechosen) return std::unexpected(rechosen.error());

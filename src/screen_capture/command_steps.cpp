@@ -2,6 +2,7 @@
 
 #include "platform/capture/clock.h"
 #include "records/screen_share.h"
+#include "src/lib/base/log.h"
 #include "src/lib/commands/command_runtime.h"
 
 namespace quorin::screen_capture {
@@ -32,14 +33,38 @@ void on_pool(const shell::Responder& responder, std::move_only_function<commands
   }
 }
 
-void acknowledge(CaptureRequestGate& gate, std::atomic<std::uint32_t>& parsed, const std::optional<std::string>& id,
-                 std::uint32_t value) {
-  std::lock_guard lock(gate.mutex);
-  if (id && gate.current != *id) return;
+namespace {
+
+// Under the gate's mutex, for the current request.
+void raise_parsed(CaptureRequestGate& gate, std::atomic<std::uint32_t>& parsed, std::uint32_t value) {
   gate.last_seen = capture::clock::now();
   std::uint32_t seen = parsed.load();
   while (value > seen && !parsed.compare_exchange_weak(seen, value)) {
   }
+}
+
+}  // namespace
+
+void acknowledge(CaptureRequestGate& gate, std::atomic<std::uint32_t>& parsed, const std::optional<std::string>& id,
+                 std::uint32_t value) {
+  std::lock_guard lock(gate.mutex);
+  if (id && gate.current != *id) return;
+  raise_parsed(gate, parsed, value);
+}
+
+std::expected<void, std::string> acknowledge_frames(CaptureRequestGate& gate, PageQueue& queue,
+                                                    const std::optional<std::string>& id, std::uint32_t value) {
+  std::lock_guard lock(gate.mutex);
+  if (id && gate.current != *id) return {};
+  // The page cannot have parsed more than was sent; taken, the in-flight count would wrap.
+  if (const std::uint32_t sent = queue.sent.load(); value > sent) {
+    const std::uint32_t refused = queue.acks_above_sent.fetch_add(1) + 1;
+    log::to("app_lib::screen_capture")
+        ->warn("[показ] подтверждение {} больше отправленного {} отклонено (всего отклонено {})", value, sent, refused);
+    return std::unexpected(kAckAboveSent);
+  }
+  raise_parsed(gate, queue.parsed, value);
+  return {};
 }
 
 }  // namespace quorin::screen_capture

@@ -20,6 +20,7 @@ namespace quorin::screen_capture {
 inline constexpr char kNotThisWindow[] = "не для этого окна";
 inline constexpr char kJobFailed[] = "поток захвата отказал: ";
 inline constexpr char kBusy[] = "занято";
+inline constexpr char kAckAboveSent[] = "подтверждено больше кадров, чем отправлено";
 
 std::expected<void, std::string> main_window(const shell::Invocation& call);
 
@@ -30,6 +31,9 @@ void on_pool(const shell::Responder& responder, std::move_only_function<commands
 // refreshed and `parsed` raised to `value`, never lowered.
 void acknowledge(CaptureRequestGate& gate, std::atomic<std::uint32_t>& parsed, const std::optional<std::string>& id,
                  std::uint32_t value);
+// The same for the frame stream, where a count above what was sent is refused and counted.
+std::expected<void, std::string> acknowledge_frames(CaptureRequestGate& gate, PageQueue& queue,
+                                                    const std::optional<std::string>& id, std::uint32_t value);
 
 // Alive and stats never wait for a slot: a held or poisoned one answers "занято".
 template <class Slot, class Read>

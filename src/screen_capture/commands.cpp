@@ -90,7 +90,8 @@ Outcome ack(const shell::Invocation& call) {
   auto request_id = args.optional_text("requestId");
   if (!request_id) return records::fail(request_id.error());
   auto slot = commands::managed<КартинкаПоказа>(call)->slot;
-  acknowledge(slot->gate, commands::managed<ОчередьМоста>(call)->queue->parsed, *request_id, *parsed);
+  auto taken = acknowledge_frames(slot->gate, *commands::managed<ОчередьМоста>(call)->queue, *request_id, *parsed);
+  if (!taken) return records::fail(taken.error());
   return Json();
 }
 

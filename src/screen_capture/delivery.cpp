@@ -40,15 +40,17 @@ void deliver_frame(FrameBridge& bridge, CaptureStats& stats, const FrameToSend& 
     }
     ++bridge.sequence;
     bool accepted = false;
+    // Counted before the page can see it, so its acknowledgement never runs ahead of the count.
+    queue.sent.fetch_add(1);
     {
       StageTimer timer(stats, Stage::bridgeSend);
       accepted = bridge.channel(std::move(message));
     }
     if (accepted) {
-      queue.sent.fetch_add(1);
       bridge.send_failures = 0;
       return;
     }
+    queue.sent.fetch_sub(1);
     if (++bridge.send_failures >= kSendFailuresToStop) {
       log::to("app_lib")->warn("[показ] мост мёртв ({} отказов подряд) — захват останавливает сам себя",
                                kSendFailuresToStop);

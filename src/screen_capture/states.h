@@ -57,13 +57,15 @@ struct МастерскаяПревью {
 };
 
 // The page queue of the screen stream: what the channel took, what the page says it parsed, what
-// was held back, and how the last bridge stopped (stop reason 1: page silent, 2: sending failed).
+// was held back, and how the last bridge stopped (stop reason 1: page silent, 2: sending failed);
+// and the acknowledgements refused for claiming more than was sent, over the process's life.
 struct PageQueue {
   std::atomic<std::uint32_t> sent{0};
   std::atomic<std::uint32_t> parsed{0};
   std::atomic<std::uint32_t> held_back{0};
   std::atomic<std::uint32_t> silent_ms{0};
   std::atomic<std::uint32_t> stop_reason{0};
+  std::atomic<std::uint32_t> acks_above_sent{0};
 };
 
 struct ОчередьМоста {

@@ -274,6 +274,28 @@ TEST_F(HotkeysTest, RefusedAcceleratorKeepsTheOldOne) {
   EXPECT_EQ(received("hotkey-register-failed").size(), 1u);
 }
 
+TEST_F(HotkeysTest, AShortcutPressedAfterTheHotkeysAreGoneReachesNothing) {
+  hotkeys->start_workers();
+  page("ptt-set-accel", "A:Alt+F5");
+  page("hotkey-set-mute", "A:Control+F1");
+  settle_accelerators(2);
+  // What the plug-in had already taken up for delivery when the hotkeys went.
+  std::vector<shell::ShortcutHandler> taken;
+  {
+    std::lock_guard lock(shortcuts->mutex);
+    for (const auto& [accelerator, handler] : shortcuts->held) taken.push_back(handler);
+  }
+  ASSERT_EQ(taken.size(), 2u);
+  const auto ptt_before = received("ptt").size();
+  hotkeys.reset();
+  EXPECT_FALSE(shortcuts->is_registered("Alt+F5"));
+  EXPECT_FALSE(shortcuts->is_registered("Control+F1"));
+  for (const auto& handler : taken) handler(shell::ShortcutState::pressed);
+  host.run_pending();
+  EXPECT_TRUE(received("hotkey-mute").empty());
+  EXPECT_EQ(received("ptt").size(), ptt_before);
+}
+
 TEST_F(HotkeysTest, EmptyPushToTalkAcceleratorKeepsTheRawBindingAndSendsFalse) {
   hotkeys->start_workers();
   page("ptt-set-binding", "K:ShiftRight");

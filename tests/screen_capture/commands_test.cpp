@@ -4,6 +4,7 @@
 #include <future>
 
 #include "platform/capture/simulation.h"
+#include "src/screen_capture/command_steps.h"
 #include "src/screen_capture/gate.h"
 #include "src/screen_capture/reset.h"
 #include "tests/screen_capture/command_host.h"
@@ -142,15 +143,30 @@ TEST_F(Commands, APageThatNeverAcknowledgesGetsSixMessagesThenTheCaptureStops) {
 
 TEST_F(Commands, AcknowledgementsOnlyRaiseTheParsedCount) {
   ASSERT_TRUE(call("screen_capture_start", start_args("screen:1", {{"requestId", "a"}})).ok);
-  expect_reply(call("screen_capture_ack", Json{{"parsed", 9}}), {true, Json()}, "9");
+  pass(1s);  // six messages go out before the queue is full
+  expect_reply(call("screen_capture_ack", Json{{"parsed", 6}}), {true, Json()}, "6");
   expect_reply(call("screen_capture_ack", Json{{"parsed", 5}, {"requestId", "a"}}), {true, Json()}, "5");
-  EXPECT_EQ(queue()->parsed.load(), 9u);
+  EXPECT_EQ(queue()->parsed.load(), 6u);
   expect_reply(call("screen_capture_ack", Json{{"parsed", 20}, {"requestId", "b"}}), {true, Json()}, "other id");
-  EXPECT_EQ(queue()->parsed.load(), 9u);
+  EXPECT_EQ(queue()->parsed.load(), 6u);
   expect_reply(call("screen_capture_ack", Json{{"parsed", -1}}),
                refused("invalid args `parsed` for command `screen_capture_ack`: invalid value: integer `-1`, "
                        "expected u32"),
                "a negative count");
+}
+
+TEST_F(Commands, AnAcknowledgementAboveWhatWasSentIsRefusedAndCounted) {
+  ASSERT_TRUE(call("screen_capture_start", start_args("screen:1", {{"requestId", "a"}})).ok);
+  pass(1s);
+  ASSERT_TRUE(call("screen_capture_ack", Json{{"parsed", 5}}).ok);
+  // At most six in flight past the five parsed: twelve was never sent.
+  for (std::uint32_t above : {12u, 4'000'000'000u}) {
+    expect_reply(call("screen_capture_ack", Json{{"parsed", above}, {"requestId", "a"}}), refused(kAckAboveSent),
+                 std::to_string(above));
+  }
+  EXPECT_EQ(queue()->parsed.load(), 5u);
+  EXPECT_EQ(queue()->acks_above_sent.load(), 2u);
+  EXPECT_LE(call("screen_capture_stats", Json::object()).value["вПолёте"].get<std::uint32_t>(), 6u);
 }
 
 TEST_F(Commands, ASilentPageLosesItsRequestAfterSixSecondsOnce) {
@@ -206,7 +222,7 @@ TEST_F(Commands, BadInputGetsAClearText) {
 
 TEST_F(Commands, AnAcknowledgementOfFramesNeverSentStopsTheBridge) {
   ASSERT_TRUE(call("screen_capture_start", start_args()).ok);
-  ASSERT_TRUE(call("screen_capture_ack", Json{{"parsed", 1000}}).ok);
+  expect_reply(call("screen_capture_ack", Json{{"parsed", 1000}}), refused(kAckAboveSent), "1000");
   pass(3s);
   ASSERT_TRUE(call("screen_capture_stop", Json::object()).ok);
   EXPECT_EQ(call("screen_capture_stats", Json::object()).value["причинаСтопа"], "мост молчал");

@@ -89,6 +89,17 @@ TEST_F(EncoderCapture, AViewerCeilingMovesTheCaptureToASmallerEncoder) {
   }
 }
 
+TEST_F(EncoderCapture, AResizedWindowIsEncodedAtItsNewSizeWithItsFirstFrame) {
+  sim->add_window(7, {1280, 720}, 1, 60);
+  auto worker = start_encoding("window:7", 1280, 30);
+  ASSERT_TRUE(worker.has_value()) << worker.error();
+  ASSERT_TRUE(run_until([&] { return sink->count() >= 5; }, 10s));
+  sim->resize(7, {800, 800});
+  // Frames of the old size must not be converted at the new one: that refusal holds the old size 30 s.
+  EXPECT_TRUE(run_until([&] { return sink->saw({800, 800}); }, 5s));
+  EXPECT_FALSE(ended(**worker));
+}
+
 TEST_F(EncoderCapture, WithoutNv12ConversionTheCaptureEnds) {
   sim->add_monitor(1, {1280, 720}, 60);
   sim->set_processor(capture::ProcessorSupport::bgra_only);

@@ -6,7 +6,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "platform/capture/x11.h"
 #include "platform/desktop/x11_display.h"
@@ -28,6 +30,10 @@ Rgb pattern(int x, int y) { return {(x * 3) % 256, (y * 2) % 256, (x + y) % 256}
 double luma(Rgb c) { return 16 + (0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b) * 219 / 255; }
 double cb(Rgb c) { return 128 + (c.b - (0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b)) / 1.8556 * 224 / 255; }
 double cr(Rgb c) { return 128 + (c.r - (0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b)) / 1.5748 * 224 / 255; }
+
+std::uint32_t u32_at(const shell::Bytes& b, std::size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
 
 class X11Capture : public ::testing::Test {
  protected:
@@ -67,6 +73,12 @@ class X11Capture : public ::testing::Test {
   }
 
   Window pattern_window(int x, int y, capture::Size size) {
+    Window w = plain_window(x, y, size);
+    paint(w, size);
+    return w;
+  }
+
+  Window plain_window(int x, int y, capture::Size size) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = 0;
@@ -77,7 +89,6 @@ class X11Capture : public ::testing::Test {
                     reinterpret_cast<const unsigned char*>(&pid), 1);
     XMapWindow(display, w);
     XSync(display, False);
-    paint(w, size);
     windows.push_back(w);
     return w;
   }
@@ -98,6 +109,50 @@ class X11Capture : public ::testing::Test {
     XFreeGC(display, gc);
     XDestroyImage(image);
     XSync(display, False);
+  }
+
+  void fill(Window w, capture::Size size, unsigned long rgb, int x = 0) {
+    GC gc = XCreateGC(display, w, 0, nullptr);
+    XSetForeground(display, gc, rgb);
+    XFillRectangle(display, w, gc, x, 0, size.width, size.height);
+    XFreeGC(display, gc);
+    XSync(display, False);
+  }
+
+  // Acknowledges as the page does until a BGRA frame's middle point has the colour (0xRRGGBB).
+  bool frame_shows(CommandHost& h, unsigned long rgb) {
+    for (int i = 0; i < 500; ++i) {
+      h.pass(10ms);
+      std::size_t count = 0;
+      const shell::Bytes* last = nullptr;
+      for (const auto& d : h.host->window("main")->channel_messages) {
+        if (d.message) ++count, last = &std::get<shell::Bytes>(*d.message);
+      }
+      (void)h.call("screen_capture_ack", Json{{"parsed", count}});
+      if (last == nullptr) continue;
+      const auto& m = *last;
+      const std::uint32_t w = u32_at(m, 0), rows = u32_at(m, 4);
+      const auto* px = m.data() + kHeaderBytes + (static_cast<std::size_t>(rows / 2) * w + w / 2) * 4;
+      if (px[0] == (rgb & 0xFF) && px[1] == ((rgb >> 8) & 0xFF) && px[2] == ((rgb >> 16) & 0xFF)) return true;
+    }
+    return false;
+  }
+
+  // The window as an item of the X11 device (it is painted once the item has redirected it).
+  std::shared_ptr<capture::Item> window_item(Window w) {
+    auto made = capture::make_x11_backend(capture::ProcessorSupport::bgra_only)->create_device();
+    if (!made) return nullptr;
+    device = std::move(*made);
+    auto item = device->create_item({false, static_cast<std::int64_t>(w)});
+    return item ? *item : nullptr;
+  }
+
+  // A started pool of the item at `size`, without the pointer.
+  std::unique_ptr<capture::FramePool> started_pool(const std::shared_ptr<capture::Item>& item, capture::Size size) {
+    auto pool = device->create_pool(item, size);
+    if (!pool || !(*pool)->start()) return nullptr;
+    (*pool)->show_cursor(false);
+    return std::move(*pool);
   }
 
   CommandHost& host(capture::ProcessorSupport processor) {
@@ -122,11 +177,8 @@ class X11Capture : public ::testing::Test {
   std::vector<Atom> monitors;
   std::vector<Window> windows;
   std::optional<CommandHost> shell_host;
+  std::shared_ptr<capture::Device> device;
 };
-
-std::uint32_t u32_at(const shell::Bytes& b, std::size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
 
 TEST_F(X11Capture, AMonitorStreamsItsPixelsAsBt709Nv12) {
   pattern_window(0, 0, left);
@@ -195,6 +247,107 @@ TEST_F(X11Capture, WithoutNv12AMonitorStreamsBgra) {
     }
   }
   EXPECT_LE(worst, 2);
+}
+
+TEST_F(X11Capture, AWindowMinimisedAndRestoredStreamsWhatItShowsSince) {
+  const capture::Size size{320, 240};
+  Window w = pattern_window(0, 0, size);
+  fill(w, size, 0x808080);
+  auto& h = host(capture::ProcessorSupport::bgra_only);
+  const std::string id = "window:" + std::to_string(w);
+  ASSERT_TRUE(h.call("screen_capture_start",
+                     CommandHost::start_args(id, {{"maxSide", 640}, {"windowPid", static_cast<int>(getpid())}}))
+                  .ok);
+  ASSERT_TRUE(frame_shows(h, 0x808080));
+  for (unsigned long colour : {0xC00000ul, 0x00C000ul, 0x0000C0ul}) {
+    XUnmapWindow(display, w);
+    XSync(display, False);
+    h.pass(50ms);
+    XMapWindow(display, w);
+    XSync(display, False);
+    fill(w, size, colour);
+    EXPECT_TRUE(frame_shows(h, colour)) << std::hex << colour;
+  }
+  EXPECT_EQ(h.call("screen_capture_stats", Json::object()).value["идёт"], true);
+}
+
+// The pool's next frame with pixels, waiting a while for it.
+std::optional<capture::Frame> next_frame(capture::FramePool& pool) {
+  for (int i = 0; i < 200; ++i) {
+    auto next = pool.try_next_frame();
+    if (next && *next && (*next)->pitch != 0) return std::move(**next);
+    pool.wait(10ms);
+  }
+  return std::nullopt;
+}
+
+// The colour (0xRRGGBB) at the middle of the pool's next frame.
+std::optional<std::uint32_t> middle_of(capture::FramePool& pool) {
+  auto frame = next_frame(pool);
+  if (!frame) return std::nullopt;
+  const auto* px = frame->pixels.data() + static_cast<std::size_t>(frame->content.height / 2) * frame->pitch +
+                   frame->content.width / 2 * 4;
+  return std::uint32_t{px[2]} << 16 | std::uint32_t{px[1]} << 8 | px[0];
+}
+
+TEST_F(X11Capture, APoolReadingThroughMapsAndUnmapsRecoversOnceTheWindowStaysMapped) {
+  const capture::Size size{160, 120};
+  Window w = plain_window(0, 0, size);
+  auto item = window_item(w);
+  ASSERT_TRUE(item);
+  auto pool = started_pool(item, size);
+  ASSERT_TRUE(pool);
+  // Another connection maps and unmaps the window while the pool reads, so some names and reads
+  // meet a window that is going away.
+  std::atomic<bool> storm{true};
+  std::thread toggler([&] {
+    auto other = desktop::X11Display::open();
+    for (int i = 0; storm.load() && other; ++i) {
+      std::lock_guard lock(other->mutex());
+      if (i % 2 == 0)
+        XUnmapWindow(other->get(), w);
+      else
+        XMapWindow(other->get(), w);
+      XSync(other->get(), False);
+    }
+    if (!other) return;
+    XMapWindow(other->get(), w);
+    XSync(other->get(), False);
+  });
+  for (int i = 0; i < 200; ++i) {
+    (void)pool->try_next_frame();
+    pool->wait(2ms);
+  }
+  storm.store(false);
+  toggler.join();
+  fill(w, size, 0x00A000);
+  EXPECT_EQ(middle_of(*pool), std::optional<std::uint32_t>(0x00A000));
+}
+
+TEST_F(X11Capture, ASourceLargerThanAnyoneTakesIsReadScaledDown) {
+  const capture::Size huge{8192, 1024};
+  Window w = plain_window(0, 0, huge);
+  auto item = window_item(w);
+  ASSERT_TRUE(item);
+  fill(w, {huge.width / 2, huge.height}, 0xC00000);
+  fill(w, {huge.width / 2, huge.height}, 0x0000C0, static_cast<int>(huge.width / 2));
+  const capture::Size capped{3840, 480};
+  EXPECT_EQ(item->size(), (std::expected<capture::Size, std::string>(capped)));
+  auto pool = started_pool(item, capped);
+  ASSERT_TRUE(pool);
+  auto frame = next_frame(*pool);
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(frame->content, capped);
+  ASSERT_GE(frame->pitch, capped.width * 4);
+  ASSERT_EQ(frame->pixels.size(), static_cast<std::size_t>(frame->pitch) * capped.height);
+  // Left half red, right half blue, BGRA, on every band of rows (the box filter rounds a little).
+  for (std::uint32_t row : {0u, 131u, 240u, 479u}) {
+    const auto* line = frame->pixels.data() + static_cast<std::size_t>(row) * frame->pitch;
+    EXPECT_NEAR(line[960 * 4 + 2], 0xC0, 3) << row;
+    EXPECT_LE(line[960 * 4], 3) << row;
+    EXPECT_NEAR(line[2880 * 4], 0xC0, 3) << row;
+    EXPECT_LE(line[2880 * 4 + 2], 3) << row;
+  }
 }
 
 TEST_F(X11Capture, AResizedWindowRecreatesItsPoolOnce) {

@@ -70,6 +70,8 @@ TEST_F(Capture, ASilentFlaggedPacketIsZerosCountedTwice) {
   auto worker = start();
   ASSERT_TRUE(worker) << worker.error();
   ASSERT_TRUE(run_until([&] { return pushes.count() >= 10; }));
+  // The worker counts a packet, then its silence: the two agree once it has ended.
+  ASSERT_TRUE(stop_sound_worker(**worker));
   const auto& counters = *(*worker)->counters;
   EXPECT_GE(counters.packets.load(), 10u);
   EXPECT_EQ(counters.packets.load(), counters.silent_packets.load());
