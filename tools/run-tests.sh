@@ -14,10 +14,13 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${QUORIN_UNDER_XVFB:-}" ]; then
 fi
 . tools/engine-env.sh
 
-# The native side takes two cores (one on a machine of fewer than four), the web side the rest.
+# The native side is given two cores (one on a machine of fewer than four), the web side the rest.
 cores=$(nproc)
-native_jobs=$((cores >= 4 ? 2 : 1))
-web_workers=$((cores - native_jobs > 1 ? cores - native_jobs : 1))
+native_cores=$((cores >= 4 ? 2 : 1))
+web_workers=$((cores - native_cores > 1 ? cores - native_cores : 1))
+# Its tests mostly wait on rooms, pages and peers (two at a time kept two cores a third busy), so it
+# runs two at a time even where it is given one core.
+native_jobs=2
 # A journey worker is a whole Chromium: half the cores, at most four, as their configuration takes.
 journey_workers=$((cores / 2 > 4 ? 4 : cores / 2 > 1 ? cores / 2 : 1))
 # Where the journeys leave the web side two cores or more, its other suites run beside them.
