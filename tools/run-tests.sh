@@ -14,23 +14,31 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${QUORIN_UNDER_XVFB:-}" ]; then
 fi
 . tools/engine-env.sh
 
-# The native side takes two cores (one on a machine of fewer than four), the web side the rest,
+# The native side is given two cores (one on a machine of fewer than four), the web side the rest,
 # and never fewer than two for its unit tests: the native side ends long before the web side.
 cores=$(nproc)
-native_jobs=$((cores >= 4 ? 2 : 1))
-web_workers=$((cores - native_jobs > 2 ? cores - native_jobs : 2))
+native_cores=$((cores >= 4 ? 2 : 1))
+web_workers=$((cores - native_cores > 2 ? cores - native_cores : 2))
+# Its tests mostly wait on rooms, pages and peers (two at a time kept two cores a third busy), so it
+# runs two at a time even where it is given one core.
+native_jobs=2
 # A journey worker is a whole Chromium: half the cores, at most four, as their configuration takes.
 # (Two on two cores measured no faster than one: the browsers fill both cores.)
 journey_workers=$((cores / 2 > 4 ? 4 : cores / 2 > 1 ? cores / 2 : 1))
 # Where the journeys leave the web side two cores or more, its other suites run beside them.
 beside_workers=$((web_workers - journey_workers))
 
-# One suite, its time in the log after it: where a run's time goes.
+logs=$(mktemp -d)
+
+# One suite, its time in the log after it and in the table at the end: where a run's time goes.
 step() {
   local name=$1 start=$SECONDS code=0
   shift
   "$@" || code=$?
-  echo "----- $name: $((SECONDS - start)) s$([ "$code" -eq 0 ] || echo ", FAILED ($code)")"
+  local took=$((SECONDS - start)) outcome=passed
+  [ "$code" -eq 0 ] || outcome="FAILED ($code)"
+  echo "----- $name: $took s$([ "$code" -eq 0 ] || echo ", $outcome")"
+  echo "$name $took $outcome" >>"$logs/times"
   return "$code"
 }
 
@@ -65,7 +73,6 @@ web_beside() {
 sides=(native web)
 [ "$beside_workers" -lt 2 ] || sides=(native journeys web_beside)
 
-logs=$(mktemp -d)
 # Each side in a process group of its own, so that an interrupted run ends every side with all under it.
 set -m
 declare -A side_of=()
@@ -85,4 +92,12 @@ for _ in "${sides[@]}"; do
   cat "$logs/$side.log"
   [ "$code" -eq 0 ] || status=1
 done
+
+# One table of every suite's wall time (suites on different sides ran at the same time, so the
+# total is the run's own wall time, not their sum), quoted against docs/test-budget.md.
+echo "===== wall time on $cores cores"
+while read -r name took outcome; do
+  printf '%-14s %6s s  %s\n' "$name" "$took" "$outcome"
+done <"$logs/times"
+printf '%-14s %6s s\n' total "$SECONDS"
 exit "$status"

@@ -327,8 +327,10 @@ TEST_F(ShareLeg, AFloodOfMalformedCeilingsChangesNothingAndTheShareGoesOn) {
   peer.write_line("flood 3000");
   // One sender's reliable messages arrive in order: this one comes after the whole flood.
   peer.write_line("rx 1000");
+  // A megabyte of reliable messages crosses the room at the pace of the machine: on a loaded one it
+  // took more than 20 s, so the bound is a minute.
   bool held = false;
-  for (int i = 0; i < 100 && !held; ++i) {
+  for (int i = 0; i < 300 && !held; ++i) {
     (void)call("screen_native_share_stats", Json{{"requestId", "f"}});
     std::this_thread::sleep_for(200ms);
     held = cap_log.all().find("канал зрителя держит") != std::string::npos;

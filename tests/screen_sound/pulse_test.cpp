@@ -126,7 +126,14 @@ TEST_F(PulseSound, APlayerThatStartsLaterIsFollowed) {
   ASSERT_TRUE(started) << started.error();
   Player a(daemon.server(), ::testing::TempDir(), kToneA);
   ASSERT_NE(a.pid(), 0u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The player starts at the machine's pace (on a loaded one, later than the fixed half second this
+  // once waited): the capture listens once the first packet with sound has come from the device.
+  const auto& counters = *slot->worker->counters;
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       counters.packets.load() == counters.silent_packets.load() && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    queue->parsed.store(queue->sent.load());
+  }
   const auto heard = listen();
   EXPECT_GT(tone_power(heard, kToneA), 50 * tone_power(heard, kToneB));
   EXPECT_GT(slot->worker->counters->packets.load(), 0u);
