@@ -38,6 +38,7 @@ function createRoom(name, settings, onEmpty) {
   const createdAt = Math.floor(Date.now() / 1000);
   const participants = new Map();
   let speaking = new Map();
+  let replacing = false;
 
   const info = () =>
     new lk.Room({ sid, name, emptyTimeout: 300, creationTime: BigInt(createdAt), numParticipants: participants.size });
@@ -153,10 +154,16 @@ function createRoom(name, settings, onEmpty) {
       return [...speaking.keys()];
     },
 
-    // A participant joins; a participant of the same identity already here is replaced.
+    // A participant joins; a participant of the same identity already here is replaced, and the
+    // room, empty for that moment, stays.
     join(p) {
       const previous = [...participants.values()].find((o) => o.identity === p.identity);
-      if (previous) previous.remove(lk.DisconnectReason.DUPLICATE_IDENTITY);
+      replacing = true;
+      try {
+        previous?.remove(lk.DisconnectReason.DUPLICATE_IDENTITY);
+      } finally {
+        replacing = false;
+      }
       participants.set(p.sid, p);
       announce(p);
     },
@@ -212,7 +219,7 @@ function createRoom(name, settings, onEmpty) {
       participants.delete(p.sid);
       for (const o of participants.values()) for (const t of p.tracks.values()) unsubscribe(o, t.sid);
       announce(p);
-      if (participants.size === 0) {
+      if (participants.size === 0 && !replacing) {
         clearInterval(speakerTimer);
         onEmpty();
       }
