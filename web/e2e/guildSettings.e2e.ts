@@ -13,6 +13,8 @@ const SHOTS = resolve(__dirname, '../../build/shots');
 const ALICE = '76561198000000001';
 const CINEMA = '910000000000000002';
 const TALK = '912000000000000011';
+const CLUB = '910000000000000001';
+const CLUB_GENERAL = '912000000000000001';
 
 const rights = (permissions: number) =>
   control(h.service, 'guild-rights', { guildId: CINEMA, roles: [{ id: 'r-test', guildId: CINEMA, name: 'Проверка', color: '#6f9bf0', position: 1, permissions }], memberRoles: { [ALICE]: ['r-test'] } });
@@ -118,6 +120,34 @@ describe('the server settings window', () => {
     await h.page.setViewportSize({ width: 600, height: 900 });
     await h.page.waitForTimeout(300);
     await shots('guild-settings-roles-narrow');
+  });
+
+  it('keeps an unsaved overview through the browser going back to another server, and asks a reload to wait', async () => {
+    await rights(PERM.MANAGE_GUILD);
+    await h.page.goto(`${h.service.origin}/channels/${CLUB}/${CLUB_GENERAL}`);
+    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    await h.page.getByRole('tree', { name: 'Список серверов' }).getByRole('treeitem', { name: 'Кино по пятницам', exact: false }).first().click();
+    await expect.poll(() => new URL(h.page.url()).pathname).toContain(`/channels/${CINEMA}/`);
+    await h.page.getByRole('button', { name: /^Настройки сервера/ }).first().click();
+    const name = dialog().getByLabel('Название сервера');
+    await expect.poll(() => name.isEnabled()).toBe(true);
+    await name.fill('Кино без сохранения');
+    const place = new URL(h.page.url()).pathname;
+    await h.page.goBack();
+    await dialog().getByText('Аккуратнее, вы не сохранили изменения!').waitFor();
+    await expect.poll(() => new URL(h.page.url()).pathname).toBe(place);
+    await h.page.waitForTimeout(500);
+    expect(await name.inputValue()).toBe('Кино без сохранения');
+    expect(await h.page.getByRole('tree', { name: 'Список серверов' }).getByRole('treeitem', { selected: true }).getAttribute('data-tip')).toBe('Кино по пятницам');
+    const unloadWaits = () =>
+      h.page.evaluate(() => {
+        const event = new Event('beforeunload', { cancelable: true });
+        window.dispatchEvent(event);
+        return event.defaultPrevented;
+      });
+    expect(await unloadWaits()).toBe(true);
+    await dialog().getByRole('button', { name: 'Сброс' }).click();
+    expect(await unloadWaits()).toBe(false);
   });
 
   it('lets two managers edit one role: the other’s new colour comes back as a conflict and the rebase keeps this one’s switch', async () => {

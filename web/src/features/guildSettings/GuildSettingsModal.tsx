@@ -14,6 +14,7 @@ import { ChunkPageView, PREFETCHED, type PageContext, type PageHandle } from './
 import { firstGuildPage, GUILD_GROUPS, guildPageHead, isGuildPage, pageOpen, visibleGuildGroups, type GateFlags, type GuildPage } from './guildSections';
 import { loadGuildIndex } from './guildIndex';
 import { OwnPages } from './OwnPages';
+import { useServerHold } from './useServerHold';
 import { OverviewBar } from './overview/OverviewBar';
 import { useOverview } from './overview/useOverview';
 import './guildSettings.css';
@@ -71,6 +72,7 @@ function Window({ guild, me, section, onClose, открытьБусты }: { gui
     if (!overviewGuard.можноЗакрыть()) return false;
     return pagesMayLeave();
   };
+  useServerHold(mayClose);
   const mayGo = (id: string) => {
     if (!isGuildPage(id) || ownState.saving) return false;
     if (shown === 'access' && handle && (handle.dirty || handle.unknown || handle.conflict) && !handle.mayLeave()) return false;
@@ -112,7 +114,7 @@ function Window({ guild, me, section, onClose, открытьБусты }: { gui
     >
       {overview.cropper}
       {OWN.has(shown) ? (
-        <OwnPages page={shown} guild={guild} owner={guild.ownerId === me || guild.me?.owner === true} overview={overview} onOpen={setActive} />
+        <OwnPages page={shown} guild={guild} owner={guild.ownerId === me} overview={overview} onOpen={setActive} />
       ) : (
         <ChunkPageView id={shown} label={labelOf(shown)} context={context} />
       )}

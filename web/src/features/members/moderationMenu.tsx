@@ -58,7 +58,7 @@ export function mayMoveBetweenRooms(guild: GuildDetail, me: string, target: Memb
 
 /** Roles the user may hand out: every role for the owner, else those below their rank within their bits. */
 export function grantableRoles(guild: GuildDetail, me: string) {
-  const owner = guild.ownerId === me || guild.me?.owner === true;
+  const owner = guild.ownerId === me;
   const mine = ownRank(guild, me);
   const bits = ownPermissions(guild, me);
   return (guild.roles ?? []).filter((role) => owner || (role.position < mine.topRole && maskAll(bits, role.permissions)));
@@ -91,7 +91,7 @@ export function moderationItems(inputs: ModerationInputs): MenuItem[] {
   const can = (perm: Parameters<typeof hasPerm>[1]) => hasPerm(bits, perm);
   const self = id === me;
   const above = outranks(ownRank(guild, me), rankOf(guild, target), id, me);
-  const owner = guild.ownerId === me || guild.me?.owner === true;
+  const owner = guild.ownerId === me;
   const items: MenuItem[] = [];
   if (isBotUserId(id)) return items;
   if ((self && can('CHANGE_NICKNAME')) || (above && can('MANAGE_NICKNAMES'))) {

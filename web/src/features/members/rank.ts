@@ -15,9 +15,10 @@ export function rankOf(guild: RankedGuild, member: Pick<Member, 'steamId64' | 'r
   return rankFrom(owner, member.role === 'admin', (member.roleIds ?? []).map((id) => positions.get(id) ?? 0));
 }
 
-/** The user's own rank: the guild's `me` when it carries one, else their member record. */
+/** The user's own rank: the guild's `me` when it carries one, else their member record. Ownership is
+ * the record's owner, which frames keep current, and never a `me` read before it changed hands. */
 export function ownRank(guild: RankedGuild & Pick<GuildDetail, 'members'>, me: string): Rank {
-  if (guild.me) return { owner: guild.me.owner, topRole: guild.me.topRole };
+  if (guild.me) return { owner: guild.me.owner && guild.ownerId === me, topRole: guild.me.topRole };
   return rankOf(guild, guild.members.find((member) => member.steamId64 === me));
 }
 
@@ -26,5 +27,5 @@ export const outranks = (mine: Rank, theirs: Rank, targetId: string, me: string)
 /** The user's permission bits in the guild: every bit for the owner and for the admin bit. */
 export function ownPermissions(guild: RankedGuild, me: string): number {
   const bits = guild.me?.permissions ?? 0;
-  return guild.ownerId === me || guild.me?.owner || hasPerm(bits, 'ADMIN') ? ALL_PERMISSIONS : bits;
+  return guild.ownerId === me || hasPerm(bits, 'ADMIN') ? ALL_PERMISSIONS : bits;
 }

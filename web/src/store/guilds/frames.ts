@@ -6,6 +6,7 @@ import { me } from '../core/currentUser';
 import { permissionsDuringLoad } from './guildLoadJournal';
 import { setEmojiLimit, useStickerLibraries } from '../expressions';
 import { refreshOwnPermissions } from './ownPermissions';
+import { moveOwnership } from './ownerMove';
 import { purgeDeniedChannelReads, invalidateThreadPermissions } from '../threads';
 import { forgetVoiceRoom, leaveGuildCall, markDeletedChannels, nameVoiceRooms, renameVoiceRoom } from '../calls';
 import { dismissToast, moveTo, serviceToast, showToast, закрытьЗаявкуНаВход, закрытьПрихожую, открытьЗнакомство } from '../view';
@@ -61,6 +62,7 @@ function onGuildUpdate(d: FrameBody, reply?: ConnectionBoundReply): void {
   if (user && d.ownerId === user.steamId64 && before && before.ownerId !== user.steamId64) {
     serviceToast(`owner-${guildId}`, 'Сервер', `Вам передали сервер «${str(d.name) ? d.name : before.name}». Теперь вы его владелец.`);
   }
+  if (str(d.ownerId)) moveOwnership(guildId, d.ownerId);
   if (patch.level !== undefined && patch.level !== before?.level) useStickerLibraries.getState().ступень(guildId, str(patch.level) ? patch.level : null);
   const openOnly: FrameBody = {};
   for (const key of ['systemChannelId', 'afkChannelId', 'afkTimeoutSecs', 'memberListLabel', 'verification', 'invitesPaused', 'invitesPausedUntil', 'invitePauseServerNow', 'boostGoal', 'boostBarShown', 'header']) {

@@ -18,6 +18,7 @@ import { FIRST_PAGE } from './memberPaging';
 import { cancelOperation, ownPrivacyAction } from '../core/ownedOperations';
 import { app, inOneWrite, type AppState } from '../core/useApp';
 import { setGuilds } from './setGuilds';
+import { mayLeaveServer } from './serverHolds';
 import type { Place, View } from '../view';
 
 const ADMIN = 1;
@@ -109,6 +110,7 @@ function restrictionsOf(state: AppState, guild: GuildLoad): Pick<AppState, 'voic
 }
 
 export function selectGuild(id: string, refresh = false, keepChannel = false, destination: Destination = 'guild'): Promise<void> {
+  if (!refresh && app().currentGuildId !== id && !mayLeaveServer()) return Promise.resolve();
   const вид: View = refresh ? app().view : destination;
   // A refresh does not move the user, so it serves whatever they want now.
   const wish = refresh ? navigationGuard.latest() : navigationGuard.mark(вид, id);

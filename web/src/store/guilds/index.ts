@@ -21,6 +21,7 @@ export { rememberedChannel, followLastChannel } from './lastChannel';
 export { reorderDm, reorderGuild, toggleCollapsed } from './listOrders';
 export { createGuildRole, deleteGuild, deleteGuildRole, kickFromVoice, kickMember, moveToVoice, removeCategory, renameCategory, reorderCategory, reorderCategorySoon, setMemberCustomRole, setMemberNickname, setVoiceRestriction, timeoutMember, transferGuild, unbanMember, updateGuildMeta, updateGuildRole, updateInvitePause, переставитьРоли } from './memberActions';
 export { useMemberLooks } from './memberLooks';
+export { holdOnServer } from './serverHolds';
 export { loadMoreMembers, resolveMembers } from './memberPaging';
 export { deleteShellCache, readShellCache, saveRailSoon, writeShellCache } from './shellCache';
 export { railNodeKey, normalizeGuildRail, folderForGuild, detachRailGuild, reorderGuildRail, combineGuildRail, dissolveGuildFolder, moveGuildToFolder, FULL_FOLDER_TEXT, NEW_FOLDER_NAME } from './guildRail';

@@ -9,6 +9,7 @@ type RoleEditSnapshot = z.infer<typeof roleEditSnapshotSchema>;
 import { объяснитьОтказ, runSingle, serviceToast } from '../view';
 import { app } from '../core/useApp';
 import { setGuilds } from './setGuilds';
+import { moveOwnership } from './ownerMove';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 const CHANNEL_RIGHTS = 'Не хватает прав на управление каналами этого сервера.';
@@ -71,7 +72,12 @@ export function reorderCategorySoon(id: string, position: number): void {
 // Server settings.
 const MANAGE = 'Не хватает прав на управление этим сервером.';
 export const deleteGuild = (id: string) => change('Сервер не удалён', `/api/guilds/${id}`, { method: 'DELETE' }, { 403: 'Удалить сервер может только владелец.' });
-export const transferGuild = (id: string, userId: string) => change('Сервер не передан', `/api/guilds/${id}/owner`, { method: 'POST', ...json({ userId }) });
+export async function transferGuild(id: string, userId: string): Promise<RequestOutcome> {
+  const outcome = await change('Сервер не передан', `/api/guilds/${id}/owner`, { method: 'POST', ...json({ userId }) });
+  // The page follows the transfer at once, whether or not the service's frame comes first.
+  if (outcome.ok) moveOwnership(id, userId);
+  return outcome;
+}
 export const updateGuildMeta = (id: string, patch: Record<string, unknown>) =>
   runSingle('guild-meta', () =>
     change('Настройки не сохранены', `/api/guilds/${id}`, { method: 'PATCH', ...json(patch) }, {

@@ -9,6 +9,7 @@ import { OverwriteEditor, type OverwriteDraftHandle } from '../overwrites/Overwr
 import { categoryNameSave } from './categoryName';
 import { NameField } from './NameField';
 import { useDraftSave } from './useDraftSave';
+import { useServerHold } from '../useServerHold';
 import './channelDialogs.css';
 
 type Tab = 'overview' | 'perms';
@@ -67,6 +68,7 @@ function Dialog({ id, name, onClose, initialTab }: { id: string; name: string; o
   const nameDraft = useNameDraft(id, name);
   const guard = useUnsavedGuard(nameDraft.dirty || nameDraft.saving);
   const mayLeave = () => guard.можноЗакрыть() && (editor ? editor.mayLeave() : true);
+  useServerHold(mayLeave);
   const bar =
     tab === 'perms' && editor ? (
       <UnsavedBar open={editor.dirty || editor.refusal !== null} тревога={editor.alarm} сохраняется={editor.busy} отказ={editor.refusal} onReset={editor.reset} onSave={editor.save} saveDisabled={!editor.dirty} />

@@ -14,6 +14,7 @@ import { OverwriteEditor, type OverwriteDraftHandle } from '../overwrites/Overwr
 import { ARCHIVE_OPTIONS, SLOWMODE_OPTIONS, withCurrent } from './channelChoices';
 import { NameField } from './NameField';
 import { useChannelOverview } from './useChannelOverview';
+import { useServerHold } from '../useServerHold';
 import './channelDialogs.css';
 
 type Tab = 'overview' | 'perms';
@@ -149,6 +150,7 @@ function Dialog({ channel, manages, onClose, фокус }: { channel: Channel; m
   const overview = useChannelOverview(channel, manages, onClose);
   const guard = useUnsavedGuard(overview.dirty || overview.saving);
   const mayLeave = () => guard.можноЗакрыть() && (editor ? editor.mayLeave() : true);
+  useServerHold(mayLeave);
   const allowed = manages();
   const editorBar = tab === 'perms' && editor !== null && !overview.dirty && !overview.saving;
   const bar = editorBar ? (

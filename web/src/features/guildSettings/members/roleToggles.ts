@@ -5,15 +5,19 @@ export interface RoleToggleDeps {
   send: (memberId: string, roleId: string, on: boolean) => Promise<boolean>;
   /** The chip's shown state changed. */
   show: (memberId: string, roleId: string, on: boolean) => void;
-  /** A change was confirmed; the table reads again if a read ran or started meanwhile. */
-  confirmed: () => void;
+  /** The service took this state of the member's role. */
+  confirmed: (memberId: string, roleId: string, on: boolean) => void;
   isCurrent: () => boolean;
 }
 
 export interface RoleToggles {
   toggle(memberId: string, roleId: string, held: boolean): void;
+  /** Whether a change of this member's role is still being sent. */
+  pending(memberId: string, roleId: string): boolean;
   clear(): void;
 }
+
+const keyOf = (memberId: string, roleId: string) => `${memberId}\u0000${roleId}`;
 
 export function createRoleToggles(deps: RoleToggleDeps): RoleToggles {
   const wanted = new Map<string, boolean>();
@@ -31,7 +35,7 @@ export function createRoleToggles(deps: RoleToggleDeps): RoleToggles {
         if (mine !== epoch || !deps.isCurrent()) return;
         if (done) {
           confirmed = sent;
-          deps.confirmed();
+          deps.confirmed(memberId, roleId, sent);
         }
         if (wanted.get(key) !== sent) continue;
         if (!done) {
@@ -50,12 +54,13 @@ export function createRoleToggles(deps: RoleToggleDeps): RoleToggles {
 
   return {
     toggle(memberId, roleId, held) {
-      const key = `${memberId}\u0000${roleId}`;
+      const key = keyOf(memberId, roleId);
       const next = !(wanted.get(key) ?? held);
       wanted.set(key, next);
       deps.show(memberId, roleId, next);
       if (!running.has(key)) void work(memberId, roleId, key, held);
     },
+    pending: (memberId, roleId) => running.has(keyOf(memberId, roleId)),
     clear() {
       epoch += 1;
       wanted.clear();
