@@ -18,11 +18,12 @@ TEST(Log, LineFormatIsUtcWithBracketedFields) {
   EXPECT_EQ(format_line(spdlog::level::err, "app_lib", "x", when), "[2026-03-04][05:06:07][ERROR][app_lib] x\n");
 }
 
-TEST(Log, FileHoldsWarningsAndErrorsOnlyAndRotates) {
+TEST(Log, FileHoldsInformationWarningsAndErrorsButNoDebugAndRotates) {
   auto folder = std::filesystem::temp_directory_path() / ("quorin-log-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
   ASSERT_TRUE(init({folder, "QUORIN.log", 4096, 3}));
   auto logger = to("app_lib::test");
+  logger->debug("debug line");
   logger->info("info line");
   logger->warn("warn line");
   logger->error("error line");
@@ -30,7 +31,8 @@ TEST(Log, FileHoldsWarningsAndErrorsOnlyAndRotates) {
   {
     std::ifstream in(folder / "QUORIN.log");
     std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(text.find("info line"), std::string::npos);
+    EXPECT_EQ(text.find("debug line"), std::string::npos);
+    EXPECT_NE(text.find("[INFO][app_lib::test] info line"), std::string::npos);
     EXPECT_NE(text.find("[WARN][app_lib::test] warn line"), std::string::npos);
     EXPECT_NE(text.find("[ERROR][app_lib::test] error line"), std::string::npos);
   }

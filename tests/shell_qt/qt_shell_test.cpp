@@ -631,6 +631,48 @@ TEST(QtShell, EveryTopLevelAddressIsPutToTheHookAndTheEngineOpensNothing) {
   ASSERT_TRUE(shell.app().destroy_window("guarded"));
 }
 
+// The pop-out viewer's way: the page opens a blank window, moves a video of a stream into it and
+// goes on playing it there.
+TEST(QtShell, AWindowBuiltAroundThePagesRequestTakesTheOpenedDocumentAndPlaysItsStream) {
+  auto& shell = shared_shell();
+  auto& app = shell.app();
+  ASSERT_TRUE(wait_for("ran"));
+  app.on_new_window("main", [](const NewWindowRequest& request) {
+    if (request.url != "about:blank#popped") return NewWindowAnswer{NewWindowAnswer::Kind::deny, {}};
+    return NewWindowAnswer{NewWindowAnswer::Kind::create,
+                           {.label = "popped", .url = "about:blank", .title = "popped", .width = 320, .height = 240}};
+  });
+  in_page(R"js(
+    const canvas = document.createElement('canvas');
+    canvas.width = 160;
+    canvas.height = 90;
+    const paint = canvas.getContext('2d');
+    let n = 0;
+    window.painting = setInterval(() => { paint.fillStyle = n++ % 2 ? '#fc0' : '#036'; paint.fillRect(0, 0, 160, 90); }, 40);
+    const child = window.open('about:blank#popped', 'popped', 'popup,width=320,height=240');
+    const video = child.document.createElement('video');
+    video.muted = true;
+    video.srcObject = canvas.captureStream(25);
+    child.document.body.append(video);
+    video.play();
+    const marks = [1, 10];
+    window.watching = setInterval(() => {
+      if (child.closed) return report('popped-closed');
+      if (video.currentTime >= marks[0]) report('popped-playing-' + marks.shift(), { size: video.videoWidth + 'x' + video.videoHeight });
+      if (marks.length === 0) clearInterval(window.watching);
+    }, 200);
+  )js");
+  ASSERT_TRUE(wait_for("popped-playing-1")) << "the opened window played nothing";
+  EXPECT_TRUE(app.window_exists("popped"));
+  EXPECT_EQ(app.page_url("popped").value_or(""), "about:blank#popped");
+  EXPECT_TRUE(wait_for("popped-playing-10")) << "the opened window stopped playing";
+  EXPECT_EQ(observed().get("popped-playing-10").value("size", ""), "160x90");
+  EXPECT_FALSE(observed().has("popped-closed"));
+  in_page("clearInterval(window.painting)");
+  app.on_new_window("main", nullptr);
+  ASSERT_TRUE(app.destroy_window("popped"));
+}
+
 bool on_screen(const std::string& title) { return QtShell::on_screen(title); }
 
 TEST(QtShell, AHiddenWindowsPageIsToldFirstAndAShowInBetweenKeepsBoth) {

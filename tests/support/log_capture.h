@@ -1,5 +1,5 @@
 #pragma once
-// Collects what one log target writes while it lives (warnings and errors, as the file gets them).
+// Collects what one log target writes while it lives (the levels the file gets).
 #include <memory>
 #include <string>
 #include <vector>

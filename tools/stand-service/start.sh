@@ -13,8 +13,9 @@ args=(--port "$port")
 [ -n "$web" ] && args+=(--web "$web")
 nohup node "$here/src/main.js" "${args[@]}" >"$log" 2>&1 &
 pid=$!
+# The origin is the line the service prints once it listens; its warnings and errors share the log.
 for _ in $(seq 1 50); do
-  if origin=$(head -n1 "$log" 2>/dev/null) && [ -n "$origin" ]; then
+  if origin=$(grep -m1 -E '^https?://' "$log" 2>/dev/null); then
     echo "$pid" >"${STAND_PID_FILE:-${TMPDIR:-/tmp}/quorin-stand-service.pid}"
     echo "$origin"
     exit 0
@@ -22,5 +23,6 @@ for _ in $(seq 1 50); do
   kill -0 "$pid" 2>/dev/null || { cat "$log" >&2; exit 1; }
   sleep 0.1
 done
-echo "stand-service did not start; see $log" >&2
+kill "$pid" 2>/dev/null || true
+echo "stand-service did not start within 5 s; see $log" >&2
 exit 1

@@ -277,6 +277,8 @@ class Host final : public App {
   void page_loading(const std::string& label, const QUrl& url, bool finished);
   void page_committed(const std::string& label, const QUrl& url);
   void new_window_requested(const std::string& label, QWebEngineNewWindowRequest& request);
+  // A window with its page; `adopted` gives the page the document a page asked to open, else it loads the address.
+  Status build_window(const WindowOptions& options, QWebEngineNewWindowRequest* adopted);
   void permission_requested(const std::string& label, const QUrl& origin, QWebEnginePage::Feature feature);
   bool take_single_instance();
   void second_start_arrived(const QByteArray& message);

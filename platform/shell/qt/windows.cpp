@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 
 #include "platform/shell/media_trust.h"
 #include "platform/shell/own_origin.h"
@@ -289,8 +290,13 @@ void Host::new_window_requested(const std::string& label, QWebEngineNewWindowReq
     auto handler = entry->new_window;
     answer = handler(asked);
   }
-  // A window built around the request is not offered here yet: the engine fails a few seconds
-  // after adopting the new page, so the request is refused.
+  // The new window's page takes the opened document, which its opener goes on to fill.
+  if (answer.kind == NewWindowAnswer::Kind::create) {
+    if (auto built = build_window(answer.window, &request); !built) {
+      std::fprintf(stderr, "[окно] окно %s не открылось: %s\n", answer.window.label.c_str(), built.error().c_str());
+    }
+    return;
+  }
   if (answer.kind != NewWindowAnswer::Kind::pass) return;
   // Links the user opens in a new window go to the system's handler; nothing else opens.
   static const std::set<QString> handed_over{"http", "https", "mailto", "tel"};
@@ -365,7 +371,9 @@ WindowEntry* Host::find(std::string_view label) const {
   return found == windows_.end() ? nullptr : found->second.get();
 }
 
-Status Host::create_window(const WindowOptions& options) {
+Status Host::create_window(const WindowOptions& options) { return build_window(options, nullptr); }
+
+Status Host::build_window(const WindowOptions& options, QWebEngineNewWindowRequest* adopted) {
   if (options.label.empty()) return std::unexpected("a window needs a label");
   if (find(options.label)) return std::unexpected("a window labelled " + options.label + " exists already");
   if (!profile_) return std::unexpected("the shell has no browser engine");
@@ -473,7 +481,11 @@ Status Host::create_window(const WindowOptions& options) {
   // Known by its label before its first page starts, so that the page's first navigation finds it.
   Page* page = entry->page;
   windows_.emplace(label, std::move(entry));
-  page->setUrl(QUrl(QString::fromStdString(own_address(options.url))));
+  if (adopted) {
+    adopted->openIn(page);
+  } else {
+    page->setUrl(QUrl(QString::fromStdString(own_address(options.url))));
+  }
   if (options.visible) {
     view->show();
     if (options.focus) {

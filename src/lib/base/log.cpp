@@ -13,6 +13,10 @@ namespace quorin::log {
 
 namespace {
 
+// The levels the program writes its lines at for the file's readers (support, the diagnostics);
+// below it lie libwebrtc's chatter and the debug lines.
+constexpr auto kFileLevel = spdlog::level::info;
+
 // Upper-case level words, as the log readers of this program expect ("WARN", "ERROR").
 class LevelWord final : public spdlog::custom_flag_formatter {
  public:
@@ -55,7 +59,7 @@ std::expected<void, std::string> init(const Settings& settings) {
     return std::unexpected(std::string(e.what()));
   }
   sink->set_formatter(make_formatter());
-  sink->set_level(spdlog::level::warn);
+  sink->set_level(kFileLevel);
   auto& reg = registry();
   std::lock_guard lock(reg.mutex);
   reg.sink = sink;
@@ -69,8 +73,9 @@ std::shared_ptr<spdlog::logger> to(std::string_view target) {
   auto [it, inserted] = reg.loggers.try_emplace(std::string(target));
   if (inserted) {
     it->second = std::make_shared<spdlog::logger>(std::string(target), reg.sink);
-    it->second->set_level(spdlog::level::warn);
-    it->second->flush_on(spdlog::level::warn);
+    it->second->set_level(kFileLevel);
+    // Every kept line is on disk at once, for a reader of the live file and after a crash.
+    it->second->flush_on(kFileLevel);
   }
   return it->second;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The application log: one rotating file, warnings and errors only, UTC time stamps, every line
+// The application log: one rotating file, information, warnings and errors, UTC time stamps, every line
 // "[date][time][LEVEL][target] message". Modules log under targets "app_lib::<module path>".
 #include <cstddef>
 #include <expected>

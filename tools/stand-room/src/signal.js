@@ -27,12 +27,14 @@ export function acceptSignal(ws, { rooms, settings, grant, autoSubscribe, log, a
     },
   };
 
-  const room = rooms.ensure(grant.room);
   const admit = () => {
     if (ws.readyState !== ws.OPEN) return;
+    // Found at admission: a room that emptied while this join waited is gone.
+    const room = rooms.ensure(grant.room);
     participant = createParticipant({ room, grant, link, autoSubscribe });
-    link.send('join', room.joinResponse(participant));
+    // The participant it replaces is gone before the join response lists the others.
     room.join(participant);
+    link.send('join', room.joinResponse(participant));
     participant.connect();
     room.subscribeExisting(participant);
     admitted(participant);
