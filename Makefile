@@ -28,7 +28,9 @@ release: setup
 run: release
 	tools/run-app.sh $(RELEASE)
 
-# `make run` once under Xvfb until the main page has loaded, then a clean quit (CI's start check).
+# `make run` once under Xvfb with a window manager, its user's roads walked by clicks in the program and
+# in a plain Chromium against its stand-ins (sign in, write, call, share, settings, leave), then a
+# clean quit (CI's start check, a few minutes).
 smoke: release
 	node --experimental-websocket --no-warnings tools/smoke-start.mjs $(RELEASE)
 

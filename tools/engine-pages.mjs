@@ -29,20 +29,9 @@ export async function targets(port) {
 
 /** Evaluates `expression` in one page over a short-lived debugging session; its value. */
 export async function evaluate(target, expression) {
-  const socket = new WebSocket(target.webSocketDebuggerUrl);
-  try {
-    await new Promise((open, fail) => {
-      socket.addEventListener('open', open);
-      socket.addEventListener('error', fail);
-    });
-    const answer = new Promise((done) => socket.addEventListener('message', (message) => done(JSON.parse(message.data))));
-    socket.send(JSON.stringify({ id: 1, method: 'Runtime.evaluate', params: { expression, returnByValue: true, awaitPromise: true } }));
-    const reply = await answer;
-    if (reply.result?.exceptionDetails) throw new Error(reply.result.exceptionDetails.text);
-    return reply.result?.result?.value;
-  } finally {
-    socket.close();
-  }
+  const result = await command(target, 'Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
+  if (result?.exceptionDetails) throw new Error(result.exceptionDetails.text);
+  return result?.result?.value;
 }
 
 /** The first page for which `test` holds, waited for as `until` waits. */
@@ -56,4 +45,70 @@ export async function pageWhere(child, port, what, test, limitMs) {
     child,
     limitMs,
   );
+}
+
+/** Sends one debugging command to a page over a short-lived session; its result. */
+export async function command(target, method, params = {}) {
+  const socket = new WebSocket(target.webSocketDebuggerUrl);
+  try {
+    await new Promise((open, fail) => {
+      socket.addEventListener('open', open);
+      socket.addEventListener('error', fail);
+    });
+    const answer = new Promise((done) => socket.addEventListener('message', (message) => done(JSON.parse(message.data))));
+    socket.send(JSON.stringify({ id: 1, method, params }));
+    const reply = await answer;
+    if (reply.error) throw new Error(`${method}: ${reply.error.message}`);
+    return reply.result;
+  } finally {
+    socket.close();
+  }
+}
+
+/**
+ * Clicks, as a user's mouse does, at the centre of the element that the expression `find` names:
+ * the mouse goes there first (which shows controls that hide while it rests), and the click comes
+ * once the element shows unhidden at that point (within `limitMs`); an element cut off or covered
+ * is not clicked and fails the wait with `what`.
+ */
+export async function clickOn(target, find, what, limitMs = 30_000) {
+  const centre = `(() => {
+    const element = ${find};
+    if (!element) return null;
+    element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    const box = element.getBoundingClientRect();
+    const x = box.left + box.width / 2, y = box.top + box.height / 2;
+    if (box.width === 0 || x < 0 || y < 0 || x > innerWidth || y > innerHeight) return null;
+    const hit = document.elementFromPoint(x, y);
+    return { x, y, hit: !!hit && (hit === element || element.contains(hit)) };
+  })()`;
+  const point = await until(
+    what,
+    async () => {
+      const seen = await evaluate(target, centre);
+      if (!seen) return null;
+      await command(target, 'Input.dispatchMouseEvent', { type: 'mouseMoved', x: seen.x, y: seen.y });
+      const now = await evaluate(target, centre);
+      return now?.hit ? now : null;
+    },
+    undefined,
+    limitMs,
+  );
+  for (const type of ['mousePressed', 'mouseReleased']) {
+    await command(target, 'Input.dispatchMouseEvent', { type, x: point.x, y: point.y, button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: 1 });
+  }
+}
+
+/** Clicks into the field that `find` names and types `text` into it, as a keyboard does. */
+export async function typeInto(target, find, text, what) {
+  await clickOn(target, find, what);
+  await command(target, 'Input.insertText', { text });
+}
+
+/** Presses and lets go of one key (`Enter`, `Escape`) in a page, as a keyboard does. */
+export async function pressKey(target, key) {
+  const codes = { Enter: 13, Escape: 27 };
+  for (const type of ['keyDown', 'keyUp']) {
+    await command(target, 'Input.dispatchKeyEvent', { type, key, code: key, windowsVirtualKeyCode: codes[key], ...(type === 'keyDown' && key === 'Enter' ? { text: '\r' } : {}) });
+  }
 }

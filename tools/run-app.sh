@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Starts the program on its embedded pages against a local stand-in of the service (so that a
-# newcomer can sign in), under a virtual display when there is none.
+# newcomer can sign in) and of the media room (so that calls and screen sharing work), under a
+# virtual display when there is none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 . tools/engine-env.sh
 export ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0
+run_dir=${TMPDIR:-/tmp}
+# A loaded machine (load 50) has taken more than 10 s to start the room's node.
+room_wait_s=90
 
-export STAND_PID_FILE=${TMPDIR:-/tmp}/quorin-run-stand.pid
+# The stand-in takes its settings on this token; the room is given to it below.
+QUORIN_STAND_TOKEN=${QUORIN_STAND_TOKEN:-$(od -An -N18 -tx1 /dev/urandom | tr -d ' \n')}
+export QUORIN_STAND_TOKEN
+export STAND_PID_FILE=$run_dir/quorin-run-stand.pid
 origin=$(tools/stand-service/start.sh "${QUORIN_STAND_PORT:-47180}" "$build/web")
 trap 'kill "$(cat "$STAND_PID_FILE")" 2>/dev/null || true' EXIT
 export QUORIN_SERVICE_ORIGIN=$origin
@@ -15,22 +22,41 @@ export QUORIN_SERVICE_ORIGIN=$origin
 export QUORIN_LOGIN_ORIGIN=$origin
 echo "Сервис-заглушка: $origin (вход: alice@example.test / пароль-алисы)"
 
-# The local media room for native voice, with the setting naming its host and its certificate: on
-# wss's own port as root, else on a free port that the setting names with the host.
-room_out=$(mktemp)
+# The local media room, on wss's own port as root, else on a free port that the setting names with
+# the host. Its first line says where it listens; it is kept for the run (with the room's admin
+# token, so for this user only) beside the stand-in's process file.
+room_line=$run_dir/quorin-run-room.json
+room_log=$run_dir/quorin-run-room.log
+(umask 077 && : > "$room_line")
 if [ "$(id -u)" = 0 ]; then room_tls_port=443; else room_tls_port=0; fi
-node tools/stand-room/src/main.js --tls-port "$room_tls_port" > "$room_out" 2>/dev/null &
+node tools/stand-room/src/main.js --tls-port "$room_tls_port" > "$room_line" 2> "$room_log" &
 room_pid=$!
-trap 'kill "$(cat "$STAND_PID_FILE")" "$room_pid" 2>/dev/null || true; rm -f "$room_out"' EXIT
-for _ in $(seq 100); do [ -s "$room_out" ] || ! kill -0 "$room_pid" 2>/dev/null && break; sleep 0.1; done
-if [ -s "$room_out" ]; then
-  room_field() { node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1], "utf8").split("\n")[0])[process.argv[2]])' "$room_out" "$1"; }
+trap 'kill "$(cat "$STAND_PID_FILE")" "$room_pid" 2>/dev/null || true; rm -f "$room_line"' EXIT
+for _ in $(seq $((room_wait_s * 10))); do
+  { [ -s "$room_line" ] || ! kill -0 "$room_pid" 2>/dev/null; } && break
+  sleep 0.1
+done
+if [ -s "$room_line" ]; then
+  room_field() { node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1], "utf8").split("\n")[0])[process.argv[2]])' "$room_line" "$1"; }
   room_host=localhost
   [ "$room_tls_port" = 443 ] || room_host=localhost:$(room_field tlsPort)
   export QUORIN_MEDIA_HOSTS=$room_host
   QUORIN_MEDIA_CA_FILE=$(room_field caFile)
   export QUORIN_MEDIA_CA_FILE
+  # The stand-in grants calls in this room; the page and the native voice both reach it by the name
+  # the setting gives it.
+  node -e '
+    const [line, origin, url, token] = process.argv.slice(1);
+    const { apiKey, apiSecret } = JSON.parse(require("fs").readFileSync(line, "utf8").split("\n")[0]);
+    fetch(`${origin}/__stand/config`, { method: "POST", headers: { "x-stand-token": token, "content-type": "application/json" }, body: JSON.stringify({ voiceRoom: { url, apiKey, apiSecret } }) })
+      .then((answer) => { if (!answer.ok) throw new Error(`ответ ${answer.status}`); })
+      .catch((error) => { console.error(`Сервис-заглушка не приняла медиакомнату: ${error.message}`); process.exit(1); });
+  ' "$room_line" "$origin" "wss://$room_host" "$QUORIN_STAND_TOKEN"
   echo "Медиакомната-заглушка: wss://$room_host"
+else
+  if kill -0 "$room_pid" 2>/dev/null; then why="не ответила за $room_wait_s с"; else why="завершилась"; fi
+  echo "Медиакомната-заглушка не поднялась ($why): голосовые каналы и показ экрана работать не будут, вход в звонок ответит «Не удалось подключиться». Её вывод ($room_log):" >&2
+  tail -n 20 "$room_log" >&2 || true
 fi
 
 if [ -z "${DISPLAY:-}" ]; then

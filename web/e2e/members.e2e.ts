@@ -59,6 +59,29 @@ describe('members pane', () => {
     for (const label of ['Изменить ник', 'Тайм-аут', 'Удалить с сервера', 'Забанить']) await other.getByRole('menuitem', { name: label }).waitFor();
   });
 
+  it('a time-out and a ban chosen in the menu happen: the menu then offers to lift the time-out, and the banned person leaves the list', async () => {
+    const { page, service } = h;
+    const member = pane().locator('button.member').filter({ hasNotText: 'Алиса' }).nth(3);
+    const name = ((await member.locator('.member-name').textContent()) ?? '').trim();
+    const id = await member.evaluate((element) => element.closest('[data-row-key]')?.getAttribute('data-row-key') ?? '');
+    const guild = () => service.state.guilds.get(BIG) as unknown as { timeouts?: Record<string, string>; bans?: { userId: string }[]; members: Set<string> };
+    const row = () => pane().locator(`[data-row-key="${id}"]`);
+    const menu = async () => {
+      await row().click({ button: 'right' });
+      return page.getByRole('menu', { name });
+    };
+    await (await menu()).getByRole('menuitem', { name: 'Тайм-аут' }).hover();
+    await page.getByRole('menuitem', { name: '5 минут' }).click();
+    await expect.poll(() => Date.parse(guild().timeouts?.[id] ?? '') > Date.now()).toBe(true);
+    await (await menu()).getByRole('menuitem', { name: 'Снять тайм-аут' }).waitFor();
+    await page.keyboard.press('Escape');
+
+    await (await menu()).getByRole('menuitem', { name: 'Забанить' }).click();
+    await page.getByRole('alertdialog', { name: `Забанить «${name}»?` }).getByRole('button', { name: 'Забанить' }).click();
+    await row().waitFor({ state: 'detached' });
+    expect([guild().members.has(id), guild().bans?.some((ban) => ban.userId === id)]).toEqual([false, true]);
+  });
+
   it('Ctrl+U hides the members column on a wide window and shows it again, and the choice survives a reload', async () => {
     const { page } = h;
     const toggle = page.getByRole('button', { name: 'Участники', exact: true });

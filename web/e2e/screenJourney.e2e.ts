@@ -92,10 +92,11 @@ async function joinLounge(page: Page): Promise<void> {
   await overlay.waitFor({ state: 'detached' });
 }
 
-/** Picks the preset and clicks the call's share button; the fake picker answers at once. */
+/** Stores the preset and clicks the call's share button, then the quality picker's start on it; the fake picker answers at once. */
 async function share(page: Page, quality: string): Promise<void> {
   await page.evaluate((value) => (window as unknown as VoiceHandle).__quoval.voice.useVoice.setState({ screenQuality: value }), quality);
   await page.getByRole('button', { name: 'Показать экран' }).first().click();
+  await page.getByRole('group', { name: 'Качество показа экрана' }).getByRole('button', { name: 'Показать' }).click();
   await expect.poll(() => page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().screenSharing), { timeout: 30_000 }).toBe(true);
 }
 const stopSharing = (page: Page) => page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().stopScreenShare());

@@ -43,7 +43,8 @@ afterAll(async () => {
 });
 
 const frame = () => page.locator('main[data-app="quorin"]');
-const codeNow = (secret: string) => new OTPAuth.TOTP({ secret: OTPAuth.Secret.fromBase32(secret) }).generate();
+// A code is good once, and so is its 30-second step: a later check types a code of a later step.
+const codeAt = (secret: string, timestamp: number) => new OTPAuth.TOTP({ secret: OTPAuth.Secret.fromBase32(secret) }).generate({ timestamp });
 
 /** The QR image as drawn, read back through a canvas and decoded. */
 async function decodeQr(): Promise<string | null> {
@@ -95,7 +96,8 @@ describe('two-factor protection', () => {
     expect(uri).toMatch(/^otpauth:\/\/totp\//);
     const secret = new URL(uri!).searchParams.get('secret')!;
     expect(await page.locator('.qr-key-text').textContent()).toBe(secret.match(/.{4}/g)!.join(' '));
-    await page.getByLabel('Код из приложения-аутентификатора').fill(codeNow(secret));
+    const enabledAt = Date.now();
+    await page.getByLabel('Код из приложения-аутентификатора').fill(codeAt(secret, enabledAt));
 
     const list = page.locator('.acc-code-list li');
     await list.first().waitFor();
@@ -116,7 +118,7 @@ describe('two-factor protection', () => {
     await page.goto(`${service.origin}/login`);
     await signInByMail(page, 'alice', 'пароль-алисы');
     await page.getByRole('heading', { name: 'Подтвердите вход' }).waitFor();
-    await page.getByLabel('Код из приложения').fill(codeNow(secret));
+    await page.getByLabel('Код из приложения').fill(codeAt(secret, Math.max(Date.now(), enabledAt + 30_000)));
     await frame().waitFor();
 
     // The sessions page beside it, for the pictures: the earlier sign-in is still open.

@@ -208,7 +208,7 @@ describe('a call on the page engine', () => {
     await leave();
   });
 
-  it('a token without the microphone listens only by the channel; a right the room takes back returns only to a muted user', async () => {
+  it('a token without the microphone listens only by the channel; a right the room gives back ends listening with the microphone shut, and the next unmute publishes', async () => {
     const { token } = await roomAdmin<{ token: string }>('/token', { identity: ALICE, room: ROOM, canPublish: false });
     await control(h.service, 'script', { method: 'POST', path: `/api/channels/${LOUNGE}/voice-token`, times: 1, body: { url: room.ws, token } });
     await joinLounge();
@@ -216,28 +216,56 @@ describe('a call on the page engine', () => {
     expect(await ourMicrophone()).toBeNull();
     await leave();
 
-    await joinLounge();
-    await expect.poll(published, { timeout: 20_000, interval: 500 }).toBe(true);
-    await roomAdmin('/permission', { room: ROOM, identity: ALICE, canPublish: false });
-    await expect.poll(async () => (await callState()).listenOnlyПричина, { timeout: 10_000 }).toBe('сервер');
-    await roomAdmin('/permission', { room: ROOM, identity: ALICE, canPublish: true });
-    await toggleMute();
-    await h.page.getByText('В этом канале можно только слушать').first().waitFor({ timeout: 10_000 });
-    expect(await callState()).toMatchObject({ listenOnly: true, listenOnlyПричина: 'сервер', selfMuted: false });
-    expect(await ourMicrophone()).toBeNull();
-    await leave();
+    for (const mutedFirst of [false, true]) {
+      await joinLounge();
+      await expect.poll(published, { timeout: 20_000, interval: 500 }).toBe(true);
+      if (mutedFirst) await toggleMute();
+      await roomAdmin('/permission', { room: ROOM, identity: ALICE, canPublish: false });
+      await expect.poll(async () => (await callState()).listenOnlyПричина, { timeout: 10_000 }).toBe('сервер');
+      await roomAdmin('/permission', { room: ROOM, identity: ALICE, canPublish: true });
+      await expect.poll(async () => (await callState()).listenOnly, { timeout: 10_000 }).toBe(false);
+      expect(await callState()).toMatchObject({ listenOnlyПричина: null, selfMuted: true });
+      expect(await published()).toBe(false);
+      await toggleMute();
+      await expect.poll(published, { timeout: 20_000, interval: 500 }).toBe(true);
+      expect(await callState()).toMatchObject({ listenOnly: false, selfMuted: false });
+      await leave();
+    }
+  });
 
+  it.each([
+    ['muted', 'toggleMute'],
+    ['deafened', 'toggleDeafen'],
+  ])("a microphone switched while %s is heard within 1.5 s of the room's own frames once switched back", async (_state, toggle) => {
     await joinLounge();
     await expect.poll(published, { timeout: 20_000, interval: 500 }).toBe(true);
-    await toggleMute();
-    await roomAdmin('/permission', { room: ROOM, identity: ALICE, canPublish: false });
-    await expect.poll(async () => (await callState()).listenOnlyПричина, { timeout: 10_000 }).toBe('сервер');
-    await roomAdmin('/permission', { room: ROOM, identity: ALICE, canPublish: true });
-    await expect.poll(async () => (await callState()).listenOnly, { timeout: 10_000 }).toBe(false);
-    expect(await callState()).toMatchObject({ selfMuted: true });
-    expect(await published()).toBe(false);
-    await toggleMute();
-    await expect.poll(published, { timeout: 20_000, interval: 500 }).toBe(true);
+    const flip = () => h.page.evaluate((name) => (window as unknown as { __quoval: { voice: { useVoice: { getState(): Record<string, () => void> } } } }).__quoval.voice.useVoice.getState()[name](), toggle);
+    await flip();
+    await expect.poll(async () => (await ourMicrophone())?.muted, { timeout: 10_000 }).toBe(true);
+    // The call captures the default input; the last of the fake inputs is another one.
+    const other = await h.page.evaluate(async () => {
+      const inputs = (await navigator.mediaDevices.enumerateDevices()).filter((device) => device.kind === 'audioinput' && device.deviceId !== 'default' && device.deviceId !== 'communications');
+      return inputs.length > 1 ? inputs[inputs.length - 1].deviceId : null;
+    });
+    expect(other).not.toBeNull();
+    // The store's switch answers once the processing stands on the new capture.
+    await h.page.evaluate((id) => (window as unknown as { __quoval: { voice: { useVoice: { getState(): { setInputDevice(id: string): Promise<void> } } } } }).__quoval.voice.useVoice.getState().setInputDevice(id), other!);
+    const before = (await ourMicrophone())?.frames ?? 0;
+    await flip();
+    // The room's decoded samples are the clock: the last look that still heard silence came within 1.5 s of the unmute.
+    let silentAt = before;
+    await expect
+      .poll(
+        async () => {
+          const mic = await ourMicrophone();
+          const heard = mic !== null && !mic.muted && Math.abs((mic.dominantHz ?? 0) - 440) < 40;
+          if (!heard) silentAt = mic?.frames ?? silentAt;
+          return heard;
+        },
+        { timeout: 20_000, interval: 100 },
+      )
+      .toBe(true);
+    expect(silentAt - before).toBeLessThan(1.5 * 48_000);
     await leave();
   });
 
@@ -386,6 +414,40 @@ describe('the call around the page', () => {
     await leave();
     // Many steps and six pictures on a shared machine.
   }, 180_000);
+
+  it('the screen controls of the voice bar and of the expanded call ask the share quality first, on a wide and on a narrow window', async () => {
+    await wideForPictures();
+    await joinLounge();
+    const picker = h.page.getByRole('group', { name: 'Качество показа экрана' });
+    const sharing = async () => (await h.page.evaluate(() => (window as unknown as { __quoval: VoiceHandle }).__quoval.voice.useVoice.getState().screenSharing)) as boolean;
+    const bar = h.page.getByRole('region', { name: 'Звонок' });
+    await bar.getByRole('button', { name: 'Показать экран' }).click();
+    await picker.getByRole('button', { name: 'Показать' }).waitFor();
+    expect(await sharing()).toBe(false);
+    await inBothThemes('share-quality-bar-wide');
+    await h.page.keyboard.press('Escape');
+    await picker.waitFor({ state: 'detached' });
+
+    await lounge().locator('.channel').first().click();
+    await overlay().waitFor({ timeout: 20_000 });
+    const control = overlay().locator('.dc-dock [data-ctl="screen"]');
+    await control.click();
+    await picker.waitFor();
+    expect(await sharing()).toBe(false);
+    await inBothThemes('share-quality-overlay-wide');
+    await h.page.setViewportSize({ width: 800, height: 560 });
+    await control.click();
+    await control.click();
+    await picker.waitFor();
+    const box = (await picker.boundingBox())!;
+    expect(box.x).toBeGreaterThanOrEqual(8);
+    expect(box.x + box.width).toBeLessThanOrEqual(792);
+    expect(box.y).toBeGreaterThanOrEqual(8);
+    await inBothThemes('share-quality-overlay-narrow');
+    await h.page.keyboard.press('Escape');
+    await picker.waitFor({ state: 'detached' });
+    await leave();
+  }, 120_000);
 
   it('the voice bar opens the call quality popup on the live call, its details on the second tab', async () => {
     await wideForPictures();

@@ -1,5 +1,5 @@
 // Second-factor codes as an authenticator app makes them (RFC 6238 over the account's base32
-// secret), recovery codes kept as hashes, and the attempt counter that ends in a wait.
+// secret), each good once, recovery codes kept as hashes, and the attempt counter that ends in a wait.
 import { createHash, randomInt } from 'node:crypto';
 import * as OTPAuth from 'otpauth';
 
@@ -15,9 +15,25 @@ export function newSecret(label) {
   return { secret, uri: totpOf(secret, label).toString() };
 }
 
-/** Whether a six-digit code fits the secret now, one 30-second step either side. */
-export function totpMatches(secret, code, timestamp = Date.now()) {
-  return typeof code === 'string' && /^\d{6}$/.test(code) && totpOf(secret, 'check').validate({ token: code, timestamp, window: 1 }) !== null;
+const PERIOD_MS = 30_000;
+
+/** The 30-second step a six-digit code of the secret belongs to, one step either side of now, else null. */
+function stepOf(secret, code, timestamp) {
+  if (typeof code !== 'string' || !/^\d{6}$/.test(code)) return null;
+  const delta = totpOf(secret, 'check').validate({ token: code, timestamp, window: 1 });
+  return delta === null ? null : Math.floor(timestamp / PERIOD_MS) + delta;
+}
+
+/**
+ * Spends an authenticator code of `secret` (the account's own unless another is being set up): a
+ * step is taken once, and never one at or before the last step the account used, so neither a
+ * replayed code nor the one before it works again.
+ */
+export function spendTotp(account, code, secret = account.mfaSecret, timestamp = Date.now()) {
+  const step = stepOf(secret, code, timestamp);
+  if (step === null || step <= (account.mfaLastStep ?? -1)) return false;
+  account.mfaLastStep = step;
+  return true;
 }
 
 const hashCode = (digits) => createHash('sha256').update(digits).digest('hex');
@@ -43,7 +59,7 @@ export function spendRecoveryCode(account, code) {
 /** An authenticator code, or a recovery code, of an account with the second factor on. */
 export function secondFactorMatches(account, code) {
   if (!account.mfaSecret) return false;
-  return totpMatches(account.mfaSecret, code) || spendRecoveryCode(account, code);
+  return spendTotp(account, code) || spendRecoveryCode(account, code);
 }
 
 /** The wait still running after too many wrong passwords or codes, in ms (0: none). */

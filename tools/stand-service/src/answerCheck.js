@@ -22,6 +22,7 @@ const ROUTES = [
   ['GET', `/api/guilds/${id}`, 'guildLoadSchema'],
   ['GET', `/api/guilds/${id}/members`, 'memberPageSchema', ['members', 'slimMemberSchema']],
   ['GET', `/api/guilds/${id}/members/search`, 'memberSearchReplySchema'],
+  ['POST', `/api/guilds/${id}/members`, 'addMemberAnswerSchema'],
   ['GET', `/api/guilds/${id}/bans`, 'banPageSchema'],
   ['GET', `/api/guilds/${id}/invites`, 'guildInvitePageSchema'],
   ['GET', `/api/guilds/${id}/join-requests`, 'joinRequestPageSchema'],

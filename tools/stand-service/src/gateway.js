@@ -7,6 +7,8 @@ import { acceptWebSocket } from './websocket.js';
 import { parseCookies, parseTarget } from './http.js';
 import { readFrame } from './frames.js';
 import { canSee, findMessage as findStored, hiddenFrom } from './visibility.js';
+import { ruledBy } from './permissions.js';
+import { timeoutUntil } from './guildRights.js';
 import { inviteCardFor } from './inviteCards.js';
 import { stickerToSend } from './routes/expressions.js';
 import { castVote, closePoll, newPoll, pollClosed, pollFor, pollRefusal } from './polls.js';
@@ -122,6 +124,9 @@ export function createGateway(state, { checkFrame } = {}) {
     const mode = state.gateway.sendMode;
     if (mode === 'refuse') return refuse(client, d, state.gateway.refusal);
     if (hiddenFrom(state, client.steamId64, d.channelId)) return refuse(client, d, { reason: 'no-access' });
+    const guild = ruledBy(state, d.channelId)?.guild;
+    const until = guild ? timeoutUntil(guild, client.steamId64) : null;
+    if (until !== null) return refuse(client, d, { reason: 'timeout', guildId: guild.id, until: new Date(until).toISOString() });
     const sticker = d.stickerId ? stickerToSend(state, d.stickerId) : null;
     if (d.stickerId && !sticker) return refuse(client, d, { reason: 'sticker-gone' });
     if (sticker) d = { ...d, sticker };

@@ -2,19 +2,25 @@
 // every bit; anyone else the everyone defaults with the masks of their roles (`memberRoles`, by
 // person), the admin bit for the server's `admins`; in a channel the category's overwrites, then
 // the channel's own (`overwrites`, by category or channel id). A test may still pin a channel's
-// mask for everyone below the owner and admins in `channelPerms`; reads then show it as it is.
+// mask for everyone below the owner and admins in `channelPerms`; reads then show it as it is. A
+// "только для админов" channel (`private`) holds no channel right for anyone who may not enter
+// closed channels, whatever its rules allow; a member in a time-out loses the powers it withdraws.
 import {
   ALL_PERMISSIONS,
   applyOverrides,
   beyond,
   can,
+  canEnterPrivateChannels,
+  CHANNEL_PERMISSIONS,
   DEFAULT_PERMISSIONS,
   EVERYONE_ROLE_ID,
   maskOr,
   maskUnion,
+  maskWithout,
   outranks,
   PERM,
   rankFrom,
+  TIMEOUT_REVOKED,
 } from '../web-shared/permissionBits.js';
 
 export { ALL_PERMISSIONS, PERM, beyond, can, outranks };
@@ -30,11 +36,18 @@ const rolesOf = (guild, userId) => {
   return (guild.roles ?? []).filter((role) => ids.has(role.id));
 };
 
+/** The end of the person's time-out (ms) while it lasts, else null. */
+export function timeoutUntil(guild, userId, now = Date.now()) {
+  const until = Date.parse(guild.timeouts?.[userId] ?? '');
+  return until > now ? until : null;
+}
+
 /** The person's server-wide mask, or null for someone outside the server. */
 export function guildMask(guild, userId) {
   if (!guild.members.has(userId)) return null;
   if (guild.ownerId === userId) return ALL_PERMISSIONS;
-  const base = maskUnion(DEFAULT_PERMISSIONS, ...rolesOf(guild, userId).map((role) => role.permissions));
+  const roles = maskUnion(DEFAULT_PERMISSIONS, ...rolesOf(guild, userId).map((role) => role.permissions));
+  const base = timeoutUntil(guild, userId) === null ? roles : maskWithout(roles, TIMEOUT_REVOKED);
   return guild.admins?.has(userId) ? maskOr(base, PERM.ADMIN) : base;
 }
 
@@ -48,11 +61,8 @@ function throughOverwrites(mask, list, guild, userId) {
   return applyOverrides(mask, roles, member, everyone);
 }
 
-/** The person's mask in one of the server's channels, or null for someone outside the server. */
-export function channelMask(guild, userId, channelId) {
-  const base = guildMask(guild, userId);
-  if (base === null) return null;
-  if (can(base, PERM.ADMIN)) return ALL_PERMISSIONS;
+/** The mask by roles and rules, before the closed mark; a test's pinned mask stands for them. */
+function ruledMask(guild, userId, base, channelId) {
   const pinned = guild.channelPerms?.[channelId];
   if (pinned !== undefined) return pinned;
   const channel = (guild.channels ?? []).find((item) => item.id === channelId);
@@ -60,9 +70,31 @@ export function channelMask(guild, userId, channelId) {
   return throughOverwrites(inCategory, guild.overwrites?.[channelId], guild, userId);
 }
 
-/** Every channel's mask for the person, as a server read carries it (a pinned one as it is, for anyone). */
+/** Whether the channel is closed to someone with this server-wide mask. */
+function closedTo(guild, channelId, base) {
+  const channel = (guild.channels ?? []).find((item) => item.id === channelId);
+  return channel?.private === true && !canEnterPrivateChannels(base);
+}
+
+/** The person's mask in one of the server's channels, or null for someone outside the server. */
+export function channelMask(guild, userId, channelId) {
+  const base = guildMask(guild, userId);
+  if (base === null) return null;
+  if (can(base, PERM.ADMIN)) return ALL_PERMISSIONS;
+  const mask = ruledMask(guild, userId, base, channelId);
+  return closedTo(guild, channelId, base) ? maskWithout(mask, CHANNEL_PERMISSIONS) : mask;
+}
+
+/** Every channel's mask for the person, as a server read carries it (a pinned one as it is, for anyone who may enter the channel). */
 export function channelMasks(guild, userId) {
-  return Object.fromEntries((guild.channels ?? []).map((channel) => [channel.id, guild.channelPerms?.[channel.id] ?? channelMask(guild, userId, channel.id)]));
+  const base = guildMask(guild, userId) ?? 0;
+  return Object.fromEntries(
+    (guild.channels ?? []).map((channel) => {
+      const pinned = guild.channelPerms?.[channel.id];
+      if (pinned === undefined) return [channel.id, channelMask(guild, userId, channel.id)];
+      return [channel.id, closedTo(guild, channel.id, base) ? maskWithout(pinned, CHANNEL_PERMISSIONS) : pinned];
+    }),
+  );
 }
 
 /** The frame that tells the person every channel mask of theirs in the server. */

@@ -5,7 +5,7 @@ import { guildOfChannel } from './visibility.js';
 import { can, channelMask, PERM } from './guildRights.js';
 
 /** The server whose rules hold in the channel (a thread's parent's), or null outside servers. */
-function ruledBy(state, channelId) {
+export function ruledBy(state, channelId) {
   const thread = threadStoreOf(state).threads.get(channelId);
   const parentId = thread ? thread.parentId : channelId;
   const guild = guildOfChannel(state, parentId);
@@ -34,11 +34,11 @@ export function mayPin(state, userId, channelId) {
   return manages !== false || holds(state, userId, channelId, 'PIN_MESSAGES');
 }
 
-/** A member's rights in a server's voice room, or null for someone outside its server. */
+/** A member's rights in a server's voice room, or null for someone outside its server; a room hidden from them is closed. */
 export function voiceRights(state, userId, channelId) {
   const ruled = ruledBy(state, channelId);
   const mask = ruled ? channelMask(ruled.guild, userId, ruled.parentId) : null;
   if (mask === null) return null;
-  const has = (name) => can(mask, PERM[name]);
+  const has = (name) => can(mask, PERM.VIEW_CHANNEL) && can(mask, PERM[name]);
   return { connect: has('CONNECT'), speak: has('SPEAK'), stream: has('STREAM'), camera: has('CAMERA') };
 }

@@ -20,6 +20,7 @@ import { downloadRoutes } from './routes/download.js';
 import { matchPatternRoute } from './routes/invites.js';
 import { memberChangePatterns } from './routes/memberChanges.js';
 import { moderationPatterns } from './routes/moderation.js';
+import { memberModerationPatterns } from './routes/memberModeration.js';
 import { voiceRoomPatterns } from './routes/voiceRooms.js';
 import { voiceGrantPatterns } from './routes/voiceGrants.js';
 import { guildHeaderPatterns, guildHeaderSeedRoutes } from './routes/guildHeader.js';
@@ -68,7 +69,7 @@ import { blockPatterns } from './routes/blocks.js';
 
 const ROUTES = { ...healthRoutes, ...downloadRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes, gifServiceControlRoutes);
-const PATTERNS = [...chatPatterns, ...memberChangePatterns, ...moderationPatterns, ...expressionPatterns];
+const PATTERNS = [...chatPatterns, ...memberChangePatterns, ...memberModerationPatterns, ...moderationPatterns, ...expressionPatterns];
 PATTERNS.push(...threadPatterns, ...searchPatterns, ...reportPatterns, ...forwardTargetPatterns);
 Object.assign(ROUTES, reportRoutes, rightsControlRoutes, entranceRoutes);
 const SERVICE_PREFIXES = ['/auth/', '/api/', '/__stand/', '/gif-service/', '/download/'];

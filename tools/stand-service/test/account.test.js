@@ -20,7 +20,8 @@ describe('the account routes', () => {
     assert.match(secret.secret, /^[A-Z2-7]{32}$/);
     assert.equal(new URL(secret.uri).searchParams.get('secret'), secret.secret);
     assert.deepEqual(await json(await as('alice', 'POST', '/api/account/mfa/enable', { code: '000000' === totpNow(secret.secret) ? '111111' : '000000' })), [403, { error: 'bad code' }]);
-    const [status, enabled] = await json(await as('alice', 'POST', '/api/account/mfa/enable', { code: totpNow(secret.secret) }));
+    const enabledAt = Date.now();
+    const [status, enabled] = await json(await as('alice', 'POST', '/api/account/mfa/enable', { code: totpNow(secret.secret, enabledAt) }));
     assert.equal(status, 200);
     assert.equal(new Set(enabled.codes).size, 10);
     for (const code of enabled.codes) assert.match(code, /^\d{4}-\d{4}-\d{4}$/);
@@ -28,7 +29,10 @@ describe('the account routes', () => {
     assert.equal((await json(await as('alice', 'GET', '/api/account')))[1].recoveryCodesLeft, 10);
 
     await assert.rejects(signIn(stand.origin, ALICE), /200/);
-    assert.ok(await signIn(stand.origin, { ...ALICE, mfaSecret: secret.secret }));
+    // The code that turned it on is spent, and so is the step before it; the next step's signs in once.
+    for (const at of [enabledAt, enabledAt - 30_000]) await assert.rejects(signIn(stand.origin, { ...ALICE, mfaSecret: secret.secret, mfaAt: at }), /200/);
+    assert.ok(await signIn(stand.origin, { ...ALICE, mfaSecret: secret.secret, mfaAt: enabledAt + 30_000 }));
+    await assert.rejects(signIn(stand.origin, { ...ALICE, mfaSecret: secret.secret, mfaAt: enabledAt + 30_000 }), /200/);
     // A recovery code signs in once.
     const login = async (code) => {
       const { ticket } = await (await fetch(`${stand.origin}/auth/local/login`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ identifier: 'alice', password: ALICE.password }) })).json();

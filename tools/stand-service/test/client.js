@@ -175,12 +175,12 @@ export const totpNow = (secret, timestamp = Date.now()) => new OTPAuth.TOTP({ se
 
 const post = (url, body) => fetch(url, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
 
-/** Signs in by password (and the second factor when asked) and returns the session cookie. */
-export async function signIn(origin, { identifier, password, mfaSecret }) {
+/** Signs in by password (and the second factor when asked, with the code of the moment `mfaAt`) and returns the session cookie. */
+export async function signIn(origin, { identifier, password, mfaSecret, mfaAt = Date.now() }) {
   let response = await post(`${origin}/auth/local/login`, { identifier, password });
   if (response.status === 200 && mfaSecret) {
     const { ticket } = await response.json();
-    response = await post(`${origin}/auth/local/login/mfa`, { ticket, code: totpNow(mfaSecret) });
+    response = await post(`${origin}/auth/local/login/mfa`, { ticket, code: totpNow(mfaSecret, mfaAt) });
   }
   const cookie = response.headers.get('set-cookie')?.split(';')[0];
   if (response.status !== 200 || !cookie) throw new Error(`sign-in of ${identifier}: ${response.status}`);

@@ -2,7 +2,7 @@
 // the refusals of a member without the right; the controls that publish rights and limits.
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, test } from 'node:test';
-import { ALICE, BORIS, KIRA, callAs, GUILD_CHANNEL, roundTrip, signedInSocket, standWithGuild } from './client.js';
+import { ALICE, BORIS, KIRA, callAs, GUILD_CHANNEL, roundTrip, signedInSocket, standWithGuild, VOICE_ROOM } from './client.js';
 import { ALL_PERMISSIONS, DEFAULT_PERMISSIONS, PERM, maskOr, maskWithout } from '../web-shared/permissionBits.js';
 
 const CATEGORY = 'k-1';
@@ -50,6 +50,35 @@ test('a plain member reads the everyone defaults; the owner every bit; an admin 
   const admin = await read('boris');
   assert.deepEqual([admin.me.permissions, admin.me.topRole], [maskOr(DEFAULT_PERMISSIONS, PERM.ADMIN), 1_000_000]);
   assert.equal(admin.channelPerms[SECOND], ALL_PERMISSIONS);
+});
+
+test('a channel marked for admins opens only to admins, the owner and holders of the right to enter closed channels', async () => {
+  const guild = stand.state.guilds.get('g1');
+  const [closed, room] = ['c-closed', '913000000000000042'];
+  guild.channels.push({ id: closed, guildId: 'g1', name: 'штаб', type: 'text', position: 2, topic: null, private: true }, { id: room, guildId: 'g1', name: 'Штаб', type: 'voice', position: 3, topic: null, private: true });
+  stand.state.config.voiceRoom = VOICE_ROOM;
+  const opening = { allow: maskOr(PERM.VIEW_CHANNEL, PERM.CONNECT), deny: 0 };
+  const rows = [
+    ['a plain member', 'boris', {}, false],
+    ['a holder of the right', 'boris', { roles: [ROLE('r-in', 1, PERM.PRIVATE_CHANNELS)], memberRoles: { [BORIS.steamId64]: ['r-in'] } }, true],
+    ['a member a rule lets see the channel', 'boris', { roles: [ROLE('r-a', 1, 0)], memberRoles: { [BORIS.steamId64]: ['r-a'] }, overwrites: { [closed]: [{ targetType: 'role', targetId: 'r-a', ...opening }], [room]: [{ targetType: 'member', targetId: BORIS.steamId64, ...opening }] } }, false],
+    ['a channel manager', 'boris', { roles: [ROLE('r-m', 1, PERM.MANAGE_CHANNELS)], memberRoles: { [BORIS.steamId64]: ['r-m'] } }, false],
+    ['an admin', 'boris', { admins: [BORIS.steamId64] }, true],
+    ['the owner', 'alice', {}, true],
+  ];
+  try {
+    for (const [who, name, given, enters] of rows) {
+      await rights({ roles: [], memberRoles: {}, overwrites: {}, admins: [], silent: true, ...given });
+      const { channelPerms } = await read(name);
+      const token = await call(name, 'POST', `/api/channels/${room}/voice-token`, { build: '0.8.52', shell: 'web' });
+      const history = await call(name, 'GET', `/api/channels/${closed}/messages?after=0`);
+      const seen = [channelPerms[closed], channelPerms[room]].map((mask) => (mask & PERM.VIEW_CHANNEL) !== 0);
+      assert.deepEqual([...seen, history.status, token.status], enters ? [true, true, 200, 200] : [false, false, 404, 403], who);
+      if (!enters) assert.equal(channelPerms[GUILD_CHANNEL] & PERM.VIEW_CHANNEL, PERM.VIEW_CHANNEL, who);
+    }
+  } finally {
+    stand.state.config.voiceRoom = null;
+  }
 });
 
 test('channel editing follows a role that grants the right to manage channels, and stops when it is taken', async () => {

@@ -2,7 +2,7 @@
 // the limit of fifty, and server reads that follow what was saved.
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, test } from 'node:test';
-import { BORIS, callAs, GUILD_CHANNEL, standWithGuild } from './client.js';
+import { ALICE, BORIS, KIRA, callAs, GUILD_CHANNEL, standWithGuild } from './client.js';
 import { PERM, maskOr } from '../web-shared/permissionBits.js';
 
 let stand;
@@ -43,6 +43,27 @@ test('a manager is refused what lies beyond their rights or rank', async () => {
     ['role/r-gone', { allow: 0, deny: PERM.VIEW_CHANNEL, expected: null }, 'not-found'],
   ];
   for (const [path, body, code] of cases) assert.equal(await codeOf(await put('boris', path, body)), code, path);
+});
+
+test('a rule on a person asks a rank above them, as a rule on their role would', async () => {
+  const guild = stand.state.guilds.get('g1');
+  guild.members.add(KIRA.steamId64);
+  const silence = { allow: 0, deny: PERM.SEND_MESSAGES, expected: null };
+  try {
+    for (const [kiraRoles, target, code] of [
+      [['r-high'], KIRA.steamId64, 'outranked'],
+      [['r-mod'], KIRA.steamId64, 'outranked'],
+      [[], ALICE.steamId64, 'outranked'],
+      [['r-low'], KIRA.steamId64, 200],
+      [['r-high'], BORIS.steamId64, 200],
+    ]) {
+      guild.memberRoles = { [BORIS.steamId64]: ['r-mod'], [KIRA.steamId64]: kiraRoles };
+      delete guild.overwrites;
+      assert.equal(await codeOf(await put('boris', `member/${target}`, silence)), code, `${kiraRoles} ${target}`);
+    }
+  } finally {
+    guild.members.delete(KIRA.steamId64);
+  }
 });
 
 test('a place holds at most fifty rules, and an emptied rule leaves the list', async () => {

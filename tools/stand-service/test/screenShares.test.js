@@ -3,7 +3,7 @@ import { after, afterEach, before, describe, test } from 'node:test';
 import { ALICE, BORIS, callAs, linkedStandWithGuild, roomClaimsOf, roundTrip, VOICE_ROOM } from './client.js';
 
 const HALL = '913000000000000002';
-const CONNECT_AND_SPEAK = 2 ** 17 + 2 ** 18;
+const CONNECT_AND_SPEAK = 2 ** 10 + 2 ** 17 + 2 ** 18;
 
 describe('screen shares and their viewers', () => {
   let stand;

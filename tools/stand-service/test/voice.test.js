@@ -38,10 +38,12 @@ describe('voice grants and the room frames', () => {
     assert.deepEqual(stand.state.voiceGrantBodies.at(-1), { path: `/api/channels/${HALL}/voice-token/prewarm`, body: BODY });
   });
 
+  // Seeing the room (2^10) opens it; connecting (2^17) enters; speaking (2^18) publishes the microphone.
   for (const [bits, expected] of [
-    [2 ** 17, { status: 200, sources: [], canPublish: false }],
-    [2 ** 17 + 2 ** 18, { status: 200, sources: ['microphone'], canPublish: true }],
-    [2 ** 18, { status: 403 }],
+    [2 ** 10 + 2 ** 17, { status: 200, sources: [], canPublish: false }],
+    [2 ** 10 + 2 ** 17 + 2 ** 18, { status: 200, sources: ['microphone'], canPublish: true }],
+    [2 ** 10 + 2 ** 18, { status: 403 }],
+    [2 ** 17 + 2 ** 18 + 2 ** 19, { status: 403 }],
   ]) {
     test(`rights ${bits} in the room's entry decide the grant`, async () => {
       stand.state.config.voiceRoom = ROOM;

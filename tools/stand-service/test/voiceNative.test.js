@@ -4,8 +4,9 @@ import { after, before, describe, test } from 'node:test';
 import { ALICE, BORIS, callAs, linkedStandWithGuild, roundTrip, roomClaimsOf as claimsOf, VOICE_ROOM as ROOM } from './client.js';
 
 const HALL = '913000000000000002';
-const CONNECT = 2 ** 17;
-const SPEAK = 2 ** 18;
+// Rights in the room as the service counts them: seeing it (2^10) comes with each.
+const CONNECT = 2 ** 10 + 2 ** 17;
+const SPEAK = 2 ** 10 + 2 ** 18;
 const BODY = { regionalVoiceProtocol: 10, legs: true, videoLegs: true, videoLegAudio: true, build: '0.8.52', shell: 'desktop' };
 const NATIVE = { ...BODY, nativeVoice: true, nativeAudioAfterPage: true };
 

@@ -5,7 +5,7 @@ import { randomInt } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { hashPassword, passwordMatches } from '../passwords.js';
 import { tokenHash } from '../state.js';
-import { attemptWait, newRecoveryCodes, newSecret, noteFailure, noteSuccess, secondFactorMatches, totpMatches } from '../accountSecurity.js';
+import { attemptWait, newRecoveryCodes, newSecret, noteFailure, noteSuccess, secondFactorMatches, spendTotp } from '../accountSecurity.js';
 import { signedInSession } from './auth.js';
 
 const USERNAME = /^[a-z][a-z0-9_]{2,31}$/;
@@ -222,7 +222,7 @@ async function mfaEnable({ state, req, res, cookies }) {
   if (!account.mfaPending) return send(res, 409, { error: 'no pending secret' });
   const wait = attemptWait(account);
   if (wait > 0) return send(res, 429, { error: 'too many attempts', retryMs: wait });
-  if (!totpMatches(account.mfaPending, body?.code)) {
+  if (!spendTotp(account, body?.code, account.mfaPending)) {
     noteFailure(account);
     return send(res, 403, { error: 'bad code' });
   }
@@ -247,7 +247,7 @@ const withSecondFactor = (apply) => async ({ state, req, res, cookies }) => {
 };
 
 const mfaDisable = withSecondFactor((account) => {
-  Object.assign(account, { mfaSecret: null, mfaPending: null, recoveryHashes: [] });
+  Object.assign(account, { mfaSecret: null, mfaPending: null, mfaLastStep: null, recoveryHashes: [] });
   return { ok: true };
 });
 

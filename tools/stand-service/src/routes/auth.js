@@ -126,6 +126,7 @@ export const authRoutes = {
       passwordHash,
       name: String(body.displayName ?? body.username),
       verified: false,
+      createdAt: new Date().toISOString(),
     });
     state.save();
     return send(res, 200, { ok: true });

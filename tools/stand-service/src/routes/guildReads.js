@@ -5,12 +5,12 @@ import { liveRaid } from './guildRaid.js';
 import { send } from '../http.js';
 import { sessionOf } from './auth.js';
 import { liveEventsOf } from './guildEvents.js';
-import { channelMasks, guildMask, rankIn, roleIdsOf } from '../guildRights.js';
+import { channelMasks, guildMask, rankIn, roleIdsOf, timeoutUntil } from '../guildRights.js';
 
 const PAGE = 100;
 
 /** A member in the slim wire form: avatar, nickname and looks only when set. */
-function memberOf(state, guild, id) {
+export function memberOf(state, guild, id) {
   const account = state.accounts.get(id);
   const member = { steamId64: id, name: account?.name ?? id, role: id === guild.ownerId ? 'owner' : guild.admins?.has(id) ? 'admin' : 'member' };
   if (account?.avatar) member.avatar = account.avatar;
@@ -24,6 +24,9 @@ function memberOf(state, guild, id) {
 }
 
 const memberIds = (guild) => [...guild.members].sort();
+
+/** The time-outs still running, by person. */
+const liveTimeouts = (guild) => Object.fromEntries(Object.entries(guild.timeouts ?? {}).filter(([id]) => timeoutUntil(guild, id) !== null));
 
 /** The server as this member reads it: their own masks and rank, counted as the page counts them. */
 function detailOf(state, guild, me) {
@@ -44,7 +47,7 @@ function detailOf(state, guild, me) {
     непрочитано: {},
     voiceStates: {},
     voiceAges: {},
-    timeouts: {},
+    timeouts: liveTimeouts(guild),
     voiceRestrictions: {},
     raid: liveRaid(guild),
     invitesPaused: guild.invitesPaused === true,

@@ -1,8 +1,9 @@
 // Invite lookups and joins, the server door, and the public profile card: the routes that carry an
-// id in their path.
+// id in their path. A join by a link gives the link's roles.
 import { readJson, send } from '../http.js';
 import { sessionOf } from './auth.js';
 import { inviteAlive, invitesPausedNow } from './guildInvites.js';
+import { admit, entryRefusal } from '../guildEntry.js';
 
 function accountOf(state, req, cookies, res) {
   const session = sessionOf(state, req, cookies);
@@ -47,11 +48,13 @@ export const patternRoutes = [
     const guild = invitedGuild(state, decodeURIComponent(code));
     if (!guild) return send(res, 404, { error: 'not-found' });
     if (!guild.members.has(account.steamId64)) {
+      const refusal = entryRefusal(state, guild, account.steamId64);
+      if (refusal) return send(res, refusal.status, { error: refusal.error });
       if (invitesPausedNow(state, guild)) return send(res, 403, { error: 'invites-paused', paused: true });
       if (guild.joinSettings?.mode === 'apply') return send(res, 403, { error: 'join-apply', guildId: guild.id });
       const invite = state.invites.get(decodeURIComponent(code));
       invite.uses = (invite.uses ?? 0) + 1;
-      guild.members.add(account.steamId64);
+      admit(state, guild, account.steamId64, invite.roleIds);
     }
     return send(res, 200, { guildId: guild.id });
   }],

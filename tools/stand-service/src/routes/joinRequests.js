@@ -7,6 +7,7 @@
 import { readJson, send } from '../http.js';
 import { aboutGuild, managed } from '../guildManage.js';
 import { PERM, holdsInGuild } from '../guildRights.js';
+import { admit, isBanned } from '../guildEntry.js';
 
 const PAGE = 25;
 const REASON_MAX = 300;
@@ -56,9 +57,9 @@ const decide = managed('POST', /^\/api\/guilds\/([^/]+)\/join-requests\/([^/]+)\
   if (reason !== undefined && (typeof reason !== 'string' || reason.length > REASON_MAX)) return send(res, 400, { error: 'bad-request' });
   if (request.status !== 'pending') return send(res, 409, { error: 'join-request-decided' });
   const approve = params[2] === 'approve';
-  if (approve && (guild.bans ?? []).some((ban) => ban.userId === request.userId)) return send(res, 409, { error: 'banned' });
+  if (approve && isBanned(guild, request.userId)) return send(res, 409, { error: 'banned' });
   Object.assign(request, { status: approve ? 'approved' : 'rejected', reason: approve ? null : reason?.trim() || null, decidedAt: new Date().toISOString(), decidedBy: state.accounts.get(me)?.name ?? me });
-  if (approve) guild.members.add(request.userId);
+  if (approve) admit(state, guild, request.userId);
   tellDeciders(state, guild, false);
   state.gatewayServer.push({ t: 'join-request:decided', d: { guildId: guild.id, name: guild.name, status: request.status, reason: request.reason } }, request.userId);
   return send(res, 200, { ok: true });
@@ -112,6 +113,7 @@ const apply = aboutGuild('POST', /^\/api\/guilds\/([^/]+)\/join-requests$/, ({ s
   if (guild.members.has(me)) return send(res, 409, { error: 'already-member' });
   const settings = settingsOf(guild);
   if (settings.mode !== 'apply') return send(res, 404, { error: 'not-found' });
+  if (isBanned(guild, me)) return send(res, 403, { error: 'join-request-banned' });
   const keys = body && typeof body === 'object' ? Object.keys(body) : [];
   if (!body || typeof body.answers !== 'object' || body.answers === null || typeof body.acceptRules !== 'boolean' || keys.some((key) => !['answers', 'acceptRules', 'code'].includes(key)) || (body.code !== undefined && (typeof body.code !== 'string' || body.code.length > CODE_MAX))) {
     return send(res, 400, { error: 'bad-request' });

@@ -1,11 +1,10 @@
-// "/api/…" changes of servers, roles, members, friends and list orders, with invite codes and
+// "/api/…" changes of servers, roles, members' voice, friends and list orders, with invite checks and
 // counters. The stand keeps no rosters for these: it
 // checks the session and, for a server, that the caller belongs to it and holds the right and the
 // rank the change needs; tests script other refusals.
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { PERM, refusalOf } from '../guildRights.js';
-import { audit } from '../guildManage.js';
 
 function inGuild(state, session, id, res) {
   const guild = state.guilds.get(decodeURIComponent(id));
@@ -14,8 +13,8 @@ function inGuild(state, session, id, res) {
   return guild;
 }
 
-/** A change of a server; `needs(params, me)` names what it asks of the caller (see `refusalOf`); `action` is its audit entry. */
-const guildChange = (method, pattern, needs = () => ({}), action = null) => ({
+/** A change of a server; `needs(params, me)` names what it asks of the caller (see `refusalOf`). */
+const guildChange = (method, pattern, needs = () => ({})) => ({
   method,
   pattern,
   handle: async ({ state, req, res, cookies, params }) => {
@@ -26,8 +25,6 @@ const guildChange = (method, pattern, needs = () => ({}), action = null) => ({
     if (!guild) return;
     const refusal = refusalOf(guild, session.steamId64, needs(params.map(decodeURIComponent), session.steamId64));
     if (refusal) return send(res, 403, { error: refusal });
-    const onSelf = params[1] !== undefined && [session.steamId64, '@me'].includes(decodeURIComponent(params[1]));
-    if (action && !onSelf) audit(state, guild, session.steamId64, action, action.startsWith('member:') ? { type: 'user', id: decodeURIComponent(params[1]) } : {});
     return send(res, 200, { ok: true });
   },
 });
@@ -46,17 +43,12 @@ const plainChange = (method, pattern, answer = { ok: true }) => ({
 
 export const moderationPatterns = [
   guildChange('POST', /^\/api\/guilds\/([^/]+)\/invite-check$/),
-  guildChange('POST', /^\/api\/guilds\/([^/]+)\/members$/),
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)$/, on(0, { owner: true })),
   guildChange('PATCH', /^\/api\/guilds\/([^/]+)$/, on(PERM.MANAGE_GUILD)),
-  guildChange('POST', /^\/api\/guilds\/([^/]+)\/owner$/, on(0, { owner: true })),
   guildChange('PUT', /^\/api\/guilds\/([^/]+)\/roles\/order$/, on(PERM.MANAGE_ROLES)),
   guildChange('PATCH', /^\/api\/guilds\/([^/]+)\/roles\/([^/]+)$/, ([, role]) => ({ bits: PERM.MANAGE_ROLES, role })),
   guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/roles\/([^/]+)$/, ([, role]) => ({ bits: PERM.MANAGE_ROLES, role })),
   guildChange('POST', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)\/voice$/, onMember(PERM.MOVE_MEMBERS)),
-  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/members\/([^/]+)$/, ([, member], me) => (member === me || member === '@me' ? {} : { bits: PERM.KICK_MEMBERS, member }), 'member:kick'),
-  guildChange('DELETE', /^\/api\/guilds\/([^/]+)\/bans\/([^/]+)$/, on(PERM.BAN_MEMBERS), 'member:unban'),
-  guildChange('PUT', /^\/api\/guilds\/([^/]+)\/timeouts\/([^/]+)$/, onMember(PERM.TIMEOUT_MEMBERS), 'member:timeout'),
   plainChange('PUT', /^\/api\/me\/(?:dm-order|guild-order|collapsed)$/),
   plainChange('GET', /^\/api\/friends\/incoming$/, []),
   plainChange('GET', /^\/api\/support\/unread$/, { unread: 0 }),

@@ -7,7 +7,7 @@ import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { setChannelOverrideBody } from '../../web-shared/wire/guilds.js';
 import { EVERYONE_ROLE_ID, touchedBits } from '../../web-shared/permissionBits.js';
-import { ALL_PERMISSIONS, PERM, beyond, can, channelMask, channelMasks, channelPermsFrame, guildMask, rankIn } from '../guildRights.js';
+import { ALL_PERMISSIONS, PERM, beyond, can, channelMask, channelMasks, channelPermsFrame, guildMask, outranks, rankIn } from '../guildRights.js';
 
 const RULES_MAX = 50;
 
@@ -48,12 +48,13 @@ const readRules = {
   },
 };
 
+/** A rule on a person asks the same rank above them that a rule on a role asks above the role; one's own rule asks none. */
 function refusal(guild, me, mask, target, rule, expected) {
   if (beyond(touchedBits(rule, expected ?? undefined), mask)) return 'beyond-your-permissions';
-  if (target.type !== 'role') return null;
-  if (target.id === EVERYONE_ROLE_ID) return can(guildMask(guild, me), PERM.MANAGE_ROLES) ? null : 'needs-manage-roles';
-  const role = (guild.roles ?? []).find((item) => item.id === target.id);
+  if (target.id === EVERYONE_ROLE_ID && target.type === 'role') return can(guildMask(guild, me), PERM.MANAGE_ROLES) ? null : 'needs-manage-roles';
   const mine = rankIn(guild, me);
+  if (target.type === 'member') return target.id === me || outranks(mine, rankIn(guild, target.id)) ? null : 'outranked';
+  const role = (guild.roles ?? []).find((item) => item.id === target.id);
   return mine.owner || role.position < mine.topRole ? null : 'outranked';
 }
 

@@ -10,6 +10,7 @@
 import { randomBytes } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { voiceRights } from '../permissions.js';
+import { timeoutUntil } from '../guildRights.js';
 import { mintRoomToken } from '../roomTokens.js';
 import { signedInSession as signedIn } from './auth.js';
 
@@ -120,6 +121,8 @@ const channelGrant = async (context) => {
   const rights = voiceRights(state, session.steamId64, channelId);
   if (!rights) return send(res, 403, { error: 'forbidden' });
   if (!rights.connect) return send(res, 403, { error: 'no-connect' });
+  const until = timeoutUntil(room.guild, session.steamId64);
+  if (until !== null) return send(res, 403, { error: 'timed-out', until: new Date(until).toISOString() });
   if (!state.config.voiceRoom) return send(res, 503, { error: 'voice-unavailable' });
   if (body.audioParent !== undefined) return audioAfterPage(context, session, rights, body);
   return send(res, 200, grantFor(state, session, rights, body, `ch_${channelId}`, { guildId: room.guild.id, canStream: rights.stream, canCam: rights.camera }));

@@ -93,6 +93,16 @@ const voiceKick = {
   },
 };
 
+/** Takes the person out of every voice room of the server; they hear `reason` ("kicked", "banned", "timeout"). */
+export function dropFromVoice(state, guild, person, reason) {
+  for (const channel of (guild.channels ?? []).filter((item) => item.type === 'voice')) {
+    const users = state.voiceRooms.get(channel.id) ?? [];
+    if (!users.some((user) => user.id === person)) continue;
+    tellRoom(state, { t: 'voice:state', d: { channelId: channel.id, users: users.filter((user) => user.id !== person) } });
+    state.gatewayServer.push({ t: 'voice:kicked', d: { channelId: channel.id, channelName: channel.name, reason } }, person);
+  }
+}
+
 const INVITE_HOURS = 24;
 
 /** The people an invitation reaches, or the service's code for a target the caller may not invite. */

@@ -31,6 +31,7 @@ import { ParticipantMenu } from './ParticipantMenu';
 import { ringTargets, stageStatus, stageTitle } from './stageTitle';
 import { displayName, PersonTile, RingTile, SpeakerTile, type MenuPoint, type RingPerson, type TileData, type TileHandlers } from './tiles';
 import { useQuickAudio } from './useQuickAudio';
+import { useScreenControl } from './useScreenControl';
 import { useStageCameras } from './useStageCameras';
 import './call.css';
 
@@ -73,8 +74,9 @@ function stripWheel(event: WheelEvent<HTMLDivElement>): void {
 export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProps) {
   const { user, me, people, nicknames, dm, ringing, place, view, localIdentity, speakingSource, ordered, tilesOf } = useCallPeople(channelId);
   const [settingsOpen, setSettingsOpen] = useState(false);
-  // The bar's settings button opens the devices section over the call.
-  const openSheet = useMemo(() => ({ settings: () => setSettingsOpen(true) }), []);
+  const screen = useScreenControl();
+  // The bar's settings button opens the devices section over the call; its screen button goes by the share rule.
+  const openSheet = useMemo(() => ({ settings: () => setSettingsOpen(true), screen: screen.press }), [screen.press]);
   const narrow = useNarrow();
   const world = useControlsWorld();
   const audio = useQuickAudio();
@@ -137,7 +139,7 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
     toggleVoiceInvite({ channelId, channelName, x: box?.left ?? 0, y: box?.top ?? 0, надКнопкой: true });
   }, [channelId, channelName]);
   const callAgain = useDmCallActions(channelId, kind === 'channel', openInvite);
-  const chromeShown = useChromeShown(expanded, menu !== null || audio.menu !== null || settingsOpen, root);
+  const chromeShown = useChromeShown(expanded, menu !== null || audio.menu !== null || screen.asking || settingsOpen, root);
 
   if (people.length === 0 && !place.presentHere && !place.joiningHere) return null;
 
@@ -278,11 +280,13 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
             onКаретка={audio.open}
             слева={invite ?? undefined}
             переопределить={openSheet}
+            раскрыто={{ screen: screen.asking }}
             видЗвонка={{ позвать: callAgain.строка, табличный: expanded && !narrow }}
           />
         </footer>
       ) : null}
       {audio.menu}
+      {screen.picker}
       {settingsOpen && user ? <AudioSettingsSheet user={user} onClose={() => setSettingsOpen(false)} /> : null}
       {menu ? (
         <ParticipantMenu

@@ -11,6 +11,8 @@ export interface ScreenQualityPickerProps {
   picked: boolean;
   запуск?: boolean;
   onЗакрыть?: () => void;
+  /** The control that opened it: a press there is the control's own, not an outside click. */
+  trigger?: HTMLElement;
   заголовок?: boolean;
 }
 
@@ -21,7 +23,7 @@ const RESOLUTIONS: [Resolution, string][] = [
 ];
 const RATES: FrameRate[] = [30, 60];
 
-export function ScreenQualityPicker({ onPick, className, current, picked, запуск = true, onЗакрыть, заголовок = true }: ScreenQualityPickerProps) {
+export function ScreenQualityPicker({ onPick, className, current, picked, запуск = true, onЗакрыть, trigger, заголовок = true }: ScreenQualityPickerProps) {
   const [choice, setChoice] = useState<QualityChoice>(() => parseQuality(current));
   const box = useRef<HTMLDivElement>(null);
   const start = useRef<HTMLButtonElement>(null);
@@ -34,13 +36,16 @@ export function ScreenQualityPicker({ onPick, className, current, picked, зап
   useEffect(() => {
     if (!onЗакрыть) return;
     const release = pushLayer(onЗакрыть);
-    const outside = (event: PointerEvent) => !box.current?.contains(event.target as Node) && onЗакрыть();
+    const outside = (event: PointerEvent) => {
+      const target = event.target as Node;
+      if (!box.current?.contains(target) && !trigger?.contains(target)) onЗакрыть();
+    };
     document.addEventListener('pointerdown', outside, true);
     return () => {
       release();
       document.removeEventListener('pointerdown', outside, true);
     };
-  }, [onЗакрыть]);
+  }, [onЗакрыть, trigger]);
   const note = smallScreenNote(choice, window.screen?.height ?? 0, window.devicePixelRatio);
   const cost = (
     <p className="sq-cost">

@@ -17,6 +17,7 @@ import { callStatusWords } from './callQuality';
 import { control, controlsRow, listenOnlyText } from './controlsModel';
 import { CONTROL_ACTIONS, useControlsWorld } from './controlsWorld';
 import { ShareRow } from './ShareViewers';
+import { useScreenControl } from './useScreenControl';
 import { useFeatureCards, VoiceFeatureCard } from './VoiceFeatureCard';
 import { barQuality, denoiseLabel, regionFallbackText, SHORT_PATH_LABELS, shortPathState, stateLine } from './voiceBarText';
 import './call.css';
@@ -98,6 +99,7 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
   // The quality details belong to the call they were opened in.
   const [qualityOpen, setQualityOpen] = useState<{ at: Rect; joinedAt: number } | null>(null);
   const cards = useFeatureCards();
+  const screen = useScreenControl();
   const wordsId = useId();
   const shortPath = shortPathState(voice, boxPossible());
   const { close: closeCard } = cards;
@@ -115,6 +117,12 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
   const steady = voice.connected && !voice.reconnecting && voice.rtt !== null;
   const toggleQuality = (element: HTMLElement) => {
     setQualityOpen(qualityAt ? null : { at: rectOf(element), joinedAt: voice.joinedAt });
+  };
+  // The bar's screen plate resumes a share a rejoin left off, with its quality; otherwise the rule.
+  const pressScreen = (element: HTMLElement) => {
+    const { resumeScreenShare, screenSharing, startScreenShare } = useVoice.getState();
+    if (resumeScreenShare && !screenSharing) startScreenShare(resumeScreenShare);
+    else screen.press(element);
   };
   const openCall = () => {
     if (!place) return;
@@ -192,7 +200,7 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
           </button>
         ) : null}
         {plates.map((item) => (
-          <CallControlButton key={item.ключ} действие={item} вид="plate" размер={18} onНажать={CONTROL_ACTIONS[item.ключ]} />
+          <CallControlButton key={item.ключ} действие={item} вид="plate" размер={18} onНажать={item.ключ === 'screen' ? pressScreen : CONTROL_ACTIONS[item.ключ]} раскрыто={item.ключ === 'screen' ? screen.asking : undefined} />
         ))}
         <CallControlButton действие={control('leave', world)} вид="icon" размер={18} onНажать={CONTROL_ACTIONS.leave} className="voice-leave" />
       </div>
@@ -222,6 +230,7 @@ export function VoiceBar({ onOpenCall }: { onOpenCall?: () => void }) {
         </p>
       ) : null}
       <RegionFallbackNote />
+      {screen.picker}
       {cards.shown ? <VoiceFeatureCard {...cards.shown} /> : null}
       {qualityAt ? (
         <PanelGuard название="Качество звонка" тесно приЗакрытии={() => setQualityOpen(null)}>

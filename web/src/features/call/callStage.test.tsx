@@ -4,9 +4,11 @@ import { sessionCore } from '../../services/session/sessionCore';
 import { useSession } from '../../services/session/useSession';
 import { показатьПузырь, useSoundBubbles } from '../../store';
 import { useApp } from '../../store/core/useApp';
-import { useVoice, type Participant } from '../../store/voice';
+import { provideScreenEngine, useVoice, type Participant } from '../../store/voice';
 import { useGuildWindows } from '../frame';
+import type { ReactElement } from 'react';
 import { CallStage } from './CallStage';
+import { VoiceBar } from './VoiceBar';
 import { useLingeringList } from './lingeringList';
 
 // The settings window is its own chunk; here a stand-in names the section it was opened on.
@@ -63,6 +65,7 @@ function fullScreenDocument(element: () => Element | null) {
 
 afterEach(() => {
   cleanup();
+  unprovide();
   delete (document as { fullscreenEnabled?: boolean }).fullscreenEnabled;
   delete (document as { fullscreenElement?: Element | null }).fullscreenElement;
   vi.useRealTimers();
@@ -440,4 +443,65 @@ describe('lingering list', () => {
     act(() => vi.advanceTimersByTime(500));
     expect(ids(result.current)).toEqual(['a']);
   });
+});
+
+let started: unknown[][] = [];
+let unprovide = () => undefined as void;
+/** `surface` in a call whose page shares the screen; `native` when the shell captures it. */
+function sharingIn(surface: () => ReactElement, native: boolean, voice: Record<string, unknown> = {}) {
+  started = [];
+  unprovide = provideScreenEngine({ of: () => null, нативныйПоказДоступен: () => native, показДоступен: () => true });
+  inCall({ voice: { startScreenShare: (...args: unknown[]) => void started.push(args), ...voice } });
+  render(surface());
+}
+const shareButton = () => screen.getByRole('button', { name: 'Показать экран' });
+const picker = () => screen.queryByRole('group', { name: 'Качество показа экрана' });
+
+describe.each<[string, () => ReactElement]>([
+  ['the voice bar', () => <VoiceBar />],
+  ['the call stage', () => <CallStage channelId={CALL} channelName="Борис" />],
+])('the screen control of %s', (_name, surface) => {
+  it('in a browser asks the quality first, on the stored one, and starts with the choice', () => {
+    sharingIn(surface, false, { screenQuality: '1440p60', screenQualityPicked: true });
+    fireEvent.click(shareButton());
+    expect(started).toEqual([]);
+    expect(shareButton().getAttribute('aria-expanded')).toBe('true');
+    expect(picker()?.querySelector('h3')?.textContent).toBe('Показать экран');
+    expect((screen.getByRole('radio', { name: /1440p/ }) as HTMLInputElement).checked).toBe(true);
+    expect((screen.getByRole('radio', { name: '60 кадров в секунду' }) as HTMLInputElement).checked).toBe(true);
+    expect(picker()?.textContent).toContain('как в прошлый раз');
+    fireEvent.click(screen.getByRole('radio', { name: /720p/ }));
+    fireEvent.click(screen.getByRole('button', { name: 'Показать' }));
+    expect(started).toEqual([['720p60']]);
+    expect(picker()).toBeNull();
+  });
+
+  it('closes the picker by Escape, by its control pressed again and by a press outside, starting nothing', () => {
+    sharingIn(surface, false);
+    fireEvent.click(shareButton());
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Escape', code: 'Escape' });
+    expect(picker()).toBeNull();
+    fireEvent.click(shareButton());
+    fireEvent.pointerDown(shareButton());
+    fireEvent.click(shareButton());
+    expect(picker()).toBeNull();
+    fireEvent.click(shareButton());
+    fireEvent.pointerDown(document.body);
+    expect(picker()).toBeNull();
+    expect(started).toEqual([]);
+  });
+
+  it('in the shell that captures starts at once, its own picker asking the rest', () => {
+    sharingIn(surface, true);
+    fireEvent.click(shareButton());
+    expect(started).toEqual([[]]);
+    expect(picker()).toBeNull();
+  });
+});
+
+it('the voice bar resumes the share a rejoin left off with its quality, asking nothing', () => {
+  sharingIn(() => <VoiceBar />, false, { resumeScreenShare: '720p30' });
+  fireEvent.click(screen.getByRole('button', { name: 'Продолжить показ экрана' }));
+  expect(started).toEqual([['720p30']]);
+  expect(picker()).toBeNull();
 });

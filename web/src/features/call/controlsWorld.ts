@@ -89,16 +89,14 @@ export function useControlsWorld(): ControlsWorld {
 
 export type ControlAction = (element: HTMLElement) => void;
 
-/** The actions the voice store offers today; a control without one here is drawn but does nothing yet. */
+/**
+ * The actions the voice store offers today; a control without one here is drawn but does nothing yet.
+ * The screen control is each surface's own: it may open the quality picker by itself first.
+ */
 export const CONTROL_ACTIONS: Partial<Record<ControlKey, ControlAction>> = {
   mic: () => useVoice.getState().toggleMute(),
   deaf: () => useVoice.getState().toggleDeafen(),
   selfview: () => useVoice.getState().toggleSelfView(),
   settings: () => store.openSettings('devices'),
   leave: () => void useVoice.getState().leave({ by: 'button' }),
-  screen: () => {
-    const voice = useVoice.getState();
-    if (voice.screenSharing) void voice.stopScreenShare();
-    else voice.startScreenShare();
-  },
 };

@@ -120,6 +120,36 @@ function fakeSdkTrack(settings?: Record<string, unknown>) {
       await slot?.destroy();
       await sender.replaceTrack(sdk._mediaStreamTrack);
     }),
+    /** The SDK's lock over capture changes: a restart holds it until it adopted the new capture. */
+    trackChangeLock: {
+      held: Promise.resolve() as Promise<void>,
+      async lock() {
+        const before = this.held;
+        let release = () => undefined as void;
+        this.held = new Promise<void>((done) => (release = done));
+        await before;
+        return release;
+      },
+    },
+    /**
+     * The SDK's unmute of a track whose device was chosen while muted: under the lock it stops the
+     * old capture, opens the new one (40 ms), restarts the processor on it, hands the sender its
+     * output (20 ms) and only then adopts the new capture.
+     */
+    async unmuteReopening() {
+      const unlock = await sdk.trackChangeLock.lock();
+      sdk._mediaStreamTrack.stop();
+      await new Promise((done) => setTimeout(done, 40));
+      const next = fakeTrack('raw');
+      if (processor) await processor.restart({ track: next as unknown as MediaStreamTrack });
+      const output = (processor?.processedTrack as unknown as FakeTrack | undefined) ?? next;
+      await new Promise((done) => setTimeout(done, 20));
+      await sender.replaceTrack(output);
+      sdk._mediaStreamTrack = next;
+      next.enabled = true;
+      unlock();
+      sdk.isMuted = false;
+    },
     /** The SDK's own capture restart: the processor is restarted on the new capture first. */
     async restartTrack(nextSettings?: Record<string, unknown>) {
       const next = fakeTrack('raw', nextSettings);
@@ -281,6 +311,22 @@ describe('MicProcessing', () => {
     expect(r.sdk.carried.slice(from).map((c) => c.kind)).toEqual(['clone', 'clone', 'processed']);
     expect(rawNeverSent(r.sdk)).toBe(true);
     expect(r.chain.micProc?.isAlive()).toBe(true);
+  });
+
+  it('a capture the SDK reopens outside the chain (an unmute after a device chosen while muted) is rebuilt on it within 1.5 s', async () => {
+    vi.useFakeTimers();
+    const r = setup();
+    await r.chain.rebuild();
+    await r.sdk.mute();
+    const reopening = r.sdk.unmuteReopening();
+    await vi.advanceTimersByTimeAsync(1_500);
+    await reopening;
+    const processed = r.chain.micProc?.processedTrack as unknown as FakeTrack | undefined;
+    expect(r.made).toHaveLength(2);
+    expect(processed?.readyState).toBe('live');
+    expect(r.sdk.sender.track).toBe(processed);
+    expect(r.sdk.mediaStreamTrack).toBe(processed);
+    expect(rawNeverSent(r.sdk)).toBe(true);
   });
 
   it.each([

@@ -28,7 +28,7 @@ import { fallBack, wantProc, собратьТракт, type ChainProcessor, type
 import { MicSlot } from './processing/micSlot';
 import { trackSettings } from './processing/trackSettings';
 import type { MicChain } from './micChain';
-import { rawCapture } from './sdkHooks';
+import { captureChangeSettled, rawCapture } from './sdkHooks';
 import { within } from './stageLimit';
 
 const ASSEMBLY_MS = 20_000;
@@ -437,8 +437,15 @@ export class MicProcessing {
 
   /** The capture the SDK restarted is held silent by the slot; the processor is built on it again. */
   private restarted(slot: MicSlot): void {
-    // The SDK swaps the capture in after this hook; the queued rebuild finds the new one.
-    if (slot === this.slot && (this.host.track() || this.preparing)) void this.rebuild(true);
+    const track = this.host.track() ?? this.preparing;
+    if (slot !== this.slot || !track) return;
+    // The SDK swaps the capture in after this hook, and a restart outside the chain (an unmute that
+    // reopens a device chosen while muted) finds the chain idle: the rebuild waits for the swap.
+    const repair = async () => {
+      await within(captureChangeSettled(track), STEP_MS, 'смена захвата').catch((error: unknown) => console.warn('[mic] смена захвата затянулась:', error));
+      await this.rebuildInner(true);
+    };
+    void this.host.chain.run(() => this.guarded(repair));
   }
 
   /** The joining capture became the connection's microphone: a repair that waited for it runs. */

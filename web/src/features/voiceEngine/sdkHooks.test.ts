@@ -3,9 +3,9 @@
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
-import { RemoteAudioTrack, Room, TrackEvent } from 'livekit-client';
+import { RemoteAudioTrack, Room, TrackEvent, type LocalTrack } from 'livekit-client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { subscriberTransport, switchOffTimeSync, расклинитьПриём } from './sdkHooks';
+import { captureChangeSettled, subscriberTransport, switchOffTimeSync, расклинитьПриём } from './sdkHooks';
 
 // The SDK ships its sources; the transport's fields are read there by name.
 const sdkRoot = join(dirname(createRequire(import.meta.url).resolve('livekit-client')), '..');
@@ -57,5 +57,28 @@ describe('the subscriber transport', () => {
     expect(await расклинитьПриём(room)).toBe(0);
     const moved = { engine: { pcManager: { subscriber: { restarting: true } } } } as unknown as Room;
     expect(subscriberTransport(moved)).toBeNull();
+  });
+});
+
+describe('the capture change lock', () => {
+  it('a local track still restarts its capture under trackChangeLock', () => {
+    const track = sdkSource('room/track/LocalTrack.ts');
+    expect(declares(track, /^\s*protected trackChangeLock: Mutex;/m), 'LocalTrack.trackChangeLock').toBe(true);
+    expect(declares(track, /protected async restart\([^)]*\) \{\s*this\.manuallyStopped = false;\s*const unlock = await this\.trackChangeLock\.lock\(\);/), 'LocalTrack.restart under the lock').toBe(true);
+  });
+
+  it('waits for a change that holds the lock, and not at all on a track without one', async () => {
+    let release = () => undefined as void;
+    const held = new Promise<void>((done) => (release = done));
+    const track = { trackChangeLock: { lock: async () => (await held, () => undefined) } } as unknown as LocalTrack;
+    let settled = false;
+    const waiting = captureChangeSettled(track).then(() => (settled = true));
+    await Promise.resolve();
+    expect(settled).toBe(false);
+    release();
+    await waiting;
+    expect(settled).toBe(true);
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    await expect(captureChangeSettled({} as LocalTrack)).resolves.toBeUndefined();
   });
 });

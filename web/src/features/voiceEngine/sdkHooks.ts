@@ -72,3 +72,24 @@ export function rawCapture(track: LocalTrack): MediaStreamTrack {
   const own = (track as unknown as { _mediaStreamTrack?: unknown })._mediaStreamTrack;
   return own && typeof (own as MediaStreamTrack).getSettings === 'function' ? (own as MediaStreamTrack) : track.mediaStreamTrack;
 }
+
+interface TrackChangeLock {
+  lock(): Promise<() => void>;
+}
+
+let lockMissingTold = false;
+
+/**
+ * Resolves once the SDK has finished the capture change it is making on `track` (a restart adopts
+ * its new capture only after the processor restarted on it); at once when the SDK has no such lock.
+ */
+export async function captureChangeSettled(track: LocalTrack): Promise<void> {
+  const lock = (track as unknown as { trackChangeLock?: Partial<TrackChangeLock> }).trackChangeLock;
+  if (typeof lock?.lock !== 'function') {
+    if (!lockMissingTold) console.warn('[голос] SDK: у LocalTrack нет trackChangeLock — пересборка не ждёт смены захвата');
+    lockMissingTold = true;
+    return;
+  }
+  const unlock = await lock.lock();
+  unlock();
+}

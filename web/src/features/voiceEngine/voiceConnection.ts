@@ -635,7 +635,10 @@ export class VoiceConnection implements VoiceRoom {
     const track = this.micTrack;
     if (!track) {
       // A right the room took stays taken for anyone who was speaking; only a muted user gets it back.
-      if (!deliberateMute && this.listenOnlyПричина !== 'сервер') await this.restoreMissingMic('unmute');
+      // A missing microphone is looked for again on the user's own unmute, not on every gate change:
+      // the join has told them already.
+      const retry = this.listenOnlyПричина === 'микрофон' ? wasMuted && !deliberateMute : !deliberateMute;
+      if (retry && this.listenOnlyПричина !== 'сервер') await this.restoreMissingMic('unmute');
       this.reassertGate();
       return;
     }
@@ -688,7 +691,9 @@ export class VoiceConnection implements VoiceRoom {
     if (this.native.carries()) return this.нативСменитьУстройства({ input: deviceId });
     if (this.processing.забытьОтказМикрофона()) this.emit();
     const sequence = ++this.inputDeviceSequence;
-    return this.micChain.run(() => (sequence === this.inputDeviceSequence ? this.setInputDeviceInner(deviceId) : Promise.resolve()));
+    const switched = this.micChain.run(() => (sequence === this.inputDeviceSequence ? this.setInputDeviceInner(deviceId) : Promise.resolve()));
+    // The switch is over once the processing stands on the new capture: its rebuild queued behind it.
+    return switched.then(() => this.micChain.run(async () => undefined));
   }
 
   private async setInputDeviceInner(deviceId: string): Promise<void> {
@@ -700,6 +705,10 @@ export class VoiceConnection implements VoiceRoom {
         async () => {
           await this.processing.отпуститьСыройЭха();
           await this.room.switchActiveDevice('audioinput', deviceId);
+          // A muted track only notes the device for its next unmute, whose restart would race the
+          // rebuild; the device opens now, and an unmute later only lets the sound through.
+          const raw = rawCapture(track);
+          if (raw.readyState !== 'live' || raw.getSettings().deviceId !== deviceId) await track.restartTrack();
         },
         false,
         () => this.lastGate.deliberateMute,
@@ -1249,8 +1258,9 @@ export class VoiceConnection implements VoiceRoom {
       this.setListenOnly('сервер');
       await this.unpublishMic();
     } else if (this.listenOnlyПричина === 'сервер') {
-      // Given back: only a deliberately muted user leaves listening, still muted; the next unmute publishes.
-      if (this.lastGate.deliberateMute) this.setListenOnly(null);
+      // Given back: everyone leaves listening with the microphone shut (the store mutes whoever was
+      // not); the next unmute publishes.
+      this.setListenOnly(null);
     } else if (this.listenOnlyПричина === 'канал') {
       this.setListenOnly(null);
       await this.applyMic(this.lastGate.deliberateMute, this.lastGate.gateOpen);

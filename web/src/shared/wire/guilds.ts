@@ -153,6 +153,8 @@ export function editableRoleSnapshot(role: CustomRole): z.infer<typeof roleEditS
 export const channelOverrideSchema = z.object({ targetType: z.enum(['role', 'member']), targetId: z.string().max(64), allow: mask, deny: mask });
 export const setChannelOverrideBody = z.object({ allow: mask, deny: mask, expected: z.strictObject({ allow: mask, deny: mask }).nullable().optional() });
 
+/** A manager's adding of a person: whether they came in now (false: they were in already). */
+export const addMemberAnswerSchema = z.strictObject({ added: z.boolean() });
 export const createGuildBody = z.object({ name: имяСхема(64), template: z.string().max(32).optional(), icon: uploadPathSchema.optional() });
 export const createChannelBody = z.object({
   name: имяСхема(64),

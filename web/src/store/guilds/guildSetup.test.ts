@@ -40,8 +40,9 @@ describe('server setup actions', () => {
   });
 
   it.each([
-    { answer: { status: 200, body: {} }, result: 'добавлен' },
-    { answer: { status: 200, body: { already: true } }, result: 'уже' },
+    { answer: { status: 200, body: { added: true } }, result: 'добавлен' },
+    { answer: { status: 200, body: { added: false } }, result: 'уже' },
+    { answer: { status: 200, body: {} }, result: 'нет-ответа' },
     { answer: { status: 404, body: { error: 'x' } }, result: 'отказ' },
     { answer: { status: 502 }, result: 'нет-ответа' },
   ])('adding a person ends as $result', async ({ answer, result }) => {

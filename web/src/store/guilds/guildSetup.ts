@@ -4,6 +4,7 @@ import { loadGuilds, selectGuild } from './guildActions';
 import { объяснитьОтказ, serviceToast } from '../view';
 import { текстКодаОтказа } from '../../services/refusals/refusalTexts';
 import { setGuilds } from './setGuilds';
+import { addMemberAnswerSchema } from '../../shared/wire/guilds';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 
@@ -32,8 +33,8 @@ export type AddResult = 'добавлен' | 'уже' | 'отказ' | 'нет-�
 export async function addMemberToGuild(guildId: string, userId: string): Promise<AddResult> {
   const outcome = await запрос(`/api/guilds/${guildId}/members`, { method: 'POST', ...json({ steamId64: userId }) });
   if (outcome.ok) {
-    const body = (await outcome.json().catch(() => null)) as { already?: unknown } | null;
-    return body?.already === true ? 'уже' : 'добавлен';
+    const answer = addMemberAnswerSchema.safeParse(await outcome.json().catch(() => null));
+    return !answer.success ? 'нет-ответа' : answer.data.added ? 'добавлен' : 'уже';
   }
   await объяснитьОтказ('Не удалось добавить', outcome, { 403: 'Не хватает прав, чтобы добавлять людей на этот сервер.', 404: 'Такого человека нет.' });
   return outcome.status === 0 || outcome.status >= 500 ? 'нет-ответа' : 'отказ';

@@ -47,9 +47,17 @@ export function detachVoiceHotkeys(): void {
   resetGlobalInput();
 }
 
+/** During a call in push-to-talk mode its key talks wherever the focus is, outside a field being typed in. */
+export function isPushToTalkKey(event: KeyboardEvent): boolean {
+  const now = voice();
+  return now.inputMode === 'ptt' && now.connected && event.code === now.pttKey && !typing(event.target);
+}
+
 const onPttDown = (event: KeyboardEvent) => {
-  if (event.repeat || event.code !== voice().pttKey || typing(event.target)) return;
-  pushToTalk(true);
+  if (event.code !== voice().pttKey || typing(event.target)) return;
+  // The key talks and never types, held down or not.
+  if (voice().connected) event.preventDefault();
+  if (!event.repeat) pushToTalk(true);
 };
 const onPttUp = (event: KeyboardEvent) => {
   if (event.code === voice().pttKey) pushToTalk(false);

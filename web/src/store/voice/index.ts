@@ -6,7 +6,7 @@ import './roomVoice';
 
 export { useVoice, teardownVoiceSession, selectMyVoiceRoom, type VoiceState } from './useVoice';
 export { selectLocalSpeaking } from './speaking';
-export { attachVoiceHotkeys, restoreVoiceHotkeys } from './hotkeys';
+export { attachVoiceHotkeys, isPushToTalkKey, restoreVoiceHotkeys } from './hotkeys';
 export {
   provideNativeVoice,
   provideVoiceRoom,
@@ -38,7 +38,7 @@ export type { PageGrant } from './roomToken';
 export { rttCeiling, worseLevel, СЛЕДА_ЗАМЕРОВ, продлитьСлед, забытьШагСледа } from './qualityHold';
 export { __защёлкаЗахвата, __сброситьЗащёлкуЗахвата } from './captureLatch';
 export type { AfkRule, CallKind, CallPlace, Participant } from './state';
-export { provideScreenEngine, показЭкранаДоступен, type NativeShareSource, type ScreenEngine, type ScreenRoom, type ShareSound, type ShareStartGuard } from './screenSeam';
+export { provideScreenEngine, показЭкранаДоступен, показЭкранаНативом, type NativeShareSource, type ScreenEngine, type ScreenRoom, type ShareSound, type ShareStartGuard } from './screenSeam';
 export { описаниеИсточника, type NativeSourceEntry, type ScreenSourceDescription } from './screenSource';
 export { wholeScreenShared } from './screenShare';
 export { звукПроцесса, текстыЗвукаПоказа, type ScreenAudioTexts, type ScreenAudioWhy } from './screenAudioTexts';

@@ -91,6 +91,15 @@ export function toggleMute(): void {
   announce();
 }
 
+/** The room gave the microphone back after listening only: it stays shut until the user unmutes. */
+export function stayMutedAfterListening(): void {
+  if (voice().selfMuted) return;
+  switchRevision += 1;
+  setVoice({ selfMuted: true });
+  applyMicToRoom();
+  announce();
+}
+
 export function toggleDeafen(): void {
   const now = voice();
   switchRevision += 1;

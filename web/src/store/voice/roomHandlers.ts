@@ -7,6 +7,7 @@ import { announceSource } from './callAnnouncement';
 import { removeCallRecord } from './callRecord';
 import { armCaptureLatch, followRetirement } from './captureLatch';
 import { markRemoved, voiceSeq } from './currentRoom';
+import { stayMutedAfterListening } from './microphone';
 import { nativeDeviceMoved } from './deviceMoved';
 import { nativeSoundLost } from './nativeFallback';
 import { startLadder } from './ladder';
@@ -14,7 +15,7 @@ import { leave } from './leave';
 import { tellOutputRoute } from './outputRoute';
 import { qualityHolds } from './qualityHold';
 import { inRegionalCall } from './regionalCall';
-import type { MediaSource, RoomHandlers, RoomUpdate } from './roomSeam';
+import type { ListenOnlyReason, MediaSource, RoomHandlers, RoomUpdate } from './roomSeam';
 import { screenCallbacksFor, type ScreenCallbacks } from './screenCallbacks';
 import { setVoice, voice } from './voiceCell';
 
@@ -39,15 +40,19 @@ export function handlersFor(seq: number): RoomHandlers & ScreenCallbacks {
   const current = () => seq === voiceSeq();
   const shownQuality = qualityHolds();
   const localChanges = localFlagsFollower();
+  let listenOnlyReason: ListenOnlyReason | null = null;
   return {
     ...screenCallbacksFor(current),
     onUpdate(update) {
       if (!current()) return;
+      const givenBack = listenOnlyReason === 'сервер' && update.listenOnlyПричина === null;
+      listenOnlyReason = update.listenOnlyПричина;
       const changed = localChanges(update);
       const local = update.participants.find((participant) => participant.isLocal);
       setVoice({ ...update, ...shownQuality(update, voice().rttTrace, performance.now()), ...(local && changed.length > 0 ? { screenSharing: local.sharingScreen, camOn: local.camOn } : {}) });
       const channelId = voice().channelId;
       if (voice().connected && channelId) for (const source of changed) announceSource(channelId, source);
+      if (givenBack) stayMutedAfterListening();
     },
     onSourcePublished(source) {
       const channelId = voice().channelId;

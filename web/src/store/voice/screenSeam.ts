@@ -63,3 +63,6 @@ export const screenEngine = (): ScreenEngine | null => engine;
 
 /** Whether a share can be started here at all. */
 export const показЭкранаДоступен = (): boolean => engine?.показДоступен() ?? false;
+
+/** Whether the desktop shell captures here, its own picker asking for the source and quality. */
+export const показЭкранаНативом = (): boolean => engine?.нативныйПоказДоступен() ?? false;

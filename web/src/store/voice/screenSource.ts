@@ -6,8 +6,8 @@ export interface NativeSourceEntry {
   имя: string;
   ширина: number;
   высота: number;
-  pid: number;
-  процесс: string;
+  pid: number | null;
+  процесс: string | null;
   основной: boolean;
   значок: string | null;
 }
@@ -31,5 +31,5 @@ export function описаниеИсточника(entry: NativeSourceEntry): Sc
   const name = clean(entry.имя) || (kind === 'window' ? 'Окно приложения' : 'Весь экран');
   const icon = typeof entry.значок === 'string' && entry.значок.startsWith('data:image/png') && entry.значок.length <= ICON_MAX ? entry.значок : null;
   if (kind === 'screen') return { name, icon, kind };
-  return { name, icon, kind, process: clean(entry.процесс) || 'неизвестный процесс' };
+  return { name, icon, kind, process: clean(entry.процесс ?? '') || 'неизвестный процесс' };
 }

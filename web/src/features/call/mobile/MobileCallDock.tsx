@@ -26,6 +26,7 @@ import { VoiceChatPanel } from '../lobby/VoiceChatPanel';
 import { useCallPlace } from '../overlay/useCallPlace';
 import { ParticipantMenu } from '../ParticipantMenu';
 import { ScreenQualityPicker } from '../ScreenQualityPicker';
+import { startOrAskScreenShare } from '../screenShareRule';
 import { ringTargets } from '../stageTitle';
 import { useStageSize } from '../stageSize';
 import { useStageCameras } from '../useStageCameras';
@@ -125,7 +126,10 @@ function Dock({ channelId, channelName, kind }: { channelId: string; channelName
   const { row, menu: overflow } = controlsRow('mobile', world, limit);
   const run = (key: string, element: HTMLElement) => {
     if (key === 'settings') return setSheet('настройки');
-    if (key === 'screen' && !voice.screenSharing) return setSheet('показ');
+    if (key === 'screen') {
+      const actions = useVoice.getState();
+      return startOrAskScreenShare({ идёт: voice.screenSharing, остановить: () => void actions.stopScreenShare(), начатьСразу: () => actions.startScreenShare(), спроситьКачество: () => setSheet('показ') });
+    }
     CONTROL_ACTIONS[key as keyof typeof CONTROL_ACTIONS]?.(element);
   };
   const title = place.reconnecting ? 'Переподключение…' : channelName;

@@ -17,7 +17,7 @@ import { CameraFocusView, useCameraFocus } from '../CameraFocusView';
 import { cameraCeiling } from '../cameraPlan';
 import { useChromeShown } from '../chromeIdle';
 import { control } from '../controlsModel';
-import { CONTROL_ACTIONS, useControlsWorld } from '../controlsWorld';
+import { useControlsWorld } from '../controlsWorld';
 import { useDmCallActions } from '../dmCallActions';
 import { useFullScreen } from '../fullScreen';
 import { useLingeringList } from '../lingeringList';
@@ -30,6 +30,7 @@ import { ringTargets } from '../stageTitle';
 import { useStageSize } from '../stageSize';
 import { useStageCameras } from '../useStageCameras';
 import { useQuickAudio } from '../useQuickAudio';
+import { useScreenControl } from '../useScreenControl';
 import { displayName, PersonTile, RingTile, type MenuPoint, type RingPerson, type TileData, type TileHandlers } from '../tiles';
 import { inviteTileShown, overlayAvatarSize, overlayLabel, overlayTitle } from './overlayText';
 import { useCallPlace } from './useCallPlace';
@@ -78,7 +79,8 @@ function OverlayBody({ channelId, channelName, kind, onCollapse, onНастро�
   const world = useControlsWorld();
   const audio = useQuickAudio();
   const [settingsOpen, setSettingsOpen] = useState(false);
-  const openSheet = useMemo(() => ({ settings: () => setSettingsOpen(true) }), []);
+  const screen = useScreenControl();
+  const openSheet = useMemo(() => ({ settings: () => setSettingsOpen(true), screen: screen.press }), [screen.press]);
   const [menu, setMenu] = useState<{ target: TileData; at: MenuPoint } | null>(null);
   const root = useRef<HTMLElement>(null);
   const gridColumn = useRef<HTMLDivElement>(null);
@@ -140,7 +142,7 @@ function OverlayBody({ channelId, channelName, kind, onCollapse, onНастро�
     toggleVoiceInvite({ channelId, channelName, x: box?.left ?? 0, y: box?.top ?? 0, надКнопкой: true });
   }, [channelId, channelName]);
   const callAgain = useDmCallActions(channelId, kind === 'channel', openInvite);
-  const chromeShown = useChromeShown(true, menu !== null || audio.menu !== null || settingsOpen, root);
+  const chromeShown = useChromeShown(true, menu !== null || audio.menu !== null || screen.asking || settingsOpen, root);
 
   // Screen tiles register one layer up, so that the share shows here rather than in the stage.
   const sharers = place.connectedHere ? tiles.filter((tile) => tile.sharing) : [];
@@ -254,7 +256,7 @@ function OverlayBody({ channelId, channelName, kind, onCollapse, onНастро�
                       </button>
                     ) : null}
                     {share.показ.вид !== 'нет' ? (
-                      <button type="button" className="button" disabled={share.показ.вид === 'погашена'} data-tip={share.показ.вид === 'погашена' ? share.показ.причина : undefined} onClick={(event) => CONTROL_ACTIONS.screen?.(event.currentTarget)}>
+                      <button type="button" className="button" disabled={share.показ.вид === 'погашена'} data-tip={share.показ.вид === 'погашена' ? share.показ.причина : undefined} onClick={(event) => screen.press(event.currentTarget)}>
                         {world.screenSharing ? 'Остановить показ' : 'Показать экран'}
                       </button>
                     ) : null}
@@ -265,11 +267,12 @@ function OverlayBody({ channelId, channelName, kind, onCollapse, onНастро�
           </div>
         </div>
         <footer className="dc-dock">
-          <CallControlsBar поверхность="overlay" мир={world} группами onКаретка={audio.open} слева={inviteButton ?? undefined} справа={edgeRight} переопределить={openSheet} видЗвонка={{ позвать: guildCall ? { label: 'Пригласить', onClick: openInvite } : callAgain.строка, табличный: true }} />
+          <CallControlsBar поверхность="overlay" мир={world} группами onКаретка={audio.open} слева={inviteButton ?? undefined} справа={edgeRight} переопределить={openSheet} раскрыто={{ screen: screen.asking }} видЗвонка={{ позвать: guildCall ? { label: 'Пригласить', onClick: openInvite } : callAgain.строка, табличный: true }} />
         </footer>
       </div>
       {chatOpen ? <VoiceChatPanel channelId={channelId} channelName={channelName} onClose={() => store.закрытьЧатГолосового()} onSetupChannel={onНастроитьКанал ? () => onНастроитьКанал(channelId) : undefined} /> : null}
       {audio.menu}
+      {screen.picker}
       {settingsOpen && user ? <AudioSettingsSheet user={user} onClose={() => setSettingsOpen(false)} /> : null}
       {menu ? <ParticipantMenu target={{ id: menu.target.id, name: menu.target.name, avatar: menu.target.avatar }} canControl={place.connectedHere && menu.target.id !== me} x={menu.at.x} y={menu.at.y} onClose={() => setMenu(null)} /> : null}
     </section>

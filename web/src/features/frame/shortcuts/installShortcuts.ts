@@ -2,6 +2,7 @@
 // otherwise sends a typed letter to the composer.
 import { isDesktopShell } from '../../../services/bridge/nativeBridge';
 import { closeOnNavigation, openLayerCount } from '../../../kit/layers';
+import { isPushToTalkKey } from '../../../store/voice';
 import { trackLastPlace } from './lastPlace';
 import { keyLocation, matchingEntries } from './match';
 import { firstVisible } from './onScreen';
@@ -11,7 +12,7 @@ const NO_TYPING_INSIDE = '[role="menu"],[role="listbox"],[role="tablist"],[role=
 
 function typeToFocus(event: KeyboardEvent): void {
   if (event.key.length !== 1 || event.key === ' ' || event.ctrlKey || event.metaKey || event.altKey) return;
-  if (openLayerCount() > 0) return;
+  if (openLayerCount() > 0 || isPushToTalkKey(event)) return;
   if (document.activeElement?.closest(NO_TYPING_INSIDE)) return;
   const field = firstVisible<HTMLTextAreaElement>('[data-composer] textarea');
   if (!field || field.disabled || field.readOnly) return;

@@ -2,6 +2,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setupFrameStore } from '../../../store/core/mediaStubForTests';
 import { useApp } from '../../../store/core/useApp';
+import { useVoice } from '../../../store/voice';
 import { useSwitcherOpen } from '../switcher/switcherOpen';
 import { ariaKeyshortcuts, comboText, entryUsing } from './combos';
 import { onShortcutKey } from './installShortcuts';
@@ -145,6 +146,37 @@ describe('the key handler', () => {
     document.getElementById('composer')!.focus();
     expect(press({ key: 'g', code: 'KeyG', ctrlKey: true }).defaultPrevented).toBe(true);
     expect(useApp.getState().toasts.at(-1)).toMatchObject({ authorName: 'GIF', preview: 'GIF здесь нельзя' });
+  });
+
+  it('in a push-to-talk call its key talks on every press from the page and never types; in a field it types', () => {
+    window.addEventListener('keydown', onShortcutKey);
+    useVoice.setState({ connected: true, pttKey: 'KeyT' });
+    useVoice.getState().setInputMode('ptt');
+    try {
+      const button = document.getElementById('a')!;
+      for (const from of [document.body, button]) {
+        from.focus();
+        const down = new KeyboardEvent('keydown', { key: 't', code: 'KeyT', bubbles: true, cancelable: true });
+        from.dispatchEvent(down);
+        expect([down.defaultPrevented, useVoice.getState().pttHeld, document.activeElement === from]).toEqual([true, true, true]);
+        from.dispatchEvent(new KeyboardEvent('keyup', { key: 't', code: 'KeyT', bubbles: true }));
+        useVoice.getState().pushToTalk(false, true);
+      }
+      const composer = document.getElementById('composer')!;
+      composer.focus();
+      const typed = new KeyboardEvent('keydown', { key: 't', code: 'KeyT', bubbles: true, cancelable: true });
+      composer.dispatchEvent(typed);
+      expect([typed.defaultPrevented, useVoice.getState().pttHeld]).toEqual([false, false]);
+      // Outside a call the letter goes to the composer as any other.
+      useVoice.setState({ connected: false });
+      document.body.focus();
+      press({ key: 't', code: 'KeyT' });
+      expect(document.activeElement?.id).toBe('composer');
+    } finally {
+      useVoice.getState().setInputMode('voice');
+      useVoice.setState({ connected: false });
+      window.removeEventListener('keydown', onShortcutKey);
+    }
   });
 
   it('Ctrl+K toggles the quick switcher; a letter on the page goes to the composer, not from a grid', () => {

@@ -4,14 +4,17 @@ import { invoke, isDesktopShell } from '../nativeBridge';
 import { readThumbnails, type SourceThumbnail } from './thumbnails';
 import { framePlatform } from './capturePlatform';
 
+const side = z.number().int().min(0).max(2 ** 31 - 1);
+
+// As the shell writes a source: a screen has no owning process, so `pid` and `процесс` are null.
 const sourceSchema = z.object({
   id: z.string(),
   вид: z.enum(['screen', 'window']),
   имя: z.string(),
-  ширина: z.number().int().nonnegative(),
-  высота: z.number().int().nonnegative(),
-  pid: z.number().int().nonnegative(),
-  процесс: z.string(),
+  ширина: side,
+  высота: side,
+  pid: z.number().int().min(0).max(2 ** 32 - 1).nullable(),
+  процесс: z.string().nullable(),
   основной: z.boolean(),
   значок: z.string().nullable(),
 });
@@ -36,15 +39,21 @@ export function nativeCaptureSupported(): Promise<boolean> {
   return supported;
 }
 
-/** The shell's sources, or null when the answer is not a list; malformed entries are left out. */
+/** The sources of a `screen_sources_list` answer, or null when it is not a list; malformed entries are left out and counted. */
+export function readScreenSources(answer: unknown): ScreenSourceRecord[] | null {
+  if (!Array.isArray(answer)) return null;
+  const sources = answer.flatMap((entry) => {
+    const parsed = sourceSchema.safeParse(entry);
+    return parsed.success ? [parsed.data] : [];
+  });
+  if (sources.length < answer.length) console.warn(`[показ] источников отброшено как неверных: ${answer.length - sources.length} из ${answer.length}`);
+  return sources;
+}
+
+/** The shell's sources, or null when the answer is not a list. */
 export async function listScreenSources(): Promise<ScreenSourceRecord[] | null> {
   try {
-    const answer = await invoke('screen_sources_list');
-    if (!Array.isArray(answer)) return null;
-    return answer.flatMap((entry) => {
-      const parsed = sourceSchema.safeParse(entry);
-      return parsed.success ? [parsed.data] : [];
-    });
+    return readScreenSources(await invoke('screen_sources_list'));
   } catch (error) {
     console.warn('[показ] список источников не пришёл:', error);
     return null;
