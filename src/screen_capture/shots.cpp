@@ -6,6 +6,7 @@
 #include "src/screen_capture/gate.h"
 #include "src/screen_capture/slot.h"
 #include "src/screen_capture/workshop.h"
+#include "src/screen_capture/worker_slot.h"
 
 namespace quorin::screen_capture::preview {
 
@@ -16,14 +17,7 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }
 
 // Waiting for another request to finish is a wait on the capture clock's terms: its time may pass.
-std::unique_lock<std::mutex> lock_state(МастерскаяПревью& state) {
-  std::unique_lock lock(state.lock, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    capture::clock::Aside waiting;
-    lock.lock();
-  }
-  return lock;
-}
+std::unique_lock<std::mutex> lock_state(МастерскаяПревью& state) { return worker_slot::lock_slot(state.lock); }
 
 }  // namespace
 

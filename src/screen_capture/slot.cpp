@@ -6,9 +6,13 @@
 namespace quorin::screen_capture {
 
 std::unique_lock<std::mutex> worker_slot::lock_slot(std::mutex& lock) {
-  std::unique_lock held(lock, std::defer_lock);
-  capture::clock::Aside aside;
-  held.lock();
+  // A free lock is taken without leaving the clock: set aside, this thread would let virtual time
+  // run on while it is still running.
+  std::unique_lock held(lock, std::try_to_lock);
+  if (!held.owns_lock()) {
+    capture::clock::Aside aside;
+    held.lock();
+  }
   return held;
 }
 

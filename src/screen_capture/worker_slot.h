@@ -16,7 +16,8 @@ inline constexpr char kSlotBusy[] = "захват занят";
 
 namespace worker_slot {
 
-// A slot lock may be held across a whole start: waiting for it lets virtual time move.
+// A slot lock may be held across a whole start: waiting for a held one lets virtual time move, taking
+// a free one does not.
 std::unique_lock<std::mutex> lock_slot(std::mutex& lock);
 
 template <class Slot, class Stop>
