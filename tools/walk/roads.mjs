@@ -133,6 +133,8 @@ export async function walkRoads({ engine, pages, room, peer, toneHz, peerHz, sha
 
   await step('share «Экран 1» from the call\'s share button; its pictures reach the peer', async () => {
     await clickOn(page, button('Показать экран'), 'the call\'s share button «Показать экран»');
+    // Where the page captures by itself, it asks the quality first; the shell's picker asks the rest.
+    if (!share.picker) await clickOn(page, `document.querySelector('.sq-start')`, 'the quality picker\'s «Показать»');
     if (share.picker) {
       await clickOn(page, `[...document.querySelectorAll('.ssp [role=tab]')].find((t) => t.textContent === 'Весь экран')`, 'the picker\'s tab «Весь экран»');
       const tile = `[...document.querySelectorAll('.ssp-tile')].find((t) => /^Экран 1(?![0-9])/.test(t.querySelector('.ssp-title')?.textContent ?? ''))`;
