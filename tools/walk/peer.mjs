@@ -3,10 +3,10 @@
 // on the sharer's H.264 leg), plays a tone as its microphone, and keeps what it hears and the
 // pictures it decodes from each other participant.
 import { createAnalyser } from '../stand-room/src/audio.js';
-import { createTone } from '../stand-room/src/tone.js';
+import { publishTone } from '../stand-room/test/tonePublisher.js';
 
 const sdk = await import(new URL('../stand-room/node_modules/@livekit/rtc-node/dist/index.js', import.meta.url));
-const { AudioFrame, AudioSource, AudioStream, LocalAudioTrack, Room, RoomEvent, TrackKind, TrackPublishOptions, TrackSource, VideoStream } = sdk;
+const { AudioStream, Room, RoomEvent, TrackKind, VideoStream } = sdk;
 
 export const PAGE_ATTRIBUTES = { vleg: '1', vlega: '1', dec: 'h264,vp8' };
 
@@ -25,19 +25,7 @@ export async function joinPeer(url, token, identity, toneHz) {
     for await (const frame of new AudioStream(track, 48000, 1)) analyser.push({ samples: frame.data, sampleRate: frame.sampleRate, channelCount: frame.channels });
   });
   await room.connect(url, token, { autoSubscribe: true, dynacast: false, adaptiveStream: false });
-  const source = new AudioSource(48000, 1);
-  const track = LocalAudioTrack.createAudioTrack('microphone', source);
-  await room.localParticipant.publishTrack(track, new TrackPublishOptions({ source: TrackSource.SOURCE_MICROPHONE }));
-  // Paced by the clock: captureFrame never settles once the track is gone.
-  const tone = createTone(toneHz);
-  const started = Date.now();
-  let sent = 0;
-  const pump = setInterval(() => {
-    for (; sent < (Date.now() - started) / 10; sent += 1) {
-      const f = tone();
-      source.captureFrame(new AudioFrame(f.samples, f.sampleRate, 1, f.numberOfFrames)).catch(() => {});
-    }
-  }, 10);
+  const tone = await publishTone(room, toneHz);
   return {
     identity,
     /** Forgets what it heard and saw, for a walk of its own. */
@@ -50,9 +38,9 @@ export async function joinPeer(url, token, identity, toneHz) {
     /** The pictures decoded from a participant so far, with the size of the last. */
     seen: (identity) => seen.get(identity) ?? null,
     async close() {
-      clearInterval(pump);
+      tone.stop();
       await room.disconnect();
-      await source.close();
+      await tone.close();
       await sdk.dispose();
     },
   };

@@ -1,8 +1,8 @@
 // A test participant on the native SDK: sends a tone and measures what it hears from each other
 // participant.
-import { AudioFrame, AudioSource, AudioStream, LocalAudioTrack, Room, RoomEvent, TrackPublishOptions, TrackSource } from '@livekit/rtc-node';
+import { AudioStream, Room, RoomEvent } from '@livekit/rtc-node';
 import { createAnalyser } from '../src/audio.js';
-import { createTone } from '../src/tone.js';
+import { publishTone } from './tonePublisher.js';
 
 export async function joinRtcPeer(url, token, toneHz) {
   const room = new Room();
@@ -15,19 +15,7 @@ export async function joinRtcPeer(url, token, toneHz) {
     }
   });
   await room.connect(url, token, { autoSubscribe: true, dynacast: false });
-  const source = new AudioSource(48000, 1);
-  const track = LocalAudioTrack.createAudioTrack('microphone', source);
-  await room.localParticipant.publishTrack(track, new TrackPublishOptions({ source: TrackSource.SOURCE_MICROPHONE }));
-  // Paced by the clock rather than by captureFrame, which never settles once the track is gone.
-  const tone = createTone(toneHz);
-  const started = Date.now();
-  let sent = 0;
-  const pump = setInterval(() => {
-    for (; sent < (Date.now() - started) / 10; sent += 1) {
-      const f = tone();
-      source.captureFrame(new AudioFrame(f.samples, f.sampleRate, 1, f.numberOfFrames)).catch(() => {});
-    }
-  }, 10);
+  const tone = await publishTone(room, toneHz);
   return {
     room,
     heardHz: (identity) => heard.get(identity)?.analyser.dominantHz() ?? null,
@@ -37,9 +25,9 @@ export async function joinRtcPeer(url, token, toneHz) {
     // The publication whose audio `heardHz` measures.
     heardSid: (identity) => heard.get(identity)?.sid ?? null,
     async close() {
-      clearInterval(pump);
+      tone.stop();
       await room.disconnect();
-      await source.close();
+      await tone.close();
     },
   };
 }
