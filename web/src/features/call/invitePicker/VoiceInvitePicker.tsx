@@ -11,7 +11,7 @@ import type { DmSummary } from '../../../shared/wire/people';
 import * as store from '../../../store';
 import { friendActivity } from '../../home';
 import { inviteTargets, targetBody } from './inviteTargets';
-import { matches, participantWord, pickerPlace, SEARCH_FROM, type InviteTarget } from './pickerRules';
+import { matches, participantWord, pickerPlace, SEARCH_FROM, type InviteTarget } from '../../../shared/pickerRules';
 import { outcomeOpen, refusalLine, THROWN_TEXT } from './inviteRefusal';
 import './invitePicker.css';
 
