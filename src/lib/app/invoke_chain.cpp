@@ -5,6 +5,7 @@
 #include "src/lib/commands/registry.h"
 #include "src/lib/login/commands.h"
 #include "src/lib/webview/permissions.h"
+#include "src/music/commands.h"
 #include "src/native_voice/capture_guards.h"
 #include "src/native_share/commands.h"
 #include "src/screen_capture/commands.h"
@@ -21,6 +22,7 @@ commands::Registry registry_with(native_voice_glue::Environment voice) {
   app_commands::register_commands(registry);
   login_commands::register_commands(registry);
   downloads::register_commands(registry, webview::is_local_build_url);
+  music::register_commands(registry, webview::is_local_build_url);
   native_voice_glue::register_commands(registry, std::move(voice));
   screen_capture::register_commands(registry);
   native_share::register_commands(registry, native_share::program_environment());
