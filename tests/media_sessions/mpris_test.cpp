@@ -3,8 +3,6 @@
 // read again, untrusted values read as absent, and its quitting ends the preview with "missing".
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDBusObjectPath>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -26,15 +24,9 @@ using namespace std::chrono_literals;
 using records::MusicOutcome;
 using records::MusicState;
 
-int argc = 1;
-char name[] = "test_media_sessions";
-char* argv[] = {name, nullptr};
-
 class MprisPreview : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { test_support::FakeMprisPlayer::ensure_application(); }
 
   void SetUp() override {
     if (bus.address.empty()) GTEST_SKIP() << "no private session bus: " << bus.failure;
@@ -58,7 +50,7 @@ class MprisPreview : public ::testing::Test {
   }
 
   QVariantMap metadata(const QString& title) {
-    return {{"mpris:trackid", QVariant::fromValue(QDBusObjectPath("/track/1"))},
+    return {{"mpris:trackid", test_support::FakeMprisPlayer::object_path("/track/1")},
             {"xesam:title", title},
             {"xesam:artist", QStringList{"Группа", "Солист"}},
             {"mpris:length", QVariant::fromValue<qlonglong>(200'000'000)},

@@ -41,6 +41,16 @@ class FakeMprisPlayer {
 
   bool ready() const { return ready_; }
 
+  // Qt's D-Bus wants an application object in the process; made once, never run.
+  static void ensure_application() {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
+  }
+  // A value of the bus's object-path type, as players send track ids.
+  static QVariant object_path(const char* path) { return QVariant::fromValue(QDBusObjectPath(path)); }
+
   // Sets a property of org.mpris.MediaPlayer2.Player (or of the root interface when `root`), and
   // tells the bus when `announce`.
   void set(const QString& property, const QVariant& value, bool announce = true, bool root = false) {
