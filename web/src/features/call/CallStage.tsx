@@ -277,8 +277,8 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
             мир={world}
             раскладка={COMPACT_LAYOUT}
             группами
-            onКаретка={audio.open}
-            слева={invite ?? undefined}
+            onCaret={audio.open}
+            left={invite ?? undefined}
             переопределить={openSheet}
             раскрыто={{ screen: screen.asking }}
             видЗвонка={{ позвать: callAgain.строка, табличный: expanded && !narrow }}

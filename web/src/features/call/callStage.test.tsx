@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, renderHook, screen } from '@testing-li
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sessionCore } from '../../services/session/sessionCore';
 import { useSession } from '../../services/session/useSession';
-import { показатьПузырь, useSoundBubbles } from '../../store';
+import { showBubble, useSoundBubbles } from '../../store';
 import { useApp } from '../../store/core/useApp';
 import { provideScreenEngine, useVoice, type Participant } from '../../store/voice';
 import { useGuildWindows } from '../frame';
@@ -355,7 +355,7 @@ describe('tile marks', () => {
     expect(boris.querySelector('[aria-label="Тег сервера СЕВ"]')).not.toBeNull();
     expect(boris.querySelector('.avatar-frame')?.getAttribute('data-frame')).toBe('иней');
     expect(tile(ME).querySelector('.badge-row, .server-tag, .avatar-frame')).toBeNull();
-    act(() => показатьПузырь(BORIS, { n: 'Ура', e: '🎉', мс: 2000, номер: 1 }));
+    act(() => showBubble(BORIS, { n: 'Ура', e: '🎉', мс: 2000, номер: 1 }));
     expect(boris.querySelector('[aria-label="Звук «Ура»"]')).not.toBeNull();
     act(() => vi.advanceTimersByTime(2000));
     expect(boris.querySelector('.sound-bubble')).toBeNull();

@@ -267,7 +267,7 @@ function OverlayBody({ channelId, channelName, kind, onCollapse, onНастро�
           </div>
         </div>
         <footer className="dc-dock">
-          <CallControlsBar поверхность="overlay" мир={world} группами onКаретка={audio.open} слева={inviteButton ?? undefined} справа={edgeRight} переопределить={openSheet} раскрыто={{ screen: screen.asking }} видЗвонка={{ позвать: guildCall ? { label: 'Пригласить', onClick: openInvite } : callAgain.строка, табличный: true }} />
+          <CallControlsBar поверхность="overlay" мир={world} группами onCaret={audio.open} left={inviteButton ?? undefined} right={edgeRight} переопределить={openSheet} раскрыто={{ screen: screen.asking }} видЗвонка={{ позвать: guildCall ? { label: 'Пригласить', onClick: openInvite } : callAgain.строка, табличный: true }} />
         </footer>
       </div>
       {chatOpen ? <VoiceChatPanel channelId={channelId} channelName={channelName} onClose={() => store.закрытьЧатГолосового()} onSetupChannel={onНастроитьКанал ? () => onНастроитьКанал(channelId) : undefined} /> : null}
