@@ -1,6 +1,6 @@
 // The invite and full-screen controls the call stage and the desktop call overlay both show.
 import { CornersIn, CornersOut, UserPlus } from '@phosphor-icons/react';
-import { toggleVoiceInvite } from '../frame';
+import { toggleVoiceInvite } from '../../window/guildWindows';
 
 type FullScreen = { on: boolean; toggle(): void };
 
