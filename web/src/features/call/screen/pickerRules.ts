@@ -9,7 +9,7 @@ export type PictureSize = 'sd' | 'hd' | 'qhd';
 export const TAB_NAMES: Record<PickerTab, string> = { window: 'Приложения', screen: 'Весь экран', camera: 'Устройства' };
 export const MODES: Record<StreamMode, { name: string; description: string }> = {
   'игры': { name: 'Игры', description: 'плавнее движение — 60 кадров' },
-  экран: { name: 'Демонстрация экрана', description: 'чётче текст — 30 кадров' },
+  'экран': { name: 'Демонстрация экрана', description: 'чётче текст — 30 кадров' },
   'свои': { name: 'Свои настройки', description: 'размер и плавность вручную' },
 };
 export const SIZES: Record<PictureSize, { name: string; description: string }> = {
@@ -19,7 +19,7 @@ export const SIZES: Record<PictureSize, { name: string; description: string }> =
 };
 const PRESETS: Record<Exclude<StreamMode, 'свои'>, Record<PictureSize, string>> = {
   'игры': { sd: '720p60', hd: '1080p60', qhd: '1440p60' },
-  экран: { sd: '720p30', hd: '1080p30', qhd: '1440p30' },
+  'экран': { sd: '720p30', hd: '1080p30', qhd: '1440p30' },
 };
 
 export const LAST_SOURCE_KEY = 'quoval:показ:прошлый-источник';

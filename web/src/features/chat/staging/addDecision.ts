@@ -32,10 +32,10 @@ export const atMostPhrase = (limit: number) => `не больше ${limit} ${lim
 export const FULL_TEXT = (limit: number) => `В одно сообщение помещается ${atMostPhrase(limit)}.`;
 
 export const REFUSAL_LINES: Record<Exclude<AddRefusal, 'полно'>, string> = {
-  чтение: 'в этом канале можно только читать.',
+  'чтение': 'в этом канале можно только читать.',
   'тайм-аут': 'вы в тайм-ауте на этом сервере.',
   'право': 'в этом канале нельзя прикреплять файлы.',
-  загрузка: 'дождитесь окончания текущей загрузки.',
+  'загрузка': 'дождитесь окончания текущей загрузки.',
 };
 
 const FILES: [string, string, string] = ['файл', 'файла', 'файлов'];
