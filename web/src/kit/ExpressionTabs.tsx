@@ -10,11 +10,11 @@ const TABS: readonly (readonly [Expression, string])[] = [
   ['эмодзи', 'Эмодзи'],
 ];
 
-export function ExpressionTabs({ current, onSwitch }: { current: Expression; onSwitch: (next: Expression) => void }) {
+export function ExpressionTabs({ текущая, onSwitch }: { текущая: Expression; onSwitch: (next: Expression) => void }) {
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.key !== 'ArrowLeft' && event.key !== 'ArrowRight') return;
     event.preventDefault();
-    const at = TABS.findIndex(([key]) => key === current);
+    const at = TABS.findIndex(([key]) => key === текущая);
     const next = TABS[(at + (event.key === 'ArrowRight' ? 1 : TABS.length - 1)) % TABS.length][0];
     onSwitch(next);
     (event.currentTarget.querySelector(`[data-tab="${next}"]`) as HTMLElement | null)?.focus();
@@ -22,7 +22,7 @@ export function ExpressionTabs({ current, onSwitch }: { current: Expression; onS
   return (
     <div className="expression-tabs" role="tablist" aria-label="Выражения" onKeyDown={onKeyDown}>
       {TABS.map(([key, label]) => (
-        <button key={key} type="button" role="tab" data-tab={key} aria-selected={key === current} tabIndex={key === current ? 0 : -1} onClick={() => onSwitch(key)}>
+        <button key={key} type="button" role="tab" data-tab={key} aria-selected={key === текущая} tabIndex={key === текущая ? 0 : -1} onClick={() => onSwitch(key)}>
           {label}
         </button>
       ))}

@@ -134,7 +134,7 @@ describe('little pieces', () => {
   it('expression tabs go round with the arrows', () => {
     function Tabs() {
       const [tab, setTab] = useState<Expression>('эмодзи');
-      return <ExpressionTabs current={tab} onSwitch={setTab} />;
+      return <ExpressionTabs текущая={tab} onSwitch={setTab} />;
     }
     render(<Tabs />);
     fireEvent.keyDown(screen.getByRole('tab', { name: 'Эмодзи' }), { key: 'ArrowRight' });

@@ -63,8 +63,8 @@ function TextMenuNow() {
       onClose={close}
       ariaLabel={menuLabel(request)}
       width={232}
-      лист={request.touch}
-      header={request.touch && request.link ? request.link.адрес : undefined}
+      лист={request.касание}
+      header={request.касание && request.ссылка ? request.ссылка.адрес : undefined}
     />
   );
 }

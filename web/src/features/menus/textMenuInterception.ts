@@ -120,28 +120,28 @@ export function installTextMenu(): () => void {
     const touch = performance.now() - touchAt < TOUCH_MS;
     const field = target?.closest('input,textarea') ?? null;
     const anchor = keyboard ? caretBox(isTextField(field) ? field : null) : null;
-    const at = { x: event.clientX, y: event.clientY, якорь: anchor, touch };
+    const at = { x: event.clientX, y: event.clientY, якорь: anchor, касание: touch };
     if (isTextField(field)) {
       if (!shell || touch) return;
       event.preventDefault();
       if (field.disabled) return;
       const now = readRange(field);
       const picked = before.field === field && performance.now() - before.at < OWN_SELECTION_MS && (before.start !== now.start || before.end !== now.end);
-      open({ ...at, поле: { ...readFieldState(field), выделилДвижок: picked }, selection: null, link: null });
+      open({ ...at, поле: { ...readFieldState(field), выделилДвижок: picked }, выделено: null, ссылка: null });
       return;
     }
     if ((target as HTMLElement | null)?.isContentEditable) return;
     const link = target?.closest('a[href]') as HTMLAnchorElement | null;
     if (link && !link.href.startsWith('javascript:')) {
       event.preventDefault();
-      open({ ...at, поле: null, selection: null, link: { адрес: link.href } });
+      open({ ...at, поле: null, выделено: null, ссылка: { адрес: link.href } });
       return;
     }
     const selected = document.getSelection()?.toString() ?? '';
     const madeByThisPress = performance.now() - before.at < OWN_SELECTION_MS && before.text !== selected;
     if (selected !== '' && !madeByThisPress && (keyboard || selectionUnder(event.clientX, event.clientY))) {
       event.preventDefault();
-      open({ ...at, поле: null, selection: selected, link: null });
+      open({ ...at, поле: null, выделено: selected, ссылка: null });
       return;
     }
     if (shell) event.preventDefault();

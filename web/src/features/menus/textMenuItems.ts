@@ -22,10 +22,10 @@ export interface TextMenuRequest {
   x: number;
   y: number;
   якорь?: { left: number; top: number; width: number; height: number } | null;
-  touch: boolean;
+  касание: boolean;
   поле: FieldState | null;
-  selection: string | null;
-  link: { адрес: string } | null;
+  выделено: string | null;
+  ссылка: { адрес: string } | null;
   номер: number;
 }
 
@@ -100,8 +100,8 @@ export function пунктыМенюТекста(request: TextMenuRequest, spell
     }
     return groups.filter((group) => group.length > 0).flatMap((group, index) => group.map((item, at) => (index > 0 && at === 0 ? { ...item, sep: true } : item)));
   }
-  if (request.link) {
-    const address = request.link.адрес;
+  if (request.ссылка) {
+    const address = request.ссылка.адрес;
     if (address.startsWith('mailto:')) {
       return [
         { label: 'Написать письмо', onClick: () => environment.openLink(address, false) },
@@ -119,11 +119,11 @@ export function пунктыМенюТекста(request: TextMenuRequest, spell
       { label: 'Открыть ссылку', onClick: () => environment.openLink(address, false) },
       ...(!environment.shell && sameOrigin ? [{ label: 'Открыть в новой вкладке', onClick: () => environment.openLink(address, true) }] : []),
       { label: 'Скопировать ссылку', onClick: () => environment.copy(address) },
-      ...(request.touch && environment.share ? [{ label: 'Поделиться', onClick: () => environment.share?.(address) }] : []),
+      ...(request.касание && environment.share ? [{ label: 'Поделиться', onClick: () => environment.share?.(address) }] : []),
     ];
   }
-  if (request.selection) return [{ label: 'Копировать', trailing: key('C'), onClick: () => environment.copy(request.selection ?? '') }];
+  if (request.выделено) return [{ label: 'Копировать', trailing: key('C'), onClick: () => environment.copy(request.выделено ?? '') }];
   return [];
 }
 
-export const menuLabel = (request: TextMenuRequest): string => (request.поле ? 'Правка текста' : request.link ? 'Действия со ссылкой' : 'Действия с текстом');
+export const menuLabel = (request: TextMenuRequest): string => (request.поле ? 'Правка текста' : request.ссылка ? 'Действия со ссылкой' : 'Действия с текстом');

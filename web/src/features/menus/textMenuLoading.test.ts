@@ -52,7 +52,7 @@ describe('the text menu chunk', () => {
     expect(openTextMenu).not.toHaveBeenCalled();
 
     expect(rightClick(target)).toBe(true);
-    expect(openTextMenu).toHaveBeenCalledWith(expect.objectContaining({ selection: 'выделенный текст', поле: null }));
+    expect(openTextMenu).toHaveBeenCalledWith(expect.objectContaining({ выделено: 'выделенный текст', поле: null }));
     stop();
   });
 
@@ -62,7 +62,7 @@ describe('the text menu chunk', () => {
     chunks.lazyChunks(menu.TEXT_MENU_CHUNK, async () => ({ openTextMenu, warmSpellcheck: () => undefined, TextMenuHost: () => null }), ['TextMenuHost']);
     const stop = menu.installTextMenu();
     expect(rightClick(selectedText())).toBe(true);
-    await vi.waitFor(() => expect(openTextMenu).toHaveBeenCalledWith(expect.objectContaining({ selection: 'выделенный текст' })));
+    await vi.waitFor(() => expect(openTextMenu).toHaveBeenCalledWith(expect.objectContaining({ выделено: 'выделенный текст' })));
     stop();
   });
 });

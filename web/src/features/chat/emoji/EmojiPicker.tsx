@@ -109,7 +109,7 @@ export function EmojiPicker({ at, avoid, guildName = null, guildId = null, custo
   const status = failed ? null : !set ? (sections.length ? 'Остальные подгружаются…' : 'Загружаем набор…') : null;
   return createPortal(
     <div ref={box} className="emoji-picker" role="dialog" aria-label="Выбор эмодзи" style={place}>
-      {onSwitch ? <ExpressionTabs current="эмодзи" onSwitch={onSwitch} /> : null}
+      {onSwitch ? <ExpressionTabs текущая="эмодзи" onSwitch={onSwitch} /> : null}
       <input
         className="emoji-picker-search"
         type="search"

@@ -166,7 +166,7 @@ export function GifPicker({ anchor, onPick, onUpload, onClose, onSwitch }: GifPi
 
   return createPortal(
     <div ref={box} className="expression-picker gif-picker" role="dialog" aria-label="Выбор GIF" style={place}>
-      <ExpressionTabs current="gif" onSwitch={onSwitch} />
+      <ExpressionTabs текущая="gif" onSwitch={onSwitch} />
       <div className="gif-picker-search">
         {access && shown.вид !== 'разделы' ? (
           <button type="button" className="gif-picker-back" aria-label="Назад к разделам GIF" onClick={home}>

@@ -38,16 +38,16 @@ function hueSaturation(hex: string): [number, number] {
 }
 
 /** тень, основа and свет of the seed's base colour. */
-export function shadesOf(seed: string): { shadow: string; base: string; light: string } {
+export function shadesOf(seed: string): { тень: string; основа: string; свет: string } {
   const [h, s] = hueSaturation(PALETTE[stringHash(seed) % 10]);
   const hsl = (sat: number, light: number) => `hsl(${h.toFixed(2)} ${(sat * 100).toFixed(2)}% ${(light * 100).toFixed(2)}%)`;
-  return { shadow: hsl(0.35 * s, 0.045), base: hsl(0.4 * s, 0.1), light: hsl(0.5 * s, 0.34) };
+  return { тень: hsl(0.35 * s, 0.045), основа: hsl(0.4 * s, 0.1), свет: hsl(0.5 * s, 0.34) };
 }
 
 type Context = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
 
 export function paintBackground(ctx: Context, w: number, h: number, id: BackgroundId, seed: string): void {
-  const { shadow, base, light } = shadesOf(seed);
+  const { тень, основа, свет } = shadesOf(seed);
   const random = randomOf(`${id}:${seed}`);
   const big = Math.max(w, h);
   const withAlpha = (alpha: number, draw: () => void) => {
@@ -56,7 +56,7 @@ export function paintBackground(ctx: Context, w: number, h: number, id: Backgrou
     draw();
     ctx.restore();
   };
-  const glow = (x: number, y: number, radius: number, alpha: number, colour = light) =>
+  const glow = (x: number, y: number, radius: number, alpha: number, colour = свет) =>
     withAlpha(alpha, () => {
       const g = ctx.createRadialGradient(x, y, 0, x, y, radius);
       g.addColorStop(0, colour);
@@ -68,12 +68,12 @@ export function paintBackground(ctx: Context, w: number, h: number, id: Backgrou
     withAlpha(alpha, () => {
       const g = ctx.createRadialGradient(w / 2, h / 2, 0.25 * Math.min(w, h), w / 2, h / 2, 0.75 * big);
       g.addColorStop(0, 'transparent');
-      g.addColorStop(1, shadow);
+      g.addColorStop(1, тень);
       ctx.fillStyle = g;
       ctx.fillRect(0, 0, w, h);
     });
 
-  ctx.fillStyle = shadow;
+  ctx.fillStyle = тень;
   ctx.fillRect(0, 0, w, h);
   switch (id) {
     case 'плечо':
@@ -83,9 +83,9 @@ export function paintBackground(ctx: Context, w: number, h: number, id: Backgrou
       break;
     case 'глубина': {
       const g = ctx.createLinearGradient(0.35 * w, h, 0.6 * w, 0);
-      g.addColorStop(0, shadow);
-      g.addColorStop(0.55, base);
-      g.addColorStop(1, light);
+      g.addColorStop(0, тень);
+      g.addColorStop(0.55, основа);
+      g.addColorStop(1, свет);
       ctx.fillStyle = g;
       ctx.fillRect(0, 0, w, h);
       vignette(0.7);
@@ -98,17 +98,17 @@ export function paintBackground(ctx: Context, w: number, h: number, id: Backgrou
       break;
     case 'створ': {
       const across = ctx.createLinearGradient(0, 0, w, 0);
-      across.addColorStop(0, shadow);
-      across.addColorStop(0.4, base);
-      across.addColorStop(0.5, light);
-      across.addColorStop(0.6, base);
-      across.addColorStop(1, shadow);
+      across.addColorStop(0, тень);
+      across.addColorStop(0.4, основа);
+      across.addColorStop(0.5, свет);
+      across.addColorStop(0.6, основа);
+      across.addColorStop(1, тень);
       ctx.fillStyle = across;
       ctx.fillRect(0, 0, w, h);
       withAlpha(0.75, () => {
         const down = ctx.createLinearGradient(0, 0, 0, h);
         down.addColorStop(0, 'transparent');
-        down.addColorStop(1, shadow);
+        down.addColorStop(1, тень);
         ctx.fillStyle = down;
         ctx.fillRect(0, 0, w, h);
       });
@@ -135,8 +135,8 @@ export function paintBackground(ctx: Context, w: number, h: number, id: Backgrou
         const radius = (0.06 + random() * 0.1) * big;
         withAlpha(0.16 + random() * 0.14, () => {
           const g = ctx.createRadialGradient(x, y, 0, x, y, radius);
-          g.addColorStop(0, light);
-          g.addColorStop(0.75, light);
+          g.addColorStop(0, свет);
+          g.addColorStop(0.75, свет);
           g.addColorStop(1, 'transparent');
           ctx.fillStyle = g;
           ctx.fillRect(0, 0, w, h);

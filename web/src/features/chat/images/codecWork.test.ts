@@ -62,6 +62,6 @@ describe('codec work', () => {
     expect(sequence.every((n) => n >= 0 && n < 1)).toBe(true);
     expect(randomOf('')()).toBeGreaterThan(0);
     expect(shadesOf('seed')).toEqual(shadesOf('seed'));
-    expect(shadesOf('seed').shadow).toMatch(/^hsl\(/);
+    expect(shadesOf('seed').тень).toMatch(/^hsl\(/);
   });
 });

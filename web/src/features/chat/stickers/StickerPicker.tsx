@@ -131,7 +131,7 @@ export function StickerPicker({ guildId, чужиеВКанале, anchor, onPic
 
   return createPortal(
     <div ref={box} className="expression-picker sticker-picker" role="dialog" aria-label="Выбор стикера" style={place}>
-      <ExpressionTabs current="стикеры" onSwitch={onSwitch} />
+      <ExpressionTabs текущая="стикеры" onSwitch={onSwitch} />
       <input
         ref={search}
         className="expression-picker-search"
