@@ -69,6 +69,7 @@ import { reconcileCaptureEcho } from './echo/captureEcho';
 import { storedText } from './processing/storedText';
 import { YIELD_KEY } from './processingWish';
 import { TransmitGate } from './transmitGate';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 export { within };
 
@@ -81,7 +82,7 @@ const STAGE_LIMIT_MS = 15_000;
 const RTT_SAMPLES = 6;
 const SPEECH = { maxBitrate: Math.min(AudioPresets.speech.maxBitrate, 64_000) };
 const LISTEN_ONLY_PREFIX = 'Вы вошли только слушать. ';
-const VOLUMES_KEY = 'quoval_participant_volumes';
+const VOLUMES_KEY = STORAGE_KEYS.participantVolumes;
 const NATIVE_GRANT_MS = 8000;
 const AUDIO_TOKEN_MAX = 8192;
 

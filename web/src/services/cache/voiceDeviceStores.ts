@@ -1,13 +1,14 @@
 // Two device stores of the voice settings: per-person volumes and the guarded audio keys.
-const VOLUMES_KEY = 'quoval_participant_volumes';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
+const VOLUMES_KEY = STORAGE_KEYS.participantVolumes;
 export const GUARDED_VOICE_KEYS = [
-  'quoval_audio_ec',
-  'quoval_audio_ns',
-  'quoval_audio_agc',
-  'quoval_audio_rnnoise',
-  'quoval_denoise_engine',
-  'quoval_denoise_df_chosen',
-  'quoval_denoise_last',
+  STORAGE_KEYS.audioEc,
+  STORAGE_KEYS.audioNs,
+  STORAGE_KEYS.audioAgc,
+  STORAGE_KEYS.audioRnnoise,
+  STORAGE_KEYS.denoiseEngine,
+  STORAGE_KEYS.denoiseDfChosen,
+  STORAGE_KEYS.denoiseLast,
 ] as const;
 type GuardedKey = (typeof GUARDED_VOICE_KEYS)[number];
 

@@ -18,6 +18,7 @@ import { saveSetting } from './settings';
 import { screenQualityOf, type ScreenQuality } from './storedSettings';
 import { setVoice, voice } from './voiceCell';
 import type { VoiceRoom } from './roomSeam';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 export const NATIVE_SLOW_MS = 8000;
 const FORBIDDEN = 'В этом канале показывать экран нельзя — так настроены права.';
@@ -174,7 +175,7 @@ function started(quality: ScreenQuality, why: ScreenAudioWhy | null, failure: un
     const texts = текстыЗвукаПоказа(why, null, process);
     tell(texts.номер, texts.всплывашка, texts.заголовок);
   }
-  saveSetting('quoval_screen_quality', quality);
+  saveSetting(STORAGE_KEYS.screenQuality, quality);
   setVoice({
     screenAudioWhy: why,
     screenAudioFailure: failure,

@@ -1,5 +1,6 @@
-// The user's echo settings: echo cancellation ("quoval_audio_ec": absent is automatic, "0" off,
+// The user's echo settings: echo cancellation (STORAGE_KEYS.audioEc: absent is automatic, "0" off,
 // else on) and whether the box processors may run their own echo step ("quoval_aec_restore").
+import { STORAGE_KEYS } from '../../../shared/storageKeys';
 
 export type EchoMode = 'auto' | 'on' | 'off';
 
@@ -14,7 +15,7 @@ const read = (key: string): string | null => {
 };
 
 export function echoMode(): EchoMode {
-  const stored = read('quoval_audio_ec');
+  const stored = read(STORAGE_KEYS.audioEc);
   return stored === null ? 'auto' : stored === '0' ? 'off' : 'on';
 }
 

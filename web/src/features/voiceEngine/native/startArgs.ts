@@ -4,6 +4,7 @@ import { readStoredSettings } from '../../../store/voice';
 import { echoCancellationWanted, echoMode } from '../micProfile';
 import type { NativeCapabilities } from './capabilities';
 import { systemEchoSwitchOn } from './switches';
+import { STORAGE_KEYS } from '../../../shared/storageKeys';
 
 export interface MicSettings {
   echo_cancellation: boolean;
@@ -50,8 +51,8 @@ export function nativeProcessing(capabilities: NativeCapabilities | null): MicSe
   const echo = echoCancellationWanted();
   return {
     echo_cancellation: echo,
-    noise_suppression: readSwitch('quoval_audio_ns'),
-    auto_gain_control: readSwitch('quoval_audio_agc'),
+    noise_suppression: readSwitch(STORAGE_KEYS.audioNs),
+    auto_gain_control: readSwitch(STORAGE_KEYS.audioAgc),
     denoise: stored.rnnoise,
     gate_on: stored.gateOn,
     gate_auto: stored.gateAuto,
