@@ -55,7 +55,7 @@ export const roomVoice: RoomVoice = {
   voiceSourceRefusalApplies: (channelId, session, kind, publication) =>
     voiceSourceRefusalApplies(channelId, session, publication, currentRoom()?.sourcePublication(kind, true) ?? null, callView()),
   dropPrefetchedToken,
-  проверкаЗвонка(channelId) {
+  callCheck(channelId) {
     if (!inChannel(channelId) || !currentRoom()) return null;
     const seq = voiceSeq();
     return () => seq === voiceSeq() && inChannel(channelId);

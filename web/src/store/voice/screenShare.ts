@@ -12,8 +12,8 @@ import { keepCallRecord } from './callKeeping';
 import { sendClientReport } from './clientReport';
 import { currentRoom, voiceSeq } from './currentRoom';
 import { screenEngine, type NativeShareSource, type ScreenRoom, type ShareSound } from './screenSeam';
-import { описаниеИсточника, type NativeSourceEntry, type ScreenSourceDescription } from './screenSource';
-import { текстыЗвукаПоказа, type ScreenAudioWhy } from './screenAudioTexts';
+import { sourceDescription, type NativeSourceEntry, type ScreenSourceDescription } from './screenSource';
+import { shareSoundTexts, type ScreenAudioWhy } from './screenAudioTexts';
 import { saveSetting } from './settings';
 import { screenQualityOf, type ScreenQuality } from './storedSettings';
 import { setVoice, voice } from './voiceCell';
@@ -157,7 +157,7 @@ export function startNativeScreenShare(entry: NativeSourceEntry, owner: string, 
       if (!isCurrent(mine)) return;
       token = null;
       const why: ScreenAudioWhy | null = !wantSound ? 'not-asked' : sound === 'live' ? null : 'native-failed';
-      started(quality, why, null, описаниеИсточника(entry), why !== 'not-asked');
+      started(quality, why, null, sourceDescription(entry), why !== 'not-asked');
     },
     (error: unknown) => {
       clearTimeout(slow);
@@ -172,7 +172,7 @@ export function startNativeScreenShare(entry: NativeSourceEntry, owner: string, 
 function started(quality: ScreenQuality, why: ScreenAudioWhy | null, failure: unknown, source: ScreenSourceDescription | null, toast: boolean): void {
   const process = source?.kind === 'window' ? (source.process ?? null) : null;
   if (why !== null && toast) {
-    const texts = текстыЗвукаПоказа(why, null, process);
+    const texts = shareSoundTexts(why, null, process);
     tell(texts.номер, texts.всплывашка, texts.заголовок);
   }
   saveSetting(STORAGE_KEYS.screenQuality, quality);
