@@ -1,6 +1,6 @@
 // Every keyboard shortcut of the page. The window's key handler, the shortcuts window, the buttons'
 // `aria-keyshortcuts` and the menus' key hints all read this one table.
-import { STORAGE_KEYS } from '../../../shared/storageKeys';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 export interface Combo {
   ctrl?: boolean;
   shift?: boolean;
