@@ -3,14 +3,8 @@
 import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { echoCancellationWanted } from './echo/echoPaths';
 import { STORAGE_KEYS } from '../../shared/storageKeys';
+import { storedText as read } from './processing/storedText';
 
-const read = (key: string): string | null => {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-};
 
 export { echoMode, type EchoMode } from './echo/echoMode';
 /** Echo cancellation for a fresh capture: in automatic mode by the verdict for the pair of devices. */

@@ -77,6 +77,16 @@ export function readVoiceKey(key: string): string | null {
   }
 }
 
+/** Any device key as the page holds it: a guarded one as last set even when storage refused it. */
+export function readDeviceText(key: string): string | null {
+  if (guarded(key)) return readVoiceKey(key);
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
 export function writeVoiceKey(key: string, value: string | null): boolean {
   if (!guarded(key) || (value !== null && value.length > 64)) return false;
   unconfirmed.set(key, value);

@@ -3,6 +3,7 @@
 import { echoMode } from './echoMode';
 import { echoRefusedByStorage, savePath, storedVerdict, type EchoVerdict } from './echoStore';
 import { STORAGE_KEYS } from '../../../shared/storageKeys';
+import { storedText as read } from '../processing/storedText';
 
 type Kind = 'audioinput' | 'audiooutput';
 const ALIASES = ['default', 'communications'] as const;
@@ -27,13 +28,6 @@ const sideOf = (id: string | null | undefined) => (id ? id : 'default');
 const aliases = new Map<string, { physical: string | null; groupId: string }>();
 const call = { output: null as string | null, moved: false, unknownPair: false };
 
-const read = (key: string): string | null => {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-};
 
 export function physicalBehind(devices: DeviceEntry[], kind: Kind, aliasId: string): string | null {
   const alias = devices.find((d) => d.kind === kind && d.deviceId === aliasId);

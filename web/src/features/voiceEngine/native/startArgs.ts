@@ -5,6 +5,7 @@ import { echoCancellationWanted, echoMode } from '../micProfile';
 import type { NativeCapabilities } from './capabilities';
 import { systemEchoSwitchOn } from './switches';
 import { STORAGE_KEYS } from '../../../shared/storageKeys';
+import { storedText } from '../processing/storedText';
 
 export interface MicSettings {
   echo_cancellation: boolean;
@@ -38,13 +39,7 @@ export interface NativeStartArgs {
   processing: MicSettings;
 }
 
-const readSwitch = (key: string): boolean => {
-  try {
-    return localStorage.getItem(key) !== '0';
-  } catch {
-    return true;
-  }
-};
+const readSwitch = (key: string): boolean => storedText(key) !== '0';
 
 export function nativeProcessing(capabilities: NativeCapabilities | null): MicSettings {
   const stored = readStoredSettings();
