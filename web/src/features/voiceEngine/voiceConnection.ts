@@ -21,7 +21,7 @@ import {
   type TrackPublication,
 } from 'livekit-client';
 import { AUDIO_LEG_FAULTY, SESSION_MOVED } from '../../store/voice';
-import type { AudioConstraintsWish, AudioLegTokenSource, ConnectOptions, DropFacts, ListenOnlyReason, MediaSource, OutputRoute, QualityLevel, RoomGate, RoomHandlers, RoomUpdate, SessionIdentity, SourcePublication, VoiceRoom } from '../../store/voice';
+import type { AudioConstraintsWish, AudioLegTokenSource, ConnectOptions, DropFacts, ListenOnlyReason, OutputRoute, QualityLevel, RoomGate, RoomHandlers, RoomUpdate, VoiceRoom } from '../../store/voice';
 import { isDesktopShell, shellCommands } from '../../services/bridge/nativeBridge';
 import { AudioConstraintChanges } from './audioConstraints';
 import { BufferReadouts, noBufferReadout } from './bufferReadouts';
@@ -170,7 +170,8 @@ export class VoiceConnection implements VoiceRoom {
   private полныйРестарт = false;
   private fullRestarts = 0;
   private disconnectFlight: Promise<void> | null = null;
-  private readonly regional = new RegionalHold({
+  /** The call's standing in a regional room: the store's regional face of this call. */
+  readonly regional = new RegionalHold({
     room: () => this.room,
     handlers: () => this.handlers,
     usable: () => this.established && !this.closed,
@@ -694,22 +695,6 @@ export class VoiceConnection implements VoiceRoom {
   повторитьМикрофон(): Promise<boolean> {
     if (this.listenOnlyПричина !== 'микрофон') return Promise.resolve(false);
     return this.restoreMissingMic('retry');
-  }
-
-  sessionIdentity(): SessionIdentity | null {
-    return this.regional.identity();
-  }
-
-  sessionPageProof(actor: string): string | null {
-    return this.regional.pageProof(actor);
-  }
-
-  sourcePublication(source: MediaSource, live: boolean): SourcePublication | null {
-    return this.regional.publication(source, live);
-  }
-
-  requestRegionalRoute(actor: string, identity: SessionIdentity, withNext: boolean): boolean {
-    return this.regional.requestRoute(actor, identity, withNext);
   }
 
   /** The grant lets us publish the microphone: any source, or a list with the microphone in it. */
