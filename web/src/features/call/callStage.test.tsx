@@ -94,8 +94,8 @@ describe('camera tiles from the room records', () => {
     expect(hidden.textContent).toContain('Видео скрыто вами');
     // With self view hidden the user's own tile shows the avatar even with the camera on.
     expect(tile(ME).querySelector('video')).toBeNull();
-    expect(useVoice.getState().камерыПриёма).toEqual([ME, BORIS, EVE]);
-    expect(useVoice.getState().слоиКамер).toMatchObject({ [BORIS]: 0, [EVE]: 0 });
+    expect(useVoice.getState().receivedCameras).toEqual([ME, BORIS, EVE]);
+    expect(useVoice.getState().cameraLayers).toMatchObject({ [BORIS]: 0, [EVE]: 0 });
   });
 
   it('restarts a stalled remote camera from its chip and stays busy for four seconds', () => {
@@ -104,11 +104,11 @@ describe('camera tiles from the room records', () => {
     const chip = screen.getByRole('button', { name: 'Камера Борис не обновляется — переподключить' });
     expect(chip.getAttribute('data-tip')).toBe('Картинка не обновляется — переподключить камеру');
     fireEvent.click(chip);
-    expect(useVoice.getState().перезапросыКамер).toEqual({ [BORIS]: 1 });
+    expect(useVoice.getState().cameraRetries).toEqual({ [BORIS]: 1 });
     expect(chip.textContent).toBe('Переподключаю…');
     expect(chip.getAttribute('aria-label')).toBe('Переподключаю камеру: Борис');
     fireEvent.keyDown(chip, { key: 'Enter' });
-    expect(useVoice.getState().перезапросыКамер).toEqual({ [BORIS]: 1 });
+    expect(useVoice.getState().cameraRetries).toEqual({ [BORIS]: 1 });
     act(() => vi.advanceTimersByTime(4000));
     expect(chip.textContent).toBe('Обновить кадр');
     // No menu from the chip's press.
@@ -147,8 +147,8 @@ describe('camera tiles from the room records', () => {
     inCall({ participants: [participant(ME), participant(BORIS, { camOn: true, cam: stream('b') }), participant(EVE)] });
     render(<CallStage channelId={CALL} channelName="Борис" />);
     fireEvent.doubleClick(tile(BORIS));
-    expect(useVoice.getState().камерыПриёма).toEqual([BORIS]);
-    expect(useVoice.getState().слоиКамер[BORIS]).toBe(2);
+    expect(useVoice.getState().receivedCameras).toEqual([BORIS]);
+    expect(useVoice.getState().cameraLayers[BORIS]).toBe(2);
     act(() => useVoice.setState({ participants: [participant(ME), participant(BORIS), participant(EVE)] }));
     expect(document.querySelector('.call-focus')).toBeNull();
     expect(tile(BORIS)).not.toBeNull();
@@ -450,7 +450,7 @@ let unprovide = () => undefined as void;
 /** `surface` in a call whose page shares the screen; `native` when the shell captures it. */
 function sharingIn(surface: () => ReactElement, native: boolean, voice: Record<string, unknown> = {}) {
   started = [];
-  unprovide = provideScreenEngine({ of: () => null, нативныйПоказДоступен: () => native, показДоступен: () => true });
+  unprovide = provideScreenEngine({ of: () => null, нативныйПоказДоступен: () => native, shareAvailable: () => true });
   inCall({ voice: { startScreenShare: (...args: unknown[]) => void started.push(args), ...voice } });
   render(surface());
 }
