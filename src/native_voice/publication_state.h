@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/room/room_events.h"
+#include "room/room_events.h"
 #include "src/native_voice/mic_state.h"
 #include "src/native_voice/session_clock.h"
 #include "src/native_voice/session_room.h"

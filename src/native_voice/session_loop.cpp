@@ -5,7 +5,7 @@
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_voice/capture_guards.h"
 #include "src/native_voice/deadline_race.h"
 #include "src/native_voice/participants.h"

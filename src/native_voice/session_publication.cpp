@@ -3,7 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_voice/capture_guards.h"
 #include "src/native_voice/deadline_race.h"
 #include "src/native_voice/session_task.h"

@@ -1,6 +1,6 @@
 // What the loop does with the room's events, republish results, statistics samples and endpoint
 // changes.
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_voice/participants.h"
 #include "src/native_voice/session_task.h"
 #include "src/native_voice/subscriptions.h"

@@ -1,5 +1,5 @@
 // The session's statistics: its own part of the numbers, and the stall checks over each sample.
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_voice/session_task.h"
 
 namespace quorin::native_voice {

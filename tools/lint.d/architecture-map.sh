@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# docs/architecture.md names every top folder of the trees below: as its path ("platform/room/"),
-# or as "room/" on a line of a fenced block that opens with the parent's path ("platform/").
+# docs/architecture.md names every top folder of the trees below: as its path ("platform/shell/"),
+# or as "shell/" on a line of a fenced block that opens with the parent's path ("platform/").
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 doc=docs/architecture.md
