@@ -35,18 +35,18 @@ void show(shell::App& app, Shown& shown, records::Тост toast) {
   shown.tags[id] = toast.tag;
 }
 
-void remove(shell::App& app, Shown& shown, const std::string& tag) {
+void remove(shell::Notifications& notifications, Shown& shown, const std::string& tag) {
   auto tagged = shown.by_tag.find(tag);
   if (tag.empty() || tagged == shown.by_tag.end()) return;
-  (void)app.remove_notifications({tagged->second});
+  (void)notifications.remove_notifications({tagged->second});
   shown.tags.erase(tagged->second);
   shown.by_tag.erase(tagged);
 }
 
-void clear(shell::App& app, Shown& shown) {
+void clear(shell::Notifications& notifications, Shown& shown) {
   std::vector<std::int64_t> ids;
   for (const auto& [id, tag] : shown.tags) ids.push_back(id);
-  (void)app.remove_notifications(ids);
+  (void)notifications.remove_notifications(ids);
   shown.tags.clear();
   shown.by_tag.clear();
 }

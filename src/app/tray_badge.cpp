@@ -35,13 +35,13 @@ std::optional<std::string> parse_badge_text(std::string_view payload) {
   return text;
 }
 
-void refresh(shell::App& app, TrayBadgeState& state) {
+void refresh(shell::Tray& tray, TrayBadgeState& state) {
   std::lock_guard lock(state.mutex);
   const int variant = variant_of(state.unread, state.speaking);
   const std::string tooltip = tooltip_of(state.base_tooltip, state.unread);
   if (state.applied_tooltip && state.applied_variant == variant && *state.applied_tooltip == tooltip) return;
   // A tray icon that does not exist takes nothing, and nothing counts as applied.
-  if (!app.set_tray_tooltip(icon_id, tooltip)) return;
+  if (!tray.set_tray_tooltip(icon_id, tooltip)) return;
   state.applied_variant = variant;
   state.applied_tooltip = tooltip;
   const shell::Bytes* icon = variant == 1       ? &state.images.speaking
@@ -49,7 +49,7 @@ void refresh(shell::App& app, TrayBadgeState& state) {
                              : variant == 3     ? &state.images.unread_speaking
                              : state.plain_icon ? &*state.plain_icon
                                                 : nullptr;
-  if (icon) (void)app.set_tray_icon(icon_id, *icon);
+  if (icon) (void)tray.set_tray_icon(icon_id, *icon);
 }
 
 void on_voice_speaking(shell::App& app, TrayBadgeState& state, std::string_view payload) {

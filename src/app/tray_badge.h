@@ -33,7 +33,7 @@ std::string tooltip_of(const std::string& base, const std::optional<std::string>
 // A JSON text of 1 to 8 characters, none of them a control character; anything else is none.
 std::optional<std::string> parse_badge_text(std::string_view payload);
 
-void refresh(shell::App& app, TrayBadgeState& state);
+void refresh(shell::Tray& tray, TrayBadgeState& state);
 
 void on_voice_speaking(shell::App& app, TrayBadgeState& state, std::string_view payload);
 void on_tray_unread(shell::App& app, TrayBadgeState& state, std::string_view payload);
