@@ -3,10 +3,12 @@
 // its own, which both hosts implement), and the events, main-thread queue and state every part
 // shares. Emit, post, exit and state are safe from any thread.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/shell/app_link.h"
 #include "platform/shell/notifications.h"
 #include "platform/shell/state_registry.h"
 #include "platform/shell/tray.h"
@@ -41,6 +43,16 @@ class App : public Windows, public Tray, public Notifications {
 
   // The shell's asset resolver: the decompressed bytes of an embedded file, or none.
   virtual std::optional<Bytes> asset(const std::string& path) const = 0;
+
+  // For a thread that may outlive the shell.
+  std::shared_ptr<AppLink> link() const { return link_; }
+
+ protected:
+  // A host calls it first when it goes.
+  void cut_link() { link_->cut(); }
+
+ private:
+  std::shared_ptr<AppLink> link_ = std::make_shared<AppLink>(*this);
 };
 
 }  // namespace quorin::shell

@@ -52,17 +52,18 @@ void start(shell::Invocation& call, const std::shared_ptr<Platform>& platform) {
   if (!generation) return refuse(generation.error());
 
   ClaimRequest request{*source_id, *max_side, *fps, std::move(*stream), *window_pid, queue};
-  shell::App* app = call.app;
   on_pool(call.responder,
           [platform, slot = state->slot, generation = *generation, request = std::move(request),
-           watch = heartbeat->value_or(false), share = *share_id, app]() mutable -> Outcome {
+           watch = heartbeat->value_or(false), share = *share_id, link = call.app->link()]() mutable -> Outcome {
             if (capture_slot::current_generation(slot->gate) != generation) return records::fail(kStartCancelled);
             // No native share of this program offers its capture to the page.
             if (share) return records::fail(kShareEnded);
             auto size = screen_capture_start_claim(platform, *slot, generation, std::move(request));
             if (!size) return records::fail(size.error());
             if (watch) {
-              start_page_watch(slot, generation, [app] { (void)app->emit("native-screen-page-ended", Json()); });
+              start_page_watch(slot, generation, [link] {
+                link->reach([](shell::App& shell) { (void)shell.emit("native-screen-page-ended", Json()); });
+              });
             }
             return Json::array({size->width, size->height});
           });

@@ -68,23 +68,26 @@ void start(shell::Invocation& call, const SoundEnvironment& env) {
   request.stream = std::move(*stream);
   request.status = std::move(*status);
   request.owner = {env.windows, env.device_epoch, static_cast<std::uint32_t>(::getpid())};
-  on_pool(call.responder, [app, request = std::move(request), watch = heartbeat->value_or(false)]() mutable -> Outcome {
-    auto held = request.slot;
-    const std::uint64_t admitted = request.generation;
-    if (screen_capture::capture_slot::current_generation(held->gate) != admitted) {
-      return records::fail(screen_capture::kStartCancelled);
-    }
-    auto answer = std::make_shared<EngineAnswer>();
-    app->post([app, answer] { answer->send(app->engine_process_id("main")); });
-    if (auto started = screen_audio_start_wait(std::move(request), answer); !started) {
-      return records::fail(started.error());
-    }
-    if (watch) {
-      screen_capture::start_page_watch(std::weak_ptr<screen_capture::SoundSlot>(held), admitted,
-                                       [app] { (void)app->emit("native-screen-page-ended", Json()); });
-    }
-    return Json();
-  });
+  on_pool(
+      call.responder,
+      [app, request = std::move(request), watch = heartbeat->value_or(false), link = app->link()]() mutable -> Outcome {
+        auto held = request.slot;
+        const std::uint64_t admitted = request.generation;
+        if (screen_capture::capture_slot::current_generation(held->gate) != admitted) {
+          return records::fail(screen_capture::kStartCancelled);
+        }
+        auto answer = std::make_shared<EngineAnswer>();
+        app->post([app, answer] { answer->send(app->engine_process_id("main")); });
+        if (auto started = screen_audio_start_wait(std::move(request), answer); !started) {
+          return records::fail(started.error());
+        }
+        if (watch) {
+          screen_capture::start_page_watch(std::weak_ptr<screen_capture::SoundSlot>(held), admitted, [link] {
+            link->reach([](shell::App& shell) { (void)shell.emit("native-screen-page-ended", Json()); });
+          });
+        }
+        return Json();
+      });
 }
 
 void stop(shell::Invocation& call) {

@@ -68,6 +68,7 @@ struct TrayRecord {
 class HeadlessShell final : public Shell, public App {
  public:
   explicit HeadlessShell(ShellSpec spec);
+  ~HeadlessShell() override { cut_link(); }
 
   // Registers the managed state, runs the setup hook and fires "ready"; run() calls it itself.
   // Tests that drive the loop by run_pending() call it once first.
