@@ -190,7 +190,7 @@ bool SessionTask::handle_command(SessionCommand c) {
     last_page_sign_ = now;
     apply_mic_state(publishing_.mic_track.get(), mic_);
     if (mic_.transmits() && !reconnecting() && granted()) {
-      watch_publication();
+      watch_publication(publishing_, *room_);
     } else {
       publishing_.check.reset();
     }
