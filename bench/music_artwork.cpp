@@ -15,7 +15,7 @@
 #include <jpeglib.h>
 #include <libyuv/scale_argb.h>
 
-#include "src/lib/base/png.h"
+#include "base/png.h"
 #include "src/music/artwork.h"
 
 namespace {

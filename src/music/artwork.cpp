@@ -10,7 +10,7 @@
 #include <jpeglib.h>
 #include <libyuv/scale_argb.h>
 
-#include "src/lib/base/png.h"
+#include "base/png.h"
 #include "src/music/image_header.h"
 
 namespace quorin::music {

@@ -1,6 +1,6 @@
 #include "src/music/clean_text.h"
 
-#include "src/lib/base/utf8.h"
+#include "base/utf8.h"
 
 namespace quorin::music {
 

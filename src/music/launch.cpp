@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "src/lib/base/utf8.h"
+#include "base/utf8.h"
 #include "src/music/worker.h"
 
 namespace quorin::music {

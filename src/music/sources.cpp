@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "src/lib/base/utf8.h"
+#include "base/utf8.h"
 #include "src/music/bounded_wait.h"
 #include "src/music/clean_text.h"
 

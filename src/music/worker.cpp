@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/music/bounded_wait.h"
 #include "src/music/clean_text.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/media_sessions/mpris.h"
-#include "src/lib/base/png.h"
+#include "base/png.h"
 #include "src/music/launch.h"
 #include "src/music/session.h"
 #include "src/music/sources.h"

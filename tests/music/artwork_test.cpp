@@ -12,7 +12,7 @@
 // libjpeg's header needs FILE and size_t declared before it.
 #include <jpeglib.h>
 
-#include "src/lib/base/png.h"
+#include "base/png.h"
 #include "src/music/artwork.h"
 #include "src/music/image_header.h"
 

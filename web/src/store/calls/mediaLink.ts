@@ -28,7 +28,7 @@ export interface RoomVoice {
   voiceSourceRefusalApplies(channelId: string, session: unknown, kind: 'screen' | 'camera', publication: unknown): boolean;
   dropPrefetchedToken(channelId: string): void;
   /** A check that stays true while the same call in that channel lasts, or null outside one. */
-  проверкаЗвонка(channelId: string): (() => boolean) | null;
+  callCheck(channelId: string): (() => boolean) | null;
   applyShareViewerFrame(channelId: string, changes: unknown, snapshot: boolean): void;
   setShareViewer(channelId: string, viewer: string, sharer: string | null): void;
   replaceShareViewers(channelId: string, viewersBySharer: ShareViewers, snapshot: boolean, revision?: number, epoch?: string): void;
@@ -76,11 +76,11 @@ interface MediaSide {
   звуки: CallSounds | null;
   уведомления: CallNotices | null;
   /** Loads the soundboard's frame module on first use. */
-  панель: (() => Promise<PanelIntake>) | null;
-  входнойЗвук: ((channelId: string, requestId: string, custom: boolean) => void) | null;
+  panel: (() => Promise<PanelIntake>) | null;
+  entrySound: ((channelId: string, requestId: string, custom: boolean) => void) | null;
 }
 
-const parts: MediaSide = { голос: null, звуки: null, уведомления: null, панель: null, входнойЗвук: null };
+const parts: MediaSide = { голос: null, звуки: null, уведомления: null, panel: null, entrySound: null };
 
 /** Registers one part; the returned call unregisters it unless it was replaced meanwhile. */
 export function connectMedia<K extends keyof MediaSide>(part: K, value: NonNullable<MediaSide[K]>): () => void {

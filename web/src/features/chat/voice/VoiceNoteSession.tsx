@@ -9,18 +9,19 @@ import type { Gesture } from './recordGesture';
 import { startRecording, type MicReason, type Recording, type StopOutcome, type StopReason, type VoiceResult } from './voiceRecorder';
 import { VoiceLevels } from './VoiceLevels';
 import './voice.css';
+import { STORAGE_KEYS } from '../../../shared/storageKeys';
 
 export const HOLD_HINT = 'Удерживайте, чтобы записать, и отпустите, чтобы отправить';
 
 export type SessionEnd = { вид: 'подсказка'; слово: string } | { вид: 'беда'; слово: string; сырое?: Blob };
 
 export const REASON_WORDS: Record<MicReason | 'упаковка', string> = {
-  запрещено: 'Браузер не пустил к микрофону. Разрешите доступ к микрофону в настройках сайта и попробуйте снова.',
+  'запрещено': 'Браузер не пустил к микрофону. Разрешите доступ к микрофону в настройках сайта и попробуйте снова.',
   'нет-микрофона': 'Микрофон не найден. Подключите его и попробуйте снова.',
-  занят: 'Микрофон занимает другая программа. Закройте её и попробуйте снова.',
+  'занят': 'Микрофон занимает другая программа. Закройте её и попробуйте снова.',
   'не-умеет': 'Этот браузер не умеет записывать звук. Голосовое запишется в Chrome, Edge, Firefox или Safari.',
-  упаковка: 'Запись не удалось подготовить к отправке. Её можно сохранить файлом.',
-  сбой: 'Не получилось записать. Попробуйте ещё раз.',
+  'упаковка': 'Запись не удалось подготовить к отправке. Её можно сохранить файлом.',
+  'сбой': 'Не получилось записать. Попробуйте ещё раз.',
 };
 
 const STOP_NOTES: Record<Exclude<StopReason, null>, string> = {
@@ -44,7 +45,7 @@ export interface VoiceNoteSessionProps {
 /** The output the voice settings chose on this device; the system default needs no switching. */
 function storedOutputDevice(): string | null {
   try {
-    const id = localStorage.getItem('quoval_output_device');
+    const id = localStorage.getItem(STORAGE_KEYS.outputDevice);
     return id && id !== 'default' ? id : null;
   } catch {
     return null;

@@ -7,17 +7,17 @@ import {
   слотовПриТемпе,
   шагРегулятора,
   type CallHealth,
-  type Регулятор,
+  type Controller,
 } from './deepFilterPace';
 
 const KiB = 1024;
 const clean = (rtt = 40): CallHealth => ({ rtt, concealPct: 0, bufferMs: 60, bufferFloorMs: 60, bufferSwollen: false, reconnecting: false });
 
-function ticks(start: Регулятор, samples: CallHealth[], wire = (r: Регулятор) => r.байтВС) {
+function ticks(start: Controller, samples: CallHealth[], wire = (r: Controller) => r.байтВС) {
   let r = start;
   const rates: number[] = [];
   samples.forEach((sample, k) => {
-    r = шагРегулятора(r, sample, null, wire(r), { сейчас: (k + 1) * 2000, отклик: 20 }).регулятор;
+    r = шагРегулятора(r, sample, null, wire(r), { сейчас: (k + 1) * 2000, отклик: 20 }).pacer;
     rates.push(r.байтВС / KiB);
   });
   return { r, rates };
@@ -47,12 +47,12 @@ describe('DeepFilterNet download pace', () => {
   });
 
   it('rebases a server that only got slower to answer instead of throttling', () => {
-    let r = шагРегулятора(новыйРегулятор(0), clean(), null, DF_IN_CALL_BYTES_PER_S, { сейчас: 2000, отклик: 20 }).регулятор;
+    let r = шагРегулятора(новыйРегулятор(0), clean(), null, DF_IN_CALL_BYTES_PER_S, { сейчас: 2000, отклик: 20 }).pacer;
     const verdicts: Array<string | null> = [];
     for (let k = 0; k < 12; k += 1) {
       const step = шагРегулятора(r, clean(), null, r.байтВС, { сейчас: 4000 + k * 2000, отклик: 27 });
-      r = step.регулятор;
-      verdicts.push(step.приговор);
+      r = step.pacer;
+      verdicts.push(step.verdict);
     }
     expect(r.базаОтклика).toBe(27);
     expect(verdicts.slice(9)).toEqual(['чисто', 'чисто', 'чисто']);
@@ -80,9 +80,9 @@ describe('DeepFilterNet download pace', () => {
   it('lets a hold of 100 KiB/s cap the allowed rate, and releasing it lifts the cap', () => {
     const pace = new DownloadPace({ now: () => 0, sleep: () => Promise.resolve(), hidden: () => false });
     expect(pace.rate()).toBeNull();
-    const regulate = pace.придержать();
+    const regulate = pace.holdBack();
     expect(pace.rate()).toBe(DF_IN_CALL_BYTES_PER_S);
-    const cap = pace.придержать(100 * KiB);
+    const cap = pace.holdBack(100 * KiB);
     expect(pace.rate()).toBe(100 * KiB);
     cap();
     expect(pace.rate()).toBe(DF_IN_CALL_BYTES_PER_S);

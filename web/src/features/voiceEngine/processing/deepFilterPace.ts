@@ -15,7 +15,7 @@ const TRACE_MS = 180_000;
 const REBASE_TICKS = 9;
 const RAMP_RETURN_TICKS = 3;
 
-export type Приговор = 'пауза' | 'беда' | 'тесно' | 'чисто' | 'ровно';
+export type Judgement = 'пауза' | 'беда' | 'тесно' | 'чисто' | 'ровно';
 
 export interface CallHealth {
   rtt: number | null;
@@ -29,13 +29,13 @@ export interface CallHealth {
 
 type Trace = Array<[number, number]>;
 
-export interface Регулятор {
+export interface Controller {
   байтВС: number;
   разгон: boolean;
   разгонЖдёт: number;
   разгонВозвращали: boolean;
-  послеСпада: Приговор | null;
-  спадВРазгоне: boolean;
+  послеСпада: Judgement | null;
+  dropWhileRamping: boolean;
   когда: number;
   начало: number;
   следRtt: Trace;
@@ -49,14 +49,14 @@ export interface Регулятор {
   откликОдин: number;
 }
 
-export function новыйРегулятор(сейчас = 0): Регулятор {
+export function новыйРегулятор(сейчас = 0): Controller {
   return {
     байтВС: DF_IN_CALL_BYTES_PER_S,
     разгон: true,
     разгонЖдёт: 0,
     разгонВозвращали: false,
     послеСпада: null,
-    спадВРазгоне: false,
+    dropWhileRamping: false,
     когда: сейчас,
     начало: сейчас,
     следRtt: [],
@@ -95,7 +95,7 @@ interface Rises {
   response: number;
 }
 
-function rises(r: Регулятор, s: CallHealth): Rises {
+function rises(r: Controller, s: CallHealth): Rises {
   const buffer = s.bufferMs !== null && s.bufferFloorMs !== null ? s.bufferMs - s.bufferFloorMs : 0;
   const conceal = s.concealPct !== null && r.базаЗамазки !== null ? s.concealPct - r.базаЗамазки : 0;
   const rtt = s.rtt !== null && r.базаRtt !== null ? s.rtt - r.базаRtt : 0;
@@ -103,7 +103,7 @@ function rises(r: Регулятор, s: CallHealth): Rises {
   return { buffer, conceal, rtt, response, delay: Math.max(rtt, response) };
 }
 
-export function приговорЗвонку(s: CallHealth, rise: Rises, capacity: number | null, allowed: number): Приговор {
+export function приговорЗвонку(s: CallHealth, rise: Rises, capacity: number | null, allowed: number): Judgement {
   if (s.reconnecting) return 'пауза';
   if (s.bufferSwollen || rise.conceal >= 1 || rise.buffer >= 40 || rise.delay >= 30) return 'беда';
   if (rise.conceal >= 0.5 || rise.buffer >= 20 || rise.delay >= 10 || (capacity !== null && capacity < 0.8 * allowed)) return 'тесно';
@@ -127,19 +127,19 @@ export interface StepContext {
 
 /** One tick of the regulator; returns the next record and its verdict. */
 export function шагРегулятора(
-  prev: Регулятор,
+  prev: Controller,
   sample: CallHealth | null,
   capacity: number | null,
   wireRate: number,
   { сейчас, отклик }: StepContext,
-): { регулятор: Регулятор; приговор: Приговор | null } {
-  if (!sample) return { регулятор: prev, приговор: null };
+): { pacer: Controller; verdict: Judgement | null } {
+  if (!sample) return { pacer: prev, verdict: null };
   const noFigures = !sample.reconnecting && sample.rtt === null && sample.bufferMs === null && sample.concealPct === null;
   if (noFigures) {
-    if (prev.байтВС !== 0) return { регулятор: prev, приговор: null };
-    return { регулятор: { ...новыйРегулятор(сейчас), разгон: false }, приговор: null };
+    if (prev.байтВС !== 0) return { pacer: prev, verdict: null };
+    return { pacer: { ...новыйРегулятор(сейчас), разгон: false }, verdict: null };
   }
-  const r: Регулятор = { ...prev, когда: сейчас };
+  const r: Controller = { ...prev, когда: сейчас };
   r.следRtt = keep(prev.следRtt, сейчас, sample.rtt);
   if (r.хвостСтора && sample.rttTrace) {
     for (const [t, v] of sample.rttTrace) if (сейчас - t <= TRACE_MS && Number.isFinite(v)) r.следRtt.push([t, v]);
@@ -170,38 +170,38 @@ export function шагРегулятора(
   const verdict = приговорЗвонку(sample, rise, capacity, allowed);
   if (verdict === 'пауза') {
     return {
-      регулятор: { ...r, байтВС: 0, разгон: false, следRtt: [], следЗамазки: [], следОтклика: [], базаRtt: null, базаЗамазки: null, базаОтклика: null, хвостСтора: false, послеСпада: null },
-      приговор: verdict,
+      pacer: { ...r, байтВС: 0, разгон: false, следRtt: [], следЗамазки: [], следОтклика: [], базаRtt: null, базаЗамазки: null, базаОтклика: null, хвостСтора: false, послеСпада: null },
+      verdict: verdict,
     };
   }
   const y = allowed;
   const clean = !sample.bufferSwollen && rise.buffer < 8 && rise.delay < 4;
   const lastCut = prev.послеСпада;
   r.послеСпада = null;
-  if (prev.спадВРазгоне && !r.разгонВозвращали && clean && (capacity === null || capacity >= 0.8 * y)) {
+  if (prev.dropWhileRamping && !r.разгонВозвращали && clean && (capacity === null || capacity >= 0.8 * y)) {
     r.разгонЖдёт = Math.max(0, prev.разгонЖдёт - 1);
     if (r.разгонЖдёт === 0) {
       r.разгон = true;
       r.разгонВозвращали = true;
-      r.спадВРазгоне = false;
+      r.dropWhileRamping = false;
     }
   }
   if ((verdict === 'тесно' && lastCut !== null) || (verdict === 'беда' && lastCut === 'беда')) {
-    return { регулятор: { ...r, байтВС: y, разгон: false }, приговор: verdict };
+    return { pacer: { ...r, байтВС: y, разгон: false }, verdict: verdict };
   }
   if (verdict === 'беда' || verdict === 'тесно') {
     const next =
       verdict === 'беда' ? y * 0.5 : capacity === null ? y * 0.75 : Math.max(y * 0.5, Math.min(y * 0.75, capacity * 0.9));
     if (prev.разгон) {
-      r.спадВРазгоне = true;
+      r.dropWhileRamping = true;
       r.разгонЖдёт = RAMP_RETURN_TICKS;
     }
-    return { регулятор: { ...r, байтВС: clampRate(next), разгон: false, послеСпада: verdict }, приговор: verdict };
+    return { pacer: { ...r, байтВС: clampRate(next), разгон: false, послеСпада: verdict }, verdict: verdict };
   }
   if (verdict === 'чисто') {
-    if (wireRate < 0.8 * y) return { регулятор: { ...r, байтВС: y }, приговор: verdict };
+    if (wireRate < 0.8 * y) return { pacer: { ...r, байтВС: y }, verdict: verdict };
     const grown = r.разгон ? y * 1.5 : y + Math.max(64 * KiB, y * 0.1);
-    return { регулятор: { ...r, байтВС: clampRate(grown) }, приговор: verdict };
+    return { pacer: { ...r, байтВС: clampRate(grown) }, verdict: verdict };
   }
-  return { регулятор: { ...r, байтВС: y, разгон: false }, приговор: verdict };
+  return { pacer: { ...r, байтВС: y, разгон: false }, verdict: verdict };
 }
