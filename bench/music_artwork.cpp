@@ -17,6 +17,7 @@
 
 #include "base/png.h"
 #include "src/music/artwork.h"
+#include "tests/support/jpeg_picture.h"
 
 namespace {
 
@@ -36,32 +37,6 @@ std::vector<std::uint8_t> pixels() {
       p[3] = 255;
     }
   return rgba;
-}
-
-std::vector<std::uint8_t> jpeg_bytes(const std::vector<std::uint8_t>& rgba) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = kSide;
-  info.image_height = kSide;
-  info.input_components = 4;
-  info.in_color_space = JCS_EXT_RGBA;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 85, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < kSide) {
-    JSAMPROW row = const_cast<std::uint8_t*>(&rgba[std::size_t{info.next_scanline} * kSide * 4]);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::vector<std::uint8_t> bytes(out, out + size);
-  jpeg_destroy_compress(&info);
-  std::free(out);
-  return bytes;
 }
 
 std::vector<std::uint8_t> read_all(const fs::path& path) {
@@ -109,7 +84,7 @@ int main() {
   fs::create_directories(dir);
   const auto rgba = pixels();
   const auto png = quorin::png::encode(quorin::png::Image{kSide, kSide, rgba}).value();
-  const auto jpeg = jpeg_bytes(rgba);
+  const auto jpeg = test_support::jpeg_picture(kSide, kSide, rgba);
   std::ofstream(dir / "a.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
   std::ofstream(dir / "a.jpg", std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
   int status = 0;

@@ -9,12 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-// libjpeg's header needs FILE and size_t declared before it.
-#include <jpeglib.h>
 
 #include "base/png.h"
 #include "src/music/artwork.h"
 #include "src/music/image_header.h"
+#include "tests/support/jpeg_picture.h"
 
 namespace quorin::music {
 
@@ -32,29 +31,7 @@ std::vector<std::uint8_t> png_of(std::uint32_t w, std::uint32_t h, bool noisy = 
 }
 
 std::vector<std::uint8_t> jpeg_of(std::uint32_t w, std::uint32_t h) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = w;
-  info.image_height = h;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<std::uint8_t> row(std::size_t{w} * 3, 0x40);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&info, &p, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::vector<std::uint8_t> bytes(out, out + size);
-  jpeg_destroy_compress(&info);
-  std::free(out);
-  return bytes;
+  return test_support::jpeg_picture(w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0x40));
 }
 
 class Files {
