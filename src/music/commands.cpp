@@ -169,8 +169,10 @@ struct ListingClaim {
   ListingClaim(const ListingClaim&) = delete;
   ListingClaim(ListingClaim&& other) noexcept : flag(std::move(other.flag)) {}
   explicit ListingClaim(std::shared_ptr<std::atomic<bool>> f) : flag(std::move(f)) {}
-  ~ListingClaim() {
+  ~ListingClaim() { release(); }
+  void release() {
     if (flag) flag->store(false);
+    flag.reset();
   }
 };
 
@@ -201,23 +203,26 @@ void preview_sources(shell::Invocation& call, PageCheck check) {
   }
   auto job = [responder, state, consent, active, wake, generation = *generation, window = call.window, app = call.app,
               check, claim = std::move(*claim)]() mutable {
-    auto outcome = [&]() -> Outcome {
-      auto listed = list_sources(consent, active, wake, *state->backend, *state->clock);
-      if (!listed) return refuse(listed.error());
-      auto url = app->page_url(window);
-      if (auto refusal = window_refusal(window, url ? std::optional(*url) : std::nullopt, check))
-        return refuse(*refusal);
-      std::vector<records::MusicSource> reply;
-      std::lock_guard lock(state->mutex);
-      auto& f = state->fields;
-      if (!preview_current(f, generation)) return refuse("cancelled");
-      f.preview->sources = std::move(*listed);
-      for (const auto& s : f.preview->sources) reply.push_back({s.key, s.label});
-      return Json::parse(records::serialize_sources(reply));
-    }();
-    // The slot is free before the answer, so a listing asked right after it is not refused as busy.
-    { [[maybe_unused]] auto released = std::move(claim); }
-    commands::answer(responder, std::move(outcome));
+    auto listed = list_sources(consent, active, wake, *state->backend, *state->clock);
+    // The window is asked again on the main thread, where window calls belong.
+    auto finish = [responder, state, listed = std::move(listed), generation, window, app, check,
+                   claim = std::make_shared<ListingClaim>(std::move(claim))]() mutable {
+      auto outcome = [&]() -> Outcome {
+        if (!listed) return refuse(listed.error());
+        if (auto refusal = window_refusal(app, window, check)) return refuse(*refusal);
+        std::vector<records::MusicSource> reply;
+        std::lock_guard lock(state->mutex);
+        auto& f = state->fields;
+        if (!preview_current(f, generation)) return refuse("cancelled");
+        f.preview->sources = std::move(*listed);
+        for (const auto& s : f.preview->sources) reply.push_back({s.key, s.label});
+        return Json::parse(records::serialize_sources(reply));
+      }();
+      // The slot is free before the answer, so a listing asked right after it is not refused as busy.
+      claim->release();
+      commands::answer(responder, std::move(outcome));
+    };
+    app->post(std::move(finish));
   };
   if (!command_runtime().spawn_blocking(std::move(job))) responder.reject("windows_unavailable");
 }

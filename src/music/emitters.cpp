@@ -8,16 +8,14 @@ namespace quorin::music {
 
 namespace {
 
-bool may_send(const EventBinding& b) {
-  if (!b.active->load()) return false;
-  auto url = b.app->page_url(b.window);
-  return !window_refusal(b.window, url ? std::optional<std::string>(*url) : std::nullopt, b.is_local_page);
-}
-
-void send(const EventBinding& b, const std::string& event, const std::string& payload) {
-  // The flag is read again: a stop while the record was built still holds it back.
+// The flag is read again after the record was built, so a stop meanwhile still holds it back; the
+// window is asked on the main thread, where window calls belong.
+void send(const EventBinding& b, std::string event, std::string payload) {
   if (!b.active->load()) return;
-  (void)b.app->emit_to(b.window, event, shell::Json::parse(payload));
+  b.app->post([b, event = std::move(event), payload = std::move(payload)] {
+    if (window_refusal(b.app, b.window, b.is_local_page)) return;
+    (void)b.app->emit_to(b.window, event, shell::Json::parse(payload));
+  });
 }
 
 records::MusicSnapshot record_of(const EventBinding& b, const Snapshot& s) {
@@ -61,16 +59,21 @@ std::optional<std::string> window_refusal(const shell::Invocation& call, PageChe
   return window_refusal(call.window, call.page_url, is_local_page);
 }
 
+std::optional<std::string> window_refusal(shell::App* app, const std::string& window, PageCheck is_local_page) {
+  auto url = app->page_url(window);
+  return window_refusal(window, url ? std::optional<std::string>(*url) : std::nullopt, is_local_page);
+}
+
 PreviewSession::SnapshotSink preview_emitter(EventBinding binding) {
   return [b = std::move(binding)](const Snapshot& snapshot) {
-    if (!may_send(b)) return;
+    if (!b.active->load()) return;
     send(b, "music-preview", record_of(b, snapshot).serialize());
   };
 }
 
 PreviewSession::CommandSink command_emitter(EventBinding binding) {
   return [b = std::move(binding)](const CommandReport& report) {
-    if (!may_send(b)) return;
+    if (!b.active->load()) return;
     send(b, "music-command",
          records::MusicCommandResult{b.generation, b.source_key, report.request_id, report.outcome, report.settled}
              .serialize());

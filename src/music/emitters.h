@@ -22,6 +22,8 @@ using PageCheck = bool (*)(std::string_view url);
 std::optional<std::string> window_refusal(std::string_view window, const std::optional<std::string>& page_url,
                                           PageCheck is_local_page);
 std::optional<std::string> window_refusal(const shell::Invocation& call, PageCheck is_local_page);
+// The same for a window as it is now; a window call, for the main thread only.
+std::optional<std::string> window_refusal(shell::App* app, const std::string& window, PageCheck is_local_page);
 
 struct EventBinding {
   shell::App* app = nullptr;

@@ -85,7 +85,7 @@ TEST(MusicSources, AManagerThatNeverAnswersTimesOutAndAStopCancelsIt) {
     auto reply = h.host->invoke("main", kPage, "music_preview_sources", Json{{"generation", g}});
     while (h.sim->manager_requests() == 0) std::this_thread::sleep_for(1ms);
     EXPECT_EQ(h.call("music_native_stop", {{"generation", g}}), (shell::Reply{true, Json(nullptr)}));
-    ASSERT_EQ(reply.wait_for(20s), std::future_status::ready);
+    ASSERT_TRUE(h.pump_until([&] { return reply.wait_for(0s) == std::future_status::ready; }));
     EXPECT_EQ(reply.get(), refused("cancelled"));
     EXPECT_EQ(h.sim->pending_manager_cancelled(), 1u);
   }
