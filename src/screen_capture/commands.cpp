@@ -17,10 +17,9 @@ namespace quorin::screen_capture {
 
 namespace {
 
-using commands::Outcome;
 using shell::Json;
 
-Outcome supported(const shell::Invocation& call, Platform& platform) {
+commands::Outcome supported(const shell::Invocation& call, Platform& platform) {
   if (auto checked = main_window(call); !checked) return records::fail(checked.error());
   return Json(!platform.backend->unsupported().has_value());
 }
@@ -55,7 +54,7 @@ void start(shell::Invocation& call, const std::shared_ptr<Platform>& platform) {
   shell::App* app = call.app;
   on_pool(call.responder,
           [platform, slot = state->slot, generation = *generation, request = std::move(request),
-           watch = heartbeat->value_or(false), share = *share_id, app]() mutable -> Outcome {
+           watch = heartbeat->value_or(false), share = *share_id, app]() mutable -> commands::Outcome {
             if (capture_slot::current_generation(slot->gate) != generation) return records::fail(kStartCancelled);
             // No native share of this program offers its capture to the page.
             if (share) return records::fail(kShareEnded);
@@ -76,13 +75,13 @@ void stop(shell::Invocation& call) {
   auto slot = commands::managed<КартинкаПоказа>(call)->slot;
   auto [matched, generation] = capture_slot::stop_request(slot->gate, *request_id);
   if (!matched) return commands::answer(call.responder, Json());
-  on_pool(call.responder, [slot, generation]() -> Outcome {
+  on_pool(call.responder, [slot, generation]() -> commands::Outcome {
     if (auto released = capture_slot::release(*slot, generation); !released) return records::fail(released.error());
     return Json();
   });
 }
 
-Outcome ack(const shell::Invocation& call) {
+commands::Outcome ack(const shell::Invocation& call) {
   if (auto checked = main_window(call); !checked) return records::fail(checked.error());
   auto args = commands::arguments(call);
   auto parsed = args.u32("parsed");
@@ -152,7 +151,7 @@ void register_commands(commands::Registry& registry, std::shared_ptr<Platform> p
   registry.add("screen_capture_ack", [](shell::Invocation& call) { commands::answer(call.responder, ack(call)); });
   registry.add("screen_capture_alive", [](shell::Invocation& call) {
     commands::answer(call.responder, on_idle_slot(call, *commands::managed<КартинкаПоказа>(call)->slot,
-                                                  [](ScreenSlot& slot) -> Outcome {
+                                                  [](ScreenSlot& slot) -> commands::Outcome {
                                                     return Json(slot.worker && slot.worker->running->load());
                                                   }));
   });
@@ -160,7 +159,7 @@ void register_commands(commands::Registry& registry, std::shared_ptr<Platform> p
     auto queue = commands::managed<ОчередьМоста>(call)->queue;
     commands::answer(
         call.responder,
-        on_idle_slot(call, *commands::managed<КартинкаПоказа>(call)->slot, [&](ScreenSlot& slot) -> Outcome {
+        on_idle_slot(call, *commands::managed<КартинкаПоказа>(call)->slot, [&](ScreenSlot& slot) -> commands::Outcome {
           auto stats = slot.worker ? running_stats(*slot.worker, *queue) : stopped_stats(*queue);
           return Json::parse(records::serialize(stats));
         }));
