@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_voice/session_log.h"
 
 namespace quorin::native_voice {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_voice/session_log.h"
 
 namespace quorin::native_voice {

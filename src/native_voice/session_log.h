@@ -1,6 +1,6 @@
 #pragma once
 // The native voice session's log target, shared by its sources.
-#include "src/lib/base/log.h"
+#include "base/log.h"
 
 namespace quorin::native_voice {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The screen encoder's log target, shared by its sources.
-#include "src/lib/base/log.h"
+#include "base/log.h"
 
 namespace quorin::screen_encoder {
 

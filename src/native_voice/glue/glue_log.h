@@ -1,6 +1,6 @@
 #pragma once
 // The shell side of native voice logs under one target.
-#include "src/lib/base/log.h"
+#include "base/log.h"
 
 namespace quorin::native_voice_glue {
 
