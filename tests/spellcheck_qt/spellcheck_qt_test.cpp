@@ -13,9 +13,8 @@
 #include "platform/spellcheck/hunspell_factory.h"
 #include "src/spellcheck/checking.h"
 #include "src/spellcheck/word_gate.h"
-#include "tests/support/child_process.h"
 #include "tests/spellcheck_qt/x_pointer.h"
-#include "tests/support/qt_program.h"
+#include "tests/support/signed_in_program.h"
 
 namespace quorin {
 
@@ -37,52 +36,25 @@ class ComposerSpelling : public ::testing::Test {
     unsetenv("LC_ALL");
     unsetenv("LANGUAGE");
 
-    service = std::make_unique<test_support::ChildProcess>(std::vector<std::string>{
-        "node", std::string(std::getenv("QUORIN_SOURCE_DIR")) + "/tests/desktop_qt/service_steps.mjs"});
-    auto origin = service->read_line(60s);
-    ASSERT_TRUE(origin && origin->starts_with("http://")) << "the stand-in did not start";
-    setenv("QUORIN_SERVICE_ORIGIN", origin->c_str(), 1);
-
-    program = std::make_unique<testing::QtProgram>();
-    auto failure = program->start(".spell-test");
+    signed_in = std::make_unique<testing::SignedInProgram>();
+    auto failure = signed_in->start(".spell-test");
     ASSERT_FALSE(failure) << *failure;
+    failure = signed_in->sign_in();
+    ASSERT_FALSE(failure) << *failure;
+    program = signed_in->program.get();
     qt = program->shell.get();
-
-    auto token = step("token");
-    ASSERT_FALSE(token.empty());
-    const int loads = program->main_loads();
-    ASSERT_TRUE(qt->app().eval("main", "window.__QUORIN_INTERNALS__.emit('app-token-store', " + Json(token).dump() +
-                                           "); setTimeout(() => location.reload(), 500)"));
-    ASSERT_TRUE(qt->spin_until([&] { return program->main_loads() > loads; }, 60s));
-    ASSERT_TRUE(qt->spin_until([] { return probe("!!document.querySelector('.title-bar')") == true; }, 90s))
-        << "the signed-in frame never came";
-    if (qt->app().window_exists("login")) {
-      ASSERT_TRUE(qt->app().destroy_window("login"));
-    }
     pointer = std::make_unique<testing::XPointer>();
     ASSERT_TRUE(pointer->open()) << "no X display";
   }
 
   static void TearDownTestSuite() {
     pointer.reset();
-    program.reset();
-    service.reset();
+    signed_in.reset();
     std::filesystem::remove_all(home);
   }
 
-  static std::string step(const std::string& line) {
-    service->write_line(line);
-    return service->read_line(60s).value_or("");
-  }
-
-  // The value of a page expression (awaited), or null.
-  static Json probe(const std::string& expression) {
-    auto answer = program->ask("Promise.resolve().then(() => " + expression +
-                                   ").then(v => window.__QUORIN_INTERNALS__.emit('probe', {v}),"
-                                   " e => window.__QUORIN_INTERNALS__.emit('probe', {e: String(e)}))",
-                               30s);
-    return answer && answer->contains("v") ? (*answer)["v"] : Json(nullptr);
-  }
+  static std::string step(const std::string& line) { return signed_in->step(line); }
+  static Json probe(const std::string& expression) { return signed_in->probe(expression); }
 
   // The X pointer moved to a point of the page, through the X server.
   static void point_at(double x, double y) {
@@ -153,8 +125,8 @@ class ComposerSpelling : public ::testing::Test {
   }
 
   static inline std::filesystem::path home;
-  static inline std::unique_ptr<test_support::ChildProcess> service;
-  static inline std::unique_ptr<testing::QtProgram> program;
+  static inline std::unique_ptr<testing::SignedInProgram> signed_in;
+  static inline testing::QtProgram* program = nullptr;
   static inline shell::qt::QtShell* qt = nullptr;
   static inline std::unique_ptr<testing::XPointer> pointer;
 };
