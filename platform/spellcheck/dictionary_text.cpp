@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "src/lib/base/utf8.h"
+#include "base/utf8.h"
 
 namespace quorin::spellcheck::checkers {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "src/lib/base/utf8.h"
+#include "base/utf8.h"
 #include "src/spellcheck/language_tags.h"
 #include "src/spellcheck/word_gate.h"
 

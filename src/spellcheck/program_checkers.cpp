@@ -2,7 +2,7 @@
 
 #include "config/shell_config.h"
 #include "platform/spellcheck/hunspell_factory.h"
-#include "src/lib/base/app_paths.h"
+#include "base/app_paths.h"
 #include "src/spellcheck/word_gate.h"
 
 namespace quorin::spellcheck {

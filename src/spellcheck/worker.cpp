@@ -5,8 +5,8 @@
 #include <exception>
 #include <thread>
 
-#include "src/lib/base/log.h"
-#include "src/lib/base/once_cell.h"
+#include "base/log.h"
+#include "base/once_cell.h"
 #include "src/spellcheck/checking.h"
 #include "src/spellcheck/program_checkers.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/spellcheck/checkers.h"
-#include "src/lib/base/channel.h"
+#include "base/channel.h"
 #include "src/spellcheck/result.h"
 
 namespace quorin::spellcheck {
