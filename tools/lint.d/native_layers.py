@@ -17,7 +17,7 @@ import sys
 LAYERS = [
     ["base"],
     ["config", "records"],
-    ["platform/shell", "platform/input", "platform/secure_store", "platform/rt_sched", "platform/gpu_sched", "platform/zone_mark", "platform/denoise", "platform/media_sessions"],
+    ["platform/shell", "platform/input", "platform/secure_store", "platform/rt_sched", "platform/gpu_sched", "platform/zone_mark", "platform/denoise", "platform/spellcheck", "platform/media_sessions"],
     ["platform/desktop"],
     ["platform/capture"],
     ["platform/h264_encoder"],
@@ -47,6 +47,8 @@ LAYERS = [
         "src/screen_capture",
         "src/screen_window",
         "src/toasts",
+        "src/spellcheck",
+        "src/net_probe",
     ],
     ["src/native_dsp", "src/native_echo", "src/native_share", "src/screen_sound"],
     ["src/native_voice"],
