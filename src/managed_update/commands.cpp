@@ -61,11 +61,16 @@ Outcome check(shell::Invocation& call, const Environment& env) {
     if (records::is_busy(fields.phase) || fields.checking) return status_json(fields);
     fields.checking = true;
   }
+  // Whatever happens in the check, the flag comes down again, or every later check would answer at once.
   std::expected<std::optional<updater::Update>, std::string> found = std::unexpected("no updater");
-  if (auto component = env.build(kCheckLimit); !component)
-    found = std::unexpected(component.error());
-  else
-    found = (*component)->check();
+  try {
+    if (auto component = env.build(kCheckLimit); !component)
+      found = std::unexpected(component.error());
+    else
+      found = (*component)->check();
+  } catch (const std::exception& failure) {
+    found = std::unexpected(failure.what());
+  }
 
   std::lock_guard lock(state->mutex);
   auto& fields = state->fields;
@@ -117,11 +122,16 @@ Outcome download(shell::Invocation& call, const Environment& env) {
     update = *fields.update;
   }
 
+  // Whatever happens in the download, it settles, or the phase would stay "downloading" for good.
   std::expected<updater::Package, std::string> result = std::unexpected(kDownloadFailed);
-  if (auto component = env.build(kCheckLimit); !component)
-    warn("загрузчик не собран: " + component.error());
-  else
-    result = download_update(run, **component, update);
+  try {
+    if (auto component = env.build(kCheckLimit); !component)
+      warn("загрузчик не собран: " + component.error());
+    else
+      result = download_update(run, **component, update);
+  } catch (const std::exception& failure) {
+    warn(std::string("загрузка упала: ") + failure.what());
+  }
   if (!result) warn("загрузка не удалась: " + result.error());
 
   std::lock_guard lock(state->mutex);
@@ -187,7 +197,12 @@ Outcome install(shell::Invocation& call, const Environment& env) {
     emit_state(*call.app, fields);
     update = *fields.update;
   }
-  auto installed = run_installer(env, std::move(update), std::move(package));
+  std::expected<void, std::string> installed = std::unexpected("installer failed");
+  try {
+    installed = run_installer(env, std::move(update), std::move(package));
+  } catch (const std::exception& failure) {
+    installed = std::unexpected(failure.what());
+  }
   if (!installed) warn("установка не подтверждена: " + installed.error());
   std::lock_guard lock(state->mutex);
   state->fields.phase = installed ? UpdatePhase::installed : UpdatePhase::install_unknown;

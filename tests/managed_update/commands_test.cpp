@@ -55,6 +55,19 @@ class Installing final : public updater::Updater {
   Install install_;
 };
 
+// A component that fails by throwing, as an allocation running out of memory would.
+class Throwing final : public updater::Updater {
+ public:
+  std::expected<std::optional<updater::Update>, std::string> check() override { throw std::runtime_error("check"); }
+  std::expected<updater::Package, updater::Failure> download(const updater::Update&, const updater::DownloadHooks&,
+                                                             updater::Duration) override {
+    throw std::runtime_error("download");
+  }
+  std::expected<void, std::string> install(const updater::Update&, std::span<const std::uint8_t>) override {
+    throw std::runtime_error("install");
+  }
+};
+
 shell::WindowOptions page_window(const char* label) {
   shell::WindowOptions window;
   window.label = label;
@@ -69,6 +82,7 @@ class UpdaterCommands : public ::testing::Test {
     env.clock = &releases.clock;
     env.own_page = is_shell_page_url;
     env.build = [this](updater::Duration limit) -> std::expected<std::unique_ptr<updater::Updater>, std::string> {
+      if (throwing) return std::make_unique<Throwing>();
       auto settings = releases.settings();
       if (staging_override) settings.staging_folder = *staging_override;
       auto built = updater::build_updater(settings, limit);
@@ -165,6 +179,7 @@ class UpdaterCommands : public ::testing::Test {
   Releases releases;
   std::string releases_version;
   std::optional<std::filesystem::path> staging_override;
+  bool throwing = false;
   Installing::Install install_override;
   commands::Registry registry_;
   commands::CommandTable media_, main_;
@@ -445,6 +460,31 @@ TEST_F(UpdaterCommands, OnlyTheMainWindowOnTheShellsOwnPageDrivesTheUpdater) {
   EXPECT_EQ(check_origin(call, is_shell_page_url), std::unexpected(std::string(kOrigin)));
   call.window = call.webview = "overlay";
   EXPECT_EQ(check_origin(call, is_shell_page_url), std::unexpected(std::string(kForbidden)));
+}
+
+TEST_F(UpdaterCommands, AComponentThatThrowsLeavesNoCheckOrInstallStuck) {
+  const auto generation = ready("1.1.0");
+  throwing = true;
+  expect_reply(call("managed_update_check"),
+               ok(status_of(generation, "ready", "1.1.0", "Что нового", kPackage.size(), kPackage.size())), "check");
+  throwing = false;
+  releases.publish("1.2.0", kPackage);
+  EXPECT_EQ(call("managed_update_check").value["generation"], generation + 1) << "the next check asks again";
+
+  const auto second = ready("1.3.0");
+  throwing = true;
+  expect_reply(call("managed_update_install", {{"generation", second}}), refused("managed-update-install-unknown"));
+  EXPECT_EQ(call("managed_update_status").value["phase"], "install-unknown");
+}
+
+TEST_F(UpdaterCommands, ADownloadWhoseComponentThrowsSettlesAsFailed) {
+  const auto generation = checked("1.1.0");
+  throwing = true;
+  expect_reply(call("managed_update_download", {{"generation", generation}, {"onEvent", kChannel}}),
+               refused("managed-update-download-failed"));
+  throwing = false;
+  EXPECT_EQ(call("managed_update_status").value["phase"], "download-failed");
+  expect_reply(call("managed_update_download", {{"generation", generation}, {"onEvent", kChannel}}), ok(), "again");
 }
 
 TEST_F(UpdaterCommands, TheSnapshotCapsReceivedBytes) {
