@@ -1,10 +1,12 @@
 // Import rules of the web client, checked by tools/lint.d/import-cycles.sh. The client is built in
-// layers, each importing only those before it: shared/, services/, store/, kit/, features/, app/.
+// layers, each importing only those before it: shared/, services/, store/, kit/, window/, features/,
+// app/. window/ holds what the features share of the window (side columns, drawers, server windows,
+// shortcuts), so a feature reaches window/ and other features' index.ts, and window/ no feature.
 /* global module */
 const TESTS = '\\.(test|bench)\\.tsx?$|ForTests\\.ts$';
 
 // The layers below app/, lowest first; app/ has a rule of its own (nothing imports it).
-const LAYERS = ['shared', 'services', 'store', 'kit', 'features'];
+const LAYERS = ['shared', 'services', 'store', 'kit', 'window', 'features'];
 
 /** One rule a layer: it imports none of the layers after it, nor app/. */
 function layerRules() {

@@ -11,13 +11,14 @@ plant() { printf '%s\n' "$2" >"$copy/src/$1"; }
 plant shared/plantedUp.ts "import '../services/api/apiClient';"
 plant services/plantedUp.ts "import '../store';"
 plant store/plantedUp.ts "import '../kit/Avatar';"
-plant kit/plantedUp.ts "import '../features/chat';"
+plant kit/plantedUp.ts "import '../window/guildWindows';"
+plant window/plantedUp.ts "import '../features/chat';"
 plant features/home/plantedUp.ts "import '../chat/rows/useAuthor';"
 plant features/chat/plantedUp.ts "import '../../app/chunkTable';"
 cd "$copy"
 found="$(npx --no-install depcruise src --config .dependency-cruiser.cjs --output-type err 2>&1 || true)"
 status=0
-for rule in shared-below-services services-below-store store-below-kit kit-below-features feature-public-face app-on-top; do
+for rule in shared-below-services services-below-store store-below-kit kit-below-window window-below-features feature-public-face app-on-top; do
   grep -q "error $rule: src/.*plantedUp.ts" <<<"$found" || { echo "rule $rule let its planted import pass"; status=1; }
 done
 exit $status

@@ -8,6 +8,3 @@ export const isShareLeg = (identity) => identity.length > 2 && identity.endsWith
 
 /** Whether an identity names a person's page leg, the only one a leg of its own may be made for. */
 export const isPageLeg = (identity) => identity !== '' && !(identity.length > 2 && [AUDIO_LEG_SUFFIX, VIDEO_LEG_SUFFIX].some((s) => identity.endsWith(s)));
-
-/** A page that announces it shows share legs (`vleg` = "1"). */
-export const showsShareLegs = (attributes) => attributes?.vleg === '1';

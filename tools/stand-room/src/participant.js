@@ -1,18 +1,18 @@
 // A participant: its grant, its tracks, its two peer connections and what it asks over the signal
 // link. A virtual participant has no link and no connections; it publishes a tone from the room.
-// A share leg publishes over the video stack, and a page that shows share legs publishes and
-// subscribes over it: the page's own screen share is video the room forwards.
+// Both connections are on the video stack, which forwards every track as it arrives: which leg's
+// share a client watches is its own choice.
 import wrtc from '@roamhq/wrtc';
 import * as lk from '@livekit/protocol';
 import { createAnalyser } from './audio.js';
 import { createAudioDecoder } from './audioDecoder.js';
 import { qualityOfRid, wantedQuality } from './layers.js';
-import { isShareLeg, showsShareLegs } from './legs.js';
+import { isShareLeg } from './legs.js';
 import { createPeer } from './peer.js';
 import { newSid } from './room.js';
 import { mayPublishSource } from './sources.js';
 import { createTone } from './tone.js';
-import { answerUnusedAsSending, keepDroppedSectionsBundled, keepOfferedSectionsBundled, newVideoConnection } from './videoConnection.js';
+import { answerUnusedAsSending, keepDroppedSectionsBundled, keepOfferedSectionsBundled, newVideoConnection, withoutReceivingSoundSources } from './videoConnection.js';
 import { createVideoRelay } from './videoRelay.js';
 
 const { RTCAudioSource } = wrtc.nonstandard;
@@ -27,8 +27,8 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
   let state = lk.ParticipantInfo_State.JOINED;
   let gone = false;
   const dataOut = new Map();
+  const waitingData = new Map();
   const timers = [];
-  const onVideoStack = isShareLeg(grant.identity) || showsShareLegs(grant.attributes);
 
   const send = (kind, value) => {
     if (!gone) link?.send(kind, value);
@@ -44,7 +44,6 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
     permission: { canPublishSources: [], canUpdateMetadata: false, ...grant.permission },
     virtual: link === null,
     shareLeg: isShareLeg(grant.identity),
-    seesVideo: showsShareLegs(grant.attributes),
     autoSubscribe,
     tracks,
     subscriptions: new Map(),
@@ -125,7 +124,9 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
       p.publisher = createPeer({
         target: lk.SignalTarget.PUBLISHER,
         send,
-        ...(onVideoStack ? { pc: newVideoConnection(), beforeAnswer: answerUnusedAsSending, rewriteAnswer: keepOfferedSectionsBundled } : {}),
+        pc: newVideoConnection(),
+        beforeAnswer: answerUnusedAsSending,
+        rewriteAnswer: (offer, answer) => withoutReceivingSoundSources(keepOfferedSectionsBundled(offer, answer)),
         onTrack: ({ track, streams, receiver }) => attachTrack(track, streams ?? [], receiver),
         onRemoteOffer: (sdp) => dropUnsent(sdp),
         onDataChannel: (channel) => {
@@ -137,12 +138,17 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
       p.subscriber = createPeer({
         target: lk.SignalTarget.SUBSCRIBER,
         send,
-        ...(p.seesVideo ? { pc: newVideoConnection() } : {}),
-        rewriteOffer: (sdp) => rewriteStreamIds(p.seesVideo ? keepDroppedSectionsBundled(sdp) : sdp, p.streamIds),
+        pc: newVideoConnection(),
+        rewriteOffer: (sdp) => rewriteStreamIds(keepDroppedSectionsBundled(sdp), p.streamIds),
         onFailure,
       });
       for (const label of DATA_LABELS) {
-        dataOut.set(label, p.subscriber.pc.createDataChannel(label, label === '_lossy' ? { ordered: false, maxRetransmits: 0 } : {}));
+        const channel = p.subscriber.pc.createDataChannel(label, label === '_lossy' ? { ordered: false, maxRetransmits: 0 } : {});
+        waitingData.set(channel, []);
+        channel.stateChanged.subscribe((now) => {
+          if (now === 'open') waitingData.get(channel).splice(0).forEach((bytes) => channel.send(bytes));
+        });
+        dataOut.set(label, channel);
       }
       p.subscriber.renegotiate();
     },
@@ -152,6 +158,8 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
       if (identities.length > 0 && !identities.includes(p.identity)) return;
       const channel = dataOut.get(label) ?? dataOut.get('_reliable');
       if (channel?.readyState === 'open') channel.send(packet.toBinary());
+      // A packet sent while this participant's channel still opens waits for it.
+      else if (channel?.readyState === 'connecting') waitingData.get(channel).push(packet.toBinary());
     },
 
     // Server actions.
@@ -262,7 +270,6 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
     if (p.shareLeg) {
       if (request.type !== lk.TrackType.VIDEO || request.source !== lk.TrackSource.SCREEN_SHARE) return fail('a share leg publishes only the video of its screen');
     } else if (request.type === lk.TrackType.VIDEO) {
-      if (!p.seesVideo) return fail('video is carried only from a page that shows share legs');
       if (request.source !== lk.TrackSource.SCREEN_SHARE) return fail('a page publishes only the video of its screen');
     } else if (request.type !== lk.TrackType.AUDIO) {
       return fail('only audio and video tracks are carried');
@@ -286,11 +293,12 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
     if (!track) return;
     pendingTracks.delete(cid);
     track.media = media;
+    track.sentAs = ids;
     if (track.kind === 'video') {
       const incoming = receiver.tracks?.length > 0 ? receiver.tracks : [media];
       const layers = incoming.map((remote) => ({ remote, quality: qualityOfRid(remote.rid) }));
       track.relay = createVideoRelay({ layers, receiver, settings: room.settings, codecOf: () => forwardedCodec(track) });
-    } else if (onVideoStack) {
+    } else {
       track.decoder = createAudioDecoder(media);
     }
     version += 1;
@@ -301,7 +309,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
   function dropUnsent(sdp) {
     const sent = sentTrackIds(sdp);
     for (const track of [...tracks.values()]) {
-      if (track.media && !sent.has(track.media.id) && !sent.has(track.cid)) unpublish(track);
+      if (track.media && ![track.cid, ...track.sentAs].some((id) => sent.has(id))) unpublish(track);
     }
   }
 

@@ -1,9 +1,7 @@
 // One peer connection of a participant with trickle ICE in both directions. Candidates wait until
-// the description they belong to has been applied (remote) or sent (local). The connection is the
-// audio stack's unless the caller hands one of the video stack.
-import wrtc from '@roamhq/wrtc';
+// the description they belong to has been applied (remote) or sent (local).
 
-export function createPeer({ target, send, pc = new wrtc.RTCPeerConnection({ iceServers: [] }), rewriteOffer = (sdp) => sdp, rewriteAnswer = (offer, answer) => answer, beforeAnswer = () => {}, onTrack, onDataChannel, onRemoteOffer, onFailure }) {
+export function createPeer({ target, send, pc, rewriteOffer = (sdp) => sdp, rewriteAnswer = (offer, answer) => answer, beforeAnswer = () => {}, onTrack, onDataChannel, onRemoteOffer, onFailure }) {
   let remoteApplied = false;
   let localSent = false;
   const remoteQueue = [];
@@ -31,6 +29,11 @@ export function createPeer({ target, send, pc = new wrtc.RTCPeerConnection({ ice
     remoteApplied = true;
     for (const candidate of remoteQueue.splice(0)) await pc.addIceCandidate(candidate);
   };
+  // The video stack takes a description without a media section, which no client sends.
+  const apply = (description) => {
+    if (typeof description.sdp !== 'string' || !/^m=/m.test(description.sdp)) throw new Error(`${description.type} without media sections`);
+    return pc.setRemoteDescription(description);
+  };
   const guard = (work) => async (...args) => {
     if (closed) return;
     try {
@@ -55,7 +58,7 @@ export function createPeer({ target, send, pc = new wrtc.RTCPeerConnection({ ice
     // An answer names the offer it answers, so that the client can tell a stale one.
     answerOffer: guard(async ({ type, sdp, id }) => {
       if (type !== 'offer') throw new Error(`expected an offer, got ${type}`);
-      await pc.setRemoteDescription({ type, sdp });
+      await apply({ type, sdp });
       await remoteDescriptionApplied();
       onRemoteOffer?.(sdp);
       beforeAnswer(pc);
@@ -66,7 +69,7 @@ export function createPeer({ target, send, pc = new wrtc.RTCPeerConnection({ ice
     }),
     acceptAnswer: guard(async ({ type, sdp }) => {
       if (!offering || type !== 'answer') throw new Error('answer without an offer');
-      await pc.setRemoteDescription({ type, sdp });
+      await apply({ type, sdp });
       await remoteDescriptionApplied();
       offering = false;
       if (offerWanted) await offer();

@@ -1,6 +1,6 @@
 // Rooms and their participants: who publishes what, who hears whom, and what the room measures.
-// Audio is really received, decoded, measured and re-encoded toward each subscriber; a share's video
-// is forwarded packet by packet to the subscribers whose connection carries video.
+// Audio is really received, decoded and measured, and encoded once toward its subscribers; video is
+// forwarded packet by packet to every subscriber that takes it.
 import { randomBytes } from 'node:crypto';
 import wrtc from '@roamhq/wrtc';
 import * as lk from '@livekit/protocol';
@@ -8,7 +8,7 @@ import { createAudioRelay } from './audioRelay.js';
 import { dynacastUpdate } from './dynacast.js';
 import { offerOnly } from './videoConnection.js';
 
-const { RTCAudioSink, RTCAudioSource } = wrtc.nonstandard;
+const { RTCAudioSink } = wrtc.nonstandard;
 const SPEAKING_DB = -45;
 const SPEAKER_TICK_MS = 200;
 
@@ -65,8 +65,9 @@ function createRoom(name, settings, onEmpty) {
   }, SPEAKER_TICK_MS);
   speakerTimer.unref();
 
-  // A subscription on the video stack: the track's packets are sent on to a sender of its own.
-  const subscribePackets = (subscriber, track) => {
+  // A subscription: the track's packets are sent on to a sender of its own.
+  const subscribe = (subscriber, track) => {
+    if (subscriber.subscriptions.has(track.sid) || !subscriber.permission.canSubscribe || !subscriber.subscriber) return;
     if (track.kind === 'audio') track.relay ??= createAudioRelay();
     const { pc } = subscriber.subscriber;
     const transceiver = pc.addTransceiver(track.kind, { direction: 'sendonly' });
@@ -87,21 +88,6 @@ function createRoom(name, settings, onEmpty) {
     const wanted = [...participants.values()].map((p) => p.subscriptions.get(track.sid)).filter((sub) => sub?.enabled).map((sub) => sub.quality);
     const update = dynacastUpdate(track, wanted);
     if (update) track.owner.send('subscribedQualityUpdate', update);
-  };
-  const subscribe = (subscriber, track) => {
-    if (subscriber.subscriptions.has(track.sid) || !subscriber.permission.canSubscribe || !subscriber.subscriber) return;
-    if (subscriber.seesVideo) {
-      subscribePackets(subscriber, track);
-      return;
-    }
-    // The audio stack's connections carry no video.
-    if (track.kind === 'video') return;
-    const source = new RTCAudioSource();
-    const media = source.createTrack();
-    const transceiver = subscriber.subscriber.pc.addTransceiver(media, { direction: 'sendonly' });
-    subscriber.streamIds.set(media.id, { stream: `${track.owner.sid}|${track.sid}`, track: track.sid });
-    subscriber.subscriptions.set(track.sid, { track, source, media, transceiver, enabled: true });
-    subscriber.subscriber.renegotiate();
   };
   const unsubscribe = (subscriber, trackSid) => {
     const sub = subscriber.subscriptions.get(trackSid);
@@ -125,23 +111,9 @@ function createRoom(name, settings, onEmpty) {
     // A choppy line: every nth frame never reaches the subscribers.
     track.forwarded = (track.forwarded ?? 0) + 1;
     if (settings.faults.dropEveryNth > 0 && track.forwarded % settings.faults.dropEveryNth === 0) return;
-    if (track.relay) {
-      if (settings.delays.forwardMs > 0) setTimeout(() => track.relay?.push(frame), settings.delays.forwardMs);
-      else track.relay.push(frame);
-    }
-    for (const p of participants.values()) {
-      const sub = p.subscriptions.get(track.sid);
-      if (!sub || !sub.enabled || !sub.source) continue;
-      const deliver = () => {
-        try {
-          sub.source.onData(frame);
-        } catch {
-          // A frame of a shape the encoder refuses is dropped, not fatal.
-        }
-      };
-      if (settings.delays.forwardMs > 0) setTimeout(deliver, settings.delays.forwardMs);
-      else deliver();
-    }
+    if (!track.relay) return;
+    if (settings.delays.forwardMs > 0) setTimeout(() => track.relay?.push(frame), settings.delays.forwardMs);
+    else track.relay.push(frame);
   };
 
   const room = {

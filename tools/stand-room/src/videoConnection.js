@@ -57,3 +57,12 @@ export function keepOfferedSectionsBundled(offer, answer) {
     return port === '0' && offeredPorts[index] !== undefined && offeredPorts[index] !== '0' ? `m=${kind} 9 ` : line;
   });
 }
+
+// In the sound sections it only receives on, the stack names a source of its own that reports as
+// sending; a client of the native stack then counts an inbound sound without a track there, next
+// to the ones it hears. Video sections keep it: their publisher reads the room's feedback by it.
+export const withoutReceivingSoundSources = (answer) =>
+  answer
+    .split(/(?=\r?\nm=)/)
+    .map((section) => (/^(\r?\n)?m=audio /.test(section) && /^a=recvonly\s*$/m.test(section) ? section.replace(/\r?\na=ssrc(-group)?:[^\r\n]*/g, '') : section))
+    .join('');

@@ -2,7 +2,8 @@
 // is sent one layer, the best that still arrives within what it asked for. A subscriber changes
 // layer only at a key frame of the new one, asked of the publisher, with its sequence numbers and
 // timestamps carried on from the old. A viewer's picture-loss or full-intra request goes back to
-// the publisher for the layer it is sent.
+// the publisher for the layer it is sent. A publisher may ignore a request that follows its last
+// one closely, so a layer someone waits on is asked again until its key frame comes.
 import { sendOn } from './fanOut.js';
 import { inspectH264 } from './h264.js';
 import { chooseLayer } from './layers.js';
@@ -15,6 +16,9 @@ const FIR = 4;
 const LAYER_GONE_MS = 1000;
 // On a change of layer, the new layer's first frame follows the old's last by one 30 fps frame.
 const FRAME_TICKS = 3000;
+// A publisher's encoder ignores a request within about 300 ms of the last one it took; one this
+// long after is heard.
+const KEY_FRAME_RETRY_MS = 500;
 
 const startsKeyFrame = (codec, payload) => (codec === 'VP8' ? startsVp8KeyFrame(payload) : inspectH264(payload).idr);
 
@@ -26,15 +30,21 @@ export function createVideoRelay({ layers, receiver, settings, codecOf, now = Da
   const counts = { packets: 0, keyFrames: 0, bytes: 0, spsSize: null, keyFrameRequests: 0 };
   const outs = new Set();
   const feedback = new Map();
-  const streams = layers.map(({ remote, quality }) => ({ remote, quality, ssrc: remote.ssrc ?? null, lastAt: -Infinity, packets: 0, keyTimestamp: null }));
+  const streams = layers.map(({ remote, quality }) => ({ remote, quality, ssrc: remote.ssrc ?? null, lastAt: -Infinity, packets: 0, keyTimestamp: null, keyWanted: false, askedAt: -Infinity }));
 
   const live = () => streams.filter((s) => now() - s.lastAt <= LAYER_GONE_MS);
-  const requestKeyFrame = (stream) => {
-    if (!stream || stream.ssrc === null) return;
+  const sendRequest = (stream) => {
+    stream.askedAt = now();
     counts.keyFrameRequests += 1;
     receiver.sendRtcpPLI(stream.ssrc).catch(() => {});
   };
-  // A subscriber's next layer is asked for once, and taken at its key frame.
+  // A stream whose SSRC is not known yet is asked at its first packet.
+  const requestKeyFrame = (stream) => {
+    if (!stream) return;
+    stream.keyWanted = true;
+    if (stream.ssrc !== null) sendRequest(stream);
+  };
+  // A subscriber's next layer is aimed at once, asked for until its key frame comes, and taken there.
   const ask = (out, target) => {
     if (!target || target === out.layer) {
       out.aimed = null;
@@ -58,6 +68,8 @@ export function createVideoRelay({ layers, receiver, settings, codecOf, now = Da
       stream.keyTimestamp = rtp.header.timestamp;
       counts.keyFrames += 1;
     }
+    if (key) stream.keyWanted = false;
+    else if (stream.keyWanted && now() - stream.askedAt >= KEY_FRAME_RETRY_MS) sendRequest(stream);
     if (codec !== 'VP8') {
       const seen = inspectH264(rtp.payload);
       if (seen.spsSizes.length > 0) counts.spsSize = seen.spsSizes.at(-1);

@@ -46,6 +46,27 @@ test('a share leg\'s H.264 reaches a viewer, which decodes frames of the publish
   }
 });
 
+test('a share reaches every viewer, whether or not the viewer or the sharer announces the legs', async () => {
+  const sharers = [
+    ['a share leg', 'vera', { shareLeg: true }, 'vera~v'],
+    ['a plain page', 'yana', {}, 'yana'],
+  ];
+  for (const [name, identity, grants, shown] of sharers) {
+    const hall = `hall-${identity}`;
+    const share = await publishShare(room.ws, await tokenFor(room, identity, hall, grants), { width: 320, height: 240, name: 'screen:r2' });
+    const viewers = [];
+    try {
+      viewers.push(await joinViewer(room.ws, await tokenFor(room, `${identity}-legs`, hall, { attributes: { vleg: '1', vlega: '1' } })));
+      viewers.push(await joinViewer(room.ws, await tokenFor(room, `${identity}-plain`, hall)));
+      await until(`${name}'s frames at both viewers`, () => viewers.every((v) => v.seen(shown)?.frames >= 5), 20000);
+      assert.deepEqual(viewers.map((v) => [v.seen(shown).width, v.seen(shown).height]), [[320, 240], [320, 240]], name);
+    } finally {
+      await Promise.all(viewers.map((v) => v.close()));
+      await share.close();
+    }
+  }
+});
+
 test('a page that shows share legs hears the others and gets their data over the connection that carries the share', async () => {
   await admin(room, 'virtual', { room: 'foyer', identity: 'flute', toneHz: 700 });
   const page = await joinRtcPeer(room.ws, await tokenFor(room, 'rita', 'foyer', { attributes: { vleg: '1' } }), 300);

@@ -25,12 +25,12 @@ test('an H.264 payload tells its IDR start and the sizes of its parameter sets',
 });
 
 // One H.264 track's relay, with viewers whose senders keep what they send.
-function harness() {
+function harness({ now = Date.now } = {}) {
   const settings = { faults: { stallForwarding: false } };
   const remote = { ssrc: 0x1234, onReceiveRtp: event() };
   const requests = [];
   const receiver = { sendRtcpPLI: async (ssrc) => requests.push(ssrc) };
-  const relay = createVideoRelay({ layers: [{ remote, quality: lk.VideoQuality.HIGH }], receiver, settings, codecOf: () => 'H264' });
+  const relay = createVideoRelay({ layers: [{ remote, quality: lk.VideoQuality.HIGH }], receiver, settings, codecOf: () => 'H264', now });
   const viewer = () => {
     const sent = [];
     const out = { enabled: true, quality: lk.VideoQuality.HIGH, sender: { onRtcp: event(), sendRtp: async (rtp) => sent.push(rtp), replaceRTP: () => {} } };
@@ -78,6 +78,27 @@ test('a viewer\'s picture-loss and full-intra requests reach the publisher; othe
   a.out.sender.onRtcp.fire(pli);
   assert.equal(a.out.sender.onRtcp.size, 0);
   assert.deepEqual(requests, [0x1234, 0x1234]);
+});
+
+test('a viewer that joins between key frames is sent none until one comes, and the publisher is asked again until it does', () => {
+  const clock = { ms: 0 };
+  const { remote, requests, relay, viewer } = harness({ now: () => clock.ms });
+  const at = (ms, payload, seq) => {
+    clock.ms = ms;
+    remote.onReceiveRtp.fire(packet(payload, { seq, timestamp: ms * 90 }));
+  };
+  at(0, bytes(0x41, 1), 1);
+  const late = viewer();
+  assert.equal(requests.length, 1, 'asked on joining');
+  // The publisher ignores that request: its frames keep coming without a key frame.
+  [100, 200, 300, 400].forEach((ms, i) => at(ms, bytes(0x41, 2), 2 + i));
+  assert.deepEqual([requests.length, late.sent.length], [1, 0]);
+  at(500, bytes(0x41, 3), 6);
+  assert.equal(requests.length, 2, 'asked again');
+  at(600, bytes(0x65, 4), 7);
+  at(1200, bytes(0x41, 5), 8);
+  assert.deepEqual(late.sent.map((rtp) => rtp.header.sequenceNumber), [7, 8]);
+  assert.deepEqual([requests.length, relay.counts.keyFrameRequests], [2, 2], 'no more asking once the key frame came');
 });
 
 test('a closed relay neither forwards nor listens', () => {

@@ -77,7 +77,7 @@ registerChunk('приглашение-в-голосовой', () => import('../f
 registerChunk('статус', () => import('../features/profile/status/CustomStatusModal'));
 registerChunk('закреплённые', () => import('../features/chat/lazy/PinsPopover'));
 registerChunk('быстрый-переход', () => import('../features/frame/switcher/QuickSwitcher'));
-registerChunk('сочетания', () => import('../features/frame/shortcuts/ShortcutList'));
+registerChunk('сочетания', () => import('../window/shortcuts/ShortcutList'));
 export const { VoiceLobby } = куски('прихожая-голоса', () => import('../features/call/lobby/VoiceLobby'), ['VoiceLobby']);
 export const { DesktopCallOverlay } = куски('звонок-окно', () => import('../features/call/overlay/DesktopCallOverlay'), ['DesktopCallOverlay']);
 export const { MobileCallDock } = куски('звонок-телефон', () => import('../features/call/mobile/MobileCallDock'), ['MobileCallDock']);

@@ -9,7 +9,7 @@ import { BadgeRow } from '../../kit/Badges';
 import { useNarrow } from '../../kit/narrow';
 import { ServerTagMark } from '../../kit/ServerTagMark';
 import { useVoice } from '../../store/voice';
-import { toggleVoiceInvite } from '../frame';
+import { toggleVoiceInvite } from '../../window/guildWindows';
 import { GroupMembersList } from '../members';
 import { useActiveSpeaker, type SpeakingSource } from './activeSpeaker';
 import { AudioSettingsSheet } from './AudioSettingsSheet';

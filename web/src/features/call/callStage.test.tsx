@@ -5,7 +5,7 @@ import { useSession } from '../../services/session/useSession';
 import { показатьПузырь, useSoundBubbles } from '../../store';
 import { useApp } from '../../store/core/useApp';
 import { provideScreenEngine, useVoice, type Participant } from '../../store/voice';
-import { useGuildWindows } from '../frame';
+import { useGuildWindows } from '../../window/guildWindows';
 import type { ReactElement } from 'react';
 import { CallStage } from './CallStage';
 import { VoiceBar } from './VoiceBar';

@@ -3,4 +3,3 @@ export { VoiceBar } from './VoiceBar';
 export { CallTimer } from './CallTimer';
 export { watchShare } from './screen/watchShare';
 export { inviteTargets, targetBody } from './invitePicker/inviteTargets';
-export { matches, participantWord, type InviteTarget } from './invitePicker/pickerRules';

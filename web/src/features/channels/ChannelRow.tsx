@@ -5,7 +5,7 @@ import { useState, type KeyboardEvent, type MouseEvent } from 'react';
 import type { Channel } from '../../shared/wire/guilds';
 import type { VoiceUser } from '../../store';
 import { CallTimer } from '../call';
-import type { Entry } from './entryRules';
+import type { Entry } from '../../shared/entryRules';
 import { RoomEventChip } from './GuildEvents';
 import { InviteNudge, type NudgeEntry } from './InviteNudge';
 import { threadRowLabel } from './channelThreads';

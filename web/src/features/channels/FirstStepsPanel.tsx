@@ -2,9 +2,9 @@
 // ring, then each step with its hint, the next one marked and the done ones ticked and spent.
 import { CaretRight, Check, ChatText, IdentificationBadge, Image, Lightning, UserPlus, type Icon } from '@phosphor-icons/react';
 import { useId } from 'react';
-import { openChannelSettings } from '../frame';
-import { openInvite } from '../frame';
-import { useGuildSettingsOpen } from '../frame';
+import { openChannelSettings } from '../../window/channelSettingsOpen';
+import { openInvite } from '../../window/guildWindows';
+import { useGuildSettingsOpen } from '../../window/guildSettingsOpen';
 import * as store from '../../store';
 import { stepsLeftText, type FirstStep, type FirstStepId } from './firstSteps';
 import { hideFirstSteps } from './hideFirstSteps';

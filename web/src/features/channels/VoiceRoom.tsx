@@ -10,7 +10,7 @@ import { ServerTagMark } from '../../kit/ServerTagMark';
 import { SoundBubbleMark } from '../../kit/SoundBubbleMark';
 import type { VoiceUser } from '../../store';
 import * as store from '../../store';
-import { occupancyBadge } from './entryRules';
+import { occupancyBadge } from '../../shared/entryRules';
 
 const FACES = 4;
 

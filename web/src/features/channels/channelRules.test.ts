@@ -2,7 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Channel, GuildDetail } from '../../shared/wire/guilds';
 import { categoryDropIndex, channelLayout, dropIndex, type LayoutInput } from './channelLayout';
-import { entryOf, occupancyBadge } from './entryRules';
+import { entryOf, occupancyBadge } from '../../shared/entryRules';
 import { foldedTip } from './VoiceRoom';
 import { dropRefusal, edgeScroll } from './voiceDrop';
 

@@ -1,8 +1,8 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { useChannelSettingsOpen } from '../frame/channelSettingsOpen';
-import { useGuildSettingsOpen } from '../frame/guildSettingsOpen';
-import { useGuildWindows } from '../frame/guildWindows';
+import { useChannelSettingsOpen } from '../../window/channelSettingsOpen';
+import { useGuildSettingsOpen } from '../../window/guildSettingsOpen';
+import { useGuildWindows } from '../../window/guildWindows';
 import { useSession } from '../../services/session/useSession';
 import { ME, rest, setupRestStub } from '../../store/core/restStubForTests';
 import { useApp } from '../../store/core/useApp';

@@ -1,9 +1,9 @@
 // The server menu opened from the server's title in the sidebar: the rail's server menu in its head
 // form, with the things one does inside the open server and with icons.
 import { BellSimple, CalendarBlank, CalendarPlus, FolderSimplePlus, GearSix, IdentificationCard, Lightning, LockSimple, PlusCircle, SignOut, Tag, Trash, UserPlus } from '@phosphor-icons/react';
-import { hideMutedItem, leaveOrDelete, ownGuildItems, tagItem } from '../frame';
-import { openInvite } from '../frame';
-import { useGuildSettingsOpen } from '../frame';
+import { hideMutedItem, leaveOrDelete, ownGuildItems, tagItem } from './guildMenuItems';
+import { openInvite } from '../../window/guildWindows';
+import { useGuildSettingsOpen } from '../../window/guildSettingsOpen';
 import { openServerCard } from '../../kit/serverTagCard';
 import type { MenuItem } from '../menus';
 import { hasPerm } from '../../shared/permissionBits';

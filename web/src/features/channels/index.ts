@@ -1,5 +1,5 @@
 // What the other features use of the channels feature.
-export { entryOf, managesChannels } from './entryRules';
+export { guarded, hideMutedItem, leaveOrDelete, opened, ownGuildItems, tagItem, type MenuIntent } from './guildMenuItems';
 export { joinVoice } from './joinRoom';
 export { AgeGate } from './AgeGate';
 export { RaidAlert } from './RaidAlert';

@@ -1,7 +1,7 @@
 // The first steps the open server offers in its open channel: only in the server's first text
 // channel, and only while the list is shown at all.
 import { useMemo } from 'react';
-import { ownPermissions } from '../members';
+import { ownPermissions } from '../../shared/rank';
 import { useSession } from '../../services/session/useSession';
 import * as store from '../../store';
 import { shownFirstSteps, type FirstStep } from './firstSteps';

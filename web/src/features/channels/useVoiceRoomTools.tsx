@@ -11,7 +11,7 @@ import type { MenuItem } from '../menus';
 import type { Channel, GuildDetail } from '../../shared/wire/guilds';
 import * as store from '../../store';
 import { useVoice } from '../../store/voice';
-import { entryOf, managesChannels } from './entryRules';
+import { entryOf, managesChannels } from '../../shared/entryRules';
 import { joinVoice } from './joinRoom';
 import { useVoiceDrag, type DraggedPerson } from './useVoiceDrag';
 import type { OwnLive } from './VoiceRoom';

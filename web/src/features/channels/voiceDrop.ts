@@ -1,6 +1,6 @@
 // Where a person dragged out of a voice room may go, and how the list scrolls under the pointer.
 import type { Channel } from '../../shared/wire/guilds';
-import { fullText, type Entry } from './entryRules';
+import { fullText, type Entry } from '../../shared/entryRules';
 
 export const MOUSE_START_PX = 6;
 export const TOUCH_HOLD_MS = 450;

@@ -1,7 +1,7 @@
 // Shows the settings window of the channel it was opened for.
 import { useEffect } from 'react';
 import { ChannelSettingsModal } from './chunks';
-import { closeChannelSettings, followChannelSettings, useChannelSettingsOpen } from './channelSettingsOpen';
+import { closeChannelSettings, followChannelSettings, useChannelSettingsOpen } from '../../window/channelSettingsOpen';
 import { PanelGuard } from '../../kit/PanelGuard';
 
 export function ChannelSettingsHost() {

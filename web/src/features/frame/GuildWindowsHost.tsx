@@ -5,12 +5,12 @@ import { useEffect } from 'react';
 import { можноВРаздел } from '../../shared/settingsSections';
 import { hasPerm } from '../../shared/permissionBits';
 import { useSession } from '../../services/session/useSession';
-import { ownPermissions } from '../members';
+import { ownPermissions } from '../../shared/rank';
 import * as store from '../../store';
 import { joinVoice } from '../channels';
 import { CategoryPermsModal, GuildEventsModal, GuildNotifySettings, GuildPrivacy, InviteModal, VoiceInvitePicker } from './chunks';
-import { closeCategorySettings, closeGuildNotify, closeGuildPrivacy, closeInvite, closeVoiceInvite, followGuildWindows, openInvite, useGuildWindows } from './guildWindows';
-import { useGuildSettingsOpen } from './guildSettingsOpen';
+import { closeCategorySettings, closeGuildNotify, closeGuildPrivacy, closeInvite, closeVoiceInvite, followGuildWindows, openInvite, useGuildWindows } from '../../window/guildWindows';
+import { useGuildSettingsOpen } from '../../window/guildSettingsOpen';
 import { PanelGuard } from '../../kit/PanelGuard';
 
 export function GuildWindowsHost() {

@@ -9,7 +9,7 @@ import { useSession } from '../../services/session/useSession';
 import { ownCustomStatus, type CustomStatus } from '../../shared/wire/people';
 import * as store from '../../store';
 import { PresenceMenu } from '../profile';
-import { StatusBubble } from './StatusBubble';
+import { StatusBubble } from '../../window/StatusBubble';
 import './ownSheet.css';
 
 const FACES = 5;

@@ -5,7 +5,7 @@ import { useState, type MouseEvent } from 'react';
 import { isDesktopShell, invoke } from '../../services/bridge/nativeBridge';
 import { initials, seededColour } from '../../kit/avatarLook';
 import * as store from '../../store';
-import { ConnectionIsland } from './ConnectionIsland';
+import { ConnectionIsland } from '../../window/ConnectionIsland';
 import { SiteUpdateButton, UpdateManager } from '../updates';
 import './userPanel.css';
 

@@ -1,7 +1,7 @@
 // Follows the store for what a screen reader is told: a message arriving at the end of the open
 // channel or conversation, another place opening, and a single new notice. A place's first
 // messages, a history window put in place of the feed and notices loaded in bulk are not news.
-import { conversationName } from '../home';
+import { conversationName } from '../../shared/conversationName';
 import { useSession } from '../../services/session/useSession';
 import * as store from '../../store';
 import { spokenMessage, spokenNotice, spokenOpening } from './spokenWords';

@@ -1,8 +1,8 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { ownStatusLine, type OwnStatusInput } from './ownStatus';
-import { StatusBubble } from './StatusBubble';
-import { bubbleUntil, clearAfterUntil, untilText } from './statusTimes';
+import { StatusBubble } from '../../window/StatusBubble';
+import { bubbleUntil, clearAfterUntil, untilText } from '../../window/statusTimes';
 import { TitleBar } from './TitleBar';
 
 afterEach(() => {

@@ -4,13 +4,13 @@ import type { GatewayConnection } from '../../services/gateway/connectGateway';
 import * as store from '../../store';
 import { setGatewayConnection } from '../../store/core/connection';
 import { initialAppState } from '../../store/core/useApp';
-import { listenGuildSettings, useGuildSettingsOpen } from './guildSettingsOpen';
+import { listenGuildSettings, useGuildSettingsOpen } from '../../window/guildSettingsOpen';
 import { reportIdleness } from './idleReport';
 import { afkRuleOf, followAfkRule } from './afkRule';
 import { installGameReport } from './gameReport';
 import { parseDetected, setGameActivity, useGameActivity } from '../../services/desktop/gameActivity';
 import { useDetectedGames } from '../../services/desktop/gameDetection';
-import { installTabBadge, markPicture } from './tabBadgeInstall';
+import { installTabBadge, markPicture } from '../../window/tabBadgeInstall';
 import { useVoice } from '../../store/voice';
 import { сверитьПрисутствие } from './startDuties';
 

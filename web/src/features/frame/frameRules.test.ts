@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
-import { addressWriter, placeOfStore, stepOf } from './address';
-import { attentionCount, iconMark, tabTitle } from './tabBadge';
+import { addressWriter, placeOfStore, stepOf } from '../../window/address';
+import { attentionCount, iconMark, tabTitle } from '../../window/tabBadge';
 import { clampSidebar } from './sidebarWidth';
-import { mayStart, openFraction, opensOnRelease } from './drawerGesture';
+import { mayStart, openFraction, opensOnRelease } from '../../window/drawerGesture';
 
 const guild = { id: 'g', name: 'Клуб', channels: [{ id: 'c', name: 'общий', type: 'text' }, { id: 'v', name: 'Гостиная', type: 'voice' }] };
 const base = {

@@ -3,8 +3,8 @@
 import { closeOnNavigation } from '../../kit/layers';
 import * as store from '../../store';
 import type { MessagePlace } from '../../shared/messages';
-import { addressWriter, placeOfStore, stepOf } from './address';
-import { открытьКанал } from './openPlace';
+import { addressWriter, placeOfStore, stepOf } from '../../window/address';
+import { открытьКанал } from '../../window/openPlace';
 
 const STEP_DEBOUNCE_MS = 120;
 

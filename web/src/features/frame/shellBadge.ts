@@ -4,7 +4,7 @@ import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { flashTaskbar } from '../../services/desktop/desktopActions';
 import { setUnreadBadge } from '../../services/desktop/unreadBadge';
 import * as store from '../../store';
-import { shellBadgeTotal } from './tabBadge';
+import { shellBadgeTotal } from '../../window/tabBadge';
 
 export function installShellBadge(): () => void {
   if (!isDesktopShell()) return () => undefined;

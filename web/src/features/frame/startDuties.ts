@@ -8,14 +8,14 @@ import { CALL_PRELOADS, START_PRELOADS, installHoverPreload, preloadInIdle } fro
 import { isNarrow } from '../../kit/narrow';
 import { installShortcuts } from './shortcuts/installShortcuts';
 import { разобратьПутьКанала } from '../../shared/messages';
-import { installTabBadge } from './tabBadgeInstall';
+import { installTabBadge } from '../../window/tabBadgeInstall';
 import { installShellBadge } from './shellBadge';
 import { takeStartQuery } from './startQuery';
 import { preloadChunk } from '../../kit/chunks';
 import { applyAppearance, applyCosmetics } from '../../kit/appearance';
 import { installRangeFill } from '../../kit/rangeFill';
 import { installLongPress } from '../menus';
-import { listenGuildSettings } from './guildSettingsOpen';
+import { listenGuildSettings } from '../../window/guildSettingsOpen';
 import { reportIdleness } from './idleReport';
 import { installOverlayScrollbars } from '../../kit/overlayScrollbars';
 import { restoreVoiceHotkeys, useVoice } from '../../store/voice';

@@ -2,8 +2,8 @@
 // open; a drag follows the finger and settles open or closed; Escape closes.
 import { useEffect, useRef, type RefObject } from 'react';
 import { pushLayer } from '../../kit/layers';
-import { DECIDE_PX, mayStart, openFraction, opensOnRelease, type Side } from './drawerGesture';
-import { setDrawer as setOpen, useDrawerState } from './drawerState';
+import { DECIDE_PX, mayStart, openFraction, opensOnRelease, type Side } from '../../window/drawerGesture';
+import { setDrawer as setOpen, useDrawerState } from '../../window/drawerState';
 
 interface Drag {
   side: Side;

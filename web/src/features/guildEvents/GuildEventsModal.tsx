@@ -9,7 +9,7 @@ import * as store from '../../store';
 import { useGuildEvents, загрузитьСобытия, праваНаСобытиеПоМаске, type EventWindow, type GuildEvent } from '../../store/guilds';
 import { ReportModal } from '../chat';
 import { ContextMenu, type MenuItem } from '../menus';
-import { ownPermissions } from '../members';
+import { ownPermissions } from '../../shared/rank';
 import { кнопкаКарточки } from './cardButton';
 import { EventCard } from './EventCard';
 import { EventPage, type PageTab } from './EventPage';

@@ -13,9 +13,10 @@ import { inviteAddress } from '../../shared/inviteAddress';
 import { invitePauseView } from '../../shared/invitePauseView';
 import { hasPerm } from '../../shared/permissionBits';
 import * as store from '../../store';
-import { inviteTargets, matches, participantWord, targetBody, type InviteTarget } from '../call';
+import { inviteTargets, targetBody } from '../call';
+import { matches, participantWord, type InviteTarget } from '../../shared/pickerRules';
 import { useActivitySlice } from '../chat';
-import { ownPermissions } from '../members';
+import { ownPermissions } from '../../shared/rank';
 import { inviteKey, orderInviteRows, type RowDone } from './inviteRows';
 import './guildInvite.css';
 

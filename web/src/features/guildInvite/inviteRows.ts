@@ -1,7 +1,7 @@
 // The invite dialog's rows: where each stands (still to act on, already here, done, not invitable)
 // and their order, which keeps open rows first and does not reshuffle while the dialog is open.
 import type { PresenceStatus } from '../../kit/presence';
-import type { InviteTarget } from '../call';
+import type { InviteTarget } from '../../shared/pickerRules';
 
 export type RowDone = 'Теперь здесь' | 'Уже здесь' | 'Ссылка отправлена';
 

@@ -2,12 +2,12 @@
 // unread and mentioned rows and the open one with its neighbours in the page for the jump pills.
 import { At, BellSlash, PushPin } from '@phosphor-icons/react';
 import { useVirtualizer, type Range } from '@tanstack/react-virtual';
-import { closeDrawers } from '../frame';
+import { closeDrawers } from '../../window/drawerState';
 import { rangeKeeping } from '../../kit/keptRange';
 import { useCallback, useEffect, useState, type MouseEvent, type RefObject } from 'react';
 import { Avatar } from '../../kit/Avatar';
 import { effectiveStatus } from '../../kit/presence';
-import { ROWS_IN_PLACE } from '../frame';
+import { ROWS_IN_PLACE } from '../../window/JumpPills';
 import { ContextMenu } from '../menus';
 import type { MenuItem } from '../menus';
 import { участниковСловами } from '../../shared/text';
@@ -15,7 +15,7 @@ import type { DmSummary } from '../../shared/wire/people';
 import { useSession } from '../../services/session/useSession';
 import * as store from '../../store';
 import { conversationMenuItems } from './conversationMenu';
-import { conversationName } from './conversationName';
+import { conversationName } from '../../shared/conversationName';
 import { lastMessageTime, previewLine } from './dmLines';
 import { useOffsetInScroll } from './useOffsetInScroll';
 

@@ -3,7 +3,7 @@ import { Phone, PhoneDisconnect, PhoneIncoming } from '@phosphor-icons/react';
 import { useSession } from '../../services/session/useSession';
 import * as store from '../../store';
 import { useVoice } from '../../store/voice';
-import { conversationName } from './conversationName';
+import { conversationName } from '../../shared/conversationName';
 
 export function DmCallButton() {
   const me = useSession((state) => state.user?.steamId64 ?? '');

@@ -2,8 +2,8 @@
 // On a phone it has its own top bar, a hub with the profile link and the ways in, and no requests tab.
 import { ArrowLeft, ChatCircle, DotsThreeVertical, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState, type MouseEvent } from 'react';
-import { ConnectionIsland } from '../frame';
-import { setDrawer } from '../frame';
+import { ConnectionIsland } from '../../window/ConnectionIsland';
+import { setDrawer } from '../../window/drawerState';
 import { useNarrow } from '../../kit/narrow';
 import { ContextMenu } from '../menus';
 import type { MenuItem } from '../menus';

@@ -3,8 +3,8 @@
 import { ChatCircle, Crown, DownloadSimple, Lifebuoy, Plus, ShieldCheck, UserPlus, UsersThree } from '@phosphor-icons/react';
 import { useRef, useState } from 'react';
 import { isDesktopShell } from '../../services/bridge/nativeBridge';
-import { closeDrawers } from '../frame';
-import { JumpPills } from '../frame';
+import { closeDrawers } from '../../window/drawerState';
+import { JumpPills } from '../../window/JumpPills';
 import { useNarrow } from '../../kit/narrow';
 import { ConversationList } from './ConversationList';
 import { downloadOffer } from './downloadCard';

@@ -5,7 +5,7 @@ import type { Member } from '../../shared/wire/people';
 import { permMask } from '../../shared/permissionBits';
 import { memberRows, displayName } from './memberRows';
 import { mayMoveBetweenRooms, moderationItems } from './moderationMenu';
-import { outranks, ownRank, rankOf } from './rank';
+import { outranks, ownRank, rankOf } from '../../shared/rank';
 import { onlineCount } from './GuildOnline';
 
 const OWNER = '76561198000000001';

@@ -5,9 +5,9 @@ import { hasPerm, maskAll } from '../../shared/permissionBits';
 import type { GuildDetail } from '../../shared/wire/guilds';
 import { isBotUserId, type Member } from '../../shared/wire/people';
 import * as store from '../../store';
-import { entryOf, managesChannels } from '../channels';
+import { entryOf, managesChannels } from '../../shared/entryRules';
 import { joinVoice } from '../channels';
-import { outranks, ownPermissions, ownRank, rankOf } from './rank';
+import { outranks, ownPermissions, ownRank, rankOf } from '../../shared/rank';
 
 const NICKNAME_MAX = 32;
 const TIMEOUTS: [string, number][] = [['5 минут', 5], ['10 минут', 10], ['1 час', 60], ['1 день', 1440], ['Неделя', 10080]];

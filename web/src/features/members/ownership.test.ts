@@ -11,7 +11,7 @@ import { holdAnswers, ME, rest, setupRestStub } from '../../store/core/restStubF
 import { app, setApp } from '../../store/core/useApp';
 import { onEvent } from '../../store/session/frames';
 import { moderationItems } from './moderationMenu';
-import { ownPermissions, ownRank, rankOf } from './rank';
+import { ownPermissions, ownRank, rankOf } from '../../shared/rank';
 
 setupRestStub();
 

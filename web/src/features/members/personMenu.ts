@@ -9,7 +9,7 @@ import { callItems } from './callItems';
 import { friendRequestText } from './friendRequestText';
 import type { Person } from './person';
 import { guarded, personActionRunning, type Opening } from './personGuard';
-import { ownPermissions } from './rank';
+import { ownPermissions } from '../../shared/rank';
 
 export interface PersonMenuOptions {
   guildId?: string | null;

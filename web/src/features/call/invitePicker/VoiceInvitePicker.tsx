@@ -11,7 +11,8 @@ import type { DmSummary } from '../../../shared/wire/people';
 import * as store from '../../../store';
 import { friendActivity } from '../../home';
 import { inviteTargets, targetBody } from './inviteTargets';
-import { matches, outcomeOpen, participantWord, pickerPlace, refusalLine, SEARCH_FROM, THROWN_TEXT, type InviteTarget } from './pickerRules';
+import { matches, participantWord, pickerPlace, SEARCH_FROM, type InviteTarget } from '../../../shared/pickerRules';
+import { outcomeOpen, refusalLine, THROWN_TEXT } from './inviteRefusal';
 import './invitePicker.css';
 
 export interface VoiceInvitePickerProps {

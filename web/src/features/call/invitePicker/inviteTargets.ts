@@ -1,8 +1,8 @@
 // Whom a voice channel's invitation can reach: friends, and the groups and other people the user
 // has conversations with, newest conversation first.
 import { dmActivityAt, type DmSummary } from '../../../shared/wire/people';
-import { conversationName } from '../../home';
-import { byActivity, type InviteTarget } from './pickerRules';
+import { conversationName } from '../../../shared/conversationName';
+import { byActivity, type InviteTarget } from '../../../shared/pickerRules';
 
 export interface TargetSources {
   me: string;

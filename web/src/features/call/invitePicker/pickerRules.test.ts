@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { DmSummary } from '../../../shared/wire/people';
 import { inviteTargets, targetBody } from './inviteTargets';
-import { matches, participantWord, pickerPlace, refusalLine } from './pickerRules';
+import { matches, participantWord, pickerPlace } from '../../../shared/pickerRules';
+import { refusalLine } from './inviteRefusal';
 
 describe('where the invite picker opens', () => {
   it.each([

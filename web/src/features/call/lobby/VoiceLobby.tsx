@@ -8,7 +8,7 @@ import { pushLayer } from '../../../kit/layers';
 import { useSession } from '../../../services/session/useSession';
 import * as store from '../../../store';
 import { useVoice } from '../../../store/voice';
-import { entryOf } from '../../channels';
+import { entryOf } from '../../../shared/entryRules';
 import { displayName } from '../tiles';
 import { endReasonText, FACES_SHOWN, joinButtonText, whoIsHere } from './lobbyText';
 import { VoiceChatButton } from './VoiceChatButton';

@@ -8,7 +8,7 @@ import { Modal } from '../../../kit/Modal';
 import { useNarrow } from '../../../kit/narrow';
 import * as store from '../../../store';
 import { screenQualityOf, selectLocalSpeaking, useVoice } from '../../../store/voice';
-import { toggleVoiceInvite } from '../../frame';
+import { toggleVoiceInvite } from '../../../window/guildWindows';
 import { AudioSettingsSheet } from '../AudioSettingsSheet';
 import { CallControlButton, CallControlsBar } from '../CallControls';
 import { CallQualityEntry } from '../CallQualityEntry';

@@ -7,7 +7,7 @@ import { BadgeRow } from '../../../kit/Badges';
 import { BrandMark } from '../../../kit/BrandMark';
 import { ServerTagMark } from '../../../kit/ServerTagMark';
 import * as store from '../../../store';
-import { toggleVoiceInvite } from '../../frame';
+import { toggleVoiceInvite } from '../../../window/guildWindows';
 import { AudioSettingsSheet } from '../AudioSettingsSheet';
 import { CallControlsBar } from '../CallControls';
 import { CallQualityEntry } from '../CallQualityEntry';

@@ -5,7 +5,7 @@ import { useSession } from '../../../services/session/useSession';
 import * as store from '../../../store';
 import { useApp } from '../../../store/core/useApp';
 import { useVoice, type Participant } from '../../../store/voice';
-import { useCallOverlayExpanded } from '../../frame';
+import { useCallOverlayExpanded } from '../../../window/callOverlayExpanded';
 import { DesktopCallOverlay } from './DesktopCallOverlay';
 
 // The chat view is its own chunk; here a stand-in names the channel it shows.

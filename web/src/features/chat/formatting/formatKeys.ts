@@ -1,7 +1,7 @@
 // Ctrl+B and Ctrl+I in a field, as the shortcut table binds them.
 import type { KeyboardEvent as ReactKeyboardEvent } from 'react';
-import { combosOf, comboOfEvent, sameCombo } from '../../frame';
-import { shortcutById } from '../../frame';
+import { combosOf, comboOfEvent, sameCombo } from '../../../window/shortcuts/combos';
+import { shortcutById } from '../../../window/shortcuts/table';
 import { applyFormat } from './applyFormat';
 import { formatById, type FormatId } from './formats';
 

@@ -3,8 +3,8 @@
 // in the text menu.
 import { useEffect, useState, type RefObject } from 'react';
 import { registerComposerField } from '../../menus';
-import { comboText, combosOf } from '../../frame';
-import { shortcutById } from '../../frame';
+import { comboText, combosOf } from '../../../window/shortcuts/combos';
+import { shortcutById } from '../../../window/shortcuts/table';
 import { applyFormat } from './applyFormat';
 import { FORMATS } from './formats';
 import { selectionPoint, type SelectionPoint } from './selectionPoint';

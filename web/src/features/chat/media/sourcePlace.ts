@@ -1,5 +1,5 @@
 // Going to the message that an item of the player came from.
-import { открытьКанал } from '../../frame';
+import { открытьКанал } from '../../../window/openPlace';
 import { ДОМ } from '../../../shared/messages';
 import type { MediaSource } from '../../../store/media';
 

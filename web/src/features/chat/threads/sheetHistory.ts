@@ -2,7 +2,7 @@
 // closes the sheet instead of leaving the channel, and closing the sheet steps back over its entry.
 // A sheet closed and opened again in the same turn keeps its entry.
 import { useEffect, useRef } from 'react';
-import { HISTORY_KEY, historyNumber } from '../../frame';
+import { HISTORY_KEY, historyNumber } from '../../../window/address';
 
 const SHEET_KEY = 'quovalЛист';
 

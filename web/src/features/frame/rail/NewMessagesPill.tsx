@@ -2,7 +2,7 @@
 // a click brings the nearest such entry to the middle.
 import { useEffect, useState, type RefObject } from 'react';
 import { reducedMotion } from '../../../kit/motion';
-import { watchScrolledList } from '../watchScrolledList';
+import { watchScrolledList } from '../../../window/watchScrolledList';
 
 type Side = 'above' | 'below' | null;
 const UNREAD = '[data-unread="true"]';

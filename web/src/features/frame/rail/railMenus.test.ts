@@ -6,7 +6,7 @@ import { permMask } from '../../../shared/permissionBits';
 import type { GuildSummary } from '../../../shared/wire/guilds';
 import { tagChooserFor, useServerTagCard } from '../../../kit/serverTagCard';
 import { useSession } from '../../../services/session/useSession';
-import { followGuildWindows, useGuildWindows } from '../guildWindows';
+import { followGuildWindows, useGuildWindows } from '../../../window/guildWindows';
 import { folderCreateRefusal, guildMenu, type RailActions } from './railMenus';
 
 setupRestStub();

@@ -1,8 +1,8 @@
 // The rail's menus: a folder's menu and the rail variant of a server's menu with its folder part.
 import type { ReportTarget } from '../../chat';
-import { ConfirmDialog } from '../../../kit/confirm';
-import { openServerCard, openTagChooser } from '../../../kit/serverTagCard';
-import { ownPermissions } from '../../members';
+import { guarded, hideMutedItem, leaveOrDelete, opened, ownGuildItems, tagItem, type MenuIntent } from '../../channels';
+import { openServerCard } from '../../../kit/serverTagCard';
+import { ownPermissions } from '../../../shared/rank';
 import type { MenuItem } from '../../menus';
 import { muteMenuItems } from '../../menus';
 import { можноВНастройкиСервера } from '../../../shared/settingsSections';
@@ -10,24 +10,18 @@ import { useSession } from '../../../services/session/useSession';
 import type { GuildSummary } from '../../../shared/wire/guilds';
 import { RAIL_FOLDER_LIMIT, type GuildRail, type RailFolder } from '../../../shared/wire/guildRail';
 import * as store from '../../../store';
-import { openGuildNotify, openGuildPrivacy, openInvite } from '../guildWindows';
-import { useGuildSettingsOpen } from '../guildSettingsOpen';
+import { openInvite } from '../../../window/guildWindows';
+import { useGuildSettingsOpen } from '../../../window/guildSettingsOpen';
 import { folderReadRunning, markFolderRead } from './folderRead';
 import type { GuildCount } from './railView';
 
 export type FolderEditorRequest = { mode: 'create'; guildId: string } | { mode: 'edit'; folderId: string };
 
-export interface RailActions {
-  /** Whether the menu's intent still holds: same user, rail still mounted. */
-  current: () => boolean;
+export interface RailActions extends MenuIntent {
   save: (change: (rail: GuildRail) => GuildRail) => void;
   openEditor: (request: FolderEditorRequest) => void;
   openReport: (target: ReportTarget) => void;
 }
-
-const guarded = (actions: Pick<RailActions, 'current'>, run: () => void) => () => {
-  if (actions.current()) run();
-};
 
 const LIST_CHANGED_TEXT = 'Список серверов изменился. Откройте меню заново.';
 
@@ -43,55 +37,6 @@ export function folderMenu(folder: RailFolder, actions: RailActions): MenuItem[]
     { label: 'Отметить папку прочитанной', disabled: folderReadRunning(), onClick: guarded(actions, () => void markFolderRead(folder.guildIds)) },
     { label: 'Расформировать папку', onClick: guarded(actions, () => actions.save((rail) => store.dissolveGuildFolder(rail, folder.id))) },
   ];
-}
-
-/** The owner deletes the server; anyone else leaves it. Both ask first. */
-export function leaveOrDelete(guild: Pick<GuildSummary, 'id' | 'name'>, own: boolean, actions: Pick<RailActions, 'current'>): MenuItem {
-  if (own) {
-    return {
-      label: 'Удалить сервер',
-      danger: true,
-      onClick: guarded(actions, async () => {
-        const yes = await ConfirmDialog({ title: `Удалить сервер «${guild.name}»?`, message: 'Сервер, все каналы и переписка будут удалены для всех. Это необратимо.', confirmLabel: 'Удалить сервер', danger: true });
-        if (yes && actions.current()) await store.deleteGuild(guild.id);
-      }),
-    };
-  }
-  return {
-    label: 'Покинуть сервер',
-    danger: true,
-    onClick: guarded(actions, async () => {
-      const yes = await ConfirmDialog({ title: `Покинуть сервер «${guild.name}»?`, message: 'Вы больше не будете видеть его каналы, пока вас не пригласят снова.', confirmLabel: 'Покинуть', danger: true });
-      if (yes && actions.current()) await store.leaveGuild(guild.id);
-    }),
-  };
-}
-
-/** The chooser of the tag worn beside the user's name. */
-export const tagItem = (actions: Pick<RailActions, 'current'>): MenuItem => ({ label: 'Тег рядом с именем', onClick: guarded(actions, openTagChooser) });
-
-/** The user's own notification and privacy windows for this server, which open inside it. */
-export function ownGuildItems(guildId: string, actions: Pick<RailActions, 'current'>): [MenuItem, MenuItem] {
-  const inside = (open: (id: string) => void) =>
-    guarded(actions, async () => {
-      if ((await opened(guildId)) && actions.current()) open(guildId);
-    });
-  return [
-    { label: 'Уведомления по каналам…', onClick: inside(openGuildNotify) },
-    { label: 'Приватность на сервере…', onClick: inside(openGuildPrivacy) },
-  ];
-}
-
-/** The checked item that hides muted channels from the list, saved with the user's settings. */
-export function hideMutedItem(hideMuted: boolean, actions: Pick<RailActions, 'current'>): MenuItem {
-  return {
-    label: 'Скрыть заглушённые каналы',
-    checked: hideMuted,
-    onClick: guarded(actions, async () => {
-      const outcome = await store.saveSettings({ hideMutedChannels: !hideMuted });
-      if (!outcome.ok && outcome.status !== 401) store.showToast({ вид: 'служебное', id: 'hide-muted', authorName: 'в меню сервера', preview: 'Не удалось сохранить — список остался прежним.', тон: 'отказ' });
-    }),
-  };
 }
 
 export function guildMenu(guild: GuildSummary, rail: GuildRail, count: GuildCount | undefined, actions: RailActions): MenuItem[] {
@@ -131,12 +76,6 @@ export function guildMenu(guild: GuildSummary, rail: GuildRail, count: GuildCoun
   }
   if (folder) items.push({ label: 'Убрать из папки', onClick: guarded(actions, () => actions.save((next) => store.detachRailGuild(next, guild.id))) });
   return items;
-}
-
-/** The invite and settings windows belong to the open server, so the server opens first. */
-async function opened(guildId: string): Promise<boolean> {
-  if (store.useApp.getState().guild?.id !== guildId) await store.selectGuild(guildId);
-  return store.useApp.getState().guild?.id === guildId;
 }
 
 async function inviteTo(guildId: string): Promise<void> {

@@ -1,5 +1,5 @@
 // Shows the shortcuts window while it is open.
-import { ShortcutsModal } from '../chunks';
+import { ShortcutsModal } from '../../../window/chunks';
 import { PanelGuard } from '../../../kit/PanelGuard';
 import { closeShortcuts, useShortcutsOpen } from './shortcutsOpen';
 

@@ -1,7 +1,7 @@
 // Which table entries a key event calls, given where the focus is and whether the page runs in the
 // desktop shell.
-import { combosOf, comboOfEvent, sameCombo } from './combos';
-import { SHORTCUTS, type Combo, type ShortcutEntry } from './table';
+import { combosOf, comboOfEvent, sameCombo } from '../../../window/shortcuts/combos';
+import { SHORTCUTS, type Combo, type ShortcutEntry } from '../../../window/shortcuts/table';
 
 export type KeyLocation = 'none' | 'field' | 'composer';
 

@@ -4,12 +4,12 @@ import { setupFrameStore } from '../../../store/core/mediaStubForTests';
 import { useApp } from '../../../store/core/useApp';
 import { useVoice } from '../../../store/voice';
 import { useSwitcherOpen } from '../switcher/switcherOpen';
-import { ariaKeyshortcuts, comboText, entryUsing } from './combos';
+import { ariaKeyshortcuts, comboText, entryUsing } from '../../../window/shortcuts/combos';
 import { onShortcutKey } from './installShortcuts';
 import { keyLocation, matchingEntries, type KeyLocation } from './match';
 import { cycleRows, zoomStep } from './perform';
-import { keysShown } from './shortcutKeys';
-import { SHORTCUTS, shortcutById } from './table';
+import { keysShown } from '../../../window/shortcuts/shortcutKeys';
+import { SHORTCUTS, shortcutById } from '../../../window/shortcuts/table';
 
 const key = (init: KeyboardEventInit) => new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
 const ids = (init: KeyboardEventInit, location: KeyLocation, shell = false) => matchingEntries(key(init), location, shell).map((entry) => entry.id);

@@ -8,7 +8,7 @@ import { hasPerm } from '../../../shared/permissionBits';
 import type { Channel } from '../../../shared/wire/guilds';
 import { useSession } from '../../../services/session/useSession';
 import * as store from '../../../store';
-import { ownPermissions } from '../../members';
+import { ownPermissions } from '../../../shared/rank';
 import { SettingsShell, Switch, useUnsavedGuard, type SettingsNavGroup } from '../../settings';
 import { OverwriteEditor, type OverwriteDraftHandle } from '../overwrites/OverwriteEditor';
 import { ARCHIVE_OPTIONS, SLOWMODE_OPTIONS, withCurrent } from './channelChoices';

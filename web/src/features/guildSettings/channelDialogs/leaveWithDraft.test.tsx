@@ -7,7 +7,7 @@ import { ALL_PERMISSIONS } from '../../../shared/permissionBits';
 import * as store from '../../../store';
 import { ME, rest, setupRestStub } from '../../../store/core/restStubForTests';
 import { app, setApp } from '../../../store/core/useApp';
-import { closeChannelSettings, followChannelSettings, openChannelSettings, useChannelSettingsOpen } from '../../frame/channelSettingsOpen';
+import { closeChannelSettings, followChannelSettings, openChannelSettings, useChannelSettingsOpen } from '../../../window/channelSettingsOpen';
 import { startHistorySync } from '../../frame/historySync';
 import { ChannelSettingsModal } from './ChannelSettingsModal';
 

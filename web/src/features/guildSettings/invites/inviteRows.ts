@@ -4,7 +4,7 @@ import { склонение } from '../../../shared/text';
 import { beyond, can, PERM } from '../../../shared/permissionBits';
 import type { CustomRole, GuildDetail } from '../../../shared/wire/guilds';
 import type { GuildInvite } from '../../../shared/wire/guildInvites';
-import { ownPermissions, ownRank } from '../../members';
+import { ownPermissions, ownRank } from '../../../shared/rank';
 
 export const LIFETIMES = [
   { label: '1 час', часов: 1 },

@@ -3,7 +3,7 @@
 // roles strictly below the manager's rank that grant no bit the manager lacks.
 import { beyond, hasPerm, какВыдаёт, type Rank } from '../../../shared/permissionBits';
 import type { CustomRole } from '../../../shared/wire/guilds';
-import { outranks } from '../../members';
+import { outranks } from '../../../shared/rank';
 
 export interface Manager {
   id: string;

@@ -9,7 +9,7 @@ import { PERM_GROUPS } from '../../../shared/permissionCatalogue';
 import { readRoleList, type CustomRole } from '../../../shared/wire/guilds';
 import { createGuildRole, onEvent, useApp, переставитьРоли } from '../../../store';
 import { ContextMenu, type MenuItem } from '../../menus';
-import { ownPermissions } from '../../members';
+import { ownPermissions } from '../../../shared/rank';
 import { useSearchHit } from '../../settings';
 import { movedOrder, NAME_PALETTE } from './roleDraft';
 import { RoleMembersModal } from './RoleMembersModal';

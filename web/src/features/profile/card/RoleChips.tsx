@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import { captureSessionOwner } from '../../../services/session/useSession';
 import * as store from '../../../store';
-import { ownPermissions, ownRank, rankOf } from '../../members';
+import { ownPermissions, ownRank, rankOf } from '../../../shared/rank';
 import { createRoleToggles, grantableFor, RoleChip } from '../../guildSettings';
 import { foldForSearch } from '../../../shared/text';
 

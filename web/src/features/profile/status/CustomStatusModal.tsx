@@ -9,7 +9,7 @@ import { SelectBox } from '../../../kit/SelectBox';
 import { CUSTOM_STATUS_MAX } from '../../../shared/limits';
 import { useSession } from '../../../services/session/useSession';
 import * as store from '../../../store';
-import { StatusBubble } from '../../frame';
+import { StatusBubble } from '../../../window/StatusBubble';
 import { closeCustomStatus, useCustomStatusOpening, type CustomStatusOpening } from './customStatusOpen';
 import { choosePrompt } from './statusPrompts';
 import { canSave, firstClearAfter, KEEP, statusToSave } from './statusDraft';

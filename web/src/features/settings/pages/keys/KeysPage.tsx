@@ -7,7 +7,7 @@ import { antiCheatMode, setAntiCheatMode } from '../../../../services/desktop/bi
 import { relaunchApp } from '../../../../services/desktop/desktopActions';
 import { applyBindings } from '../../../../services/desktop/globalInput';
 import { useVoice } from '../../../../store/voice';
-import { ShortcutList } from '../../../frame';
+import { ShortcutList } from '../../../../window/chunks';
 import { Section, Switch } from '../parts';
 import { GlobalBindingRow } from './GlobalBindingRow';
 import { useHidState } from './globalBinding';

@@ -10,7 +10,7 @@ import { globalKeysHost } from '../../../../store/voice/globalKeys';
 import { PushToTalk } from '../devices/PushToTalk';
 import KeysPage from './KeysPage';
 
-beforeAll(() => registerChunk('сочетания', () => import('../../../frame/shortcuts/ShortcutList')));
+beforeAll(() => registerChunk('сочетания', () => import('../../../../window/shortcuts/ShortcutList')));
 
 beforeEach(() => {
   vi.useFakeTimers();

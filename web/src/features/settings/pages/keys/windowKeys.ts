@@ -1,6 +1,6 @@
 // The in-window mute and deafen keys: a key press read as a combination, its text, and whether
 // another shortcut or the other voice key already has it.
-import { entryUsing, sameCombo } from '../../../frame';
+import { entryUsing, sameCombo } from '../../../../window/shortcuts/combos';
 import type { KeyBinding } from '../../../../store/voice';
 
 export type VoiceKey = 'mute' | 'deafen';

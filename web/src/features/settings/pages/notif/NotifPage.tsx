@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { isDesktopShell } from '../../../../services/bridge/nativeBridge';
 import { notificationPermission, notificationPreference } from '../../../../services/push/notificationPreference';
-import { setTabBadge, tabBadgeOn } from '../../../frame';
+import { setTabBadge, tabBadgeOn } from '../../../../window/tabBadgeInstall';
 import { categoryEnabled, message, setCategoryEnabled, setSoundsEnabled, soundsEnabled, type SoundCategory } from '../../../sounds';
 import { Section, Switch } from '../parts';
 import { saveSetting, useSettings } from '../settingSave';

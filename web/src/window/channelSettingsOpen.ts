@@ -1,7 +1,7 @@
 // Which channel's settings window is open. It belongs to the open server: moving to another server,
 // or the channel going away, closes it.
 import { create } from 'zustand';
-import * as store from '../../store';
+import * as store from '../store';
 
 /** `фокус` "topic": the window opens with its topic field focused. */
 export type ChannelSettingsFocus = 'topic';

@@ -1,6 +1,6 @@
 // What the connection details say about a lost link: its title, how long it has been gone, what
 // happens next and what the user may check.
-import type { GatewayStatus } from '../../services/gateway/gatewayStatus';
+import type { GatewayStatus } from '../services/gateway/gatewayStatus';
 
 export type LostKind = 'офлайн' | 'перезапуск' | 'занят' | 'нет-связи';
 

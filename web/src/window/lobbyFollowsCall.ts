@@ -3,8 +3,8 @@
 // channel or guild gone).
 import { useEffect, useRef } from 'react';
 import { useShallow } from 'zustand/react/shallow';
-import * as store from '../../store';
-import { useVoice } from '../../store/voice';
+import * as store from '../store';
+import { useVoice } from '../store/voice';
 
 export function useLobbyFollowsCall(overlayExpanded: boolean): void {
   const call = useVoice(

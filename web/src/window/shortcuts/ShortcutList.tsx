@@ -1,7 +1,7 @@
 // Every keyboard shortcut by group: the list itself, and the window that shows it.
 import { Fragment } from 'react';
-import { isDesktopShell } from '../../../services/bridge/nativeBridge';
-import { Modal } from '../../../kit/Modal';
+import { isDesktopShell } from '../../services/bridge/nativeBridge';
+import { Modal } from '../../kit/Modal';
 import { onMac } from './combos';
 import { keysShown } from './shortcutKeys';
 import { GROUPS, SHORTCUTS } from './table';

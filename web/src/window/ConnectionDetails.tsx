@@ -2,11 +2,11 @@
 // phone. It says how long the link has been gone, what comes next and what to check.
 import { useEffect, useRef } from 'react';
 import { createPortal } from 'react-dom';
-import { Modal } from '../../kit/Modal';
-import { pushLayer } from '../../kit/layers';
-import { useNarrow } from '../../kit/narrow';
-import type { Rect } from '../../kit/placement';
-import { gatewayStatus, retryGatewayNow, type GatewayStatus } from '../../services/gateway/gatewayStatus';
+import { Modal } from '../kit/Modal';
+import { pushLayer } from '../kit/layers';
+import { useNarrow } from '../kit/narrow';
+import type { Rect } from '../kit/placement';
+import { gatewayStatus, retryGatewayNow, type GatewayStatus } from '../services/gateway/gatewayStatus';
 import { connectionDetails } from './connectionDetails';
 import './connectionDetails.css';
 

@@ -2,10 +2,10 @@
 // list has voice rooms, occupied rooms outside its visible part; a click brings the nearest one to
 // the middle.
 import { useEffect, useState, type RefObject } from 'react';
-import { Avatar } from '../../kit/Avatar';
-import { reducedMotion } from '../../kit/motion';
-import { склонение } from '../../shared/text';
-import type { VoiceUser } from '../../store';
+import { Avatar } from '../kit/Avatar';
+import { reducedMotion } from '../kit/motion';
+import { склонение } from '../shared/text';
+import type { VoiceUser } from '../store';
 import './jumpPills.css';
 import { watchScrolledList } from './watchScrolledList';
 

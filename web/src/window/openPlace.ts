@@ -1,10 +1,10 @@
 // Opening a place from a link, a notification or a history step. One opening is current per
 // account: a newer one, a sign-out or an account switch leaves the older one's answers unused.
-import { запрос } from '../../services/api/apiClient';
-import { captureSessionOwner } from '../../services/session/useSession';
-import type { MessagePlace } from '../../shared/messages';
-import * as store from '../../store';
-import { notice } from '../../kit/notice';
+import { запрос } from '../services/api/apiClient';
+import { captureSessionOwner } from '../services/session/useSession';
+import type { MessagePlace } from '../shared/messages';
+import * as store from '../store';
+import { notice } from '../kit/notice';
 
 export const ТЕКСТ_ЧУЖОЙ_ПЕРЕПИСКИ = 'Этой переписки у вас нет — ссылка устарела';
 export const ТЕКСТ_ЧУЖОГО_СЕРВЕРА = 'Этот канал на сервере, которого у вас нет';

@@ -1,5 +1,5 @@
 // A conversation's name: the group's own, else the other members' names as the user knows them.
-import type { DmSummary } from '../../shared/wire/people';
+import type { DmSummary } from './wire/people';
 
 export function conversationName(dm: DmSummary, me: string, nicknames: Record<string, string>): string {
   if (dm.name) return dm.name;

@@ -1,7 +1,7 @@
 // Server settings opened from elsewhere on the page by the window event "quoval:guild-settings":
 // only the soundboard and join-request sections may be asked for this way.
 import { create } from 'zustand';
-import * as store from '../../store';
+import * as store from '../store';
 
 export const useGuildSettingsOpen = create<{ guildId: string | null; section: string | null }>(() => ({ guildId: null, section: null }));
 

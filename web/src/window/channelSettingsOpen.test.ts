@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
-import { setupFrameStore } from '../../store/core/mediaStubForTests';
-import { useApp } from '../../store/core/useApp';
+import { setupFrameStore } from '../store/core/mediaStubForTests';
+import { useApp } from '../store/core/useApp';
 import { closeChannelSettings, followChannelSettings, openChannelSettings, useChannelSettingsOpen } from './channelSettingsOpen';
 
 const guild = (channels: string[]) => ({ id: 'g1', name: 'Клуб', channels: channels.map((id) => ({ id, guildId: 'g1', name: id, type: 'text', position: 0 })), categories: [], members: [] }) as never;

@@ -1,7 +1,7 @@
 // Who may open or enter a channel of the open server, and the words for a refusal; shared by the
 // channel rows, the voice rooms and dragging people between rooms.
-import { can, PERM } from '../../shared/permissionBits';
-import type { Channel, GuildDetail } from '../../shared/wire/guilds';
+import { can, PERM } from './permissionBits';
+import type { Channel, GuildDetail } from './wire/guilds';
 
 const { MANAGE_CHANNELS, VIEW_CHANNEL, CONNECT } = PERM;
 export const BADGE_LIMIT_MAX = 29;

@@ -2,7 +2,7 @@
 // voice room's invite popup, a category's settings, the server's notification and privacy windows.
 // They belong to that server: moving to another one, or the room or category going away, closes them.
 import { create } from 'zustand';
-import * as store from '../../store';
+import * as store from '../store';
 
 export interface VoiceInviteAt {
   channelId: string;

@@ -1,8 +1,8 @@
 // A member's rank in a server read from its records by the shared rank rule; non-members stand
 // below everyone at −1. Acting on someone needs a strictly higher rank and is never on oneself.
-import type { GuildDetail } from '../../shared/wire/guilds';
-import type { Member } from '../../shared/wire/people';
-import { ALL_PERMISSIONS, hasPerm, outranks as rankAbove, rankFrom, type Rank } from '../../shared/permissionBits';
+import type { GuildDetail } from './wire/guilds';
+import type { Member } from './wire/people';
+import { ALL_PERMISSIONS, hasPerm, outranks as rankAbove, rankFrom, type Rank } from './permissionBits';
 
 type RankedGuild = Pick<GuildDetail, 'ownerId' | 'roles' | 'me'>;
 

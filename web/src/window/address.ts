@@ -1,7 +1,7 @@
 // The browser address and history in step with the store's place. Each entry the frame pushes
 // carries `quovalМесто`, one more than the entry before; 0 is the first entry after the page loaded.
-import { ДОМ, путьКанала, путьЛички, разобратьПутьКанала, type MessagePlace } from '../../shared/messages';
-import type { AppState } from '../../store';
+import { ДОМ, путьКанала, путьЛички, разобратьПутьКанала, type MessagePlace } from '../shared/messages';
+import type { AppState } from '../store';
 
 export const HISTORY_KEY = 'quovalМесто';
 const HOME = `/channels/${ДОМ}`;

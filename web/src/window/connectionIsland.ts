@@ -1,6 +1,6 @@
 // What the connection island says: silent for a short drop, then the stages of reconnecting, and a
 // short "back online" when the link returns after the user could have noticed.
-import type { GatewayStatus } from '../../services/gateway/gatewayStatus';
+import type { GatewayStatus } from '../services/gateway/gatewayStatus';
 
 export type Stage = 'тихо' | 'подключаемся' | 'нет-связи' | 'снова';
 export const QUIET_MS = 2000;

@@ -3,8 +3,8 @@
 // chat opened in the frame and, for the time of a move to another channel, by the move.
 import { useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
-import * as store from '../../store';
-import { useVoice } from '../../store/voice';
+import * as store from '../store';
+import { useVoice } from '../store/voice';
 
 export function useCallOverlayExpanded(): { expanded: boolean; collapse(): void } {
   const [expanded, setExpanded] = useState(false);

@@ -1,6 +1,6 @@
 // The island's stage over time, from the store's link flag.
 import { useEffect, useState } from 'react';
-import * as store from '../../store';
+import * as store from '../store';
 import { BACK_MS, LOST_MS, QUIET_MS, type Stage } from './connectionIsland';
 
 export function useConnectionStage(): { stage: Stage; since: number | null } {

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { registerGatewayRetry, resetGatewayStatus, setGatewayStatus } from '../../services/gateway/gatewayStatus';
-import { setApp } from '../../store/core/useApp';
+import { registerGatewayRetry, resetGatewayStatus, setGatewayStatus } from '../services/gateway/gatewayStatus';
+import { setApp } from '../store/core/useApp';
 import { ConnectionIsland } from './ConnectionIsland';
 import { connectionDetails, goneFor } from './connectionDetails';
 

@@ -1,8 +1,8 @@
 // Keeps the tab's title and icon current (not inside the desktop shell, whose window has neither).
-import { isDesktopShell } from '../../services/bridge/nativeBridge';
-import { useSession } from '../../services/session/useSession';
-import * as store from '../../store';
-import { useVoice } from '../../store/voice';
+import { isDesktopShell } from '../services/bridge/nativeBridge';
+import { useSession } from '../services/session/useSession';
+import * as store from '../store';
+import { useVoice } from '../store/voice';
 import { iconMark, tabTitle, type IconMark } from './tabBadge';
 
 const BADGE_KEY = 'quoval_tab_badge';

@@ -2,8 +2,8 @@
 // lost link's pill opens its details.
 import { ArrowClockwise, CheckCircle, WifiSlash } from '@phosphor-icons/react';
 import { useCallback, useEffect, useState, useSyncExternalStore, type MouseEvent } from 'react';
-import type { Rect } from '../../kit/placement';
-import { gatewayStatus, retryGatewayNow, subscribeGatewayStatus } from '../../services/gateway/gatewayStatus';
+import type { Rect } from '../kit/placement';
+import { gatewayStatus, retryGatewayNow, subscribeGatewayStatus } from '../services/gateway/gatewayStatus';
 import { ConnectionDetails } from './ConnectionDetails';
 import { islandView } from './connectionIsland';
 import { useConnectionStage } from './useConnectionStage';

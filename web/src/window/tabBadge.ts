@@ -1,5 +1,5 @@
 // The tab's title and icon: the place, a call, a lost link and the attention count.
-import { isActiveMute, type AppState } from '../../store';
+import { isActiveMute, type AppState } from '../store';
 
 type Inputs = Pick<
   AppState,

@@ -1,9 +1,9 @@
 // How many join requests wait on a server, for a member who may review them; read again whenever the
 // service says the requests changed.
 import { useEffect, useState } from 'react';
-import { запрос } from '../../services/api/apiClient';
-import { guildJoinAdminViewSchema } from '../../shared/wire/guildJoin';
-import * as store from '../../store';
+import { запрос } from '../services/api/apiClient';
+import { guildJoinAdminViewSchema } from '../shared/wire/guildJoin';
+import * as store from '../store';
 
 export function usePendingJoinRequestsCount(guildId: string, allowed: boolean): number {
   const changes = store.useApp((state) => state.заявкиОбновлены);

@@ -1,7 +1,7 @@
 // The custom-status bubble: emoji, text and when it ends; the user's own can be changed or removed,
 // and an empty one invites setting it.
 import { PencilSimple, X } from '@phosphor-icons/react';
-import type { Side } from '../../kit/tooltipPlacement';
+import type { Side } from '../kit/tooltipPlacement';
 import { bubbleUntil } from './statusTimes';
 
 interface Props {
