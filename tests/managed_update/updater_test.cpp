@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <atomic>
 #include <future>
 
 #include "platform/shell/updater/manifest.h"
@@ -17,6 +18,19 @@ const Package kPackage = bytes_of("#!/bin/sh\necho packaged\n");
 
 DownloadHooks quiet_hooks() {
   return {[](const std::function<void()>&) { return true; }, [](std::size_t, std::optional<std::uint64_t>) {}, [] {}};
+}
+
+TEST(SteadyClock, AnAlarmRingsOnceItsTimeHasPassedAndADroppedOneNever) {
+  auto& clock = steady_clock();
+  std::promise<void> rang;
+  auto passed = clock.alarm(clock.now(), [&] { rang.set_value(); });
+  EXPECT_EQ(rang.get_future().wait_for(20s), std::future_status::ready);
+  passed.reset();
+
+  std::atomic<bool> late{false};
+  auto distant = clock.alarm(clock.now() + std::chrono::hours(1), [&] { late = true; });
+  distant.reset();
+  EXPECT_FALSE(late.load());
 }
 
 TEST(Minisign, VerifiesBothFormsAndRefusesWhatDoesNotHold) {
