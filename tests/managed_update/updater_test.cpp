@@ -5,6 +5,7 @@
 #include <atomic>
 #include <future>
 
+#include "config/updater_settings.h"
 #include "platform/shell/updater/manifest.h"
 #include "platform/shell/updater/minisign.h"
 #include "tests/managed_update/release_fixture.h"
@@ -31,6 +32,21 @@ TEST(SteadyClock, AnAlarmRingsOnceItsTimeHasPassedAndADroppedOneNever) {
   auto distant = clock.alarm(clock.now() + std::chrono::hours(1), [&] { late = true; });
   distant.reset();
   EXPECT_FALSE(late.load());
+}
+
+TEST(PluginSettings, TheBuiltInEndpointsAndKeyMakeAnUpdater) {
+  auto settings = with_plugin_settings(Settings{}, config::updater_settings());
+  ASSERT_TRUE(settings) << settings.error();
+  EXPECT_EQ(settings->endpoints, (std::vector<std::string>{"https://quoval.ru/download/latest.json",
+                                                           "https://quoval.app/download/latest-quoval.json"}));
+  EXPECT_EQ(settings->public_key, config::updater_public_key_text);
+  EXPECT_TRUE(build_updater(*settings, 10s));
+
+  for (const char* bad : {R"({})", R"({"endpoints":"x","pubkey":"eA=="})", R"({"endpoints":[1],"pubkey":"eA=="})",
+                          R"({"endpoints":[],"pubkey":"%%"})"}) {
+    EXPECT_FALSE(with_plugin_settings(Settings{}, nlohmann::ordered_json::parse(bad))) << bad;
+  }
+  EXPECT_FALSE(build_updater(Settings{}, 10s)) << "no endpoint, no key";
 }
 
 TEST(Minisign, VerifiesBothFormsAndRefusesWhatDoesNotHold) {
