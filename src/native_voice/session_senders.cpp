@@ -11,10 +11,6 @@ Outcome plain(SessionHandle& session, SessionCommand c) {
   return {};
 }
 
-bool valid_device_id(const std::optional<std::string>& id) {
-  return !id || (id->size() <= 1024 && !has_control_character(*id));
-}
-
 template <class Answer, class Build>
 std::expected<Answer, std::string> request(SessionHandle& session, std::optional<Permit> permit, Build build,
                                            Duration limit, const char* unanswered) {
@@ -52,9 +48,17 @@ Outcome set_peer_volume(SessionHandle& session, const std::string& identity, flo
   return session.send(command::SetPeerVolume{std::move(normalised), volume});
 }
 
+std::expected<void, std::string> validate_device_argument(const std::optional<std::string>& device) {
+  if (device && (device->size() > 1024 || has_control_character(*device))) {
+    return std::unexpected(invalid_audio_device);
+  }
+  return {};
+}
+
 std::expected<DeviceNames, std::string> set_devices(SessionHandle& session, std::optional<std::string> recording,
                                                     std::optional<std::string> playout, Duration limit) {
-  if (!valid_device_id(recording) || !valid_device_id(playout)) return std::unexpected(invalid_audio_device);
+  if (auto valid = validate_device_argument(recording); !valid) return std::unexpected(valid.error());
+  if (auto valid = validate_device_argument(playout); !valid) return std::unexpected(valid.error());
   auto answer = request<DevicesAnswer>(
       session, session.try_device_permit(),
       [&](Permit permit, ReplySender<DevicesAnswer> reply) {

@@ -36,6 +36,9 @@ Outcome heartbeat(SessionHandle& session, bool slow);
 // `screen` picks the screen-share sound of the peer; the identity may carry the "~a" leg suffix.
 Outcome set_peer_volume(SessionHandle& session, const std::string& identity, float volume, bool screen);
 
+// None, or at most 1024 bytes without a control character; else "invalid native audio device".
+std::expected<void, std::string> validate_device_argument(const std::optional<std::string>& device);
+
 // Limits the callers pass: 8 s, 2 s and 3 s.
 std::expected<DeviceNames, std::string> set_devices(SessionHandle& session, std::optional<std::string> recording,
                                                     std::optional<std::string> playout, Duration limit);

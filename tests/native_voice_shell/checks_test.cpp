@@ -4,6 +4,7 @@
 
 #include "src/native_voice/glue/checks.h"
 #include "src/native_voice/glue/media_room.h"
+#include "src/native_voice/session_senders.h"
 
 namespace voice_shell_test {
 namespace {

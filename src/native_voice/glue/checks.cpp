@@ -95,14 +95,3 @@ bool token_shaped(std::string_view token) {
 }
 
 }  // namespace quorin::native_voice_glue
-
-namespace quorin::native_voice {
-
-std::expected<void, std::string> validate_device_argument(const std::optional<std::string>& device) {
-  if (device && (device->size() > 1024 || has_control_character(*device))) {
-    return std::unexpected(invalid_audio_device);
-  }
-  return {};
-}
-
-}  // namespace quorin::native_voice

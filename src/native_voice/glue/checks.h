@@ -48,10 +48,3 @@ bool room_address_allowed(std::string_view url, const std::vector<std::string>& 
 bool token_shaped(std::string_view token);
 
 }  // namespace quorin::native_voice_glue
-
-namespace quorin::native_voice {
-
-// None, or at most 1024 bytes without a control character; else "invalid native audio device".
-std::expected<void, std::string> validate_device_argument(const std::optional<std::string>& device);
-
-}  // namespace quorin::native_voice

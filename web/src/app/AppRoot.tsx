@@ -26,6 +26,7 @@ import { linkHostPush } from '../services/push/hostPush';
 import '../services/push/pushSession';
 import { listenForNotificationClicks, watchToastClicks } from './router/notificationClicks';
 import { preloadPromptWanted } from '../services/push/promptChoice';
+import { STORAGE_KEYS } from '../shared/storageKeys';
 
 const Login = lazy(() => import('../features/login/Login'));
 const AppShell = lazy(() => import('./AppShell'));
@@ -46,8 +47,8 @@ function applicationMode(): boolean {
 
 function takeAddFlag(): boolean {
   try {
-    const set = sessionStorage.getItem('quoval_account_add') === '1';
-    sessionStorage.removeItem('quoval_account_add');
+    const set = sessionStorage.getItem(STORAGE_KEYS.accountAdd) === '1';
+    sessionStorage.removeItem(STORAGE_KEYS.accountAdd);
     return set;
   } catch {
     return false;

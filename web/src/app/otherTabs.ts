@@ -1,12 +1,13 @@
 // A switch of account in one tab sends every other tab of the browser to "/" with wiped data.
 import { forgetLastPlace } from '../services/cache/lastPlace';
 import { wipeLocalData } from '../services/session/wipeLocalData';
+import { STORAGE_KEYS } from '../shared/storageKeys';
 
 export function watchOtherTabs(): void {
   window.addEventListener('storage', (event) => {
-    if (event.key !== 'quoval_account_switched' || event.newValue === null) return;
+    if (event.key !== STORAGE_KEYS.accountSwitched || event.newValue === null) return;
     try {
-      sessionStorage.removeItem('quoval_voice');
+      sessionStorage.removeItem(STORAGE_KEYS.callRecord);
     } catch {
       // Nothing to remove.
     }

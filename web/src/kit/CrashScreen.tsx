@@ -4,6 +4,7 @@ import { Component, useState, type ErrorInfo, type ReactNode } from 'react';
 import { removeBootSplash } from './bootSplash';
 import { countWithWord } from '../shared/text';
 import './kit.css';
+import { STORAGE_KEYS } from '../shared/storageKeys';
 
 const STACK_LINES = 12;
 
@@ -16,8 +17,8 @@ export function unsentOnDevice(storage: Pick<Storage, 'getItem'> = localStorage)
       return null;
     }
   };
-  const outbox = read('quoval_outbox') as { строки?: unknown } | null;
-  const drafts = read('quoval_drafts');
+  const outbox = read(STORAGE_KEYS.outbox) as { строки?: unknown } | null;
+  const drafts = read(STORAGE_KEYS.drafts);
   return {
     messages: Array.isArray(outbox?.строки) ? outbox.строки.length : 0,
     drafts: drafts && typeof drafts === 'object' ? Object.values(drafts).filter((text) => typeof text === 'string' && text.trim() !== '').length : 0,

@@ -4,7 +4,7 @@ import { useMemo } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { useSession } from '../../services/session/useSession';
 import * as store from '../../store';
-import { useVoice, показЭкранаДоступен } from '../../store/voice';
+import { useVoice, screenShareAvailable } from '../../store/voice';
 import type { ControlKey, ControlsWorld } from './controlsModel';
 
 const FULL_ROOM_SHARES = 3;
@@ -71,7 +71,7 @@ export function useControlsWorld(): ControlsWorld {
       фонВыбран: false,
       фонВключён: false,
       hideSelfView: voice.hideSelfView,
-      экранУмеет: показЭкранаДоступен(),
+      экранУмеет: screenShareAvailable(),
       screenSharing: voice.screenSharing,
       показОписание: shareDescription(voice.screenSend),
       resumeScreenShare: voice.resumeScreenShare,

@@ -1,6 +1,6 @@
 // The screen control's rule on every call surface: a running share stops; where the desktop shell
 // captures, its own picker asks for the source and the quality; anywhere else the quality comes first.
-import { показЭкранаНативом } from '../../store/voice';
+import { nativeScreenShare } from '../../store/voice';
 
 export interface ScreenShareRule {
   идёт: boolean;
@@ -11,6 +11,6 @@ export interface ScreenShareRule {
 
 export function startOrAskScreenShare({ идёт, остановить, начатьСразу, спроситьКачество }: ScreenShareRule): void {
   if (идёт) остановить();
-  else if (показЭкранаНативом()) начатьСразу();
+  else if (nativeScreenShare()) начатьСразу();
   else спроситьКачество();
 }

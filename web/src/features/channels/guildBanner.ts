@@ -5,6 +5,7 @@ import { запрос, type RequestOutcome } from '../../services/api/apiClient'
 import { UPLOAD_PATH } from '../../shared/wire/common';
 import { оформлениеОткрыто } from '../../shared/wire/guildProfile';
 import { loadWireValidation, проверитьБезопасно } from '../../shared/wireValidation';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 export interface GuildHeaderRecord {
   id: string;
@@ -35,7 +36,7 @@ interface Cached {
   signal: string;
 }
 
-export const BANNERS_KEY = 'quoval_guild_banners';
+export const BANNERS_KEY = STORAGE_KEYS.guildBanners;
 const KEPT_GUILDS = 200;
 const FRESH_MS = 60_000;
 const REFRESH_SPREAD_MS = 5_000;

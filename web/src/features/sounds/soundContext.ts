@@ -3,6 +3,7 @@ import { FIRST_GROUP, soundUrl, type SoundName } from './catalogue';
 import { routeOutput, type OutputRouting, type SinkTarget } from './routeOutput';
 import { soundsEnabled } from './switches';
 import { readOwnFile } from '../../services/bridge/ownFile';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 export interface SoundContext {
   context: AudioContext;
@@ -100,7 +101,7 @@ let runs = 0;
 
 function storedDevice(): string {
   try {
-    return localStorage.getItem('quoval_output_device') ?? '';
+    return localStorage.getItem(STORAGE_KEYS.outputDevice) ?? '';
   } catch {
     return '';
   }

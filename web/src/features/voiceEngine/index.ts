@@ -8,6 +8,7 @@ import { естьВКэшеDeepFilter, загрузитьDeepFilter, кэшDeepF
 import { nativeVoiceAtPageStart, nativeVoiceSeam } from './native';
 import { nativeVoiceCapabilities } from './native/capabilities';
 import { switchOffTimeSync } from './sdkHooks';
+import { ScreenShare } from './screen/screenShare';
 import { VoiceConnection } from './voiceConnection';
 
 // The SDK's per-track time synchronisation runs only where a page sets this flag (for diagnostics).
@@ -25,14 +26,14 @@ nativeVoiceAtPageStart();
 
 // The store asks synchronously whether the shell shares natively: its answer is asked once here.
 let nativeShare = false;
-VoiceConnection.нативныйПоказДоступен().then((yes) => void (nativeShare = yes), () => undefined);
+ScreenShare.нативныйПоказДоступен().then((yes) => void (nativeShare = yes), () => undefined);
 provideScreenEngine({
-  of: (room) => (room instanceof VoiceConnection ? room : null),
+  of: (room) => (room instanceof VoiceConnection ? room.screen : null),
   нативныйПоказДоступен: () => nativeShare,
   показДоступен: () => nativeShare || typeof navigator.mediaDevices?.getDisplayMedia === 'function',
 });
 
 // The screen share's entry points for the store and the call screens.
 export { SCREEN_PRESETS, presetNamed, лестницаПоИсточнику, всеУмеют, type ScreenPreset, type ScreenPresetName } from './screen/presets';
-export { текстОтказаПоказа, type ShareRefusal } from './screen/viewingTexts';
+export { shareRefusalText, type ShareRefusal } from './screen/viewingTexts';
 export type { ScreenHandlers, ScreenQualityChoice, ScreenShareSource, ScreenVideoFailure, ShareSoundState, ShareStartGuard } from './screen/shareTypes';

@@ -2,18 +2,18 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { LocalAudioTrack } from 'livekit-client';
 import { MicChain } from './micChain';
 import { MicProcessing, type InstalledProcessor, type ProcessingWish } from './micProcessing';
-import type { СостояниеDeepFilter } from './processing/deepFilterAssets';
+import type { DeepFilterState } from './processing/deepFilterAssets';
 import type { ProcKind, ProcPath } from './processing/micAssembly';
 import type { MicSlot } from './processing/micSlot';
 
 let deepFilterReady = false;
 const modelRefusals: string[] = [];
 // The files' store as the chain sees it: a state with listeners, a cache answer and counted downloads.
-let dfState: СостояниеDeepFilter = { вид: 'нет' };
-const dfListeners = new Set<(state: СостояниеDeepFilter) => void>();
+let dfState: DeepFilterState = { вид: 'нет' };
+const dfListeners = new Set<(state: DeepFilterState) => void>();
 let dfCached = false;
 let dfDownloads = 0;
-function publishDf(state: СостояниеDeepFilter): void {
+function publishDf(state: DeepFilterState): void {
   dfState = state;
   for (const listener of [...dfListeners]) listener(state);
 }
@@ -26,7 +26,7 @@ vi.mock('./processing/deepFilterAssets', async (original) => ({
     publishDf({ вид: 'отказ', причина: reason, где: 'запуск' });
   },
   состояниеDeepFilter: () => dfState,
-  подписатьсяDeepFilter: (listener: (state: СостояниеDeepFilter) => void) => {
+  подписатьсяDeepFilter: (listener: (state: DeepFilterState) => void) => {
     dfListeners.add(listener);
     return () => dfListeners.delete(listener);
   },
@@ -457,16 +457,16 @@ describe('DeepFilterNet refused by a microphone', () => {
     let refuses = true;
     const r = setup({ settings: { ...micA }, wish: { engine: 'deepfilter' }, fail: refusingDeepFilter(new DOMException('Устройство занято', 'NotReadableError'), () => refuses) });
     await r.chain.rebuild();
-    expect(r.chain.забытьОтказМикрофона()).toBe(true);
+    expect(r.chain.forgetMicRefusal()).toBe(true);
     expect(r.chain.dfОтказМикрофона()).toBeNull();
     expect(r.chain.wanted()).toBe('deepfilter');
     await r.chain.rebuild();
     expect(r.told).toEqual(['DeepFilterNet не запустился на этом микрофоне: устройство занято.', 'DeepFilterNet не запустился на этом микрофоне: устройство занято.']);
-    r.chain.забытьОтказМикрофона();
+    r.chain.forgetMicRefusal();
     refuses = false;
     await r.chain.rebuild();
     expect(r.chain.suppressorNow()).toBe('deepfilter');
-    expect(r.chain.забытьОтказМикрофона()).toBe(false);
+    expect(r.chain.forgetMicRefusal()).toBe(false);
     warn.mockRestore();
   });
 
@@ -622,7 +622,7 @@ describe('joining with DeepFilterNet chosen', () => {
   ] as const)('%s is told once until the files load again', async (_name, engine, где, texts) => {
     const r = setup({ wish: { engine } });
     await r.chain.rebuild();
-    const refusal: СостояниеDeepFilter = { вид: 'отказ', причина: 'нет связи с сервером', где };
+    const refusal: DeepFilterState = { вид: 'отказ', причина: 'нет связи с сервером', где };
     publishDf(refusal);
     publishDf(refusal);
     expect(r.told).toEqual(texts);

@@ -18,9 +18,9 @@ import {
   отметитьОтказDeepFilter,
   подписатьсяDeepFilter,
   состояниеDeepFilter,
-  type СостояниеDeepFilter,
+  type DeepFilterState,
 } from './processing/deepFilterAssets';
-import { MicRefusalMark, ключМикрофона } from './processing/deepFilterMicRefusal';
+import { MicRefusalMark, micKey } from './processing/deepFilterMicRefusal';
 import { отказМикрофонаDeepFilter, причинаОтказаDeepFilter } from './processing/deepFilterReasons';
 import { RefusalTeller, assetRefusalText, refusalText } from './processing/deepFilterRefusals';
 import { DeepFilterSwitch } from './processing/deepFilterSwitch';
@@ -119,21 +119,21 @@ export class MicProcessing {
   /** A capture restart came while the joining capture was not yet the connection's microphone. */
   private repairPending = false;
   private readonly dfНеНаМикрофоне = new MicRefusalMark();
-  private readonly dfОтказ: RefusalTeller;
+  private readonly dfRefusal: RefusalTeller;
   /** The call joins on RNNoise while DeepFilterNet's files come and its worker warms. */
   private входБезDeepFilter = false;
   private dfЗаказан = false;
   /** The joining capture, before it is the connection's microphone: a warm worker may be made for it. */
-  private входнойЗахват: MediaStreamTrack | null = null;
+  private inputCapture: MediaStreamTrack | null = null;
   private readonly hardwareThreads = typeof navigator === 'undefined' ? 1 : (navigator.hardwareConcurrency ?? 1);
   private readonly dfПереход: DeepFilterSwitch;
   private readonly dfОтписка: () => void;
 
   constructor(private readonly host: MicProcessingHost) {
-    this.dfОтказ = new RefusalTeller((text) => host.tell(text));
+    this.dfRefusal = new RefusalTeller((text) => host.tell(text));
     setSpareOwner(this, () => this.нуженТёплыйDF());
     this.dfПереход = new DeepFilterSwitch({
-      stillWanted: () => this.dfПереходУместен(),
+      stillWanted: () => this.dfSwitchFits(),
       hasMic: () => host.track() !== null,
       нуженТёплыйDF: () => this.нуженТёплыйDF(),
       hardwareThreads: this.hardwareThreads,
@@ -168,7 +168,7 @@ export class MicProcessing {
       engine: w.engine,
       deepFilterReady: готовыйDeepFilter() !== null,
       joiningWithoutDeepFilter: this.входБезDeepFilter,
-      deepFilterRefusedHere: this.dfНеНаМикрофоне.причинаДля(raw) !== null,
+      deepFilterRefusedHere: this.dfНеНаМикрофоне.reasonFor(raw) !== null,
       gateEnabled: w.gateEnabled,
       boost: w.boost,
     });
@@ -176,24 +176,24 @@ export class MicProcessing {
 
   /** Whether a warm DeepFilterNet worker is worth keeping for the current capture. */
   нуженТёплыйDF(): boolean {
-    const raw = this.capture() ?? this.входнойЗахват;
+    const raw = this.capture() ?? this.inputCapture;
     if (this.host.closed() || !raw) return false;
     const w = this.host.wish();
     const wanted = w.denoiseOn && !this.suppressorRefused && w.engine === 'deepfilter' && готовыйDeepFilter() !== null;
-    return wanted && this.dfНеНаМикрофоне.причинаДля(raw) === null && this.boxUsable(raw);
+    return wanted && this.dfНеНаМикрофоне.reasonFor(raw) === null && this.boxUsable(raw);
   }
 
   /** Why DeepFilterNet refused the current microphone, or null. */
   dfОтказМикрофона(): string | null {
-    return this.dfНеНаМикрофоне.причинаДля(this.capture());
+    return this.dfНеНаМикрофоне.reasonFor(this.capture());
   }
 
   /**
    * The user retries, chooses DeepFilterNet again or changes the input device: the microphone may
    * try it again, and a new refusal is told again. Answers whether a refusal was forgotten.
    */
-  забытьОтказМикрофона(): boolean {
-    this.dfОтказ.forget();
+  forgetMicRefusal(): boolean {
+    this.dfRefusal.forget();
     return this.dfНеНаМикрофоне.forget();
   }
 
@@ -202,13 +202,13 @@ export class MicProcessing {
    * other with the model. Told before the model is marked, so the state change does not tell it again.
    */
   private отказатьсяОтDeepFilter(reason: string, отМикрофона: boolean, дальше: string | undefined, raw: MediaStreamTrack | null = null): void {
-    this.dfОтказ.refused(refusalText({ reason, дальше, отМикрофона, rnnoiseInstalled: this.procType === 'rnnoise' }));
-    if (отМикрофона && raw) this.dfНеНаМикрофоне.record(ключМикрофона(raw), reason);
+    this.dfRefusal.refused(refusalText({ reason, дальше, отМикрофона, rnnoiseInstalled: this.procType === 'rnnoise' }));
+    if (отМикрофона && raw) this.dfНеНаМикрофоне.record(micKey(raw), reason);
     else отметитьОтказDeepFilter(reason);
     discardSpareWorker(this);
   }
 
-  private dfВыбран(): boolean {
+  private dfChosen(): boolean {
     const w = this.host.wish();
     return w.denoiseOn && w.engine === 'deepfilter';
   }
@@ -219,7 +219,7 @@ export class MicProcessing {
    */
   async готовитьDeepFilterКВходу(capture: Promise<LocalAudioTrack | null>): Promise<void> {
     const state = состояниеDeepFilter();
-    if (!this.dfВыбран() || (state.вид === 'отказ' && state.где === 'запуск')) return;
+    if (!this.dfChosen() || (state.вид === 'отказ' && state.где === 'запуск')) return;
     this.входБезDeepFilter = true;
     if (готовыйDeepFilter() === null) {
       const cached = await within(естьВКэшеDeepFilter(), DF_CACHE_CHECK_MS, 'кэш DeepFilterNet').catch(() => false);
@@ -228,7 +228,7 @@ export class MicProcessing {
     }
     const track = await capture;
     if (!track || !this.входБезDeepFilter || this.hardwareThreads <= 2) return;
-    this.входнойЗахват ??= rawCapture(track);
+    this.inputCapture ??= rawCapture(track);
     if (!this.нуженТёплыйDF()) return;
     const answer = await prepareSpareWorker(this);
     if (typeof answer === 'object') this.отказатьсяОтDeepFilter(answer.отказ, false, undefined);
@@ -238,39 +238,39 @@ export class MicProcessing {
   /** The call has joined: DeepFilterNet may come in, in a pause of speech. */
   закончитьВходСDeepFilter(): void {
     this.входБезDeepFilter = false;
-    this.входнойЗахват = null;
+    this.inputCapture = null;
     this.перейтиНаDeepFilterВПаузе();
   }
 
   /** The files are downloaded once per call, when DeepFilterNet is chosen and not yet usable. */
   private заказатьDeepFilter(): Promise<unknown> | null {
     const state = состояниеDeepFilter();
-    if (this.dfЗаказан || !this.dfВыбран() || готовыйDeepFilter() !== null || (state.вид === 'отказ' && state.где === 'запуск')) return null;
+    if (this.dfЗаказан || !this.dfChosen() || готовыйDeepFilter() !== null || (state.вид === 'отказ' && state.где === 'запуск')) return null;
     this.dfЗаказан = true;
     // A failed download shows in the files' state, which tells it.
     return загрузитьDeepFilter().catch(() => undefined);
   }
 
   /** RNNoise runs where DeepFilterNet is wanted and usable now. */
-  private dfПереходУместен(): boolean {
+  private dfSwitchFits(): boolean {
     return !this.host.closed() && this.suppressorNow() === 'rnnoise' && this.wanted() === 'deepfilter';
   }
 
   private перейтиНаDeepFilterВПаузе(): void {
-    if (this.dfПереходУместен()) this.dfПереход.arm();
+    if (this.dfSwitchFits()) this.dfПереход.arm();
   }
 
   private прибратьЗапасDF(): void {
     if (!this.нуженТёплыйDF()) discardSpareWorker(this);
   }
 
-  private наСостояниеDeepFilter(state: СостояниеDeepFilter): void {
+  private наСостояниеDeepFilter(state: DeepFilterState): void {
     if (this.host.closed()) return;
     if (state.вид === 'готово') this.перейтиНаDeepFilterВПаузе();
-    else if (state.вид === 'грузится') this.dfОтказ.forget();
+    else if (state.вид === 'грузится') this.dfRefusal.forget();
     else if (state.вид === 'отказ') {
-      const tell = state.где === 'загрузка' ? this.dfВыбран() && this.micProc?.isAlive() === true : this.suppressorNow() === 'rnnoise';
-      if (tell) this.dfОтказ.refusedOnce(assetRefusalText(state));
+      const tell = state.где === 'загрузка' ? this.dfChosen() && this.micProc?.isAlive() === true : this.suppressorNow() === 'rnnoise';
+      if (tell) this.dfRefusal.refusedOnce(assetRefusalText(state));
     }
   }
 
@@ -596,7 +596,7 @@ export class MicProcessing {
 
   /** Teardown with the call: timers of the return manager and the processor. */
   close(): void {
-    this.входнойЗахват = null;
+    this.inputCapture = null;
     this.dfПереход.stop();
     this.dfОтписка();
     clearSpareOwner(this);

@@ -2,35 +2,30 @@
 // a capture the browser refused.
 import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { echoCancellationWanted } from './echo/echoPaths';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
+import { storedText as read } from './processing/storedText';
 
-const read = (key: string): string | null => {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-};
 
 export { echoMode, type EchoMode } from './echo/echoMode';
 /** Echo cancellation for a fresh capture: in automatic mode by the verdict for the pair of devices. */
 export { echoCancellationWanted } from './echo/echoPaths';
 
 /** The stored input device, null for none. */
-export const storedInputDevice = (): string | null => read('quoval_input_device') || null;
+export const storedInputDevice = (): string | null => read(STORAGE_KEYS.inputDevice) || null;
 
-export const storedOutputDevice = (): string | null => read('quoval_output_device') || null;
+export const storedOutputDevice = (): string | null => read(STORAGE_KEYS.outputDevice) || null;
 
 /** The page's own noise suppressor replaces the browser's. */
-export const denoiserInPage = (): boolean => read('quoval_audio_rnnoise') === '1';
+export const denoiserInPage = (): boolean => read(STORAGE_KEYS.audioRnnoise) === '1';
 
 /** The user wants automatic gain; whether the browser's or the page's own, the call decides. */
-export const browserGainSetting = (): boolean => read('quoval_audio_agc') !== '0';
+export const browserGainSetting = (): boolean => read(STORAGE_KEYS.audioAgc) !== '0';
 
 /** The capture profile; `browserGain` is false while the page's own gain control takes its place. */
 export function micConstraints(deviceId: string | null = storedInputDevice(), browserGain = browserGainSetting()): MediaTrackConstraints {
   return {
     echoCancellation: echoCancellationWanted(),
-    noiseSuppression: read('quoval_audio_ns') !== '0' && !denoiserInPage(),
+    noiseSuppression: read(STORAGE_KEYS.audioNs) !== '0' && !denoiserInPage(),
     autoGainControl: browserGain,
     voiceIsolation: false,
     channelCount: 1,
@@ -63,13 +58,13 @@ export function отказПоПравам(error: unknown): boolean {
   return status === 403 || /insufficient permissions/i.test(message);
 }
 
-export function permissionText(кому: 'микрофону' | 'камере', Что: 'Микрофон' | 'Камера'): string {
+export function permissionText(кому: 'микрофону' | 'камере', what: 'Микрофон' | 'Камера'): string {
   if (isDesktopShell()) {
     return navigator.userAgent.includes('Windows')
-      ? `Windows закрыла приложению доступ к ${кому}. Включите «Доступ к ${кому}» и «Разрешить классическим приложениям»: Параметры → Конфиденциальность → ${Что}.`
-      : `Система закрыла приложению доступ к ${кому}. Проверьте подключение устройства и разрешение приложению в системных настройках конфиденциальности → ${Что}.`;
+      ? `Windows закрыла приложению доступ к ${кому}. Включите «Доступ к ${кому}» и «Разрешить классическим приложениям»: Параметры → Конфиденциальность → ${what}.`
+      : `Система закрыла приложению доступ к ${кому}. Проверьте подключение устройства и разрешение приложению в системных настройках конфиденциальности → ${what}.`;
   }
-  return `Доступ к ${кому} запрещён для сайта или закрыт системой. Нажмите замок слева от адреса и проверьте «${Что}», затем системные разрешения браузеру.`;
+  return `Доступ к ${кому} запрещён для сайта или закрыт системой. Нажмите замок слева от адреса и проверьте «${what}», затем системные разрешения браузеру.`;
 }
 
 const REFUSAL_TEXTS: Record<string, () => string> = {

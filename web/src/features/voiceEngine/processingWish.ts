@@ -3,6 +3,7 @@ import { эхоСтупеньРазрешена } from './echo/echoMode';
 import type { YieldMode } from './processing/box/yieldSlot';
 import { storedText } from './processing/storedText';
 import type { ProcessingWish } from './micProcessing';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 export const YIELD_KEY = 'quoval_dt_yield';
 
@@ -13,14 +14,14 @@ export function yieldModeOf(value: string | null): YieldMode {
 }
 
 export function readProcessingWish(): ProcessingWish {
-  const boost = Number(storedText('quoval_mic_boost'));
+  const boost = Number(storedText(STORAGE_KEYS.micBoost));
   return {
-    denoiseOn: storedText('quoval_audio_rnnoise') === '1',
-    engine: storedText('quoval_denoise_engine') === 'deepfilter' ? 'deepfilter' : 'rnnoise',
-    gateEnabled: storedText('quoval_audio_gate') !== '0',
+    denoiseOn: storedText(STORAGE_KEYS.audioRnnoise) === '1',
+    engine: storedText(STORAGE_KEYS.denoiseEngine) === 'deepfilter' ? 'deepfilter' : 'rnnoise',
+    gateEnabled: storedText(STORAGE_KEYS.audioGate) !== '0',
     boost: Number.isFinite(boost) ? Math.min(2, Math.max(1, boost)) : 1,
-    boxAllowed: storedText('quoval_mic_transport') !== 'graph',
-    browserNsWanted: storedText('quoval_audio_ns') !== '0',
+    boxAllowed: storedText(STORAGE_KEYS.micTransport) !== 'graph',
+    browserNsWanted: storedText(STORAGE_KEYS.audioNs) !== '0',
     echoAllowed: эхоСтупеньРазрешена(),
     yieldMode: yieldModeOf(storedText(YIELD_KEY)),
   };

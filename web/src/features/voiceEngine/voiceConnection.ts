@@ -21,7 +21,7 @@ import {
   type TrackPublication,
 } from 'livekit-client';
 import { AUDIO_LEG_FAULTY, SESSION_MOVED } from '../../store/voice';
-import type { AudioConstraintsWish, AudioLegTokenSource, ConnectOptions, DropFacts, ListenOnlyReason, MediaSource, OutputRoute, QualityLevel, RoomGate, RoomHandlers, RoomUpdate, SessionIdentity, SourcePublication, VoiceRoom } from '../../store/voice';
+import type { AudioConstraintsWish, AudioLegTokenSource, ConnectOptions, DropFacts, ListenOnlyReason, OutputRoute, QualityLevel, RoomGate, RoomHandlers, RoomUpdate, VoiceRoom } from '../../store/voice';
 import { isDesktopShell, shellCommands } from '../../services/bridge/nativeBridge';
 import { AudioConstraintChanges } from './audioConstraints';
 import { BufferReadouts, noBufferReadout } from './bufferReadouts';
@@ -50,14 +50,11 @@ import { ReceiveImpairments } from './receiveImpairments';
 import { RegionalHold } from './regionalSession';
 import { RemoteAudioHealing } from './remoteAudioHealing';
 import { MAX_MIC_VOLUME, outputRouteOf, RemoteMics } from './remoteMics';
-import type { NativeVoiceEvent } from './native/eventPayload';
 import { NativeLeg } from './native/nativeLeg';
 import { STOP_UNCONFIRMED } from './native/nativeTexts';
-import type { NativeSessionHandle } from './native/sessionHandle';
-import { ScreenShare } from './screen/screenShare';
 import { ScreenSide } from './screen/screenSide';
-import { ShareStreams, screenTrackIdOf } from './screen/shareReadouts';
-import type { ScreenHandlers, ScreenQualityChoice, ScreenShareSource, ScreenVideoFailure, ShareSoundState, ShareStartGuard } from './screen/shareTypes';
+import { ShareStreams } from './screen/shareReadouts';
+import type { ScreenHandlers } from './screen/shareTypes';
 import { rawCapture, расклинитьПриём } from './sdkHooks';
 import { SendReports } from './sendReport';
 import { within } from './stageLimit';
@@ -69,6 +66,7 @@ import { reconcileCaptureEcho } from './echo/captureEcho';
 import { storedText } from './processing/storedText';
 import { YIELD_KEY } from './processingWish';
 import { TransmitGate } from './transmitGate';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 export { within };
 
@@ -81,7 +79,7 @@ const STAGE_LIMIT_MS = 15_000;
 const RTT_SAMPLES = 6;
 const SPEECH = { maxBitrate: Math.min(AudioPresets.speech.maxBitrate, 64_000) };
 const LISTEN_ONLY_PREFIX = 'Вы вошли только слушать. ';
-const VOLUMES_KEY = 'quoval_participant_volumes';
+const VOLUMES_KEY = STORAGE_KEYS.participantVolumes;
 const NATIVE_GRANT_MS = 8000;
 const AUDIO_TOKEN_MAX = 8192;
 
@@ -158,8 +156,10 @@ export class VoiceConnection implements VoiceRoom {
   private readonly path = new PathReadouts();
   private readonly impairments = new ReceiveImpairments();
   private readonly volumes = readVolumes();
-  private readonly native: NativeLeg;
-  private readonly screen: ScreenSide;
+  /** The native engine as the call's audio leg, when the shell carries the sound. */
+  readonly native: NativeLeg;
+  /** The screen share and the viewing of others' shares: the store's screen face of this call. */
+  readonly screen: ScreenSide;
   private roomUrl: string | null = null;
 
   private closed = false;
@@ -170,7 +170,8 @@ export class VoiceConnection implements VoiceRoom {
   private полныйРестарт = false;
   private fullRestarts = 0;
   private disconnectFlight: Promise<void> | null = null;
-  private readonly regional = new RegionalHold({
+  /** The call's standing in a regional room: the store's regional face of this call. */
+  readonly regional = new RegionalHold({
     room: () => this.room,
     handlers: () => this.handlers,
     usable: () => this.established && !this.closed,
@@ -399,97 +400,6 @@ export class VoiceConnection implements VoiceRoom {
     this.wire();
   }
 
-  // ——— the screen share and the viewing of others' shares
-
-  /** The surface of the own browser share ("monitor", "window", "browser") or null. */
-  screenSurface(): string | null {
-    return this.screen.share.screenSurface;
-  }
-
-  screenAudioNativeFailed(): boolean {
-    return this.screen.share.screenAudioNativeFailed;
-  }
-
-  отказВыбораЗаМс(): number | null {
-    return this.screen.share.отказВыбораЗаМс;
-  }
-
-  screenAudioDenied(): { name: string; message: string } | null {
-    return this.screen.share.screenAudioDenied;
-  }
-
-  screenTrackId(identity: string): string | null {
-    return screenTrackIdOf(this.room, identity);
-  }
-
-  static нативныйПоказДоступен(): Promise<boolean> {
-    return ScreenShare.нативныйПоказДоступен();
-  }
-
-  startScreenShare(presetName: string, wantSound = true, guard: ShareStartGuard = { current: () => true }): Promise<ShareSoundState> {
-    return this.screen.share.startScreenShare(presetName, wantSound, guard);
-  }
-
-  /** A screen has no owner process (null); the share checks a window's. */
-  startScreenShareNative(source: Omit<ScreenShareSource, 'pid'> & { pid: number | null }, presetName: string, wantSound = true, guard: ShareStartGuard = { current: () => true }): Promise<ShareSoundState> {
-    return this.screen.share.startScreenShareNative({ ...source, pid: source.pid ?? 0 }, presetName, wantSound, guard);
-  }
-
-  stopScreenShare(): Promise<void> {
-    return this.screen.share.stopScreenShare();
-  }
-
-  оборватьПоказ(failure: ScreenVideoFailure): void {
-    this.screen.share.оборватьПоказ(failure);
-  }
-
-  setScreenActive(base: string | null): void {
-    this.screen.viewing.setScreenActive(base);
-  }
-
-  setScreenPaused(paused: boolean): void {
-    this.screen.viewing.setScreenPaused(paused);
-  }
-
-  setOwnScreenPreviewPaused(paused: boolean): void {
-    this.screen.viewing.setOwnScreenPreviewPaused(paused);
-  }
-
-  setScreenAudioFocus(identity: string | null): void {
-    this.screen.viewing.setScreenAudioFocus(identity);
-  }
-
-  слышенПоказ(identity: string): boolean {
-    return this.screen.viewing.слышенПоказ(identity);
-  }
-
-  setScreenQuality(identity: string, quality: ScreenQualityChoice): void {
-    this.screen.viewing.setScreenQuality(identity, quality);
-  }
-
-  задатьНагрузкуУзла(heavy: boolean): void {
-    this.screen.viewing.задатьНагрузкуУзла(heavy);
-  }
-
-  переподключитьПоказ(identity: string): void {
-    this.screen.viewing.переподключитьПоказ(identity);
-  }
-
-  /** Identities whose share is stuck or did not arrive (the viewer's reconnect button). */
-  показСтоит(): ReadonlySet<string> {
-    return this.screen.viewing.показСтоит;
-  }
-
-  /** The verdict on the worst received picture, null when there is nothing to say. */
-  видеоПриём(): { вид: string; слова: string } | null {
-    return this.screen.viewing.видеоПриём;
-  }
-
-  /** The text for a share that did not arrive, or null. */
-  отказПоказа(identity: string): string | null {
-    return this.screen.viewing.отказПоказа(identity);
-  }
-
   prepare(url: string, token: string): void {
     void this.room.prepareConnection(url, token).catch(() => undefined);
   }
@@ -525,7 +435,7 @@ export class VoiceConnection implements VoiceRoom {
     this.regional.checkPossession();
     if (native) {
       this.joiningCapture = null;
-      await this.поднятьНатив(url, nativeToken ?? (await this.resolveNativeAudioToken(nativeAfterPage as AudioLegTokenSource)));
+      await this.native.поднятьНатив(url, nativeToken ?? (await this.resolveNativeAudioToken(nativeAfterPage as AudioLegTokenSource)));
       await this.finishConnect();
       return;
     }
@@ -670,7 +580,7 @@ export class VoiceConnection implements VoiceRoom {
   /** The volume of a participant's screen sound; the native engine gets it while it carries the sound. */
   setScreenVolume(identity: string, volume: number): void {
     this.screenVolumes.set(identity, clampVolume(volume, 1));
-    this.native.нативГромкостьПоказа(identity);
+    this.native.nativeShareVolume(identity);
   }
 
   /** Push-to-talk following by the shell: the release delay in "ptt" mode, else null. */
@@ -688,8 +598,8 @@ export class VoiceConnection implements VoiceRoom {
   }
 
   setInputDevice(deviceId: string): Promise<void> {
-    if (this.native.carries()) return this.нативСменитьУстройства({ input: deviceId });
-    if (this.processing.забытьОтказМикрофона()) this.emit();
+    if (this.native.carries()) return this.native.нативСменитьУстройства({ input: deviceId });
+    if (this.processing.forgetMicRefusal()) this.emit();
     const sequence = ++this.inputDeviceSequence;
     const switched = this.micChain.run(() => (sequence === this.inputDeviceSequence ? this.setInputDeviceInner(deviceId) : Promise.resolve()));
     // The switch is over once the processing stands on the new capture: its rebuild queued behind it.
@@ -725,7 +635,7 @@ export class VoiceConnection implements VoiceRoom {
   async setOutputDevice(deviceId: string): Promise<OutputRoute> {
     if (this.closed) return 'не доехал';
     if (this.native.carries()) {
-      await this.нативСменитьУстройства({ output: deviceId });
+      await this.native.нативСменитьУстройства({ output: deviceId });
       return 'доехал';
     }
     const device = deviceId === 'default' ? '' : deviceId;
@@ -770,73 +680,8 @@ export class VoiceConnection implements VoiceRoom {
     return this.closed ? 0 : this.healing.resetJitterBuffers();
   }
 
-  /** Raises the native engine as the call's audio leg. */
-  поднятьНатив(url: string, token: string): Promise<void> {
-    return this.native.поднятьНатив(url, token);
-  }
-
-  нативноеСобытие(event: NativeVoiceEvent): void {
-    this.native.нативноеСобытие(event);
-  }
-
-  нативПотерян(reason: string, fallBack: boolean, oldPeer: boolean): void {
-    this.native.нативПотерян(reason, fallBack, oldPeer);
-  }
-
-  вернутьЗвукСтранице(): void {
-    this.native.вернутьЗвукСтранице();
-  }
-
   вернутьМикрофонПослеОтката(canSpeak: boolean): Promise<boolean> {
     return this.native.вернутьМикрофонПослеОтката(canSpeak);
-  }
-
-  нативнаяОбработка() {
-    return this.native.нативнаяОбработка();
-  }
-
-  нативОбработкуДослать(): Promise<void> {
-    return this.native.нативОбработкуДослать();
-  }
-
-  нативСменитьУстройства(current: { input?: string | null; output?: string | null }): Promise<void> {
-    return this.native.нативСменитьУстройства(current);
-  }
-
-  recoverNativeDeviceSelection(handle: NativeSessionHandle): Promise<void> {
-    return this.native.recoverNativeDeviceSelection(handle);
-  }
-
-  нативСверитьСобеседников(): void {
-    this.native.нативСверитьСобеседников();
-  }
-
-  нативГромкостиДля(identity: string): void {
-    this.native.нативГромкостиДля(identity);
-  }
-
-  нативГромкостьМикрофона(identity: string): number {
-    return this.native.нативГромкостьМикрофона(baseIdentity(identity));
-  }
-
-  stopNativeOutput(handle: NativeSessionHandle): Promise<void> {
-    return this.native.stopNativeOutput(handle);
-  }
-
-  get nativeVoiceLive(): boolean {
-    return this.native.nativeVoiceLive;
-  }
-
-  нативСеанс(): NativeSessionHandle | null {
-    return this.native.нативСеанс();
-  }
-
-  нативУстройства() {
-    return this.native.нативУстройства();
-  }
-
-  нативныеПриборы() {
-    return this.native.нативныеПриборы();
   }
 
   /** The page's own microphone after the native sound was lost. */
@@ -850,22 +695,6 @@ export class VoiceConnection implements VoiceRoom {
   повторитьМикрофон(): Promise<boolean> {
     if (this.listenOnlyПричина !== 'микрофон') return Promise.resolve(false);
     return this.restoreMissingMic('retry');
-  }
-
-  sessionIdentity(): SessionIdentity | null {
-    return this.regional.identity();
-  }
-
-  sessionPageProof(actor: string): string | null {
-    return this.regional.pageProof(actor);
-  }
-
-  sourcePublication(source: MediaSource, live: boolean): SourcePublication | null {
-    return this.regional.publication(source, live);
-  }
-
-  requestRegionalRoute(actor: string, identity: SessionIdentity, withNext: boolean): boolean {
-    return this.regional.requestRoute(actor, identity, withNext);
   }
 
   /** The grant lets us publish the microphone: any source, or a list with the microphone in it. */
@@ -967,7 +796,7 @@ export class VoiceConnection implements VoiceRoom {
 
   /** The user retries DeepFilterNet or chooses it again: the microphone that refused it tries again. */
   повторитьDeepFilterНаМикрофоне(): Promise<void> {
-    if (this.processing.забытьОтказМикрофона()) this.emit();
+    if (this.processing.forgetMicRefusal()) this.emit();
     return this.refreshMicProcessing();
   }
 
@@ -1165,15 +994,15 @@ export class VoiceConnection implements VoiceRoom {
       .on(RoomEvent.ParticipantConnected, (participant: RemoteParticipant) => {
         this.emit();
         this.healing.scheduleHeal(800);
-        this.нативСверитьСобеседников();
-        this.нативГромкостиДля(participant.identity);
+        this.native.нативСверитьСобеседников();
+        this.native.нативГромкостиДля(participant.identity);
       })
       .on(RoomEvent.TrackPublished, (publication: RemoteTrackPublication, participant: RemoteParticipant) => {
         if (publication.kind !== Track.Kind.Audio || !this.native.carries()) return;
         publication.setSubscribed(false);
-        this.нативГромкостиДля(participant.identity);
+        this.native.нативГромкостиДля(participant.identity);
       })
-      .on(RoomEvent.ParticipantAttributesChanged, () => this.нативСверитьСобеседников())
+      .on(RoomEvent.ParticipantAttributesChanged, () => this.native.нативСверитьСобеседников())
       .on(RoomEvent.ParticipantDisconnected, (participant: RemoteParticipant) => {
         this.mics.detach(participant.identity);
         this.meters.detach(participant.identity);
@@ -1432,7 +1261,7 @@ export class VoiceConnection implements VoiceRoom {
         speaking: participant.isSpeaking || this.meters.isSpeaking(participant.identity) || this.audioLegSpeaking(base) || this.native.speaking(`${base}~a`),
         muted: micMuted(this.micCarrier(participant)),
         ...share,
-        ...(share.sharingScreen ? { показСтоит: stalled.has(base), показНеПолучен: this.screen.viewing.отказПоказа(base) } : {}),
+        ...(share.sharingScreen ? { показСтоит: stalled.has(base), показНеПолучен: this.screen.viewing.shareRefusalOf(base) } : {}),
         camOn: false,
         volume: this.volumes.get(base) ?? 1,
         volumeBlocked: this.mics.volumeBlocked(participant.identity),

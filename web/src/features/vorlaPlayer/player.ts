@@ -10,6 +10,7 @@ import { routeOutput } from '../sounds';
 import { setVorlaPresence } from './presence';
 import { silentWavUrl } from './silentWav';
 import { classifyVorlaError, fetchShareTracks, requestPlayback, type QueueItem, type VorlaFailure } from './vorlaCalls';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 export type VorlaStatus = 'idle' | 'loading' | 'playing' | 'paused' | 'error';
 
@@ -211,7 +212,7 @@ async function start(position = 0, automatic = false): Promise<void> {
   elementFailed = false;
   el.src = answer.url;
   applyVolume();
-  void routeOutput(el as unknown as Parameters<typeof routeOutput>[0], localStorage.getItem('quoval_output_device') ?? '');
+  void routeOutput(el as unknown as Parameters<typeof routeOutput>[0], localStorage.getItem(STORAGE_KEYS.outputDevice) ?? '');
   if (position > 0) el.addEventListener('loadedmetadata', () => at === generation && (el.currentTime = position), { once: true });
   try {
     await el.play();

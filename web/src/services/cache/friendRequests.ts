@@ -1,4 +1,5 @@
 // The "seen" mark of friend requests: a cursor of the newest request the person has looked at.
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 const ID = /^[A-Za-z0-9_-]{1,64}$/;
 const CURSOR = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{6}Z\|[A-Za-z0-9_-]{1,64}$/;
 const WHEN = /^(\d{4}-\d{2}-\d{2})[T ](\d{2}:\d{2}:\d{2})(?:\.(\d{1,6}))?(Z|[+-]\d{2}(?::?\d{2})?)$/;
@@ -17,7 +18,7 @@ export function friendRequestCursor(request: { steamId64?: unknown; requestedAt?
   return `${iso}.${fraction.padEnd(6, '0')}Z|${steamId64}`;
 }
 
-const keyOf = (account: string) => `quoval_friend_requests_seen:${account}`;
+const keyOf = (account: string) => `${STORAGE_KEYS.friendRequestsSeenPrefix}${account}`;
 
 export function readSeenFriendRequests(account: string): string | null {
   if (!ID.test(account)) return null;

@@ -1,13 +1,14 @@
 // Two device stores of the voice settings: per-person volumes and the guarded audio keys.
-const VOLUMES_KEY = 'quoval_participant_volumes';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
+const VOLUMES_KEY = STORAGE_KEYS.participantVolumes;
 export const GUARDED_VOICE_KEYS = [
-  'quoval_audio_ec',
-  'quoval_audio_ns',
-  'quoval_audio_agc',
-  'quoval_audio_rnnoise',
-  'quoval_denoise_engine',
-  'quoval_denoise_df_chosen',
-  'quoval_denoise_last',
+  STORAGE_KEYS.audioEc,
+  STORAGE_KEYS.audioNs,
+  STORAGE_KEYS.audioAgc,
+  STORAGE_KEYS.audioRnnoise,
+  STORAGE_KEYS.denoiseEngine,
+  STORAGE_KEYS.denoiseDfChosen,
+  STORAGE_KEYS.denoiseLast,
 ] as const;
 type GuardedKey = (typeof GUARDED_VOICE_KEYS)[number];
 
@@ -69,6 +70,16 @@ function guarded(key: string): key is GuardedKey {
 export function readVoiceKey(key: string): string | null {
   if (!guarded(key)) return null;
   if (unconfirmed.has(key)) return unconfirmed.get(key) ?? null;
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+/** Any device key as the page holds it: a guarded one as last set even when storage refused it. */
+export function readDeviceText(key: string): string | null {
+  if (guarded(key)) return readVoiceKey(key);
   try {
     return localStorage.getItem(key);
   } catch {

@@ -4,8 +4,9 @@ import { create } from 'zustand';
 import { z } from 'zod';
 import { KNOWN_GAMES, type WatchedGame } from '../../shared/knownGames';
 import { emit, isDesktopShell } from '../bridge/nativeBridge';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
-export const GAME_ACTIVITY_KEY = 'quoval_game_activity';
+export const GAME_ACTIVITY_KEY = STORAGE_KEYS.gameActivity;
 const SEEN_MAX = 50;
 const DETECTED_MAX = 3;
 const NAME_MAX = 64;

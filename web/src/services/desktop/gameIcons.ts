@@ -3,9 +3,10 @@
 import { create } from 'zustand';
 import { запрос } from '../api/apiClient';
 import { captureSessionOwner } from '../session/useSession';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
-export const ICONS_KEY = 'quoval_game_icons';
-export const ICON_URLS_KEY = 'quoval_game_icon_urls';
+export const ICONS_KEY = STORAGE_KEYS.gameIcons;
+export const ICON_URLS_KEY = STORAGE_KEYS.gameIconUrls;
 const CACHE_MAX = 40;
 const RETRY_MS = [5_000, 20_000, 60_000, 300_000];
 const IMAGE_STORE = /^\/m\/[0-9a-f]{32}\.webp$/;

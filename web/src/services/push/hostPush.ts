@@ -213,7 +213,7 @@ export function forCurrentActor(change: (check: () => boolean) => Promise<unknow
     .finally(owner.release);
 }
 
-/** Follows the browser's connectivity and the device preference "quoval_os_notify". */
+/** Follows the browser's connectivity and the device preference STORAGE_KEYS.osNotify. */
 export function watchPushPreference(): () => void {
   const onOnline = () => void register();
   const onPreference = () => {

@@ -1,6 +1,7 @@
-// The device's wish for system notifications ("quoval_os_notify") and the browser's permission.
+// The device's wish for system notifications (STORAGE_KEYS.osNotify) and the browser's permission.
 import { isPhoneHost } from '../bridge/phoneHost';
 import { notificationsWanted } from './pushEnvironment';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 export type NotificationPermissionState = NotificationPermission | 'unsupported';
 
@@ -9,7 +10,7 @@ export const notificationPreference = (): boolean => notificationsWanted();
 /** Stores the wish; the phone host is told through its page event. */
 export function setNotificationPreference(on: boolean): void {
   try {
-    localStorage.setItem('quoval_os_notify', on ? '1' : '0');
+    localStorage.setItem(STORAGE_KEYS.osNotify, on ? '1' : '0');
   } catch {
     // Storage refused: the wish holds for what this page does next.
   }

@@ -1,6 +1,7 @@
 // What this page can do for push, and whether the person wants notifications on this device.
 import { isDesktopShell } from '../bridge/nativeBridge';
 import { isPhoneHost } from '../bridge/phoneHost';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 /** Web push in this browser: not in the desktop shell or the phone host, which deliver their own. */
 export function browserPushSupported(): boolean {
@@ -14,10 +15,10 @@ export function browserPushSupported(): boolean {
   );
 }
 
-/** "quoval_os_notify" = "0" turns notifications off on this device; anything else leaves them on. */
+/** STORAGE_KEYS.osNotify = "0" turns notifications off on this device; anything else leaves them on. */
 export function notificationsWanted(): boolean {
   try {
-    return localStorage.getItem('quoval_os_notify') !== '0';
+    return localStorage.getItem(STORAGE_KEYS.osNotify) !== '0';
   } catch {
     return true;
   }

@@ -1,4 +1,5 @@
 // Which page load becomes the public site: the path tests of its pages.
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 export type PublicMode = 'download' | 'pricing' | 'legal' | 'guide' | 'landing';
 export type LegalKind = 'terms' | 'privacy' | 'community';
 
@@ -67,7 +68,7 @@ export function isStandalone(): boolean {
 
 export function readHadSession(): boolean {
   try {
-    return localStorage.getItem('quoval_had_session') === '1';
+    return localStorage.getItem(STORAGE_KEYS.hadSession) === '1';
   } catch {
     return true;
   }

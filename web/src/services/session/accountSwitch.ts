@@ -8,6 +8,7 @@ import { addAccount, listSavedAccounts, switchToAccount } from './accounts';
 import { lifetimeIsCurrent, readSession, runInSignOutSlot, sessionCore, signOutRunning, withLimit, writeSession } from './sessionCore';
 import { beginLeaving } from './sessionLeaving';
 import { CLEANUP_LIMIT_MS, signOutLocal } from './signOut';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 const SWITCH_WAIT = 'Подождите, идёт выход';
 const SWITCH_NETWORK = 'Не получилось сменить учётную запись — проверьте связь';
@@ -57,8 +58,8 @@ export async function switchAccount(target: { id: string; name: string } | null)
     try {
       if (failure !== null) sessionStorage.setItem('quoval_account_switch_fail', failure);
       else {
-        localStorage.setItem('quoval_account_switched', String(Date.now()));
-        if (!target) sessionStorage.setItem('quoval_account_add', '1');
+        localStorage.setItem(STORAGE_KEYS.accountSwitched, String(Date.now()));
+        if (!target) sessionStorage.setItem(STORAGE_KEYS.accountAdd, '1');
       }
     } catch {
       // The result then shows only in the switcher.

@@ -10,13 +10,14 @@ import type { SessionUser } from './meRecord';
 import { lifetimeIsCurrent, readSession, sessionCore, signOutRunning, writeSession, type RunningWork, type SessionLifetime } from './sessionCore';
 import { sessionConfirmed } from './sessionConfirmed';
 import { localSignOut, reloadSignOut } from './signOut';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 let loadFailures = 0;
 let retryTimer: ReturnType<typeof setTimeout> | null = null;
 
 function hadSession(): boolean {
   try {
-    return localStorage.getItem('quoval_had_session') === '1';
+    return localStorage.getItem(STORAGE_KEYS.hadSession) === '1';
   } catch {
     return true;
   }
@@ -62,7 +63,7 @@ function applyRecord(record: SessionUser, epoch: number, previousId: string | nu
   bindStreamerMode(record.steamId64);
   if (!lifetimeIsCurrent(lifetime)) return;
   try {
-    localStorage.setItem('quoval_had_session', '1');
+    localStorage.setItem(STORAGE_KEYS.hadSession, '1');
   } catch {
     // The marker only picks the first screen of later visits.
   }

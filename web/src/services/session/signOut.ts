@@ -11,6 +11,7 @@ import { setBotsEnabled } from './featureFlags';
 import { runInSignOutSlot, withLimit, type SetSession } from './sessionCore';
 import { runSignOutCleanups } from './signOutCleanup';
 import { deleteDatabase, SHELL_DATABASE, wipeLocalData } from './wipeLocalData';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 export const CLEANUP_LIMIT_MS = 3000;
 export const TOKEN_FORGET_LIMIT_MS = 500;
@@ -30,7 +31,7 @@ export async function signOutLocal(check: () => boolean): Promise<void> {
 
 export function forgetHadSession(): void {
   try {
-    localStorage.removeItem('quoval_had_session');
+    localStorage.removeItem(STORAGE_KEYS.hadSession);
   } catch {
     // The marker only picks the first screen of later visits.
   }

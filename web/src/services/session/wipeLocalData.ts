@@ -1,34 +1,35 @@
 // What the previous person leaves on the device and sign-out takes away. Device preferences (theme,
 // appearance) are not listed and stay.
 import { clearPersonVolumes, clearVoiceKeys } from '../cache/voiceDeviceStores';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 const PER_ACCOUNT_KEYS: Record<string, unknown> = {
-  quoval_unread: {},
-  quoval_mentioned: {},
-  quoval_lastread: {},
-  quoval_mutes: {},
-  quoval_channel_guild: {},
-  quoval_drafts: {},
-  quoval_outbox: null,
-  quoval_dm_order: [],
-  quoval_dm_pins: [],
-  quoval_guild_order: [],
-  quoval_guild_banners: {},
-  quoval_voice_lobbies: {},
-  quoval_last_channel: [],
-  quoval_age_ok: [],
-  quoval_age_all: false,
+  [STORAGE_KEYS.unread]: {},
+  [STORAGE_KEYS.mentioned]: {},
+  [STORAGE_KEYS.lastread]: {},
+  [STORAGE_KEYS.mutes]: {},
+  [STORAGE_KEYS.channelGuild]: {},
+  [STORAGE_KEYS.drafts]: {},
+  [STORAGE_KEYS.outbox]: null,
+  [STORAGE_KEYS.dmOrder]: [],
+  [STORAGE_KEYS.dmPins]: [],
+  [STORAGE_KEYS.guildOrder]: [],
+  [STORAGE_KEYS.guildBanners]: {},
+  [STORAGE_KEYS.voiceLobbies]: {},
+  [STORAGE_KEYS.lastChannel]: [],
+  [STORAGE_KEYS.ageOk]: [],
+  [STORAGE_KEYS.ageAll]: false,
 };
 
 const DEVICE_VOICE_KEYS = [
-  'quoval_ptt_key', 'quoval_input_mode', 'quoval_mute_key', 'quoval_deafen_key', 'quoval_mic_boost',
-  'quoval_output_volume', 'quoval_gate_threshold', 'quoval_input_profile_custom', 'quoval_audio_gate',
-  'quoval_agc_default_on', 'quoval_hide_selfview', 'quoval_hide_nonvideo', 'quoval_call_speaker',
-  'quoval_cam_facing', 'quoval_cam_bg', 'quoval_screen_quality', 'quoval_echo_paths',
+  STORAGE_KEYS.pttKey, STORAGE_KEYS.inputMode, STORAGE_KEYS.muteKey, STORAGE_KEYS.deafenKey, STORAGE_KEYS.micBoost,
+  STORAGE_KEYS.outputVolume, STORAGE_KEYS.gateThreshold, STORAGE_KEYS.inputProfileCustom, STORAGE_KEYS.audioGate,
+  STORAGE_KEYS.agcDefaultOn, STORAGE_KEYS.hideSelfview, STORAGE_KEYS.hideNonvideo, STORAGE_KEYS.callSpeaker,
+  STORAGE_KEYS.camFacing, 'quoval_cam_bg', STORAGE_KEYS.screenQuality, STORAGE_KEYS.echoPaths,
 ];
 
-const OTHER_KEYS = ['quoval.emoji.recent', 'quoval.emoji.fav', 'quoval_game_icons', 'quoval_game_icon_urls'];
-const OTHER_PREFIXES = ['quoval_cat_collapsed_', 'quoval_hide_muted_', 'quoval_friend_requests_seen:', 'quoval.search.history.'];
+const OTHER_KEYS = [STORAGE_KEYS.emojiRecent, STORAGE_KEYS.emojiFav, STORAGE_KEYS.gameIcons, STORAGE_KEYS.gameIconUrls];
+const OTHER_PREFIXES = [STORAGE_KEYS.catCollapsedPrefix, STORAGE_KEYS.hideMutedPrefix, STORAGE_KEYS.friendRequestsSeenPrefix, STORAGE_KEYS.searchHistoryPrefix];
 
 export const BOT_INTENTS_DATABASE = 'quoval-bot-intents-v1';
 export const SHELL_DATABASE = 'quoval-shell';
@@ -63,7 +64,7 @@ export async function wipeLocalData(): Promise<void> {
   for (const key of DEVICE_VOICE_KEYS) guarded(() => localStorage.removeItem(key));
   clearVoiceKeys();
   clearPersonVolumes();
-  guarded(() => sessionStorage.removeItem('quoval_voice'));
+  guarded(() => sessionStorage.removeItem(STORAGE_KEYS.callRecord));
   for (const key of OTHER_KEYS) guarded(() => localStorage.removeItem(key));
   guarded(() => {
     const doomed: string[] = [];
@@ -74,7 +75,7 @@ export async function wipeLocalData(): Promise<void> {
     for (const key of doomed) localStorage.removeItem(key);
   });
   guarded(() => {
-    const raw = localStorage.getItem('quoval_game_activity');
+    const raw = localStorage.getItem(STORAGE_KEYS.gameActivity);
     if (raw === null) return;
     let enabled: unknown;
     try {
@@ -82,7 +83,7 @@ export async function wipeLocalData(): Promise<void> {
     } catch {
       enabled = undefined;
     }
-    if (typeof enabled === 'boolean') localStorage.setItem('quoval_game_activity', JSON.stringify({ enabled }));
-    else localStorage.removeItem('quoval_game_activity');
+    if (typeof enabled === 'boolean') localStorage.setItem(STORAGE_KEYS.gameActivity, JSON.stringify({ enabled }));
+    else localStorage.removeItem(STORAGE_KEYS.gameActivity);
   });
 }

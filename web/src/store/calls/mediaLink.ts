@@ -28,7 +28,7 @@ export interface RoomVoice {
   voiceSourceRefusalApplies(channelId: string, session: unknown, kind: 'screen' | 'camera', publication: unknown): boolean;
   dropPrefetchedToken(channelId: string): void;
   /** A check that stays true while the same call in that channel lasts, or null outside one. */
-  проверкаЗвонка(channelId: string): (() => boolean) | null;
+  callCheck(channelId: string): (() => boolean) | null;
   applyShareViewerFrame(channelId: string, changes: unknown, snapshot: boolean): void;
   setShareViewer(channelId: string, viewer: string, sharer: string | null): void;
   replaceShareViewers(channelId: string, viewersBySharer: ShareViewers, snapshot: boolean, revision?: number, epoch?: string): void;

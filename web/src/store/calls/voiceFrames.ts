@@ -378,7 +378,7 @@ function toSoundboard(frame: GatewayFrame, reply?: ConnectionBoundReply): void {
   let callStays = () => true;
   if (frame.t === 'voice:sound') {
     const d = frame.d;
-    const call = obj(d) && str(d.ch) ? mediaSide().голос?.проверкаЗвонка(d.ch) : null;
+    const call = obj(d) && str(d.ch) ? mediaSide().голос?.callCheck(d.ch) : null;
     if (!call) return;
     const joining = obj(d) && d.k === 'join';
     if (joining && !entranceSoundsOn()) return;

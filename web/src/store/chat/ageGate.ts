@@ -3,9 +3,10 @@
 import { readLocal, writeLocal } from '../core/localWrites';
 import { useApp, type AppState } from '../core/useApp';
 import { setChat } from './setChat';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
-const OK_KEY = 'quoval_age_ok';
-const ALL_KEY = 'quoval_age_all';
+const OK_KEY = STORAGE_KEYS.ageOk;
+const ALL_KEY = STORAGE_KEYS.ageAll;
 const KEEP = 500;
 const ID_MAX = 64;
 

@@ -5,8 +5,9 @@ import { readLocal, writeLocal } from '../core/localWrites';
 import { orderBy } from '../../shared/orderBy';
 import { app } from '../core/useApp';
 import { setChat } from './setChat';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
-const DRAFTS_KEY = 'quoval_drafts';
+const DRAFTS_KEY = STORAGE_KEYS.drafts;
 const MOST_CHANNELS = 50;
 
 /** Keeps the last `limit` keys in insertion order, the newest last. */

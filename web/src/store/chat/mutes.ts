@@ -7,6 +7,7 @@ import { writeLocal } from '../core/localWrites';
 import { serviceToast } from '../view';
 import { app, useApp, type AppState } from '../core/useApp';
 import { setChat } from './setChat';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 const LIMIT_MS = 20_000;
 const MAX_IN_FLIGHT = 16;
@@ -28,7 +29,7 @@ const changeOf = new Map<string, number>();
 const expiry = new Map<string, { until: string; timer: ReturnType<typeof setTimeout> }>();
 
 function save(): void {
-  writeLocal('quoval_mutes', app().mutes);
+  writeLocal(STORAGE_KEYS.mutes, app().mutes);
 }
 
 type Snapshot = { mute: string | null | undefined; level: 'none' | 'all' | undefined };

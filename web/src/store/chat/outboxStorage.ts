@@ -6,8 +6,9 @@ import { me } from '../core/currentUser';
 import { readLocal, writeLocal } from '../core/localWrites';
 import type { Message } from '../core/types';
 import { app, useApp } from '../core/useApp';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
-export const OUTBOX_KEY = 'quoval_outbox';
+export const OUTBOX_KEY = STORAGE_KEYS.outbox;
 const SAVED_ROWS = 30;
 
 const pendingChannels = new Set<string>();

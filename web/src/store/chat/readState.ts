@@ -7,6 +7,7 @@ import { TAB_ID } from '../core/tabId';
 import { afterFrames } from '../core/burstEffects';
 import { app, peekApp } from '../core/useApp';
 import { setChat } from './setChat';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 const GATEWAY_READ_DELAY_MS = 5000;
 const REST_READ_DELAY_MS = 2000;
@@ -98,9 +99,9 @@ export function saveReadState(): void {
 
 function writeReadState(): void {
   const state = app();
-  writeLocal('quoval_unread', state.unread);
-  writeLocal('quoval_mentioned', state.mentioned);
-  writeLocal('quoval_lastread', state.lastRead);
+  writeLocal(STORAGE_KEYS.unread, state.unread);
+  writeLocal(STORAGE_KEYS.mentioned, state.mentioned);
+  writeLocal(STORAGE_KEYS.lastread, state.lastRead);
 }
 
 /**

@@ -8,6 +8,7 @@ import { writeLocal } from '../core/localWrites';
 import { ownPrivacyAction } from '../core/ownedOperations';
 import { app } from '../core/useApp';
 import { setChat } from './setChat';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 const times = z.record(z.string(), z.string());
 const unreadAnswerSchema = z.object({
@@ -128,7 +129,7 @@ export function seedReadState(reads: unknown, mutes: unknown): void {
   const muteMap = z.record(z.string(), z.string().nullable()).safeParse(mutes);
   if (muteMap.success) {
     setChat({ mutes: muteMap.data });
-    writeLocal('quoval_mutes', app().mutes);
+    writeLocal(STORAGE_KEYS.mutes, app().mutes);
   }
   if (reads && typeof reads === 'object' && !Array.isArray(reads)) applyReads(reads as Record<string, unknown>);
 }

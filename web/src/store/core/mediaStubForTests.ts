@@ -65,7 +65,7 @@ export function stubVoice(call: Partial<RecordedCall> = {}): RoomVoice & { call:
     voiceKickApplies: vi.fn((channelId: string, session: unknown) => channelId === voice.call.channelId && session === 's1'),
     voiceSourceRefusalApplies: vi.fn(() => true),
     dropPrefetchedToken: vi.fn(),
-    проверкаЗвонка: vi.fn((channelId: string) => (channelId === voice.call.channelId ? () => true : null)),
+    callCheck: vi.fn((channelId: string) => (channelId === voice.call.channelId ? () => true : null)),
     applyShareViewerFrame: vi.fn(),
     setShareViewer: vi.fn(),
     replaceShareViewers: vi.fn(),

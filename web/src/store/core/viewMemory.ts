@@ -4,6 +4,7 @@ import { readLastPlace, writeLastPlace } from '../../services/cache/lastPlace';
 import type { StoreApi } from 'zustand';
 import type { AppState } from './appState';
 import { writeLocal } from './localWrites';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 type Place = Pick<AppState, 'view' | 'currentGuildId' | 'currentChannelId' | 'currentDmId'>;
 
@@ -31,6 +32,6 @@ export function keepSavedPlaces(store: StoreApi<AppState>): () => void {
     ) {
       remember(state);
     }
-    if (state.channelGuild !== previous.channelGuild) writeLocal('quoval_channel_guild', state.channelGuild);
+    if (state.channelGuild !== previous.channelGuild) writeLocal(STORAGE_KEYS.channelGuild, state.channelGuild);
   });
 }

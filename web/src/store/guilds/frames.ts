@@ -23,6 +23,7 @@ import { setGuilds } from './setGuilds';
 import { saveList } from '../core/savedLists';
 import { timerDelay } from '../../shared/timerDelay';
 import { разобратьНабег } from '../../shared/wire/guilds';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 const str = (value: unknown): value is string => typeof value === 'string';
 const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -254,9 +255,9 @@ const GUILD_FRAMES: Record<string, FrameHandler> = {
   'invites:changed': (d) => {
     if (d === (app().currentGuildId as unknown)) setGuilds((state) => ({ ссылкиОбновлены: state.ссылкиОбновлены + 1 }));
   },
-  'guild:order': (d) => saveList('quoval_guild_order', d.order, (guildOrder) => setGuilds({ guildOrder })),
+  'guild:order': (d) => saveList(STORAGE_KEYS.guildOrder, d.order, (guildOrder) => setGuilds({ guildOrder })),
   'me:collapsed': (d) => {
-    if (!collapsedSavePending()) saveList('quoval_cat_collapsed_all', d.collapsed, (collapsed) => setGuilds({ collapsed }));
+    if (!collapsedSavePending()) saveList(STORAGE_KEYS.catCollapsedAll, d.collapsed, (collapsed) => setGuilds({ collapsed }));
   },
 };
 

@@ -1,8 +1,9 @@
 // The last open channel of each guild, saved as [guildId, channelId] pairs, most recent last.
 import { readLocal, writeLocal } from '../core/localWrites';
 import { useApp } from '../core/useApp';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
-const KEY = 'quoval_last_channel';
+const KEY = STORAGE_KEYS.lastChannel;
 const LIMIT = 200;
 const id = (value: unknown): value is string => typeof value === 'string' && value.length >= 1 && value.length <= 64;
 

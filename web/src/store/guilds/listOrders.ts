@@ -7,6 +7,7 @@ import { setDmOrder } from '../people';
 import { orderBy } from '../../shared/orderBy';
 import { app } from '../core/useApp';
 import { setGuilds } from './setGuilds';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 
@@ -23,7 +24,7 @@ export async function reorderDm(id: string, targetId: string, side: 'before' | '
   const state = app();
   const order = moveInOrder(orderBy(state.dms, state.dmOrder).map((dm) => dm.id), id, targetId, side);
   setDmOrder(order);
-  writeLocal('quoval_dm_order', order);
+  writeLocal(STORAGE_KEYS.dmOrder, order);
   const outcome = await запрос('/api/me/dm-order', { method: 'PUT', ...json({ order }) });
   if (!outcome.ok) await объяснитьОтказ('Порядок не сохранился', outcome);
 }
@@ -32,7 +33,7 @@ export async function reorderGuild(id: string, targetId: string, side: 'before' 
   const state = app();
   const order = moveInOrder(orderBy(state.guilds, state.guildOrder).map((guild) => guild.id), id, targetId, side);
   setGuilds({ guildOrder: order });
-  writeLocal('quoval_guild_order', order);
+  writeLocal(STORAGE_KEYS.guildOrder, order);
   const outcome = await запрос('/api/me/guild-order', { method: 'PUT', ...json({ order }) });
   if (!outcome.ok) await объяснитьОтказ('Порядок не сохранился', outcome);
 }
@@ -46,7 +47,7 @@ export function toggleCollapsed(categoryId: string): void {
   const current = app().collapsed;
   const collapsed = current.includes(categoryId) ? current.filter((id) => id !== categoryId) : [...current, categoryId];
   setGuilds({ collapsed });
-  writeLocal('quoval_cat_collapsed_all', collapsed);
+  writeLocal(STORAGE_KEYS.catCollapsedAll, collapsed);
   if (collapsedTimer !== null) clearTimeout(collapsedTimer);
   collapsedTimer = setTimeout(async () => {
     collapsedTimer = null;

@@ -4,8 +4,9 @@ import { newestFriendRequestCursor, readSeenFriendRequests, unseenFriendRequests
 import { me } from '../core/currentUser';
 import { app, type AppState } from '../core/useApp';
 import { setPeople } from './setPeople';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
-const PREFIX = 'quoval_friend_requests_seen:';
+const PREFIX = STORAGE_KEYS.friendRequestsSeenPrefix;
 
 type Request = Record<string, unknown>;
 

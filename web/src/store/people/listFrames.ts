@@ -13,6 +13,7 @@ import { FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
 import { writeToJournal } from './dmJournal';
 import { tellPersonChange } from './personChanges';
 import { saveList } from '../core/savedLists';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 const str = (value: unknown): value is string => typeof value === 'string';
 const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -143,10 +144,10 @@ const PEOPLE_LIST_FRAMES: Record<string, FrameHandler> = {
     writeToJournal('gone', d);
     if (str(d.id)) removeDm(d.id);
   },
-  'dm:order': (d) => saveList('quoval_dm_order', d.order, (dmOrder) => setPeople({ dmOrder })),
+  'dm:order': (d) => saveList(STORAGE_KEYS.dmOrder, d.order, (dmOrder) => setPeople({ dmOrder })),
   // The user's own pending save of pins or collapsed categories wins over an echo of an older state.
   'dm:pins': (d) => {
-    if (!pinSavePending()) saveList('quoval_dm_pins', d.pins, (dmPins) => setPeople({ dmPins }));
+    if (!pinSavePending()) saveList(STORAGE_KEYS.dmPins, d.pins, (dmPins) => setPeople({ dmPins }));
   },
 };
 

@@ -11,6 +11,7 @@ import { writeLocal } from '../core/localWrites';
 import { moveTo, объяснитьОтказ, serviceToast } from '../view';
 import { app, inOneWrite, type AppState } from '../core/useApp';
 import { setPeople } from './setPeople';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 const json = (body: unknown): RequestInit => ({ body: JSON.stringify(body), headers: { 'content-type': 'application/json' } });
 const PINS_MAX = 20;
@@ -216,7 +217,7 @@ export function toggleDmPin(id: string): boolean {
     return false;
   }
   setPeople({ dmPins: next });
-  writeLocal('quoval_dm_pins', next);
+  writeLocal(STORAGE_KEYS.dmPins, next);
   if (pinTimer !== null) clearTimeout(pinTimer);
   const save = {};
   pinSave = save;
@@ -247,7 +248,7 @@ async function sendPins(save: object, keepalive: boolean): Promise<void> {
     // The service's list wins unless the user changed the pins again meanwhile.
     if (latest && pinSave === null && Array.isArray(pins) && pins.length <= PINS_MAX && pins.every((pin) => typeof pin === 'string')) {
       setPeople({ dmPins: pins });
-      writeLocal('quoval_dm_pins', pins);
+      writeLocal(STORAGE_KEYS.dmPins, pins);
     }
     return;
   }

@@ -12,10 +12,11 @@ import { me } from '../core/currentUser';
 import { readLocal, writeLocal } from '../core/localWrites';
 import { latestRequest, newRequest, ownPrivacyAction } from '../core/ownedOperations';
 import { app, inOneWrite, useApp } from '../core/useApp';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
-export const CAT_COLLAPSED_PREFIX = 'quoval_cat_collapsed_';
-export const HIDE_MUTED_PREFIX = 'quoval_hide_muted_';
-const COLLAPSED_KEY = 'quoval_cat_collapsed_all';
+export const CAT_COLLAPSED_PREFIX = STORAGE_KEYS.catCollapsedPrefix;
+export const HIDE_MUTED_PREFIX = STORAGE_KEYS.hideMutedPrefix;
+const COLLAPSED_KEY = STORAGE_KEYS.catCollapsedAll;
 
 let retryTimer: ReturnType<typeof setTimeout> | null = null;
 let loadedOnce = false;
@@ -91,7 +92,7 @@ function seedRest(body: Body, pinsTouched: boolean): void {
   const update: SignInPeople & SignInGuilds = {};
   if (Array.isArray(body.dmPins) && !pinsTouched && !pinSavePending()) {
     update.dmPins = ids(body.dmPins);
-    writeLocal('quoval_dm_pins', update.dmPins);
+    writeLocal(STORAGE_KEYS.dmPins, update.dmPins);
   }
   if (Array.isArray(body.blocks)) update.blocked = people(body.blocks);
   if (Array.isArray(body.ignores)) update.ignored = people(body.ignores);

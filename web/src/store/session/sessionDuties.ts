@@ -12,6 +12,7 @@ import { me } from '../core/currentUser';
 import { readLocal } from '../core/localWrites';
 import { restorePlace } from '../navigation';
 import { app } from '../core/useApp';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 const STALE_PAGE_MS = 12 * 3_600_000;
 
@@ -24,7 +25,7 @@ export async function firstLoad(): Promise<void> {
 /** Drafts and the channel map saved on this device, and the place of the tab's view memory. */
 export function restoreSaved(): void {
   restoreDrafts();
-  const saved = readLocal<unknown>('quoval_channel_guild', null);
+  const saved = readLocal<unknown>(STORAGE_KEYS.channelGuild, null);
   if (saved && typeof saved === 'object' && !Array.isArray(saved)) {
     const channelGuild = Object.fromEntries(Object.entries(saved).filter(([, guild]) => typeof guild === 'string')) as Record<string, string>;
     learnChannelGuilds(channelGuild, 'kept');

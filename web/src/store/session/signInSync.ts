@@ -5,12 +5,13 @@ import { saveList } from '../core/savedLists';
 import { inOneWrite } from '../core/useApp';
 import { takeSignInGuilds } from '../guilds';
 import { setDmOrder, takeSignInPeople } from '../people';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 export function seedSync(dmOrder: unknown, guildOrder: unknown, reads: unknown, mutes: unknown, dmPins: unknown): void {
   inOneWrite(() => {
-    saveList('quoval_dm_order', dmOrder, setDmOrder);
-    saveList('quoval_guild_order', guildOrder, (order) => takeSignInGuilds({ guildOrder: order }));
-    saveList('quoval_dm_pins', dmPins, (pins) => takeSignInPeople({ dmPins: pins }));
+    saveList(STORAGE_KEYS.dmOrder, dmOrder, setDmOrder);
+    saveList(STORAGE_KEYS.guildOrder, guildOrder, (order) => takeSignInGuilds({ guildOrder: order }));
+    saveList(STORAGE_KEYS.dmPins, dmPins, (pins) => takeSignInPeople({ dmPins: pins }));
     seedReadState(reads, mutes);
   });
 }

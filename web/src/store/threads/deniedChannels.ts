@@ -8,6 +8,7 @@ import { closeThread } from './threadPanel';
 import { app, inOneWrite, type AppState } from '../core/useApp';
 import { setThreads } from './setThreads';
 import type { ThreadsState } from './slice';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 const THREAD_MAPS = ['threads', 'threadMembers', 'threadUnread', 'threadMentioned', 'threadsByParent'] as const satisfies readonly (keyof ThreadsState)[];
 
@@ -44,6 +45,6 @@ export function purgeDeniedChannelReads(channelIds: readonly string[]): void {
   });
   const after = app();
   if (after.unread !== before.unread || after.mentioned !== before.mentioned) saveReadState();
-  if (after.mutes !== before.mutes) writeLocal('quoval_mutes', after.mutes);
-  if (after.drafts !== before.drafts) writeLocal('quoval_drafts', after.drafts);
+  if (after.mutes !== before.mutes) writeLocal(STORAGE_KEYS.mutes, after.mutes);
+  if (after.drafts !== before.drafts) writeLocal(STORAGE_KEYS.drafts, after.drafts);
 }

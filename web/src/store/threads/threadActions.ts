@@ -12,6 +12,7 @@ import { applyThreadMembers, openThread } from './threads';
 import { removeThread, storeThreads } from './threadRecords';
 import { app, inOneWrite, type AppState } from '../core/useApp';
 import { setThreads } from './setThreads';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 type Member = AppState['threadMembers'][string]['members'][number];
 
@@ -46,7 +47,7 @@ async function create(parentId: string, messageId: string | null, body: Record<s
     if (message) seedFeed(thread.id, receiveMessage(message, me()?.steamId64));
     if (draft) putDraft(thread.id, draft);
   });
-  if (draft) writeLocal('quoval_drafts', app().drafts);
+  if (draft) writeLocal(STORAGE_KEYS.drafts, app().drafts);
   await openThread(thread.id, parentId);
   return thread.id;
 }

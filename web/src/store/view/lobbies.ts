@@ -3,8 +3,9 @@
 import { readLocal, writeLocal } from '../core/localWrites';
 import { app, useApp, type AppState } from '../core/useApp';
 import { setView } from './setView';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
-const KEY = 'quoval_voice_lobbies';
+const KEY = STORAGE_KEYS.voiceLobbies;
 const ID = /^[A-Za-z0-9_-]{1,64}$/;
 
 type Lobbies = AppState['прихожие'];

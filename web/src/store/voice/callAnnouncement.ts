@@ -29,8 +29,8 @@ export function announceSource(channelId: string, source: MediaSource): void {
   }
   const session = sessionFields(false);
   const room = currentRoom();
-  if (!session || !room || (!on && room.sourcePublication(source, true) !== null)) return;
-  const publication = room.sourcePublication(source, on);
+  if (!session || !room || (!on && room.regional.publication(source, true) !== null)) return;
+  const publication = room.regional.publication(source, on);
   if (publication) sendFrame({ t: type, d: { channelId, ...flag, ...session, publication } });
 }
 

@@ -1,8 +1,9 @@
 // The call this tab is in, kept in session storage so that a reload can rejoin it.
 import type { CallKind, CallPlace } from './state';
 import { screenQualityOf, type ScreenQuality } from './storedSettings';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
-const KEY = 'quoval_voice';
+const KEY = STORAGE_KEYS.callRecord;
 
 export interface CallRecord extends CallPlace {
   muted: boolean;

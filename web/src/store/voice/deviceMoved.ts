@@ -3,13 +3,14 @@
 // chosen: the call's output counts as moved, so its echo verdict no longer holds.
 import { readText } from './storedSettings';
 import { setVoice } from './voiceCell';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 type Flow = 'playout' | 'recording';
 type Why = 'default' | 'lost' | 'returned' | 'revive';
 
 /** The chosen output is a real device id, not the system's default or communications alias. */
 function outputKnown(): boolean {
-  const id = readText('quoval_output_device');
+  const id = readText(STORAGE_KEYS.outputDevice);
   return id !== null && id !== '' && id !== 'default' && id !== 'communications';
 }
 

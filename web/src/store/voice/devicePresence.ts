@@ -6,6 +6,7 @@ import { currentRoom } from './currentRoom';
 import type { VoiceRoom } from './roomSeam';
 import { readText } from './storedSettings';
 import { setVoice, voice } from './voiceCell';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 export type DeviceVerdict = 'нечего' | 'пропало' | 'вернулось' | 'цело';
 type Device = Pick<MediaDeviceInfo, 'deviceId' | 'kind'>;
@@ -43,7 +44,7 @@ const TEXTS: Record<Flow, { back: string; replaced: string; none: string; report
     backKey: 'device-back-выход',
   },
 };
-const STORED: Record<Flow, string> = { audioinput: 'quoval_input_device', audiooutput: 'quoval_output_device' };
+const STORED: Record<Flow, string> = { audioinput: STORAGE_KEYS.inputDevice, audiooutput: STORAGE_KEYS.outputDevice };
 
 function tell(id: string, text: string, success: boolean): void {
   console.info(`[звук] ${text}`);

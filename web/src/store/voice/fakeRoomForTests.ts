@@ -41,10 +41,7 @@ export function fakeRoomFactory(record: FakeRoomRecord, overrides: Partial<Voice
       startAudio: note('startAudio', Promise.resolve(true)),
       повторитьМикрофон: note('повторитьМикрофон', Promise.resolve(true)),
       вернутьМикрофонПослеОтката: note('вернутьМикрофонПослеОтката', Promise.resolve(true)),
-      sessionIdentity: () => null,
-      sessionPageProof: () => null,
-      sourcePublication: () => null,
-      requestRegionalRoute: note('requestRegionalRoute', false),
+      regional: { identity: () => null, pageProof: () => null, publication: () => null, requestRoute: note('requestRegionalRoute', false) },
       ...overrides,
     };
   };

@@ -6,6 +6,7 @@ import { applyMicToRoom, pushToTalk, toggleDeafen, toggleMute } from './micropho
 import { saveSetting } from './settings';
 import type { KeyBinding } from './storedSettings';
 import { setVoice, voice } from './voiceCell';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 function typing(target: EventTarget | null): boolean {
   const element = target as HTMLElement | null;
@@ -71,7 +72,7 @@ function removePttListeners(): void {
 }
 
 export function setInputMode(mode: 'voice' | 'ptt'): void {
-  saveSetting('quoval_input_mode', mode);
+  saveSetting(STORAGE_KEYS.inputMode, mode);
   removePttListeners();
   if (mode === 'ptt') {
     window.addEventListener('keydown', onPttDown);

@@ -38,10 +38,10 @@ export type { PageGrant } from './roomToken';
 export { rttCeiling, worseLevel, СЛЕДА_ЗАМЕРОВ, продлитьСлед, забытьШагСледа } from './qualityHold';
 export { __защёлкаЗахвата, __сброситьЗащёлкуЗахвата } from './captureLatch';
 export type { AfkRule, CallKind, CallPlace, Participant } from './state';
-export { provideScreenEngine, показЭкранаДоступен, показЭкранаНативом, type NativeShareSource, type ScreenEngine, type ScreenRoom, type ShareSound, type ShareStartGuard } from './screenSeam';
-export { описаниеИсточника, type NativeSourceEntry, type ScreenSourceDescription } from './screenSource';
+export { provideScreenEngine, screenShareAvailable, nativeScreenShare, type NativeShareSource, type ScreenEngine, type ScreenRoom, type ShareSound, type ShareStartGuard } from './screenSeam';
+export { sourceDescription, type NativeSourceEntry, type ScreenSourceDescription } from './screenSource';
 export { wholeScreenShared } from './screenShare';
-export { звукПроцесса, текстыЗвукаПоказа, type ScreenAudioTexts, type ScreenAudioWhy } from './screenAudioTexts';
+export { processSound, shareSoundTexts, type ScreenAudioTexts, type ScreenAudioWhy } from './screenAudioTexts';
 
 registerSignOutCleanup('voice', (current) => teardownVoiceSession(current));
 export { provideEchoProbe, type EchoProbe, type EchoVerdict } from './echoPath';

@@ -39,6 +39,7 @@ import { callFields, type CallKind } from './state';
 import { readText, writeText } from './storedSettings';
 import { setVoice, voice } from './voiceCell';
 import { SFU_URL_KEY } from './warmSfu';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 
 export interface JoinOptions {
@@ -55,7 +56,7 @@ const CONNECT_LIMIT_MS = 30_000;
 const SIGNAL_RETRY_MS = 1500;
 const TITLE = 'Голосовой канал';
 const RESTORE_FAILED = 'Не удалось восстановить звонок — вернём при появлении сети';
-const SWITCH_ASK_KEY = 'quoval_call_switch_ask';
+const SWITCH_ASK_KEY = STORAGE_KEYS.callSwitchAsk;
 const VOICE_USED_KEY = 'quoval:голос-был';
 const DM_GONE = 'Этот звонок уже недоступен.';
 

@@ -8,6 +8,7 @@ import type { VoiceRoom } from './roomSeam';
 import { keepCallRecord, mutedBeforeDeafenNow, rememberMutedBeforeDeafen } from './callKeeping';
 import { saveSetting } from './settings';
 import { setVoice, voice } from './voiceCell';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 const LISTEN_ONLY_MIC = 'Микрофон недоступен — сначала включите его';
 const LISTEN_ONLY_CHANNEL = 'В этом канале можно только слушать';
@@ -161,6 +162,6 @@ export function pushToTalk(pressed: boolean, immediate = false): void {
 
 export function setPttKey(code: string): void {
   pushToTalk(false, true);
-  saveSetting('quoval_ptt_key', code);
+  saveSetting(STORAGE_KEYS.pttKey, code);
   setVoice({ pttKey: code });
 }

@@ -112,7 +112,7 @@ describe('a join in the desktop program', () => {
 
   it('hands the connect a fetch of the audio leg for a regional grant that sends it after the page leg', async () => {
     rest.answer = (url) => (url.endsWith('/voice-token') ? { status: 200, body: regionalGrant({ nativeAudioAfterPage: true }) } : { status: 200, body: {} });
-    useRoom({ sessionIdentity: () => ({ room: ROOM, participantSid: 'PA_1' }), sessionPageProof: () => PROOF });
+    useRoom({ regional: { identity: () => ({ room: ROOM, participantSid: 'PA_1' }), pageProof: () => PROOF, publication: () => null, requestRoute: () => false } });
     await voice().join('v1', 'Общий', 'channel');
     expect(voice().connected).toBe(true);
     const options = callsOf(room, 'connect')[0][3] as { nativeAudioToken: string | null; nativeAudioAfterPage: ((identity: unknown, signal: AbortSignal) => Promise<string>) | null };

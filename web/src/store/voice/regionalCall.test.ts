@@ -39,12 +39,14 @@ function useRoom(overrides: Partial<VoiceRoom> = {}): void {
   stopRoom();
   stopRoom = provideVoiceRoom(
     fakeRoomFactory(room, {
-      sessionIdentity: () => identity,
-      sessionPageProof: (actor) => (actor === ME && identity ? PROOF : null),
-      sourcePublication: (source, wantLive) => (wantLive ? live[source] : { revision: live[source]?.revision ?? 3, trackSids: [] }),
-      requestRegionalRoute: (...args) => {
-        room.calls.push(['requestRegionalRoute', ...args]);
-        return routeAccepted;
+      regional: {
+        identity: () => identity,
+        pageProof: (actor) => (actor === ME && identity ? PROOF : null),
+        publication: (source, wantLive) => (wantLive ? live[source] : { revision: live[source]?.revision ?? 3, trackSids: [] }),
+        requestRoute: (...args) => {
+          room.calls.push(['requestRegionalRoute', ...args]);
+          return routeAccepted;
+        },
       },
       ...overrides,
     }),

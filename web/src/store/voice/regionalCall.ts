@@ -24,13 +24,13 @@ export const inRegionalCall = (): boolean => voice().regionConnection !== null;
 export function currentVoiceCallSession(): VoiceCallSession | null {
   const room = currentRoom();
   const now = voice();
-  return room ? callSessionOf(now.connected, now.regionConnection, room.sessionIdentity()) : null;
+  return room ? callSessionOf(now.connected, now.regionConnection, room.regional.identity()) : null;
 }
 
 /** The proof the room vouches for, for the actor of the current grant. */
 export function currentPageProof(): string | null {
   const grant = currentPageGrant();
-  return grant ? (currentRoom()?.sessionPageProof(grant.actor) ?? null) : null;
+  return grant ? (currentRoom()?.regional.pageProof(grant.actor) ?? null) : null;
 }
 
 /**

@@ -155,14 +155,20 @@ export interface VoiceRoom {
   вернутьМикрофонПослеОтката(canSpeak: boolean): Promise<boolean>;
   /** The user's retry of a microphone that left them listening only; answers whether it came back. */
   повторитьМикрофон(): Promise<boolean>;
+  /** The call's standing in a regional room. */
+  readonly regional: RegionalRoom;
+}
+
+/** What a call's connection vouches for in a regional room. */
+export interface RegionalRoom {
   /** The page leg's identity once the room and the local sid are known. */
-  sessionIdentity(): SessionIdentity | null;
+  identity(): SessionIdentity | null;
   /** The page proof of a regional room, only while connected as that actor in the granted room. */
-  sessionPageProof(actor: string): string | null;
+  pageProof(actor: string): string | null;
   /** The source's publication record; with `live`, null unless the source has a live track. */
-  sourcePublication(source: MediaSource, live: boolean): SourcePublication | null;
+  publication(source: MediaSource, live: boolean): SourcePublication | null;
   /** Moves the call off its regional connection; false when the engine refuses. */
-  requestRegionalRoute(actor: string, identity: SessionIdentity, withNext: boolean): boolean;
+  requestRoute(actor: string, identity: SessionIdentity, withNext: boolean): boolean;
 }
 
 export type VoiceRoomFactory = (handlers: RoomHandlers) => VoiceRoom;

@@ -29,9 +29,9 @@ function routeCall(): RouteCall {
     // The grant counts only while the room still vouches for its proof.
     pageGrant: currentPageProof() ? currentPageGrant() : null,
     retiring: captureLatchArmed() || retirementInFlight(),
-    identity: room?.sessionIdentity() ?? null,
+    identity: room?.regional.identity() ?? null,
     reannounce: () => roomVoice.reannounce(),
-    requestRegionalRoute: (actor, identity, hasNext) => (room !== null && room === currentRoom() ? room.requestRegionalRoute(actor, identity, hasNext) : false),
+    requestRegionalRoute: (actor, identity, hasNext) => (room !== null && room === currentRoom() ? room.regional.requestRoute(actor, identity, hasNext) : false),
   };
 }
 
@@ -53,9 +53,9 @@ export const roomVoice: RoomVoice = {
   },
   voiceKickApplies: (channelId, session) => voiceKickApplies(channelId, session, callView()),
   voiceSourceRefusalApplies: (channelId, session, kind, publication) =>
-    voiceSourceRefusalApplies(channelId, session, publication, currentRoom()?.sourcePublication(kind, true) ?? null, callView()),
+    voiceSourceRefusalApplies(channelId, session, publication, currentRoom()?.regional.publication(kind, true) ?? null, callView()),
   dropPrefetchedToken,
-  проверкаЗвонка(channelId) {
+  callCheck(channelId) {
     if (!inChannel(channelId) || !currentRoom()) return null;
     const seq = voiceSeq();
     return () => seq === voiceSeq() && inChannel(channelId);

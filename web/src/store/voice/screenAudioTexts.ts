@@ -88,25 +88,25 @@ const FAILURE_NAMES: Record<string, string> = {
 };
 
 /** The name of a native sound failure's code. */
-export const имяСбояЗвука = (code: string | null): string =>
+export const soundFailureName = (code: string | null): string =>
   code !== null && Object.hasOwn(FAILURE_NAMES, code) ? FAILURE_NAMES[code] : 'не удалось запустить или передать нативный звук';
 
 /** A process's sound, as the picker and the texts name it. */
-export const звукПроцесса = (process: string): string => `звук приложения «${process}»: ${APP_SOUND}`;
+export const processSound = (process: string): string => `звук приложения «${process}»: ${APP_SOUND}`;
 
 const isWhy = (value: string | null): value is ScreenAudioWhy => value !== null && Object.hasOwn(ROWS, value);
 
 /** The texts of a reason (any unknown one reads as "unchecked"), adjusted for a known captured process. */
-export function текстыЗвукаПоказа(why: string | null, failureCode: string | null, process: string | null): ScreenAudioTexts {
-  const row = ROWS[isWhy(why) ? why : 'unchecked'](имяСбояЗвука(failureCode));
+export function shareSoundTexts(why: string | null, failureCode: string | null, process: string | null): ScreenAudioTexts {
+  const row = ROWS[isWhy(why) ? why : 'unchecked'](soundFailureName(failureCode));
   const texts: ScreenAudioTexts = { номер: row.номер, заголовок: row.заголовок, всплывашка: row.всплывашка, плашка: row.плашка, меню: row.меню, можноПовторитьСоЗвуком: row.retry };
   if (process === null) return texts;
   const description = `звук приложения «${process}»`;
   return {
     ...texts,
     заголовок: `Показ без ${description.replace('звук ', 'звука ')}`,
-    всплывашка: `${texts.всплывашка.replace(/\.$/, '')}. Выбран ${звукПроцесса(process)}.`,
-    плашка: `${texts.плашка}. Выбран ${звукПроцесса(process)}`,
-    меню: `${texts.меню}. Выбран ${звукПроцесса(process)}`,
+    всплывашка: `${texts.всплывашка.replace(/\.$/, '')}. Выбран ${processSound(process)}.`,
+    плашка: `${texts.плашка}. Выбран ${processSound(process)}`,
+    меню: `${texts.меню}. Выбран ${processSound(process)}`,
   };
 }

@@ -3,7 +3,7 @@
 // toasts. Every call of an older connection is ignored.
 import { serviceToast } from '../view';
 import { fetchScreenLegToken } from './legTokens';
-import { текстыЗвукаПоказа } from './screenAudioTexts';
+import { shareSoundTexts } from './screenAudioTexts';
 import type { ScreenSourceDescription } from './screenSource';
 import { setVoice, voice } from './voiceCell';
 
@@ -39,7 +39,7 @@ export function screenCallbacksFor(current: () => boolean): ScreenCallbacks {
       if (!current() || !voice().screenSharing) return;
       setVoice({ screenAudioWhy: 'native-failed', screenAudioFailure: failure });
       const source = voice().screenSource as ScreenSourceDescription | null;
-      const texts = текстыЗвукаПоказа('native-failed', codeOf(failure), source?.kind === 'window' ? (source.process ?? null) : null);
+      const texts = shareSoundTexts('native-failed', codeOf(failure), source?.kind === 'window' ? (source.process ?? null) : null);
       serviceToast(texts.номер, texts.заголовок, texts.всплывашка);
     },
     onScreenFellBack() {

@@ -62,7 +62,7 @@ export function provideScreenEngine(next: ScreenEngine): () => void {
 export const screenEngine = (): ScreenEngine | null => engine;
 
 /** Whether a share can be started here at all. */
-export const показЭкранаДоступен = (): boolean => engine?.показДоступен() ?? false;
+export const screenShareAvailable = (): boolean => engine?.показДоступен() ?? false;
 
 /** Whether the desktop shell captures here, its own picker asking for the source and quality. */
-export const показЭкранаНативом = (): boolean => engine?.нативныйПоказДоступен() ?? false;
+export const nativeScreenShare = (): boolean => engine?.нативныйПоказДоступен() ?? false;

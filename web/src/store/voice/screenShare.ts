@@ -12,12 +12,13 @@ import { keepCallRecord } from './callKeeping';
 import { sendClientReport } from './clientReport';
 import { currentRoom, voiceSeq } from './currentRoom';
 import { screenEngine, type NativeShareSource, type ScreenRoom, type ShareSound } from './screenSeam';
-import { описаниеИсточника, type NativeSourceEntry, type ScreenSourceDescription } from './screenSource';
-import { текстыЗвукаПоказа, type ScreenAudioWhy } from './screenAudioTexts';
+import { sourceDescription, type NativeSourceEntry, type ScreenSourceDescription } from './screenSource';
+import { shareSoundTexts, type ScreenAudioWhy } from './screenAudioTexts';
 import { saveSetting } from './settings';
 import { screenQualityOf, type ScreenQuality } from './storedSettings';
 import { setVoice, voice } from './voiceCell';
 import type { VoiceRoom } from './roomSeam';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 export const NATIVE_SLOW_MS = 8000;
 const FORBIDDEN = 'В этом канале показывать экран нельзя — так настроены права.';
@@ -156,7 +157,7 @@ export function startNativeScreenShare(entry: NativeSourceEntry, owner: string, 
       if (!isCurrent(mine)) return;
       token = null;
       const why: ScreenAudioWhy | null = !wantSound ? 'not-asked' : sound === 'live' ? null : 'native-failed';
-      started(quality, why, null, описаниеИсточника(entry), why !== 'not-asked');
+      started(quality, why, null, sourceDescription(entry), why !== 'not-asked');
     },
     (error: unknown) => {
       clearTimeout(slow);
@@ -171,10 +172,10 @@ export function startNativeScreenShare(entry: NativeSourceEntry, owner: string, 
 function started(quality: ScreenQuality, why: ScreenAudioWhy | null, failure: unknown, source: ScreenSourceDescription | null, toast: boolean): void {
   const process = source?.kind === 'window' ? (source.process ?? null) : null;
   if (why !== null && toast) {
-    const texts = текстыЗвукаПоказа(why, null, process);
+    const texts = shareSoundTexts(why, null, process);
     tell(texts.номер, texts.всплывашка, texts.заголовок);
   }
-  saveSetting('quoval_screen_quality', quality);
+  saveSetting(STORAGE_KEYS.screenQuality, quality);
   setVoice({
     screenAudioWhy: why,
     screenAudioFailure: failure,

@@ -26,7 +26,7 @@ const ICON_MAX = 131_072;
 // eslint-disable-next-line no-control-regex
 const clean = (text: string): string => text.replace(/[\u0000-\u001f\u007f-\u009f]/g, ' ').replace(/\s+/g, ' ').trim().slice(0, NAME_MAX);
 
-export function описаниеИсточника(entry: NativeSourceEntry): ScreenSourceDescription {
+export function sourceDescription(entry: NativeSourceEntry): ScreenSourceDescription {
   const kind = entry.вид === 'window' ? 'window' : 'screen';
   const name = clean(entry.имя) || (kind === 'window' ? 'Окно приложения' : 'Весь экран');
   const icon = typeof entry.значок === 'string' && entry.значок.startsWith('data:image/png') && entry.значок.length <= ICON_MAX ? entry.значок : null;

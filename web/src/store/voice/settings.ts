@@ -16,6 +16,7 @@ import {
 } from './storedSettings';
 import { currentRoom } from './currentRoom';
 import { tellOutputRoute } from './outputRoute';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 const SAVE_FAILED = 'Не удалось сохранить настройки звука. Выбор останется в памяти этого окна до перезагрузки.';
 const MAX_VALUE = 64;
@@ -30,18 +31,18 @@ export function saveSetting(key: string, value: string | null): void {
 const bindingText = (binding: KeyBinding | null) => (binding ? JSON.stringify(binding) : '');
 
 export function setMuteKey(binding: KeyBinding | null): void {
-  saveSetting('quoval_mute_key', bindingText(binding));
+  saveSetting(STORAGE_KEYS.muteKey, bindingText(binding));
   setVoice({ muteKey: binding });
 }
 
 export function setDeafenKey(binding: KeyBinding | null): void {
-  saveSetting('quoval_deafen_key', bindingText(binding));
+  saveSetting(STORAGE_KEYS.deafenKey, bindingText(binding));
   setVoice({ deafenKey: binding });
 }
 
 export function setPttReleaseDelay(ms: number): void {
   const value = clampReleaseDelay(ms);
-  saveSetting('quoval_ptt_release_ms', String(value));
+  saveSetting(STORAGE_KEYS.pttReleaseMs, String(value));
   setVoice({ pttReleaseDelayMs: value });
   if (voice().inputMode === 'ptt') currentRoom()?.setPttFollow(value);
 }
@@ -70,7 +71,7 @@ export function setScreenAudioVolume(identity: string, volume: number): void {
 export const задатьНагрузкуУзла = (heavy: boolean): void => setVoice({ нагрузкаУзла: heavy });
 
 export async function setInputDevice(id: string): Promise<void> {
-  saveSetting('quoval_input_device', id);
+  saveSetting(STORAGE_KEYS.inputDevice, id);
   const room = currentRoom();
   if (!room) return;
   setVoice({ inputDeviceSwitching: true });
@@ -85,12 +86,12 @@ export async function setInputDevice(id: string): Promise<void> {
 
 /** The camera for the next time it goes on; a running call's camera is not switched from here. */
 export function setCamDevice(id: string): void {
-  saveSetting('quoval_cam_device', id);
+  saveSetting(STORAGE_KEYS.camDevice, id);
   setVoice({ camDeviceId: id });
 }
 
 export async function setOutputDevice(id: string): Promise<void> {
-  saveSetting('quoval_output_device', id);
+  saveSetting(STORAGE_KEYS.outputDevice, id);
   setVoice({ outputDevice: id || 'default' });
   const room = currentRoom();
   if (!room) return;
@@ -106,7 +107,7 @@ export async function разрешитьЗвук(): Promise<void> {
   if (!playing && currentRoom() === room) serviceToast('voice-audio-blocked', 'Звук', 'Браузер всё ещё не пускает звук. Нажмите ещё раз, не уходя со вкладки.');
 }
 
-const AUDIO_PREF_KEYS = { ec: 'quoval_audio_ec', ns: 'quoval_audio_ns', agc: 'quoval_audio_agc' } as const;
+const AUDIO_PREF_KEYS = { ec: STORAGE_KEYS.audioEc, ns: STORAGE_KEYS.audioNs, agc: STORAGE_KEYS.audioAgc } as const;
 const CAPTURE_CONSTRAINTS = { ec: 'echoCancellation', ns: 'noiseSuppression', agc: 'autoGainControl' } as const;
 
 export function setAudioPref(key: keyof typeof AUDIO_PREF_KEYS, on: boolean): void {
@@ -117,11 +118,11 @@ export function setAudioPref(key: keyof typeof AUDIO_PREF_KEYS, on: boolean): vo
 }
 
 export function setSystemEcho(on: boolean): void {
-  saveSetting('quoval_system_echo', on ? '1' : '0');
+  saveSetting(STORAGE_KEYS.systemEcho, on ? '1' : '0');
 }
 
 export function setEcPin(mode: EchoMode): void {
-  saveSetting('quoval_audio_ec', mode === 'auto' ? null : mode === 'on' ? '1' : '0');
+  saveSetting(STORAGE_KEYS.audioEc, mode === 'auto' ? null : mode === 'on' ? '1' : '0');
   setVoice({ ecPin: mode });
   void currentRoom()?.setAudioConstraints({ echoCancellation: mode !== 'off' });
 }
@@ -129,7 +130,7 @@ export function setEcPin(mode: EchoMode): void {
 export const setEcAuto = (): void => setEcPin('auto');
 
 export function setAgc(on: boolean): void {
-  saveSetting('quoval_audio_agc', on ? '1' : '0');
+  saveSetting(STORAGE_KEYS.audioAgc, on ? '1' : '0');
   setVoice({ agc: on });
   void currentRoom()?.setAudioConstraints({ autoGainControl: on });
 }
@@ -138,51 +139,51 @@ const busy = () => voice().denoiseBusy;
 
 export function setGateOn(on: boolean): void {
   if (busy()) return;
-  saveSetting('quoval_audio_gate', on ? '1' : '0');
+  saveSetting(STORAGE_KEYS.audioGate, on ? '1' : '0');
   setVoice({ gateOn: on });
   void currentRoom()?.refreshMicProcessing();
 }
 
 export function setGateThreshold(db: number): void {
   const value = clampGate(db);
-  saveSetting('quoval_gate_threshold', String(value));
+  saveSetting(STORAGE_KEYS.gateThreshold, String(value));
   setVoice({ gateThreshold: value, gateAuto: false });
 }
 
 export function setGateAuto(on: boolean): void {
-  if (on) saveSetting('quoval_gate_threshold', null);
+  if (on) saveSetting(STORAGE_KEYS.gateThreshold, null);
   setVoice({ gateAuto: on });
 }
 
 export function toggleShortMicPath(): void {
   if (busy()) return;
   const short = !voice().shortMicPath;
-  saveSetting('quoval_mic_transport', short ? 'box' : 'graph');
+  saveSetting(STORAGE_KEYS.micTransport, short ? 'box' : 'graph');
   setVoice({ shortMicPath: short });
   void currentRoom()?.refreshMicProcessing();
 }
 
 export function setMicBoost(value: number): void {
   const boost = Math.min(2, Math.max(1, Number.isFinite(value) ? value : 1));
-  saveSetting('quoval_mic_boost', String(boost));
+  saveSetting(STORAGE_KEYS.micBoost, String(boost));
   setVoice({ micBoost: boost });
   void currentRoom()?.refreshMicProcessing();
 }
 
 export function setOutputVolume(value: number): void {
   const volume = clampOutputVolume(value);
-  saveSetting('quoval_output_volume', String(volume));
+  saveSetting(STORAGE_KEYS.outputVolume, String(volume));
   setVoice({ outputVolume: volume });
 }
 
 const isModel = (name: Denoiser) => name === 'rnnoise' || name === 'deepfilter';
 
 export function setDenoiser(name: Denoiser): void {
-  if (name === 'deepfilter') saveSetting('quoval_denoise_df_chosen', '1');
-  if (isModel(name)) saveSetting('quoval_denoise_engine', name);
-  else saveSetting('quoval_denoise_last', name);
-  saveSetting('quoval_audio_rnnoise', isModel(name) ? '1' : '0');
-  saveSetting('quoval_audio_ns', name === 'off' ? '0' : '1');
+  if (name === 'deepfilter') saveSetting(STORAGE_KEYS.denoiseDfChosen, '1');
+  if (isModel(name)) saveSetting(STORAGE_KEYS.denoiseEngine, name);
+  else saveSetting(STORAGE_KEYS.denoiseLast, name);
+  saveSetting(STORAGE_KEYS.audioRnnoise, isModel(name) ? '1' : '0');
+  saveSetting(STORAGE_KEYS.audioNs, name === 'off' ? '0' : '1');
   setVoice({ denoiser: name, rnnoise: isModel(name) });
   const room = currentRoom();
   // Choosing DeepFilterNet again lets a microphone that refused it try once more.
@@ -201,21 +202,21 @@ export function setRnnoise(on: boolean): void {
 export function toggleDenoise(): void {
   const now = voice().denoiser;
   if (isModel(now)) {
-    setDenoiser(readVoiceKey('quoval_denoise_last') === 'off' ? 'off' : 'browser');
+    setDenoiser(readVoiceKey(STORAGE_KEYS.denoiseLast) === 'off' ? 'off' : 'browser');
     return;
   }
-  const engine = readVoiceKey('quoval_denoise_engine') === 'deepfilter' && readVoiceKey('quoval_denoise_df_chosen') === '1' ? 'deepfilter' : 'rnnoise';
+  const engine = readVoiceKey(STORAGE_KEYS.denoiseEngine) === 'deepfilter' && readVoiceKey(STORAGE_KEYS.denoiseDfChosen) === '1' ? 'deepfilter' : 'rnnoise';
   setDenoiser(engine);
 }
 
 export function выбратьПрофильВвода(name: InputProfile): void {
   if (busy()) return;
   if (name === 'свой') {
-    saveSetting('quoval_input_profile_custom', '1');
+    saveSetting(STORAGE_KEYS.inputProfileCustom, '1');
     setVoice({ профильСвой: true });
     return;
   }
-  saveSetting('quoval_input_profile_custom', null);
+  saveSetting(STORAGE_KEYS.inputProfileCustom, null);
   setVoice({ профильСвой: false });
   const profile = INPUT_PROFILES[name];
   const now = voice();

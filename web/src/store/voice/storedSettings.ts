@@ -1,6 +1,7 @@
 // The user's voice settings as this device keeps them: read once at start (and again at sign-out),
 // with the one-time migrations of older stored values.
 import { readVoiceKey, writeVoiceKey } from '../../services/cache/voiceDeviceStores';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 export interface KeyBinding {
   ctrl: boolean;
@@ -87,15 +88,15 @@ export function screenQualityOf(text: string | null): ScreenQuality {
 }
 
 export function denoiserOf(): Denoiser {
-  if (readVoiceKey('quoval_audio_rnnoise') === '1') {
-    const deep = readVoiceKey('quoval_denoise_engine') === 'deepfilter' && readVoiceKey('quoval_denoise_df_chosen') === '1';
+  if (readVoiceKey(STORAGE_KEYS.audioRnnoise) === '1') {
+    const deep = readVoiceKey(STORAGE_KEYS.denoiseEngine) === 'deepfilter' && readVoiceKey(STORAGE_KEYS.denoiseDfChosen) === '1';
     return deep ? 'deepfilter' : 'rnnoise';
   }
-  return readVoiceKey('quoval_audio_ns') === '0' ? 'off' : 'browser';
+  return readVoiceKey(STORAGE_KEYS.audioNs) === '0' ? 'off' : 'browser';
 }
 
 function echoModeOf(): EchoMode {
-  const text = readVoiceKey('quoval_audio_ec');
+  const text = readVoiceKey(STORAGE_KEYS.audioEc);
   return text === '1' ? 'on' : text === '0' ? 'off' : 'auto';
 }
 
@@ -128,52 +129,52 @@ export function migrateStoredSettings(): void {
     step();
     writeText(mark, '1');
   };
-  once('quoval_agc_default_on', () => writeVoiceKey('quoval_audio_agc', '1'));
+  once(STORAGE_KEYS.agcDefaultOn, () => writeVoiceKey(STORAGE_KEYS.audioAgc, '1'));
   once('quoval_mic_boost_reset_v2', () => {
-    if (readNumber('quoval_mic_boost') === 3) writeText('quoval_mic_boost', null);
+    if (readNumber(STORAGE_KEYS.micBoost) === 3) writeText(STORAGE_KEYS.micBoost, null);
   });
   once('quoval_mic_boost_reset_v3', () => {
-    if (readNumber('quoval_mic_boost') === 1.5) writeText('quoval_mic_boost', null);
+    if (readNumber(STORAGE_KEYS.micBoost) === 1.5) writeText(STORAGE_KEYS.micBoost, null);
   });
   once('quoval_mic_boost_cap_v4', () => {
-    const boost = readNumber('quoval_mic_boost');
-    if (boost !== null && boost > 2) writeText('quoval_mic_boost', '2');
+    const boost = readNumber(STORAGE_KEYS.micBoost);
+    if (boost !== null && boost > 2) writeText(STORAGE_KEYS.micBoost, '2');
   });
 }
 
 export function readStoredSettings() {
-  const threshold = readNumber('quoval_gate_threshold');
-  const boost = readNumber('quoval_mic_boost');
-  const volume = readNumber('quoval_output_volume');
-  const release = readNumber('quoval_ptt_release_ms');
-  const quality = readText('quoval_screen_quality');
+  const threshold = readNumber(STORAGE_KEYS.gateThreshold);
+  const boost = readNumber(STORAGE_KEYS.micBoost);
+  const volume = readNumber(STORAGE_KEYS.outputVolume);
+  const release = readNumber(STORAGE_KEYS.pttReleaseMs);
+  const quality = readText(STORAGE_KEYS.screenQuality);
   const ecPin = echoModeOf();
   return {
-    inputMode: (readText('quoval_input_mode') === 'ptt' ? 'ptt' : 'voice') as 'ptt' | 'voice',
-    pttKey: readText('quoval_ptt_key') || 'KeyT',
+    inputMode: (readText(STORAGE_KEYS.inputMode) === 'ptt' ? 'ptt' : 'voice') as 'ptt' | 'voice',
+    pttKey: readText(STORAGE_KEYS.pttKey) || 'KeyT',
     pttReleaseDelayMs: release === null ? PTT_RELEASE_DEFAULT_MS : clampReleaseDelay(release),
-    muteKey: readBinding('quoval_mute_key', DEFAULT_MUTE_KEY),
-    deafenKey: readBinding('quoval_deafen_key', DEFAULT_DEAFEN_KEY),
-    camDeviceId: readText('quoval_cam_device') ?? '',
-    camFacing: (readText('quoval_cam_facing') === 'environment' ? 'environment' : 'user') as 'environment' | 'user',
-    hideSelfView: readText('quoval_hide_selfview') === '1',
-    hideNonVideo: readText('quoval_hide_nonvideo') === '1',
-    speakerView: readText('quoval_call_speaker') === '1',
+    muteKey: readBinding(STORAGE_KEYS.muteKey, DEFAULT_MUTE_KEY),
+    deafenKey: readBinding(STORAGE_KEYS.deafenKey, DEFAULT_DEAFEN_KEY),
+    camDeviceId: readText(STORAGE_KEYS.camDevice) ?? '',
+    camFacing: (readText(STORAGE_KEYS.camFacing) === 'environment' ? 'environment' : 'user') as 'environment' | 'user',
+    hideSelfView: readText(STORAGE_KEYS.hideSelfview) === '1',
+    hideNonVideo: readText(STORAGE_KEYS.hideNonvideo) === '1',
+    speakerView: readText(STORAGE_KEYS.callSpeaker) === '1',
     screenQuality: screenQualityOf(quality),
     screenQualityPicked: knownScreenQuality(quality),
-    rnnoise: readVoiceKey('quoval_audio_rnnoise') === '1',
+    rnnoise: readVoiceKey(STORAGE_KEYS.audioRnnoise) === '1',
     denoiser: denoiserOf(),
-    gateOn: readText('quoval_audio_gate') !== '0',
+    gateOn: readText(STORAGE_KEYS.audioGate) !== '0',
     gateThreshold: threshold === null ? GATE_DEFAULT_DB : clampGate(threshold),
     gateAuto: threshold === null,
-    agc: readVoiceKey('quoval_audio_agc') !== '0',
+    agc: readVoiceKey(STORAGE_KEYS.audioAgc) !== '0',
     ecPin,
-    профильСвой: readText('quoval_input_profile_custom') === '1',
-    shortMicPath: readText('quoval_mic_transport') !== 'graph',
+    профильСвой: readText(STORAGE_KEYS.inputProfileCustom) === '1',
+    shortMicPath: readText(STORAGE_KEYS.micTransport) !== 'graph',
     micBoost: boost !== null && boost >= 1 ? Math.min(boost, MIC_BOOST_MAX) : 1,
     outputVolume: volume === null ? 1 : clampOutputVolume(volume),
     /** The chosen output; "default" is the system's device. */
-    outputDevice: readText('quoval_output_device') || 'default',
+    outputDevice: readText(STORAGE_KEYS.outputDevice) || 'default',
   };
 }
 

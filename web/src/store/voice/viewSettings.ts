@@ -2,21 +2,22 @@
 // stored on the device.
 import { saveSetting } from './settings';
 import { setVoice, voice } from './voiceCell';
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 const flag = (on: boolean) => (on ? '1' : '0');
 
 export function setSpeakerView(on: boolean): void {
-  saveSetting('quoval_call_speaker', flag(on));
+  saveSetting(STORAGE_KEYS.callSpeaker, flag(on));
   setVoice({ speakerView: on });
 }
 
 export function toggleSelfView(): void {
   const hidden = !voice().hideSelfView;
-  saveSetting('quoval_hide_selfview', flag(hidden));
+  saveSetting(STORAGE_KEYS.hideSelfview, flag(hidden));
   setVoice({ hideSelfView: hidden });
 }
 
 export function setHideNonVideo(on: boolean): void {
-  saveSetting('quoval_hide_nonvideo', flag(on));
+  saveSetting(STORAGE_KEYS.hideNonvideo, flag(on));
   setVoice({ hideNonVideo: on });
 }

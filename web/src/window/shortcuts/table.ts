@@ -1,5 +1,6 @@
 // Every keyboard shortcut of the page. The window's key handler, the shortcuts window, the buttons'
 // `aria-keyshortcuts` and the menus' key hints all read this one table.
+import { STORAGE_KEYS } from '../../shared/storageKeys';
 export interface Combo {
   ctrl?: boolean;
   shift?: boolean;
@@ -65,8 +66,8 @@ export const SHORTCUTS: readonly ShortcutEntry[] = [
   { id: 'pins', group: 'Сообщения', label: 'Закреплённые', combos: [ctrl('KeyP')], scope: 'any-field' },
   { id: 'search', group: 'Сообщения', label: 'Поиск', combos: [ctrl('KeyF')], scope: 'any-field' },
   { id: 'members', group: 'Сообщения', label: 'Показать или скрыть участников', combos: [ctrl('KeyU')], scope: 'any-field' },
-  { id: 'mute', group: 'Звонки', label: 'Выключить или включить микрофон', combos: [ctrl('KeyM', { shift: true })], scope: 'any-field', owner: 'voice', stored: 'quoval_mute_key' },
-  { id: 'deafen', group: 'Звонки', label: 'Выключить или включить звук', combos: [ctrl('KeyD', { shift: true })], scope: 'any-field', owner: 'voice', stored: 'quoval_deafen_key' },
+  { id: 'mute', group: 'Звонки', label: 'Выключить или включить микрофон', combos: [ctrl('KeyM', { shift: true })], scope: 'any-field', owner: 'voice', stored: STORAGE_KEYS.muteKey },
+  { id: 'deafen', group: 'Звонки', label: 'Выключить или включить звук', combos: [ctrl('KeyD', { shift: true })], scope: 'any-field', owner: 'voice', stored: STORAGE_KEYS.deafenKey },
   { id: 'answer-call', group: 'Звонки', label: 'Принять входящий звонок', combos: [ctrl('Enter')], scope: 'any-field' },
   { id: 'decline-call', group: 'Звонки', label: 'Отклонить входящий звонок', combos: [{ code: 'Escape' }], scope: 'any-field', first: true },
   { id: 'start-call', group: 'Звонки', label: 'Позвонить в личке или группе', combos: [ctrl('Quote')], scope: 'any-field' },

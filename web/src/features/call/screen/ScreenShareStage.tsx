@@ -7,7 +7,7 @@ import { useShallow } from 'zustand/react/shallow';
 import { ArrowSquareOut, ArrowsIn, ArrowsOut, EyeSlash, SpeakerHigh, SpeakerSlash, StopCircle } from '@phosphor-icons/react';
 import { isDesktopShell } from '../../../services/bridge/nativeBridge';
 import * as store from '../../../store';
-import { useVoice, текстыЗвукаПоказа, type Participant, type ScreenSourceDescription } from '../../../store/voice';
+import { useVoice, shareSoundTexts, type Participant, type ScreenSourceDescription } from '../../../store/voice';
 import { pushLayer } from '../../../kit/layers';
 import { useNarrow } from '../../../kit/narrow';
 import { useDocumentVisible } from '../../../kit/visibility';
@@ -300,7 +300,7 @@ function OwnSoundNote() {
       retrying: state.screenAudioRetrying,
     })),
   );
-  const texts = текстыЗвукаПоказа(why, failure, source?.kind === 'window' ? (source.process ?? null) : null);
+  const texts = shareSoundTexts(why, failure, source?.kind === 'window' ? (source.process ?? null) : null);
   const again = () => {
     const actions = useVoice.getState();
     if (texts.можноПовторитьСоЗвуком) void actions.повторитьСоЗвуком();

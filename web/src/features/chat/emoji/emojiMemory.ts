@@ -1,6 +1,7 @@
 // What the emoji picker keeps on this device: recent picks, favourites and collapsed sections.
-const RECENT_KEY = 'quoval.emoji.recent';
-const FAVOURITE_KEY = 'quoval.emoji.fav';
+import { STORAGE_KEYS } from '../../../shared/storageKeys';
+const RECENT_KEY = STORAGE_KEYS.emojiRecent;
+const FAVOURITE_KEY = STORAGE_KEYS.emojiFav;
 const COLLAPSED_KEY = 'quoval.emoji.collapsed';
 const RECENT_MAX = 16;
 const CODE_MAX = 34;

@@ -2,8 +2,9 @@
 // entries each. Whatever does not read as an entry is dropped on reading; sign-out removes every
 // key of the prefix.
 import { isKind, type Жетон, type Черновик } from './tokens';
+import { STORAGE_KEYS } from '../../../shared/storageKeys';
 
-const PREFIX = 'quoval.search.history.';
+const PREFIX = STORAGE_KEYS.searchHistoryPrefix;
 const SCOPES_MAX = 20;
 const ENTRIES_MAX = 5;
 const TEXT_MAX = 200;

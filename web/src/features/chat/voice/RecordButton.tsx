@@ -9,11 +9,12 @@ import { chooseFormat, type VoiceResult } from './voiceRecorder';
 import { VoiceNoteSession, type SessionEnd } from './VoiceNoteSession';
 import { saveBlob } from '../download/download';
 import './voice.css';
+import { STORAGE_KEYS } from '../../../shared/storageKeys';
 
 const HINT_MS = 3200;
 const CALL_HINT = 'Во время звонка голосовое не записать — микрофон занят разговором';
 const NO_RECORDER = 'Этот браузер не умеет записывать звук';
-const INPUT_DEVICE_KEY = 'quoval_input_device';
+const INPUT_DEVICE_KEY = STORAGE_KEYS.inputDevice;
 
 interface Active {
   ключ: number;

@@ -9,6 +9,7 @@ import type { Gesture } from './recordGesture';
 import { startRecording, type MicReason, type Recording, type StopOutcome, type StopReason, type VoiceResult } from './voiceRecorder';
 import { VoiceLevels } from './VoiceLevels';
 import './voice.css';
+import { STORAGE_KEYS } from '../../../shared/storageKeys';
 
 export const HOLD_HINT = 'Удерживайте, чтобы записать, и отпустите, чтобы отправить';
 
@@ -44,7 +45,7 @@ export interface VoiceNoteSessionProps {
 /** The output the voice settings chose on this device; the system default needs no switching. */
 function storedOutputDevice(): string | null {
   try {
-    const id = localStorage.getItem('quoval_output_device');
+    const id = localStorage.getItem(STORAGE_KEYS.outputDevice);
     return id && id !== 'default' ? id : null;
   } catch {
     return null;

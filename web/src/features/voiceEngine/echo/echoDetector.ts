@@ -2,6 +2,7 @@
 // cancellation is off: a phase correlation of what is played with the raw microphone (at 4 kHz),
 // confirmed by a regression of the microphone on the far signal at the found delay. A slow and a
 // fast detector run side by side; either may decide.
+import { RealFft } from '../../../../df/realFft';
 
 export interface EchoHeard {
   delayMs: number;
@@ -26,42 +27,6 @@ const ACTIVE_SHARE = 0.25;
 const ACTIVE_POWER = 1e-5;
 const NEAR_POWER = 1e-9;
 
-/** In-place iterative radix-2 FFT; `inverse` without scaling. */
-function fft(re: Float64Array, im: Float64Array, inverse: boolean): void {
-  const n = re.length;
-  for (let i = 1, j = 0; i < n; i += 1) {
-    let bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) {
-      [re[i], re[j]] = [re[j], re[i]];
-      [im[i], im[j]] = [im[j], im[i]];
-    }
-  }
-  for (let size = 2; size <= n; size <<= 1) {
-    const angle = ((inverse ? 2 : -2) * Math.PI) / size;
-    const wr = Math.cos(angle);
-    const wi = Math.sin(angle);
-    for (let start = 0; start < n; start += size) {
-      let cr = 1;
-      let ci = 0;
-      for (let k = 0; k < size / 2; k += 1) {
-        const a = start + k;
-        const b = a + size / 2;
-        const tr = re[b] * cr - im[b] * ci;
-        const ti = re[b] * ci + im[b] * cr;
-        re[b] = re[a] - tr;
-        im[b] = im[a] - ti;
-        re[a] += tr;
-        im[a] += ti;
-        const next = cr * wr - ci * wi;
-        ci = cr * wi + ci * wr;
-        cr = next;
-      }
-    }
-  }
-}
-
 class Detector {
   private readonly B: number;
   // Rings of the last 3B samples, laid out in time order for each evaluation.
@@ -72,8 +37,14 @@ class Detector {
   private pos = 0;
   private filled = 0;
   private sinceEval = 0;
-  private readonly re: Float64Array;
-  private readonly im: Float64Array;
+  private readonly fft: RealFft;
+  // One transform's input (zero-padded to 4B), and the far and near halves of the spectrum.
+  private readonly padded: Float64Array;
+  private readonly farRe: Float64Array;
+  private readonly farIm: Float64Array;
+  private readonly nearRe: Float64Array;
+  private readonly nearIm: Float64Array;
+  private readonly lags: Float64Array;
   private readonly accRe: [Float64Array, Float64Array];
   private readonly accIm: [Float64Array, Float64Array];
   private which = 0;
@@ -95,10 +66,16 @@ class Detector {
     this.nearRing = new Float64Array(3 * this.B);
     this.far = new Float64Array(3 * this.B);
     this.near = new Float64Array(3 * this.B);
-    this.re = new Float64Array(4 * this.B);
-    this.im = new Float64Array(4 * this.B);
-    this.accRe = [new Float64Array(4 * this.B), new Float64Array(4 * this.B)];
-    this.accIm = [new Float64Array(4 * this.B), new Float64Array(4 * this.B)];
+    const bins = 2 * this.B + 1;
+    this.fft = new RealFft(4 * this.B);
+    this.padded = new Float64Array(4 * this.B);
+    this.farRe = new Float64Array(bins);
+    this.farIm = new Float64Array(bins);
+    this.nearRe = new Float64Array(bins);
+    this.nearIm = new Float64Array(bins);
+    this.lags = new Float64Array(4 * this.B);
+    this.accRe = [new Float64Array(bins), new Float64Array(bins)];
+    this.accIm = [new Float64Array(bins), new Float64Array(bins)];
     this.window = s.hann ? Float64Array.from({ length: this.B }, (_, i) => 0.5 - 0.5 * Math.cos((2 * Math.PI * i) / this.B)) : null;
   }
 
@@ -141,29 +118,25 @@ class Detector {
     if (!this.active()) return null;
     const B = this.B;
     const N = 4 * B;
-    this.re.fill(0);
-    this.im.fill(0);
-    this.re.set(this.far);
-    for (let i = 0; i < B; i += 1) this.im[B + i] = this.near[B + i] * (this.window ? this.window[i] : 1);
-    fft(this.re, this.im, false);
+    this.padded.fill(0);
+    this.padded.set(this.far);
+    this.fft.forward(this.padded, this.farRe, this.farIm);
+    this.padded.fill(0);
+    for (let i = 0; i < B; i += 1) this.padded[B + i] = this.near[B + i] * (this.window ? this.window[i] : 1);
+    this.fft.forward(this.padded, this.nearRe, this.nearIm);
     const from = Math.max(1, Math.ceil((200 * N) / this.rate));
     const to = Math.min(2 * B - 1, Math.floor((1800 * N) / this.rate));
     const accRe = this.accRe[this.which];
     const accIm = this.accIm[this.which];
-    for (let k = 0; k < N; k += 1) {
+    for (let k = 0; k < accRe.length; k += 1) {
       accRe[k] *= 0.8;
       accIm[k] *= 0.8;
     }
     for (let k = from; k <= to; k += 1) {
-      const zr = this.re[k];
-      const zi = this.im[k];
-      const mr = this.re[N - k];
-      const mi = -this.im[N - k];
-      // Far X = (Z + conj Z[N-k]) / 2, near Y = (Z - conj Z[N-k]) / 2i.
-      const xr = (zr + mr) / 2;
-      const xi = (zi + mi) / 2;
-      const yr = (zi - mi) / 2;
-      const yi = -(zr - mr) / 2;
+      const xr = this.farRe[k];
+      const xi = this.farIm[k];
+      const yr = this.nearRe[k];
+      const yi = this.nearIm[k];
       // near x conj(far)
       const pr = yr * xr + yi * xi;
       const pi = yi * xr - yr * xi;
@@ -172,10 +145,10 @@ class Detector {
       accRe[k] += pr / mag;
       accIm[k] += pi / mag;
     }
-    this.re.set(accRe);
-    this.im.set(accIm);
-    fft(this.re, this.im, true);
-    const at = (lag: number) => this.re[(lag + N) % N];
+    // The accumulated spectrum holds positive frequencies only: the real part of its unscaled
+    // inverse is the Hermitian inverse times N/2.
+    this.fft.inverse(accRe, accIm, this.lags);
+    const at = (lag: number) => this.lags[(lag + N) % N] * (N / 2);
     let ours = OURS_FROM;
     for (let lag = OURS_FROM; lag <= B; lag += 1) if (at(lag) > at(ours)) ours = lag;
     let theirs = -2 * B + 1;

@@ -1,20 +1,15 @@
-// The user's echo settings: echo cancellation ("quoval_audio_ec": absent is automatic, "0" off,
+// The user's echo settings: echo cancellation (STORAGE_KEYS.audioEc: absent is automatic, "0" off,
 // else on) and whether the box processors may run their own echo step ("quoval_aec_restore").
+import { STORAGE_KEYS } from '../../../shared/storageKeys';
+import { storedText as read } from '../processing/storedText';
 
 export type EchoMode = 'auto' | 'on' | 'off';
 
 export const ЭХО_СТУПЕНЬ_КЛЮЧ = 'quoval_aec_restore';
 
-const read = (key: string): string | null => {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-};
 
 export function echoMode(): EchoMode {
-  const stored = read('quoval_audio_ec');
+  const stored = read(STORAGE_KEYS.audioEc);
   return stored === null ? 'auto' : stored === '0' ? 'off' : 'on';
 }
 

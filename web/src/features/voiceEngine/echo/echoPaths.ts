@@ -2,6 +2,8 @@
 // browser's echo cancellation, and the call's output as it was when the call began.
 import { echoMode } from './echoMode';
 import { echoRefusedByStorage, savePath, storedVerdict, type EchoVerdict } from './echoStore';
+import { STORAGE_KEYS } from '../../../shared/storageKeys';
+import { storedText as read } from '../processing/storedText';
 
 type Kind = 'audioinput' | 'audiooutput';
 const ALIASES = ['default', 'communications'] as const;
@@ -26,13 +28,6 @@ const sideOf = (id: string | null | undefined) => (id ? id : 'default');
 const aliases = new Map<string, { physical: string | null; groupId: string }>();
 const call = { output: null as string | null, moved: false, unknownPair: false };
 
-const read = (key: string): string | null => {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-};
 
 export function physicalBehind(devices: DeviceEntry[], kind: Kind, aliasId: string): string | null {
   const alias = devices.find((d) => d.kind === kind && d.deviceId === aliasId);
@@ -81,7 +76,7 @@ export const devicePairKey = (input: string | null | undefined, output: string |
 
 const rawPairKey = (input: string | null | undefined, output: string | null | undefined) => `${sideOf(input)}→${sideOf(output)}`;
 
-export const currentPair = (): [string, string] => [read('quoval_input_device') ?? '', read('quoval_output_device') ?? ''];
+export const currentPair = (): [string, string] => [read(STORAGE_KEYS.inputDevice) ?? '', read(STORAGE_KEYS.outputDevice) ?? ''];
 
 export const currentPairKeyed = (): boolean => {
   const [input, output] = currentPair();

@@ -1,11 +1,12 @@
-// The remembered echo verdicts per device pair ("quoval_echo_paths"): at most eight, read
+// The remembered echo verdicts per device pair (STORAGE_KEYS.echoPaths): at most eight, read
 // defensively, and an "echo" that storage refused still kept for the page's life.
 import { z } from 'zod';
+import { STORAGE_KEYS } from '../../../shared/storageKeys';
 
 export type EchoVerdict = 'echo' | 'clean' | 'uncertain';
 export type EchoPaths = Record<string, { verdict: EchoVerdict; at: number }>;
 
-export const ECHO_PATHS_KEY = 'quoval_echo_paths';
+export const ECHO_PATHS_KEY = STORAGE_KEYS.echoPaths;
 export const CLEAN_TTL_MS = 604_800_000;
 const MAX_PAIRS = 8;
 

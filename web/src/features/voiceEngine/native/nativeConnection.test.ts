@@ -109,7 +109,7 @@ describe('a call carried by the native engine', () => {
     expect(publish).not.toHaveBeenCalled();
     expect(anna.publication.setSubscribed).toHaveBeenCalledWith(false);
     expect(anna.publication.setSubscribed).not.toHaveBeenCalledWith(true);
-    expect(connection.nativeVoiceLive).toBe(true);
+    expect(connection.native.nativeVoiceLive).toBe(true);
 
     await connection.applyMic(true, false);
     expect(commandArgs('native_voice_set_mic')).toEqual([{ session: 7, enabled: false }]);
@@ -117,7 +117,7 @@ describe('a call carried by the native engine', () => {
 
     await connection.disconnect('button');
     expect(commandArgs('native_voice_stop')).toContainEqual({ session: 7 });
-    expect(connection.nativeVoiceLive).toBe(false);
+    expect(connection.native.nativeVoiceLive).toBe(false);
   });
 
   it("reads the call's receive figures from the native session", async () => {
@@ -142,7 +142,7 @@ describe('a call carried by the native engine', () => {
     expect(anna.publication.setSubscribed).toHaveBeenLastCalledWith(true);
     expect(commandArgs('native_voice_stop')).toContainEqual({ session: 7 });
     await vi.advanceTimersByTimeAsync(0);
-    expect(connection.nativeVoiceLive).toBe(false);
+    expect(connection.native.nativeVoiceLive).toBe(false);
     await connection.disconnect('button');
   });
 
@@ -344,9 +344,9 @@ describe('a regional call whose audio leg is fetched after the page leg joined',
   it('a device the native engine cannot name takes the same road, the engine marked failed', async () => {
     const { connection } = regionalCall();
     await joinRegional(connection);
-    const handle = connection.нативСеанс();
+    const handle = connection.native.нативСеанс();
     expect(handle).not.toBeNull();
-    await connection.recoverNativeDeviceSelection(handle as NonNullable<typeof handle>);
+    await connection.native.recoverNativeDeviceSelection(handle as NonNullable<typeof handle>);
     await vi.advanceTimersByTimeAsync(0);
     expect(nativeFailedThisSession()).toBe(true);
     expect(named('onRecoveryRefused')).toEqual([]);

@@ -305,12 +305,12 @@ export class NativeLeg {
     void handle.громкость(`${base}~a`, this.нативГромкостьМикрофона(base)).catch(() => undefined);
     for (const participant of this.host.room.remoteParticipants.values()) {
       if (this.host.baseOf(participant.identity) !== base || !sharesScreenSound(participant)) continue;
-      this.нативГромкостьПоказа(participant.identity);
+      this.nativeShareVolume(participant.identity);
     }
   }
 
   /** The screen sound volume the user set for this sharing participant; nothing when none was set. */
-  нативГромкостьПоказа(identity: string): void {
+  nativeShareVolume(identity: string): void {
     const volume = this.host.screenVolumeOf(identity);
     if (!this.handle || volume === null) return;
     void this.handle.громкостьПоказа(identity, Math.min(2, Math.max(0, volume))).catch(() => undefined);

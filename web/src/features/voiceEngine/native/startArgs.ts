@@ -4,6 +4,8 @@ import { readStoredSettings } from '../../../store/voice';
 import { echoCancellationWanted, echoMode } from '../micProfile';
 import type { NativeCapabilities } from './capabilities';
 import { systemEchoSwitchOn } from './switches';
+import { STORAGE_KEYS } from '../../../shared/storageKeys';
+import { storedText } from '../processing/storedText';
 
 export interface MicSettings {
   echo_cancellation: boolean;
@@ -37,21 +39,15 @@ export interface NativeStartArgs {
   processing: MicSettings;
 }
 
-const readSwitch = (key: string): boolean => {
-  try {
-    return localStorage.getItem(key) !== '0';
-  } catch {
-    return true;
-  }
-};
+const readSwitch = (key: string): boolean => storedText(key) !== '0';
 
 export function nativeProcessing(capabilities: NativeCapabilities | null): MicSettings {
   const stored = readStoredSettings();
   const echo = echoCancellationWanted();
   return {
     echo_cancellation: echo,
-    noise_suppression: readSwitch('quoval_audio_ns'),
-    auto_gain_control: readSwitch('quoval_audio_agc'),
+    noise_suppression: readSwitch(STORAGE_KEYS.audioNs),
+    auto_gain_control: readSwitch(STORAGE_KEYS.audioAgc),
     denoise: stored.rnnoise,
     gate_on: stored.gateOn,
     gate_auto: stored.gateAuto,

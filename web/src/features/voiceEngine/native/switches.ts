@@ -1,7 +1,8 @@
 // The device switches of the native sound: "0" is off, anything else (or an unreadable store) on.
+import { STORAGE_KEYS } from '../../../shared/storageKeys';
 
 export const NATIVE_VOICE_KEY = 'quoval_native_voice';
-export const SYSTEM_ECHO_KEY = 'quoval_system_echo';
+export const SYSTEM_ECHO_KEY = STORAGE_KEYS.systemEcho;
 
 function switchOn(key: string): boolean {
   try {

@@ -4,6 +4,7 @@
 import { AGC_MAX_GAIN_DB, AGC_MIN_GAIN_DB } from '../../../../df/agcCore';
 import { storedText } from './storedText';
 import { trackSettings } from './trackSettings';
+import { STORAGE_KEYS } from '../../../shared/storageKeys';
 
 const MEMORY_KEY = 'quoval_agc_gain_v1';
 const THROTTLE_MS = 5000;
@@ -77,7 +78,7 @@ export function ownAgcAllowed(): boolean {
 }
 
 export function ownAgcWanted(): boolean {
-  const setting = storedText('quoval_audio_agc');
+  const setting = storedText(STORAGE_KEYS.audioAgc);
   return ownAgcAllowed() && setting !== null && setting !== '0';
 }
 

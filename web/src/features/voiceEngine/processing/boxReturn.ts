@@ -30,20 +30,20 @@ export interface BoxReturnDeps {
 export type Waiting = 'ухода' | 'пробы' | 'давления' | 'паузы' | null;
 
 export class BoxReturnManager {
-  private уходов = 0;
-  private возвратов = 0;
-  private проб = 0;
-  private пробНеудачных = 0;
-  private последнее = '';
-  private пробоватьС = 0;
+  private departures = 0;
+  private returns = 0;
+  private tries = 0;
+  private failedTries = 0;
+  private latest = '';
+  private tryFrom = 0;
   private пауза = FIRST_PAUSE_MS;
-  private тихоС: number | null = null;
-  private давлениеЕсть = false;
-  private ждёмУхода = true;
+  private quietSince: number | null = null;
+  private underPressure = false;
+  private awaitingDeparture = true;
   private занят = false;
-  private закрыт = false;
-  private эпоха = 0;
-  private годнаДо = 0;
+  private closed = false;
+  private epoch = 0;
+  private validUntil = 0;
   private timer: ReturnType<typeof setTimeout> | null = null;
   private unsubscribe: (() => void) | null = null;
   private readonly now: () => number;
@@ -54,27 +54,27 @@ export class BoxReturnManager {
 
   /** The box was left for the graph. */
   ушли(): void {
-    if (this.закрыт) return;
-    this.эпоха += 1;
-    this.уходов += 1;
+    if (this.closed) return;
+    this.epoch += 1;
+    this.departures += 1;
     this.занят = false;
-    if (this.возвратов >= MAX_RETURNS) {
-      this.ждёмУхода = true;
+    if (this.returns >= MAX_RETURNS) {
+      this.awaitingDeparture = true;
       this.disarm();
-      this.decide(`уход ${this.уходов}: после ${MAX_RETURNS} возвратов — граф до конца звонка`);
+      this.decide(`уход ${this.departures}: после ${MAX_RETURNS} возвратов — граф до конца звонка`);
       return;
     }
-    this.ждёмУхода = false;
-    this.пауза = FIRST_PAUSE_MS * 2 ** (this.уходов - 1);
-    this.пробоватьС = this.now() + this.пауза;
-    this.decide(`уход ${this.уходов}: пробовать не раньше чем через ${this.пауза / 1000} с`);
+    this.awaitingDeparture = false;
+    this.пауза = FIRST_PAUSE_MS * 2 ** (this.departures - 1);
+    this.tryFrom = this.now() + this.пауза;
+    this.decide(`уход ${this.departures}: пробовать не раньше чем через ${this.пауза / 1000} с`);
     this.unsubscribe ??= this.deps.pressure?.subscribe((state) => this.onPressure(state)) ?? null;
     this.arm();
   }
 
   close(): void {
-    this.закрыт = true;
-    this.эпоха += 1;
+    this.closed = true;
+    this.epoch += 1;
     this.disarm();
     this.unsubscribe?.();
     this.unsubscribe = null;
@@ -82,32 +82,32 @@ export class BoxReturnManager {
 
   snapshot() {
     return {
-      уходов: this.уходов,
-      возвратов: this.возвратов,
-      проб: this.проб,
-      пробНеудачных: this.пробНеудачных,
-      последнее: this.последнее,
+      уходов: this.departures,
+      возвратов: this.returns,
+      проб: this.tries,
+      пробНеудачных: this.failedTries,
+      последнее: this.latest,
       ждём: this.waiting(),
     };
   }
 
   private waiting(): Waiting {
-    if (this.закрыт) return null;
-    if (this.ждёмУхода) return 'ухода';
+    if (this.closed) return null;
+    if (this.awaitingDeparture) return 'ухода';
     if (this.занят) return 'паузы';
-    if (this.давлениеЕсть && this.тихоС === null) return 'давления';
+    if (this.underPressure && this.quietSince === null) return 'давления';
     return 'пробы';
   }
 
   private decide(text: string): void {
-    this.последнее = text;
+    this.latest = text;
     console.info(`[mic] возврат на коробку: ${text}`);
   }
 
   private onPressure(state: PressureState): void {
-    this.давлениеЕсть = true;
-    if (state === 'nominal' || state === 'fair') this.тихоС ??= this.now();
-    else this.тихоС = null;
+    this.underPressure = true;
+    if (state === 'nominal' || state === 'fair') this.quietSince ??= this.now();
+    else this.quietSince = null;
     if (!this.занят) this.arm();
   }
 
@@ -118,62 +118,62 @@ export class BoxReturnManager {
 
   private arm(): void {
     this.disarm();
-    if (this.закрыт || this.ждёмУхода || this.занят) return;
-    let due = this.пробоватьС;
-    if (this.давлениеЕсть) {
+    if (this.closed || this.awaitingDeparture || this.занят) return;
+    let due = this.tryFrom;
+    if (this.underPressure) {
       // With pressure reports the CPU must have been calm for 30 s; without a calm clock, wait.
-      if (this.тихоС === null) return;
-      due = Math.max(due, this.тихоС + CALM_NEEDED_MS);
+      if (this.quietSince === null) return;
+      due = Math.max(due, this.quietSince + CALM_NEEDED_MS);
     }
     this.timer = setTimeout(() => void this.attempt(), Math.max(0, due - this.now()));
   }
 
   private retryIn(ms: number, text: string): void {
-    this.пробоватьС = this.now() + ms;
+    this.tryFrom = this.now() + ms;
     this.decide(text);
   }
 
   private async attempt(): Promise<void> {
     this.timer = null;
-    const epoch = this.эпоха;
+    const epoch = this.epoch;
     this.занят = true;
     try {
-      if (this.годнаДо <= this.now()) {
+      if (this.validUntil <= this.now()) {
         const probe = await this.deps.probe();
-        if (epoch !== this.эпоха) return;
+        if (epoch !== this.epoch) return;
         if (!probe) {
           this.retryIn(RETRY_MS, 'проба не на чем — повтор через 10 с');
           return;
         }
-        this.проб += 1;
+        this.tries += 1;
         const rate = probe.blocksPerSecond;
         const good = probe.droppedMs === 0 && rate !== null && rate >= GOOD_RATE;
         if (!good) {
-          this.пробНеудачных += 1;
+          this.failedTries += 1;
           this.пауза *= 2;
           this.retryIn(this.пауза, `проба не годна (${probe.droppedMs} мс выброшено, ${rate === null ? '?' : rate.toFixed(1)} блоков/с) — следующая через ${this.пауза / 1000} с`);
           return;
         }
-        this.годнаДо = this.now() + GOOD_PROBE_MS;
+        this.validUntil = this.now() + GOOD_PROBE_MS;
       }
       const answer = await this.deps.вернуть();
-      if (epoch !== this.эпоха) return;
+      if (epoch !== this.epoch) return;
       if (answer === 'не сейчас') {
         this.retryIn(RETRY_MS, 'не сейчас — повтор через 10 с');
       } else if (answer === 'некуда') {
-        this.ждёмУхода = true;
+        this.awaitingDeparture = true;
         this.decide('некуда — ждём следующего ухода');
       } else {
-        this.возвратов += 1;
-        this.ждёмУхода = true;
-        this.decide(`возврат ${this.возвратов} на коробку (после ухода ${this.уходов})`);
+        this.returns += 1;
+        this.awaitingDeparture = true;
+        this.decide(`возврат ${this.returns} на коробку (после ухода ${this.departures})`);
       }
     } catch (error) {
-      if (epoch !== this.эпоха) return;
+      if (epoch !== this.epoch) return;
       this.пауза *= 2;
       this.retryIn(this.пауза, `попытка сорвалась (${error instanceof Error ? error.message : String(error)}) — следующая через ${this.пауза / 1000} с`);
     } finally {
-      if (epoch === this.эпоха) {
+      if (epoch === this.epoch) {
         this.занят = false;
         this.arm();
       }

@@ -4,7 +4,7 @@ import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { createDeepFilterLoader, type LoaderDeps, type СостояниеDeepFilter } from './deepFilterAssets';
+import { createDeepFilterLoader, type LoaderDeps, type DeepFilterState } from './deepFilterAssets';
 import type { DfFiles } from './deepFilterFiles';
 import { DownloadPace } from './downloadPace';
 import { memoryCaches, startRangeServer, type RangeServer } from './testing/rangeServer';
@@ -35,7 +35,7 @@ async function setUp(options: { files?: DfFiles | null; deps?: Partial<LoaderDep
   const origin = server.origin;
   const clock = { now: () => Date.now(), sleep: () => new Promise<void>((r) => setTimeout(r, 5)), hidden: () => false };
   const pace = new DownloadPace(clock);
-  if (options.hold) pace.придержать(options.hold);
+  if (options.hold) pace.holdBack(options.hold);
   const caches = memoryCaches();
   let compiled = 0;
   const deps: LoaderDeps = {
@@ -53,8 +53,8 @@ async function setUp(options: { files?: DfFiles | null; deps?: Partial<LoaderDep
     ...options.deps,
   };
   const loader = createDeepFilterLoader(deps);
-  const states: СостояниеDeepFilter[] = [];
-  loader.подписаться((s) => states.push(s));
+  const states: DeepFilterState[] = [];
+  loader.subscribe((s) => states.push(s));
   return { loader, caches, states, deps, compiled: () => compiled, server: server as RangeServer };
 }
 
@@ -74,8 +74,8 @@ describe('DeepFilterNet loader', () => {
     expect(first.loader.состояние()).toEqual({ вид: 'готово' });
     expect(first.caches.entries.size).toBe(2);
     const second = createDeepFilterLoader({ ...first.deps, caches: first.caches, fetch: () => Promise.reject(new TypeError('no network')) });
-    const seen: СостояниеDeepFilter[] = [];
-    second.подписаться((s) => seen.push(s));
+    const seen: DeepFilterState[] = [];
+    second.subscribe((s) => seen.push(s));
     await second.загрузить();
     // Nothing was asked of the network (it would have failed), and progress runs to 100 % as each
     // cached file is read; which of the two comes first is up to the cache.
@@ -105,10 +105,10 @@ describe('DeepFilterNet loader', () => {
   it('leaves "нет" after a cancel, not a refusal', async () => {
     const { loader } = await setUp({ delayMs: 100 });
     const load = loader.загрузить();
-    expect(loader.отменить()).toBe(true);
+    expect(loader.cancel()).toBe(true);
     await expect(load).rejects.toThrow('загрузку отменили');
     expect(loader.состояние()).toEqual({ вид: 'нет' });
-    expect(loader.отменить()).toBe(false);
+    expect(loader.cancel()).toBe(false);
   });
 
   it.each([
@@ -138,7 +138,7 @@ describe('DeepFilterNet loader', () => {
     expect(loader.состояние()).toEqual({ вид: 'отказ', причина: 'движок не собрался в этом браузере', где: 'запуск' });
     const ok = await setUp();
     await ok.loader.загрузить();
-    ok.loader.отметитьОтказ('модель упала при запуске');
+    ok.loader.markRefusal('модель упала при запуске');
     expect(ok.loader.готовый()).toBeNull();
     await ok.loader.повторить();
     expect(ok.loader.готовый()).not.toBeNull();

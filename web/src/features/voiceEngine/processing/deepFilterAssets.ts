@@ -4,7 +4,7 @@
 import { DF_ПОТОКОВ } from './deepFilterPace';
 import { DownloadPace } from './downloadPace';
 import { DF_FILES, versionedUrl, type DfFiles, type PinnedFile } from './deepFilterFiles';
-import { EngineError, причинаЗагрузки, причинаОтказаDeepFilter } from './deepFilterReasons';
+import { EngineError, loadReason, причинаОтказаDeepFilter } from './deepFilterReasons';
 import { downloadFile, STALL_MS } from './fileDownload';
 import { paceSleep } from './paceTimer';
 import { sha256Hex } from './sha256Hex';
@@ -16,7 +16,7 @@ export const DF_CACHE_CHECK_MS = 500;
 export const DF_GRAPH_WARM_MS = 5000;
 const CACHE_NAME = 'quoval-deepfilter';
 
-export type СостояниеDeepFilter =
+export type DeepFilterState =
   | { вид: 'нет' }
   | { вид: 'грузится'; доля: number }
   | { вид: 'готово' }
@@ -39,16 +39,16 @@ export interface LoaderDeps {
 }
 
 export function createDeepFilterLoader(deps: LoaderDeps) {
-  let state: СостояниеDeepFilter = { вид: 'нет' };
+  let state: DeepFilterState = { вид: 'нет' };
   let assets: DeepFilterAssets | null = null;
   let startFailed = false;
   let loading: Promise<DeepFilterAssets> | null = null;
   let controller: AbortController | null = null;
   let cacheKnown: boolean | null = null;
   let cacheOpened: Promise<Cache | null> | null = null;
-  const listeners = new Set<(s: СостояниеDeepFilter) => void>();
+  const listeners = new Set<(s: DeepFilterState) => void>();
 
-  const publish = (next: СостояниеDeepFilter) => {
+  const publish = (next: DeepFilterState) => {
     state = next;
     for (const listener of [...listeners]) listener(next);
   };
@@ -168,7 +168,7 @@ export function createDeepFilterLoader(deps: LoaderDeps) {
           publish({ вид: 'отказ', причина: причинаОтказаDeepFilter(error), где: 'запуск' });
         } else {
           console.warn('[DeepFilterNet] загрузка не удалась:', error);
-          publish({ вид: 'отказ', причина: причинаЗагрузки(error), где: 'загрузка' });
+          publish({ вид: 'отказ', причина: loadReason(error), где: 'загрузка' });
         }
         throw own.signal.aborted ? own.signal.reason : error;
       } finally {
@@ -182,12 +182,12 @@ export function createDeepFilterLoader(deps: LoaderDeps) {
   return {
     загрузить,
     состояние: () => state,
-    подписаться(listener: (s: СостояниеDeepFilter) => void): () => void {
+    subscribe(listener: (s: DeepFilterState) => void): () => void {
       listeners.add(listener);
       return () => listeners.delete(listener);
     },
     готовый: () => (startFailed ? null : assets),
-    async естьВКэше(): Promise<boolean> {
+    async isCached(): Promise<boolean> {
       const files = deps.files;
       if (!files) return (cacheKnown = false);
       const cache = await openCache(files);
@@ -197,7 +197,7 @@ export function createDeepFilterLoader(deps: LoaderDeps) {
       return cacheKnown;
     },
     кэшИзвестен: () => (assets ? true : cacheKnown),
-    отменить(): boolean {
+    cancel(): boolean {
       if (!controller) return false;
       controller.abort(new DOMException('загрузку отменили', 'AbortError'));
       return true;
@@ -207,7 +207,7 @@ export function createDeepFilterLoader(deps: LoaderDeps) {
       if (state.вид === 'отказ' && assets) publish({ вид: 'готово' });
       return загрузить();
     },
-    отметитьОтказ(reason: string): void {
+    markRefusal(reason: string): void {
       if (!assets) return;
       startFailed = true;
       publish({ вид: 'отказ', причина: reason, где: 'запуск' });
@@ -238,14 +238,14 @@ const pageLoader = createDeepFilterLoader({
 
 export const загрузитьDeepFilter = pageLoader.загрузить;
 export const состояниеDeepFilter = pageLoader.состояние;
-export const подписатьсяDeepFilter = pageLoader.подписаться;
+export const подписатьсяDeepFilter = pageLoader.subscribe;
 export const готовыйDeepFilter = pageLoader.готовый;
-export const естьВКэшеDeepFilter = pageLoader.естьВКэше;
+export const естьВКэшеDeepFilter = pageLoader.isCached;
 export const кэшDeepFilterИзвестен = pageLoader.кэшИзвестен;
-export const отменитьDeepFilter = pageLoader.отменить;
+export const отменитьDeepFilter = pageLoader.cancel;
 export const повторитьDeepFilter = pageLoader.повторить;
-export const отметитьОтказDeepFilter = pageLoader.отметитьОтказ;
-export const придержатьСкоростьDeepFilter = (bytesPerSecond?: number) => deepFilterPace.придержать(bytesPerSecond);
-export const темпDeepFilter = () => deepFilterPace.темп();
+export const отметитьОтказDeepFilter = pageLoader.markRefusal;
+export const придержатьСкоростьDeepFilter = (bytesPerSecond?: number) => deepFilterPace.holdBack(bytesPerSecond);
+export const темпDeepFilter = () => deepFilterPace.pace();
 export const setCallHealthProvider = (provider: Parameters<DownloadPace['setCallHealthProvider']>[0]) => deepFilterPace.setCallHealthProvider(provider);
 export const readCallHealth = () => deepFilterPace.readCallHealth();

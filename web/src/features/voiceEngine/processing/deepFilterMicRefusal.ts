@@ -11,7 +11,7 @@ export interface MicRefusal {
 const text = (value: unknown) => (typeof value === 'string' ? value : '');
 
 /** "{deviceId}|{groupId}" of a capture, empty parts when the browser does not say. */
-export function ключМикрофона(raw: MediaStreamTrack): string {
+export function micKey(raw: MediaStreamTrack): string {
   const settings = trackSettings(raw);
   return `${text(settings?.deviceId)}|${text(settings?.groupId)}`;
 }
@@ -24,8 +24,8 @@ export class MicRefusalMark {
   }
 
   /** The refusal's reason when this capture is the one that refused, else null. */
-  причинаДля(raw: MediaStreamTrack | null): string | null {
-    return raw && this.mark?.микрофон === ключМикрофона(raw) ? this.mark.причина : null;
+  reasonFor(raw: MediaStreamTrack | null): string | null {
+    return raw && this.mark?.микрофон === micKey(raw) ? this.mark.причина : null;
   }
 
   /** Answers whether there was a refusal to forget. */

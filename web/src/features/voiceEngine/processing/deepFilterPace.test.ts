@@ -7,13 +7,13 @@ import {
   слотовПриТемпе,
   шагРегулятора,
   type CallHealth,
-  type Регулятор,
+  type Controller,
 } from './deepFilterPace';
 
 const KiB = 1024;
 const clean = (rtt = 40): CallHealth => ({ rtt, concealPct: 0, bufferMs: 60, bufferFloorMs: 60, bufferSwollen: false, reconnecting: false });
 
-function ticks(start: Регулятор, samples: CallHealth[], wire = (r: Регулятор) => r.байтВС) {
+function ticks(start: Controller, samples: CallHealth[], wire = (r: Controller) => r.байтВС) {
   let r = start;
   const rates: number[] = [];
   samples.forEach((sample, k) => {
@@ -80,9 +80,9 @@ describe('DeepFilterNet download pace', () => {
   it('lets a hold of 100 KiB/s cap the allowed rate, and releasing it lifts the cap', () => {
     const pace = new DownloadPace({ now: () => 0, sleep: () => Promise.resolve(), hidden: () => false });
     expect(pace.rate()).toBeNull();
-    const regulate = pace.придержать();
+    const regulate = pace.holdBack();
     expect(pace.rate()).toBe(DF_IN_CALL_BYTES_PER_S);
-    const cap = pace.придержать(100 * KiB);
+    const cap = pace.holdBack(100 * KiB);
     expect(pace.rate()).toBe(100 * KiB);
     cap();
     expect(pace.rate()).toBe(DF_IN_CALL_BYTES_PER_S);

@@ -15,7 +15,7 @@ const TRACE_MS = 180_000;
 const REBASE_TICKS = 9;
 const RAMP_RETURN_TICKS = 3;
 
-export type Приговор = 'пауза' | 'беда' | 'тесно' | 'чисто' | 'ровно';
+export type Judgement = 'пауза' | 'беда' | 'тесно' | 'чисто' | 'ровно';
 
 export interface CallHealth {
   rtt: number | null;
@@ -29,12 +29,12 @@ export interface CallHealth {
 
 type Trace = Array<[number, number]>;
 
-export interface Регулятор {
+export interface Controller {
   байтВС: number;
   разгон: boolean;
   разгонЖдёт: number;
   разгонВозвращали: boolean;
-  послеСпада: Приговор | null;
+  послеСпада: Judgement | null;
   спадВРазгоне: boolean;
   когда: number;
   начало: number;
@@ -49,7 +49,7 @@ export interface Регулятор {
   откликОдин: number;
 }
 
-export function новыйРегулятор(сейчас = 0): Регулятор {
+export function новыйРегулятор(сейчас = 0): Controller {
   return {
     байтВС: DF_IN_CALL_BYTES_PER_S,
     разгон: true,
@@ -95,7 +95,7 @@ interface Rises {
   response: number;
 }
 
-function rises(r: Регулятор, s: CallHealth): Rises {
+function rises(r: Controller, s: CallHealth): Rises {
   const buffer = s.bufferMs !== null && s.bufferFloorMs !== null ? s.bufferMs - s.bufferFloorMs : 0;
   const conceal = s.concealPct !== null && r.базаЗамазки !== null ? s.concealPct - r.базаЗамазки : 0;
   const rtt = s.rtt !== null && r.базаRtt !== null ? s.rtt - r.базаRtt : 0;
@@ -103,7 +103,7 @@ function rises(r: Регулятор, s: CallHealth): Rises {
   return { buffer, conceal, rtt, response, delay: Math.max(rtt, response) };
 }
 
-export function приговорЗвонку(s: CallHealth, rise: Rises, capacity: number | null, allowed: number): Приговор {
+export function приговорЗвонку(s: CallHealth, rise: Rises, capacity: number | null, allowed: number): Judgement {
   if (s.reconnecting) return 'пауза';
   if (s.bufferSwollen || rise.conceal >= 1 || rise.buffer >= 40 || rise.delay >= 30) return 'беда';
   if (rise.conceal >= 0.5 || rise.buffer >= 20 || rise.delay >= 10 || (capacity !== null && capacity < 0.8 * allowed)) return 'тесно';
@@ -127,19 +127,19 @@ export interface StepContext {
 
 /** One tick of the regulator; returns the next record and its verdict. */
 export function шагРегулятора(
-  prev: Регулятор,
+  prev: Controller,
   sample: CallHealth | null,
   capacity: number | null,
   wireRate: number,
   { сейчас, отклик }: StepContext,
-): { регулятор: Регулятор; приговор: Приговор | null } {
+): { регулятор: Controller; приговор: Judgement | null } {
   if (!sample) return { регулятор: prev, приговор: null };
   const noFigures = !sample.reconnecting && sample.rtt === null && sample.bufferMs === null && sample.concealPct === null;
   if (noFigures) {
     if (prev.байтВС !== 0) return { регулятор: prev, приговор: null };
     return { регулятор: { ...новыйРегулятор(сейчас), разгон: false }, приговор: null };
   }
-  const r: Регулятор = { ...prev, когда: сейчас };
+  const r: Controller = { ...prev, когда: сейчас };
   r.следRtt = keep(prev.следRtt, сейчас, sample.rtt);
   if (r.хвостСтора && sample.rttTrace) {
     for (const [t, v] of sample.rttTrace) if (сейчас - t <= TRACE_MS && Number.isFinite(v)) r.следRtt.push([t, v]);

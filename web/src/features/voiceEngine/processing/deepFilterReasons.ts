@@ -39,7 +39,7 @@ export function отказМикрофонаDeepFilter(error: unknown): boolean 
   return MIC_ERRORS.has(nameOf(error)) || /sample rate|48 ?kHz/i.test(text) || text.includes('вход не дал звука');
 }
 
-export function причинаЗагрузки(error: unknown): string {
+export function loadReason(error: unknown): string {
   const name = nameOf(error);
   const text = textOf(error);
   if (name === 'TimeoutError') return 'сеть перестала отвечать';

@@ -10,7 +10,7 @@ import {
   слотовПриТемпе,
   шагРегулятора,
   type CallHealth,
-  type Регулятор,
+  type Controller,
 } from './deepFilterPace';
 
 export interface PaceClock {
@@ -65,7 +65,7 @@ export const REPLAN = 'ход загрузки перестроен';
 export class DownloadPace {
   private provider: (() => CallHealth | null) | null = null;
   private readonly holds = new Set<Hold>();
-  private regulator: Регулятор | null = null;
+  private regulator: Controller | null = null;
   private session: PaceSession | null = null;
   private listeners = new Set<() => void>();
   private allowance = 0;
@@ -88,7 +88,7 @@ export class DownloadPace {
   }
 
   /** A hold caps the rate; without a rate it asks for regulation. Returns its release. */
-  придержать(bytesPerSecond?: number): () => void {
+  holdBack(bytesPerSecond?: number): () => void {
     const hold: Hold = { байтВС: bytesPerSecond ?? null };
     this.holds.add(hold);
     this.evaluate();
@@ -116,7 +116,7 @@ export class DownloadPace {
     return rate;
   }
 
-  темп(): { байтВС: number | null; потоков: number; кусок: number } {
+  pace(): { байтВС: number | null; потоков: number; кусок: number } {
     const rate = this.rate();
     const slots = this.session?.slots ?? DF_ПОТОКОВ;
     return { байтВС: rate, потоков: слотовПриТемпе(rate, this.regulator?.базаRtt ?? null, slots), кусок: кусокПриТемпе(rate) };
@@ -191,10 +191,10 @@ export class DownloadPace {
   private step(sample: CallHealth | null, capacity: number | null, wireRate: number, response: number | null): boolean {
     if (!this.regulator) return false;
     const before = this.regulator;
-    const { регулятор } = шагРегулятора(before, sample, capacity, wireRate, { сейчас: this.clock.now(), отклик: response });
-    this.regulator = регулятор;
+    const { регулятор: controller } = шагРегулятора(before, sample, capacity, wireRate, { сейчас: this.clock.now(), отклик: response });
+    this.regulator = controller;
     this.notify();
-    return регулятор.байтВС === 0 && before.байтВС !== 0;
+    return controller.байтВС === 0 && before.байтВС !== 0;
   }
 
   // Ticks every 2 s (6 s in a hidden document) while the session runs.
@@ -233,11 +233,11 @@ export class DownloadPace {
     const regulator = this.regulator;
     if (!regulator) return;
     const wholeRecent = session.wholeRunning > 0 || now - session.wholeEndedAt < 2 * DF_ТАКТ_МС;
-    const { регулятор } = шагРегулятора(regulator, this.readCallHealth(), capacity, wireRate, { сейчас: now, отклик: response });
-    const pauses = регулятор.байтВС === 0 && regulator.байтВС !== 0;
-    const raisesOnly = регулятор.байтВС > regulator.байтВС && регулятор.разгон === regulator.разгон;
+    const { регулятор: controller } = шагРегулятора(regulator, this.readCallHealth(), capacity, wireRate, { сейчас: now, отклик: response });
+    const pauses = controller.байтВС === 0 && regulator.байтВС !== 0;
+    const raisesOnly = controller.байтВС > regulator.байтВС && controller.разгон === regulator.разгон;
     if (wholeRecent && !pauses && !raisesOnly) return;
-    this.regulator = регулятор;
+    this.regulator = controller;
     if (pauses) session.replan(REPLAN);
     this.notify();
   }

@@ -168,7 +168,7 @@ export async function downloadFile(file: PinnedFile, session: PaceSession, signa
   for (;;) {
     if (failure) throw failure;
     if (signal.aborted) throw signal.reason;
-    const tempo = deps.pace.темп();
+    const tempo = deps.pace.pace();
     const slots = deps.pace.regulated() ? tempo.потоков : session.slots;
     while (
       queue.length > 0 &&

@@ -3,6 +3,7 @@
 import { GATE_DEFAULT_DB, clampGateDb } from '../../../../df/gateThreshold';
 import { storedText } from './storedText';
 import { trackSettings } from './trackSettings';
+import { STORAGE_KEYS } from '../../../shared/storageKeys';
 
 export interface GateSetting {
   auto: boolean;
@@ -11,7 +12,7 @@ export interface GateSetting {
 
 /** A finite non-zero stored number is a manual threshold; anything else is Auto at -45. */
 export function readGateSetting(): GateSetting {
-  const text = storedText('quoval_gate_threshold');
+  const text = storedText(STORAGE_KEYS.gateThreshold);
   const value = text === null || text.trim() === '' ? NaN : Number(text);
   if (Number.isFinite(value) && value !== 0) return { auto: false, thresholdDb: clampGateDb(value) };
   return { auto: true, thresholdDb: GATE_DEFAULT_DB };

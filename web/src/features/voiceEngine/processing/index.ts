@@ -38,6 +38,6 @@ export {
   придержатьСкоростьDeepFilter,
   состояниеDeepFilter,
   темпDeepFilter,
-  type СостояниеDeepFilter,
+  type DeepFilterState,
 } from './deepFilterAssets';
 export { отказМикрофонаDeepFilter, причинаОтказаDeepFilter } from './deepFilterReasons';

@@ -1,9 +1,3 @@
-// Local storage that may be missing or refuse: a read that fails is no value.
-
-export function storedText(key: string): string | null {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
+// The engine's reads of the user's stored voice settings: through the store that keeps a setting
+// the storage refused, so the call follows what the settings screen shows.
+export { readDeviceText as storedText } from '../../../services/cache/voiceDeviceStores';

@@ -6,30 +6,30 @@ const CLEAR_POLLS = 5;
 
 export class ClampState {
   /** The wire text announced: empty, the reason, or the reason with "/sw". */
-  объявлено = '';
-  private подрядЗажат = 0;
-  private подрядСвободен = 0;
-  private копим: ClampReason | null = null;
+  announced = '';
+  private clampedInARow = 0;
+  private freeInARow = 0;
+  private accumulating: ClampReason | null = null;
 
   /** One poll's limitation; answers the new wire text when it changed, else null. */
   feed(reason: ClampReason | null, hardware: boolean): string | null {
     if (reason === null) {
-      this.подрядЗажат = 0;
-      this.копим = null;
-      this.подрядСвободен += 1;
-      if (this.объявлено !== '' && this.подрядСвободен >= CLEAR_POLLS) return this.announce('');
+      this.clampedInARow = 0;
+      this.accumulating = null;
+      this.freeInARow += 1;
+      if (this.announced !== '' && this.freeInARow >= CLEAR_POLLS) return this.announce('');
       return null;
     }
-    this.подрядСвободен = 0;
-    this.подрядЗажат = this.копим === reason ? this.подрядЗажат + 1 : 1;
-    this.копим = reason;
-    if (this.подрядЗажат < ANNOUNCE_POLLS) return null;
+    this.freeInARow = 0;
+    this.clampedInARow = this.accumulating === reason ? this.clampedInARow + 1 : 1;
+    this.accumulating = reason;
+    if (this.clampedInARow < ANNOUNCE_POLLS) return null;
     const text = hardware ? reason : `${reason}/sw`;
-    return this.объявлено.split('/')[0] === reason ? null : this.announce(text);
+    return this.announced.split('/')[0] === reason ? null : this.announce(text);
   }
 
   private announce(text: string): string {
-    this.объявлено = text;
+    this.announced = text;
     return text;
   }
 }

@@ -35,7 +35,7 @@ export function basesFor(current: readonly Encoding[], bases: readonly Encoding[
   });
 }
 
-export function ступениПоказа(bases: readonly Encoding[], plan: EncodingPlan): Encoding[] {
+export function shareSteps(bases: readonly Encoding[], plan: EncodingPlan): Encoding[] {
   const next = bases.map((base) => ({ ...base }));
   if (next.length === 0) return next;
   let top = 0;
@@ -69,7 +69,7 @@ export function ступениПоказа(bases: readonly Encoding[], plan: Enc
 }
 
 /** A short reading of the encodings for log lines: rid:scale@kbit, off ones in brackets. */
-export const ступениСловами = (encodings: readonly Encoding[]): string =>
+export const stepsInWords = (encodings: readonly Encoding[]): string =>
   encodings.map((encoding) => {
     const word = `${encoding.rid ?? '·'}:${scaleOf(encoding)}@${Math.round((encoding.maxBitrate ?? 0) / 1000)}`;
     return encoding.active === false ? `(${word})` : word;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { вердиктКартинки, подписьКартинки, худшаяКартинка, type PictureRates } from './pictureVerdict';
+import { pictureJudgement, pictureCaption, worstPicture, type PictureRates } from './pictureVerdict';
 
 const rates = (over: Partial<PictureRates>): PictureRates => ({ who: 'Анна', screen: false, freeze: 0.2, loss: 0, decodeMs: 2, fps: 25, ...over });
 
@@ -12,15 +12,15 @@ describe('verdict on a received picture', () => {
     ['a screen without loss', { screen: true, who: null }, 'не-идёт', 'Показ экрана обновляется рывками (20 % времени без новых кадров), потерь нет.'],
     ['unknown loss', { loss: null }, 'не-знаю', 'Анна: картинка замирает (20 % времени). Потери измерить не удалось'],
   ] as const)('%s', (_name, over, kind, start) => {
-    const verdict = вердиктКартинки(rates(over));
+    const verdict = pictureJudgement(rates(over));
     expect(verdict.вид).toBe(kind);
     expect(verdict.слова.startsWith(start)).toBe(true);
   });
 
   it('picks the worst by rank, then by freeze, and signs it', () => {
-    const worst = худшаяКартинка([rates({ decodeMs: 30 }), rates({ loss: 0.05, freeze: 0.1 }), rates({ loss: 0.05, freeze: 0.4, screen: true })]);
+    const worst = worstPicture([rates({ decodeMs: 30 }), rates({ loss: 0.05, freeze: 0.1 }), rates({ loss: 0.05, freeze: 0.4, screen: true })]);
     expect(worst?.verdict.вид).toBe('сеть');
-    expect(подписьКартинки(worst)).toBe('сеть:40:5:0:25:экран');
-    expect(подписьКартинки(null)).toBe('молчим:показаний-нет');
+    expect(pictureCaption(worst)).toBe('сеть:40:5:0:25:экран');
+    expect(pictureCaption(null)).toBe('молчим:показаний-нет');
   });
 });

@@ -25,7 +25,7 @@ const RANK: Record<VerdictKind, number> = { сеть: 4, машина: 3, 'не-
 const decimal = (value: number) => value.toFixed(1).replace('.', ',');
 const named = (who: string | null, text: string) => (who ? `${who}: ${text}` : text.charAt(0).toUpperCase() + text.slice(1));
 
-export function вердиктКартинки(rates: PictureRates): Verdict {
+export function pictureJudgement(rates: PictureRates): Verdict {
   const { who, freeze, loss, decodeMs, fps } = rates;
   if (freeze <= 0.03) return { вид: 'молчим', слова: '' };
   const n = Math.min(100, Math.round(freeze * 100));
@@ -46,10 +46,10 @@ export function вердиктКартинки(rates: PictureRates): Verdict {
 }
 
 /** The worst of the streams' verdicts: highest rank, then the larger freeze share. */
-export function худшаяКартинка(all: readonly PictureRates[]): { verdict: Verdict; rates: PictureRates } | null {
+export function worstPicture(all: readonly PictureRates[]): { verdict: Verdict; rates: PictureRates } | null {
   let worst: { verdict: Verdict; rates: PictureRates } | null = null;
   for (const rates of all) {
-    const verdict = вердиктКартинки(rates);
+    const verdict = pictureJudgement(rates);
     if (!worst || RANK[verdict.вид] > RANK[worst.verdict.вид] || (RANK[verdict.вид] === RANK[worst.verdict.вид] && rates.freeze > worst.rates.freeze)) worst = { verdict, rates };
   }
   return worst;
@@ -58,7 +58,7 @@ export function худшаяКартинка(all: readonly PictureRates[]): { ve
 const rounded = (value: number | null, step: number) => (value === null ? '?' : String(Math.round(value / step) * step));
 
 /** Decides whether the store's read-out changes. */
-export function подписьКартинки(worst: { verdict: Verdict; rates: PictureRates } | null): string {
+export function pictureCaption(worst: { verdict: Verdict; rates: PictureRates } | null): string {
   if (!worst) return 'молчим:показаний-нет';
   const { verdict, rates } = worst;
   if (verdict.вид === 'молчим') return 'молчим';

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { canSendH264, выбратьКодек } from './codecChoice';
 import { presetNamed, SCREEN_PRESETS, лестницаПоИсточнику, всеУмеют } from './presets';
-import { заявкаПоказа, опцииПоказа } from './shareOptions';
+import { shareClaim, опцииПоказа } from './shareOptions';
 
 describe('fitting the ladder to the source', () => {
   it.each([
@@ -46,10 +46,10 @@ describe('publish options', () => {
 
   it('claim the start bitrate from the ladder and the remembered uplink', () => {
     // 900000 + 3000000 capped by max(900000, 2500000).
-    expect(заявкаПоказа(SCREEN_PRESETS['1080p30'], null)).toBe(2500);
-    expect(заявкаПоказа(SCREEN_PRESETS['1080p30'], 500_000)).toBe(900);
-    expect(заявкаПоказа(SCREEN_PRESETS['1080p30'], 50_000_000)).toBe(3900);
-    expect(заявкаПоказа({ ...SCREEN_PRESETS['1080p30'], maxBitrate: 0 }, null)).toBeNull();
+    expect(shareClaim(SCREEN_PRESETS['1080p30'], null)).toBe(2500);
+    expect(shareClaim(SCREEN_PRESETS['1080p30'], 500_000)).toBe(900);
+    expect(shareClaim(SCREEN_PRESETS['1080p30'], 50_000_000)).toBe(3900);
+    expect(shareClaim({ ...SCREEN_PRESETS['1080p30'], maxBitrate: 0 }, null)).toBeNull();
   });
 });
 

@@ -24,7 +24,7 @@ export interface CeilingState {
 export const newCeiling = (): CeilingState => ({ потолокБит: null, срывБит: null, срывВ: null, прошлый: null });
 
 /** One poll's sample (null: none this poll); answers the value to send in kbit/s (0 = no limit). */
-export function шагПотолка(state: CeilingState, sample: ReceiveSample | null): number {
+export function ceilingStep(state: CeilingState, sample: ReceiveSample | null): number {
   const before = state.прошлый;
   state.прошлый = sample;
   if (sample && before && sample.t - before.t <= MAX_PAIR_MS && sample.t > before.t && sample.received >= before.received && sample.bytes >= before.bytes) {

@@ -8,7 +8,7 @@ import { canSendH264, выбратьКодек, type CodecWhy } from './codecCho
 import { confirmsRestrictOwnAudio, isSoundError, restrictOwnAudioSupported, showsOwnPage, surfaceOf, type Surface } from './browserCapture';
 import { presetNamed, всеУмеют, type ScreenPreset, type ScreenPresetName } from './presets';
 import { legEpoch, legStats, startLeg, stopLeg, ногаПоказаУместна, type LegStats } from './shareLeg';
-import { опцииПоказа, подсказкаПоказа, заявкаПоказа } from './shareOptions';
+import { опцииПоказа, подсказкаПоказа, shareClaim } from './shareOptions';
 import { ShareSender } from './shareSender';
 import type { ScreenHandlers, ScreenShareSource, ScreenVideoFailure, ShareSoundState, ShareStartGuard } from './shareTypes';
 import { rememberedUplink, запомнитьКанал } from './uplinkMemory';
@@ -203,7 +203,7 @@ export class ScreenShare {
   }
 
   private claimFor(preset: ScreenPreset): void {
-    this.share.claim(заявкаПоказа(preset, rememberedUplink()));
+    this.share.claim(shareClaim(preset, rememberedUplink()));
   }
 
   private async publishScreenCapture(options: Parameters<Room['localParticipant']['createScreenTracks']>[0], soundAsked: boolean, revision: number, current: () => boolean): Promise<void> {
@@ -553,7 +553,7 @@ export class ScreenShare {
       stops.push(this.stopNative(stopLeg(leg.requestId).catch((error: unknown) => console.warn('[показ] нога оболочки не остановилась:', error))));
     }
     const sender = this.sender;
-    if (sender?.clamp.объявлено) this.sendClamp('');
+    if (sender?.clamp.announced) this.sendClamp('');
     if (sender) запомнитьКанал(sender.запасЗаПоказ, sender.uplink.узко && !sender.uplink.вернутьШироко);
     this.sender = null;
     this.videoTrack = null;
@@ -602,7 +602,7 @@ export class ScreenShare {
 
   /** Sends the announced clamp again: every 30 s while announced, to newcomers, and after a failed send on reconnection. */
   разослатьЗажим(identities?: string[]): void {
-    const text = this.sender?.clamp.объявлено;
+    const text = this.sender?.clamp.announced;
     if (text) this.sendClamp(text, identities);
   }
 

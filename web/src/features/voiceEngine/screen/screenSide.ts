@@ -11,6 +11,8 @@ import { узнатьСлои } from './temporalLayers';
 import { refusalOfSdkCode } from './viewingTexts';
 import { declareOwnCaptureHandle } from './browserCapture';
 import { installH264ProfilePreference } from './h264Preference';
+import { screenTrackIdOf } from './shareReadouts';
+import type { NativeShareSource, ScreenRoom, ShareSound, ShareStartGuard } from '../../../store/voice';
 
 const CLAMP_RESEND_MS = 30_000;
 const NEWCOMER_CLAMP_MS = 300;
@@ -30,7 +32,7 @@ export interface ScreenSideOptions {
 
 const firefox = (): boolean => typeof navigator !== 'undefined' && /firefox/i.test(navigator.userAgent);
 
-export class ScreenSide {
+export class ScreenSide implements ScreenRoom {
   readonly share: ScreenShare;
   readonly viewing: ScreenViewing;
   readonly claim = newClaim();
@@ -91,6 +93,65 @@ export class ScreenSide {
       });
   }
 
+  // ——— what the store asks of the own share and of the viewing of others' shares
+
+  startScreenShare(preset: string, wantSound: boolean, guard: ShareStartGuard): Promise<ShareSound> {
+    return this.share.startScreenShare(preset, wantSound, guard);
+  }
+
+  /** A screen has no owner process (null); the share checks a window's. */
+  startScreenShareNative(source: NativeShareSource, preset: string, wantSound: boolean, guard: ShareStartGuard): Promise<ShareSound> {
+    return this.share.startScreenShareNative({ ...source, pid: source.pid ?? 0 }, preset, wantSound, guard);
+  }
+
+  stopScreenShare(): Promise<void> {
+    return this.share.stopScreenShare();
+  }
+
+  screenSurface(): string | null {
+    return this.share.screenSurface;
+  }
+
+  screenAudioNativeFailed(): boolean {
+    return this.share.screenAudioNativeFailed;
+  }
+
+  отказВыбораЗаМс(): number | null {
+    return this.share.отказВыбораЗаМс;
+  }
+
+  screenAudioDenied(): { name: string; message: string } | null {
+    return this.share.screenAudioDenied;
+  }
+
+  setScreenActive(identity: string | null): void {
+    this.viewing.setScreenActive(identity);
+  }
+
+  setScreenPaused(paused: boolean): void {
+    this.viewing.setScreenPaused(paused);
+  }
+
+  setOwnScreenPreviewPaused(paused: boolean): void {
+    this.viewing.setOwnScreenPreviewPaused(paused);
+  }
+
+  setScreenAudioFocus(identity: string | null): void {
+    this.viewing.setScreenAudioFocus(identity);
+  }
+
+  setScreenQuality(identity: string, quality: 'low' | 'max'): void {
+    this.viewing.setScreenQuality(identity, quality);
+  }
+
+  переподключитьПоказ(identity: string): void {
+    this.viewing.переподключитьПоказ(identity);
+  }
+
+  screenTrackId(identity: string): string | null {
+    return screenTrackIdOf(this.options.room, identity);
+  }
+
   private heardKeyRequest(payload: Uint8Array, participant: RemoteParticipant): void {
     if (payload.byteLength > MAX_KEY_BYTES || new TextDecoder().decode(payload) !== 'vp8') return;
     if (participant.permissions && participant.permissions.canSubscribe === false) return;
@@ -112,10 +173,10 @@ export class ScreenSide {
   /** The screen's part of a statistics poll. */
   async poll(pcs: Iterable<RTCPeerConnection>, regular: boolean): Promise<boolean> {
     const now = performance.now();
-    const announced = this.share.sender?.clamp.объявлено ?? '';
+    const announced = this.share.sender?.clamp.announced ?? '';
     await this.share.sender?.poll(now, regular);
     // A fresh announcement went out just now; the resend counts from it.
-    if ((this.share.sender?.clamp.объявлено ?? '') !== announced) this.clampSentAt = now;
+    if ((this.share.sender?.clamp.announced ?? '') !== announced) this.clampSentAt = now;
     else if (announced && now - this.clampSentAt >= CLAMP_RESEND_MS) {
       this.clampSentAt = now;
       this.share.разослатьЗажим();
@@ -123,9 +184,9 @@ export class ScreenSide {
     if (this.чужойЗажим.expire(now)) this.refreshClamps();
     if (!regular || this.options.reconnecting()) return false;
     const inbound = await readVideoInbound(pcs);
-    const changed = this.viewing.сторожитьПоказ(inbound, now);
+    const changed = this.viewing.guardShare(inbound, now);
     this.viewing.доложитьПриёмПоказа(inbound, now);
-    const judged = this.viewing.оценитьКартинки(inbound, now, typeof document !== 'undefined' && document.hidden);
+    const judged = this.viewing.ratePictures(inbound, now, typeof document !== 'undefined' && document.hidden);
     return changed || judged;
   }
 

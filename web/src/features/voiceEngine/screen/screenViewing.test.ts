@@ -91,10 +91,10 @@ describe('viewing remote shares', () => {
     expect(viewing.показСтоит.has('anna')).toBe(false);
     setReconnecting(false);
     vi.advanceTimersByTime(9_999);
-    expect(viewing.отказПоказа('anna')).toBeNull();
+    expect(viewing.shareRefusalOf('anna')).toBeNull();
     vi.advanceTimersByTime(1);
     expect(viewing.показСтоит.has('anna')).toBe(true);
-    expect(viewing.отказПоказа('anna')).toBe('Картинка демонстрации не пришла вовремя. Переподключите показ.');
+    expect(viewing.shareRefusalOf('anna')).toBe('Картинка демонстрации не пришла вовремя. Переподключите показ.');
   });
 });
 
@@ -105,22 +105,22 @@ describe('the picture watch', () => {
     const { viewing, publishData } = rig({ anna: 't1' });
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     vi.spyOn(console, 'info').mockImplementation(() => undefined);
-    expect(viewing.сторожитьПоказ(inbound(10, 100_000), 0)).toBe(false);
-    expect(viewing.сторожитьПоказ(inbound(10, 200_000), 2000)).toBe(false);
-    expect(viewing.сторожитьПоказ(inbound(10, 300_000), 4000)).toBe(true);
+    expect(viewing.guardShare(inbound(10, 100_000), 0)).toBe(false);
+    expect(viewing.guardShare(inbound(10, 200_000), 2000)).toBe(false);
+    expect(viewing.guardShare(inbound(10, 300_000), 4000)).toBe(true);
     expect(viewing.показСтоит.has('anna')).toBe(true);
-    viewing.сторожитьПоказ(inbound(10, 400_000), 6000);
+    viewing.guardShare(inbound(10, 400_000), 6000);
     const asks = publishData.mock.calls.filter((call) => (call as unknown[])[1] && ((call as unknown[])[1] as { topic: string }).topic === 'shareKey');
     expect(asks).toHaveLength(1);
     expect(new TextDecoder().decode((asks[0] as unknown[])[0] as Uint8Array)).toBe('vp8');
-    expect(viewing.сторожитьПоказ(inbound(11, 500_000), 8000)).toBe(true);
+    expect(viewing.guardShare(inbound(11, 500_000), 8000)).toBe(true);
     expect(viewing.показСтоит.has('anna')).toBe(false);
   });
 
   it('asks nothing of a VP8 share that stalls', () => {
     const { viewing, publishData } = rig({ anna: 't1' });
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-    for (let poll = 0; poll < 4; poll += 1) viewing.сторожитьПоказ(inbound(10, 100_000 * (poll + 1), 'VP8'), poll * 2000);
+    for (let poll = 0; poll < 4; poll += 1) viewing.guardShare(inbound(10, 100_000 * (poll + 1), 'VP8'), poll * 2000);
     expect(viewing.показСтоит.has('anna')).toBe(true);
     expect(publishData).not.toHaveBeenCalled();
   });
@@ -131,10 +131,10 @@ describe('the verdict on received pictures', () => {
     const { viewing } = rig({ anna: 't1' });
     const sample = (frames: number, packets: number, lost: number, frozenS: number) =>
       new Map([['t1', { trackId: 't1', frames, bytes: packets * 1000, packets, lost, codec: 'VP8', frozenS, decodeS: frames * 0.002, arrived: frames }]]);
-    expect(viewing.оценитьКартинки(sample(0, 0, 0, 0), 0, false)).toBe(false);
-    expect(viewing.оценитьКартинки(sample(40, 900, 100, 0.8), 2000, false)).toBe(true);
+    expect(viewing.ratePictures(sample(0, 0, 0, 0), 0, false)).toBe(false);
+    expect(viewing.ratePictures(sample(40, 900, 100, 0.8), 2000, false)).toBe(true);
     expect(viewing.видеоПриём?.вид).toBe('сеть');
     expect(viewing.видеоПриём?.слова).toBe('anna: картинка замирает (40 % времени): до вас не доезжает 10,0 % пакетов — это сеть.');
-    expect(viewing.оценитьКартинки(sample(80, 1800, 200, 1.6), 4000, false)).toBe(false);
+    expect(viewing.ratePictures(sample(80, 1800, 200, 1.6), 4000, false)).toBe(false);
   });
 });

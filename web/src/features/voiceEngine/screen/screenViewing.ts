@@ -3,10 +3,10 @@
 // set, the VP8 request to an H.264 sharer and the receive ceiling told to native sharers.
 import { Track, VideoQuality, type RemoteParticipant, type RemoteTrackPublication, type Room } from 'livekit-client';
 import { PictureWatch } from './pictureWatch';
-import { newCeiling, шагПотолка, type CeilingState } from './receiveCeiling';
+import { newCeiling, ceilingStep, type CeilingState } from './receiveCeiling';
 import type { ScreenQualityChoice } from './shareTypes';
-import { подписьКартинки, худшаяКартинка, type PictureRates, type Verdict } from './pictureVerdict';
-import { текстОтказаПоказа, type ShareRefusal } from './viewingTexts';
+import { pictureCaption, worstPicture, type PictureRates, type Verdict } from './pictureVerdict';
+import { shareRefusalText, type ShareRefusal } from './viewingTexts';
 
 const WAIT_MS = 10_000;
 const RESUBSCRIBE_DELAY_MS = 150;
@@ -54,7 +54,7 @@ export class ScreenViewing {
   private readonly приёмПоказа = new Map<string, { с: CeilingState; наПроводе: number }>();
   /** The verdict on the worst received picture, and its signature. */
   видеоПриём: Verdict | null = null;
-  private подписьПриёма = '';
+  private receiveCaption = '';
   private видеоПрошлое: { streams: ReadonlyMap<string, ScreenInbound>; t: number } | null = null;
 
   constructor(private readonly viewing: ViewingRoom) {}
@@ -187,15 +187,15 @@ export class ScreenViewing {
   }
 
   /** The text the viewer is shown for a share that did not come, or null. */
-  отказПоказа(identity: string): string | null {
+  shareRefusalOf(identity: string): string | null {
     const reason = this.ожиданиеПоказа.get(identity)?.причина;
-    return reason ? текстОтказаПоказа(reason) : null;
+    return reason ? shareRefusalText(reason) : null;
   }
 
   // ——— the picture watch
 
   /** One poll over the received screens; answers whether the stuck set changed. */
-  сторожитьПоказ(inbound: ReadonlyMap<string, ScreenInbound>, now: number): boolean {
+  guardShare(inbound: ReadonlyMap<string, ScreenInbound>, now: number): boolean {
     let changed = false;
     const seen = new Set<string>();
     for (const [publication, participant] of this.screenPublications()) {
@@ -222,14 +222,14 @@ export class ScreenViewing {
         changed = true;
       } else if (action.вид === 'лечить') {
         console.info(`[показ] лечу показ от ${identity}: ${action.переподписка ? 'переподписка' : 'приём выкл/вкл'}, попытка ${action.попытка}, ${action.данных > 0 ? `данных +${action.данных}` : 'тишина'}`);
-        this.лечитьПоказ(participant, publication, action.переподписка);
+        this.healShare(participant, publication, action.переподписка);
       }
     }
     for (const identity of [...this.watch.records.keys()]) if (!seen.has(identity)) changed = this.watch.forget(identity) || changed;
     return changed;
   }
 
-  private лечитьПоказ(participant: RemoteParticipant, publication: RemoteTrackPublication, resubscribe: boolean): void {
+  private healShare(participant: RemoteParticipant, publication: RemoteTrackPublication, resubscribe: boolean): void {
     if (resubscribe) publication.setSubscribed(false);
     else publication.setEnabled(false);
     setTimeout(() => {
@@ -271,7 +271,7 @@ export class ScreenViewing {
   // ——— the verdict on the worst received picture
 
   /** One poll over every enabled remote video; answers whether the verdict changed. */
-  оценитьКартинки(inbound: ReadonlyMap<string, ScreenInbound>, now: number, hidden: boolean): boolean {
+  ratePictures(inbound: ReadonlyMap<string, ScreenInbound>, now: number, hidden: boolean): boolean {
     const previous = this.видеоПрошлое;
     this.видеоПрошлое = hidden || this.screenPaused ? null : { streams: inbound, t: now };
     if (!previous || hidden || this.screenPaused) return false;
@@ -302,10 +302,10 @@ export class ScreenViewing {
         });
       }
     }
-    const worst = худшаяКартинка(all);
-    const signature = подписьКартинки(worst);
-    if (signature === this.подписьПриёма) return false;
-    this.подписьПриёма = signature;
+    const worst = worstPicture(all);
+    const signature = pictureCaption(worst);
+    if (signature === this.receiveCaption) return false;
+    this.receiveCaption = signature;
     this.видеоПриём = worst?.verdict ?? null;
     return true;
   }
@@ -326,7 +326,7 @@ export class ScreenViewing {
         this.приёмПоказа.set(identity, record);
       }
       const stream = publication.isEnabled && publication.isDesired && publication.track ? inbound.get(publication.track.mediaStreamTrack.id) : undefined;
-      const value = шагПотолка(record.с, stream ? { received: stream.packets, lost: stream.lost, bytes: stream.bytes, t: now } : null);
+      const value = ceilingStep(record.с, stream ? { received: stream.packets, lost: stream.lost, bytes: stream.bytes, t: now } : null);
       if (value === 0 && record.наПроводе === 0) continue;
       record.наПроводе = value;
       local.publishData(new TextEncoder().encode(String(value)), { reliable: true, topic: 'shareRx', destinationIdentities: [identity] }).catch(() => console.warn('[показ] слово о приёме ноге показа не ушло'));

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { ClampState, ViewerClamps } from './clamp';
-import { ступениПоказа } from './encodings';
+import { shareSteps } from './encodings';
 import { KeyFrameWatch } from './keyFrameWatch';
-import { newModeState, шагРежима, type ModeSample } from './sendMode';
-import { newUplinkState, потолокВерха, шагОтдачи } from './uplink';
+import { newModeState, modeStep, type ModeSample } from './sendMode';
+import { newUplinkState, topCeiling, sendStep } from './uplink';
 
 const POLL = 2000;
 
@@ -27,11 +27,11 @@ describe('send mode', () => {
     const mode = newModeState(false);
     const uplink = newUplinkState(10_000_000, 0);
     samples(30, 2, 800).forEach((sample, index) => {
-      шагРежима(mode, sample, index * POLL);
-      шагОтдачи(uplink, { available: 10_000_000, mode: mode.режим, lowFps: true, firefox: false, stuck: false }, index * POLL);
+      modeStep(mode, sample, index * POLL);
+      sendStep(uplink, { available: 10_000_000, mode: mode.режим, lowFps: true, firefox: false, stuck: false }, index * POLL);
     });
     expect(mode.режим).toBe('текст');
-    const plan = ступениПоказа(encodings(), { mode: mode.режим, narrow: uplink.узко, cap: потолокВерха(uplink), smallStart: false, measure: uplink.мера, wishes: null, oneTemporalLayer: true });
+    const plan = shareSteps(encodings(), { mode: mode.режим, narrow: uplink.узко, cap: topCeiling(uplink), smallStart: false, measure: uplink.мера, wishes: null, oneTemporalLayer: true });
     expect(plan.filter((encoding) => encoding.active !== false)).toEqual([expect.objectContaining({ rid: 'f', scaleResolutionDownBy: 1, maxBitrate: 2_000_000, scalabilityMode: 'L1T1' })]);
   });
 
@@ -39,20 +39,20 @@ describe('send mode', () => {
     const mode = newModeState(false);
     const uplink = newUplinkState(null, 0);
     const modes = samples(4, 30, 20000).map((sample, index) => {
-      const now = шагРежима(mode, sample, index * POLL);
-      шагОтдачи(uplink, { available: 10_000_000, mode: now, lowFps: false, firefox: false, stuck: false }, index * POLL);
+      const now = modeStep(mode, sample, index * POLL);
+      sendStep(uplink, { available: 10_000_000, mode: now, lowFps: false, firefox: false, stuck: false }, index * POLL);
       return now;
     });
     expect(modes).toEqual(['текст', 'текст', 'движение', 'движение', 'движение']);
     expect(uplink.узко).toBe(false);
     const wishes = new Map([['low', true], ['high', false]] as const);
-    const plan = ступениПоказа(encodings(), { mode: 'движение', narrow: false, cap: потолокВерха(uplink), smallStart: false, measure: null, wishes, oneTemporalLayer: false });
+    const plan = shareSteps(encodings(), { mode: 'движение', narrow: false, cap: topCeiling(uplink), smallStart: false, measure: null, wishes, oneTemporalLayer: false });
     expect(plan.map((encoding) => encoding.active)).toEqual([true, false]);
   });
 
   it('keeps a pinned share in its mode', () => {
     const mode = newModeState(true);
-    samples(10, 30, 20000).forEach((sample, index) => шагРежима(mode, sample, index * POLL));
+    samples(10, 30, 20000).forEach((sample, index) => modeStep(mode, sample, index * POLL));
     expect(mode.режим).toBe('текст');
   });
 });
@@ -61,8 +61,8 @@ describe('uplink', () => {
   it('reads a 1.2 Mbit/s uplink as narrow with a top cap of 420000 bit/s and one step', () => {
     const uplink = newUplinkState(1_200_000, 0);
     expect(uplink.узко).toBe(true);
-    expect(потолокВерха(uplink)).toBe(420000);
-    const plan = ступениПоказа(encodings(), { mode: 'движение', narrow: true, cap: потолокВерха(uplink), smallStart: false, measure: uplink.мера, wishes: null, oneTemporalLayer: false });
+    expect(topCeiling(uplink)).toBe(420000);
+    const plan = shareSteps(encodings(), { mode: 'движение', narrow: true, cap: topCeiling(uplink), smallStart: false, measure: uplink.мера, wishes: null, oneTemporalLayer: false });
     expect(plan.map((encoding) => encoding.active)).toEqual([false, true]);
     expect(plan[1]).toMatchObject({ scaleResolutionDownBy: 1.5, maxBitrate: 840000 });
   });
@@ -70,16 +70,16 @@ describe('uplink', () => {
   it('probes a narrow uplink in text with a low frame rate after the interval and fails back with a doubled interval', () => {
     const uplink = newUplinkState(1_200_000, 0);
     const outcomes: string[] = [];
-    for (let t = 0; t <= 40_000; t += POLL) outcomes.push(шагОтдачи(uplink, { available: 1_200_000, mode: 'текст', lowFps: true, firefox: false, stuck: false }, t));
+    for (let t = 0; t <= 40_000; t += POLL) outcomes.push(sendStep(uplink, { available: 1_200_000, mode: 'текст', lowFps: true, firefox: false, stuck: false }, t));
     expect(outcomes.indexOf('открыт')).toBe(15);
     expect(outcomes.slice(16, 18)).toEqual(['толчок', 'не удалась']);
     expect(uplink.срок).toBe(60_000);
-    expect(потолокВерха(uplink)).toBe(420000);
+    expect(topCeiling(uplink)).toBe(420000);
   });
 
   it('restarts the observation of a wide share that stopped producing frames', () => {
     const uplink = newUplinkState(10_000_000, 0);
-    expect(шагОтдачи(uplink, { available: 500_000, mode: 'движение', lowFps: true, firefox: false, stuck: true }, 8000)).toBe('нет');
+    expect(sendStep(uplink, { available: 500_000, mode: 'движение', lowFps: true, firefox: false, stuck: true }, 8000)).toBe('нет');
     expect(uplink.начало).toBe(8000);
     expect(uplink.узко).toBe(false);
   });
@@ -87,7 +87,7 @@ describe('uplink', () => {
   it('turns narrow after two contrary polls at least 3750 ms apart', () => {
     const uplink = newUplinkState(10_000_000, 0);
     const input = { available: 1_000_000, mode: 'движение' as const, lowFps: false, firefox: false, stuck: false };
-    expect([6000, 8000, 10000].map((t) => шагОтдачи(uplink, input, t))).toEqual(['нет', 'нет', 'узкая']);
+    expect([6000, 8000, 10000].map((t) => sendStep(uplink, input, t))).toEqual(['нет', 'нет', 'узкая']);
     expect(uplink.мера).toBe(1_000_000);
   });
 });

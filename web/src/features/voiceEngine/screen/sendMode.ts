@@ -52,7 +52,7 @@ export const newModeState = (pinned: boolean): ModeState => ({
 const goesBack = (now: ModeSample, before: ModeSample) => (Object.keys(now) as (keyof ModeSample)[]).some((key) => key !== 'lowerTarget' && now[key] < before[key]);
 
 /** One poll's mode step; answers the mode afterwards. */
-export function шагРежима(state: ModeState, sample: ModeSample, t: number): SendMode {
+export function modeStep(state: ModeState, sample: ModeSample, t: number): SendMode {
   const previous = state.прошлый;
   state.прошлый = { sample, t };
   if (!previous) return state.режим;

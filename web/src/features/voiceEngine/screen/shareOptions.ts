@@ -44,7 +44,7 @@ export const подсказкаПоказа = (preset: ScreenPreset, mode: SendM
 const DEFAULT_UPLINK = 2_500_000;
 
 /** The share's start-bitrate claim in kbit/s, or null when the preset has no maximum. */
-export function заявкаПоказа(preset: ScreenPreset, uplink: number | null): number | null {
+export function shareClaim(preset: ScreenPreset, uplink: number | null): number | null {
   const top = preset.maxBitrate;
   if (!(top > 0)) return null;
   const steps = preset.ladder ?? [];

@@ -3,13 +3,13 @@
 // intercepted so a single-step share keeps its lower step off.
 import type { LocalVideoTrack } from 'livekit-client';
 import { ClampState, clampReasonOf } from './clamp';
-import { basesFor, differ, ступениПоказа, ступениСловами, type LayerWish } from './encodings';
+import { basesFor, differ, shareSteps, stepsInWords, type LayerWish } from './encodings';
 import type { ScreenPreset } from './presets';
 import { KeyFrameWatch } from './keyFrameWatch';
 import { modeSample, readSendFigures, softwareEncoder, type SendFigures } from './shareStats';
-import { newModeState, шагРежима, type ModeState } from './sendMode';
+import { newModeState, modeStep, type ModeState } from './sendMode';
 import type { SendMode } from './shareOptions';
-import { newUplinkState, потолокВерха, шагОтдачи, type UplinkOutcome, type UplinkState } from './uplink';
+import { newUplinkState, topCeiling, sendStep, type UplinkOutcome, type UplinkState } from './uplink';
 
 const STEP_SPACING_MS = 1000;
 const SMALL_START_MS = 3750;
@@ -105,7 +105,7 @@ export class ShareSender {
     const sample = modeSample(figures);
     if (sample) {
       this.noSourcePolls = 0;
-      шагРежима(this.mode, sample, now);
+      modeStep(this.mode, sample, now);
     } else if (figures.layers.length > 0 && this.mode.режим === 'текст' && !this.mode.закреплён && ++this.noSourcePolls >= 2) {
       this.mode.режим = 'движение';
     }
@@ -115,7 +115,7 @@ export class ShareSender {
     if (figures.available !== null && now - this.uplink.начало >= OBSERVE_MS && (!this.uplink.узко || probing || (this.options.firefox && this.режим === 'движение'))) {
       this.запасЗаПоказ = Math.max(this.запасЗаПоказ ?? 0, figures.available);
     }
-    const outcome = шагОтдачи(this.uplink, { available: figures.available, mode: this.режим, lowFps: (this.mode.кс ?? 0) <= LOW_FPS, firefox: this.options.firefox, stuck: this.stuck(figures, now) }, now);
+    const outcome = sendStep(this.uplink, { available: figures.available, mode: this.режим, lowFps: (this.mode.кс ?? 0) <= LOW_FPS, firefox: this.options.firefox, stuck: this.stuck(figures, now) }, now);
     this.logOutcome(outcome, figures);
     this.previous = { figures, t: now };
     this.noteEncoder(figures);
@@ -152,7 +152,7 @@ export class ShareSender {
   private logOutcome(outcome: UplinkOutcome, figures: SendFigures): void {
     const estimate = mbit(this.uplink.мера ?? figures.available);
     if (outcome === 'открыт') console.info(`[показ] проверка отдачи в «${this.режим}»: потолок открыт, оценка ${estimate}`);
-    else if (outcome === 'толчок') console.info(`[показ] проверка отдачи: толчок пробы — потолок ${(потолокВерха(this.uplink) / 1e6).toFixed(0)} Мбит/с, оценка ${estimate}`);
+    else if (outcome === 'толчок') console.info(`[показ] проверка отдачи: толчок пробы — потолок ${(topCeiling(this.uplink) / 1e6).toFixed(0)} Мбит/с, оценка ${estimate}`);
     else if (outcome === 'не удалась') console.info(`[показ] проверка отдачи не удалась, оценка ${estimate}; следующая через ${Math.round(this.uplink.срок / 60_000)} мин`);
     else if (outcome === 'отменена') console.info(`[показ] проверка отдачи отменена: ${this.uplink.режим !== this.режим ? 'сменился режим' : 'экран сдвинулся'}; следующая не раньше чем через ${Math.round(10 * 2 ** (this.uplink.отмен - 1))} с`);
     else if (outcome === 'узкая' || outcome === 'широкая') console.info(`[показ] отдача ${outcome}, оценка канала ${mbit(figures.available)}`);
@@ -171,10 +171,10 @@ export class ShareSender {
       const current = parameters.encodings ?? [];
       this.bases = basesFor(current, this.bases, this.written);
       const measure = this.uplink.мера;
-      const next = ступениПоказа(this.bases, {
+      const next = shareSteps(this.bases, {
         mode: this.режим,
         narrow: !this.options.firefox && this.uplink.узко,
-        cap: потолокВерха(this.uplink),
+        cap: topCeiling(this.uplink),
         smallStart: now - this.publishedAt < SMALL_START_MS && (measure ?? Infinity) < 1_500_000,
         measure,
         wishes: this.wishes,
@@ -183,7 +183,7 @@ export class ShareSender {
       const degradation: RTCDegradationPreference = this.режим === 'текст' ? 'maintain-resolution' : this.options.preset.degrade;
       const withDegradation = parameters as RTCRtpSendParameters & { degradationPreference?: RTCDegradationPreference };
       if (!differ(current, next) && withDegradation.degradationPreference === degradation) return;
-      console.info(`[показ] ступени: ${ступениСловами(current)} → ${ступениСловами(next)} (${this.режим}, ${this.uplink.узко ? 'узко' : 'широко'})`);
+      console.info(`[показ] ступени: ${stepsInWords(current)} → ${stepsInWords(next)} (${this.режим}, ${this.uplink.узко ? 'узко' : 'широко'})`);
       withDegradation.encodings = next;
       withDegradation.degradationPreference = degradation;
       try {

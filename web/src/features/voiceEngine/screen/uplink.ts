@@ -87,7 +87,7 @@ const toWide = (state: UplinkState, t: number): UplinkOutcome => {
   return 'широкая';
 };
 
-export function шагОтдачи(state: UplinkState, input: UplinkInput, t: number): UplinkOutcome {
+export function sendStep(state: UplinkState, input: UplinkInput, t: number): UplinkOutcome {
   const outcome = step(state, input, t);
   if (input.mode !== state.режим) {
     state.режим = input.mode;
@@ -159,7 +159,7 @@ function step(state: UplinkState, { available: a, mode, lowFps, firefox, stuck }
 }
 
 /** The top encoding's bitrate cap. */
-export function потолокВерха(state: UplinkState): number {
+export function topCeiling(state: UplinkState): number {
   if (state.проверка) return state.толчков > 0 ? PROBE_PUSHED_CAP : DEFAULT_TOP_CAP;
   if (state.узко) return state.мера === null ? 300_000 : Math.min(700_000, Math.max(300_000, 0.35 * state.мера));
   return DEFAULT_TOP_CAP;

@@ -10,4 +10,4 @@ const TEXTS: Record<ShareRefusal, string> = {
   подписка: 'Не удалось подключить демонстрацию. Переподключите показ.',
 };
 
-export const текстОтказаПоказа = (reason: ShareRefusal): string => TEXTS[reason];
+export const shareRefusalText = (reason: ShareRefusal): string => TEXTS[reason];

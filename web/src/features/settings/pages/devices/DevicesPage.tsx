@@ -14,11 +14,12 @@ import { SoundsBlock } from './SoundsBlock';
 import { SpeakerBlock } from './SpeakerBlock';
 import { Section } from '../parts';
 import './devicesPage.css';
+import { STORAGE_KEYS } from '../../../../shared/storageKeys';
 
 export default function DevicesPage() {
   const list = useAudioDevices();
   const setInputDevice = useVoice((state) => state.setInputDevice);
-  const [mic, setMic] = useState(() => readDeviceKey('quoval_input_device'));
+  const [mic, setMic] = useState(() => readDeviceKey(STORAGE_KEYS.inputDevice));
   const namesKnown = list.devices.some((device) => device.label !== '');
   return (
     <div className="set-page">

@@ -8,9 +8,10 @@ import { useLatency } from './useLatency';
 import { PushToTalk } from './PushToTalk';
 import { DeviceFlag } from './DeviceFlag';
 import { SHELL_PATH_HINT } from './texts';
+import { STORAGE_KEYS } from '../../../../shared/storageKeys';
 
 export const ADVANCED_ID = 'voice-advanced';
-const SWITCH_ASK_KEY = 'quoval_call_switch_ask';
+const SWITCH_ASK_KEY = STORAGE_KEYS.callSwitchAsk;
 
 const PROFILES: { value: InputProfile; label: string; desc: string }[] = [
   { value: 'стандарт', label: 'Стандартный', desc: 'Браузерное шумоподавление, гейт и автоусиление — как у всех по умолчанию.' },

@@ -128,7 +128,7 @@ describe('microphone worker sessions', () => {
     for (const bad of [null, 'ptt', { type: 'ptt' }, { type: 'boost', factor: 'x' }, { type: 'gate', openThreshold: Number.NaN }, { type: 'nope' }, { type: 'end', сеанс: 3 }, { type: 'far', on: true, сеанс: 3 }]) r.host.onMessage(bad);
     await r.feed(60);
     await vi.advanceTimersByTimeAsync(500);
-    expect(r.host.отброшено).toBe(7);
+    expect(r.host.dropped).toBe(7);
     expect(of(r.posted, 'ended')).toEqual([]);
     expect(of(r.posted, 'stats').at(-1)).toMatchObject({ framesIn: 65, отброшеноСообщений: 7 });
   });

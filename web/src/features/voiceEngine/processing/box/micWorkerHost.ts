@@ -90,7 +90,7 @@ export class MicWorkerHost {
   private dfServed = false;
   private closing = false;
   /** Messages dropped for their shape or for naming another session. */
-  отброшено = 0;
+  dropped = 0;
 
   constructor(
     private readonly post: Post,
@@ -102,7 +102,7 @@ export class MicWorkerHost {
     if (this.closing) return;
     const parsed = pageMessage.safeParse(data);
     if (!parsed.success) {
-      this.отброшено += 1;
+      this.dropped += 1;
       return;
     }
     const m = parsed.data;
@@ -114,7 +114,7 @@ export class MicWorkerHost {
         void this.prepare(m.deepFilter);
         return;
       case 'end':
-        if (!this.session || (m.сеанс !== undefined && m.сеанс !== this.session.number)) this.отброшено += 1;
+        if (!this.session || (m.сеанс !== undefined && m.сеанс !== this.session.number)) this.dropped += 1;
         else this.endSession('end');
         return;
       case 'gate': {
@@ -162,7 +162,7 @@ export class MicWorkerHost {
 
   private ownSession(number: number | undefined): boolean {
     if (number === undefined || number === this.session?.number) return true;
-    this.отброшено += 1;
+    this.dropped += 1;
     return false;
   }
 
@@ -380,7 +380,7 @@ export class MicWorkerHost {
         agcMemoryDb: chain?.agcMemoryDb() ?? null,
         spanMs: session.firstFrameMs === null ? 0 : session.lastFrameMs - session.firstFrameMs,
         aec: session.echo?.report() ?? null,
-        отброшеноСообщений: this.отброшено + (session.echo?.отброшено ?? 0),
+        отброшеноСообщений: this.dropped + (session.echo?.dropped ?? 0),
       },
       session,
     );

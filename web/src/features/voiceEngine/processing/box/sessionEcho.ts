@@ -38,7 +38,7 @@ export class SessionEcho {
   private readonly out = new Float32Array(EchoStage.maxOut(4096));
   private readonly flags = new Uint8Array(16);
   /** Far messages refused for their shape. */
-  отброшено = 0;
+  dropped = 0;
   private cost = { sumUs: 0, calls: 0, maxUs: 0, searchMaxUs: 0, waits: 0, waitMaxUs: 0 };
 
   constructor(
@@ -86,7 +86,7 @@ export class SessionEcho {
     if (this.closed) return;
     const batch = farBatch(data);
     if (!batch) {
-      this.отброшено += 1;
+      this.dropped += 1;
       return;
     }
     this.stage.pushFar(batch.f, batch.n, batch.d, this.clock.now());
