@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/room/room.h"
+#include "room/room.h"
 #include "rtc_binding/native/audio_source.h"
 #include "tests/room/runner.h"
 #include "tests/room/stand_room.h"

@@ -9,8 +9,8 @@
 
 #include "platform/shell/qt/qt_shell.h"
 #include "src/lib/windows/state.h"
-#include "src/lib/app/main_window.h"
-#include "src/lib/app/startup.h"
+#include "src/app/main_window.h"
+#include "src/app/startup.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <google/protobuf/stubs/logging.h>
 
-#include "platform/room/signal_decoder.h"
+#include "room/signal_decoder.h"
 
 // Protobuf reports every string field of bad UTF-8 on stderr, which would bury the fuzzer's output.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

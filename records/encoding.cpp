@@ -6,7 +6,7 @@
 #include <iterator>
 #include <limits>
 
-#include "src/lib/base/utf8.h"
+#include "base/utf8.h"
 
 namespace quorin::records {
 

@@ -1,5 +1,5 @@
 #include "platform/shell/qt/qt_shell.h"
-#include "src/lib/app/startup.h"
+#include "src/app/startup.h"
 
 namespace {
 

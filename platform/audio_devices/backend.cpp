@@ -1,6 +1,6 @@
 #include "platform/audio_devices/backend.h"
 
-#include "src/lib/base/installed_slot.h"
+#include "base/installed_slot.h"
 
 namespace quorin::audio_devices {
 namespace {

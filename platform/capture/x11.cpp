@@ -17,7 +17,7 @@
 
 #include "platform/capture/clock.h"
 #include "platform/desktop/x11_display.h"
-#include "src/lib/base/log.h"
+#include "base/log.h"
 
 namespace quorin::capture {
 

@@ -1,6 +1,6 @@
 #include "platform/denoise/deepfilter_runtime.h"
 
-#include "src/lib/base/installed_slot.h"
+#include "base/installed_slot.h"
 
 namespace quorin::denoise {
 namespace {

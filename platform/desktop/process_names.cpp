@@ -4,7 +4,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "src/lib/base/utf8.h"
+#include "base/utf8.h"
 
 namespace quorin::desktop {
 

@@ -1,6 +1,6 @@
 #include "platform/desktop/simulation.h"
 
-#include "src/lib/base/utf8.h"
+#include "base/utf8.h"
 
 namespace quorin::desktop {
 

@@ -9,7 +9,7 @@
 
 #include "platform/desktop/net_wm_icon.h"
 #include "platform/desktop/process_names.h"
-#include "src/lib/base/utf8.h"
+#include "base/utf8.h"
 
 namespace quorin::desktop {
 

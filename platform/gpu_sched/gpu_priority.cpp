@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 
 namespace quorin::gpu_priority {
 namespace {

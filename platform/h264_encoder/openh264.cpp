@@ -10,7 +10,7 @@
 
 #include "platform/capture/clock.h"
 #include "platform/h264_encoder/openh264_settings.h"
-#include "src/lib/base/log.h"
+#include "base/log.h"
 
 namespace quorin::h264 {
 

@@ -1,7 +1,7 @@
 #include <wels/codec_api.h>
 
 #include "platform/h264_encoder/transform.h"
-#include "src/lib/base/once_cell.h"
+#include "base/once_cell.h"
 
 namespace quorin::h264 {
 

@@ -14,7 +14,7 @@
 
 #include <openssl/rand.h>
 
-#include "src/lib/base/file_writer.h"
+#include "base/file_writer.h"
 
 namespace quorin::secure_store {
 

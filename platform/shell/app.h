@@ -1,91 +1,30 @@
 #pragma once
-// What the program sees of the running shell. Window calls must run on the main thread
-// (post() gets there from any thread); emit, post, exit and state are safe from any thread.
-#include <cstdint>
-#include <expected>
+// What the program sees of the running shell: its windows, tray and notifications (each a face of
+// its own, which both hosts implement), and the events, main-thread queue and state every part
+// shares. Emit, post, exit and state are safe from any thread.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "platform/shell/app_link.h"
+#include "platform/shell/notifications.h"
 #include "platform/shell/state_registry.h"
+#include "platform/shell/tray.h"
 #include "platform/shell/types.h"
+#include "platform/shell/windows.h"
 
 namespace quorin::shell {
 
-using Status = std::expected<void, std::string>;
 using ListenerId = std::uint64_t;
-using WindowEventHandler = std::function<void(WindowEvent&)>;
 using EventListener = std::function<void(const PageEvent&)>;
-using TrayHandler = std::function<void(const TrayEvent&)>;
-// Decides one permission request of a window's pages: allow or deny, or engine_default to leave it
-// to the engine. Decisions hold for this run only; the engine does not save them.
-using PermissionHandler = std::function<PermissionState(const PermissionRequest&)>;
-// Asked when a page of the window wants a new window; the engine never opens one of its own.
-using NewWindowHandler = std::function<NewWindowAnswer(const NewWindowRequest& request)>;
-// Hears the document title of a window's page whenever it changes.
-using TitleHandler = std::function<void(const std::string& title)>;
 
-class App {
+class App : public Windows, public Tray, public Notifications {
  public:
-  virtual ~App() = default;
+  ~App() override = default;
 
   virtual StateRegistry& state() = 0;
-
-  // Windows, by label.
-  virtual Status create_window(const WindowOptions& options) = 0;
-  virtual bool window_exists(std::string_view label) const = 0;
-  virtual std::expected<bool, std::string> window_visible(std::string_view label) const = 0;
-  virtual Status show_window(std::string_view label) = 0;
-  virtual Status hide_window(std::string_view label) = 0;
-  virtual Status focus_window(std::string_view label) = 0;
-  virtual Status unminimize_window(std::string_view label) = 0;
-  virtual Status minimize_window(std::string_view label) = 0;
-  virtual std::expected<bool, std::string> window_minimized(std::string_view label) const = 0;
-  // Whether the window has the input focus.
-  virtual std::expected<bool, std::string> window_focused(std::string_view label) const = 0;
-  virtual Status toggle_maximize_window(std::string_view label) = 0;
-  virtual std::expected<bool, std::string> window_maximized(std::string_view label) const = 0;
-  virtual Status set_window_maximized(std::string_view label, bool maximized) = 0;
-  virtual std::expected<bool, std::string> window_fullscreen(std::string_view label) const = 0;
-  virtual Status leave_fullscreen(std::string_view label) = 0;
-  // Whether the window has the system's frame and title bar.
-  virtual std::expected<bool, std::string> window_decorated(std::string_view label) const = 0;
-  virtual Status set_window_decorations(std::string_view label, bool decorated) = 0;
-  // The inner size, in logical pixels.
-  virtual Status set_window_size(std::string_view label, double width, double height) = 0;
-  // Draws the eye to a window out of sight: its taskbar button flashes (an urgent window where the
-  // window manager has no taskbar) until the window is activated.
-  virtual Status request_attention(std::string_view label) = 0;
-  // A badge (PNG or ICO) drawn onto the window's icon, where the taskbar shows it; empty bytes
-  // clear it. An image that cannot be read clears it too and answers an error.
-  virtual Status set_window_badge(std::string_view label, const Bytes& image) = 0;
-  // Lets the window manager move the window with the pointer (a custom title bar's drag).
-  virtual Status start_dragging(std::string_view label) = 0;
-  virtual Status close_window(std::string_view label) = 0;    // asks; handlers may prevent
-  virtual Status destroy_window(std::string_view label) = 0;  // no asking
-  virtual Status navigate(std::string_view label, const std::string& url) = 0;
-  virtual Status reload(std::string_view label) = 0;
-  virtual std::expected<std::string, std::string> page_url(std::string_view label) const = 0;
-  virtual Status set_title(std::string_view label, const std::string& title) = 0;
-  // Runs script in the window's page; the result is not waited for.
-  virtual Status eval(std::string_view label, const std::string& script) = 0;
-  virtual void on_window_event(std::string_view label, WindowEventHandler handler) = 0;
-  virtual void on_new_window(std::string_view label, NewWindowHandler handler) = 0;
-  virtual void on_title_changed(std::string_view label, TitleHandler handler) = 0;
-
-  // The window's browser engine: its permission requests, the decisions its profile saved in
-  // earlier runs, its own page features, and its page's sound.
-  virtual Status on_permission_request(std::string_view label, PermissionHandler handler) = 0;
-  virtual std::expected<std::vector<SavedPermission>, std::string> saved_permissions(std::string_view label) const = 0;
-  virtual Status reset_saved_permission(std::string_view label, PermissionKind kind, const std::string& origin) = 0;
-  virtual Status apply_engine_settings(std::string_view label, const EngineSettings& settings) = 0;
-  virtual std::expected<bool, std::string> page_muted(std::string_view label) const = 0;
-  virtual Status set_page_muted(std::string_view label, bool muted) = 0;
-  // The process that plays the page's sound: the engine's browser process (renderers and the audio
-  // service are its children).
-  virtual std::expected<std::uint32_t, std::string> engine_process_id(std::string_view label) const = 0;
 
   // Events. Listeners run on the main thread.
   virtual Status emit(const std::string& event, const Json& payload) = 0;
@@ -99,22 +38,21 @@ class App {
   virtual void exit(int code) = 0;
   virtual void restart() = 0;
 
-  // Tray icons, by id.
-  virtual Status create_tray(const TrayOptions& options, TrayHandler handler) = 0;
-  virtual Status set_tray_menu(std::string_view id, const std::vector<TrayItem>& items) = 0;
-  virtual Status set_tray_tooltip(std::string_view id, const std::string& tooltip) = 0;
-  virtual Status set_tray_icon(std::string_view id, const Bytes& png) = 0;
-
   // Hands an address to the system's default handler.
   virtual Status open_external(const std::string& url) = 0;
 
-  // Desktop notifications; unavailable when the system has no notification service.
-  virtual bool notifications_available() const = 0;
-  virtual Status show_notification(const Notification& notification) = 0;
-  virtual Status remove_notifications(const std::vector<std::int64_t>& ids) = 0;
-
   // The shell's asset resolver: the decompressed bytes of an embedded file, or none.
   virtual std::optional<Bytes> asset(const std::string& path) const = 0;
+
+  // For a thread that may outlive the shell.
+  std::shared_ptr<AppLink> link() const { return link_; }
+
+ protected:
+  // A host calls it first when it goes.
+  void cut_link() { link_->cut(); }
+
+ private:
+  std::shared_ptr<AppLink> link_ = std::make_shared<AppLink>(*this);
 };
 
 }  // namespace quorin::shell

@@ -1,6 +1,7 @@
 #pragma once
 // Records that cross the shell layer: invocations, replies, windows, events, tray, scheme requests.
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <map>
 #include <optional>
@@ -13,6 +14,7 @@
 namespace quorin::shell {
 
 using Json = nlohmann::ordered_json;
+using Status = std::expected<void, std::string>;
 using Bytes = std::vector<std::uint8_t>;
 
 // A command body: JSON for ordinary calls, raw bytes for uploads such as save_download.

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "rtc_glue/src/records.h"
-#include "src/lib/base/utf8.h"
+#include "base/utf8.h"
 
 namespace quorin::rtc_glue {
 

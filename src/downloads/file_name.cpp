@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "src/lib/base/utf8.h"
+#include "base/utf8.h"
 
 namespace quorin::downloads {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/desktop/net_wm_icon.h"
-#include "src/lib/base/png.h"
+#include "base/png.h"
 
 namespace quorin::games {
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "src/lib/base/utf8.h"
+#include "base/utf8.h"
 
 namespace quorin::hid_input {
 

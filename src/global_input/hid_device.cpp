@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "src/lib/base/utf8.h"
+#include "base/utf8.h"
 
 namespace quorin::hid_input {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "src/global_input/hid_match.h"
-#include "src/lib/base/join_within.h"
+#include "base/join_within.h"
 
 namespace quorin::hid_input {
 

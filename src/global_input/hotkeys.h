@@ -18,7 +18,7 @@
 #include "platform/shell/global_shortcut.h"
 #include "src/global_input/hid_thread.h"
 #include "src/global_input/raw_input.h"
-#include "src/lib/base/channel.h"
+#include "base/channel.h"
 
 namespace quorin::hotkeys {
 

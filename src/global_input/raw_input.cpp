@@ -1,7 +1,7 @@
 #include "src/global_input/raw_input.h"
 
 #include "src/global_input/key_names.h"
-#include "src/lib/base/join_within.h"
+#include "base/join_within.h"
 
 namespace quorin::hid_input {
 

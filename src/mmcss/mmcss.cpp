@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "platform/rt_sched/rt_sched.h"
-#include "src/lib/base/log.h"
+#include "base/log.h"
 
 namespace quorin::mmcss {
 namespace {

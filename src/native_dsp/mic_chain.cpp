@@ -9,8 +9,8 @@
 
 #include <spdlog/fmt/fmt.h>
 
-#include "src/lib/base/log.h"
-#include "src/lib/base/owner_tickets.h"
+#include "base/log.h"
+#include "base/owner_tickets.h"
 #include "src/native_dsp/mic_memories.h"
 #include "src/native_dsp/model_source.h"
 #include "src/native_dsp/post_processor.h"

@@ -5,7 +5,7 @@
 
 #include <spdlog/fmt/fmt.h>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_dsp/mic_chain.h"
 #include "src/native_dsp/mic_memories.h"
 #include "src/native_dsp/model_source.h"

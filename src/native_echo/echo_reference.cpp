@@ -8,7 +8,7 @@
 
 #include <spdlog/fmt/fmt.h>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 
 namespace quorin::native_echo {
 namespace {

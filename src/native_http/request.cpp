@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "src/lib/base/utf8.h"
+#include "base/utf8.h"
 #include "src/native_http/limits.h"
 
 namespace quorin::native_http {

@@ -17,7 +17,7 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
 
-#include "src/lib/base/once_cell.h"
+#include "base/once_cell.h"
 #include "src/native_http/limits.h"
 #include "src/native_http/redaction.h"
 #include "src/native_http/request.h"

@@ -9,7 +9,7 @@
 
 #include <boost/asio/ssl/context.hpp>
 
-#include "platform/room/http_transport.h"
+#include "room/http_transport.h"
 
 namespace quorin::native_http {
 

@@ -4,7 +4,7 @@
 #include <boost/asio/detached.hpp>
 
 #include "platform/h264_encoder/openh264.h"
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/lib/commands/reply.h"
 #include "src/native_share/rules.h"
 #include "src/native_share/summary.h"

@@ -2,7 +2,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/this_coro.hpp>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_share/rules.h"
 #include "src/native_share/share.h"
 #include "src/native_share/viewer_cap.h"

@@ -2,8 +2,8 @@
 
 #include <pthread.h>
 
-#include "src/lib/base/join_within.h"
-#include "src/lib/base/log.h"
+#include "base/join_within.h"
+#include "base/log.h"
 
 namespace quorin::native_share {
 

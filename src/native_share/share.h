@@ -12,7 +12,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "platform/h264_encoder/transform.h"
-#include "platform/room/room.h"
+#include "room/room.h"
 #include "records/screen_share.h"
 #include "src/native_share/callbacks.h"
 #include "src/native_share/state.h"

@@ -1,4 +1,4 @@
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_share/runtime.h"
 #include "src/native_share/share.h"
 #include "src/native_share/summary.h"

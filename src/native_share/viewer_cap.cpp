@@ -11,7 +11,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 
 namespace quorin::share_viewer_cap {
 

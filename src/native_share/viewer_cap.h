@@ -12,8 +12,8 @@
 
 #include <boost/asio/any_io_executor.hpp>
 
-#include "platform/room/event_stream.h"
-#include "platform/room/room_events.h"
+#include "room/event_stream.h"
+#include "room/room_events.h"
 
 namespace quorin::share_viewer_cap {
 

@@ -1,7 +1,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_share/share.h"
 
 namespace quorin::native_share {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/room/platform_audio.h"
+#include "room/platform_audio.h"
 
 namespace quorin::native_voice {
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "rtc_binding/audio_path.h"
-#include "src/lib/base/owner_tickets.h"
+#include "base/owner_tickets.h"
 
 namespace quorin::native_voice {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/room/room_events.h"
+#include "room/room_events.h"
 #include "src/native_voice/command_queue.h"
 #include "src/native_voice/session_room.h"
 

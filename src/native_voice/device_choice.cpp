@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 
 namespace quorin::native_voice {
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/lib/commands/command_runtime.h"
 #include "src/native_voice/capture_guards.h"
 #include "src/native_voice/glue/event_stream.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <chrono>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_voice/session_clock.h"
 
 namespace quorin::native_voice {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/room/room_events.h"
+#include "room/room_events.h"
 
 namespace quorin::native_voice {
 

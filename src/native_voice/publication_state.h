@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/room/room_events.h"
+#include "room/room_events.h"
 #include "src/native_voice/mic_state.h"
 #include "src/native_voice/session_clock.h"
 #include "src/native_voice/session_room.h"
@@ -45,5 +45,15 @@ struct PublicationState {
   std::uint8_t grant = 2;
   bool mute_noticed = false;
 };
+
+// The room's local publication `sid` carries this very track.
+bool carries(const SessionRoom& session_room, const std::string& sid, const std::shared_ptr<MicTrack>& track);
+// A microphone publication that sends this very track.
+bool sends(const SessionRoom& session_room, const room::Publication& publication,
+           const std::shared_ptr<MicTrack>& track);
+// The current publication is the microphone's and sends its track.
+bool own_microphone_publication(const PublicationState& publishing, const SessionRoom& session_room);
+// The check that the own publication sends, due in a second; none without one.
+void watch_publication(PublicationState& publishing, const SessionRoom& session_room);
 
 }  // namespace quorin::native_voice

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 
 namespace quorin::native_voice {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "rtc_binding/audio_path.h"
-#include "src/lib/base/log.h"
-#include "src/lib/base/owner_tickets.h"
+#include "base/log.h"
+#include "base/owner_tickets.h"
 #include "src/native_voice/session_clock.h"
 
 namespace quorin::native_voice {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/room/room_events.h"
+#include "room/room_events.h"
 #include "src/native_voice/session_room.h"
 
 namespace quorin::native_voice {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "records/native_voice_args.h"
 #include "src/native_voice/receive_floor.h"
 #include "src/native_voice/remote_mix.h"
 
@@ -22,5 +23,12 @@ struct RemoteState {
   std::vector<std::string> speakers;
   std::uint64_t participant_count = 0;
 };
+
+// The volumes the start asked for, for the known peers that have none yet.
+void add_configured_volumes(RemoteState& remote, const std::vector<records::PeerVolume>& configured);
+// Forgets volumes and subscriptions of peers no longer known.
+void keep_known_only(RemoteState& remote);
+// Whether any subscription has its track.
+bool any_track(const RemoteState& remote);
 
 }  // namespace quorin::native_voice

@@ -1,6 +1,6 @@
 // The session's audio devices: switching them on the page's request, and following the system's
 // endpoints when they change.
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_voice/session_task.h"
 
 namespace quorin::native_voice {

@@ -3,7 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_voice/capture_guards.h"
 #include "src/native_voice/deadline_race.h"
 #include "src/native_voice/participants.h"
@@ -81,7 +81,7 @@ boost::asio::awaitable<std::optional<room::Publication>> SessionTask::publish_mi
     failure = std::string(context_publication) + published.error();
     co_return std::nullopt;
   }
-  if (!sends(*published, track)) {
+  if (!sends(*room_, *published, track)) {
     failure = std::string(context_publication) + "publish result не связан с исходной дорожкой";
     co_return std::nullopt;
   }
@@ -226,12 +226,12 @@ boost::asio::awaitable<std::optional<bool>> SessionTask::join() {
   args_.entry.send(EntryReport{room_name_, identity_, devices_.recording.name, devices_.playout.name,
                                software_aec ? "true" : "false"});
   if (!publishing_.current) context_.emit(ev::ListenOnly{"нет права говорить в этой комнате"});
-  watch_publication();
+  watch_publication(publishing_, *room_);
   remote_.participant_count = room_->remote_participants().size();
   remote_.deafened = config_.deafened;
   remote_.mix.gain_token = claim_playout_gain();
   remote_.mix_claimed = true;
-  add_configured_volumes();
+  add_configured_volumes(remote_, config_.peer_volumes);
   if (!config_.auto_subscribe) {
     auto pass = subscribe_room(*room_, identity_, remote_.peer_volumes, remote_.screen_volumes, remote_.deafened);
     if (!pass) pending_failure_ = pass.error();

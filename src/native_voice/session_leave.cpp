@@ -2,7 +2,7 @@
 // whether the clean-up was confirmed.
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_voice/capture_guards.h"
 #include "src/native_voice/deadline_race.h"
 #include "src/native_voice/session_task.h"

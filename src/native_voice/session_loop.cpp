@@ -5,7 +5,7 @@
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_voice/capture_guards.h"
 #include "src/native_voice/deadline_race.h"
 #include "src/native_voice/participants.h"
@@ -190,7 +190,7 @@ bool SessionTask::handle_command(SessionCommand c) {
     last_page_sign_ = now;
     apply_mic_state(publishing_.mic_track.get(), mic_);
     if (mic_.transmits() && !reconnecting() && granted()) {
-      watch_publication();
+      watch_publication(publishing_, *room_);
     } else {
       publishing_.check.reset();
     }

@@ -3,7 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_voice/capture_guards.h"
 #include "src/native_voice/deadline_race.h"
 #include "src/native_voice/session_task.h"
@@ -58,30 +58,9 @@ boost::asio::awaitable<void> republish_task(std::shared_ptr<SessionRoom> room, s
 }
 }  // namespace
 
-bool SessionTask::carries(const std::string& sid, const std::shared_ptr<MicTrack>& track) const {
-  if (!track) return false;
-  return std::ranges::any_of(room_->local_publications(),
-                             [&](const LocalPublication& p) { return p.publication.sid == sid && p.track == track; });
-}
-
-bool SessionTask::sends(const room::Publication& publication, const std::shared_ptr<MicTrack>& track) const {
-  return publication.source == room::TrackSource::microphone && carries(publication.sid, track);
-}
-
-bool SessionTask::own_microphone_publication() const {
-  return publishing_.current && sends(*publishing_.current, publishing_.mic_track);
-}
-
-void SessionTask::watch_publication() {
-  publishing_.check.reset();
-  if (!own_microphone_publication()) return;
-  publishing_.check =
-      PublicationState::Check{publishing_.current->sid, publishing_.epoch, SessionClock::now() + seconds(1)};
-}
-
 void SessionTask::adopt_room_mute() {
   if (!publishing_.current || !publishing_.mic_track || !mic_.live() || !publishing_.mic_track->muted() ||
-      !own_microphone_publication())
+      !own_microphone_publication(publishing_, *room_))
     return;
   take_room_mute();
 }
@@ -166,7 +145,7 @@ bool SessionTask::handle_republish(RepublishResult result) {
     }
     publication = pending.republication->publication;
   }
-  if (track != pending.track || !sends(publication, track)) {
+  if (track != pending.track || !sends(*room_, publication, track)) {
     return leave_with(ev::CaptureFailed{"publish result не связан с исходной дорожкой"});
   }
   if (!accepted || publishing_.current) {
@@ -188,9 +167,8 @@ bool SessionTask::handle_republish(RepublishResult result) {
     context_.emit(ev::MicMuted{true, ev::MuteSource::server});
   }
   apply_mic_state(publishing_.mic_track.get(), mic_);
-  watch_publication();
-  stats_.capture_strikes = 0;
-  stats_.rebaseline = true;
+  watch_publication(publishing_, *room_);
+  restart_capture_count(stats_);
   logger()->info("[натив-голос] микрофон опубликован заново ({})", result.reason);
   return true;
 }
@@ -255,9 +233,8 @@ bool SessionTask::handle_republication(room_event::OwnTrackRepublished republish
     publishing_.removed_during_reconnect = false;
     publishing_.restore_deadline.reset();
     apply_mic_state(publishing_.mic_track.get(), mic_);
-    if (!reconnecting()) watch_publication();
-    stats_.capture_strikes = 0;
-    stats_.rebaseline = true;
+    if (!reconnecting()) watch_publication(publishing_, *room_);
+    restart_capture_count(stats_);
     logger()->info("[натив-голос] исходная дорожка перепубликована SDK, мьют сохранён");
     return true;
   }

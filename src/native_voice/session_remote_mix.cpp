@@ -1,6 +1,5 @@
-// The others in the room as the session hears them: who is known, their configured volumes, the
-// subscriptions deafening and volume 0 call for, and the mix.
-#include "src/native_voice/participants.h"
+// The others in the room as the session hears them: who is known, the subscriptions deafening and
+// volume 0 call for, and the mix.
 #include "src/native_voice/session_task.h"
 #include "src/native_voice/subscriptions.h"
 
@@ -18,20 +17,6 @@ bool SessionTask::refresh_known() {
   }
   remote_.known = std::move(*fresh);
   return true;
-}
-
-void SessionTask::add_configured_volumes() {
-  for (const auto& entry : config_.peer_volumes) {
-    const std::string identity(without_leg_suffix(entry.identity));
-    if (remote_.known.contains(identity) && !remote_.peer_volumes.contains(identity))
-      remote_.peer_volumes[identity] = entry.volume;
-  }
-}
-
-void SessionTask::keep_known_only() {
-  std::erase_if(remote_.peer_volumes, [&](const auto& e) { return !remote_.known.contains(e.first); });
-  std::erase_if(remote_.screen_volumes, [&](const auto& e) { return !remote_.known.contains(e.first); });
-  std::erase_if(remote_.subscriptions, [&](const auto& e) { return !remote_.known.contains(e.first); });
 }
 
 void SessionTask::mix() {

@@ -12,8 +12,8 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
-#include "platform/room/room_events.h"
-#include "platform/room/stats_report.h"
+#include "room/room_events.h"
+#include "room/stats_report.h"
 #include "src/native_voice/mic_feed.h"
 
 namespace quorin::native_voice {

@@ -1,6 +1,6 @@
 // What the loop does with the room's events, republish results, statistics samples and endpoint
 // changes.
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_voice/participants.h"
 #include "src/native_voice/session_task.h"
 #include "src/native_voice/subscriptions.h"
@@ -24,13 +24,13 @@ bool SessionTask::handle_room_event(SessionRoomEvent event) {
   const auto now = SessionClock::now();
   if (auto* joined = std::get_if<room::ParticipantConnected>(&event)) {
     if (!refresh_known()) return leave_with(ev::Disconnected{*std::exchange(pending_failure_, std::nullopt)});
-    add_configured_volumes();
+    add_configured_volumes(remote_, config_.peer_volumes);
     ++remote_.participant_count;
     logger()->info("[натив-голос] пришёл участник");
     context_.emit(ev::ParticipantJoined{joined->participant.identity});
   } else if (auto* left = std::get_if<room::ParticipantDisconnected>(&event)) {
     if (!refresh_known()) return leave_with(ev::Disconnected{*std::exchange(pending_failure_, std::nullopt)});
-    keep_known_only();
+    keep_known_only(remote_);
     mix();
     if (remote_.participant_count > 0) --remote_.participant_count;
     logger()->info("[натив-голос] ушёл участник");
@@ -110,7 +110,7 @@ bool SessionTask::handle_room_event(SessionRoomEvent event) {
   } else if (auto* early = std::get_if<room::TrackMuted>(&event);
              early && early->local && early->muted && publishing_.republish &&
              !(publishing_.current && early->sid == publishing_.current->sid) &&
-             carries(early->sid, publishing_.republish->track)) {
+             carries(*room_, early->sid, publishing_.republish->track)) {
     // The room muted the track of the republish in flight before its result came.
     if (publishing_.republish->track->muted() && mic_.live()) {
       publishing_.mute_noticed = true;
@@ -129,7 +129,7 @@ bool SessionTask::handle_room_event(SessionRoomEvent event) {
         publishing_.mute_noticed = false;
         mic_.no_grant = false;
         apply_mic_state(publishing_.mic_track.get(), mic_);
-        watch_publication();
+        watch_publication(publishing_, *room_);
         context_.emit(ev::MicMuted{false, ev::MuteSource::server});
       }
     }
@@ -146,8 +146,8 @@ bool SessionTask::handle_room_event(SessionRoomEvent event) {
     context_.emit(ev::Reconnecting{});
   } else if (std::holds_alternative<room_event::Reconnected>(event)) {
     if (!refresh_known()) return leave_with(ev::Disconnected{*std::exchange(pending_failure_, std::nullopt)});
-    add_configured_volumes();
-    keep_known_only();
+    add_configured_volumes(remote_, config_.peer_volumes);
+    keep_known_only(remote_);
     mix();
     logger()->info("[натив-голос] переподключился");
     reconnect_since_.reset();
@@ -172,7 +172,7 @@ bool SessionTask::handle_room_event(SessionRoomEvent event) {
           drop_late_candidate(other_track, other.sid, "лишняя после переподключения");
         }
       }
-      watch_publication();
+      watch_publication(publishing_, *room_);
     }
     context_.emit(ev::Reconnected{});
   } else if (auto* gone = std::get_if<room::Disconnected>(&event)) {

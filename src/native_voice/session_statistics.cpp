@@ -1,5 +1,5 @@
 // The session's statistics: its own part of the numbers, and the stall checks over each sample.
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_voice/session_task.h"
 
 namespace quorin::native_voice {
@@ -58,24 +58,11 @@ bool SessionTask::handle_sample(std::optional<records::VoiceStats> sample) {
                             !args_.handle->mic_cut_pending() && granted() && watch_held;
   const bool capture_stalled = outbound_stalled(stats_.outbound, outbound, transmitting);
   stats_.outbound = std::move(outbound);
-  bool any_track = false;
-  for (const auto& [identity, list] : remote_.subscriptions) {
-    for (const auto& s : list) any_track = any_track || s.has_track;
-  }
-  const bool playout_stalled =
-      inbound_stalled(stats_.inbound, inbound, !rebaselined && !remote_.deafened && !reconnecting() && any_track);
+  const bool playout_stalled = inbound_stalled(
+      stats_.inbound, inbound, !rebaselined && !remote_.deafened && !reconnecting() && any_track(remote_));
   stats_.inbound = std::move(inbound);
   log_jitter_floor(remote_.receive_floors, sample->inbound_loss, remote_.subscriptions, rebaselined, *room_);
-  auto strike = [](bool stalled, std::uint8_t& strikes, bool& reported) {
-    if (stalled) {
-      if (strikes < 255) ++strikes;
-    } else {
-      strikes = 0;
-      reported = false;
-    }
-  };
-  strike(capture_stalled, stats_.capture_strikes, stats_.capture_reported);
-  strike(playout_stalled, stats_.playout_strikes, stats_.playout_reported);
+  count_strikes(stats_, capture_stalled, playout_stalled);
   if (stats_.playout_strikes == 1) {
     auto restarted = reselect_device(*facade_, Flow::playout, devices_.requested_playout,
                                      {ApplyMode::Kind::restart, devices_.playout.id});

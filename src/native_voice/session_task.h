@@ -56,16 +56,8 @@ class SessionTask {
   room::PublishOptions publish_options() const;
   void unpublish(std::string sid, const char* reason);
   bool refresh_known();
-  void keep_known_only();
-  void add_configured_volumes();
   bool subscription_pass();
   void mix();
-  void watch_publication();
-  // The room's local publication `sid` carries this very track.
-  bool carries(const std::string& sid, const std::shared_ptr<MicTrack>& track) const;
-  // A microphone publication that sends this very track.
-  bool sends(const room::Publication& publication, const std::shared_ptr<MicTrack>& track) const;
-  bool own_microphone_publication() const;
   // The room's mute of the live microphone, seen on the track itself or told by an event.
   void adopt_room_mute();
   void take_room_mute();

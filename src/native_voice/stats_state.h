@@ -22,4 +22,9 @@ struct StatsState {
   bool unsent_warned = false;
 };
 
+// One sample's verdicts: a stalled flow gains a strike, a flowing one starts over and may be told again.
+void count_strikes(StatsState& stats, bool capture_stalled, bool playout_stalled);
+// The microphone sends anew: its stall count and the counters start from the next sample.
+void restart_capture_count(StatsState& stats);
+
 }  // namespace quorin::native_voice

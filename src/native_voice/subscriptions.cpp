@@ -1,6 +1,6 @@
 #include "src/native_voice/subscriptions.h"
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_voice/command_queue.h"
 #include "src/native_voice/participants.h"
 

@@ -7,8 +7,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
-#include "platform/room/http_transport.h"
-#include "src/lib/base/log.h"
+#include "room/http_transport.h"
+#include "base/log.h"
 #include "src/mmcss/mmcss.h"
 #include "src/native_http/transport.h"
 #include "src/native_voice/capture_guards.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/screen_capture/conversion.h"
 
 namespace quorin::screen_capture {

@@ -2,7 +2,7 @@
 
 #include "platform/capture/clock.h"
 #include "records/screen_share.h"
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/lib/commands/command_runtime.h"
 
 namespace quorin::screen_capture {

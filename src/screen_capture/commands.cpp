@@ -11,6 +11,7 @@
 #include "src/screen_capture/page_watch.h"
 #include "src/screen_capture/picker_commands.h"
 #include "src/screen_capture/slot.h"
+#include "src/screen_capture/start_args.h"
 #include "src/screen_capture/states.h"
 
 namespace quorin::screen_capture {
@@ -28,44 +29,32 @@ Outcome supported(const shell::Invocation& call, Platform& platform) {
 void start(shell::Invocation& call, const std::shared_ptr<Platform>& platform) {
   auto refuse = [&](const std::string& text) { commands::answer(call.responder, records::fail(text)); };
   if (auto checked = main_window(call); !checked) return refuse(checked.error());
-  auto args = commands::arguments(call);
-  auto source_id = args.text("sourceId");
-  if (!source_id) return refuse(source_id.error());
-  auto max_side = args.u32("maxSide");
-  if (!max_side) return refuse(max_side.error());
-  auto fps = args.u32("fps");
-  if (!fps) return refuse(fps.error());
-  auto stream = commands::page_channel(call, "stream");
-  if (!stream) return refuse(stream.error());
-  auto request_id = args.optional_text("requestId");
-  if (!request_id) return refuse(request_id.error());
-  auto heartbeat = args.optional_flag("heartbeat");
-  if (!heartbeat) return refuse(heartbeat.error());
-  auto window_pid = args.optional_u32("windowPid");
-  if (!window_pid) return refuse(window_pid.error());
-  auto share_id = args.optional_text("nativeShareRequestId");
-  if (!share_id) return refuse(share_id.error());
+  auto args = CaptureStartArgs::read(call);
+  if (!args) return refuse(args.error());
 
   auto state = commands::managed<КартинкаПоказа>(call);
   auto queue = commands::managed<ОчередьМоста>(call)->queue;
-  auto generation = capture_slot::begin_request(state->slot->gate, *request_id);
+  auto generation = capture_slot::begin_request(state->slot->gate, args->stream.request_id);
   if (!generation) return refuse(generation.error());
 
-  ClaimRequest request{*source_id, *max_side, *fps, std::move(*stream), *window_pid, queue};
-  shell::App* app = call.app;
-  on_pool(call.responder,
-          [platform, slot = state->slot, generation = *generation, request = std::move(request),
-           watch = heartbeat->value_or(false), share = *share_id, app]() mutable -> Outcome {
-            if (capture_slot::current_generation(slot->gate) != generation) return records::fail(kStartCancelled);
-            // No native share of this program offers its capture to the page.
-            if (share) return records::fail(kShareEnded);
-            auto size = screen_capture_start_claim(platform, *slot, generation, std::move(request));
-            if (!size) return records::fail(size.error());
-            if (watch) {
-              start_page_watch(slot, generation, [app] { (void)app->emit("native-screen-page-ended", Json()); });
-            }
-            return Json::array({size->width, size->height});
+  ClaimRequest request{args->source_id,  args->max_side, args->fps, std::move(args->stream.stream),
+                       args->window_pid, queue};
+  on_pool(
+      call.responder,
+      [platform, slot = state->slot, generation = *generation, request = std::move(request),
+       watch = args->stream.heartbeat, share = args->share_request_id, link = call.app->link()]() mutable -> Outcome {
+        if (capture_slot::current_generation(slot->gate) != generation) return records::fail(kStartCancelled);
+        // No native share of this program offers its capture to the page.
+        if (share) return records::fail(kShareEnded);
+        auto size = screen_capture_start_claim(platform, *slot, generation, std::move(request));
+        if (!size) return records::fail(size.error());
+        if (watch) {
+          start_page_watch(slot, generation, [link] {
+            link->reach([](shell::App& shell) { (void)shell.emit("native-screen-page-ended", Json()); });
           });
+        }
+        return Json::array({size->width, size->height});
+      });
 }
 
 void stop(shell::Invocation& call) {
@@ -84,13 +73,11 @@ void stop(shell::Invocation& call) {
 
 Outcome ack(const shell::Invocation& call) {
   if (auto checked = main_window(call); !checked) return records::fail(checked.error());
-  auto args = commands::arguments(call);
-  auto parsed = args.u32("parsed");
-  if (!parsed) return records::fail(parsed.error());
-  auto request_id = args.optional_text("requestId");
-  if (!request_id) return records::fail(request_id.error());
+  auto args = AckArgs::read(call);
+  if (!args) return records::fail(args.error());
   auto slot = commands::managed<КартинкаПоказа>(call)->slot;
-  auto taken = acknowledge_frames(slot->gate, *commands::managed<ОчередьМоста>(call)->queue, *request_id, *parsed);
+  auto taken =
+      acknowledge_frames(slot->gate, *commands::managed<ОчередьМоста>(call)->queue, args->request_id, args->parsed);
   if (!taken) return records::fail(taken.error());
   return Json();
 }

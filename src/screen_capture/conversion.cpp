@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 
 namespace quorin::screen_capture {
 

@@ -1,7 +1,7 @@
 #include "src/screen_capture/sound_worker.h"
 
 #include "platform/capture/clock.h"
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/screen_capture/worker_slot.h"
 
 namespace quorin::screen_capture {

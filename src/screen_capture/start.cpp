@@ -7,7 +7,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/screen_capture/pin_mta.h"
 
 namespace quorin::screen_capture {

@@ -1,7 +1,7 @@
 #include "src/screen_capture/worker.h"
 
-#include "src/lib/base/log.h"
-#include "src/lib/base/utf8.h"
+#include "base/log.h"
+#include "base/utf8.h"
 
 namespace quorin::screen_capture {
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <system_error>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/screen_capture/start.h"
 #include "src/screen_capture/worker.h"
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/screen_encoder/control.h"
 
 namespace quorin::screen_encoder {

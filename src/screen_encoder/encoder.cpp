@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/screen_encoder/properties.h"
 
 namespace quorin::screen_encoder {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 
 namespace quorin::screen_encoder {
 

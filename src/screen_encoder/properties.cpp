@@ -1,6 +1,6 @@
 #include "src/screen_encoder/properties.h"
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 
 namespace quorin::screen_encoder {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/capture/clock.h"
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/mmcss/mmcss.h"
 
 namespace quorin::screen_sound {

@@ -11,6 +11,7 @@
 #include "src/screen_capture/page_watch.h"
 #include "src/screen_capture/sound_worker.h"
 #include "src/screen_capture/states.h"
+#include "src/screen_sound/start_args.h"
 #include "src/screen_sound/start_wait.h"
 
 namespace quorin::screen_sound {
@@ -30,23 +31,12 @@ Outcome supported(const shell::Invocation& call, const SoundEnvironment& env) {
 void start(shell::Invocation& call, const SoundEnvironment& env) {
   auto refuse = [&](const std::string& text) { commands::answer(call.responder, records::fail(text)); };
   if (auto checked = main_window(call); !checked) return refuse(checked.error());
-  auto args = commands::arguments(call);
-  auto window_pid = args.optional_u32("windowPid");
-  if (!window_pid) return refuse(window_pid.error());
-  auto source_id = args.optional_text("windowSourceId");
-  if (!source_id) return refuse(source_id.error());
-  auto stream = commands::page_channel(call, "stream");
-  if (!stream) return refuse(stream.error());
-  auto request_id = args.optional_text("requestId");
-  if (!request_id) return refuse(request_id.error());
-  auto heartbeat = args.optional_flag("heartbeat");
-  if (!heartbeat) return refuse(heartbeat.error());
-  auto status = commands::optional_page_channel(call, "status");
-  if (!status) return refuse(status.error());
+  auto args = SoundStartArgs::read(call);
+  if (!args) return refuse(args.error());
 
   auto slot = commands::managed<screen_capture::ЗвукПоказа>(call)->slot;
   auto queue = commands::managed<screen_capture::ОчередьЗвука>(call)->queue;
-  auto generation = screen_capture::capture_slot::begin_request(slot->gate, *request_id);
+  auto generation = screen_capture::capture_slot::begin_request(slot->gate, args->stream.request_id);
   if (!generation) return refuse(generation.error());
 
   SoundStartRequest request;
@@ -62,29 +52,31 @@ void start(shell::Invocation& call, const SoundEnvironment& env) {
   request.slot = slot;
   request.queue = queue;
   request.generation = *generation;
-  request.request_id = *request_id;
-  request.window_pid = *window_pid;
-  request.window_source_id = *source_id;
-  request.stream = std::move(*stream);
-  request.status = std::move(*status);
+  request.request_id = args->stream.request_id;
+  request.window_pid = args->window_pid;
+  request.window_source_id = args->window_source_id;
+  request.stream = std::move(args->stream.stream);
+  request.status = std::move(args->status);
   request.owner = {env.windows, env.device_epoch, static_cast<std::uint32_t>(::getpid())};
-  on_pool(call.responder, [app, request = std::move(request), watch = heartbeat->value_or(false)]() mutable -> Outcome {
-    auto held = request.slot;
-    const std::uint64_t admitted = request.generation;
-    if (screen_capture::capture_slot::current_generation(held->gate) != admitted) {
-      return records::fail(screen_capture::kStartCancelled);
-    }
-    auto answer = std::make_shared<EngineAnswer>();
-    app->post([app, answer] { answer->send(app->engine_process_id("main")); });
-    if (auto started = screen_audio_start_wait(std::move(request), answer); !started) {
-      return records::fail(started.error());
-    }
-    if (watch) {
-      screen_capture::start_page_watch(std::weak_ptr<screen_capture::SoundSlot>(held), admitted,
-                                       [app] { (void)app->emit("native-screen-page-ended", Json()); });
-    }
-    return Json();
-  });
+  on_pool(call.responder,
+          [app, request = std::move(request), watch = args->stream.heartbeat, link = app->link()]() mutable -> Outcome {
+            auto held = request.slot;
+            const std::uint64_t admitted = request.generation;
+            if (screen_capture::capture_slot::current_generation(held->gate) != admitted) {
+              return records::fail(screen_capture::kStartCancelled);
+            }
+            auto answer = std::make_shared<EngineAnswer>();
+            app->post([app, answer] { answer->send(app->engine_process_id("main")); });
+            if (auto started = screen_audio_start_wait(std::move(request), answer); !started) {
+              return records::fail(started.error());
+            }
+            if (watch) {
+              screen_capture::start_page_watch(std::weak_ptr<screen_capture::SoundSlot>(held), admitted, [link] {
+                link->reach([](shell::App& shell) { (void)shell.emit("native-screen-page-ended", Json()); });
+              });
+            }
+            return Json();
+          });
 }
 
 void stop(shell::Invocation& call) {
@@ -105,14 +97,11 @@ void stop(shell::Invocation& call) {
 
 Outcome ack(const shell::Invocation& call) {
   if (auto checked = main_window(call); !checked) return records::fail(checked.error());
-  auto args = commands::arguments(call);
-  auto parsed = args.u32("parsed");
-  if (!parsed) return records::fail(parsed.error());
-  auto request_id = args.optional_text("requestId");
-  if (!request_id) return records::fail(request_id.error());
+  auto args = screen_capture::AckArgs::read(call);
+  if (!args) return records::fail(args.error());
   auto slot = commands::managed<screen_capture::ЗвукПоказа>(call)->slot;
   screen_capture::acknowledge(slot->gate, commands::managed<screen_capture::ОчередьЗвука>(call)->queue->parsed,
-                              *request_id, *parsed);
+                              args->request_id, args->parsed);
   return Json();
 }
 

@@ -1,6 +1,6 @@
 #include "src/screen_window/viewer.h"
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/lib/windows/front.h"
 
 namespace quorin::screen_window {

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "records/page_events.h"
-#include "src/lib/base/channel.h"
+#include "base/channel.h"
 
 namespace quorin::toasts {
 

@@ -7,7 +7,7 @@
 
 #include "platform/shell/headless/headless_shell.h"
 #include "src/lib/commands/command_table.h"
-#include "src/lib/app/invoke_chain.h"
+#include "src/app/invoke_chain.h"
 #include "src/lib/windows/state.h"
 
 namespace quorin {

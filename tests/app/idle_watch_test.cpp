@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/shell/headless/headless_shell.h"
-#include "src/lib/app/idle_watch.h"
+#include "src/app/idle_watch.h"
 
 namespace quorin::idle_watch {
 namespace {

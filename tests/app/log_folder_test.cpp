@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/shell/headless/headless_shell.h"
-#include "src/lib/app/log_folder.h"
-#include "src/lib/app/invoke_chain.h"
+#include "src/app/log_folder.h"
+#include "src/app/invoke_chain.h"
 
 namespace quorin::log_folder {
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/shell/headless/headless_shell.h"
-#include "src/lib/app/share_tray.h"
-#include "src/lib/app/tray_menu.h"
+#include "src/app/share_tray.h"
+#include "src/app/tray_menu.h"
 #include "src/native_share/state.h"
 #include "src/screen_capture/gate.h"
 #include "src/screen_capture/states.h"

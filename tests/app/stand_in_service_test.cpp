@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "src/lib/app/stand_in_service.h"
+#include "src/app/stand_in_service.h"
 
 namespace quorin::stand_in_service {
 namespace {

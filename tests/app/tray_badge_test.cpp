@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/shell/headless/headless_shell.h"
-#include "src/lib/app/tray_badge.h"
+#include "src/app/tray_badge.h"
 
 namespace quorin::tray {
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "src/lib/base/file_writer.h"
+#include "base/file_writer.h"
 
 namespace quorin::file_writer {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 
 namespace quorin::log {
 namespace {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "src/lib/base/once_cell.h"
+#include "base/once_cell.h"
 
 namespace quorin {
 namespace {

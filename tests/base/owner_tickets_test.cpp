@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "src/lib/base/owner_tickets.h"
+#include "base/owner_tickets.h"
 
 namespace {
 

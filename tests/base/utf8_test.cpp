@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "src/lib/base/utf8.h"
+#include "base/utf8.h"
 
 namespace quorin::utf8 {
 namespace {

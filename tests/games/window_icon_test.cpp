@@ -5,7 +5,7 @@
 #include "platform/desktop/net_wm_icon.h"
 #include "platform/desktop/simulation.h"
 #include "src/games/data_url.h"
-#include "src/lib/base/png.h"
+#include "base/png.h"
 
 namespace quorin::games {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "platform/shell/headless/headless_shell.h"
 #include "src/lib/session/download_entry.h"
-#include "src/lib/app/invoke_chain.h"
+#include "src/app/invoke_chain.h"
 #include "src/lib/windows/state.h"
 #include "src/lib/login/window.h"
-#include "src/lib/app/page_listeners.h"
+#include "src/app/page_listeners.h"
 #include "src/lib/windows/page_ready_watchdog.h"
 #include "src/lib/session/store.h"
 #include "src/lib/windows/front.h"

@@ -17,9 +17,9 @@
 #include "platform/shell/qt/qt_shell.h"
 #include "src/lib/windows/state.h"
 #include "src/lib/login/window.h"
-#include "src/lib/app/main_window.h"
+#include "src/app/main_window.h"
 #include "src/lib/session/store.h"
-#include "src/lib/app/startup.h"
+#include "src/app/startup.h"
 #include "tests/login_qt/sign_in_stand_in.h"
 
 namespace quorin {

@@ -8,7 +8,7 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <thread>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/mmcss/mmcss.h"
 
 namespace {

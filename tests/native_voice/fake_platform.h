@@ -14,7 +14,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "platform/room/event_stream.h"
+#include "room/event_stream.h"
 #include "rtc_glue/src/webrtc.h"
 #include "src/native_voice/session_clock.h"
 #include "src/native_voice/session_platform.h"

@@ -3,7 +3,7 @@
 
 #include <boost/asio/io_context.hpp>
 
-#include "platform/room/event_stream.h"
+#include "room/event_stream.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include "livekit.pb.h"
-#include "platform/room/signal_decoder.h"
+#include "room/signal_decoder.h"
 #include "rtc_binding/peer_connection_factory.h"
 #include "tests/room/runner.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/audio_devices/simulated.h"
-#include "platform/room/peer_transport.h"
+#include "room/peer_transport.h"
 #include "rtc_binding/peer_connection_factory.h"
 #include "tests/support/child_process.h"
 #include "tests/support/tone_feeder.h"

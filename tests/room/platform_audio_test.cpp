@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio_devices/simulated.h"
-#include "platform/room/platform_audio.h"
+#include "room/platform_audio.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "livekit.pb.h"
-#include "platform/room/signal_decoder.h"
+#include "room/signal_decoder.h"
 
 namespace {
 

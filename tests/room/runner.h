@@ -12,7 +12,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "platform/room/room.h"
+#include "room/room.h"
 #include "rtc_binding/peer_connection_factory.h"
 
 namespace room_test {

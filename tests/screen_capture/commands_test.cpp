@@ -199,6 +199,15 @@ TEST_F(Commands, APageThatAcknowledgesEveryFiveSecondsKeepsItsRequest) {
   EXPECT_EQ(page_ended_events(), 0u) << "a stopped request's watch ends without a word";
 }
 
+TEST_F(Commands, AWatchThatOutlivesTheShellReachesNoShell) {
+  ASSERT_TRUE(call("screen_capture_start", start_args("screen:1", {{"heartbeat", true}})).ok);
+  // Held past the shell, as the watch holds it while it ends a silent request.
+  auto held = slot();
+  commands_host.reset();
+  for (int i = 0; i < 80; ++i) clock::sleep_for(100ms);
+  EXPECT_FALSE(held->worker.has_value()) << "the silent request is still ended";
+}
+
 TEST_F(Commands, BadInputGetsAClearText) {
   struct Case {
     const char* name;

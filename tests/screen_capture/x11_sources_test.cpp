@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "src/lib/base/png.h"
+#include "base/png.h"
 #include "platform/capture/x11.h"
 #include "src/screen_capture/sources_list.h"
 #include "src/screen_capture/workshop.h"

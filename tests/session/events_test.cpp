@@ -7,7 +7,7 @@
 #include "platform/shell/headless/headless_shell.h"
 #include "src/lib/session/download_entry.h"
 #include "src/lib/windows/state.h"
-#include "src/lib/app/page_listeners.h"
+#include "src/app/page_listeners.h"
 #include "src/lib/session/events.h"
 #include "src/lib/session/store.h"
 #include "tests/support/scratch_home.h"

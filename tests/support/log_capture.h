@@ -6,7 +6,7 @@
 
 #include <spdlog/sinks/ringbuffer_sink.h>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 
 namespace quorin::testing {
 

@@ -12,9 +12,9 @@
 
 #include "config/startup_context.h"
 #include "platform/shell/qt/qt_shell.h"
-#include "src/lib/app/invoke_chain.h"
-#include "src/lib/app/main_window.h"
-#include "src/lib/app/startup.h"
+#include "src/app/invoke_chain.h"
+#include "src/app/main_window.h"
+#include "src/app/startup.h"
 #include "src/lib/windows/state.h"
 #include "src/native_voice/glue/media_room.h"
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# docs/architecture.md names every top folder of the trees below: as its path ("platform/room/"),
-# or as "room/" on a line of a fenced block that opens with the parent's path ("platform/"); and
+# docs/architecture.md names every top folder of the trees below: as its path ("platform/shell/"),
+# or as "shell/" on a line of a fenced block that opens with the parent's path ("platform/"); and
 # the folders one level below them (map_subfolders.py).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 doc=docs/architecture.md
-parents=(src src/lib platform rtc_binding rtc_glue/src tools web/src web/src/store)
+parents=(base src src/lib platform room rtc_binding rtc_glue/src tools web/src web/src/store)
 
 status=0
 for parent in "${parents[@]}"; do

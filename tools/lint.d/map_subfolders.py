@@ -9,7 +9,7 @@ import sys
 
 DOC = "docs/architecture.md"
 # Each top tree with how many levels below it the map follows.
-TREES = {"src": 2, "src/lib": 2, "platform": 2, "rtc_binding": 2, "rtc_glue/src": 2, "tools": 2, "web/src": 3}
+TREES = {"base": 2, "src": 2, "src/lib": 2, "platform": 2, "room": 2, "rtc_binding": 2, "rtc_glue/src": 2, "tools": 2, "web/src": 3}
 
 
 def blocks(text):

@@ -8,7 +8,7 @@ import re
 import subprocess
 import sys
 
-PROGRAM = ["src", "platform", "config", "records", "rtc_binding", "rtc_glue"]
+PROGRAM = ["base", "room", "src", "platform", "config", "records", "rtc_binding", "rtc_glue"]
 
 OPEN = re.compile(r"^(?:inline\s+)?namespace\s*([A-Za-z_][\w:]*)?\s*\{")
 CLOSE = re.compile(r"^\}\s*//\s*namespace\b")

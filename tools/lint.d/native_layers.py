@@ -14,7 +14,7 @@ import sys
 
 # Bottom first. The folders of one line are peers: neither includes the other.
 LAYERS = [
-    ["src/lib/base"],
+    ["base"],
     ["config", "records"],
     ["platform/shell", "platform/input", "platform/secure_store", "platform/rt_sched", "platform/gpu_sched", "platform/zone_mark", "platform/denoise"],
     ["platform/desktop"],
@@ -25,7 +25,7 @@ LAYERS = [
     ["rtc_glue"],
     ["rtc_binding/native"],
     ["rtc_binding"],
-    ["platform/room"],
+    ["room"],
     ["src/lib/assets"],
     ["src/lib/commands"],
     ["src/lib/windows"],
@@ -49,7 +49,7 @@ LAYERS = [
     ],
     ["src/native_dsp", "src/native_echo", "src/native_share", "src/screen_sound"],
     ["src/native_voice"],
-    ["src/lib/app"],
+    ["src/app"],
     ["src/main.cpp"],
 ]
 
@@ -62,7 +62,7 @@ SEALED = {
 }
 
 OUTSIDE = ("tests/", "bench/", "fuzz/", "tools/")
-OURS = ("src/", "platform/", "config/", "records/", "rtc_binding/", "rtc_glue/", "tests/", "tools/")
+OURS = ("base/", "room/", "src/", "platform/", "config/", "records/", "rtc_binding/", "rtc_glue/", "tests/", "tools/")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT = re.compile(r"Q[A-Za-z]*(/|$|\.h$)")
 

@@ -1,4 +1,4 @@
-// Rebuilds platform/room/proto/livekit.proto from the message types that the pinned
+// Rebuilds room/proto/livekit.proto from the message types that the pinned
 // @livekit/protocol package carries at run time: every message and enum that the signalling and
 // data messages reach, with their field numbers, kinds, oneofs and nesting.
 //   node tools/room_proto/rebuild.js [--check]   (--check: fail when the file is not current)
@@ -12,7 +12,7 @@ const require = createRequire(join(here, '../stand-room/package.json'));
 const lk = require('@livekit/protocol');
 const packageDir = join(here, '../stand-room/node_modules/@livekit/protocol');
 const { version } = JSON.parse(readFileSync(join(packageDir, 'package.json'), 'utf8'));
-const out = join(here, '../../platform/room/proto');
+const out = join(here, '../../room/proto');
 
 const ROOTS = [lk.SignalRequest, lk.SignalResponse, lk.DataPacket];
 const SCALARS = {
@@ -103,7 +103,7 @@ const text = [
 ].join('\n');
 if (process.argv.includes('--check')) {
   if (readFileSync(join(out, 'livekit.proto'), 'utf8') !== text) {
-    console.error('platform/room/proto/livekit.proto is not current: run node tools/room_proto/rebuild.js');
+    console.error('room/proto/livekit.proto is not current: run node tools/room_proto/rebuild.js');
     process.exit(1);
   }
 } else {

@@ -68,6 +68,7 @@ struct TrayRecord {
 class HeadlessShell final : public Shell, public App {
  public:
   explicit HeadlessShell(ShellSpec spec);
+  ~HeadlessShell() override { cut_link(); }
 
   // Registers the managed state, runs the setup hook and fires "ready"; run() calls it itself.
   // Tests that drive the loop by run_pending() call it once first.
@@ -123,6 +124,17 @@ class HeadlessShell final : public Shell, public App {
 
   // App
   StateRegistry& state() override { return state_; }
+  Status emit(const std::string& event, const Json& payload) override;
+  Status emit_to(std::string_view label, const std::string& event, const Json& payload) override;
+  ListenerId listen(const std::string& event, EventListener listener) override;
+  void unlisten(ListenerId id) override;
+  void post(std::function<void()> task) override;
+  void exit(int code) override;
+  void restart() override;
+  Status open_external(const std::string& url) override;
+  std::optional<Bytes> asset(const std::string& path) const override;
+
+  // Windows
   Status create_window(const WindowOptions& options) override;
   bool window_exists(std::string_view label) const override;
   std::expected<bool, std::string> window_visible(std::string_view label) const override;
@@ -161,22 +173,17 @@ class HeadlessShell final : public Shell, public App {
   std::expected<bool, std::string> page_muted(std::string_view label) const override;
   Status set_page_muted(std::string_view label, bool muted) override;
   std::expected<std::uint32_t, std::string> engine_process_id(std::string_view label) const override;
-  Status emit(const std::string& event, const Json& payload) override;
-  Status emit_to(std::string_view label, const std::string& event, const Json& payload) override;
-  ListenerId listen(const std::string& event, EventListener listener) override;
-  void unlisten(ListenerId id) override;
-  void post(std::function<void()> task) override;
-  void exit(int code) override;
-  void restart() override;
+
+  // Tray
   Status create_tray(const TrayOptions& options, TrayHandler handler) override;
   Status set_tray_menu(std::string_view id, const std::vector<TrayItem>& items) override;
   Status set_tray_tooltip(std::string_view id, const std::string& tooltip) override;
   Status set_tray_icon(std::string_view id, const Bytes& png) override;
-  Status open_external(const std::string& url) override;
+
+  // Notifications
   bool notifications_available() const override { return notification_service; }
   Status show_notification(const Notification& notification) override;
   Status remove_notifications(const std::vector<std::int64_t>& ids) override;
-  std::optional<Bytes> asset(const std::string& path) const override;
 
  private:
   WindowRecord* find(std::string_view label);

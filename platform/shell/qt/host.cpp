@@ -72,6 +72,7 @@ Host::Host(ShellSpec spec, int argc, char** argv) : spec_(std::move(spec)), argc
 }
 
 Host::~Host() {
+  cut_link();
   unwatch_termination();
   if (main_) main_->close();
   for (auto& [id, tray] : trays_) {

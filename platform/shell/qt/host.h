@@ -212,6 +212,17 @@ class Host final : public App {
 
   // App
   StateRegistry& state() override { return state_; }
+  Status emit(const std::string& event, const Json& payload) override;
+  Status emit_to(std::string_view label, const std::string& event, const Json& payload) override;
+  ListenerId listen(const std::string& event, EventListener listener) override;
+  void unlisten(ListenerId id) override;
+  void post(std::function<void()> task) override;
+  void exit(int code) override;
+  void restart() override;
+  Status open_external(const std::string& url) override;
+  std::optional<Bytes> asset(const std::string& path) const override;
+
+  // Windows
   Status create_window(const WindowOptions& options) override;
   bool window_exists(std::string_view label) const override;
   std::expected<bool, std::string> window_visible(std::string_view label) const override;
@@ -250,22 +261,17 @@ class Host final : public App {
   std::expected<bool, std::string> page_muted(std::string_view label) const override;
   Status set_page_muted(std::string_view label, bool muted) override;
   std::expected<std::uint32_t, std::string> engine_process_id(std::string_view label) const override;
-  Status emit(const std::string& event, const Json& payload) override;
-  Status emit_to(std::string_view label, const std::string& event, const Json& payload) override;
-  ListenerId listen(const std::string& event, EventListener listener) override;
-  void unlisten(ListenerId id) override;
-  void post(std::function<void()> task) override;
-  void exit(int code) override;
-  void restart() override;
+
+  // Tray
   Status create_tray(const TrayOptions& options, TrayHandler handler) override;
   Status set_tray_menu(std::string_view id, const std::vector<TrayItem>& items) override;
   Status set_tray_tooltip(std::string_view id, const std::string& tooltip) override;
   Status set_tray_icon(std::string_view id, const Bytes& png) override;
-  Status open_external(const std::string& url) override;
+
+  // Notifications
   bool notifications_available() const override;
   Status show_notification(const Notification& notification) override;
   Status remove_notifications(const std::vector<std::int64_t>& ids) override;
-  std::optional<Bytes> asset(const std::string& path) const override;
 
   void notification_activated(unsigned service_id);
   void notification_closed(unsigned service_id);

@@ -8,8 +8,8 @@
 #include "src/downloads/file_name.h"
 #include "src/downloads/internet_zone/zone_text.h"
 #include "src/downloads/internet_zone/zone_url.h"
-#include "src/lib/base/log.h"
-#include "src/lib/base/utf8.h"
+#include "base/log.h"
+#include "base/utf8.h"
 
 namespace quorin::internet_zone {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "src/lib/base/utf8.h"
+#include "base/utf8.h"
 
 namespace quorin::internet_zone {
 

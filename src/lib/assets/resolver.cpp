@@ -7,7 +7,7 @@
 #include <cctype>
 #include <utility>
 
-#include "src/lib/base/utf8.h"
+#include "base/utf8.h"
 
 namespace quorin::assets {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 
 namespace quorin {
 

@@ -8,7 +8,7 @@
 #include "config/hosts.h"
 #include "config/shell_config.h"
 #include "config/url.h"
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/lib/login/adapter.h"
 #include "src/lib/login/flow.h"
 #include "src/lib/windows/page_ready_watchdog.h"

@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "config/shell_config.h"
-#include "src/lib/base/app_paths.h"
-#include "src/lib/base/file_writer.h"
-#include "src/lib/base/log.h"
-#include "src/lib/base/utf8.h"
+#include "base/app_paths.h"
+#include "base/file_writer.h"
+#include "base/log.h"
+#include "base/utf8.h"
 #include "src/lib/session/vault.h"
 
 namespace quorin::session {

@@ -1,7 +1,7 @@
 #include "src/lib/webview/handlers.h"
 
 #include "config/url.h"
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/lib/windows/state.h"
 #include "src/lib/webview/media_permission_state.h"
 #include "src/lib/webview/permissions.h"

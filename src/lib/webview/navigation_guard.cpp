@@ -1,7 +1,7 @@
 #include "src/lib/webview/navigation_guard.h"
 
 #include "config/hosts.h"
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/lib/login/flow.h"
 #include "src/lib/webview/permissions.h"
 #include "src/lib/windows/front.h"

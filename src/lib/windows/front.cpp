@@ -3,7 +3,7 @@
 #include <string>
 
 #include "src/lib/windows/local_origin.h"
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/lib/windows/state.h"
 
 namespace quorin {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "src/lib/base/utf8.h"
+#include "base/utf8.h"
 
 namespace quorin::native_voice_glue {
 

@@ -1,6 +1,6 @@
 #include "src/native_voice/glue/jobs.h"
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_voice/session_senders.h"
 #include "src/native_voice/glue/checks.h"
 #include "src/native_voice/glue/delivery.h"

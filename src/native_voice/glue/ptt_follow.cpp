@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <thread>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/native_voice/session_senders.h"
 #include "src/native_voice/glue/checks.h"
 

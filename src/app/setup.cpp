@@ -1,0 +1,74 @@
+#include "src/app/setup.h"
+
+#include <memory>
+
+#include "platform/input/hid_platform.h"
+#include "platform/input/keyboard_mouse_source.h"
+#include "platform/shell/global_shortcut.h"
+#include "src/app/idle_watch.h"
+#include "base/log.h"
+#include "src/lib/windows/state.h"
+#include "src/app/main_window.h"
+#include "src/lib/assets/model_asset.h"
+#include "src/app/page_listeners.h"
+#include "src/app/share_tray.h"
+#include "src/lib/windows/page_ready_watchdog.h"
+#include "src/app/toast_thread.h"
+#include "src/app/tray_badge.h"
+#include "src/app/tray_menu.h"
+#include "src/native_voice/glue/ptt_follow.h"
+#include "src/overlay_host/host.h"
+
+namespace quorin {
+
+std::expected<void, std::string> setup_app(shell::App& app, const SetupInput& input) {
+  if (auto logging = log::init({input.log_folder, input.product_name + ".log"}); !logging) return logging;
+
+  app.state().manage(std::make_shared<Boot>());
+  page_listeners::Context context{app.state().get<Boot>()};
+
+  page_listeners::subscribe(app, page_listeners::boot_listeners(context));
+  page_ready_watchdog::arm(app, context.boot);
+  assets::set_model_asset_provider(assets::store_model_provider(input.assets));
+  page_listeners::subscribe(app, page_listeners::session_listeners(context));
+  context.hotkeys = std::make_shared<hotkeys::Hotkeys>(
+      app,
+      hotkeys::Engines{shell::global_shortcuts(), [&app](bool pressed) { native_voice_glue::follow(app, pressed); },
+                       [] { return input::xinput2_source(); }, [] { return input::hid::linux_hid_platform(); }});
+  app.state().manage(context.hotkeys);
+  context.hotkeys->start_workers();
+  page_listeners::subscribe(app, page_listeners::input_listeners(context));
+
+  const auto menu = tray::menu(input.product_name);
+  app.state().manage(std::make_shared<screen_share_tray::ScreenShareTray>(menu));
+  page_listeners::subscribe(app, page_listeners::share_indicator_listeners(context));
+  if (auto icon = tray::build_icon(app, menu, input.default_icon_png, input.product_name); !icon) return icon;
+  auto badges = tray::decode_badge_images();
+  if (!badges) return std::unexpected("tray badge image: " + badges.error());
+  app.state().manage(std::make_shared<tray::BadgeImages>(std::move(*badges)));
+  app.state().manage(
+      std::make_shared<tray::TrayBadgeState>(input.product_name, input.default_icon_png, tray::badge_pngs()));
+  page_listeners::subscribe(app, page_listeners::badge_listeners(context));
+  idle_watch::set_up(app);
+
+  page_listeners::subscribe(app, page_listeners::taskbar_listeners(context));
+
+  auto [toast_sender, toast_receiver] = channel::make<toasts::ToastRequest>();
+  context.toasts = std::make_shared<toasts::ToastQueue>(toasts::ToastQueue{std::move(toast_sender)});
+  app.state().manage(context.toasts);
+  auto toasts = toast_thread::start(app, std::move(toast_receiver));
+  if (!toasts) return std::unexpected(toasts.error());
+  app.state().manage(std::move(*toasts));
+
+  page_listeners::subscribe(app, page_listeners::page_ready_listeners(context));
+  page_listeners::subscribe(app, page_listeners::toast_listeners(context));
+
+  overlay_host::manage_inbox(app);
+
+  if (auto created = main_window::create(app, context.boot, input.windows); !created) return created;
+  if (app.window_exists("main"))
+    app.on_window_event("main", [&app](shell::WindowEvent& event) { main_window::on_window_event(app, event); });
+  return {};
+}
+
+}  // namespace quorin
