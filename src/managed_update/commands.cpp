@@ -2,7 +2,7 @@
 
 #include <condition_variable>
 
-#include "src/lib/base/log.h"
+#include "base/log.h"
 #include "src/lib/commands/command_runtime.h"
 #include "src/lib/commands/reply.h"
 #include "src/managed_update/download.h"

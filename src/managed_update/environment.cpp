@@ -1,7 +1,7 @@
 #include "src/managed_update/environment.h"
 
 #include "config/shell_config.h"
-#include "src/lib/base/app_paths.h"
+#include "base/app_paths.h"
 
 namespace quorin::managed_update {
 

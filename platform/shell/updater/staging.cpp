@@ -9,7 +9,7 @@
 #include <random>
 #include <system_error>
 
-#include "src/lib/base/file_writer.h"
+#include "base/file_writer.h"
 
 namespace quorin::updater {
 
