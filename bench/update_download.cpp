@@ -1,6 +1,7 @@
 // The updater's download and verification of a 64 MiB package from a local HTTPS server, against a
 // bare Beast GET of the same bytes plus a bare OpenSSL check of the same signature, in the same run.
-// Prints the median of each over the rounds and their ratio; the goal is at most 1.2.
+// Prints the median of each over the rounds and their ratio; the goal is at most 1.2. Exits 1 when
+// the goal is missed, 2 when a road did not deliver the package.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -100,7 +101,7 @@ int main() {
   for (int round = 0; round < kRounds; ++round) {
     auto start = Wall::now();
     auto bytes = bare_get(releases.server, ca);
-    if (bytes.size() != kPackage || !bare_verify(public_key, update.signature, bytes)) return 1;
+    if (bytes.size() != kPackage || !bare_verify(public_key, update.signature, bytes)) return 2;
     bare_ms.push_back(std::chrono::duration<double, std::milli>(Wall::now() - start).count());
 
     start = Wall::now();
@@ -108,7 +109,7 @@ int main() {
     DownloadHooks hooks{[](const std::function<void()>&) { return true; },
                         [&](std::size_t, std::optional<std::uint64_t>) { ++chunks; }, [] {}};
     auto got = updater->download(update, hooks, 60s);
-    if (!got || got->size() != kPackage) return 1;
+    if (!got || got->size() != kPackage) return 2;
     updater_ms.push_back(std::chrono::duration<double, std::milli>(Wall::now() - start).count());
   }
   const double bare = median(bare_ms);
@@ -117,5 +118,5 @@ int main() {
   std::printf("  bare Beast GET + OpenSSL check: %8.1f ms\n", bare);
   std::printf("  updater download:               %8.1f ms\n", ours);
   std::printf("  ratio: %.3f (goal <= 1.2)\n", ours / bare);
-  return ours / bare <= 1.2 ? 0 : 2;
+  return ours / bare <= 1.2 ? 0 : 1;
 }
