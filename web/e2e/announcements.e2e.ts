@@ -9,7 +9,7 @@ const GUILD = '910000000000000001';
 const GENERAL = '912000000000000001';
 
 const frame = () => h.page.locator('main[data-app="quorin"][data-gateway="up"]');
-const heard = () => h.page.locator('[data-озвучка="события"]').textContent();
+const heard = () => h.page.locator('[data-announce="события"]').textContent();
 
 beforeEach(async () => {
   await freshSignedIn(h);

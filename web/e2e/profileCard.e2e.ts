@@ -97,8 +97,8 @@ describe('profile card', () => {
     await h.page.locator('.pc-full .pc-name').waitFor();
     await h.page.getByRole('tab', { name: 'Активность' }).waitFor();
     await h.page.locator('.pc-full[data-фон-профиля="сакура"]').waitFor();
-    expect(await h.page.locator('.pc-full .pc-effect[data-движение="падает"] .pc-particle').count()).toBe(12);
-    expect(await h.page.locator('.pc-full .pc-frame[data-рамка-профиля="неон"] .pc-corner').count()).toBe(4);
+    expect(await h.page.locator('.pc-full .pc-effect[data-motion="падает"] .pc-particle').count()).toBe(12);
+    expect(await h.page.locator('.pc-full .pc-frame[data-profile-frame="неон"] .pc-corner').count()).toBe(4);
     await h.page.locator('.pc-full').getByText('Недавняя активность').waitFor();
     await h.page.locator('.pc-full').getByText('3 часа назад', { exact: false }).waitFor();
     await shots('profile-full-wide');

@@ -145,7 +145,7 @@ describe('interface sounds', () => {
       frame: { t: 'voice:state', d: { channelId: LOUNGE, users: [{ id: ALICE, name: 'alice', muted: true }, { id: VERA, name: 'Вера Лунная' }] } },
     });
     await expect.poll(async () => (await played()).filter((entry) => entry.name === 'joinCall').length).toBe(2);
-    await page.locator('[data-озвучка="звуки"]', { hasText: 'Вера Лунная — в канале' }).waitFor({ state: 'attached' });
+    await page.locator('[data-announce="звуки"]', { hasText: 'Вера Лунная — в канале' }).waitFor({ state: 'attached' });
     for (const entry of await played()) expect(entry.sinkId, entry.name).toBe(output);
     await page.evaluate(() => (window as unknown as { __quoval: Handle }).__quoval.voice.useVoice.getState().leave({ by: 'button' }));
   });
@@ -157,8 +157,8 @@ describe('interface sounds', () => {
     await lounge().locator('.channel').first().click();
     await expect.poll(() => page.evaluate(() => (window as unknown as { __quoval: Handle }).__quoval.voice.useVoice.getState().connected), { timeout: 30_000 }).toBe(true);
     await roomAdmin(room, '/drop-signal', { room: `ch_${LOUNGE}`, identity: ALICE });
-    await page.locator('[data-озвучка="звуки"]', { hasText: 'Связь с голосом потеряна, переподключаемся' }).waitFor({ state: 'attached', timeout: 20_000 });
-    await page.locator('[data-озвучка="звуки"]', { hasText: 'Связь с голосом восстановлена' }).waitFor({ state: 'attached', timeout: 30_000 });
+    await page.locator('[data-announce="звуки"]', { hasText: 'Связь с голосом потеряна, переподключаемся' }).waitFor({ state: 'attached', timeout: 20_000 });
+    await page.locator('[data-announce="звуки"]', { hasText: 'Связь с голосом восстановлена' }).waitFor({ state: 'attached', timeout: 30_000 });
     const names = (await played()).map((entry) => entry.name);
     expect(names.indexOf('disconnected')).toBeGreaterThan(-1);
     expect(names.indexOf('reconnected')).toBeGreaterThan(names.indexOf('disconnected'));

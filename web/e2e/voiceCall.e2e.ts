@@ -397,9 +397,9 @@ describe('the call around the page', () => {
     // Keyboard focus shows a card at once.
     await bar.getByRole('button', { name: /короткий путь/i }).focus();
     await h.page.keyboard.press('Shift+Tab');
-    await h.page.locator('.voice-card[data-feature="denoise"][data-мгновенно]').waitFor({ timeout: 5000 });
+    await h.page.locator('.voice-card[data-feature="denoise"][data-instant]').waitFor({ timeout: 5000 });
     await h.page.keyboard.press('Tab');
-    await h.page.locator('.voice-card[data-feature="shortpath"][data-мгновенно]').waitFor({ timeout: 5000 });
+    await h.page.locator('.voice-card[data-feature="shortpath"][data-instant]').waitFor({ timeout: 5000 });
     await h.page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
     await h.page.locator('.voice-card').waitFor({ state: 'detached' });
 

@@ -117,7 +117,7 @@ async function harvest(): Promise<DeviceHarvest> {
   const root = createRoot(host);
   const records: DeviceHarvest['записи'] = [];
   const seen = new Set<string>();
-  let снимков = 0;
+  let snapshots = 0;
   let исключено = 0;
   for (const item of GUILD_GROUPS.flatMap((group) => group.items)) {
     flushSync(() => root.render(<GuildSettingsModal key={item.id} guildId={GUILD} section={item.id} onClose={() => undefined} />));
@@ -129,7 +129,7 @@ async function harvest(): Promise<DeviceHarvest> {
     // A sub-page has no tab to reach it by; its screen harvests once it exists.
     if (document.querySelector<HTMLElement>('.settings-rail-tabs [aria-selected="true"]')?.dataset.roving !== item.id) continue;
     for (const snapshot of await statesOf(item.id, page)) {
-      снимков += 1;
+      snapshots += 1;
       for (const record of harvestPage(snapshot, item.id).map((entry) => entry.запись)) {
         const key = JSON.stringify(record);
         if (seen.has(key)) continue;
@@ -141,7 +141,7 @@ async function harvest(): Promise<DeviceHarvest> {
     flushSync(() => root.render(<></>));
   }
   root.unmount();
-  return { device: 'браузер', записи: records, снимков, исключено };
+  return { device: 'браузер', записи: records, snapshots, исключено };
 }
 
 declare global {

@@ -34,7 +34,7 @@ async function harvest(device: Device): Promise<DeviceHarvest> {
   const host = document.getElementById('harvest')!;
   const root = createRoot(host);
   const records: DeviceHarvest['записи'] = [];
-  let снимков = 0;
+  let snapshots = 0;
   let исключено = 0;
   let nonce = 0;
   const listed = () => new Set([...document.querySelectorAll<HTMLElement>('.settings-rail-tabs [data-roving], .settings-rail-tabs [role="tab"]')].map((tab) => tab.textContent ?? ''));
@@ -46,13 +46,13 @@ async function harvest(device: Device): Promise<DeviceHarvest> {
     await settle();
     // A section this device does not list has no page here; a sub-page has no tab of its own.
     if (!item.parent && ![...listed()].some((label) => label.includes(item.label))) continue;
-    снимков += 1;
+    snapshots += 1;
     const found = harvestPage(page, item.id).map((entry) => entry.запись);
     исключено += page.querySelectorAll('[data-поиск-нет] *, [data-поиск-нет]').length;
     records.push(...found);
   }
   root.unmount();
-  return { device, записи: records, снимков, исключено };
+  return { device, записи: records, snapshots, исключено };
 }
 
 declare global {

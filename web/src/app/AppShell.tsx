@@ -265,13 +265,13 @@ function CallOverlay() {
   if (!inCall) return null;
   if (narrow) {
     return (
-      <PanelGuard название="Полоса звонка" вЗвонке тесно ждём={null}>
+      <PanelGuard название="Полоса звонка" inCall тесно ждём={null}>
         <MobileCallDock />
       </PanelGuard>
     );
   }
   return (
-    <PanelGuard название="Окно звонка" вЗвонке ждём={expanded ? 'Открываем звонок…' : null}>
+    <PanelGuard название="Окно звонка" inCall ждём={expanded ? 'Открываем звонок…' : null}>
       <DesktopCallOverlay expanded={expanded} onCollapse={collapse} onНастроитьКанал={manages ? (channelId) => openChannelSettings(channelId) : undefined} />
     </PanelGuard>
   );

@@ -11,7 +11,7 @@ interface Props {
   приЗакрытии?: () => void;
   /** What the placeholder says while the chunk loads ("Открываем настройки…"); null shows nothing. */
   ждём?: string | null;
-  вЗвонке?: boolean;
+  inCall?: boolean;
   children: ReactNode;
 }
 
@@ -30,7 +30,7 @@ export class PanelGuard extends Component<Props, { failed: unknown; attempt: num
   private retry = () => this.setState((state) => ({ failed: null, attempt: state.attempt + 1 }));
 
   render() {
-    const { название, тесно = false, приЗакрытии, ждём, вЗвонке = false, children } = this.props;
+    const { название, тесно = false, приЗакрытии, ждём, inCall = false, children } = this.props;
     const { failed, attempt } = this.state;
     if (failed === null) {
       return (
@@ -42,7 +42,7 @@ export class PanelGuard extends Component<Props, { failed: unknown; attempt: num
     const chunkLost = failed instanceof ОтказКуска;
     const reload = (
       <button type="button" className="button primary" onClick={() => location.reload()}>
-        {вЗвонке ? 'Перезагрузить — звонок прервётся' : 'Перезагрузить'}
+        {inCall ? 'Перезагрузить — звонок прервётся' : 'Перезагрузить'}
       </button>
     );
     if (приЗакрытии) {

@@ -156,7 +156,7 @@ export function applyCosmetics(settings: Record<string, unknown>, root: HTMLElem
   const look = lookSettings(settings);
   const set = (attribute: string, on: boolean) => (on ? root.setAttribute(attribute, '1') : root.removeAttribute(attribute));
   set('data-покой-оформления', look.perksMotion === 'никогда');
-  set('data-без-плашки', !look.perksPanel);
-  set('data-без-эффекта-профиля', !look.perksProfileFx);
+  set('data-no-panel-perks', !look.perksPanel);
+  set('data-no-profile-effect', !look.perksProfileFx);
   set('data-без-чужого-оформления', !look.perksOthers);
 }

@@ -1,7 +1,7 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { PanelGuard } from './PanelGuard';
-import { ОтказКуска, chunkLoader, кусок, куски, preloadChunk, resetChunksForTests } from './chunks';
+import { ОтказКуска, chunkLoader, кусок, lazyChunks, preloadChunk, resetChunksForTests } from './chunks';
 
 afterEach(() => {
   cleanup();
@@ -43,7 +43,7 @@ describe('named chunks', () => {
 
   it('shares one load, names its components and rejects with the chunk error', async () => {
     let calls = 0;
-    const parts = куски('части', async () => {
+    const parts = lazyChunks('части', async () => {
       calls += 1;
       return { A: () => null, B: () => null };
     }, ['A', 'B']);

@@ -97,7 +97,7 @@ export function кусок<P extends object>(name: string, load: () => Promise<{
 }
 
 /** A chunk with several named components. */
-export function куски<M extends Module, K extends keyof M & string>(
+export function lazyChunks<M extends Module, K extends keyof M & string>(
   name: string,
   load: () => Promise<M>,
   exports: readonly K[],

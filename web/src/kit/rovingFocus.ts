@@ -1,7 +1,7 @@
 // One tab stop per radio group, tab list or toolbar; the arrow keys move inside it.
 import type { KeyboardEvent } from 'react';
 
-export type Ось = 'гориз' | 'верт' | 'обе';
+export type Axis = 'гориз' | 'верт' | 'обе';
 
 interface ChoiceItem<V extends string> {
   выбран: boolean;
@@ -9,7 +9,7 @@ interface ChoiceItem<V extends string> {
   значения: readonly V[];
   естьВыбранный?: boolean;
   выбрать: (value: V) => void;
-  ось?: Ось;
+  ось?: Axis;
 }
 
 export interface RadioItem<V extends string> extends ChoiceItem<V> {
@@ -17,7 +17,7 @@ export interface RadioItem<V extends string> extends ChoiceItem<V> {
 }
 
 /** How far a key moves along the given axis: ±1, or the first or last place; null for other keys. */
-function step(key: string, ось: Ось): 'first' | 'last' | 1 | -1 | null {
+function step(key: string, ось: Axis): 'first' | 'last' | 1 | -1 | null {
   if (ось !== 'верт' && key === 'ArrowRight') return 1;
   if (ось !== 'верт' && key === 'ArrowLeft') return -1;
   if (ось !== 'гориз' && key === 'ArrowDown') return 1;
@@ -28,7 +28,7 @@ function step(key: string, ось: Ось): 'first' | 'last' | 1 | -1 | null {
 }
 
 /** The index a key leads to from `index` among `count`, wrapping; null when the key does not move. */
-export function rovingTarget(key: string, index: number, count: number, ось: Ось = 'обе'): number | null {
+export function rovingTarget(key: string, index: number, count: number, ось: Axis = 'обе'): number | null {
   const move = step(key, ось);
   if (move === null || count < 1) return null;
   if (move === 'first') return 0;

@@ -145,7 +145,7 @@ export const длительностьМедиа = (seconds: number): string => �
 const MILLION = 1_000_000;
 const NUM = '(0|[1-9]\\d*)';
 const TRANSFORM = new RegExp(`^v1,${NUM},${NUM},${NUM},${NUM},([0-3])$`);
-export interface Обрезка {
+export interface ImageCrop {
   x: number;
   y: number;
   w: number;
@@ -153,7 +153,7 @@ export interface Обрезка {
   turns: number;
 }
 
-export function parseImageTransform(text: string): Readonly<Обрезка> | null {
+export function parseImageTransform(text: string): Readonly<ImageCrop> | null {
   if (text.length > 40) return null;
   const match = TRANSFORM.exec(text);
   if (!match) return null;
@@ -162,7 +162,7 @@ export function parseImageTransform(text: string): Readonly<Обрезка> | nu
   return Object.freeze({ x: x / MILLION, y: y / MILLION, w: w / MILLION, h: h / MILLION, turns });
 }
 
-export function encodeImageTransform(crop: Обрезка): string | null {
+export function encodeImageTransform(crop: ImageCrop): string | null {
   const x = Math.round(crop.x * MILLION);
   const y = Math.round(crop.y * MILLION);
   const w = Math.round((crop.x + crop.w) * MILLION) - x;
@@ -171,7 +171,7 @@ export function encodeImageTransform(crop: Обрезка): string | null {
   return parseImageTransform(text) ? text : null;
 }
 
-export function imageTransformPixels(crop: Обрезка, width: number, height: number) {
+export function imageTransformPixels(crop: ImageCrop, width: number, height: number) {
   const [fw, fh] = crop.turns % 2 === 1 ? [height, width] : [width, height];
   const left = Math.round(crop.x * fw);
   const top = Math.round(crop.y * fh);

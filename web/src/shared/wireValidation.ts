@@ -32,7 +32,7 @@ function schemaNamed(name: string): Parsable | null {
   return candidate && typeof (candidate as Parsable).safeParse === 'function' ? (candidate as Parsable) : null;
 }
 
-export function проверитьБезопасно(name: string, value: unknown): Safe {
+export function checkSafely(name: string, value: unknown): Safe {
   const schema = schemaNamed(name);
   if (!schema) return { success: false };
   const result = schema.safeParse(value);

@@ -6,11 +6,11 @@ import type { MessagePlace } from '../shared/messages';
 import * as store from '../store';
 import { notice } from '../kit/notice';
 
-export const ТЕКСТ_ЧУЖОЙ_ПЕРЕПИСКИ = 'Этой переписки у вас нет — ссылка устарела';
-export const ТЕКСТ_ЧУЖОГО_СЕРВЕРА = 'Этот канал на сервере, которого у вас нет';
-export const ТЕКСТ_НЕТ_КАНАЛА = 'Канала больше нет — ссылка устарела';
-export const ТЕКСТ_ЗАКРЫТОГО_КАНАЛА = 'Этот канал закрыт для вас';
-const ТЕКСТ_ЕЩЁ_РАЗ = 'Ссылка не открылась — нажмите ещё раз.';
+export const FOREIGN_DM_TEXT = 'Этой переписки у вас нет — ссылка устарела';
+export const FOREIGN_SERVER_TEXT = 'Этот канал на сервере, которого у вас нет';
+export const NO_CHANNEL_TEXT = 'Канала больше нет — ссылка устарела';
+export const LOCKED_CHANNEL_TEXT = 'Этот канал закрыт для вас';
+const TRY_AGAIN_TEXT = 'Ссылка не открылась — нажмите ещё раз.';
 
 let current = 0;
 
@@ -63,7 +63,7 @@ export async function открытьКанал(place: MessagePlace, options: Opt
       await store.loadDms();
       if (!alive()) return;
     }
-    if (!store.useApp.getState().dms.some((dm) => dm.id === place.channelId)) return refuse(ТЕКСТ_ЧУЖОЙ_ПЕРЕПИСКИ);
+    if (!store.useApp.getState().dms.some((dm) => dm.id === place.channelId)) return refuse(FOREIGN_DM_TEXT);
     store.selectDm(place.channelId);
     if (place.messageId) store.requestJump(place.channelId, place.messageId);
     return;
@@ -92,8 +92,8 @@ export async function открытьКанал(place: MessagePlace, options: Opt
       });
       return;
     }
-    if (outcome.status === 404 && body.error === 'closed') return refuse(ТЕКСТ_ЧУЖОГО_СЕРВЕРА);
-    return refuse(`${outcome.почему ?? 'Сервис не ответил.'} ${ТЕКСТ_ЕЩЁ_РАЗ}`);
+    if (outcome.status === 404 && body.error === 'closed') return refuse(FOREIGN_SERVER_TEXT);
+    return refuse(`${outcome.почему ?? 'Сервис не ответил.'} ${TRY_AGAIN_TEXT}`);
   }
 
   const state = store.useApp.getState();
@@ -107,12 +107,12 @@ export async function открытьКанал(place: MessagePlace, options: Opt
   if (!guild || guild.id !== guildId) return finish();
   const channel = guild.channels.find((item) => item.id === place.channelId);
   if (!channel) {
-    refuse(ТЕКСТ_НЕТ_КАНАЛА);
+    refuse(NO_CHANNEL_TEXT);
     fallBack();
     return finish();
   }
   if (!store.isReadableChannel(guild, channel)) {
-    refuse(ТЕКСТ_ЗАКРЫТОГО_КАНАЛА);
+    refuse(LOCKED_CHANNEL_TEXT);
     fallBack();
     return finish();
   }

@@ -75,10 +75,10 @@ export interface CallControlsBarProps {
   ссылки?: Partial<Record<ControlKey, (element: HTMLButtonElement | null) => void>>;
   раскрыто?: Partial<Record<ControlKey, boolean>>;
   /** Opens the quick audio menu of a caret, anchored to its pod. */
-  onКаретка?: (kind: 'input' | 'output', pod: HTMLElement, trigger: HTMLElement) => void;
+  onCaret?: (kind: 'input' | 'output', pod: HTMLElement, trigger: HTMLElement) => void;
   /** Controls before and after the pods, measured as the bar's edges. */
-  слева?: ReactNode;
-  справа?: ReactNode;
+  left?: ReactNode;
+  right?: ReactNode;
   /** The call's own entries at the end of the "more" menu. */
   видЗвонка?: CallKindEntries;
   className?: string;
@@ -136,7 +136,7 @@ function usePromotion(enabled: boolean, bar: React.RefObject<HTMLDivElement | nu
 }
 
 export function CallControlsBar(props: CallControlsBarProps) {
-  const { поверхность, мир, вид = 'ctl', размер = 20, предел, группами = false, раскладка, переопределить, ссылки, раскрыто, onКаретка, слева, справа, видЗвонка, className, children } = props;
+  const { поверхность, мир, вид = 'ctl', размер = 20, предел, группами = false, раскладка, переопределить, ссылки, раскрыто, onCaret, left, right, видЗвонка, className, children } = props;
   const view = useVoice(useShallow((state) => ({ speakerView: state.speakerView, hideSelfView: state.hideSelfView, hideNonVideo: state.hideNonVideo })));
   const bar = useRef<HTMLDivElement>(null);
   const [moreAt, setMoreAt] = useState<{ x: number; y: number; rect: DOMRect } | null>(null);
@@ -163,7 +163,7 @@ export function CallControlsBar(props: CallControlsBarProps) {
   );
   const split = (item: Control) => {
     const caret = CARET[item.ключ];
-    if (!раскладка || !caret || !onКаретка) return button(item, вид);
+    if (!раскладка || !caret || !onCaret) return button(item, вид);
     return (
       <span key={item.ключ} className="split-btn call-split">
         {button(item, вид)}
@@ -172,7 +172,7 @@ export function CallControlsBar(props: CallControlsBarProps) {
           className="call-caret"
           aria-label={caret.label}
           data-tip={caret.label}
-          onClick={(event) => onКаретка(caret.kind, event.currentTarget.closest<HTMLElement>('.call-pod') ?? event.currentTarget, event.currentTarget)}
+          onClick={(event) => onCaret(caret.kind, event.currentTarget.closest<HTMLElement>('.call-pod') ?? event.currentTarget, event.currentTarget)}
         >
           <CaretUp size={12} weight="bold" />
         </button>
@@ -204,7 +204,7 @@ export function CallControlsBar(props: CallControlsBarProps) {
   }
   return (
     <div ref={bar} className={['call-bar', 'call-bar-grouped', className].filter(Boolean).join(' ')} data-surface={поверхность} data-promoted={step}>
-      {слева ? <div className="call-edge-left">{слева}</div> : null}
+      {left ? <div className="call-edge-left">{left}</div> : null}
       <div className="call-pods">
         {groups.map((group, index) =>
           isTail(group) ? (
@@ -234,7 +234,7 @@ export function CallControlsBar(props: CallControlsBarProps) {
           ),
         )}
       </div>
-      {справа ? <div className="call-edge-right">{справа}</div> : null}
+      {right ? <div className="call-edge-right">{right}</div> : null}
       {moreAt ? (
         <ContextMenu x={moreAt.x} y={moreAt.y} items={menuItems} onClose={() => setMoreAt(null)} ariaLabel="Другие настройки" header="Другие настройки" width={MENU_WIDTH} якорь={moreAt.rect} сторона="верх" />
       ) : null}

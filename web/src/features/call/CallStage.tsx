@@ -2,14 +2,13 @@
 // marks, the members being rung, the title line and quality, the join button before joining and the
 // controls after it; compact as a band over the conversation, or expanded over the whole page with
 // the active speaker's big tile or one camera in focus, full screen and a chrome that hides when idle.
-import { ArrowsIn, ArrowsOut, CornersIn, CornersOut, UserPlus, Users } from '@phosphor-icons/react';
+import { ArrowsIn, ArrowsOut, Users } from '@phosphor-icons/react';
 import { useCallback, useMemo, useRef, useState, type CSSProperties, type WheelEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { BadgeRow } from '../../kit/Badges';
 import { useNarrow } from '../../kit/narrow';
 import { ServerTagMark } from '../../kit/ServerTagMark';
 import { useVoice } from '../../store/voice';
-import { toggleVoiceInvite } from '../../window/guildWindows';
 import { GroupMembersList } from '../members';
 import { useActiveSpeaker, type SpeakingSource } from './activeSpeaker';
 import { AudioSettingsSheet } from './AudioSettingsSheet';
@@ -32,6 +31,7 @@ import { ringTargets, stageStatus, stageTitle } from './stageTitle';
 import { displayName, PersonTile, RingTile, SpeakerTile, type MenuPoint, type RingPerson, type TileData, type TileHandlers } from './tiles';
 import { useQuickAudio } from './useQuickAudio';
 import { useScreenControl } from './useScreenControl';
+import { FullScreenButton, InviteButton, openInviteAt } from './sharedCallButtons';
 import { useStageCameras } from './useStageCameras';
 import './call.css';
 
@@ -134,10 +134,7 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
     setExpanded(false);
   };
   // The invite row lives in the "more" menu, so the picker opens at its button.
-  const openInvite = useCallback(() => {
-    const box = root.current?.querySelector<HTMLElement>('.call-more')?.getBoundingClientRect();
-    toggleVoiceInvite({ channelId, channelName, x: box?.left ?? 0, y: box?.top ?? 0, надКнопкой: true });
-  }, [channelId, channelName]);
+  const openInvite = useCallback(() => openInviteAt(root.current?.querySelector('.call-more'), channelId, channelName), [channelId, channelName]);
   const callAgain = useDmCallActions(channelId, kind === 'channel', openInvite);
   const chromeShown = useChromeShown(expanded, menu !== null || audio.menu !== null || screen.asking || settingsOpen, root);
 
@@ -167,20 +164,7 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
     storePeopleFlag(!peopleOpen);
     setPeopleOpen(!peopleOpen);
   };
-  const invite = place.presentHere && place.channelCall ? (
-    <button
-      type="button"
-      className="icon-btn call-invite"
-      aria-label={`Пригласить в «${channelName}»`}
-      data-tip="Пригласить в канал"
-      onClick={(event) => {
-        const box = event.currentTarget.getBoundingClientRect();
-        toggleVoiceInvite({ channelId, channelName, x: box.left, y: box.top, надКнопкой: true });
-      }}
-    >
-      <UserPlus size={18} />
-    </button>
-  ) : null;
+  const invite = place.presentHere && place.channelCall ? <InviteButton channelId={channelId} channelName={channelName} size={18} /> : null;
   const headButtons = (
     <span className="call-head-tools">
       {!place.presentHere ? (
@@ -193,18 +177,7 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
           <Users size={18} />
         </button>
       ) : null}
-      {canFullScreen ? (
-        <button
-          type="button"
-          className="icon-btn call-fullscreen"
-          aria-label={fullScreen.on ? 'Выйти из полноэкранного режима' : 'На весь монитор'}
-          data-tip={fullScreen.on ? 'Выйти из полноэкранного' : 'На весь монитор'}
-          aria-pressed={fullScreen.on}
-          onClick={fullScreen.toggle}
-        >
-          {fullScreen.on ? <CornersIn size={18} /> : <CornersOut size={18} />}
-        </button>
-      ) : null}
+      {canFullScreen ? <FullScreenButton fullScreen={fullScreen} size={18} /> : null}
       {place.presentHere || expanded ? (
         <button type="button" className="icon-btn call-expand" aria-label={expanded ? 'Свернуть звонок' : 'Развернуть звонок в окне'} data-tip={expanded ? 'Свернуть' : 'Развернуть в окне'} onClick={expanded ? collapse : () => setExpanded(true)}>
           {expanded ? <ArrowsIn size={18} /> : <ArrowsOut size={18} />}
@@ -277,8 +250,8 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
             мир={world}
             раскладка={COMPACT_LAYOUT}
             группами
-            onКаретка={audio.open}
-            слева={invite ?? undefined}
+            onCaret={audio.open}
+            left={invite ?? undefined}
             переопределить={openSheet}
             раскрыто={{ screen: screen.asking }}
             видЗвонка={{ позвать: callAgain.строка, табличный: expanded && !narrow }}

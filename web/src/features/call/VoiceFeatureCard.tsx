@@ -149,7 +149,7 @@ export function VoiceFeatureCard({ feature, x, y, мгновенно }: { featur
       role="tooltip"
       className="voice-card"
       data-feature={feature}
-      data-мгновенно={мгновенно ? '' : undefined}
+      data-instant={мгновенно ? '' : undefined}
       data-place={place === null ? 'none' : undefined}
       style={place ? { left: place.left, top: place.top } : { left: 0, top: 0, visibility: 'hidden' }}
     >

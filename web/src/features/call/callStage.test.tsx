@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, renderHook, screen } from '@testing-li
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sessionCore } from '../../services/session/sessionCore';
 import { useSession } from '../../services/session/useSession';
-import { показатьПузырь, useSoundBubbles } from '../../store';
+import { showBubble, useSoundBubbles } from '../../store';
 import { useApp } from '../../store/core/useApp';
 import { provideScreenEngine, useVoice, type Participant } from '../../store/voice';
 import { useGuildWindows } from '../../window/guildWindows';
@@ -94,8 +94,8 @@ describe('camera tiles from the room records', () => {
     expect(hidden.textContent).toContain('Видео скрыто вами');
     // With self view hidden the user's own tile shows the avatar even with the camera on.
     expect(tile(ME).querySelector('video')).toBeNull();
-    expect(useVoice.getState().камерыПриёма).toEqual([ME, BORIS, EVE]);
-    expect(useVoice.getState().слоиКамер).toMatchObject({ [BORIS]: 0, [EVE]: 0 });
+    expect(useVoice.getState().receivedCameras).toEqual([ME, BORIS, EVE]);
+    expect(useVoice.getState().cameraLayers).toMatchObject({ [BORIS]: 0, [EVE]: 0 });
   });
 
   it('restarts a stalled remote camera from its chip and stays busy for four seconds', () => {
@@ -104,11 +104,11 @@ describe('camera tiles from the room records', () => {
     const chip = screen.getByRole('button', { name: 'Камера Борис не обновляется — переподключить' });
     expect(chip.getAttribute('data-tip')).toBe('Картинка не обновляется — переподключить камеру');
     fireEvent.click(chip);
-    expect(useVoice.getState().перезапросыКамер).toEqual({ [BORIS]: 1 });
+    expect(useVoice.getState().cameraRetries).toEqual({ [BORIS]: 1 });
     expect(chip.textContent).toBe('Переподключаю…');
     expect(chip.getAttribute('aria-label')).toBe('Переподключаю камеру: Борис');
     fireEvent.keyDown(chip, { key: 'Enter' });
-    expect(useVoice.getState().перезапросыКамер).toEqual({ [BORIS]: 1 });
+    expect(useVoice.getState().cameraRetries).toEqual({ [BORIS]: 1 });
     act(() => vi.advanceTimersByTime(4000));
     expect(chip.textContent).toBe('Обновить кадр');
     // No menu from the chip's press.
@@ -147,8 +147,8 @@ describe('camera tiles from the room records', () => {
     inCall({ participants: [participant(ME), participant(BORIS, { camOn: true, cam: stream('b') }), participant(EVE)] });
     render(<CallStage channelId={CALL} channelName="Борис" />);
     fireEvent.doubleClick(tile(BORIS));
-    expect(useVoice.getState().камерыПриёма).toEqual([BORIS]);
-    expect(useVoice.getState().слоиКамер[BORIS]).toBe(2);
+    expect(useVoice.getState().receivedCameras).toEqual([BORIS]);
+    expect(useVoice.getState().cameraLayers[BORIS]).toBe(2);
     act(() => useVoice.setState({ participants: [participant(ME), participant(BORIS), participant(EVE)] }));
     expect(document.querySelector('.call-focus')).toBeNull();
     expect(tile(BORIS)).not.toBeNull();
@@ -355,7 +355,7 @@ describe('tile marks', () => {
     expect(boris.querySelector('[aria-label="Тег сервера СЕВ"]')).not.toBeNull();
     expect(boris.querySelector('.avatar-frame')?.getAttribute('data-frame')).toBe('иней');
     expect(tile(ME).querySelector('.badge-row, .server-tag, .avatar-frame')).toBeNull();
-    act(() => показатьПузырь(BORIS, { n: 'Ура', e: '🎉', мс: 2000, номер: 1 }));
+    act(() => showBubble(BORIS, { n: 'Ура', e: '🎉', мс: 2000, номер: 1 }));
     expect(boris.querySelector('[aria-label="Звук «Ура»"]')).not.toBeNull();
     act(() => vi.advanceTimersByTime(2000));
     expect(boris.querySelector('.sound-bubble')).toBeNull();
@@ -450,7 +450,7 @@ let unprovide = () => undefined as void;
 /** `surface` in a call whose page shares the screen; `native` when the shell captures it. */
 function sharingIn(surface: () => ReactElement, native: boolean, voice: Record<string, unknown> = {}) {
   started = [];
-  unprovide = provideScreenEngine({ of: () => null, нативныйПоказДоступен: () => native, показДоступен: () => true });
+  unprovide = provideScreenEngine({ of: () => null, нативныйПоказДоступен: () => native, shareAvailable: () => true });
   inCall({ voice: { startScreenShare: (...args: unknown[]) => void started.push(args), ...voice } });
   render(surface());
 }

@@ -6,16 +6,16 @@ import { причинаПолнойКомнаты } from '../../services/refusal
 export type ControlKey = 'mic' | 'deaf' | 'cam' | 'flip' | 'selfview' | 'bg' | 'screen' | 'soundboard' | 'settings' | 'leave';
 export type Surface = 'panel' | 'bar' | 'stage' | 'overlay' | 'mobile' | 'mini';
 
-export type Показ = { вид: 'живая' } | { вид: 'погашена'; причина: string } | { вид: 'нет' };
-export interface Состояние {
+export type Display = { вид: 'живая' } | { вид: 'погашена'; причина: string } | { вид: 'нет' };
+export interface ControlsState {
   вкл?: boolean;
   выкл?: boolean;
   занят?: boolean;
 }
 export interface Control {
   ключ: ControlKey;
-  показ: Показ;
-  состояние: Состояние;
+  показ: Display;
+  состояние: ControlsState;
   подпись: string;
 }
 
@@ -64,9 +64,9 @@ export interface Layout {
 export const COMPACT_LAYOUT: Layout = { группы: [['mic', 'cam', 'bg'], ['screen', 'soundboard'], ['leave']], вМеню: ['deaf', 'selfview', 'flip', 'settings'] };
 export const PROMOTABLE: readonly ControlKey[] = ['settings'];
 
-const LIVE: Показ = { вид: 'живая' };
-const ABSENT: Показ = { вид: 'нет' };
-const dim = (причина: string): Показ => ({ вид: 'погашена', причина });
+const LIVE: Display = { вид: 'живая' };
+const ABSENT: Display = { вид: 'нет' };
+const dim = (причина: string): Display => ({ вид: 'погашена', причина });
 const SOUNDS_FALLBACK = 'Звуки сейчас недоступны';
 const refusal = (code: string): string => КОДЫ_ОТКАЗА.get(code) ?? SOUNDS_FALLBACK;
 
@@ -84,7 +84,7 @@ export function listenOnlyText(world: Pick<ControlsWorld, 'listenOnlyПричи�
   return (world.запретРепутации?.чего === 'speak' ? world.запретРепутации.текст : null) ?? 'В этом канале можно только слушать';
 }
 
-function visibility(key: ControlKey, world: ControlsWorld): Показ {
+function visibility(key: ControlKey, world: ControlsWorld): Display {
   switch (key) {
     case 'mic':
       return heldOff(world) ? dim(listenOnlyText(world)) : LIVE;
@@ -138,7 +138,7 @@ function label(key: ControlKey, world: ControlsWorld): string {
   }
 }
 
-function state(key: ControlKey, world: ControlsWorld): Состояние {
+function state(key: ControlKey, world: ControlsWorld): ControlsState {
   switch (key) {
     case 'mic':
       return { выкл: micOff(world) };

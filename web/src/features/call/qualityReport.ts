@@ -94,7 +94,7 @@ export interface ReportFacts extends QualityFacts {
 /** The path detail's lines; a line is its label's pieces joined by " · ", so it is shown whole. */
 export const detailPieces = (pathDetail: string | null): string[] => (pathDetail ?? '').split('\n').map((line) => line.trim()).filter((line) => line !== '');
 
-const ROUTE_WORDS = { обход: 'в обход', 'через сервер': 'через сервер', прямо: 'напрямую' } as const;
+const ROUTE_WORDS = { 'обход': 'в обход', 'через сервер': 'через сервер', 'прямо': 'напрямую' } as const;
 export const routeWords = (transport: string | null): string => {
   const path = pathOf(transport);
   return path === null ? 'ещё не выбран' : ROUTE_WORDS[path];

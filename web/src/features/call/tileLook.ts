@@ -12,7 +12,7 @@ export interface TileLook {
   tag: ServerTag | null;
 }
 
-const subscribeFrames = (listener: () => void) => store.avatarFrames.подписаться(listener);
+const subscribeFrames = (listener: () => void) => store.avatarFrames.subscribe(listener);
 const framesVersion = () => store.avatarFrames.версия();
 
 /** The look of a call's people; a new function whenever the members or the frame cache change. */

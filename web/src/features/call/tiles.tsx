@@ -14,7 +14,7 @@ export function MuteMark({ muted, deafened, вид }: { muted: boolean; deafened
   if (!muted && !deafened) return null;
   const label = deafened ? 'Звук выключен' : 'Микрофон выключен';
   return (
-    <span className="call-mute" data-вид={вид} role="img" aria-label={label} data-tip={label}>
+    <span className="call-mute" data-look={вид} role="img" aria-label={label} data-tip={label}>
       {deafened ? <SpeakerSimpleSlash size={14} weight="bold" /> : <MicrophoneSlash size={14} weight="bold" />}
     </span>
   );

@@ -42,7 +42,7 @@ describe('the voice bar cards', () => {
     expect(card()).toBeNull();
     act(() => vi.advanceTimersByTime(40));
     expect(card()?.dataset.feature).toBe('denoise');
-    expect(card()?.hasAttribute('data-мгновенно')).toBe(false);
+    expect(card()?.hasAttribute('data-instant')).toBe(false);
     expect(denoise().getAttribute('aria-describedby')).toBe(card()?.id);
     expect(screen.getByRole('tooltip').textContent).toContain('Включено · RNNoise');
 
@@ -51,7 +51,7 @@ describe('the voice bar cards', () => {
     act(() => vi.advanceTimersByTime(399));
     fireEvent.pointerEnter(shortPath(), { pointerType: 'mouse' });
     expect(card()?.dataset.feature).toBe('shortpath');
-    expect(card()?.hasAttribute('data-мгновенно')).toBe(true);
+    expect(card()?.hasAttribute('data-instant')).toBe(true);
     expect(card()?.textContent).toContain('Обычный+61 мс');
     expect(card()?.textContent).toContain('Короткий (сейчас)+22 мс');
   });

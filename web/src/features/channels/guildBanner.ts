@@ -4,7 +4,7 @@
 import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { UPLOAD_PATH } from '../../shared/wire/common';
 import { оформлениеОткрыто } from '../../shared/wire/guildProfile';
-import { loadWireValidation, проверитьБезопасно } from '../../shared/wireValidation';
+import { loadWireValidation, checkSafely } from '../../shared/wireValidation';
 import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 export interface GuildHeaderRecord {
@@ -65,7 +65,7 @@ export function headerAgrees(guild: BannerGuild, held: GuildHeaderRecord | undef
 export function readHeader(value: unknown): GuildHeaderRecord | null {
   if (!value || typeof value !== 'object') return null;
   const known = Object.fromEntries(HEADER_KEYS.filter((key) => key in value).map((key) => [key, (value as Record<string, unknown>)[key]]));
-  const checked = проверитьБезопасно('guildProfileHeaderSchema', known);
+  const checked = checkSafely('guildProfileHeaderSchema', known);
   return checked.success ? (checked.data as GuildHeaderRecord) : null;
 }
 

@@ -55,7 +55,7 @@ function useOwnCall(userId: string | undefined) {
 }
 
 const subscribeLooks = (listener: () => void) => {
-  const stops = [store.avatarFrames.подписаться(listener), store.nameStyles.подписаться(listener)];
+  const stops = [store.avatarFrames.subscribe(listener), store.nameStyles.subscribe(listener)];
   return () => stops.forEach((stop) => stop());
 };
 const looksVersion = () => `${store.avatarFrames.версия()}:${store.nameStyles.версия()}`;

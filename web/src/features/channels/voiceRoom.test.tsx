@@ -2,7 +2,7 @@ import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { memberLook } from '../chat/rows/useAuthor';
 import type { Member } from '../../shared/wire/people';
-import { показатьПузырь, useSoundBubbles, type VoiceUser } from '../../store';
+import { showBubble, useSoundBubbles, type VoiceUser } from '../../store';
 import { FoldedFaces, Occupants, VoiceCapacity, type OwnLive } from './VoiceRoom';
 
 const VERA = '76561198000000003';
@@ -54,10 +54,10 @@ describe('voice room occupants', () => {
   it('show a played sound for its time; an older play’s end leaves a newer one', () => {
     vi.useFakeTimers();
     occupants(null);
-    act(() => показатьПузырь(VERA, { n: 'Ура', e: '🎉', мс: 2000, номер: 1 }));
+    act(() => showBubble(VERA, { n: 'Ура', e: '🎉', мс: 2000, номер: 1 }));
     expect(screen.getByRole('img', { name: 'Звук «Ура»' }).textContent).toBe('🎉');
     act(() => vi.advanceTimersByTime(1500));
-    act(() => показатьПузырь(VERA, { n: 'Барабан', e: '/sfx/drum.webp', мс: 2000, номер: 2 }));
+    act(() => showBubble(VERA, { n: 'Барабан', e: '/sfx/drum.webp', мс: 2000, номер: 2 }));
     act(() => vi.advanceTimersByTime(1000));
     expect(screen.getByRole('img', { name: 'Звук «Барабан»' }).querySelector('img')?.getAttribute('src')).toBe('/sfx/drum.webp');
     act(() => vi.advanceTimersByTime(1000));

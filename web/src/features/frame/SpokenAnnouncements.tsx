@@ -18,10 +18,10 @@ export function SpokenAnnouncements() {
   useEffect(() => store.soundAnnouncements.subscribe((text) => setSounds(next(text))), []);
   return (
     <>
-      <div className="sr-only" role="status" aria-live="polite" data-озвучка="события">
+      <div className="sr-only" role="status" aria-live="polite" data-announce="события">
         {news.n > 0 ? <span key={news.n}>{news.text}</span> : null}
       </div>
-      <div className="sr-only" role="status" aria-live="polite" data-озвучка="звуки">
+      <div className="sr-only" role="status" aria-live="polite" data-announce="звуки">
         {sounds.n > 0 ? <span key={sounds.n}>{sounds.text}</span> : null}
       </div>
     </>

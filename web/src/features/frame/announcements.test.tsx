@@ -82,7 +82,7 @@ describe('what the page announces', () => {
   });
 
   it('reads the news only while the setting is on, and the sound side’s words always', () => {
-    const region = (kind: string) => document.querySelector(`[data-озвучка="${kind}"]`)?.textContent;
+    const region = (kind: string) => document.querySelector(`[data-announce="${kind}"]`)?.textContent;
     render(<SpokenAnnouncements />);
     act(() => arrive('c00001', message('11', 'c00001', 'не слышно')));
     expect(region('события')).toBe('');

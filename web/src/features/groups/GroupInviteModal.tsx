@@ -1,13 +1,13 @@
 // "Пригласить в групповой чат": several people added at once up to the free seats, or the group's link.
 import { useRef, useState } from 'react';
 import { Modal } from '../../kit/Modal';
-import { PrivateValue } from '../../kit/PrivateValue';
 import { captureSessionOwner } from '../../services/session/useSession';
 import { склонение } from '../../shared/text';
 import type { DmSummary } from '../../shared/wire/people';
 import * as store from '../../store';
 import { PersonField, PersonList, PersonRow, type ChosenPerson } from '../chat';
-import { groupLinkAddress, linkEndText } from './groupLink';
+import { linkEndText } from './groupLink';
+import { GroupLinkAddress, GroupLinkNote } from './GroupLinkParts';
 import { useGroupCandidates } from './useGroupCandidates';
 import { useGroupLink } from './useGroupLink';
 import './groups.css';
@@ -27,7 +27,6 @@ export function GroupInviteModal({ dm, onClose }: GroupInviteModalProps) {
   const [owner] = useState(() => captureSessionOwner());
   const open = useRef(true);
   const list = useRef<HTMLDivElement>(null);
-  const field = useRef<HTMLInputElement>(null);
   const candidates = useGroupCandidates(dm, query);
   const link = useGroupLink(dm.id);
   const seatsAfter = candidates.left - chosen.length;
@@ -96,30 +95,17 @@ export function GroupInviteModal({ dm, onClose }: GroupInviteModalProps) {
           <span className="group-link-label">Или отправьте ссылку-приглашение</span>
           <div className="group-link-row">
             {link.link ? (
-              <PrivateValue value={link.link.code} label="Приглашение">
-                <input ref={field} className="input" readOnly value={groupLinkAddress(link.link)} aria-label="Ссылка-приглашение" onFocus={(event) => event.target.select()} />
-              </PrivateValue>
+              <GroupLinkAddress link={link} />
             ) : (
-              <span className="group-link-placeholder">{placeholder}</span>
-            )}
-            {link.link ? (
-              <button type="button" className="button secondary" disabled={!link.canCopy} onClick={() => void link.copy(field.current)}>
-                {link.copied ? 'Скопировано' : 'Копировать'}
-              </button>
-            ) : (
-              <button type="button" className="button secondary" disabled={!link.canCreate} onClick={link.create}>
-                Создать
-              </button>
+              <>
+                <span className="group-link-placeholder">{placeholder}</span>
+                <button type="button" className="button secondary" disabled={!link.canCreate} onClick={link.create}>
+                  Создать
+                </button>
+              </>
             )}
           </div>
-          <p className="group-link-note" role="status">
-            {note}{' '}
-            {link.needsCheck ? (
-              <button type="button" className="link-button" onClick={link.check}>
-                Проверить ссылку
-              </button>
-            ) : null}
-          </p>
+          <GroupLinkNote link={link} text={note} />
         </div>
       }
     >

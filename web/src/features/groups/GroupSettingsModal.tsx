@@ -1,18 +1,18 @@
 // "Настройки группы": the name, the invitation link, members with the owner's actions, whom to
 // invite, leaving and deleting.
-import { useRef, useState } from 'react';
+import { useState } from 'react';
 import { Avatar } from '../../kit/Avatar';
 import { ConfirmDialog } from '../../kit/confirm';
 import { Modal } from '../../kit/Modal';
 import { notice } from '../../kit/notice';
-import { PrivateValue } from '../../kit/PrivateValue';
 import { UnsavedBar } from '../../kit/UnsavedBar';
 import { текстОтказаПередачи } from '../../services/refusals/communityRefusalTexts';
 import { useSession } from '../../services/session/useSession';
 import type { DmSummary } from '../../shared/wire/people';
 import * as store from '../../store';
 import { useUnsavedGuard } from '../settings';
-import { groupLinkAddress, linkEndText } from './groupLink';
+import { linkEndText } from './groupLink';
+import { GroupLinkAddress, GroupLinkNote } from './GroupLinkParts';
 import { useGroupCandidates } from './useGroupCandidates';
 import { useGroupLink } from './useGroupLink';
 import './groups.css';
@@ -32,7 +32,6 @@ export function GroupSettingsModal({ dm, onClose }: GroupSettingsModalProps) {
   const [saving, setSaving] = useState(false);
   const [refusal, setRefusal] = useState<string | null>(null);
   const [query, setQuery] = useState('');
-  const field = useRef<HTMLInputElement>(null);
   const dirty = name !== base;
   const guard = useUnsavedGuard(dirty);
   const link = useGroupLink(dm.id);
@@ -113,12 +112,7 @@ export function GroupSettingsModal({ dm, onClose }: GroupSettingsModalProps) {
         <div className="group-link-row">
           {link.link ? (
             <>
-              <PrivateValue value={link.link.code} label="Приглашение">
-                <input ref={field} className="input" readOnly value={groupLinkAddress(link.link)} aria-label="Ссылка-приглашение" onFocus={(event) => event.target.select()} />
-              </PrivateValue>
-              <button type="button" className="button secondary" disabled={!link.canCopy} onClick={() => void link.copy(field.current)}>
-                {link.copied ? 'Скопировано' : 'Копировать'}
-              </button>
+              <GroupLinkAddress link={link} />
               <button type="button" className="button danger" disabled={!link.canRevoke} onClick={link.revoke}>
                 Отозвать
               </button>
@@ -129,14 +123,7 @@ export function GroupSettingsModal({ dm, onClose }: GroupSettingsModalProps) {
             </button>
           )}
         </div>
-        <p className="group-link-note" role="status">
-          {linkNote}{' '}
-          {link.needsCheck ? (
-            <button type="button" className="link-button" onClick={link.check}>
-              Проверить ссылку
-            </button>
-          ) : null}
-        </p>
+        <GroupLinkNote link={link} text={linkNote} />
       </section>
 
       <section className="group-settings-section" aria-label="Участники">

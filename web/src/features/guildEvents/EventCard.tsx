@@ -5,12 +5,12 @@ import { useState, type ReactNode } from 'react';
 import { resolveApiUrl } from '../../services/api/serviceOrigins';
 import { countWithWord } from '../../shared/text';
 import { подписьПовтора, type GuildEvent } from '../../store/guilds';
-import { читатьСобытие } from './wizardDraft';
+import { readEvent } from './wizardDraft';
 import { eventFullDate, eventTimeLabel } from './eventTime';
 
 export interface CardControls {
   кнопка: ReactNode;
-  меню: (anchor: HTMLElement) => void;
+  openMenu: (anchor: HTMLElement) => void;
 }
 
 export const INTERESTED = ['интересуется', 'интересуются', 'интересуются'] as const;
@@ -19,13 +19,13 @@ interface Props {
   event: GuildEvent;
   now: number;
   roomName: string | null;
-  кратко?: boolean;
-  управление?: CardControls;
+  brief?: boolean;
+  controls?: CardControls;
   открыть?: () => void;
 }
 
-export function EventCard({ event, now, roomName, кратко = false, управление, открыть }: Props) {
-  const stored = читатьСобытие(event);
+export function EventCard({ event, now, roomName, brief = false, controls, открыть }: Props) {
+  const stored = readEvent(event);
   const [coverFailed, setCoverFailed] = useState<string | null>(null);
   const interested = event.interested ?? 0;
   const repeat = stored.rule ? подписьПовтора(stored.rule) : null;
@@ -69,18 +69,18 @@ export function EventCard({ event, now, roomName, кратко = false, упра
           ) : null}
         </div>
         <h3 className="event-card-name">{event.name}</h3>
-        {event.description ? <p className={кратко ? 'event-card-text event-card-text-short' : 'event-card-text'}>{event.description}</p> : null}
+        {event.description ? <p className={brief ? 'event-card-text event-card-text-short' : 'event-card-text'}>{event.description}</p> : null}
         <div className="event-card-foot">
           <span className="event-card-place">
             {event.kind === 'external' ? <MapPin size={16} aria-hidden="true" /> : <SpeakerHigh size={16} aria-hidden="true" />}
             <span>{place}</span>
           </span>
-          {управление ? (
+          {controls ? (
             <span className="event-card-actions" onClick={(click) => click.stopPropagation()} onKeyDown={(key) => key.stopPropagation()}>
-              <button type="button" className="event-card-more" aria-label={`Действия с событием «${event.name}»`} aria-haspopup="menu" onClick={(click) => управление.меню(click.currentTarget)}>
+              <button type="button" className="event-card-more" aria-label={`Действия с событием «${event.name}»`} aria-haspopup="menu" onClick={(click) => controls.openMenu(click.currentTarget)}>
                 <DotsThree size={22} weight="bold" aria-hidden="true" />
               </button>
-              {управление.кнопка}
+              {controls.кнопка}
             </span>
           ) : null}
         </div>

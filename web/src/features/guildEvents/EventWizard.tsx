@@ -7,9 +7,9 @@ import { GUILD_EVENT_LIMITS, правитьСобытие, создатьСоб�
 import { EventCard } from './EventCard';
 import { CoverField } from './CoverField';
 import { PLACE } from './eventActions';
-import { выборПовтора } from './repeatChoices';
-import { ошибкиСведений, собратьЧерновик, читатьСобытие, type EventWizardDraft } from './wizardDraft';
-import { местноеВремя, мгновение, временаНачала } from './wizardTimes';
+import { repeatChoices } from './repeatChoices';
+import { detailErrors, buildEvent, readEvent, type EventWizardDraft } from './wizardDraft';
+import { localTime, instantOf, timeChoices } from './wizardTimes';
 
 export interface Room {
   id: string;
@@ -43,14 +43,14 @@ export function EventWizard({ guildId, me, edited, zone, first, rooms, allowed, 
   const edit = (change: Partial<EventWizardDraft>) => (setDraft((current) => ({ ...current, ...change })), setRefusal(null));
   const active = edited?.status === 'active';
   const roomOk = draft.вид === 'voice' ? rooms.some((room) => room.id === draft.комната) || (active && draft.комната !== null) : draft.адрес.trim() !== '';
-  const errors = ошибкиСведений(draft, zone, now, active);
-  const start = мгновение({ день: draft.день, время: draft.время }, zone);
-  const stored = edited ? читатьСобытие(edited).rule : null;
-  const choices = start === null ? [] : выборПовтора(start, zone, stored);
+  const errors = detailErrors(draft, zone, now, active);
+  const start = instantOf({ день: draft.день, время: draft.время }, zone);
+  const stored = edited ? readEvent(edited).rule : null;
+  const choices = start === null ? [] : repeatChoices(start, zone, stored);
   const repeatShown = choices.some((choice) => choice.код === draft.повтор) ? draft.повтор : 'none';
   const detailsOk = draft.тема.trim() !== '' && start !== null && errors.начало === null && errors.конец === null && !busy;
-  const today = местноеВремя(now, zone).день;
-  const built = собратьЧерновик(draft, zone, edited);
+  const today = localTime(now, zone).день;
+  const built = buildEvent(draft, zone, edited);
 
   const save = async () => {
     if (!built.ok) return setRefusal(built.текст);
@@ -146,7 +146,7 @@ export function EventWizard({ guildId, me, edited, zone, first, rooms, allowed, 
             </div>
             <div className="event-field">
               <span className="event-label">Время начала</span>
-              <SelectBox label="Время начала" value={draft.время} disabled={active} options={временаНачала(draft.время).map((time) => ({ value: time, label: time }))} onChange={(time) => edit({ время: time })} />
+              <SelectBox label="Время начала" value={draft.время} disabled={active} options={timeChoices(draft.время).map((time) => ({ value: time, label: time }))} onChange={(time) => edit({ время: time })} />
             </div>
           </div>
           {errors.начало ? (
@@ -162,7 +162,7 @@ export function EventWizard({ guildId, me, edited, zone, first, rooms, allowed, 
               </div>
               <div className="event-field">
                 <span className="event-label">Время окончания</span>
-                <SelectBox label="Время окончания" value={draft.времяКонца} options={временаНачала(draft.времяКонца).map((time) => ({ value: time, label: time }))} onChange={(time) => edit({ времяКонца: time })} />
+                <SelectBox label="Время окончания" value={draft.времяКонца} options={timeChoices(draft.времяКонца).map((time) => ({ value: time, label: time }))} onChange={(time) => edit({ времяКонца: time })} />
               </div>
             </div>
           ) : null}

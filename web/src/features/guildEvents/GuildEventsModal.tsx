@@ -6,19 +6,19 @@ import { hasPerm } from '../../shared/permissionBits';
 import { countWithWord } from '../../shared/text';
 import { captureSessionOwner, useSession } from '../../services/session/useSession';
 import * as store from '../../store';
-import { useGuildEvents, загрузитьСобытия, праваНаСобытиеПоМаске, type EventWindow, type GuildEvent } from '../../store/guilds';
+import { useGuildEvents, loadEvents, праваНаСобытиеПоМаске, type EventWindow, type GuildEvent } from '../../store/guilds';
 import { ReportModal } from '../chat';
 import { ContextMenu, type MenuItem } from '../menus';
 import { ownPermissions } from '../../shared/rank';
-import { кнопкаКарточки } from './cardButton';
+import { cardButton } from './cardButton';
 import { EventCard } from './EventCard';
 import { EventPage, type PageTab } from './EventPage';
 import { EventWizard, type Room } from './EventWizard';
-import { копироватьСсылку, открытьВGoogle, поменятьИнтерес, сменить, скачатьКалендарь, type StateChange } from './eventActions';
-import { пунктыМеню } from './eventMenu';
+import { copyLink, openInGoogle, setInterest, changeState, downloadCalendar, type StateChange } from './eventActions';
+import { menuItems } from './eventMenu';
 import { forgetDraft, keepDraft, keptDraft } from './keptDrafts';
 import { useNow } from './useNow';
-import { новыйЧерновик, свойПояс, черновикСобытия, читатьСобытие } from './wizardDraft';
+import { newEventDraft, ownTimeZone, eventDraft, readEvent } from './wizardDraft';
 import './guildEvents.css';
 
 export interface GuildEventsModalProps {
@@ -30,7 +30,7 @@ export interface GuildEventsModalProps {
 }
 
 type Page = { вид: 'список' } | { вид: 'событие'; id: string; tab: PageTab };
-type View = Page | { вид: 'мастер'; сеанс: number; edited: GuildEvent | null; назад: Page };
+type View = Page | { вид: 'мастер'; сеанс: number; edited: GuildEvent | null; back: Page };
 
 const NO_EVENTS: readonly GuildEvent[] = [];
 let sessions = 0;
@@ -51,13 +51,13 @@ function EventsWindow({ me, guildId, что, onClose, войтиВГолос, о
     return () => alive.current && owner();
   });
   const [view, setView] = useState<View>(() =>
-    что === 'создать' ? { вид: 'мастер', сеанс: ++sessions, edited: null, назад: { вид: 'список' } } : что === 'список' ? { вид: 'список' } : { вид: 'событие', id: что.событие, tab: 'инфо' },
+    что === 'создать' ? { вид: 'мастер', сеанс: ++sessions, edited: null, back: { вид: 'список' } } : что === 'список' ? { вид: 'список' } : { вид: 'событие', id: что.событие, tab: 'инфо' },
   );
   const [menu, setMenu] = useState<{ x: number; y: number; items: MenuItem[]; label: string } | null>(null);
   const [report, setReport] = useState<GuildEvent | null>(null);
   const [busy, setBusy] = useState<ReadonlySet<string>>(new Set());
   useEffect(() => () => void (alive.current = false), []);
-  useEffect(() => void загрузитьСобытия(guildId), [guildId]);
+  useEffect(() => void loadEvents(guildId), [guildId]);
 
   const mask = guild ? ownPermissions(guild, me) : 0;
   const maskOf = (channelId: unknown) => (typeof channelId === 'string' && guild?.channelPerms && channelId in guild.channelPerms ? guild.channelPerms[channelId] : mask);
@@ -83,7 +83,7 @@ function EventsWindow({ me, guildId, что, onClose, войтиВГолос, о
   };
 
   const move = async (event: GuildEvent, to: StateChange, scope: 'series' | 'occurrence' = 'series') => {
-    const ok = await сменить(event, to, scope);
+    const ok = await changeState(event, to, scope);
     if (!ok || !still()) return;
     if (to === 'active' && event.kind !== 'external' && typeof event.channelId === 'string') {
       войтиВГолос(event.channelId, roomName(event) ?? event.name);
@@ -94,23 +94,23 @@ function EventsWindow({ me, guildId, что, onClose, войтиВГолос, о
     if (left) setView((now) => (now.вид === 'событие' && now.id === event.id ? { вид: 'список' } : now));
   };
 
-  const edit = (event: GuildEvent, назад: Page) => setView({ вид: 'мастер', сеанс: ++sessions, edited: event, назад });
+  const edit = (event: GuildEvent, back: Page) => setView({ вид: 'мастер', сеанс: ++sessions, edited: event, back });
 
   const openMenu = (event: GuildEvent, anchor: HTMLElement, here: Page) => {
     const manages = rightsOn(event).управляет;
     const act: Record<string, () => void> = {
-      'Скачать файл календаря (.ics)': () => void скачатьКалендарь(event, still),
-      'Google Календарь': () => открытьВGoogle(event),
+      'Скачать файл календаря (.ics)': () => void downloadCalendar(event, still),
+      'Google Календарь': () => openInGoogle(event),
       'Начать событие': () => void running(`${event.id}:start`, () => move(event, 'active')),
       'Изменить событие': () => edit(event, here),
       'Завершить событие': () => void move(event, 'completed'),
       'Отменить это событие': () => void move(event, 'canceled', 'occurrence'),
       'Отменить серию': () => void move(event, 'canceled', 'series'),
       'Отменить событие': () => void move(event, 'canceled', 'series'),
-      'Копировать ссылку': () => void копироватьСсылку(event),
+      'Копировать ссылку': () => void copyLink(event),
       'Пожаловаться на событие': () => setReport(event),
     };
-    const listed = пунктыМеню(event, manages, event.creatorId === me);
+    const listed = menuItems(event, manages, event.creatorId === me);
     const calendar: readonly string[] = ['Скачать файл календаря (.ics)', 'Google Календарь'];
     const items: MenuItem[] = [
       { label: 'Добавить в календарь', submenu: calendar.map((label) => ({ label, onClick: act[label] })) },
@@ -120,9 +120,9 @@ function EventsWindow({ me, guildId, что, onClose, войтиВГолос, о
     setMenu({ x: rect.left, y: rect.bottom + 4, items, label: `Действия с событием «${event.name}»` });
   };
 
-  const card = (event: GuildEvent, here: Page, кратко: boolean) => {
+  const card = (event: GuildEvent, here: Page, brief: boolean) => {
     const manages = rightsOn(event).управляет;
-    const kind = кнопкаКарточки(event, now, manages);
+    const kind = cardButton(event, now, manages);
     const interested = !!loaded?.мои?.[event.id];
     const button =
       kind === 'Начать' ? (
@@ -139,7 +139,7 @@ function EventsWindow({ me, guildId, что, onClose, войтиВГолос, о
           className="button small event-interest"
           aria-pressed={interested}
           disabled={busy.has(`${event.id}:interest`)}
-          onClick={() => void running(`${event.id}:interest`, () => поменятьИнтерес(event, !interested))}
+          onClick={() => void running(`${event.id}:interest`, () => setInterest(event, !interested))}
         >
           Интересует
         </button>
@@ -150,8 +150,8 @@ function EventsWindow({ me, guildId, что, onClose, войтиВГолос, о
         event={event}
         now={now}
         roomName={roomName(event)}
-        кратко={кратко}
-        управление={{ кнопка: button, меню: (anchor) => openMenu(event, anchor, here) }}
+        brief={brief}
+        controls={{ кнопка: button, openMenu: (anchor) => openMenu(event, anchor, here) }}
         открыть={here.вид === 'список' ? () => setView({ вид: 'событие', id: event.id, tab: 'инфо' }) : undefined}
       />
     );
@@ -164,7 +164,7 @@ function EventsWindow({ me, guildId, что, onClose, войтиВГолос, о
         <div className="event-list-head">
           <h3>{events.length > 0 ? countWithWord(events.length, ['событие', 'события', 'событий']) : 'Предстоящие события'}</h3>
           {mayCreate ? (
-            <button type="button" className="button small primary" onClick={() => setView({ вид: 'мастер', сеанс: ++sessions, edited: null, назад: { вид: 'список' } })}>
+            <button type="button" className="button small primary" onClick={() => setView({ вид: 'мастер', сеанс: ++sessions, edited: null, back: { вид: 'список' } })}>
               Создать событие
             </button>
           ) : null}
@@ -173,7 +173,7 @@ function EventsWindow({ me, guildId, что, onClose, войтиВГолос, о
           <div className="event-empty" role="alert">
             <strong>Не удалось загрузить мероприятия</strong>
             <p>{loaded.ошибка}</p>
-            <button type="button" className="button small" onClick={() => void загрузитьСобытия(guildId)}>
+            <button type="button" className="button small" onClick={() => void loadEvents(guildId)}>
               Повторить
             </button>
           </div>
@@ -238,8 +238,8 @@ function EventsWindow({ me, guildId, что, onClose, войтиВГолос, о
 
   const wizard = (here: Extract<View, { вид: 'мастер' }>) => {
     const rooms = roomsFor(here.edited);
-    const zone = here.edited ? читатьСобытие(here.edited).zone : свойПояс();
-    const first = here.edited ? черновикСобытия(here.edited, rooms.map((room) => room.id)) : (keptDraft(me, guildId) ?? новыйЧерновик(now, zone, rooms.map((room) => room.id)));
+    const zone = here.edited ? readEvent(here.edited).zone : ownTimeZone();
+    const first = here.edited ? eventDraft(here.edited, rooms.map((room) => room.id)) : (keptDraft(me, guildId) ?? newEventDraft(now, zone, rooms.map((room) => room.id)));
     return (
       <EventWizard
         key={here.сеанс}
@@ -254,11 +254,11 @@ function EventsWindow({ me, guildId, что, onClose, войтиВГолос, о
         still={still}
         onCancel={(draft) => {
           if (!here.edited) keepDraft(me, guildId, draft);
-          setView(here.назад);
+          setView(here.back);
         }}
         onSaved={(saved) => {
           if (!here.edited) forgetDraft(me, guildId);
-          setView(here.назад.вид === 'событие' && saved ? { ...here.назад, id: saved.id } : here.назад);
+          setView(here.back.вид === 'событие' && saved ? { ...here.back, id: saved.id } : here.back);
         }}
       />
     );

@@ -6,7 +6,7 @@ import { openExternal } from '../../services/desktop/desktopActions';
 import { googleCalendarLink, календарь, ссылкаНаСобытие, сменитьСостояние, отметитьИнтерес, type GuildEvent } from '../../store/guilds';
 import { saveBlob } from '../chat';
 import { writeClipboard } from '../menus';
-import { вопросОтмены } from './eventMenu';
+import { cancelQuestion } from './eventMenu';
 
 export const PLACE = 'Мероприятия';
 export const CALENDAR_FAILED = 'Не удалось собрать файл календаря.';
@@ -14,15 +14,15 @@ export const LINK_COPIED = 'Ссылка на событие скопирова�
 
 export type StateChange = 'active' | 'completed' | 'canceled';
 
-export async function поменятьИнтерес(event: GuildEvent, on: boolean): Promise<void> {
+export async function setInterest(event: GuildEvent, on: boolean): Promise<void> {
   const outcome = await отметитьИнтерес(event.guildId, event.id, on);
   if (!outcome.ok) notice(outcome.текст, PLACE, 'отказ');
 }
 
 /** Moves the event on; a cancel asks first. True when the service took the change. */
-export async function сменить(event: GuildEvent, to: StateChange, scope: 'series' | 'occurrence' = 'series'): Promise<boolean> {
+export async function changeState(event: GuildEvent, to: StateChange, scope: 'series' | 'occurrence' = 'series'): Promise<boolean> {
   if (to === 'canceled') {
-    const question = вопросОтмены(event, scope);
+    const question = cancelQuestion(event, scope);
     const sure = await ConfirmDialog({ title: question.заголовок, message: question.текст, confirmLabel: 'Отменить событие', cancelLabel: 'Не отменять', danger: true });
     if (!sure) return false;
   }
@@ -31,7 +31,7 @@ export async function сменить(event: GuildEvent, to: StateChange, scope: 
   return outcome.ok;
 }
 
-export async function скачатьКалендарь(event: GuildEvent, current: () => boolean): Promise<void> {
+export async function downloadCalendar(event: GuildEvent, current: () => boolean): Promise<void> {
   let file: ReturnType<typeof календарь>;
   try {
     file = календарь(event);
@@ -42,9 +42,9 @@ export async function скачатьКалендарь(event: GuildEvent, curren
   await saveBlob(file.данные, file.имя, current, ссылкаНаСобытие(event));
 }
 
-export const открытьВGoogle = (event: GuildEvent): void => openExternal(googleCalendarLink(event));
+export const openInGoogle = (event: GuildEvent): void => openExternal(googleCalendarLink(event));
 
-export async function копироватьСсылку(event: GuildEvent): Promise<void> {
+export async function copyLink(event: GuildEvent): Promise<void> {
   const copied = await writeClipboard(ссылкаНаСобытие(event), 'Ссылка на событие');
   if (copied) notice(LINK_COPIED, PLACE, 'успех');
 }

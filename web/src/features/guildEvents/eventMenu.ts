@@ -13,7 +13,7 @@ export type MenuItem =
   | 'Копировать ссылку'
   | 'Пожаловаться на событие';
 
-export function пунктыМеню(event: GuildEvent, manages: boolean, isCreator: boolean): MenuItem[] {
+export function menuItems(event: GuildEvent, manages: boolean, isCreator: boolean): MenuItem[] {
   const active = event.status === 'active';
   const repeating = event.recurrence !== null && event.recurrence !== undefined;
   const items: MenuItem[] = ['Скачать файл календаря (.ics)', 'Google Календарь'];
@@ -25,7 +25,7 @@ export function пунктыМеню(event: GuildEvent, manages: boolean, isCrea
 }
 
 /** The danger question before a cancel: one occurrence, a whole series or a single event. */
-export function вопросОтмены(event: GuildEvent, scope: 'series' | 'occurrence'): { заголовок: string; текст: string } {
+export function cancelQuestion(event: GuildEvent, scope: 'series' | 'occurrence'): { заголовок: string; текст: string } {
   if (scope === 'occurrence') return { заголовок: 'Отменить это событие?', текст: 'Отменится только ближайшее событие, следующие в серии останутся.' };
   const repeating = event.recurrence !== null && event.recurrence !== undefined;
   return { заголовок: repeating ? 'Отменить серию?' : 'Отменить событие?', текст: `«${event.name}» пропадёт из списка у всех. Это действие нельзя отменить.` };

@@ -22,7 +22,7 @@ function codeOf(rule: Recurrence | null): RepeatCode {
 }
 
 /** The choices for a start in a zone; `stored` is the edited event's rule, whose end day every choice keeps. */
-export function выборПовтора(start: number, zone: string, stored: Recurrence | null): RepeatChoice[] {
+export function repeatChoices(start: number, zone: string, stored: Recurrence | null): RepeatChoice[] {
   const choices: RepeatChoice[] = вариантыПовтора(start, zone, stored?.until ?? null).map(({ подпись, rule }) => ({ код: codeOf(rule), подпись, rule }));
   if (stored && !choices.some((choice) => ключПовтора(choice.rule) === ключПовтора(stored)) && повторСовпадаетСНачалом(stored, new Date(start).toISOString(), zone)) {
     choices.push({ код: 'stored', подпись: `${подписьПовтора(stored)} (${STORED_RULE_MARK})`, rule: stored });
@@ -31,10 +31,10 @@ export function выборПовтора(start: number, zone: string, stored: Re
 }
 
 /** The code an edited event's rule opens with. */
-export function кодПовтора(stored: Recurrence | null, choices: readonly RepeatChoice[]): RepeatCode {
+export function repeatCode(stored: Recurrence | null, choices: readonly RepeatChoice[]): RepeatCode {
   if (!stored) return 'none';
   return choices.find((choice) => choice.rule !== null && ключПовтора(choice.rule) === ключПовтора(stored))?.код ?? 'none';
 }
 
 /** The rule saved for a code: a code no longer among the choices saves no rule. */
-export const правилоПовтора = (code: RepeatCode, choices: readonly RepeatChoice[]): Recurrence | null => choices.find((choice) => choice.код === code)?.rule ?? null;
+export const repeatRule = (code: RepeatCode, choices: readonly RepeatChoice[]): Recurrence | null => choices.find((choice) => choice.код === code)?.rule ?? null;

@@ -2,8 +2,8 @@
 // stops the second step and the draft the service takes.
 import { guildEventDraftSchema, isKnownTimeZone, type GuildEvent, type GuildEventDraft } from '../../store/guilds';
 import { guildEventRecurrenceSchema } from '../../shared/wire/guildEventSchedule';
-import { кодПовтора, правилоПовтора, выборПовтора, type RepeatCode } from './repeatChoices';
-import { местноеВремя, мгновение, предложитьВремя } from './wizardTimes';
+import { repeatCode, repeatRule, repeatChoices, type RepeatCode } from './repeatChoices';
+import { localTime, instantOf, suggestTimes } from './wizardTimes';
 
 export interface EventWizardDraft {
   вид: 'voice' | 'external';
@@ -24,13 +24,13 @@ export const END_ORDER_TEXT = 'Событие должно закончитьс�
 export const DRAFT_INVALID_TEXT = 'Проверьте поля: что-то заполнено не так.';
 
 /** The browser's own zone, "UTC" when it names none the platform knows. */
-export function свойПояс(): string {
+export function ownTimeZone(): string {
   const zone = Intl.DateTimeFormat().resolvedOptions().timeZone;
   return zone && isKnownTimeZone(zone) ? zone : 'UTC';
 }
 
 /** The fields of a stored event the wizard edits, read defensively: the record is loose. */
-export function читатьСобытие(event: GuildEvent) {
+export function readEvent(event: GuildEvent) {
   const text = (value: unknown) => (typeof value === 'string' ? value : null);
   const zone = text(event.timeZone);
   const rule = guildEventRecurrenceSchema.safeParse(event.recurrence);
@@ -43,8 +43,8 @@ export function читатьСобытие(event: GuildEvent) {
   };
 }
 
-export function новыйЧерновик(now: number, zone: string, allowedRooms: readonly string[]): EventWizardDraft {
-  const { начало, конец } = предложитьВремя(now, zone);
+export function newEventDraft(now: number, zone: string, allowedRooms: readonly string[]): EventWizardDraft {
+  const { начало, конец } = suggestTimes(now, zone);
   return {
     вид: allowedRooms.length > 0 ? 'voice' : 'external',
     комната: allowedRooms[0] ?? null,
@@ -60,11 +60,11 @@ export function новыйЧерновик(now: number, zone: string, allowedRoo
   };
 }
 
-export function черновикСобытия(event: GuildEvent, allowedRooms: readonly string[]): EventWizardDraft {
-  const stored = читатьСобытие(event);
+export function eventDraft(event: GuildEvent, allowedRooms: readonly string[]): EventWizardDraft {
+  const stored = readEvent(event);
   const start = Date.parse(event.startsAt);
-  const начало = местноеВремя(start, stored.zone);
-  const конец = typeof event.endsAt === 'string' ? местноеВремя(Date.parse(event.endsAt), stored.zone) : начало;
+  const начало = localTime(start, stored.zone);
+  const конец = typeof event.endsAt === 'string' ? localTime(Date.parse(event.endsAt), stored.zone) : начало;
   return {
     вид: stored.вид,
     комната: stored.channelId ?? allowedRooms[0] ?? null,
@@ -74,16 +74,16 @@ export function черновикСобытия(event: GuildEvent, allowedRooms: 
     время: начало.время,
     деньКонца: конец.день,
     времяКонца: конец.время,
-    повтор: кодПовтора(stored.rule, выборПовтора(start, stored.zone, stored.rule)),
+    повтор: repeatCode(stored.rule, repeatChoices(start, stored.zone, stored.rule)),
     описание: event.description ?? '',
     обложка: stored.cover,
   };
 }
 
 /** The second step's errors, shown at once; an active event keeps the start the service holds. */
-export function ошибкиСведений(draft: EventWizardDraft, zone: string, now: number, active: boolean): { начало: string | null; конец: string | null } {
-  const start = мгновение({ день: draft.день, время: draft.время }, zone);
-  const end = мгновение({ день: draft.деньКонца, время: draft.времяКонца }, zone);
+export function detailErrors(draft: EventWizardDraft, zone: string, now: number, active: boolean): { начало: string | null; конец: string | null } {
+  const start = instantOf({ день: draft.день, время: draft.время }, zone);
+  const end = instantOf({ день: draft.деньКонца, время: draft.времяКонца }, zone);
   return {
     начало: !active && start !== null && start <= now ? PAST_START_TEXT : null,
     конец: draft.вид === 'external' && start !== null && end !== null && end <= start ? END_ORDER_TEXT : null,
@@ -91,15 +91,15 @@ export function ошибкиСведений(draft: EventWizardDraft, zone: stri
 }
 
 /** The draft the service takes, or the text that says the form does not make one. */
-export function собратьЧерновик(
+export function buildEvent(
   draft: EventWizardDraft,
   zone: string,
   edited: GuildEvent | null,
 ): { ok: true; draft: GuildEventDraft } | { ok: false; текст: string } {
-  const start = мгновение({ день: draft.день, время: draft.время }, zone);
-  const end = мгновение({ день: draft.деньКонца, время: draft.времяКонца }, zone);
+  const start = instantOf({ день: draft.день, время: draft.время }, zone);
+  const end = instantOf({ день: draft.деньКонца, время: draft.времяКонца }, zone);
   if (start === null) return { ok: false, текст: DRAFT_INVALID_TEXT };
-  const stored = edited ? читатьСобытие(edited).rule : null;
+  const stored = edited ? readEvent(edited).rule : null;
   const description = draft.описание.trim();
   const common = {
     name: draft.тема.trim(),
@@ -109,7 +109,7 @@ export function собратьЧерновик(
     startsAt: edited?.status === 'active' ? edited.startsAt : new Date(start).toISOString(),
     timeZone: zone,
     cover: draft.обложка,
-    recurrence: правилоПовтора(draft.повтор, выборПовтора(start, zone, stored)),
+    recurrence: repeatRule(draft.повтор, repeatChoices(start, zone, stored)),
   };
   const place =
     draft.вид === 'voice'

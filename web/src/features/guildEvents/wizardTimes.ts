@@ -21,16 +21,16 @@ function fromWall(wall: number): WallTime {
 }
 
 /** The moment read in the zone. */
-export const местноеВремя = (instant: number, zone: string): WallTime => fromWall(asWall(instant, zone));
+export const localTime = (instant: number, zone: string): WallTime => fromWall(asWall(instant, zone));
 
 /** A new event starts at the next whole hour in the zone and lasts one hour. */
-export function предложитьВремя(now: number, zone: string): { начало: WallTime; конец: WallTime } {
+export function suggestTimes(now: number, zone: string): { начало: WallTime; конец: WallTime } {
   const start = Math.floor(asWall(now, zone) / HOUR) * HOUR + HOUR;
   return { начало: fromWall(start), конец: fromWall(start + HOUR) };
 }
 
 /** The instant of a date and time in the zone, or null when the texts are not a date and a time. */
-export function мгновение({ день, время }: WallTime, zone: string): number | null {
+export function instantOf({ день, время }: WallTime, zone: string): number | null {
   const date = /^(\d{4})-(\d{2})-(\d{2})$/.exec(день);
   const clock = /^([01]\d|2[0-3]):([0-5]\d)$/.exec(время);
   if (!date || !clock) return null;
@@ -43,4 +43,4 @@ export function мгновение({ день, время }: WallTime, zone: str
 const QUARTERS = Array.from({ length: 96 }, (_, i) => `${pad(Math.floor(i / 4))}:${pad((i % 4) * 15)}`);
 
 /** The quarter hours of a day, with the current value among them when it is off that grid. */
-export const временаНачала = (current: string): string[] => (QUARTERS.includes(current) || !/^\d{2}:\d{2}$/.test(current) ? QUARTERS : [...QUARTERS, current].sort());
+export const timeChoices = (current: string): string[] => (QUARTERS.includes(current) || !/^\d{2}:\d{2}$/.test(current) ? QUARTERS : [...QUARTERS, current].sort());

@@ -119,7 +119,7 @@ export function FriendsPage() {
     event.preventDefault();
     const opening = captureOpening(() => 'home');
     void store.loadSharedGuilds(entry.id);
-    const items = personItems({ steamId64: entry.id, name: entry.name, avatar: (entry.raw.avatar as string | null) ?? null }, {}, store.useApp.getState(), me, opening, store.useSharedGuilds.getState().списки[entry.id]);
+    const items = personItems({ steamId64: entry.id, name: entry.name, avatar: (entry.raw.avatar as string | null) ?? null }, {}, store.useApp.getState(), me, opening, store.useSharedGuilds.getState().lists[entry.id]);
     setMenu({ x: at ? at.right : event.clientX, y: at ? at.bottom : event.clientY, items, header: entry.name });
   };
   const counts: Record<FriendsTab, number> = {

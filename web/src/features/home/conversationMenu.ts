@@ -21,7 +21,7 @@ export function conversationMenuItems(dm: DmSummary, me: string): MenuItem[] {
     const opening = captureOpening(() => `${store.useApp.getState().dms.some((known) => known.id === dm.id)}`);
     void store.loadSharedGuilds(partner.steamId64);
     const person = { steamId64: partner.steamId64, name: partner.nickname ?? partner.name, avatar: partner.avatar };
-    const own = personItems(person, { withoutMessage: true }, state, me, opening, store.useSharedGuilds.getState().списки[partner.steamId64]);
+    const own = personItems(person, { withoutMessage: true }, state, me, opening, store.useSharedGuilds.getState().lists[partner.steamId64]);
     if (own.length > 0) own[0] = { ...own[0], sep: true };
     items.push(...own);
   }

@@ -16,7 +16,7 @@ export function groupMemberMenuItems(group: Pick<DmSummary, 'id' | 'createdBy'>,
     return `${open?.members.some((known) => known.steamId64 === member.steamId64) === true}`;
   });
   void store.loadSharedGuilds(member.steamId64);
-  const items = personItems(person, {}, state, me, opening, store.useSharedGuilds.getState().списки[member.steamId64]);
+  const items = personItems(person, {}, state, me, opening, store.useSharedGuilds.getState().lists[member.steamId64]);
   if (group.createdBy === me && member.steamId64 !== me) {
     items.push({
       label: 'Удалить из группы',

@@ -12,7 +12,7 @@ export function memberMenuItems(member: Member, name: string, me: string): MenuI
   const person = { steamId64: member.steamId64, name, avatar: member.avatar };
   const opening = captureOpening(() => `${store.useApp.getState().guild?.id ?? ''}`);
   void store.loadSharedGuilds(member.steamId64);
-  const shared = store.useSharedGuilds.getState().списки[member.steamId64];
+  const shared = store.useSharedGuilds.getState().lists[member.steamId64];
   const items = personItems(person, { guildId: guild?.id ?? null }, state, me, opening, shared);
   if (!guild) return items;
   const moderation = moderationItems({

@@ -131,7 +131,7 @@ describe('voice rooms in the moderation menu', () => {
       name: 'Ваня',
       now: Date.now(),
       timeouts: {},
-      voiceStates: { лобби: [{ id: PLAIN }], тесная: [{ id: OWNER }] },
+      voiceStates: { 'лобби': [{ id: PLAIN }], 'тесная': [{ id: OWNER }] },
       restriction: undefined,
     });
     const switching = items.find((item) => item.label === 'Перейти в канал');
@@ -143,7 +143,7 @@ describe('voice rooms in the moderation menu', () => {
 
   it('says there is nowhere to go when the guild has one room, and offers nothing outside a room', () => {
     const inputs = { me: PLAIN, target: plain, name: 'Ваня', now: Date.now(), timeouts: {}, restriction: undefined };
-    const single = moderationItems({ ...inputs, guild: guild({ channels: [rooms[0]] }), voiceStates: { лобби: [{ id: PLAIN }] } });
+    const single = moderationItems({ ...inputs, guild: guild({ channels: [rooms[0]] }), voiceStates: { 'лобби': [{ id: PLAIN }] } });
     expect(single.find((item) => item.label === 'Перейти в канал')?.submenu).toEqual([{ label: 'Других голосовых каналов нет', disabled: true }]);
     expect(moderationItems({ ...inputs, guild: guild({ channels: rooms }), voiceStates: {} }).map((item) => item.label)).not.toContain('Перейти в канал');
   });

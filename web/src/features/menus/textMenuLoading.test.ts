@@ -36,7 +36,7 @@ describe('the text menu chunk', () => {
     const openTextMenu = vi.fn(async () => undefined);
     const warmSpellcheck = vi.fn();
     const load = vi.fn().mockRejectedValueOnce(new Error('offline')).mockResolvedValue({ openTextMenu, warmSpellcheck, TextMenuHost: () => null });
-    chunks.куски(menu.TEXT_MENU_CHUNK, load, ['TextMenuHost']);
+    chunks.lazyChunks(menu.TEXT_MENU_CHUNK, load, ['TextMenuHost']);
     const stop = menu.installTextMenu();
     const target = selectedText();
 
@@ -59,7 +59,7 @@ describe('the text menu chunk', () => {
   it('in the shell the first right-click already opens the menu, once its chunk is in', async () => {
     window.__QUORIN_INTERNALS__ = { invoke: async () => undefined, listen: () => () => undefined, emit: () => undefined };
     const openTextMenu = vi.fn(async () => undefined);
-    chunks.куски(menu.TEXT_MENU_CHUNK, async () => ({ openTextMenu, warmSpellcheck: () => undefined, TextMenuHost: () => null }), ['TextMenuHost']);
+    chunks.lazyChunks(menu.TEXT_MENU_CHUNK, async () => ({ openTextMenu, warmSpellcheck: () => undefined, TextMenuHost: () => null }), ['TextMenuHost']);
     const stop = menu.installTextMenu();
     expect(rightClick(selectedText())).toBe(true);
     await vi.waitFor(() => expect(openTextMenu).toHaveBeenCalledWith(expect.objectContaining({ выделено: 'выделенный текст' })));

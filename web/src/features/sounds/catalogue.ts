@@ -47,7 +47,7 @@ export const eventOfSound = (sound: SoundName): SoundEvent | undefined => SOUND_
 
 export const isSoundEvent = (value: string): value is SoundEvent => Object.hasOwn(EVENT_SOUNDS, value);
 
-export const KIND_PRIORITY = { сообщение: 1, зрители: 2, люди: 3, своё: 4, обрыв: 5, звонок: 6 } as const;
+export const KIND_PRIORITY = { 'сообщение': 1, 'зрители': 2, 'люди': 3, 'своё': 4, 'обрыв': 5, 'звонок': 6 } as const;
 export type SoundKind = keyof typeof KIND_PRIORITY;
 export const UNCAPPED_KINDS: ReadonlySet<SoundKind> = new Set(['своё', 'обрыв', 'звонок']);
 

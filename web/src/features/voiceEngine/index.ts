@@ -16,7 +16,7 @@ switchOffTimeSync(() => (globalThis as { __quovalСверкаВремени?: un
 
 provideVoiceRoom((handlers) => new VoiceConnection(handlers));
 provideEngineTools({
-  deepFilter: { состояние: состояниеDeepFilter, подписаться: подписатьсяDeepFilter, загрузить: загрузитьDeepFilter, отменить: отменитьDeepFilter, повторить: повторитьDeepFilter, естьВКэше: естьВКэшеDeepFilter, кэшИзвестен: кэшDeepFilterИзвестен },
+  deepFilter: { состояние: состояниеDeepFilter, subscribe: подписатьсяDeepFilter, загрузить: загрузитьDeepFilter, отменить: отменитьDeepFilter, повторить: повторитьDeepFilter, isCached: естьВКэшеDeepFilter, cachedKnown: кэшDeepFilterИзвестен },
   micTestChain,
   nativeDeepFilter: () => nativeVoiceCapabilities().then((caps) => caps?.deepfilter ?? null, () => null),
 });
@@ -30,7 +30,7 @@ ScreenShare.нативныйПоказДоступен().then((yes) => void (nat
 provideScreenEngine({
   of: (room) => (room instanceof VoiceConnection ? room.screen : null),
   нативныйПоказДоступен: () => nativeShare,
-  показДоступен: () => nativeShare || typeof navigator.mediaDevices?.getDisplayMedia === 'function',
+  shareAvailable: () => nativeShare || typeof navigator.mediaDevices?.getDisplayMedia === 'function',
 });
 
 // The screen share's entry points for the store and the call screens.

@@ -323,7 +323,7 @@ export class MicProcessing {
   private returnManager(): BoxReturnManager {
     this.returns ??= new BoxReturnManager({
       probe: () => this.probe(),
-      вернуть: () => this.returnToBox(),
+      returnToBox: () => this.returnToBox(),
       pressure: browserCpuPressure(),
       now: () => this.now(),
     });

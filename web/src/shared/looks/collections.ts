@@ -40,4 +40,4 @@ export const коллекция = (key: unknown): Collection | null => (typeof k
 export const коллекцияСуществует = (key: unknown): boolean => коллекция(key) !== null;
 
 /** Where a collection's art lies. */
-export const артКоллекции = (entry: Collection, file: string): string => `/assets/perks/${entry.арт}/${file}`;
+export const collectionArt = (entry: Collection, file: string): string => `/assets/perks/${entry.арт}/${file}`;

@@ -10,7 +10,7 @@ const hex = (rgb: readonly number[]): string => `#${rgb.map((c) => c.toString(16
 const ratio = (a: number, b: number): number => (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
 
 /** `colour` ("#rrggbb") adjusted to read on a light or dark page, or on a background of luminance `background`. */
-export function читаемыйЦвет(colour: string, lightPage: boolean, background?: number): string {
+export function readableColour(colour: string, lightPage: boolean, background?: number): string {
   const rgb = разобратьЦвет(colour);
   if (!rgb) return colour;
   const target = background ?? (lightPage ? 1 : яркостьЦвета(DARK_PAGE));

@@ -2,7 +2,7 @@
 import { КОЛЛЕКЦИИ } from './collections';
 import { РАМКИ } from './frames';
 import { ПОДЛОЖКИ } from './nameplates';
-import { ПАЛИТРЫ_НИКА, СВОИ_ЦВЕТА, ШРИФТЫ_НИКА, ЭФФЕКТЫ_НИКА } from './nickStyle';
+import { ПАЛИТРЫ_НИКА, OWN_COLOURS, ШРИФТЫ_НИКА, ЭФФЕКТЫ_НИКА } from './nickStyle';
 
 export const ВИДЫ_УКРАШЕНИЙ = ['frame', 'nameplate', 'nameFont', 'nameEffect', 'namePalette', 'profileBg', 'profileEffect', 'profileFrame'] as const;
 export type DecorKind = (typeof ВИДЫ_УКРАШЕНИЙ)[number];
@@ -33,7 +33,7 @@ export function наборВида(kind: DecorKind): Choice[] {
     case 'nameplate': return choices(ПОДЛОЖКИ);
     case 'nameFont': return choices(ШРИФТЫ_НИКА);
     case 'nameEffect': return choices(ЭФФЕКТЫ_НИКА);
-    case 'namePalette': return [...choices(ПАЛИТРЫ_НИКА), { ключ: СВОЁ_УКРАШЕНИЕ, имя: СВОИ_ЦВЕТА }];
+    case 'namePalette': return [...choices(ПАЛИТРЫ_НИКА), { ключ: СВОЁ_УКРАШЕНИЕ, имя: OWN_COLOURS }];
     case 'profileBg': return [...choices(КОЛЛЕКЦИИ), { ключ: СВОЁ_УКРАШЕНИЕ, имя: 'Своя тема' }];
     default: return choices(КОЛЛЕКЦИИ);
   }

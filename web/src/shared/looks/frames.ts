@@ -22,15 +22,15 @@ export const рамка = (key: unknown): Frame | null => (typeof key === 'strin
 export const рамкаСуществует = (key: unknown): boolean => рамка(key) !== null;
 export const рамкаДоступна = (key: unknown, level: string): boolean => рамкаСуществует(key) && возможностьДоступна('рамка аватара', level);
 
-export const ПОЛОСА_ПОРТРЕТ = 56;
-export const ПОЛОСА_КАРТОЧКА = 40;
-export const ПОЛОСА_СТРОКА = 26;
+export const BAND_PORTRAIT = 56;
+export const BAND_CARD = 40;
+export const BAND_ROW = 26;
 export type FrameBand = 'портрет' | 'карточка' | 'строка' | 'нет';
 
 export function полосаРамки(size: number): FrameBand {
-  if (size >= ПОЛОСА_ПОРТРЕТ) return 'портрет';
-  if (size >= ПОЛОСА_КАРТОЧКА) return 'карточка';
-  return size >= ПОЛОСА_СТРОКА ? 'строка' : 'нет';
+  if (size >= BAND_PORTRAIT) return 'портрет';
+  if (size >= BAND_CARD) return 'карточка';
+  return size >= BAND_ROW ? 'строка' : 'нет';
 }
 export const толщинаРамки = (size: number): number => Math.max(2, Math.round(size * 0.055));
 export const зазорРамки = (size: number): number => Math.max(1, Math.round(size * 0.035));

@@ -10,16 +10,16 @@ import { фонПрофиляСуществует } from './profileTheme';
 export const УКРАШЕНИЯ_ОБЛИКА = ['frame', 'nameplate', 'nameStyle', 'profileBg', 'profileEffect', 'profileFrame'] as const;
 type DecorField = (typeof УКРАШЕНИЯ_ОБЛИКА)[number];
 
-const RULES: Readonly<Record<DecorField, { право: string; есть: (value: string) => boolean; неизвестно: string; закрыто: string }>> = {
-  frame: { право: 'рамка аватара', есть: рамкаСуществует, неизвестно: 'unknown-frame', закрыто: 'frame-locked' },
-  nameplate: { право: 'подложка имени', есть: подложкаСуществует, неизвестно: 'unknown-nameplate', закрыто: 'nameplate-locked' },
-  nameStyle: { право: 'стиль ника', есть: стильНикаСуществует, неизвестно: 'unknown-name-style', закрыто: 'name-style-locked' },
-  profileBg: { право: 'фон карточки профиля', есть: фонПрофиляСуществует, неизвестно: 'unknown-decor', закрыто: 'decor-locked' },
-  profileEffect: { право: 'эффекты карточки профиля', есть: коллекцияСуществует, неизвестно: 'unknown-decor', закрыто: 'decor-locked' },
-  profileFrame: { право: 'рамка карточки профиля', есть: коллекцияСуществует, неизвестно: 'unknown-decor', закрыто: 'decor-locked' },
+const RULES: Readonly<Record<DecorField, { perk: string; есть: (value: string) => boolean; неизвестно: string; locked: string }>> = {
+  frame: { perk: 'рамка аватара', есть: рамкаСуществует, неизвестно: 'unknown-frame', locked: 'frame-locked' },
+  nameplate: { perk: 'подложка имени', есть: подложкаСуществует, неизвестно: 'unknown-nameplate', locked: 'nameplate-locked' },
+  nameStyle: { perk: 'стиль ника', есть: стильНикаСуществует, неизвестно: 'unknown-name-style', locked: 'name-style-locked' },
+  profileBg: { perk: 'фон карточки профиля', есть: фонПрофиляСуществует, неизвестно: 'unknown-decor', locked: 'decor-locked' },
+  profileEffect: { perk: 'эффекты карточки профиля', есть: коллекцияСуществует, неизвестно: 'unknown-decor', locked: 'decor-locked' },
+  profileFrame: { perk: 'рамка карточки профиля', есть: коллекцияСуществует, неизвестно: 'unknown-decor', locked: 'decor-locked' },
 };
 
-export const правоПоляОблика = (field: string): string | null => RULES[field as DecorField]?.право ?? null;
+export const правоПоляОблика = (field: string): string | null => RULES[field as DecorField]?.perk ?? null;
 
 export function отказПравкиОблика(look: Partial<ServerLook>, level: string): string | null {
   const held = (field: string) => {
@@ -32,6 +32,6 @@ export function отказПравкиОблика(look: Partial<ServerLook>, le
     if (value && !RULES[field].есть(value)) return RULES[field].неизвестно;
   }
   if (!возможностьДоступна('профиль на каждом сервере', level)) return 'guild-look-locked';
-  for (const field of УКРАШЕНИЯ_ОБЛИКА) if (held(field) && !возможностьДоступна(RULES[field].право, level)) return RULES[field].закрыто;
+  for (const field of УКРАШЕНИЯ_ОБЛИКА) if (held(field) && !возможностьДоступна(RULES[field].perk, level)) return RULES[field].locked;
   return null;
 }

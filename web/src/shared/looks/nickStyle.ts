@@ -1,7 +1,7 @@
 // Nick style text "font:effect:palette", where the palette is a named one or one or two own colours.
 import { возможностьДоступна } from '../capabilities';
 import { разобратьЦвет, яркостьЦвета } from '../colours';
-import { LIGHT_LUMINANCE, читаемыйЦвет } from './contrast';
+import { LIGHT_LUMINANCE, readableColour } from './contrast';
 import { NICK_PALETTES } from './palettesData';
 
 type Choice = { ключ: string; имя: string };
@@ -28,7 +28,7 @@ export interface NickPalette {
   светлая: Pair;
 }
 export const ПАЛИТРЫ_НИКА: readonly NickPalette[] = NICK_PALETTES;
-export const СВОИ_ЦВЕТА = 'Свои цвета';
+export const OWN_COLOURS = 'Свои цвета';
 
 export interface NickStyle {
   шрифт: string;
@@ -71,16 +71,16 @@ export function палитраНика(part: string, background?: string): NickP
   const own = своиЦветаНика(part);
   const named = namedPalette(part);
   if (!own && !named) return null;
-  const base = named ?? { ключ: part, имя: СВОИ_ЦВЕТА };
+  const base = named ?? { ключ: part, имя: OWN_COLOURS };
   const rgb = разобратьЦвет(background);
   if (rgb) {
     const luminance = яркостьЦвета(rgb);
     const light = luminance > LIGHT_LUMINANCE;
     const pair = own ?? (light ? named!.светлая : named!.тёмная);
-    const adjusted = pair.map((colour) => читаемыйЦвет(colour, light, luminance)) as unknown as Pair;
+    const adjusted = pair.map((colour) => readableColour(colour, light, luminance)) as unknown as Pair;
     return { ...base, тёмная: adjusted, светлая: adjusted };
   }
   if (named) return named;
-  const on = (light: boolean) => own!.map((colour) => читаемыйЦвет(colour, light)) as unknown as Pair;
+  const on = (light: boolean) => own!.map((colour) => readableColour(colour, light)) as unknown as Pair;
   return { ...base, тёмная: on(false), светлая: on(true) };
 }

@@ -2,11 +2,11 @@
 const DAY = 86_400_000;
 
 export const СТУПЕНИ_СТАЖА = Object.freeze([
-  { дни: 1826, имя: 'Пять лет на площадке', форма: 'корни' },
-  { дни: 1095, имя: 'Три года на площадке', форма: 'дерево' },
-  { дни: 730, имя: 'Два года на площадке', форма: 'ветвь' },
-  { дни: 365, имя: 'Год на площадке', форма: 'лист' },
-  { дни: 182, имя: 'Полгода на площадке', форма: 'росток' },
+  { days: 1826, имя: 'Пять лет на площадке', форма: 'корни' },
+  { days: 1095, имя: 'Три года на площадке', форма: 'дерево' },
+  { days: 730, имя: 'Два года на площадке', форма: 'ветвь' },
+  { days: 365, имя: 'Год на площадке', форма: 'лист' },
+  { days: 182, имя: 'Полгода на площадке', форма: 'росток' },
 ] as const);
 export type AgeStep = (typeof СТУПЕНИ_СТАЖА)[number];
 
@@ -16,7 +16,7 @@ const timeOf = (value: unknown): number =>
 export function ступеньСтажа(created: unknown, now: unknown = Date.now()): AgeStep | null {
   const days = Math.floor((timeOf(now) - timeOf(created)) / DAY);
   if (!Number.isFinite(days) || days < 0) return null;
-  return СТУПЕНИ_СТАЖА.find((step) => days >= step.дни) ?? null;
+  return СТУПЕНИ_СТАЖА.find((step) => days >= step.days) ?? null;
 }
 
 export const SUBSCRIPTION_TENURE_STEPS = Object.freeze([

@@ -3,7 +3,7 @@
 import type { ConnectionBoundReply } from '../../services/gateway/frame';
 import { newUuid } from '../../shared/uuid';
 import { sameVoiceCallSession, type VoiceCallSession } from '../../shared/wire/voice';
-import { проверитьБезопасно } from '../../shared/wireValidation';
+import { checkSafely } from '../../shared/wireValidation';
 import { captureSessionOwner } from '../../services/session/useSession';
 import { callInvitationLedger, type InvitationFrame } from './callLedger';
 import { sweepRinging, endIncomingCall } from './frames';
@@ -97,7 +97,7 @@ export function позвонитьЕщё(channelId: string, userId: string): boo
   // A record of an earlier call in this conversation says nothing about the current one.
   if (record && record.actor === actor && inDmCall(channelId, record.frame.session)) {
     const { realmId, callId, claimId, session } = record.frame;
-    const checked = проверитьБезопасно('voiceDmRepeatRequestSchema', { nonce: newUuid(), realmId, callId, claimId, channelId, target: userId, session });
+    const checked = checkSafely('voiceDmRepeatRequestSchema', { nonce: newUuid(), realmId, callId, claimId, channelId, target: userId, session });
     if (!checked.success || !record.reply.current() || !record.reply.send({ t: 'call:invitation-repeat', d: checked.data })) {
       failRepeat();
       return false;
@@ -119,7 +119,7 @@ export function позвонитьЕщё(channelId: string, userId: string): boo
 
 /** `call:repeat-result`: the answer to the repeat request in flight on the same connection. */
 export function onRepeatResult(d: unknown, reply?: ConnectionBoundReply): void {
-  const checked = проверитьБезопасно('voiceDmRepeatResultSchema', d);
+  const checked = checkSafely('voiceDmRepeatResultSchema', d);
   if (!checked.success || !reply) return;
   const result = checked.data as { request: { nonce: string }; status: 'created' | 'held' | 'unavailable' };
   const pending = repeats.get(result.request.nonce);
@@ -143,7 +143,7 @@ export function onOutgoing(d: unknown, reply?: ConnectionBoundReply): void {
   const actor = me()?.steamId64;
   const voice = mediaSide().голос;
   if (!actor || !voice || !reply?.current() || !reply.lifetime) return;
-  const checked = проверитьБезопасно('voiceDmOutgoingSchema', d);
+  const checked = checkSafely('voiceDmOutgoingSchema', d);
   if (!checked.success) return;
   const frame = checked.data as Outgoing;
   if (!inDmCall(frame.channelId, frame.session)) return;

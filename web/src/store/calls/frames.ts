@@ -4,7 +4,7 @@ import { serverNow } from '../../services/api/serverClock';
 import type { ConnectionBoundReply } from '../../services/gateway/frame';
 import { onConnectionFrame, onFrame, type FrameHandler, type FrameBody } from '../core/frames';
 import { FRAME_SCHEMAS, FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
-import { проверитьБезопасно } from '../../shared/wireValidation';
+import { checkSafely } from '../../shared/wireValidation';
 import { useSession } from '../../services/session/useSession';
 import { callInvitationLedger, type InvitationFrame } from './callLedger';
 import { selectDm, showEphemeral } from '../chat';
@@ -113,7 +113,7 @@ export function onInvitation(d: unknown, reply?: ConnectionBoundReply): void {
   const actor = me()?.steamId64;
   if (!actor || !reply?.current() || !reply.lifetime) return;
   const arrived = Date.now();
-  const checked = проверитьБезопасно('voiceDmInvitationSchema', d);
+  const checked = checkSafely('voiceDmInvitationSchema', d);
   if (!checked.success) return;
   const invitation = checked.data as Invitation;
   const answer = callInvitationLedger.apply(actor, reply.lifetime, invitation);

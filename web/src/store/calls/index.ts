@@ -13,7 +13,7 @@ export { закрытьЧатГолосового, открытьЧатГоло�
 export { markDeletedChannels } from './voiceFrames';
 export { forgetVoiceRoom, nameVoiceRooms, renameVoiceRoom } from './roomNames';
 export { takeGuildRosters } from './guildRosters';
-export { useSoundBubbles, показатьПузырь, убратьПузыри, type SoundBubble } from './soundBubbles';
+export { useSoundBubbles, showBubble, clearBubbles, type SoundBubble } from './soundBubbles';
 export { soundAnnouncements } from './soundAnnouncements';
 export { forgetVoiceCuts } from './voiceCuts';
 export { forgetVoiceInvite } from './voiceInvite';

@@ -76,11 +76,11 @@ interface MediaSide {
   звуки: CallSounds | null;
   уведомления: CallNotices | null;
   /** Loads the soundboard's frame module on first use. */
-  панель: (() => Promise<PanelIntake>) | null;
-  входнойЗвук: ((channelId: string, requestId: string, custom: boolean) => void) | null;
+  panel: (() => Promise<PanelIntake>) | null;
+  entrySound: ((channelId: string, requestId: string, custom: boolean) => void) | null;
 }
 
-const parts: MediaSide = { голос: null, звуки: null, уведомления: null, панель: null, входнойЗвук: null };
+const parts: MediaSide = { голос: null, звуки: null, уведомления: null, panel: null, entrySound: null };
 
 /** Registers one part; the returned call unregisters it unless it was replaced meanwhile. */
 export function connectMedia<K extends keyof MediaSide>(part: K, value: NonNullable<MediaSide[K]>): () => void {

@@ -3,13 +3,13 @@ import { setCalls } from './setCalls';
 import { resetCallRequests } from './calls';
 import { resetCallFrames } from './frames';
 import { initialCallsState } from './slice';
-import { убратьПузыри } from './soundBubbles';
+import { clearBubbles } from './soundBubbles';
 import { resetVoiceFrames } from './voiceFrames';
 
 export function resetCalls(): void {
   resetCallRequests();
   resetCallFrames();
   resetVoiceFrames();
-  убратьПузыри();
+  clearBubbles();
   setCalls(initialCallsState());
 }

@@ -24,7 +24,7 @@ function drop(userId: string, номер: number): void {
   useSoundBubbles.setState({ пузыри });
 }
 
-export function показатьПузырь(userId: string, bubble: SoundBubble): void {
+export function showBubble(userId: string, bubble: SoundBubble): void {
   if (userId === '' || !(bubble.мс > 0)) return;
   clearTimeout(timers.get(userId));
   useSoundBubbles.setState((state) => ({ пузыри: { ...state.пузыри, [userId]: bubble } }));
@@ -38,7 +38,7 @@ export function показатьПузырь(userId: string, bubble: SoundBubble
 }
 
 /** Leaving a room or the call clears every bubble. */
-export function убратьПузыри(): void {
+export function clearBubbles(): void {
   for (const timer of timers.values()) clearTimeout(timer);
   timers.clear();
   useSoundBubbles.setState({ пузыри: {} });

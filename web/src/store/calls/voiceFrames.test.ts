@@ -223,7 +223,7 @@ describe('connection-bound voice frames', () => {
   it('soundboard frames go on only during the call of their channel, and entrance plays only with entrance sounds on', async () => {
     stubVoice({ channelId: 'v1', connected: true });
     const intake = vi.fn();
-    const detach = connectMedia('панель', async () => intake);
+    const detach = connectMedia('panel', async () => intake);
     const sound = { ch: 'v1', u: BOB, s: 'airhorn', v: 1, n: 'Гудок' };
     onGatewayFrame({ t: 'voice:sound', d: { ...sound, ch: 'v2' } }, reply());
     onGatewayFrame({ t: 'voice:sound', d: sound }, reply(false));
@@ -237,7 +237,7 @@ describe('connection-bound voice frames', () => {
 
   it('an entrance acknowledgement is settled only from the current connection and when well formed', () => {
     const settle = vi.fn();
-    const detach = connectMedia('входнойЗвук', settle);
+    const detach = connectMedia('entrySound', settle);
     onGatewayFrame({ t: 'voice:entry-ack', d: { ch: 'v1', r: U(3), custom: true } }, reply(false));
     onGatewayFrame({ t: 'voice:entry-ack', d: { ch: 'v1', r: 'не-uuid', custom: true } }, reply());
     onGatewayFrame({ t: 'voice:entry-ack', d: { ch: 'v1', r: U(3), custom: true } }, reply());

@@ -6,7 +6,7 @@ import { FRAME_SCHEMAS, FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSche
 import { человечноеОжидание, текстКодаОтказа } from '../../services/refusals/refusalTexts';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { uuidSchema } from '../../shared/wire/common';
-import { проверитьБезопасно } from '../../shared/wireValidation';
+import { checkSafely } from '../../shared/wireValidation';
 import { sessionGeneration } from '../../services/session/signOutCleanup';
 import { captureSessionOwner, useSession } from '../../services/session/useSession';
 import { forgetChannelRings, endIncomingCall } from './frames';
@@ -108,7 +108,7 @@ function onVoiceState(d: FrameBody): void {
   const state = app();
   let cut: { realm: string; revision: number } | null = null;
   if (d.authority !== undefined) {
-    const checked = проверитьБезопасно('voiceProjectionCutSchema', d.authority);
+    const checked = checkSafely('voiceProjectionCutSchema', d.authority);
     if (!checked.success || !Array.isArray(d.users) || d.upd !== undefined) return;
     const { realm, revision } = checked.data as { realm: string; revision: number };
     if (state.voiceProjectionRealm !== null && state.voiceProjectionRealm !== realm) return;
@@ -348,7 +348,7 @@ function onSourceRefused(kind: 'screen' | 'camera', d: FrameBody, reply?: Connec
   const withSession = d.session !== undefined;
   if (withSession) {
     if (!reply?.current() || !voice) return;
-    if (!проверитьБезопасно('voiceCallSessionSchema', d.session).success || !проверитьБезопасно('voiceSourcePublicationSchema', d.publication).success) return;
+    if (!checkSafely('voiceCallSessionSchema', d.session).success || !checkSafely('voiceSourcePublicationSchema', d.publication).success) return;
     if (!voice.voiceSourceRefusalApplies(channelId, d.session, kind, d.publication)) return;
   } else if (app().voiceProjectionRealm !== null) return;
   replaceRoster(channelId, d.users);
@@ -363,7 +363,7 @@ function onSourceRefused(kind: 'screen' | 'camera', d: FrameBody, reply?: Connec
 }
 
 function onEntryAck(d: FrameBody, reply?: ConnectionBoundReply): void {
-  const settle = mediaSide().входнойЗвук;
+  const settle = mediaSide().entrySound;
   if (!settle || !reply?.current()) return;
   if (!str(d.ch) || d.ch.length > 64 || !uuidSchema.safeParse(d.r).success || typeof d.custom !== 'boolean') return;
   settle(d.ch, d.r as string, d.custom);
@@ -371,7 +371,7 @@ function onEntryAck(d: FrameBody, reply?: ConnectionBoundReply): void {
 
 /** Soundboard frames go on only while the connection, the account and (for plays) the call stay the same. */
 function toSoundboard(frame: GatewayFrame, reply?: ConnectionBoundReply): void {
-  const load = mediaSide().панель;
+  const load = mediaSide().panel;
   if (!load || !reply?.current()) return;
   const owner = captureSessionOwner();
   const generation = sessionGeneration();
@@ -427,7 +427,7 @@ let routeJobs = 0;
 /** `voice:route-notice`: receipted at once, then handed to the voice side, which may decline it. */
 export function onRouteNotice(d: unknown, reply?: ConnectionBoundReply): void {
   if (!reply?.current()) return;
-  const checked = проверитьБезопасно('voiceRouteNoticeSchema', d);
+  const checked = checkSafely('voiceRouteNoticeSchema', d);
   if (!checked.success) return;
   const notice = checked.data as { receipt: string };
   reply.send({ t: 'voice:route-receipt', d: { receipt: notice.receipt } });

@@ -366,11 +366,11 @@ describe('private bot replies', () => {
   it('keeps the five newest of a channel and drops them when they expire', async () => {
     for (let n = 1; n <= 6; n += 1) await takePrivateReply(reply(n), ME);
     await takePrivateReply(reply(9, 0), ME);
-    expect(usePrivateReplyStore.getState().поКаналам.c1.map((item) => item.id)).toEqual([2, 3, 4, 5, 6].map(U));
+    expect(usePrivateReplyStore.getState().byChannel.c1.map((item) => item.id)).toEqual([2, 3, 4, 5, 6].map(U));
     await vi.advanceTimersByTimeAsync(30_000);
-    expect(usePrivateReplyStore.getState().поКаналам.c1).toHaveLength(5);
+    expect(usePrivateReplyStore.getState().byChannel.c1).toHaveLength(5);
     await vi.advanceTimersByTimeAsync(60);
-    expect(usePrivateReplyStore.getState().поКаналам.c1).toBeUndefined();
+    expect(usePrivateReplyStore.getState().byChannel.c1).toBeUndefined();
   });
 });
 

@@ -48,7 +48,7 @@ export function parseCatalogue(value: unknown): EmojiCatalogueState | null {
 }
 
 interface EmojiCatalogue {
-  каталог: EmojiCatalogueState | null;
+  catalogue: EmojiCatalogueState | null;
   чей: string | null;
   загрузить(force?: boolean): Promise<EmojiCatalogueState | null>;
   reset(): void;
@@ -63,16 +63,16 @@ export const useEmojiCatalogue = create<EmojiCatalogue>((set, get) => {
   async function load(user: string, current: () => boolean): Promise<EmojiCatalogueState | null> {
     const outcome = await запрос('/api/me/emoji');
     const stale = () => !current() || me()?.steamId64 !== user;
-    if (!outcome.ok || stale()) return get().каталог;
+    if (!outcome.ok || stale()) return get().catalogue;
     const catalogue = parseCatalogue(await outcome.json());
-    if (!catalogue || stale()) return get().каталог;
+    if (!catalogue || stale()) return get().catalogue;
     byId = new Map(catalogue.серверы.flatMap((guild) => guild.emoji.map((emoji) => [emoji.id, { name: emoji.name, url: emoji.url }] as const)));
-    set({ каталог: catalogue });
+    set({ catalogue });
     return catalogue;
   }
 
   return {
-    каталог: null,
+    catalogue: null,
     чей: null,
     загрузить(force = false) {
       const user = me()?.steamId64;
@@ -81,7 +81,7 @@ export const useEmojiCatalogue = create<EmojiCatalogue>((set, get) => {
         get().reset();
         set({ чей: user });
       }
-      if (!force && Date.now() - requestedAt < REPEAT_MS) return загрузка.run(() => Promise.resolve(get().каталог));
+      if (!force && Date.now() - requestedAt < REPEAT_MS) return загрузка.run(() => Promise.resolve(get().catalogue));
       const current = epoch.capture();
       return загрузка.run(() => {
         requestedAt = Date.now();
@@ -93,7 +93,7 @@ export const useEmojiCatalogue = create<EmojiCatalogue>((set, get) => {
       requestedAt = -Infinity;
       загрузка = new OneAtATime();
       byId = new Map();
-      set({ каталог: null, чей: null });
+      set({ catalogue: null, чей: null });
     },
   };
 });

@@ -7,7 +7,7 @@ import { useSession } from '../../services/session/useSession';
 import '../session/frames';
 import { applyFrames } from '../core/frameIntake';
 import { frameSchemaOf } from '../core/frames';
-import { проверитьБезопасно } from '../../shared/wireValidation';
+import { checkSafely } from '../../shared/wireValidation';
 import { mergeLatestPage, mergeOlderPage, mergeByIds, insertIntoFeed } from './feedRules';
 import { Feed } from './messageFeed';
 import { receiveMessage } from './receiveMessage';
@@ -63,7 +63,7 @@ describe(`dispatch of ${FRAMES} frames (one run = ${FRAMES} frames)`, () => {
     for (const text of texts) {
       const frame = JSON.parse(text) as { t: string; d: unknown };
       const schema = frameSchemaOf(frame.t);
-      if (schema) проверитьБезопасно(schema, frame.d);
+      if (schema) checkSafely(schema, frame.d);
     }
   };
   bench('the floor: JSON.parse and the schema check of the same frames', floor, { iterations: 20 });

@@ -8,7 +8,7 @@ import { безПустогоВКадре } from '../../shared/wire/slim';
 import { waitPhrase, текстКодаОтказа } from '../../services/refusals/refusalTexts';
 import { useSession } from '../../services/session/useSession';
 import { insertIntoFeed, trimFeed, МЕСТНЫЙ_НОМЕР, MAX_CHANNEL_MESSAGES } from './feedRules';
-import { keepAside, changeAside, notePinsChanged, подтянутьЛенту as загрузитьПоследнюю } from './history';
+import { keepAside, changeAside, notePinsChanged, подтянутьЛенту as loadLatest } from './history';
 import { markReadSoon, takeReadMark, saveReadState } from './readState';
 import { takeTyping, dropTyping, withoutTypist } from './typing';
 import { notificationLevel } from './notifyLevels';
@@ -359,7 +359,7 @@ const HANDLERS: Record<string, Handler> = {
   'resume:stale': (d) => {
     if (!str(d.channelId)) return;
     const waited = takeResume(d.channelId, null);
-    if (!waited && (app().currentChannelId === d.channelId || app().currentDmId === d.channelId)) void загрузитьПоследнюю(d.channelId);
+    if (!waited && (app().currentChannelId === d.channelId || app().currentDmId === d.channelId)) void loadLatest(d.channelId);
   },
   'react-refused': (d) => {
     if (d.gone === true && str(d.channelId) && str(d.messageId)) return removeMessages(d.channelId, [d.messageId]);

@@ -1,5 +1,5 @@
 // A page of a channel's history as the service sends it.
-import { проверитьБезопасно } from '../../shared/wireValidation';
+import { checkSafely } from '../../shared/wireValidation';
 import { me } from '../core/currentUser';
 import { receiveMessage } from './receiveMessage';
 import type { Message } from '../core/types';
@@ -20,7 +20,7 @@ export function readHistoryPage(body: unknown): HistoryPage | null {
   const user = me()?.steamId64;
   const messages: Message[] = [];
   for (const record of list) {
-    const checked = проверитьБезопасно('messageSchema', record);
+    const checked = checkSafely('messageSchema', record);
     if (checked.success) messages.push(receiveMessage(checked.data as Record<string, unknown>, user));
   }
   const extra = Array.isArray(body) ? {} : (body as { pinIds?: unknown; jrev?: unknown });

@@ -10,7 +10,7 @@ import { gatewayConnection, sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
 import { textEmoji } from './emojiCatalogue';
 import { receiveMessage } from './receiveMessage';
-import { loadWireValidation, проверитьБезопасно } from '../../shared/wireValidation';
+import { loadWireValidation, checkSafely } from '../../shared/wireValidation';
 import { Feed } from './messageFeed';
 import type { Message } from '../core/types';
 import { app } from '../core/useApp';
@@ -292,7 +292,7 @@ export async function lookupByNonce(nonces: readonly string[]): Promise<void> {
   const byId = new Map<string, Message>();
   for (const record of reply.messages) {
     // Checked like any message from the service: a record that fails its schema settles nothing.
-    const checked = проверитьБезопасно('messageSchema', record);
+    const checked = checkSafely('messageSchema', record);
     if (!checked.success) continue;
     const message = receiveMessage(checked.data as Record<string, unknown>, user.steamId64);
     byId.set(message.id, message);

@@ -2,7 +2,7 @@
 import { create } from 'zustand';
 import type { z } from 'zod';
 import type { botPrivateReplySchema } from '../../shared/wire/bots';
-import { loadWireValidation, проверитьБезопасно } from '../../shared/wireValidation';
+import { loadWireValidation, checkSafely } from '../../shared/wireValidation';
 
 const PER_CHANNEL = 5;
 const CHANNELS = 20;
@@ -36,19 +36,19 @@ export interface PendingInteraction {
 }
 
 interface RepliesState {
-  поКаналам: Record<string, BotPrivateReply[]>;
+  byChannel: Record<string, BotPrivateReply[]>;
   ждут: PendingInteraction[];
 }
 
-export const usePrivateReplyStore = create<RepliesState>()(() => ({ поКаналам: {}, ждут: [] }));
+export const usePrivateReplyStore = create<RepliesState>()(() => ({ byChannel: {}, ждут: [] }));
 let timer: ReturnType<typeof setTimeout> | null = null;
 
 function arm(): void {
   if (timer !== null) clearTimeout(timer);
   timer = null;
-  const { поКаналам, ждут } = usePrivateReplyStore.getState();
+  const { byChannel, ждут } = usePrivateReplyStore.getState();
   const deadlines = [
-    ...Object.values(поКаналам).flat().map((reply) => reply.deadline),
+    ...Object.values(byChannel).flat().map((reply) => reply.deadline),
     ...ждут.map((item) => item.since + (item.slow ? DROP_MS : SLOW_MS)),
   ];
   if (deadlines.length === 0) return;
@@ -58,8 +58,8 @@ function arm(): void {
 function sweep(): void {
   const now = Date.now();
   usePrivateReplyStore.setState((state) => ({
-    поКаналам: Object.fromEntries(
-      Object.entries(state.поКаналам)
+    byChannel: Object.fromEntries(
+      Object.entries(state.byChannel)
         .map(([channel, list]) => [channel, list.filter((reply) => reply.deadline > now)] as const)
         .filter(([, list]) => list.length > 0),
     ),
@@ -72,7 +72,7 @@ export async function takePrivateReply(frame: unknown, accountId: string): Promi
   await loadWireValidation();
   const record = frame as { guildId?: unknown; reply?: unknown } | null;
   if (!record || typeof record.guildId !== 'string') return;
-  const parsed = проверитьБезопасно('botPrivateReplySchema', record.reply);
+  const parsed = checkSafely('botPrivateReplySchema', record.reply);
   const data = parsed.success ? (parsed.data as z.infer<typeof botPrivateReplySchema>) : null;
   if (!data || data.expiresIn <= 0) return;
   const reply: BotPrivateReply = {
@@ -91,17 +91,17 @@ export async function takePrivateReply(frame: unknown, accountId: string): Promi
     deadline: Date.now() + data.expiresIn * 1000,
   };
   usePrivateReplyStore.setState((state) => {
-    const list = [...(state.поКаналам[reply.channelId] ?? []).filter((item) => item.id !== reply.id), reply].slice(-PER_CHANNEL);
-    const others = Object.entries(state.поКаналам).filter(([channel]) => channel !== reply.channelId);
+    const list = [...(state.byChannel[reply.channelId] ?? []).filter((item) => item.id !== reply.id), reply].slice(-PER_CHANNEL);
+    const others = Object.entries(state.byChannel).filter(([channel]) => channel !== reply.channelId);
     const kept = [...others, [reply.channelId, list] as const].slice(-CHANNELS);
-    return { поКаналам: Object.fromEntries(kept), ждут: state.ждут.filter((item) => item.interactionId !== reply.interactionId) };
+    return { byChannel: Object.fromEntries(kept), ждут: state.ждут.filter((item) => item.interactionId !== reply.interactionId) };
   });
   arm();
 }
 
 export function dropPrivateReply(channelId: string, id: string): void {
   usePrivateReplyStore.setState((state) => ({
-    поКаналам: { ...state.поКаналам, [channelId]: (state.поКаналам[channelId] ?? []).filter((reply) => reply.id !== id) },
+    byChannel: { ...state.byChannel, [channelId]: (state.byChannel[channelId] ?? []).filter((reply) => reply.id !== id) },
   }));
 }
 
@@ -119,11 +119,11 @@ export function dropPendingInteraction(interactionId: string): void {
 export function clearPrivateReplies(): void {
   if (timer !== null) clearTimeout(timer);
   timer = null;
-  usePrivateReplyStore.setState({ поКаналам: {}, ждут: [] });
+  usePrivateReplyStore.setState({ byChannel: {}, ждут: [] });
 }
 
 export const usePrivateReplies = (channelId: string, accountId: string): BotPrivateReply[] =>
-  usePrivateReplyStore((state) => state.поКаналам[channelId] ?? EMPTY).filter((reply) => reply.accountId === accountId);
+  usePrivateReplyStore((state) => state.byChannel[channelId] ?? EMPTY).filter((reply) => reply.accountId === accountId);
 export const usePendingInteractions = (channelId: string, accountId: string): PendingInteraction[] =>
   usePrivateReplyStore((state) => state.ждут).filter((item) => item.channelId === channelId && item.accountId === accountId);
 const EMPTY: BotPrivateReply[] = [];

@@ -18,7 +18,7 @@ const CHECK_GAP_MS = 60_000;
 const CHECK_LIMIT_MS = 10_000;
 const CHAT_ID_MAX = 64;
 
-export const НЕ_ПОДТВЕРЖДЕНО = 'Отправка не подтверждена';
+export const NOT_CONFIRMED = 'Отправка не подтверждена';
 const NO_ANSWER = 'Отправка не подтверждена. Проверьте доставку или откройте переписку';
 // Reasons after which the link may or may not have arrived.
 const DOUBTFUL = new Set(['сервер не ответил', 'нет связи']);
@@ -120,7 +120,7 @@ export function createProfileShare(userId: string, isCurrent: () => boolean): Pr
       }
     } catch {
       attempt.sent = true;
-      return { ок: false, метка: nonce, почему: НЕ_ПОДТВЕРЖДЕНО, неизвестно: true };
+      return { ок: false, метка: nonce, почему: NOT_CONFIRMED, неизвестно: true };
     }
     attempt.sent = true;
     const answer = await new Promise<SendResult | null>((resolve) => {

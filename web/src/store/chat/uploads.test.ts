@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
-import { файлыПереноса, прочитатьПервыйБайт, броскомФайла, ФАЙЛ_НЕ_ЧИТАЕТСЯ } from '../../features/chat/pasteFiles';
+import { transferFiles, readFirstByte, pastedAsDrop, FILE_UNREADABLE } from '../../features/chat/pasteFiles';
 import { rest, setupRestStub } from '../core/restStubForTests';
 import { uploadFile, markVoiceMessage, запомнитьПоказ, почиститьПоказы, cutNoticeText } from './uploads';
 import { app, setApp } from '../core/useApp';
@@ -78,8 +78,8 @@ describe('paste and drop', () => {
 
   it('next to plain text only PNG, JPEG, GIF and WebP pictures stay', () => {
     const files = [picture('a.png', 'image/png'), picture('b.emf', 'image/x-emf'), picture('c.tiff', 'image/tiff'), picture('d.pdf', 'application/pdf')];
-    expect(файлыПереноса(transfer(files, ['Files', 'text/plain'])).map((file) => file.name)).toEqual(['a.png', 'd.pdf']);
-    expect(файлыПереноса(transfer(files, ['Files']))).toHaveLength(4);
+    expect(transferFiles(transfer(files, ['Files', 'text/plain'])).map((file) => file.name)).toEqual(['a.png', 'd.pdf']);
+    expect(transferFiles(transfer(files, ['Files']))).toHaveLength(4);
   });
 
   it.each([
@@ -87,12 +87,12 @@ describe('paste and drop', () => {
     [true, 'image.png', false],
     [false, 'отчёт.png', false],
   ])('Firefox %s, a single file %s is a file drop: %s', (firefox, name, drop) => {
-    expect(броскомФайла(transfer([picture(name, 'image/png')], ['Files']), firefox)).toBe(drop);
+    expect(pastedAsDrop(transfer([picture(name, 'image/png')], ['Files']), firefox)).toBe(drop);
   });
 
   it('a file that cannot be read says so', async () => {
     const gone = { slice: () => ({ arrayBuffer: () => Promise.reject(new DOMException('NotReadableError')) }) } as unknown as Blob;
-    expect(await прочитатьПервыйБайт(gone)).toBe(ФАЙЛ_НЕ_ЧИТАЕТСЯ);
-    expect(await прочитатьПервыйБайт(new Blob(['ok']))).toBeNull();
+    expect(await readFirstByte(gone)).toBe(FILE_UNREADABLE);
+    expect(await readFirstByte(new Blob(['ok']))).toBeNull();
   });
 });

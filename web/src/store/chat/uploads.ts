@@ -5,7 +5,7 @@ import { captureSessionOwner } from '../../services/session/useSession';
 import { мойПотолок, потолок } from '../../shared/ceilings';
 import { уровеньСЛьготой } from '../../shared/personLevel';
 import { serverNow } from '../../services/api/serverClock';
-import { encodeImageTransform, parseImageTransform, type Обрезка } from '../../shared/messages';
+import { encodeImageTransform, parseImageTransform, type ImageCrop } from '../../shared/messages';
 import { ATTACHMENT_FILE_PATH, обложкаВложения, медиаПоИмени } from '../../shared/attachments';
 import { снятьМетаданные } from '../../shared/mediaMeta';
 import { текстОтказаАнимации, текстСрезаннойАнимации } from '../../services/refusals/communityRefusalTexts';
@@ -62,7 +62,7 @@ async function post(path: string, file: Blob, isCurrent: () => boolean, signal?:
   return answer as Record<string, unknown>;
 }
 
-export function uploadImage(file: Blob, purpose = 'сообщение', transform?: Обрезка, isCurrent = captureSessionOwner(), signal?: AbortSignal): Promise<UploadResult> {
+export function uploadImage(file: Blob, purpose = 'сообщение', transform?: ImageCrop, isCurrent = captureSessionOwner(), signal?: AbortSignal): Promise<UploadResult> {
   let path = PURPOSE_PATH[purpose] ?? PURPOSE_PATH.сообщение;
   if (transform) {
     const encoded = encodeImageTransform(transform);

@@ -3,7 +3,7 @@
 // payload that fails its schema is dropped here, before any store sees it.
 import type { z } from 'zod';
 import type { ConnectionBoundReply, GatewayFrame } from '../../services/gateway/frame';
-import { проверитьБезопасно } from '../../shared/wireValidation';
+import { checkSafely } from '../../shared/wireValidation';
 
 import type { FrameSchemaName } from '../../shared/wire/frameSchemas';
 
@@ -83,14 +83,14 @@ export function dispatchFrame(frame: GatewayFrame, reply?: ConnectionBoundReply)
   if (!frame || typeof frame.t !== 'string') return false;
   const handler = handlers.get(frame.t);
   if (handler) {
-    const checked = проверитьБезопасно(handler.schema, frame.d);
+    const checked = checkSafely(handler.schema, frame.d);
     if (!checked.success) return false;
     handler.take(checked.data, reply);
     return true;
   }
   for (const [prefix, family] of families) {
     if (!frame.t.startsWith(prefix)) continue;
-    const checked = проверитьБезопасно(family.schema, frame);
+    const checked = checkSafely(family.schema, frame);
     if (!checked.success) return false;
     family.take(checked.data as GatewayFrame, reply);
     return true;
@@ -103,7 +103,7 @@ export function receiveGatewayFrame(frame: GatewayFrame, reply?: ConnectionBound
   const filter = frame && typeof frame.t === 'string' ? filters.get(frame.t) : undefined;
   if (!filter) return void dispatchFrame(frame, reply);
   // Checked once: the handler of the type is held to the filter's schema.
-  const checked = проверитьБезопасно(filter.schema, frame.d);
+  const checked = checkSafely(filter.schema, frame.d);
   if (!checked.success || filter.take(checked.data, reply)) return;
   handlers.get(frame.t)?.take(checked.data, reply);
 }

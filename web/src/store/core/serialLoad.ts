@@ -21,12 +21,12 @@ export class OneAtATime<T> {
 
 /** Asks that come while a load runs share one follow-up, which starts when it ends and runs the latest ask. */
 export class OneAndNext<T> extends OneAtATime<T> {
-  private следом: { task: () => Promise<T>; promise: Promise<T> } | null = null;
+  private next: { task: () => Promise<T>; promise: Promise<T> } | null = null;
 
   override run(task: () => Promise<T>): Promise<T> {
-    if (this.следом) {
-      this.следом.task = task;
-      return this.следом.promise;
+    if (this.next) {
+      this.next.task = task;
+      return this.next.promise;
     }
     if (!this.идёт) return this.start(task);
     const waitFor = this.идёт.then(
@@ -34,13 +34,13 @@ export class OneAndNext<T> extends OneAtATime<T> {
       () => undefined,
     );
     const slot: { task: () => Promise<T>; promise: Promise<T> } = { task, promise: waitFor.then(() => this.startQueued()) };
-    this.следом = slot;
+    this.next = slot;
     return slot.promise;
   }
 
   private startQueued(): Promise<T> {
-    const task = this.следом!.task;
-    this.следом = null;
+    const task = this.next!.task;
+    this.next = null;
     return this.start(task);
   }
 }

@@ -26,8 +26,8 @@ describe('GIF favourites', () => {
   });
 
   it.each([
-    { name: 'removal', change: () => store().убрать(`${own(2).url}?v=1`), during: [own(1).url, own(3).url] },
-    { name: 'addition of a new one', change: () => store().добавить({ url: own(4).url, thumbUrl: own(4).thumbUrl, width: 10, height: 10 }), during: [own(4).url, own(1).url, own(2).url, own(3).url] },
+    { name: 'removal', change: () => store().remove(`${own(2).url}?v=1`), during: [own(1).url, own(3).url] },
+    { name: 'addition of a new one', change: () => store().add({ url: own(4).url, thumbUrl: own(4).thumbUrl, width: 10, height: 10 }), during: [own(4).url, own(1).url, own(2).url, own(3).url] },
   ])('a refused $name is undone at its old place', async ({ change, during }) => {
     await loaded(own(1), own(2), own(3));
     rest.answer = () => ({ status: 403, body: { error: 'forbidden' } });
@@ -40,15 +40,15 @@ describe('GIF favourites', () => {
   it('a success needs {ok: true}', async () => {
     await loaded(own(1));
     rest.answer = () => ({ status: 200, body: {} });
-    expect(await store().убрать(own(1).url)).toEqual({ ok: false, текст: 'Сервер ответил непонятно. Обновите список.' });
+    expect(await store().remove(own(1).url)).toEqual({ ok: false, текст: 'Сервер ответил непонятно. Обновите список.' });
     expect(urls()).toEqual([own(1).url]);
   });
 
   it('a second change of the same address waits for the first', async () => {
     await loaded(own(1));
     rest.answer = () => ({ status: 200, body: { ok: true } });
-    const first = store().убрать(own(1).url);
-    expect(await store().добавить({ url: own(1).url, thumbUrl: own(1).thumbUrl, width: 1, height: 1 })).toEqual({
+    const first = store().remove(own(1).url);
+    expect(await store().add({ url: own(1).url, thumbUrl: own(1).thumbUrl, width: 1, height: 1 })).toEqual({
       ok: false,
       текст: 'Изменение этой GIF ещё сохраняется. Дождитесь завершения.',
     });
@@ -62,7 +62,7 @@ describe('GIF favourites', () => {
     const host = 'https://gif-media1.quoval.ru/';
     const gif = { provider: 'klipy' as const, slug: 'cat', mp4: `${host}a.mp4`, webp: `${host}a.webp`, jpg: `${host}a.jpg`, width: 200, height: 100 };
     rest.answer = () => ({ status: 200, body: { ok: true } });
-    expect(await store().добавить({ gif })).toEqual({ ok: true });
+    expect(await store().add({ gif })).toEqual({ ok: true });
     expect(store().избранные?.[0]).toMatchObject({ url: gif.webp, thumbUrl: gif.jpg, width: 200, height: 100, gif });
     expect(rest.fetches[0]).toMatchObject({ method: 'PUT', body: { gif } });
   });
@@ -74,7 +74,7 @@ describe('GIF favourites', () => {
     { url: 'https://example.com/a.webp', mine: false },
   ])('$url is an own GIF: $mine', async ({ url, mine }) => {
     expect(isOwnGif(url)).toBe(mine);
-    if (!mine) expect(await store().добавить({ url, thumbUrl: url, width: 1, height: 1 })).toEqual({ ok: false, текст: 'Это не картинка из переписки' });
+    if (!mine) expect(await store().add({ url, thumbUrl: url, width: 1, height: 1 })).toEqual({ ok: false, текст: 'Это не картинка из переписки' });
   });
 
   it('a load answer read before a change that has already finished does not undo it', async () => {
@@ -89,7 +89,7 @@ describe('GIF favourites', () => {
     );
     const load = store().загрузить(true);
     rest.answer = () => ({ status: 200, body: { ok: true } });
-    expect(await store().добавить({ url: own(2).url, thumbUrl: own(2).thumbUrl, width: 1, height: 1 })).toEqual({ ok: true });
+    expect(await store().add({ url: own(2).url, thumbUrl: own(2).thumbUrl, width: 1, height: 1 })).toEqual({ ok: true });
     answerLoad(new Response(JSON.stringify(list(own(1))), { status: 200, headers: { 'content-type': 'application/json' } }));
     expect(await load).toBe('не-пришло');
     expect(urls()).toEqual([own(2).url, own(1).url]);

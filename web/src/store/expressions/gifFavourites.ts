@@ -4,7 +4,7 @@ import type { z } from 'zod';
 import { create } from 'zustand';
 import { запрос } from '../../services/api/apiClient';
 import { captureSessionOwner } from '../../services/session/useSession';
-import { loadWireValidation, проверитьБезопасно } from '../../shared/wireValidation';
+import { loadWireValidation, checkSafely } from '../../shared/wireValidation';
 import type { gifFavoriteSchema, gifFavoritesFrameSchema, gifFavoritesSchema, gifAccessSchema, messageGifSchema } from '../../shared/wire/bots';
 import { текстНеСохранилось } from '../../services/refusals/refusalTexts';
 import { OneAtATime } from '../core/serialLoad';
@@ -31,8 +31,8 @@ interface GifFavourites {
   адреса: ReadonlySet<string>;
   загрузить(force?: boolean, owner?: () => boolean): Promise<'есть' | 'не-пришло'>;
   кадр(frame: unknown): void;
-  добавить(what: { gif: ProviderGif } | OwnGif): Promise<GifOutcome>;
-  убрать(url: string): Promise<GifOutcome>;
+  add(what: { gif: ProviderGif } | OwnGif): Promise<GifOutcome>;
+  remove(url: string): Promise<GifOutcome>;
   reset(): void;
 }
 
@@ -58,7 +58,7 @@ export const useGifFavourites = create<GifFavourites>((set, get) => {
     if (!outcome.ok || !current() || !owner()) return 'не-пришло';
     const body = await outcome.json();
     await loadWireValidation().catch(() => null);
-    const parsed = проверитьБезопасно('gifFavoritesSchema', body);
+    const parsed = checkSafely('gifFavoritesSchema', body);
     // A change that started meanwhile may be missing from this answer, even one already done.
     if (!parsed.success || !current() || !owner() || changing.size > 0 || editsStarted !== edits) return 'не-пришло';
     const { favorites, max, klipy } = parsed.data as z.infer<typeof gifFavoritesSchema>;
@@ -114,13 +114,13 @@ export const useGifFavourites = create<GifFavourites>((set, get) => {
       return загрузка.run(() => load(owner, current));
     },
     кадр(frame) {
-      const parsed = проверитьБезопасно('gifFavoritesFrameSchema', frame);
+      const parsed = checkSafely('gifFavoritesFrameSchema', frame);
       if (!parsed.success) return rereadLater();
       const change = parsed.data as z.infer<typeof gifFavoritesFrameSchema>;
       if (change.op === 'add') applyChange((list) => [change.item, ...без(list, withoutRequest(change.item.url))]);
       else applyChange((list) => без(list, withoutRequest(change.url)));
     },
-    добавить(what) {
+    add(what) {
       const addedAt = new Date().toISOString();
       if ('gif' in what) {
         const { gif } = what;
@@ -132,7 +132,7 @@ export const useGifFavourites = create<GifFavourites>((set, get) => {
       const entry: GifFavourite = { ...own, addedAt };
       return edit(own.url, (list) => [entry, ...без(list, withoutRequest(own.url))], { method: 'PUT', body: JSON.stringify(own) });
     },
-    убрать(url) {
+    remove(url) {
       return edit(url, (list) => без(list, withoutRequest(url)), { method: 'DELETE', body: JSON.stringify({ url }) });
     },
     reset() {

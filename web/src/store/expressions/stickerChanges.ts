@@ -2,7 +2,7 @@
 // show. A change that went through makes both sticker sets reload.
 import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { captureSessionOwner } from '../../services/session/useSession';
-import type { Обрезка } from '../../shared/messages';
+import type { ImageCrop } from '../../shared/messages';
 import { stickerMetaSchema, stickerPathSchema } from '../../shared/wire/bots';
 import { текстНеСохранилось, текстФайлаСтикера } from '../../services/refusals/refusalTexts';
 import { useStickerLibraries } from './stickerLibraries';
@@ -26,7 +26,7 @@ async function edit(guild: string, path: string, init: RequestInit, goneIsDone =
   const outcome = await запрос(path, init);
   const done = outcome.ok || (goneIsDone && outcome.status === 404 && outcome.отказ?.error === 'not-found');
   if (!done) return { ok: false, текст: failureText(outcome) };
-  if (owner()) useStickerLibraries.getState().изменились(guild);
+  if (owner()) useStickerLibraries.getState().changed(guild);
   return { ok: true };
 }
 
@@ -58,7 +58,7 @@ export function enableStickers(guild: string, enabled: boolean): Promise<Sticker
   return edit(guild, `${base(guild)}/stickers-settings`, json('PATCH', { enabled }));
 }
 
-export async function uploadStickerImage(file: Blob, transform?: Обрезка): Promise<{ ok: true; url: string } | { ok: false; текст: string }> {
+export async function uploadStickerImage(file: Blob, transform?: ImageCrop): Promise<{ ok: true; url: string } | { ok: false; текст: string }> {
   const result = await uploadImage(file, 'стикер', transform);
   if (isUploadFail(result)) {
     return { ok: false, текст: result.uploadFail === 'sticker-invalid' ? текстФайлаСтикера(result.тело) : uploadRefusalText(result, false) };

@@ -64,7 +64,7 @@ describe('sticker library loads', () => {
     let answers = 0;
     rest.answer = () => ({ status: 200, body: library(sticker(answers++ === 0 ? 's1' : 's2')) });
     const first = store().загрузить('g1');
-    store().изменились('g1');
+    store().changed('g1');
     expect(await first).toBe('не-пришло');
     await flush();
     expect(store().библиотеки.g1.stickers.map((item) => item.id)).toEqual(['s2']);

@@ -25,7 +25,7 @@ interface StickerLibraries {
   ступень(guild: string, level: string | null): void;
   положить(guild: string, library: GuildStickerLibrary): void;
   /** A change of the server's stickers went through: both sets are stale. */
-  изменились(guild: string): void;
+  changed(guild: string): void;
   reset(): void;
 }
 
@@ -138,7 +138,7 @@ export const useStickerLibraries = create<StickerLibraries>((set, get) => {
       accepted.set(guild, versions.get(guild) ?? 0);
       set((state) => ({ библиотеки: { ...state.библиотеки, [guild]: library } }));
     },
-    изменились(guild) {
+    changed(guild) {
       versions.set(guild, (versions.get(guild) ?? 0) + 1);
       forgetMine('подтверждение');
       void get().загрузить(guild, true);

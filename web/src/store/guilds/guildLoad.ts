@@ -95,7 +95,7 @@ function unreadOf(state: AppState, guild: GuildLoad, opening: string | null): Re
 /** Who of the members is online, unless a presence frame told it during the load. */
 function presenceOf(guild: GuildLoad, journal: LoadJournal): Record<string, boolean> {
   const online: Record<string, boolean> = {};
-  if (journal.людейСверх) return online;
+  if (journal.peopleOverflow) return online;
   for (const member of guild.members) if (typeof member.online === 'boolean' && !journal.люди.has(member.steamId64)) online[member.steamId64] = member.online;
   return online;
 }
@@ -195,7 +195,7 @@ export function selectGuild(id: string, refresh = false, keepChannel = false, de
       restore(outcome.status);
       return объяснитьОтказ('Сервер не открылся', outcome, { 403: 'Вас больше нет на этом сервере.', 404: 'Этого сервера больше нет — обновите страницу.' });
     }
-    if (journal.переполнен) {
+    if (journal.overflowed) {
       restore(null);
       return serviceToast(`guild-live-read-${id}`, 'Сервер не обновлён', 'Не удалось обновить сервер. Откройте его ещё раз.');
     }

@@ -10,15 +10,15 @@ export interface LoadJournal {
   права: Map<string, number>;
   люди: Set<string>;
   /** More permission changes than the journal holds: the answer cannot be trusted. */
-  переполнен: boolean;
+  overflowed: boolean;
   /** More presence changes than it holds: no online flag of the answer is taken. */
-  людейСверх: boolean;
+  peopleOverflow: boolean;
 }
 
 const open = new Set<LoadJournal>();
 
 export function startJournal(guildId: string): LoadJournal {
-  const journal: LoadJournal = { guildId, права: new Map(), люди: new Set(), переполнен: false, людейСверх: false };
+  const journal: LoadJournal = { guildId, права: new Map(), люди: new Set(), overflowed: false, peopleOverflow: false };
   open.add(journal);
   return journal;
 }
@@ -31,7 +31,7 @@ export function permissionsDuringLoad(guildId: string, items: readonly { channel
   for (const journal of open) {
     if (journal.guildId !== guildId) continue;
     for (const item of items) {
-      if (!journal.права.has(item.channelId) && journal.права.size >= PERMS_LIMIT) journal.переполнен = true;
+      if (!journal.права.has(item.channelId) && journal.права.size >= PERMS_LIMIT) journal.overflowed = true;
       else journal.права.set(item.channelId, item.permissions);
     }
   }
@@ -40,7 +40,7 @@ export function permissionsDuringLoad(guildId: string, items: readonly { channel
 export function presenceDuringLoad(userIds: readonly string[]): void {
   for (const journal of open) {
     for (const id of userIds) {
-      if (journal.люди.size >= PEOPLE_LIMIT && !journal.люди.has(id)) journal.людейСверх = true;
+      if (journal.люди.size >= PEOPLE_LIMIT && !journal.люди.has(id)) journal.peopleOverflow = true;
       else journal.люди.add(id);
     }
   }

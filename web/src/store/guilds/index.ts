@@ -9,7 +9,7 @@ export { принятьВозраст, уйтиОтВозрастного } from
 export { узнатьКанал } from './channelCards';
 export { banMember, createChannel, loadGuilds, moveChannel, moveChannelSoon, pinMessage, removeChannel, selectGuild, setMemberRole, firstReadable, isReadableChannel, createCategory, renameChannel, leaveGuild, markGuildRead } from './guildActions';
 export { useGuildEvents, послеОбрываСобытий, открытьСобытия, закрытьСобытия, type GuildEvent } from './guildEvents';
-export { загрузить as загрузитьСобытия, создатьСобытие, правитьСобытие, сменитьСостояние, отметитьИнтерес, интересующиеся, ссылкаНаСобытие, календарь, googleCalendarLink, type EventWindow, type InterestedUser } from './guildEvents';
+export { загрузить as loadEvents, создатьСобытие, правитьСобытие, сменитьСостояние, отметитьИнтерес, интересующиеся, ссылкаНаСобытие, календарь, googleCalendarLink, type EventWindow, type InterestedUser } from './guildEvents';
 export { guildEventDraftSchema, праваНаСобытиеПоМаске, type GuildEventDraft } from './eventDraft';
 export { GUILD_EVENT_LIMITS } from './eventLimits';
 export { isKnownTimeZone, вариантыПовтора, ключПовтора, местноеВМгновение, местныеЧасти, повторСовпадаетСНачалом, подписьПовтора } from './eventSchedule';

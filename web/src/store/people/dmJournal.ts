@@ -13,14 +13,14 @@ interface Запись {
 
 export interface DmJournal {
   записи: Map<string, Запись>;
-  записей: number;
-  сдался: boolean;
+  recordCount: number;
+  gaveUp: boolean;
 }
 
 const open = new Set<DmJournal>();
 
 export function startJournal(): DmJournal {
-  const journal: DmJournal = { записи: new Map(), записей: 0, сдался: false };
+  const journal: DmJournal = { записи: new Map(), recordCount: 0, gaveUp: false };
   open.add(journal);
   return journal;
 }
@@ -32,10 +32,10 @@ export function endJournal(journal: DmJournal): void {
 const fits = (id: unknown): id is string => typeof id === 'string' && id !== '' && id.length <= ID_MAX;
 
 function record(journal: DmJournal, dmId: string, change: (entry: Запись) => void): void {
-  if (journal.сдался) return;
-  journal.записей += 1;
-  if (journal.записей > RECORDS_MAX) {
-    journal.сдался = true;
+  if (journal.gaveUp) return;
+  journal.recordCount += 1;
+  if (journal.recordCount > RECORDS_MAX) {
+    journal.gaveUp = true;
     journal.записи.clear();
     return;
   }
@@ -65,7 +65,7 @@ export function writeToJournal(kind: 'left' | 'owner' | 'gone', d: Record<string
 
 /** The loaded list with the recorded changes; null when the journal gave up and the list is stale. */
 export function applyJournal(list: readonly DmSummary[], journal: DmJournal): DmSummary[] | null {
-  if (journal.сдался) return null;
+  if (journal.gaveUp) return null;
   const result: DmSummary[] = [];
   for (const dm of list) {
     const entry = journal.записи.get(dm.id);

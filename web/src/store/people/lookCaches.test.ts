@@ -20,7 +20,7 @@ describe('look caches', () => {
     const listener = vi.fn();
     cache.set('u1', value);
     cache.set('u2', 'other');
-    cache.подписаться(listener);
+    cache.subscribe(listener);
     const version = cache.версия();
     expect(cache.set('u1', structuredClone(value))).toBe(false);
     expect(cache.версия()).toBe(version);

@@ -10,7 +10,7 @@ const sameLooks = (a: unknown, b: unknown): boolean => a === b || JSON.stringify
 export class LruCache<V> {
   private readonly записи = new Map<string, V>();
   private номер = 0;
-  private readonly слушатели = new Set<() => void>();
+  private readonly listeners = new Set<() => void>();
 
   constructor(readonly предел = PEOPLE) {}
 
@@ -28,28 +28,28 @@ export class LruCache<V> {
     this.записи.delete(id);
     this.записи.set(id, value);
     if (this.записи.size > this.предел) this.записи.delete(this.записи.keys().next().value as string);
-    this.сообщить();
+    this.notify();
     return true;
   }
 
   clear(): void {
     if (this.записи.size === 0) return;
     this.записи.clear();
-    this.сообщить();
+    this.notify();
   }
 
   версия(): number {
     return this.номер;
   }
 
-  подписаться(listener: () => void): () => void {
-    this.слушатели.add(listener);
-    return () => void this.слушатели.delete(listener);
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => void this.listeners.delete(listener);
   }
 
-  private сообщить(): void {
+  private notify(): void {
     this.номер += 1;
-    tellListeners(this.слушатели);
+    tellListeners(this.listeners);
   }
 }
 

@@ -27,10 +27,10 @@ describe('shared servers', () => {
   it('keeps the list with the service server and the may-message flag; people being looked up are shown', async () => {
     rest.answer = () => ({ status: 200, body: { guildIds: ['g1'], canDm: true, serviceGuildId: 'official' } });
     const lookup = loadSharedGuilds('u1');
-    expect(state().ищем.has('u1')).toBe(true);
+    expect(state().loading.has('u1')).toBe(true);
     await lookup;
-    expect(state()).toMatchObject({ списки: { u1: ['g1', 'official'] }, флаги: { u1: true } });
-    expect(state().ищем.size).toBe(0);
+    expect(state()).toMatchObject({ lists: { u1: ['g1', 'official'] }, флаги: { u1: true } });
+    expect(state().loading.size).toBe(0);
     expect(asked()).toEqual(['/api/users/u1/shared-guilds']);
   });
 
@@ -83,9 +83,9 @@ describe('shared servers', () => {
   it('keeps at most 300 people, the least recently set dropped first', async () => {
     rest.answer = () => ({ status: 200, body: { guildIds: ['g1'] } });
     for (let n = 0; n <= 300; n += 1) await loadSharedGuilds(`u${n}`);
-    expect(Object.keys(state().списки)).toHaveLength(300);
-    expect(state().списки.u0).toBeUndefined();
-    expect(state().списки.u300).toEqual(['g1']);
+    expect(Object.keys(state().lists)).toHaveLength(300);
+    expect(state().lists.u0).toBeUndefined();
+    expect(state().lists.u300).toEqual(['g1']);
   });
 
   it('a closed direct message marks the person; another account starts empty', async () => {
@@ -95,6 +95,6 @@ describe('shared servers', () => {
     rest.answer = () => ({ status: 200, body: { guildIds: [] } });
     await loadSharedGuilds('u2');
     expect(state().флаги).toEqual({});
-    expect(state().списки).toEqual({ u2: [] });
+    expect(state().lists).toEqual({ u2: [] });
   });
 });

@@ -22,12 +22,12 @@ const answerSchema = z.object({
 });
 
 interface SharedGuilds {
-  списки: Record<string, string[]>;
+  lists: Record<string, string[]>;
   флаги: Record<string, boolean>;
-  ищем: ReadonlySet<string>;
+  loading: ReadonlySet<string>;
 }
 
-export const useSharedGuilds = create<SharedGuilds>(() => ({ списки: {}, флаги: {}, ищем: new Set() }));
+export const useSharedGuilds = create<SharedGuilds>(() => ({ lists: {}, флаги: {}, loading: new Set() }));
 
 let whose: string | null = null;
 let поколение = 0;
@@ -53,10 +53,10 @@ function touchEntry(map: Map<string, number>, person: string, at: number): void 
 
 function искать(person: string, on: boolean): void {
   useSharedGuilds.setState((state) => {
-    const searching = new Set(state.ищем);
+    const searching = new Set(state.loading);
     if (on) searching.add(person);
     else searching.delete(person);
-    return { ищем: searching };
+    return { loading: searching };
   });
 }
 
@@ -65,7 +65,7 @@ export function resetSharedGuilds(): void {
   allUntil = 0;
   asked.clear();
   quietUntil.clear();
-  useSharedGuilds.setState({ списки: {}, флаги: {}, ищем: new Set() });
+  useSharedGuilds.setState({ lists: {}, флаги: {}, loading: new Set() });
 }
 
 /** The signed-in account; the cache belongs to it and is emptied when it changes. */
@@ -82,7 +82,7 @@ export async function loadSharedGuilds(person: string): Promise<void> {
   if (!ownEntry()) return;
   const now = Date.now();
   if (now < allUntil || now < (quietUntil.get(person) ?? 0) || now - (asked.get(person) ?? -Infinity) < GAP_MS) return;
-  if (useSharedGuilds.getState().ищем.has(person)) return;
+  if (useSharedGuilds.getState().loading.has(person)) return;
   const generation = поколение;
   touchEntry(asked, person, now);
   искать(person, true);
@@ -100,7 +100,7 @@ export async function loadSharedGuilds(person: string): Promise<void> {
   const { guildIds, canDm, serviceGuildId } = parsed.data;
   const list = serviceGuildId && !guildIds.includes(serviceGuildId) ? [...guildIds, serviceGuildId] : guildIds;
   useSharedGuilds.setState((state) => ({
-    списки: withNewest(state.списки, person, list),
+    lists: withNewest(state.lists, person, list),
     ...(canDm !== undefined ? { флаги: withNewest(state.флаги, person, canDm) } : {}),
   }));
 }

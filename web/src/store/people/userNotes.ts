@@ -32,7 +32,7 @@ export function забытьЗаметки(): void {
 registerSignOutCleanup('user-notes', забытьЗаметки);
 
 /** The draft as it is stored: line breaks as LF, trimmed, at most 256 characters, empty as null. */
-export function чистаяЗаметка(draft: string): string | null {
+export function cleanNote(draft: string): string | null {
   const text = draft.replace(/\r\n?/g, '\n').trim().slice(0, ЗАМЕТКА_ДО);
   return text === '' ? null : text;
 }
@@ -48,7 +48,7 @@ export function captureNoteWriter(): (userId: string, draft: string) => Promise<
   const write = async (userId: string, draft: string): Promise<NoteSave> => {
     if (mine !== epoch) return null;
     const previous = useNotes.getState().заметки[userId] ?? null;
-    const note = чистаяЗаметка(draft);
+    const note = cleanNote(draft);
     if (note === previous) return null;
     запомнитьЗаметку(userId, note);
     const outcome = await запрос(`/api/users/${encodeURIComponent(userId)}/note`, {

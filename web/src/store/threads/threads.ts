@@ -1,7 +1,7 @@
 // Threads beside the channel feeds: opening one, membership, activity, and the frames that change them.
 import type { GatewayFrame } from '../../services/gateway/frame';
 import { threadSchema } from '../../shared/wire/chat';
-import { проверитьБезопасно } from '../../shared/wireValidation';
+import { checkSafely } from '../../shared/wireValidation';
 import { passThreadMessagesTo, passThreadRefusalsTo, подтянутьЛенту, markReadSoon, notificationLevel, updateThreadCards } from '../chat';
 import { sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
@@ -54,7 +54,7 @@ export function applyThreadMembers(id: string, added: readonly string[], removed
 }
 
 export function onThreadFrame(frame: GatewayFrame): void {
-  const checked = проверитьБезопасно('threadServerFrameSchema', frame);
+  const checked = checkSafely('threadServerFrameSchema', frame);
   if (!checked.success) return;
   const { t, d } = checked.data as { t: string; d: Record<string, unknown> };
   switch (t) {

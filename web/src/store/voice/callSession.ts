@@ -1,6 +1,6 @@
 // The call session record of a regional call, and what it decides: whether a route notice, a kick
 // or a refusal of a published source from the gateway concerns the call the page is in.
-import { проверитьБезопасно } from '../../shared/wireValidation';
+import { checkSafely } from '../../shared/wireValidation';
 import { sameVoiceCallSession, type VoiceCallSession } from '../../shared/wire/voice';
 import { regionalRoomOf, type PageGrant } from './roomToken';
 import type { SessionIdentity, SourcePublication } from './roomSeam';
@@ -10,7 +10,7 @@ type Connection = VoiceCallSession['connection'];
 /** The record later messages carry: only while connected, with the identity in the connection's room. */
 export function callSessionOf(connected: boolean, connection: Connection | null, identity: SessionIdentity | null): VoiceCallSession | null {
   if (!connected || !connection || !identity || identity.room !== regionalRoomOf(connection.generation)) return null;
-  const checked = проверитьБезопасно('voiceCallSessionSchema', { connection, participantSid: identity.participantSid });
+  const checked = checkSafely('voiceCallSessionSchema', { connection, participantSid: identity.participantSid });
   return checked.success ? (checked.data as VoiceCallSession) : null;
 }
 
@@ -25,13 +25,13 @@ export interface CallView {
 export function voiceKickApplies(channelId: string, session: unknown, call: CallView): boolean {
   if (call.channelId === null || call.channelId !== channelId) return false;
   if (session === undefined || session === null) return !call.regional;
-  const checked = проверитьБезопасно('voiceCallSessionSchema', session);
+  const checked = checkSafely('voiceCallSessionSchema', session);
   return checked.success && sameVoiceCallSession(checked.data as VoiceCallSession, call.session);
 }
 
 export function voiceSourceRefusalApplies(channelId: string, session: unknown, publication: unknown, live: SourcePublication | null, call: CallView): boolean {
   if (!voiceKickApplies(channelId, session, call) || !live) return false;
-  const checked = проверитьБезопасно('voiceSourcePublicationSchema', publication);
+  const checked = checkSafely('voiceSourcePublicationSchema', publication);
   if (!checked.success) return false;
   const refused = checked.data as SourcePublication;
   const sids = new Set(live.trackSids);
@@ -57,7 +57,7 @@ const REANNOUNCE_EVERY_MS = 8000;
 let lastReannounce = -Infinity;
 
 export function applyVoiceRouteNotice(frame: unknown, current: () => boolean, call: RouteCall): RouteAnswer {
-  const checked = проверитьБезопасно('voiceRouteNoticeSchema', frame);
+  const checked = checkSafely('voiceRouteNoticeSchema', frame);
   if (!checked.success || !current() || !call.signedIn) return 'wait';
   const notice = checked.data as { channelId: string; previous: VoiceCallSession; next: Connection | null };
   if (notice.channelId !== call.channelId) return 'declined';

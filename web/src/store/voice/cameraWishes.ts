@@ -3,18 +3,18 @@
 import { setVoice, voice } from './voiceCell';
 
 export function setCamVisible(identities: readonly string[]): void {
-  const current = voice().камерыПриёма;
+  const current = voice().receivedCameras;
   if (current.length === identities.length && current.every((id, index) => id === identities[index])) return;
-  setVoice({ камерыПриёма: [...identities] });
+  setVoice({ receivedCameras: [...identities] });
 }
 
 export function setCamLayer(identity: string, layer: 0 | 1 | 2): void {
-  if (voice().слоиКамер[identity] === layer) return;
-  setVoice({ слоиКамер: { ...voice().слоиКамер, [identity]: layer } });
+  if (voice().cameraLayers[identity] === layer) return;
+  setVoice({ cameraLayers: { ...voice().cameraLayers, [identity]: layer } });
 }
 
 /** Counts one more restart wish for the identity's camera. */
 export function переподключитьКамеру(identity: string): void {
-  const asked = voice().перезапросыКамер;
-  setVoice({ перезапросыКамер: { ...asked, [identity]: (asked[identity] ?? 0) + 1 } });
+  const asked = voice().cameraRetries;
+  setVoice({ cameraRetries: { ...asked, [identity]: (asked[identity] ?? 0) + 1 } });
 }

@@ -1,7 +1,7 @@
 // A regional DM call may be carried on under a continuation the service names later: a frame of
 // the same call session replaces the call's purpose, which the ladder's rejoin and the tab's
 // stored record then use. It is kept for one room, person and channel only.
-import { проверитьБезопасно } from '../../shared/wireValidation';
+import { checkSafely } from '../../shared/wireValidation';
 import { sameVoiceCallSession, type VoiceDmCallExpectation } from '../../shared/wire/voice';
 import { me } from '../core/currentUser';
 import { currentRoom } from './currentRoom';
@@ -44,7 +44,7 @@ export function adoptDmContinuation(frame: Record<string, unknown>, actor: strin
   const now = adopterNow();
   if (!now || now.person !== actor || frame.channelId !== now.channelId || !isCurrent()) return false;
   const candidate = { kind: 'continue', realmId: frame.realmId, callId: frame.callId, claimId: frame.claimId, session: frame.session };
-  const checked = проверитьБезопасно('voiceDmContinuationSchema', candidate);
+  const checked = checkSafely('voiceDmContinuationSchema', candidate);
   if (!checked.success) return false;
   const purpose = checked.data as Extract<VoiceDmCallExpectation, { kind: 'continue' }>;
   if (!sameVoiceCallSession(purpose.session, currentVoiceCallSession())) return false;

@@ -13,12 +13,12 @@ export type DeepFilterModelState =
 
 export interface DeepFilterModel {
   состояние(): DeepFilterModelState;
-  подписаться(listener: (state: DeepFilterModelState) => void): () => void;
+  subscribe(listener: (state: DeepFilterModelState) => void): () => void;
   загрузить(): Promise<unknown>;
   отменить(): boolean;
   повторить(): Promise<unknown>;
-  естьВКэше(): Promise<boolean>;
-  кэшИзвестен(): boolean | null;
+  isCached(): Promise<boolean>;
+  cachedKnown(): boolean | null;
 }
 
 export interface MicTestChainInput {

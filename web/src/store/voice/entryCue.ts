@@ -40,7 +40,7 @@ function acknowledged(channelId: string, cue: string, custom: boolean): void {
 
 /** A change of channel, a disconnect or a change of regional connection drops the pending cue. */
 export function followEntryCue(): () => void {
-  const stopAcks = connectMedia('входнойЗвук', acknowledged);
+  const stopAcks = connectMedia('entrySound', acknowledged);
   const stopWatch = subscribeVoice((state, previous) => {
     const moved = state.channelId !== previous.channelId || state.regionConnection !== previous.regionConnection;
     if (moved || (previous.connected && !state.connected)) dropEntryCue();

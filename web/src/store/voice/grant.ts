@@ -6,7 +6,7 @@ import { isPhoneHost } from '../../services/bridge/phoneHost';
 import { BUILD_VERSION } from '../../services/gateway/gatewayAddress';
 import { VOICE_GRANT_UNAVAILABLE_TEXT, текстОтказаВходаВГолос } from '../../services/refusals/mediaRefusalTexts';
 import { captureSessionOwner } from '../../services/session/useSession';
-import { loadWireValidation, проверитьБезопасно } from '../../shared/wireValidation';
+import { loadWireValidation, checkSafely } from '../../shared/wireValidation';
 import { sameVoiceDmCallExpectation, voiceRegionSignalingUrl, type VoiceCallSession, type VoiceDmCallExpectation } from '../../shared/wire/voice';
 import { me } from '../core/currentUser';
 import { decodableCodecs } from './decoders';
@@ -138,8 +138,8 @@ async function regionPreflight(outcome: RequestOutcome, signal: AbortSignal, che
   });
   checkOwner();
   if (!isObject(reply) || reply.kind !== 'voice-region-probe-required') throw new Error('invalid-voice-region-preflight');
-  if (reply.probes === undefined || !проверитьБезопасно('voiceRegionProbeCatalogSchema', reply.probes).success) throw new Error('invalid-voice-region-catalog');
-  const purpose = проверитьБезопасно('voiceRegionProbePurposeSchema', reply.purpose);
+  if (reply.probes === undefined || !checkSafely('voiceRegionProbeCatalogSchema', reply.probes).success) throw new Error('invalid-voice-region-catalog');
+  const purpose = checkSafely('voiceRegionProbePurposeSchema', reply.purpose);
   if (reply.purpose === undefined || !purpose.success) throw new Error('invalid-voice-region-purpose');
   const regionMeasurements = await measureRegions(reply.probes as RegionProbe[], signal);
   checkOwner();
@@ -156,7 +156,7 @@ export async function readGrant(outcome: RequestOutcome, ask: GrantAsk = {}): Pr
   const body = await bodyWithin(outcome);
   // A warmed grant is read before any join has loaded the schemas.
   await loadWireValidation();
-  const plain = проверитьБезопасно('voiceGrantSchema', body);
+  const plain = checkSafely('voiceGrantSchema', body);
   if (!plain.success || !isObject(body)) throw unavailable('invalid-voice-grant');
   const { url, token, audioToken } = plain.data as { url: string; token: string; audioToken?: string };
   const afterPage = body.nativeAudioAfterPage;
@@ -188,7 +188,7 @@ export async function readGrant(outcome: RequestOutcome, ask: GrantAsk = {}): Pr
 /** The regional connection and the page leg's grant, both null for a grant that is not regional. */
 function regionalPart(url: string, token: string, raw: unknown): { connection: Connection | null; pageGrant: PageGrant | null } {
   if (raw === undefined) return { connection: null, pageGrant: null };
-  const checked = проверитьБезопасно('voiceRegionConnectionSchema', raw);
+  const checked = checkSafely('voiceRegionConnectionSchema', raw);
   if (!checked.success) throw unavailable('invalid-regional-voice-grant');
   const connection = checked.data as Connection;
   if (voiceRegionSignalingUrl(connection.region, url) === null) throw unavailable('invalid-regional-voice-grant');
@@ -207,7 +207,7 @@ function regionalPart(url: string, token: string, raw: unknown): { connection: C
 function checkDmReply(body: Record<string, unknown>, connection: Connection | null, expected: VoiceDmCallExpectation | undefined): unknown {
   let recovery: { realmId: string; connection: Connection } | null = null;
   if (body.dmRecovery !== undefined) {
-    const checked = проверитьБезопасно('voiceDmGrantRecoverySchema', body.dmRecovery);
+    const checked = checkSafely('voiceDmGrantRecoverySchema', body.dmRecovery);
     const data = checked.success ? (checked.data as { realmId: string; connection: Connection }) : undefined;
     const fits =
       data !== undefined &&
@@ -220,7 +220,7 @@ function checkDmReply(body: Record<string, unknown>, connection: Connection | nu
     recovery = data;
   }
   if (expected === undefined) return recovery;
-  const answered = проверитьБезопасно('voiceDmCallExpectationSchema', body.dmInvitation);
+  const answered = checkSafely('voiceDmCallExpectationSchema', body.dmInvitation);
   const invitation = answered.success ? (answered.data as VoiceDmCallExpectation) : undefined;
   if (!answered.success || !invitation) throw new GrantRefusal(DM_GONE_TEXT, false, 'invalid-dm-invitation');
   if ('kind' in invitation && invitation.kind === 'continue') {

@@ -2,7 +2,7 @@
 // the page leg, and the video leg of a native screen share.
 import { api, запрос } from '../../services/api/apiClient';
 import { captureSessionOwner } from '../../services/session/useSession';
-import { проверитьБезопасно } from '../../shared/wireValidation';
+import { checkSafely } from '../../shared/wireValidation';
 import { sameVoiceCallSession, type VoiceCallSession } from '../../shared/wire/voice';
 import { grantBody, grantPath, type Grant, type GrantAsk } from './grant';
 import { audioTokenFits, regionalRoomOf } from './roomToken';
@@ -87,8 +87,8 @@ export async function fetchAudioLegToken(leg: AudioLegAsk, identity: SessionIden
     throw new Error(AUDIO_LEG_FAULTY);
   }
   if (!isObject(reply)) throw new Error(AUDIO_LEG_FAULTY);
-  const replied = проверитьБезопасно('voiceRegionConnectionSchema', reply.connection);
-  const parent = проверитьБезопасно('voiceCallSessionSchema', reply.audioParent);
+  const replied = checkSafely('voiceRegionConnectionSchema', reply.connection);
+  const parent = checkSafely('voiceCallSessionSchema', reply.audioParent);
   const next = replied.success ? (replied.data as VoiceCallSession['connection']) : undefined;
   const session = parent.success ? (parent.data as VoiceCallSession) : undefined;
   const consistent =

@@ -2,7 +2,7 @@
 // gets its own microphone back, and the user is told what happened.
 import { запрос } from '../../services/api/apiClient';
 import { текстОтказаНативногоЗвука, ТЕКСТ_НАТИВ_СТАРЫЙ_СОБЕСЕДНИК } from '../../services/refusals/mediaRefusalTexts';
-import { loadWireValidation, проверитьБезопасно } from '../../shared/wireValidation';
+import { loadWireValidation, checkSafely } from '../../shared/wireValidation';
 import { serviceToast } from '../view';
 import { currentRoom, voiceSeq } from './currentRoom';
 import { leave } from './leave';
@@ -31,7 +31,7 @@ async function announceFallback(channelId: string, kind: CallKind): Promise<{ ca
         continue;
       }
       if (!outcome.ok) return { why: `сервер ответил ${outcome.status}` };
-      const reply = проверитьБезопасно('voiceNativeFallbackReplySchema', await outcome.json().catch(() => null));
+      const reply = checkSafely('voiceNativeFallbackReplySchema', await outcome.json().catch(() => null));
       return reply.success ? (reply.data as { canSpeak: boolean }) : { why: 'сервер ответил непонятно' };
     }
   } catch (error) {

@@ -46,7 +46,7 @@ export interface ScreenEngine {
   /** The desktop shell can capture screens natively here. */
   нативныйПоказДоступен(): boolean;
   /** The page can capture a screen at all (display capture or the shell). */
-  показДоступен(): boolean;
+  shareAvailable(): boolean;
 }
 
 let engine: ScreenEngine | null = null;
@@ -62,7 +62,7 @@ export function provideScreenEngine(next: ScreenEngine): () => void {
 export const screenEngine = (): ScreenEngine | null => engine;
 
 /** Whether a share can be started here at all. */
-export const screenShareAvailable = (): boolean => engine?.показДоступен() ?? false;
+export const screenShareAvailable = (): boolean => engine?.shareAvailable() ?? false;
 
 /** Whether the desktop shell captures here, its own picker asking for the source and quality. */
 export const nativeScreenShare = (): boolean => engine?.нативныйПоказДоступен() ?? false;

@@ -46,7 +46,7 @@ beforeEach(() => {
     переподключитьПоказ: vi.fn(),
     screenTrackId: vi.fn(() => null),
   } as never;
-  undo = provideScreenEngine({ of: (room) => (room === ROOM ? screen : null), нативныйПоказДоступен: () => native, показДоступен: () => true });
+  undo = provideScreenEngine({ of: (room) => (room === ROOM ? screen : null), нативныйПоказДоступен: () => native, shareAvailable: () => true });
   setCurrentRoom(ROOM);
   useVoice.setState({ connected: true, channelId: 'v1', channelName: 'Общий', kind: 'channel' });
   useApp.setState({ voiceStates: { v1: [person(ME, false), person('u2', false)] }, toasts: [] });

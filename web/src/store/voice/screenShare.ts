@@ -47,7 +47,7 @@ function refusal(): { id: string; text: string } | null {
     const lost = now.reconnecting || now.лестница;
     return { id: 'share-not-yet', text: lost ? 'Связь с разговором прервалась — показ можно будет начать, когда она вернётся.' : 'Ещё подключаемся к разговору — показ можно будет начать через секунду.' };
   }
-  if (!screenEngine()?.показДоступен()) return { id: 'share-unavailable', text: 'Показ экрана недоступен на этом устройстве — только в приложении или браузере на компьютере.' };
+  if (!screenEngine()?.shareAvailable()) return { id: 'share-unavailable', text: 'Показ экрана недоступен на этом устройстве — только в приложении или браузере на компьютере.' };
   if (now.noStream) return { id: 'share-forbidden', text: FORBIDDEN };
   const self = me()?.steamId64;
   const others = (app().voiceStates[now.channelId ?? ''] ?? []).filter((person) => person.sharing && person.id !== self).length;

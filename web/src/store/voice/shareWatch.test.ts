@@ -22,7 +22,7 @@ beforeEach(() => {
   vi.useFakeTimers();
   link = freshVoice();
   screen = { setScreenActive: vi.fn(), screenTrackId: vi.fn((identity: string) => `TR_${identity}`), setScreenQuality: vi.fn() };
-  undo = provideScreenEngine({ of: () => screen as ScreenRoom, нативныйПоказДоступен: () => false, показДоступен: () => true });
+  undo = provideScreenEngine({ of: () => screen as ScreenRoom, нативныйПоказДоступен: () => false, shareAvailable: () => true });
   setCurrentRoom(ROOM);
   useVoice.setState({ connected: true, channelId: 'v1', kind: 'channel' });
 });

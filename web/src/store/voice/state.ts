@@ -108,9 +108,9 @@ export interface VoiceFields {
   camBusy: boolean;
   camCount: number | null;
   hiddenCams: string[];
-  камерыПриёма: string[];
-  слоиКамер: Record<string, 0 | 1 | 2>;
-  перезапросыКамер: Record<string, number>;
+  receivedCameras: string[];
+  cameraLayers: Record<string, 0 | 1 | 2>;
+  cameraRetries: Record<string, number>;
   hideSelfView: boolean;
   hideNonVideo: boolean;
   speakerView: boolean;
@@ -159,7 +159,7 @@ export function callFields(): Pick<
   | 'gateLive' | 'micFloorDb' | 'шумодавСейчас' | 'dfОтказМикрофона' | 'listenOnly' | 'listenOnlyПричина' | 'noStream' | 'noCam'
   | 'запретРепутации' | 'нагрузкаУзла' | 'camOn' | 'camConfirm' | 'camBusy' | 'screenPicker' | 'screenPickerOwner' | 'screenSharing'
   | 'screenSource' | 'смотрюПоказ' | 'зрители' | 'screenViewers' | 'resumeScreenShare' | 'screenAudioWhy' | 'screenAudioFailure'
-  | 'screenVideoFailure' | 'screenAudioRetrying' | 'pttHeld' | 'камерыПриёма' | 'слоиКамер' | 'перезапросыКамер' | 'echoOutputMoved'
+  | 'screenVideoFailure' | 'screenAudioRetrying' | 'pttHeld' | 'receivedCameras' | 'cameraLayers' | 'cameraRetries' | 'echoOutputMoved'
 > {
   return {
     channelId: null,
@@ -221,9 +221,9 @@ export function callFields(): Pick<
     screenVideoFailure: null,
     screenAudioRetrying: false,
     pttHeld: false,
-    камерыПриёма: [],
-    слоиКамер: {},
-    перезапросыКамер: {},
+    receivedCameras: [],
+    cameraLayers: {},
+    cameraRetries: {},
     echoOutputMoved: false,
   };
 }

@@ -67,7 +67,7 @@ describe('the phone call dock', () => {
     const people = [ME, guest(1), guest(2), guest(3), guest(4), guest(5)];
     inCall(people, {}, people.map((id) => participant(id, { camOn: id !== ME })));
     render(<MobileCallDock />);
-    expect(useVoice.getState().камерыПриёма).toEqual([guest(1), guest(2), guest(3), guest(4)]);
+    expect(useVoice.getState().receivedCameras).toEqual([guest(1), guest(2), guest(3), guest(4)]);
   });
 
   it('folds into the mini bar and marks the page, and a request to open the call unfolds it', () => {

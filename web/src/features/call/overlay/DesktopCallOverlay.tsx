@@ -1,13 +1,12 @@
 // `DesktopCallOverlay`: the expanded call over the whole main window on a desktop-size screen: the
 // grid of people and shared screens, a focused camera or screen, the controls, and for a voice
 // channel its chat beside the call.
-import { ArrowsIn, CornersIn, CornersOut, Monitor, UserPlus } from '@phosphor-icons/react';
+import { ArrowsIn, Monitor } from '@phosphor-icons/react';
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { BadgeRow } from '../../../kit/Badges';
 import { BrandMark } from '../../../kit/BrandMark';
 import { ServerTagMark } from '../../../kit/ServerTagMark';
 import * as store from '../../../store';
-import { toggleVoiceInvite } from '../../../window/guildWindows';
 import { AudioSettingsSheet } from '../AudioSettingsSheet';
 import { CallControlsBar } from '../CallControls';
 import { CallQualityEntry } from '../CallQualityEntry';
@@ -31,6 +30,7 @@ import { useStageSize } from '../stageSize';
 import { useStageCameras } from '../useStageCameras';
 import { useQuickAudio } from '../useQuickAudio';
 import { useScreenControl } from '../useScreenControl';
+import { FullScreenButton, InviteButton, openInviteAt } from '../sharedCallButtons';
 import { displayName, PersonTile, RingTile, type MenuPoint, type RingPerson, type TileData, type TileHandlers } from '../tiles';
 import { inviteTileShown, overlayAvatarSize, overlayLabel, overlayTitle } from './overlayText';
 import { useCallPlace } from './useCallPlace';
@@ -137,10 +137,7 @@ function OverlayBody({ channelId, channelName, kind, onCollapse, onНастро�
     if (screenFocus !== null) exitCamera();
   }, [screenFocus, exitCamera]);
 
-  const openInvite = useCallback(() => {
-    const box = root.current?.querySelector<HTMLElement>('.dc-invite-tile button, .call-more')?.getBoundingClientRect();
-    toggleVoiceInvite({ channelId, channelName, x: box?.left ?? 0, y: box?.top ?? 0, надКнопкой: true });
-  }, [channelId, channelName]);
+  const openInvite = useCallback(() => openInviteAt(root.current?.querySelector('.dc-invite-tile button, .call-more'), channelId, channelName), [channelId, channelName]);
   const callAgain = useDmCallActions(channelId, kind === 'channel', openInvite);
   const chromeShown = useChromeShown(true, menu !== null || audio.menu !== null || screen.asking || settingsOpen, root);
 
@@ -169,34 +166,10 @@ function OverlayBody({ channelId, channelName, kind, onCollapse, onНастро�
   const share = control('screen', world);
   const guildCall = kind === 'channel';
 
-  const inviteButton = guildCall ? (
-    <button
-      type="button"
-      className="icon-btn call-invite"
-      aria-label={`Пригласить в «${channelName || 'канал'}»`}
-      data-tip="Пригласить в канал"
-      onClick={(event) => {
-        const box = event.currentTarget.getBoundingClientRect();
-        toggleVoiceInvite({ channelId, channelName, x: box.left, y: box.top, надКнопкой: true });
-      }}
-    >
-      <UserPlus size={20} />
-    </button>
-  ) : null;
+  const inviteButton = guildCall ? <InviteButton channelId={channelId} channelName={channelName} size={20} /> : null;
   const edgeRight = (
     <span className="dc-edge-right">
-      {fullScreen.allowed ? (
-        <button
-          type="button"
-          className="icon-btn call-fullscreen"
-          aria-label={fullScreen.on ? 'Выйти из полноэкранного режима' : 'На весь монитор'}
-          data-tip={fullScreen.on ? 'Выйти из полноэкранного' : 'На весь монитор'}
-          aria-pressed={fullScreen.on}
-          onClick={fullScreen.toggle}
-        >
-          {fullScreen.on ? <CornersIn size={20} /> : <CornersOut size={20} />}
-        </button>
-      ) : null}
+      {fullScreen.allowed ? <FullScreenButton fullScreen={fullScreen} size={20} /> : null}
       <button type="button" className="icon-btn dc-collapse" aria-label="Свернуть звонок" data-tip="Свернуть звонок" onClick={collapse}>
         <ArrowsIn size={20} />
       </button>
@@ -267,7 +240,7 @@ function OverlayBody({ channelId, channelName, kind, onCollapse, onНастро�
           </div>
         </div>
         <footer className="dc-dock">
-          <CallControlsBar поверхность="overlay" мир={world} группами onКаретка={audio.open} слева={inviteButton ?? undefined} справа={edgeRight} переопределить={openSheet} раскрыто={{ screen: screen.asking }} видЗвонка={{ позвать: guildCall ? { label: 'Пригласить', onClick: openInvite } : callAgain.строка, табличный: true }} />
+          <CallControlsBar поверхность="overlay" мир={world} группами onCaret={audio.open} left={inviteButton ?? undefined} right={edgeRight} переопределить={openSheet} раскрыто={{ screen: screen.asking }} видЗвонка={{ позвать: guildCall ? { label: 'Пригласить', onClick: openInvite } : callAgain.строка, табличный: true }} />
         </footer>
       </div>
       {chatOpen ? <VoiceChatPanel channelId={channelId} channelName={channelName} onClose={() => store.закрытьЧатГолосового()} onSetupChannel={onНастроитьКанал ? () => onНастроитьКанал(channelId) : undefined} /> : null}

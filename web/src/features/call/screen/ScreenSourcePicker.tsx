@@ -51,7 +51,7 @@ export interface ScreenSourcePickerProps {
   заметкаЭкрана?: string | null;
   источникиИз?: () => Promise<NativeSourceEntry[] | null>;
   превьюИз?: (ids: readonly string[], maxSide: number) => Promise<SourceShot[]>;
-  остановитьПревью?: () => void;
+  stopPreview?: () => void;
 }
 
 const FOCUS_TRIES_MS = [0, 90, 220, 450];
@@ -65,7 +65,7 @@ const stillCurrent = (isCurrent: () => boolean) => {
 };
 
 export function ScreenSourcePicker(props: ScreenSourcePickerProps) {
-  const { onClose, onPick, isCurrent, качество, отказ = null, заметкаЭкрана = null, источникиИз = listSources, превьюИз = sourceShots, остановитьПревью = stopSourceShots } = props;
+  const { onClose, onPick, isCurrent, качество, отказ = null, заметкаЭкрана = null, источникиИз = listSources, превьюИз = sourceShots, stopPreview = stopSourceShots } = props;
   const lastId = useMemo(() => readStored(LAST_SOURCE_KEY), []);
   const [tab, setTab] = useState<PickerTab>('window');
   const [size, setSize] = useState<PictureSize>(() => initialSize(качество));
@@ -140,9 +140,9 @@ export function ScreenSourcePicker(props: ScreenSourcePickerProps) {
     return () => {
       live = false;
       clearInterval(timer);
-      остановитьПревью();
+      stopPreview();
     };
-  }, [foreground, tab, отказ, thumbKey, превьюИз, остановитьПревью]);
+  }, [foreground, tab, отказ, thumbKey, превьюИз, stopPreview]);
 
   async function pick(source: NativeSourceEntry): Promise<void> {
     if (отказ !== null || checking !== null || !stillCurrent(isCurrent)) return;

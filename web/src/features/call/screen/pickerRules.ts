@@ -8,9 +8,9 @@ export type PictureSize = 'sd' | 'hd' | 'qhd';
 
 export const TAB_NAMES: Record<PickerTab, string> = { window: 'Приложения', screen: 'Весь экран', camera: 'Устройства' };
 export const MODES: Record<StreamMode, { name: string; description: string }> = {
-  игры: { name: 'Игры', description: 'плавнее движение — 60 кадров' },
-  экран: { name: 'Демонстрация экрана', description: 'чётче текст — 30 кадров' },
-  свои: { name: 'Свои настройки', description: 'размер и плавность вручную' },
+  'игры': { name: 'Игры', description: 'плавнее движение — 60 кадров' },
+  'экран': { name: 'Демонстрация экрана', description: 'чётче текст — 30 кадров' },
+  'свои': { name: 'Свои настройки', description: 'размер и плавность вручную' },
 };
 export const SIZES: Record<PictureSize, { name: string; description: string }> = {
   sd: { name: '720', description: '720p — легче всего для слабой сети' },
@@ -18,8 +18,8 @@ export const SIZES: Record<PictureSize, { name: string; description: string }> =
   qhd: { name: '1440', description: '1440p — самое крупное, нужен широкий канал' },
 };
 const PRESETS: Record<Exclude<StreamMode, 'свои'>, Record<PictureSize, string>> = {
-  игры: { sd: '720p60', hd: '1080p60', qhd: '1440p60' },
-  экран: { sd: '720p30', hd: '1080p30', qhd: '1440p30' },
+  'игры': { sd: '720p60', hd: '1080p60', qhd: '1440p60' },
+  'экран': { sd: '720p30', hd: '1080p30', qhd: '1440p30' },
 };
 
 export const LAST_SOURCE_KEY = 'quoval:показ:прошлый-источник';

@@ -38,7 +38,7 @@ beforeEach(() => {
   engine = Object.fromEntries(
     ['setScreenActive', 'setScreenPaused', 'setOwnScreenPreviewPaused', 'setScreenAudioFocus', 'setScreenQuality', 'screenTrackId', 'переподключитьПоказ'].map((name) => [name, vi.fn(() => null)]),
   ) as never;
-  undo = provideScreenEngine({ of: () => engine as unknown as ScreenRoom, нативныйПоказДоступен: () => false, показДоступен: () => true });
+  undo = provideScreenEngine({ of: () => engine as unknown as ScreenRoom, нативныйПоказДоступен: () => false, shareAvailable: () => true });
   setCurrentRoom(ROOM);
 });
 

@@ -24,7 +24,7 @@ let picked: ScreenPick[];
 
 async function open(props: { отказ?: string | null } = {}) {
   render(
-    <ScreenSourcePicker onClose={() => undefined} onPick={(pick) => picked.push(pick)} isCurrent={() => true} качество="1080p60" источникиИз={list} превьюИз={shots} остановитьПревью={() => undefined} {...props} />,
+    <ScreenSourcePicker onClose={() => undefined} onPick={(pick) => picked.push(pick)} isCurrent={() => true} качество="1080p60" источникиИз={list} превьюИз={shots} stopPreview={() => undefined} {...props} />,
   );
   await act(async () => undefined);
 }

@@ -76,7 +76,7 @@ beforeEach(() => {
   setBotsEnabled(true);
   useSession.setState({ user: { steamId64: ME, name: 'Алиса', avatar: null, status: 'online' } } as never);
   useApp.setState({ currentGuildId: GUILD, currentChannelId: CHANNEL });
-  usePrivateReplyStore.setState({ поКаналам: {}, ждут: [] });
+  usePrivateReplyStore.setState({ byChannel: {}, ждут: [] });
   answer('GET', `/api/bot-platform/guilds/${GUILD}/channels/${CHANNEL}/command-applications`, 200, bots);
   answer('GET', `${APPS}/channels/${CHANNEL}/messages/${REF}/components/refresh`, 200, definition());
   answer('POST', `${APPS}/interactions`, 200, receipt());

@@ -24,7 +24,7 @@ const reply = (id: string, name: string): BotPrivateReply => ({
 
 beforeEach(() => {
   useSession.setState({ user: { steamId64: ME, name: 'Алиса' } as never });
-  usePrivateReplyStore.setState({ поКаналам: {}, ждут: [] });
+  usePrivateReplyStore.setState({ byChannel: {}, ждут: [] });
   setBotsEnabled(true);
 });
 afterEach(() => {
@@ -34,14 +34,14 @@ afterEach(() => {
 
 describe('private bot replies above the composer', () => {
   it('shows each reply to this reader with its foot, drops it on "убрать", and tells who answered', () => {
-    usePrivateReplyStore.setState({ поКаналам: { c1: [reply('r1', 'Счётчик'), { ...reply('r2', 'Чужой'), accountId: 'someone-else' }] } });
+    usePrivateReplyStore.setState({ byChannel: { c1: [reply('r1', 'Счётчик'), { ...reply('r2', 'Чужой'), accountId: 'someone-else' }] } });
     render(<PrivateReplies channelId="c1" />);
     const section = screen.getByRole('region', { name: 'Личный ответ: Счётчик' });
     expect(section.querySelector('strong')?.textContent).toBe('Счётчик');
     expect(section.textContent).toContain('Итог');
     expect(screen.queryByRole('region', { name: 'Личный ответ: Чужой' })).toBeNull();
     expect(screen.getByText(/Только вы видите это сообщение/)).toBeTruthy();
-    act(() => usePrivateReplyStore.setState((state) => ({ поКаналам: { c1: [...state.поКаналам.c1, reply('r3', 'Погодник')] } })));
+    act(() => usePrivateReplyStore.setState((state) => ({ byChannel: { c1: [...state.byChannel.c1, reply('r3', 'Погодник')] } })));
     expect(screen.getByText('Личный ответ от Погодник')).toBeTruthy();
     fireEvent.click(screen.getAllByRole('button', { name: 'убрать' })[0]);
     expect(screen.queryByRole('region', { name: 'Личный ответ: Счётчик' })).toBeNull();
@@ -60,7 +60,7 @@ describe('private bot replies above the composer', () => {
 
   it('stays away while bot features are off', () => {
     setBotsEnabled(false);
-    usePrivateReplyStore.setState({ поКаналам: { c1: [reply('r1', 'Счётчик')] } });
+    usePrivateReplyStore.setState({ byChannel: { c1: [reply('r1', 'Счётчик')] } });
     expect(render(<PrivateReplies channelId="c1" />).container.innerHTML).toBe('');
   });
 });

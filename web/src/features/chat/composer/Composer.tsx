@@ -15,7 +15,7 @@ import { pushLayer } from '../../../kit/layers';
 import { useSession } from '../../../services/session/useSession';
 import * as store from '../../../store';
 import type { Message } from '../../../store';
-import { броскомФайла, файлыПереноса } from '../pasteFiles';
+import { pastedAsDrop, transferFiles } from '../pasteFiles';
 import { attachFiles, attachmentLimit, keepAttachContext, sendVoiceNote, sendWithUploads, type AttachContext } from '../staging/attach';
 import { RecordButton } from '../voice/RecordButton';
 import { useVoiceConnected } from '../media/callActivity';
@@ -406,10 +406,10 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
             onChange={onChange}
             onKeyDown={onKeyDown}
             onPaste={(event) => {
-              const pasted = файлыПереноса(event.clipboardData);
+              const pasted = transferFiles(event.clipboardData);
               if (pasted.length === 0) return;
               event.preventDefault();
-              setFirefoxNote({ channelId, on: броскомФайла(event.clipboardData) });
+              setFirefoxNote({ channelId, on: pastedAsDrop(event.clipboardData) });
               void attachFiles(attachContext, pasted);
             }}
             onSelect={(event) => {
@@ -453,7 +453,7 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
             onОтправить={(result) =>
               void sendVoiceNote(attachContext, result.файл, `Голосовое сообщение, ${длительностьМедиа(result.длительность)}`, {
                 duration: result.длительность,
-                waveform: result.волна,
+                waveform: result.waveform,
                 current: attachContext.isCurrent,
               })
             }
@@ -473,7 +473,7 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
           guildId={guildId}
           guildName={guildName}
           custom={custom}
-          чужиеСтикеры={rights.mayExternalStickers}
+          externalStickers={rights.mayExternalStickers}
           onEmoji={pickEmoji}
           onSticker={sendSticker}
           onGif={sendGif}

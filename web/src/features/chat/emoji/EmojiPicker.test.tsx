@@ -89,10 +89,10 @@ describe('other servers\' emoji', () => {
   const answering = (...answers: (EmojiCatalogueState | null)[]) => {
     const load = vi.fn(async () => {
       const next = answers.length > 1 ? answers.shift()! : answers[0];
-      if (next) useEmojiCatalogue.setState({ каталог: next });
+      if (next) useEmojiCatalogue.setState({ catalogue: next });
       return next;
     });
-    useEmojiCatalogue.setState({ каталог: null, загрузить: load });
+    useEmojiCatalogue.setState({ catalogue: null, загрузить: load });
     return load;
   };
 

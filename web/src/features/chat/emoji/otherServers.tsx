@@ -7,13 +7,13 @@ import * as store from '../../../store';
 export type OtherServersLoad = 'не-нужны' | 'загрузка' | 'есть' | 'отказ';
 
 export interface OtherServersState {
-  catalogue: ReturnType<typeof store.useEmojiCatalogue.getState>['каталог'];
+  catalogue: ReturnType<typeof store.useEmojiCatalogue.getState>['catalogue'];
   load: OtherServersLoad;
   retry(): void;
 }
 
 export function useOtherServers(asked: boolean): OtherServersState {
-  const catalogue = store.useEmojiCatalogue((state) => state.каталог);
+  const catalogue = store.useEmojiCatalogue((state) => state.catalogue);
   const [load, setLoad] = useState<OtherServersLoad>(asked ? 'загрузка' : 'не-нужны');
   const [attempt, setAttempt] = useState(0);
   useEffect(() => {

@@ -30,7 +30,7 @@ export interface ExpressionPickerProps {
   guildId: string | null;
   guildName: string | null;
   custom: PickerCustomEmoji[];
-  чужиеСтикеры: boolean;
+  externalStickers: boolean;
   onEmoji(code: string): void;
   onSticker(sticker: GuildSticker): void;
   onGif(choice: GifChoice): void;
@@ -67,7 +67,7 @@ export function ExpressionPicker(props: ExpressionPickerProps) {
             onSwitch={onSwitch}
           />
         ) : kind === 'стикеры' ? (
-          <StickerPicker guildId={props.guildId} чужиеВКанале={props.чужиеСтикеры} anchor={anchor} onPick={props.onSticker} onClose={onClose} onSwitch={onSwitch} />
+          <StickerPicker guildId={props.guildId} чужиеВКанале={props.externalStickers} anchor={anchor} onPick={props.onSticker} onClose={onClose} onSwitch={onSwitch} />
         ) : (
           <GifPicker anchor={anchor} onPick={props.onGif} onUpload={props.onUpload} onClose={onClose} onSwitch={onSwitch} />
         )}

@@ -2,14 +2,12 @@
 // optional comment. A target whose send could not be confirmed is locked for this window, so the
 // message is never sent to it twice.
 import { useState } from 'react';
-import { Modal } from '../../../kit/Modal';
 import { captureSessionOwner } from '../../../services/session/useSession';
 import * as store from '../../../store';
 import type { Message } from '../../../store';
-import { CommentField } from './CommentField';
 import { ForwardPreview } from './ForwardPreview';
 import type { ForwardOption } from './forwardTargets';
-import { TargetPicker } from './TargetPicker';
+import { SendWindow } from './SendWindow';
 import { useForwardOptions } from './useForwardOptions';
 import { useForwardTargets } from './useForwardTargets';
 import { usePickedTargets } from './usePickedTargets';
@@ -83,39 +81,24 @@ export function ForwardMessage({ message, onClose, portalRoot }: { message: Mess
   const unconfirmedAny = failures.some(([, outcome]) => outcome.unconfirmed);
   const nameOf = (key: string) => options.find((option) => option.key === key)?.label ?? '';
   return (
-    <Modal
+    <SendWindow
       title="Переслать"
-      подпись="Выберите, где вы хотите поделиться этим сообщением."
+      subtitle="Выберите, где вы хотите поделиться этим сообщением."
       onClose={onClose}
       portalRoot={portalRoot}
-      className="forward-modal"
-      footer={
-        <div className="forward-foot">
-          <ForwardPreview message={message} />
-          {failures.length > 0 ? (
-            <div className="forward-failure" role="alert">
-              <strong>{unconfirmedAll ? 'Отправка не подтверждена. Проверьте переписку перед новой отправкой.' : unconfirmedAny ? 'Отправка не подтверждена' : 'Не удалось переслать'}</strong>
-              <p>{failures.map(([key, outcome]) => `${nameOf(key)} — ${outcome.reason}`).join('; ')}</p>
-            </div>
-          ) : null}
-          <CommentField value={comment} onChange={setComment} onEnter={() => void send()} />
-          <button type="button" className="button primary" disabled={sending || picked.every(locked)} onClick={() => void send()}>
-            Отправить
-          </button>
-        </div>
+      summary={<ForwardPreview message={message} />}
+      failure={
+        failures.length > 0
+          ? {
+              heading: unconfirmedAll ? 'Отправка не подтверждена. Проверьте переписку перед новой отправкой.' : unconfirmedAny ? 'Отправка не подтверждена' : 'Не удалось переслать',
+              paragraphs: [failures.map(([key, outcome]) => `${nameOf(key)} — ${outcome.reason}`).join('; ')],
+            }
+          : null
       }
-    >
-      <TargetPicker
-        profile={false}
-        options={options}
-        load={load}
-        retry={retry}
-        sourceNsfw={sourceNsfw}
-        picked={picked}
-        toggle={toggle}
-        lockedReason={(key) => (locked(key) ? results[key].reason : undefined)}
-        onSend={() => void send()}
-      />
-    </Modal>
+      comment={{ value: comment, onChange: setComment }}
+      button={{ label: 'Отправить', disabled: sending || picked.every(locked) }}
+      picker={{ profile: false, options, load, retry, sourceNsfw, picked, toggle, lockedReason: (key) => (locked(key) ? results[key].reason : undefined) }}
+      onSend={() => void send()}
+    />
   );
 }

@@ -3,12 +3,10 @@
 // words and places stay as they were once something went out.
 import { useEffect, useRef, useState } from 'react';
 import { Avatar } from '../../../kit/Avatar';
-import { Modal } from '../../../kit/Modal';
 import * as store from '../../../store';
-import { CommentField } from './CommentField';
-import { TargetPicker } from './TargetPicker';
 import { useForwardOptions } from './useForwardOptions';
 import { useForwardTargets } from './useForwardTargets';
+import { SendWindow } from './SendWindow';
 import { useLinkCopy } from './useLinkCopy';
 import { usePickedTargets } from './usePickedTargets';
 
@@ -107,45 +105,30 @@ export function ShareProfile({ profile, onClose, portalRoot }: { profile: Shared
   };
 
   return (
-    <Modal
+    <SendWindow
       title="Поделиться профилем"
-      подпись="Выберите переписки, группы или каналы."
+      subtitle="Выберите переписки, группы или каналы."
       onClose={onClose}
       portalRoot={portalRoot}
-      className="forward-modal"
-      footer={
-        <div className="forward-foot">
-          <ProfileSummary profile={profile} link={link} />
-          {failed.length > 0 && !busy ? (
-            <div className="forward-failure" role="alert">
-              <strong>{doubtful ? 'Отправка не подтверждена' : 'Не удалось отправить профиль'}</strong>
-              <p>{failed.map((key) => `${nameOf(key)} — ${results[key].почему ?? 'не удалось'}`).join('; ')}</p>
-              <p>
-                {doubtful
+      summary={<ProfileSummary profile={profile} link={link} />}
+      failure={
+        failed.length > 0 && !busy
+          ? {
+              heading: doubtful ? 'Отправка не подтверждена' : 'Не удалось отправить профиль',
+              paragraphs: [
+                failed.map((key) => `${nameOf(key)} — ${results[key].почему ?? 'не удалось'}`).join('; '),
+                doubtful
                   ? 'Проверка доставки ищет отправленное сообщение и не отправляет его повторно. Если был явный отказ, можно повторить исходное сообщение.'
-                  : 'Повтор отправит исходное сообщение оставшимся получателям.'}
-              </p>
-              <p>Комментарий сохранён. Чтобы изменить его или выбрать других получателей, откройте окно заново.</p>
-            </div>
-          ) : null}
-          <CommentField value={comment} onChange={setComment} onEnter={() => void send()} readOnly={attempted || busy !== null} />
-          <button type="button" className="button primary" disabled={!link || busy !== null || picked.length === 0} onClick={() => void send()}>
-            {buttonLabel(busy, attempted, doubtful, refused)}
-          </button>
-        </div>
+                  : 'Повтор отправит исходное сообщение оставшимся получателям.',
+                'Комментарий сохранён. Чтобы изменить его или выбрать других получателей, откройте окно заново.',
+              ],
+            }
+          : null
       }
-    >
-      <TargetPicker
-        profile
-        options={options}
-        load={load}
-        retry={retry}
-        sourceNsfw={false}
-        picked={picked}
-        toggle={toggle}
-        lockedReason={(key) => (results[key] && !results[key].ок ? results[key].почему : undefined)}
-        onSend={() => void send()}
-      />
-    </Modal>
+      comment={{ value: comment, onChange: setComment, readOnly: attempted || busy !== null }}
+      button={{ label: buttonLabel(busy, attempted, doubtful, refused), disabled: !link || busy !== null || picked.length === 0 }}
+      picker={{ profile: true, options, load, retry, sourceNsfw: false, picked, toggle, lockedReason: (key) => (results[key] && !results[key].ок ? results[key].почему : undefined) }}
+      onSend={() => void send()}
+    />
   );
 }

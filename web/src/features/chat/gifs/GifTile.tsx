@@ -21,7 +21,7 @@ const STAR_DONE = { add: 'Добавлено в избранное', remove: 'У
 export async function toggleGifStar(gif: GifRecord | null, url: string, starred: boolean, announce: Announce): Promise<void> {
   const favourites = store.useGifFavourites.getState();
   if (!starred && !gif) return;
-  const outcome = starred ? await favourites.убрать(url) : await favourites.добавить({ gif: messageGif(gif!) });
+  const outcome = starred ? await favourites.remove(url) : await favourites.add({ gif: messageGif(gif!) });
   if (outcome.ok) announce(STAR_DONE[starred ? 'remove' : 'add']);
   else if (outcome.текст) announce(outcome.текст);
 }

@@ -1,7 +1,7 @@
 // The six built-in camera backgrounds, painted from a seed: the same id and seed always give the
 // same picture.
 
-export const BACKGROUNDS = { плечо: 4, глубина: 6, ореол: 5, створ: 4, дым: 4, ночь: 5 } as const;
+export const BACKGROUNDS = { 'плечо': 4, 'глубина': 6, 'ореол': 5, 'створ': 4, 'дым': 4, 'ночь': 5 } as const;
 export type BackgroundId = keyof typeof BACKGROUNDS;
 
 const PALETTE = ['#8c3b46', '#a94a2b', '#8e6a1c', '#5f7333', '#41684d', '#6f5a48', '#a55c62', '#7b4a24', '#4c5f74', '#6d4f6b'];

@@ -8,7 +8,7 @@ import { navigateWithin } from '../../../services/router/navigate';
 import { internalRoute, profileLinkId } from './internalRoute';
 import { safeHref } from './safeAddress';
 
-export const ТЕКСТ_ССЫЛКА_НЕ_ОТКРЫЛАСЬ = 'Не удалось открыть ссылку. Попробуйте ещё раз.';
+export const LINK_FAILED_TEXT = 'Не удалось открыть ссылку. Попробуйте ещё раз.';
 
 type LinkOpening = { вид: 'нельзя' } | { вид: 'профиль'; id: string } | { вид: 'маршрут'; address: string } | { вид: 'наружу'; address: string };
 
@@ -25,7 +25,7 @@ function openRoute(address: string): void {
     const url = new URL(address);
     navigateWithin(url.pathname + url.search);
   } catch {
-    notice(ТЕКСТ_ССЫЛКА_НЕ_ОТКРЫЛАСЬ, 'ссылка', 'отказ');
+    notice(LINK_FAILED_TEXT, 'ссылка', 'отказ');
   }
 }
 

@@ -266,7 +266,7 @@ function MessageRowView({ message, record, fresh, flash, canManage, selecting, s
     const me = useSession.getState().user?.steamId64 ?? '';
     void store.loadSharedGuilds(message.authorId);
     const opening = captureOpening(() => feed.channelId);
-    setPersonMenu({ x: event.clientX, y: event.clientY, items: personItems(person, { guildId }, store.useApp.getState(), me, opening, store.useSharedGuilds.getState().списки[message.authorId]) });
+    setPersonMenu({ x: event.clientX, y: event.clientY, items: personItems(person, { guildId }, store.useApp.getState(), me, opening, store.useSharedGuilds.getState().lists[message.authorId]) });
   };
   const isConfirmed = !message.id.startsWith('pending-');
   const system = isSystemKind(message.kind);

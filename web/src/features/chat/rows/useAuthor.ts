@@ -21,7 +21,7 @@ const text = (value: unknown): string | null => (typeof value === 'string' && va
 
 function useCacheVersion(cache: typeof store.avatarFrames): number {
   return useSyncExternalStore(
-    (listener) => cache.подписаться(listener),
+    (listener) => cache.subscribe(listener),
     () => cache.версия(),
   );
 }

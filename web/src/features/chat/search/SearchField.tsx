@@ -8,7 +8,7 @@ import { dayLabel, type ChannelChoice, type Person, buildSuggestions, withPicked
 import { очиститьИсториюПоиска, историяПоиска } from './searchHistory';
 import { refusalOf, type RunPlace } from './searchRequest';
 import { useSearch, исполнить, открытьФильтры, очистить, поставитьЧерновик } from './searchState';
-import { pendingOperator, removeToken, shownName, type ВидЖетона, type Жетон, type Черновик } from './tokens';
+import { pendingOperator, removeToken, shownName, type TokenKind, type SearchToken, type SearchDraft } from './tokens';
 
 const FIELD_MAX = 100;
 
@@ -19,17 +19,17 @@ export interface SearchFieldProps {
   channels: readonly ChannelChoice[];
 }
 
-export const chipText = (token: Жетон) => `${shownName(token.вид)}: ${token.подпись}`;
+export const chipText = (token: SearchToken) => `${shownName(token.вид)}: ${token.подпись}`;
 
 export function SearchField({ place, placeName, people, channels }: SearchFieldProps) {
   const query = useSearch((state) => state.черновик);
   const focusAsk = useSearch((state) => state.фокус);
   const account = useSession((state) => state.user?.steamId64 ?? '');
-  const [pending, setPending] = useState<ВидЖетона | null>(null);
+  const [pending, setPending] = useState<TokenKind | null>(null);
   const [typed, setTyped] = useState('');
   const [open, setOpen] = useState(false);
   const [active, setActive] = useState(-1);
-  const [picking, setPicking] = useState<ВидЖетона | null>(null);
+  const [picking, setPicking] = useState<TokenKind | null>(null);
   // Clearing the history shows at once.
   const [, setHistoryRevision] = useState(0);
   const input = useRef<HTMLInputElement>(null);
@@ -47,11 +47,11 @@ export function SearchField({ place, placeName, people, channels }: SearchFieldP
     setPending(null);
     setTyped('');
   };
-  const setQuery = (next: Черновик) => {
+  const setQuery = (next: SearchDraft) => {
     поставитьЧерновик(next);
     setActive(-1);
   };
-  const run = (next: Черновик) => {
+  const run = (next: SearchDraft) => {
     if (refusalOf(next, place) === null) {
       исполнить(place, next);
       setOpen(false);

@@ -10,7 +10,7 @@ import { useSession } from '../../../services/session/useSession';
 import { useSearch, исполнить, открытьФильтры } from './searchState';
 import type { RunPlace } from './searchRequest';
 import { dayLabel, matching, type ChannelChoice, type Person } from './suggestions';
-import { addToken, HAS_KINDS, SEVERAL_MAX, WHEN_CHOICES, WHOLE_SERVER, type ВидЖетона, type Жетон } from './tokens';
+import { addToken, HAS_KINDS, SEVERAL_MAX, WHEN_CHOICES, WHOLE_SERVER, type TokenKind, type SearchToken } from './tokens';
 
 const OPTIONS_MAX = 50;
 
@@ -26,8 +26,8 @@ interface MultiPickProps {
   hint: string;
   example: string;
   options: Option[];
-  picked: Жетон[];
-  onChange: (values: Жетон[]) => void;
+  picked: SearchToken[];
+  onChange: (values: SearchToken[]) => void;
   /** People fields of a server also ask the service; found people are listed whatever the local filter says. */
   lookup?: { guildId: string | null; label: (member: FoundMember) => string };
 }
@@ -111,7 +111,7 @@ function MultiPick({ title, hint, example, options, picked, onChange, lookup }: 
   );
 }
 
-const DATE_KINDS: { вид: ВидЖетона; label: string }[] = [
+const DATE_KINDS: { вид: TokenKind; label: string }[] = [
   { вид: 'до', label: 'До' },
   { вид: 'во время', label: 'В этот день' },
   { вид: 'после', label: 'После' },
@@ -129,9 +129,9 @@ export function SearchFiltersModal({ place, people, channels, title = 'Филь�
   const query = useSearch((state) => state.черновик);
   const running = useSearch((state) => state.исполнен !== null);
   const me = useSession((state) => state.user?.steamId64);
-  const [tokens, setTokens] = useState<Жетон[]>(query.жетоны);
-  const of = (вид: ВидЖетона) => tokens.filter((token) => token.вид === вид);
-  const replaceKind = (вид: ВидЖетона, list: Жетон[]) => setTokens([...tokens.filter((token) => token.вид !== вид), ...list.map((token) => ({ ...token, вид }))]);
+  const [tokens, setTokens] = useState<SearchToken[]>(query.жетоны);
+  const of = (вид: TokenKind) => tokens.filter((token) => token.вид === вид);
+  const replaceKind = (вид: TokenKind, list: SearchToken[]) => setTokens([...tokens.filter((token) => token.вид !== вид), ...list.map((token) => ({ ...token, вид }))]);
   const personLabel = useCallback((id: string, name: string) => (id === me ? `${name} (это вы)` : name), [me]);
   const personOptions = useMemo(() => people.map((person) => ({ value: person.id, label: personLabel(person.id, person.name) })), [people, personLabel]);
   const lookup = useMemo(() => ({ guildId: place.сервер, label: (member: FoundMember) => personLabel(member.steamId64, member.nickname || member.name) }), [place.сервер, personLabel]);
@@ -143,7 +143,7 @@ export function SearchFiltersModal({ place, people, channels, title = 'Филь�
     if (running || tokens.some((token) => token.вид !== 'в') || query.текст.trim()) исполнить(place, next);
     else useSearch.setState({ черновик: next, окноФильтров: false });
   };
-  const toggle = (вид: ВидЖетона, value: string, label: string) =>
+  const toggle = (вид: TokenKind, value: string, label: string) =>
     setTokens(tokens.some((token) => token.вид === вид && token.значение === value) ? tokens.filter((token) => !(token.вид === вид && token.значение === value)) : addToken(tokens, { вид, значение: value, подпись: label }));
   return (
     <Modal

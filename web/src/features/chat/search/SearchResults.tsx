@@ -17,9 +17,9 @@ import { SearchField } from './SearchField';
 import { SearchFiltersModal } from './SearchFiltersModal';
 import { isFinalFailure, type ThreadContext } from './searchReply';
 import { wordsOf, type RunPlace } from './searchRequest';
-import { useSearch, закрытьВыдачу, исполнить, очистить, показатьЕщё, повторить, поставитьПорядок, открытьФильтры, открытьЛист, войтиВМесто, type SearchShown } from './searchState';
+import { useSearch, закрытьВыдачу, исполнить, очистить, showMore, повторить, поставитьПорядок, открытьФильтры, открытьЛист, войтиВМесто, type SearchShown } from './searchState';
 import type { ChannelChoice, Person } from './suggestions';
-import { WHOLE_SERVER, type Черновик } from './tokens';
+import { WHOLE_SERVER, type SearchDraft } from './tokens';
 import { PreviewPicture } from '../attachments/PreviewPicture';
 import { useAuthor } from '../rows/useAuthor';
 import { topColour } from '../../../shared/roleColour';
@@ -162,7 +162,7 @@ function ResultCard({ message, words, place, stale, onJump }: { message: WireMes
   );
 }
 
-function Body({ shown, run, inGuild, currentChannel, channelName }: { shown: SearchShown; run: { черновик: Черновик } & RunPlace & { место: string }; inGuild: boolean; currentChannel: string; channelName: (id: string) => string | null }) {
+function Body({ shown, run, inGuild, currentChannel, channelName }: { shown: SearchShown; run: { черновик: SearchDraft } & RunPlace & { место: string }; inGuild: boolean; currentChannel: string; channelName: (id: string) => string | null }) {
   const words = wordsOf(run.черновик.текст);
   if (shown.refused) {
     return (
@@ -261,7 +261,7 @@ function ResultList({ shown, words, inGuild, currentChannel, channelName }: { sh
         {row.here ? <span className="search-here"> · этот канал</span> : null}
       </h4>
     ) : (
-      <ResultCard message={row.message} words={words} place={row.place} stale={shown.устарела} onJump={() => jump(row.message, row.thread, !inGuild)} />
+      <ResultCard message={row.message} words={words} place={row.place} stale={shown.stale} onJump={() => jump(row.message, row.thread, !inGuild)} />
     );
   return (
     <div ref={scroller} className="search-list">
@@ -278,7 +278,7 @@ function ResultList({ shown, words, inGuild, currentChannel, channelName }: { sh
       )}
       {shown.pageError ? <p className="search-page-error">{shown.pageError}</p> : null}
       {shown.more ? (
-        <button type="button" className="button secondary search-more" disabled={shown.pageLoading} onClick={() => void показатьЕщё()}>
+        <button type="button" className="button secondary search-more" disabled={shown.pageLoading} onClick={() => void showMore()}>
           {shown.pageLoading ? 'Ищем дальше…' : shown.pageError ? 'Повторить загрузку' : 'Показать ещё'}
         </button>
       ) : null}
@@ -289,7 +289,7 @@ function ResultList({ shown, words, inGuild, currentChannel, channelName }: { sh
 export function SearchResults({ channelId, guildId, placeName, onClose, лист = false }: SearchResultsProps) {
   const место = guildId ?? channelId;
   const run = useSearch((state) => state.исполнен);
-  const shown = useSearch((state) => state.выдача);
+  const shown = useSearch((state) => state.shown);
   const order = useSearch((state) => state.порядок);
   const query = useSearch((state) => state.черновик);
   const filtersOpen = useSearch((state) => state.окноФильтров);
@@ -352,7 +352,7 @@ export function SearchResults({ channelId, guildId, placeName, onClose, лист
           </div>
           {shown.окноДней && run.сервер && run.черновик.жетоны.some((token) => token.вид === 'в') ? <p className="search-note">На сервере ищем за последние {shown.окноДней} дней.</p> : null}
           {shown.охватОграничен ? <p className="search-note">Достигнут лимит охвата: первые 200 каналов и 1000 доступных веток. Сузьте поиск до родительского канала.</p> : null}
-          {shown.устарела ? (
+          {shown.stale ? (
             <p className="search-note search-stale" role="status">
               Выдача устарела: связь прервалась.{' '}
               <button type="button" className="link-button" onClick={() => повторить()}>

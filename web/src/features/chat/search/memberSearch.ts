@@ -32,7 +32,7 @@ function readReply(body: unknown): (MemberLookup & { found: true }) | null {
 const coolingText = (now: number) => `Повторить поиск можно через ${Math.max(1, Math.ceil((coolUntil - now) / 1000))} с.`;
 
 /** The lookup, or null when it was aborted or the account changed before its answer came. */
-export async function найтиУчастников(guildId: string, text: string, signal?: AbortSignal): Promise<MemberLookup | null> {
+export async function findMembers(guildId: string, text: string, signal?: AbortSignal): Promise<MemberLookup | null> {
   const key = keyOf(guildId, text);
   const known = cached.get(key);
   if (known) return known;
@@ -57,7 +57,7 @@ export async function найтиУчастников(guildId: string, text: stri
 }
 
 /** "Повторить": the next lookup of this text asks the service again. */
-export const забытьНайденных = (guildId: string, text: string): boolean => cached.delete(keyOf(guildId, text));
+export const forgetFound = (guildId: string, text: string): boolean => cached.delete(keyOf(guildId, text));
 
 export function resetMemberSearch(): void {
   cached.clear();
@@ -85,7 +85,7 @@ export function useMemberSearch(guildId: string | null, query: string): MemberSe
     if (!key || !guildId || known) return;
     const controller = new AbortController();
     const timer = window.setTimeout(() => {
-      void найтиУчастников(guildId, text, controller.signal).then((lookup) => {
+      void findMembers(guildId, text, controller.signal).then((lookup) => {
         if (lookup) setAnswer({ key, lookup });
       });
     }, LOOKUP_AFTER_MS);
@@ -95,7 +95,7 @@ export function useMemberSearch(guildId: string | null, query: string): MemberSe
     };
   }, [key, guildId, text, known]);
   const повторить = () => {
-    if (guildId) забытьНайденных(guildId, text);
+    if (guildId) forgetFound(guildId, text);
     setAsked((count) => count + 1);
   };
   const lookup = known ?? (answer?.key === key ? answer.lookup : null);

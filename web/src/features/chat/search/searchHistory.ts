@@ -1,7 +1,7 @@
 // Past searches per account and scope, in local storage: the 20 most recent scopes with up to 5
 // entries each. Whatever does not read as an entry is dropped on reading; sign-out removes every
 // key of the prefix.
-import { isKind, type Жетон, type Черновик } from './tokens';
+import { isKind, type SearchToken, type SearchDraft } from './tokens';
 import { STORAGE_KEYS } from '../../../shared/storageKeys';
 
 const PREFIX = STORAGE_KEYS.searchHistoryPrefix;
@@ -14,14 +14,14 @@ const LABEL_MAX = 120;
 
 interface Scope {
   когда: number;
-  записи: Черновик[];
+  записи: SearchDraft[];
 }
 type Book = Record<string, Scope>;
 
 const keyOf = (accountId: string) => `${PREFIX}${accountId}`;
 
-function readToken(raw: unknown): Жетон | null {
-  const token = raw as Partial<Record<keyof Жетон, unknown>> | null;
+function readToken(raw: unknown): SearchToken | null {
+  const token = raw as Partial<Record<keyof SearchToken, unknown>> | null;
   if (!token || !isKind(token.вид)) return null;
   const { значение, подпись } = token;
   if (typeof значение !== 'string' || значение.length < 1 || значение.length > VALUE_MAX) return null;
@@ -29,10 +29,10 @@ function readToken(raw: unknown): Жетон | null {
   return { вид: token.вид, значение, подпись };
 }
 
-function readEntry(raw: unknown): Черновик | null {
+function readEntry(raw: unknown): SearchDraft | null {
   const entry = raw as { текст?: unknown; жетоны?: unknown } | null;
   if (!entry || typeof entry.текст !== 'string' || !Array.isArray(entry.жетоны)) return null;
-  const жетоны = entry.жетоны.slice(0, TOKENS_MAX).map(readToken).filter((token): token is Жетон => token !== null);
+  const жетоны = entry.жетоны.slice(0, TOKENS_MAX).map(readToken).filter((token): token is SearchToken => token !== null);
   return { текст: entry.текст.slice(0, TEXT_MAX), жетоны };
 }
 
@@ -49,7 +49,7 @@ function readBook(accountId: string): Book {
     .map(([scope, value]) => {
       const item = value as { когда?: unknown; записи?: unknown } | null;
       if (!item || typeof item.когда !== 'number' || !Array.isArray(item.записи)) return null;
-      const записи = item.записи.map(readEntry).filter((entry): entry is Черновик => entry !== null).slice(0, ENTRIES_MAX);
+      const записи = item.записи.map(readEntry).filter((entry): entry is SearchDraft => entry !== null).slice(0, ENTRIES_MAX);
       return записи.length > 0 ? ([scope, { когда: item.когда, записи }] as const) : null;
     })
     .filter((item) => item !== null)
@@ -69,12 +69,12 @@ function writeBook(accountId: string, book: Book): void {
 }
 
 /** Two searches are the same when their tokens and their words are. */
-function sameKey(entry: Черновик): string {
+function sameKey(entry: SearchDraft): string {
   const tokens = entry.жетоны.map((token) => `${token.вид}=${token.значение}`).sort();
   return `${tokens.join('&')}|${entry.текст.trim().toLocaleLowerCase('ru').replace(/\s+/g, ' ')}`;
 }
 
-export function запомнитьПоиск(accountId: string, scope: string, query: Черновик): void {
+export function запомнитьПоиск(accountId: string, scope: string, query: SearchDraft): void {
   const entry = readEntry({ текст: query.текст.trim(), жетоны: query.жетоны });
   if (!entry || (entry.текст === '' && entry.жетоны.length === 0)) return;
   const book = readBook(accountId);
@@ -86,7 +86,7 @@ export function запомнитьПоиск(accountId: string, scope: string, q
   writeBook(accountId, Object.fromEntries([[scope, { когда: Date.now(), записи }], ...others]));
 }
 
-export function историяПоиска(accountId: string, scope: string): Черновик[] {
+export function историяПоиска(accountId: string, scope: string): SearchDraft[] {
   return readBook(accountId)[scope]?.записи ?? [];
 }
 

@@ -1,6 +1,6 @@
 // The service request of a search run: its words and tokens turned into the address and parameters,
 // or the reason the run is refused. Dates are the local midnights of the user's days.
-import { SEVERAL_MAX, WHOLE_SERVER, type Жетон, type Черновик } from './tokens';
+import { SEVERAL_MAX, WHOLE_SERVER, type SearchToken, type SearchDraft } from './tokens';
 
 export type Order = 'новые' | 'старые';
 export type Refusal = 'мало букв' | 'пусто';
@@ -31,7 +31,7 @@ const earliest = (dates: (Date | null)[]): Date | null => dates.filter((date): d
 export const wordsOf = (text: string): string => text.trim().replace(/\s+/g, ' ');
 
 /** Whether the query would be refused, and why. */
-export function refusalOf(query: Черновик, place: RunPlace): Refusal | null {
+export function refusalOf(query: SearchDraft, place: RunPlace): Refusal | null {
   const words = wordsOf(query.текст);
   const length = [...words].length;
   if (length > 0 && length < 3) return 'мало букв';
@@ -40,12 +40,12 @@ export function refusalOf(query: Черновик, place: RunPlace): Refusal | n
   return null;
 }
 
-export function buildSearchRequest(query: Черновик, place: RunPlace, order: Order, now = new Date()): BuiltRequest {
+export function buildSearchRequest(query: SearchDraft, place: RunPlace, order: Order, now = new Date()): BuiltRequest {
   const refused = refusalOf(query, place);
   if (refused) return { refused };
-  const tokens: Жетон[] = place.сервер ? query.жетоны : query.жетоны.filter((token) => token.вид !== 'в');
-  const valuesOf = (вид: Жетон['вид']) => tokens.filter((token) => token.вид === вид).map((token) => token.значение).slice(0, SEVERAL_MAX);
-  const one = (вид: Жетон['вид']) => tokens.find((token) => token.вид === вид)?.значение;
+  const tokens: SearchToken[] = place.сервер ? query.жетоны : query.жетоны.filter((token) => token.вид !== 'в');
+  const valuesOf = (вид: SearchToken['вид']) => tokens.filter((token) => token.вид === вид).map((token) => token.значение).slice(0, SEVERAL_MAX);
+  const one = (вид: SearchToken['вид']) => tokens.find((token) => token.вид === вид)?.значение;
   const params = new URLSearchParams();
   const words = wordsOf(query.текст);
   if (words) params.set('q', words);

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { dispatchFrame } from '../../../store/core/frames';
 import { rest, setupRestStub } from '../../../store/core/restStubForTests';
 import { CHANGES_MAX } from './liveChanges';
-import { useSearch, исполнить, показатьЕщё } from './searchState';
+import { useSearch, исполнить, showMore } from './searchState';
 
 setupRestStub();
 
@@ -11,9 +11,9 @@ const CHANNEL = 'c1';
 const place = { место: 'g1', канал: CHANNEL, сервер: 'g1' };
 const found = (id: string, content = `палатка ${id}`) => ({ id, channelId: CHANNEL, authorId: 'u1', authorName: 'Алиса', content, createdAt: '2026-12-01T10:00:00.000Z' });
 const page = (ids: string[]) => ({ results: ids.map((id) => found(id)), searchThreads: [] });
-const ids = () => useSearch.getState().выдача?.results.map((message) => message.id);
-const texts = () => useSearch.getState().выдача?.results.map((message) => message.content);
-const settle = () => vi.waitFor(() => expect(useSearch.getState().выдача?.loading).toBe(false));
+const ids = () => useSearch.getState().shown?.results.map((message) => message.id);
+const texts = () => useSearch.getState().shown?.results.map((message) => message.content);
+const settle = () => vi.waitFor(() => expect(useSearch.getState().shown?.loading).toBe(false));
 
 async function run(answer: (url: string) => { status: number; body?: unknown }) {
   rest.answer = answer;
@@ -45,14 +45,14 @@ describe('search results follow live changes', () => {
     expect(ids()).not.toContain('98');
     expect(texts()?.[1]).toBe('палатка новая');
     // The whole page came, so more pages are offered even though one result left.
-    expect(useSearch.getState().выдача?.more).toBe(true);
+    expect(useSearch.getState().shown?.more).toBe(true);
     rest.answer = () => {
       dispatchFrame({ t: 'msg:delete', d: { channelId: CHANNEL, id: '60' } });
       return { status: 200, body: page(['61', '60', '59']) };
     };
-    await показатьЕщё();
+    await showMore();
     expect(ids()?.slice(-2)).toEqual(['61', '59']);
-    expect(useSearch.getState().выдача?.more).toBe(false);
+    expect(useSearch.getState().shown?.more).toBe(false);
   });
 
   it('more changed messages than it can remember during a request refuse the answer with −3', async () => {
@@ -60,7 +60,7 @@ describe('search results follow live changes', () => {
       for (let index = 0; index <= CHANGES_MAX; index += 1) dispatchFrame({ t: 'msg:delete', d: { channelId: CHANNEL, id: `gone-${index}` } });
       return { status: 200, body: page(['3']) };
     });
-    expect(useSearch.getState().выдача?.failure).toEqual({ code: -3, text: 'Сообщения изменились во время поиска. Повторите запрос.' });
+    expect(useSearch.getState().shown?.failure).toEqual({ code: -3, text: 'Сообщения изменились во время поиска. Повторите запрос.' });
   });
 
   it('exactly as many as it remembers still land, and one id changed twice counts once', async () => {
@@ -69,7 +69,7 @@ describe('search results follow live changes', () => {
       dispatchFrame({ t: 'msg:edit', d: { message: found('gone-0', 'палатка') } });
       return { status: 200, body: page(['3']) };
     });
-    expect(useSearch.getState().выдача?.failure).toBeNull();
+    expect(useSearch.getState().shown?.failure).toBeNull();
     expect(ids()).toEqual(['3']);
   });
 });
@@ -78,14 +78,14 @@ describe('a shown result after the connection drops', () => {
   it('is marked stale; a new run is not', async () => {
     await run(() => ({ status: 200, body: page(['3']) }));
     window.dispatchEvent(new Event('offline'));
-    expect(useSearch.getState().выдача?.устарела).toBe(true);
+    expect(useSearch.getState().shown?.stale).toBe(true);
     await run(() => ({ status: 200, body: page(['3']) }));
-    expect(useSearch.getState().выдача?.устарела).toBe(false);
+    expect(useSearch.getState().shown?.stale).toBe(false);
   });
 
   it('a failed run is not marked stale: its text already says the result is unknown', async () => {
     await run(() => ({ status: 503, body: {} }));
     window.dispatchEvent(new Event('offline'));
-    expect(useSearch.getState().выдача?.устарела).toBe(false);
+    expect(useSearch.getState().shown?.stale).toBe(false);
   });
 });

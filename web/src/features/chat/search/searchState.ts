@@ -11,13 +11,13 @@ import { запомнитьПоиск } from './searchHistory';
 import { failureText, isFinalFailure, PAGE_SIZE, readSearchReply, type SearchPage, type ThreadContext } from './searchReply';
 import { applyChanges, changesOf, newChangeLog, noteChange, type ChangeLog } from './liveChanges';
 import { onMessageChange } from '../../../store';
-import type { Черновик } from './tokens';
+import type { SearchDraft } from './tokens';
 
 export interface SearchRun extends RunPlace {
   ownerCurrent: () => boolean;
   номер: number;
   место: string;
-  черновик: Черновик;
+  черновик: SearchDraft;
 }
 
 export interface SearchShown {
@@ -34,23 +34,23 @@ export interface SearchShown {
   окноДней: number | null;
   окноСообщений: number | null;
   /** The connection dropped after the answer: it may be out of date and jumps are off. */
-  устарела: boolean;
+  stale: boolean;
 }
 
 interface SearchState {
   место: string | null;
-  черновик: Черновик;
+  черновик: SearchDraft;
   исполнен: SearchRun | null;
-  выдача: SearchShown | null;
+  shown: SearchShown | null;
   порядок: Order;
   окноФильтров: boolean;
   фокус: number;
   лист: boolean;
 }
 
-const EMPTY: Черновик = { текст: '', жетоны: [] };
-const initial = (): SearchState => ({ место: null, черновик: EMPTY, исполнен: null, выдача: null, порядок: 'новые', окноФильтров: false, фокус: 0, лист: false });
-const blankShown = (): SearchShown => ({ loading: true, refused: null, failure: null, results: [], threads: {}, more: false, pageLoading: false, pageError: null, охватОграничен: false, окноДней: null, окноСообщений: null, устарела: false });
+const EMPTY: SearchDraft = { текст: '', жетоны: [] };
+const initial = (): SearchState => ({ место: null, черновик: EMPTY, исполнен: null, shown: null, порядок: 'новые', окноФильтров: false, фокус: 0, лист: false });
+const blankShown = (): SearchShown => ({ loading: true, refused: null, failure: null, results: [], threads: {}, more: false, pageLoading: false, pageError: null, охватОграничен: false, окноДней: null, окноСообщений: null, stale: false });
 
 export const useSearch = create<SearchState>(initial);
 
@@ -68,7 +68,7 @@ function cancel(): void {
 const set = (change: Partial<SearchState> | ((state: SearchState) => Partial<SearchState>)) => useSearch.setState(change);
 const current = (run: SearchRun) => useSearch.getState().исполнен?.номер === run.номер;
 const setShown = (change: (shown: SearchShown) => Partial<SearchShown>) =>
-  set((state) => (state.выдача ? { выдача: { ...state.выдача, ...change(state.выдача) } } : {}));
+  set((state) => (state.shown ? { shown: { ...state.shown, ...change(state.shown) } } : {}));
 
 export function войтиВМесто(id: string): void {
   if (useSearch.getState().место === id) return;
@@ -76,7 +76,7 @@ export function войтиВМесто(id: string): void {
   set({ ...initial(), место: id, фокус: useSearch.getState().фокус });
 }
 
-export const поставитьЧерновик = (черновик: Черновик): void => set({ черновик });
+export const поставитьЧерновик = (черновик: SearchDraft): void => set({ черновик });
 
 /** A page as answered, with the changes met meanwhile applied; `full` when the service had a whole page. */
 type PageAnswer = { ok: true; page: SearchPage; full: boolean } | { ok: false; code: number; retryAfterMs: number | null };
@@ -132,11 +132,11 @@ async function runFirstPage(run: SearchRun): Promise<void> {
 function start(run: SearchRun): void {
   cancel();
   const built = buildSearchRequest(run.черновик, run, useSearch.getState().порядок);
-  set({ исполнен: run, выдача: { ...blankShown(), loading: !('refused' in built), refused: 'refused' in built ? built.refused : null } });
+  set({ исполнен: run, shown: { ...blankShown(), loading: !('refused' in built), refused: 'refused' in built ? built.refused : null } });
   if (!('refused' in built)) void runFirstPage(run);
 }
 
-export function исполнить(place: RunPlace & { место: string }, черновик: Черновик): void {
+export function исполнить(place: RunPlace & { место: string }, черновик: SearchDraft): void {
   const account = useSession.getState().user?.steamId64;
   if (account) запомнитьПоиск(account, place.место, черновик);
   runs += 1;
@@ -158,8 +158,8 @@ export function поставитьПорядок(порядок: Order): void {
   повторить();
 }
 
-export async function показатьЕщё(): Promise<void> {
-  const { исполнен: run, выдача: shown } = useSearch.getState();
+export async function showMore(): Promise<void> {
+  const { исполнен: run, shown } = useSearch.getState();
   if (!run || !shown || shown.pageLoading || !shown.more) return;
   const last = shown.results.at(-1);
   if (!last) return;
@@ -190,12 +190,12 @@ export async function показатьЕщё(): Promise<void> {
 
 export function закрытьВыдачу(): void {
   cancel();
-  set({ исполнен: null, выдача: null });
+  set({ исполнен: null, shown: null });
 }
 
 export function очистить(): void {
   cancel();
-  set((state) => ({ черновик: EMPTY, исполнен: null, выдача: null, фокус: state.фокус + 1 }));
+  set((state) => ({ черновик: EMPTY, исполнен: null, shown: null, фокус: state.фокус + 1 }));
 }
 
 export const открытьФильтры = (open: boolean): void => set({ окноФильтров: open });
@@ -209,7 +209,7 @@ export function resetSearch(): void {
 
 onMessageChange((change) => {
   if (changesMeanwhile) noteChange(changesMeanwhile, change);
-  const shown = useSearch.getState().выдача;
+  const shown = useSearch.getState().shown;
   if (!shown) return;
   const results = applyChanges(shown.results, changesOf(change));
   if (results !== shown.results) setShown(() => ({ results }));
@@ -217,8 +217,8 @@ onMessageChange((change) => {
 
 if (typeof window !== 'undefined') {
   window.addEventListener('offline', () => {
-    const shown = useSearch.getState().выдача;
-    if (shown && !shown.loading && !shown.failure && !shown.refused) setShown(() => ({ устарела: true }));
+    const shown = useSearch.getState().shown;
+    if (shown && !shown.loading && !shown.failure && !shown.refused) setShown(() => ({ stale: true }));
   });
 }
 

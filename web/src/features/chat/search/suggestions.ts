@@ -3,7 +3,7 @@
 // word may stand for.
 import { writeDay } from '../../../kit/calendar';
 import { refusalOf, type RunPlace } from './searchRequest';
-import { addToken, HAS_KINDS, PINNED_CHOICES, WHEN_CHOICES, WHOLE_SERVER, WHOLE_SERVER_LABEL, type ВидЖетона, type Жетон, type Черновик } from './tokens';
+import { addToken, HAS_KINDS, PINNED_CHOICES, WHEN_CHOICES, WHOLE_SERVER, WHOLE_SERVER_LABEL, type TokenKind, type SearchToken, type SearchDraft } from './tokens';
 import { foldForSearch } from '../../../shared/text';
 
 export interface Person {
@@ -18,20 +18,20 @@ export interface ChannelChoice {
 }
 
 export type Suggestion =
-  | { key: string; group: string; label: string; sub?: string; does: 'token'; token: Жетон; replacesWord?: boolean }
-  | { key: string; group: string; label: string; sub?: string; does: 'operator'; вид: ВидЖетона }
+  | { key: string; group: string; label: string; sub?: string; does: 'token'; token: SearchToken; replacesWord?: boolean }
+  | { key: string; group: string; label: string; sub?: string; does: 'operator'; вид: TokenKind }
   | { key: string; group: string; label: string; sub?: string; does: 'run' | 'whole-server' | 'filters' | 'pick-date'; disabled?: string }
-  | { key: string; group: string; label: string; sub?: string; does: 'history'; entry: Черновик };
+  | { key: string; group: string; label: string; sub?: string; does: 'history'; entry: SearchDraft };
 
 export interface SuggestionInput {
-  query: Черновик;
-  pending: ВидЖетона | null;
+  query: SearchDraft;
+  pending: TokenKind | null;
   /** What was typed after a pending operator. */
   typed: string;
   place: RunPlace;
   people: readonly Person[];
   channels: readonly ChannelChoice[];
-  history: readonly Черновик[];
+  history: readonly SearchDraft[];
   today?: Date;
 }
 
@@ -52,7 +52,7 @@ export function matching<T>(items: readonly T[], text: string, nameOf: (item: T)
   return [...starts, ...contains];
 }
 
-const GROUP_TITLES: Record<ВидЖетона, string> = {
+const GROUP_TITLES: Record<TokenKind, string> = {
   от: 'От пользователя',
   в: 'В канале',
   упоминает: 'Упоминает пользователя',
@@ -79,9 +79,9 @@ export function parseDay(text: string, today = new Date()): string | null {
   return date.getFullYear() === y && date.getMonth() === m - 1 && date.getDate() === d ? writeDay(date) : null;
 }
 
-const has = (query: Черновик, вид: ВидЖетона, значение: string) => query.жетоны.some((token) => token.вид === вид && token.значение === значение);
+const has = (query: SearchDraft, вид: TokenKind, значение: string) => query.жетоны.some((token) => token.вид === вид && token.значение === значение);
 
-function pendingItems(input: SuggestionInput, вид: ВидЖетона): Suggestion[] {
+function pendingItems(input: SuggestionInput, вид: TokenKind): Suggestion[] {
   const group = GROUP_TITLES[вид];
   const typed = input.typed.trim();
   const tokenItem = (значение: string, подпись: string, sub?: string): Suggestion => ({ key: `${вид}:${значение}`, group, label: подпись, sub, does: 'token', token: { вид, значение, подпись } });
@@ -161,7 +161,7 @@ export function buildSuggestions(input: SuggestionInput): Suggestion[] {
   const last = words.split(/\s+/).at(-1) ?? '';
   const byWord: Suggestion[] = [];
   if ([...last].length >= 2) {
-    const person = (вид: ВидЖетона) =>
+    const person = (вид: TokenKind) =>
       matching(input.people, last, (item) => [item.name, item.second ?? ''])
         .filter((item) => !has(input.query, вид, item.id))
         .slice(0, WORD_MATCH_MAX)
@@ -180,7 +180,7 @@ export function buildSuggestions(input: SuggestionInput): Suggestion[] {
 }
 
 /** The query after a suggestion's token was picked: the word it stood for goes. */
-export function withPicked(query: Черновик, token: Жетон, replacesWord = false): Черновик {
+export function withPicked(query: SearchDraft, token: SearchToken, replacesWord = false): SearchDraft {
   const текст = replacesWord ? query.текст.trim().split(/\s+/).slice(0, -1).join(' ') : query.текст;
   return { текст, жетоны: addToken(query.жетоны, token) };
 }

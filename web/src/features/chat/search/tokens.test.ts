@@ -2,10 +2,10 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { buildSearchRequest, refusalOf, type RunPlace } from './searchRequest';
 import { очиститьИсториюПоиска, историяПоиска, запомнитьПоиск } from './searchHistory';
-import { addToken, pendingOperator, type Жетон } from './tokens';
+import { addToken, pendingOperator, type SearchToken } from './tokens';
 
-const token = (вид: Жетон['вид'], значение: string, подпись = значение): Жетон => ({ вид, значение, подпись });
-const values = (list: Жетон[]) => list.map((item) => `${item.вид}:${item.значение}`);
+const token = (вид: SearchToken['вид'], значение: string, подпись = значение): SearchToken => ({ вид, значение, подпись });
+const values = (list: SearchToken[]) => list.map((item) => `${item.вид}:${item.значение}`);
 
 describe('adding a token', () => {
   const authors = ['1', '2', '3', '4', '5'].map((id) => token('от', id));
@@ -37,7 +37,7 @@ describe('a pending operator', () => {
 describe('the search request', () => {
   const channel: RunPlace = { канал: 'c1', сервер: 'g1' };
   const conversation: RunPlace = { канал: 'dm1', сервер: null };
-  const built = (текст: string, жетоны: Жетон[], place = channel, order: 'новые' | 'старые' = 'новые') => {
+  const built = (текст: string, жетоны: SearchToken[], place = channel, order: 'новые' | 'старые' = 'новые') => {
     const request = buildSearchRequest({ текст, жетоны }, place, order, new Date(2026, 2, 15, 13, 30));
     return 'refused' in request ? { refused: request.refused, params: null } : { path: request.path, params: Object.fromEntries(request.params) };
   };
@@ -72,7 +72,7 @@ describe('the search request', () => {
 
 describe('search history', () => {
   afterEach(() => localStorage.clear());
-  const entry = (текст: string, жетоны: Жетон[] = []) => ({ текст, жетоны });
+  const entry = (текст: string, жетоны: SearchToken[] = []) => ({ текст, жетоны });
 
   it('keeps five entries per scope, newest first, one per query whatever its case and spacing', () => {
     for (const word of ['один', 'два', 'три', 'четыре', 'пять', 'шесть']) запомнитьПоиск('a1', 'g1', entry(word));

@@ -1,20 +1,20 @@
 // The search query's operators and the rules of adding a token: which names open an operator,
 // which kinds take one value and which up to five.
-export type ВидЖетона = 'от' | 'в' | 'упоминает' | 'имеет' | 'до' | 'во время' | 'после' | 'когда' | 'закреплено';
+export type TokenKind = 'от' | 'в' | 'упоминает' | 'имеет' | 'до' | 'во время' | 'после' | 'когда' | 'закреплено';
 
-export interface Жетон {
-  вид: ВидЖетона;
+export interface SearchToken {
+  вид: TokenKind;
   значение: string;
   подпись: string;
 }
 
-export interface Черновик {
+export interface SearchDraft {
   текст: string;
-  жетоны: Жетон[];
+  жетоны: SearchToken[];
 }
 
 interface Operator {
-  вид: ВидЖетона;
+  вид: TokenKind;
   /** The first name is the one shown. */
   names: readonly string[];
   several: boolean;
@@ -54,12 +54,12 @@ export const PINNED_CHOICES: readonly { value: string; label: string }[] = [
   { value: 'false', label: 'нет' },
 ];
 
-const operatorOf = (вид: ВидЖетона): Operator => OPERATORS.find((operator) => operator.вид === вид)!;
-export const shownName = (вид: ВидЖетона): string => operatorOf(вид).names[0];
-export const isKind = (value: unknown): value is ВидЖетона => typeof value === 'string' && (KINDS as readonly string[]).includes(value);
+const operatorOf = (вид: TokenKind): Operator => OPERATORS.find((operator) => operator.вид === вид)!;
+export const shownName = (вид: TokenKind): string => operatorOf(вид).names[0];
+export const isKind = (value: unknown): value is TokenKind => typeof value === 'string' && (KINDS as readonly string[]).includes(value);
 
 /** The query with one more token, or the same list when the token adds nothing. */
-export function addToken(list: readonly Жетон[], token: Жетон): Жетон[] {
+export function addToken(list: readonly SearchToken[], token: SearchToken): SearchToken[] {
   if (list.some((item) => item.вид === token.вид && item.значение === token.значение)) return [...list];
   if (!operatorOf(token.вид).several) return [...list.filter((item) => item.вид !== token.вид), token];
   let kept = [...list];
@@ -68,14 +68,14 @@ export function addToken(list: readonly Жетон[], token: Жетон): Жет
   return [...kept, token];
 }
 
-export const removeToken = (list: readonly Жетон[], token: Жетон): Жетон[] =>
+export const removeToken = (list: readonly SearchToken[], token: SearchToken): SearchToken[] =>
   list.filter((item) => !(item.вид === token.вид && item.значение === token.значение));
 
 // Longest first, so "во время:" is not read as "в" followed by more text.
 const NAMES = OPERATORS.flatMap((operator) => operator.names.map((name) => ({ name, вид: operator.вид }))).sort((a, b) => b.name.length - a.name.length);
 
 /** Text ending in "<operator name>:" at its start or after a space: the words before it and the kind. */
-export function pendingOperator(text: string): { words: string; вид: ВидЖетона } | null {
+export function pendingOperator(text: string): { words: string; вид: TokenKind } | null {
   if (!text.endsWith(':')) return null;
   const lower = text.slice(0, -1).toLocaleLowerCase('ru');
   for (const { name, вид } of NAMES) {

@@ -5,7 +5,7 @@ import { resetSheetHistory, useSheetHistory } from './sheetHistory';
 const CHANNEL = '/channels/g1/c1';
 const popped = () => new Promise<void>((resolve) => window.addEventListener('popstate', () => resolve(), { once: true }));
 const turn = () => new Promise((resolve) => setTimeout(resolve, 0));
-const sheet = () => (history.state as Record<string, unknown> | null)?.quovalЛист ?? null;
+const sheet = () => (history.state as Record<string, unknown> | null)?.['quovalЛист'] ?? null;
 
 function useSheets({ thread, members }: { thread: boolean; members: boolean }, closeThread: () => void, closeMembers: () => void) {
   useSheetHistory(thread ? 'thread:t1' : null, closeThread, `${location.origin}${CHANNEL}?thread=t1`);

@@ -93,7 +93,7 @@ describe('voice renditions', () => {
     const first = voiceToWav(NOTE, signal(), alive, { ogg });
     await vi.advanceTimersByTimeAsync(2000);
     expect(await first).toBeInstanceOf(Blob);
-    expect(await voiceToWebm(NOTE, signal(), alive, { ogg })).toEqual({ застряло: STILL_FINISHING });
+    expect(await voiceToWebm(NOTE, signal(), alive, { ogg })).toEqual({ stuck: STILL_FINISHING });
     closed();
     await vi.advanceTimersByTimeAsync(0);
     expect(await voiceToWebm(NOTE, signal(), alive, { ogg })).toBeInstanceOf(Blob);

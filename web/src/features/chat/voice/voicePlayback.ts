@@ -25,14 +25,14 @@ export interface VoiceStatus {
 
 /** An earlier conversion has not let go of its audio context: nothing more is started. */
 export const STILL_FINISHING = 'Previous voice conversion is still finishing';
-export type Stuck = { застряло: typeof STILL_FINISHING };
+export type Stuck = { stuck: typeof STILL_FINISHING };
 
 let queue: Promise<unknown> = Promise.resolve();
 let stuck = false;
 
 /** Runs conversions one after another; a stuck clean-up refuses the rest. */
 function oneAtATime<T>(work: () => Promise<T>): Promise<T | Stuck> {
-  const run = queue.then((): Promise<T | Stuck> | Stuck => (stuck ? { застряло: STILL_FINISHING } : work()));
+  const run = queue.then((): Promise<T | Stuck> | Stuck => (stuck ? { stuck: STILL_FINISHING } : work()));
   queue = run.catch(() => undefined);
   return run;
 }

@@ -20,7 +20,7 @@ export interface VoiceResult {
   файл: File;
   длительность: number;
   точки: Uint8Array;
-  волна: string;
+  waveform: string;
   короткая: boolean;
 }
 
@@ -170,7 +170,7 @@ export async function startRecording(options: {
           файл: new File([body], `voice-message.${format.extension}`, { type: format.type }),
           длительность,
           точки,
-          волна: волнаВСтроку(точки.length > 0 ? точки : new Uint8Array([0])),
+          waveform: волнаВСтроку(точки.length > 0 ? точки : new Uint8Array([0])),
           короткая: длительность < 1,
         },
       };

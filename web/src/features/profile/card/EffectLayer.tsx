@@ -19,12 +19,12 @@ export function EffectLayer({ collection, card }: { collection: Collection; card
     return () => card.removeEventListener('pointerenter', replay);
   }, [card, ended]);
   return (
-    <div className="pc-effect" data-движение={particleMotion(collection.арт)} aria-hidden="true">
+    <div className="pc-effect" data-motion={particleMotion(collection.арт)} aria-hidden="true">
       {PARTICLES.map((particle, index) => (
         <span
           key={`${round}-${index}`}
           className="pc-particle"
-          data-вид={particle.kind}
+          data-look={particle.kind}
           style={
             {
               left: `${particle.leftPercent}%`,

@@ -7,9 +7,9 @@ const CORNERS = ['верх-лево', 'верх-право', 'низ-лево', 
 
 export function FrameLayer({ collection }: { collection: Collection }) {
   return (
-    <div className="pc-frame" style={{ '--pc-акцент': collection.акцент } as CSSProperties} data-рамка-профиля={collection.ключ} aria-hidden="true">
+    <div className="pc-frame" style={{ '--pc-акцент': collection.акцент } as CSSProperties} data-profile-frame={collection.ключ} aria-hidden="true">
       {CORNERS.map((corner, index) => (
-        <span key={corner} className="pc-particle pc-corner" data-угол={corner} data-вид={index < 2 ? 0 : 1} />
+        <span key={corner} className="pc-particle pc-corner" data-corner={corner} data-look={index < 2 ? 0 : 1} />
       ))}
     </div>
   );

@@ -154,7 +154,7 @@ function Card({ person, me, anchor, tab, guildId, form }: { person: ProfilePerso
     guildId,
     provider: profile?.provider ?? 'steam',
     limited: profile?.limited === true,
-    sharedGuilds: profile?.guildIds ?? store.useSharedGuilds.getState().списки[id],
+    sharedGuilds: profile?.guildIds ?? store.useSharedGuilds.getState().lists[id],
     opening: { current: alive },
   };
   const skeleton = skeletonHeight(id);

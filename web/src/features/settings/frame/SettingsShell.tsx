@@ -97,7 +97,7 @@ export function SettingsShell(props: SettingsShellProps) {
   const listId = useId();
   const [jumpTo, setJumpTo] = useState<{ запись: SearchRecord; n: number } | null>(null);
   const [missing, setMissing] = useState<string | null>(null);
-  const resultsShown = !!props.searchable && search.открыто && search.поиск;
+  const resultsShown = !!props.searchable && search.open && search.поиск;
 
   // A new lift token brings the frame back to its first screen.
   const [seenLift, setSeenLift] = useState(props.поднять);
@@ -258,7 +258,7 @@ export function SettingsShell(props: SettingsShellProps) {
   const chooseRow = (at: number) => {
     const line = search.строки[at];
     if (!line) return;
-    if (line.вид === 'ещё') return search.раскрыть(line.группа.раздел);
+    if (line.вид === 'ещё') return search.expand(line.группа.раздел);
     const record = line.hit.запись;
     if (record.раздел !== active && !(можноПерейти ? можноПерейти(record.раздел) : guardClose())) return;
     search.открыть(false);
@@ -466,7 +466,7 @@ export function SettingsShell(props: SettingsShellProps) {
           <div className="settings-page-shown" hidden={resultsShown && !phone}>
           {props.searchable && search.поиск && !resultsShown && !phone ? (
             <button type="button" className="settings-to-results" onClick={() => search.открыть(true)}>
-              К результатам поиска · {search.результат.найдено.length}
+              К результатам поиска · {search.result.найдено.length}
             </button>
           ) : null}
           {missing ? (

@@ -17,18 +17,18 @@ export const SearchField = forwardRef<HTMLInputElement, Props>(function SearchFi
     if (event.key === 'Escape' && search.запрос !== '') {
       event.preventDefault();
       event.stopPropagation();
-      search.ввести('');
+      search.type('');
       return;
     }
     if (!hasQuery) return;
     if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
       event.preventDefault();
-      if (!search.открыто) search.открыть(true);
-      else search.сдвинуть(event.key === 'ArrowDown' ? 1 : -1);
+      if (!search.open) search.открыть(true);
+      else search.move(event.key === 'ArrowDown' ? 1 : -1);
     } else if (event.key === 'Enter') {
       event.preventDefault();
-      if (!search.открыто) search.открыть(true);
-      else onChoose(Math.max(0, search.активная));
+      if (!search.open) search.открыть(true);
+      else onChoose(Math.max(0, search.active));
     }
   };
   return (
@@ -42,16 +42,16 @@ export const SearchField = forwardRef<HTMLInputElement, Props>(function SearchFi
         placeholder={placeholder}
         value={search.запрос}
         role="combobox"
-        aria-expanded={search.открыто}
+        aria-expanded={search.open}
         aria-controls={listId}
-        aria-activedescendant={search.открыто && search.активная >= 0 ? `${listId}-${search.активная}` : undefined}
+        aria-activedescendant={search.open && search.active >= 0 ? `${listId}-${search.active}` : undefined}
         autoComplete="off"
         spellCheck={false}
-        onChange={(event) => search.ввести(event.target.value)}
+        onChange={(event) => search.type(event.target.value)}
         onKeyDown={keys}
       />
       {search.запрос !== '' ? (
-        <button type="button" className="settings-search-clear" aria-label="Очистить поиск" onClick={() => search.ввести('')}>
+        <button type="button" className="settings-search-clear" aria-label="Очистить поиск" onClick={() => search.type('')}>
           <X size={14} aria-hidden="true" />
         </button>
       ) : null}

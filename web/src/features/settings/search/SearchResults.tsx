@@ -39,7 +39,7 @@ function HitRow({ hit }: { hit: Hit }) {
 }
 
 export function SearchResults({ search, listId, fieldFocused, onChoose }: Props) {
-  const texts = search.тексты;
+  const texts = search.texts;
   if (!texts) return null;
   const rowOf = new Map(search.строки.map((line, at) => [line, at]));
   return (
@@ -48,16 +48,16 @@ export function SearchResults({ search, listId, fieldFocused, onChoose }: Props)
         {texts.статус}
       </p>
       <p className="sr-only" role="status">
-        {texts.вслух}
+        {texts.spoken}
       </p>
-      {texts.пояснение ? <p className="settings-results-note">{texts.пояснение}</p> : null}
+      {texts.explanation ? <p className="settings-results-note">{texts.explanation}</p> : null}
       {texts.повторить ? (
         <button type="button" className="button" onClick={search.повторить}>
           Повторить
         </button>
       ) : null}
       {texts.искать ? (
-        <button type="button" className="button" onClick={() => search.ввести(texts.искать!)}>
+        <button type="button" className="button" onClick={() => search.type(texts.искать!)}>
           Искать «{texts.искать}»
         </button>
       ) : null}
@@ -72,7 +72,7 @@ export function SearchResults({ search, listId, fieldFocused, onChoose }: Props)
                 .filter((line) => (line.вид === 'hit' ? line.hit.запись.раздел : line.группа.раздел) === группа.раздел)
                 .map((line) => {
                   const at = rowOf.get(line) ?? 0;
-                  const active = search.активная === at;
+                  const active = search.active === at;
                   return (
                     <div
                       key={line.вид === 'hit' ? `${line.hit.запись.вид}-${line.hit.запись.подпись}-${line.hit.запись.номер}-${at}` : 'ещё'}
@@ -84,7 +84,7 @@ export function SearchResults({ search, listId, fieldFocused, onChoose }: Props)
                       onClick={() => onChoose(at)}
                     >
                       {line.вид === 'hit' ? <HitRow hit={line.hit} /> : moreText(line.группа)}
-                      {at === 0 && fieldFocused && search.активная < 0 ? <kbd className="settings-hit-enter">Enter</kbd> : null}
+                      {at === 0 && fieldFocused && search.active < 0 ? <kbd className="settings-hit-enter">Enter</kbd> : null}
                     </div>
                   );
                 })}

@@ -35,15 +35,15 @@ export interface SearchIndex {
   записи: IndexEntry[];
   словарь: string[];
   /** Dictionary words by their first letter: every rule but "inside the word" needs it shared. */
-  поБуквам: Map<string, string[]>;
+  byLetters: Map<string, string[]>;
   /** The matches of query words seen before, so that a query typed on does not match them again. */
-  найденныеСлова: Map<string, Map<string, WordMatch>>;
+  foundWords: Map<string, Map<string, WordMatch>>;
   /** For each dictionary word, the positions of the records that hold it. */
-  вЗаписях: Map<string, number[]>;
+  inRecords: Map<string, number[]>;
   /** The dictionary as one text, each word after a line break, and where each word starts in it. */
-  сплошь: string;
-  начала: number[];
-  порядки: Map<SearchRecord, number>;
+  joined: string;
+  starts: number[];
+  order: Map<SearchRecord, number>;
 }
 
 export interface Hit {
@@ -68,7 +68,7 @@ function fieldOf(source: string | undefined): Field | undefined {
 /** `sectionTitles`: the page titles by section id, for the `раздел` field of headings and settings. */
 export function buildIndex(records: readonly SearchRecord[], sectionTitles: Readonly<Record<string, string>>): SearchIndex {
   const words = new Set<string>();
-  const вЗаписях = new Map<string, number[]>();
+  const inRecords = new Map<string, number[]>();
   const записи = records.map((запись, порядок): IndexEntry => {
     const поля: IndexEntry['поля'] = {
       подпись: fieldOf(запись.подпись),
@@ -80,51 +80,51 @@ export function buildIndex(records: readonly SearchRecord[], sectionTitles: Read
     for (const field of Object.values(поля)) {
       for (const { слово } of field?.слова ?? []) {
         words.add(слово);
-        const holders = вЗаписях.get(слово) ?? [];
+        const holders = inRecords.get(слово) ?? [];
         if (holders.at(-1) !== порядок) holders.push(порядок);
-        вЗаписях.set(слово, holders);
+        inRecords.set(слово, holders);
       }
     }
     return { запись, поля, порядок };
   });
   const словарь = [...words];
-  const поБуквам = new Map<string, string[]>();
-  for (const word of словарь) поБуквам.set(word[0]!, [...(поБуквам.get(word[0]!) ?? []), word]);
-  const начала: number[] = [];
-  let сплошь = '';
+  const byLetters = new Map<string, string[]>();
+  for (const word of словарь) byLetters.set(word[0]!, [...(byLetters.get(word[0]!) ?? []), word]);
+  const starts: number[] = [];
+  let joined = '';
   for (const word of словарь) {
-    сплошь += '\n';
-    начала.push(сплошь.length);
-    сплошь += word;
+    joined += '\n';
+    starts.push(joined.length);
+    joined += word;
   }
-  return { записи, словарь, поБуквам, найденныеСлова: new Map(), вЗаписях, сплошь, начала, порядки: new Map(записи.map((entry) => [entry.запись, entry.порядок])) };
+  return { записи, словарь, byLetters, foundWords: new Map(), inRecords, joined, starts, order: new Map(записи.map((entry) => [entry.запись, entry.порядок])) };
 }
 
 export interface WordMatch {
   цена: number;
   с: number;
-  по: number;
+  to: number;
 }
 
 const typosAllowed = (length: number) => (length >= 8 ? 2 : length >= 4 ? 1 : 0);
 
 /** The cost of one dictionary word sharing the query word's first letter (without synonyms), or null. */
 function directMatch(q: string, d: string): WordMatch | null {
-  if (d === q) return { цена: 0, с: 0, по: d.length };
-  if (d.startsWith(q)) return { цена: 1, с: 0, по: q.length };
-  if (isWordForm(d, q) || isWordForm(q, d)) return { цена: 1, с: 0, по: d.length };
+  if (d === q) return { цена: 0, с: 0, to: d.length };
+  if (d.startsWith(q)) return { цена: 1, с: 0, to: q.length };
+  if (isWordForm(d, q) || isWordForm(q, d)) return { цена: 1, с: 0, to: d.length };
   const inside = q.length >= 3 ? d.indexOf(q, 1) : -1;
-  if (inside > 0) return { цена: 3, с: inside, по: inside + q.length };
+  if (inside > 0) return { цена: 3, с: inside, to: inside + q.length };
   const k = typosAllowed(q.length);
   if (k === 0) return null;
   const whole = distance(q, d, k);
-  if (whole <= k) return { цена: 3 + whole, с: 0, по: d.length };
+  if (whole <= k) return { цена: 3 + whole, с: 0, to: d.length };
   if (d.length <= q.length) return null;
   let best: WordMatch | null = null;
   for (const length of [q.length - 1, q.length, q.length + 1]) {
     if (length < 3 || length > d.length) continue;
     const t = distance(q, d.slice(0, length), k);
-    if (t <= k && (!best || 4 + t < best.цена)) best = { цена: 4 + t, с: 0, по: length };
+    if (t <= k && (!best || 4 + t < best.цена)) best = { цена: 4 + t, с: 0, to: length };
   }
   return best;
 }
@@ -144,32 +144,32 @@ function wordAt(starts: readonly number[], offset: number): number {
 
 /** Every dictionary word the query word matches, at its best cost. */
 function matchesOf(q: string, index: SearchIndex): Map<string, WordMatch> {
-  const known = index.найденныеСлова.get(q);
+  const known = index.foundWords.get(q);
   if (known) return known;
   const found = new Map<string, WordMatch>();
   // Equal, prefix, word form and typo all keep the first letter; only "inside" looks everywhere.
-  for (const d of index.поБуквам.get(q[0]!) ?? []) {
+  for (const d of index.byLetters.get(q[0]!) ?? []) {
     const match = directMatch(q, d);
     if (match) found.set(d, match);
   }
   if (q.length >= 3) {
     // One pass over the whole dictionary's text; a hit is inside the word holding it.
-    for (let at = index.сплошь.indexOf(q); at >= 0; at = index.сплошь.indexOf(q, at + 1)) {
-      const which = wordAt(index.начала, at);
+    for (let at = index.joined.indexOf(q); at >= 0; at = index.joined.indexOf(q, at + 1)) {
+      const which = wordAt(index.starts, at);
       const d = index.словарь[which]!;
-      const inside = at - index.начала[which]!;
-      if (inside > 0 && d[0] !== q[0] && !found.has(d) && inside + q.length <= d.length) found.set(d, { цена: 3, с: inside, по: inside + q.length });
+      const inside = at - index.starts[which]!;
+      if (inside > 0 && d[0] !== q[0] && !found.has(d) && inside + q.length <= d.length) found.set(d, { цена: 3, с: inside, to: inside + q.length });
     }
   }
   for (const synonym of synonymsOf(q)) {
-    for (const d of index.поБуквам.get(synonym[0]!) ?? []) {
+    for (const d of index.byLetters.get(synonym[0]!) ?? []) {
       const cost = synonymCost(d, synonym);
       const before = found.get(d);
-      if (cost !== null && (!before || cost < before.цена)) found.set(d, { цена: cost, с: 0, по: d.length });
+      if (cost !== null && (!before || cost < before.цена)) found.set(d, { цена: cost, с: 0, to: d.length });
     }
   }
-  if (index.найденныеСлова.size >= REMEMBERED_WORDS) index.найденныеСлова.clear();
-  index.найденныеСлова.set(q, found);
+  if (index.foundWords.size >= REMEMBERED_WORDS) index.foundWords.clear();
+  index.foundWords.set(q, found);
   return found;
 }
 
@@ -215,7 +215,7 @@ function scoreEntry(entry: IndexEntry, queryText: string, words: readonly string
           price = here;
           bestField = name;
           bestFrom = word.с + match.с;
-          bestTo = word.с + match.по;
+          bestTo = word.с + match.to;
         }
       }
     }
@@ -239,7 +239,7 @@ function candidates(index: SearchIndex, matches: readonly Map<string, WordMatch>
   let kept: Set<number> | null = null;
   for (const found of matches) {
     const holders = new Set<number>();
-    for (const word of found.keys()) for (const at of index.вЗаписях.get(word) ?? []) if (!kept || kept.has(at)) holders.add(at);
+    for (const word of found.keys()) for (const at of index.inRecords.get(word) ?? []) if (!kept || kept.has(at)) holders.add(at);
     kept = holders;
     if (kept.size === 0) break;
   }
@@ -298,7 +298,7 @@ export function searchSettings(index: SearchIndex, query: string): SearchResult 
     const hit = a && b ? (b.цена < a.цена ? b : a) : (a ?? b);
     if (hit) найдено.push(hit);
   });
-  найдено.sort((a, b) => a.цена - b.цена || index.порядки.get(a.запись)! - index.порядки.get(b.запись)!);
+  найдено.sort((a, b) => a.цена - b.цена || index.order.get(a.запись)! - index.order.get(b.запись)!);
   if (найдено.length > 0) return direct.some(Boolean) ? { найдено } : { найдено, раскладка: swapped };
   const может = suggestionFor(index, queryText) ?? (swapped === '' ? undefined : suggestionFor(index, swapped));
   return может === undefined || может === queryText ? { найдено } : { найдено, может };

@@ -39,8 +39,8 @@ describe('harvesting a page', () => {
       { раздел: 'devices', подраздел: 'Фон', подпись: 'Яркость', описание: 'От 0 до 100', вид: 'настройка', номер: 0 },
       { раздел: 'devices', подраздел: 'Фон', подпись: 'Зеркалить', описание: 'Как в зеркале', вид: 'настройка', номер: 0 },
     ]);
-    expect(found[7]!.элемент.id).toBe('card');
-    expect(found[8]!.элемент.id).toBe('range');
+    expect(found[7]!.element.id).toBe('card');
+    expect(found[8]!.element.id).toBe('range');
   });
 
   it.each([

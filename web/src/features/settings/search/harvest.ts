@@ -4,7 +4,7 @@ import type { SearchRecord } from './records';
 
 export interface HarvestedRecord {
   запись: SearchRecord;
-  элемент: HTMLElement;
+  element: HTMLElement;
 }
 
 const CANDIDATES = [
@@ -113,7 +113,7 @@ export function harvestPage(root: HTMLElement, раздел: string): HarvestedR
     if (искать.length > 0) запись.искать = искать;
     const вкладка = attr(element.closest('[data-поиск-вкладка]'), 'data-поиск-вкладка');
     if (вкладка) запись.вкладка = вкладка;
-    out.push({ запись: canonical(запись), элемент: found.цель ?? element });
+    out.push({ запись: canonical(запись), element: found.цель ?? element });
   }
   return out;
 }

@@ -8,9 +8,9 @@ describe('merging the harvests of the devices', () => {
   it('keeps page order, names the devices of places not on all of them, and counts the snapshots', () => {
     const file = mergeHarvests(
       [
-        { device: 'компьютер', записи: [rec('keys', 'Горячие клавиши', 'раздел'), rec('keys', 'Рация'), rec('keys', 'В любой программе'), rec('look', 'Тема')], снимков: 2, исключено: 1 },
-        { device: 'браузер', записи: [rec('keys', 'Горячие клавиши', 'раздел'), rec('keys', 'Рация'), rec('look', 'Тема'), rec('look', 'Вкладка браузера')], снимков: 2, исключено: 0 },
-        { device: 'телефон', записи: [rec('look', 'Тема'), rec('look', 'Вкладка браузера')], снимков: 1, исключено: 2 },
+        { device: 'компьютер', записи: [rec('keys', 'Горячие клавиши', 'раздел'), rec('keys', 'Рация'), rec('keys', 'В любой программе'), rec('look', 'Тема')], snapshots: 2, исключено: 1 },
+        { device: 'браузер', записи: [rec('keys', 'Горячие клавиши', 'раздел'), rec('keys', 'Рация'), rec('look', 'Тема'), rec('look', 'Вкладка браузера')], snapshots: 2, исключено: 0 },
+        { device: 'телефон', записи: [rec('look', 'Тема'), rec('look', 'Вкладка браузера')], snapshots: 1, исключено: 2 },
       ],
       ['keys', 'look'],
     );

@@ -6,7 +6,7 @@ import { DEVICES, type Device, type IndexFile, type SearchRecord } from './recor
 export interface DeviceHarvest {
   device: Device;
   записи: SearchRecord[];
-  снимков: number;
+  snapshots: number;
   исключено: number;
 }
 
@@ -44,7 +44,7 @@ export function mergeHarvests(harvests: readonly DeviceHarvest[], sections: read
   const settings = harvests.reduce((sum, harvest) => sum + harvest.записи.filter((record) => record.вид === 'настройка').length, 0);
   return {
     версия: 1,
-    покрытие: { снимковСтраниц: harvests.reduce((sum, harvest) => sum + harvest.снимков, 0), органов: settings, вМестах: settings, исключено: harvests.reduce((sum, harvest) => sum + harvest.исключено, 0) },
+    покрытие: { снимковСтраниц: harvests.reduce((sum, harvest) => sum + harvest.snapshots, 0), органов: settings, вМестах: settings, исключено: harvests.reduce((sum, harvest) => sum + harvest.исключено, 0) },
     записи,
   };
 }

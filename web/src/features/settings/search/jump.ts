@@ -9,8 +9,8 @@ const CONTROLS = "button, input, select, textarea, [role='switch'], [tabindex='0
 
 /** The element of the record on the page now: same kind and label, its `номер`-th or the first. */
 export function findHitElement(root: HTMLElement, record: SearchRecord): HTMLElement | null {
-  const same = harvestPage(root, record.раздел).filter((item) => item.запись.вид === record.вид && item.запись.подпись === record.подпись && !item.элемент.closest('[inert]'));
-  return (same.find((item) => item.запись.номер === record.номер) ?? same[0])?.элемент ?? null;
+  const same = harvestPage(root, record.раздел).filter((item) => item.запись.вид === record.вид && item.запись.подпись === record.подпись && !item.element.closest('[inert]'));
+  return (same.find((item) => item.запись.номер === record.номер) ?? same[0])?.element ?? null;
 }
 
 /** Resolves with the element once it is there, or null after the wait; `cancel` stops watching. */

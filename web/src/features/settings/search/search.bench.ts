@@ -25,7 +25,7 @@ describe(`settings search over ${records.length} records, ${KEYSTROKES.length} k
   bench('settings search', () => {
     let found = 0;
     // Words typed before are matched again, as on a window just opened.
-    index.найденныеСлова.clear();
+    index.foundWords.clear();
     for (const query of KEYSTROKES) found += searchSettings(index, query).найдено.length;
     if (found < 0) throw new Error('unreachable');
   }, OPTIONS);

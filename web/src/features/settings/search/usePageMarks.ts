@@ -37,8 +37,8 @@ export function markRanges(root: HTMLElement, words: readonly string[]): Range[]
   return ranges;
 }
 
-export function usePageMarks(root: RefObject<HTMLElement | null>, search: { результат: { раскладка?: string }; запрос: string } | null): void {
-  const query = search ? (search.результат.раскладка ?? search.запрос) : null;
+export function usePageMarks(root: RefObject<HTMLElement | null>, search: { result: { раскладка?: string }; запрос: string } | null): void {
+  const query = search ? (search.result.раскладка ?? search.запрос) : null;
   useEffect(() => {
     const place = registry();
     const element = root.current;

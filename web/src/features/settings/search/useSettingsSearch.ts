@@ -20,20 +20,20 @@ export type ResultRow = { вид: 'hit'; hit: Hit } | { вид: 'ещё'; гру
 
 export interface SettingsSearch {
   запрос: string;
-  ввести(text: string): void;
-  открыто: boolean;
+  type(text: string): void;
+  open: boolean;
   открыть(open: boolean): void;
-  результат: SearchResult;
+  result: SearchResult;
   группы: HitGroup[];
   строки: ResultRow[];
-  активная: number;
-  сдвинуть(delta: number): void;
-  раскрыть(раздел: string): void;
-  раскрыты: ReadonlySet<string>;
+  active: number;
+  move(delta: number): void;
+  expand(раздел: string): void;
+  expanded: ReadonlySet<string>;
   указатель: IndexState;
   повторить(): void;
-  тексты: ResultTexts | null;
-  заголовки: Readonly<Record<string, string>>;
+  texts: ResultTexts | null;
+  titles: Readonly<Record<string, string>>;
   поиск: boolean;
 }
 
@@ -51,9 +51,9 @@ export function searchedRecords(groups: readonly SettingsNavGroup[], index: read
 export function useSettingsSearch(setup: SearchSetup): SettingsSearch {
   const [запрос, setQuery] = useState('');
   const deferred = useDeferredValue(запрос);
-  const [открыто, открыть] = useState(false);
-  const [активная, setActive] = useState(-1);
-  const [раскрыты, setExpanded] = useState<ReadonlySet<string>>(new Set());
+  const [open, открыть] = useState(false);
+  const [active, setActive] = useState(-1);
+  const [expanded, setExpanded] = useState<ReadonlySet<string>>(new Set());
   const [указатель, setIndexState] = useState<IndexState>('нет');
   const [records, setRecords] = useState<readonly SearchRecord[]>([]);
   const alive = useRef(true);
@@ -88,7 +88,7 @@ export function useSettingsSearch(setup: SearchSetup): SettingsSearch {
     );
   }, []);
 
-  const ввести = useCallback(
+  const type = useCallback(
     (text: string) => {
       if (text.trim() !== '' && latest.current.можноЗакрыть && !latest.current.можноЗакрыть()) return;
       setQuery(text);
@@ -100,43 +100,43 @@ export function useSettingsSearch(setup: SearchSetup): SettingsSearch {
     [указатель, load],
   );
 
-  const заголовки = useMemo(() => Object.fromEntries(setup.groups.flatMap((group) => group.items).map((item) => [item.id, item.label])), [setup.groups]);
-  const index = useMemo(() => buildIndex(searchedRecords(setup.groups, records), заголовки), [setup.groups, records, заголовки]);
-  const результат = useMemo(() => searchSettings(index, deferred), [index, deferred]);
-  const группы = useMemo(() => groupHits(результат.найдено, заголовки), [результат, заголовки]);
+  const titles = useMemo(() => Object.fromEntries(setup.groups.flatMap((group) => group.items).map((item) => [item.id, item.label])), [setup.groups]);
+  const index = useMemo(() => buildIndex(searchedRecords(setup.groups, records), titles), [setup.groups, records, titles]);
+  const result = useMemo(() => searchSettings(index, deferred), [index, deferred]);
+  const группы = useMemo(() => groupHits(result.найдено, titles), [result, titles]);
   const строки = useMemo(
     () =>
       группы.flatMap((группа): ResultRow[] => {
-        const shown = раскрыты.has(группа.раздел) ? группа.hits : группа.hits.slice(0, HITS_BEFORE_MORE);
+        const shown = expanded.has(группа.раздел) ? группа.hits : группа.hits.slice(0, HITS_BEFORE_MORE);
         const rows: ResultRow[] = shown.map((hit) => ({ вид: 'hit', hit }));
         return shown.length < группа.hits.length ? [...rows, { вид: 'ещё', группа }] : rows;
       }),
-    [группы, раскрыты],
+    [группы, expanded],
   );
   const поиск = deferred.trim() !== '';
-  const тексты = поиск
-    ? resultTexts({ запрос: deferred.trim(), найдено: результат.найдено.length, страниц: группы.length, раскладка: результат.раскладка, может: результат.может, указатель, примеры: setup.примерыПоиска ?? DEFAULT_EXAMPLES })
+  const texts = поиск
+    ? resultTexts({ запрос: deferred.trim(), найдено: result.найдено.length, pages: группы.length, раскладка: result.раскладка, может: result.может, указатель, examples: setup.примерыПоиска ?? DEFAULT_EXAMPLES })
     : null;
 
   return {
     запрос,
-    ввести,
-    открыто,
+    type,
+    open,
     открыть: (open: boolean) => {
       открыть(open);
       setActive(-1);
     },
-    результат,
+    result,
     группы,
     строки,
-    активная,
-    сдвинуть: (delta: number) => setActive((at) => (строки.length === 0 ? -1 : at < 0 ? (delta > 0 ? 0 : строки.length - 1) : (at + delta + строки.length) % строки.length)),
-    раскрыть: (раздел: string) => setExpanded((open) => new Set([...open, раздел])),
-    раскрыты,
+    active,
+    move: (delta: number) => setActive((at) => (строки.length === 0 ? -1 : at < 0 ? (delta > 0 ? 0 : строки.length - 1) : (at + delta + строки.length) % строки.length)),
+    expand: (раздел: string) => setExpanded((open) => new Set([...open, раздел])),
+    expanded,
     указатель,
     повторить: load,
-    тексты,
-    заголовки,
+    texts,
+    titles,
     поиск,
   };
 }

@@ -33,7 +33,7 @@ function rig() {
     отпуститьСырой: vi.fn(async () => undefined),
     вернутьСырой: vi.fn(),
     неИсправен: vi.fn(),
-    отброшено: () => 0,
+    dropped: () => 0,
     stop: vi.fn(),
   } satisfies BoxTransport;
   const stalls: BoxStallReason[] = [];

@@ -9,7 +9,7 @@ function rig(options: { probe?: () => ProbeResult | null; answer?: () => ReturnA
   let report: ((state: PressureState) => void) | null = null;
   const manager = new BoxReturnManager({
     probe: async () => (options.probe ?? (() => GOOD))(),
-    вернуть: async () => {
+    returnToBox: async () => {
       attempts.push(Date.now());
       return (options.answer ?? (() => 'вернулись'))();
     },
@@ -84,7 +84,7 @@ describe('return to the box after leaving it under load', () => {
 
   it('voids an attempt overtaken by a close', async () => {
     let finish!: (answer: ReturnAnswer) => void;
-    const manager = new BoxReturnManager({ probe: async () => GOOD, вернуть: () => new Promise((r) => (finish = r)), pressure: null });
+    const manager = new BoxReturnManager({ probe: async () => GOOD, returnToBox: () => new Promise((r) => (finish = r)), pressure: null });
     manager.ушли();
     await vi.advanceTimersByTimeAsync(60_000);
     manager.close();

@@ -22,7 +22,7 @@ export type ReturnAnswer = 'вернулись' | 'некуда' | 'не сей�
 export interface BoxReturnDeps {
   /** null: nothing to probe now. */
   probe(): Promise<ProbeResult | null>;
-  вернуть(): Promise<ReturnAnswer>;
+  returnToBox(): Promise<ReturnAnswer>;
   pressure: PressureSource | null;
   now?: () => number;
 }
@@ -156,7 +156,7 @@ export class BoxReturnManager {
         }
         this.validUntil = this.now() + GOOD_PROBE_MS;
       }
-      const answer = await this.deps.вернуть();
+      const answer = await this.deps.returnToBox();
       if (epoch !== this.epoch) return;
       if (answer === 'не сейчас') {
         this.retryIn(RETRY_MS, 'не сейчас — повтор через 10 с');

@@ -64,7 +64,7 @@ describe('DeepFilterNet loader', () => {
     await expect(loader.загрузить()).rejects.toThrow('нет закреплённых файлов');
     expect(loader.состояние()).toEqual({ вид: 'отказ', причина: 'модель не входит в эту сборку', где: 'загрузка' });
     expect(server.requests).toEqual([]);
-    expect(loader.готовый()).toBeNull();
+    expect(loader.ready()).toBeNull();
   });
 
   it('downloads, verifies and caches a pair, and a cached verified pair loads with no request', async () => {
@@ -139,9 +139,9 @@ describe('DeepFilterNet loader', () => {
     const ok = await setUp();
     await ok.loader.загрузить();
     ok.loader.markRefusal('модель упала при запуске');
-    expect(ok.loader.готовый()).toBeNull();
+    expect(ok.loader.ready()).toBeNull();
     await ok.loader.повторить();
-    expect(ok.loader.готовый()).not.toBeNull();
+    expect(ok.loader.ready()).not.toBeNull();
     expect(ok.loader.состояние()).toEqual({ вид: 'готово' });
   });
 });

@@ -186,7 +186,7 @@ export function createDeepFilterLoader(deps: LoaderDeps) {
       listeners.add(listener);
       return () => listeners.delete(listener);
     },
-    готовый: () => (startFailed ? null : assets),
+    ready: () => (startFailed ? null : assets),
     async isCached(): Promise<boolean> {
       const files = deps.files;
       if (!files) return (cacheKnown = false);
@@ -196,7 +196,7 @@ export function createDeepFilterLoader(deps: LoaderDeps) {
       cacheKnown = both.every(Boolean);
       return cacheKnown;
     },
-    кэшИзвестен: () => (assets ? true : cacheKnown),
+    cachedKnown: () => (assets ? true : cacheKnown),
     cancel(): boolean {
       if (!controller) return false;
       controller.abort(new DOMException('загрузку отменили', 'AbortError'));
@@ -239,9 +239,9 @@ const pageLoader = createDeepFilterLoader({
 export const загрузитьDeepFilter = pageLoader.загрузить;
 export const состояниеDeepFilter = pageLoader.состояние;
 export const подписатьсяDeepFilter = pageLoader.subscribe;
-export const готовыйDeepFilter = pageLoader.готовый;
+export const готовыйDeepFilter = pageLoader.ready;
 export const естьВКэшеDeepFilter = pageLoader.isCached;
-export const кэшDeepFilterИзвестен = pageLoader.кэшИзвестен;
+export const кэшDeepFilterИзвестен = pageLoader.cachedKnown;
 export const отменитьDeepFilter = pageLoader.cancel;
 export const повторитьDeepFilter = pageLoader.повторить;
 export const отметитьОтказDeepFilter = pageLoader.markRefusal;

@@ -17,7 +17,7 @@ function ticks(start: Controller, samples: CallHealth[], wire = (r: Controller) 
   let r = start;
   const rates: number[] = [];
   samples.forEach((sample, k) => {
-    r = шагРегулятора(r, sample, null, wire(r), { сейчас: (k + 1) * 2000, отклик: 20 }).регулятор;
+    r = шагРегулятора(r, sample, null, wire(r), { сейчас: (k + 1) * 2000, отклик: 20 }).pacer;
     rates.push(r.байтВС / KiB);
   });
   return { r, rates };
@@ -47,12 +47,12 @@ describe('DeepFilterNet download pace', () => {
   });
 
   it('rebases a server that only got slower to answer instead of throttling', () => {
-    let r = шагРегулятора(новыйРегулятор(0), clean(), null, DF_IN_CALL_BYTES_PER_S, { сейчас: 2000, отклик: 20 }).регулятор;
+    let r = шагРегулятора(новыйРегулятор(0), clean(), null, DF_IN_CALL_BYTES_PER_S, { сейчас: 2000, отклик: 20 }).pacer;
     const verdicts: Array<string | null> = [];
     for (let k = 0; k < 12; k += 1) {
       const step = шагРегулятора(r, clean(), null, r.байтВС, { сейчас: 4000 + k * 2000, отклик: 27 });
-      r = step.регулятор;
-      verdicts.push(step.приговор);
+      r = step.pacer;
+      verdicts.push(step.verdict);
     }
     expect(r.базаОтклика).toBe(27);
     expect(verdicts.slice(9)).toEqual(['чисто', 'чисто', 'чисто']);

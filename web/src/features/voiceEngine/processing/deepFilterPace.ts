@@ -35,7 +35,7 @@ export interface Controller {
   разгонЖдёт: number;
   разгонВозвращали: boolean;
   послеСпада: Judgement | null;
-  спадВРазгоне: boolean;
+  dropWhileRamping: boolean;
   когда: number;
   начало: number;
   следRtt: Trace;
@@ -56,7 +56,7 @@ export function новыйРегулятор(сейчас = 0): Controller {
     разгонЖдёт: 0,
     разгонВозвращали: false,
     послеСпада: null,
-    спадВРазгоне: false,
+    dropWhileRamping: false,
     когда: сейчас,
     начало: сейчас,
     следRtt: [],
@@ -132,12 +132,12 @@ export function шагРегулятора(
   capacity: number | null,
   wireRate: number,
   { сейчас, отклик }: StepContext,
-): { регулятор: Controller; приговор: Judgement | null } {
-  if (!sample) return { регулятор: prev, приговор: null };
+): { pacer: Controller; verdict: Judgement | null } {
+  if (!sample) return { pacer: prev, verdict: null };
   const noFigures = !sample.reconnecting && sample.rtt === null && sample.bufferMs === null && sample.concealPct === null;
   if (noFigures) {
-    if (prev.байтВС !== 0) return { регулятор: prev, приговор: null };
-    return { регулятор: { ...новыйРегулятор(сейчас), разгон: false }, приговор: null };
+    if (prev.байтВС !== 0) return { pacer: prev, verdict: null };
+    return { pacer: { ...новыйРегулятор(сейчас), разгон: false }, verdict: null };
   }
   const r: Controller = { ...prev, когда: сейчас };
   r.следRtt = keep(prev.следRtt, сейчас, sample.rtt);
@@ -170,38 +170,38 @@ export function шагРегулятора(
   const verdict = приговорЗвонку(sample, rise, capacity, allowed);
   if (verdict === 'пауза') {
     return {
-      регулятор: { ...r, байтВС: 0, разгон: false, следRtt: [], следЗамазки: [], следОтклика: [], базаRtt: null, базаЗамазки: null, базаОтклика: null, хвостСтора: false, послеСпада: null },
-      приговор: verdict,
+      pacer: { ...r, байтВС: 0, разгон: false, следRtt: [], следЗамазки: [], следОтклика: [], базаRtt: null, базаЗамазки: null, базаОтклика: null, хвостСтора: false, послеСпада: null },
+      verdict: verdict,
     };
   }
   const y = allowed;
   const clean = !sample.bufferSwollen && rise.buffer < 8 && rise.delay < 4;
   const lastCut = prev.послеСпада;
   r.послеСпада = null;
-  if (prev.спадВРазгоне && !r.разгонВозвращали && clean && (capacity === null || capacity >= 0.8 * y)) {
+  if (prev.dropWhileRamping && !r.разгонВозвращали && clean && (capacity === null || capacity >= 0.8 * y)) {
     r.разгонЖдёт = Math.max(0, prev.разгонЖдёт - 1);
     if (r.разгонЖдёт === 0) {
       r.разгон = true;
       r.разгонВозвращали = true;
-      r.спадВРазгоне = false;
+      r.dropWhileRamping = false;
     }
   }
   if ((verdict === 'тесно' && lastCut !== null) || (verdict === 'беда' && lastCut === 'беда')) {
-    return { регулятор: { ...r, байтВС: y, разгон: false }, приговор: verdict };
+    return { pacer: { ...r, байтВС: y, разгон: false }, verdict: verdict };
   }
   if (verdict === 'беда' || verdict === 'тесно') {
     const next =
       verdict === 'беда' ? y * 0.5 : capacity === null ? y * 0.75 : Math.max(y * 0.5, Math.min(y * 0.75, capacity * 0.9));
     if (prev.разгон) {
-      r.спадВРазгоне = true;
+      r.dropWhileRamping = true;
       r.разгонЖдёт = RAMP_RETURN_TICKS;
     }
-    return { регулятор: { ...r, байтВС: clampRate(next), разгон: false, послеСпада: verdict }, приговор: verdict };
+    return { pacer: { ...r, байтВС: clampRate(next), разгон: false, послеСпада: verdict }, verdict: verdict };
   }
   if (verdict === 'чисто') {
-    if (wireRate < 0.8 * y) return { регулятор: { ...r, байтВС: y }, приговор: verdict };
+    if (wireRate < 0.8 * y) return { pacer: { ...r, байтВС: y }, verdict: verdict };
     const grown = r.разгон ? y * 1.5 : y + Math.max(64 * KiB, y * 0.1);
-    return { регулятор: { ...r, байтВС: clampRate(grown) }, приговор: verdict };
+    return { pacer: { ...r, байтВС: clampRate(grown) }, verdict: verdict };
   }
-  return { регулятор: { ...r, байтВС: y, разгон: false }, приговор: verdict };
+  return { pacer: { ...r, байтВС: y, разгон: false }, verdict: verdict };
 }

@@ -191,7 +191,7 @@ export class DownloadPace {
   private step(sample: CallHealth | null, capacity: number | null, wireRate: number, response: number | null): boolean {
     if (!this.regulator) return false;
     const before = this.regulator;
-    const { регулятор: controller } = шагРегулятора(before, sample, capacity, wireRate, { сейчас: this.clock.now(), отклик: response });
+    const { pacer: controller } = шагРегулятора(before, sample, capacity, wireRate, { сейчас: this.clock.now(), отклик: response });
     this.regulator = controller;
     this.notify();
     return controller.байтВС === 0 && before.байтВС !== 0;
@@ -233,7 +233,7 @@ export class DownloadPace {
     const regulator = this.regulator;
     if (!regulator) return;
     const wholeRecent = session.wholeRunning > 0 || now - session.wholeEndedAt < 2 * DF_ТАКТ_МС;
-    const { регулятор: controller } = шагРегулятора(regulator, this.readCallHealth(), capacity, wireRate, { сейчас: now, отклик: response });
+    const { pacer: controller } = шагРегулятора(regulator, this.readCallHealth(), capacity, wireRate, { сейчас: now, отклик: response });
     const pauses = controller.байтВС === 0 && regulator.байтВС !== 0;
     const raisesOnly = controller.байтВС > regulator.байтВС && controller.разгон === regulator.разгон;
     if (wholeRecent && !pauses && !raisesOnly) return;

@@ -21,7 +21,7 @@ export interface Verdict {
   слова: string;
 }
 
-const RANK: Record<VerdictKind, number> = { сеть: 4, машина: 3, 'не-знаю': 2, 'не-идёт': 1, молчим: 0 };
+const RANK: Record<VerdictKind, number> = { 'сеть': 4, 'машина': 3, 'не-знаю': 2, 'не-идёт': 1, 'молчим': 0 };
 const decimal = (value: number) => value.toFixed(1).replace('.', ',');
 const named = (who: string | null, text: string) => (who ? `${who}: ${text}` : text.charAt(0).toUpperCase() + text.slice(1));
 

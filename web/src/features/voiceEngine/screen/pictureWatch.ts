@@ -33,7 +33,7 @@ export type WatchAction =
   | { вид: 'ничего' }
   | { вид: 'ожила'; лечений: number }
   | { вид: 'встала'; данных: number; лечений: number }
-  | { вид: 'лечить'; переподписка: boolean; попытка: number; данных: number };
+  | { вид: 'лечить'; resubscribe: boolean; попытка: number; данных: number };
 
 const healGap = (heals: number) => Math.min(MAX_HEAL_GAP_MS, FIRST_HEAL_GAP_MS * 2 ** (heals - 1));
 
@@ -97,7 +97,7 @@ export class PictureWatch {
     record.кадрПослеЛечения = false;
     record.лечуДо = now + HEAL_WINDOW_MS;
     record.можноПосле = now + healGap(record.лечений);
-    return { вид: 'лечить', переподписка: dataFlows && record.лечений > 2, попытка: record.лечений, данных: newData };
+    return { вид: 'лечить', resubscribe: dataFlows && record.лечений > 2, попытка: record.лечений, данных: newData };
   }
 
   /** The viewer's reconnect: a heal window now, the next heal after 8 s. */

@@ -221,8 +221,8 @@ export class ScreenViewing {
         this.попроситьVp8(identity, false, stream.codec);
         changed = true;
       } else if (action.вид === 'лечить') {
-        console.info(`[показ] лечу показ от ${identity}: ${action.переподписка ? 'переподписка' : 'приём выкл/вкл'}, попытка ${action.попытка}, ${action.данных > 0 ? `данных +${action.данных}` : 'тишина'}`);
-        this.healShare(participant, publication, action.переподписка);
+        console.info(`[показ] лечу показ от ${identity}: ${action.resubscribe ? 'переподписка' : 'приём выкл/вкл'}, попытка ${action.попытка}, ${action.данных > 0 ? `данных +${action.данных}` : 'тишина'}`);
+        this.healShare(participant, publication, action.resubscribe);
       }
     }
     for (const identity of [...this.watch.records.keys()]) if (!seen.has(identity)) changed = this.watch.forget(identity) || changed;

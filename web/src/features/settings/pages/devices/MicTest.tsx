@@ -102,7 +102,7 @@ export function MicTest({ deviceId }: { deviceId: string }) {
     let live = true;
     void engineTools().then((tools) => {
       if (!live || !tools) return;
-      unsubscribe = tools.deepFilter.подписаться((state) => {
+      unsubscribe = tools.deepFilter.subscribe((state) => {
         if (state.вид !== 'готово' || !current.current) return;
         stop();
         start(deviceId);

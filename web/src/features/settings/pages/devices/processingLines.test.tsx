@@ -14,12 +14,12 @@ function fakeModel(cached: boolean) {
   };
   const model = {
     состояние: () => state,
-    подписаться: (listener: (s: DeepFilterModelState) => void) => (listeners.add(listener), () => void listeners.delete(listener)),
+    subscribe: (listener: (s: DeepFilterModelState) => void) => (listeners.add(listener), () => void listeners.delete(listener)),
     загрузить: vi.fn(async () => publish({ вид: 'грузится', доля: 0.1 })),
     отменить: vi.fn(() => (publish({ вид: 'нет' }), true)),
     повторить: vi.fn(async () => undefined),
-    естьВКэше: vi.fn(async () => cached),
-    кэшИзвестен: () => null,
+    isCached: vi.fn(async () => cached),
+    cachedKnown: () => null,
   };
   return { model, publish };
 }

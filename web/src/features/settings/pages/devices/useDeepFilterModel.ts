@@ -15,12 +15,12 @@ export function useDeepFilterModel(): { model: DeepFilterModel | null; state: De
       const loader = tools.deepFilter;
       setModel(loader);
       setState(loader.состояние());
-      setCached(loader.кэшИзвестен());
-      unsubscribe = loader.подписаться((next) => {
+      setCached(loader.cachedKnown());
+      unsubscribe = loader.subscribe((next) => {
         setState(next);
         if (next.вид === 'готово') setCached(true);
       });
-      void loader.естьВКэше().then((known) => live && setCached(known), () => undefined);
+      void loader.isCached().then((known) => live && setCached(known), () => undefined);
     });
     return () => {
       live = false;

@@ -114,7 +114,7 @@ describe('box transport', () => {
     worker.say({ type: 'silence', silent: true });
     worker.say({ type: 'silence', silent: true, сеанс });
     expect(onSilence.mock.calls).toEqual([[true]]);
-    expect(transport.отброшено()).toBe(3);
+    expect(transport.dropped()).toBe(3);
   });
 
   it('fails the start with the reason of "unsupported" and leaves nothing running', async () => {

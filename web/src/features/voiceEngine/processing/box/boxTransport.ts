@@ -52,7 +52,7 @@ export interface BoxTransport {
   вернутьСырой(): void;
   неИсправен(): void;
   /** Messages dropped for their shape or for naming another session. */
-  отброшено(): number;
+  dropped(): number;
   stop(): void;
 }
 
@@ -260,7 +260,7 @@ export async function startBoxTransport(track: MediaStreamTrack, options: BoxTra
       if (!raw && !rawPending) openRaw();
     },
     неИсправен: () => void (healthy = false),
-    отброшено: () => dropped,
+    dropped: () => dropped,
     stop() {
       if (stopped) return;
       teardown();

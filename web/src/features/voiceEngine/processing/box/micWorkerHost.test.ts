@@ -130,7 +130,7 @@ describe('microphone worker sessions', () => {
     await vi.advanceTimersByTimeAsync(500);
     expect(r.host.dropped).toBe(7);
     expect(of(r.posted, 'ended')).toEqual([]);
-    expect(of(r.posted, 'stats').at(-1)).toMatchObject({ framesIn: 65, отброшеноСообщений: 7 });
+    expect(of(r.posted, 'stats').at(-1)).toMatchObject({ framesIn: 65, droppedMessages: 7 });
   });
 
   it('ends its own session on "end", and posts nothing after "stop"', async () => {
@@ -248,7 +248,7 @@ describe('the echo stage of a worker session', () => {
     await r.feed(1);
     await r.ready();
     await r.feed(60);
-    expect((of(r.posted, 'stats').at(-1) as { отброшеноСообщений: number }).отброшеноСообщений).toBe(1);
+    expect((of(r.posted, 'stats').at(-1) as { droppedMessages: number }).droppedMessages).toBe(1);
     channel.port2.close();
   });
 

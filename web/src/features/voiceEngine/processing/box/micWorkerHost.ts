@@ -380,7 +380,7 @@ export class MicWorkerHost {
         agcMemoryDb: chain?.agcMemoryDb() ?? null,
         spanMs: session.firstFrameMs === null ? 0 : session.lastFrameMs - session.firstFrameMs,
         aec: session.echo?.report() ?? null,
-        отброшеноСообщений: this.dropped + (session.echo?.dropped ?? 0),
+        droppedMessages: this.dropped + (session.echo?.dropped ?? 0),
       },
       session,
     );
