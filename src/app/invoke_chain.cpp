@@ -9,9 +9,11 @@
 #include "src/managed_update/commands.h"
 #include "src/native_voice/capture_guards.h"
 #include "src/native_share/commands.h"
+#include "src/net_probe/commands.h"
 #include "src/screen_capture/commands.h"
 #include "src/screen_window/commands.h"
 #include "src/screen_sound/commands.h"
+#include "src/spellcheck/commands.h"
 
 namespace quorin {
 
@@ -30,6 +32,8 @@ commands::Registry registry_with(native_voice_glue::Environment voice) {
   screen_window::register_commands(registry);
   screen_sound::register_commands(registry,
                                   screen_sound::program_sound_environment(native_voice::physical_admission::word));
+  spellcheck::register_commands(registry);
+  net_probe::register_commands(registry);
   return registry;
 }
 

@@ -14,7 +14,7 @@
 
 #include "platform/shell/qt/notification_recorder.h"
 #include "tests/support/child_process.h"
-#include "tests/support/qt_program.h"
+#include "tests/support/signed_in_program.h"
 
 namespace quorin {
 
@@ -44,58 +44,29 @@ class DesktopClients : public ::testing::Test {
     bus_address = *address;
     setenv("DBUS_SESSION_BUS_ADDRESS", bus_address.c_str(), 1);
 
-    service = std::make_unique<test_support::ChildProcess>(std::vector<std::string>{
-        "node", std::string(std::getenv("QUORIN_SOURCE_DIR")) + "/tests/desktop_qt/service_steps.mjs", "0.9.0"});
-    auto origin = service->read_line(60s);
-    ASSERT_TRUE(origin && origin->starts_with("http://")) << "the stand-in did not start";
-    setenv("QUORIN_SERVICE_ORIGIN", origin->c_str(), 1);
-
-    program = std::make_unique<testing::QtProgram>();
-    auto failure = program->start(".desktop-test");
+    signed_in = std::make_unique<testing::SignedInProgram>();
+    auto failure = signed_in->start(".desktop-test", {"0.9.0"});
     ASSERT_FALSE(failure) << *failure;
+    program = signed_in->program.get();
     qt = program->shell.get();
 
     auto started = shell::qt::NotificationRecorder::start(bus_address);
     ASSERT_TRUE(started) << started.error();
     recorder = std::move(*started);
 
-    // Alice signs in as her app sign-in would leave her: the shell keeps her token.
-    auto token = step("token");
-    ASSERT_FALSE(token.empty());
-    const int loads = program->main_loads();
-    ASSERT_TRUE(qt->app().eval("main", "window.__QUORIN_INTERNALS__.emit('app-token-store', " + Json(token).dump() +
-                                           "); setTimeout(() => location.reload(), 500)"));
-    ASSERT_TRUE(qt->spin_until([&] { return program->main_loads() > loads; }, 60s));
-    ASSERT_TRUE(qt->spin_until([] { return probe("!!document.querySelector('.title-bar')") == true; }, 90s))
-        << "the signed-in frame never came";
-    // The first, signed-out start asked for the login window; signed in, it has no part to play.
-    if (qt->app().window_exists("login")) {
-      ASSERT_TRUE(qt->app().destroy_window("login"));
-    }
+    failure = signed_in->sign_in();
+    ASSERT_FALSE(failure) << *failure;
   }
 
   static void TearDownTestSuite() {
     recorder.reset();
-    program.reset();
-    service.reset();
+    signed_in.reset();
     bus.reset();
     std::filesystem::remove_all(home);
   }
 
-  // One line to the stand-in's steps and its answer.
-  static std::string step(const std::string& line) {
-    service->write_line(line);
-    return service->read_line(60s).value_or("");
-  }
-
-  // The value of a page expression (awaited), or null.
-  static Json probe(const std::string& expression) {
-    auto answer = program->ask("Promise.resolve().then(() => " + expression +
-                                   ").then(v => window.__QUORIN_INTERNALS__.emit('probe', {v}),"
-                                   " e => window.__QUORIN_INTERNALS__.emit('probe', {e: String(e)}))",
-                               30s);
-    return answer && answer->contains("v") ? (*answer)["v"] : Json(nullptr);
-  }
+  static std::string step(const std::string& line) { return signed_in->step(line); }
+  static Json probe(const std::string& expression) { return signed_in->probe(expression); }
 
   // The main page again with streamer mode of Alice's account on ("1") or off ("0"), signed in,
   // out of focus and linked to the gateway: the title bar comes before the link, and what Boris
@@ -138,8 +109,8 @@ class DesktopClients : public ::testing::Test {
   static inline std::filesystem::path home;
   static inline std::string bus_address;
   static inline std::unique_ptr<test_support::ChildProcess> bus;
-  static inline std::unique_ptr<test_support::ChildProcess> service;
-  static inline std::unique_ptr<testing::QtProgram> program;
+  static inline std::unique_ptr<testing::SignedInProgram> signed_in;
+  static inline testing::QtProgram* program = nullptr;
   static inline shell::qt::QtShell* qt = nullptr;
   static inline std::unique_ptr<shell::qt::NotificationRecorder> recorder;
 };

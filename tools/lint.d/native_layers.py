@@ -16,7 +16,7 @@ import sys
 LAYERS = [
     ["base"],
     ["config", "records"],
-    ["platform/shell", "platform/input", "platform/secure_store", "platform/rt_sched", "platform/gpu_sched", "platform/zone_mark", "platform/denoise"],
+    ["platform/shell", "platform/input", "platform/secure_store", "platform/rt_sched", "platform/gpu_sched", "platform/zone_mark", "platform/denoise", "platform/spellcheck"],
     ["platform/desktop"],
     ["platform/capture"],
     ["platform/h264_encoder"],
@@ -46,6 +46,8 @@ LAYERS = [
         "src/screen_capture",
         "src/screen_window",
         "src/toasts",
+        "src/spellcheck",
+        "src/net_probe",
     ],
     ["src/native_dsp", "src/native_echo", "src/native_share", "src/screen_sound"],
     ["src/native_voice"],

@@ -22,6 +22,7 @@
 
 #include "platform/shell/engine_flags.h"
 #include "platform/shell/own_origin.h"
+#include "platform/shell/qt/engine_languages.h"
 #include "platform/shell/qt/scene_renderer.h"
 
 namespace quorin::shell::qt {
@@ -124,6 +125,7 @@ Status Host::build() {
 
   profile_ = std::make_unique<QWebEngineProfile>(
       QString::fromStdString(spec_.identifier.empty() ? std::string("default") : spec_.identifier));
+  follow_desktop_languages(*profile_);
   stamp_secret_ = random_secret();
   asset_scheme_ = std::make_unique<AssetScheme>(spec_, *this, stamp_secret_);
   profile_->installUrlSchemeHandler(QByteArray(own_scheme.data(), static_cast<qsizetype>(own_scheme.size())),

@@ -13,14 +13,23 @@ const SPELL_WAIT_MS = 80;
 const useTextMenu = create<{ request: TextMenuRequest | null; spell: SpellVerdict | null }>(() => ({ request: null, spell: null }));
 let numbers = 0;
 
-/** Opens the menu; a misspelled word waits up to 80 ms for its suggestions. */
+/**
+ * Opens the menu; a misspelled word waits up to 80 ms for its suggestions. A checker slower than
+ * that still adds its rows to the menu open for that word.
+ */
 export async function openTextMenu(request: Omit<TextMenuRequest, 'номер'>): Promise<void> {
   numbers += 1;
   const номер = numbers;
   const word = request.поле?.слово?.текст;
-  const verdict = word ? await Promise.race([spellcheckWord(word), new Promise<null>((resolve) => setTimeout(() => resolve(null), SPELL_WAIT_MS))]) : null;
+  const asked = word ? spellcheckWord(word) : null;
+  const verdict = asked ? await Promise.race([asked, new Promise<null>((resolve) => setTimeout(() => resolve(null), SPELL_WAIT_MS))]) : null;
   if (номер !== numbers) return;
   useTextMenu.setState({ request: { ...request, номер }, spell: verdict });
+  if (asked && verdict === null) {
+    void asked.then((late) => {
+      if (useTextMenu.getState().request?.номер === номер) useTextMenu.setState({ spell: late });
+    });
+  }
 }
 
 const close = () => useTextMenu.setState({ request: null, spell: null });

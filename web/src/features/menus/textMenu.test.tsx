@@ -67,6 +67,54 @@ describe('text menu in the desktop shell', () => {
     stop();
   });
 
+  it('suggestions slower than the wait join the menu still open for the word, and never a later one', async () => {
+    let answer: (value: unknown) => void = () => undefined;
+    window.__QUORIN_INTERNALS__ = {
+      invoke: (command: string) => (command === 'spellcheck_word' ? new Promise((resolve) => (answer = resolve)) : Promise.resolve(true)),
+      listen: () => () => undefined,
+      emit: () => undefined,
+    };
+    const stop = page(<textarea aria-label="сообщение" defaultValue="привт всем" />);
+    const field = screen.getByLabelText('сообщение') as HTMLTextAreaElement;
+    field.setSelectionRange(0, 5);
+    vi.useFakeTimers();
+    try {
+      await act(async () => {
+        fireEvent.contextMenu(field, { clientX: 40, clientY: 40 });
+        await vi.advanceTimersByTimeAsync(100);
+      });
+      expect(screen.getByRole('menu', { name: 'Правка текста' })).toBeTruthy();
+      expect(screen.queryByRole('menuitem', { name: 'Добавить в словарь' })).toBeNull();
+      await act(async () => {
+        answer({ available: true, misspelled: true, suggestions: ['привет'] });
+        await vi.advanceTimersByTimeAsync(0);
+      });
+      expect(screen.getByRole('menuitem', { name: 'привет — вариант исправления для «привт»' })).toBeTruthy();
+
+      // A late answer for a menu that was closed and opened on another word is dropped.
+      fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Escape' });
+      field.setSelectionRange(6, 10);
+      await act(async () => {
+        fireEvent.contextMenu(field, { clientX: 40, clientY: 40 });
+        await vi.advanceTimersByTimeAsync(100);
+      });
+      const first = answer;
+      field.setSelectionRange(0, 5);
+      await act(async () => {
+        fireEvent.contextMenu(field, { clientX: 40, clientY: 40 });
+        await vi.advanceTimersByTimeAsync(100);
+      });
+      await act(async () => {
+        first({ available: true, misspelled: true, suggestions: ['всех'] });
+        await vi.advanceTimersByTimeAsync(0);
+      });
+      expect(screen.queryByRole('menuitem', { name: 'всех — вариант исправления для «всем»' })).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
+    stop();
+  });
+
   it('a word without suggestions says so; a password field offers no cut or copy', async () => {
     verdict = { available: true, misspelled: true, suggestions: [] };
     const stop = page(

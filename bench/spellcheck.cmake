@@ -1,0 +1,3 @@
+add_executable(bench_spellcheck spellcheck.cpp)
+quorin_target(bench_spellcheck)
+target_link_libraries(bench_spellcheck PRIVATE quorin_spellcheck quorin_shell benchmark::benchmark_main)

@@ -1,0 +1,15 @@
+#include "src/spellcheck/result.h"
+
+#include <nlohmann/json.hpp>
+
+namespace quorin::spellcheck {
+
+std::string SpellcheckResult::serialize() const {
+  nlohmann::ordered_json out;
+  out["available"] = available;
+  out["misspelled"] = misspelled;
+  out["suggestions"] = suggestions;
+  return out.dump();
+}
+
+}  // namespace quorin::spellcheck
